@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that Lorvo needs and that are missing.
+#   deps.sh build   what building and running the editor needs
+#   deps.sh test    that, plus what the test suites drive (X server, tools)
+set -eu
+build_pkgs=(g++ cmake ninja-build pkg-config libmotif-dev libxt-dev libx11-dev libxext-dev
+            libxi-dev libtirpc-dev)
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool xclip mwm
+           hfsutils ghostscript imagemagick procps)
+want=("${build_pkgs[@]}")
+if [ "${1:-build}" = test ]; then
+    want+=("${test_pkgs[@]}")
+fi
+missing=()
+for p in "${want[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+echo "Installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,326 @@
+/* The census of the trap slots and of the entry-point rows: which slots are
+ * implemented, what they are called, which handler each names, what the
+ * tables hold, and that every entry point lands on a slot that knows it. */
+#include "toolbox/core/startup.h"
+#include "toolbox/traps/trap_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+/* ---- The implemented slots, as the frame's definition gives them ------ */
+
+const char kImplementedOSSlots[] =
+    "0x0-0x36, 0x39-0x4D, 0x50, 0x54, 0x56-0x5A, 0x5E-0x6A, 0x6C-0x6D, 0x77-0x7D, 0x82, 0x90, 0x98, 0xAD, 0xDD";
+const char kImplementedToolboxSlots[] =
+    "0x0-0x1, 0x3-0x14, 0x16-0x18, 0x1A-0x1D, 0x1F-0x23, 0x26-0x28, 0x2B, 0x2D-0x2E, 0x34-0x37, 0x3A-0x4B, "
+    "0x4D-0x56, 0x58-0x66, 0x68-0x69, 0x6C-0x94, 0x96-0x9E, 0xA0-0xF6, 0xF8-0x125, 0x127-0x178, 0x17B-0x188, "
+    "0x18B-0x1AB, 0x1AD, 0x1AF-0x1C9, 0x1CB-0x1E7, 0x1E9-0x1EA, 0x1ED-0x1EF, 0x1F2, 0x1F4-0x1F7, 0x1F9-0x201, "
+    "0x203-0x21C, 0x21E-0x237, 0x239-0x246, 0x248-0x24E, 0x251-0x252, 0x261-0x266, 0x268, 0x290-0x2A3, 0x31D, "
+    "0x3C9-0x3CA, 0x3ED, 0x3F2, 0x3FF";
+
+/* The trap words whose slot holds a selector dispatcher. */
+const unsigned kDispatcherWords[] = {0xA060, 0xA0DD, 0xA800, 0xA816, 0xA822, 0xA823, 0xA82B, 0xA82D, 0xA82E,
+                                     0xA83D, 0xA854, 0xA88F, 0xA8B5, 0xA8FD, 0xA9E7, 0xA9E9, 0xA9EA, 0xA9ED,
+                                     0xA9EE, 0xAA52, 0xAA68, 0xAAA2, 0xAAA3, 0xAB1D, 0xABC9, 0xABED, 0xABF2};
+
+/* The managers whose handlers sit in the tables. */
+const std::set<std::string> kManagers = {
+    "adb",    "base",    "control", "device",  "dialog",       "event",   "file",    "font",    "gestalt",
+    "icons",  "memory",  "menu",    "notification", "osutil",  "package", "palette", "process", "qd",
+    "resource", "retrace", "scrap", "script",  "segment",      "sound",   "start",   "text",    "timer",
+    "util",   "window"};
+
+std::set<unsigned> parse_ranges(const char *text)
+{
+    std::set<unsigned> out;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        unsigned first = 0, last = 0;
+        if (std::sscanf(item.c_str(), " %x-%x", &first, &last) == 2) {
+            for (unsigned i = first; i <= last; ++i)
+                out.insert(i);
+        } else if (std::sscanf(item.c_str(), " %x", &first) == 1) {
+            out.insert(first);
+        } else {
+            ADD_FAILURE() << "bad range item: " << item;
+        }
+    }
+    return out;
+}
+
+struct TableView {
+    const char *label;
+    const lg_trap_slot_info *info;
+    const lg_trap_proc *base;
+    lg_trap_proc *const *runtime;
+    const char *const *names;
+    std::size_t count;
+    unsigned first_word;
+};
+
+const TableView kTables[] = {
+    {"OS", lg_os_slot_info, lg_os_base_traptable, &lg_os_traptable, lg_os_trap_name, kLgOSTrapCount, 0xA000},
+    {"Toolbox", lg_toolbox_slot_info, lg_toolbox_base_traptable, &lg_toolbox_traptable, lg_toolbox_trap_name,
+     kLgToolboxTrapCount, 0xA800},
+};
+
+std::string lower(const std::string &s)
+{
+    std::string out = s;
+    for (char &c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string hex_word(unsigned word)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04x", word);
+    return text;
+}
+
+std::string slot_label(const TableView &t, std::size_t i)
+{
+    return std::string(t.label) + " slot 0x" + hex_word(static_cast<unsigned>(i));
+}
+
+class TrapCensusTest : public ::testing::Test {
+protected:
+    void SetUp() override { lg_darudivo_pre_init(); }
+};
+
+TEST_F(TrapCensusTest, ImplementedSlotsAreExactlyTheDefinedRanges)
+{
+    const std::set<unsigned> expected[] = {parse_ranges(kImplementedOSSlots), parse_ranges(kImplementedToolboxSlots)};
+    EXPECT_EQ(expected[0].size(), 110u);
+    EXPECT_EQ(expected[1].size(), 583u);
+    for (int k = 0; k < 2; ++k) {
+        const TableView &t = kTables[k];
+        std::set<unsigned> implemented;
+        for (std::size_t i = 0; i < t.count; ++i) {
+            EXPECT_EQ(t.info[i].index, i) << slot_label(t, i);
+            if (t.info[i].implemented)
+                implemented.insert(static_cast<unsigned>(i));
+            if (t.info[i].built) {
+                EXPECT_TRUE(t.info[i].implemented) << slot_label(t, i);
+            }
+        }
+        EXPECT_EQ(implemented, expected[k]) << t.label;
+    }
+}
+
+TEST_F(TrapCensusTest, NameTablesFollowTheSlotRows)
+{
+    for (const TableView &t : kTables) {
+        std::set<std::string> seen;
+        for (std::size_t i = 0; i < t.count; ++i) {
+            SCOPED_TRACE(slot_label(t, i));
+            EXPECT_EQ(t.names[i], t.info[i].name);
+            if (t.info[i].implemented) {
+                EXPECT_NE(t.names[i], nullptr) << "every implemented slot has a name";
+            }
+            if (!t.names[i])
+                continue;
+            EXPECT_GT(std::strlen(t.names[i]), 0u);
+            EXPECT_TRUE(seen.insert(t.names[i]).second) << "name used twice: " << t.names[i];
+            /* Traps without implementation are named with an underscore;
+             * the one exception is the trap called Unimplemented itself. */
+            if (!t.info[i].implemented && std::strcmp(t.names[i], "Unimplemented") != 0) {
+                EXPECT_EQ(t.names[i][0], '_') << t.names[i];
+            }
+        }
+    }
+    int named[2] = {0, 0};
+    for (int k = 0; k < 2; ++k)
+        for (std::size_t i = 0; i < kTables[k].count; ++i)
+            named[k] += kTables[k].names[i] != nullptr;
+    std::cout << "named slots: " << named[0] << " OS, " << named[1] << " Toolbox\n";
+
+    EXPECT_STREQ(lg_toolbox_trap_name[675], "AAA3");
+    EXPECT_STREQ(lg_toolbox_trap_name[1005], "ABED");
+    EXPECT_STREQ(lg_toolbox_trap_name[0x9F], "Unimplemented");
+    EXPECT_STREQ(lg_os_trap_name[0x00], "PBOpenSync");
+    EXPECT_STREQ(lg_os_trap_name[0x60], "_FSDispatch");
+    EXPECT_STREQ(lg_toolbox_trap_name[0x00], "_SoundDispatch");
+    EXPECT_STREQ(lg_toolbox_trap_name[0xA7], "SetRect");
+    EXPECT_STREQ(lg_toolbox_trap_name[0x3FF], "DebugStr");
+}
+
+TEST_F(TrapCensusTest, TablesHoldBuiltHandlersAndTheUnimplementedHandlerElsewhere)
+{
+    const lg_trap_proc unimplemented = &lg_osutil_unimplemented;
+    std::ostringstream pending;
+    int pending_count = 0;
+    for (const TableView &t : kTables) {
+        for (std::size_t i = 0; i < t.count; ++i) {
+            SCOPED_TRACE(slot_label(t, i));
+            if (t.info[i].built) {
+                EXPECT_NE(t.base[i], unimplemented);
+            } else {
+                EXPECT_EQ(t.base[i], unimplemented);
+            }
+            EXPECT_NE(t.base[i], nullptr);
+            /* Start-up copied the template and nothing has patched it. */
+            EXPECT_EQ((*t.runtime)[i], t.base[i]);
+            if (t.info[i].implemented && !t.info[i].built) {
+                pending << (pending_count++ % 6 ? " " : "\n  ") << t.label[0] << ":" << t.names[i];
+            }
+        }
+    }
+    EXPECT_EQ(lg_toolbox_base_traptable[0x9F], unimplemented);
+    EXPECT_FALSE(lg_toolbox_slot_info[0x9F].implemented);
+    std::cout << pending_count << " implemented slots still pending:" << pending.str() << "\n";
+}
+
+TEST_F(TrapCensusTest, HandlersFollowTheNamingRuleAndServeOneSlotEach)
+{
+    std::set<std::string> handlers;
+    std::set<unsigned> dispatcher_words;
+    for (const TableView &t : kTables) {
+        for (std::size_t i = 0; i < t.count; ++i) {
+            SCOPED_TRACE(slot_label(t, i));
+            const lg_trap_slot_info &info = t.info[i];
+            if (!info.implemented) {
+                EXPECT_EQ(info.handler, nullptr);
+                continue;
+            }
+            ASSERT_NE(info.handler, nullptr);
+            ASSERT_NE(info.name, nullptr);
+            const std::string handler = info.handler;
+            const std::string name = info.name;
+            const unsigned word = t.first_word + static_cast<unsigned>(i);
+            EXPECT_TRUE(handlers.insert(handler).second) << "handler serves two slots: " << handler;
+
+            if (name[0] == '_' || lower(name) == hex_word(word)) {
+                /* A selector dispatcher: lg_dispatch_ and its trap word. */
+                EXPECT_EQ(handler, "lg_dispatch_" + hex_word(word));
+                dispatcher_words.insert(word);
+                continue;
+            }
+            std::string call = name;
+            std::string suffix;
+            const bool pb_sync = name.rfind("PB", 0) == 0 && name.size() > 6 &&
+                                 name.compare(name.size() - 4, 4, "Sync") == 0;
+            if (pb_sync) {
+                call = name.substr(0, name.size() - 4);
+                suffix = "trap";
+            }
+            const std::string tail = "_" + lower(call) + suffix;
+            ASSERT_GT(handler.size(), tail.size() + 3) << handler;
+            EXPECT_EQ(handler.compare(0, 3, "lg_"), 0) << handler;
+            EXPECT_EQ(handler.compare(handler.size() - tail.size(), tail.size(), tail), 0)
+                << handler << " does not end in " << tail;
+            const std::string manager = handler.substr(3, handler.size() - tail.size() - 3);
+            EXPECT_EQ(kManagers.count(manager), 1u) << "unknown manager " << manager << " in " << handler;
+            if (pb_sync) {
+                EXPECT_TRUE(manager == "file" || manager == "device") << handler;
+            }
+        }
+    }
+    EXPECT_EQ(dispatcher_words, std::set<unsigned>(std::begin(kDispatcherWords), std::end(kDispatcherWords)));
+}
+
+/* ---- Entry-point rows ------------------------------------------------ */
+
+enum class Shape { Trap, Selector, SelectorBlock, ParamBlock, FSSelector };
+
+struct EntryRow {
+    const char *file;
+    const char *name;
+    unsigned word;
+    unsigned long selector;
+    Shape shape;
+};
+
+#undef LG_ENTRY
+#undef LG_SELECTOR_ENTRY
+#undef LG_SELECTOR_BLOCK_ENTRY
+#undef LG_PB_ENTRY
+#undef LG_FS_SELECTOR_ENTRY
+#define LG_ENTRY(name, word, ...) {LG_CENSUS_FILE, #name, word, 0, Shape::Trap},
+#define LG_SELECTOR_ENTRY(name, word, selector, ...) {LG_CENSUS_FILE, #name, word, selector, Shape::Selector},
+#define LG_SELECTOR_BLOCK_ENTRY(name, word, selector, ...) \
+    {LG_CENSUS_FILE, #name, word, selector, Shape::SelectorBlock},
+#define LG_PB_ENTRY(name, word, pbtype) {LG_CENSUS_FILE, #name, word, 0, Shape::ParamBlock},
+#define LG_FS_SELECTOR_ENTRY(name, word, selector, pbtype) {LG_CENSUS_FILE, #name, word, selector, Shape::FSSelector},
+
+const EntryRow kEntryRows[] = {
+#include "all_entry_rows.inc"
+};
+
+#undef LG_ENTRY
+#undef LG_SELECTOR_ENTRY
+#undef LG_SELECTOR_BLOCK_ENTRY
+#undef LG_PB_ENTRY
+#undef LG_FS_SELECTOR_ENTRY
+
+TEST_F(TrapCensusTest, EveryEntryPointReachesASlotThatKnowsIt)
+{
+    std::set<std::string> files;
+    for (const EntryRow &row : kEntryRows) {
+        SCOPED_TRACE(std::string(row.file) + ": " + row.name);
+        files.insert(row.file);
+        ASSERT_GE(row.word, 0xA000u);
+        ASSERT_LE(row.word, 0xABFFu);
+        const bool toolbox = (row.word & kLgTrapToolboxBit) != 0;
+        const TableView &t = kTables[toolbox ? 1 : 0];
+        const std::size_t index = row.word & (toolbox ? kLgToolboxSlotMask : kLgOSSlotMask);
+        const lg_trap_slot_info &info = t.info[index];
+        EXPECT_TRUE(info.implemented || info.name) << slot_label(t, index) << " neither implemented nor named";
+        switch (row.shape) {
+        case Shape::ParamBlock:
+            EXPECT_FALSE(toolbox) << "parameter-block calls are OS traps";
+            break;
+        case Shape::FSSelector:
+            EXPECT_FALSE(toolbox);
+            EXPECT_EQ(index, 0x60u) << "file calls through _FSDispatch";
+            break;
+        case Shape::Selector:
+        case Shape::SelectorBlock:
+            if (info.implemented) {
+                EXPECT_EQ(std::string(info.handler).rfind("lg_dispatch_", 0), 0u)
+                    << "a selector call needs a dispatcher in " << slot_label(t, index);
+            }
+            break;
+        case Shape::Trap:
+            break;
+        }
+    }
+    /* The rows of these families exist; a lost file would shrink the census
+     * without failing it otherwise. */
+    for (const char *family : {"OSUtils.def", "Memory.def", "Quickdraw.def"})
+        EXPECT_EQ(files.count(family), 1u) << family;
+}
+
+TEST_F(TrapCensusTest, NoTwoEntryRowsDisagree)
+{
+    std::map<std::string, const EntryRow *> by_name;
+    for (const EntryRow &row : kEntryRows) {
+        auto [it, fresh] = by_name.emplace(row.name, &row);
+        if (fresh)
+            continue;
+        const EntryRow &other = *it->second;
+        EXPECT_TRUE(other.word == row.word && other.selector == row.selector && other.shape == row.shape)
+            << row.name << " in " << row.file << " and " << other.file;
+    }
+    /* One word, one slot: aliases share a word, never a name. */
+    std::map<std::pair<unsigned, unsigned long>, std::vector<std::string>> by_call;
+    for (const EntryRow &row : kEntryRows)
+        by_call[{row.word, row.selector}].push_back(row.name);
+    EXPECT_EQ(by_call.at({0xA746, 0}), (std::vector<std::string>{"GetToolTrapAddress", "GetToolboxTrapAddress"}));
+    EXPECT_EQ(by_call.at({0xA647, 0}), (std::vector<std::string>{"SetToolTrapAddress", "SetToolboxTrapAddress"}));
+}
+
+} // namespace

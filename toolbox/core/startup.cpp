@@ -1,0 +1,12 @@
+#include "toolbox/core/startup.h"
+
+#include "toolbox/traps/trap_frame.h"
+
+void lg_darudivo_pre_init()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    lg_traps_init_tables();
+}

@@ -1,0 +1,11 @@
+/* The GUI layer's interface to the rest of the emulation. Only toolbox/gui
+ * includes X headers; this header includes none. */
+#ifndef LORVO_GUI_GUI_H
+#define LORVO_GUI_GUI_H
+
+/* Shows text in a modal message box titled title and returns once it is
+ * dismissed; without an open display writes "title: text" on the standard
+ * error stream. The fatal-error path relies on it returning. */
+void gui_message(const char *title, const char *text);
+
+#endif
