@@ -5,6 +5,7 @@
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/osutil.h"
+#include "toolbox/traps/dispatchers.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,0 +1,10 @@
+/* The selector dispatchers, expanded from their rows. A row whose handler is
+ * built must name a handler of exactly the row's signature; the headers
+ * below declare them. */
+#include "toolbox/traps/dispatchers.h"
+
+#include "toolbox/core/osutil.h"
+
+#define LG_DISPATCH_MODE LG_DISPATCH_CODE
+#include "toolbox/traps/dispatch.h"
+#include "toolbox/traps/dispatch/all.def"

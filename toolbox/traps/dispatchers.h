@@ -1,0 +1,42 @@
+/* The selector dispatchers of the multi-call traps, generated from the row
+ * files in toolbox/traps/dispatch/. */
+#ifndef LORVO_TRAPS_DISPATCHERS_H
+#define LORVO_TRAPS_DISPATCHERS_H
+
+#include "toolbox/traps/trap_frame.h"
+
+#include <cstdint>
+
+#define LG_DECLARE_DISPATCHER(id) std::intptr_t lg_dispatch_##id(SelectorParamBlock *block, UInt32 selector);
+LG_DECLARE_DISPATCHER(a060)
+LG_DECLARE_DISPATCHER(a0dd)
+LG_DECLARE_DISPATCHER(a800)
+LG_DECLARE_DISPATCHER(a816)
+LG_DECLARE_DISPATCHER(a822)
+LG_DECLARE_DISPATCHER(a823)
+LG_DECLARE_DISPATCHER(a82b)
+LG_DECLARE_DISPATCHER(a82d)
+LG_DECLARE_DISPATCHER(a82e)
+LG_DECLARE_DISPATCHER(a83d)
+LG_DECLARE_DISPATCHER(a854)
+LG_DECLARE_DISPATCHER(a88f)
+LG_DECLARE_DISPATCHER(a8b5)
+LG_DECLARE_DISPATCHER(a9e7)
+LG_DECLARE_DISPATCHER(a9e9)
+LG_DECLARE_DISPATCHER(a9ea)
+LG_DECLARE_DISPATCHER(a9ed)
+LG_DECLARE_DISPATCHER(a9ee)
+LG_DECLARE_DISPATCHER(aa52)
+LG_DECLARE_DISPATCHER(aa68)
+LG_DECLARE_DISPATCHER(aaa2)
+LG_DECLARE_DISPATCHER(aaa3)
+LG_DECLARE_DISPATCHER(ab1d)
+LG_DECLARE_DISPATCHER(abc9)
+LG_DECLARE_DISPATCHER(abed)
+LG_DECLARE_DISPATCHER(abf2)
+#undef LG_DECLARE_DISPATCHER
+
+/* _PrGlue's entry points pass the block alone. */
+std::intptr_t lg_dispatch_a8fd(SelectorParamBlock *block);
+
+#endif
