@@ -52,6 +52,17 @@ std::string read_file(const std::string &path)
     return s.str();
 }
 
+std::string read_fd(int fd)
+{
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<std::size_t>(n));
+    close(fd);
+    return out;
+}
+
 std::string run_command(const std::string &command, int *status)
 {
     std::string out;

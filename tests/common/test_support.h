@@ -29,6 +29,8 @@ private:
 void write_file(const std::string &path, const std::string &text);
 /* Reads a whole file; empty when it does not exist. */
 std::string read_file(const std::string &path);
+/* Reads a descriptor to its end, then closes it. */
+std::string read_fd(int fd);
 /* Runs a shell command and answers its standard output. */
 std::string run_command(const std::string &command, int *status = nullptr);
 
