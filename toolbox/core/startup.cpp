@@ -1,5 +1,6 @@
 #include "toolbox/core/startup.h"
 
+#include "toolbox/core/memory.h"
 #include "toolbox/traps/trap_frame.h"
 
 void lg_darudivo_pre_init()
@@ -9,4 +10,5 @@ void lg_darudivo_pre_init()
         return;
     done = true;
     lg_traps_init_tables();
+    lg_memory_init_globals();
 }

@@ -51,7 +51,8 @@ namespace lg {
 
 /* What a dispatcher answers for a handler's result: 16-bit and smaller
  * integers sign- or zero-extended by their own type, 32-bit values and
- * pointers unchanged, a Point packed as v << 16 | h, a procedure 0. */
+ * pointers unchanged, a Point packed as v << 16 | h, another small record
+ * as its packed_result says, a procedure 0. */
 template <typename R>
 inline std::intptr_t dispatch_result(R r)
 {
@@ -60,6 +61,8 @@ inline std::intptr_t dispatch_result(R r)
     else if constexpr (std::is_same_v<R, Point>)
         return static_cast<std::intptr_t>((static_cast<UInt32>(static_cast<UInt16>(r.v)) << 16) |
                                           static_cast<UInt16>(r.h));
+    else if constexpr (packed_result<R>::packed)
+        return packed_result<R>::pack(r);
     else
         return static_cast<std::intptr_t>(r);
 }

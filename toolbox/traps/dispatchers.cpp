@@ -3,7 +3,17 @@
  * below declare them. */
 #include "toolbox/traps/dispatchers.h"
 
+#include <mac/AppleEvents.h>
+#include <mac/Packages.h>
+#include <mac/Palettes.h>
+#include <mac/Printing.h>
+#include <mac/QDOffscreen.h>
+#include <mac/Script.h>
+#include <mac/TextEdit.h>
+
+#include "toolbox/core/memory.h"
 #include "toolbox/core/osutil.h"
+#include "toolbox/core/sane.h"
 
 #define LG_DISPATCH_MODE LG_DISPATCH_CODE
 #include "toolbox/traps/dispatch.h"

@@ -61,6 +61,14 @@ void lg_traps_init_tables();
 
 namespace lg {
 
+/* A small record other than Point that a selector call answers by value
+ * travels packed in the dispatcher's answer; the header that declares the
+ * record specializes this with pack (record to answer) and unpack. */
+template <typename R>
+struct packed_result {
+    static constexpr bool packed = false;
+};
+
 /* A dispatcher answers an address-sized value; the entry point shapes it. */
 template <typename R>
 inline R trap_result(std::intptr_t v)
@@ -74,7 +82,9 @@ inline R trap_result(std::intptr_t v)
         p.v = static_cast<SInt16>(static_cast<UInt32>(v) >> 16);
         p.h = static_cast<SInt16>(v & 0xFFFF);
         return p;
-    } else
+    } else if constexpr (packed_result<R>::packed)
+        return packed_result<R>::unpack(v);
+    else
         return static_cast<R>(v);
 }
 
@@ -187,8 +197,11 @@ OSErr lg_trap_pb_entry(PB *pb)
 {
     lg_current_trap = Word;
     lg_trap_proc handler = lg::trap_slot(Word);
-    pb->ioTrap = static_cast<decltype(pb->ioTrap)>(Word);
-    pb->ioCmdAddr = reinterpret_cast<decltype(pb->ioCmdAddr)>(handler);
+    /* A nil block goes to the handler as it is, which answers paramErr. */
+    if (pb) {
+        pb->ioTrap = static_cast<decltype(pb->ioTrap)>(Word);
+        pb->ioCmdAddr = reinterpret_cast<decltype(pb->ioCmdAddr)>(handler);
+    }
     return reinterpret_cast<OSErr (*)(PB *)>(handler)(pb);
 }
 
@@ -198,8 +211,10 @@ OSErr lg_trap_fs_selector_entry(PB *pb)
 {
     lg_current_trap = Word;
     lg_trap_proc handler = lg::trap_slot(Word);
-    pb->ioTrap = static_cast<decltype(pb->ioTrap)>(Word);
-    pb->ioCmdAddr = reinterpret_cast<decltype(pb->ioCmdAddr)>(handler);
+    if (pb) {
+        pb->ioTrap = static_cast<decltype(pb->ioTrap)>(Word);
+        pb->ioCmdAddr = reinterpret_cast<decltype(pb->ioCmdAddr)>(handler);
+    }
     lg::selector_block<PB *> block(Selector, pb);
     return static_cast<OSErr>(reinterpret_cast<lg::selector_dispatcher>(handler)(block.header(), Selector));
 }

@@ -4,7 +4,12 @@
 #include "toolbox/traps/trap_frame.h"
 
 #include "toolbox/core/base.h"
+#include "toolbox/core/gestalt.h"
+#include "toolbox/core/memory.h"
 #include "toolbox/core/osutil.h"
+#include "toolbox/core/segment.h"
+#include "toolbox/core/toolutils.h"
+#include "toolbox/quickdraw/qd_geometry.h"
 #include "toolbox/traps/dispatchers.h"
 
 #include <algorithm>

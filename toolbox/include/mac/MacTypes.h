@@ -62,6 +62,19 @@ typedef const unsigned char *ConstStr31Param;
 typedef const unsigned char *ConstStr27Param;
 typedef const unsigned char *ConstStr15Param;
 
+/* 64-bit integers as the Toolbox spells them: the high half signed (wide)
+ * or not (UnsignedWide), the low half unsigned. */
+struct wide {
+    SInt32 hi;
+    UInt32 lo;
+};
+typedef wide *WidePtr;
+struct UnsignedWide {
+    UInt32 hi;
+    UInt32 lo;
+};
+typedef UnsignedWide *UnsignedWidePtr;
+
 struct Point {
     SInt16 v;
     SInt16 h;

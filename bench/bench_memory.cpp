@@ -1,0 +1,150 @@
+/* The Memory Manager against the C library, each figure a ratio measured in
+ * the same run:
+ *   - 10^6 NewHandle/DisposeHandle pairs of 64 bytes against malloc/free;
+ *   - a handle grown 64 bytes at a time with SetHandleSize against a block
+ *     grown with realloc;
+ *   - BlockMove against memmove at 16 B, 4 KiB and 4 MiB.
+ * Every iteration runs the baseline and the subject in rounds, alternating
+ * which goes first. "ratio" is the subject's best round over the baseline's
+ * best round, the figure least disturbed by other work on the machine;
+ * "ratio_mean" compares the totals. */
+#include "toolbox/core/startup.h"
+
+#include <mac/Memory.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename F>
+double elapsed_ns(F &&f)
+{
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+/* Runs rounds of baseline and subject, each round doing operations of each,
+ * and sets the counters (nanoseconds per operation and the ratios). */
+template <typename B, typename S>
+void compare(benchmark::State &state, int rounds, double operations, B &&baseline, S &&subject)
+{
+    double base_total = 0, subj_total = 0;
+    double base_best = std::numeric_limits<double>::infinity();
+    double subj_best = std::numeric_limits<double>::infinity();
+    bool baseline_first = true;
+    for (auto _ : state) {
+        for (int r = 0; r < rounds; ++r) {
+            double b, s;
+            if (baseline_first) {
+                b = elapsed_ns(baseline);
+                s = elapsed_ns(subject);
+            } else {
+                s = elapsed_ns(subject);
+                b = elapsed_ns(baseline);
+            }
+            baseline_first = !baseline_first;
+            base_total += b;
+            subj_total += s;
+            base_best = std::min(base_best, b);
+            subj_best = std::min(subj_best, s);
+        }
+    }
+    state.counters["baseline_ns"] = base_best / operations;
+    state.counters["subject_ns"] = subj_best / operations;
+    state.counters["ratio"] = subj_best / base_best;
+    state.counters["ratio_mean"] = subj_total / base_total;
+}
+
+void AllocationPair64(benchmark::State &state)
+{
+    lg_darudivo_pre_init();
+    /* 10^6 pairs a side per iteration, in rounds of 10^5. */
+    constexpr int kRounds = 10;
+    constexpr int kPairs = 100000;
+    compare(
+        state, kRounds, kPairs,
+        [] {
+            for (int i = 0; i < kPairs; ++i) {
+                void *p = std::malloc(64);
+                benchmark::DoNotOptimize(p);
+                std::free(p);
+            }
+        },
+        [] {
+            for (int i = 0; i < kPairs; ++i) {
+                Handle h = NewHandle(64);
+                benchmark::DoNotOptimize(h);
+                DisposeHandle(h);
+            }
+        });
+}
+BENCHMARK(AllocationPair64)->Iterations(6)->Unit(benchmark::kMillisecond);
+
+void GrowingResize(benchmark::State &state)
+{
+    lg_darudivo_pre_init();
+    constexpr int kSteps = 4096; /* up to 256 KiB */
+    compare(
+        state, 4, kSteps,
+        [] {
+            void *p = std::malloc(0);
+            for (int i = 1; i <= kSteps; ++i) {
+                p = std::realloc(p, static_cast<std::size_t>(i) * 64);
+                benchmark::DoNotOptimize(p);
+            }
+            std::free(p);
+        },
+        [] {
+            Handle h = NewHandle(0);
+            for (int i = 1; i <= kSteps; ++i) {
+                SetHandleSize(h, i * 64);
+                benchmark::DoNotOptimize(*h);
+            }
+            DisposeHandle(h);
+        });
+}
+BENCHMARK(GrowingResize)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+void BlockMoveAgainstMemmove(benchmark::State &state)
+{
+    lg_darudivo_pre_init();
+    const Size size = static_cast<Size>(state.range(0));
+    /* About 512 MiB moved per side and iteration, in 8 rounds. */
+    const long moves = std::max<long>(1, (64L << 20) / size);
+    std::vector<char> from(static_cast<std::size_t>(size), 'x');
+    std::vector<char> to(static_cast<std::size_t>(size));
+    char *src = from.data();
+    char *dst = to.data();
+    compare(
+        state, 8, static_cast<double>(moves),
+        [&] {
+            for (long i = 0; i < moves; ++i) {
+                std::memmove(dst, src, static_cast<std::size_t>(size));
+                benchmark::DoNotOptimize(dst);
+                benchmark::ClobberMemory();
+            }
+        },
+        [&] {
+            for (long i = 0; i < moves; ++i) {
+                BlockMove(src, dst, size);
+                benchmark::DoNotOptimize(dst);
+                benchmark::ClobberMemory();
+            }
+        });
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 8 * moves * size * 2);
+}
+BENCHMARK(BlockMoveAgainstMemmove)->Arg(16)->Arg(4096)->Arg(4 << 20)->Iterations(6)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,117 @@
+/* TextEdit: edit records, styled text, the TextEdit private scrap and its
+ * exchange with the desk scrap. */
+#ifndef LORVO_MAC_TEXTEDIT_H
+#define LORVO_MAC_TEXTEDIT_H
+
+#include <mac/MacTypes.h>
+#include <mac/Quickdraw.h>
+
+#include "toolbox/traps/trap_frame.h"
+
+struct TERec;
+typedef TERec *TEPtr;
+typedef TEPtr *TEHandle;
+
+/* The record's procedures. wordBreak answers whether the character at
+ * charPos of text breaks a word; clikLoop is called on every round of click
+ * tracking, and false ends the click. */
+typedef Boolean (*WordBreakProcPtr)(Ptr text, SInt16 charPos);
+typedef WordBreakProcPtr WordBreakUPP;
+typedef Boolean (*TEClickLoopProcPtr)(TEPtr pTE);
+typedef TEClickLoopProcPtr TEClickLoopUPP;
+
+/* The edit record in the emulation's native layout (every field naturally
+ * aligned; procedures and handles pointer-sized). The record is a handle
+ * that grows at its end to hold nLines + 1 line starts: its size is
+ * offsetof(TERec, lineStarts) plus two bytes per start, never sizeof. */
+struct TERec {
+    Rect destRect;          /* text laid out here; its width is the wrapping width */
+    Rect viewRect;          /* text visible here (clipping, erasing) */
+    Rect selRect;
+    SInt16 lineHeight;      /* -1: per-line heights from the style record */
+    SInt16 fontAscent;      /* -1: per line */
+    Point selPoint;         /* last mouse point of a click, local */
+    SInt16 selStart;
+    SInt16 selEnd;
+    SInt16 active;          /* -1 active, 0 inactive */
+    WordBreakUPP wordBreak;
+    TEClickLoopUPP clikLoop;
+    UInt32 clickTime;       /* tick of the last click */
+    SInt16 clickLoc;        /* anchor offset of the last click */
+    UInt32 caretTime;       /* tick at which the caret blinks next */
+    SInt16 caretState;      /* 1 shown, 0 hidden */
+    SInt16 just;            /* 0 left, 1 centre, -1 right */
+    SInt16 teLength;
+    Handle hText;
+    Handle hooks;           /* the record's hook words */
+    SInt16 clikStuff;       /* leading-edge flag of the last hit */
+    SInt16 crOnly;          /* below 0: lines break only at returns */
+    SInt16 txFont;
+    UInt8 txFace;
+    UInt8 filler;
+    SInt16 txMode;
+    SInt16 txSize;
+    GrafPtr inPort;
+    SInt16 nLines;
+    SInt16 lineStarts[16001];
+};
+
+typedef Handle CharsHandle;
+
+/* A text style as TESetStyle, TEReplaceStyle, TEGetStyle and
+ * TEContinuousStyle take it: font, face (and a spare byte), size, colour. */
+struct TextStyle {
+    SInt16 tsFont;
+    UInt8 tsFace;
+    UInt8 filler;
+    SInt16 tsSize;
+    RGBColor tsColor;
+};
+typedef TextStyle *TextStylePtr;
+typedef TextStylePtr *TextStyleHandle;
+
+/* Which attributes a set-style mode names. */
+enum : SInt16 {
+    doFont = 1,
+    doFace = 2,
+    doSize = 4,
+    doColor = 8,
+    doAll = 15,
+    addSize = 16,
+    doToggle = 32,
+};
+
+/* Styled text: records TextEdit keeps by itself. */
+struct TEStyleRec;
+typedef TEStyleRec *TEStylePtr;
+typedef TEStylePtr *TEStyleHandle;
+struct StScrpRec;
+typedef StScrpRec *StScrpPtr;
+typedef StScrpPtr *StScrpHandle;
+
+/* Which hook TECustomHook exchanges. */
+typedef SInt16 TEIntHook;
+
+#include <mac/entries/TextEdit.def>
+
+/* ---- Glue without a trap word ---------------------------------------- */
+
+/* The TextEdit private scrap (low-memory TEScrpHandle). */
+Handle TEScrapHandle();
+/* TEScrpLength, sign-extended from 16 bits. */
+SInt32 TEGetScrapLength();
+/* Keeps the low 16 bits of length in TEScrpLength. */
+void TESetScrapLength(SInt32 length);
+/* Store the procedure in the record's wordBreak or clikLoop field, with no
+ * trap and no redraw; a nil record is left alone. */
+void TESetWordBreak(WordBreakUPP wBrkProc, TEHandle hTE);
+void TESetClickLoop(TEClickLoopUPP clikProc, TEHandle hTE);
+/* Copies the desk scrap's 'TEXT' into the private scrap. A text TextEdit
+ * cannot hold (32,768 bytes or more) is not taken in part: the private scrap
+ * is emptied and memFullErr answered. Without 'TEXT' the private scrap is
+ * emptied and GetScrap's error answered. */
+OSErr TEFromScrap();
+/* Clears the desk scrap and puts the private scrap on it as 'TEXT'. */
+OSErr TEToScrap();
+
+#endif

@@ -1,0 +1,67 @@
+/* Window Manager: creating, showing, ordering, dragging, growing, zooming
+ * and updating windows, the window-manager port and the desktop region. */
+#ifndef LORVO_MAC_WINDOWS_H
+#define LORVO_MAC_WINDOWS_H
+
+#include <mac/Events.h>
+#include <mac/MacTypes.h>
+#include <mac/Quickdraw.h>
+
+#include "toolbox/traps/trap_frame.h"
+
+/* A window pointer addresses the window's port; the Window Manager's record
+ * begins with that port. The records are the Window Manager's. */
+typedef GrafPtr WindowPtr;
+typedef WindowPtr WindowRef;
+typedef CGrafPtr CWindowPtr;
+struct WindowRecord;
+typedef WindowRecord *WindowPeek;
+struct AuxWinRec;
+typedef AuxWinRec *AuxWinPtr;
+typedef AuxWinPtr *AuxWinHandle;
+struct WinCTab;
+typedef WinCTab *WCTabPtr;
+typedef WCTabPtr *WCTabHandle;
+
+/* FindWindow's answer and the zoom parts. */
+typedef SInt16 WindowPartCode;
+enum : WindowPartCode {
+    inDesk = 0,
+    inMenuBar = 1,
+    inSysWindow = 2,
+    inContent = 3,
+    inDrag = 4,
+    inGrow = 5,
+    inGoAway = 6,
+    inZoomIn = 7,
+    inZoomOut = 8,
+};
+
+/* windowKind of dialogs and of the application's own windows. */
+enum : SInt16 { dialogKind = 2, userKind = 8 };
+
+/* Window definition IDs of the standard WDEF. */
+enum : SInt16 {
+    documentProc = 0,
+    dBoxProc = 1,
+    plainDBox = 2,
+    altDBoxProc = 3,
+    noGrowDocProc = 4,
+    movableDBoxProc = 5,
+    zoomDocProc = 8,
+    zoomNoGrow = 12,
+    rDocProc = 16,
+};
+
+/* Called repeatedly while DragGrayRgn follows the mouse. */
+typedef void (*DragGrayRgnProcPtr)();
+typedef DragGrayRgnProcPtr DragGrayRgnUPP;
+
+#include <mac/entries/Windows.def>
+
+/* ---- Glue (no trap word) ------------------------------------------------ */
+
+/* GrayRgn: the desktop region. */
+RgnHandle GetGrayRgn();
+
+#endif

@@ -1,0 +1,21 @@
+/* The table of pixel base addresses mirrored by X drawables. */
+#include "toolbox/quickdraw/quickdraw.h"
+
+Object *lg_qd_drawable_table = nullptr;
+lg_qd_drawable_cache_entry lg_qd_drawable_cache = {0, nullptr};
+
+void lg_qd_remove_baseaddr(const void *baseAddr)
+{
+    /* Called for every pointer the Memory Manager frees: most are no pixel
+     * base, and before QuickDraw starts there is no table at all. */
+    if (!lg_qd_drawable_table)
+        return;
+    const auto key = reinterpret_cast<lg_ht_key>(baseAddr);
+    auto *drawable = static_cast<lg_shape_drawable *>(lg_ht_value_for_key(lg_qd_drawable_table, key));
+    if (!drawable)
+        return;
+    lg_ht_remove_key(lg_qd_drawable_table, key);
+    if (lg_qd_drawable_cache.base == key)
+        lg_qd_drawable_cache = {0, nullptr};
+    lg_shape_drawable_free(drawable);
+}

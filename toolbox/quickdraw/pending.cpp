@@ -1,0 +1,8 @@
+/* Calls of the QuickDraw subsystem that are declared but not built yet: each
+ * stops the program naming itself. This file shrinks as they land. */
+#include "toolbox/quickdraw/quickdraw.h"
+
+void lg_shape_drawable_free(lg_shape_drawable *)
+{
+    lg_error("lg_shape_drawable_free: the X drawing back end is not built yet");
+}

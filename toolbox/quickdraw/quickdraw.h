@@ -1,0 +1,37 @@
+/* QuickDraw's internal calls for the rest of the emulation. For now only the
+ * table of X drawables that mirror pixel base addresses, and the call that
+ * forgets an address, which the Memory Manager makes for every pointer it
+ * disposes of; QuickDraw fills the table when it makes offscreen images. */
+#ifndef LORVO_QUICKDRAW_QUICKDRAW_H
+#define LORVO_QUICKDRAW_QUICKDRAW_H
+
+#include <mac/MacTypes.h>
+
+#include "toolbox/core/base.h"
+
+#include <cstdint>
+
+/* The X drawable that mirrors a port's pixels (the X drawing back end). */
+struct lg_shape_drawable;
+
+/* Frees a drawable and its X resources (the X drawing back end). */
+void lg_shape_drawable_free(lg_shape_drawable *drawable);
+
+/* From pixel base address (an integer key) to the drawable that mirrors
+ * those pixels; nil until QuickDraw sets up the screen. */
+extern Object *lg_qd_drawable_table;
+
+/* The last address the bridge looked up and its drawable; cleared whenever
+ * the entry for that address is added or removed. */
+struct lg_qd_drawable_cache_entry {
+    std::uintptr_t base;
+    lg_shape_drawable *drawable;
+};
+extern lg_qd_drawable_cache_entry lg_qd_drawable_cache;
+
+/* Forgets baseAddr as the pixel base address of an offscreen image: removes
+ * its entry, frees its drawable and clears the cache if it held the
+ * address. Any other address: nothing happens. */
+void lg_qd_remove_baseaddr(const void *baseAddr);
+
+#endif

@@ -1,0 +1,18 @@
+/* Dialog Manager internals called from outside the manager: the item-list
+ * calls, which the interface glue (AppendDITL, CountDITL, ShortenDITL)
+ * reaches directly rather than through a trap. */
+#ifndef LORVO_UI_DIALOG_H
+#define LORVO_UI_DIALOG_H
+
+#include <mac/Dialogs.h>
+#include <mac/MacTypes.h>
+
+/* Adds the items of the 'DITL'-format list theHandle to the dialog, placed
+ * as method says. */
+void lg_dialog_appendditl(DialogPtr theDialog, Handle theHandle, SInt16 method);
+/* The number of items of the dialog. */
+SInt32 lg_dialog_countditl(DialogPtr theDialog);
+/* Removes the last numberItems items of the dialog. */
+void lg_dialog_shortenditl(DialogPtr theDialog, SInt16 numberItems);
+
+#endif
