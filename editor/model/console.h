@@ -1,0 +1,136 @@
+/* The console of messages and the text windows it is built from.
+ *
+ * Every diagnostic, trace and service answer of the editor goes to one
+ * console window, never to the terminal; while there is no console the
+ * messages are discarded. A text window is a window filled by one scrolling
+ * text field of the shell (a styled TextEdit record). The console never
+ * holds more than 32000 characters: a text that would pass the cap first
+ * drops the oldest characters, at least 5000, and says so.
+ *
+ * The model's misuse convention: every function that receives a record
+ * tests it first; a null argument is reported with TxPutErrorMessage (the
+ * module prefix, the function, a colon, the argument and "==NULL") and the
+ * function returns its neutral result, changing nothing. */
+#ifndef LORVO_EDITOR_MODEL_CONSOLE_H
+#define LORVO_EDITOR_MODEL_CONSOLE_H
+
+#include "editor/shell/dite.h"
+
+#include <mac/MacTypes.h>
+#include <mac/Quickdraw.h>
+#include <mac/TextEdit.h>
+#include <mac/Windows.h>
+
+struct EventRecord;
+
+/* Called with (character, key code, event) before the field sees a key; a
+ * result whose low byte is 0 swallows the key. */
+typedef SInt32 (*TxKeyHookProc)(SInt16 caractere, SInt16 codeTouche, EventRecord *evenement);
+/* Called with the same arguments after the field has handled the key. */
+typedef void (*TxKeyProc)(SInt16 caractere, SInt16 codeTouche, EventRecord *evenement);
+/* Called with (active flag, 0) after activation or deactivation. */
+typedef void (*TxActivateProc)(SInt16 actif, SInt32 zero);
+/* Called with the resize flag after an update. */
+typedef void (*TxUpdateProc)(SInt16 redimensionne);
+
+/* One text window (the block of a handle). */
+struct TextStructRec {
+    WindowPtr fenetre;
+    DiTEHandle champ;
+    TxKeyHookProc crochetTouche;
+    TxKeyProc procTouche;
+    UInt8 filtre;
+    UInt8 drapeauTouche;        /* 1 initially; TxSetKey/TxGetKey */
+    TxActivateProc crochetActivation;
+    TxUpdateProc crochetMiseAJour;
+};
+typedef TextStructRec *TextStructPtr;
+typedef TextStructPtr *TextStruct;
+
+/* Message levels, each printed in its colour. */
+enum : SInt16 {
+    kTxNiveauNormal = 0,        /* kBlack */
+    kTxNiveauWarning = 1,       /* kWarningColor */
+    kTxNiveauError = 2,         /* kErrorColor */
+    kTxNiveauService = 3,       /* kBlue */
+};
+
+enum : SInt32 {
+    kTxCapacite = 32000,        /* characters a text window holds at most */
+    kTxAutoflush = 5000,        /* characters dropped at least when it is full */
+    kTxLigneMax = 256,          /* bytes of a formatted message line, NUL included */
+};
+
+/* ---- Messages ------------------------------------------------------------ */
+
+/* "### message" and a new line, in the error colour. */
+void TxPutErrorMessage(const char *message);
+/* The message and a new line, in the warning colour. */
+void TxPutWarningMessage(const char *message);
+/* The message (at most 255 characters) and a new line, in the service colour. */
+void TxPutServiceMessage(const char *message);
+/* The message and a new line, built as a Pascal string: a message of 255
+ * characters is printed without its new line, a longer one is refused and
+ * only the new line printed (each with a beep). */
+void AfficheC(const char *message);
+void AfficheP(ConstStr255Param message);
+void AfficheNb(const char *libelle, SInt32 nombre);
+void AffichePt(const char *libelle, Point pt);
+void AfficheRect(const char *libelle, const Rect *r);
+/* The text unchanged. */
+void TxDisplayText(const char *texte, SInt32 longueur);
+
+/* A formatted line longer than kTxLigneMax - 1 characters is cut to that
+ * length and still ends with its new line. */
+
+/* ---- Text windows ------------------------------------------------------ */
+
+/* Appends a text to a text window in the colour of the current level; LF
+ * characters go in as CR (the caller's text is not changed). Nothing for a
+ * null window: messages issued before the console exists are discarded. */
+void TxPutText(TextStruct ts, const char *texte, SInt32 longueur);
+
+/* A text window record over a window and the field that fills it: hooks
+ * null, key flag 1; it becomes the current text window and joins the list
+ * of text windows. Null on allocation failure. */
+TextStruct TxNewTextStruct(WindowPtr fenetre, DiTEHandle champ);
+/* Takes a text window record out of the list and releases it; the console
+ * or the current text window it was stops being one. */
+void TxDisposeTextStruct(TextStruct ts);
+/* The console, where every message goes (null: messages are discarded). */
+void TxSetConsole(TextStruct ts);
+TextStruct TxGetConsole();
+TextStruct TxGetCurrent();
+/* Level of the next insertions. */
+SInt16 TxGetNiveau();
+void TxSetNiveau(SInt16 niveau);
+
+/* Hooks of a text window; null: the current one (nothing when none). */
+void TxSetTKey(TextStruct ts, TxKeyHookProc crochet);
+void TxSetActivate(TextStruct ts, TxActivateProc crochet);
+void TxSetUpdate(TextStruct ts, TxUpdateProc crochet);
+/* 1 when the window is a text window's. */
+SInt16 TxIsIt(WindowPtr fenetre);
+
+/* The current text window's selection: its length (0 without one). */
+SInt16 TxSelectIsThere();
+/* Copies the selected bytes as they are, at most taille; answers how many. */
+SInt32 TxCopySelect(char *tampon, SInt32 taille);
+/* 1 and the line (up to, not including, its CR) holding the selection start,
+ * at most taille bytes; 0 when the text or that line is empty. */
+SInt16 TxGetLigneCourante(char *tampon, SInt32 taille, SInt32 *longueur);
+/* Successive lines of the selection: start with *position 0 (position and
+ * end are then set from the selection); each call gives the next line up to
+ * its CR or the end of the selection (at most taille bytes, the rest of a
+ * longer line skipped) and answers 1; 0 when the selection is used up. */
+SInt16 TxGetLigneSelect(SInt32 *position, SInt32 *fin, char *tampon, SInt32 taille, SInt32 *longueur);
+/* TextEdit's line count, plus 1 when the text is empty or ends with CR. */
+SInt16 TxGetNLine(TextStruct ts);
+/* 1 and line numero (from 1), without its CR and at most 255 characters;
+ * 0 beyond the line count. */
+SInt16 TxGetLigneNb(StringPtr ligne, TextStruct ts, SInt16 numero);
+/* Inserts at the selection unless the text would pass kTxCapacite
+ * characters: 0, paramErr for a null record, memFullErr when too long. */
+OSErr TxInsertTE(TEHandle te, const char *texte, SInt32 longueur);
+
+#endif

@@ -1,0 +1,847 @@
+/* Lists with removal during walks, the shared scan cursor and the index on
+ * object identifiers. */
+#include "editor/model/liste.h"
+
+#include "editor/model/console.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+ListeAllocProc g_alloc = nullptr;
+
+void *allouer(std::size_t taille)
+{
+    return g_alloc ? g_alloc(taille) : std::malloc(taille);
+}
+
+/* The scan cursor, shared by every list. */
+ListeParcours g_curseur = {nullptr, nullptr, 0};
+
+/* What ListeTrace prints: lists and cells in existence. */
+SInt32 g_nbListes = 0;
+SInt32 g_nbCellules = 0;
+
+ListeCellule *tete(Liste *l)
+{
+    return &l->tete;
+}
+
+void initialiser(Liste *l)
+{
+    l->tete.next = &l->tete;
+    l->tete.prev = &l->tete;
+    l->tete.donnee = nullptr;
+    l->tete.supprime = 0;
+    l->tete.homonyme = nullptr;
+    l->nbSupprimes = 0;
+    l->profondeur = 0;
+    l->nbCellules = 0;
+    l->hashed = 0;
+    l->hash = nullptr;
+}
+
+Liste *nouvelleListe()
+{
+    Liste *l = static_cast<Liste *>(allouer(sizeof(Liste)));
+    if (!l) {
+        TxPutErrorMessage(" CreerListe NewPtr==NULL");
+        return nullptr;
+    }
+    initialiser(l);
+    g_nbListes++;
+    return l;
+}
+
+void libererListe(Liste *l)
+{
+    if (g_curseur.liste == l)
+        g_curseur = {nullptr, nullptr, 0};
+    std::free(l);
+    g_nbListes--;
+}
+
+/* A cell of an index bucket also knows its twin in the main list, so that
+ * the index finds main cells too. */
+struct CelluleSeau {
+    ListeCellule cellule;
+    ListeCellule *jumelle;
+};
+
+ListeCellule *nouvelleCellule(void *donnee, std::size_t taille = sizeof(ListeCellule))
+{
+    ListeCellule *c = static_cast<ListeCellule *>(allouer(taille));
+    if (c) {
+        c->next = c->prev = nullptr;
+        c->donnee = donnee;
+        c->supprime = 0;
+        c->homonyme = nullptr;
+    }
+    return c;
+}
+
+ListeCellule *&jumelle(ListeCellule *cs)
+{
+    return reinterpret_cast<CelluleSeau *>(cs)->jumelle;
+}
+
+void lierApres(Liste *l, ListeCellule *avant, ListeCellule *c)
+{
+    c->prev = avant;
+    c->next = avant->next;
+    avant->next->prev = c;
+    avant->next = c;
+    l->nbCellules++;
+    g_nbCellules++;
+}
+
+/* Unlinks and frees a cell. A cursor on it steps back onto the cell before,
+ * so that it never reads freed memory and the next step still finds the cell
+ * after. */
+void libererCellule(Liste *l, ListeCellule *c)
+{
+    if (g_curseur.liste == l && g_curseur.cellule == c) {
+        g_curseur.cellule = c->prev;
+        g_curseur.retire = 1;
+    }
+    c->prev->next = c->next;
+    c->next->prev = c->prev;
+    std::free(c);
+    l->nbCellules--;
+    g_nbCellules--;
+}
+
+/* ---- The index ------------------------------------------------------ */
+
+/* The key of a data word; false when its block is gone (an emptied handle). */
+bool lireCle(const ListeHash *h, const void *donnee, UInt32 offset, UInt32 *cle)
+{
+    const unsigned char *bloc = h->typeCle == kListeCleHandle ? *static_cast<unsigned char *const *>(donnee)
+                                                              : static_cast<const unsigned char *>(donnee);
+    if (!bloc)
+        return false;
+    std::memcpy(cle, bloc + offset, sizeof *cle);
+    return true;
+}
+
+UInt32 indiceDe(const ListeHash *h, UInt32 cle)
+{
+    /* Identifiers are dense and sequential: spread them with Fibonacci
+     * hashing before masking. */
+    return (cle * 2654435769u) & (h->capacite - 1);
+}
+
+ListeHashCase *trouverCase(ListeHash *h, UInt32 cle)
+{
+    if (h->capacite == 0)
+        return nullptr;
+    for (UInt32 i = indiceDe(h, cle);; i = (i + 1) & (h->capacite - 1)) {
+        ListeHashCase *k = &h->table[i];
+        if (!k->cellule)
+            return nullptr;
+        if (k->cle == cle)
+            return k;
+    }
+}
+
+void placer(ListeHash *h, UInt32 cle, ListeCellule *c)
+{
+    UInt32 i = indiceDe(h, cle);
+    while (h->table[i].cellule)
+        i = (i + 1) & (h->capacite - 1);
+    h->table[i].cle = cle;
+    h->table[i].cellule = c;
+}
+
+/* Room for one more key, the table at most half full. */
+bool reserver(ListeHash *h)
+{
+    if ((h->nbCles + 1) * 2 <= h->capacite)
+        return true;
+    UInt32 capacite = h->capacite ? h->capacite * 2 : 64;
+    if (capacite < h->capacite)
+        return false;
+    ListeHashCase *table = static_cast<ListeHashCase *>(allouer(sizeof(ListeHashCase) * capacite));
+    if (!table)
+        return false;
+    std::memset(table, 0, sizeof(ListeHashCase) * capacite);
+    ListeHashCase *ancienne = h->table;
+    UInt32 ancienneCapacite = h->capacite;
+    h->table = table;
+    h->capacite = capacite;
+    for (UInt32 i = 0; i < ancienneCapacite; i++)
+        if (ancienne[i].cellule)
+            placer(h, ancienne[i].cle, ancienne[i].cellule);
+    std::free(ancienne);
+    return true;
+}
+
+/* Linear probing: removal shifts back the keys that follow. */
+void effacerCase(ListeHash *h, ListeHashCase *k)
+{
+    UInt32 masque = h->capacite - 1;
+    UInt32 i = static_cast<UInt32>(k - h->table);
+    UInt32 j = i;
+    for (;;) {
+        j = (j + 1) & masque;
+        if (!h->table[j].cellule)
+            break;
+        UInt32 origine = indiceDe(h, h->table[j].cle);
+        bool resteEnPlace = i <= j ? (i < origine && origine <= j) : (i < origine || origine <= j);
+        if (resteEnPlace)
+            continue;
+        h->table[i] = h->table[j];
+        i = j;
+    }
+    h->table[i].cellule = nullptr;
+    h->nbCles--;
+}
+
+void viderCellules(Liste *l);
+
+void viderIndex(ListeHash *h)
+{
+    for (Liste *seau : h->seaux)
+        viderCellules(seau);
+    if (h->table)
+        std::memset(h->table, 0, sizeof(ListeHashCase) * h->capacite);
+    h->nbCles = 0;
+}
+
+/* Frees every cell of a list, marked or not, and resets its counts. */
+void viderCellules(Liste *l)
+{
+    ListeCellule *c = l->tete.next;
+    while (c != tete(l)) {
+        ListeCellule *suivante = c->next;
+        std::free(c);
+        c = suivante;
+        g_nbCellules--;
+    }
+    l->tete.next = l->tete.prev = tete(l);
+    l->nbCellules = 0;
+    l->nbSupprimes = 0;
+    if (g_curseur.liste == l)
+        g_curseur = {l, tete(l), 0};
+}
+
+void retirerCellule(Liste *l, ListeCellule *c);
+
+/* The table slot and chain cell standing for a main cell. With its key,
+ * one chain; without (its block is gone), every chain. */
+ListeCellule *chercherDansIndex(ListeHash *h, ListeCellule *principale, ListeHashCase **caseOut,
+                                ListeCellule **precedenteOut)
+{
+    UInt32 cle;
+    bool connue = lireCle(h, principale->donnee, h->offsetCle, &cle);
+    for (UInt32 i = 0; i < h->capacite; i++) {
+        ListeHashCase *k = connue ? trouverCase(h, cle) : &h->table[i];
+        ListeCellule *precedente = nullptr;
+        for (ListeCellule *c = k ? k->cellule : nullptr; c; precedente = c, c = c->homonyme) {
+            if (jumelle(c) == principale) {
+                *caseOut = k;
+                *precedenteOut = precedente;
+                return c;
+            }
+        }
+        if (connue)
+            break;
+    }
+    return nullptr;
+}
+
+/* Takes a main cell's twin out of its bucket, through the table. */
+void retirerDeIndex(ListeHash *h, ListeCellule *principale)
+{
+    ListeHashCase *k = nullptr;
+    ListeCellule *precedente = nullptr;
+    ListeCellule *c = chercherDansIndex(h, principale, &k, &precedente);
+    if (!c) {
+        TxPutErrorMessage("EnleveElement:l'e'le'ment n'appartient pas a` la liste");
+        return;
+    }
+    UInt32 seau = k->cle & (kListeNbSeaux - 1);
+    if (precedente)
+        precedente->homonyme = c->homonyme;
+    else if (c->homonyme)
+        k->cellule = c->homonyme;
+    else
+        effacerCase(h, k);
+    c->homonyme = nullptr;
+    retirerCellule(h->seaux[seau], c);
+}
+
+/* The live cell of an indexed list holding a data word, found through the
+ * index: true with the cell (null when absent) when the index decides, false
+ * when the list must be scanned (no index, no key, or the word held twice,
+ * where the first one front to back is wanted). */
+bool chercherParIndex(Liste *l, const void *donnee, ListeCellule **trouvee)
+{
+    ListeHash *h = l->hashed ? l->hash : nullptr;
+    UInt32 cle;
+    if (!h || !lireCle(h, donnee, h->offsetCle, &cle))
+        return false;
+    ListeHashCase *k = trouverCase(h, cle);
+    ListeCellule *seule = nullptr;
+    for (ListeCellule *c = k ? k->cellule : nullptr; c; c = c->homonyme) {
+        if (c->donnee != donnee)
+            continue;
+        if (seule)
+            return false;
+        seule = c;
+    }
+    *trouvee = seule ? jumelle(seule) : nullptr;
+    return true;
+}
+
+/* The removal shared by every form: out of the index, then marked during a
+ * walk of the list, freed otherwise. */
+void retirerCellule(Liste *l, ListeCellule *c)
+{
+    if (l->hashed && c->donnee) {
+        if (!l->hash)
+            TxPutErrorMessage("LiAddInHash:Incorrect list hashing");
+        else
+            retirerDeIndex(l->hash, c);
+    }
+    c->donnee = nullptr;
+    if (l->profondeur) {
+        c->supprime = 1;
+        l->nbSupprimes++;
+    } else {
+        libererCellule(l, c);
+    }
+}
+
+/* Adds a data word after `avant` in the main list and, for a hashed list,
+ * at the front of its bucket. Every block is obtained before anything is
+ * linked, so that a failed allocation adds nothing anywhere. */
+ListeCellule *ajouter(Liste *l, void *donnee, bool enTete, const char *msgNewPtr)
+{
+    ListeHash *h = l->hashed ? l->hash : nullptr;
+    ListeCellule *c = nouvelleCellule(donnee);
+    ListeCellule *cs = nullptr;
+    UInt32 cle = 0;
+    if (c && h) {
+        if (!lireCle(h, donnee, h->offsetCle, &cle)) {
+            std::free(c);
+            TxPutErrorMessage("LiAddInHash:Incorrect list hashing");
+            return nullptr;
+        }
+        cs = nouvelleCellule(donnee, sizeof(CelluleSeau));
+        if (!cs || !reserver(h)) {
+            std::free(cs);
+            std::free(c);
+            c = nullptr;
+        }
+    }
+    if (!c) {
+        TxPutErrorMessage(msgNewPtr);
+        return nullptr;
+    }
+    lierApres(l, enTete ? tete(l) : l->tete.prev, c);
+    if (l->hashed && !h) {
+        TxPutErrorMessage("LiAddInHash:Incorrect list hashing");
+    } else if (h) {
+        Liste *seau = h->seaux[cle & (kListeNbSeaux - 1)];
+        lierApres(seau, tete(seau), cs);
+        jumelle(cs) = c;
+        if (ListeHashCase *k = trouverCase(h, cle)) {
+            cs->homonyme = k->cellule;
+            k->cellule = cs;
+        } else {
+            placer(h, cle, cs);
+            h->nbCles++;
+        }
+    }
+    return c;
+}
+
+ListeCellule *premiereVivante(Liste *l, ListeCellule *depuis, bool avant)
+{
+    ListeCellule *c = depuis;
+    while (c != tete(l) && c->supprime)
+        c = avant ? c->next : c->prev;
+    return c;
+}
+
+std::intptr_t parcourir(Liste *l, ListeProc f, bool avant, const std::intptr_t a[8])
+{
+    l->profondeur++;
+    std::intptr_t resultat = 0;
+    for (ListeCellule *c = avant ? l->tete.next : l->tete.prev; c != tete(l);) {
+        if (!c->supprime) {
+            g_curseur = {l, c, 0};
+            resultat = f(c->donnee, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+            if (resultat)
+                break;
+        }
+        /* The cell cannot have been freed: the list is being walked, so a
+         * removal only marked it. */
+        c = avant ? c->next : c->prev;
+    }
+    LiSupprimeEventuel(l);
+    return resultat;
+}
+
+void insererAuCurseur(void *donnee, bool apres, const char *msgNewPtr, const char *msgDonnee)
+{
+    if (!g_curseur.liste || !g_curseur.cellule)
+        return;
+    if (!donnee) {
+        TxPutErrorMessage(msgDonnee);
+        return;
+    }
+    Liste *l = g_curseur.liste;
+    ListeCellule *repere = g_curseur.cellule;
+    /* A cursor whose cell was freed stands after `repere`: both insertions
+     * go into that gap. */
+    ListeCellule *avant = (apres || g_curseur.retire) ? repere : repere->prev;
+    if (l->hashed) {
+        /* Keep the index in step: the insertion shares the path of the
+         * other additions, then moves to its place. */
+        ListeCellule *c = ajouter(l, donnee, true, msgNewPtr);
+        if (!c)
+            return;
+        c->prev->next = c->next;
+        c->next->prev = c->prev;
+        c->prev = avant;
+        c->next = avant->next;
+        avant->next->prev = c;
+        avant->next = c;
+        return;
+    }
+    ListeCellule *c = nouvelleCellule(donnee);
+    if (!c) {
+        TxPutErrorMessage(msgNewPtr);
+        return;
+    }
+    lierApres(l, avant, c);
+}
+
+} // namespace
+
+/* ---- Creation and destruction --------------------------------------- */
+
+Liste *CreerListe()
+{
+    return nouvelleListe();
+}
+
+Liste *LiNew(UInt32 hashed, UInt32 typeCle, UInt32 offsetCle)
+{
+    if (!hashed)
+        return nouvelleListe();
+    if (typeCle != kListeCleHandle && typeCle != kListeClePointeur) {
+        TxPutErrorMessage("LiNew:Incorrect list hashing");
+        return nullptr;
+    }
+    Liste *l = nouvelleListe();
+    if (!l)
+        return nullptr;
+    ListeHash *h = static_cast<ListeHash *>(allouer(sizeof(ListeHash)));
+    if (!h) {
+        TxPutErrorMessage(" CreerListe NewPtr==NULL");
+        libererListe(l);
+        return nullptr;
+    }
+    h->typeCle = typeCle;
+    h->offsetCle = offsetCle;
+    h->table = nullptr;
+    h->capacite = 0;
+    h->nbCles = 0;
+    for (UInt32 i = 0; i < kListeNbSeaux; i++) {
+        h->seaux[i] = nouvelleListe();
+        if (!h->seaux[i]) {
+            while (i-- > 0)
+                libererListe(h->seaux[i]);
+            std::free(h);
+            libererListe(l);
+            return nullptr;
+        }
+    }
+    l->hashed = hashed;
+    l->hash = h;
+    return l;
+}
+
+void DetruireListe(Liste *l)
+{
+    if (!l)
+        return;
+    /* A list being walked always holds at least the cell being visited,
+     * if only marked: it is never freed under its walk. */
+    if (l->nbCellules) {
+        TxPutErrorMessage("Not empty list");
+        return;
+    }
+    if (l->hashed) {
+        if (!l->hash) {
+            TxPutErrorMessage("Incorrect list hashing");
+            return;
+        }
+        /* The buckets are empty with their list, unless an object's key
+         * changed while it was listed: nothing is left behind either way. */
+        viderIndex(l->hash);
+        for (Liste *seau : l->hash->seaux)
+            libererListe(seau);
+        std::free(l->hash->table);
+        std::free(l->hash);
+    }
+    libererListe(l);
+}
+
+void ViderListe(Liste *l)
+{
+    if (!l) {
+        TxPutErrorMessage("ViderListe:pTete==NULL");
+        return;
+    }
+    if (l->profondeur) {
+        TxPutErrorMessage("# do not remove all while scanning the list !");
+        return;
+    }
+    viderCellules(l);
+    if (l->hashed && l->hash)
+        viderIndex(l->hash);
+}
+
+void ParcoursViderListe(Liste *l)
+{
+    if (!l) {
+        TxPutErrorMessage("ViderListe:pTete==NULL");
+        return;
+    }
+    if (!l->profondeur) {
+        TxPutErrorMessage("# do not use Parcours ViderListe if you are not scanning the list !");
+        return;
+    }
+    for (ListeCellule *c = l->tete.next; c != tete(l); c = c->next)
+        if (!c->supprime)
+            retirerCellule(l, c);
+}
+
+/* ---- Adding ---------------------------------------------------------- */
+
+ListeCellule *AjoutListe(Liste *l, void *donnee)
+{
+    if (!l) {
+        TxPutErrorMessage(" AjoutListe pTete==NULL");
+        return nullptr;
+    }
+    if (!donnee) {
+        TxPutErrorMessage(" AjoutListe pDonnee==NULL");
+        return nullptr;
+    }
+    return ajouter(l, donnee, true, " AjoutListe NewPtr==NULL");
+}
+
+ListeCellule *AjoutFinListe(Liste *l, void *donnee)
+{
+    if (!l) {
+        TxPutErrorMessage(" AjoutFinListe pTete==NULL");
+        return nullptr;
+    }
+    if (!donnee) {
+        TxPutErrorMessage(" AjoutFinListe pDonnee==NULL");
+        return nullptr;
+    }
+    return ajouter(l, donnee, false, " AjoutFinListe NewPtr==NULL");
+}
+
+SInt16 AjoutUListe(Liste *l, void *donnee)
+{
+    if (ChercheElement(l, donnee))
+        return 0;
+    return AjoutListe(l, donnee) ? 1 : 0;
+}
+
+SInt16 AjoutUFinListe(Liste *l, void *donnee)
+{
+    if (ChercheElement(l, donnee))
+        return 0;
+    return AjoutFinListe(l, donnee) ? 1 : 0;
+}
+
+/* ---- Finding ---------------------------------------------------------- */
+
+ListeCellule *ChercheElement(Liste *l, const void *donnee)
+{
+    if (!l || !donnee)
+        return nullptr;
+    ListeCellule *trouvee;
+    if (chercherParIndex(l, donnee, &trouvee))
+        return trouvee;
+    for (ListeCellule *c = l->tete.next; c != tete(l); c = c->next)
+        if (!c->supprime && c->donnee == donnee)
+            return c;
+    return nullptr;
+}
+
+void *FindInList(Liste *l, SInt16 isHandle, const void *cle, SInt32 longueurCle, SInt32 offsetCle)
+{
+    if (!l) {
+        TxPutErrorMessage(" FindInList pTete==NULL");
+        return nullptr;
+    }
+    if (!cle || longueurCle <= 0 || offsetCle < 0)
+        return nullptr;
+    for (ListeCellule *c = l->tete.next; c != tete(l); c = c->next) {
+        if (c->supprime)
+            continue;
+        const unsigned char *bloc = isHandle ? *static_cast<unsigned char **>(c->donnee)
+                                             : static_cast<unsigned char *>(c->donnee);
+        if (bloc && std::memcmp(bloc + offsetCle, cle, static_cast<std::size_t>(longueurCle)) == 0)
+            return c->donnee;
+    }
+    return nullptr;
+}
+
+void *FindInListHashHandleULong(Liste *l, UInt32 cle, UInt32 offsetCle)
+{
+    if (!l || !l->hashed || !l->hash) {
+        TxPutErrorMessage("FindInListHash:Incorrect list hashing");
+        return nullptr;
+    }
+    ListeHash *h = l->hash;
+    if (offsetCle != h->offsetCle) {
+        /* Another field than the indexed one: the bucket of the key, front
+         * to back. */
+        return FindInList(h->seaux[cle & (kListeNbSeaux - 1)], h->typeCle == kListeCleHandle, &cle,
+                          sizeof cle, static_cast<SInt32>(offsetCle));
+    }
+    /* The chain of a key holds the cells of that key only, newest first:
+     * its head is the answer, without reading the object's block. */
+    ListeHashCase *k = trouverCase(h, cle);
+    return k ? k->cellule->donnee : nullptr;
+}
+
+/* ---- Removing ---------------------------------------------------------- */
+
+void EnleveElement(Liste *l, const void *donnee)
+{
+    if (!l) {
+        TxPutErrorMessage(" EnleveElement pTete==NULL");
+        return;
+    }
+    ListeCellule *c = ChercheElement(l, donnee);
+    if (!c) {
+        TxPutErrorMessage("EnleveElement:l'e'le'ment n'appartient pas a` la liste");
+        return;
+    }
+    retirerCellule(l, c);
+}
+
+SInt16 EnleveElementSiExiste(Liste *l, const void *donnee)
+{
+    if (!l) {
+        TxPutErrorMessage("EnleveElementSiExiste pTete==NULL");
+        return 0;
+    }
+    ListeCellule *c = ChercheElement(l, donnee);
+    if (!c)
+        return 0;
+    retirerCellule(l, c);
+    return 1;
+}
+
+void EnleveElementIndex(Liste *l, ListeCellule *c)
+{
+    if (!l) {
+        TxPutErrorMessage(" EnleveElementIndex pTete==NULL");
+        return;
+    }
+    if (!c || c == tete(l)) {
+        TxPutErrorMessage(" EnleveElementIndex pCellule==NULL");
+        return;
+    }
+    if (c->supprime)
+        return;
+    retirerCellule(l, c);
+}
+
+void EnleveElementCourant()
+{
+    if (!g_curseur.liste || !g_curseur.cellule) {
+        TxPutErrorMessage("EnleveElementCourant:hLastIndex == NULL");
+        return;
+    }
+    if (g_curseur.retire || g_curseur.cellule->supprime) {
+        TxPutErrorMessage("EnleveElementCourant:e'le'ment de'ja` supprime'");
+        return;
+    }
+    if (g_curseur.cellule == tete(g_curseur.liste)) {
+        /* A look-up ran off the end: there is no current element. */
+        TxPutErrorMessage("EnleveElementCourant:hLastIndex == NULL");
+        return;
+    }
+    retirerCellule(g_curseur.liste, g_curseur.cellule);
+}
+
+void LiSupprimeEventuel(Liste *l)
+{
+    if (!l)
+        return;
+    if (l->profondeur)
+        l->profondeur--;
+    if (l->profondeur || !l->nbSupprimes)
+        return;
+    if (!l->nbCellules) {
+        TxPutErrorMessage("LiSupprimeEventuel:NbAEnleve is not null");
+        return;
+    }
+    for (ListeCellule *c = l->tete.next; c != tete(l) && l->nbSupprimes;) {
+        ListeCellule *suivante = c->next;
+        if (c->supprime) {
+            libererCellule(l, c);
+            l->nbSupprimes--;
+        }
+        c = suivante;
+    }
+    if (l->nbSupprimes)
+        TxPutErrorMessage("LiSupprimeEventuel:NbAEnleve is not null");
+}
+
+/* ---- Stepping and the cursor -------------------------------------------- */
+
+void *ListePremier(Liste *l)
+{
+    if (!l) {
+        TxPutErrorMessage("ListePremier:pTete==NULL");
+        return nullptr;
+    }
+    ListeCellule *c = premiereVivante(l, l->tete.next, true);
+    g_curseur = {l, c, 0};
+    return c->donnee;
+}
+
+void *ListeDernier(Liste *l)
+{
+    if (!l) {
+        TxPutErrorMessage("ListeDernier:pTete==NULL");
+        return nullptr;
+    }
+    ListeCellule *c = premiereVivante(l, l->tete.prev, false);
+    g_curseur = {l, c, 0};
+    return c->donnee;
+}
+
+SInt16 UnSeulElement(Liste *l)
+{
+    if (!l) {
+        TxPutErrorMessage("ListePremier:pTete==NULL");
+        return 0;
+    }
+    /* One element: the first live cell is also the last. Comparing cells
+     * rather than data words keeps a list holding the same word twice from
+     * passing for a list of one. */
+    ListeCellule *premiere = premiereVivante(l, l->tete.next, true);
+    ListeCellule *derniere = premiereVivante(l, l->tete.prev, false);
+    g_curseur = {l, derniere, 0};
+    return premiere != tete(l) && premiere == derniere ? 1 : 0;
+}
+
+void *ParcoursSuivant()
+{
+    if (!g_curseur.liste || !g_curseur.cellule)
+        return nullptr;
+    return premiereVivante(g_curseur.liste, g_curseur.cellule->next, true)->donnee;
+}
+
+void *ParcoursPrecedent()
+{
+    if (!g_curseur.liste || !g_curseur.cellule)
+        return nullptr;
+    ListeCellule *depuis = g_curseur.retire ? g_curseur.cellule : g_curseur.cellule->prev;
+    return premiereVivante(g_curseur.liste, depuis, false)->donnee;
+}
+
+void ParcoursSauve(ListeParcours *p)
+{
+    if (!p) {
+        TxPutErrorMessage("ListePremier:ParcoursSauve==NULL");
+        return;
+    }
+    *p = g_curseur;
+}
+
+void ParcoursRestore(const ListeParcours *p)
+{
+    if (!p) {
+        TxPutErrorMessage("ListePremier:ParcoursRestore==NULL");
+        return;
+    }
+    g_curseur = *p;
+}
+
+void ParcoursInsereAvant(void *donnee)
+{
+    insererAuCurseur(donnee, false, " ParcoursInsereAvant NewPtr==NULL", " ParcoursInsereAvant pDonnee==NULL");
+}
+
+void ParcoursInsereApres(void *donnee)
+{
+    insererAuCurseur(donnee, true, " ParcoursInsereApres NewPtr==NULL", " ParcoursInsereApres pDonnee==NULL");
+}
+
+/* ---- Walks -------------------------------------------------------------- */
+
+std::intptr_t ParcoursListe(Liste *l, ListeProc f, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3,
+                            std::intptr_t a4, std::intptr_t a5, std::intptr_t a6, std::intptr_t a7,
+                            std::intptr_t a8)
+{
+    if (!l) {
+        TxPutErrorMessage(" ParcoursListe pTete==NULL");
+        return 0;
+    }
+    if (!f) {
+        TxPutErrorMessage(" ParcoursListe pProc==NULL");
+        return 0;
+    }
+    const std::intptr_t a[8] = {a1, a2, a3, a4, a5, a6, a7, a8};
+    return parcourir(l, f, true, a);
+}
+
+std::intptr_t ParcoursInverse(Liste *l, ListeProc f, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3,
+                              std::intptr_t a4, std::intptr_t a5, std::intptr_t a6, std::intptr_t a7,
+                              std::intptr_t a8)
+{
+    if (!l) {
+        TxPutErrorMessage(" ParcoursInverse pTete==NULL");
+        return 0;
+    }
+    if (!f) {
+        TxPutErrorMessage(" ParcoursInverse pProc==NULL");
+        return 0;
+    }
+    const std::intptr_t a[8] = {a1, a2, a3, a4, a5, a6, a7, a8};
+    return parcourir(l, f, false, a);
+}
+
+/* ---- Counts and start-up ------------------------------------------------ */
+
+SInt32 NbElementListe(Liste *l)
+{
+    if (!l) {
+        TxPutErrorMessage(" NbElementListe pTete==NULL");
+        return 0;
+    }
+    return static_cast<SInt32>(l->nbCellules - l->nbSupprimes);
+}
+
+void ListeInit()
+{
+    g_curseur = {nullptr, nullptr, 0};
+}
+
+void ListeTrace()
+{
+    AfficheNb("nombre de listes  = ", g_nbListes);
+    AfficheNb("nombre d'e'lements = ", g_nbCellules);
+}
+
+void ListeSetAllocateur(ListeAllocProc proc)
+{
+    g_alloc = proc;
+}

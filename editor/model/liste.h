@@ -1,0 +1,134 @@
+/* Lists: the one container of the editor's model.
+ *
+ * A `Liste` is a circular doubly linked list of cells, each holding one
+ * untyped data word that the list does not own. Three properties carry the
+ * rest of the model:
+ *  - a walk with a callback stops at the first non-zero result and returns it;
+ *  - one scan cursor, shared by every list, sits on the cell being visited;
+ *  - removing a cell while its list is being walked only marks it; the cell
+ *    is freed when the outermost walk of that list ends.
+ * A list may carry an index on a 32-bit key read in the block of each data
+ * word (the identifier of a graph object), so that looking an object up by
+ * identifier does not scan the whole list.
+ *
+ * Lists, cells and indexes come from the C allocator, never from the Memory
+ * Manager. Every misuse is reported on the console and answered with the
+ * operation's neutral result. */
+#ifndef LORVO_EDITOR_MODEL_LISTE_H
+#define LORVO_EDITOR_MODEL_LISTE_H
+
+#include <mac/MacTypes.h>
+
+#include <cstddef>
+#include <cstdint>
+
+struct ListeHash;
+
+/* One element. */
+struct ListeCellule {
+    ListeCellule *next;
+    ListeCellule *prev;
+    void *donnee;             /* never null while the cell is live */
+    UInt16 supprime;          /* 1: removed during a walk, freed when it ends */
+    ListeCellule *homonyme;   /* in an index bucket: the next older cell of the same key */
+};
+
+/* The head. It starts like a cell, so that the first and the last cell link
+ * back to it and it closes the circle; its data word is always null, which is
+ * how the stepping functions recognise it. */
+struct Liste {
+    ListeCellule tete;
+    UInt32 nbSupprimes;       /* cells marked and not yet freed */
+    UInt32 profondeur;        /* walks of this list now in progress */
+    UInt32 nbCellules;        /* cells in the circle, marked ones included */
+    UInt32 hashed;            /* non-zero when the list has an index */
+    ListeHash *hash;
+};
+
+enum : UInt32 {
+    kListeNbSeaux = 32,       /* buckets of an index: key & 31 */
+    kListeCleHandle = 1,      /* key kind: data words are handles, key read in their block */
+    kListeClePointeur = 0,    /* key kind: data words point at the block itself */
+};
+
+/* The index of a hashed list. The buckets are ordinary lists holding the
+ * same data words as the main list, newest first; a table from key to the
+ * newest bucket cell of that key (the cells of one key chained through
+ * `homonyme`, newest first, each knowing its twin in the main list) finds a
+ * key, or the main cell of an object, without scanning a list. The key of an
+ * object must not change while the object is in an indexed list. */
+struct ListeHashCase {
+    UInt32 cle;
+    ListeCellule *cellule;    /* null: free slot */
+};
+struct ListeHash {
+    UInt32 typeCle;
+    UInt32 offsetCle;
+    Liste *seaux[kListeNbSeaux];
+    ListeHashCase *table;
+    UInt32 capacite;          /* a power of two, or 0 before the first key */
+    UInt32 nbCles;
+};
+
+/* The scan cursor, as `ParcoursSauve` and `ParcoursRestore` copy it. When the
+ * cell under the cursor is freed, the cursor steps back onto the cell before
+ * it and `retire` says that it now stands between that cell and the next. */
+struct ListeParcours {
+    Liste *liste;
+    ListeCellule *cellule;
+    UInt32 retire;
+};
+
+/* A walk's callback: the cell's data word, then the walk's further
+ * arguments unchanged; 0 goes on, anything else stops the walk and becomes
+ * its result. */
+typedef std::intptr_t (*ListeProc)(void *donnee, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3,
+                                   std::intptr_t a4, std::intptr_t a5, std::intptr_t a6, std::intptr_t a7,
+                                   std::intptr_t a8);
+
+Liste *CreerListe();
+/* hashed 0: as CreerListe. Else a list with an index of that key kind
+ * (kListeCleHandle or kListeClePointeur) and key offset. */
+Liste *LiNew(UInt32 hashed, UInt32 typeCle, UInt32 offsetCle);
+ListeCellule *AjoutListe(Liste *l, void *donnee);
+ListeCellule *AjoutFinListe(Liste *l, void *donnee);
+/* 0 and nothing added when a live cell holds the data, or after an error. */
+SInt16 AjoutUListe(Liste *l, void *donnee);
+SInt16 AjoutUFinListe(Liste *l, void *donnee);
+ListeCellule *ChercheElement(Liste *l, const void *donnee);
+void EnleveElement(Liste *l, const void *donnee);
+SInt16 EnleveElementSiExiste(Liste *l, const void *donnee);
+void EnleveElementIndex(Liste *l, ListeCellule *c);
+void EnleveElementCourant();
+void *FindInList(Liste *l, SInt16 isHandle, const void *cle, SInt32 longueurCle, SInt32 offsetCle);
+void *FindInListHashHandleULong(Liste *l, UInt32 cle, UInt32 offsetCle);
+void *ListePremier(Liste *l);
+void *ListeDernier(Liste *l);
+SInt16 UnSeulElement(Liste *l);
+void *ParcoursSuivant();
+void *ParcoursPrecedent();
+void ParcoursSauve(ListeParcours *p);
+void ParcoursRestore(const ListeParcours *p);
+void ParcoursInsereAvant(void *donnee);
+void ParcoursInsereApres(void *donnee);
+std::intptr_t ParcoursListe(Liste *l, ListeProc f, std::intptr_t a1 = 0, std::intptr_t a2 = 0,
+                            std::intptr_t a3 = 0, std::intptr_t a4 = 0, std::intptr_t a5 = 0,
+                            std::intptr_t a6 = 0, std::intptr_t a7 = 0, std::intptr_t a8 = 0);
+std::intptr_t ParcoursInverse(Liste *l, ListeProc f, std::intptr_t a1 = 0, std::intptr_t a2 = 0,
+                              std::intptr_t a3 = 0, std::intptr_t a4 = 0, std::intptr_t a5 = 0,
+                              std::intptr_t a6 = 0, std::intptr_t a7 = 0, std::intptr_t a8 = 0);
+void ParcoursViderListe(Liste *l);
+void ViderListe(Liste *l);
+void DetruireListe(Liste *l);
+/* Live cells; 32-bit, so that lists of the model's sizes never read negative. */
+SInt32 NbElementListe(Liste *l);
+void LiSupprimeEventuel(Liste *l);
+void ListeInit();
+void ListeTrace();
+
+/* For the tests of allocation failures: the allocator of lists, cells and
+ * indexes (malloc unless replaced; null restores it). */
+typedef void *(*ListeAllocProc)(std::size_t taille);
+void ListeSetAllocateur(ListeAllocProc proc);
+
+#endif

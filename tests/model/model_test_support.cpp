@@ -1,0 +1,237 @@
+#include "tests/model/model_test_support.h"
+
+#include "editor/model/liste.h"
+
+#include <mac/OSUtils.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace lorvo_test {
+
+std::vector<std::string> g_calls;
+GrafPtr g_port = nullptr;
+int g_beeps = 0;
+
+namespace {
+
+std::map<TEHandle, FakeField *> g_fields;
+
+FakeField *field_of(TEHandle te)
+{
+    auto it = g_fields.find(te);
+    if (it == g_fields.end()) {
+        ADD_FAILURE() << "TextEdit call on a record the fakes do not know";
+        return nullptr;
+    }
+    return it->second;
+}
+
+void fake_tesetselect(SInt32 start, SInt32 end, TEHandle te)
+{
+    g_calls.push_back("TESetSelect " + std::to_string(start) + " " + std::to_string(end));
+    if (FakeField *f = field_of(te))
+        f->select(start, end);
+}
+
+void fake_tedelete(TEHandle te)
+{
+    g_calls.push_back("TEDelete");
+    if (FakeField *f = field_of(te))
+        f->erase();
+}
+
+void fake_teinsert(const void *text, SInt32 length, TEHandle te)
+{
+    g_calls.push_back("TEInsert " + std::string(static_cast<const char *>(text), static_cast<std::size_t>(length)));
+    if (FakeField *f = field_of(te))
+        f->insert(static_cast<const char *>(text), length);
+}
+
+std::intptr_t fake_tedispatch(SelectorParamBlock *block, UInt32 selector)
+{
+    if (selector != 1) {
+        ADD_FAILURE() << "_TEDispatch selector " << selector << " not expected";
+        return 0;
+    }
+    auto mode = lg::selector_arg<0, SInt16, const TextStyle *, Boolean, TEHandle>(block);
+    auto style = lg::selector_arg<1, SInt16, const TextStyle *, Boolean, TEHandle>(block);
+    auto redraw = lg::selector_arg<2, SInt16, const TextStyle *, Boolean, TEHandle>(block);
+    auto te = lg::selector_arg<3, SInt16, const TextStyle *, Boolean, TEHandle>(block);
+    g_calls.push_back("TESetStyle " + std::to_string(mode) + " " + std::to_string(style->tsColor.red) + " " +
+                      std::to_string(style->tsColor.green) + " " + std::to_string(style->tsColor.blue) + " " +
+                      std::to_string(redraw));
+    if (FakeField *f = field_of(te))
+        if (mode & doColor)
+            f->color = style->tsColor;
+    return 0;
+}
+
+void fake_getport(GrafPtr *port)
+{
+    *port = g_port;
+}
+
+void fake_setport(GrafPtr port)
+{
+    g_calls.push_back("SetPort");
+    g_port = port;
+}
+
+void fake_sysbeep(SInt16 duration)
+{
+    g_calls.push_back("SysBeep " + std::to_string(duration));
+    g_beeps++;
+}
+
+std::string lf(std::string s)
+{
+    std::replace(s.begin(), s.end(), '\r', '\n');
+    return s;
+}
+
+} // namespace
+
+/* ---- FakeField ------------------------------------------------------------ */
+
+FakeField::FakeField() : rec_(std::make_unique<TERec>())
+{
+    te_master_ = rec_.get();
+    dite_.te = &te_master_;
+    dite_master_ = &dite_;
+    g_fields[te()] = this;
+    sync();
+}
+
+FakeField::~FakeField()
+{
+    g_fields.erase(te());
+}
+
+std::string FakeField::text() const
+{
+    return lf(text_);
+}
+
+void FakeField::set_text(const std::string &text)
+{
+    text_ = text;
+    sync();
+    rec_->selStart = rec_->selEnd = static_cast<SInt16>(text_.size());
+}
+
+void FakeField::set_selection(SInt16 start, SInt16 end)
+{
+    rec_->selStart = start;
+    rec_->selEnd = end;
+}
+
+void FakeField::select(SInt32 start, SInt32 end)
+{
+    SInt32 n = static_cast<SInt32>(text_.size());
+    start = std::clamp(start, 0, n);
+    end = std::clamp(end, 0, n);
+    if (start > end)
+        std::swap(start, end);
+    rec_->selStart = static_cast<SInt16>(start);
+    rec_->selEnd = static_cast<SInt16>(end);
+}
+
+void FakeField::erase()
+{
+    text_.erase(static_cast<std::size_t>(rec_->selStart), static_cast<std::size_t>(rec_->selEnd - rec_->selStart));
+    rec_->selEnd = rec_->selStart;
+    sync();
+}
+
+void FakeField::insert(const char *text, SInt32 length)
+{
+    text_.insert(static_cast<std::size_t>(rec_->selStart), text, static_cast<std::size_t>(length));
+    insertions.push_back({std::string(text, static_cast<std::size_t>(length)), color, g_port});
+    rec_->selStart = static_cast<SInt16>(rec_->selStart + length);
+    rec_->selEnd = static_cast<SInt16>(rec_->selEnd + length);
+    sync();
+}
+
+void FakeField::sync()
+{
+    /* TextEdit keeps at most 32767 characters; the tests stay below. */
+    EXPECT_LE(text_.size(), 32767u);
+    text_master_ = text_.data();
+    rec_->hText = &text_master_;
+    rec_->teLength = static_cast<SInt16>(text_.size());
+    SInt16 lines = 0;
+    rec_->lineStarts[0] = 0;
+    for (std::size_t i = 0; i < text_.size(); i++)
+        if (text_[i] == '\r' || i + 1 == text_.size()) {
+            if (lines >= 16000) {
+                ADD_FAILURE() << "more lines than a TextEdit record holds";
+                break;
+            }
+            rec_->lineStarts[++lines] = static_cast<SInt16>(i + 1);
+        }
+    rec_->nLines = lines;
+}
+
+/* ---- ModelTest ------------------------------------------------------------ */
+
+void ModelTest::SetUp()
+{
+    TrapTablesTest::SetUp();
+    g_calls.clear();
+    g_port = nullptr;
+    g_beeps = 0;
+    NSetTrapAddress(as_proc(&fake_tesetselect), 0xA9D1 & 0x3FF, kToolboxTrapType);
+    NSetTrapAddress(as_proc(&fake_tedelete), 0xA9D7 & 0x3FF, kToolboxTrapType);
+    NSetTrapAddress(as_proc(&fake_teinsert), 0xA9DE & 0x3FF, kToolboxTrapType);
+    NSetTrapAddress(as_proc(&fake_tedispatch), 0xA83D & 0x3FF, kToolboxTrapType);
+    NSetTrapAddress(as_proc(&fake_getport), 0xA874 & 0x3FF, kToolboxTrapType);
+    NSetTrapAddress(as_proc(&fake_setport), 0xA873 & 0x3FF, kToolboxTrapType);
+    NSetTrapAddress(as_proc(&fake_sysbeep), 0xA9C8 & 0x3FF, kToolboxTrapType);
+    ListeInit();
+    console_field_ = std::make_unique<FakeField>();
+    console_ = TxNewTextStruct(window(), console_field_->dite());
+    ASSERT_NE(console_, nullptr);
+    TxSetConsole(console_);
+}
+
+void ModelTest::TearDown()
+{
+    TxDisposeTextStruct(console_);
+    console_field_.reset();
+    ListeSetAllocateur(nullptr);
+    TxSetNiveau(kTxNiveauNormal);
+    TrapTablesTest::TearDown();
+}
+
+std::string ModelTest::take_console()
+{
+    std::string s = console_field_->text();
+    console_field_->set_text("");
+    console_field_->insertions.clear();
+    return s;
+}
+
+std::vector<std::string> ModelTest::take_messages()
+{
+    std::string s = take_console();
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < s.size()) {
+        std::size_t end = s.find('\n', at);
+        if (end == std::string::npos)
+            end = s.size();
+        lines.push_back(s.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+bool same_color(const RGBColor &a, const RGBColor &b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+} // namespace lorvo_test
