@@ -649,6 +649,18 @@ TEST_F(OsUtilEnvTest, SysEnvironsFillsVersion2FromGestalt)
     EXPECT_EQ(machine, 45);
 }
 
+/* No Appearance Manager is announced: with every registration of start-up
+ * made, 'appr' has no procedure, so callers that test its version keep to
+ * the classic paths. */
+TEST_F(OsUtilEnvTest, AppearanceIsNotAnnounced)
+{
+    run_initutil();
+    GestaltResponse response = 0x5A5A;
+    EXPECT_EQ(Gestalt(four_cc("appr"), &response), gestaltUndefSelectorErr);
+    EXPECT_EQ(response, 0x5A5A);
+    EXPECT_EQ(Gestalt(four_cc("mach"), &response), noErr) << "while the environment is announced";
+}
+
 /* The machine figure that a replaced 'mach' procedure answers. */
 SInt32 mach_answer = 0;
 OSErr fake_mach(OSType, GestaltResponse *response)

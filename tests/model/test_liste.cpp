@@ -784,6 +784,47 @@ TEST_F(ListeTest, AFailedAllocationAddsNothingAnywhere)
     destroy(l);
 }
 
+/* The end-of-walk sweep reports a marked count that the cells do not bear
+ * out, and frees nothing it should not. */
+TEST_F(ListeTest, TheSweepReportsAMarkedCountItCannotFind)
+{
+    struct Case {
+        const char *name;
+        std::initializer_list<std::intptr_t> items;
+    };
+    const Case cases[] = {{"no cell at all", {}}, {"no marked cell", {1, 2}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Liste *l = make_list(c.items);
+        const V before = contents(l);
+        l->profondeur = 1;
+        l->nbSupprimes = 1;
+        LiSupprimeEventuel(l);
+        EXPECT_EQ(take_messages(), std::vector<std::string>{"### LiSupprimeEventuel:NbAEnleve is not null"});
+        EXPECT_EQ(l->profondeur, 0u);
+        EXPECT_EQ(contents(l), before);
+        EXPECT_EQ(l->nbCellules, before.size());
+        l->nbSupprimes = 0;
+        destroy(l);
+        EXPECT_TRUE(take_messages().empty());
+    }
+}
+
+TEST_F(ListeTest, AFailedAppendIsReportedUnderItsOwnName)
+{
+    Liste *l = make_list({1});
+    g_allocations_left = 0;
+    ListeSetAllocateur(failing_alloc);
+    EXPECT_EQ(AjoutFinListe(l, D(2)), nullptr);
+    EXPECT_EQ(AjoutUFinListe(l, D(3)), 0);
+    ListeSetAllocateur(nullptr);
+    EXPECT_EQ(take_messages(), (std::vector<std::string>{"###  AjoutFinListe NewPtr==NULL",
+                                                         "###  AjoutFinListe NewPtr==NULL"}));
+    EXPECT_EQ(contents(l), V{1});
+    EXPECT_EQ(NbElementListe(l), 1);
+    destroy(l);
+}
+
 /* ---- Misuse ------------------------------------------------------------------ */
 
 std::intptr_t never(void *, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
