@@ -552,4 +552,20 @@ std::string from_pstr(ConstStr255Param p)
     return std::string(reinterpret_cast<const char *>(p + 1), p[0]);
 }
 
+namespace {
+std::intptr_t collect(void *donnee, std::intptr_t out, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                      std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    reinterpret_cast<std::vector<void *> *>(out)->push_back(donnee);
+    return 0;
+}
+} // namespace
+
+std::vector<void *> list_elements(Liste *l)
+{
+    std::vector<void *> r;
+    ParcoursListe(l, collect, reinterpret_cast<std::intptr_t>(&r));
+    return r;
+}
+
 } // namespace lorvo_test

@@ -118,6 +118,18 @@ struct PStr {
 };
 std::string from_pstr(ConstStr255Param p);
 
+/* The data words of a list's live cells, in order (a walk, so that the scan
+ * cursor is left as walks leave it). */
+std::vector<void *> list_elements(Liste *l);
+template <typename T>
+std::vector<T *> elements(Liste *l)
+{
+    std::vector<T *> r;
+    for (void *p : list_elements(l))
+        r.push_back(static_cast<T *>(p));
+    return r;
+}
+
 } // namespace lorvo_test
 
 #endif

@@ -176,13 +176,19 @@ TEST_F(AttributTest, TraceBoolWordsInBitOrder)
 
 TEST_F(AttributTest, ATLinesWithAndWithoutADefaultValue)
 {
-    add("name", 0x0004 | 0x0080 | 0x0100 | 0x0400, "abc", 2);
+    AttributT *name = add("name", 0x0004 | 0x0080 | 0x0100 | 0x0400, "abc", 2);
     add("note", 0x0004 | 0x2000, nullptr, 4, "comment");
     add("hidden", 0x0080, "x");        /* not to save: no line */
-    for (void *p = ListePremier(place_->attributs); p; p = ParcoursSuivant())
-        AtTransAT(static_cast<AttributT *>(p), writer, &context_);
-    EXPECT_EQ(take_lines(), (std::vector<std::string>{"AT(4:name,-2,3:Nom,5:label,5:Place,3:abc,2,1156)",
+    for (AttributT *at : elements<AttributT>(place_->attributs))
+        AtTransAT(at, writer, &context_);
+    /* The AT line carries the bits of 0x47F only (0x404 of 0x584) ... */
+    EXPECT_EQ(take_lines(), (std::vector<std::string>{"AT(4:name,-2,3:Nom,5:label,5:Place,3:abc,2,1028)",
                                                       "AT(4:note,-2,3:Nom,7:comment,5:Place,,4,4)"}));
+    /* ... and the ET line the others (0x180). */
+    EXPECT_EQ(AtTransET(name, writer, &context_), noErr);
+    std::vector<std::string> et = take_lines();
+    ASSERT_EQ(et.size(), 1u);
+    EXPECT_TRUE(et[0].ends_with(",384)")) << et[0];
 }
 
 TEST_F(AttributTest, ATLineOfALongDefaultValueIsRefusedNotCut)
@@ -323,7 +329,7 @@ TEST_F(AttributAUTest, AUNotWrittenForUnknownClassesOrTypesNotSaved)
     EXPECT_EQ(au("Arc", "Place", "", 0, "Cache", "", 0), noErr);
     EXPECT_TRUE(take_lines().empty());
     EXPECT_EQ(take_errors(), std::vector<std::string>{"At TransAU:unknown class Nowhere, connection rule not written"});
-    std::string longName(200, 'n');
+    std::string longName(240, 'n');
     EXPECT_EQ(au("Arc", "Place", longName, 2, "Place", "", 0), paramErr);
     EXPECT_TRUE(take_lines().empty());
     EXPECT_EQ(take_errors(), std::vector<std::string>{"At TransAU:line too long, connection rule of Arc not written"});

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,16 +44,16 @@ protected:
     }
     EstheticStyle *style(UInt16 id)
     {
-        for (void *p = ListePremier(styles_); p; p = ParcoursSuivant())
-            if (static_cast<EstheticStyle *>(p)->stID == id)
-                return static_cast<EstheticStyle *>(p);
+        for (EstheticStyle *s : elements<EstheticStyle>(styles_))
+            if (s->stID == id)
+                return s;
         return nullptr;
     }
     std::vector<UInt16> ids()
     {
         std::vector<UInt16> r;
-        for (void *p = ListePremier(styles_); p; p = ParcoursSuivant())
-            r.push_back(static_cast<EstheticStyle *>(p)->stID);
+        for (EstheticStyle *s : elements<EstheticStyle>(styles_))
+            r.push_back(s->stID);
         return r;
     }
     /* Adds the style of an EY line outside a paste. */
@@ -192,7 +193,7 @@ TEST_F(EstheticTest, TransEYWritesOneLinePerStyleButTheDefault)
 TEST_F(EstheticTest, TransEYRefusesALineThatWouldPass255Bytes)
 {
     ey(3, 20, 12, 1, 14, 1, 2, 3);
-    std::string longName(200, 'a');
+    std::string longName(230, 'a');
     EXPECT_EQ(StTransEY(styles_, PStr(longName), PStr("Place"), writer, &context_), paramErr);
     EXPECT_TRUE(take_lines().empty());
     std::vector<std::string> errors = take_errors();
@@ -248,7 +249,7 @@ protected:
     }
     void expect_runs(const std::vector<std::pair<SInt32, UInt16>> &runs, SInt16 zoom)
     {
-        std::vector<FakeStyledTE::Run> got = te_.runs();
+        std::vector<FakeStyledTE::Run> got = te_->runs();
         ASSERT_EQ(got.size(), runs.size());
         for (std::size_t i = 0; i < runs.size(); i++) {
             SCOPED_TRACE(i);
@@ -256,7 +257,19 @@ protected:
             expect_look(got[i].style, expect_style(runs[i].second, zoom));
         }
     }
-    FakeStyledTE te_;
+    /* Made once the fixture has set up the Memory Manager, and gone before
+     * it is torn down. */
+    void SetUp() override
+    {
+        EstheticTest::SetUp();
+        te_ = std::make_unique<FakeStyledTE>();
+    }
+    void TearDown() override
+    {
+        te_.reset();
+        EstheticTest::TearDown();
+    }
+    std::unique_ptr<FakeStyledTE> te_;
 };
 
 TEST_F(EstheticTEStyleTest, InsertGivesEachRunItsStyleAtTheZoom)
@@ -278,26 +291,26 @@ TEST_F(EstheticTEStyleTest, InsertGivesEachRunItsStyleAtTheZoom)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        te_.set("", {});
+        te_->set("", {});
         g_toolbox.clear();
-        StInsert(styles_, te_.te(), c.zoom, c.text.c_str(), 1);
-        EXPECT_EQ(te_.text(), c.plain);
+        StInsert(styles_, te_->te(), c.zoom, c.text.c_str(), 1);
+        EXPECT_EQ(te_->text(), c.plain);
         expect_runs(c.runs, c.zoom);
         EXPECT_EQ(g_toolbox, (std::vector<std::string>{"TEStyleInsert " + std::to_string(c.entries), "TECalText"}));
         EXPECT_TRUE(take_errors().empty());
     }
     /* At 200 % a stored size of 10 goes in as 20. */
-    te_.set("", {});
-    StInsert(styles_, te_.te(), 200, (code(0) + "x").c_str(), 1);
-    EXPECT_EQ(te_.runs().at(0).style.size, 20);
+    te_->set("", {});
+    StInsert(styles_, te_->te(), 200, (code(0) + "x").c_str(), 1);
+    EXPECT_EQ(te_->runs().at(0).style.size, 20);
 }
 
 TEST_F(EstheticTEStyleTest, InsertWithoutTheInsertFlagSetsTheText)
 {
     ey(3, 21, 12, 1, 14, 1, 2, 3);
     g_toolbox.clear();
-    StInsert(styles_, te_.te(), 100, ("a" + code(3) + "b").c_str(), 0);
-    EXPECT_EQ(te_.text(), "ab");
+    StInsert(styles_, te_->te(), 100, ("a" + code(3) + "b").c_str(), 0);
+    EXPECT_EQ(te_->text(), "ab");
     expect_runs({{0, 0}, {1, 3}}, 100);
     EXPECT_EQ(g_toolbox, (std::vector<std::string>{"TESetText ab", "TEUseStyleScrap 0 2", "TECalText"}));
 }
@@ -306,10 +319,10 @@ TEST_F(EstheticTEStyleTest, InsertAfterTextKeepsTheStylesAlreadyThere)
 {
     ey(3, 21, 12, 1, 14, 1, 2, 3);
     ey(4, 22, 9, 2, 11, 4, 5, 6);
-    StInsert(styles_, te_.te(), 100, (code(4) + "old").c_str(), 1);
+    StInsert(styles_, te_->te(), 100, (code(4) + "old").c_str(), 1);
     g_toolbox.clear();
-    StInsert(styles_, te_.te(), 100, (code(3) + "new").c_str(), 1);
-    EXPECT_EQ(te_.text(), "oldnew");
+    StInsert(styles_, te_->te(), 100, (code(3) + "new").c_str(), 1);
+    EXPECT_EQ(te_->text(), "oldnew");
     expect_runs({{0, 4}, {3, 3}}, 100);
     EXPECT_EQ(g_toolbox, (std::vector<std::string>{"TESetSelect 0 32767", "TEGetStyleScrapHandle", "TESetText oldnew",
                                                    "TEUseStyleScrap 0 3", "TEUseStyleScrap 3 6", "TECalText"}));
@@ -318,8 +331,8 @@ TEST_F(EstheticTEStyleTest, InsertAfterTextKeepsTheStylesAlreadyThere)
 TEST_F(EstheticTEStyleTest, AnUnknownStyleIdTakesTheDefaultStyle)
 {
     ey(3, 21, 12, 1, 14, 1, 2, 3);
-    StInsert(styles_, te_.te(), 100, ("a" + code(9) + "b" + code(3) + "c").c_str(), 1);
-    EXPECT_EQ(te_.text(), "abc");
+    StInsert(styles_, te_->te(), 100, ("a" + code(9) + "b" + code(3) + "c").c_str(), 1);
+    EXPECT_EQ(te_->text(), "abc");
     expect_runs({{0, 0}, {2, 3}}, 100);
     EXPECT_EQ(take_errors(), std::vector<std::string>{"St PutStyleInScrpStyleTab:could not find style 9."});
 }
@@ -327,8 +340,8 @@ TEST_F(EstheticTEStyleTest, AnUnknownStyleIdTakesTheDefaultStyle)
 TEST_F(EstheticTEStyleTest, ATrailingCodeWithoutNumberEndsTheText)
 {
     ey(3, 21, 12, 1, 14, 1, 2, 3);
-    StInsert(styles_, te_.te(), 100, (code(3) + "ab" + kCode + "l").c_str(), 1);
-    EXPECT_EQ(te_.text(), "ab");
+    StInsert(styles_, te_->te(), 100, (code(3) + "ab" + kCode + "l").c_str(), 1);
+    EXPECT_EQ(te_->text(), "ab");
     expect_runs({{0, 3}}, 100);
     EXPECT_TRUE(take_errors().empty());
 }
@@ -340,10 +353,10 @@ TEST_F(EstheticTEStyleTest, TwoThousandCodesFitInOneScrap)
     for (int i = 0; i < 2000; i++)
         text += code(i % 2 ? 3 : 0) + "x";
     g_toolbox.clear();
-    StInsert(styles_, te_.te(), 100, text.c_str(), 1);
-    EXPECT_EQ(te_.text(), "start" + std::string(2000, 'x'));
+    StInsert(styles_, te_->te(), 100, text.c_str(), 1);
+    EXPECT_EQ(te_->text(), "start" + std::string(2000, 'x'));
     EXPECT_EQ(g_toolbox.at(0), "TEStyleInsert 2001");
-    std::vector<FakeStyledTE::Run> runs = te_.runs();
+    std::vector<FakeStyledTE::Run> runs = te_->runs();
     ASSERT_EQ(runs.size(), 2000u); /* "start" and the first x share the default style */
     EXPECT_EQ(runs.back().start, 5 + 1999);
     expect_look(runs.back().style, expect_style(3, 100));
@@ -353,9 +366,9 @@ TEST_F(EstheticTEStyleTest, PlainTextTakesTheDefaultStyleOverTheWholeRecord)
 {
     StSetDefault(styles_, 3, 12, 1, 0, 5);
     g_toolbox.clear();
-    StInsert(styles_, te_.te(), 200, "plain", 0);
-    EXPECT_EQ(te_.text(), "plain");
-    std::vector<FakeStyledTE::Run> runs = te_.runs();
+    StInsert(styles_, te_->te(), 200, "plain", 0);
+    EXPECT_EQ(te_->text(), "plain");
+    std::vector<FakeStyledTE::Run> runs = te_->runs();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].style.font, 3);
     EXPECT_EQ(runs[0].style.face, 1);
@@ -368,16 +381,16 @@ TEST_F(EstheticTEStyleTest, PlainTextTakesTheDefaultStyleOverTheWholeRecord)
 TEST_F(EstheticTEStyleTest, AnEmptyTextSetsTheNullStyleHeights)
 {
     StSetDefault(styles_, 3, 12, 0, 0, 10); /* line height 14, ascent 9 */
-    StInsert(styles_, te_.te(), 200, "", 1);
-    EXPECT_EQ(te_.text(), "");
-    EXPECT_EQ(te_.style_table().stHeight, 28);
-    EXPECT_EQ(te_.style_table().stAscent, 18);
-    EXPECT_EQ(te_.line_heights().lhHeight, 28);
-    EXPECT_EQ(te_.line_heights().lhAscent, 18);
-    ASSERT_EQ((*te_.null_scrap())->scrpNStyles, 1);
-    EXPECT_EQ((*te_.null_scrap())->scrpStyleTab[0].scrpHeight, 28);
-    EXPECT_EQ((*te_.null_scrap())->scrpStyleTab[0].scrpAscent, 18);
-    EXPECT_EQ((*te_.null_scrap())->scrpStyleTab[0].scrpSize, 24);
+    StInsert(styles_, te_->te(), 200, "", 1);
+    EXPECT_EQ(te_->text(), "");
+    EXPECT_EQ(te_->style_table().stHeight, 28);
+    EXPECT_EQ(te_->style_table().stAscent, 18);
+    EXPECT_EQ(te_->line_heights().lhHeight, 28);
+    EXPECT_EQ(te_->line_heights().lhAscent, 18);
+    ASSERT_EQ((*te_->null_scrap())->scrpNStyles, 1);
+    EXPECT_EQ((*te_->null_scrap())->scrpStyleTab[0].scrpHeight, 28);
+    EXPECT_EQ((*te_->null_scrap())->scrpStyleTab[0].scrpAscent, 18);
+    EXPECT_EQ((*te_->null_scrap())->scrpStyleTab[0].scrpSize, 24);
     EXPECT_EQ(take_messages(), (std::vector<std::string>{
                                    "## St CopyNullScrap default height was 16",
                                    "##                        but you want 28",
@@ -385,7 +398,7 @@ TEST_F(EstheticTEStyleTest, AnEmptyTextSetsTheNullStyleHeights)
                                    "##                        but you want 18",
                                }));
     /* Once they agree nothing is traced. */
-    StInsert(styles_, te_.te(), 200, nullptr, 1);
+    StInsert(styles_, te_->te(), 200, nullptr, 1);
     EXPECT_TRUE(take_messages().empty());
 }
 
@@ -401,9 +414,9 @@ TEST_F(EstheticTEStyleTest, AnalysingGivesTheStyleCodedTextBackAtEveryZoom)
     for (SInt16 zoom : {100, 200}) {
         for (const std::string &t : texts) {
             SCOPED_TRACE(t + " at " + std::to_string(zoom));
-            te_.set("", {});
-            StInsert(styles_, te_.te(), zoom, t.c_str(), 1);
-            char *back = StGetAnalysedTEStyles(styles_, te_.te(), zoom);
+            te_->set("", {});
+            StInsert(styles_, te_->te(), zoom, t.c_str(), 1);
+            char *back = StGetAnalysedTEStyles(styles_, te_->te(), zoom);
             ASSERT_NE(back, nullptr);
             EXPECT_EQ(std::string(back), t);
             std::free(back);
@@ -417,11 +430,11 @@ TEST_F(EstheticTEStyleTest, AnalysingAddsAStyleUnderAFreeId)
     ey(1, 21, 12, 1, 14, 1, 2, 3);
     ey(3, 22, 9, 2, 11, 4, 5, 6); /* ids 0, 1, 3: the list's length would be 3, taken */
     Style fresh = {4, 2, 18, {9, 9, 9}, 22, 14};
-    te_.set("xy", fresh);
-    te_.set_selection(1, 2);
-    te_.set_active(true);
+    te_->set("xy", fresh);
+    te_->set_selection(1, 2);
+    te_->set_active(true);
     g_toolbox.clear();
-    char *back = StGetAnalysedTEStyles(styles_, te_.te(), 200);
+    char *back = StGetAnalysedTEStyles(styles_, te_->te(), 200);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(std::string(back), code(2) + "xy");
     std::free(back);
@@ -433,21 +446,21 @@ TEST_F(EstheticTEStyleTest, AnalysingAddsAStyleUnderAFreeId)
     EXPECT_EQ(s->ascent, 7);
     EXPECT_EQ(ids(), (std::vector<UInt16>{0, 1, 3, 2}));
     /* The selection and the active state are as they were. */
-    EXPECT_EQ((*te_.te())->selStart, 1);
-    EXPECT_EQ((*te_.te())->selEnd, 2);
-    EXPECT_TRUE(te_.active());
+    EXPECT_EQ((*te_->te())->selStart, 1);
+    EXPECT_EQ((*te_->te())->selEnd, 2);
+    EXPECT_TRUE(te_->active());
     EXPECT_EQ(g_toolbox, (std::vector<std::string>{"TEDeactivate", "TESetSelect 0 32767", "TEGetStyleScrapHandle",
                                                    "TESetSelect 1 2", "TEActivate"}));
 }
 
 TEST_F(EstheticTEStyleTest, AnalysingARecordWithoutTextOrStyles)
 {
-    te_.set("", {});
-    char *back = StGetAnalysedTEStyles(styles_, te_.te(), 100);
+    te_->set("", {});
+    char *back = StGetAnalysedTEStyles(styles_, te_->te(), 100);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(std::string(back), "");
     std::free(back);
-    EXPECT_EQ(StGetAnalysedTEStyles(nullptr, te_.te(), 100), nullptr);
+    EXPECT_EQ(StGetAnalysedTEStyles(nullptr, te_->te(), 100), nullptr);
     EXPECT_EQ(StGetAnalysedTEStyles(styles_, nullptr, 100), nullptr);
     EXPECT_EQ(take_errors(), (std::vector<std::string>{"St GetAnalysedTEStyles:listeStyles==NULL",
                                                        "St GetAnalysedTEStyles:hTE==NULL"}));
