@@ -50,17 +50,6 @@ constexpr SInt16 kCouleurDefaut = 10;
 /* ET lines name the font of this number, whatever they say. */
 constexpr SInt16 kPoliceET = 3;
 
-void erreur(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void erreur(const char *format, ...)
-{
-    char ligne[kTxLigneMax];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(ligne, sizeof ligne, format, args);
-    va_end(args);
-    TxPutErrorMessage(ligne);
-}
-
 /* A counted text as a Pascal string; false when it does not fit. */
 bool versPascal(StringPtr dst, const char *texte, SInt32 longueur)
 {
@@ -97,8 +86,7 @@ const unsigned char *nomDuType(AttributT *at)
 void refuserLigne(const char *fonction, AttributT *at)
 {
     const unsigned char *type = nomDuType(at);
-    erreur("%s:line too long, attribute %.*s of type %.*s not written", fonction, at->nom[0],
-           reinterpret_cast<const char *>(at->nom + 1), type[0], reinterpret_cast<const char *>(type + 1));
+    FmErreur("%s:line too long, attribute %s of type %s not written", fonction, NomMessage(at->nom).c_str(), NomMessage(type).c_str());
 }
 
 /* Common entry of the writers: the to-save test and the arguments. */
@@ -111,12 +99,12 @@ bool aEcrire(AttributT *at, McWriterProc ecrivain, const char *fonction, OSErr *
         return false;
     }
     if (!ecrivain) {
-        erreur("%s:writer==NULL", fonction);
+        FmErreur("%s:writer==NULL", fonction);
         *resultat = paramErr;
         return false;
     }
     if (!at->typeObjet) {
-        erreur("%s:pTypeObjet==NULL", fonction);
+        FmErreur("%s:pTypeObjet==NULL", fonction);
         *resultat = paramErr;
         return false;
     }
@@ -155,8 +143,7 @@ AttributT *AtCreerAttributT(ConstStr255Param nom, const char *nomExterne, SInt32
     Str255 externe, classe, defaut;
     if (!versPascal(externe, nomExterne, lgNomExterne) || !versPascal(classe, nomClasse, lgNomClasse) ||
         !versPascal(defaut, libDefaut, lgLibDefaut)) {
-        erreur("At CreerAttributT:a name or default value of %.*s is longer than 255", nom[0],
-               reinterpret_cast<const char *>(nom + 1));
+        FmErreur("At CreerAttributT:a name or default value of %s is longer than 255", NomMessage(nom).c_str());
         return nullptr;
     }
     if (!SqIsMemoryAvailable())
@@ -589,8 +576,7 @@ OSErr AtTransAU(MContext *contexte, McWriterProc ecrivain, ConstStr255Param clas
     TypeObjet *arrivee = CfGetNamedClasse(classeArr, types);
     if (!connecteur || !depart || !arrivee) {
         ConstStr255Param inconnue = !connecteur ? classeC : !depart ? classeDep : classeArr;
-        erreur("At TransAU:unknown class %.*s, connection rule not written", inconnue[0],
-               reinterpret_cast<const char *>(inconnue + 1));
+        FmErreur("At TransAU:unknown class %s, connection rule not written", NomMessage(inconnue).c_str());
         return noErr;
     }
     if ((CfGetImportance(depart) & kCfNonSauve) || (CfGetImportance(arrivee) & kCfNonSauve))
@@ -607,8 +593,7 @@ OSErr AtTransAU(MContext *contexte, McWriterProc ecrivain, ConstStr255Param clas
     ajouterAttributAU(ligne, classeAttArr, modeArr);
     ligne.ajoute(")");
     if (ligne.tropLongue()) {
-        erreur("At TransAU:line too long, connection rule of %.*s not written", classeC[0],
-               reinterpret_cast<const char *>(classeC + 1));
+        FmErreur("At TransAU:line too long, connection rule of %s not written", NomMessage(classeC).c_str());
         return paramErr;
     }
     ecrivain(contexte, ligne.texte(), ligne.longueur());

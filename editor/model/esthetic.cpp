@@ -35,21 +35,10 @@ constexpr std::size_t kMaxRuns = 32767;
 /* Whole-text selection end for TextEdit: past any text it can hold. */
 constexpr SInt32 kFinTexte = 32767;
 
-void erreur(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void erreur(const char *format, ...)
-{
-    char ligne[kTxLigneMax];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(ligne, sizeof ligne, format, args);
-    va_end(args);
-    TxPutErrorMessage(ligne);
-}
-
 RGBColor couleurDeIndex(SInt16 index, const char *fonction)
 {
     if (index < 0 || index >= kStNbCouleurs) {
-        erreur("%s:unknown colour index %d", fonction, index);
+        FmErreur("%s:unknown colour index %d", fonction, index);
         index = 10;
     }
     return g_RGBColor[index == 0 ? 10 : index];
@@ -178,12 +167,12 @@ EstheticStyle *nouveauStyle(UInt16 id, SInt16 font, SInt16 size, SInt16 face, SI
 EstheticStyle *styleDefaut(Liste *styles, const char *fonction)
 {
     if (!styles) {
-        erreur("%s:listeStyles==NULL", fonction);
+        FmErreur("%s:listeStyles==NULL", fonction);
         return nullptr;
     }
     EstheticStyle *s = static_cast<EstheticStyle *>(ListePremier(styles));
     if (!s)
-        erreur("%s:ListePremier==NULL", fonction);
+        FmErreur("%s:ListePremier==NULL", fonction);
     return s;
 }
 
@@ -191,7 +180,7 @@ SInt16 zoomValide(SInt16 zoom, const char *fonction)
 {
     if (zoom > 0)
         return zoom;
-    erreur("%s:zoom %d is not positive, 100 used", fonction, zoom);
+    FmErreur("%s:zoom %d is not positive, 100 used", fonction, zoom);
     return 100;
 }
 
@@ -435,7 +424,7 @@ WaitStyle *StFillEstheticStyle(Liste *styles, UInt16 stID, SInt16 font, SInt16 s
     const RGBColor couleur = {c1, c3, c2};
     if (g_CommandFrom != kFromPaste) {
         if (styleDeId(styles, stID)) {
-            erreur("St FillEstheticStyle: style ID %d already exists.", stID);
+            FmErreur("St FillEstheticStyle: style ID %d already exists.", stID);
             return nullptr;
         }
         EstheticStyle *s = nouveauStyle(stID, font, size, face, lineHeight, couleur);
@@ -499,9 +488,8 @@ OSErr StTransEY(Liste *styles, ConstStr255Param nomAttribut, ConstStr255Param no
         ligne.ajoute(",%d,%d,%d,%d,%d,%d)", s->size, s->face, s->lineHeight, s->color.red, s->color.blue,
                      s->color.green);
         if (ligne.tropLongue()) {
-            erreur("St TransEY:line too long, style %d of attribute %.*s of type %.*s not written", s->stID,
-                   nomAttribut[0], reinterpret_cast<const char *>(nomAttribut + 1), nomType[0],
-                   reinterpret_cast<const char *>(nomType + 1));
+            FmErreur("St TransEY:line too long, style %d of attribute %s of type %s not written", s->stID,
+                   NomMessage(nomAttribut).c_str(), NomMessage(nomType).c_str());
             resultat = paramErr;
             continue;
         }
@@ -594,7 +582,7 @@ void StInsert(Liste *styles, TEHandle te, SInt16 zoom, const char *texte, UInt8 
     bool debutCode = static_cast<unsigned char>(texte[0]) == kStCode;
     std::size_t nbRuns = nbCodes + (debutCode ? 0 : 1);
     if (nbRuns > kMaxRuns) {
-        erreur("St Insert:%zu style runs, more than a style scrap holds; text not inserted", nbRuns);
+        FmErreur("St Insert:%zu style runs, more than a style scrap holds; text not inserted", nbRuns);
         return;
     }
     Handle h = NewHandleClear(static_cast<Size>(offsetof(StScrpRec, scrpStyleTab) + nbRuns * sizeof(ScrpSTElement)));
@@ -622,7 +610,7 @@ void StInsert(Liste *styles, TEHandle te, SInt16 zoom, const char *texte, UInt8 
         p = lireCode(code, &id);
         EstheticStyle *s = styleDeId(styles, id);
         if (!s) {
-            erreur("St PutStyleInScrpStyleTab:could not find style %d.", id);
+            FmErreur("St PutStyleInScrpStyleTab:could not find style %d.", id);
             s = defaut;
         }
         remplirEntree(&e, static_cast<SInt32>(plain.size()), *s, zoom);
@@ -817,6 +805,26 @@ void LigneDefinition::ajouteNom(ConstStr255Param nom)
     std::memcpy(texte_ + n_, nom + 1, nom[0]);
     n_ += nom[0];
     texte_[n_] = '\0';
+}
+
+NomMessage::NomMessage(ConstStr255Param nom)
+{
+    std::size_t n = nom ? nom[0] : 0;
+    std::size_t garde = std::min<std::size_t>(n, 64);
+    if (garde)
+        std::memcpy(texte_, nom + 1, garde);
+    if (n > garde)
+        std::memcpy(texte_ + garde, "...", 3);
+}
+
+void FmErreur(const char *format, ...)
+{
+    char ligne[kTxLigneMax];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(ligne, sizeof ligne, format, args);
+    va_end(args);
+    TxPutErrorMessage(ligne);
 }
 
 /* ---- Allocation ----------------------------------------------------------- */

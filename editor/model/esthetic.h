@@ -144,6 +144,20 @@ private:
     bool trop_ = false;
 };
 
+/* A name as the formalism's messages quote it: a console line holds 255
+ * characters, so a long name is cut to its first 64 bytes and "...". */
+class NomMessage {
+public:
+    explicit NomMessage(ConstStr255Param nom);
+    const char *c_str() const { return texte_; }
+
+private:
+    char texte_[64 + 4] = {};
+};
+
+/* A formatted error message of the formalism's modules. */
+void FmErreur(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
 /* ---- Allocation ----------------------------------------------------------- */
 
 /* Styles, attribute types, object types, formalisms and connection rules

@@ -29,17 +29,6 @@ constexpr UInt16 kGroupeOutils = 3;
 constexpr SInt16 kStrMessages = 3;
 constexpr SInt16 kStrVersion = 10;
 
-void erreur(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void erreur(const char *format, ...)
-{
-    char ligne[kTxLigneMax];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(ligne, sizeof ligne, format, args);
-    va_end(args);
-    TxPutErrorMessage(ligne);
-}
-
 bool verifie(const void *p, const char *message)
 {
     if (!p)
@@ -158,6 +147,22 @@ std::string formater(ConstStr255Param modele, const std::vector<Argument> &argum
 std::string enC(ConstStr255Param p)
 {
     return std::string(reinterpret_cast<const char *>(p + 1), p[0]);
+}
+
+void composerDO(LigneDefinition &ligne, ConstStr255Param interne, ConstStr255Param externe, UInt32 flags)
+{
+    ligne.ajoute("DO(");
+    ligne.ajouteNom(interne);
+    ligne.ajoute(",");
+    ligne.ajouteNom(externe);
+    ligne.ajoute(",%" PRIu32 ")", flags);
+}
+
+/* Names the formalism by the name the user sees, else by its own. */
+void refuserDO(const char *fonction, ConstStr255Param interne, ConstStr255Param externe)
+{
+    ConstStr255Param nom = externe[0] ? externe : interne;
+    FmErreur("%s:DO line longer than 255 bytes, formalism %s refused", fonction, NomMessage(nom).c_str());
 }
 
 } // namespace
@@ -369,7 +374,7 @@ void MFAdd2Autorisation(Formalism *formalism, ConstStr255Param classeC, ConstStr
      * refused rather than kept and written back. */
     for (ConstStr255Param classe : {classeC, classeDep, classeArr})
         if (!CfGetNamedClasse(classe, formalism->typesObjet)) {
-            erreur("MF Add2Autorisation:unknown class %.*s", classe[0], reinterpret_cast<const char *>(classe + 1));
+            FmErreur("MF Add2Autorisation:unknown class %s", NomMessage(classe).c_str());
             return;
         }
     Noms noms = {classeC, classeDep, classeAttDep, classeArr, classeAttArr};
@@ -456,8 +461,19 @@ SInt16 CcDO(Formalism *formalism, const char *nomInterne, UInt16 lgInterne, cons
         TxPutErrorMessage("Cc DO:formalism name longer than 255 or missing");
         return 0;
     }
-    TextPCpy(formalism->nomInterne, static_cast<SInt16>(lgInterne), lgInterne ? nomInterne : "");
-    TextPCpy(formalism->nomExterne, static_cast<SInt16>(lgExterne), lgExterne ? nomExterne : "");
+    Str255 interne, externe;
+    TextPCpy(interne, static_cast<SInt16>(lgInterne), lgInterne ? nomInterne : "");
+    TextPCpy(externe, static_cast<SInt16>(lgExterne), lgExterne ? nomExterne : "");
+    /* A formalism whose DO line could not be written back could not be
+     * saved: it is refused when it is named. */
+    LigneDefinition ligne;
+    composerDO(ligne, interne, externe, flags);
+    if (ligne.tropLongue()) {
+        refuserDO("Cc DO", interne, externe);
+        return 0;
+    }
+    StrPCpy(formalism->nomInterne, interne);
+    StrPCpy(formalism->nomExterne, externe);
     formalism->flags = flags;
     return 1;
 }
@@ -505,26 +521,22 @@ SInt16 CcWP(Formalism *formalism, UInt8 montre, SInt16 h, SInt16 v)
 
 namespace {
 
-OSErr ecrireNoms(Formalism *f, MContext *contexte, McWriterProc ecrivain)
+/* The DO and VM lines. A DO line that would pass 255 bytes is refused and
+ * nothing is written: the lines of a formalism without its name could not
+ * be read back. */
+OSErr ecrireNoms(Formalism *f, MContext *contexte, McWriterProc ecrivain, const char *fonction)
 {
-    OSErr resultat = noErr;
     LigneDefinition ligne;
-    ligne.ajoute("DO(");
-    ligne.ajouteNom(f->nomInterne);
-    ligne.ajoute(",");
-    ligne.ajouteNom(f->nomExterne);
-    ligne.ajoute(",%" PRIu32 ")", f->flags);
+    composerDO(ligne, f->nomInterne, f->nomExterne, f->flags);
     if (ligne.tropLongue()) {
-        erreur("MF TransFormalismNames:DO line too long, formalism %.*s not named", f->nomExterne[0],
-               reinterpret_cast<const char *>(f->nomExterne + 1));
-        resultat = paramErr;
-    } else {
-        ecrivain(contexte, ligne.texte(), ligne.longueur());
+        refuserDO(fonction, f->nomInterne, f->nomExterne);
+        return paramErr;
     }
+    ecrivain(contexte, ligne.texte(), ligne.longueur());
     char vm[32];
     int n = std::snprintf(vm, sizeof vm, "VM(%d,%d,%d)", f->version[0], f->version[1], f->version[2]);
     ecrivain(contexte, vm, n);
-    return resultat;
+    return noErr;
 }
 
 void ecrireFixe(MContext *contexte, McWriterProc ecrivain, const char *texte)
@@ -543,7 +555,7 @@ OSErr MFTransFormalismNames(MContext *contexte, McWriterProc ecrivain)
         TxPutErrorMessage("MF TransFormalismNames:writer==NULL");
         return paramErr;
     }
-    return ecrireNoms(f, contexte, ecrivain);
+    return ecrireNoms(f, contexte, ecrivain, "MF TransFormalismNames");
 }
 
 OSErr MFTransFormalism(MContext *contexte, McWriterProc ecrivain)
@@ -555,7 +567,9 @@ OSErr MFTransFormalism(MContext *contexte, McWriterProc ecrivain)
         TxPutErrorMessage("MF TransFormalism:writer==NULL");
         return paramErr;
     }
-    OSErr resultat = ecrireNoms(f, contexte, ecrivain);
+    OSErr resultat = ecrireNoms(f, contexte, ecrivain, "MF TransFormalism");
+    if (resultat != noErr)
+        return resultat;
     auto garder = [&resultat](OSErr err) {
         if (resultat == noErr)
             resultat = err;

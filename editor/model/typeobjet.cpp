@@ -29,17 +29,6 @@ constexpr Pattern kNoir = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
 constexpr RGBColor kCouleurNoire = {0, 0, 0};
 constexpr RGBColor kCouleurRouge = {65535, 0, 0};
 
-void erreur(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void erreur(const char *format, ...)
-{
-    char ligne[kTxLigneMax];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(ligne, sizeof ligne, format, args);
-    va_end(args);
-    TxPutErrorMessage(ligne);
-}
-
 bool verifie(const TypeObjet *type, const char *message)
 {
     if (!type)
@@ -295,8 +284,7 @@ void copierNom(StringPtr dst, TypeObjet *type, const unsigned char *(*champ)(Typ
 
 void refuserType(const char *fonction, TypeObjet *type)
 {
-    erreur("%s:line too long, type %.*s not written", fonction, type->nomType[0],
-           reinterpret_cast<const char *>(type->nomType + 1));
+    FmErreur("%s:line too long, type %s not written", fonction, NomMessage(type->nomType).c_str());
 }
 
 /* The "OB" line alone. */
@@ -418,6 +406,13 @@ TypeObjet *CfCreerTypeObjetNC(UInt32 classe, SInt16 noType, UInt32 forme, SInt16
                               UInt32 interieur, SInt16 palette, SInt16 reglageB, SInt16 couleur, UInt32 route1,
                               UInt32 route2, UInt32 route4, UInt32 route8)
 {
+    /* A type of no class (4, or a number no class has) could be neither
+     * drawn nor written back; arcs have their own constructor. */
+    if (!classeConnue(classe) || classe == kCfArc) {
+        FmErreur("Cf CreerTypeObjetNC:class %" PRIu32 " is not the class of a node, box, port, bend point or tool",
+                 classe);
+        return nullptr;
+    }
     TypeObjet *type = nouveauType(classe, noType, forme, CfDetermineCursor(classe, forme, interieur, 0, 0, 0));
     if (!type)
         return nullptr;

@@ -117,6 +117,11 @@ struct PStr {
     operator ConstStr255Param() const { return bytes; }
 };
 std::string from_pstr(ConstStr255Param p);
+/* A long name as messages quote it: its first 64 bytes and "...". */
+inline std::string cut(const std::string &name)
+{
+    return name.size() > 64 ? name.substr(0, 64) + "..." : name;
+}
 
 /* The data words of a list's live cells, in order (a walk, so that the scan
  * cursor is left as walks leave it). */

@@ -196,9 +196,16 @@ TEST_F(EstheticTest, TransEYRefusesALineThatWouldPass255Bytes)
     std::string longName(230, 'a');
     EXPECT_EQ(StTransEY(styles_, PStr(longName), PStr("Place"), writer, &context_), paramErr);
     EXPECT_TRUE(take_lines().empty());
-    std::vector<std::string> errors = take_errors();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("St TransEY:line too long, style 3 of attribute aaaa", 0), 0u) << errors[0];
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"St TransEY:line too long, style 3 of attribute " +
+                                                      cut(longName) + " of type Place not written"});
+    /* The default style alone writes nothing, however long the names. */
+    Liste *seul = CreerListe();
+    ASSERT_NE(StInitEsthetic(seul, 20, 10, 0, 12, 10), nullptr);
+    EXPECT_EQ(StTransEY(seul, PStr(longName), PStr(longName), writer, &context_), noErr);
+    EXPECT_TRUE(take_lines().empty());
+    std::free(ListePremier(seul));
+    ViderListe(seul);
+    DetruireListe(seul);
 }
 
 /* ---- Style-coded text ------------------------------------------------------ */

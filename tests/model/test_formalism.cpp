@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ void *failing_calloc(std::size_t, std::size_t)
 
 const std::string kVersionAlert = "Lorvo %u.%u.%u cannot open the \xD2%s\xD3 formalism.\r"
                                   "To do that, you need Lorvo %u.%u.%u or higher.\r"
-                                  "https://lorvo.invalid/";
+                                  "https://www.lorvo.org/";
 
 class FormalismTest : public FormalismFixture {
 protected:
@@ -140,16 +141,36 @@ TEST_F(FormalismTest, AFullFormalismWritesItsLinesInOrder)
     EXPECT_TRUE(take_errors().empty());
 }
 
-TEST_F(FormalismTest, ALongDONameIsRefusedAndNamesTheFormalism)
+TEST_F(FormalismTest, ALongDOLineIsRefusedAndNamesTheFormalism)
 {
-    std::string longName(200, 'n');
+    /* 200 + 100 bytes of names: each fits a name, the line does not. */
+    std::string internal(200, 'n');
     std::string ext(100, 'e');
-    ASSERT_EQ(CcDO(f_, longName.data(), 200, ext.data(), 100, 0), 1);
-    EXPECT_EQ(MFTransFormalism(&context_, writer), paramErr);
+    EXPECT_EQ(CcDO(f_, internal.data(), 200, ext.data(), 100, 0), 0);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"Cc DO:DO line longer than 255 bytes, formalism " + cut(ext) + " refused"});
+    /* No change: the formalism is still unnamed and takes a DO that fits. */
+    EXPECT_EQ(f_->nomInterne[0], 0);
+    EXPECT_EQ(f_->nomExterne[0], 0);
+    std::string over(243, 'x'); /* DO(243:x...,0:,0) is 256 bytes */
+    EXPECT_EQ(CcDO(f_, over.data(), 243, "", 0, 0), 0);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"Cc DO:DO line longer than 255 bytes, formalism " + cut(over) + " refused"});
+    std::string fits(242, 'x'); /* 255 bytes */
+    EXPECT_EQ(CcDO(f_, fits.data(), 242, "", 0, 0), 1);
+    EXPECT_EQ(MFTransFormalismNames(&context_, writer), noErr);
     std::vector<std::string> lines = take_lines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "VM(2,8,0)");
-    EXPECT_EQ(take_errors(), std::vector<std::string>{"MF TransFormalismNames:DO line too long, formalism " + ext + " not named"});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "DO(242:" + fits + ",0:,0)");
+    EXPECT_EQ(lines[0].size(), 255u);
+
+    /* A record that got such names anyway is not written at all. */
+    std::memset(f_->nomExterne, 'e', 101);
+    f_->nomExterne[0] = 100;
+    EXPECT_EQ(MFTransFormalism(&context_, writer), paramErr);
+    EXPECT_EQ(MFTransFormalismNames(&context_, writer), paramErr);
+    EXPECT_TRUE(take_lines().empty());
+    EXPECT_EQ(take_errors(), (std::vector<std::string>{
+                                 "MF TransFormalism:DO line longer than 255 bytes, formalism " + cut(ext) + " refused",
+                                 "MF TransFormalismNames:DO line longer than 255 bytes, formalism " + cut(ext) + " refused"}));
 }
 
 TEST_F(FormalismTest, NoFormalismInTheContextWritesNothing)
@@ -317,7 +338,7 @@ TEST_F(FormalismTest, VersionsAboveTheProgramsAreRefusedWithTheAlert)
             EXPECT_EQ(f_->version[2], 3);
             std::string want = "Lorvo 2.8.0 cannot open the \xD2Petri\xD3 formalism.\rTo do that, you need Lorvo " +
                                std::to_string(c.v[0]) + "." + std::to_string(c.v[1]) + "." + std::to_string(c.v[2]) +
-                               " or higher.\rhttps://lorvo.invalid/";
+                               " or higher.\rhttps://www.lorvo.org/";
             EXPECT_EQ(g_fakes.alertes, std::vector<std::string>{want});
         }
     }

@@ -446,7 +446,16 @@ TEST_F(TypeObjetTest, EOLines)
     /* A bend point's line has eight fields after "EO(". */
     EXPECT_EQ(std::count(lines[3].begin(), lines[3].end(), ','), 7);
 
-    TypeObjet *four = node(4, 1, 3);
+    /* No type of class 4 is made; a record that has it anyway writes
+     * nothing. */
+    for (UInt32 klass : {0u, 2u, 4u, 9u, 0x80000001u}) {
+        EXPECT_EQ(CfCreerTypeObjetNC(klass, 1, 3, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1), nullptr);
+        EXPECT_EQ(take_errors(),
+                  std::vector<std::string>{"Cf CreerTypeObjetNC:class " + std::to_string(klass) +
+                                           " is not the class of a node, box, port, bend point or tool"});
+    }
+    TypeObjet *four = node(kCfNoeud, 1, 3);
+    four->classe = 4;
     EXPECT_EQ(CfActionTransEO(four, writer, &context_), paramErr);
     EXPECT_EQ(CfActionTransOB(four, writer, &context_), paramErr);
     EXPECT_TRUE(take_lines().empty());
@@ -505,7 +514,7 @@ TEST_F(TypeObjetTest, ALongOBLineIsRefusedWithItsATLines)
     CfAddAttributT(place, AtCreerAttributT(PStr("name"), "Name", 4, "label", 5, nullptr, 0, 2, kAtASauvegarder));
     EXPECT_EQ(CfActionTransOB(place, writer, &context_), paramErr);
     EXPECT_TRUE(take_lines().empty());
-    EXPECT_EQ(take_errors(), std::vector<std::string>{"CfActionTransOB:line too long, type " + name + " not written"});
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"CfActionTransOB:line too long, type " + cut(name) + " not written"});
 }
 
 } // namespace
