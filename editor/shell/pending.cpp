@@ -1,7 +1,12 @@
 /* Functions of the editor's shell that other modules already call and whose
  * own module is not built yet: each stops the program, naming itself. The
  * file shrinks as the modules land. */
+#include "editor/shell/clipboard.h"
 #include "editor/shell/dite.h"
+#include "editor/shell/palette.h"
+#include "editor/shell/routing.h"
+#include "editor/shell/sq.h"
+#include "editor/shell/widgets.h"
 
 #include "toolbox/core/base.h"
 
@@ -9,3 +14,31 @@ TEHandle DiTEGetTE(DiTEHandle)
 {
     lg_error("%s is not built yet", "DiTEGetTE");
 }
+
+#define LG_SHELL_STOP(ret, name, ...) \
+    ret name(__VA_ARGS__)             \
+    {                                 \
+        lg_error("%s is not built yet", #name); \
+    }
+
+LG_SHELL_STOP(void, SqAlert, const char *)
+LG_SHELL_STOP(SInt16, SqIsMemoryAvailable)
+LG_SHELL_STOP(SInt16, DiGetSmallFontID)
+LG_SHELL_STOP(SInt16, DiGetSmallFontSize)
+LG_SHELL_STOP(void, DrAddTranscodeStyle, AttributT *, WaitStyle *)
+LG_SHELL_STOP(void, RT2ReOrganise, Objet)
+LG_SHELL_STOP(void, MPInit)
+LG_SHELL_STOP(Palette *, MPNewPalette, Formalism *)
+LG_SHELL_STOP(void, MPDeletePalette, Palette *)
+LG_SHELL_STOP(void, MPAttachToGroup, Palette *, TypeObjet *, UInt16)
+LG_SHELL_STOP(void, MPDetach, Palette *, TypeObjet *)
+LG_SHELL_STOP(TypeObjet *, MPGetTypeCourant, Palette *)
+LG_SHELL_STOP(void, MPEnter, Palette *)
+LG_SHELL_STOP(void, MPActive, Palette *)
+LG_SHELL_STOP(void, MPDesactive, Palette *)
+LG_SHELL_STOP(SInt16, MPIsVisible, Palette *)
+LG_SHELL_STOP(void, MPShowHide, Palette *, UInt8)
+LG_SHELL_STOP(void, MPUpdateFormalism, Palette *)
+LG_SHELL_STOP(void, MPPutMessage, Palette *, const char *)
+LG_SHELL_STOP(SInt16, MPCcWP, Palette *, UInt8, SInt16, SInt16)
+LG_SHELL_STOP(void, MPTransPosPalette, MContext *, Palette *, McWriterProc)

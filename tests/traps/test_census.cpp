@@ -1,12 +1,14 @@
 /* The census of the trap slots and of the entry-point rows: which slots are
  * implemented, what they are called, which handler each names, what the
  * tables hold, and that every entry point lands on a slot that knows it. */
+#include "tests/traps/dispatch_test_support.h"
+#include "tests/traps/trap_test_support.h"
+
 #include "toolbox/core/startup.h"
 #include "toolbox/traps/trap_frame.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -76,13 +78,7 @@ const TableView kTables[] = {
      kLgToolboxTrapCount, 0xA800},
 };
 
-std::string lower(const std::string &s)
-{
-    std::string out = s;
-    for (char &c : out)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+using lorvo_test::lower;
 
 std::string hex_word(unsigned word)
 {
@@ -234,42 +230,13 @@ TEST_F(TrapCensusTest, HandlersFollowTheNamingRuleAndServeOneSlotEach)
 
 /* ---- Entry-point rows ------------------------------------------------ */
 
-enum class Shape { Trap, Selector, SelectorBlock, ParamBlock, FSSelector };
-
-struct EntryRow {
-    const char *file;
-    const char *name;
-    unsigned word;
-    unsigned long selector;
-    Shape shape;
-};
-
-#undef LG_ENTRY
-#undef LG_SELECTOR_ENTRY
-#undef LG_SELECTOR_BLOCK_ENTRY
-#undef LG_PB_ENTRY
-#undef LG_FS_SELECTOR_ENTRY
-#define LG_ENTRY(name, word, ...) {LG_CENSUS_FILE, #name, word, 0, Shape::Trap},
-#define LG_SELECTOR_ENTRY(name, word, selector, ...) {LG_CENSUS_FILE, #name, word, selector, Shape::Selector},
-#define LG_SELECTOR_BLOCK_ENTRY(name, word, selector, ...) \
-    {LG_CENSUS_FILE, #name, word, selector, Shape::SelectorBlock},
-#define LG_PB_ENTRY(name, word, pbtype) {LG_CENSUS_FILE, #name, word, 0, Shape::ParamBlock},
-#define LG_FS_SELECTOR_ENTRY(name, word, selector, pbtype) {LG_CENSUS_FILE, #name, word, selector, Shape::FSSelector},
-
-const EntryRow kEntryRows[] = {
-#include "all_entry_rows.inc"
-};
-
-#undef LG_ENTRY
-#undef LG_SELECTOR_ENTRY
-#undef LG_SELECTOR_BLOCK_ENTRY
-#undef LG_PB_ENTRY
-#undef LG_FS_SELECTOR_ENTRY
+using lorvo_test::EntryRow;
+using lorvo_test::EntryShape;
 
 TEST_F(TrapCensusTest, EveryEntryPointReachesASlotThatKnowsIt)
 {
     std::set<std::string> files;
-    for (const EntryRow &row : kEntryRows) {
+    for (const EntryRow &row : lorvo_test::entry_rows()) {
         SCOPED_TRACE(std::string(row.file) + ": " + row.name);
         files.insert(row.file);
         ASSERT_GE(row.word, 0xA000u);
@@ -285,21 +252,21 @@ TEST_F(TrapCensusTest, EveryEntryPointReachesASlotThatKnowsIt)
             EXPECT_TRUE(info.implemented || info.name) << slot_label(t, index) << " neither implemented nor named";
         }
         switch (row.shape) {
-        case Shape::ParamBlock:
+        case EntryShape::ParamBlock:
             EXPECT_FALSE(toolbox) << "parameter-block calls are OS traps";
             break;
-        case Shape::FSSelector:
+        case EntryShape::FSSelector:
             EXPECT_FALSE(toolbox);
             EXPECT_EQ(index, 0x60u) << "file calls through _FSDispatch";
             break;
-        case Shape::Selector:
-        case Shape::SelectorBlock:
+        case EntryShape::Selector:
+        case EntryShape::SelectorBlock:
             if (info.implemented) {
                 EXPECT_EQ(std::string(info.handler).rfind("lg_dispatch_", 0), 0u)
                     << "a selector call needs a dispatcher in " << slot_label(t, index);
             }
             break;
-        case Shape::Trap:
+        case EntryShape::Trap:
             break;
         }
     }
@@ -312,7 +279,7 @@ TEST_F(TrapCensusTest, EveryEntryPointReachesASlotThatKnowsIt)
 TEST_F(TrapCensusTest, NoTwoEntryRowsDisagree)
 {
     std::map<std::string, const EntryRow *> by_name;
-    for (const EntryRow &row : kEntryRows) {
+    for (const EntryRow &row : lorvo_test::entry_rows()) {
         auto [it, fresh] = by_name.emplace(row.name, &row);
         if (fresh)
             continue;
@@ -322,7 +289,7 @@ TEST_F(TrapCensusTest, NoTwoEntryRowsDisagree)
     }
     /* One word, one slot: aliases share a word, never a name. */
     std::map<std::pair<unsigned, unsigned long>, std::vector<std::string>> by_call;
-    for (const EntryRow &row : kEntryRows)
+    for (const EntryRow &row : lorvo_test::entry_rows())
         by_call[{row.word, row.selector}].push_back(row.name);
     EXPECT_EQ(by_call.at({0xA746, 0}), (std::vector<std::string>{"GetToolTrapAddress", "GetToolboxTrapAddress"}));
     EXPECT_EQ(by_call.at({0xA647, 0}), (std::vector<std::string>{"SetToolTrapAddress", "SetToolboxTrapAddress"}));

@@ -21,7 +21,7 @@ struct Seen {
     std::vector<std::intptr_t> args;
 } seen;
 
-constexpr std::uintptr_t kHigh = 0x00007F1234567890u;
+using lorvo_test::kHighAddress;
 
 OSErr seen_words(SInt16 w, Boolean b, Point p, Ptr q, SInt8 s)
 {
@@ -94,21 +94,22 @@ TEST_F(SelectorDispatchTest, ArgumentsArriveAtTheirWidths)
 {
     auto call = &lg_trap_selector_entry<0xA823, 1, OSErr, SInt16, Boolean, Point, Ptr, SInt8>;
     Point p{-7, 12345};
-    OSErr r = call(static_cast<SInt16>(0x18000), static_cast<Boolean>(0x101), p, reinterpret_cast<Ptr>(kHigh),
+    OSErr r = call(static_cast<SInt16>(0x18000), static_cast<Boolean>(0x101), p, reinterpret_cast<Ptr>(kHighAddress),
                    static_cast<SInt8>(0xF0));
     EXPECT_EQ(r, -5);
     ASSERT_EQ(seen.calls, 1);
     EXPECT_EQ(seen.trap, 0xA823);
-    EXPECT_EQ(seen.args, (std::vector<std::intptr_t>{-32768, 1, -7, 12345, static_cast<std::intptr_t>(kHigh), -16}));
+    EXPECT_EQ(seen.args,
+              (std::vector<std::intptr_t>{-32768, 1, -7, 12345, static_cast<std::intptr_t>(kHighAddress), -16}));
 }
 
 TEST_F(SelectorDispatchTest, ResultsAreShapedByTheRow)
 {
     auto point = &lg_trap_selector_entry<0xA823, 2, Point, Handle>;
-    Point r = point(reinterpret_cast<Handle>(kHigh));
+    Point r = point(reinterpret_cast<Handle>(kHighAddress));
     EXPECT_EQ(r.v, -2);
     EXPECT_EQ(r.h, 300);
-    EXPECT_EQ(seen.args[0], static_cast<std::intptr_t>(kHigh));
+    EXPECT_EQ(seen.args[0], static_cast<std::intptr_t>(kHighAddress));
 
     /* Called directly, a dispatcher answers the packed v << 16 | h. */
     lg::selector_block<Handle> block(2, nullptr);
@@ -121,7 +122,8 @@ TEST_F(SelectorDispatchTest, ResultsAreShapedByTheRow)
     EXPECT_EQ(lg_dispatch_test_whole(pblock.header(), 0), 0);
 
     auto packed = &lg_trap_selector_entry<0xA823, 0x00160047, Handle, Handle>;
-    EXPECT_EQ(packed(reinterpret_cast<Handle>(kHigh)), reinterpret_cast<Handle>(kHigh)) << "pointer-sized result intact";
+    EXPECT_EQ(packed(reinterpret_cast<Handle>(kHighAddress)), reinterpret_cast<Handle>(kHighAddress))
+        << "pointer-sized result intact";
 }
 
 TEST_F(SelectorDispatchTest, Low16MatchIgnoresTheFlagsAbove)
@@ -150,18 +152,14 @@ TEST_F(SelectorDispatchTest, CensusListsTheRows)
 
 using SelectorDispatchDeathTest = SelectorDispatchTest;
 
-template <UInt32 Selector>
-void call_unhandled()
-{
-    lg_trap_selector_entry<0xA823, Selector, OSErr>();
-}
+using lorvo_test::call_selector;
 
 TEST_F(SelectorDispatchDeathTest, UnhandledOrPendingSelectorsStopNamingTheDispatcher)
 {
-    const char *expected = "Fatal Error: DARUDIVO Error: unimplemented trap 0xa823 \\(_AliasDispatch\\) called\\.";
-    EXPECT_EXIT(call_unhandled<9>(), ::testing::ExitedWithCode(1), expected);
-    EXPECT_EXIT(call_unhandled<4>(), ::testing::ExitedWithCode(1), expected) << "pending row";
-    EXPECT_EXIT(call_unhandled<0x80000001u>(), ::testing::ExitedWithCode(1), expected) << "high bits count";
+    const std::string expected = lorvo_test::unimplemented_trap_report("0xa823 \\(_AliasDispatch\\)");
+    EXPECT_EXIT((call_selector<0xA823, 9>()), ::testing::ExitedWithCode(1), expected);
+    EXPECT_EXIT((call_selector<0xA823, 4>()), ::testing::ExitedWithCode(1), expected) << "pending row";
+    EXPECT_EXIT((call_selector<0xA823, 0x80000001u>()), ::testing::ExitedWithCode(1), expected) << "high bits count";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
  * handlers in place of the managers that are not built yet: each selector
  * reaches its handler with its arguments, results come back packed as the
  * rows say, and every other selector stops naming the dispatcher. */
+#include "tests/traps/dispatch_test_support.h"
 #include "tests/traps/trap_test_support.h"
 
 #include <mac/AppleEvents.h>
@@ -34,20 +35,12 @@
 namespace {
 
 using lorvo_test::as_proc;
+using lorvo_test::call_defaults;
+using lorvo_test::far;
+using lorvo_test::kHighAddress;
+using lorvo_test::wide;
 
-constexpr std::uintptr_t kHighAddress = 0x00007F1234567890u;
 const std::intptr_t H = static_cast<std::intptr_t>(kHighAddress);
-
-template <typename T>
-T far(std::uintptr_t offset = 0)
-{
-    return reinterpret_cast<T>(kHighAddress + offset);
-}
-
-int wide(int v)
-{
-    return v;
-}
 
 /* ---- Recording handlers standing in for the managers ------------------- */
 
@@ -59,19 +52,6 @@ struct Shadow {
 Shadow shadow;
 std::intptr_t shadow_answer = 0;
 ScriptRunStatus shadow_run{};
-
-template <typename T>
-void note(T v)
-{
-    if constexpr (std::is_same_v<T, Point>) {
-        shadow.args.push_back(v.v);
-        shadow.args.push_back(v.h);
-    } else if constexpr (std::is_pointer_v<T>) {
-        shadow.args.push_back(reinterpret_cast<std::intptr_t>(v));
-    } else {
-        shadow.args.push_back(static_cast<std::intptr_t>(v));
-    }
-}
 
 template <typename R>
 R shadow_result()
@@ -87,7 +67,7 @@ R shadow_handler(A... args)
 {
     shadow.calls++;
     shadow.args.clear();
-    (note(args), ...);
+    (lorvo_test::flatten(shadow.args, args), ...);
     return shadow_result<R>();
 }
 
@@ -130,54 +110,14 @@ namespace {
 } // namespace
 #undef LG_DISPATCH_MODE
 
-#define LG_DISPATCH_MODE LG_DISPATCH_CENSUS
-#include "toolbox/traps/dispatch.h"
-namespace {
-#include "toolbox/traps/dispatch/a816.def"
-#include "toolbox/traps/dispatch/a82e.def"
-#include "toolbox/traps/dispatch/a83d.def"
-#include "toolbox/traps/dispatch/a8b5.def"
-#include "toolbox/traps/dispatch/a8fd.def"
-#include "toolbox/traps/dispatch/a9e9.def"
-#include "toolbox/traps/dispatch/a9ea.def"
-#include "toolbox/traps/dispatch/a9ed.def"
-#include "toolbox/traps/dispatch/aaa2.def"
-#include "toolbox/traps/dispatch/aaa3.def"
-#include "toolbox/traps/dispatch/ab1d.def"
-} // namespace
-#undef LG_DISPATCH_MODE
-
 namespace {
 
-const lg::dispatcher_info kDispatchers[] = {
-#define LG_DISPATCH_MODE LG_DISPATCH_LIST
-#include "toolbox/traps/dispatch.h"
-#include "toolbox/traps/dispatch/a816.def"
-#include "toolbox/traps/dispatch/a82e.def"
-#include "toolbox/traps/dispatch/a83d.def"
-#include "toolbox/traps/dispatch/a8b5.def"
-#include "toolbox/traps/dispatch/a8fd.def"
-#include "toolbox/traps/dispatch/a9e9.def"
-#include "toolbox/traps/dispatch/a9ea.def"
-#include "toolbox/traps/dispatch/a9ed.def"
-#include "toolbox/traps/dispatch/aaa2.def"
-#include "toolbox/traps/dispatch/aaa3.def"
-#include "toolbox/traps/dispatch/ab1d.def"
-#undef LG_DISPATCH_MODE
-};
-
-/* The dispatchers whose rows are this file's subject; _Pack2 and _Pack3 are
- * listed only to check the Disk Initialization and Standard File entry
- * points against them. */
+/* The dispatchers whose rows are this file's subject; the entry points of
+ * Disk Initialization and Standard File are also checked against _Pack2
+ * and _Pack3. */
 const std::set<UInt16> kOwnWords = {0xA816, 0xA82E, 0xA83D, 0xA8B5, 0xA8FD, 0xA9ED, 0xAAA2, 0xAAA3, 0xAB1D};
 
-const lg::dispatcher_info *dispatcher(UInt16 word)
-{
-    for (const lg::dispatcher_info &d : kDispatchers)
-        if (d.word == word)
-            return &d;
-    return nullptr;
-}
+using lorvo_test::find_dispatcher;
 
 UInt32 matched(UInt16 word, UInt32 selector)
 {
@@ -186,7 +126,7 @@ UInt32 matched(UInt16 word, UInt32 selector)
 
 const lg::selector_row *row_for(UInt16 word, UInt32 selector)
 {
-    const lg::dispatcher_info *d = dispatcher(word);
+    const lg::dispatcher_info *d = find_dispatcher(word);
     if (!d)
         return nullptr;
     for (std::size_t i = 1; i < d->count; ++i)
@@ -263,7 +203,7 @@ TEST_F(DispatchGfxTest, EachDispatcherHasTheRowsOfItsTable)
     };
     for (const Expect &e : expected) {
         SCOPED_TRACE(e.name);
-        const lg::dispatcher_info *d = dispatcher(e.word);
+        const lg::dispatcher_info *d = find_dispatcher(e.word);
         ASSERT_NE(d, nullptr);
         EXPECT_STREQ(d->name, e.name);
         EXPECT_EQ(d->count, e.rows + 1) << "placeholder and the table's rows";
@@ -282,7 +222,7 @@ TEST_F(DispatchGfxTest, RowsAreDistinctAndNameHandlersOfKnownManagers)
     const std::set<std::string> managers = {"ae",     "text",    "script",     "qd",
                                             "print",  "osutil",  "colorpicker", "palette",
                                             "imagecompression"};
-    for (const lg::dispatcher_info &d : kDispatchers) {
+    for (const lg::dispatcher_info &d : lorvo_test::all_dispatchers()) {
         if (!kOwnWords.count(d.word))
             continue;
         SCOPED_TRACE(d.name);
@@ -327,36 +267,6 @@ TEST_F(DispatchGfxTest, SelectorsWithoutACaseHaveNoRow)
 
 /* ---- Agreement with the entry points ------------------------------------ */
 
-struct EntrySignature {
-    const char *name;
-    UInt16 word;
-    UInt32 selector;
-    const char *signature;
-};
-
-#undef LG_ENTRY
-#undef LG_SELECTOR_ENTRY
-#undef LG_SELECTOR_BLOCK_ENTRY
-#define LG_ENTRY(...)
-#define LG_SELECTOR_ENTRY(name, word, selector, result, ...) \
-    {#name, word, selector, lg::signature_name<result __VA_OPT__(, ) __VA_ARGS__>()},
-#define LG_SELECTOR_BLOCK_ENTRY LG_SELECTOR_ENTRY
-
-const EntrySignature kSelectorEntries[] = {
-#include <mac/entries/AppleEvents.def>
-#include <mac/entries/ColorPicker.def>
-#include <mac/entries/DiskInit.def>
-#include <mac/entries/Printing.def>
-#include <mac/entries/QDOffscreen.def>
-#include <mac/entries/Quickdraw.def>
-#include <mac/entries/StandardFile.def>
-#include <mac/entries/TextEdit.def>
-};
-
-#undef LG_ENTRY
-#undef LG_SELECTOR_ENTRY
-#undef LG_SELECTOR_BLOCK_ENTRY
-
 TEST_F(DispatchGfxTest, EveryHandledEntryPointAgreesWithItsRow)
 {
     /* The calls whose selector has no case, by the tables. */
@@ -376,9 +286,11 @@ TEST_F(DispatchGfxTest, EveryHandledEntryPointAgreesWithItsRow)
         {"AESetTheCurrentEvent", lg::signature_name<void, const AppleEvent *>()},
     };
     int checked = 0;
-    for (const EntrySignature &e : kSelectorEntries) {
+    for (const lorvo_test::SelectorEntry &e :
+         lorvo_test::selector_entries_of({"AppleEvents.def", "ColorPicker.def", "DiskInit.def", "Printing.def",
+                                          "QDOffscreen.def", "Quickdraw.def", "StandardFile.def", "TextEdit.def"})) {
         SCOPED_TRACE(e.name);
-        const lg::dispatcher_info *d = dispatcher(e.word);
+        const lg::dispatcher_info *d = find_dispatcher(e.word);
         ASSERT_NE(d, nullptr) << std::hex << e.word;
         const bool own = kOwnWords.count(e.word) != 0;
         if (!own && d->count == 1)
@@ -400,18 +312,7 @@ TEST_F(DispatchGfxTest, EveryHandledEntryPointAgreesWithItsRow)
 
 /* ---- The generated code over the rows ----------------------------------- */
 
-std::string lower(std::string s)
-{
-    for (char &c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-template <typename R, typename... A>
-void call_with_defaults(R (*entry)(A...))
-{
-    entry(A{}...);
-}
+using lorvo_test::lower;
 
 struct EntryCall {
     const char *name;
@@ -419,12 +320,9 @@ struct EntryCall {
     void (*call)();
 };
 
-template <auto Entry>
-void call_defaults()
-{
-    call_with_defaults(Entry);
-}
-
+#undef LG_ENTRY
+#undef LG_SELECTOR_ENTRY
+#undef LG_SELECTOR_BLOCK_ENTRY
 #define LG_ENTRY(...)
 #define LG_SELECTOR_ENTRY(name, word, ...) {#name, word, &call_defaults<name>},
 #define LG_SELECTOR_BLOCK_ENTRY LG_SELECTOR_ENTRY
@@ -637,11 +535,7 @@ TEST_F(DispatchGfxTest, PaletteAndImageCompressionRowsUnpackTheirBlocks)
 
 using DispatchGfxDeathTest = DispatchGfxTest;
 
-template <UInt16 Word, UInt32 Selector>
-void call_selector()
-{
-    lg_trap_selector_entry<Word, Selector, OSErr>();
-}
+using lorvo_test::call_selector;
 
 template <UInt32 Selector>
 void call_prglue()
@@ -649,13 +543,7 @@ void call_prglue()
     lg_trap_selector_block_entry<0xA8FD, Selector, void>();
 }
 
-struct StopCase {
-    const char *name;
-    void (*call)();
-    const char *message;
-};
-
-const StopCase kStops[] = {
+const std::vector<lorvo_test::StopCase> kStops = {
     {"AEManagerInfo", &call_selector<0xA816, 0x0441>, "0xa816 \\(_Pack8\\)"},
     {"TEDispatch 16", &call_selector<0xA83D, 16>, "0xa83d \\(_TEDispatch\\)"},
     {"IsCmdChar", &call_selector<0xA8B5, 0x8206FFD0>, "0xa8b5 \\(_ScriptUtil\\)"},
@@ -668,24 +556,15 @@ const StopCase kStops[] = {
     {"QDExtensions 0x00040005", &call_selector<0xAB1D, 0x00040005>, "0xab1d \\(_QDExtensions\\)"},
 };
 
-void expect_stops()
-{
-    for (const StopCase &c : kStops) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EXIT(c.call(), ::testing::ExitedWithCode(1),
-                    std::string("Fatal Error: DARUDIVO Error: unimplemented trap ") + c.message + " called\\.");
-    }
-}
-
 TEST_F(DispatchGfxDeathTest, SelectorsWithoutACaseStopNamingTheDispatcher)
 {
     use_shadows();
-    expect_stops();
+    lorvo_test::expect_each_stops(kStops);
 }
 
 TEST_F(DispatchGfxDeathTest, TheBuiltDispatchersStopForThemToo)
 {
-    expect_stops();
+    lorvo_test::expect_each_stops(kStops);
 }
 
 } // namespace

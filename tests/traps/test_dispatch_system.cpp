@@ -3,6 +3,7 @@
  * Toolbox's tables (selector, handler, how the result is shaped), the
  * agreement of each row with the entry points that reach it, and the stop,
  * naming the dispatcher, of every selector without a case. */
+#include "tests/traps/dispatch_test_support.h"
 #include "tests/traps/trap_test_support.h"
 
 #include <mac/Aliases.h>
@@ -30,60 +31,21 @@
 #include <type_traits>
 #include <vector>
 
-#define LG_DISPATCH_MODE LG_DISPATCH_CENSUS
-#include "toolbox/traps/dispatch.h"
-#include "toolbox/traps/dispatch/a060.def"
-#include "toolbox/traps/dispatch/a0dd.def"
-#include "toolbox/traps/dispatch/a800.def"
-#include "toolbox/traps/dispatch/a822.def"
-#include "toolbox/traps/dispatch/a823.def"
-#include "toolbox/traps/dispatch/a82b.def"
-#include "toolbox/traps/dispatch/a82d.def"
-#include "toolbox/traps/dispatch/a88f.def"
-#include "toolbox/traps/dispatch/a9e9.def"
-#include "toolbox/traps/dispatch/a9ea.def"
-#include "toolbox/traps/dispatch/aa52.def"
-#include "toolbox/traps/dispatch/abf2.def"
-#undef LG_DISPATCH_MODE
-
 namespace {
 
-const lg::dispatcher_info kDispatchers[] = {
-#define LG_DISPATCH_MODE LG_DISPATCH_LIST
-#include "toolbox/traps/dispatch.h"
-#include "toolbox/traps/dispatch/a060.def"
-#include "toolbox/traps/dispatch/a0dd.def"
-#include "toolbox/traps/dispatch/a800.def"
-#include "toolbox/traps/dispatch/a822.def"
-#include "toolbox/traps/dispatch/a823.def"
-#include "toolbox/traps/dispatch/a82b.def"
-#include "toolbox/traps/dispatch/a82d.def"
-#include "toolbox/traps/dispatch/a88f.def"
-#include "toolbox/traps/dispatch/a9e9.def"
-#include "toolbox/traps/dispatch/a9ea.def"
-#include "toolbox/traps/dispatch/aa52.def"
-#include "toolbox/traps/dispatch/abf2.def"
-#undef LG_DISPATCH_MODE
-};
-
-/* v none (the dispatcher answers 0), W a 16-bit code, L a 32-bit value
- * unchanged, A an address unchanged, B a Boolean unchanged. */
-template <typename R>
-constexpr char result_kind()
+/* The dispatchers of these families, in the order of the Toolbox's tables
+ * below. */
+std::vector<lg::dispatcher_info> system_dispatchers()
 {
-    if constexpr (std::is_void_v<R>)
-        return 'v';
-    else if constexpr (std::is_pointer_v<R>)
-        return 'A';
-    else if constexpr (std::is_same_v<R, Boolean>)
-        return 'B';
-    else if constexpr (sizeof(R) == 2)
-        return 'W';
-    else
-        return 'L';
+    return lorvo_test::dispatchers_of(
+        {0xA060, 0xA0DD, 0xA800, 0xA822, 0xA823, 0xA82B, 0xA82D, 0xA88F, 0xA9E9, 0xA9EA, 0xAA52, 0xABF2});
 }
 
-/* The rows once more, with the kind of their result. */
+using lorvo_test::result_kind;
+
+/* The rows once more, with the kind of their result: v none (the dispatcher
+ * answers 0), W a 16-bit code, L a 32-bit value unchanged, A an address
+ * unchanged, B a Boolean unchanged. */
 struct RowKind {
     unsigned word;
     UInt32 selector;
@@ -293,12 +255,13 @@ std::vector<DispatcherTable> toolbox_tables()
 TEST(DispatchSystemCensus, EachDispatcherHasExactlyTheRowsOfItsTable)
 {
     const std::vector<DispatcherTable> tables = toolbox_tables();
-    ASSERT_EQ(std::size(kDispatchers), tables.size());
+    const std::vector<lg::dispatcher_info> dispatchers = system_dispatchers();
+    ASSERT_EQ(std::size(dispatchers), tables.size());
     const std::vector<RowKind> kinds = row_kinds();
     std::size_t total = 0;
     for (std::size_t k = 0; k < tables.size(); ++k) {
         const DispatcherTable &t = tables[k];
-        const lg::dispatcher_info &d = kDispatchers[k];
+        const lg::dispatcher_info &d = dispatchers[k];
         SCOPED_TRACE(t.name);
         EXPECT_EQ(d.word, t.word);
         EXPECT_STREQ(d.name, t.name);
@@ -336,7 +299,9 @@ TEST(DispatchSystemCensus, FileSystemDispatchHandlesTheListedSelectorsAndNoOther
         expected.insert(s);
     for (UInt32 s = 34; s <= 37; ++s)
         expected.insert(s);
-    const lg::dispatcher_info &d = kDispatchers[0];
+    const std::vector<lg::dispatcher_info> dispatchers = system_dispatchers();
+    ASSERT_FALSE(dispatchers.empty());
+    const lg::dispatcher_info &d = dispatchers[0];
     std::set<UInt32> actual;
     for (std::size_t i = 1; i < d.count; ++i)
         actual.insert(d.rows[i].selector);
@@ -349,7 +314,7 @@ TEST(DispatchSystemCensus, FileSystemDispatchHandlesTheListedSelectorsAndNoOther
         for (UInt32 s = a; s <= b; ++s)
             os_expected.insert(s);
     std::set<UInt32> os_actual;
-    for (const lg::dispatcher_info &od : kDispatchers)
+    for (const lg::dispatcher_info &od : dispatchers)
         if (od.word == 0xA88F)
             for (std::size_t i = 1; i < od.count; ++i)
                 os_actual.insert(od.rows[i].selector);
@@ -358,41 +323,6 @@ TEST(DispatchSystemCensus, FileSystemDispatchHandlesTheListedSelectorsAndNoOther
 
 /* ---- Rows and the entry points that reach them ------------------------ */
 
-struct EntrySignature {
-    const char *name;
-    unsigned word;
-    UInt32 selector;
-    const char *signature;
-};
-
-#undef LG_ENTRY
-#undef LG_SELECTOR_ENTRY
-#undef LG_SELECTOR_BLOCK_ENTRY
-#undef LG_PB_ENTRY
-#undef LG_FS_SELECTOR_ENTRY
-#define LG_ENTRY(...)
-#define LG_PB_ENTRY(...)
-#define LG_SELECTOR_BLOCK_ENTRY(...)
-#define LG_SELECTOR_ENTRY(name, word, selector, result, ...) \
-    {#name, word, selector, lg::signature_name<result __VA_OPT__(, ) __VA_ARGS__>()},
-#define LG_FS_SELECTOR_ENTRY(name, word, selector, pbtype) {#name, word, selector, lg::signature_name<OSErr, pbtype *>()},
-const EntrySignature kEntrySignatures[] = {
-#include <mac/entries/Aliases.def>
-#include <mac/entries/DiskInit.def>
-#include <mac/entries/Editions.def>
-#include <mac/entries/Files.def>
-#include <mac/entries/Folders.def>
-#include <mac/entries/Memory.def>
-#include <mac/entries/Processes.def>
-#include <mac/entries/Sound.def>
-#include <mac/entries/StandardFile.def>
-};
-#undef LG_ENTRY
-#undef LG_SELECTOR_ENTRY
-#undef LG_SELECTOR_BLOCK_ENTRY
-#undef LG_PB_ENTRY
-#undef LG_FS_SELECTOR_ENTRY
-
 TEST(DispatchSystemCensus, EveryEntryPointPassesWhatItsRowUnpacks)
 {
     /* The plain PBOpenDF forms pass a ParamBlockRec where the HFS forms pass
@@ -400,11 +330,15 @@ TEST(DispatchSystemCensus, EveryEntryPointPassesWhatItsRowUnpacks)
      * form, and every other field it reads sits alike in both. */
     const std::set<std::string> plain_open_df = {"PBOpenDFSync", "PBOpenDFAsync"};
     std::map<std::pair<unsigned, UInt32>, const lg::selector_row *> rows;
-    for (const lg::dispatcher_info &d : kDispatchers)
+    for (const lg::dispatcher_info &d : system_dispatchers())
         for (std::size_t i = 1; i < d.count; ++i)
             rows[{d.word, d.rows[i].selector}] = &d.rows[i];
     int matched = 0;
-    for (const EntrySignature &e : kEntrySignatures) {
+    for (const lorvo_test::SelectorEntry &e :
+         lorvo_test::selector_entries_of({"Aliases.def", "DiskInit.def", "Editions.def", "Files.def", "Folders.def",
+                                          "Memory.def", "Processes.def", "Sound.def", "StandardFile.def"})) {
+        if (e.shape == lorvo_test::EntryShape::SelectorBlock)
+            continue; /* _PrGlue's form: none of these families */
         SCOPED_TRACE(e.name);
         const unsigned word = (e.word & kLgTrapToolboxBit) ? e.word : (e.word & 0xF0FF);
         auto it = rows.find({word, e.selector});
@@ -429,11 +363,7 @@ TEST(DispatchSystemCensus, EveryEntryPointPassesWhatItsRowUnpacks)
 class DispatchSystemTest : public lorvo_test::TrapTablesTest {};
 using DispatchSystemDeathTest = DispatchSystemTest;
 
-template <UInt16 Word, UInt32 Selector>
-void call_with_selector()
-{
-    lg_trap_selector_entry<Word, Selector, OSErr>();
-}
+using lorvo_test::call_selector;
 
 template <UInt16 Word, UInt32 Selector>
 void call_fs_with_selector()
@@ -442,36 +372,24 @@ void call_fs_with_selector()
     lg_trap_fs_selector_entry<Word, Selector, HParamBlockRec>(&pb);
 }
 
-std::string report(const char *word, const char *name)
-{
-    return std::string("^Fatal Error: DARUDIVO Error: unimplemented trap ") + word + " \\(" + name + "\\) called\\.";
-}
-
 TEST_F(DispatchSystemDeathTest, SelectorsWithoutACaseStopNamingTheDispatcher)
 {
-    struct {
-        void (*call)();
-        std::string expected;
-    } const cases[] = {
-        {&call_fs_with_selector<0xA660, 58>, report("0xa660", "_FSDispatch")},
-        {&call_with_selector<0xA0DD, 11>, report("0xa0dd", "_PPC")},
-        {&call_with_selector<0xA800, 0x02240018>, report("0xa800", "_SoundDispatch")},
-        {&call_with_selector<0xA822, 2>, report("0xa822", "_ResourceDispatch")},
-        {&call_with_selector<0xA823, 4>, report("0xa823", "_AliasDispatch")},
-        {&call_with_selector<0xA823, 13>, report("0xa823", "_AliasDispatch")},
-        {&call_with_selector<0xA82B, 0x0D01>, report("0xa82b", "_Pack9")},
-        {&call_with_selector<0xA82D, 0x0206>, report("0xa82d", "_Pack11")},
-        {&call_with_selector<0xA88F, 0x36>, report("0xa88f", "_OSDispatch")},
-        {&call_with_selector<0xA88F, 71>, report("0xa88f", "_OSDispatch")},
-        {&call_with_selector<0xA9E9, 12>, report("0xa9e9", "_Pack2")},
-        {&call_with_selector<0xA9EA, 9>, report("0xa9ea", "_Pack3")},
-        {&call_with_selector<0xAA52, 16>, report("0xaa52", "_HighLevelFSDispatch")},
-        {&call_with_selector<0xABF2, 0x0305>, report("0xabf2", "_ThreadDispatch")},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.expected);
-        EXPECT_EXIT(c.call(), ::testing::ExitedWithCode(1), c.expected);
-    }
+    lorvo_test::expect_each_stops({
+        {"_FSDispatch 58", &call_fs_with_selector<0xA660, 58>, "0xa660 \\(_FSDispatch\\)"},
+        {"_PPC 11", &call_selector<0xA0DD, 11>, "0xa0dd \\(_PPC\\)"},
+        {"_SoundDispatch 0x02240018", &call_selector<0xA800, 0x02240018>, "0xa800 \\(_SoundDispatch\\)"},
+        {"_ResourceDispatch 2", &call_selector<0xA822, 2>, "0xa822 \\(_ResourceDispatch\\)"},
+        {"_AliasDispatch 4", &call_selector<0xA823, 4>, "0xa823 \\(_AliasDispatch\\)"},
+        {"_AliasDispatch 13", &call_selector<0xA823, 13>, "0xa823 \\(_AliasDispatch\\)"},
+        {"_Pack9 0x0D01", &call_selector<0xA82B, 0x0D01>, "0xa82b \\(_Pack9\\)"},
+        {"_Pack11 0x0206", &call_selector<0xA82D, 0x0206>, "0xa82d \\(_Pack11\\)"},
+        {"_OSDispatch 0x36", &call_selector<0xA88F, 0x36>, "0xa88f \\(_OSDispatch\\)"},
+        {"_OSDispatch 71", &call_selector<0xA88F, 71>, "0xa88f \\(_OSDispatch\\)"},
+        {"_Pack2 12", &call_selector<0xA9E9, 12>, "0xa9e9 \\(_Pack2\\)"},
+        {"_Pack3 9", &call_selector<0xA9EA, 9>, "0xa9ea \\(_Pack3\\)"},
+        {"_HighLevelFSDispatch 16", &call_selector<0xAA52, 16>, "0xaa52 \\(_HighLevelFSDispatch\\)"},
+        {"_ThreadDispatch 0x0305", &call_selector<0xABF2, 0x0305>, "0xabf2 \\(_ThreadDispatch\\)"},
+    });
 }
 
 } // namespace

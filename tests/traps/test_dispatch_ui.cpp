@@ -3,6 +3,7 @@
  * Their rows are counted and sampled against the published tables, their
  * signatures compared with the entry points of the same calls, and every
  * selector without a row stops the program naming the dispatcher. */
+#include "tests/traps/dispatch_test_support.h"
 #include "tests/traps/trap_test_support.h"
 
 #include <mac/Dialogs.h>
@@ -22,63 +23,20 @@
 #include <utility>
 #include <vector>
 
-#define LG_DISPATCH_MODE LG_DISPATCH_CENSUS
-#include "toolbox/traps/dispatch.h"
-#include "toolbox/traps/dispatch/a854.def"
-#include "toolbox/traps/dispatch/a9e7.def"
-#include "toolbox/traps/dispatch/aa68.def"
-#include "toolbox/traps/dispatch/abc9.def"
-#include "toolbox/traps/dispatch/abed.def"
-#undef LG_DISPATCH_MODE
-
 namespace {
 
-const lg::dispatcher_info ui_dispatchers[] = {
-#define LG_DISPATCH_MODE LG_DISPATCH_LIST
-#include "toolbox/traps/dispatch.h"
-#include "toolbox/traps/dispatch/a854.def"
-#include "toolbox/traps/dispatch/a9e7.def"
-#include "toolbox/traps/dispatch/aa68.def"
-#include "toolbox/traps/dispatch/abc9.def"
-#include "toolbox/traps/dispatch/abed.def"
-#undef LG_DISPATCH_MODE
-};
+/* The dispatchers of the user-interface families. */
+std::vector<lg::dispatcher_info> ui_dispatchers()
+{
+    return lorvo_test::dispatchers_of({0xA854, 0xA9E7, 0xAA68, 0xABC9, 0xABED});
+}
 
 /* The selector entry points of the same families, with their signatures. */
-struct SelectorEntry {
-    const char *name;
-    UInt16 word;
-    UInt32 selector;
-    const char *signature;
-};
+using lorvo_test::SelectorEntry;
 
-#undef LG_ENTRY
-#undef LG_SELECTOR_ENTRY
-#undef LG_SELECTOR_BLOCK_ENTRY
-#undef LG_PB_ENTRY
-#undef LG_FS_SELECTOR_ENTRY
-#define LG_ENTRY(...)
-#define LG_SELECTOR_ENTRY(name, word, selector, result, ...) \
-    {#name, word, selector, lg::signature_name<result __VA_OPT__(, ) __VA_ARGS__>()},
-
-const SelectorEntry ui_selector_entries[] = {
-#include <mac/entries/Dialogs.def>
-#include <mac/entries/Drag.def>
-#include <mac/entries/Fonts.def>
-#include <mac/entries/Icons.def>
-#include <mac/entries/Lists.def>
-};
-
-#undef LG_ENTRY
-#undef LG_SELECTOR_ENTRY
-
-const lg::dispatcher_info &dispatcher(UInt16 word)
+std::vector<SelectorEntry> ui_selector_entries()
 {
-    for (const lg::dispatcher_info &d : ui_dispatchers)
-        if (d.word == word)
-            return d;
-    ADD_FAILURE() << "no dispatcher " << std::hex << word;
-    return ui_dispatchers[0];
+    return lorvo_test::selector_entries_of({"Dialogs.def", "Drag.def", "Fonts.def", "Icons.def", "Lists.def"});
 }
 
 using Rows = std::map<UInt32, std::string>;
@@ -107,10 +65,12 @@ TEST_F(DispatchUITest, EachDispatcherHasTheRowsOfItsTable)
         {0xAA68, "_DialogDispatch", 4, "lg_dialog_"}, {0xABC9, "_IconDispatch", 24, "lg_icons_"},
         {0xABED, "ABED", 19, "lg_drag_"},
     };
-    ASSERT_EQ(std::size(ui_dispatchers), std::size(expected));
+    ASSERT_EQ(std::size(ui_dispatchers()), std::size(expected));
     for (const auto &e : expected) {
         SCOPED_TRACE(e.name);
-        const lg::dispatcher_info &d = dispatcher(e.word);
+        const lg::dispatcher_info *found = lorvo_test::find_dispatcher(e.word);
+        ASSERT_NE(found, nullptr) << "no dispatcher " << std::hex << e.word;
+        const lg::dispatcher_info &d = *found;
         EXPECT_STREQ(d.name, e.name);
         EXPECT_EQ(d.count, e.rows + 1) << "the placeholder and the rows";
         const Rows rows = rows_of(d);
@@ -161,7 +121,7 @@ TEST_F(DispatchUITest, RowsMatchThePublishedTables)
         {0xABED, 0x23, "lg_drag_waitmousemoved"},
     };
     std::map<UInt16, Rows> rows;
-    for (const lg::dispatcher_info &d : ui_dispatchers)
+    for (const lg::dispatcher_info &d : ui_dispatchers())
         rows[d.word] = rows_of(d);
     for (const Sample &s : samples) {
         SCOPED_TRACE(s.handler);
@@ -185,14 +145,15 @@ TEST_F(DispatchUITest, RowsMatchThePublishedTables)
  * without a row are exactly the calls the tables say stop. */
 TEST_F(DispatchUITest, RowsAndEntryPointsAgreeOnSignatures)
 {
+    const std::vector<SelectorEntry> selector_entries = ui_selector_entries();
     std::map<std::pair<UInt16, UInt32>, const SelectorEntry *> entries;
-    for (const SelectorEntry &e : ui_selector_entries)
+    for (const SelectorEntry &e : selector_entries)
         EXPECT_TRUE(entries.emplace(std::make_pair(e.word, e.selector), &e).second) << e.name << " shares a selector";
 
     std::set<std::string> without_row;
     for (const auto &[key, entry] : entries)
         without_row.insert(entry->name);
-    for (const lg::dispatcher_info &d : ui_dispatchers) {
+    for (const lg::dispatcher_info &d : ui_dispatchers()) {
         for (std::size_t i = 1; i < d.count; ++i) {
             const lg::selector_row &row = d.rows[i];
             SCOPED_TRACE(row.handler);
@@ -216,52 +177,32 @@ TEST_F(DispatchUITest, RowsAndEntryPointsAgreeOnSignatures)
 
 using DispatchUIDeathTest = DispatchUITest;
 
-std::string report(const char *word, const char *name)
-{
-    return std::string("^Fatal Error: DARUDIVO Error: unimplemented trap ") + word + " \\(" + name +
-           "\\) called\\.\n";
-}
-
-template <UInt16 Word, UInt32 Selector>
-void call_selector()
-{
-    lg_trap_selector_entry<Word, Selector, OSErr>();
-}
+using lorvo_test::call_selector;
 
 TEST_F(DispatchUIDeathTest, UnhandledSelectorsNameTheirDispatcher)
 {
-    struct Case {
-        const char *name;
-        void (*call)();
-        const char *word;
-        const char *trap;
-    };
-    const Case cases[] = {
+    lorvo_test::expect_each_stops({
         /* _FontDispatch: 2 to 7 have no case, nor has anything above 12. */
-        {"font 2", &call_selector<0xA854, 2>, "0xa854", "_FontDispatch"},
-        {"font 7", &call_selector<0xA854, 7>, "0xa854", "_FontDispatch"},
-        {"font 13", &call_selector<0xA854, 13>, "0xa854", "_FontDispatch"},
+        {"font 2", &call_selector<0xA854, 2>, "0xa854 \\(_FontDispatch\\)"},
+        {"font 7", &call_selector<0xA854, 7>, "0xa854 \\(_FontDispatch\\)"},
+        {"font 13", &call_selector<0xA854, 13>, "0xa854 \\(_FontDispatch\\)"},
         /* _Pack0: not a multiple of 4, or past 100. */
-        {"pack0 2", &call_selector<0xA9E7, 2>, "0xa9e7", "_Pack0"},
-        {"pack0 0x65", &call_selector<0xA9E7, 0x65>, "0xa9e7", "_Pack0"},
-        {"pack0 0x68", &call_selector<0xA9E7, 0x68>, "0xa9e7", "_Pack0"},
-        {"dialog 0x307", &call_selector<0xAA68, 0x307>, "0xaa68", "_DialogDispatch"},
-        {"dialog 0x03", &call_selector<0xAA68, 0x03>, "0xaa68", "_DialogDispatch"},
-        {"PlotIconHandle", [] { PlotIconHandle(nullptr, kAlignNone, kTransformNone, nullptr); }, "0xabc9",
-         "_IconDispatch"},
-        {"PtInIconMethod", [] { PtInIconMethod(Point{1, 1}, nullptr, kAlignNone, nullptr, nullptr); }, "0xabc9",
-         "_IconDispatch"},
-        {"IconMethodToRgn", [] { IconMethodToRgn(nullptr, nullptr, kAlignNone, nullptr, nullptr); }, "0xabc9",
-         "_IconDispatch"},
-        {"SetDragItemFlavorData", [] { SetDragItemFlavorData(nullptr, 1, 0, nullptr, 0, 0); }, "0xabed", "ABED"},
-        {"GetDragOrigin", [] { GetDragOrigin(nullptr, nullptr); }, "0xabed", "ABED"},
-        {"ZoomRects", [] { ZoomRects(nullptr, nullptr, 8, zoomAccelerate); }, "0xabed", "ABED"},
-        {"ZoomRegion", [] { ZoomRegion(nullptr, Point{0, 0}, 8, zoomDecelerate); }, "0xabed", "ABED"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EXIT(c.call(), ::testing::ExitedWithCode(1), report(c.word, c.trap));
-    }
+        {"pack0 2", &call_selector<0xA9E7, 2>, "0xa9e7 \\(_Pack0\\)"},
+        {"pack0 0x65", &call_selector<0xA9E7, 0x65>, "0xa9e7 \\(_Pack0\\)"},
+        {"pack0 0x68", &call_selector<0xA9E7, 0x68>, "0xa9e7 \\(_Pack0\\)"},
+        {"dialog 0x307", &call_selector<0xAA68, 0x307>, "0xaa68 \\(_DialogDispatch\\)"},
+        {"dialog 0x03", &call_selector<0xAA68, 0x03>, "0xaa68 \\(_DialogDispatch\\)"},
+        {"PlotIconHandle", [] { PlotIconHandle(nullptr, kAlignNone, kTransformNone, nullptr); },
+         "0xabc9 \\(_IconDispatch\\)"},
+        {"PtInIconMethod", [] { PtInIconMethod(Point{1, 1}, nullptr, kAlignNone, nullptr, nullptr); },
+         "0xabc9 \\(_IconDispatch\\)"},
+        {"IconMethodToRgn", [] { IconMethodToRgn(nullptr, nullptr, kAlignNone, nullptr, nullptr); },
+         "0xabc9 \\(_IconDispatch\\)"},
+        {"SetDragItemFlavorData", [] { SetDragItemFlavorData(nullptr, 1, 0, nullptr, 0, 0); }, "0xabed \\(ABED\\)"},
+        {"GetDragOrigin", [] { GetDragOrigin(nullptr, nullptr); }, "0xabed \\(ABED\\)"},
+        {"ZoomRects", [] { ZoomRects(nullptr, nullptr, 8, zoomAccelerate); }, "0xabed \\(ABED\\)"},
+        {"ZoomRegion", [] { ZoomRegion(nullptr, Point{0, 0}, 8, zoomDecelerate); }, "0xabed \\(ABED\\)"},
+    });
 }
 
 } // namespace

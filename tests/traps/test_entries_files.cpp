@@ -4,6 +4,7 @@
  * the outputs it copies back, the free-space product of GetVInfo), and the
  * FSSpec glue that goes on only when its FSSpec could be made. Handlers are
  * recording fakes patched into the slots. */
+#include "tests/traps/dispatch_test_support.h"
 #include "tests/traps/trap_test_support.h"
 
 #include <mac/Devices.h>
@@ -23,34 +24,20 @@
 namespace {
 
 using lorvo_test::as_proc;
+using lorvo_test::EntryRow;
+using lorvo_test::EntryShape;
+using lorvo_test::pb_answer;
+using lorvo_test::pb_seen;
+using lorvo_test::PBSeen;
+using lorvo_test::record_fs;
+using lorvo_test::record_pb;
 
 /* ---- Rows of the two families, as the interface expands them ---------- */
 
-enum class Shape { Trap, Selector, ParamBlock, FSSelector };
-
-struct Row {
-    const char *name;
-    unsigned word;
-    unsigned long selector;
-    Shape shape;
-};
-
-#undef LG_ENTRY
-#undef LG_SELECTOR_ENTRY
-#undef LG_PB_ENTRY
-#undef LG_FS_SELECTOR_ENTRY
-#define LG_ENTRY(name, word, ...) {#name, word, 0, Shape::Trap},
-#define LG_SELECTOR_ENTRY(name, word, selector, ...) {#name, word, selector, Shape::Selector},
-#define LG_PB_ENTRY(name, word, pbtype) {#name, word, 0, Shape::ParamBlock},
-#define LG_FS_SELECTOR_ENTRY(name, word, selector, pbtype) {#name, word, selector, Shape::FSSelector},
-const Row kRows[] = {
-#include <mac/entries/Devices.def>
-#include <mac/entries/Files.def>
-};
-#undef LG_ENTRY
-#undef LG_SELECTOR_ENTRY
-#undef LG_PB_ENTRY
-#undef LG_FS_SELECTOR_ENTRY
+std::vector<EntryRow> file_rows()
+{
+    return lorvo_test::entry_rows_of({"Devices.def", "Files.def"});
+}
 
 /* ---- The parameter-block calls as the Toolbox lists them ---------------
  * Forms: S Sync (0xA0nn), A Async (0xA4nn), H the HFS Sync (PBH..., 0xA2nn),
@@ -189,11 +176,11 @@ TEST(EntryFilesCensus, ParameterBlockCallsHaveTheWordsOfTheirForms)
     }
 
     std::map<std::string, std::pair<unsigned, unsigned long>> actual;
-    for (const Row &r : kRows) {
-        if (r.shape != Shape::ParamBlock && r.shape != Shape::FSSelector)
+    for (const EntryRow &r : file_rows()) {
+        if (r.shape != EntryShape::ParamBlock && r.shape != EntryShape::FSSelector)
             continue;
         EXPECT_TRUE(actual.emplace(r.name, std::make_pair(r.word, r.selector)).second) << "twice: " << r.name;
-        if (r.shape == Shape::FSSelector) {
+        if (r.shape == EntryShape::FSSelector) {
             EXPECT_EQ(r.word & 0xF9FF, 0xA060u) << r.name << " goes through _FSDispatch";
         }
     }
@@ -230,56 +217,16 @@ TEST(EntryFilesCensus, OtherFileAndDeviceCallsHaveTheirWords)
         {"FSpExchangeFiles", {0xAA52, 0xF}},
     };
     std::map<std::string, std::pair<unsigned, unsigned long>> actual;
-    for (const Row &r : kRows)
-        if (r.shape == Shape::Trap || r.shape == Shape::Selector)
+    for (const EntryRow &r : file_rows())
+        if (r.shape == EntryShape::Trap || r.shape == EntryShape::Selector)
             actual[r.name] = {r.word, r.selector};
     EXPECT_EQ(actual, expected);
 }
 
 /* ---- Calling every parameter-block entry point ------------------------- */
 
-struct PBSeen {
-    int calls = 0;
-    UInt16 trap = 0;
-    UInt16 io_trap = 0;
-    Ptr io_cmd_addr = nullptr;
-    const void *block = nullptr;
-    UInt32 block_selector = 0;
-    UInt32 selector_argument = 0;
-};
-PBSeen pb_seen;
-OSErr pb_answer = 0;
 /* What a recording dispatcher answers: a 16-bit code under high garbage. */
 constexpr std::intptr_t kWideAnswer = static_cast<std::intptr_t>(0x7F123456FFCEll);
-
-template <typename PB>
-OSErr record_pb(PB *pb)
-{
-    pb_seen.calls++;
-    pb_seen.trap = lg_current_trap;
-    pb_seen.block = pb;
-    if (pb) {
-        pb_seen.io_trap = pb->ioTrap;
-        pb_seen.io_cmd_addr = pb->ioCmdAddr;
-    }
-    return pb_answer;
-}
-
-template <typename PB>
-std::intptr_t record_fs(SelectorParamBlock *block, UInt32 selector)
-{
-    PB *pb = lg::selector_arg<0, PB *>(block);
-    pb_seen.calls++;
-    pb_seen.trap = lg_current_trap;
-    pb_seen.block = pb;
-    if (pb) {
-        pb_seen.io_trap = pb->ioTrap;
-        pb_seen.io_cmd_addr = pb->ioCmdAddr;
-    }
-    pb_seen.block_selector = block->selector;
-    pb_seen.selector_argument = selector;
-    return kWideAnswer;
-}
 
 struct PBRun {
     OSErr result;
@@ -329,6 +276,10 @@ struct PBCase {
     OSErr (*run_nil)(UInt16 word);
 };
 
+#undef LG_ENTRY
+#undef LG_SELECTOR_ENTRY
+#undef LG_PB_ENTRY
+#undef LG_FS_SELECTOR_ENTRY
 #define LG_ENTRY(...)
 #define LG_SELECTOR_ENTRY(...)
 #define LG_PB_ENTRY(name, word, pbtype) \
@@ -352,6 +303,7 @@ protected:
     {
         TrapTablesTest::SetUp();
         pb_seen = PBSeen{};
+        lorvo_test::pb_dispatcher_answer = kWideAnswer;
         reset_glue_recorder();
     }
 };
@@ -1128,17 +1080,17 @@ TEST_F(EntryFilesDeathTest, UnhandledFileSystemDispatchCallsStopNamingTheirTrap)
     XVolumeParam xpb{};
     DTPBRec dtpb{};
     EXPECT_EXIT(PBHCopyFileSync(&hpb), ::testing::ExitedWithCode(1),
-                "Fatal Error: DARUDIVO Error: unimplemented trap 0xa260 \\(_FSDispatch\\) called\\.");
+                lorvo_test::unimplemented_trap_report("0xa260 \\(_FSDispatch\\)"));
     EXPECT_EXIT(PBXGetVolInfoAsync(&xpb), ::testing::ExitedWithCode(1),
-                "DARUDIVO Error: unimplemented trap 0xa460 \\(_FSDispatch\\) called\\.");
+                lorvo_test::unimplemented_trap_report("0xa460 \\(_FSDispatch\\)"));
     EXPECT_EXIT(PBDTDeleteSync(&dtpb), ::testing::ExitedWithCode(1),
-                "DARUDIVO Error: unimplemented trap 0xa060 \\(_FSDispatch\\) called\\.");
+                lorvo_test::unimplemented_trap_report("0xa060 \\(_FSDispatch\\)"));
 }
 
 TEST_F(EntryFilesDeathTest, AddDriveLandsOnAnEmptySlot)
 {
     EXPECT_EXIT(AddDriveTrap(0x00030004, nullptr), ::testing::ExitedWithCode(1),
-                "DARUDIVO Error: unimplemented trap 0xa04e \\(_AddDrive\\) called\\.");
+                lorvo_test::unimplemented_trap_report("0xa04e \\(_AddDrive\\)"));
 }
 
 } // namespace

@@ -36,150 +36,31 @@
 namespace {
 
 using lorvo_test::as_proc;
+using lorvo_test::block_dispatcher_of;
+using lorvo_test::call_defaults;
+using lorvo_test::dispatcher_of;
+using lorvo_test::far;
+using lorvo_test::handler_of;
+using lorvo_test::kHighAddress;
+using lorvo_test::recorded;
+using lorvo_test::Recorded;
+using lorvo_test::value_of;
+using lorvo_test::Via;
+using lorvo_test::wide;
 
-/* An address above 4 GiB, never dereferenced. */
-constexpr std::uintptr_t kHighAddress = 0x00007F1234567890u;
 const std::intptr_t H = static_cast<std::intptr_t>(kHighAddress);
-
-template <typename T>
-T far(std::uintptr_t offset = 0)
-{
-    return reinterpret_cast<T>(kHighAddress + offset);
-}
-
-/* Values wider than their parameter, given at run time so that the narrowing
- * is the call's and not the compiler's constant folding. */
-int wide(int v)
-{
-    return v;
-}
-
-/* ---- Recording handlers and dispatchers -------------------------------- */
-
-struct Seen {
-    int calls = 0;
-    UInt16 trap = 0;
-    UInt32 selector = 0;       /* read from the block */
-    UInt32 second = 0;         /* the dispatcher's second argument */
-    bool block_only = false;   /* reached through the block-only form */
-    std::vector<std::intptr_t> args;
-};
-Seen seen;
-std::intptr_t answer = 0;
-
-template <typename T>
-void note(T v)
-{
-    if constexpr (std::is_same_v<T, Point>) {
-        seen.args.push_back(v.v);
-        seen.args.push_back(v.h);
-    } else if constexpr (std::is_pointer_v<T>) {
-        seen.args.push_back(reinterpret_cast<std::intptr_t>(v));
-    } else {
-        seen.args.push_back(static_cast<std::intptr_t>(v));
-    }
-}
-
-template <typename R, typename... A>
-R recording_handler(A... args)
-{
-    seen.calls++;
-    seen.trap = lg_current_trap;
-    seen.args.clear();
-    (note(args), ...);
-    return lg::trap_result<R>(answer);
-}
-
-template <typename... A>
-struct block_reader {
-    template <std::size_t... I>
-    static void note_all([[maybe_unused]] const SelectorParamBlock *block, std::index_sequence<I...>)
-    {
-        (note(lg::selector_arg<I, A...>(block)), ...);
-    }
-};
-
-template <typename R, typename... A>
-std::intptr_t recording_dispatcher(SelectorParamBlock *block, UInt32 selector)
-{
-    seen.calls++;
-    seen.trap = lg_current_trap;
-    seen.selector = block->selector;
-    seen.second = selector;
-    seen.block_only = false;
-    seen.args.clear();
-    block_reader<A...>::note_all(block, std::index_sequence_for<A...>{});
-    return answer;
-}
-
-template <typename R, typename... A>
-std::intptr_t recording_block_dispatcher(SelectorParamBlock *block)
-{
-    seen.calls++;
-    seen.trap = lg_current_trap;
-    seen.selector = block->selector;
-    seen.second = 0;
-    seen.block_only = true;
-    seen.args.clear();
-    block_reader<A...>::note_all(block, std::index_sequence_for<A...>{});
-    return answer;
-}
-
-/* The recorder that fits an entry point's own signature. */
-template <typename R, typename... A>
-lg_trap_proc handler_of(R (*)(A...))
-{
-    return as_proc(&recording_handler<R, A...>);
-}
-template <typename R, typename... A>
-lg_trap_proc dispatcher_of(R (*)(A...))
-{
-    return as_proc(&recording_dispatcher<R, A...>);
-}
-template <typename R, typename... A>
-lg_trap_proc block_dispatcher_of(R (*)(A...))
-{
-    return as_proc(&recording_block_dispatcher<R, A...>);
-}
-
-/* A result as one comparable value: a Point as v << 16 | h. */
-template <typename R>
-std::intptr_t value_of(R r)
-{
-    if constexpr (std::is_pointer_v<R>)
-        return reinterpret_cast<std::intptr_t>(r);
-    else if constexpr (std::is_same_v<R, Point>)
-        return static_cast<std::intptr_t>((static_cast<UInt32>(static_cast<UInt16>(r.v)) << 16) |
-                                          static_cast<UInt16>(r.h));
-    else
-        return static_cast<std::intptr_t>(r);
-}
-
-/* Calls an entry point with every argument value-initialized. */
-template <typename R, typename... A>
-void call_with_defaults(R (*entry)(A...))
-{
-    entry(A{}...);
-}
-template <auto Entry>
-void call_defaults()
-{
-    call_with_defaults(Entry);
-}
 
 class EntryGfxTest : public lorvo_test::TrapTablesTest {
 protected:
     void SetUp() override
     {
         TrapTablesTest::SetUp();
-        seen = Seen{};
-        answer = 0;
+        recorded = Recorded{};
+        lorvo_test::recorded_answer = 0;
     }
 };
 
 /* ---- The rows of these families ----------------------------------------- */
-
-enum class Via { Trap, Selector, Block };
 
 struct GfxRow {
     const char *file;
@@ -307,19 +188,10 @@ TEST_F(EntryGfxTest, EveryEntryPointReachesTheSlotOfItsNameWithItsWord)
         ASSERT_EQ(row.word & kLgToolboxSlotMask, static_cast<unsigned>(slot));
 
         lg_toolbox_traptable[slot] = row.recorder;
-        seen = Seen{};
+        recorded = Recorded{};
         lg_current_trap = 0;
         row.call();
-        EXPECT_EQ(seen.calls, 1);
-        EXPECT_EQ(seen.trap, row.word);
-        EXPECT_EQ(lg_current_trap, row.word);
-        if (row.via != Via::Trap) {
-            EXPECT_EQ(seen.selector, row.selector);
-            EXPECT_EQ(seen.block_only, row.via == Via::Block);
-            if (row.via == Via::Selector) {
-                EXPECT_EQ(seen.second, row.selector) << "the selector also travels as the second argument";
-            }
-        }
+        lorvo_test::expect_recorded(row.via, row.word, row.selector);
     }
 }
 
@@ -528,35 +400,14 @@ TEST_F(EntryGfxTest, TextEditEntryPointsHaveTheFormsOfTheirTable)
 
 /* ---- A broad table of calls with their values --------------------------- */
 
-struct Case {
-    const char *name;
-    lg_trap_proc recorder;
-    Via via;
-    UInt16 word;
-    UInt32 selector;
-    std::intptr_t handler_answer;
-    std::function<std::intptr_t()> call;
-    std::vector<std::intptr_t> args;
-    std::intptr_t result;
-};
+/* name, recorder, via, word, selector, what the recorder answers, the call,
+ * the arguments the recorder must see, what the caller must get. */
+using Case = lorvo_test::RecordedCall;
 
 void run_cases(const std::vector<Case> &cases)
 {
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        lg_toolbox_traptable[c.word & kLgToolboxSlotMask] = c.recorder;
-        seen = Seen{};
-        answer = c.handler_answer;
-        const std::intptr_t r = c.call();
-        ASSERT_EQ(seen.calls, 1);
-        EXPECT_EQ(seen.trap, c.word);
-        if (c.via != Via::Trap) {
-            EXPECT_EQ(seen.selector, c.selector);
-            EXPECT_EQ(seen.block_only, c.via == Via::Block);
-        }
-        EXPECT_EQ(seen.args, c.args);
-        EXPECT_EQ(r, c.result);
-    }
+    for (const Case &c : cases)
+        lorvo_test::expect_recorded_call(c);
 }
 
 template <typename F>
@@ -688,11 +539,11 @@ TEST_F(EntryGfxTest, ClosePortAndCloseCPortShareTheirWordAndSlot)
 {
     lg_toolbox_traptable[0x7D] = handler_of(ClosePort);
     ClosePort(far<GrafPtr>());
-    EXPECT_EQ(seen.trap, 0xA87D);
+    EXPECT_EQ(recorded.trap, 0xA87D);
     CloseCPort(far<CGrafPtr>(8));
-    EXPECT_EQ(seen.calls, 2);
-    EXPECT_EQ(seen.trap, 0xA87D);
-    EXPECT_EQ(seen.args, (std::vector<std::intptr_t>{H + 8}));
+    EXPECT_EQ(recorded.calls, 2);
+    EXPECT_EQ(recorded.trap, 0xA87D);
+    EXPECT_EQ(recorded.args, (std::vector<std::intptr_t>{H + 8}));
 }
 
 /* AddPt with one variable as source and destination: the handler works on
@@ -1008,11 +859,7 @@ TEST_F(EntryGfxTest, SelectorBlocksFollowNaturalAlignment)
 
 /* ---- Calls that stop ---------------------------------------------------- */
 
-struct StopCase {
-    const char *name;
-    void (*call)();
-    const char *message;
-};
+using lorvo_test::StopCase;
 
 using EntryGfxDeathTest = EntryGfxTest;
 
@@ -1035,14 +882,13 @@ TEST_F(EntryGfxDeathTest, TrapsWithoutAHandlerStopNamingTheirTrap)
         const int slot = toolbox_slot_named(c.name);
         ASSERT_GE(slot, 0);
         EXPECT_FALSE(lg_toolbox_slot_info[slot].implemented);
-        EXPECT_EXIT(c.call(), ::testing::ExitedWithCode(1),
-                    std::string("Fatal Error: DARUDIVO Error: unimplemented trap ") + c.message + " called\\.");
     }
+    lorvo_test::expect_each_stops({std::begin(cases), std::end(cases)});
 }
 
 TEST_F(EntryGfxDeathTest, SelectorsTheirDispatcherDoesNotHandleStopNamingTheDispatcher)
 {
-    const StopCase cases[] = {
+    lorvo_test::expect_each_stops({
         {"AEManagerInfo", &call_defaults<AEManagerInfo>, "0xa816 \\(_Pack8\\)"},
         {"AEBuildDispatchTable", &call_defaults<AEBuildDispatchTable>, "0xa816 \\(_Pack8\\)"},
         {"DIXFormat", &call_defaults<DIXFormat>, "0xa9e9 \\(_Pack2\\)"},
@@ -1051,12 +897,7 @@ TEST_F(EntryGfxDeathTest, SelectorsTheirDispatcherDoesNotHandleStopNamingTheDisp
         {"PickColor", &call_defaults<PickColor>, "0xa82e \\(_Pack12\\)"},
         {"SetPickerOrigin", &call_defaults<SetPickerOrigin>, "0xa82e \\(_Pack12\\)"},
         {"ExtractPickerHelpItem", &call_defaults<ExtractPickerHelpItem>, "0xa82e \\(_Pack12\\)"},
-    };
-    for (const StopCase &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EXIT(c.call(), ::testing::ExitedWithCode(1),
-                    std::string("Fatal Error: DARUDIVO Error: unimplemented trap ") + c.message + " called\\.");
-    }
+    });
 }
 
 /* ---- Glue --------------------------------------------------------------- */

@@ -4,6 +4,7 @@
  * dispatcher (arguments at their widths, pointers above 4 GiB, results
  * shaped); the block layouts that the callers rely on; and the calls that
  * stop, each with its trap named. */
+#include "tests/traps/dispatch_test_support.h"
 #include "tests/traps/trap_test_support.h"
 
 #include <mac/Aliases.h>
@@ -36,34 +37,21 @@
 #include <utility>
 #include <vector>
 
-/* The rows of the dispatchers these entry points reach, for the question
- * whether a call has a case or stops. */
-#define LG_DISPATCH_MODE LG_DISPATCH_CENSUS
-#include "toolbox/traps/dispatch.h"
-#include "toolbox/traps/dispatch/a060.def"
-#include "toolbox/traps/dispatch/a800.def"
-#include "toolbox/traps/dispatch/a823.def"
-#include "toolbox/traps/dispatch/a82d.def"
-#include "toolbox/traps/dispatch/aa52.def"
-#include "toolbox/traps/dispatch/aaa3.def"
-#undef LG_DISPATCH_MODE
-
 namespace {
 
-const lg::dispatcher_info kDispatchers[] = {
-#define LG_DISPATCH_MODE LG_DISPATCH_LIST
-#include "toolbox/traps/dispatch.h"
-#include "toolbox/traps/dispatch/a060.def"
-#include "toolbox/traps/dispatch/a800.def"
-#include "toolbox/traps/dispatch/a823.def"
-#include "toolbox/traps/dispatch/a82d.def"
-#include "toolbox/traps/dispatch/aa52.def"
-#include "toolbox/traps/dispatch/aaa3.def"
-#undef LG_DISPATCH_MODE
-};
-
-/* An address above 4 GiB; never dereferenced. */
-constexpr std::uintptr_t kHigh = 0x00007F1234567890u;
+using lorvo_test::as_proc;
+using lorvo_test::flatten;
+using lorvo_test::kHighAddress;
+using lorvo_test::raw_block;
+using lorvo_test::raw_block_dispatcher;
+using lorvo_test::recorded;
+using lorvo_test::Recorded;
+using lorvo_test::recorded_answer;
+using lorvo_test::recording_dispatcher;
+using lorvo_test::recording_handler;
+using lorvo_test::result_kind;
+using lorvo_test::slot_of;
+using lorvo_test::value_of;
 
 /* ---- What a row's types say --------------------------------------------- */
 
@@ -103,29 +91,13 @@ constexpr int stack_size_of()
     return (0 + ... + stack_bytes<A>());
 }
 
-/* v none, W 16-bit, L 32-bit, B Boolean, A address. */
-template <typename R>
-constexpr char result_kind()
-{
-    if constexpr (std::is_void_v<R>)
-        return 'v';
-    else if constexpr (std::is_pointer_v<R>)
-        return 'A';
-    else if constexpr (std::is_same_v<R, Boolean>)
-        return 'B';
-    else if constexpr (sizeof(R) == 2)
-        return 'W';
-    else
-        return 'L';
-}
-
 /* ---- Calling a row ---------------------------------------------------- */
 
 template <typename T>
 T sample(std::size_t i)
 {
     if constexpr (std::is_pointer_v<T>)
-        return reinterpret_cast<T>(kHigh + 0x100 * (i + 1));
+        return reinterpret_cast<T>(kHighAddress + 0x100 * (i + 1));
     else if constexpr (std::is_same_v<T, Point>)
         return Point{static_cast<SInt16>(-300 - static_cast<int>(i)), static_cast<SInt16>(1200 + i)};
     else if constexpr (std::is_same_v<T, Boolean>)
@@ -166,69 +138,14 @@ R shaped_answer()
         return static_cast<R>(static_cast<UInt32>(0x78ABFFCE));
 }
 
-struct SelectorSeen {
-    int calls = 0;
-    UInt16 trap = 0;
-    UInt32 selector_argument = 0;
-    std::vector<unsigned char> block;
-} selector_seen;
-std::size_t selector_block_size = 0;
-
-std::intptr_t record_selector(SelectorParamBlock *block, UInt32 selector)
-{
-    selector_seen.calls++;
-    selector_seen.trap = lg_current_trap;
-    selector_seen.selector_argument = selector;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(block);
-    selector_seen.block.assign(bytes, bytes + selector_block_size);
-    return kAnswer;
-}
-
-template <typename T>
-std::intptr_t as_word(T v)
-{
-    if constexpr (std::is_pointer_v<T>)
-        return reinterpret_cast<std::intptr_t>(v);
-    else if constexpr (std::is_same_v<T, Point>)
-        return (static_cast<std::intptr_t>(v.v) << 16) | static_cast<UInt16>(v.h);
-    else
-        return static_cast<std::intptr_t>(v);
-}
-
-struct TrapSeen {
-    int calls = 0;
-    UInt16 trap = 0;
-    std::vector<std::intptr_t> args;
-} trap_seen;
-
-template <typename R, typename... A>
-R record_trap(A... args)
-{
-    trap_seen.calls++;
-    trap_seen.trap = lg_current_trap;
-    trap_seen.args = {as_word(args)...};
-    if constexpr (!std::is_void_v<R>)
-        return sample<R>(7);
-}
-
-lg_trap_proc &slot_of(UInt16 word)
-{
-    return (word & kLgTrapToolboxBit) ? lg_toolbox_traptable[word & kLgToolboxSlotMask]
-                                      : lg_os_traptable[word & kLgOSSlotMask];
-}
-
-template <std::size_t I, typename... A>
-void check_argument(const SelectorParamBlock *block, const std::tuple<A...> &args)
-{
-    EXPECT_TRUE(same_value(lg::selector_arg<I, A...>(block), std::get<I>(args))) << "argument " << I;
-}
-
+/* The dispatcher reads every argument back from the block at the width
+ * and place the entry point stored it. */
 template <auto Entry, UInt16 Word, UInt32 Selector, typename R, typename... A, std::size_t... I>
 void run_selector_row_impl(std::index_sequence<I...>)
 {
-    slot_of(Word) = reinterpret_cast<lg_trap_proc>(&record_selector);
-    selector_seen = SelectorSeen{};
-    selector_block_size = lg::selector_layout<A...>::size;
+    slot_of(Word) = as_proc(&recording_dispatcher<A...>);
+    recorded = Recorded{};
+    recorded_answer = kAnswer;
     const std::tuple<A...> args{sample<A>(I)...};
     if constexpr (std::is_void_v<R>) {
         Entry(std::get<I>(args)...);
@@ -236,15 +153,14 @@ void run_selector_row_impl(std::index_sequence<I...>)
         const R result = Entry(std::get<I>(args)...);
         EXPECT_TRUE(same_value(result, shaped_answer<R>())) << "result shaped as " << result_kind<R>();
     }
-    ASSERT_EQ(selector_seen.calls, 1);
-    EXPECT_EQ(selector_seen.trap, Word);
+    ASSERT_EQ(recorded.calls, 1);
+    EXPECT_EQ(recorded.trap, Word);
     EXPECT_EQ(lg_current_trap, Word);
-    EXPECT_EQ(selector_seen.selector_argument, Selector);
-    UInt32 in_block = 0;
-    std::memcpy(&in_block, selector_seen.block.data(), sizeof in_block);
-    EXPECT_EQ(in_block, Selector) << "the block begins with the selector";
-    [[maybe_unused]] const auto *block = reinterpret_cast<const SelectorParamBlock *>(selector_seen.block.data());
-    (check_argument<I, A...>(block, args), ...);
+    EXPECT_EQ(recorded.second, Selector);
+    EXPECT_EQ(recorded.selector, Selector) << "the block begins with the selector";
+    std::vector<std::intptr_t> given;
+    (flatten(given, std::get<I>(args)), ...);
+    EXPECT_EQ(recorded.args, given) << "the arguments as the block holds them";
 }
 
 template <auto Entry, UInt16 Word, UInt32 Selector, typename R, typename... A>
@@ -253,11 +169,15 @@ void run_selector_row()
     run_selector_row_impl<Entry, Word, Selector, R, A...>(std::index_sequence_for<A...>{});
 }
 
+/* The handler gets the arguments as given and answers sample 7, which the
+ * caller gets unchanged. */
 template <auto Entry, UInt16 Word, typename R, typename... A, std::size_t... I>
 void run_trap_row_impl(std::index_sequence<I...>)
 {
-    slot_of(Word) = reinterpret_cast<lg_trap_proc>(&record_trap<R, A...>);
-    trap_seen = TrapSeen{};
+    slot_of(Word) = as_proc(&recording_handler<R, A...>);
+    recorded = Recorded{};
+    if constexpr (!std::is_void_v<R>)
+        recorded_answer = value_of(sample<R>(7));
     const std::tuple<A...> args{sample<A>(I)...};
     if constexpr (std::is_void_v<R>) {
         Entry(std::get<I>(args)...);
@@ -265,9 +185,11 @@ void run_trap_row_impl(std::index_sequence<I...>)
         const R result = Entry(std::get<I>(args)...);
         EXPECT_TRUE(same_value(result, sample<R>(7)));
     }
-    ASSERT_EQ(trap_seen.calls, 1);
-    EXPECT_EQ(trap_seen.trap, Word);
-    EXPECT_EQ(trap_seen.args, (std::vector<std::intptr_t>{as_word(std::get<I>(args))...}));
+    ASSERT_EQ(recorded.calls, 1);
+    EXPECT_EQ(recorded.trap, Word);
+    std::vector<std::intptr_t> given;
+    (flatten(given, std::get<I>(args)), ...);
+    EXPECT_EQ(recorded.args, given);
 }
 
 template <auto Entry, UInt16 Word, typename R, typename... A>
@@ -682,18 +604,17 @@ bool reaches_a_handler(unsigned word, UInt32 selector, std::string *why)
         return true;
     }
     const unsigned dispatcher_word = toolbox ? word : (word & 0xF0FF);
-    for (const lg::dispatcher_info &d : kDispatchers) {
-        if (d.word != dispatcher_word)
-            continue;
-        for (std::size_t i = 1; i < d.count; ++i)
-            if (d.rows[i].selector == selector) {
-                *why = d.rows[i].handler;
-                return true;
-            }
-        *why = std::string("no case in ") + d.name;
+    const lg::dispatcher_info *d = lorvo_test::find_dispatcher(static_cast<UInt16>(dispatcher_word));
+    if (!d) {
+        ADD_FAILURE() << "no census of the dispatcher of 0x" << std::hex << word;
         return false;
     }
-    ADD_FAILURE() << "no census of the dispatcher of 0x" << std::hex << word;
+    for (std::size_t i = 1; i < d->count; ++i)
+        if (d->rows[i].selector == selector) {
+            *why = d->rows[i].handler;
+            return true;
+        }
+    *why = std::string("no case in ") + d->name;
     return false;
 }
 
@@ -729,14 +650,14 @@ TEST(EntrySystemCensus, TheCallsThatStopAreExactlyThoseWithoutACase)
 
 TEST_F(EntrySystemTest, OpeningAForkPassesItsPermissionByteBetweenThePointers)
 {
-    lg_toolbox_traptable[0x252] = reinterpret_cast<lg_trap_proc>(&record_selector);
-    selector_block_size = lg::selector_layout<const FSSpec *, SInt8, SInt16 *>::size;
+    lg_toolbox_traptable[0x252] =
+        as_proc(&raw_block_dispatcher<lg::selector_layout<const FSSpec *, SInt8, SInt16 *>::size>);
     FSSpec spec{};
     SInt16 ref = 0;
     for (int permission : {static_cast<int>(fsRdPerm), static_cast<int>(fsRdWrPerm), 0x1FF, -1}) {
         SCOPED_TRACE(permission);
         FSpOpenDF(&spec, static_cast<SInt8>(permission), &ref);
-        const unsigned char *b = selector_seen.block.data();
+        const unsigned char *b = raw_block.bytes.data();
         const std::size_t pointer = sizeof(void *);
         /* selector, then the spec on its pointer boundary, the byte right
          * behind it, the result pointer on the next pointer boundary. */
@@ -752,13 +673,12 @@ TEST_F(EntrySystemTest, OpeningAForkPassesItsPermissionByteBetweenThePointers)
 
 TEST_F(EntrySystemTest, ResolveAliasFilePassesItsFlagByteAndAlignedResultPointers)
 {
-    lg_toolbox_traptable[0x023] = reinterpret_cast<lg_trap_proc>(&record_selector);
     using Layout = lg::selector_layout<FSSpec *, Boolean, Boolean *, Boolean *>;
-    selector_block_size = Layout::size;
+    lg_toolbox_traptable[0x023] = as_proc(&raw_block_dispatcher<Layout::size>);
     FSSpec spec{};
     Boolean folder = 0, aliased = 0;
     ResolveAliasFile(&spec, static_cast<Boolean>(0x101), &folder, &aliased);
-    const unsigned char *b = selector_seen.block.data();
+    const unsigned char *b = raw_block.bytes.data();
     EXPECT_EQ(Layout::offsets[1], Layout::offsets[0] + sizeof(void *)) << "the byte follows the spec pointer";
     EXPECT_EQ(b[Layout::offsets[1]], 1) << "a Boolean keeps its low 8 bits";
     EXPECT_EQ(Layout::offsets[2] % alignof(Boolean *), 0u);
@@ -772,14 +692,13 @@ TEST_F(EntrySystemTest, ResolveAliasFilePassesItsFlagByteAndAlignedResultPointer
 
 TEST_F(EntrySystemTest, GetAliasInfoPassesHandleIndexAndAnAlignedStringPointer)
 {
-    lg_toolbox_traptable[0x023] = reinterpret_cast<lg_trap_proc>(&record_selector);
     using Layout = lg::selector_layout<AliasHandle, AliasInfoType, StringPtr>;
-    selector_block_size = Layout::size;
+    lg_toolbox_traptable[0x023] = as_proc(&raw_block_dispatcher<Layout::size>);
     Str63 text;
-    GetAliasInfo(reinterpret_cast<AliasHandle>(kHigh), static_cast<AliasInfoType>(0x1FFFD), text);
-    const auto *block = reinterpret_cast<const SelectorParamBlock *>(selector_seen.block.data());
+    GetAliasInfo(reinterpret_cast<AliasHandle>(kHighAddress), static_cast<AliasInfoType>(0x1FFFD), text);
+    const auto *block = reinterpret_cast<const SelectorParamBlock *>(raw_block.bytes.data());
     EXPECT_EQ(block->selector, 7u);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(lg::selector_arg<0, AliasHandle, AliasInfoType, StringPtr>(block)), kHigh);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(lg::selector_arg<0, AliasHandle, AliasInfoType, StringPtr>(block)), kHighAddress);
     EXPECT_EQ((lg::selector_arg<1, AliasHandle, AliasInfoType, StringPtr>(block)), asiZoneName);
     EXPECT_EQ((lg::selector_arg<2, AliasHandle, AliasInfoType, StringPtr>(block)), text);
     EXPECT_EQ(Layout::offsets[2] % alignof(StringPtr), 0u) << "the pointer on its own boundary";
@@ -787,11 +706,11 @@ TEST_F(EntrySystemTest, GetAliasInfoPassesHandleIndexAndAnAlignedStringPointer)
 
 TEST_F(EntrySystemTest, NarrowingHappensAtTheEntryPoint)
 {
-    lg_toolbox_traptable[0x023] = reinterpret_cast<lg_trap_proc>(&record_selector);
-    lg_toolbox_traptable[0x252] = reinterpret_cast<lg_trap_proc>(&record_selector);
-
     using FindLayout = lg::selector_layout<SInt16, OSType, Boolean, SInt16 *, SInt32 *>;
-    selector_block_size = FindLayout::size;
+    using MakeLayout = lg::selector_layout<SInt16, SInt32, ConstStr255Param, FSSpec *>;
+    lg_toolbox_traptable[0x023] = as_proc(&raw_block_dispatcher<FindLayout::size>);
+    lg_toolbox_traptable[0x252] = as_proc(&raw_block_dispatcher<MakeLayout::size>);
+
     SInt16 vref = 0;
     SInt32 dir = 0;
     struct {
@@ -802,30 +721,27 @@ TEST_F(EntrySystemTest, NarrowingHappensAtTheEntryPoint)
     } const finds[] = {{0x18000, 0x100, -32768, 0}, {-32768, 1, -32768, 1}, {0x10005, 0x1FF, 5, 0xFF}};
     for (const auto &c : finds) {
         FindFolder(static_cast<SInt16>(c.volume), kPreferencesFolderType, static_cast<Boolean>(c.create), &vref, &dir);
-        const auto *b = reinterpret_cast<const SelectorParamBlock *>(selector_seen.block.data());
+        const auto *b = reinterpret_cast<const SelectorParamBlock *>(raw_block.bytes.data());
         EXPECT_EQ((lg::selector_arg<0, SInt16, OSType, Boolean, SInt16 *, SInt32 *>(b)), c.volume_passed);
         EXPECT_EQ((lg::selector_arg<1, SInt16, OSType, Boolean, SInt16 *, SInt32 *>(b)), kPreferencesFolderType);
         EXPECT_EQ((lg::selector_arg<2, SInt16, OSType, Boolean, SInt16 *, SInt32 *>(b)), c.create_passed);
     }
 
-    using MakeLayout = lg::selector_layout<SInt16, SInt32, ConstStr255Param, FSSpec *>;
-    selector_block_size = MakeLayout::size;
     FSSpec spec{};
     const std::int64_t far_directory = 0x1FFFFFFFEll;
     FSMakeFSSpec(static_cast<SInt16>(0x2FFFF), static_cast<SInt32>(far_directory), nullptr, &spec);
-    const auto *b = reinterpret_cast<const SelectorParamBlock *>(selector_seen.block.data());
+    const auto *b = reinterpret_cast<const SelectorParamBlock *>(raw_block.bytes.data());
     EXPECT_EQ((lg::selector_arg<0, SInt16, SInt32, ConstStr255Param, FSSpec *>(b)), -1);
     EXPECT_EQ((lg::selector_arg<1, SInt16, SInt32, ConstStr255Param, FSSpec *>(b)), -2);
 }
 
 TEST_F(EntrySystemTest, ExpandedEditionDialogsCarryTheirPointByValue)
 {
-    lg_toolbox_traptable[0x02D] = reinterpret_cast<lg_trap_proc>(&record_selector);
     using Layout = lg::selector_layout<NewSubscriberReply *, Point, SInt16, ExpDlgHookUPP, ExpModalFilterUPP, void *>;
-    selector_block_size = Layout::size;
+    lg_toolbox_traptable[0x02D] = as_proc(&raw_block_dispatcher<Layout::size>);
     Point where{-5, 700};
     NewSubscriberExpDialog(nullptr, where, 128, nullptr, nullptr, nullptr);
-    const unsigned char *b = selector_seen.block.data();
+    const unsigned char *b = raw_block.bytes.data();
     SInt16 halves[2];
     std::memcpy(halves, b + Layout::offsets[1], sizeof halves);
     EXPECT_EQ(halves[0], -5) << "v first";
@@ -853,8 +769,8 @@ TEST_F(EntrySystemTest, BooleanResultsAreTheLowByteOfTheAnswer)
 
 TEST_F(EntrySystemTest, DriverInstallationPassesTheDriverHandleAndTheReferenceNumber)
 {
-    slot_of(0xA03D) = reinterpret_cast<lg_trap_proc>(&record_trap<OSErr, Handle, SInt16>);
-    const Handle driver = reinterpret_cast<Handle>(kHigh);
+    slot_of(0xA03D) = as_proc(&recording_handler<OSErr, Handle, SInt16>);
+    const Handle driver = reinterpret_cast<Handle>(kHighAddress);
     struct {
         const char *name;
         OSErr (*call)(Handle, SInt16);
@@ -864,17 +780,16 @@ TEST_F(EntrySystemTest, DriverInstallationPassesTheDriverHandleAndTheReferenceNu
                        {"DriverInstallReserveMem", DriverInstallReserveMem, 0xA43D}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        trap_seen = TrapSeen{};
+        recorded = Recorded{};
         c.call(driver, static_cast<SInt16>(0x1FFC0));
-        EXPECT_EQ(trap_seen.trap, c.word);
-        EXPECT_EQ(trap_seen.args, (std::vector<std::intptr_t>{static_cast<std::intptr_t>(kHigh), -64}))
+        EXPECT_EQ(recorded.calls, 1);
+        EXPECT_EQ(recorded.trap, c.word);
+        EXPECT_EQ(recorded.args, (std::vector<std::intptr_t>{static_cast<std::intptr_t>(kHighAddress), -64}))
             << "the handle whole, the reference number narrowed";
     }
 }
 
 /* ---- Calls that stop --------------------------------------------------- */
-
-using EntrySystemDeathTest = EntrySystemTest;
 
 /* The report names the trap from the name table: each stopping trap is
  * there under its published name (0xABC2 has none and is reported as
@@ -922,32 +837,25 @@ using EntrySystemDeathTest = EntrySystemTest;
  * selector word, a plain trap, a package on an empty slot. */
 TEST_F(EntrySystemDeathTest, StoppingCallsEndTheProgramNamingTheirTrap)
 {
-    struct {
-        std::function<void()> call;
-        const char *report;
-    } const cases[] = {
-        {[] { CompressImage(nullptr, nullptr, 0, 0, nullptr, nullptr); }, "0xaaa3 \\(AAA3\\)"},
-        {[] { FixMulDiv(1, 2, 3); }, "0xabc2 \\(unnamed\\)"},
-        {[] { GraphicsImportDraw(nullptr); }, "0xa82a \\(_ComponentDispatch\\)"},
-        {[] { GetPictInfo(nullptr, nullptr, 0, 0, 0, 0); }, "0xa831 \\(_Pack15\\)"},
-        {[] { LockMemory(nullptr, 0); }, "0xa05c \\(_MemoryDispatch\\)"},
-        {[] {
+    lorvo_test::expect_each_stops({
+        {"CompressImage", [] { CompressImage(nullptr, nullptr, 0, 0, nullptr, nullptr); }, "0xaaa3 \\(AAA3\\)"},
+        {"FixMulDiv", [] { FixMulDiv(1, 2, 3); }, "0xabc2 \\(unnamed\\)"},
+        {"GraphicsImportDraw", [] { GraphicsImportDraw(nullptr); }, "0xa82a \\(_ComponentDispatch\\)"},
+        {"GetPictInfo", [] { GetPictInfo(nullptr, nullptr, 0, 0, 0, 0); }, "0xa831 \\(_Pack15\\)"},
+        {"LockMemory", [] { LockMemory(nullptr, 0); }, "0xa05c \\(_MemoryDispatch\\)"},
+        {"Microseconds",
+         [] {
              UnsignedWide t{};
              Microseconds(&t);
          },
          "0xa193 \\(_Microseconds\\)"},
-        {[] { GetSysBeepVolume(nullptr); }, "0xa800 \\(_SoundDispatch\\)"},
-        {[] { ReleaseFolder(kOnSystemDisk, kFontsFolderType); }, "0xa823 \\(_AliasDispatch\\)"},
-        {[] { UnRegisterSection(nullptr); }, "0xa82d \\(_Pack11\\)"},
-        {[] { ReadLocation(nullptr); }, "0xa051 \\(_ReadXPRam\\)"},
-        {[] { DeleteMCEntries(128, 1); }, "0xaa60 \\(_DeleteMCEntries\\)"},
-        {[] { NewGestaltValue(0x74657374, 1); }, "0xabf1 \\(_GestaltValueDispatch\\)"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.report);
-        EXPECT_EXIT(c.call(), ::testing::ExitedWithCode(1),
-                    std::string("^Fatal Error: DARUDIVO Error: unimplemented trap ") + c.report + " called\\.");
-    }
+        {"GetSysBeepVolume", [] { GetSysBeepVolume(nullptr); }, "0xa800 \\(_SoundDispatch\\)"},
+        {"ReleaseFolder", [] { ReleaseFolder(kOnSystemDisk, kFontsFolderType); }, "0xa823 \\(_AliasDispatch\\)"},
+        {"UnRegisterSection", [] { UnRegisterSection(nullptr); }, "0xa82d \\(_Pack11\\)"},
+        {"ReadLocation", [] { ReadLocation(nullptr); }, "0xa051 \\(_ReadXPRam\\)"},
+        {"DeleteMCEntries", [] { DeleteMCEntries(128, 1); }, "0xaa60 \\(_DeleteMCEntries\\)"},
+        {"NewGestaltValue", [] { NewGestaltValue(0x74657374, 1); }, "0xabf1 \\(_GestaltValueDispatch\\)"},
+    });
 }
 
 } // namespace

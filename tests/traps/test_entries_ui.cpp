@@ -64,101 +64,20 @@ namespace {
 
 /* ---- Recording handlers and dispatchers ----------------------------------- */
 
-struct Seen {
-    int calls = 0;
-    UInt16 trap = 0;
-    std::vector<std::intptr_t> args;
-    UInt32 block_selector = 0;
-    UInt32 second_argument = 0;
-};
-Seen seen;
-/* What the next recording handler or dispatcher answers. */
-std::intptr_t answer = 0;
-
-/* An address above 4 GiB, never dereferenced. */
-constexpr std::uintptr_t kHigh = 0x00007F1234567890u;
-
-template <typename P>
-P at(std::uintptr_t offset)
-{
-    return reinterpret_cast<P>(kHigh + offset);
-}
+using lorvo_test::dispatcher_of;
+using lorvo_test::far;
+using lorvo_test::handler_of;
+using lorvo_test::kHighAddress;
+using lorvo_test::recorded;
+using lorvo_test::Recorded;
+using lorvo_test::recorded_answer;
+using lorvo_test::slot_of;
+using lorvo_test::Via;
 
 template <typename P>
 std::intptr_t H(P p)
 {
     return reinterpret_cast<std::intptr_t>(p);
-}
-
-/* Arguments as the handler sees them: integers widened by their own type,
- * pointers as addresses, a Point as its two halves v then h. */
-template <typename T>
-void flatten(std::vector<std::intptr_t> &out, T v)
-{
-    if constexpr (std::is_same_v<T, Point>) {
-        out.push_back(v.v);
-        out.push_back(v.h);
-    } else if constexpr (std::is_pointer_v<T>) {
-        out.push_back(reinterpret_cast<std::intptr_t>(v));
-    } else {
-        out.push_back(static_cast<std::intptr_t>(v));
-    }
-}
-
-template <typename R>
-R answer_as()
-{
-    if constexpr (std::is_void_v<R>)
-        return;
-    else if constexpr (std::is_pointer_v<R>)
-        return reinterpret_cast<R>(answer);
-    else
-        return static_cast<R>(answer);
-}
-
-template <typename R>
-std::intptr_t as_word(R r)
-{
-    if constexpr (std::is_pointer_v<R>)
-        return reinterpret_cast<std::intptr_t>(r);
-    else
-        return static_cast<std::intptr_t>(r);
-}
-
-template <typename R, typename... A>
-R recording_handler(A... args)
-{
-    seen.calls++;
-    seen.trap = lg_current_trap;
-    seen.args.clear();
-    (flatten(seen.args, args), ...);
-    return answer_as<R>();
-}
-
-template <typename... A, std::size_t... I>
-void decode_block([[maybe_unused]] const SelectorParamBlock *block, std::index_sequence<I...>)
-{
-    (flatten(seen.args, lg::selector_arg<I, A...>(block)), ...);
-}
-
-template <typename... A>
-std::intptr_t recording_dispatcher(SelectorParamBlock *block, UInt32 selector)
-{
-    seen.calls++;
-    seen.trap = lg_current_trap;
-    seen.block_selector = block->selector;
-    seen.second_argument = selector;
-    seen.args.clear();
-    decode_block<A...>(block, std::index_sequence_for<A...>{});
-    return answer;
-}
-
-void patch(UInt16 word, lg_trap_proc proc)
-{
-    if (word & kLgTrapToolboxBit)
-        lg_toolbox_traptable[word & kLgToolboxSlotMask] = proc;
-    else
-        lg_os_traptable[word & kLgOSSlotMask] = proc;
 }
 
 /* One row of a call table: the word the entry must leave, the arguments its
@@ -177,20 +96,9 @@ struct Expect {
 template <typename R, typename... A, typename... G>
 void check_trap(const Expect &e, R (*entry)(A...), G... given)
 {
-    SCOPED_TRACE(e.name);
-    seen = Seen{};
-    answer = e.answer;
-    patch(e.word, reinterpret_cast<lg_trap_proc>(&recording_handler<R, A...>));
-    lg_current_trap = 0;
-    if constexpr (std::is_void_v<R>) {
-        entry(given...);
-    } else {
-        EXPECT_EQ(as_word(entry(given...)), e.result);
-    }
-    EXPECT_EQ(seen.calls, 1);
-    EXPECT_EQ(seen.trap, e.word);
-    EXPECT_EQ(lg_current_trap, e.word);
-    EXPECT_EQ(seen.args, e.args);
+    lorvo_test::expect_recorded_call({e.name, handler_of(entry), Via::Trap, e.word, 0, e.answer,
+                                      [&] { return lorvo_test::value_of_call(entry, given...); }, e.args,
+                                      e.result});
 }
 
 /* A selector entry point: the dispatcher's slot gets a recorder that reads
@@ -198,21 +106,9 @@ void check_trap(const Expect &e, R (*entry)(A...), G... given)
 template <typename R, typename... A, typename... G>
 void check_selector(const Expect &e, UInt32 selector, R (*entry)(A...), G... given)
 {
-    SCOPED_TRACE(e.name);
-    seen = Seen{};
-    answer = e.answer;
-    patch(e.word, reinterpret_cast<lg_trap_proc>(&recording_dispatcher<A...>));
-    lg_current_trap = 0;
-    if constexpr (std::is_void_v<R>) {
-        entry(given...);
-    } else {
-        EXPECT_EQ(as_word(entry(given...)), e.result);
-    }
-    EXPECT_EQ(seen.calls, 1);
-    EXPECT_EQ(seen.trap, e.word);
-    EXPECT_EQ(seen.block_selector, selector);
-    EXPECT_EQ(seen.second_argument, selector);
-    EXPECT_EQ(seen.args, e.args);
+    lorvo_test::expect_recorded_call({e.name, dispatcher_of(entry), Via::Selector, e.word, selector, e.answer,
+                                      [&] { return lorvo_test::value_of_call(entry, given...); }, e.args,
+                                      e.result});
 }
 
 /* Values wider than their parameters, to be narrowed by the entry (not
@@ -222,29 +118,29 @@ int wide_5 = 0x10005;   /* 5 */
 int byte_0 = 0x100;     /* 0 as a byte */
 int byte_1 = 0x101;     /* 1 as a byte */
 
-const MenuHandle kMenu = at<MenuHandle>(0x10);
-const ControlHandle kControl = at<ControlHandle>(0x20);
-const WindowPtr kWindow = at<WindowPtr>(0x30);
-const WindowPtr kBehind = at<WindowPtr>(0x38);
-const RgnHandle kRgn = at<RgnHandle>(0x40);
-const Rect *const kRect = at<const Rect *>(0x50);
-const Rect *const kRect2 = at<const Rect *>(0x58);
-const unsigned char *const kText = at<const unsigned char *>(0x60);
-const ListHandle kList = at<ListHandle>(0x70);
-const DragReference kDrag = at<DragReference>(0x80);
-const Handle kHandle = at<Handle>(0x90);
-const Handle kHandle2 = at<Handle>(0x98);
-EventRecord *const kEvent = at<EventRecord *>(0xA0);
-void *const kStorage = at<void *>(0xB0);
-const DialogPtr kDialog = at<DialogPtr>(0xC0);
+const MenuHandle kMenu = far<MenuHandle>(0x10);
+const ControlHandle kControl = far<ControlHandle>(0x20);
+const WindowPtr kWindow = far<WindowPtr>(0x30);
+const WindowPtr kBehind = far<WindowPtr>(0x38);
+const RgnHandle kRgn = far<RgnHandle>(0x40);
+const Rect *const kRect = far<const Rect *>(0x50);
+const Rect *const kRect2 = far<const Rect *>(0x58);
+const unsigned char *const kText = far<const unsigned char *>(0x60);
+const ListHandle kList = far<ListHandle>(0x70);
+const DragReference kDrag = far<DragReference>(0x80);
+const Handle kHandle = far<Handle>(0x90);
+const Handle kHandle2 = far<Handle>(0x98);
+EventRecord *const kEvent = far<EventRecord *>(0xA0);
+void *const kStorage = far<void *>(0xB0);
+const DialogPtr kDialog = far<DialogPtr>(0xC0);
 
 class EntryUITest : public lorvo_test::TrapTablesTest {
 protected:
     void SetUp() override
     {
         TrapTablesTest::SetUp();
-        seen = Seen{};
-        answer = 0;
+        recorded = Recorded{};
+        recorded_answer = 0;
         seen_ditl = SeenDITL{};
     }
 };
@@ -263,8 +159,8 @@ TEST_F(EntryUITest, EventCallsReachTheirSlots)
     check_trap({"GetOSEvent", 0xA031, {2, H(kEvent)}, 0, 0}, GetOSEvent, 2, kEvent);
     check_trap({"FlushEventsTrap", 0xA032, {0x7FFFFFFF}, 0x10000, 0}, FlushEventsTrap, 0x7FFFFFFF);
     check_trap({"InitEvents", 0xA06D, {}}, InitEvents);
-    check_trap({"PPostEvent", 0xA12F, {3, static_cast<std::intptr_t>(kHigh), H(&element)}, -1, -1}, PPostEvent,
-               0x10003, kHigh, &element);
+    check_trap({"PPostEvent", 0xA12F, {3, static_cast<std::intptr_t>(kHighAddress), H(&element)}, -1, -1}, PPostEvent,
+               0x10003, kHighAddress, &element);
     check_trap({"WaitNextEvent", 0xA860, {-1, H(kEvent), 60, H(kRgn)}, 1, 1}, WaitNextEvent, everyEvent, kEvent, 60u,
                kRgn);
     check_trap({"GetNextEvent", 0xA970, {-32768, H(kEvent)}, 1, 1}, GetNextEvent, wide_min, kEvent);
@@ -363,12 +259,12 @@ TEST_F(EntryUITest, ControlCallsReachTheirSlots)
     const Point where{100, -7};
     const ControlActionUPP proc = &action;
     const ControlActionUPP minus_one = reinterpret_cast<ControlActionUPP>(-1);
-    const SRefCon high_refcon = static_cast<SRefCon>(kHigh + 1);
+    const SRefCon high_refcon = static_cast<SRefCon>(kHighAddress + 1);
 
     check_trap({"GetControlVariant", 0xA809, {H(kControl)}, 0xFFFF, -1}, GetControlVariant, kControl);
     check_trap({"UpdateControls", 0xA953, {H(kWindow), H(kRgn)}}, UpdateControls, kWindow, kRgn);
     check_trap({"NewControl", 0xA954,
-                {H(kWindow), H(kRect), H(kText), 1, -32768, 0, 100, 16, static_cast<std::intptr_t>(kHigh + 1)},
+                {H(kWindow), H(kRect), H(kText), 1, -32768, 0, 100, 16, static_cast<std::intptr_t>(kHighAddress + 1)},
                 H(kControl), H(kControl)},
                NewControl, kWindow, kRect, kText, byte_1, wide_min, 0, 100, scrollBarProc, high_refcon);
     check_trap({"DisposeControl", 0xA955, {H(kControl)}}, DisposeControl, kControl);
@@ -377,10 +273,10 @@ TEST_F(EntryUITest, ControlCallsReachTheirSlots)
     check_trap({"HideControl", 0xA958, {H(kControl)}}, HideControl, kControl);
     check_trap({"MoveControl", 0xA959, {H(kControl), -32768, 5}}, MoveControl, kControl, wide_min, wide_5);
     /* Reference constants are pointer-sized both ways. */
-    check_trap({"GetControlReference", 0xA95A, {H(kControl)}, static_cast<std::intptr_t>(kHigh + 1),
-                static_cast<std::intptr_t>(kHigh + 1)},
+    check_trap({"GetControlReference", 0xA95A, {H(kControl)}, static_cast<std::intptr_t>(kHighAddress + 1),
+                static_cast<std::intptr_t>(kHighAddress + 1)},
                GetControlReference, kControl);
-    check_trap({"SetControlReference", 0xA95B, {H(kControl), static_cast<std::intptr_t>(kHigh + 1)}},
+    check_trap({"SetControlReference", 0xA95B, {H(kControl), static_cast<std::intptr_t>(kHighAddress + 1)}},
                SetControlReference, kControl, high_refcon);
     check_trap({"SizeControl", 0xA95C, {H(kControl), 16, -32768}}, SizeControl, kControl, 16, wide_min);
     check_trap({"HiliteControl", 0xA95D, {H(kControl), 255}}, HiliteControl, kControl, 255);
@@ -437,10 +333,10 @@ TEST_F(EntryUITest, DialogCallsReachTheirSlots)
     check_trap({"GetNewDialog", 0xA97C, {128, H(kStorage), -1}, H(kDialog), H(kDialog)}, GetNewDialog, 128, kStorage,
                reinterpret_cast<WindowPtr>(-1));
     check_trap({"NewDialog", 0xA97D,
-                {H(kStorage), H(kRect), H(kText), 0, 1, H(kBehind), 1, static_cast<std::intptr_t>(kHigh),
+                {H(kStorage), H(kRect), H(kText), 0, 1, H(kBehind), 1, static_cast<std::intptr_t>(kHighAddress),
                  H(kHandle)},
                 H(kDialog), H(kDialog)},
-               NewDialog, kStorage, kRect, kText, byte_0, dBoxProc, kBehind, byte_1, static_cast<SRefCon>(kHigh),
+               NewDialog, kStorage, kRect, kText, byte_0, dBoxProc, kBehind, byte_1, static_cast<SRefCon>(kHighAddress),
                kHandle);
     check_trap({"SelectDialogItemText", 0xA97E, {H(kDialog), 4, 0, -32768}}, SelectDialogItemText, kDialog, 4, 0,
                wide_min);
@@ -535,51 +431,38 @@ TEST_F(EntryUITest, ListCallsBuildTheirPack0Blocks)
 /* The dispatcher answers LLastClick's cell packed, v high and h low. */
 TEST_F(EntryUITest, LLastClickUnpacksTheCellFromTheDispatchersWord)
 {
-    patch(0xA9E7, reinterpret_cast<lg_trap_proc>(&recording_dispatcher<ListHandle>));
+    slot_of(0xA9E7) = dispatcher_of(LLastClick);
     struct {
         std::intptr_t packed;
         SInt16 v, h;
     } const cases[] = {{0x00100020, 16, 32}, {static_cast<std::intptr_t>(0xFFFF8000u), -1, -32768}, {0, 0, 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.packed);
-        answer = c.packed;
+        recorded_answer = c.packed;
         const Cell cell = LLastClick(kList);
         EXPECT_EQ(cell.v, c.v);
         EXPECT_EQ(cell.h, c.h);
-        EXPECT_EQ(seen.block_selector, 0x40u);
-        EXPECT_EQ(seen.args, (std::vector<std::intptr_t>{H(kList)}));
+        EXPECT_EQ(recorded.selector, 0x40u);
+        EXPECT_EQ(recorded.args, (std::vector<std::intptr_t>{H(kList)}));
     }
 }
 
 /* LClick's block is {selector, Point (v, h), modifiers, list handle}, each
  * at its natural alignment. */
-std::vector<unsigned char> raw_block;
-
-std::intptr_t raw_dispatcher(SelectorParamBlock *block, UInt32)
-{
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(block);
-    raw_block.assign(p, p + 24);
-    return 1;
-}
-
-template <typename T>
-T raw_at(std::size_t offset)
-{
-    T v{};
-    std::memcpy(&v, raw_block.data() + offset, sizeof v);
-    return v;
-}
-
 TEST_F(EntryUITest, LClickBlockLayout)
 {
-    patch(0xA9E7, reinterpret_cast<lg_trap_proc>(&raw_dispatcher));
+    using lorvo_test::field_at;
+    using lorvo_test::raw_block;
+    slot_of(0xA9E7) = lorvo_test::as_proc(&lorvo_test::raw_block_dispatcher<24>);
+    raw_block = {};
+    lorvo_test::raw_answer = 1;
     EXPECT_EQ(LClick(Point{-2, 300}, cmdKey, kList), 1);
-    ASSERT_EQ(raw_block.size(), 24u);
-    EXPECT_EQ(raw_at<UInt32>(0), 0x18u);
-    EXPECT_EQ(raw_at<SInt16>(4), -2);
-    EXPECT_EQ(raw_at<SInt16>(6), 300);
-    EXPECT_EQ(raw_at<UInt16>(8), cmdKey);
-    EXPECT_EQ(raw_at<ListHandle>(16), kList) << "the handle on the next pointer boundary";
+    ASSERT_EQ(raw_block.bytes.size(), 24u);
+    EXPECT_EQ(field_at<UInt32>(raw_block.bytes, 0), 0x18u);
+    EXPECT_EQ(field_at<SInt16>(raw_block.bytes, 4), -2);
+    EXPECT_EQ(field_at<SInt16>(raw_block.bytes, 6), 300);
+    EXPECT_EQ(field_at<UInt16>(raw_block.bytes, 8), cmdKey);
+    EXPECT_EQ(field_at<ListHandle>(raw_block.bytes, 16), kList) << "the handle on the next pointer boundary";
 }
 
 /* ---- Drag Manager ------------------------------------------------------------- */
@@ -605,7 +488,7 @@ TEST_F(EntryUITest, DragCallsBuildTheirBlocks)
     DragAttributes attributes = 0;
     Point mouse{}, pinned{};
     char data[4];
-    const ItemReference far_item = static_cast<ItemReference>(kHigh + 5);
+    const ItemReference far_item = static_cast<ItemReference>(kHighAddress + 5);
     const FlavorType text_type = 0x54455854; /* 'TEXT' */
 
     check_selector({"InstallTrackingHandler", 0xABED, {H(&tracking_handler), H(kWindow), H(kStorage)}, 0x1FF9C, -100},
@@ -619,7 +502,7 @@ TEST_F(EntryUITest, DragCallsBuildTheirBlocks)
     check_selector({"NewDrag", 0xABED, {H(&made)}, -108, -108}, 0x05, NewDrag, &made);
     check_selector({"DisposeDrag", 0xABED, {H(kDrag)}}, 0x06, DisposeDrag, kDrag);
     check_selector({"AddDragItemFlavor", 0xABED,
-                    {H(kDrag), static_cast<std::intptr_t>(kHigh + 5), 0x54455854, H(data), 4, 0x0101}},
+                    {H(kDrag), static_cast<std::intptr_t>(kHighAddress + 5), 0x54455854, H(data), 4, 0x0101}},
                    0x07, AddDragItemFlavor, kDrag, far_item, text_type, data, 4,
                    flavorSenderOnly | flavorSystemTranslated);
     check_selector({"TrackDrag", 0xABED, {H(kDrag), H(kEvent), H(kRgn)}, -128, -128}, 0x0D, TrackDrag, kDrag, kEvent,
@@ -730,7 +613,7 @@ TEST_F(EntryUITest, FontCallsReachTheirSlotsAndSelectors)
     Rect bounds[4];
     unsigned char name[256];
     const char text[] = "Abc";
-    const FMOutPtr out = at<FMOutPtr>(0x200);
+    const FMOutPtr out = far<FMOutPtr>(0x200);
 
     check_trap({"SetFractEnable", 0xA814, {0}}, SetFractEnable, byte_0);
     check_trap({"SetFScaleDisable", 0xA834, {1}}, SetFScaleDisable, byte_1);
@@ -766,9 +649,9 @@ TEST_F(EntryUITest, WindowCallsReachTheirSlots)
     EventRecord event{};
     unsigned char title[256];
     const WindowPeek peek = reinterpret_cast<WindowPeek>(kWindow);
-    const PicHandle pic = at<PicHandle>(0x300);
+    const PicHandle pic = far<PicHandle>(0x300);
     const Point pt{-200, 400};
-    const SRefCon far_refcon = static_cast<SRefCon>(kHigh + 3);
+    const SRefCon far_refcon = static_cast<SRefCon>(kHighAddress + 3);
 
     check_trap({"GetWVariant", 0xA80A, {H(kWindow)}, 0xFFFF, -1}, GetWVariant, kWindow);
     check_trap({"ZoomWindow", 0xA83A, {H(kWindow), 8, 0}}, ZoomWindow, kWindow, inZoomOut, byte_0);
@@ -790,17 +673,17 @@ TEST_F(EntryUITest, WindowCallsReachTheirSlots)
     check_trap({"InitWindows", 0xA912, {}}, InitWindows);
     /* The seventh argument travels in its low 8 bits. */
     check_trap({"NewWindow", 0xA913,
-                {H(kStorage), H(kRect), H(kText), 1, 8, -1, 0, static_cast<std::intptr_t>(kHigh + 3)}, H(kWindow),
+                {H(kStorage), H(kRect), H(kText), 1, 8, -1, 0, static_cast<std::intptr_t>(kHighAddress + 3)}, H(kWindow),
                 H(kWindow)},
                NewWindow, kStorage, kRect, kText, byte_1, zoomDocProc, reinterpret_cast<WindowPtr>(-1), byte_0,
                far_refcon);
     check_trap({"DisposeWindow", 0xA914, {H(kWindow)}}, DisposeWindow, kWindow);
     check_trap({"ShowWindow", 0xA915, {H(kWindow)}}, ShowWindow, kWindow);
     check_trap({"HideWindow", 0xA916, {H(kWindow)}}, HideWindow, kWindow);
-    check_trap({"GetWRefCon", 0xA917, {H(kWindow)}, static_cast<std::intptr_t>(kHigh + 3),
-                static_cast<std::intptr_t>(kHigh + 3)},
+    check_trap({"GetWRefCon", 0xA917, {H(kWindow)}, static_cast<std::intptr_t>(kHighAddress + 3),
+                static_cast<std::intptr_t>(kHighAddress + 3)},
                GetWRefCon, kWindow);
-    check_trap({"SetWRefCon", 0xA918, {H(kWindow), static_cast<std::intptr_t>(kHigh + 3)}}, SetWRefCon, kWindow,
+    check_trap({"SetWRefCon", 0xA918, {H(kWindow), static_cast<std::intptr_t>(kHighAddress + 3)}}, SetWRefCon, kWindow,
                far_refcon);
     check_trap({"GetWTitle", 0xA919, {H(kWindow), H(title)}}, GetWTitle, kWindow, title);
     check_trap({"SetWTitle", 0xA91A, {H(kWindow), H(kText)}}, SetWTitle, kWindow, kText);
@@ -851,7 +734,7 @@ WindowPartCode findwindow_that_moves_its_point(Point where, WindowPtr *which)
 
 TEST_F(EntryUITest, FindWindowLeavesTheCallersPointUnchanged)
 {
-    patch(0xA92C, reinterpret_cast<lg_trap_proc>(&findwindow_that_moves_its_point));
+    slot_of(0xA92C) = reinterpret_cast<lg_trap_proc>(&findwindow_that_moves_its_point);
     Point where{-40, 77};
     WindowPtr which = kWindow;
     EXPECT_EQ(FindWindow(where, &which), 3);
@@ -865,7 +748,7 @@ using EntryUIDeathTest = EntryUITest;
 TEST_F(EntryUIDeathTest, DragTheRgnStopsWithTheUnimplementedTrapReport)
 {
     ASSERT_FALSE(lg_toolbox_slot_info[0x126].implemented);
-    const char *expected = "^Fatal Error: DARUDIVO Error: unimplemented trap 0xa926 \\(_DragTheRgn\\) called\\.\n";
+    const std::string expected = lorvo_test::unimplemented_trap_report("0xa926 \\(_DragTheRgn\\)");
     EXPECT_EXIT(DragTheRgn(kRgn, Point{1, 2}, kRect, kRect2, 0, nullptr), ::testing::ExitedWithCode(1), expected);
     EXPECT_EXIT(DragTheRgnTrap(), ::testing::ExitedWithCode(1), expected);
 }
@@ -949,28 +832,28 @@ SInt16 style_word_to_write = 0;
 
 void getitemstyletrap_writing_a_word(MenuHandle menu, SInt16 item, SInt16 *style)
 {
-    seen.calls++;
-    seen.trap = lg_current_trap;
-    seen.args = {H(menu), item};
+    recorded.calls++;
+    recorded.trap = lg_current_trap;
+    recorded.args = {H(menu), item};
     *style = style_word_to_write;
 }
 
 TEST_F(EntryUIGlueTest, GetItemStyleKeepsTheLowByteOfTheTrapsWord)
 {
-    patch(0xA941, reinterpret_cast<lg_trap_proc>(&getitemstyletrap_writing_a_word));
+    slot_of(0xA941) = reinterpret_cast<lg_trap_proc>(&getitemstyletrap_writing_a_word);
     struct {
         SInt16 word;
         Style expected;
     } const cases[] = {{0x1234, 0x34}, {-1, 0xFF}, {0x0100, 0x00}, {0x0041, 0x41}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.word);
-        seen = Seen{};
+        recorded = Recorded{};
         style_word_to_write = c.word;
         unsigned char bytes[2] = {0xAA, 0xBB};
         GetItemStyle(kMenu, wide_5, reinterpret_cast<Style *>(&bytes[0]));
-        EXPECT_EQ(seen.calls, 1);
-        EXPECT_EQ(seen.trap, 0xA941);
-        EXPECT_EQ(seen.args, (std::vector<std::intptr_t>{H(kMenu), 5}));
+        EXPECT_EQ(recorded.calls, 1);
+        EXPECT_EQ(recorded.trap, 0xA941);
+        EXPECT_EQ(recorded.args, (std::vector<std::intptr_t>{H(kMenu), 5}));
         EXPECT_EQ(bytes[0], c.expected);
         EXPECT_EQ(bytes[1], 0xBB) << "only one byte is written";
     }
@@ -987,8 +870,8 @@ struct FilterState {
 
 std::intptr_t stdfilter_dispatcher(SelectorParamBlock *block, UInt32)
 {
-    seen.calls++;
-    seen.block_selector = block->selector;
+    recorded.calls++;
+    recorded.selector = block->selector;
     ModalFilterUPP *out = lg::selector_arg<0, ModalFilterUPP *>(block);
     *out = filter_state.handed_out;
     return filter_state.dispatcher_answer;
@@ -1003,7 +886,7 @@ Boolean recording_filter(DialogPtr dialog, EventRecord *event, SInt16 *item)
 
 TEST_F(EntryUIGlueTest, StdFilterProcRunsTheStandardFilterOnlyWhenItIsObtained)
 {
-    patch(0xAA68, reinterpret_cast<lg_trap_proc>(&stdfilter_dispatcher));
+    slot_of(0xAA68) = reinterpret_cast<lg_trap_proc>(&stdfilter_dispatcher);
     struct {
         const char *name;
         std::intptr_t dispatcher_answer;
@@ -1022,14 +905,14 @@ TEST_F(EntryUIGlueTest, StdFilterProcRunsTheStandardFilterOnlyWhenItIsObtained)
     SInt16 item = 9;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        seen = Seen{};
+        recorded = Recorded{};
         filter_state = FilterState{};
         filter_state.dispatcher_answer = c.dispatcher_answer;
         filter_state.handed_out = c.hand_out ? &recording_filter : nullptr;
         filter_state.filter_answer = c.filter_answer;
         EXPECT_EQ(StdFilterProc(kDialog, &event, &item), c.expected);
-        EXPECT_EQ(seen.calls, 1);
-        EXPECT_EQ(seen.block_selector, 0x0203u);
+        EXPECT_EQ(recorded.calls, 1);
+        EXPECT_EQ(recorded.selector, 0x0203u);
         EXPECT_EQ(lg_current_trap, 0xAA68);
         EXPECT_EQ(filter_state.filter_calls, c.expected_calls);
         if (c.expected_calls) {
@@ -1073,9 +956,9 @@ TEST_F(EntryUIGlueTest, AppearanceStubsAnswerZeroAndTouchNothing)
     const WindowPtr window = kWindow;
     const Rect *const rect = kRect;
     const ConstStr255Param text = kText;
-    const AlertStdAlertParamRec *const params = at<const AlertStdAlertParamRec *>(0x400);
-    const ControlFontStyleRec *const style = at<const ControlFontStyleRec *>(0x500);
-    const ControlHandle sentinel = at<ControlHandle>(0x600);
+    const AlertStdAlertParamRec *const params = far<const AlertStdAlertParamRec *>(0x400);
+    const ControlFontStyleRec *const style = far<const ControlFontStyleRec *>(0x500);
+    const ControlHandle sentinel = far<ControlHandle>(0x600);
     ControlHandle out_control = sentinel;
     SInt16 out_short = 0x5A5A;
 
@@ -1086,7 +969,7 @@ TEST_F(EntryUIGlueTest, AppearanceStubsAnswerZeroAndTouchNothing)
     const Case cases[] = {
         {"SetMenuItemModifiers", [&] { return std::intptr_t{SetMenuItemModifiers(kMenu, 1, cmdKey >> 8)}; }},
         {"SetControlData",
-         [&] { return std::intptr_t{SetControlData(control, 0, 0x666F6E74, 8, at<Ptr>(0x700))}; }},
+         [&] { return std::intptr_t{SetControlData(control, 0, 0x666F6E74, 8, far<Ptr>(0x700))}; }},
         {"SetControlFontStyle", [&] { return std::intptr_t{SetControlFontStyle(control, style)}; }},
         {"GetRootControl", [&] { return std::intptr_t{GetRootControl(window, &out_control)}; }},
         {"ActivateControl", [&] { return std::intptr_t{ActivateControl(control)}; }},

@@ -18,6 +18,16 @@
 namespace {
 
 using lorvo_test::as_proc;
+using lorvo_test::field_at;
+using lorvo_test::kHighAddress;
+using lorvo_test::pb_seen;
+using lorvo_test::raw_answer;
+using lorvo_test::raw_block;
+using lorvo_test::raw_block_dispatcher;
+using lorvo_test::raw_block_only_dispatcher;
+using lorvo_test::record_fs;
+using lorvo_test::record_pb;
+using lorvo_test::unimplemented_trap_report;
 
 /* What the last recording handler saw. */
 struct Seen {
@@ -33,9 +43,6 @@ void record(std::initializer_list<std::intptr_t> args)
     seen.trap = lg_current_trap;
     seen.args.assign(args);
 }
-
-/* An address above 4 GiB, never dereferenced. */
-constexpr std::uintptr_t kHighAddress = 0x00007F1234567890u;
 
 class TrapFrameTest : public lorvo_test::TrapTablesTest {
 protected:
@@ -210,36 +217,6 @@ struct TestParamBlock {
     OSErr ioResult;
 };
 
-struct SeenBlock {
-    UInt16 io_trap = 0;
-    Ptr io_cmd_addr = nullptr;
-    UInt16 current_trap = 0;
-    TestParamBlock *pb = nullptr;
-    UInt32 block_selector = 0;
-    UInt32 second_argument = 0;
-};
-SeenBlock seen_block;
-
-OSErr recording_pb_handler(TestParamBlock *pb)
-{
-    seen_block.io_trap = pb->ioTrap;
-    seen_block.io_cmd_addr = pb->ioCmdAddr;
-    seen_block.current_trap = lg_current_trap;
-    seen_block.pb = pb;
-    return -43;
-}
-
-std::intptr_t recording_fs_dispatcher(SelectorParamBlock *block, UInt32 selector)
-{
-    seen_block.block_selector = block->selector;
-    seen_block.second_argument = selector;
-    seen_block.pb = lg::selector_arg<0, TestParamBlock *>(block);
-    seen_block.io_trap = seen_block.pb->ioTrap;
-    seen_block.io_cmd_addr = seen_block.pb->ioCmdAddr;
-    seen_block.current_trap = lg_current_trap;
-    return 0x7FFF0000 - 35; /* an OSErr in the low half: -35 */
-}
-
 struct PBCase {
     const char *name;
     OSErr (*entry)(TestParamBlock *);
@@ -257,21 +234,23 @@ TEST_F(TrapFrameTest, ParameterBlockCallsFillIoTrapAndIoCmdAddrBeforeTheHandler)
     };
     for (const PBCase &c : cases) {
         SCOPED_TRACE(c.name);
-        NSetTrapAddress(as_proc(&recording_pb_handler), c.slot, kOSTrapType);
-        seen_block = SeenBlock{};
+        NSetTrapAddress(as_proc(&record_pb<TestParamBlock>), c.slot, kOSTrapType);
+        pb_seen = {};
+        lorvo_test::pb_answer = -43;
         TestParamBlock pb{};
         EXPECT_EQ(c.entry(&pb), -43);
-        EXPECT_EQ(seen_block.pb, &pb);
-        EXPECT_EQ(seen_block.io_trap, c.word);
-        EXPECT_EQ(seen_block.current_trap, c.word);
-        EXPECT_EQ(seen_block.io_cmd_addr, reinterpret_cast<Ptr>(&recording_pb_handler));
+        EXPECT_EQ(pb_seen.block, &pb);
+        EXPECT_EQ(pb_seen.io_trap, c.word);
+        EXPECT_EQ(pb_seen.trap, c.word);
+        EXPECT_EQ(pb_seen.io_cmd_addr, reinterpret_cast<Ptr>(&record_pb<TestParamBlock>));
         EXPECT_EQ(pb.ioTrap, c.word);
     }
 }
 
 TEST_F(TrapFrameTest, FSDispatchCallsPassTheSelectorAndTheBlockToTheDispatcher)
 {
-    NSetTrapAddress(as_proc(&recording_fs_dispatcher), 0x60, kOSTrapType);
+    NSetTrapAddress(as_proc(&record_fs<TestParamBlock>), 0x60, kOSTrapType);
+    lorvo_test::pb_dispatcher_answer = 0x7FFF0000 - 35; /* an OSErr in the low half: -35 */
     const PBCase cases[] = {
         {"PBGetCatInfoAsync", &lg_trap_fs_selector_entry<0xA660, 9, TestParamBlock>, 0xA660, 9},
         {"PBOpenDFSync", &lg_trap_fs_selector_entry<0xA060, 0x1A, TestParamBlock>, 0xA060, 0x1A},
@@ -279,63 +258,27 @@ TEST_F(TrapFrameTest, FSDispatchCallsPassTheSelectorAndTheBlockToTheDispatcher)
     };
     for (const PBCase &c : cases) {
         SCOPED_TRACE(c.name);
-        seen_block = SeenBlock{};
+        pb_seen = {};
         TestParamBlock pb{};
         EXPECT_EQ(c.entry(&pb), -35);
-        EXPECT_EQ(seen_block.pb, &pb);
-        EXPECT_EQ(seen_block.block_selector, c.slot);
-        EXPECT_EQ(seen_block.second_argument, c.slot);
-        EXPECT_EQ(seen_block.io_trap, c.word);
-        EXPECT_EQ(seen_block.current_trap, c.word);
-        EXPECT_EQ(seen_block.io_cmd_addr, reinterpret_cast<Ptr>(&recording_fs_dispatcher));
+        EXPECT_EQ(pb_seen.block, &pb);
+        EXPECT_EQ(pb_seen.block_selector, c.slot);
+        EXPECT_EQ(pb_seen.selector_argument, c.slot);
+        EXPECT_EQ(pb_seen.io_trap, c.word);
+        EXPECT_EQ(pb_seen.trap, c.word);
+        EXPECT_EQ(pb_seen.io_cmd_addr, reinterpret_cast<Ptr>(&record_fs<TestParamBlock>));
     }
 }
 
 /* ---- Selector blocks ---------------------------------------------------- */
-
-struct SeenSelector {
-    int calls = 0;
-    UInt16 trap = 0;
-    UInt32 second_argument = 0;
-    std::vector<unsigned char> bytes;
-};
-SeenSelector seen_selector;
-std::intptr_t selector_answer = 0;
-
-template <std::size_t Size>
-std::intptr_t recording_dispatcher(SelectorParamBlock *block, UInt32 selector)
-{
-    seen_selector.calls++;
-    seen_selector.trap = lg_current_trap;
-    seen_selector.second_argument = selector;
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(block);
-    seen_selector.bytes.assign(p, p + Size);
-    return selector_answer;
-}
-
-template <std::size_t Size>
-std::intptr_t recording_block_dispatcher(SelectorParamBlock *block)
-{
-    return recording_dispatcher<Size>(block, 0xDEADBEEF);
-}
-
-template <typename T>
-T field_at(const std::vector<unsigned char> &bytes, std::size_t offset)
-{
-    T v{};
-    EXPECT_LE(offset + sizeof(T), bytes.size());
-    if (offset + sizeof(T) <= bytes.size())
-        std::memcpy(&v, bytes.data() + offset, sizeof(T));
-    return v;
-}
 
 class SelectorBlockTest : public lorvo_test::TrapTablesTest {
 protected:
     void SetUp() override
     {
         TrapTablesTest::SetUp();
-        seen_selector = SeenSelector{};
-        selector_answer = 0;
+        raw_block = {};
+        raw_answer = 0;
     }
 };
 
@@ -346,16 +289,16 @@ constexpr auto GetAliasInfoShaped = &lg_trap_selector_entry<0xA823, 7, OSErr, Ha
 
 TEST_F(SelectorBlockTest, GetAliasInfoBlockHoldsSelectorThenArgumentsAtTheirAlignment)
 {
-    NSetTrapAddress(as_proc(&recording_dispatcher<AliasInfoLayout::size>), 0x23, kToolboxTrapType);
-    selector_answer = 0x1FFCE; /* -50 in the low 16 bits */
+    NSetTrapAddress(as_proc(&raw_block_dispatcher<AliasInfoLayout::size>), 0x23, kToolboxTrapType);
+    raw_answer = 0x1FFCE; /* -50 in the low 16 bits */
     Handle alias = reinterpret_cast<Handle>(kHighAddress);
     StringPtr text = reinterpret_cast<StringPtr>(kHighAddress + 0x100);
     int index = 0x10003;
 
     EXPECT_EQ(GetAliasInfoShaped(alias, index, text), -50);
-    EXPECT_EQ(seen_selector.calls, 1);
-    EXPECT_EQ(seen_selector.trap, 0xA823);
-    EXPECT_EQ(seen_selector.second_argument, 7u);
+    EXPECT_EQ(raw_block.calls, 1);
+    EXPECT_EQ(raw_block.trap, 0xA823);
+    EXPECT_EQ(raw_block.second, 7u);
 
     /* selector, handle on 8, index on 16, string pointer on the next 8-byte
      * boundary after the index */
@@ -363,10 +306,10 @@ TEST_F(SelectorBlockTest, GetAliasInfoBlockHoldsSelectorThenArgumentsAtTheirAlig
     EXPECT_EQ(AliasInfoLayout::offsets[1], 16u);
     EXPECT_EQ(AliasInfoLayout::offsets[2], 24u);
     EXPECT_EQ(AliasInfoLayout::offsets[2] % sizeof(void *), 0u);
-    EXPECT_EQ(field_at<UInt32>(seen_selector.bytes, 0), 7u);
-    EXPECT_EQ(field_at<Handle>(seen_selector.bytes, 8), alias);
-    EXPECT_EQ(field_at<SInt16>(seen_selector.bytes, 16), 3);
-    EXPECT_EQ(field_at<StringPtr>(seen_selector.bytes, 24), text);
+    EXPECT_EQ(field_at<UInt32>(raw_block.bytes, 0), 7u);
+    EXPECT_EQ(field_at<Handle>(raw_block.bytes, 8), alias);
+    EXPECT_EQ(field_at<SInt16>(raw_block.bytes, 16), 3);
+    EXPECT_EQ(field_at<StringPtr>(raw_block.bytes, 24), text);
 }
 
 /* ResolveAliasFile (spec, 1-byte resolve flag, two Boolean pointers):
@@ -379,28 +322,28 @@ constexpr auto AECountItemsShaped = &lg_trap_selector_entry<0xA816, 0x0407, OSEr
 
 TEST_F(SelectorBlockTest, ByteFieldsAreFollowedByTheGapTheirSuccessorNeeds)
 {
-    NSetTrapAddress(as_proc(&recording_dispatcher<ResolveLayout::size>), 0x23, kToolboxTrapType);
+    NSetTrapAddress(as_proc(&raw_block_dispatcher<ResolveLayout::size>), 0x23, kToolboxTrapType);
     Boolean is_folder = 0, was_aliased = 0;
     int resolve = 0x101;
     EXPECT_EQ(ResolveAliasFileShaped(reinterpret_cast<void *>(kHighAddress), resolve, &is_folder, &was_aliased), 0);
-    EXPECT_EQ(seen_selector.second_argument, 12u);
-    EXPECT_EQ(field_at<UInt32>(seen_selector.bytes, 0), 12u);
-    EXPECT_EQ(field_at<void *>(seen_selector.bytes, ResolveLayout::offsets[0]), reinterpret_cast<void *>(kHighAddress));
-    EXPECT_EQ(field_at<Boolean>(seen_selector.bytes, ResolveLayout::offsets[1]), 1);
-    EXPECT_EQ(field_at<Boolean *>(seen_selector.bytes, ResolveLayout::offsets[2]), &is_folder);
-    EXPECT_EQ(field_at<Boolean *>(seen_selector.bytes, ResolveLayout::offsets[3]), &was_aliased);
+    EXPECT_EQ(raw_block.second, 12u);
+    EXPECT_EQ(field_at<UInt32>(raw_block.bytes, 0), 12u);
+    EXPECT_EQ(field_at<void *>(raw_block.bytes, ResolveLayout::offsets[0]), reinterpret_cast<void *>(kHighAddress));
+    EXPECT_EQ(field_at<Boolean>(raw_block.bytes, ResolveLayout::offsets[1]), 1);
+    EXPECT_EQ(field_at<Boolean *>(raw_block.bytes, ResolveLayout::offsets[2]), &is_folder);
+    EXPECT_EQ(field_at<Boolean *>(raw_block.bytes, ResolveLayout::offsets[3]), &was_aliased);
     EXPECT_EQ(ResolveLayout::offsets[1], 16u);
     EXPECT_EQ(ResolveLayout::offsets[2], 24u);
     EXPECT_EQ(ResolveLayout::offsets[3], 32u);
 
-    NSetTrapAddress(as_proc(&recording_dispatcher<CountItemsLayout::size>), 0x16, kToolboxTrapType);
+    NSetTrapAddress(as_proc(&raw_block_dispatcher<CountItemsLayout::size>), 0x16, kToolboxTrapType);
     SInt32 count = 0;
     AECountItemsShaped(reinterpret_cast<void *>(kHighAddress), &count);
-    EXPECT_EQ(seen_selector.trap, 0xA816);
-    EXPECT_EQ(seen_selector.second_argument, 0x0407u);
-    EXPECT_EQ(field_at<UInt32>(seen_selector.bytes, 0), 0x0407u);
-    EXPECT_EQ(field_at<void *>(seen_selector.bytes, 8), reinterpret_cast<void *>(kHighAddress));
-    EXPECT_EQ(field_at<SInt32 *>(seen_selector.bytes, 16), &count);
+    EXPECT_EQ(raw_block.trap, 0xA816);
+    EXPECT_EQ(raw_block.second, 0x0407u);
+    EXPECT_EQ(field_at<UInt32>(raw_block.bytes, 0), 0x0407u);
+    EXPECT_EQ(field_at<void *>(raw_block.bytes, 8), reinterpret_cast<void *>(kHighAddress));
+    EXPECT_EQ(field_at<SInt32 *>(raw_block.bytes, 16), &count);
 }
 
 constexpr auto TempNewHandleShaped = &lg_trap_selector_entry<0xA88F, 0x1D, Handle, Size, OSErr *>;
@@ -409,27 +352,27 @@ constexpr auto TEGetHeightShaped = &lg_trap_selector_entry<0xA83D, 9, SInt32, SI
 
 TEST_F(SelectorBlockTest, DispatcherResultsAreShapedByTheCallsResultType)
 {
-    NSetTrapAddress(as_proc(&recording_dispatcher<lg::selector_layout<Size, OSErr *>::size>), 0x8F,
+    NSetTrapAddress(as_proc(&raw_block_dispatcher<lg::selector_layout<Size, OSErr *>::size>), 0x8F,
                     kToolboxTrapType);
-    selector_answer = static_cast<std::intptr_t>(kHighAddress);
+    raw_answer = static_cast<std::intptr_t>(kHighAddress);
     OSErr err = 0;
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(TempNewHandleShaped(64, &err)), kHighAddress);
-    EXPECT_EQ(field_at<Size>(seen_selector.bytes, 4), 64);
+    EXPECT_EQ(field_at<Size>(raw_block.bytes, 4), 64);
 
-    NSetTrapAddress(as_proc(&recording_dispatcher<lg::selector_layout<SInt16, Handle>::size>), 0x3D,
+    NSetTrapAddress(as_proc(&raw_block_dispatcher<lg::selector_layout<SInt16, Handle>::size>), 0x3D,
                     kToolboxTrapType);
-    selector_answer = 0x00100020;
+    raw_answer = 0x00100020;
     Point pt = TEGetPointShaped(5, nullptr);
     EXPECT_EQ(pt.v, 16);
     EXPECT_EQ(pt.h, 32);
-    selector_answer = static_cast<std::intptr_t>(0xFFFF8000u);
+    raw_answer = static_cast<std::intptr_t>(0xFFFF8000u);
     pt = TEGetPointShaped(5, nullptr);
     EXPECT_EQ(pt.v, -1);
     EXPECT_EQ(pt.h, -32768);
 
-    NSetTrapAddress(as_proc(&recording_dispatcher<lg::selector_layout<SInt32, SInt32, Handle>::size>), 0x3D,
+    NSetTrapAddress(as_proc(&raw_block_dispatcher<lg::selector_layout<SInt32, SInt32, Handle>::size>), 0x3D,
                     kToolboxTrapType);
-    selector_answer = 0x12345;
+    raw_answer = 0x12345;
     EXPECT_EQ(TEGetHeightShaped(1, 2, nullptr), 0x12345);
 }
 
@@ -439,16 +382,16 @@ constexpr auto PrErrorShaped = &lg_trap_selector_block_entry<0xA8FD, 0xBA000000,
 
 TEST_F(SelectorBlockTest, PrGlueBlockHoldsTheSelectorAlone)
 {
-    NSetTrapAddress(as_proc(&recording_block_dispatcher<sizeof(UInt32)>), 0xFD, kToolboxTrapType);
+    NSetTrapAddress(as_proc(&raw_block_only_dispatcher<sizeof(UInt32)>), 0xFD, kToolboxTrapType);
     PrOpenShaped();
-    EXPECT_EQ(seen_selector.calls, 1);
-    EXPECT_EQ(seen_selector.trap, 0xA8FD);
+    EXPECT_EQ(raw_block.calls, 1);
+    EXPECT_EQ(raw_block.trap, 0xA8FD);
     EXPECT_EQ(lg::selector_layout<>::size, sizeof(UInt32));
-    EXPECT_EQ(field_at<UInt32>(seen_selector.bytes, 0), 0xC8000000u);
+    EXPECT_EQ(field_at<UInt32>(raw_block.bytes, 0), 0xC8000000u);
 
-    selector_answer = 0x7FFFFF80; /* -128 in the low 16 bits */
+    raw_answer = 0x7FFFFF80; /* -128 in the low 16 bits */
     EXPECT_EQ(PrErrorShaped(), -128);
-    EXPECT_EQ(field_at<UInt32>(seen_selector.bytes, 0), 0xBA000000u);
+    EXPECT_EQ(field_at<UInt32>(raw_block.bytes, 0), 0xBA000000u);
 }
 
 /* ---- The unimplemented-trap report ------------------------------------- */
@@ -463,26 +406,25 @@ constexpr auto WriteParamWithModifiers = &lg_trap_entry<0xA638, OSErr>;
 TEST_F(TrapFrameDeathTest, UnimplementedEndsTheProgramNamingTheTrap)
 {
     EXPECT_EXIT(Unimplemented(), ::testing::ExitedWithCode(1),
-                "^Fatal Error: DARUDIVO Error: unimplemented trap 0xa89f \\(Unimplemented\\) called\\.\n");
+                unimplemented_trap_report("0xa89f \\(Unimplemented\\)"));
 }
 
 TEST_F(TrapFrameDeathTest, UnnamedSlotsReportUnnamed)
 {
     ASSERT_EQ(lg_os_trap_name[0xFF], nullptr);
     ASSERT_EQ(lg_toolbox_trap_name[0x3FE], nullptr);
-    EXPECT_EXIT(UnnamedOSTrap(), ::testing::ExitedWithCode(1),
-                "^Fatal Error: DARUDIVO Error: unimplemented trap 0xa0ff \\(unnamed\\) called\\.\n");
+    EXPECT_EXIT(UnnamedOSTrap(), ::testing::ExitedWithCode(1), unimplemented_trap_report("0xa0ff \\(unnamed\\)"));
     EXPECT_EXIT(UnnamedToolboxTrap(), ::testing::ExitedWithCode(1),
-                "^Fatal Error: DARUDIVO Error: unimplemented trap 0xabfe \\(unnamed\\) called\\.\n");
+                unimplemented_trap_report("0xabfe \\(unnamed\\)"));
 }
 
 TEST_F(TrapFrameDeathTest, TheReportShowsTheWordAsStoredModifierBitsIncluded)
 {
     ASSERT_FALSE(lg_os_slot_info[0x38].implemented);
     EXPECT_EXIT(WriteParamShaped(), ::testing::ExitedWithCode(1),
-                "^Fatal Error: DARUDIVO Error: unimplemented trap 0xa038 \\(_WriteParam\\) called\\.\n");
+                unimplemented_trap_report("0xa038 \\(_WriteParam\\)"));
     EXPECT_EXIT(WriteParamWithModifiers(), ::testing::ExitedWithCode(1),
-                "^Fatal Error: DARUDIVO Error: unimplemented trap 0xa638 \\(_WriteParam\\) called\\.\n");
+                unimplemented_trap_report("0xa638 \\(_WriteParam\\)"));
 }
 
 /* A slot whose manager is not built yet stops with the slot's own name. */
@@ -497,10 +439,9 @@ TEST_F(TrapFrameDeathTest, PendingSlotReportsItsName)
     if (!pending)
         GTEST_SKIP() << "every Toolbox slot is built";
     const UInt16 word = static_cast<UInt16>(0xA800 | pending->index);
-    char expected[160];
-    std::snprintf(expected, sizeof expected,
-                  "^Fatal Error: DARUDIVO Error: unimplemented trap 0x%x \\(%s\\) called\\.\n",
-                  static_cast<unsigned>(word), pending->name);
+    char trap[96];
+    std::snprintf(trap, sizeof trap, "0x%x \\(%s\\)", static_cast<unsigned>(word), pending->name);
+    const std::string expected = unimplemented_trap_report(trap);
     EXPECT_EXIT(
         {
             lg_current_trap = word;
@@ -518,8 +459,7 @@ TEST_F(TrapFrameDeathTest, SlotPatchedWithNilReportsTheTrapInsteadOfJumpingToZer
             Rect r;
             SetRect(&r, 0, 0, 1, 1);
         },
-        ::testing::ExitedWithCode(1),
-        "^Fatal Error: DARUDIVO Error: unimplemented trap 0xa8a7 \\(SetRect\\) called\\.\n");
+        ::testing::ExitedWithCode(1), unimplemented_trap_report("0xa8a7 \\(SetRect\\)"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 /* Calls of the core services that are declared but not built yet: each stops
  * the program naming itself. This file shrinks as they land. */
 #include "toolbox/core/base.h"
+#include "toolbox/core/resources.h"
 #include "toolbox/core/toolutils.h"
 
 /* The cursor cache needs GUI cursors, which the GUI layer does not make
@@ -13,4 +14,15 @@ void lg_util_set_gui_cursor(const Cursor *)
 void lg_util_cursor_free()
 {
     lg_error("%s is not built yet", "lg_util_cursor_free");
+}
+
+/* The File Manager's calls that the Resource Manager opens files through. */
+OSErr lg_darudivo_open_in_memory_file(ConstStr255Param, const UInt8 *, SInt32, Boolean, SInt16 *)
+{
+    lg_error("%s is not built yet", "lg_darudivo_open_in_memory_file");
+}
+
+OSErr lg_darudivo_native_to_fsspec(const char *, FSSpec *)
+{
+    lg_error("%s is not built yet", "lg_darudivo_native_to_fsspec");
 }

@@ -16,4 +16,7 @@ void gui_beep();
  * until an X event arrives; 0 returns at once. */
 void gui_block(std::uint32_t ticks);
 
+/* The name of the X display in use. */
+const char *gui_display_name();
+
 #endif

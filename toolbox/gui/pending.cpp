@@ -13,3 +13,8 @@ void gui_block(std::uint32_t)
 {
     lg_error("%s is not built yet", "gui_block");
 }
+
+const char *gui_display_name()
+{
+    lg_error("%s is not built yet", "gui_display_name");
+}

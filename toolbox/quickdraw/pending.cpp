@@ -6,3 +6,13 @@ void lg_shape_drawable_free(lg_shape_drawable *)
 {
     lg_error("lg_shape_drawable_free: the X drawing back end is not built yet");
 }
+
+void lg_shape_font_init()
+{
+    lg_error("lg_shape_font_init: the X drawing back end is not built yet");
+}
+
+void lg_shape_sys_pref_font_family(StringPtr, SInt16)
+{
+    lg_error("lg_shape_sys_pref_font_family: the X drawing back end is not built yet");
+}

@@ -17,6 +17,13 @@ struct lg_shape_drawable;
 /* Frees a drawable and its X resources (the X drawing back end). */
 void lg_shape_drawable_free(lg_shape_drawable *drawable);
 
+/* Initialises the X font back end from the font resources reachable from
+ * the current resource file (the font cache while it is being built). */
+void lg_shape_font_init();
+/* Writes the family name of the X back end's preferred system font into
+ * name (a Pascal string of up to 255 characters); flags is 0. */
+void lg_shape_sys_pref_font_family(StringPtr name, SInt16 flags);
+
 /* From pixel base address (an integer key) to the drawable that mirrors
  * those pixels; nil until QuickDraw sets up the screen. */
 extern Object *lg_qd_drawable_table;

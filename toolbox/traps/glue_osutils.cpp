@@ -5,6 +5,7 @@
 #include <mac/Memory.h>
 #include <mac/OSUtils.h>
 #include <mac/Processes.h>
+#include <mac/TextUtils.h>
 #include <mac/ToolUtils.h>
 
 #include "toolbox/core/base.h"
@@ -312,4 +313,11 @@ wide *WideMultiply(SInt32 multiplicand, SInt32 multiplier, wide *result)
 UniversalProcPtr VBLProcPtr68K(UniversalProcPtr proc)
 {
     return proc;
+}
+
+/* ---- String resources ------------------------------------------------- */
+
+void GetIndString(Str255 theString, SInt16 strListID, SInt16 index)
+{
+    lg_util_getind(0x53545223 /* 'STR#' */, strListID, index, theString);
 }

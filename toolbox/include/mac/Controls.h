@@ -22,6 +22,21 @@ struct CtlCTab;
 typedef CtlCTab *CCTabPtr;
 typedef CCTabPtr *CCTabHandle;
 
+/* A 'CNTL' resource in native layout. */
+struct ControlTemplate {
+    Rect controlRect;
+    SInt16 controlValue;
+    Boolean controlVisible;
+    UInt8 fill;
+    SInt16 controlMaximum;
+    SInt16 controlMinimum;
+    SInt16 controlDefProcID;
+    SRefCon controlReference;
+    Str255 controlTitle;
+};
+typedef ControlTemplate *ControlTemplatePtr;
+typedef ControlTemplatePtr *ControlTemplateHandle;
+
 typedef SInt16 ControlPartCode;
 enum : ControlPartCode {
     kControlNoPart = 0,

@@ -18,6 +18,21 @@ typedef DialogPtr DialogRef;
 struct DialogRecord;
 typedef DialogRecord *DialogPeek;
 
+/* A 'DLOG' resource in native layout. */
+struct DialogTemplate {
+    Rect boundsRect;
+    SInt16 procID;
+    Boolean visible;
+    Boolean filler1;
+    Boolean goAwayFlag;
+    Boolean filler2;
+    SRefCon refCon;
+    SInt16 itemsID;
+    Str255 title;
+};
+typedef DialogTemplate *DialogTPtr;
+typedef DialogTPtr *DialogTHndl;
+
 /* Item types; itemDisable may be added to any of them. */
 enum : SInt16 {
     userItem = 0,

@@ -8,8 +8,16 @@
 
 #include "toolbox/traps/trap_frame.h"
 
-/* A colour icon, QuickDraw's record. */
-struct CIcon;
+/* A colour icon: its pixel map, mask and one-bit image; the mask's bits and
+ * then the one-bit image's follow the record from iconMaskData on (the
+ * handle is sized for them); the pixel data are in iconData. */
+struct CIcon {
+    PixMap iconPMap;
+    BitMap iconMask;
+    BitMap iconBMap;
+    Handle iconData;
+    SInt16 iconMaskData[1];
+};
 typedef CIcon *CIconPtr;
 typedef CIconPtr *CIconHandle;
 

@@ -8,9 +8,17 @@
 
 #include "toolbox/traps/trap_frame.h"
 
-/* The Menu Manager keeps a menu's record in its own layout; only handles to
- * it pass through the interface here. */
-struct MenuInfo;
+/* A menu's record: the title and the items follow menuData's length byte
+ * (the handle is sized for them). menuProc holds the definition
+ * procedure's resource ID times 65536 until the Menu Manager resolves it. */
+struct MenuInfo {
+    SInt16 menuID;
+    SInt16 menuWidth;
+    SInt16 menuHeight;
+    Handle menuProc;
+    SInt32 enableFlags;
+    Str255 menuData;
+};
 typedef MenuInfo *MenuPtr;
 typedef MenuPtr *MenuHandle;
 typedef MenuHandle MenuRef;

@@ -9,8 +9,18 @@
 #include <mac/Quickdraw.h>
 
 /* The Palette Manager's own records. */
-struct ColorInfo;
-struct Palette;
+struct ColorInfo {
+    RGBColor ciRGB;
+    SInt16 ciUsage;
+    SInt16 ciTolerance;
+    SInt16 ciDataFields[3];
+};
+/* pmEntries entries follow the header (the handle is sized for them). */
+struct Palette {
+    SInt16 pmEntries;
+    SInt16 pmDataFields[7];
+    ColorInfo pmInfo[1];
+};
 typedef Palette *PalettePtr;
 typedef PalettePtr *PaletteHandle;
 

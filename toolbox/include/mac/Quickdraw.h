@@ -1,9 +1,11 @@
 /* QuickDraw and Color QuickDraw: ports, pens, shapes, regions, pictures,
  * colour tables, pixel maps and patterns, graphics devices, cursors and text.
  *
- * The records QuickDraw keeps in its own native layout (ports, bitmaps,
- * pixel maps, regions, colour tables, devices ...) are declared here by name
- * only; QuickDraw defines them. Point and Rect come from MacTypes.h. */
+ * The records QuickDraw keeps in its own native layout (ports, regions,
+ * devices ...) are declared here by name only; QuickDraw defines them. The
+ * records built from resources (bitmaps, pixel maps, colour tables, pixel
+ * patterns, colour cursors) are defined here, fields in the Toolbox order.
+ * Point and Rect come from MacTypes.h. */
 #ifndef LORVO_MAC_QUICKDRAW_H
 #define LORVO_MAC_QUICKDRAW_H
 
@@ -27,7 +29,12 @@ struct RGBColor {
     UInt16 blue;
 };
 
-struct BitMap;
+/* A one-bit image: rowBytes bytes per row over bounds. */
+struct BitMap {
+    Ptr baseAddr;
+    SInt16 rowBytes;
+    Rect bounds;
+};
 typedef BitMap *BitMapPtr;
 typedef BitMapPtr *BitMapHandle;
 
@@ -36,7 +43,14 @@ typedef Cursor *CursPtr;
 typedef CursPtr *CursHandle;
 
 struct PenState;
-struct FontInfo;
+/* The metrics of the port's font, as GetFontInfo answers them; a line of
+ * text takes ascent + descent + leading pixels. */
+struct FontInfo {
+    SInt16 ascent;
+    SInt16 descent;
+    SInt16 widMax;
+    SInt16 leading;
+};
 
 struct Region;
 typedef Region *RgnPtr;
@@ -60,10 +74,21 @@ typedef GrafPort *GrafPtr;
 struct CGrafPort;
 typedef CGrafPort *CGrafPtr;
 
-struct ColorSpec;
+/* One entry of a colour table: its pixel value and colour. */
+struct ColorSpec {
+    SInt16 value;
+    RGBColor rgb;
+};
 typedef ColorSpec *ColorSpecPtr;
 typedef ColorSpec *CSpecArray;
-struct ColorTable;
+/* A colour table: ctSize + 1 entries follow the header (the handle is
+ * sized for them; ctTable declares the first). */
+struct ColorTable {
+    SInt32 ctSeed;
+    SInt16 ctFlags;
+    SInt16 ctSize;
+    ColorSpec ctTable[1];
+};
 typedef ColorTable *CTabPtr;
 typedef CTabPtr *CTabHandle;
 
@@ -71,15 +96,58 @@ struct ITab;
 typedef ITab *ITabPtr;
 typedef ITabPtr *ITabHandle;
 
-struct PixMap;
+/* A pixel image and its description. */
+struct PixMap {
+    Ptr baseAddr;
+    SInt16 rowBytes; /* the two high bits are flags */
+    Rect bounds;
+    SInt16 pmVersion;
+    SInt16 packType;
+    SInt32 packSize;
+    Fixed hRes;
+    Fixed vRes;
+    SInt16 pixelType;
+    SInt16 pixelSize;
+    SInt16 cmpCount;
+    SInt16 cmpSize;
+    SInt32 planeBytes;
+    CTabHandle pmTable;
+    SInt32 pmReserved;
+};
 typedef PixMap *PixMapPtr;
 typedef PixMapPtr *PixMapHandle;
 
-struct PixPat;
+/* A 16 x 16 one-bit image, one word per row. */
+typedef SInt16 Bits16[16];
+
+/* A pixel pattern: its pixel map and pixel data, and the one-bit pattern
+ * used on one-bit devices. */
+struct PixPat {
+    SInt16 patType;
+    PixMapHandle patMap;
+    Handle patData;
+    Handle patXData;
+    SInt16 patXValid;
+    Handle patXMap;
+    Pattern pat1Data;
+};
 typedef PixPat *PixPatPtr;
 typedef PixPatPtr *PixPatHandle;
 
-struct CCrsr;
+/* A colour cursor. */
+struct CCrsr {
+    SInt16 crsrType;
+    PixMapHandle crsrMap;
+    Handle crsrData;
+    Handle crsrXData;
+    SInt16 crsrXValid;
+    Handle crsrXHandle;
+    Bits16 crsr1Data;
+    Bits16 crsrMask;
+    Point crsrHotSpot;
+    SInt32 crsrXTable;
+    SInt32 crsrID;
+};
 typedef CCrsr *CCrsrPtr;
 typedef CCrsrPtr *CCrsrHandle;
 

@@ -81,13 +81,70 @@ enum : SInt16 {
     doToggle = 32,
 };
 
-/* Styled text: records TextEdit keeps by itself. */
-struct TEStyleRec;
-typedef TEStyleRec *TEStylePtr;
-typedef TEStylePtr *TEStyleHandle;
-struct StScrpRec;
+/* Styled text. A style scrap describes the runs of a range of text: entry i
+ * applies from its start (relative to the range) to the next entry's start.
+ * Its handle holds offsetof(StScrpRec, scrpStyleTab) plus
+ * sizeof(ScrpSTElement) per entry, which may be more entries than the
+ * declared bound: index the table through a pointer. */
+struct ScrpSTElement {
+    SInt32 scrpStartChar;
+    SInt16 scrpHeight;
+    SInt16 scrpAscent;
+    SInt16 scrpFont;
+    UInt8 scrpFace;
+    UInt8 scrpMode;         /* set-style mode of the entry; 0: every attribute */
+    SInt16 scrpSize;
+    RGBColor scrpColor;
+};
+struct StScrpRec {
+    SInt16 scrpNStyles;
+    ScrpSTElement scrpStyleTab[1601];
+};
 typedef StScrpRec *StScrpPtr;
 typedef StScrpPtr *StScrpHandle;
+
+/* The style record of a styled edit record (TEGetStyleHandle): its style
+ * table, its per-line heights and the null style that the next typed text
+ * takes. Its handle holds nRuns + 1 runs. */
+struct STElement {
+    SInt16 stCount;         /* runs using the style */
+    SInt16 stHeight;        /* -1: not measured yet */
+    SInt16 stAscent;
+    SInt16 stFont;
+    UInt8 stFace;
+    UInt8 filler;
+    SInt16 stSize;
+    RGBColor stColor;
+};
+typedef STElement *STPtr;
+typedef STPtr *STHandle;
+struct LHElement {
+    SInt16 lhHeight;        /* bit 15: fixed by the application */
+    SInt16 lhAscent;
+};
+typedef LHElement *LHPtr;
+typedef LHPtr *LHHandle;
+struct NullSTRec {
+    SInt32 teReserved;
+    StScrpHandle nullScrap; /* 0 or 1 entry */
+};
+typedef NullSTRec *NullSTPtr;
+typedef NullSTPtr *NullSTHandle;
+struct StyleRun {
+    SInt16 startChar;
+    SInt16 styleIndex;
+};
+struct TEStyleRec {
+    SInt16 nRuns;
+    SInt16 nStyles;
+    STHandle styleTab;
+    LHHandle lhTab;
+    SRefCon teRefCon;
+    NullSTHandle nullStyle;
+    StyleRun runs[8001];
+};
+typedef TEStyleRec *TEStylePtr;
+typedef TEStylePtr *TEStyleHandle;
 
 /* Which hook TECustomHook exchanges. */
 typedef SInt16 TEIntHook;

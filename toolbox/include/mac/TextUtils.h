@@ -25,4 +25,8 @@ inline void StringToNum(ConstStr255Param theString, SInt32 *theNum)
         *theNum = n;
 }
 
+/* The string at index of the 'STR#' resource strListID; what an index of 0
+ * or past the list's count gives is the lookup's own rule. */
+void GetIndString(Str255 theString, SInt16 strListID, SInt16 index);
+
 #endif

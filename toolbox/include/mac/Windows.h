@@ -23,6 +23,20 @@ struct WinCTab;
 typedef WinCTab *WCTabPtr;
 typedef WCTabPtr *WCTabHandle;
 
+/* A 'WIND' resource in native layout. */
+struct WindowTemplate {
+    Rect boundsRect;
+    SInt16 procID;
+    Boolean visible;
+    Boolean filler1;
+    Boolean goAwayFlag;
+    Boolean filler2;
+    SRefCon refCon;
+    Str255 title;
+};
+typedef WindowTemplate *WindowTPtr;
+typedef WindowTPtr *WindowTHndl;
+
 /* FindWindow's answer and the zoom parts. */
 typedef SInt16 WindowPartCode;
 enum : WindowPartCode {

@@ -1,0 +1,12 @@
+/* The text tool: labels, their measuring and their in-place editing. What
+ * the other modules of the model ask of it. */
+#ifndef LORVO_EDITOR_MODEL_TEXTTOOL_H
+#define LORVO_EDITOR_MODEL_TEXTTOOL_H
+
+#include <mac/Quickdraw.h>
+
+/* The port in which every font metric of labels and styles is taken,
+ * opened by the text tool at start-up. */
+GrafPtr TtGetLocalGrafPort();
+
+#endif

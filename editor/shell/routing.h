@@ -1,0 +1,12 @@
+/* Edge routing, as the model installs it in object types. */
+#ifndef LORVO_EDITOR_SHELL_ROUTING_H
+#define LORVO_EDITOR_SHELL_ROUTING_H
+
+#include <mac/MacTypes.h>
+
+typedef Handle Objet;
+
+/* The ordinary re-organisation of the arcs of an object that moved. */
+void RT2ReOrganise(Objet objet);
+
+#endif

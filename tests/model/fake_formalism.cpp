@@ -1,0 +1,175 @@
+/* The neighbours of the formalism modules, linked in place of the pending
+ * stops. */
+#include "tests/model/fake_formalism.h"
+
+#include "editor/model/arc.h"
+#include "editor/model/console.h"
+#include "editor/model/texttool.h"
+#include "editor/shell/clipboard.h"
+#include "editor/shell/palette.h"
+#include "editor/shell/routing.h"
+#include "editor/shell/sq.h"
+#include "editor/shell/widgets.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace lorvo_test {
+
+FormalismFakes g_fakes;
+
+namespace {
+long long g_port_storage[8];
+}
+
+GrafPtr measuring_port()
+{
+    return reinterpret_cast<GrafPtr>(&g_port_storage);
+}
+
+} // namespace lorvo_test
+
+using lorvo_test::g_fakes;
+
+SInt16 g_CommandFrom = kFromUser;
+
+Formalism *McGetFormalism(MContext *contexte)
+{
+    if (!contexte) {
+        TxPutErrorMessage("Mc GetFormalism:pMContext==NULL");
+        return nullptr;
+    }
+    return contexte->formalism;
+}
+
+void SqAlert(const char *texte)
+{
+    g_fakes.alertes.emplace_back(texte);
+}
+
+SInt16 SqIsMemoryAvailable()
+{
+    return g_fakes.memoire;
+}
+
+SInt16 DiGetSmallFontID()
+{
+    return 1;
+}
+
+SInt16 DiGetSmallFontSize()
+{
+    return 9;
+}
+
+void DrAddTranscodeStyle(AttributT *attribut, WaitStyle *attente)
+{
+    g_fakes.transcodes.emplace_back(attribut, attente);
+}
+
+void RT2ReOrganise(Objet)
+{
+    g_fakes.reorganises++;
+}
+
+void ArGetBordureText(Point *, Objet, Point *, Point *)
+{
+    g_fakes.bordures++;
+}
+
+GrafPtr TtGetLocalGrafPort()
+{
+    return lorvo_test::measuring_port();
+}
+
+void MPInit()
+{
+    g_fakes.mpInits++;
+}
+
+Palette *MPNewPalette(Formalism *formalism)
+{
+    if (g_fakes.paletteEchoue)
+        return nullptr;
+    Palette *p = new Palette;
+    p->formalism = formalism;
+    return p;
+}
+
+void MPDeletePalette(Palette *palette)
+{
+    g_fakes.appelsPalette.push_back("MPDeletePalette");
+    delete palette;
+}
+
+void MPAttachToGroup(Palette *palette, TypeObjet *type, UInt16 groupe)
+{
+    g_fakes.appelsPalette.push_back("MPAttachToGroup " + std::to_string(groupe));
+    palette->outils.emplace_back(type, groupe);
+    if (type && type->classe == kCfSelecteur)
+        palette->courant = type;
+}
+
+void MPDetach(Palette *palette, TypeObjet *type)
+{
+    g_fakes.appelsPalette.push_back("MPDetach");
+    for (auto it = palette->outils.begin(); it != palette->outils.end(); ++it)
+        if (it->first == type) {
+            palette->outils.erase(it);
+            break;
+        }
+}
+
+TypeObjet *MPGetTypeCourant(Palette *palette)
+{
+    return palette->courant;
+}
+
+void MPEnter(Palette *)
+{
+    g_fakes.appelsPalette.push_back("MPEnter");
+}
+
+void MPActive(Palette *)
+{
+    g_fakes.appelsPalette.push_back("MPActive");
+}
+
+void MPDesactive(Palette *)
+{
+    g_fakes.appelsPalette.push_back("MPDesactive");
+}
+
+SInt16 MPIsVisible(Palette *)
+{
+    g_fakes.appelsPalette.push_back("MPIsVisible");
+    return 1;
+}
+
+void MPShowHide(Palette *, UInt8 montrer)
+{
+    g_fakes.appelsPalette.push_back("MPShowHide " + std::to_string(montrer));
+}
+
+void MPUpdateFormalism(Palette *)
+{
+    g_fakes.appelsPalette.push_back("MPUpdateFormalism");
+}
+
+void MPPutMessage(Palette *, const char *texte)
+{
+    g_fakes.appelsPalette.push_back(std::string("MPPutMessage ") + texte);
+}
+
+SInt16 MPCcWP(Palette *, UInt8 montre, SInt16 h, SInt16 v)
+{
+    g_fakes.appelsPalette.push_back("MPCcWP " + std::to_string(montre) + " " + std::to_string(h) + " " +
+                                    std::to_string(v));
+    return g_fakes.wpResultat;
+}
+
+void MPTransPosPalette(MContext *contexte, Palette *, McWriterProc ecrivain)
+{
+    const char ligne[] = "WP(1,50,40)";
+    ecrivain(contexte, ligne, static_cast<SInt32>(std::strlen(ligne)));
+}

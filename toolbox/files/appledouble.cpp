@@ -1,0 +1,617 @@
+/* AppleDouble side files, the default layout of a Unix volume: the Mac file
+ * "name" is the Unix file "name" (its data fork) plus the header file
+ * "%name" holding the resource fork, Finder information, dates, comment,
+ * attributes and Mac name. AppleSingle files are read, never written. The
+ * volume's name comes from ".Darudivorc". */
+#include "toolbox/files/files_internal.h"
+
+#include "toolbox/core/base.h"
+#include "toolbox/core/bigendian.h"
+#include "toolbox/core/config.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool dates_from_2000 = true;
+bool support_applesingle = false;
+
+constexpr std::size_t kHeaderSize = 26;
+constexpr std::size_t kEntrySize = 12;
+constexpr SInt64 kUnix2000 = 946684800;
+
+enum : UInt32 {
+    kIdData = 1,
+    kIdResource = 2,
+    kIdName = 3,
+    kIdComment = 4,
+    kIdDates = 8,
+    kIdFinder = 9,
+    kIdAttributes = 10,
+};
+
+/* The header of a new file: the entries, their places and lengths. */
+struct new_entry {
+    UInt32 id, offset, length;
+};
+constexpr new_entry kNewEntries[] = {
+    {kIdResource, kAdResourceStart, 0}, {kIdName, 98, 32},  {kIdComment, 130, 256},
+    {kIdDates, 386, 16},                {kIdFinder, 402, 32}, {kIdAttributes, 434, 4},
+};
+static_assert(kHeaderSize + std::size(kNewEntries) * kEntrySize == 98);
+static_assert(434 + 4 == kAdResourceStart);
+
+/* 1 AppleDouble, 2 AppleSingle, 0 neither or unreadable. */
+int magic_kind(const char *path)
+{
+    int fd = ::open(path, O_RDONLY);
+    if (fd < 0)
+        return 0;
+    unsigned char b[4];
+    ssize_t n = ::read(fd, b, sizeof b);
+    ::close(fd);
+    if (n != 4)
+        return 0;
+    UInt32 magic = lg::be32(b);
+    if (magic == kAdMagicDouble)
+        return 1;
+    if (magic == kAdMagicSingle)
+        return 2;
+    return 0;
+}
+
+bool header_path(const char *path, char *out)
+{
+    const char *base = ux_basename(path);
+    std::size_t at = static_cast<std::size_t>(base - path);
+    std::size_t n = std::strlen(path);
+    if (n + 2 > kLgPathMax)
+        return false;
+    std::memcpy(out, path, at);
+    out[at] = '%';
+    std::memcpy(out + at + 1, base, n - at + 1);
+    return true;
+}
+
+/* Signed 32-bit difference, as a distance. */
+SInt64 distance(UInt32 a, UInt32 b)
+{
+    SInt32 d = static_cast<SInt32>(a - b);
+    return d < 0 ? -static_cast<SInt64>(d) : d;
+}
+
+UInt32 now_mac()
+{
+    std::int64_t seconds, micro;
+    lg_base_native_time(&seconds, &micro);
+    return ux_unix_to_mac(seconds);
+}
+
+/* A date as the header keeps it, as a Mac date. */
+UInt32 read_date(UInt32 d, UInt32 version)
+{
+    if (version == kAdVersion2)
+        return d == kAdUnknownDate ? 0 : d + kAd2000Offset;
+    /* A version-1 header says nothing of its epoch: the reading nearer the
+     * present wins. */
+    const UInt32 now = now_mac();
+    SInt64 a = distance(now - kAd2000Offset, d);
+    SInt64 b = distance(now, d);
+    if (a < b)
+        return d == kAdUnknownDate ? 0 : d + kAd2000Offset;
+    return d;
+}
+
+UInt32 write_date(UInt32 d)
+{
+    if (!dates_from_2000)
+        return d;
+    return d == 0 ? kAdUnknownDate : d - kAd2000Offset;
+}
+
+struct header {
+    UInt32 magic = 0;
+    UInt32 version = 0;
+    std::vector<unsigned char> table; /* count x 12 bytes */
+    std::size_t count() const { return table.size() / kEntrySize; }
+    UInt32 id(std::size_t i) const { return lg::be32(&table[i * kEntrySize]); }
+    UInt32 offset(std::size_t i) const { return lg::be32(&table[i * kEntrySize + 4]); }
+    UInt32 length(std::size_t i) const { return lg::be32(&table[i * kEntrySize + 8]); }
+    void set_length(std::size_t i, UInt32 v) { lg::put_be32(&table[i * kEntrySize + 8], v); }
+    void set_offset(std::size_t i, UInt32 v) { lg::put_be32(&table[i * kEntrySize + 4], v); }
+};
+
+/* Reads the fixed header and the whole entry table. */
+bool read_header(FILE *f, header *h, bool single_allowed)
+{
+    unsigned char b[kHeaderSize];
+    if (!ux_pread(f, 0, b, sizeof b))
+        return false;
+    h->magic = lg::be32(b);
+    h->version = lg::be32(b + 4);
+    if (h->magic != kAdMagicDouble && !(single_allowed && h->magic == kAdMagicSingle))
+        return false;
+    if (h->version != kAdVersion1 && h->version != kAdVersion2)
+        return false;
+    std::size_t count = lg::be16(b + 24);
+    if (count == 0)
+        return false;
+    h->table.resize(count * kEntrySize);
+    return ux_pread(f, kHeaderSize, h->table.data(), h->table.size());
+}
+
+bool write_new_header(FILE *f)
+{
+    unsigned char b[kAdResourceStart] = {};
+    lg::put_be32(b, kAdMagicDouble);
+    lg::put_be32(b + 4, dates_from_2000 ? kAdVersion2 : kAdVersion1);
+    std::memcpy(b + 8, "Macintosh       ", 16);
+    lg::put_be16(b + 24, static_cast<UInt16>(std::size(kNewEntries)));
+    unsigned char *e = b + kHeaderSize;
+    for (const new_entry &n : kNewEntries) {
+        lg::put_be32(e, n.id);
+        lg::put_be32(e + 4, n.offset);
+        lg::put_be32(e + 8, n.length);
+        e += kEntrySize;
+    }
+    return ux_pwrite(f, 0, b, sizeof b);
+}
+
+/* Writes a Pascal string into a field of n bytes, its length cut so that
+ * the length byte never claims more text than the field holds. */
+bool write_pascal_field(FILE *f, UInt32 offset, UInt32 n, ConstStr255Param s)
+{
+    if (n == 0)
+        return true;
+    unsigned char buf[256] = {};
+    std::size_t len = s ? s[0] : 0;
+    len = std::min<std::size_t>(len, std::min<std::size_t>(n, 256) - 1);
+    buf[0] = static_cast<unsigned char>(len);
+    if (s)
+        std::memcpy(buf + 1, s + 1, len);
+    return ux_pwrite(f, offset, buf, std::min<std::size_t>(n, 256));
+}
+
+} // namespace
+
+void ad_init()
+{
+    dates_from_2000 = std::strncmp(ux_config(kLgVolAdStartDate), "2000", 4) == 0;
+    const char *single = ux_config(kLgVolSupportAppleSingle);
+    support_applesingle = single[0] == 'T' || single[0] == 't';
+}
+
+int ad_data_to_resource_path(char *path)
+{
+    if (ux_basename(path)[0] == '%') {
+        if (int kind = magic_kind(path))
+            return kind;
+    }
+    char hdr[kLgPathMax];
+    if (!header_path(path, hdr))
+        return 0;
+    int kind = magic_kind(hdr);
+    if (kind == 0 && support_applesingle && magic_kind(path) == 2)
+        return 2;
+    std::strcpy(path, hdr);
+    return kind;
+}
+
+int ad_validate(const char *path, ux_cache_entry *, int *has_content, SInt64 *mtime)
+{
+    char p[kLgPathMax];
+    std::strcpy(p, path);
+    int kind = ad_data_to_resource_path(p);
+    if (kind == 0)
+        return 0;
+    struct stat st;
+    if (::stat(p, &st) != 0)
+        return 0;
+    *has_content = st.st_size > 27 ? 1 : 0;
+    *mtime = ux_stat_mtime_ns(&st);
+    return kind;
+}
+
+void ad_prelim_filter_dirlist(ux_dir_slot *slots, std::size_t count)
+{
+    auto less = [](const ux_dir_slot &a, const char *name) { return std::strcmp(a.unix_name, name) < 0; };
+    for (std::size_t i = 0; i < count; ++i) {
+        const char *name = slots[i].unix_name;
+        if (name[0] != '%' || name[1] == '\0')
+            continue;
+        ux_dir_slot *at = std::lower_bound(slots, slots + count, name + 1, less);
+        if (at != slots + count && std::strcmp(at->unix_name, name + 1) == 0) {
+            at->header_listed = 1;
+            slots[i].unix_name[0] = '\0';
+        }
+    }
+}
+
+int ad_filter_filename(const char *directory, char *name, int *cont)
+{
+    *cont = 1;
+    if (name[0] == '%' && name[1] != '\0') {
+        char path[kLgPathMax];
+        if (lg_base_path_join(path, sizeof path, directory, name) && magic_kind(path) != 0) {
+            std::memmove(name, name + 1, std::strlen(name));
+            *cont = 0;
+        }
+    }
+    return 1;
+}
+
+int ad_read_vcb(const char *native_path, VCB *image)
+{
+    char path[kLgPathMax];
+    if (!lg_base_path_join(path, sizeof path, native_path, ".Darudivorc"))
+        return 0;
+    int fd = ::open(path, O_RDONLY);
+    if (fd < 0)
+        return 0;
+    char buf[256];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    ::close(fd);
+    std::size_t len = 0;
+    /* The name ends at the first newline; a NUL (left by an older writer
+     * that did not truncate the file) ends it too. */
+    while (n > 0 && len < static_cast<std::size_t>(n) && buf[len] != '\n' && buf[len] != '\0')
+        ++len;
+    len = std::min<std::size_t>(len, 27);
+    image->vcbVN[0] = static_cast<unsigned char>(len);
+    std::memcpy(image->vcbVN + 1, buf, len);
+    struct stat st;
+    if (::stat(native_path, &st) == 0) {
+        UInt32 since_2000 = static_cast<UInt32>(st.st_mtime - kUnix2000);
+        UInt32 date = since_2000 == kAdUnknownDate ? 0 : ux_unix_to_mac(st.st_mtime);
+        image->vcbCrDate = date;
+        image->vcbLsMod = date;
+    }
+    return 1;
+}
+
+void ad_get_info(const char *, ux_cache_entry *e, StringPtr comment)
+{
+    const SInt16 vrefnum = ux_entry_vrefnum(e);
+    const UInt32 id = ux_entry_id(e);
+    FILE *f = ux_cache_open_stream(vrefnum, id, 1, 0);
+    if (!f)
+        return;
+    header h;
+    if (read_header(f, &h, true)) {
+        HFileInfo &file = e->cpb.hFileInfo;
+        const bool dir = ux_is_dir(e);
+        for (std::size_t i = 0; i < h.count(); ++i) {
+            const UInt32 off = h.offset(i), len = h.length(i);
+            bool ok = true;
+            switch (h.id(i)) {
+            case kIdData:
+                if (!dir) {
+                    file.ioFlStBlk = static_cast<UInt16>(off);
+                    file.ioFlLgLen = static_cast<SInt32>(std::min<UInt32>(len, 0x7FFFFFFF));
+                    file.ioFlPyLen = file.ioFlLgLen;
+                }
+                break;
+            case kIdResource:
+                /* The fork's place is kept in a 16-bit field. */
+                if (!dir && off <= 0xFFFF) {
+                    file.ioFlRStBlk = static_cast<UInt16>(off);
+                    file.ioFlRLgLen = static_cast<SInt32>(std::min<UInt32>(len, 0x7FFFFFFF));
+                    file.ioFlRPyLen = file.ioFlRLgLen;
+                }
+                break;
+            case kIdComment: {
+                unsigned char buf[256] = {};
+                std::size_t n = std::min<UInt32>(len, 256);
+                if (n > 0 && (ok = ux_pread(f, off, buf, n))) {
+                    if (buf[0] > n - 1)
+                        buf[0] = static_cast<unsigned char>(n - 1);
+                    std::memcpy(comment, buf, static_cast<std::size_t>(buf[0]) + 1);
+                } else if (n == 0) {
+                    comment[0] = 0;
+                }
+                break;
+            }
+            case kIdDates: {
+                unsigned char buf[16];
+                std::size_t n = std::min<UInt32>(len, 16);
+                if ((ok = ux_pread(f, off, buf, n))) {
+                    if (n >= 4)
+                        ux_crdat(e) = read_date(lg::be32(buf), h.version);
+                    if (n >= 8)
+                        ux_mddat(e) = read_date(lg::be32(buf + 4), h.version);
+                    if (n >= 12)
+                        ux_bkdat(e) = read_date(lg::be32(buf + 8), h.version);
+                }
+                break;
+            }
+            case kIdFinder: {
+                unsigned char buf[32];
+                std::size_t n = std::min<UInt32>(len, 32);
+                if ((ok = ux_pread(f, off, buf, n))) {
+                    /* Invisibility and the alias flag that the Unix side
+                     * gives stay. */
+                    UInt16 derived = ux_fdflags(e) & (kIsInvisible | kIsAlias);
+                    ux_finder_decode(e, buf, n);
+                    ux_set_fdflags(e, ux_fdflags(e) | derived);
+                }
+                break;
+            }
+            case kIdAttributes: {
+                unsigned char buf[4];
+                if (len >= 4 && (ok = ux_pread(f, off, buf, 4)) && (lg::be32(buf) & 1))
+                    file.ioFlAttrib = static_cast<SInt8>(file.ioFlAttrib | kUxAttrLocked);
+                break;
+            }
+            default:
+                break;
+            }
+            if (!ok)
+                break;
+        }
+    }
+    ux_cache_close_stream(vrefnum, id, 1);
+}
+
+bool ad_header_needed(const ux_cache_entry *e)
+{
+    if (ux_is_dir(e))
+        return false;
+    const HFileInfo &f = e->cpb.hFileInfo;
+    if (f.ioFlFndrInfo.fdType != kUxTypeText || f.ioFlFndrInfo.fdCreator != kUxCreatorUnix)
+        return true;
+    if (f.ioFlRLgLen != 0 || e->comment[0] != 0 || f.ioFlBkDat != 0)
+        return true;
+    unsigned char finder[32];
+    ux_finder_encode(e, finder);
+    if ((lg::be16(finder + 8) & ~(kIsInvisible | kIsAlias)) != 0)
+        return true;
+    for (int i = 10; i < 32; ++i)
+        if (finder[i] != 0)
+            return true;
+    return false;
+}
+
+OSErr ad_set_info(const char *path, ux_cache_entry *e, ConstStr255Param comment)
+{
+    if (ux_mddat(e) != 0)
+        ux_set_times(path, ux_mddat(e));
+    if (ux_is_dir(e))
+        return noErr;
+    if (e->layout == kUxLayoutAppleSingle)
+        return ioErr;
+    char side[kLgPathMax];
+    if (!ux_cache_side_path(e, side))
+        return ioErr;
+    /* A header whose fork is open stays while it is. */
+    if (!ad_header_needed(e) && !ux_cache_find_stream(ux_entry_vrefnum(e), ux_entry_id(e), 1)) {
+        if (::unlink(side) == 0 || errno == ENOENT) {
+            e->header_listed = 0;
+            return noErr;
+        }
+        return ioErr;
+    }
+    return ad_write_header(e, comment);
+}
+
+OSErr ad_write_header(ux_cache_entry *e, ConstStr255Param comment)
+{
+    if (e->layout == kUxLayoutAppleSingle || ux_is_dir(e))
+        return ioErr;
+    char side[kLgPathMax];
+    if (!ux_cache_side_path(e, side))
+        return ioErr;
+    int fd = ::open(side, O_RDWR | O_CREAT, 0666);
+    if (fd < 0)
+        return ioErr;
+    ::close(fd);
+    const SInt16 vrefnum = ux_entry_vrefnum(e);
+    const UInt32 id = ux_entry_id(e);
+    FILE *f = ux_cache_open_stream(vrefnum, id, 1, 1);
+    if (!f)
+        return ioErr;
+
+    OSErr err = noErr;
+    struct stat st;
+    header h;
+    if (std::fflush(f) != 0 || ::fstat(fileno(f), &st) != 0) {
+        err = ioErr;
+    } else if (st.st_size == 0 && !write_new_header(f)) {
+        err = ioErr;
+    } else if (!read_header(f, &h, false)) {
+        err = ioErr;
+    }
+    if (err == noErr) {
+        HFileInfo &file = e->cpb.hFileInfo;
+        if (ux_mddat(e) == 0)
+            ux_mddat(e) = ux_unix_to_mac(st.st_mtime);
+        if (ux_crdat(e) == 0)
+            ux_crdat(e) = ux_mddat(e);
+        /* The version says how the dates count. */
+        unsigned char version[4];
+        lg::put_be32(version, dates_from_2000 ? kAdVersion2 : kAdVersion1);
+        bool ok = ux_pwrite(f, 4, version, sizeof version);
+        for (std::size_t i = 0; ok && i < h.count(); ++i) {
+            const UInt32 off = h.offset(i), len = h.length(i);
+            switch (h.id(i)) {
+            case kIdData:
+                h.set_length(i, static_cast<UInt32>(file.ioFlPyLen));
+                break;
+            case kIdResource:
+                h.set_length(i, static_cast<UInt32>(file.ioFlRLgLen));
+                break;
+            case kIdName:
+                ok = write_pascal_field(f, off, len, e->mac_name);
+                break;
+            case kIdComment:
+                ok = write_pascal_field(f, off, len, comment);
+                break;
+            case kIdDates: {
+                unsigned char buf[16];
+                lg::put_be32(buf, write_date(ux_crdat(e)));
+                lg::put_be32(buf + 4, write_date(ux_mddat(e)));
+                lg::put_be32(buf + 8, write_date(ux_bkdat(e)));
+                UInt32 access = dates_from_2000 ? static_cast<UInt32>(st.st_atime - kUnix2000)
+                                                : ux_unix_to_mac(st.st_atime);
+                lg::put_be32(buf + 12, access);
+                ok = ux_pwrite(f, off, buf, std::min<UInt32>(len, 16));
+                break;
+            }
+            case kIdFinder: {
+                unsigned char buf[32];
+                ux_finder_encode(e, buf);
+                ok = ux_pwrite(f, off, buf, std::min<UInt32>(len, 32));
+                break;
+            }
+            case kIdAttributes: {
+                unsigned char buf[4];
+                lg::put_be32(buf, static_cast<UInt32>(file.ioFlAttrib & kUxAttrLocked));
+                ok = ux_pwrite(f, off, buf, std::min<UInt32>(len, 4));
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        if (ok)
+            ok = ux_pwrite(f, kHeaderSize, h.table.data(), h.table.size());
+        if (!ok || std::fflush(f) != 0)
+            err = ioErr;
+    }
+    ux_cache_close_stream(vrefnum, id, 1);
+    if (err == noErr) {
+        e->header_listed = 1;
+        ux_set_times(side, ux_mddat(e));
+    }
+    return err;
+}
+
+OSErr ad_set_real_name(ux_cache_entry *e, ConstStr255Param name)
+{
+    const SInt16 vrefnum = ux_entry_vrefnum(e);
+    const UInt32 id = ux_entry_id(e);
+    char side[kLgPathMax];
+    struct stat st;
+    if (!ux_cache_side_path(e, side) || ::stat(side, &st) != 0)
+        return noErr;
+    FILE *f = ux_cache_open_stream(vrefnum, id, 1, 1);
+    if (!f)
+        return noErr;
+    OSErr err = noErr;
+    header h;
+    if (!read_header(f, &h, false)) {
+        err = ioErr;
+    } else {
+        for (std::size_t i = 0; i < h.count(); ++i)
+            if (h.id(i) == kIdName && !write_pascal_field(f, h.offset(i), h.length(i), name)) {
+                err = ioErr;
+                break;
+            }
+        if (std::fflush(f) != 0)
+            err = ioErr;
+    }
+    ux_cache_close_stream(vrefnum, id, 1);
+    return err;
+}
+
+void ad_set_fs_type(ux_cache_entry *e)
+{
+    if (!ux_is_dir(e))
+        e->cpb.hFileInfo.ioFlRStBlk = static_cast<UInt16>(kAdResourceStart);
+}
+
+OSErr ad_prepare_fork_for_writing(ux_cache_entry *e)
+{
+    const SInt16 vrefnum = ux_entry_vrefnum(e);
+    const UInt32 id = ux_entry_id(e);
+    FILE *f = ux_cache_open_stream(vrefnum, id, 1, 1);
+    if (!f)
+        return ioErr;
+    OSErr err = noErr;
+    header h;
+    struct stat st;
+    if (std::fflush(f) != 0 || ::fstat(fileno(f), &st) != 0 || !read_header(f, &h, false)) {
+        ux_cache_close_stream(vrefnum, id, 1);
+        return ioErr;
+    }
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    std::size_t rsrc = h.count();
+    for (std::size_t i = 0; i < h.count(); ++i)
+        if (h.id(i) == kIdResource) {
+            rsrc = i;
+            break;
+        }
+    /* Nothing to do when the fork is the last thing in the file. */
+    bool last = rsrc < h.count();
+    if (last)
+        for (std::size_t i = 0; i < h.count(); ++i)
+            if (i != rsrc && h.length(i) > 0 && h.offset(i) >= h.offset(rsrc))
+                last = false;
+    if (last && h.offset(rsrc) <= 0xFFFF) {
+        ux_cache_close_stream(vrefnum, id, 1);
+        return noErr;
+    }
+
+    /* Lay the file out again: header, entry table (with a resource entry),
+     * every other entry's data in table order, then the fork. */
+    std::vector<std::vector<unsigned char>> data(h.count());
+    for (std::size_t i = 0; i < h.count() && err == noErr; ++i) {
+        UInt64 end = static_cast<UInt64>(h.offset(i)) + h.length(i);
+        if (end > size) {
+            err = ioErr;
+            break;
+        }
+        data[i].resize(h.length(i));
+        if (h.length(i) > 0 && !ux_pread(f, h.offset(i), data[i].data(), h.length(i)))
+            err = ioErr;
+    }
+    if (err == noErr) {
+        std::size_t count = h.count() + (rsrc == h.count() ? 1 : 0);
+        header out;
+        out.table.assign(count * kEntrySize, 0);
+        std::size_t at = kHeaderSize + count * kEntrySize;
+        std::size_t j = 0;
+        for (std::size_t i = 0; i < h.count(); ++i) {
+            if (i == rsrc)
+                continue;
+            std::memcpy(&out.table[j * kEntrySize], &h.table[i * kEntrySize], kEntrySize);
+            out.set_offset(j, static_cast<UInt32>(at));
+            at += data[i].size();
+            ++j;
+        }
+        if (at > 0xFFFF) {
+            err = ioErr;
+        } else {
+            lg::put_be32(&out.table[j * kEntrySize], kIdResource);
+            out.set_offset(j, static_cast<UInt32>(at));
+            out.set_length(j, rsrc < h.count() ? h.length(rsrc) : 0);
+            unsigned char head[kHeaderSize];
+            ux_pread(f, 0, head, kHeaderSize);
+            lg::put_be16(head + 24, static_cast<UInt16>(count));
+            bool ok = ux_pwrite(f, 0, head, kHeaderSize) && ux_pwrite(f, kHeaderSize, out.table.data(), out.table.size());
+            std::size_t pos = kHeaderSize + out.table.size();
+            for (std::size_t i = 0; ok && i < h.count(); ++i) {
+                if (i == rsrc)
+                    continue;
+                ok = data[i].empty() || ux_pwrite(f, static_cast<long>(pos), data[i].data(), data[i].size());
+                pos += data[i].size();
+            }
+            if (ok && rsrc < h.count() && !data[rsrc].empty())
+                ok = ux_pwrite(f, static_cast<long>(pos), data[rsrc].data(), data[rsrc].size());
+            pos += rsrc < h.count() ? data[rsrc].size() : 0;
+            if (!ok || std::fflush(f) != 0 || ::ftruncate(fileno(f), static_cast<off_t>(pos)) != 0)
+                err = ioErr;
+            else
+                e->cpb.hFileInfo.ioFlRStBlk = static_cast<UInt16>(at);
+        }
+    }
+    ux_cache_close_stream(vrefnum, id, 1);
+    return err;
+}

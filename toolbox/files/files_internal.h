@@ -1,0 +1,331 @@
+/* The Unix file system's inside: the drive it makes, its open forks, the
+ * directory cache that gives Unix directories a catalog, the side-file layout
+ * selector with its name mapping, and the four side-file layouts. */
+#ifndef LORVO_FILES_FILES_INTERNAL_H
+#define LORVO_FILES_FILES_INTERNAL_H
+
+#include "toolbox/files/fs_records.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+constexpr OSType ux_four_cc(const char (&s)[5])
+{
+    return static_cast<OSType>(static_cast<unsigned char>(s[0])) << 24 |
+           static_cast<OSType>(static_cast<unsigned char>(s[1])) << 16 |
+           static_cast<OSType>(static_cast<unsigned char>(s[2])) << 8 | static_cast<OSType>(static_cast<unsigned char>(s[3]));
+}
+/* What a Unix file is to the Mac until told otherwise. */
+constexpr OSType kUxTypeText = ux_four_cc("TEXT");
+constexpr OSType kUxCreatorUnix = ux_four_cc("UNIX");
+
+/* ---- Unix drives and forks ------------------------------------------------ */
+
+/* Side-file layouts. */
+enum : UInt32 {
+    kUxLayoutNone = 0,
+    kUxLayoutAppleDouble = 1,
+    kUxLayoutAppleSingle = 2,
+    kUxLayoutKAShare = 3,
+    kUxLayoutEtherShare = 4,
+    kUxLayoutPartner = 5,
+};
+
+struct ux_drive {
+    lg_drive d;
+    VCB image;     /* what the volume's VCB is filled from at mount */
+    UInt32 layout; /* the volume's side-file layout; 0: from the configuration */
+};
+
+/* An open fork: the native handle of an FCB is its index in the fork table
+ * (from 1). The stream is found again through the cache at every use, so a
+ * fork whose volume went away fails instead of using a closed stream. */
+struct ux_fork {
+    SInt16 vrefnum;
+    UInt32 file_id;
+    UInt8 resource;
+    UInt8 has_stream;
+    UInt8 translate;
+    Ptr image;
+    SInt32 image_size;
+};
+
+ux_drive *ux_drive_for_vrefnum(SInt16 vrefnum);
+/* Allocation-block figures from statvfs figures: the block size doubles
+ * and both counts halve until each fits 31,744. */
+void ux_space_figures(std::uint64_t block_size, std::uint64_t total, std::uint64_t available, UInt32 *al_blk_siz,
+                      UInt16 *nm_al_blks, UInt16 *free_bks);
+/* Moves a Unix file: rename, or across file systems a copy made here and
+ * the source removed. 0, -122 (invalid), -37 (not a directory), -36. */
+OSErr ux_move_file(const char *from, const char *to);
+/* Decodes an escape at text (the escape character, then two hexadecimal
+ * digits) into *byte with *consumed 3, only when the byte is one the name
+ * mapping escapes; otherwise *byte is the escape character and *consumed 1. */
+void ux_convert_c3(const char *text, int *consumed, unsigned char *byte);
+
+/* The Unix calls that the moves make, replaceable by tests that inject a
+ * failure in the middle of an exchange or a rename. */
+struct ux_unix_calls {
+    int (*rename)(const char *from, const char *to);
+};
+extern ux_unix_calls ux_sys;
+
+/* ---- Directory cache ------------------------------------------------------- */
+
+struct ux_cache_entry {
+    CInfoPBRec cpb; /* hFileInfo for a file, dirInfo for a directory */
+    Str255 comment;
+    Str63 mac_name;
+    char unix_name[96];
+    const char *unix_name_ptr; /* unix_name, or the volume's native path for the root */
+    ux_cache_entry **children; /* sorted by name; nil when empty */
+    UInt32 child_count;
+    UInt32 child_capacity;
+    ux_cache_entry *parent; /* nil for the root */
+    SInt64 stamp;           /* change time in nanoseconds last seen; 0: stale */
+    UInt32 last_check;      /* TickCount at the last refresh */
+    UInt8 flags;            /* bit 0 TEXT translation decided, bit 1 translate */
+    UInt32 layout;
+    /* What the directory's last listing saw (directories): bit 0 ".rsrc",
+     * bit 1 ".HSancillary", bit 2 ".HSResource", bit 7 the hints are valid.
+     * Layouts whose side files cannot exist need not be looked for. */
+    UInt8 side_hints;
+    /* A file's AppleDouble header was in the listing of its directory. */
+    UInt8 header_listed;
+};
+
+enum : UInt8 {
+    kUxHintRsrc = 0x01,
+    kUxHintAncillary = 0x02,
+    kUxHintHSResource = 0x04,
+    kUxHintValid = 0x80,
+};
+enum : UInt8 { kUxFlagDecided = 0x01, kUxFlagTranslate = 0x02 };
+enum : SInt8 { kUxAttrLocked = 0x01, kUxAttrDirectory = 0x10 };
+
+/* The catalog record of an entry is a file's or a folder's form of
+ * CInfoPBRec; the two place the Finder information and the dates apart, so
+ * every field that both have is reached through these. */
+inline bool ux_is_dir(const ux_cache_entry *e)
+{
+    return (e->cpb.hFileInfo.ioFlAttrib & kUxAttrDirectory) != 0;
+}
+inline UInt32 ux_entry_id(const ux_cache_entry *e)
+{
+    return ux_is_dir(e) ? static_cast<UInt32>(e->cpb.dirInfo.ioDrDirID) : static_cast<UInt32>(e->cpb.hFileInfo.ioDirID);
+}
+inline SInt16 ux_entry_vrefnum(const ux_cache_entry *e)
+{
+    return e->cpb.hFileInfo.ioVRefNum;
+}
+inline UInt32 ux_parent_id(const ux_cache_entry *e)
+{
+    return ux_is_dir(e) ? static_cast<UInt32>(e->cpb.dirInfo.ioDrParID) : static_cast<UInt32>(e->cpb.hFileInfo.ioFlParID);
+}
+inline UInt16 ux_fdflags(const ux_cache_entry *e)
+{
+    return ux_is_dir(e) ? e->cpb.dirInfo.ioDrUsrWds.frFlags : e->cpb.hFileInfo.ioFlFndrInfo.fdFlags;
+}
+inline void ux_set_fdflags(ux_cache_entry *e, UInt16 flags)
+{
+    if (ux_is_dir(e))
+        e->cpb.dirInfo.ioDrUsrWds.frFlags = flags;
+    else
+        e->cpb.hFileInfo.ioFlFndrInfo.fdFlags = flags;
+}
+inline OSType ux_type(const ux_cache_entry *e)
+{
+    return ux_is_dir(e) ? 0 : e->cpb.hFileInfo.ioFlFndrInfo.fdType;
+}
+inline OSType ux_creator(const ux_cache_entry *e)
+{
+    return ux_is_dir(e) ? 0 : e->cpb.hFileInfo.ioFlFndrInfo.fdCreator;
+}
+inline UInt32 &ux_crdat(ux_cache_entry *e)
+{
+    return ux_is_dir(e) ? e->cpb.dirInfo.ioDrCrDat : e->cpb.hFileInfo.ioFlCrDat;
+}
+inline UInt32 &ux_mddat(ux_cache_entry *e)
+{
+    return ux_is_dir(e) ? e->cpb.dirInfo.ioDrMdDat : e->cpb.hFileInfo.ioFlMdDat;
+}
+inline UInt32 &ux_bkdat(ux_cache_entry *e)
+{
+    return ux_is_dir(e) ? e->cpb.dirInfo.ioDrBkDat : e->cpb.hFileInfo.ioFlBkDat;
+}
+/* Switches an entry between the file and the folder form; the fields that
+ * only one form has are cleared. */
+void ux_entry_set_kind(ux_cache_entry *e, bool directory);
+/* The Finder information and the extended Finder information as the side
+ * files keep them: 32 bytes, big-endian, field by field. */
+void ux_finder_encode(const ux_cache_entry *e, unsigned char out[32]);
+/* Takes the first n (at most 32) bytes of that form. */
+void ux_finder_decode(ux_cache_entry *e, const unsigned char *in, std::size_t n);
+
+struct ux_stream_pair {
+    FILE *rsrc;
+    FILE *data;
+    SInt16 rsrc_count;
+    SInt16 data_count;
+    UInt8 rsrc_writable;
+    UInt8 data_writable;
+};
+
+OSErr ux_cache_init();
+OSErr ux_cache_add_volume(VCB *image, const char *native_path);
+OSErr ux_cache_get_info_with_name(const FSSpec *spec, ux_cache_entry **entry);
+OSErr ux_cache_get_info_with_index(const FSSpec *spec, SInt16 index, ux_cache_entry **entry);
+OSErr ux_cache_get_info_with_fileid(SInt16 vrefnum, UInt32 file_id, ux_cache_entry **entry);
+OSErr ux_cache_native_name(const FSSpec *spec, char *path, int resource);
+OSErr ux_cache_invalidate_file(SInt16 vrefnum, UInt32 file_id, ConstStr255Param name);
+OSErr ux_cache_move_entry(const FSSpec *source, const FSSpec *destination);
+OSErr ux_cache_remove_entry(SInt16 vrefnum, UInt32 file_id);
+OSErr ux_cache_write_cpb(SInt16 vrefnum, UInt32 file_id);
+OSErr ux_cache_write_real_name_entry(SInt16 vrefnum, UInt32 file_id, ConstStr255Param name);
+FILE *ux_cache_open_stream(SInt16 vrefnum, UInt32 file_id, int resource, int writable);
+/* The stream of an open fork, without counting a new open; nil when none. */
+FILE *ux_cache_find_stream(SInt16 vrefnum, UInt32 file_id, int resource);
+OSErr ux_cache_close_stream(SInt16 vrefnum, UInt32 file_id, int resource);
+OSErr ux_cache_lock_file(const FSSpec *spec, UInt8 lock);
+OSErr ux_cache_file_comment(const FSSpec *spec, StringPtr buffer, UInt8 set);
+OSErr ux_cache_get_flags(SInt16 vrefnum, UInt32 file_id, UInt8 *flags);
+OSErr ux_cache_set_flags(SInt16 vrefnum, UInt32 file_id, UInt8 flags);
+OSErr ux_cache_clear_cache(SInt16 vrefnum);
+/* The entry of a file ID without refreshing it; nil when absent. */
+ux_cache_entry *ux_cache_lookup(SInt16 vrefnum, UInt32 file_id);
+/* The Unix path of an entry (the root's native path, then the Unix names);
+ * false when it does not fit kLgPathMax. */
+bool ux_cache_entry_path(const ux_cache_entry *entry, char *path);
+/* The side-file path of an entry in its layout (the volume's default when
+ * it has none). */
+bool ux_cache_side_path(const ux_cache_entry *entry, char *path);
+/* Entries of a volume, for tests and the unmount. */
+UInt32 ux_cache_entry_count(SInt16 vrefnum);
+
+/* ---- Layout selector and name mapping ------------------------------------- */
+
+/* One name of a directory listing. */
+struct ux_dir_slot {
+    char unix_name[96];
+    unsigned char mac_name[64];
+    UInt8 header_listed;
+};
+
+void ux_sel_init();
+UInt32 ux_sel_string_to_fs_type(const char *text);
+const char *ux_sel_fs_type_to_string(UInt32 layout);
+UInt32 ux_sel_default_type(SInt16 vrefnum);
+void ux_sel_set_fs_type(ux_cache_entry *entry, UInt32 layout);
+/* Rewrites a data path into the side-file path of the layout; false when
+ * the layout is unknown or the path does not fit. */
+bool ux_sel_data_to_resource_path(char *path, UInt32 layout);
+OSErr ux_sel_set_info(const char *path, ux_cache_entry *entry, ConstStr255Param comment, UInt32 layout);
+OSErr ux_sel_set_real_name(const char *path, ux_cache_entry *entry, UInt32 layout, ConstStr255Param name);
+OSErr ux_sel_clear_info(const char *path, ux_cache_entry *entry, UInt32 layout);
+void ux_sel_prelim_filter_dirlist(ux_dir_slot *slots, std::size_t count);
+int ux_sel_filter_filename(const char *directory, char *name, StringPtr mac_name);
+void ux_sel_get_info(const char *path, int *found, struct stat *status, ux_cache_entry *entry, StringPtr comment,
+                     UInt32 *layout, SInt64 stamp);
+void ux_sel_read_vcb(ux_drive *drive);
+/* 0, or -37 for a name that has no Unix form: empty, "." or "..", holding
+ * ':', longer than 62 characters, or whose escaped form passes 95. */
+OSErr ux_sel_mac_to_unix_name(ConstStr255Param mac_name, char *unix_name, SInt16 vrefnum, UInt32 layout);
+OSErr ux_sel_unix_to_mac_name(const char *unix_name, StringPtr mac_name);
+
+enum : std::size_t { kUxUnixNameMax = 95, kUxMacNameMax = 62 };
+
+/* ---- AppleDouble and AppleSingle ----------------------------------------- */
+
+enum : UInt32 {
+    kAdMagicDouble = 0x00051607,
+    kAdMagicSingle = 0x00051600,
+    kAdVersion1 = 0x00010000,
+    kAdVersion2 = 0x00020000,
+    kAd2000Offset = 0xB492F400, /* seconds from 1904 to 2000 */
+    kAdUnknownDate = 0x80000000,
+};
+enum : UInt32 { kAdResourceStart = 438 };
+
+void ad_init();
+int ad_data_to_resource_path(char *path);
+int ad_validate(const char *path, ux_cache_entry *entry, int *has_content, SInt64 *mtime);
+void ad_prelim_filter_dirlist(ux_dir_slot *slots, std::size_t count);
+int ad_filter_filename(const char *directory, char *name, int *cont);
+int ad_read_vcb(const char *native_path, VCB *image);
+void ad_get_info(const char *path, ux_cache_entry *entry, StringPtr comment);
+OSErr ad_set_info(const char *path, ux_cache_entry *entry, ConstStr255Param comment);
+/* Writes the header whatever it holds (creating it when missing). */
+OSErr ad_write_header(ux_cache_entry *entry, ConstStr255Param comment);
+OSErr ad_set_real_name(ux_cache_entry *entry, ConstStr255Param name);
+void ad_set_fs_type(ux_cache_entry *entry);
+/* False for a file that a plain Unix file describes whole: type 'TEXT',
+ * creator 'UNIX', no resource fork, no comment, and Finder information
+ * that is all zero but for the invisible flag (which the Unix name and
+ * permissions give). */
+bool ad_header_needed(const ux_cache_entry *entry);
+/* Before a resource fork is opened for writing: a header written elsewhere
+ * whose fork is followed by other entries is laid out again with the fork
+ * last, so that the fork can grow. 0 or -36. */
+OSErr ad_prepare_fork_for_writing(ux_cache_entry *entry);
+
+/* ---- K-ASHARE, ETHERSHARE, PARTNER --------------------------------------- */
+
+enum : UInt32 { kHeliosMagic = 0x03681093, kKaRecordVersion = 8139 };
+enum : std::size_t { kKaRecordSize = 300, kSidePrefixSize = 512 };
+
+void ka_init();
+int ka_filter_filename(const char *directory, char *name, int *cont);
+int ka_validate(const char *path, ux_cache_entry *entry, int *has_content, SInt64 *mtime);
+bool ka_data_to_resource_path(char *path);
+void ka_get_info(const char *path, int found, const struct stat *status, ux_cache_entry *entry, StringPtr comment);
+OSErr ka_set_info(const char *path, ux_cache_entry *entry, ConstStr255Param comment);
+OSErr ka_set_real_name(const char *path, ux_cache_entry *entry, ConstStr255Param name);
+OSErr ka_clear_info(const char *path, ux_cache_entry *entry);
+void ka_set_fs_type(ux_cache_entry *entry);
+
+int helios_read_vcb(const char *native_path, VCB *image);
+int helios_filter_filename(const char *directory, char *name, int *cont);
+int helios_validate(const char *path, ux_cache_entry *entry, int *has_content, SInt64 *mtime);
+bool helios_data_to_resource_path(char *path);
+void helios_get_info(const char *path, ux_cache_entry *entry, StringPtr comment);
+OSErr helios_set_info(const char *path, ux_cache_entry *entry, ConstStr255Param comment);
+void helios_set_fs_type(ux_cache_entry *entry);
+
+int ipt_read_vcb(const char *native_path, VCB *image);
+int ipt_filter_filename(const char *directory, char *name, int *cont);
+int ipt_validate(const char *path, ux_cache_entry *entry, int *has_content, SInt64 *mtime);
+bool ipt_data_to_resource_path(char *path);
+void ipt_get_info(const char *path, ux_cache_entry *entry, StringPtr comment);
+OSErr ipt_set_info(const char *path, ux_cache_entry *entry, ConstStr255Param comment);
+OSErr ipt_set_real_name(const char *path, ux_cache_entry *entry, ConstStr255Param name);
+void ipt_set_fs_type(ux_cache_entry *entry);
+
+/* Makes the side directory holding path's side file when it is missing,
+ * with the mode of the file's own directory (0777 less the umask when that
+ * cannot be read). */
+bool ux_side_make_directory(const char *side_path);
+
+/* ---- Shared helpers --------------------------------------------------------- */
+
+/* The configuration text of a volumes key: its current value, else its
+ * default, else "". */
+const char *ux_config(int key);
+/* A Unix time in nanoseconds. */
+SInt64 ux_stat_ctime_ns(const struct stat *st);
+SInt64 ux_stat_mtime_ns(const struct stat *st);
+/* Mac seconds from Unix seconds and back (32-bit wrap). */
+UInt32 ux_unix_to_mac(SInt64 unix_seconds);
+SInt64 ux_mac_to_unix(UInt32 mac_seconds);
+/* Sets a file's access and modification times to a Mac date (not 0). */
+void ux_set_times(const char *path, UInt32 mac_date);
+/* TickCount through the trap. */
+UInt32 ux_ticks();
+/* The directory part of a path (no trailing '/'), "/" for the root. */
+bool ux_dirname(const char *path, char *dir);
+const char *ux_basename(const char *path);
+/* Reads or writes exactly n bytes at an offset of a stream; false on a
+ * failed seek or a short transfer. */
+bool ux_pread(FILE *f, long offset, void *buffer, std::size_t n);
+bool ux_pwrite(FILE *f, long offset, const void *buffer, std::size_t n);
+
+#endif
