@@ -517,7 +517,7 @@ Boolean lg_event_get_next(EventMask mask, EventRecord *record, Boolean remove, R
         found = from_queue(mask, record, remove);
     if (!found)
         found = auto_key(mask, record, remove);
-    if (!found && mask_has(mask, kHighLevelEvent))
+    if (!found && (static_cast<UInt16>(mask) & static_cast<UInt16>(highLevelEventMask)))
         found = lg_eppc_scan_event_queue(record, remove) != 0;
     if (!found) {
         const bool update = lg_window_checkupdate(record) != 0;
