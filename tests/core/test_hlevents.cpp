@@ -191,12 +191,14 @@ TEST_F(EventsProcessTest, WithoutSizeThePartitionIsOneMegabyte)
 {
     launch.size0.clear();
     launch.size_1.clear();
+    EventRecord r{};
+    while (GetNextEvent(highLevelEventMask, &r)) /* what earlier launches of this run posted */
+        ;
     const ProcessSerialNumber psn = launch_app();
     ProcessInfoRec info{};
     EXPECT_EQ(GetProcessInformation(&psn, &info), noErr);
     EXPECT_EQ(info.processSize, 0x100000u);
     EXPECT_EQ(info.processMode, 0x10000u);
-    EventRecord r{};
     EXPECT_FALSE(EventAvail(highLevelEventMask, &r)) << "a process without the flag takes no high-level event";
 }
 
