@@ -26,3 +26,9 @@ OSErr lg_darudivo_native_to_fsspec(const char *, FSSpec *)
 {
     lg_error("%s is not built yet", "lg_darudivo_native_to_fsspec");
 }
+
+/* The list of resource files carried in memory. */
+Boolean lg_resource_memres_get_memfile(OSType, SInt16, StringPtr, const UInt8 **, SInt32 *)
+{
+    lg_error("%s is not built yet", "lg_resource_memres_get_memfile");
+}

@@ -16,6 +16,24 @@ void gui_beep();
  * until an X event arrives; 0 returns at once. */
 void gui_block(std::uint32_t ticks);
 
+/* Wakes a gui_block wait in progress; nothing while none is. */
+void gui_unblock();
+/* Stores whether the X event loop may dispatch X input (0 stops it) and
+ * answers the previous value. */
+int gui_event_stop_dispatching(int enabled);
+/* Handles the X input waiting now, when dispatching is allowed. */
+void gui_dispatch();
+/* Lets the next press on the menu bar of the menu-bar type that needs it
+ * pass unseen. */
+void gui_ignore_menubar_mousedown();
+/* Hands the scrap to the X selection when the program goes to the
+ * background. */
+void gui_scrap_ready();
+/* The application-wide attributes of the GUI layer, by number; a and b are
+ * the arguments the attribute takes. */
+void gui_app_set(unsigned number, std::intptr_t a = 0, std::intptr_t b = 0);
+std::intptr_t gui_app_get(unsigned number, std::intptr_t a = 0, std::intptr_t b = 0);
+
 /* The name of the X display in use. */
 const char *gui_display_name();
 

@@ -3,6 +3,7 @@
  * below declare them. */
 #include "toolbox/traps/dispatchers.h"
 
+#include <mac/Aliases.h>
 #include <mac/AppleEvents.h>
 #include <mac/Packages.h>
 #include <mac/Palettes.h>
@@ -11,7 +12,9 @@
 #include <mac/Script.h>
 #include <mac/TextEdit.h>
 
+#include "toolbox/core/hlevents.h"
 #include "toolbox/core/memory.h"
+#include "toolbox/core/process.h"
 #include "toolbox/core/osutil.h"
 #include "toolbox/core/sane.h"
 

@@ -7,8 +7,10 @@
 #include "toolbox/core/gestalt.h"
 #include "toolbox/core/memory.h"
 #include "toolbox/core/osutil.h"
+#include "toolbox/core/process.h"
 #include "toolbox/core/segment.h"
 #include "toolbox/core/toolutils.h"
+#include "toolbox/gui/events.h"
 #include "toolbox/quickdraw/qd_geometry.h"
 #include "toolbox/traps/dispatchers.h"
 

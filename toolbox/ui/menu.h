@@ -8,4 +8,7 @@
  * nothing for any other handle. ReleaseResource calls it first. */
 void lg_menu_free(Handle h);
 
+/* Redraws the menu bar. */
+void lg_menu_drawmenubar(SInt16 flag);
+
 #endif

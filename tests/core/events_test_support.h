@@ -1,0 +1,40 @@
+/* Shared by the event suites: start-up, a fresh event queue and fresh
+ * fakes before every test, the trap tables put back after it. */
+#ifndef LORVO_TESTS_CORE_EVENTS_TEST_SUPPORT_H
+#define LORVO_TESTS_CORE_EVENTS_TEST_SUPPORT_H
+
+#include "tests/core/fake_events.h"
+#include "tests/core/fake_gui.h"
+#include "tests/traps/trap_test_support.h"
+
+#include "toolbox/core/lowmem.h"
+#include "toolbox/gui/events.h"
+
+#include <mac/Events.h>
+#include <mac/OSUtils.h>
+
+namespace lorvo_test {
+
+class EventsTest : public TrapTablesTest {
+protected:
+    void SetUp() override
+    {
+        TrapTablesTest::SetUp();
+        fake_events() = FakeEvents{};
+        fake_gui() = FakeGui{};
+        CurActivate = nullptr;
+        CurDeactive = nullptr;
+        KeyLast = 0;
+        InitEvents();
+    }
+};
+
+constexpr OSType four_cc(const char (&s)[5])
+{
+    return static_cast<OSType>(static_cast<UInt8>(s[0])) << 24 | static_cast<OSType>(static_cast<UInt8>(s[1])) << 16 |
+           static_cast<OSType>(static_cast<UInt8>(s[2])) << 8 | static_cast<OSType>(static_cast<UInt8>(s[3]));
+}
+
+} // namespace lorvo_test
+
+#endif

@@ -1,0 +1,137 @@
+/* The recording stand-ins of fake_events.h. */
+#include "tests/core/fake_events.h"
+
+#include "toolbox/core/resources.h"
+#include "toolbox/core/toolutils.h"
+#include "toolbox/gui/gui.h"
+#include "toolbox/ui/menu.h"
+#include "toolbox/ui/window.h"
+
+#include <cstring>
+
+namespace lorvo_test {
+
+FakeEvents &fake_events()
+{
+    static FakeEvents state;
+    return state;
+}
+
+} // namespace lorvo_test
+
+using lorvo_test::fake_events;
+
+void gui_unblock()
+{
+    fake_events().unblocks++;
+}
+
+int gui_event_stop_dispatching(int enabled)
+{
+    const int previous = fake_events().dispatch_enabled;
+    fake_events().dispatch_enabled = enabled;
+    fake_events().stop_dispatching.push_back(enabled);
+    return previous;
+}
+
+void gui_dispatch()
+{
+    fake_events().dispatches++;
+}
+
+void gui_ignore_menubar_mousedown()
+{
+    fake_events().ignore_menubar++;
+}
+
+void gui_scrap_ready()
+{
+    fake_events().scrap_ready++;
+}
+
+void gui_app_set(unsigned number, std::intptr_t a, std::intptr_t)
+{
+    fake_events().app_set.emplace_back(number, a);
+    if (number == 15)
+        fake_events().app_title = reinterpret_cast<const char *>(a);
+}
+
+std::intptr_t gui_app_get(unsigned number, std::intptr_t, std::intptr_t)
+{
+    auto it = fake_events().app_get.find(number);
+    return it == fake_events().app_get.end() ? 0 : it->second;
+}
+
+Boolean lg_window_checkupdate(EventRecord *record)
+{
+    fake_events().checkupdates++;
+    if (!fake_events().update_window)
+        return false;
+    record->what = updateEvt;
+    record->message = reinterpret_cast<std::uintptr_t>(fake_events().update_window);
+    return true;
+}
+
+WindowPtr lg_window_mouse_get(Point *point)
+{
+    *point = fake_events().pointer;
+    return fake_events().pointer_window;
+}
+
+void lg_window_change_active(WindowPtr deactivate, WindowPtr activate)
+{
+    fake_events().change_active.emplace_back(deactivate, activate);
+}
+
+WindowPtr lg_window_frontwindow()
+{
+    return fake_events().front;
+}
+
+SInt16 lg_window_getwvariant(WindowPtr)
+{
+    return fake_events().front_variant;
+}
+
+void lg_darudivo_tracker_flush(std::uintptr_t id)
+{
+    fake_events().tracker_flushes.push_back(id);
+}
+
+void lg_menu_drawmenubar(SInt16)
+{
+    fake_events().menubar_draws++;
+}
+
+void lg_util_set_gui_cursor(const Cursor *cursor)
+{
+    fake_events().cursors.push_back(cursor);
+}
+
+void lg_util_cursor_free()
+{
+}
+
+Boolean lg_resource_memres_get_memfile(OSType kind, SInt16 index, StringPtr name, const UInt8 **address,
+                                        SInt32 *length)
+{
+    auto &f = fake_events();
+    if (kind != kLgMemfileApplication || index != 1 || !f.has_application)
+        return false;
+    if (name) {
+        name[0] = static_cast<UInt8>(f.application_name.size());
+        std::memcpy(name + 1, f.application_name.data(), f.application_name.size());
+    }
+    if (address)
+        *address = f.application_image.data();
+    if (length)
+        *length = static_cast<SInt32>(f.application_image.size());
+    return true;
+}
+
+OSErr lg_darudivo_open_in_memory_file(ConstStr255Param, const UInt8 *, SInt32, Boolean, SInt16 *refNum)
+{
+    fake_events().memfile_opens++;
+    *refNum = fake_events().application_refnum;
+    return noErr;
+}

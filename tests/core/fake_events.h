@@ -1,0 +1,54 @@
+/* Recording stand-ins for the neighbours of the Event and Process Managers
+ * that are not built yet: the GUI layer's event loop and attributes, the
+ * Window and Menu Managers' calls, the cursor, and the in-memory resource
+ * files. */
+#ifndef LORVO_TESTS_CORE_FAKE_EVENTS_H
+#define LORVO_TESTS_CORE_FAKE_EVENTS_H
+
+#include <mac/Events.h>
+#include <mac/MacTypes.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lorvo_test {
+
+struct FakeEvents {
+    /* What gui_app_get answers, by attribute; 21 (busy) answers 1 unless
+     * set, so that no suspend event comes in the way. */
+    std::map<unsigned, std::intptr_t> app_get{{21, 1}};
+    std::vector<std::pair<unsigned, std::intptr_t>> app_set;
+    std::string app_title;
+    int dispatch_enabled = 1;
+    std::vector<int> stop_dispatching; /* every value stored, in order */
+    int unblocks = 0;
+    int dispatches = 0;
+    int ignore_menubar = 0;
+    int scrap_ready = 0;
+    /* The update that lg_window_checkupdate reports (nil: none). */
+    WindowPtr update_window = nullptr;
+    int checkupdates = 0;
+    Point pointer = {0, 0};
+    WindowPtr pointer_window = nullptr;
+    WindowPtr front = nullptr;
+    SInt16 front_variant = 0;
+    std::vector<std::pair<WindowPtr, WindowPtr>> change_active;
+    std::vector<std::uintptr_t> tracker_flushes;
+    int menubar_draws = 0;
+    std::vector<const void *> cursors; /* lg_util_set_gui_cursor's argument */
+    /* The in-memory application file. */
+    bool has_application = false;
+    std::vector<UInt8> application_image;
+    std::string application_name;
+    SInt16 application_refnum = 40;
+    int memfile_opens = 0;
+};
+
+FakeEvents &fake_events();
+
+} // namespace lorvo_test
+
+#endif

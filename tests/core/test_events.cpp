@@ -1,0 +1,440 @@
+/* The Event Manager without a display: the 64-slot queue, the order in
+ * which a fetch consults its sources, the OS calls' results, the tick
+ * clock, waits of 0 and of "for ever", and key translation through a
+ * U.S.-style 'KCHR' with dead keys. */
+#include "tests/core/events_test_support.h"
+
+#include "toolbox/core/base.h"
+#include "toolbox/core/hlevents.h"
+
+#include <mac/Memory.h>
+#include <mac/Notification.h>
+#include <mac/PPCToolbox.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <time.h>
+#include <vector>
+
+namespace {
+
+using namespace lorvo_test;
+
+WindowPtr window_at(std::uintptr_t n)
+{
+    return reinterpret_cast<WindowPtr>(kHighAddress + n * 16);
+}
+
+/* The codes and messages of the queued events, head first. */
+std::vector<std::uintptr_t> queued_messages()
+{
+    std::vector<std::uintptr_t> out;
+    for (QElemPtr q = EventQueue.qHead; q; q = q->qLink)
+        out.push_back(reinterpret_cast<EvQEl *>(q)->evtQMessage);
+    return out;
+}
+
+using EventsQueueTest = EventsTest;
+
+TEST_F(EventsQueueTest, SixtyFifthPostDropsTheOldest)
+{
+    for (std::uintptr_t i = 1; i <= 65; ++i)
+        ASSERT_EQ(PostEvent(keyDown, i), noErr);
+    std::vector<std::uintptr_t> expected;
+    for (std::uintptr_t i = 2; i <= 65; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(queued_messages(), expected);
+    EXPECT_EQ(EvtBufCnt, 64);
+    EXPECT_EQ(fake_events().dispatch_enabled, 0) << "a full queue stops X dispatching";
+    EventRecord r{};
+    ASSERT_TRUE(GetNextEvent(everyEvent, &r));
+    EXPECT_EQ(r.message, 2u);
+    EXPECT_EQ(fake_events().dispatch_enabled, 0) << "one free slot is not enough";
+    ASSERT_TRUE(GetNextEvent(everyEvent, &r));
+    EXPECT_EQ(fake_events().dispatch_enabled, 1) << "two free slots let X dispatch again";
+}
+
+TEST_F(EventsQueueTest, KeyUpIsRefusedByTheDefaultSystemMask)
+{
+    EXPECT_EQ(PostEvent(keyUp, 1), 1);
+    EXPECT_EQ(EventQueue.qHead, nullptr);
+    SetEventMask(everyEvent);
+    EXPECT_EQ(PostEvent(keyUp, 1), noErr);
+    EXPECT_NE(EventQueue.qHead, nullptr);
+}
+
+TEST_F(EventsQueueTest, PostEventReachesTheQueueThroughSlot2F)
+{
+    recorded = Recorded{};
+    recorded_answer = 0;
+    slot_of(0xA02F) = handler_of(PPostEvent);
+    EXPECT_EQ(PostEvent(mouseDown, kHighAddress), noErr);
+    EXPECT_EQ(recorded.calls, 1);
+    EXPECT_EQ(recorded.trap, 0xA12F);
+    EXPECT_EQ(recorded.args, (std::vector<std::intptr_t>{1, static_cast<std::intptr_t>(kHighAddress), 0}));
+    EXPECT_EQ(EventQueue.qHead, nullptr) << "the patched slot took the event";
+}
+
+TEST_F(EventsQueueTest, PostingGivesTheElementAndWakesTheWait)
+{
+    EvQElPtr el = nullptr;
+    fake_events().pointer = Point{12, 34};
+    ASSERT_EQ(PPostEvent(keyDown, 0x0E65, &el), noErr);
+    ASSERT_NE(el, nullptr);
+    EXPECT_EQ(el->qType, evType);
+    EXPECT_EQ(el->evtQWhat, keyDown);
+    EXPECT_EQ(el->evtQWhere.v, 12);
+    EXPECT_EQ(el->evtQWhere.h, 34);
+    EXPECT_EQ(el->evtQModifiers, btnState);
+    EXPECT_EQ(fake_events().unblocks, 1);
+    EXPECT_EQ(fake_events().stop_dispatching, (std::vector<int>{0, 1})) << "the mouse is read with X stopped";
+}
+
+TEST_F(EventsQueueTest, OsCallsAnswerZeroWhenFoundAnd255WhenNone)
+{
+    EventRecord r{};
+    EXPECT_EQ(OSEventAvail(everyEvent, &r), 255);
+    EXPECT_EQ(GetOSEvent(everyEvent, &r), 255);
+    PostEvent(mouseDown, 7);
+    EXPECT_EQ(OSEventAvail(mDownMask, &r), 0);
+    EXPECT_EQ(r.message, 7u);
+    EXPECT_EQ(OSEventAvail(keyDownMask, &r), 255);
+    EXPECT_EQ(GetOSEvent(mDownMask, &r), 0);
+    EXPECT_EQ(r.what, mouseDown);
+    EXPECT_EQ(GetOSEvent(mDownMask, &r), 255);
+}
+
+TEST_F(EventsQueueTest, FlushEventsRemovesMatchingEventsBehindTheStopEventToo)
+{
+    PostEvent(keyDown, 1);
+    PostEvent(mouseDown, 2);
+    PostEvent(keyDown, 3);
+    PostEvent(autoKey, 4);
+    FlushEvents(keyDownMask | autoKeyMask, mDownMask);
+    EXPECT_EQ(queued_messages(), (std::vector<std::uintptr_t>{2}));
+}
+
+TEST_F(EventsQueueTest, SetWindowWithOnlyATagKeepsTheWindow)
+{
+    lg_event_set_window(nullptr, 0, nullptr, 0);
+    PostEvent(mouseDown, 1);
+    lg_event_set_window(window_at(1), 0, nullptr, 0);
+    lg_event_set_window(nullptr, 3, nullptr, 0);
+    EvQEl *el = reinterpret_cast<EvQEl *>(EventQueue.qTail);
+    EXPECT_EQ(el->evtQWindow, window_at(1));
+    EXPECT_EQ(el->evtQTag, 3);
+    lg_event_remove_window(window_at(1));
+    EXPECT_EQ(EventQueue.qHead, nullptr);
+}
+
+TEST_F(EventsQueueTest, TrackedClickFlushesItsTrackerOnMouseUp)
+{
+    PostEvent(mouseDown, 77);
+    lg_event_set_window(nullptr, 3, nullptr, 0);
+    PostEvent(mouseUp, 0);
+    lg_event_set_window(nullptr, 3, nullptr, 0);
+    EventRecord r{};
+    ASSERT_TRUE(GetNextEvent(everyEvent, &r));
+    ASSERT_TRUE(GetNextEvent(everyEvent, &r));
+    EXPECT_EQ(fake_events().tracker_flushes, (std::vector<std::uintptr_t>{77}));
+}
+
+TEST_F(EventsQueueTest, NotificationsWithABadRecordAreRefused)
+{
+    NMRec rec{};
+    rec.qType = 7;
+    EXPECT_EQ(lg_notification_nminstall(nullptr), nmTypErr);
+    EXPECT_EQ(lg_notification_nminstall(&rec), nmTypErr);
+    rec.qType = nmType;
+    rec.nmFlags = 1;
+    rec.nmResp = reinterpret_cast<NMUPP>(static_cast<std::intptr_t>(-1));
+    EXPECT_EQ(lg_notification_nminstall(&rec), noErr);
+    EXPECT_EQ(rec.nmFlags & 1, 0);
+    SystemTask();
+    EXPECT_EQ(lg_notification_nmremove(&rec), qErr) << "a response of -1 removed it";
+}
+
+/* ---- The order of the sources ----------------------------------------- */
+
+struct Sources {
+    bool deactivate, activate, queued, autokey, high_level, update, moved;
+};
+
+void arrange(const Sources &s)
+{
+    if (s.deactivate)
+        CurDeactive = window_at(1);
+    if (s.activate)
+        CurActivate = window_at(2);
+    if (s.queued)
+        PostEvent(keyDown, 0x61);
+    if (s.autokey) {
+        fake_events().app_get[27] = 1;
+        KeyLast = 0x62;
+        KeyTime = KeyRepTime = TickCount() - 100;
+    }
+    if (s.update)
+        fake_events().update_window = window_at(3);
+    fake_events().pointer = Point{50, 50};
+}
+
+struct OrderCase {
+    const char *name;
+    Sources sources;
+    std::vector<UInt16> expected; /* codes of successive fetches */
+};
+
+using EventsFetchTest = EventsTest;
+
+TEST_F(EventsFetchTest, SourcesAreConsultedInOrder)
+{
+    /* A region that never holds the mouse: PtInRgn answers false. */
+    slot_of(0xA8E8) = as_proc(+[](Point, RgnHandle) -> Boolean { return false; });
+    const std::vector<OrderCase> cases = {
+        {"deactivate before activate", {true, true, false, false, false, false, false}, {8, 8}},
+        {"activate before the queue", {false, true, true, false, false, false, false}, {8, 3}},
+        {"queue before auto-key", {false, false, true, true, false, false, false}, {3, 5}},
+        {"auto-key before update", {false, false, false, true, false, true, false}, {5, 6}},
+        {"update before mouse-moved", {false, false, false, false, false, true, true}, {6, 6}},
+        {"mouse-moved alone, once", {false, false, false, false, false, false, true}, {15, 0}},
+    };
+    for (const OrderCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        arrange(c.sources);
+        std::vector<UInt16> got;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            EventRecord r{};
+            WaitNextEvent(everyEvent, &r, 0, reinterpret_cast<RgnHandle>(kHighAddress));
+            got.push_back(r.what);
+            if (r.what == autoKey) {
+                EXPECT_EQ(r.message, 0x62u);
+            }
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST_F(EventsFetchTest, HighLevelEventsComeAfterAutoKeyAndBeforeUpdates)
+{
+    /* The high-level queue needs a current process: without one the scan
+     * finds nothing and the update stands. */
+    fake_events().update_window = window_at(3);
+    EventRecord r{};
+    EXPECT_TRUE(GetNextEvent(everyEvent, &r));
+    EXPECT_EQ(r.what, updateEvt);
+    EXPECT_EQ(r.message, reinterpret_cast<std::uintptr_t>(window_at(3)));
+}
+
+TEST_F(EventsFetchTest, UpdateNeedsItsMaskBit)
+{
+    fake_events().update_window = window_at(3);
+    EventRecord r{};
+    EXPECT_FALSE(EventAvail(static_cast<EventMask>(everyEvent & ~updateMask), &r));
+    EXPECT_EQ(r.what, nullEvent);
+    EXPECT_TRUE(EventAvail(updateMask, &r));
+    EXPECT_EQ(r.what, updateEvt);
+}
+
+TEST_F(EventsFetchTest, AutoKeyWaitsForBothThresholds)
+{
+    fake_events().app_get[27] = 1;
+    KeyLast = 0x62;
+    const UInt32 now = TickCount();
+    struct Case {
+        UInt32 since_down, since_repeat;
+        bool expected;
+    };
+    for (const Case &c : {Case{50, 100, false}, Case{51, 6, false}, Case{60, 7, true}}) {
+        KeyTime = now - c.since_down;
+        KeyRepTime = now - c.since_repeat;
+        EventRecord r{};
+        EXPECT_EQ(EventAvail(autoKeyMask, &r) != 0, c.expected) << c.since_down << " " << c.since_repeat;
+    }
+    fake_events().app_get[27] = 0;
+    EventRecord r{};
+    EXPECT_FALSE(EventAvail(autoKeyMask, &r)) << "no auto-key without the X focus";
+}
+
+TEST_F(EventsFetchTest, ModifiersComeFromTheKeyMapAndTheButton)
+{
+    KeyMapLM[6] = 0x80; /* command */
+    KeyMapLM[7] = 0x04; /* option (0x3A) */
+    MBState = 0;
+    lg_event_set_mouse_button_number(3);
+    EventRecord r{};
+    EventAvail(0, &r);
+    EXPECT_EQ(r.modifiers, cmdKey | optionKey | 0x40);
+    MBState = 0x80;
+    EventAvail(0, &r);
+    EXPECT_EQ(r.modifiers, cmdKey | optionKey | btnState);
+    EXPECT_EQ(lg_event_get_mouse_button_number(), 0);
+}
+
+TEST_F(EventsFetchTest, ANullFetchRedrawsAPendingMenuBar)
+{
+    lg_event_set_menu_bar_update();
+    EventRecord r{};
+    EXPECT_FALSE(GetNextEvent(everyEvent, &r));
+    EXPECT_FALSE(GetNextEvent(everyEvent, &r));
+    EXPECT_EQ(fake_events().menubar_draws, 1);
+    EXPECT_EQ(fake_events().ignore_menubar, 2);
+}
+
+TEST_F(EventsFetchTest, DiskEventOnDriveZeroOpensTheFileSystemsAccessory)
+{
+    static std::string opened;
+    opened.clear();
+    slot_of(0xA9B6) = as_proc(+[](ConstStr255Param name) -> SInt16 {
+        opened.assign(reinterpret_cast<const char *>(name + 1), name[0]);
+        return 0;
+    });
+    PostEvent(diskEvt, 0);
+    EventRecord r{};
+    EXPECT_FALSE(GetNextEvent(everyEvent, &r)) << "SystemEvent handled it";
+    EXPECT_EQ(opened, "File Systems...");
+}
+
+/* ---- Waiting and the clock --------------------------------------------- */
+
+TEST_F(EventsFetchTest, WaitWithSleepZeroFetchesOnceAndDoesNotBlock)
+{
+    EventRecord r{};
+    EXPECT_FALSE(WaitNextEvent(everyEvent, &r, 0, nullptr));
+    EXPECT_EQ(fake_events().checkupdates, 1);
+    EXPECT_TRUE(fake_gui().blocks.empty());
+}
+
+TEST_F(EventsFetchTest, ASleepNearTheTopWaitsInsteadOfWrapping)
+{
+    fake_gui().on_block = [](std::uint32_t) { PostEvent(mouseDown, 5); };
+    EventRecord r{};
+    EXPECT_TRUE(WaitNextEvent(everyEvent, &r, 0xFFFFFFFFu, nullptr));
+    EXPECT_EQ(r.message, 5u);
+    ASSERT_EQ(fake_gui().blocks.size(), 1u);
+    EXPECT_GT(fake_gui().blocks[0], 0xFFFF0000u);
+}
+
+TEST_F(EventsFetchTest, ShortSleepBlocksForTheRestOfIt)
+{
+    fake_gui().on_block = [](std::uint32_t) { PostEvent(keyDown, 9); };
+    EventRecord r{};
+    EXPECT_TRUE(WaitNextEvent(everyEvent, &r, 30, nullptr));
+    ASSERT_EQ(fake_gui().blocks.size(), 1u);
+    EXPECT_LE(fake_gui().blocks[0], 30u);
+    EXPECT_GE(fake_gui().blocks[0], 25u);
+}
+
+TEST_F(EventsFetchTest, TicksFollowTheMonotonicClockAndDatesTheWallClock)
+{
+    struct timespec before, after;
+    clock_gettime(CLOCK_MONOTONIC, &before);
+    const UInt32 ticks = TickCount();
+    clock_gettime(CLOCK_MONOTONIC, &after);
+    EXPECT_GE(ticks, lg_event_ticks_at(before));
+    EXPECT_LE(ticks, lg_event_ticks_at(after));
+    struct timespec later = after;
+    later.tv_sec += 10;
+    EXPECT_EQ(lg_event_ticks_at(later) - lg_event_ticks_at(after), 600u);
+    std::int64_t seconds = 0;
+    lg_base_native_time(&seconds, nullptr);
+    const std::int64_t mac_now = seconds + lg_base_native_to_mac_time;
+    EXPECT_LE(static_cast<std::int64_t>(TimeLM), mac_now);
+    EXPECT_GE(static_cast<std::int64_t>(TimeLM), mac_now - 2);
+}
+
+TEST_F(EventsFetchTest, StillDownWhileNoMouseUpIsQueued)
+{
+    MBState = 0;
+    EXPECT_EQ(StillDown(), 255);
+    PostEvent(mouseUp, 0);
+    EXPECT_EQ(StillDown(), 0);
+    MBState = 0x80;
+    EXPECT_FALSE(StillDown());
+}
+
+/* ---- Key translation ---------------------------------------------------- */
+
+/* A U.S.-style 'KCHR': plain, shift and option tables; option-e is a dead
+ * key completed by e (0x8E) and a (0x87), alone an acute accent (0xAB). */
+std::vector<UInt8> us_kchr()
+{
+    std::vector<UInt8> k(260 + 3 * 128, 0);
+    k[1] = 2; /* version */
+    k[2 + 0x02] = 1;
+    k[2 + 0x08] = 2;
+    k[258] = 0;
+    k[259] = 3;
+    const UInt8 keys[][2] = {{0x00, 'a'}, {0x0E, 'e'}, {0x07, 'x'}};
+    for (const auto &kc : keys) {
+        k[260 + kc[0]] = kc[1];
+        k[260 + 128 + kc[0]] = static_cast<UInt8>(kc[1] - 0x20);
+        k[260 + 256 + kc[0]] = 0xC0;
+    }
+    k[260 + 256 + 0x0E] = 0; /* option-e: dead */
+    const UInt8 dead[] = {0, 1, 2, 0x0E, 0, 2, 'e', 0x8E, 'a', 0x87, 0, 0xAB};
+    k.insert(k.end(), std::begin(dead), std::end(dead));
+    return k;
+}
+
+Handle as_handle(const std::vector<UInt8> &bytes)
+{
+    Handle h = NewHandle(static_cast<Size>(bytes.size()));
+    std::memcpy(*h, bytes.data(), bytes.size());
+    return h;
+}
+
+using EventsKchrTest = EventsTest;
+
+TEST_F(EventsKchrTest, DeadKeysComposeAndFallBack)
+{
+    Handle h = as_handle(us_kchr());
+    struct Step {
+        UInt16 keycode;
+        UInt32 expected;
+        bool pending_after;
+    };
+    const std::vector<std::vector<Step>> sequences = {
+        {{0x0800 | 0x0E, 0, true}, {0x0E, 0x8E, false}},
+        {{0x0800 | 0x0E, 0, true}, {0x00, 0x87, false}},
+        {{0x0800 | 0x0E, 0, true}, {0x07, 0x00AB0000u | 'x', false}},
+        {{0x0800 | 0x0E, 0, true}, {0x0800 | 0x0E, 0x00AB0000u, true}},
+        {{0x0200 | 0x00, 'A', false}},
+        {{0x0800 | 0x0E | 0x80, 0x00AB, false}},
+        {{0x0800 | 0x0E, 0, true}, {0x30, 0, true}, {0x0E, 0x8E, false}},
+    };
+    for (const auto &seq : sequences) {
+        UInt32 state = 0;
+        for (const Step &s : seq) {
+            SCOPED_TRACE(s.keycode);
+            EXPECT_EQ(KeyTranslate(*h, s.keycode, &state), s.expected);
+            EXPECT_EQ(state != 0, s.pending_after);
+        }
+    }
+    DisposeHandle(h);
+}
+
+TEST_F(EventsKchrTest, EveryIndexIsBoundedByTheTableSize)
+{
+    std::vector<UInt8> full = us_kchr();
+    /* Cut inside the dead-key record, then before the tables end. */
+    for (std::size_t cut : {full.size() - 3, std::size_t{300}, std::size_t{100}}) {
+        SCOPED_TRACE(cut);
+        Handle h = as_handle(std::vector<UInt8>(full.begin(), full.begin() + static_cast<long>(cut)));
+        UInt32 state = 0;
+        EXPECT_EQ(KeyTranslate(*h, 0x0800 | 0x0E, &state), 0u);
+        EXPECT_EQ(state, 0u);
+        DisposeHandle(h);
+    }
+    Handle h = as_handle(full);
+    UInt32 state = 0x7FFFFFF0; /* a state no record sits at */
+    EXPECT_EQ(KeyTranslate(*h, 0x0E, &state), static_cast<UInt32>('e'));
+    full[2 + 0x10] = 9; /* a modifier combination naming a missing table */
+    DisposeHandle(h);
+    h = as_handle(full);
+    EXPECT_EQ(KeyTranslate(*h, 0x1000 | 0x0E, &state), 0u);
+    DisposeHandle(h);
+}
+
+} // namespace
