@@ -474,6 +474,11 @@ OSErr TCPLastResult()
     return s_dernier;
 }
 
+StreamPtr TCPGetStream()
+{
+    return s_stream;
+}
+
 Boolean TCPInit(TCPTerminaisonProc terminaison)
 {
     g_WhyTCPTerminated = 0;

@@ -59,6 +59,8 @@ void TCPAbortRelease();
 SInt16 TCPBackground();
 /* The last result of the link's calls. */
 OSErr TCPLastResult();
+/* The link's stream; kTCPNoStream when there is none. */
+StreamPtr TCPGetStream();
 
 /* ---- One MacTCP call each ---------------------------------------------------
  * Each answers -21 without a driver reference number, and all but
