@@ -2,7 +2,7 @@
  * own module is not built yet: each stops the program, naming itself. The
  * file shrinks as the modules land. */
 #include "editor/protocol/mcontext.h"
-#include "editor/protocol/tcp.h"
+#include "editor/protocol/connection.h"
 
 #include "toolbox/core/base.h"
 
@@ -16,22 +16,7 @@ Formalism *McGetFormalism(MContext *)
     lg_error("%s is not built yet", "McGetFormalism");
 }
 
-void TCPClearBuffer()
+void RmClose()
 {
-    lg_error("%s is not built yet", "TCPClearBuffer");
-}
-
-Boolean TCPAddedToBuffer(ConstStr255Param)
-{
-    lg_error("%s is not built yet", "TCPAddedToBuffer");
-}
-
-void TCPSendBuffer()
-{
-    lg_error("%s is not built yet", "TCPSendBuffer");
-}
-
-Boolean TCPPlein()
-{
-    lg_error("%s is not built yet", "TCPPlein");
+    lg_error("%s is not built yet", "RmClose");
 }

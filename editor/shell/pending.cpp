@@ -2,6 +2,7 @@
  * own module is not built yet: each stops the program, naming itself. The
  * file shrinks as the modules land. */
 #include "editor/shell/clipboard.h"
+#include "editor/shell/cursor.h"
 #include "editor/shell/dite.h"
 #include "editor/shell/palette.h"
 #include "editor/shell/routing.h"
@@ -42,3 +43,9 @@ LG_SHELL_STOP(void, MPUpdateFormalism, Palette *)
 LG_SHELL_STOP(void, MPPutMessage, Palette *, const char *)
 LG_SHELL_STOP(SInt16, MPCcWP, Palette *, UInt8, SInt16, SInt16)
 LG_SHELL_STOP(void, MPTransPosPalette, MContext *, Palette *, McWriterProc)
+LG_SHELL_STOP(void, SqAddBackground2, SqTacheProc, SInt16, const char *)
+LG_SHELL_STOP(Boolean, SqMiniLoop)
+LG_SHELL_STOP(Boolean, SqEnvMAE_1_0_Present)
+LG_SHELL_STOP(Boolean, WNE, SInt16, EventRecord *, UInt32)
+LG_SHELL_STOP(void, CuWait, SInt16)
+LG_SHELL_STOP(void, CuEndWait, SInt16)

@@ -1,14 +1,33 @@
-/* Services of the editor's shell that the model calls: alerts and the
- * memory check made before a record is created. */
+/* Services of the editor's shell that the model and the command language
+ * call: alerts, the memory check made before a record is created, and the
+ * background tasks. */
 #ifndef LORVO_EDITOR_SHELL_SQ_H
 #define LORVO_EDITOR_SHELL_SQ_H
 
 #include <mac/MacTypes.h>
+
+struct EventRecord;
+
+/* One non-blocking event poll for long waits; true when the user asked to
+ * abort (command-period). */
+Boolean SqMiniLoop();
+/* True when the program runs in the emulated Macintosh environment probed
+ * at start-up. */
+Boolean SqEnvMAE_1_0_Present();
+/* One WaitNextEvent pass; the event is copied to evenement when given; true
+ * when it is not a null event. */
+Boolean WNE(SInt16 masque, EventRecord *evenement, UInt32 sommeil);
 
 /* Shows the text in the shell's stop alert and waits for the user. */
 void SqAlert(const char *texte);
 /* Non-zero when there is memory enough to create a record; callers create
  * nothing otherwise. */
 SInt16 SqIsMemoryAvailable();
+
+/* A background task run on every pass of the main loop: 1 when it did
+ * work, 0 when idle. */
+typedef SInt16 (*SqTacheProc)();
+/* Registers a background task with its start priority and its name. */
+void SqAddBackground2(SqTacheProc tache, SInt16 priorite, const char *nom);
 
 #endif
