@@ -46,6 +46,10 @@ struct ux_fork {
     UInt8 resource;
     UInt8 has_stream;
     UInt8 translate;
+    /* Byte offset of the fork inside its Unix file, as the catalog gave it
+     * once the fork was laid out for this open; the FCB's start field is
+     * set from it at every transfer. */
+    UInt32 base;
     Ptr image;
     SInt32 image_size;
 };
