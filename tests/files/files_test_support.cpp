@@ -112,6 +112,15 @@ SInt16 VolumesTest::mount(const std::string &dir)
     return vrefnum;
 }
 
+void VolumesTest::unmount(SInt16 vrefnum)
+{
+    VCB *vcb = lg_foreign_vcb_for_vrefnum(vrefnum);
+    ASSERT_NE(vcb, nullptr);
+    EXPECT_EQ(lg_foreign_vol_unmount(vcb, lg_foreign_drive_for_number(vcb->vcbDrvNum)), noErr);
+    lg_osutil_dequeue(reinterpret_cast<QElemPtr>(vcb), &VCBQHdr);
+    std::free(vcb);
+}
+
 void VolumesTest::sh(const std::string &command)
 {
     int status = 0;

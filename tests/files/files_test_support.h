@@ -10,6 +10,9 @@
 #include "tests/traps/trap_test_support.h"
 #include "toolbox/files/files_internal.h"
 #include "toolbox/files/fs_records.h"
+#include "toolbox/core/base.h"
+#include "toolbox/core/lowmem.h"
+#include "toolbox/core/osutil.h"
 
 #include <cstdint>
 #include <string>
@@ -42,6 +45,8 @@ protected:
     std::string path(const std::string &relative) const { return root_ + "/" + relative; }
     /* Makes a drive for a directory and mounts it: its vRefNum. */
     SInt16 mount(const std::string &dir);
+    /* Unmounts a volume and frees its VCB (the drive goes with it). */
+    void unmount(SInt16 vrefnum);
     /* Lets the cache see the Unix file system again. */
     void later(UInt32 ticks = 61) { g_ticks += ticks; }
     void sh(const std::string &command);
