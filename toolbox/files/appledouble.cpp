@@ -535,6 +535,28 @@ OSErr ad_set_real_name(ux_cache_entry *e, ConstStr255Param name)
     return err;
 }
 
+bool ad_header_is_empty(const char *side_path)
+{
+    FILE *f = std::fopen(side_path, "r");
+    if (!f)
+        return false;
+    struct stat st;
+    bool empty = false;
+    header h;
+    if (::fstat(fileno(f), &st) == 0) {
+        if (st.st_size == 0) {
+            empty = true;
+        } else if (read_header(f, &h, false)) {
+            empty = true;
+            for (std::size_t i = 0; i < h.count(); ++i)
+                if (h.id(i) == kIdResource && h.length(i) != 0)
+                    empty = false;
+        }
+    }
+    std::fclose(f);
+    return empty;
+}
+
 void ad_set_fs_type(ux_cache_entry *e)
 {
     if (!ux_is_dir(e))

@@ -328,6 +328,8 @@ void ux_sel_get_info(const char *path, int *found, struct stat *status, ux_cache
         *layout = decide_layout(path, e);
         ux_sel_set_fs_type(e, *layout);
     }
+    /* The modules reach the side file through the entry's layout. */
+    e->layout = *layout;
     if (*layout == kUxLayoutNone) {
         reset_to_plain(e);
         *found = data_found ? 1 : 0;
