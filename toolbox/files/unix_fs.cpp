@@ -202,6 +202,9 @@ OSErr ux_init()
 
 OSErr create_item(const FSSpec *spec, bool folder)
 {
+    /* An empty name would name the directory itself. */
+    if (!spec || spec->name[0] == 0)
+        return bdNamErr;
     char path[kLgPathMax];
     OSErr err = ux_cache_native_name(spec, path, 0);
     if (err == noErr)
