@@ -129,10 +129,15 @@ struct header {
     void set_offset(std::size_t i, UInt32 v) { lg::put_be32(&table[i * kEntrySize + 4], v); }
 };
 
-/* Reads the fixed header and the whole entry table. */
-bool read_header(FILE *f, header *h, bool single_allowed)
+/* Reads the fixed header and the whole entry table, and checks that every
+ * entry lies inside the file. A writer (rewriting) is about to set the
+ * lengths of the forks itself, so only their places must lie inside. */
+bool read_header(FILE *f, header *h, bool single_allowed, bool rewriting = false)
 {
     unsigned char b[kHeaderSize];
+    struct stat st;
+    if (std::fflush(f) != 0 || ::fstat(fileno(f), &st) != 0)
+        return false;
     if (!ux_pread(f, 0, b, sizeof b))
         return false;
     h->magic = lg::be32(b);
@@ -145,7 +150,16 @@ bool read_header(FILE *f, header *h, bool single_allowed)
     if (count == 0)
         return false;
     h->table.resize(count * kEntrySize);
-    return ux_pread(f, kHeaderSize, h->table.data(), h->table.size());
+    if (!ux_pread(f, kHeaderSize, h->table.data(), h->table.size()))
+        return false;
+    const UInt64 size = static_cast<UInt64>(st.st_size);
+    for (std::size_t i = 0; i < h->count(); ++i) {
+        const bool fork = h->id(i) == kIdData || h->id(i) == kIdResource;
+        const UInt64 end = static_cast<UInt64>(h->offset(i)) + (rewriting && fork ? 0 : h->length(i));
+        if (end > size)
+            return false;
+    }
+    return true;
 }
 
 bool write_new_header(FILE *f)
@@ -425,7 +439,7 @@ OSErr ad_write_header(ux_cache_entry *e, ConstStr255Param comment)
         err = ioErr;
     } else if (st.st_size == 0 && !write_new_header(f)) {
         err = ioErr;
-    } else if (!read_header(f, &h, false)) {
+    } else if (!read_header(f, &h, false, true)) {
         err = ioErr;
     }
     if (err == noErr) {
@@ -506,7 +520,7 @@ OSErr ad_set_real_name(ux_cache_entry *e, ConstStr255Param name)
         return noErr;
     OSErr err = noErr;
     header h;
-    if (!read_header(f, &h, false)) {
+    if (!read_header(f, &h, false, true)) {
         err = ioErr;
     } else {
         for (std::size_t i = 0; i < h.count(); ++i)
@@ -519,6 +533,28 @@ OSErr ad_set_real_name(ux_cache_entry *e, ConstStr255Param name)
     }
     ux_cache_close_stream(vrefnum, id, 1);
     return err;
+}
+
+bool ad_header_is_empty(const char *side_path)
+{
+    FILE *f = std::fopen(side_path, "r");
+    if (!f)
+        return false;
+    struct stat st;
+    bool empty = false;
+    header h;
+    if (::fstat(fileno(f), &st) == 0) {
+        if (st.st_size == 0) {
+            empty = true;
+        } else if (read_header(f, &h, false)) {
+            empty = true;
+            for (std::size_t i = 0; i < h.count(); ++i)
+                if (h.id(i) == kIdResource && h.length(i) != 0)
+                    empty = false;
+        }
+    }
+    std::fclose(f);
+    return empty;
 }
 
 void ad_set_fs_type(ux_cache_entry *e)

@@ -46,6 +46,10 @@ struct ux_fork {
     UInt8 resource;
     UInt8 has_stream;
     UInt8 translate;
+    /* Byte offset of the fork inside its Unix file, as the catalog gave it
+     * once the fork was laid out for this open; the FCB's start field is
+     * set from it at every transfer. */
+    UInt32 base;
     Ptr image;
     SInt32 image_size;
 };
@@ -257,6 +261,9 @@ OSErr ad_set_info(const char *path, ux_cache_entry *entry, ConstStr255Param comm
 /* Writes the header whatever it holds (creating it when missing). */
 OSErr ad_write_header(ux_cache_entry *entry, ConstStr255Param comment);
 OSErr ad_set_real_name(ux_cache_entry *entry, ConstStr255Param name);
+/* True for an empty file, or a valid AppleDouble header whose resource fork
+ * is empty. */
+bool ad_header_is_empty(const char *side_path);
 void ad_set_fs_type(ux_cache_entry *entry);
 /* False for a file that a plain Unix file describes whole: type 'TEXT',
  * creator 'UNIX', no resource fork, no comment, and Finder information

@@ -328,25 +328,21 @@ void ux_sel_get_info(const char *path, int *found, struct stat *status, ux_cache
         *layout = decide_layout(path, e);
         ux_sel_set_fs_type(e, *layout);
     }
+    /* The modules reach the side file through the entry's layout. */
+    e->layout = *layout;
     if (*layout == kUxLayoutNone) {
         reset_to_plain(e);
         *found = data_found ? 1 : 0;
         return;
     }
 
-    /* Whether the side file is there. */
+    /* Whether the side file is there. Side files move with renames and
+     * exchanges, so the listing's hints are not trusted here: only a layout
+     * still to be decided goes by them. */
     bool side_found = false;
     char side[kLgPathMax];
     std::strcpy(side, path);
-    UInt8 hints = 0;
-    const bool hinted = parent_hints(e, &hints);
-    if (*layout == kUxLayoutAppleDouble && hinted && !e->header_listed &&
-        ux_basename(path)[0] != '%') {
-        side_found = false;
-    } else if ((*layout == kUxLayoutEtherShare || *layout == kUxLayoutPartner) && hinted &&
-               !(hints & kUxHintRsrc)) {
-        side_found = false;
-    } else if (ux_sel_data_to_resource_path(side, *layout)) {
+    if (ux_sel_data_to_resource_path(side, *layout)) {
         struct stat st;
         side_found = ::stat(side, &st) == 0 && S_ISREG(st.st_mode);
     }

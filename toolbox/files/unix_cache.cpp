@@ -1049,15 +1049,17 @@ OSErr ux_cache_close_stream(SInt16 vrefnum, UInt32 file_id, int resource)
     } else {
         if (std::fclose(stream) != 0)
             err = ioErr;
+        const bool was_writable = can_write != 0;
         stream = nullptr;
         count = 0;
         can_write = 0;
-        if (resource && e && e->layout == kUxLayoutAppleDouble && !ux_is_dir(e) && !ad_header_needed(e)) {
-            /* A header that holds nothing a plain Unix file lacks goes. */
+        /* A header that this layer wrote and that holds nothing a plain Unix
+         * file lacks goes. One only read, or one that cannot be parsed, is
+         * never removed: it may be another program's. */
+        if (resource && was_writable && e && e->layout == kUxLayoutAppleDouble && !ux_is_dir(e) &&
+            !ad_header_needed(e)) {
             char side[kLgPathMax];
-            struct stat st;
-            if (ux_cache_side_path(e, side) && ::stat(side, &st) == 0 &&
-                st.st_size <= static_cast<off_t>(kAdResourceStart))
+            if (ux_cache_side_path(e, side) && ad_header_is_empty(side))
                 ::unlink(side);
         }
     }

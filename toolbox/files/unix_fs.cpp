@@ -35,11 +35,14 @@ constexpr UInt16 kSpaceLimit = 31744;
 /* Open forks; an FCB's native handle is the index here plus one. */
 std::vector<ux_fork *> forks;
 
-ux_fork *fork_of(const FCB *fcb)
+ux_fork *fork_of(FCB *fcb)
 {
     if (!fcb || fcb->fcbNative == 0 || fcb->fcbNative > forks.size())
         return nullptr;
-    return forks[fcb->fcbNative - 1];
+    ux_fork *f = forks[fcb->fcbNative - 1];
+    if (f && f->has_stream)
+        fcb->fcbSBlk = static_cast<UInt16>(f->base);
+    return f;
 }
 
 UInt32 add_fork(ux_fork *f)
@@ -199,6 +202,9 @@ OSErr ux_init()
 
 OSErr create_item(const FSSpec *spec, bool folder)
 {
+    /* An empty name would name the directory itself. */
+    if (!spec || spec->name[0] == 0)
+        return bdNamErr;
     char path[kLgPathMax];
     OSErr err = ux_cache_native_name(spec, path, 0);
     if (err == noErr)
@@ -495,6 +501,7 @@ UInt32 ux_file_open(const FSSpec *spec, UInt8 resource, SInt8 permission, Ptr im
     f->file_id = id;
     f->resource = resource;
     f->has_stream = stream ? 1 : 0;
+    f->base = resource ? e->cpb.hFileInfo.ioFlRStBlk : e->cpb.hFileInfo.ioFlStBlk;
     if (stream && !resource && ux_type(e) == kUxTypeText && e->cpb.hFileInfo.ioFlPyLen != 0) {
         VCB *vcb = lg_foreign_vcb_for_vrefnum(vrefnum);
         if (!vcb)
