@@ -22,11 +22,6 @@ OSErr lg_darudivo_open_in_memory_file(ConstStr255Param, const UInt8 *, SInt32, B
     lg_error("%s is not built yet", "lg_darudivo_open_in_memory_file");
 }
 
-OSErr lg_darudivo_native_to_fsspec(const char *, FSSpec *)
-{
-    lg_error("%s is not built yet", "lg_darudivo_native_to_fsspec");
-}
-
 /* The list of resource files carried in memory. */
 Boolean lg_resource_memres_get_memfile(OSType, SInt16, StringPtr, const UInt8 **, SInt32 *)
 {
