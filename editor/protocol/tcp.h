@@ -11,8 +11,9 @@ void TCPClearBuffer();
 /* Appends one frame for the line; false, and nothing appended, when it
  * does not fit in what is left of the buffer. */
 Boolean TCPAddedToBuffer(ConstStr255Param ligne);
-/* Sends the used part of the buffer. */
-void TCPSendBuffer();
+/* Sends the used part of the buffer: noErr once it went out, else the
+ * failure's code (the lines it held did not leave). */
+OSErr TCPSendBuffer();
 /* True while a send is in progress. */
 Boolean TCPPlein();
 

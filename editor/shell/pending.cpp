@@ -2,6 +2,8 @@
  * own module is not built yet: each stops the program, naming itself. The
  * file shrinks as the modules land. */
 #include "editor/shell/clipboard.h"
+#include "editor/shell/cursor.h"
+#include "editor/shell/debug.h"
 #include "editor/shell/dite.h"
 #include "editor/shell/palette.h"
 #include "editor/shell/routing.h"
@@ -14,6 +16,12 @@ TEHandle DiTEGetTE(DiTEHandle)
 {
     lg_error("%s is not built yet", "DiTEGetTE");
 }
+
+/* The Debug menu's trace switches are plain state, not stops: until the
+ * menu exists nothing turns them on, which is what their initial value
+ * says. They move to the menu's module with it. */
+UInt8 gTraceVEKO_IN = 0;
+UInt8 gTraceVEKO_OUT = 0;
 
 #define LG_SHELL_STOP(ret, name, ...) \
     ret name(__VA_ARGS__)             \
@@ -42,3 +50,7 @@ LG_SHELL_STOP(void, MPUpdateFormalism, Palette *)
 LG_SHELL_STOP(void, MPPutMessage, Palette *, const char *)
 LG_SHELL_STOP(SInt16, MPCcWP, Palette *, UInt8, SInt16, SInt16)
 LG_SHELL_STOP(void, MPTransPosPalette, MContext *, Palette *, McWriterProc)
+LG_SHELL_STOP(void, CuSetCurseurRapide, SInt16)
+LG_SHELL_STOP(void, CuWait, SInt16)
+LG_SHELL_STOP(void, CuEndWait, SInt16)
+LG_SHELL_STOP(void, SqAddBackground2, SqTacheProc, SInt16, const char *)

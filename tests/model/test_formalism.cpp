@@ -154,7 +154,7 @@ TEST_F(FormalismTest, ALongDONameIsRefusedAndNamesTheFormalism)
 
 TEST_F(FormalismTest, NoFormalismInTheContextWritesNothing)
 {
-    MContext empty{nullptr};
+    MContext empty{};
     EXPECT_EQ(MFTransFormalism(&empty, writer), paramErr);
     EXPECT_EQ(MFTransFormalismNames(&empty, writer), paramErr);
     EXPECT_EQ(MFTransFormalismStyles(&empty, writer), paramErr);
