@@ -12,6 +12,7 @@
 #include "editor/model/liste.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/reception.h"
+#include "editor/shell/debug.h"
 #include "toolbox/core/startup.h"
 
 #include <cstddef>
@@ -42,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     (void)ready;
     lorvo_test::reset_protocol_fakes();
     g_CommandFrom = kFromPlatform;
+    /* The trace reads the whole line: a wrong length shows there too. */
+    gTraceVEKO_IN = 1;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= size; i++)
         if (i == size || data[i] == '\n') {
