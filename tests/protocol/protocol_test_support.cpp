@@ -21,6 +21,8 @@ void VekoFixture::SetUp()
 {
     ModelTest::SetUp();
     reset_protocol_fakes();
+    /* No line is current: a previous test's lines are gone. */
+    CaSauveCommande(nullptr, 0);
     gTraceVEKO_IN = 0;
     gTraceVEKO_OUT = 0;
     DaFinLecture();
