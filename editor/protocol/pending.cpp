@@ -1,22 +1,36 @@
-/* Functions of the command language that the model already calls and whose
- * own module is not built yet: each stops the program, naming itself. The
- * file shrinks as the modules land. */
-#include "editor/protocol/mcontext.h"
-#include "editor/protocol/connection.h"
+/* Functions of the command language that are called already and whose own
+ * module is not built yet: each stops the program, naming itself. The file
+ * shrinks as the modules land. It is a library of its own, linked by the
+ * program only, so that test executables link fakes in its place. */
+#include "editor/protocol/connexion.h"
+#include "editor/protocol/definition.h"
+#include "editor/protocol/services.h"
 
 #include "toolbox/core/base.h"
 
-/* The origin of the line being interpreted is plain state, not a stop:
- * until the reception chain exists no line is being interpreted, which is
- * what its initial value says. It moves to the reception module with it. */
-SInt16 g_CommandFrom = kFromUser;
+#define LG_PROTOCOL_STOP(ret, name, ...)        \
+    ret name(__VA_ARGS__)                       \
+    {                                           \
+        lg_error("%s is not built yet", #name); \
+    }
 
-Formalism *McGetFormalism(MContext *)
-{
-    lg_error("%s is not built yet", "McGetFormalism");
-}
+LG_PROTOCOL_STOP(void, RmClose)
+LG_PROTOCOL_STOP(Boolean, RmPlein)
+LG_PROTOCOL_STOP(void, UtInit)
+LG_PROTOCOL_STOP(SInt16, CcOC, MContext *, SInt32, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcSC, MContext *, const char *, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcVE, MContext *, const char *, SInt32)
 
-void RmClose()
-{
-    lg_error("%s is not built yet", "RmClose");
-}
+LG_PROTOCOL_STOP(SInt16, CcAT, MContext *, const char **)
+LG_PROTOCOL_STOP(SInt16, CcET, MContext *, const char **)
+LG_PROTOCOL_STOP(SInt16, CcOB, MContext *, const char **)
+LG_PROTOCOL_STOP(SInt16, CcSO, MContext *, CaChaine, CaChaine)
+LG_PROTOCOL_STOP(SInt16, CcAU, MContext *, SInt32, SInt32, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcAU2, MContext *, CaChaine, CaChaine, CaChaine, SInt32, CaChaine, CaChaine, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcEY, MContext *, const CaChaine *, SInt32, CaChaine, const SInt32 *)
+LG_PROTOCOL_STOP(SInt16, CcFA, MContext *)
+LG_PROTOCOL_STOP(void, GaInit)
+
+LG_PROTOCOL_STOP(SInt16, CcTL, MContext *)
+LG_PROTOCOL_STOP(SInt16, CcFL, MContext *)
+LG_PROTOCOL_STOP(SInt16, CcVI, MContext *, const char *, SInt32, const char *, SInt32, SInt16, SInt16)

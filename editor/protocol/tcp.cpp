@@ -24,7 +24,7 @@
 #include "editor/protocol/tcp.h"
 
 #include "editor/model/console.h"
-#include "editor/protocol/connection.h"
+#include "editor/protocol/connexion.h"
 #include "editor/shell/cursor.h"
 #include "editor/shell/sq.h"
 

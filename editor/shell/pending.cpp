@@ -3,6 +3,7 @@
  * file shrinks as the modules land. */
 #include "editor/shell/clipboard.h"
 #include "editor/shell/cursor.h"
+#include "editor/shell/debug.h"
 #include "editor/shell/dite.h"
 #include "editor/shell/palette.h"
 #include "editor/shell/routing.h"
@@ -15,6 +16,12 @@ TEHandle DiTEGetTE(DiTEHandle)
 {
     lg_error("%s is not built yet", "DiTEGetTE");
 }
+
+/* The Debug menu's trace switches are plain state, not stops: until the
+ * menu exists nothing turns them on, which is what their initial value
+ * says. They move to the menu's module with it. */
+UInt8 gTraceVEKO_IN = 0;
+UInt8 gTraceVEKO_OUT = 0;
 
 #define LG_SHELL_STOP(ret, name, ...) \
     ret name(__VA_ARGS__)             \
@@ -49,3 +56,4 @@ LG_SHELL_STOP(Boolean, SqEnvMAE_1_0_Present)
 LG_SHELL_STOP(Boolean, WNE, SInt16, EventRecord *, UInt32)
 LG_SHELL_STOP(void, CuWait, SInt16)
 LG_SHELL_STOP(void, CuEndWait, SInt16)
+LG_SHELL_STOP(void, CuSetCurseurRapide, SInt16)

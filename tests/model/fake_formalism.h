@@ -16,11 +16,6 @@
 #include <utility>
 #include <vector>
 
-/* The message context, as far as the model reads it. */
-struct MContext {
-    Formalism *formalism;
-};
-
 /* A palette: its tools in order and what was done to it. */
 struct Palette {
     Formalism *formalism;

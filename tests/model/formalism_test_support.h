@@ -106,7 +106,7 @@ protected:
     /* 'CURS' ids that GetCursor does not find. */
     std::set<SInt16> missing_cursors_;
 
-    MContext context_{nullptr};
+    MContext context_{};
 };
 
 /* A Pascal string from a C++ string (at most 255 bytes). */

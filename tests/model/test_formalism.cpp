@@ -175,7 +175,7 @@ TEST_F(FormalismTest, ALongDOLineIsRefusedAndNamesTheFormalism)
 
 TEST_F(FormalismTest, NoFormalismInTheContextWritesNothing)
 {
-    MContext empty{nullptr};
+    MContext empty{};
     EXPECT_EQ(MFTransFormalism(&empty, writer), paramErr);
     EXPECT_EQ(MFTransFormalismNames(&empty, writer), paramErr);
     EXPECT_EQ(MFTransFormalismStyles(&empty, writer), paramErr);

@@ -1,6 +1,6 @@
 #include "tests/protocol/fake_link.h"
 
-#include "editor/protocol/connection.h"
+#include "editor/protocol/connexion.h"
 #include "editor/protocol/tcp.h"
 #include "editor/shell/cursor.h"
 

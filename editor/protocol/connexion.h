@@ -1,0 +1,26 @@
+/* The platform connection as the command lines and the reception chain
+ * use it: its send state, its banner and the handlers of its keywords
+ * (each answers 1 when it took the line, else 0). */
+#ifndef LORVO_EDITOR_PROTOCOL_CONNEXION_H
+#define LORVO_EDITOR_PROTOCOL_CONNEXION_H
+
+#include "editor/protocol/mcontext.h"
+
+#include <mac/MacTypes.h>
+
+/* Ends an open connection: orderly close and release of a TCP stream, then
+ * the connection is marked terminated, of no kind and not open. */
+void RmClose();
+/* True while a send is in progress on the link. */
+Boolean RmPlein();
+/* Prints the program's banner. */
+void UtInit();
+
+/* "OC": the platform opened the session. */
+SInt16 CcOC(MContext *contexte, SInt32 valeur1, SInt32 valeur2);
+/* "SC": the login line. */
+SInt16 CcSC(MContext *contexte, const char *texte, SInt32 longueur);
+/* "VE": the platform's version. */
+SInt16 CcVE(MContext *contexte, const char *texte, SInt32 longueur);
+
+#endif

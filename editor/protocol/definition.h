@@ -1,0 +1,40 @@
+/* Formalism-definition commands as the reception chain hands them over:
+ * each answers 1 when it took the line, else 0. A counted string is its
+ * text (not terminated, null when an optional one was empty) and its
+ * length. */
+#ifndef LORVO_EDITOR_PROTOCOL_DEFINITION_H
+#define LORVO_EDITOR_PROTOCOL_DEFINITION_H
+
+#include "editor/protocol/mcontext.h"
+
+#include <mac/MacTypes.h>
+
+/* A counted string of a received line. */
+struct CaChaine {
+    const char *texte;
+    SInt32 longueur;
+};
+
+/* "AT", "ET" and "OB" read their own arguments, whose forms depend on
+ * their variants, from the cursor just after "(" (in the current line). */
+SInt16 CcAT(MContext *contexte, const char **curseur);
+SInt16 CcET(MContext *contexte, const char **curseur);
+SInt16 CcOB(MContext *contexte, const char **curseur);
+/* "SO": an optional name, then a definition. */
+SInt16 CcSO(MContext *contexte, CaChaine nom, CaChaine definition);
+
+/* "AU" with three object-type numbers. */
+SInt16 CcAU(MContext *contexte, SInt32 connecteur, SInt32 depart, SInt32 arrivee);
+/* "AU" by names: connector, begin class, begin attribute class, begin
+ * mode, end class, end attribute class, end mode. */
+SInt16 CcAU2(MContext *contexte, CaChaine connecteur, CaChaine depart, CaChaine attDepart, SInt32 modeDepart,
+             CaChaine arrivee, CaChaine attArrivee, SInt32 modeArrivee);
+/* "EY": the four names, the integer and the name that follow the -2, then
+ * the eight style values. */
+SInt16 CcEY(MContext *contexte, const CaChaine noms[4], SInt32 valeur, CaChaine police, const SInt32 style[8]);
+/* "FA": the end of the context formalism's definition. */
+SInt16 CcFA(MContext *contexte);
+/* Start-up of the comment attributes. */
+void GaInit();
+
+#endif
