@@ -9,4 +9,7 @@
  * opened by the text tool at start-up. */
 GrafPtr TtGetLocalGrafPort();
 
+/* Measures a label's text and stores its size. */
+void TtCalculAndSetTailleText(Handle label);
+
 #endif

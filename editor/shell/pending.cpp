@@ -23,6 +23,7 @@ TEHandle DiTEGetTE(DiTEHandle)
 
 LG_SHELL_STOP(void, SqAlert, const char *)
 LG_SHELL_STOP(SInt16, SqIsMemoryAvailable)
+LG_SHELL_STOP(SInt16, SqIsEmergencyMemory)
 LG_SHELL_STOP(SInt16, DiGetSmallFontID)
 LG_SHELL_STOP(SInt16, DiGetSmallFontSize)
 LG_SHELL_STOP(void, DrAddTranscodeStyle, AttributT *, WaitStyle *)

@@ -11,4 +11,8 @@ void SqAlert(const char *texte);
  * nothing otherwise. */
 SInt16 SqIsMemoryAvailable();
 
+/* Non-zero while the emergency memory reserve is intact; creators of graph
+ * objects build nothing otherwise. */
+SInt16 SqIsEmergencyMemory();
+
 #endif

@@ -1,0 +1,468 @@
+/* Graph objects: the header and its class tests, nodes, boxes, ports,
+ * bend points and labels, names, traces, aliases, and what a destroyed or
+ * wrongly classed object gets. */
+#include "tests/model/fake_objets.h"
+#include "tests/model/formalism_test_support.h"
+
+#include "editor/model/noeud.h"
+#include "editor/model/objet.h"
+#include "editor/model/objetpi.h"
+#include "editor/model/objette.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace lorvo_test {
+namespace {
+
+class ObjetTest : public FormalismFixture {
+protected:
+    void SetUp() override
+    {
+        FormalismFixture::SetUp();
+        g_objets = ObjetsFakes{};
+        ObInit();
+        node_ = type(CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Place");
+        CfSetTaille(node_, Point{40, 60});
+        CfSetCentre(node_, Point{20, 30});
+        box_ = type(CfCreerTypeObjetNC(kCfBoite, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Box");
+        port_ = type(CfCreerTypeObjetNC(kCfPort, 3, 3, 0, 1, 2, 0, 0, 0, 2, 2, 2, 2), "Port");
+        pi_ = type(CfCreerTypeObjetNC(kCfPI, 4, 1, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "PI");
+        CfSetCourbure(pi_, 16);
+        text_ = type(CfCreateTextObject(), "Text");
+        name_ = attribute("name", kAtNomi, nullptr);
+        comment_ = attribute("comment", kAtCommentaire, "hello");
+    }
+    void TearDown() override
+    {
+        for (TypeObjet *t : types_)
+            CfDelTypeObjetAndAttributes(t);
+        FormalismFixture::TearDown();
+    }
+    TypeObjet *type(TypeObjet *t, const std::string &name)
+    {
+        EXPECT_NE(t, nullptr);
+        CfSetNomExterneType(t, PStr(name));
+        types_.push_back(t);
+        return t;
+    }
+    AttributT *attribute(const std::string &name, UInt16 flags, const char *def)
+    {
+        AttributT *at = AtCreerAttributT(PStr(name), name.data(), static_cast<SInt32>(name.size()), "c", 1, def,
+                                         def ? static_cast<SInt32>(std::strlen(def)) : 0, 0, flags);
+        CfAddAttributT(node_, at);
+        return at;
+    }
+    Objet node(TypeObjet *t, UInt32 ident = 42, Point pos = {10, 20})
+    {
+        Objet o = NoCreerObjet(t, ident, pos);
+        EXPECT_NE(o, nullptr);
+        return o;
+    }
+    Objet label(Objet owner, AttributT *at, Point pos = {0, 0})
+    {
+        Objet o = CreerObjetTE(owner, text_, pos, at);
+        EXPECT_NE(o, nullptr);
+        return o;
+    }
+    /* A node's labels go first, then the node. */
+    void destroy_node(Objet n)
+    {
+        for (void *l : list_elements(NoGetListText(n)))
+            ObDetruireTE(static_cast<Objet>(l));
+        ObDetruireNC(n);
+    }
+    std::vector<TypeObjet *> types_;
+    TypeObjet *node_ = nullptr, *box_ = nullptr, *port_ = nullptr, *pi_ = nullptr, *text_ = nullptr;
+    AttributT *name_ = nullptr, *comment_ = nullptr;
+};
+
+TEST_F(ObjetTest, ClassTestsAnswerByClass)
+{
+    Objet n = node(node_);
+    Objet b = node(box_);
+    Objet p = node(port_);
+    Objet bend = CreerObjetPI(pi_, Point{5, 5}, 0, -1);
+    Objet l = label(n, comment_);
+    using Test = SInt16 (*)(Objet);
+    const Test tests[] = {ObNoeud, ObNode, ObIsArc, ObTexte, ObPI, ObOpenable, ObPort};
+    struct Case {
+        Objet o;
+        SInt16 answers[7];
+    } cases[] = {
+        {n, {1, 1, 0, 0, 0, 0, 0}},    {b, {0, 1, 0, 0, 0, 1, 0}},    {p, {0, 0, 0, 0, 0, 0, 1}},
+        {bend, {0, 0, 0, 0, 1, 0, 0}}, {l, {0, 0, 0, 1, 0, 0, 0}},
+    };
+    for (const Case &c : cases)
+        for (int i = 0; i < 7; i++)
+            EXPECT_EQ(tests[i](c.o), c.answers[i]) << (&c - cases) << " " << i;
+    EXPECT_EQ(static_cast<UInt32>((**reinterpret_cast<UInt32 **>(l))), kObTagTE);
+    EXPECT_TRUE(take_errors().empty());
+
+    for (Test t : tests)
+        EXPECT_EQ(t(nullptr), 0);
+    EXPECT_EQ(take_errors(), (std::vector<std::string>{"Ob Noeud param NULL", "Ob Node param NULL",
+                                                       "Ob IsArc param NULL", "Ob Texte hObjet==NULL",
+                                                       "Ob PI param NULL", "Ob Openable param NULL",
+                                                       "Ob Port param NULL"}));
+    /* Destroyed: every test fails with its message, and nothing of the
+     * released block is read (the sanitizer sees to that). */
+    ObDetruireTE(l);
+    ObDetruirePI(bend);
+    for (Objet dead : {l, bend}) {
+        for (Test t : tests)
+            EXPECT_EQ(t(dead), 0);
+        EXPECT_EQ(take_errors(), (std::vector<std::string>{"Ob Noeud incorrect object", "Ob Node incorrect object",
+                                                           "Ob IsArc incorrect object", "Ob Texte incorrect object",
+                                                           "Ob PI incorrect object", "Ob Openable incorrect object",
+                                                           "Ob Port incorrect object"}));
+    }
+    EXPECT_EQ(ObGetSel(bend), 0);
+    EXPECT_EQ(ObPIGetArrondi(bend), 0);
+    ObDetruirePI(bend);
+    EXPECT_EQ(take_errors(), (std::vector<std::string>{"Ob GetSel incorrect object", "ObPIGetArrondi incorrect object",
+                                                       "ObDetruirePI incorrect object"}));
+    destroy_node(n);
+    destroy_node(b);
+    destroy_node(p);
+}
+
+TEST_F(ObjetTest, HeaderAtCreationAndTheRoutingMark)
+{
+    Objet n = node(node_, 42);
+    EXPECT_EQ(ObGetIdent(n), 42u);
+    EXPECT_EQ(ObGetIdent(nullptr), kObSansIdent);
+    EXPECT_EQ(ObGetSel(n), 1);
+    EXPECT_EQ(ObGetVis(n), 1);
+    EXPECT_EQ(ObGetOrgaFace(n, 8), 1);
+    EXPECT_EQ(ObIsAlias(n), 0);
+    EXPECT_EQ(ObSetRout(n), 0);
+    EXPECT_EQ(ObSetRout(n), 1);
+    ObResetRout(n);
+    EXPECT_EQ(ObGetRout(n), 0);
+    EXPECT_EQ(ObGetNextIdent(nullptr, node_), 100u);
+    EXPECT_EQ(ObGetNextIdent(nullptr, text_), kObSansIdent);
+    EXPECT_EQ(ObGetNextIdent(nullptr, pi_), kObSansIdent);
+    EXPECT_EQ(indexIdentObjet, offsetof(ObjetHeader, ident));
+    Objet l = label(n, comment_);
+    EXPECT_EQ(ObGetIdent(l), kObSansIdent);
+    EXPECT_TRUE(take_errors().empty());
+    destroy_node(n);
+}
+
+TEST_F(ObjetTest, DefaultSizeRectanglesAndCentres)
+{
+    Objet n = node(node_, 1, Point{10, 10});
+    Rect r;
+    ObGetRect(&r, n);
+    EXPECT_EQ(r.top, 10);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.bottom, 50);
+    EXPECT_EQ(r.right, 70);
+    EXPECT_EQ(ObHasDefaultSize(n), 1);
+    Point c;
+    ObGetCentre(&c, n);
+    EXPECT_EQ(c.v, 20);
+    EXPECT_EQ(c.h, 30);
+
+    Rect explicite = {10, 20, 31, 60};
+    ObSetRect(n, &explicite);
+    EXPECT_EQ(ObHasDefaultSize(n), 0);
+    ObGetCentre(&c, n);
+    EXPECT_EQ(c.v, 11); /* (31 - 10 + 1) / 2 */
+    EXPECT_EQ(c.h, 20); /* (60 - 20 + 1) / 2 */
+
+    /* The position moves the rectangle, or only its corner without a size. */
+    struct Case {
+        Rect before;
+        Rect after;
+    } cases[] = {{{10, 20, 0, 0}, {30, 40, 0, 0}}, {{10, 20, 50, 60}, {30, 40, 70, 80}}};
+    for (const Case &k : cases) {
+        NoSetRect(n, &k.before);
+        NoSetPos(n, Point{30, 40});
+        NoGetRect(&r, n);
+        EXPECT_EQ(r.top, k.after.top);
+        EXPECT_EQ(r.left, k.after.left);
+        EXPECT_EQ(r.bottom, k.after.bottom);
+        EXPECT_EQ(r.right, k.after.right);
+    }
+    NoSetContrainte(n, 1);
+    NoSetContrainteTemp(n, 2);
+    EXPECT_EQ(NoGetContrainte(n), 3);
+    EXPECT_EQ(ObGetContrainte(n), 3);
+
+    /* A selected label's rectangle grows by one pixel on every side. */
+    Objet l = label(n, comment_, Point{5, 6});
+    Rect rl, rs;
+    ObGetRect(&rl, l);
+    ObGetRectSelected(&rs, l);
+    EXPECT_EQ(rl.bottom - rl.top, 14);
+    EXPECT_EQ(rl.right - rl.left, 40);
+    EXPECT_EQ(rs.top, rl.top - 1);
+    EXPECT_EQ(rs.right, rl.right + 1);
+    EXPECT_TRUE(take_errors().empty());
+    destroy_node(n);
+}
+
+TEST_F(ObjetTest, NodeRecordsAreNeverReadOrWrittenThroughOtherKinds)
+{
+    Objet n = node(node_);
+    Objet b = node(box_);
+    Objet p = node(port_);
+    Objet bend = CreerObjetPI(pi_, Point{5, 5}, 0, 3);
+    Objet l = label(n, comment_);
+    /* The shared part works on all three. */
+    Rect r;
+    NoGetRect(&r, bend);
+    EXPECT_EQ(r.top, 5);
+    NoGetRect(&r, l);
+    EXPECT_TRUE(take_errors().empty());
+    /* Node-only fields: a bend point or a label is refused. */
+    EXPECT_EQ(NoGetListText(bend), nullptr);
+    EXPECT_EQ(NoGetListText(l), nullptr);
+    EXPECT_EQ(NoOpen(l), 0);
+    EXPECT_EQ(take_errors(), (std::vector<std::string>{"NoGetListText incorrect object",
+                                                       "NoGetListText incorrect object", "NoOpen incorrect object"}));
+    /* ObSetBoite stops at a wrong class; NoSetBoite checks the class too. */
+    ObSetBoite(l, b);
+    ObSetBoite(bend, b);
+    ObSetBoite(p, n);
+    NoSetBoite(l, b);
+    NoSetBoite(n, b);
+    EXPECT_EQ(take_errors(), (std::vector<std::string>{"Ob SetBoite:hObjetPort not a Port",
+                                                       "Ob SetBoite:hObjetPort not a Port",
+                                                       "Ob SetBoite:hObjetBoite not a Box", "NoSetBoite incorrect object",
+                                                       "NoSetBoite incorrect object"}));
+    EXPECT_EQ(NoGetBoite(n), nullptr);
+    ObSetBoite(p, b);
+    EXPECT_EQ(ObGetBoite(p), b);
+    EXPECT_EQ(NoGetListPort(n), nullptr);
+    EXPECT_NE(NoGetListPort(b), nullptr);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"NoGetListPort:hObjet is not a port or a box"});
+    NoSetPageNumberTemp(b, 7);
+    NoSetPageNumberTemp(p, 7);
+    EXPECT_EQ(NoGetPageNumberTemp(b), 7);
+    NoSetTempIdentPortInterne(p, 9);
+    EXPECT_EQ(NoGetTempIdentPortInterne(p), 9u);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"NoSetPageNumberTemp:hObjet is not a box"});
+    ObDetruirePI(bend);
+    destroy_node(n);
+    destroy_node(p);
+    destroy_node(b);
+    /* The port's box is gone: no answer rather than a dead handle. */
+}
+
+TEST_F(ObjetTest, NamesAndTraces)
+{
+    Objet n = node(node_, 42);
+    Str255 s;
+    ObGetNom(s, n);
+    EXPECT_EQ(from_pstr(s), "#42");
+    Objet p = node(port_, 7);
+    ObGetNom(s, p);
+    EXPECT_EQ(from_pstr(s), "");
+    Objet nl = label(n, name_);
+    ObTESetLib(nl, "\xBDl0 Alpha");
+    ObGetNom(s, n);
+    EXPECT_EQ(from_pstr(s), "Alpha");
+    EXPECT_STREQ(ObGetCName(n), "\xBDl0 Alpha");
+    EXPECT_EQ(ObHasStyleName(n), 1);
+    EXPECT_EQ(ObGetItsNameObjetTE(n), nl);
+    Objet cl = label(n, comment_);
+    EXPECT_STREQ(ObGetCommentPtr(n), "hello");
+    (void)cl;
+    EXPECT_EQ(ObGetCName(p), nullptr);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"Ob GetCName:This object couldn't have a name."});
+
+    /* "Place Alpha" is 11 characters: 230 + 11 passes 240. */
+    std::string base(230, 't');
+    PStr trace(base);
+    EXPECT_EQ(ObAppendTrace(n, trace), reinterpret_cast<std::intptr_t>(n));
+    EXPECT_EQ(from_pstr(trace), base);
+    ObTESetLib(nl, "Alph");
+    EXPECT_EQ(ObAppendTrace(n, trace), 0);
+    EXPECT_EQ(from_pstr(trace), base + "Place Alph, ");
+    take_messages();
+    EXPECT_EQ(ObTrace(n), 0);
+    EXPECT_EQ(take_messages(), std::vector<std::string>{"Place Alph"});
+    destroy_node(n);
+    destroy_node(p);
+}
+
+TEST_F(ObjetTest, LayoutOfTheLabelsInsideANode)
+{
+    Objet n = node(node_);
+    TailleDesTextes t;
+    NoCalculTailleDesTextes(&t, n);
+    /* Shape 12, 40 x 60, nothing inside: the type's size (both even). */
+    EXPECT_EQ(t.sorties[8].v, 40);
+    EXPECT_EQ(t.sorties[8].h, 60);
+    EXPECT_EQ(t.sorties[0].v, 2);
+    EXPECT_EQ(t.sorties[0].h, 2);
+
+    /* A label in the middle zone (16) of 14 x 40 with offset (-13, -3). */
+    name_->inObject = 16;
+    Objet l = label(n, name_);
+    ObTESetLib(l, "x");
+    ObTESetTaille(l, Point{50, 100});
+    NoCalculTailleDesTextes(&t, n);
+    EXPECT_EQ(t.zones[4].v, 50 - 26);
+    EXPECT_EQ(t.zones[4].h, 100 - 2 - 6);
+    /* Widest row 92 > 60 - 4 - 1: R = 2 + 92 - 1 = 93; total 93 + 3 = 96. */
+    EXPECT_EQ(t.sorties[8].h, 96);
+    EXPECT_EQ(t.sorties[8].v, 40);
+    name_->inObject = 0;
+    destroy_node(n);
+}
+
+TEST_F(ObjetTest, BendPointRounding)
+{
+    Objet bend = CreerObjetPI(pi_, Point{5, 6}, 1, -1);
+    ASSERT_NE(bend, nullptr);
+    EXPECT_EQ(ObGetIdent(bend), kObSansIdent);
+    EXPECT_EQ(ObPIGetArrondi(bend), 16);
+    EXPECT_EQ(ObPIGetRealArrondi(bend), -1);
+    CfSetCourbure(pi_, 20);
+    EXPECT_EQ(ObPIGetArrondi(bend), 20);
+    Objet fixed = CreerObjetPI(pi_, Point{5, 6}, 1, 7);
+    EXPECT_EQ(ObPIGetArrondi(fixed), 7);
+    EXPECT_EQ(ObPIGetArc(fixed), nullptr);
+    /* A node is no bend point. */
+    Objet n = node(node_);
+    EXPECT_EQ(ObPIGetArrondi(n), 0);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"ObPIGetArrondi incorrect object"});
+    ObDetruirePI(bend);
+    ObDetruirePI(fixed);
+    destroy_node(n);
+    /* Without the emergency reserve nothing is made. */
+    g_objets.urgence = 0;
+    EXPECT_EQ(CreerObjetPI(pi_, Point{0, 0}, 0, 0), nullptr);
+    EXPECT_EQ(NoCreerObjet(node_, 1, Point{0, 0}), nullptr);
+}
+
+TEST_F(ObjetTest, LabelsTextSizeAndSavedPositions)
+{
+    Objet n = node(node_, 1, Point{100, 200});
+    Objet empty = label(n, name_);
+    Point size;
+    ObTEGetTaille(&size, empty);
+    EXPECT_EQ(size.v, 12); /* the default style's line height */
+    EXPECT_EQ(size.h, 0);
+    EXPECT_EQ(g_objets.mesures, 0);
+    Objet c = label(n, comment_);
+    EXPECT_EQ(g_objets.mesures, 1);
+    EXPECT_STREQ(ObTEGetLib(c), "hello");
+    EXPECT_EQ(ObTEGetObjet(c), n);
+    EXPECT_EQ(ObTEGetToBeRouted(c), 1);
+    ObTEAppend(c, "");
+    EXPECT_STREQ(ObTEGetLib(c), "hello");
+    ObTEAppend(c, "\rworld");
+    EXPECT_STREQ(ObTEGetLib(c), "hello\rworld");
+    EXPECT_EQ(ObTEOneLine(c), 0);
+    SInt16 kind = 9;
+    UInt32 ref = 0;
+    SInt16 d1 = 0, d2 = 0;
+    ObTESetRelativePos(c, 2, 77, -4, 5);
+    ObTEGetRelativePos(&kind, &ref, &d1, &d2, c);
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(ref, 77u);
+    EXPECT_EQ(d1, -4);
+    EXPECT_EQ(d2, 5);
+
+    /* Deleted at offset (5, 30), re-created: back there once. */
+    NoSetPos(c, Point{105, 230});
+    ObDetruireTE(c);
+    Point pos;
+    EXPECT_EQ(ObTETakePos(&pos, n, comment_), 0);
+    EXPECT_EQ(pos.v, 105);
+    EXPECT_EQ(pos.h, 230);
+    EXPECT_EQ(ObTETakePos(&pos, n, comment_), 1);
+    EXPECT_EQ(pos.v, 100 - 13);
+    EXPECT_EQ(pos.h, 200 - 3);
+
+    /* A label its owner no longer lists is still released. */
+    EnleveElement(NoGetListText(n), empty);
+    ObDetruireTE(empty);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"The owner of the text doesn't own it !"});
+    destroy_node(n);
+}
+
+TEST_F(ObjetTest, AnOverLongLabelTextIsCutAsAPascalString)
+{
+    Objet n = node(node_);
+    Objet l = label(n, comment_);
+    std::string text(600, 'a');
+    ObTESetLib(l, text.c_str());
+    Str255 s;
+    ObTEGetLibActuel(s, l);
+    EXPECT_EQ(s[0], 255);
+    EXPECT_EQ(ObTEGetLib(l), text);
+    destroy_node(n);
+}
+
+TEST_F(ObjetTest, AliasesOfLabelsInEveryOrderOfDestruction)
+{
+    for (int order = 0; order < 3; order++) {
+        SCOPED_TRACE(order);
+        Objet n1 = node(node_, 1);
+        Objet n2 = node(node_, 2);
+        Objet n3 = node(node_, 3);
+        Objet main = label(n1, comment_);
+        Objet a1 = ObTEMakeAlias(main, n2);
+        Objet a2 = ObTEMakeAlias(main, n3);
+        ASSERT_NE(a1, nullptr);
+        ASSERT_NE(a2, nullptr);
+        /* Second alias, main, first alias. */
+        Liste *group = reinterpret_cast<ObjetHeader *>(*main)->alias;
+        EXPECT_EQ(list_elements(group), (std::vector<void *>{a2, main, a1}));
+        EXPECT_EQ(ObIsAlias(a1), 1);
+        EXPECT_EQ(ObHasAlias(main), 1);
+        EXPECT_EQ(ObFindMain(a2), main);
+        EXPECT_STREQ(ObTEGetLib(a1), "hello");
+        EXPECT_NE(ObTEGetLib(a1), ObTEGetLib(main));
+        /* The alias has its main label's size: no beep. */
+        int beeps = g_beeps;
+        Point size;
+        ObTEGetTaille(&size, a1);
+        EXPECT_EQ(size.h, 40);
+        EXPECT_EQ(g_beeps, beeps);
+        std::vector<Objet> others;
+        ObParcoursAlias(
+            [](void *d, std::intptr_t v, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+               std::intptr_t, std::intptr_t) -> std::intptr_t {
+                reinterpret_cast<std::vector<Objet> *>(v)->push_back(static_cast<Objet>(d));
+                return 0;
+            },
+            main, reinterpret_cast<std::intptr_t>(&others));
+        EXPECT_EQ(others, (std::vector<Objet>{a2, a1}));
+        Objet labels[3][2] = {{main, n1}, {a1, n2}, {a2, n3}};
+        for (int i = 0; i < 3; i++) {
+            int k = (i + order) % 3;
+            ObDetruireTE(labels[k][0]);
+        }
+        EXPECT_EQ(ObFindMain(a1), nullptr);
+        for (Objet n : {n1, n2, n3})
+            destroy_node(n);
+        EXPECT_EQ(take_errors(), (std::vector<std::string>{"Ob FindMain incorrect object"}));
+    }
+}
+
+TEST_F(ObjetTest, DestroyingAnObjectWithConnectionPointsWarnsAndStillReleases)
+{
+    CfSetNomExterneType(pi_, PStr("Bend"));
+    Objet bend = CreerObjetPI(pi_, Point{1, 2}, 0, 0);
+    Objet ptc = node(node_, 6); /* stands for a connection point */
+    ObAddPtc(bend, ptc);
+    take_messages();
+    ObDetruireObjet(bend);
+    EXPECT_EQ(take_messages(), (std::vector<std::string>{"Ob DetruireObjet: il reste encore des Ptc", "# -> Bend "}));
+    EXPECT_EQ(ObIsLive(bend), 0);
+    ObDetruireObjet(bend);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"Ob DetruireObjet incorrect object"});
+    destroy_node(ptc);
+}
+
+} // namespace
+} // namespace lorvo_test
