@@ -23,4 +23,18 @@ Liste *ArGetListPosText(Objet arc);
 Objet ArGetArc(Handle ptc);
 void ArInit();
 
+struct Fenetre;
+/* The arc's polyline, and its end shapes. */
+void ArDessine(Objet arc, SInt16 mode, Fenetre *vue);
+void ArDessineFleche(Objet arc, SInt16 mode, Fenetre *vue);
+
+/* Takes a bend point out of its arc and destroys it. */
+void ArSupprimePI(Objet pi);
+/* Detaches a one-segment arc from its two end objects; 1 on success. */
+SInt16 ArExtract(Objet arc);
+/* ArExtract, then ArDetruire. */
+void ArSupprime(Objet arc);
+/* Destroys an arc already extracted. */
+void ArDetruire(Objet arc);
+
 #endif

@@ -425,8 +425,14 @@ void NoCalculTailleDesTextes(TailleDesTextes *taille, Objet objet)
 
 void ObDetruireNC(Objet objet)
 {
-    if (!estNoeud(objet, "ObDetruireNC"))
+    /* The node tag alone says that the record is a node's: an object of no
+     * known class can be released too. */
+    if (!famille(objet, "ObDetruireNC"))
         return;
+    if (commun(objet)->h.tag != kObTagNoeud) {
+        FmErreur("%s incorrect object", "ObDetruireNC");
+        return;
+    }
     if (NbElementListe(commun(objet)->h.ptcs) > 0) {
         AfficheC("ObDetruireNC: Connection points are still there !");
         AfficheC("# -> ");

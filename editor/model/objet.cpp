@@ -6,13 +6,18 @@
 #include "editor/model/attribut.h"
 #include "editor/model/console.h"
 #include "editor/model/esthetic.h"
+#include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objetpi.h"
 #include "editor/model/objette.h"
 #include "editor/model/pstring.h"
+#include "editor/model/texttool.h"
+#include "editor/shell/drawing.h"
+#include "editor/shell/graphwin.h"
 
 #include <mac/Memory.h>
+#include <mac/Quickdraw.h>
 #include <mac/TextUtils.h>
 
 #include <cstring>
@@ -33,6 +38,12 @@ std::unordered_set<Handle> &vivants()
 Objet g_courant = nullptr;
 
 constexpr std::size_t kTraceMax = 240;
+
+/* The grey of objects whose type's colour code is 128, on deep screens. */
+constexpr RGBColor kMediumGray = {0x8000, 0x8000, 0x8000};
+/* Its stand-in on shallow screens. */
+constexpr Pattern kHachure = {{0xCC, 0x66, 0x33, 0x99, 0xCC, 0x66, 0x33, 0x99}};
+constexpr UInt16 kCouleurGris = 128;
 
 ObjetHeader *hdr(Objet objet)
 {
@@ -860,8 +871,15 @@ Objet ObFindMain(Objet objet)
 
 void ObTakeOffAlias(Objet objet)
 {
-    if (ObIsLive(objet))
-        EnleveElementSiExiste(hdr(objet)->alias, objet);
+    if (!ObIsLive(objet) || !ChercheElement(hdr(objet)->alias, objet))
+        return;
+    /* The object leaves the group with a list of its own: the shared one
+     * goes with the group's last member, which may die before it. */
+    Liste *propre = CreerListe();
+    if (!propre)
+        return;
+    EnleveElementSiExiste(hdr(objet)->alias, objet);
+    hdr(objet)->alias = propre;
 }
 
 SInt16 ObMakeAlias(Objet objet)
@@ -875,7 +893,118 @@ SInt16 ObMakeAlias(Objet objet)
     return 0;
 }
 
+/* ---- Drawing ---------------------------------------------------------------- */
+
+void ObDessine(Objet objet, const Rect *rect, UInt8 useSel, SInt16 action, Fenetre *vue)
+{
+    if (!ObGetVis(objet))
+        return;
+    GrafPtr port = nullptr;
+    bool portChange = false;
+    if (!WiInPrinting() && action != 6 && action != 7 && !g_OffScreenAvailable) {
+        GetPort(&port);
+        FnSetPort(vue);
+        portChange = true;
+    }
+    PenState pen;
+    GetPenState(&pen);
+    g_courant = objet;
+    CfSetAction(action);
+
+    const ObjetHeader *h = hdr(objet);
+    TypeObjet *type = h->type;
+    const RGBColor couleur = h->couleur;
+    UInt8 etat = useSel ? h->sel : 0;
+    MiseValeur *mv = CfGetMiseValeur(type, etat);
+    switch (action) {
+    case 6:
+    case 7: {
+        MiseValeur *drag = DrGetMiseEnValeur();
+        CfChangePour(drag, drag);
+        break;
+    }
+    case 2:
+    case 3:
+    case 8:
+    case 10:
+        CfChangePour(FnGetMiseValeur(vue), mv);
+        break;
+    default:
+        CfChangePour(mv, mv);
+        if (couleur.red || couleur.green || couleur.blue) {
+            RGBForeColor(&couleur);
+        } else {
+            switch (CfGetCouleur(type)) {
+            case 0:
+                break;
+            case kCouleurGris:
+                if (FnGetPixelSize(vue) > 7) {
+                    if (!etat)
+                        RGBForeColor(&kMediumGray);
+                } else {
+                    PenPat(&kHachure);
+                }
+                break;
+            default:
+                TxPutErrorMessage("Ob Dessine:unknown couleur");
+            }
+        }
+    }
+
+    /* The drawing may move memory: the class is read again, not kept. */
+    switch (classeDe(objet)) {
+    case kCfArc:
+        if (action != 7)
+            ArDessine(objet, action, vue);
+        if (action != 6)
+            ArDessineFleche(objet, action, vue);
+        break;
+    case kCfTexte:
+        TtDessine(objet, rect, useSel, action, vue);
+        break;
+    default:
+        CfDessine(type, rect, etat, vue);
+    }
+
+    CfSetAction(0);
+    g_courant = nullptr;
+    SetPenState(&pen);
+    if (portChange)
+        SetPort(port);
+}
+
 /* ---- End of life ----------------------------------------------------------- */
+
+std::intptr_t ObSupprime(Objet objet)
+{
+    if (!verifie(objet, "Ob Supprime"))
+        return 0;
+    UInt32 c = classeDe(objet);
+    if (hdr(objet)->rout) {
+        ObSetASupprimer(objet);
+        if (c == kCfArc)
+            ArExtract(objet);
+        return 0;
+    }
+    if (c == kCfArc && hdr(objet)->aSupprimer) {
+        ArDetruire(objet);
+        return 0;
+    }
+    switch (c) {
+    case kCfPI:
+        ArSupprimePI(objet);
+        break;
+    case kCfTexte:
+        ObDetruireTE(objet);
+        break;
+    case kCfArc:
+        ArSupprime(objet);
+        break;
+    default:
+        ObDetruireNC(objet);
+    }
+    return 0;
+}
 
 void ObDetruireObjet(Objet objet)
 {

@@ -175,7 +175,19 @@ Objet ObFindMain(Objet objet);
 void ObTakeOffAlias(Objet objet);
 SInt16 ObMakeAlias(Objet objet);
 
+/* ---- Drawing ---------------------------------------------------------------- */
+
+struct Fenetre;
+/* Draws a visible object in the rectangle of the view, with its type's
+ * drawing parameters for the selection state (when useSel is set) and the
+ * action code, which the shape procedures read back (CfGetAction). */
+void ObDessine(Objet objet, const Rect *rect, UInt8 useSel, SInt16 action, Fenetre *vue);
+
 /* ---- End of life ----------------------------------------------------------- */
+
+/* Picks the kind's deletion; an object being routed is only marked (and an
+ * arc extracted). 0 always, so that it serves as a walk callback. */
+std::intptr_t ObSupprime(Objet objet);
 
 /* Warns when connection points remain, then releases the object. */
 void ObDetruireObjet(Objet objet);

@@ -161,13 +161,15 @@ void ObDetruireTE(Objet label)
             ObGetPos(&op, proprietaire);
             Handle pos = NewHandleClear(sizeof(PosTexte));
             if (!pos) {
-                /* The label stays whole, still in its owner's list. */
+                /* Only the place of a later label of this attribute is
+                 * lost: keeping the label would leave it to an owner that
+                 * its caller is about to delete. */
                 TxPutErrorMessage("ObDetruireTE:NewHandle==NULL");
-                return;
+            } else {
+                *reinterpret_cast<PosTexte *>(*pos) = {
+                    attribut, Point{static_cast<SInt16>(lp.v - op.v), static_cast<SInt16>(lp.h - op.h)}};
+                AjoutListe(posTextes, pos);
             }
-            *reinterpret_cast<PosTexte *>(*pos) = {
-                attribut, Point{static_cast<SInt16>(lp.v - op.v), static_cast<SInt16>(lp.h - op.h)}};
-            AjoutListe(posTextes, pos);
         }
         Liste *textes = ObGetListText(proprietaire);
         if (!textes || !EnleveElementSiExiste(textes, label))

@@ -3,6 +3,7 @@
  * shrinks as the modules land. It is a library of its own, linked by the
  * program only, so that test executables link fakes in its place. */
 #include "editor/model/arc.h"
+#include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objetpi.h"
@@ -48,6 +49,56 @@ void ArInit()
 void TtCalculAndSetTailleText(Handle)
 {
     lg_error("%s is not built yet", "TtCalculAndSetTailleText");
+}
+
+void TtDessine(Handle, const Rect *, UInt8, SInt16, Fenetre *)
+{
+    lg_error("%s is not built yet", "TtDessine");
+}
+
+void ArDessine(Objet, SInt16, Fenetre *)
+{
+    lg_error("%s is not built yet", "ArDessine");
+}
+
+void ArDessineFleche(Objet, SInt16, Fenetre *)
+{
+    lg_error("%s is not built yet", "ArDessineFleche");
+}
+
+void ArSupprimePI(Objet)
+{
+    lg_error("%s is not built yet", "ArSupprimePI");
+}
+
+SInt16 ArExtract(Objet)
+{
+    lg_error("%s is not built yet", "ArExtract");
+}
+
+void ArSupprime(Objet)
+{
+    lg_error("%s is not built yet", "ArSupprime");
+}
+
+void ArDetruire(Objet)
+{
+    lg_error("%s is not built yet", "ArDetruire");
+}
+
+void FnSetPort(Fenetre *)
+{
+    lg_error("%s is not built yet", "FnSetPort");
+}
+
+MiseValeur *FnGetMiseValeur(Fenetre *)
+{
+    lg_error("%s is not built yet", "FnGetMiseValeur");
+}
+
+SInt16 FnGetPixelSize(Fenetre *)
+{
+    lg_error("%s is not built yet", "FnGetPixelSize");
 }
 
 UInt32 FeGetNextIdent(Feuille *)

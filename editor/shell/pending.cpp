@@ -3,6 +3,8 @@
  * file shrinks as the modules land. */
 #include "editor/shell/clipboard.h"
 #include "editor/shell/dite.h"
+#include "editor/shell/drawing.h"
+#include "editor/shell/graphwin.h"
 #include "editor/shell/palette.h"
 #include "editor/shell/routing.h"
 #include "editor/shell/sq.h"
@@ -21,6 +23,11 @@ TEHandle DiTEGetTE(DiTEHandle)
         lg_error("%s is not built yet", #name); \
     }
 
+/* Off until the debug menu sets it. */
+UInt8 g_OffScreenAvailable = 0;
+
+LG_SHELL_STOP(SInt16, WiInPrinting)
+LG_SHELL_STOP(MiseValeur *, DrGetMiseEnValeur)
 LG_SHELL_STOP(void, SqAlert, const char *)
 LG_SHELL_STOP(SInt16, SqIsMemoryAvailable)
 LG_SHELL_STOP(SInt16, SqIsEmergencyMemory)

@@ -3,9 +3,13 @@
 #include "tests/model/fake_objets.h"
 
 #include "editor/model/arc.h"
+#include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
 #include "editor/model/objette.h"
 #include "editor/model/texttool.h"
+#include "editor/model/objetpi.h"
+#include "editor/shell/drawing.h"
+#include "editor/shell/graphwin.h"
 #include "editor/shell/sq.h"
 
 #include <gtest/gtest.h>
@@ -67,4 +71,71 @@ Objet ArGetArc(Handle ptc)
 
 void ArInit()
 {
+}
+
+UInt8 g_OffScreenAvailable = 0;
+
+SInt16 WiInPrinting()
+{
+    return g_objets.impression;
+}
+
+MiseValeur *DrGetMiseEnValeur()
+{
+    return g_objets.miseDrag;
+}
+
+void FnSetPort(Fenetre *)
+{
+    g_objets.appels.push_back("FnSetPort");
+}
+
+MiseValeur *FnGetMiseValeur(Fenetre *)
+{
+    return g_objets.miseVue;
+}
+
+SInt16 FnGetPixelSize(Fenetre *)
+{
+    return g_objets.profondeur;
+}
+
+void TtDessine(Handle, const Rect *, UInt8 selection, SInt16 action, Fenetre *)
+{
+    g_objets.appels.push_back("TtDessine " + std::to_string(selection) + " " + std::to_string(action));
+}
+
+void ArDessine(Objet, SInt16 mode, Fenetre *)
+{
+    g_objets.appels.push_back("ArDessine " + std::to_string(mode));
+}
+
+void ArDessineFleche(Objet, SInt16 mode, Fenetre *)
+{
+    g_objets.appels.push_back("ArDessineFleche " + std::to_string(mode));
+}
+
+/* The bend point has no arc here: it is only destroyed. */
+void ArSupprimePI(Objet pi)
+{
+    g_objets.appels.push_back("ArSupprimePI");
+    ObDetruirePI(pi);
+}
+
+/* Arcs are objects of class 2 made as nodes by the tests, which release
+ * them: the fakes only record. */
+SInt16 ArExtract(Objet)
+{
+    g_objets.appels.push_back("ArExtract");
+    return 1;
+}
+
+void ArSupprime(Objet)
+{
+    g_objets.appels.push_back("ArSupprime");
+}
+
+void ArDetruire(Objet)
+{
+    g_objets.appels.push_back("ArDetruire");
 }

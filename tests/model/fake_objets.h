@@ -7,6 +7,9 @@
 
 #include <mac/MacTypes.h>
 
+#include <string>
+#include <vector>
+
 namespace lorvo_test {
 
 struct ObjetsFakes {
@@ -14,6 +17,14 @@ struct ObjetsFakes {
     UInt32 prochainIdent = 100; /* FeGetNextIdent's next answer */
     Point tailleTexte = {14, 40}; /* what TtCalculAndSetTailleText stores */
     int mesures = 0;
+    /* The neighbours' calls, in order: "ArDessine <mode>", "ArDessineFleche
+     * <mode>", "TtDessine <selection> <action>", "FnSetPort",
+     * "ArSupprimePI", "ArExtract", "ArSupprime", "ArDetruire". */
+    std::vector<std::string> appels;
+    SInt16 profondeur = 8;      /* FnGetPixelSize's answer */
+    SInt16 impression = 0;      /* WiInPrinting's answer */
+    MiseValeur *miseVue = nullptr;  /* FnGetMiseValeur's answer */
+    MiseValeur *miseDrag = nullptr; /* DrGetMiseEnValeur's answer */
 };
 extern ObjetsFakes g_objets;
 

@@ -8,9 +8,16 @@
 #include "editor/model/objet.h"
 #include "editor/model/objetpi.h"
 #include "editor/model/objette.h"
+#include "editor/shell/drawing.h"
+
+#include <mac/Memory.h>
+#include <mac/OSUtils.h>
+#include <mac/Quickdraw.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -462,6 +469,445 @@ TEST_F(ObjetTest, DestroyingAnObjectWithConnectionPointsWarnsAndStillReleases)
     ObDetruireObjet(bend);
     EXPECT_EQ(take_errors(), std::vector<std::string>{"Ob DetruireObjet incorrect object"});
     destroy_node(ptc);
+}
+
+
+/* ---- Drawing ---------------------------------------------------------------- */
+
+/* What the type's drawing procedure saw. */
+struct Drawn {
+    int calls = 0;
+    int selected = -1;
+    Objet current = nullptr;
+    SInt16 action = -1;
+};
+Drawn g_drawn;
+
+void draw_proc(TypeObjet *, const Rect *, UInt8 selected, Fenetre *)
+{
+    g_drawn.calls++;
+    g_drawn.selected = selected;
+    g_drawn.current = ObCourant();
+    g_drawn.action = CfGetAction();
+}
+
+void fake_getpenstate(PenState *pen)
+{
+    g_toolbox.push_back("GetPenState");
+    *pen = PenState{};
+    pen->pnMode = 77;
+}
+
+void fake_setpenstate(const PenState *pen)
+{
+    g_toolbox.push_back("SetPenState " + std::to_string(pen->pnMode));
+}
+
+MiseValeur *mise(UInt16 thickness, UInt16 mode, UInt8 pattern, RGBColor colour)
+{
+    MiseValeur *m = CfCreerMiseValeur();
+    EXPECT_NE(m, nullptr);
+    m->epaisseur = thickness;
+    m->mode = mode;
+    for (UInt8 &b : m->motif.pat)
+        b = pattern;
+    m->couleur = colour;
+    return m;
+}
+
+class ObjetDrawTest : public ObjetTest {
+protected:
+    void SetUp() override
+    {
+        ObjetTest::SetUp();
+        NSetTrapAddress(as_proc(&fake_getpenstate), 0xA898 & 0x3FF, kToolboxTrapType);
+        NSetTrapAddress(as_proc(&fake_setpenstate), 0xA899 & 0x3FF, kToolboxTrapType);
+        drawn_ = type(CfCreerTypeObjetNC(kCfNoeud, 9, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Drawn");
+        CfCreerCaract(drawn_, Point{20, 30}, Point{10, 15}, mise(1, 8, 0x11, {0, 0, 0}),
+                      mise(3, 11, 0x22, {65535, 0, 0}), draw_proc);
+        arc_ = type(CfCreerTypeObjetCO(5, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0), "Arc");
+        CfCreerCaract(arc_, Point{0, 0}, Point{0, 0}, mise(1, 8, 0x11, {0, 0, 0}), mise(3, 11, 0x22, {65535, 0, 0}),
+                      nullptr);
+        view_mise_ = mise(5, 10, 0x33, {0, 65535, 0});
+        drag_mise_ = mise(2, 9, 0x44, {0, 0, 65535});
+        g_objets.miseVue = view_mise_;
+        g_objets.miseDrag = drag_mise_;
+        g_drawn = Drawn{};
+        g_OffScreenAvailable = 0;
+        g_port = reinterpret_cast<GrafPtr>(&port_storage_);
+    }
+    void TearDown() override
+    {
+        std::free(view_mise_);
+        std::free(drag_mise_);
+        g_OffScreenAvailable = 0;
+        ObjetTest::TearDown();
+    }
+    Fenetre *view() { return reinterpret_cast<Fenetre *>(&view_storage_); }
+    TypeObjet *drawn_ = nullptr, *arc_ = nullptr;
+    MiseValeur *view_mise_ = nullptr, *drag_mise_ = nullptr;
+    long long port_storage_[2] = {}, view_storage_[2] = {};
+};
+
+TEST_F(ObjetDrawTest, PenColourAndPortByActionColourAndDepth)
+{
+    const std::vector<std::string> normal = {"PenSize 1 1", "PenMode 8", "TextMode 8", "PenPat 1111111111111111",
+                                             "RGBForeColor 0 0 0"};
+    const std::vector<std::string> selected = {"PenSize 3 3", "PenMode 11", "TextMode 11",
+                                               "PenPat 2222222222222222", "RGBForeColor 65535 0 0"};
+    auto with = [](std::vector<std::string> v, const std::vector<std::string> &more) {
+        v.insert(v.begin(), "GetPenState");
+        v.insert(v.end(), more.begin(), more.end());
+        v.push_back("SetPenState 77");
+        return v;
+    };
+    struct Case {
+        const char *name;
+        SInt16 action;
+        UInt8 use_selection;
+        RGBColor override_colour;
+        SInt16 colour_code;
+        SInt16 depth;
+        SInt16 printing;
+        UInt8 offscreen;
+        std::vector<std::string> toolbox;
+        bool sets_port;
+        int drawn_selected;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"selected look", 4, 1, {0, 0, 0}, 0, 8, 0, 0, with(selected, {}), true, 1, {}},
+        {"selection not used", 4, 0, {0, 0, 0}, 0, 8, 0, 0, with(normal, {}), true, 0, {}},
+        {"colour override", 4, 0, {0, 0, 1}, 128, 8, 0, 0, with(normal, {"RGBForeColor 0 0 1"}), true, 0, {}},
+        {"grey on a deep view", 4, 0, {0, 0, 0}, 128, 8, 0, 0, with(normal, {"RGBForeColor 32768 32768 32768"}), true,
+         0, {}},
+        {"grey not when drawn selected", 4, 1, {0, 0, 0}, 128, 8, 0, 0, with(selected, {}), true, 1, {}},
+        {"hatching on a shallow view", 4, 0, {0, 0, 0}, 128, 4, 0, 0, with(normal, {"PenPat cc663399cc663399"}), true,
+         0, {}},
+        {"unknown colour code", 4, 0, {0, 0, 0}, 7, 8, 0, 0, with(normal, {}), true, 0, {"Ob Dessine:unknown couleur"}},
+        {"view highlighting", 2, 0, {0, 0, 1}, 128, 8, 0, 0,
+         with({"PenSize 1 1", "PenMode 8", "TextMode 8", "PenPat 3333333333333333", "RGBForeColor 0 65535 0"}, {}),
+         true, 0, {}},
+        {"view highlighting 10 selected", 10, 1, {0, 0, 0}, 0, 8, 0, 0,
+         with({"PenSize 3 3", "PenMode 11", "TextMode 11", "PenPat 3333333333333333", "RGBForeColor 0 65535 0"}, {}),
+         true, 1, {}},
+        {"drag look keeps the port", 6, 0, {0, 0, 1}, 128, 8, 0, 0,
+         with({"PenSize 2 2", "PenMode 9", "TextMode 9", "PenPat 4444444444444444", "RGBForeColor 0 0 65535"}, {}),
+         false, 0, {}},
+        {"printing keeps the port", 4, 0, {0, 0, 0}, 0, 8, 1, 0, with(normal, {}), false, 0, {}},
+        {"offscreen keeps the port", 4, 0, {0, 0, 0}, 0, 8, 0, 1, with(normal, {}), false, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Objet n = node(drawn_);
+        ObSetRGBFore(n, c.override_colour.red, c.override_colour.green, c.override_colour.blue);
+        drawn_->couleur = c.colour_code;
+        g_objets.profondeur = c.depth;
+        g_objets.impression = c.printing;
+        g_OffScreenAvailable = c.offscreen;
+        g_objets.appels.clear();
+        g_toolbox.clear();
+        g_calls.clear();
+        g_drawn = Drawn{};
+        GrafPtr before = g_port;
+        Rect r = {1, 2, 3, 4};
+        ObDessine(n, &r, c.use_selection, c.action, view());
+        EXPECT_EQ(g_toolbox, c.toolbox);
+        EXPECT_EQ(g_objets.appels, c.sets_port ? std::vector<std::string>{"FnSetPort"} : std::vector<std::string>{});
+        EXPECT_EQ(g_port, before);
+        /* The console sets its own port and back for each message. */
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "SetPort"),
+                  (c.sets_port ? 1 : 0) + 2 * static_cast<long>(c.errors.size()));
+        EXPECT_EQ(g_drawn.calls, 1);
+        EXPECT_EQ(g_drawn.selected, c.drawn_selected);
+        EXPECT_EQ(g_drawn.current, n);
+        EXPECT_EQ(g_drawn.action, c.action);
+        EXPECT_EQ(ObCourant(), nullptr);
+        EXPECT_EQ(CfGetAction(), 0);
+        EXPECT_EQ(take_errors(), c.errors);
+        destroy_node(n);
+    }
+    drawn_->couleur = 0;
+}
+
+TEST_F(ObjetDrawTest, ArcsLabelsAndHiddenObjects)
+{
+    Objet a = node(arc_);
+    ASSERT_EQ(ObIsArc(a), 1);
+    struct Case {
+        SInt16 action;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {4, {"FnSetPort", "ArDessine 4", "ArDessineFleche 4"}},
+        {6, {"ArDessine 6"}},
+        {7, {"ArDessineFleche 7"}},
+    };
+    Rect r = {1, 2, 3, 4};
+    for (const Case &c : cases) {
+        g_objets.appels.clear();
+        ObDessine(a, &r, 1, c.action, view());
+        EXPECT_EQ(g_objets.appels, c.calls) << c.action;
+    }
+    EXPECT_EQ(g_drawn.calls, 0);
+    ObSetTypeObjet(a, node_);
+    destroy_node(a);
+
+    Objet n = node(drawn_);
+    /* A label is drawn by the text tool, when its attribute is drawn. */
+    comment_->flags |= kAtAffichable;
+    Objet l = label(n, comment_);
+    g_objets.appels.clear();
+    ObDessine(l, &r, 1, 3, view());
+    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"FnSetPort", "TtDessine 1 3"}));
+    EXPECT_EQ(g_drawn.calls, 0);
+
+    /* Hidden: nothing at all. */
+    ObSetVis(n, 0);
+    g_objets.appels.clear();
+    g_toolbox.clear();
+    ObDessine(n, &r, 1, 4, view());
+    EXPECT_TRUE(g_objets.appels.empty());
+    EXPECT_TRUE(g_toolbox.empty());
+    EXPECT_EQ(g_drawn.calls, 0);
+    /* Null or destroyed: the visibility test's message, nothing drawn. */
+    ObDessine(nullptr, &r, 1, 4, view());
+    destroy_node(n);
+    ObDessine(n, &r, 1, 4, view());
+    EXPECT_TRUE(g_objets.appels.empty());
+    EXPECT_EQ(take_errors(), (std::vector<std::string>{"Ob GetVis param NULL", "Ob GetVis incorrect object"}));
+}
+
+/* ---- Deletion entry ------------------------------------------------------------- */
+
+TEST_F(ObjetTest, SupprimePicksTheKindsDeletionAndOnlyMarksWhatIsRouted)
+{
+    TypeObjet *arc = type(CfCreerTypeObjetCO(5, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0), "Arc");
+    Objet a = node(arc);
+    /* Being routed: marked and extracted, nothing else. */
+    EXPECT_EQ(ObSetRout(a), 0);
+    EXPECT_EQ(ObSupprime(a), 0);
+    EXPECT_EQ(ObASupprimer(a), 1);
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"ArExtract"});
+    /* Routing over: the marked arc is destroyed. */
+    ObResetRout(a);
+    g_objets.appels.clear();
+    ObSupprime(a);
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"ArDetruire"});
+    ObSetTypeObjet(a, node_);
+    destroy_node(a);
+    Objet plain = node(arc);
+    g_objets.appels.clear();
+    ObSupprime(plain);
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"ArSupprime"});
+    ObSetTypeObjet(plain, node_);
+    destroy_node(plain);
+
+    /* A node being routed is only marked. */
+    Objet n = node(node_);
+    ObSetRout(n);
+    g_objets.appels.clear();
+    ObSupprime(n);
+    EXPECT_EQ(ObIsLive(n), 1);
+    EXPECT_EQ(ObASupprimer(n), 1);
+    EXPECT_TRUE(g_objets.appels.empty());
+    ObResetRout(n);
+
+    Objet l = label(n, comment_);
+    Objet bend = CreerObjetPI(pi_, Point{1, 1}, 0, 0);
+    ObSupprime(bend);
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"ArSupprimePI"});
+    EXPECT_EQ(ObIsLive(bend), 0);
+    ObSupprime(l);
+    EXPECT_EQ(ObIsLive(l), 0);
+    EXPECT_EQ(NbElementListe(NoGetListText(n)), 0);
+    ObSupprime(n);
+    EXPECT_EQ(ObIsLive(n), 0);
+    /* Twice: the message, nothing else. */
+    ObSupprime(n);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"Ob Supprime incorrect object"});
+}
+
+/* ---- Allocation failures ---------------------------------------------------------- */
+
+/* Fails the allocations of one size; any other goes to the Memory Manager. */
+using NewHandleProc = Handle (*)(Size);
+NewHandleProc g_real_newhandle = nullptr;
+Size g_failing_size = -1;
+int g_failures = 0;
+
+Handle failing_newhandle(Size size)
+{
+    if (size == g_failing_size) {
+        g_failures++;
+        return nullptr;
+    }
+    return g_real_newhandle(size);
+}
+
+TEST_F(ObjetTest, ALabelWhoseOffsetCannotBeSavedIsStillReleasedWhole)
+{
+    Objet n = node(node_, 1, Point{100, 200});
+    Objet l = label(n, comment_, Point{105, 230});
+    Objet alias_owner = node(node_, 2);
+    Objet alias = ObTEMakeAlias(l, alias_owner);
+    ASSERT_NE(alias, nullptr);
+    g_real_newhandle = reinterpret_cast<NewHandleProc>(NGetTrapAddress(0x22, kOSTrapType));
+    g_failing_size = sizeof(PosTexte);
+    g_failures = 0;
+    NSetTrapAddress(as_proc(&failing_newhandle), 0x22, kOSTrapType);
+    ObDetruireTE(l);
+    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(g_real_newhandle), 0x22, kOSTrapType);
+    EXPECT_EQ(g_failures, 1);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"ObDetruireTE:NewHandle==NULL"});
+    /* Gone from its owner, and nothing saved: the default place next time. */
+    EXPECT_EQ(ObIsLive(l), 0);
+    EXPECT_EQ(NbElementListe(NoGetListText(n)), 0);
+    EXPECT_EQ(NbElementListe(NoGetListPosText(n)), 0);
+    Point pos;
+    EXPECT_EQ(ObTETakePos(&pos, n, comment_), 1);
+    /* The alias keeps its own text. */
+    EXPECT_STREQ(ObTEGetLib(alias), "hello");
+    EXPECT_EQ(ObFindMain(alias), nullptr);
+    destroy_node(n);
+    destroy_node(alias_owner);
+}
+
+TEST_F(ObjetTest, AFailedAliasOrTextCopyLeavesEverythingAsItWas)
+{
+    Objet n = node(node_, 1);
+    Objet other = node(node_, 2);
+    Objet l = label(n, comment_);
+    g_real_newhandle = reinterpret_cast<NewHandleProc>(NGetTrapAddress(0x22, kOSTrapType));
+    g_failing_size = sizeof(ObjetTE);
+    g_failures = 0;
+    NSetTrapAddress(as_proc(&failing_newhandle), 0x22, kOSTrapType);
+    EXPECT_EQ(ObTEMakeAlias(l, other), nullptr);
+    EXPECT_EQ(CreerObjetTE(n, text_, Point{0, 0}, comment_), nullptr);
+    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(g_real_newhandle), 0x22, kOSTrapType);
+    EXPECT_EQ(g_failures, 2);
+    EXPECT_EQ(take_errors(), (std::vector<std::string>{"NewHandle==NULL", "Creer ObjetTE:NewHandle==NULL"}));
+    EXPECT_EQ(ObHasAlias(l), 0);
+    EXPECT_EQ(NbElementListe(NoGetListText(other)), 0);
+    EXPECT_EQ(NbElementListe(NoGetListText(n)), 1);
+    destroy_node(n);
+    destroy_node(other);
+}
+
+/* ---- Bad input -------------------------------------------------------------------- */
+
+TEST_F(ObjetTest, ClassFourAndUnknownClassesAreNoKindAtAll)
+{
+    for (UInt32 classe : {4u, 42u}) {
+        SCOPED_TRACE(classe);
+        TypeObjet *odd = type(CfCreerTypeObjetNC(kCfNoeud, 11, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Odd");
+        Objet o = node(odd, 5);
+        Objet b = node(box_, 6);
+        odd->classe = classe;
+        using Test = SInt16 (*)(Objet);
+        for (Test t : {ObNoeud, ObNode, ObIsArc, ObTexte, ObPI, ObOpenable, ObPort})
+            EXPECT_EQ(t(o), 0);
+        EXPECT_EQ(ObGetListText(o), nullptr);
+        EXPECT_EQ(ObGetBoite(o), nullptr);
+        EXPECT_EQ(ObGetNextIdent(nullptr, odd), kObSansIdent);
+        Str255 s;
+        ObGetNom(s, o);
+        EXPECT_EQ(s[0], 0);
+        EXPECT_TRUE(take_errors().empty());
+        EXPECT_EQ(NoGetListText(o), nullptr);
+        EXPECT_EQ(NoOpen(o), 0);
+        ObSetBoite(o, b);
+        ObSetBoite(b, o);
+        EXPECT_EQ(take_errors(),
+                  (std::vector<std::string>{"NoGetListText incorrect object", "NoOpen incorrect object",
+                                            "Ob SetBoite:hObjetPort not a Port", "Ob SetBoite:hObjetPort not a Port"}));
+        /* Its shared part still works, and it can be released. */
+        Rect r;
+        ObGetRect(&r, o);
+        EXPECT_EQ(r.top, 10);
+        ObSupprime(o);
+        EXPECT_EQ(ObIsLive(o), 0);
+        EXPECT_TRUE(take_errors().empty());
+        odd->classe = kCfNoeud;
+        destroy_node(b);
+    }
+}
+
+TEST_F(ObjetTest, AnObjectTakenOffItsGroupOutlivesTheGroup)
+{
+    Objet n1 = node(node_, 1), n2 = node(node_, 2), n3 = node(node_, 3);
+    Objet main = label(n1, comment_);
+    Objet a1 = ObTEMakeAlias(main, n2);
+    Objet a2 = ObTEMakeAlias(main, n3);
+    ObTakeOffAlias(a1);
+    EXPECT_EQ(list_elements(reinterpret_cast<ObjetHeader *>(*main)->alias), (std::vector<void *>{a2, main}));
+    std::vector<Objet> others;
+    ObParcoursAlias(
+        [](void *d, std::intptr_t v, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+           std::intptr_t, std::intptr_t) -> std::intptr_t {
+            reinterpret_cast<std::vector<Objet> *>(v)->push_back(static_cast<Objet>(d));
+            return 0;
+        },
+        a1, reinterpret_cast<std::intptr_t>(&others));
+    EXPECT_TRUE(others.empty());
+    /* The group dies first; the one taken off is released after it. */
+    destroy_node(n1);
+    destroy_node(n3);
+    EXPECT_STREQ(ObTEGetLib(a1), "hello");
+    destroy_node(n2);
+    EXPECT_TRUE(take_errors().empty());
+}
+
+/* Every order of destruction that the kinds allow (labels before their
+ * owners), checking after each step that what remains answers only with
+ * live objects. */
+TEST_F(ObjetTest, EveryOrderOfDestructionLeavesNothingDangling)
+{
+    enum { kNode, kBox, kPort, kBend, kLabel, kAlias, kAliasOfAlias, kCount };
+    std::vector<int> order = {kNode, kBox, kPort, kBend, kLabel, kAlias, kAliasOfAlias};
+    int orders = 0;
+    do {
+        int pos[kCount];
+        for (int i = 0; i < kCount; i++)
+            pos[order[static_cast<std::size_t>(i)]] = i;
+        /* A label goes before its owner. */
+        if (pos[kLabel] > pos[kNode] || pos[kAlias] > pos[kPort] || pos[kAliasOfAlias] > pos[kBox])
+            continue;
+        orders++;
+        Objet o[kCount];
+        o[kNode] = node(node_, 1);
+        o[kBox] = node(box_, 2);
+        o[kPort] = node(port_, 3);
+        ObSetBoite(o[kPort], o[kBox]);
+        o[kBend] = CreerObjetPI(pi_, Point{1, 1}, 0, -1);
+        o[kLabel] = label(o[kNode], comment_);
+        o[kAlias] = ObTEMakeAlias(o[kLabel], o[kPort]);
+        o[kAliasOfAlias] = ObTEMakeAlias(o[kAlias], o[kBox]);
+        bool alive[kCount];
+        std::fill(alive, alive + kCount, true);
+        for (int k : order) {
+            ObSupprime(o[k]);
+            alive[k] = false;
+            ASSERT_EQ(ObIsLive(o[k]), 0);
+            for (int i = 0; i < kCount; i++) {
+                if (alive[i]) {
+                    ASSERT_EQ(ObIsLive(o[i]), 1);
+                }
+            }
+            if (alive[kPort]) {
+                EXPECT_EQ(ObGetBoite(o[kPort]), alive[kBox] ? o[kBox] : nullptr);
+            }
+            for (int t : {kLabel, kAlias, kAliasOfAlias}) {
+                if (!alive[t])
+                    continue;
+                Objet main = ObFindMain(o[t]);
+                EXPECT_EQ(main, alive[kLabel] ? o[kLabel] : nullptr);
+                for (void *m : list_elements(reinterpret_cast<ObjetHeader *>(*o[t])->alias))
+                    EXPECT_EQ(ObIsLive(static_cast<Objet>(m)), 1);
+            }
+        }
+        ASSERT_TRUE(take_errors().empty());
+    } while (std::next_permutation(order.begin(), order.end()));
+    EXPECT_EQ(orders, 5040 / 8);
 }
 
 } // namespace
