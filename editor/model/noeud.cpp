@@ -443,13 +443,22 @@ void ObDetruireNC(Objet objet)
     Liste *posTextes = noeud(objet)->posTextes;
     ParcoursListe(posTextes, libererPos);
     DetruireListe(posTextes);
-    /* The deletion has emptied these; their heads go with the node. The
+    /* A port leaves its box's list; a box's list only names its ports,
+     * which are objects of the sheet and go their own way. The deletion has
+     * taken the labels away; the heads of both lists go with the node. The
      * constraint lists belong to the alignments. */
     Noeud *n = noeud(objet);
+    Objet boite = n->boite;
+    if (classeDe(objet) == kCfPort && ObIsLive(boite) && commun(boite)->h.tag == kObTagNoeud)
+        EnleveElementSiExiste(noeud(boite)->ports, objet);
+    n = noeud(objet);
     Liste *listes[] = {n->textes, n->ports};
     n->posTextes = n->textes = n->ports = nullptr;
-    for (Liste *l : listes)
-        if (l && NbElementListe(l) == 0)
-            DetruireListe(l);
+    for (Liste *l : listes) {
+        if (!l)
+            continue;
+        ViderListe(l);
+        DetruireListe(l);
+    }
     ObRelease(objet);
 }

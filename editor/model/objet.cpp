@@ -57,6 +57,9 @@ bool verifie(Objet objet, const char *prefixe)
 
 UInt32 classeDe(Objet objet)
 {
+    /* A connection point has no type. */
+    if (hdr(objet)->tag == kObTagPtc)
+        return 0;
     TypeObjet *type = hdr(objet)->type;
     return type ? type->classe : 0;
 }
@@ -189,11 +192,19 @@ void ObCompleteMini(Objet objet, TypeObjet *type, UInt32 ident)
     vivants().insert(objet);
 }
 
+void ObEnregistre(Handle ptc)
+{
+    if (ptc && *ptc)
+        vivants().insert(ptc);
+}
+
 void ObRelease(Objet objet)
 {
     if (!objet)
         return;
-    if (*objet) {
+    if (*objet && hdr(objet)->tag == kObTagPtc) {
+        hdr(objet)->tag = 0;
+    } else if (*objet) {
         ObjetHeader *h = hdr(objet);
         Liste *ptcs = h->ptcs;
         Liste *alias = h->alias;

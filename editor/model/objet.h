@@ -69,6 +69,8 @@ void ObCompleteMini(Objet objet, TypeObjet *type, UInt32 ident);
  * header's own list (the alias list goes with the last member of its
  * group). The kind's destructor has released the rest. */
 void ObRelease(Objet objet);
+/* Records a connection point as alive; ObRelease forgets and releases it. */
+void ObEnregistre(Handle ptc);
 void ObInit();
 /* The checks of every operation: "<prefix> param NULL" for a null object,
  * "<prefix> incorrect object" for one that is not live or, when tag is

@@ -4,6 +4,8 @@
 #include "editor/model/arc.h"
 #include "editor/model/console.h"
 #include "editor/model/esthetic.h"
+#include "editor/model/feuille.h"
+#include "editor/shell/routing.h"
 #include "editor/shell/sq.h"
 
 #include <mac/Memory.h>
@@ -40,6 +42,25 @@ Objet CreerObjetPI(TypeObjet *type, Point pos, UInt8 flag, SInt16 arrondi)
     p->flag = flag;
     p->arrondi = arrondi;
     return objet;
+}
+
+void PIAjoutePI(Feuille *feuille, Objet arc, SInt16 h, SInt16 v, UInt8 flag, SInt16 arrondi)
+{
+    TypeObjet *type = CfGetTypeObjetPI(FeGetListeTypeObjet(feuille));
+    if (!type)
+        return;
+    Objet pi = CreerObjetPI(type, Point{v, h}, flag, arrondi);
+    if (!pi)
+        return;
+    /* Not inserted: the bend point is nowhere, so it goes. */
+    if (!ArInserePI(feuille, pi, arc, ArGetPtcArrivee(arc), flag)) {
+        ObDetruirePI(pi);
+        return;
+    }
+    ObSetSel(pi, 0);
+    FePasseObjet(pi, feuille, kFeInsere);
+    if (!FeGetLock(feuille))
+        Rt1Routage(arc);
 }
 
 SInt16 ObPIGetArrondi(Objet objet)

@@ -5,45 +5,17 @@
 #include "editor/model/arc.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
+#include "editor/model/fichier.h"
+#include "editor/model/voisins.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objetpi.h"
 #include "editor/model/texttool.h"
 
 #include "toolbox/core/base.h"
 
-void ArGetBordureText(Point *, Objet, Point *, Point *)
-{
-    lg_error("%s is not built yet", "ArGetBordureText");
-}
-
 GrafPtr TtGetLocalGrafPort()
 {
     lg_error("%s is not built yet", "TtGetLocalGrafPort");
-}
-
-void ArGetRectApproche(Rect *, Objet)
-{
-    lg_error("%s is not built yet", "ArGetRectApproche");
-}
-
-Liste *ArGetListText(Objet)
-{
-    lg_error("%s is not built yet", "ArGetListText");
-}
-
-Liste *ArGetListPosText(Objet)
-{
-    lg_error("%s is not built yet", "ArGetListPosText");
-}
-
-Objet ArGetArc(Handle)
-{
-    lg_error("%s is not built yet", "ArGetArc");
-}
-
-void ArInit()
-{
-    lg_error("%s is not built yet", "ArInit");
 }
 
 void TtCalculAndSetTailleText(Handle)
@@ -54,36 +26,6 @@ void TtCalculAndSetTailleText(Handle)
 void TtDessine(Handle, const Rect *, UInt8, SInt16, Fenetre *)
 {
     lg_error("%s is not built yet", "TtDessine");
-}
-
-void ArDessine(Objet, SInt16, Fenetre *)
-{
-    lg_error("%s is not built yet", "ArDessine");
-}
-
-void ArDessineFleche(Objet, SInt16, Fenetre *)
-{
-    lg_error("%s is not built yet", "ArDessineFleche");
-}
-
-void ArSupprimePI(Objet)
-{
-    lg_error("%s is not built yet", "ArSupprimePI");
-}
-
-SInt16 ArExtract(Objet)
-{
-    lg_error("%s is not built yet", "ArExtract");
-}
-
-void ArSupprime(Objet)
-{
-    lg_error("%s is not built yet", "ArSupprime");
-}
-
-void ArDetruire(Objet)
-{
-    lg_error("%s is not built yet", "ArDetruire");
 }
 
 void FnSetPort(Fenetre *)
@@ -101,31 +43,11 @@ SInt16 FnGetPixelSize(Fenetre *)
     lg_error("%s is not built yet", "FnGetPixelSize");
 }
 
-UInt32 FeGetNextIdent(Feuille *)
-{
-    lg_error("%s is not built yet", "FeGetNextIdent");
-}
-
-Fenetre *FeGetFnVisible(Feuille *)
-{
-    lg_error("%s is not built yet", "FeGetFnVisible");
-}
-
-SInt16 FeFront(Feuille *)
-{
-    lg_error("%s is not built yet", "FeFront");
-}
-
 /* Of the graph objects: these need the sheets' views, the arcs and the
  * Dialog Manager. */
 SInt16 NoGoToObject(Objet)
 {
     lg_error("%s is not built yet", "NoGoToObject");
-}
-
-void PIAjoutePI(Feuille *, Objet, SInt16, SInt16, UInt8, SInt16)
-{
-    lg_error("%s is not built yet", "PIAjoutePI");
 }
 
 void PIChangeArrondi(Objet)
@@ -137,3 +59,30 @@ void PIChangeArrondiDefaut(TypeObjet *)
 {
     lg_error("%s is not built yet", "PIChangeArrondiDefaut");
 }
+
+#define LG_MODEL_STOP(ret, name, ...) \
+    ret name(__VA_ARGS__)             \
+    {                                 \
+        lg_error("%s is not built yet", #name); \
+    }
+
+/* Views of a sheet. */
+LG_MODEL_STOP(void, FnMapPointReel, Fenetre *, Point *)
+LG_MODEL_STOP(SInt16, FnGetEchelle, Fenetre *)
+LG_MODEL_STOP(Fenetre *, FnCreerFenetre, Feuille *, StringPtr, SInt16, UInt8, SInt16, const Rect *, Point *,
+              const Rect *)
+LG_MODEL_STOP(void, FnClose, Fenetre *)
+LG_MODEL_STOP(void, FnMAJ, Fenetre *, Objet, SInt16)
+LG_MODEL_STOP(void, FnObInverseSel, Fenetre *, Objet)
+LG_MODEL_STOP(void, FnPutMessage, Fenetre *, ConstStr255Param)
+LG_MODEL_STOP(SInt16, FnFront, Fenetre *)
+LG_MODEL_STOP(SInt16, FnGetVisible, Fenetre *)
+LG_MODEL_STOP(void, FnDrawObjectsInLogicalRect, Fenetre *, const Rect *)
+/* Documents, constraints, named views, balancing, results and the
+ * platform session. */
+LG_MODEL_STOP(SInt16, FiGetLock, Fichier *)
+LG_MODEL_STOP(void, CtEnleveContraintes, Objet)
+LG_MODEL_STOP(void, VuEnleveVue, Liste *, Objet)
+LG_MODEL_STOP(void, DiEnleveEquilibre, Objet)
+LG_MODEL_STOP(void, ReEnleveResultat, Fichier *, Objet)
+LG_MODEL_STOP(void, ItDelete, Objet)

@@ -6,6 +6,14 @@
 
 #include <mac/MacTypes.h>
 
+typedef Handle Objet;
+struct Fenetre;
+
+/* The arc drawing state, at start-up. */
+void DrInit();
+/* Draws the polyline of an arc through its points. */
+void DrDessineSegments(Objet arc, SInt16 mode, Fenetre *vue);
+
 /* The drawing parameters of objects being dragged. */
 MiseValeur *DrGetMiseEnValeur();
 

@@ -5,6 +5,7 @@
 #include "editor/shell/dite.h"
 #include "editor/shell/drawing.h"
 #include "editor/shell/graphwin.h"
+#include "editor/shell/infowin.h"
 #include "editor/shell/palette.h"
 #include "editor/shell/routing.h"
 #include "editor/shell/sq.h"
@@ -27,6 +28,13 @@ TEHandle DiTEGetTE(DiTEHandle)
 UInt8 g_OffScreenAvailable = 0;
 
 LG_SHELL_STOP(SInt16, WiInPrinting)
+LG_SHELL_STOP(void, DrInit)
+LG_SHELL_STOP(void, DrDessineSegments, Objet, SInt16, Fenetre *)
+LG_SHELL_STOP(void, Rt1Routage, Objet)
+LG_SHELL_STOP(void, Rt2Routage, Objet)
+LG_SHELL_STOP(void, RtEnleveRoutage, Objet)
+LG_SHELL_STOP(void, IfDeleteObject, Objet)
+LG_SHELL_STOP(void, CsDeleteObject, Objet)
 LG_SHELL_STOP(MiseValeur *, DrGetMiseEnValeur)
 LG_SHELL_STOP(void, SqAlert, const char *)
 LG_SHELL_STOP(SInt16, SqIsMemoryAvailable)

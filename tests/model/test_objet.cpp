@@ -4,6 +4,8 @@
 #include "tests/model/fake_objets.h"
 #include "tests/model/formalism_test_support.h"
 
+#include "editor/model/arc.h"
+#include "editor/model/feuille.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/model/objetpi.h"
@@ -74,6 +76,18 @@ protected:
         EXPECT_NE(o, nullptr);
         return o;
     }
+    /* A main sheet with one view, over a formalism of its own. */
+    Feuille *new_sheet(Objet father = nullptr)
+    {
+        PStr title("Doc");
+        SInt16 g1 = 8, g2 = 8;
+        Point where = {40, 40};
+        Feuille *f = FeCreerRacine(reinterpret_cast<Fichier *>(&document_), title, PStr("Page"),
+                                   father ? nullptr : MFNewFormalism(), father, 100, nullptr, &where, &g1, &g2, 1);
+        EXPECT_NE(f, nullptr);
+        return f;
+    }
+    long long document_[2] = {};
     /* A node's labels go first, then the node. */
     void destroy_node(Objet n)
     {
@@ -149,9 +163,12 @@ TEST_F(ObjetTest, HeaderAtCreationAndTheRoutingMark)
     EXPECT_EQ(ObSetRout(n), 1);
     ObResetRout(n);
     EXPECT_EQ(ObGetRout(n), 0);
-    EXPECT_EQ(ObGetNextIdent(nullptr, node_), 100u);
-    EXPECT_EQ(ObGetNextIdent(nullptr, text_), kObSansIdent);
-    EXPECT_EQ(ObGetNextIdent(nullptr, pi_), kObSansIdent);
+    Feuille *sheet = new_sheet();
+    EXPECT_EQ(ObGetNextIdent(sheet, node_), 2u);
+    EXPECT_EQ(ObGetNextIdent(sheet, text_), kObSansIdent);
+    EXPECT_EQ(ObGetNextIdent(sheet, pi_), kObSansIdent);
+    EXPECT_EQ(ObGetNextIdent(sheet, node_), 3u);
+    FeFree(sheet);
     EXPECT_EQ(indexIdentObjet, offsetof(ObjetHeader, ident));
     Objet l = label(n, comment_);
     EXPECT_EQ(ObGetIdent(l), kObSansIdent);
@@ -632,15 +649,19 @@ TEST_F(ObjetDrawTest, PenColourAndPortByActionColourAndDepth)
 
 TEST_F(ObjetDrawTest, ArcsLabelsAndHiddenObjects)
 {
-    Objet a = node(arc_);
+    Objet from = node(node_, 1, Point{0, 0});
+    Objet to = node(node_, 2, Point{0, 200});
+    const Point p1 = {20, 30}, p2 = {20, 230};
+    Objet a = ArCreerArc(arc_, 3, from, to, &p1, &p2, 0, 0);
     ASSERT_EQ(ObIsArc(a), 1);
+    CfSetDessinBouts(arc_, bout1, nullptr);
     struct Case {
         SInt16 action;
         std::vector<std::string> calls;
     } cases[] = {
-        {4, {"FnSetPort", "ArDessine 4", "ArDessineFleche 4"}},
-        {6, {"ArDessine 6"}},
-        {7, {"ArDessineFleche 7"}},
+        {4, {"FnSetPort", "DrDessineSegments 4", "FnGetEchelle", "Bout1 1 10 6 2"}},
+        {6, {"DrDessineSegments 6"}},
+        {7, {"Bout1 1 10 6 2"}},
     };
     Rect r = {1, 2, 3, 4};
     for (const Case &c : cases) {
@@ -649,8 +670,9 @@ TEST_F(ObjetDrawTest, ArcsLabelsAndHiddenObjects)
         EXPECT_EQ(g_objets.appels, c.calls) << c.action;
     }
     EXPECT_EQ(g_drawn.calls, 0);
-    ObSetTypeObjet(a, node_);
-    destroy_node(a);
+    ObSupprime(a);
+    destroy_node(from);
+    destroy_node(to);
 
     Objet n = node(drawn_);
     /* A label is drawn by the text tool, when its attribute is drawn. */
@@ -682,25 +704,29 @@ TEST_F(ObjetDrawTest, ArcsLabelsAndHiddenObjects)
 TEST_F(ObjetTest, SupprimePicksTheKindsDeletionAndOnlyMarksWhatIsRouted)
 {
     TypeObjet *arc = type(CfCreerTypeObjetCO(5, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0), "Arc");
-    Objet a = node(arc);
-    /* Being routed: marked and extracted, nothing else. */
+    Objet from = node(node_, 1, Point{0, 0});
+    Objet to = node(node_, 2, Point{0, 200});
+    const Point p1 = {20, 30}, p2 = {20, 230};
+    Objet a = ArCreerArc(arc, 3, from, to, &p1, &p2, 0, 0);
+    ASSERT_NE(a, nullptr);
+    /* Being routed: marked and taken off its ends, nothing else. */
     EXPECT_EQ(ObSetRout(a), 0);
     EXPECT_EQ(ObSupprime(a), 0);
+    EXPECT_EQ(ObIsLive(a), 1);
     EXPECT_EQ(ObASupprimer(a), 1);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"ArExtract"});
+    EXPECT_EQ(NbElementListe(ObGetListePtc(from)), 0);
+    EXPECT_EQ(ArGetNbSegments(a), 0);
     /* Routing over: the marked arc is destroyed. */
     ObResetRout(a);
-    g_objets.appels.clear();
     ObSupprime(a);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"ArDetruire"});
-    ObSetTypeObjet(a, node_);
-    destroy_node(a);
-    Objet plain = node(arc);
-    g_objets.appels.clear();
+    EXPECT_EQ(ObIsLive(a), 0);
+    Objet plain = ArCreerArc(arc, 4, from, to, &p1, &p2, 0, 0);
+    EXPECT_EQ(NbElementListe(ObGetListePtc(to)), 1);
     ObSupprime(plain);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"ArSupprime"});
-    ObSetTypeObjet(plain, node_);
-    destroy_node(plain);
+    EXPECT_EQ(ObIsLive(plain), 0);
+    EXPECT_EQ(NbElementListe(ObGetListePtc(to)), 0);
+    destroy_node(from);
+    destroy_node(to);
 
     /* A node being routed is only marked. */
     Objet n = node(node_);
@@ -713,9 +739,11 @@ TEST_F(ObjetTest, SupprimePicksTheKindsDeletionAndOnlyMarksWhatIsRouted)
     ObResetRout(n);
 
     Objet l = label(n, comment_);
+    /* A bend point in no arc is only released. */
     Objet bend = CreerObjetPI(pi_, Point{1, 1}, 0, 0);
+    take_messages();
     ObSupprime(bend);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"ArSupprimePI"});
+    EXPECT_EQ(take_messages(), std::vector<std::string>{"ArSupprimePI:Point Interme'diare sans Ptc ?"});
     EXPECT_EQ(ObIsLive(bend), 0);
     ObSupprime(l);
     EXPECT_EQ(ObIsLive(l), 0);
@@ -885,7 +913,11 @@ TEST_F(ObjetTest, EveryOrderOfDestructionLeavesNothingDangling)
         bool alive[kCount];
         std::fill(alive, alive + kCount, true);
         for (int k : order) {
-            ObSupprime(o[k]);
+            /* The bend point is in no arc here. */
+            if (k == kBend)
+                ObDetruirePI(o[k]);
+            else
+                ObSupprime(o[k]);
             alive[k] = false;
             ASSERT_EQ(ObIsLive(o[k]), 0);
             for (int i = 0; i < kCount; i++) {
@@ -905,7 +937,7 @@ TEST_F(ObjetTest, EveryOrderOfDestructionLeavesNothingDangling)
                     EXPECT_EQ(ObIsLive(static_cast<Objet>(m)), 1);
             }
         }
-        ASSERT_TRUE(take_errors().empty());
+        ASSERT_EQ(take_errors(), std::vector<std::string>{});
     } while (std::next_permutation(order.begin(), order.end()));
     EXPECT_EQ(orders, 5040 / 8);
 }
