@@ -1,12 +1,126 @@
-/* Sheets: what the command language asks of them. */
+/* Sheets: one page of a model, owning its graph objects sorted by class,
+ * its selection and its views, and handing out the identifiers of new
+ * objects. Every creation, change and removal of an object goes through
+ * FePasseObjet, which keeps the lists right and tells the views. */
 #ifndef LORVO_EDITOR_MODEL_FEUILLE_H
 #define LORVO_EDITOR_MODEL_FEUILLE_H
 
-#include "editor/protocol/mcontext.h"
+#include "editor/model/formalism.h"
+#include "editor/model/liste.h"
 
-/* The sheet's document. */
+#include <mac/MacTypes.h>
+#include <mac/Quickdraw.h>
+
+typedef Handle Objet;
+struct Fenetre;
+struct Fichier;
+
+struct Feuille {
+    Liste *vues;                /* the first is the sheet's first view */
+    Fenetre *derniereVue;       /* last selected view */
+    Objet pere;                 /* the box this sheet is the inside of */
+    Fichier *fichier;
+    Str255 nom;
+    Liste *boites;              /* these four are indexed by identifier */
+    Liste *noeuds;
+    Liste *ports;
+    Liste *arcs;
+    Liste *pis;
+    Liste *textes;
+    Liste *selection;
+    UInt16 compteurVues;
+    UInt16 noPage;
+    UInt16 type;                /* 2: opened from a box, 1: platform results */
+    UInt32 dernierIdent;
+    Formalism *formalism;
+    Liste *vuesNommees;
+    UInt8 grille;               /* grid shown */
+    SInt16 pas1;
+    SInt16 pas2;
+    Rect rectInterface;
+};
+
+/* Object classes of the scans' masks. */
+enum : UInt16 {
+    kFeMasqueBoites = 2,
+    kFeMasqueNoeuds = 4,
+    kFeMasquePorts = 8,
+    kFeMasqueArcs = 16,
+    kFeMasquePIs = 32,
+    kFeMasqueTextes = 64,
+};
+
+/* The passing modes of FePasseObjet. */
+enum : SInt16 {
+    kFeInsere = 1,
+    kFeAvant = 2,               /* before a change */
+    kFeEnleve = 3,
+    kFeApres = 4,               /* after a change */
+};
+
+/* A new sheet and its first view; the title buffer holds the document's
+ * name and gets "." and the sheet's name. Negative grid steps come back
+ * positive: the second hides the grid, the first sets the first view's
+ * flag. */
+Feuille *FeCreerRacine(Fichier *fichier, StringPtr titre, ConstStr255Param nom, Formalism *formalism, Objet pere,
+                       SInt16 echelle, const Rect *interface, Point *position, SInt16 *pas1, SInt16 *pas2,
+                       UInt16 noPage);
+/* Closes the views and frees the sheet with its objects. */
+void FeFree(Feuille *feuille);
+void FeInit();
+Feuille *FeGetFeuilleCourante();
+void FeSetFeuilleCourante(Feuille *feuille);
+
+void FePasseObjet(Objet objet, Feuille *feuille, SInt16 mode);
+
+std::intptr_t FeParcoursNoeud(ListeProc proc, Feuille *feuille, std::intptr_t a1 = 0, std::intptr_t a2 = 0,
+                              std::intptr_t a3 = 0, std::intptr_t a4 = 0);
+std::intptr_t FeParcoursBoite(ListeProc proc, Feuille *feuille, std::intptr_t a1 = 0, std::intptr_t a2 = 0,
+                              std::intptr_t a3 = 0, std::intptr_t a4 = 0);
+/* Over the ports that lie on no box: proc(port, a). */
+std::intptr_t FeParcoursPortsInternes(ListeProc proc, Feuille *feuille, std::intptr_t a = 0);
+std::intptr_t FeParcoursNonArc(ListeProc proc, Feuille *feuille, std::intptr_t a1 = 0, std::intptr_t a2 = 0,
+                               std::intptr_t a3 = 0, std::intptr_t a4 = 0);
+std::intptr_t FeParcoursArc(ListeProc proc, Feuille *feuille, std::intptr_t a1 = 0, std::intptr_t a2 = 0,
+                            std::intptr_t a3 = 0, std::intptr_t a4 = 0);
+std::intptr_t FeParcoursSelect(Feuille *feuille, ListeProc proc, std::intptr_t a1 = 0, std::intptr_t a2 = 0,
+                               std::intptr_t a3 = 0, std::intptr_t a4 = 0);
+std::intptr_t FeScanObjects(Feuille *feuille, UInt16 masque, ListeProc proc, std::intptr_t a1 = 0,
+                            std::intptr_t a2 = 0, std::intptr_t a3 = 0, std::intptr_t a4 = 0);
+std::intptr_t FeReverseScanObjects(Feuille *feuille, UInt16 masque, ListeProc proc, std::intptr_t a1 = 0,
+                                   std::intptr_t a2 = 0, std::intptr_t a3 = 0, std::intptr_t a4 = 0);
+
+/* A node, arc, port or box by identifier. */
+Objet FeGetObjet(Feuille *feuille, UInt32 ident);
+Objet FeGetObjetEnonce(Feuille *feuille);
+/* A new identifier: the last one plus 1, never the 99999 of no identifier. */
+UInt32 FeGetNextIdent(Feuille *feuille);
+void FeActualiseIdent(Feuille *feuille, UInt32 ident);
+
+SInt16 FeInverseSelection(Objet objet, Feuille *feuille);
+void FeViderSelection(Feuille *feuille);
+SInt16 FeUnSeulSelect(Feuille *feuille);
+SInt16 FePasDeSelection(Feuille *feuille);
+
+Liste *FeGetListeFn(Feuille *feuille);
+Fenetre *FeGetLastSelectedFenetre(Feuille *feuille);
+/* The sheet's first visible view, null when none. */
+Fenetre *FeGetFnVisible(Feuille *feuille);
+/* 1 when a view of the sheet is in front. */
+SInt16 FeFront(Feuille *feuille);
 Fichier *FeGetFichier(Feuille *feuille);
-/* The sheet's formalism, or null when it has none. */
+void FeSetFichier(Feuille *feuille, Fichier *fichier);
+SInt16 FeGetLock(Feuille *feuille);
 Formalism *FeGetFormalism(Feuille *feuille);
+Liste *FeGetListeTypeObjet(Feuille *feuille);
+Objet FeGetObjetPere(Feuille *feuille);
+UInt16 FeGetNoPage(Feuille *feuille);
+void FeSetType(Feuille *feuille, UInt16 type);
+SInt16 FeIsHierarchical(Feuille *feuille);
+void FeGetRectInterface(Rect *rect, Feuille *feuille);
+void FeGetGridValues(SInt16 *pas1, SInt16 *pas2, Feuille *feuille);
+SInt16 FeGetGrid(Feuille *feuille);
+void FeGridOnOff(Feuille *feuille);
+void FeGetName(StringPtr nom, Feuille *feuille);
 
 #endif

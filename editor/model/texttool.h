@@ -9,4 +9,11 @@
  * opened by the text tool at start-up. */
 GrafPtr TtGetLocalGrafPort();
 
+/* Measures a label's text and stores its size. */
+void TtCalculAndSetTailleText(Handle label);
+
+struct Fenetre;
+/* Draws a label in its rectangle of the view. */
+void TtDessine(Handle label, const Rect *rect, UInt8 selection, SInt16 action, Fenetre *vue);
+
 #endif

@@ -919,22 +919,22 @@ void CfDessine(TypeObjet *type, const Rect *rect, UInt8 selectionne, Fenetre *vu
         type->procDessin(type, rect, selectionne, vue);
 }
 
-void CfDessineBout1(TypeObjet *type, const Point segment[2], SInt16 argument, UInt8 aLaFin, SInt16 longueur,
+void CfDessineBout1(TypeObjet *type, const Point segment[2], Objet arc, UInt8 aLaFin, SInt16 longueur,
                     SInt16 largeur, SInt16 retrait)
 {
     if (!verifie(type, "CaDessineBout:pTypeObjet==NULL") || !type->procBout1 || !segment)
         return;
     Point copie[2] = {segment[0], segment[1]};
-    type->procBout1(copie, argument, aLaFin, longueur, largeur, retrait);
+    type->procBout1(type, copie, arc, aLaFin, longueur, largeur, retrait);
 }
 
-void CfDessineBout2(TypeObjet *type, const Point segment[2], SInt16 argument, UInt8 aLaFin, SInt16 longueur,
+void CfDessineBout2(TypeObjet *type, const Point segment[2], Objet arc, UInt8 aLaFin, SInt16 longueur,
                     SInt16 largeur, SInt16 retrait)
 {
     if (!verifie(type, "CaDessineBout:pTypeObjet==NULL") || !type->procBout2 || !segment)
         return;
     Point copie[2] = {segment[0], segment[1]};
-    type->procBout2(copie, argument, aLaFin, longueur, largeur, retrait);
+    type->procBout2(type, copie, arc, aLaFin, longueur, largeur, retrait);
 }
 
 SInt16 CfReOrganise(TypeObjet *type, Objet objet)

@@ -64,8 +64,8 @@ typedef void (*CfBordureProc)(Point *decalage, Objet objet, Point *propre, Point
 struct TypeObjet;
 typedef void (*CfDessinProc)(TypeObjet *type, const Rect *rect, UInt8 selectionne, Fenetre *vue);
 /* Draws an arc head on a copy of the end segment (two points). */
-typedef void (*CfBoutProc)(Point *segment, SInt16 argument, UInt8 aLaFin, SInt16 longueur, SInt16 largeur,
-                           SInt16 retrait);
+typedef void (*CfBoutProc)(TypeObjet *type, Point *segment, Objet arc, UInt8 aLaFin, SInt16 longueur,
+                           SInt16 largeur, SInt16 retrait);
 /* Re-organises the arcs of an object that moved or changed. */
 typedef void (*CfOrganiseProc)(Objet objet);
 
@@ -199,9 +199,9 @@ void CfChangePour(MiseValeur *p, MiseValeur *s);
 /* ---- Procedures ----------------------------------------------------------- */
 
 void CfDessine(TypeObjet *type, const Rect *rect, UInt8 selectionne, Fenetre *vue);
-void CfDessineBout1(TypeObjet *type, const Point segment[2], SInt16 argument, UInt8 aLaFin, SInt16 longueur,
+void CfDessineBout1(TypeObjet *type, const Point segment[2], Objet arc, UInt8 aLaFin, SInt16 longueur,
                     SInt16 largeur, SInt16 retrait);
-void CfDessineBout2(TypeObjet *type, const Point segment[2], SInt16 argument, UInt8 aLaFin, SInt16 longueur,
+void CfDessineBout2(TypeObjet *type, const Point segment[2], Objet arc, UInt8 aLaFin, SInt16 longueur,
                     SInt16 largeur, SInt16 retrait);
 /* 1 when the type has a re-organise procedure (then called), else 0. */
 SInt16 CfReOrganise(TypeObjet *type, Objet objet);

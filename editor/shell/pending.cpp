@@ -5,6 +5,9 @@
 #include "editor/shell/cursor.h"
 #include "editor/shell/debug.h"
 #include "editor/shell/dite.h"
+#include "editor/shell/drawing.h"
+#include "editor/shell/graphwin.h"
+#include "editor/shell/infowin.h"
 #include "editor/shell/palette.h"
 #include "editor/shell/routing.h"
 #include "editor/shell/sq.h"
@@ -29,8 +32,21 @@ UInt8 gTraceVEKO_OUT = 0;
         lg_error("%s is not built yet", #name); \
     }
 
+/* Off until the debug menu sets it. */
+UInt8 g_OffScreenAvailable = 0;
+
+LG_SHELL_STOP(SInt16, WiInPrinting)
+LG_SHELL_STOP(void, DrInit)
+LG_SHELL_STOP(void, DrDessineSegments, Objet, SInt16, Fenetre *)
+LG_SHELL_STOP(void, Rt1Routage, Objet)
+LG_SHELL_STOP(void, Rt2Routage, Objet)
+LG_SHELL_STOP(void, RtEnleveRoutage, Objet)
+LG_SHELL_STOP(void, IfDeleteObject, Objet)
+LG_SHELL_STOP(void, CsDeleteObject, Objet)
+LG_SHELL_STOP(MiseValeur *, DrGetMiseEnValeur)
 LG_SHELL_STOP(void, SqAlert, const char *)
 LG_SHELL_STOP(SInt16, SqIsMemoryAvailable)
+LG_SHELL_STOP(SInt16, SqIsEmergencyMemory)
 LG_SHELL_STOP(SInt16, DiGetSmallFontID)
 LG_SHELL_STOP(SInt16, DiGetSmallFontSize)
 LG_SHELL_STOP(void, DrAddTranscodeStyle, AttributT *, WaitStyle *)

@@ -9,4 +9,11 @@ typedef Handle Objet;
 /* The ordinary re-organisation of the arcs of an object that moved. */
 void RT2ReOrganise(Objet objet);
 
+/* Queues an arc for routing, once. */
+void Rt1Routage(Objet arc);
+/* Queues a node for re-organisation, once. */
+void Rt2Routage(Objet objet);
+/* Withdraws an object from routing. */
+void RtEnleveRoutage(Objet objet);
+
 #endif

@@ -29,5 +29,8 @@ SInt16 SqIsMemoryAvailable();
 typedef SInt16 (*SqTacheProc)();
 /* Registers a background task with its start priority and its name. */
 void SqAddBackground2(SqTacheProc tache, SInt16 priorite, const char *nom);
+/* Non-zero while the emergency memory reserve is intact; creators of graph
+ * objects build nothing otherwise. */
+SInt16 SqIsEmergencyMemory();
 
 #endif

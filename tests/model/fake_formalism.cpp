@@ -72,11 +72,6 @@ void RT2ReOrganise(Objet)
     g_fakes.reorganises++;
 }
 
-void ArGetBordureText(Point *, Objet, Point *, Point *)
-{
-    g_fakes.bordures++;
-}
-
 GrafPtr TtGetLocalGrafPort()
 {
     return lorvo_test::measuring_port();

@@ -32,7 +32,6 @@ struct FormalismFakes {
     std::vector<std::string> appelsPalette;    /* "MPAttachToGroup 3", "MPDetach", ... */
     std::vector<std::pair<AttributT *, WaitStyle *>> transcodes; /* DrAddTranscodeStyle */
     int reorganises = 0;                       /* RT2ReOrganise calls */
-    int bordures = 0;                          /* ArGetBordureText calls */
     int mpInits = 0;
     SInt16 wpResultat = 1;                     /* MPCcWP's answer */
 };

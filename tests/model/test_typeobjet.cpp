@@ -293,6 +293,8 @@ struct Calls {
     Fenetre *view = nullptr;
     Point segment[2]{};
     std::vector<int> bout;
+    TypeObjet *head_type = nullptr;
+    Objet arc = nullptr;
 };
 Calls g_proc_calls;
 
@@ -304,12 +306,14 @@ void draw(TypeObjet *type, const Rect *r, UInt8 selected, Fenetre *view)
     g_proc_calls.view = view;
 }
 
-void head(Point *segment, SInt16 arg, UInt8 atEnd, SInt16 length, SInt16 width, SInt16 indent)
+void head(TypeObjet *type, Point *segment, Objet arc, UInt8 atEnd, SInt16 length, SInt16 width, SInt16 indent)
 {
     g_proc_calls.segment[0] = segment[0];
     g_proc_calls.segment[1] = segment[1];
     segment[0].h = 999; /* a copy: the caller's segment stays */
-    g_proc_calls.bout = {arg, atEnd, length, width, indent};
+    g_proc_calls.bout = {atEnd, length, width, indent};
+    g_proc_calls.head_type = type;
+    g_proc_calls.arc = arc;
 }
 
 TEST_F(TypeObjetTest, ProceduresAreCalledWithTheirArguments)
@@ -326,12 +330,15 @@ TEST_F(TypeObjetTest, ProceduresAreCalledWithTheirArguments)
     EXPECT_EQ(g_proc_calls.selected, 1);
     EXPECT_EQ(g_proc_calls.view, view);
     const Point segment[2] = {{1, 2}, {3, 4}};
-    CfDessineBout1(a, segment, 7, 1, 10, 6, 2);
+    Objet arc = reinterpret_cast<Objet>(&r);
+    CfDessineBout1(a, segment, arc, 1, 10, 6, 2);
     EXPECT_EQ(g_proc_calls.segment[1].h, 4);
-    EXPECT_EQ(g_proc_calls.bout, (std::vector<int>{7, 1, 10, 6, 2}));
+    EXPECT_EQ(g_proc_calls.bout, (std::vector<int>{1, 10, 6, 2}));
+    EXPECT_EQ(g_proc_calls.head_type, a);
+    EXPECT_EQ(g_proc_calls.arc, arc);
     EXPECT_EQ(segment[0].h, 2);
     g_proc_calls.bout.clear();
-    CfDessineBout2(a, segment, 7, 1, 10, 6, 2); /* no end-head procedure: nothing */
+    CfDessineBout2(a, segment, arc, 1, 10, 6, 2); /* no end-head procedure: nothing */
     EXPECT_TRUE(g_proc_calls.bout.empty());
     Point size;
     CfGetTaille(&size, a);

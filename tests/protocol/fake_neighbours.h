@@ -5,6 +5,7 @@
 #ifndef LORVO_TESTS_PROTOCOL_FAKE_NEIGHBOURS_H
 #define LORVO_TESTS_PROTOCOL_FAKE_NEIGHBOURS_H
 
+#include "editor/model/feuille.h"
 #include "editor/protocol/definition.h"
 #include "editor/protocol/mcontext.h"
 
@@ -14,16 +15,21 @@
 #include <string>
 #include <vector>
 
-/* A view, a sheet and a document as the fakes know them. */
-struct Feuille {
-    Fichier *fichier;
-    Formalism *formalism;
-};
+/* A view as the fakes know it. */
 struct Fenetre {
     Feuille *feuille;
 };
 
 namespace lorvo_test {
+
+/* A sheet of the document and formalism given, nothing else set. */
+inline Feuille sheet_of(Fichier *fichier, Formalism *formalism)
+{
+    Feuille f{};
+    f.fichier = fichier;
+    f.formalism = formalism;
+    return f;
+}
 
 struct ProtocolFakes {
     /* Handler calls, as "CcAS 1:a 2:bc" (counted strings with their length,

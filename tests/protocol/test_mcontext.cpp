@@ -120,7 +120,7 @@ TEST_F(VekoContext, FromADocumentOnlyTheDocumentIsSet)
 
 TEST_F(VekoContext, FromAViewItsSheetDocumentAndFormalism)
 {
-    Feuille sheet{fake<Fichier>(8), fake<Formalism>(9)};
+    Feuille sheet = sheet_of(fake<Fichier>(8), fake<Formalism>(9));
     Fenetre view{&sheet};
     MContext c;
     std::memset(&c, 0xA5, sizeof c);
@@ -132,7 +132,7 @@ TEST_F(VekoContext, FromAViewItsSheetDocumentAndFormalism)
     EXPECT_EQ(c.file, nullptr);
     EXPECT_EQ(c.refcon, nullptr);
 
-    Feuille bare{fake<Fichier>(8), nullptr};
+    Feuille bare = sheet_of(fake<Fichier>(8), nullptr);
     Fenetre view2{&bare};
     McInitMContextFull(&c, &view2);
     EXPECT_EQ(c.formalism, nullptr);

@@ -192,7 +192,7 @@ TEST_F(VekoChain, AnExternalFileRefusesEveryLine)
 
 TEST_F(VekoChain, WithoutAContextTheDestinationViewGivesOne)
 {
-    Feuille sheet{reinterpret_cast<Fichier *>(0x7F0000001000), reinterpret_cast<Formalism *>(0x7F0000002000)};
+    Feuille sheet = sheet_of(reinterpret_cast<Fichier *>(0x7F0000001000), reinterpret_cast<Formalism *>(0x7F0000002000));
     Fenetre view{&sheet};
     g_protocol.destination = &view;
     EXPECT_EQ(receive("FS()"), 0);

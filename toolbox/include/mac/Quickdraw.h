@@ -42,7 +42,13 @@ struct Cursor;
 typedef Cursor *CursPtr;
 typedef CursPtr *CursHandle;
 
-struct PenState;
+/* The pen of the current port: location, size, mode and pattern. */
+struct PenState {
+    Point pnLoc;
+    Point pnSize;
+    SInt16 pnMode;
+    Pattern pnPat;
+};
 /* The metrics of the port's font, as GetFontInfo answers them; a line of
  * text takes ascent + descent + leading pixels. */
 struct FontInfo {

@@ -1,0 +1,708 @@
+/* Sheets: creation and release, the one road of objects in and out, walks
+ * by class, identifiers and the selection. */
+#include "editor/model/feuille.h"
+
+#include "editor/model/arc.h"
+#include "editor/model/attribut.h"
+#include "editor/model/console.h"
+#include "editor/model/esthetic.h"
+#include "editor/model/fenetre.h"
+#include "editor/model/fichier.h"
+#include "editor/model/noeud.h"
+#include "editor/model/objet.h"
+#include "editor/model/objette.h"
+#include "editor/model/pstring.h"
+#include "editor/model/voisins.h"
+#include "editor/shell/drawing.h"
+#include "editor/shell/routing.h"
+
+#include <mac/Quickdraw.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+Feuille *g_courante = nullptr;
+
+constexpr UInt32 kSansIdent = 99999;
+
+UInt32 classeDe(Objet objet)
+{
+    TypeObjet *type = ObIsLive(objet) ? reinterpret_cast<ObjetHeader *>(*objet)->type : nullptr;
+    return type ? type->classe : 0;
+}
+
+/* The class list of an object; null for a class the sheet keeps no list of
+ * (with the message for classes 0 and 3). */
+Liste *listeDe(Feuille *f, Objet objet)
+{
+    switch (classeDe(objet)) {
+    case kCfBoite:
+        return f->boites;
+    case kCfNoeud:
+        return f->noeuds;
+    case kCfPort:
+        return f->ports;
+    case kCfArc:
+        return f->arcs;
+    case kCfPI:
+        return f->pis;
+    case kCfTexte:
+        return f->textes;
+    case 0:
+    case 3:
+        TxPutErrorMessage("Fe PasseObjet incorrect class");
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+Fenetre *premiereVue(Feuille *f)
+{
+    return f->vues ? static_cast<Fenetre *>(ListePremier(f->vues)) : nullptr;
+}
+
+std::vector<Objet> elements(Liste *l)
+{
+    std::vector<Objet> v;
+    if (!l)
+        return v;
+    ParcoursListe(
+        l,
+        [](void *d, std::intptr_t out, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+           std::intptr_t, std::intptr_t) -> std::intptr_t {
+            reinterpret_cast<std::vector<Objet> *>(out)->push_back(static_cast<Objet>(d));
+            return 0;
+        },
+        reinterpret_cast<std::intptr_t>(&v));
+    return v;
+}
+
+/* Takes the object out of the list and deletes it. */
+void supprimer(Liste *l, Objet objet)
+{
+    EnleveElementSiExiste(l, objet);
+    if (!ObIsLive(objet))
+        return;
+    /* The sheet goes: whatever routing was doing with it is over. */
+    ObResetRout(objet);
+    ObSupprime(objet);
+}
+
+/* The message line after a selection operation: the external name of a
+ * single selected object, else nothing. */
+void messageSelection(Feuille *f)
+{
+    Str255 texte;
+    texte[0] = 0;
+    if (FeUnSeulSelect(f)) {
+        Objet seul = static_cast<Objet>(ListePremier(f->selection));
+        if (classeDe(seul) == kCfTexte) {
+            AtGetNomExterneAttribut(texte, ObTEGetAttribT(seul));
+        } else {
+            ObGetNomExterneType(texte, seul);
+            if (classeDe(seul) == kCfArc) {
+                /* Its bend points are walked, and drawn, first. */
+                ArParcoursPI(
+                    seul,
+                    [](void *pi, std::intptr_t pis, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                       std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t {
+                        Liste *l = reinterpret_cast<Liste *>(pis);
+                        if (EnleveElementSiExiste(l, pi))
+                            AjoutListe(l, pi);
+                        return 0;
+                    },
+                    reinterpret_cast<std::intptr_t>(f->pis));
+            }
+        }
+    }
+    if (Fenetre *vue = premiereVue(f))
+        FnPutMessage(vue, texte);
+}
+
+std::intptr_t parcourir(Liste *l, ListeProc proc, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3,
+                        std::intptr_t a4, bool inverse = false)
+{
+    if (!l)
+        return 0;
+    return inverse ? ParcoursInverse(l, proc, a1, a2, a3, a4) : ParcoursListe(l, proc, a1, a2, a3, a4);
+}
+
+/* The port's box is a box of this sheet when it lies on one. */
+std::intptr_t siInterne(void *port, std::intptr_t proc, std::intptr_t a, std::intptr_t, std::intptr_t,
+                        std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    if (NoGetBoite(static_cast<Objet>(port)))
+        return 0;
+    return reinterpret_cast<ListeProc>(proc)(port, a, 0, 0, 0, 0, 0, 0, 0);
+}
+
+} // namespace
+
+/* ---- Creation and release -------------------------------------------------- */
+
+Feuille *FeCreerRacine(Fichier *fichier, StringPtr titre, ConstStr255Param nom, Formalism *formalism, Objet pere,
+                       SInt16 echelle, const Rect *interface, Point *position, SInt16 *pas1, SInt16 *pas2,
+                       UInt16 noPage)
+{
+    if (!formalism) {
+        TxPutErrorMessage("FeCreerRacine:pFormalism==NULL");
+        return nullptr;
+    }
+    Feuille *f = static_cast<Feuille *>(FmCalloc(1, sizeof(Feuille)));
+    if (!f) {
+        TxPutErrorMessage("FeCreerRacine:MyCALLOC==NULL");
+        return nullptr;
+    }
+    f->vues = CreerListe();
+    if (titre) {
+        StrPCCat(titre, ".");
+        if (nom)
+            StrPCat(titre, nom);
+    }
+    f->fichier = fichier;
+    f->pere = pere;
+    if (nom)
+        StrPCpy(f->nom, nom);
+    f->boites = LiNew(1, kListeCleHandle, indexIdentObjet);
+    f->noeuds = LiNew(1, kListeCleHandle, indexIdentObjet);
+    f->ports = LiNew(1, kListeCleHandle, indexIdentObjet);
+    f->arcs = LiNew(1, kListeCleHandle, indexIdentObjet);
+    f->pis = CreerListe();
+    f->textes = CreerListe();
+    f->selection = CreerListe();
+    f->compteurVues = 1;
+    f->formalism = formalism;
+    f->vuesNommees = CreerListe();
+    f->noPage = noPage;
+    f->type = 0;
+    f->dernierIdent = 1;
+
+    SInt16 p1 = pas1 ? *pas1 : 0, p2 = pas2 ? *pas2 : 0;
+    UInt8 drapeau = 0;
+    f->grille = p2 < 0 ? 0 : 1;
+    if (p2 < 0)
+        p2 = static_cast<SInt16>(-p2);
+    if (p1 < 0) {
+        p1 = static_cast<SInt16>(-p1);
+        drapeau = 1;
+    }
+    f->pas1 = p1;
+    f->pas2 = p2;
+    if (pas1)
+        *pas1 = p1;
+    if (pas2)
+        *pas2 = p2;
+
+    if (interface) {
+        f->rectInterface = *interface;
+        f->rectInterface.top = 0;
+        f->rectInterface.left = 0;
+    } else {
+        f->rectInterface = {0, 0, 200, 200};
+    }
+    Rect zoom = {0, 200, 4, 204};
+    if (pere)
+        ObGetRect(&zoom, pere);
+    Fenetre *vue = FnCreerFenetre(f, titre, 1, drapeau, echelle, interface, position, &zoom);
+    if (vue) {
+        AjoutFinListe(f->vues, vue);
+        f->derniereVue = vue;
+    }
+    return f;
+}
+
+void FeFree(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe Free:pFeuille==NULL");
+        return;
+    }
+    for (Objet vue : elements(f->vues))
+        FnClose(reinterpret_cast<Fenetre *>(vue));
+    if (g_courante == f)
+        g_courante = nullptr;
+    ViderListe(f->vues);
+    DetruireListe(f->vues);
+    ViderListe(f->selection);
+    DetruireListe(f->selection);
+
+    /* A sub-page's objects go with it too: nothing may be left pointing at
+     * the freed sheet. Its box forgets it first. */
+    if (ObIsLive(f->pere)) {
+        Liste *portsBoite = NoGetListPort(f->pere);
+        for (Objet port : elements(f->ports))
+            if (portsBoite)
+                EnleveElementSiExiste(portsBoite, port);
+        if (NoGetFeuille(f->pere) == f)
+            NoSetFeuille(f->pere, nullptr);
+    }
+    for (Objet label : elements(f->textes))
+        if (classeDe(ObTEGetObjet(label)) == kCfArc)
+            supprimer(f->textes, label);
+    for (Objet pi : elements(f->pis))
+        supprimer(f->pis, pi);
+    /* Arcs that other arcs end on go after those. */
+    for (bool reste = true; reste;) {
+        reste = false;
+        bool fait = false;
+        for (Objet arc : elements(f->arcs)) {
+            if (NbElementListe(ObGetListePtc(arc)) == 0) {
+                supprimer(f->arcs, arc);
+                fait = true;
+            } else {
+                reste = true;
+            }
+        }
+        if (reste && !fait)
+            supprimer(f->arcs, static_cast<Objet>(ListePremier(f->arcs)));
+    }
+    for (Liste *l : {f->textes, f->boites, f->noeuds, f->ports, f->arcs, f->pis})
+        for (Objet objet : elements(l))
+            supprimer(l, objet);
+
+    for (Liste *l : {f->boites, f->noeuds, f->ports, f->arcs, f->pis, f->textes})
+        DetruireListe(l);
+    ViderListe(f->vuesNommees);
+    DetruireListe(f->vuesNommees);
+    if (!f->pere)
+        MFDeleteFormalism(f->formalism);
+    std::memset(f, 0, sizeof *f);
+    std::free(f);
+}
+
+void FeInit()
+{
+    g_courante = nullptr;
+}
+
+Feuille *FeGetFeuilleCourante()
+{
+    return g_courante;
+}
+
+void FeSetFeuilleCourante(Feuille *feuille)
+{
+    g_courante = feuille;
+}
+
+/* ---- Object traffic -------------------------------------------------------- */
+
+void FePasseObjet(Objet objet, Feuille *f, SInt16 mode)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe PasseObjet:pFeuille==NULL");
+        return;
+    }
+    if (mode == kFeInsere) {
+        ObSetFeuilleIn(objet, f);
+        /* An object the sheet keeps no list of stays out of the selection
+         * too: nothing would ever take it out again. */
+        if (Liste *l = listeDe(f, objet)) {
+            AjoutListe(l, objet);
+            if (ObGetSel(objet)) {
+                if (classeDe(objet) == kCfArc)
+                    AjoutFinListe(f->selection, objet);
+                else
+                    AjoutListe(f->selection, objet);
+            }
+        }
+    } else if (mode == kFeEnleve) {
+        RtEnleveRoutage(objet);
+        DiEnleveEquilibre(objet);
+        CtEnleveContraintes(objet);
+        VuEnleveVue(f->vuesNommees, objet);
+        ReEnleveResultat(f->fichier, objet);
+        if (Liste *l = listeDe(f, objet))
+            EnleveElementSiExiste(l, objet);
+        EnleveElementSiExiste(f->selection, objet);
+        ObSetFeuilleIn(objet, nullptr);
+    }
+    if (FiGetLock(f->fichier))
+        return;
+    for (Objet vue : elements(f->vues))
+        FnMAJ(reinterpret_cast<Fenetre *>(vue), objet, mode);
+}
+
+/* ---- Walks ----------------------------------------------------------------- */
+
+std::intptr_t FeParcoursNoeud(ListeProc proc, Feuille *f, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3,
+                              std::intptr_t a4)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe ParcoursNoeud:pFeuille==NULL");
+        return 0;
+    }
+    if (std::intptr_t r = parcourir(f->boites, proc, a1, a2, a3, a4))
+        return r;
+    return parcourir(f->noeuds, proc, a1, a2, a3, a4);
+}
+
+std::intptr_t FeParcoursBoite(ListeProc proc, Feuille *f, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3,
+                              std::intptr_t a4)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe ParcoursBoite:pFeuille==NULL");
+        return 0;
+    }
+    return parcourir(f->boites, proc, a1, a2, a3, a4);
+}
+
+std::intptr_t FeParcoursPortsInternes(ListeProc proc, Feuille *f, std::intptr_t a)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe ParcoursPortsInternes:pFeuille==NULL");
+        return 0;
+    }
+    return parcourir(f->ports, siInterne, reinterpret_cast<std::intptr_t>(proc), a, 0, 0);
+}
+
+std::intptr_t FeParcoursNonArc(ListeProc proc, Feuille *f, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3,
+                               std::intptr_t a4)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe ParcoursNonArc:pFeuille==NULL");
+        return 0;
+    }
+    for (Liste *l : {f->boites, f->noeuds, f->ports, f->pis, f->textes})
+        if (std::intptr_t r = parcourir(l, proc, a1, a2, a3, a4))
+            return r;
+    return 0;
+}
+
+std::intptr_t FeParcoursArc(ListeProc proc, Feuille *f, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3,
+                            std::intptr_t a4)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe ParcoursArc:pFeuille==NULL");
+        return 0;
+    }
+    return parcourir(f->arcs, proc, a1, a2, a3, a4);
+}
+
+std::intptr_t FeParcoursSelect(Feuille *f, ListeProc proc, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3,
+                               std::intptr_t a4)
+{
+    if (!f) {
+        TxPutErrorMessage("FeParcoursSelect:pFeuille==NULL");
+        return 0;
+    }
+    return parcourir(f->selection, proc, a1, a2, a3, a4);
+}
+
+namespace {
+
+std::intptr_t scanner(Feuille *f, UInt16 masque, ListeProc proc, std::intptr_t a1, std::intptr_t a2,
+                      std::intptr_t a3, std::intptr_t a4, bool inverse)
+{
+    struct Classe {
+        UInt16 bit;
+        Liste *liste;
+    } ordre[] = {{kFeMasqueBoites, f->boites}, {kFeMasqueNoeuds, f->noeuds}, {kFeMasquePorts, f->ports},
+                 {kFeMasqueArcs, f->arcs},     {kFeMasquePIs, f->pis},       {kFeMasqueTextes, f->textes}};
+    constexpr int n = sizeof ordre / sizeof ordre[0];
+    for (int i = 0; i < n; i++) {
+        const Classe &c = ordre[inverse ? n - 1 - i : i];
+        if (masque & c.bit)
+            if (std::intptr_t r = parcourir(c.liste, proc, a1, a2, a3, a4, inverse))
+                return r;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::intptr_t FeScanObjects(Feuille *f, UInt16 masque, ListeProc proc, std::intptr_t a1, std::intptr_t a2,
+                            std::intptr_t a3, std::intptr_t a4)
+{
+    return f ? scanner(f, masque, proc, a1, a2, a3, a4, false) : 0;
+}
+
+std::intptr_t FeReverseScanObjects(Feuille *f, UInt16 masque, ListeProc proc, std::intptr_t a1, std::intptr_t a2,
+                                   std::intptr_t a3, std::intptr_t a4)
+{
+    return f ? scanner(f, masque, proc, a1, a2, a3, a4, true) : 0;
+}
+
+/* ---- Look-ups and identifiers ---------------------------------------------- */
+
+Objet FeGetObjet(Feuille *f, UInt32 ident)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe GetObjet:pFeuille==NULL");
+        return nullptr;
+    }
+    for (Liste *l : {f->noeuds, f->arcs, f->ports, f->boites})
+        if (void *o = FindInListHashHandleULong(l, ident, indexIdentObjet))
+            return static_cast<Objet>(o);
+    return nullptr;
+}
+
+Objet FeGetObjetEnonce(Feuille *f)
+{
+    if (!f)
+        return nullptr;
+    for (Liste *l : {f->boites, f->noeuds})
+        for (Objet o : elements(l))
+            if (ObEnonce(o))
+                return o;
+    return nullptr;
+}
+
+UInt32 FeGetNextIdent(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("FeGetNextIdent:pFeuille==NULL");
+        return kSansIdent;
+    }
+    /* 99999 says "no identifier": no object may have it. */
+    if (++f->dernierIdent == kSansIdent)
+        ++f->dernierIdent;
+    return f->dernierIdent;
+}
+
+void FeActualiseIdent(Feuille *f, UInt32 ident)
+{
+    if (!f) {
+        TxPutErrorMessage("GetActualiseIdent:pFeuille==NULL");
+        return;
+    }
+    if (ident > f->dernierIdent && ident != kSansIdent)
+        f->dernierIdent = ident;
+}
+
+/* ---- Selection ------------------------------------------------------------- */
+
+SInt16 FeInverseSelection(Objet objet, Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe InverseSelection:pFeuille==NULL");
+        return 1;
+    }
+    if (!ObIsLive(objet))
+        return 0;
+    if (ObGetSel(objet))
+        EnleveElementSiExiste(f->selection, objet);
+    else
+        AjoutListe(f->selection, objet);
+    messageSelection(f);
+    if (Fenetre *vue = premiereVue(f))
+        FnObInverseSel(vue, objet);
+    else
+        ObSetSel(objet, ObGetSel(objet) ? 0 : 1);
+    return 0;
+}
+
+void FeViderSelection(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe ViderSelection:pFeuille==NULL");
+        return;
+    }
+    if (NbElementListe(f->selection) == 0)
+        return;
+    if (!g_OffScreenAvailable) {
+        for (Objet o : elements(f->selection))
+            FeInverseSelection(o, f);
+        return;
+    }
+    Fenetre *vue = premiereVue(f);
+    if (!vue) {
+        TxPutErrorMessage("Fe ViderSelection:pFenetre==NULL");
+        return;
+    }
+    char texte[64];
+    std::snprintf(texte, sizeof texte, "Unselect All (%d)\xC9", static_cast<int>(NbElementListe(f->selection)));
+    Str255 message;
+    StrPCCpy(message, texte);
+    FnPutMessage(vue, message);
+    Rect somme = {0, 0, 0, 0};
+    bool premier = true;
+    for (Objet o : elements(f->selection)) {
+        Rect r;
+        ObGetRectSelected(&r, o);
+        if (premier)
+            somme = r;
+        else
+            UnionRect(&somme, &r, &somme);
+        premier = false;
+        EnleveElementSiExiste(f->selection, o);
+        ObSetSel(o, 0);
+    }
+    FnDrawObjectsInLogicalRect(vue, &somme);
+    messageSelection(f);
+}
+
+SInt16 FeUnSeulSelect(Feuille *f)
+{
+    return f && NbElementListe(f->selection) == 1 ? 1 : 0;
+}
+
+SInt16 FePasDeSelection(Feuille *f)
+{
+    return !f || NbElementListe(f->selection) == 0 ? 1 : 0;
+}
+
+/* ---- Accessors ------------------------------------------------------------- */
+
+Liste *FeGetListeFn(Feuille *f)
+{
+    return f ? f->vues : nullptr;
+}
+
+Fenetre *FeGetLastSelectedFenetre(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("FeGetLastSelectedFenetre:pFeuille==NULL");
+        return nullptr;
+    }
+    return f->derniereVue;
+}
+
+Fenetre *FeGetFnVisible(Feuille *f)
+{
+    if (!f)
+        return nullptr;
+    for (Objet vue : elements(f->vues))
+        if (FnGetVisible(reinterpret_cast<Fenetre *>(vue)))
+            return reinterpret_cast<Fenetre *>(vue);
+    return nullptr;
+}
+
+SInt16 FeFront(Feuille *f)
+{
+    if (!f)
+        return 0;
+    for (Objet vue : elements(f->vues))
+        if (FnFront(reinterpret_cast<Fenetre *>(vue)))
+            return 1;
+    return 0;
+}
+
+Fichier *FeGetFichier(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("FeGetFichier:pFeuille==NULL");
+        return nullptr;
+    }
+    return f->fichier;
+}
+
+void FeSetFichier(Feuille *f, Fichier *fichier)
+{
+    if (f)
+        f->fichier = fichier;
+}
+
+SInt16 FeGetLock(Feuille *f)
+{
+    return FiGetLock(FeGetFichier(f));
+}
+
+Formalism *FeGetFormalism(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe GetFormalism:pFeuille==NULL");
+        return nullptr;
+    }
+    return f->formalism;
+}
+
+Liste *FeGetListeTypeObjet(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("FeGetListeTypeObjet:pFeuille==NULL");
+        return nullptr;
+    }
+    return MFGetListeTypeObjet(f->formalism);
+}
+
+Objet FeGetObjetPere(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("FeGetObjetPere:pFeuille==NULL");
+        return nullptr;
+    }
+    return f->pere;
+}
+
+UInt16 FeGetNoPage(Feuille *f)
+{
+    return f ? f->noPage : 0;
+}
+
+void FeSetType(Feuille *f, UInt16 type)
+{
+    if (!f) {
+        TxPutErrorMessage("FeSetType:pFeuille==NULL");
+        return;
+    }
+    f->type = type;
+}
+
+SInt16 FeIsHierarchical(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("FeIsHierarchical:pFeuille==NULL");
+        return 0;
+    }
+    return (f->type & 2) ? 1 : 0;
+}
+
+void FeGetRectInterface(Rect *rect, Feuille *f)
+{
+    if (!rect)
+        return;
+    *rect = {0, 0, 0, 0};
+    if (!f) {
+        TxPutErrorMessage("FeGetRectInterface:pFeuille==NULL");
+        return;
+    }
+    *rect = f->rectInterface;
+}
+
+void FeGetGridValues(SInt16 *pas1, SInt16 *pas2, Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("FeGetGridValues:pFeuille==NULL");
+        return;
+    }
+    if (pas1)
+        *pas1 = f->pas1;
+    if (pas2)
+        *pas2 = f->pas2;
+}
+
+SInt16 FeGetGrid(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("FeGetGrid:pFeuille==NULL");
+        return 0;
+    }
+    return f->grille;
+}
+
+void FeGridOnOff(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("FeGridOnOff:pFeuille==NULL");
+        return;
+    }
+    f->grille = f->grille ? 0 : 1;
+}
+
+void FeGetName(StringPtr nom, Feuille *f)
+{
+    if (!nom)
+        return;
+    nom[0] = 0;
+    if (!f) {
+        TxPutErrorMessage("FeGetName:pFeuille==NULL");
+        return;
+    }
+    StrPCpy(nom, f->nom);
+}

@@ -1,0 +1,12 @@
+/* Documents: what the sheets ask of the document they belong to. */
+#ifndef LORVO_EDITOR_MODEL_FICHIER_H
+#define LORVO_EDITOR_MODEL_FICHIER_H
+
+#include <mac/MacTypes.h>
+
+struct Fichier;
+
+/* Non-zero while the document is being read: its views are not told. */
+SInt16 FiGetLock(Fichier *fichier);
+
+#endif

@@ -1,0 +1,100 @@
+/* Bend points: creation, rounding and release. */
+#include "editor/model/objetpi.h"
+
+#include "editor/model/arc.h"
+#include "editor/model/console.h"
+#include "editor/model/esthetic.h"
+#include "editor/model/feuille.h"
+#include "editor/shell/routing.h"
+#include "editor/shell/sq.h"
+
+#include <mac/Memory.h>
+
+namespace {
+
+ObjetPI *pi(Objet objet)
+{
+    return reinterpret_cast<ObjetPI *>(*objet);
+}
+
+bool verifie(Objet objet, const char *prefixe)
+{
+    return ObVerifie(objet, kObTagPI, prefixe);
+}
+
+} // namespace
+
+Objet CreerObjetPI(TypeObjet *type, Point pos, UInt8 flag, SInt16 arrondi)
+{
+    Objet objet = NewHandleClear(sizeof(ObjetPI));
+    if (!objet) {
+        TxPutErrorMessage("PI:NewHandle==NULL");
+        return nullptr;
+    }
+    if (!SqIsEmergencyMemory()) {
+        DisposeHandle(objet);
+        SqIsMemoryAvailable();
+        return nullptr;
+    }
+    NoCompleteNCTE(objet, type, kObSansIdent, pos);
+    ObjetPI *p = pi(objet);
+    p->c.h.tag = kObTagPI;
+    p->flag = flag;
+    p->arrondi = arrondi;
+    return objet;
+}
+
+void PIAjoutePI(Feuille *feuille, Objet arc, SInt16 h, SInt16 v, UInt8 flag, SInt16 arrondi)
+{
+    TypeObjet *type = CfGetTypeObjetPI(FeGetListeTypeObjet(feuille));
+    if (!type)
+        return;
+    Objet pi = CreerObjetPI(type, Point{v, h}, flag, arrondi);
+    if (!pi)
+        return;
+    /* Not inserted: the bend point is nowhere, so it goes. */
+    if (!ArInserePI(feuille, pi, arc, ArGetPtcArrivee(arc), flag)) {
+        ObDetruirePI(pi);
+        return;
+    }
+    ObSetSel(pi, 0);
+    FePasseObjet(pi, feuille, kFeInsere);
+    if (!FeGetLock(feuille))
+        Rt1Routage(arc);
+}
+
+SInt16 ObPIGetArrondi(Objet objet)
+{
+    if (!verifie(objet, "ObPIGetArrondi"))
+        return 0;
+    SInt16 arrondi = pi(objet)->arrondi;
+    return arrondi < 0 ? CfGetCourbure(pi(objet)->c.h.type) : arrondi;
+}
+
+SInt16 ObPIGetRealArrondi(Objet objet)
+{
+    return verifie(objet, "ObPIGetRealArrondi") ? pi(objet)->arrondi : 0;
+}
+
+Objet ObPIGetArc(Objet objet)
+{
+    if (!verifie(objet, "ObPIGetArc"))
+        return nullptr;
+    Handle ptc = static_cast<Handle>(ListePremier(pi(objet)->c.h.ptcs));
+    return ptc ? ArGetArc(ptc) : nullptr;
+}
+
+void ObDetruirePI(Objet objet)
+{
+    if (!verifie(objet, "ObDetruirePI"))
+        return;
+    if (NbElementListe(pi(objet)->c.h.ptcs) > 0)
+        AfficheC("ObDetruirePI: il reste encore des Ptc");
+    /* The tag is cleared with the release, so that the handle fails every
+     * test afterwards. */
+    ObRelease(objet);
+}
+
+void PIInit()
+{
+}

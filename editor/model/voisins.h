@@ -1,0 +1,22 @@
+/* What the sheets and the deletion ask of the modules that follow an
+ * object elsewhere: alignment constraints, named views, balancing, the
+ * document's results and the platform session. Each takes the object out
+ * of its own records before the object leaves its sheet. */
+#ifndef LORVO_EDITOR_MODEL_VOISINS_H
+#define LORVO_EDITOR_MODEL_VOISINS_H
+
+#include <mac/MacTypes.h>
+
+typedef Handle Objet;
+struct Fichier;
+struct Liste;
+
+void CtEnleveContraintes(Objet objet);
+void VuEnleveVue(Liste *vues, Objet objet);
+void DiEnleveEquilibre(Objet objet);
+void ReEnleveResultat(Fichier *fichier, Objet objet);
+/* Reports the deletion of an object to the platform in an interactive
+ * result session. */
+void ItDelete(Objet objet);
+
+#endif

@@ -1,0 +1,14 @@
+/* The information and change-size windows of the shell: what the deletion
+ * asks of them. */
+#ifndef LORVO_EDITOR_SHELL_INFOWIN_H
+#define LORVO_EDITOR_SHELL_INFOWIN_H
+
+#include <mac/MacTypes.h>
+
+typedef Handle Objet;
+
+/* Close the windows that show an object being deleted. */
+void IfDeleteObject(Objet objet);
+void CsDeleteObject(Objet objet);
+
+#endif
