@@ -21,8 +21,3 @@ OSErr lg_darudivo_open_in_memory_file(ConstStr255Param, const UInt8 *, SInt32, B
 {
     lg_error("%s is not built yet", "lg_darudivo_open_in_memory_file");
 }
-
-OSErr lg_darudivo_native_to_fsspec(const char *, FSSpec *)
-{
-    lg_error("%s is not built yet", "lg_darudivo_native_to_fsspec");
-}

@@ -11,6 +11,7 @@
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/memory.h"
 #include "toolbox/core/resource_map.h"
+#include "toolbox/files/fs_records.h"
 #include "toolbox/ui/menu.h"
 
 #include <algorithm>
@@ -470,7 +471,7 @@ OSErr load(const RefLoc &l)
     const SignedByte state = HGetState(h);
     HLock(h);
     SInt32 count = size;
-    OSErr err = size > 0 ? FSRead(refnum_of(*l.side), &count, *h) : noErr;
+    OSErr err = size > 0 ? FSRead(refnum_of(*l.side), &count, *h) : OSErr{noErr};
     if (err == noErr && count != size)
         err = ioErr;
     HSetState(h, state);
@@ -906,7 +907,7 @@ void close_map(MapSide *s)
     const bool file = has_file(*s);
     remove_side(s);
     DisposeHandle(map);
-    ResErr = file ? FSClose(refNum) : noErr;
+    ResErr = file ? FSClose(refNum) : OSErr{noErr};
 }
 
 /* ---- The DisposeHandle hook ------------------------------------------------- */
@@ -1021,7 +1022,7 @@ SInt16 unique_id(ResType type, bool one)
         if (!id_used(type, static_cast<SInt16>(id), one))
             found = static_cast<SInt16>(id);
     ResLoad = saved;
-    ResErr = found ? noErr : addResFailed;
+    ResErr = found ? OSErr{noErr} : OSErr{addResFailed};
     return found;
 }
 
@@ -2220,7 +2221,7 @@ void lg_resource_readpartialresource(Handle theResource, SInt32 offset, void *bu
         ResErr = inputOutOfBounds;
         return;
     }
-    ResErr = *theResource ? resourceInMemory : noErr;
+    ResErr = *theResource ? OSErr{resourceInMemory} : OSErr{noErr};
 }
 
 /* ---- Extensions ---------------------------------------------------------------------- */

@@ -188,10 +188,6 @@ Boolean lg_resource_memres_get_memfile(OSType kind, SInt16 index, StringPtr name
 OSErr lg_darudivo_open_in_memory_file(ConstStr255Param name, const UInt8 *data, SInt32 length, Boolean readMap,
                                       SInt16 *refNum);
 
-/* The File Manager's FSSpec of a Unix path on a mounted volume; non-zero
- * when the path lies on no volume. */
-OSErr lg_darudivo_native_to_fsspec(const char *path, FSSpec *spec);
-
 /* ---- Compressed resources --------------------------------------------- */
 
 /* What the compressed-resource reader needs of a reference entry. */
