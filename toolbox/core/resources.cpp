@@ -1310,8 +1310,13 @@ SInt16 lg_resource_initresources()
         if (sys == -1)
             lg_error("InitResources: Could not open System resource file:error code %d", ResErr);
     }
-    SysMap = sys;
-    MapSide *s = find_in_chain(sys);
+    return lg_resource_init_chain(sys);
+}
+
+SInt16 lg_resource_init_chain(SInt16 sysRefNum)
+{
+    SysMap = sysRefNum;
+    MapSide *s = find_in_chain(sysRefNum);
     if (!s)
         lg_error("InitResources: Could not open System resource file:error code %d", ResErr);
     SysMapHndl = s->map;
@@ -1327,6 +1332,29 @@ SInt16 lg_resource_initresources()
     make_current(s);
     ResErr = noErr;
     return SysMap;
+}
+
+void lg_resource_close_all()
+{
+    while (TopMapHndl) {
+        MapSide *top = side_of(TopMapHndl);
+        if (!top)
+            break;
+        close_map(top);
+    }
+    for (Handle special : {lg_resource_font_cache_map, ROMMapHndl})
+        if (MapSide *s = side_of(special))
+            close_map(s);
+    ROMMapHndl = nullptr;
+    SysMapHndl = nullptr;
+    TopMapHndl = nullptr;
+    lg_resource_font_cache_map = nullptr;
+    lg_resource_current_map = nullptr;
+    CurMap = 0;
+    SysMap = 0;
+    code_types.clear();
+    descriptors.clear();
+    cache_clear(nullptr);
 }
 
 void lg_resource_rsrczoneinit() {}
