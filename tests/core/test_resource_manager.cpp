@@ -496,3 +496,72 @@ TEST_F(ResManager, GetIndStringReadsTheSystemStringLists)
 
 } // namespace
 } // namespace lorvo_test
+
+namespace lorvo_test {
+namespace {
+
+/* Every damaged fork of the corpus opened and walked through the Resource
+ * Manager: a result code, nothing read out of bounds, the program alive. */
+TEST_F(ResManager, TheCorpusOfDamagedForksLeavesTheProgramAlive)
+{
+    const std::string corpus = std::string(LORVO_SOURCE_DIR) + "/tests/core/corpus/resource_map";
+    const std::string out = run_command("ls " + corpus);
+    std::vector<std::string> names;
+    std::string name;
+    for (char c : out) {
+        if (c == '\n') {
+            names.push_back(name);
+            name.clear();
+        } else {
+            name += c;
+        }
+    }
+    ASSERT_GE(names.size(), 10u);
+    int opened = 0;
+    for (const std::string &n : names) {
+        SCOPED_TRACE(n);
+        const std::string bytes = read_file(corpus + "/" + n);
+        const SInt16 ref = open_fork(n, std::vector<UInt8>(bytes.begin(), bytes.end()), fsRdPerm);
+        if (ref == -1) {
+            /* A short header is a failed read; anything else fails the checks. */
+            EXPECT_EQ(ResError(), n == "truncated_header" ? OSErr{eofErr} : OSErr{mapReadErr});
+            continue;
+        }
+        ++opened;
+        const SInt16 types = Count1Types();
+        for (SInt16 t = 1; t <= types; ++t) {
+            ResType type = 0;
+            Get1IndType(&type, t);
+            for (SInt16 i = 1; i <= Count1Resources(type); ++i) {
+                Handle h = Get1IndResource(type, i);
+                if (!h) {
+                    EXPECT_NE(ResError(), noErr);
+                }
+            }
+        }
+        CloseResFile(ref);
+    }
+    EXPECT_GE(opened, 3);
+    EXPECT_NE(GetResource(four_cc("vers"), 1), nullptr);
+}
+
+TEST_F(ResManager, CompressedResourcesWithoutTheirDecompressorAnswerAnError)
+{
+    const std::string corpus = std::string(LORVO_SOURCE_DIR) + "/tests/core/corpus/resource_map/";
+    struct Case {
+        const char *file;
+        OSErr want;
+    } const cases[] = {{"compressed_short_header", mapReadErr}, {"compressed_no_dcmp", resNotFound}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string bytes = read_file(corpus + c.file);
+        const SInt16 ref = open_fork(c.file, std::vector<UInt8>(bytes.begin(), bytes.end()), fsRdPerm);
+        ASSERT_GT(ref, 0);
+        EXPECT_EQ(Get1Resource(four_cc("DATA"), 1), nullptr);
+        EXPECT_EQ(ResError(), c.want);
+        CloseResFile(ref);
+    }
+}
+
+} // namespace
+} // namespace lorvo_test
