@@ -112,23 +112,6 @@ void lg_util_cursor_free()
 {
 }
 
-Boolean lg_resource_memres_get_memfile(OSType kind, SInt16 index, StringPtr name, const UInt8 **address,
-                                        SInt32 *length)
-{
-    auto &f = fake_events();
-    if (kind != kLgMemfileApplication || index != 1 || !f.has_application)
-        return false;
-    if (name) {
-        name[0] = static_cast<UInt8>(f.application_name.size());
-        std::memcpy(name + 1, f.application_name.data(), f.application_name.size());
-    }
-    if (address)
-        *address = f.application_image.data();
-    if (length)
-        *length = static_cast<SInt32>(f.application_image.size());
-    return true;
-}
-
 OSErr lg_darudivo_open_in_memory_file(ConstStr255Param, const UInt8 *, SInt32, Boolean, SInt16 *refNum)
 {
     fake_events().memfile_opens++;

@@ -40,9 +40,6 @@ struct FakeEvents {
     int menubar_draws = 0;
     std::vector<const void *> cursors; /* lg_util_set_gui_cursor's argument */
     /* The in-memory application file. */
-    bool has_application = false;
-    std::vector<UInt8> application_image;
-    std::string application_name;
     SInt16 application_refnum = 40;
     int memfile_opens = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "toolbox/core/hlevents.h"
 #include "toolbox/core/process.h"
+#include "toolbox/core/resources.h"
 
 #include <mac/Files.h>
 #include <mac/Memory.h>
@@ -99,12 +100,18 @@ protected:
         slot_of(0xA996) = as_proc(&fake_rsrczoneinit);
         slot_of(0xA060) = as_proc(&fake_hfs_dispatch);
         slot_of(0xA015) = as_proc(&fake_setvol);
-        fake_events().has_application = true;
-        fake_events().application_name = "lorvo";
+        /* The program's own image, as start-up registers it. */
+        static const UInt8 image[16] = {};
+        static const lg_resource_memfile table[] = {
+            {"\x05lorvo", kLgMemfileApplication, image, sizeof image},
+            {{0}, 0, nullptr, 0},
+        };
+        lg_resource_memres_init(table);
         lg_process_startup_creator = four_cc("WZKS");
     }
     void TearDown() override
     {
+        lg_resource_memres_init(nullptr);
         TheZone = saved_zone_;
         EventsTest::TearDown();
     }

@@ -21,9 +21,3 @@ OSErr lg_darudivo_open_in_memory_file(ConstStr255Param, const UInt8 *, SInt32, B
 {
     lg_error("%s is not built yet", "lg_darudivo_open_in_memory_file");
 }
-
-/* The list of resource files carried in memory. */
-Boolean lg_resource_memres_get_memfile(OSType, SInt16, StringPtr, const UInt8 **, SInt32 *)
-{
-    lg_error("%s is not built yet", "lg_resource_memres_get_memfile");
-}

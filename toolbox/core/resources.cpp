@@ -11,6 +11,7 @@
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/memory.h"
 #include "toolbox/core/resource_map.h"
+#include "toolbox/files/fs_records.h"
 #include "toolbox/ui/menu.h"
 
 #include <algorithm>
@@ -470,7 +471,7 @@ OSErr load(const RefLoc &l)
     const SignedByte state = HGetState(h);
     HLock(h);
     SInt32 count = size;
-    OSErr err = size > 0 ? FSRead(refnum_of(*l.side), &count, *h) : noErr;
+    OSErr err = size > 0 ? FSRead(refnum_of(*l.side), &count, *h) : OSErr{noErr};
     if (err == noErr && count != size)
         err = ioErr;
     HSetState(h, state);
@@ -906,7 +907,7 @@ void close_map(MapSide *s)
     const bool file = has_file(*s);
     remove_side(s);
     DisposeHandle(map);
-    ResErr = file ? FSClose(refNum) : noErr;
+    ResErr = file ? FSClose(refNum) : OSErr{noErr};
 }
 
 /* ---- The DisposeHandle hook ------------------------------------------------- */
@@ -1021,7 +1022,7 @@ SInt16 unique_id(ResType type, bool one)
         if (!id_used(type, static_cast<SInt16>(id), one))
             found = static_cast<SInt16>(id);
     ResLoad = saved;
-    ResErr = found ? noErr : addResFailed;
+    ResErr = found ? OSErr{noErr} : OSErr{addResFailed};
     return found;
 }
 
@@ -1309,8 +1310,13 @@ SInt16 lg_resource_initresources()
         if (sys == -1)
             lg_error("InitResources: Could not open System resource file:error code %d", ResErr);
     }
-    SysMap = sys;
-    MapSide *s = find_in_chain(sys);
+    return lg_resource_init_chain(sys);
+}
+
+SInt16 lg_resource_init_chain(SInt16 sysRefNum)
+{
+    SysMap = sysRefNum;
+    MapSide *s = find_in_chain(sysRefNum);
     if (!s)
         lg_error("InitResources: Could not open System resource file:error code %d", ResErr);
     SysMapHndl = s->map;
@@ -1326,6 +1332,29 @@ SInt16 lg_resource_initresources()
     make_current(s);
     ResErr = noErr;
     return SysMap;
+}
+
+void lg_resource_close_all()
+{
+    while (TopMapHndl) {
+        MapSide *top = side_of(TopMapHndl);
+        if (!top)
+            break;
+        close_map(top);
+    }
+    for (Handle special : {lg_resource_font_cache_map, ROMMapHndl})
+        if (MapSide *s = side_of(special))
+            close_map(s);
+    ROMMapHndl = nullptr;
+    SysMapHndl = nullptr;
+    TopMapHndl = nullptr;
+    lg_resource_font_cache_map = nullptr;
+    lg_resource_current_map = nullptr;
+    CurMap = 0;
+    SysMap = 0;
+    code_types.clear();
+    descriptors.clear();
+    cache_clear(nullptr);
 }
 
 void lg_resource_rsrczoneinit() {}
@@ -2220,7 +2249,7 @@ void lg_resource_readpartialresource(Handle theResource, SInt32 offset, void *bu
         ResErr = inputOutOfBounds;
         return;
     }
-    ResErr = *theResource ? resourceInMemory : noErr;
+    ResErr = *theResource ? OSErr{resourceInMemory} : OSErr{noErr};
 }
 
 /* ---- Extensions ---------------------------------------------------------------------- */

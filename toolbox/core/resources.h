@@ -117,6 +117,16 @@ Handle lg_resource_next_map(Handle map);
  * Resource Manager knows (next may be nil). */
 void lg_resource_set_next_map(Handle map, Handle next);
 
+/* The end of InitResources, once the System file is open under sysRefNum
+ * (its map on top of the chain): its map becomes the System map and the
+ * bottom of the chain, and the code-resource map is made. Answers SysMap;
+ * the failures are fatal, as for InitResources. */
+SInt16 lg_resource_init_chain(SInt16 sysRefNum);
+/* Shut-down: closes every map, the System map, the font cache and the
+ * code-resource map included (writing what changed), and forgets the
+ * registered code-resource types and layout descriptors. */
+void lg_resource_close_all();
+
 /* Get1Resource in the code-resource map, else GetResource. */
 Handle lg_resource_get_code_resource(ResType theType, SInt16 theID);
 
@@ -187,10 +197,6 @@ Boolean lg_resource_memres_get_memfile(OSType kind, SInt16 index, StringPtr name
  * map's reference number is the fork's, else ResErr). */
 OSErr lg_darudivo_open_in_memory_file(ConstStr255Param name, const UInt8 *data, SInt32 length, Boolean readMap,
                                       SInt16 *refNum);
-
-/* The File Manager's FSSpec of a Unix path on a mounted volume; non-zero
- * when the path lies on no volume. */
-OSErr lg_darudivo_native_to_fsspec(const char *path, FSSpec *spec);
 
 /* ---- Compressed resources --------------------------------------------- */
 

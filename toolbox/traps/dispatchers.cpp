@@ -16,6 +16,7 @@
 #include "toolbox/core/memory.h"
 #include "toolbox/core/process.h"
 #include "toolbox/core/osutil.h"
+#include "toolbox/core/resources.h"
 #include "toolbox/core/sane.h"
 
 #define LG_DISPATCH_MODE LG_DISPATCH_CODE
