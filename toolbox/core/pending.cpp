@@ -16,13 +16,9 @@ void lg_util_cursor_free()
     lg_error("%s is not built yet", "lg_util_cursor_free");
 }
 
-/* The File Manager's calls that the Resource Manager opens files through. */
-OSErr lg_darudivo_open_in_memory_file(ConstStr255Param, const UInt8 *, SInt32, Boolean, SInt16 *)
+/* The Resource Manager reads the map of a fork that the File Manager opened
+ * from memory. */
+SInt16 lg_resource_read_resource_map(SInt16)
 {
-    lg_error("%s is not built yet", "lg_darudivo_open_in_memory_file");
-}
-
-OSErr lg_darudivo_native_to_fsspec(const char *, FSSpec *)
-{
-    lg_error("%s is not built yet", "lg_darudivo_native_to_fsspec");
+    lg_error("%s is not built yet", "lg_resource_read_resource_map");
 }

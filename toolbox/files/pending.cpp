@@ -8,14 +8,29 @@
 
 #include "toolbox/core/base.h"
 
-OSErr lg_file_pb_mount_volume(SInt16, SInt16 *)
+/* The Device Manager, which is offered driver names and driver reference
+ * numbers before the File Manager takes them. */
+OSErr lg_device_open_driver(ConstStr255Param, SInt16 *)
 {
-    lg_error("%s is not built yet", "lg_file_pb_mount_volume");
+    lg_error("%s is not built yet", "lg_device_open_driver");
 }
 
-int lg_file_volume_name_unique(ConstStr255Param)
+OSErr lg_device_close_driver(SInt16)
 {
-    lg_error("%s is not built yet", "lg_file_volume_name_unique");
+    lg_error("%s is not built yet", "lg_device_close_driver");
+}
+
+/* The Event Manager's queue, which a new drive's disk-inserted event goes
+ * to once start-up is over. */
+OSErr lg_event_post_disk_inserted(SInt16)
+{
+    lg_error("%s is not built yet", "lg_event_post_disk_inserted");
+}
+
+/* The initialise dialogs of a diskette that holds no volume. */
+OSErr lg_file_badmount_dialog(SInt16, OSErr)
+{
+    lg_error("%s is not built yet", "lg_file_badmount_dialog");
 }
 
 namespace {

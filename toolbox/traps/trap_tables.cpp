@@ -9,6 +9,7 @@
 #include "toolbox/core/osutil.h"
 #include "toolbox/core/segment.h"
 #include "toolbox/core/toolutils.h"
+#include "toolbox/files/file_traps.h"
 #include "toolbox/quickdraw/qd_geometry.h"
 #include "toolbox/traps/dispatchers.h"
 
