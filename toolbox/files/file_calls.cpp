@@ -6,11 +6,14 @@
 #include "toolbox/files/fs_records.h"
 
 #include "toolbox/core/base.h"
+#include "toolbox/core/bigendian.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/osutil.h"
 
 #include <mac/Events.h>
+#include <mac/Memory.h>
 #include <mac/OSUtils.h>
+#include <mac/Resources.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -1249,4 +1252,168 @@ OSErr lg_file_pbdtgetcommenttrap(DTPBRec *pb)
     if (!pb)
         return paramErr;
     return finish(pb, comment_call(pb, false));
+}
+
+/* ---- Icons and applications from the application list ----------------------------------- */
+
+namespace {
+
+/* The application of a signature, as the list records it. */
+OSErr application_of(OSType signature, FSSpec *spec)
+{
+    for (const lg_file_app_entry *e = *lg_file_app_list(); e; e = e->next)
+        if (e->signature == signature)
+            return FSMakeFSSpec(0, 0, e->path, spec) == noErr ? OSErr{noErr} : OSErr{-5012};
+    return -5012;
+}
+
+/* The resource ID that a bundle's section of the type gives the local ID;
+ * the bundle is read field by field and never past its end. */
+bool bundle_lookup(Handle bundle, OSType section, SInt16 local, SInt16 *id)
+{
+    const Size size = GetHandleSize(bundle);
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(*bundle);
+    Size at = 6;
+    if (size < at + 2)
+        return false;
+    const int types = lg::be16(b + at) + 1;
+    at += 2;
+    for (int t = 0; t < types; ++t) {
+        if (size < at + 6)
+            return false;
+        const OSType type = lg::be32(b + at);
+        const int count = lg::be16(b + at + 4) + 1;
+        at += 6;
+        for (int i = 0; i < count; ++i, at += 4) {
+            if (size < at + 4)
+                return false;
+            if (type == section && static_cast<SInt16>(lg::be16(b + at)) == local) {
+                *id = static_cast<SInt16>(lg::be16(b + at + 2));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+/* The icon of the file type, from the bundle of the open resource file. */
+OSErr bundle_icon(OSType file_type, UInt8 icon_type, Handle *icon)
+{
+    static constexpr OSType kIconTypes[] = {lg_file_four_cc("ICN#"), lg_file_four_cc("icl4"),
+                                            lg_file_four_cc("icl8"), lg_file_four_cc("ics#"),
+                                            lg_file_four_cc("ics4"), lg_file_four_cc("ics8")};
+    constexpr OSType kBundle = lg_file_four_cc("BNDL");
+    constexpr OSType kFileRef = lg_file_four_cc("FREF");
+    if (icon_type < 1 || icon_type > 6)
+        return -5012;
+    const SInt16 count = Count1Resources(kBundle);
+    Handle bundle = count > 0 ? Get1IndResource(kBundle, count) : nullptr;
+    if (!bundle || !*bundle)
+        return -5012;
+    for (SInt16 local = 0;; ++local) {
+        SInt16 fref_id = 0;
+        if (!bundle_lookup(bundle, kFileRef, local, &fref_id))
+            return -5012;
+        Handle fref = Get1Resource(kFileRef, fref_id);
+        if (!fref || !*fref || GetHandleSize(fref) < 6)
+            continue;
+        const unsigned char *f = reinterpret_cast<const unsigned char *>(*fref);
+        if (lg::be32(f) != file_type)
+            continue;
+        SInt16 icon_id = 0;
+        if (!bundle_lookup(bundle, lg_file_four_cc("ICN#"), static_cast<SInt16>(lg::be16(f + 4)), &icon_id))
+            return -5012;
+        *icon = Get1Resource(kIconTypes[icon_type - 1], icon_id);
+        return *icon && **icon ? OSErr{noErr} : OSErr{-5012};
+    }
+}
+
+OSErr get_icon(DTPBRec *pb)
+{
+    FSSpec app;
+    if (OSErr err = application_of(pb->ioFileCreator, &app))
+        return err;
+    const SInt16 saved = CurResFile();
+    const SInt16 file = FSpOpenResFile(&app, fsRdPerm);
+    if (file == -1)
+        return -5012;
+    UseResFile(file);
+    Handle icon = nullptr;
+    OSErr err = bundle_icon(pb->ioFileType, pb->ioIconType, &icon);
+    if (err == noErr) {
+        const SInt32 n = std::clamp<SInt32>(static_cast<SInt32>(GetHandleSize(icon)), 0,
+                                            std::max<SInt32>(pb->ioDTReqCount, 0));
+        if (n > 0 && !pb->ioDTBuffer)
+            err = paramErr;
+        else {
+            if (n > 0)
+                std::memcpy(pb->ioDTBuffer, *icon, static_cast<std::size_t>(n));
+            pb->ioDTActCount = n;
+            pb->ioTagInfo = 0;
+        }
+    }
+    CloseResFile(file);
+    UseResFile(saved);
+    return err;
+}
+
+OSErr get_appl(DTPBRec *pb)
+{
+    if (pb->ioIndex != 0 && pb->ioIndex != 1)
+        return -5012;
+    FSSpec app;
+    if (OSErr err = application_of(pb->ioFileCreator, &app))
+        return err;
+    CInfoPBRec cpb;
+    Str255 name{};
+    if (catalog_info(&app, &cpb, name) != noErr)
+        return -5012;
+    pb->ioAPPLParID = app.parID;
+    if (pb->ioNamePtr)
+        lg_file_pstr_copy(pb->ioNamePtr, app.name, 64);
+    pb->ioTagInfo = static_cast<SInt32>(cpb.hFileInfo.ioFlCrDat);
+    return noErr;
+}
+
+} // namespace
+
+OSErr lg_file_pbdtgeticontrap(DTPBRec *pb)
+{
+    if (!pb)
+        return paramErr;
+    return finish(pb, get_icon(pb));
+}
+
+OSErr lg_file_pbdtgetappltrap(DTPBRec *pb)
+{
+    if (!pb)
+        return paramErr;
+    return finish(pb, get_appl(pb));
+}
+
+/* ---- File-system kinds ---------------------------------------------------------------------- */
+
+OSErr lg_file_pbgetfsinfo(HParamBlockRec *pb)
+{
+    if (!pb)
+        return paramErr;
+    const auto fsid = static_cast<SInt16>(reinterpret_cast<std::intptr_t>(pb->ioParam.ioMisc));
+    lg_drive *drive = nullptr;
+    OSErr err = noErr;
+    if (fsid == 0) {
+        if (pb->ioParam.ioVRefNum <= 0) {
+            VCB *vcb = nullptr;
+            err = lg_file_pb_get_volume_info(&vcb, nullptr, pb->ioParam.ioVRefNum, 0);
+            if (err == noErr && !(drive = lg_file_drive_of_vcb(vcb)))
+                err = nsDrvErr;
+        } else if (!(drive = lg_file_get_drive(pb->ioParam.ioVRefNum))) {
+            err = nsDrvErr;
+        }
+    }
+    const foreign_vector *table = nullptr;
+    if (err == noErr)
+        err = lg_foreign_get_fs_info(drive, fsid, pb->ioParam.ioNamePtr, &table);
+    if (err == noErr)
+        pb->ioParam.ioMisc = reinterpret_cast<Ptr>(const_cast<foreign_vector *>(table));
+    return finish(pb, err);
 }

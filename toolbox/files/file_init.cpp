@@ -333,6 +333,79 @@ bool root_path(SInt16 vrefnum, char *path)
 
 } // namespace
 
+OSErr lg_file_find_alternate_to_desktop(FSSpec *spec, SInt32 *dirid, SInt16 *vrefnum)
+{
+    if (!spec)
+        return paramErr;
+    char native[kLgPathMax];
+    if (lg_darudivo_fsspec_to_native(spec, native) != noErr)
+        return fnfErr;
+    const std::string item = native;
+    SInt16 chosen = 0;
+    std::size_t chosen_length = 0;
+    for (SInt16 index = 1;; ++index) {
+        VCB *vcb = nullptr;
+        if (lg_file_pb_get_volume_info(&vcb, nullptr, 0, index) != noErr)
+            break;
+        char root[kLgPathMax];
+        if (vcb->vcbVRefNum == spec->vRefNum || !root_path(vcb->vcbVRefNum, root))
+            continue;
+        std::string r = root;
+        while (r.size() > 1 && r.back() == '/')
+            r.pop_back();
+        const bool whole_prefix = r.size() < item.size() && item.compare(0, r.size(), r) == 0 &&
+                                  (r == "/" || item[r.size()] == '/');
+        if (whole_prefix && r.size() > chosen_length) {
+            chosen = vcb->vcbVRefNum;
+            chosen_length = r == "/" ? 0 : r.size();
+        }
+    }
+    if (chosen == 0) {
+        FSSpec top;
+        OSErr err = lg_darudivo_native_to_fsspec("/", &top);
+        if (err != noErr && err != volOnLinErr)
+            return fnfErr;
+        chosen = top.vRefNum;
+        chosen_length = 0;
+    }
+    /* The rest of the path, folder by folder from the chosen root. */
+    SInt32 folder = fsRtDirID;
+    SInt32 parent = fsRtDirID;
+    std::size_t at = chosen_length;
+    while (at < item.size()) {
+        while (at < item.size() && item[at] == '/')
+            ++at;
+        if (at >= item.size())
+            break;
+        std::size_t end = item.find('/', at);
+        if (end == std::string::npos)
+            end = item.size();
+        const std::string component = item.substr(at, end - at);
+        at = end;
+        if (component.size() > 255)
+            return fnfErr;
+        FSSpec step{};
+        step.vRefNum = chosen;
+        step.parID = folder;
+        lg_base_strc2p(component.c_str(), step.name);
+        CInfoPBRec cpb;
+        std::memset(static_cast<void *>(&cpb), 0, sizeof cpb);
+        Str255 name{};
+        cpb.hFileInfo.ioNamePtr = name;
+        if (lg_file_pb_get_catalog_info(&step, 0, 0, &cpb) != noErr)
+            return fnfErr;
+        parent = folder;
+        folder = (cpb.hFileInfo.ioFlAttrib & kLgAttrDirectory) ? cpb.dirInfo.ioDrDirID : cpb.hFileInfo.ioDirID;
+    }
+    spec->vRefNum = chosen;
+    spec->parID = parent;
+    if (dirid)
+        *dirid = folder;
+    if (vrefnum)
+        *vrefnum = chosen;
+    return noErr;
+}
+
 void lg_file_pref_vols_mount_all()
 {
     FSSpec spec;

@@ -25,6 +25,7 @@ constexpr OSType lg_file_four_cc(const char (&s)[5])
 /* The emulation's own creator, and the types of its preference files. */
 constexpr OSType kLgFileCreator = lg_file_four_cc("LRVO");
 constexpr OSType kLgFileTypeVolumes = lg_file_four_cc("VOLS");
+constexpr OSType kLgFileTypeApps = lg_file_four_cc("TEXT");
 
 /* Catalog attribute bits (ioFlAttrib). */
 enum : UInt8 {
@@ -125,6 +126,49 @@ extern SInt32 lg_file_memory_file_number;
 void lg_file_pref_vols_mount_all();
 void lg_file_pref_vols_add_vol(SInt16 vrefnum);
 void lg_file_pref_vols_remove_vol(SInt16 vrefnum);
+
+/* ---- The application list ------------------------------------------------------------ */
+
+/* One application: its signature and its full Macintosh path. The list is
+ * in ascending order of signature. */
+struct lg_file_app_entry {
+    OSType signature;
+    StringPtr path;
+    lg_file_app_entry *next;
+};
+
+void lg_file_add_app_to_list(lg_file_app_entry **list, OSType signature, ConstStr255Param path);
+/* Removes the first entry whose path ends in the name. */
+void lg_file_remove_app_from_list(lg_file_app_entry **list, ConstStr255Param name);
+void lg_file_dispose_app_list(lg_file_app_entry **list);
+/* The list of the program, read from DarudivoApps on first use. */
+lg_file_app_entry **lg_file_app_list();
+/* Drops the list so that the next use reads DarudivoApps again. */
+void lg_file_forget_app_list();
+/* Adds the entries of DarudivoApps to the list; writes the list into it. */
+OSErr lg_file_read_appl_file(lg_file_app_entry **list);
+OSErr lg_file_write_appl_file(const lg_file_app_entry *list);
+/* The signature in the application's last 'BNDL', 0 when none. */
+OSType lg_file_get_sig_from_app_file(const FSSpec *spec);
+/* An application by path, or by file name through the list; on other
+ * volumes when its own is gone; else the user is asked. */
+OSErr lg_file_find_application(ConstStr255Param text, FSSpec *spec, OSType signature);
+/* What follows the user's choice of a file: a document is added to the
+ * launch and its application found; an application is recorded. */
+OSErr lg_file_take_app_choice(const FSSpec *chosen, int print, FSSpec *application);
+Boolean lg_file_get_app_from_user(FSSpec *application, int open_or_print, OSType signature, int print);
+Boolean lg_file_dt_get_execution_app(FSSpec *application, OSType signature);
+/* The choice dialog's file filter (true hides the file) and the state it
+ * filters by. */
+Boolean lg_file_appfilefilter(CInfoPBPtr pb);
+extern OSType lg_file_wanted_signature;
+extern bool lg_file_open_or_print_mode;
+
+/* ---- Other volumes ----------------------------------------------------------------------- */
+
+/* The item seen from the mounted volume whose root holds it deepest: its
+ * parent folder there, and that volume. */
+OSErr lg_file_find_alternate_to_desktop(FSSpec *spec, SInt32 *dirid, SInt16 *vrefnum);
 
 /* ---- Floppy ----------------------------------------------------------------------- */
 

@@ -66,10 +66,19 @@ OSErr lg_file_pbdtaddappltrap(DTPBRec *pb);
 OSErr lg_file_pbdtsetcommenttrap(DTPBRec *pb);
 OSErr lg_file_pbdtgetcommenttrap(DTPBRec *pb);
 OSErr lg_file_pbdtgetinfotrap(DTPBRec *pb);
+OSErr lg_file_pbdtgeticontrap(DTPBRec *pb);
+OSErr lg_file_pbdtgetappltrap(DTPBRec *pb);
 OSErr lg_file_pbhgetvolparmstrap(HParamBlockRec *pb);
 OSErr lg_file_pbhgetdiraccesstrap(HParamBlockRec *pb);
 OSErr lg_file_pbhopendenytrap(HParamBlockRec *pb);
 OSErr lg_file_pbhopenrfdenytrap(HParamBlockRec *pb);
+
+/* The emulation's own call that names a file-system kind and gives its
+ * operation table. In: ioMisc the kind's number (1, 2 ...; -1 the default;
+ * 0 the kind of the volume or drive in ioVRefNum: a volume reference at 0
+ * or below, a drive number above). Out: ioNamePtr (a Str255) the kind's
+ * long name, ioMisc its table. */
+OSErr lg_file_pbgetfsinfo(HParamBlockRec *pb);
 
 /* _HighLevelFSDispatch selectors. */
 OSErr lg_file_fsmakefsspec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, FSSpec *spec);

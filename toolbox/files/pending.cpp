@@ -33,6 +33,18 @@ OSErr lg_file_badmount_dialog(SInt16, OSErr)
     lg_error("%s is not built yet", "lg_file_badmount_dialog");
 }
 
+/* The Standard File dialog that asks for an application or a document, with
+ * its dialog hook. */
+bool lg_file_app_dialog(ConstStr255Param, FSSpec *)
+{
+    lg_error("%s is not built yet", "lg_file_app_dialog");
+}
+
+SInt16 lg_file_appfiledlghook(SInt16, void *)
+{
+    lg_error("%s is not built yet", "lg_file_appfiledlghook");
+}
+
 namespace {
 
 [[noreturn]] void hfs_stop(const char *slot)
