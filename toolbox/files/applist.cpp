@@ -217,11 +217,15 @@ OSErr lg_file_write_appl_file(const lg_file_app_entry *list)
         return err;
     err = lg_file_pb_set_eof(refnum, 0);
     for (const lg_file_app_entry *e = list; e && err == noErr; e = e->next) {
-        char line[4 + 1 + 255 + 2];
-        unsigned char sig[4];
-        lg::put_be32(sig, e->signature);
-        const int n = std::snprintf(line, sizeof line, "%.*s %.*s\n", 4, reinterpret_cast<const char *>(sig),
-                                    static_cast<int>(e->path[0]), reinterpret_cast<const char *>(e->path + 1));
+        /* "%.*s %.*s\n" of the signature and the path, the signature's four
+         * bytes whatever they are: a zero byte in it would end a printf
+         * conversion and shift the line. */
+        char line[4 + 1 + 255 + 1];
+        lg::put_be32(line, e->signature);
+        line[4] = ' ';
+        std::memcpy(line + 5, e->path + 1, e->path[0]);
+        line[5 + e->path[0]] = '\n';
+        const SInt32 n = 6 + e->path[0];
         SInt32 position = 0, actual = 0;
         err = lg_file_pb_write(refnum, line, n, fsFromLEOF, &position, &actual);
     }

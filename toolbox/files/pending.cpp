@@ -34,8 +34,9 @@ OSErr lg_file_badmount_dialog(SInt16, OSErr)
 }
 
 /* The Standard File dialog that asks for an application or a document, with
- * its dialog hook. */
-bool lg_file_app_dialog(ConstStr255Param, FSSpec *)
+ * its dialog hook. The File Manager's tests link a stand-in for the dialog,
+ * which takes the place of this weak stop. */
+[[gnu::weak]] bool lg_file_app_dialog(ConstStr255Param, FSSpec *)
 {
     lg_error("%s is not built yet", "lg_file_app_dialog");
 }
