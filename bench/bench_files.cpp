@@ -30,25 +30,6 @@
 #include <unistd.h>
 #include <vector>
 
-/* ---- Stand-ins for neighbours not built yet --------------------------------- */
-
-OSErr lg_file_pb_mount_volume(SInt16, SInt16 *)
-{
-    return extFSErr;
-}
-
-int lg_file_volume_name_unique(ConstStr255Param)
-{
-    return 1;
-}
-
-const foreign_vector hfs_vector = {
-    "HFS (Mac) File System", "HFS", []() -> OSErr { return noErr; }, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    [](const char *, char *) -> int { return 0; }, nullptr, nullptr,
-};
-
 namespace {
 
 using Clock = std::chrono::steady_clock;

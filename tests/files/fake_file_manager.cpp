@@ -1,7 +1,6 @@
-/* Stands in for the File Manager calls that the volumes use but that are not
- * built yet (mounting a drive's volume, the volume-name check, FSMakeFSSpec's
- * neighbours), and for the HFS table, whose volumes come later. Linked in
- * place of the library's pending stops: it defines every symbol they do. */
+/* Stands in for the HFS table, whose volumes come later: it counts the
+ * recogniser's calls and fails the test on any other operation. Linked in
+ * place of the library's pending table. */
 #include "tests/files/files_test_support.h"
 
 #include "toolbox/core/osutil.h"
@@ -15,53 +14,10 @@
 
 namespace lorvo_test {
 
-std::vector<std::string> g_mount_calls;
 int g_hfs_recognise_calls = 0;
 
 } // namespace lorvo_test
 
-using lorvo_test::g_mount_calls;
-
-OSErr lg_file_pb_mount_volume(SInt16 drive_number, SInt16 *vrefnum)
-{
-    g_mount_calls.push_back("mount " + std::to_string(drive_number));
-    lg_drive *drive = lg_foreign_drive_for_number(drive_number);
-    if (!drive)
-        return nsDrvErr;
-    for (QElemPtr q = VCBQHdr.qHead; q; q = q->qLink) {
-        VCB *vcb = reinterpret_cast<VCB *>(q);
-        if (vcb->vcbDrvNum == drive_number) {
-            if (vrefnum)
-                *vrefnum = vcb->vcbVRefNum;
-            return volOnLinErr;
-        }
-    }
-    auto *vcb = static_cast<VCB *>(std::calloc(1, sizeof(VCB)));
-    vcb->qType = kLgVcbQType;
-    vcb->vcbDrvNum = drive_number;
-    vcb->vcbVRefNum = static_cast<SInt16>(-drive_number);
-    vcb->vcbNxtCNID = 16;
-    lg_osutil_enqueue(reinterpret_cast<QElemPtr>(vcb), &VCBQHdr);
-    OSErr err = lg_foreign_vol_get_info(vcb, drive, 0);
-    if (err != noErr) {
-        lg_osutil_dequeue(reinterpret_cast<QElemPtr>(vcb), &VCBQHdr);
-        std::free(vcb);
-        return err;
-    }
-    if (vrefnum)
-        *vrefnum = vcb->vcbVRefNum;
-    return noErr;
-}
-
-int lg_file_volume_name_unique(ConstStr255Param name)
-{
-    for (QElemPtr q = VCBQHdr.qHead; q; q = q->qLink) {
-        const VCB *vcb = reinterpret_cast<const VCB *>(q);
-        if (RelString(vcb->vcbVN, name, false, true) == 0)
-            return 0;
-    }
-    return 1;
-}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "toolbox/traps/trap_frame.h"
 
 #include <mac/Events.h>
+#include <mac/Memory.h>
 #include <mac/OSUtils.h>
 
 #include <gtest/gtest.h>
@@ -70,7 +71,6 @@ void VolumesTest::SetUp()
     NSetTrapAddress(as_proc(&fake_high_level_fs), 0xAA52 & 0x3FF, kToolboxTrapType);
     for (int key : kVolumeKeys)
         lg_base_set_values(kLgCatVolumes, key, nullptr, 0);
-    g_mount_calls.clear();
     g_fsspec_calls.clear();
     g_hfs_recognise_calls = 0;
     g_ticks = 1000;
@@ -88,7 +88,7 @@ void VolumesTest::TearDown()
             EXPECT_EQ(lg_foreign_vol_unmount(vcb, drive), noErr);
         }
         lg_osutil_dequeue(reinterpret_cast<QElemPtr>(vcb), &VCBQHdr);
-        std::free(vcb);
+        DisposePtr(reinterpret_cast<Ptr>(vcb));
     }
     /* Drives made without a volume. */
     while (DrvQHdr.qHead) {
@@ -118,7 +118,7 @@ void VolumesTest::unmount(SInt16 vrefnum)
     ASSERT_NE(vcb, nullptr);
     EXPECT_EQ(lg_foreign_vol_unmount(vcb, lg_foreign_drive_for_number(vcb->vcbDrvNum)), noErr);
     lg_osutil_dequeue(reinterpret_cast<QElemPtr>(vcb), &VCBQHdr);
-    std::free(vcb);
+    DisposePtr(reinterpret_cast<Ptr>(vcb));
 }
 
 void VolumesTest::sh(const std::string &command)

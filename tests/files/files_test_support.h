@@ -21,7 +21,6 @@
 namespace lorvo_test {
 
 /* What the fakes saw. */
-extern std::vector<std::string> g_mount_calls;
 extern std::vector<std::string> g_fsspec_calls;
 extern int g_hfs_recognise_calls;
 extern UInt32 g_ticks;

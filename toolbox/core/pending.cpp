@@ -16,8 +16,3 @@ void lg_util_cursor_free()
     lg_error("%s is not built yet", "lg_util_cursor_free");
 }
 
-/* The File Manager's calls that the Resource Manager opens files through. */
-OSErr lg_darudivo_open_in_memory_file(ConstStr255Param, const UInt8 *, SInt32, Boolean, SInt16 *)
-{
-    lg_error("%s is not built yet", "lg_darudivo_open_in_memory_file");
-}

@@ -12,3 +12,5 @@ void lg_darudivo_pre_init()
     lg_traps_init_tables();
     lg_memory_init_globals();
 }
+
+UInt8 lg_base_init_complete = 0;

@@ -1,13 +1,15 @@
-/* The floppy drive. */
+/* The floppy drive's presence, as the drive code asks for it. */
+#include "toolbox/files/file_manager.h"
 #include "toolbox/files/files.h"
+#include "toolbox/files/floppy_device.h"
 
-/* No floppy device is known: the device search runs at File Manager start-up,
- * which does not exist yet, and a Linux host has neither the floppy driver
- * nor the volume manager that the drive code talks to. Such a host answers
- * as for an empty floppy path: no path and no diskette. */
-int lg_floppy_status(char *path_out, int)
+#include <cstring>
+
+int lg_floppy_status(char *path_out, int probe)
 {
     if (path_out)
-        path_out[0] = '\0';
-    return 0;
+        std::strcpy(path_out, lg_floppy_path);
+    if (!probe || lg_floppy_path[0] == '\0')
+        return 0;
+    return lg_floppy_device_probe(lg_floppy_path);
 }

@@ -8,62 +8,40 @@
 
 #include "toolbox/core/base.h"
 
-OSErr lg_file_pb_mount_volume(SInt16, SInt16 *)
+/* The Device Manager, which is offered driver names and driver reference
+ * numbers before the File Manager takes them. */
+OSErr lg_device_open_driver(ConstStr255Param, SInt16 *)
 {
-    lg_error("%s is not built yet", "lg_file_pb_mount_volume");
+    lg_error("%s is not built yet", "lg_device_open_driver");
 }
 
-int lg_file_volume_name_unique(ConstStr255Param)
+OSErr lg_device_close_driver(SInt16)
 {
-    lg_error("%s is not built yet", "lg_file_volume_name_unique");
+    lg_error("%s is not built yet", "lg_device_close_driver");
 }
 
-namespace {
-
-[[noreturn]] void hfs_stop(const char *slot)
+/* The Event Manager's queue, which a new drive's disk-inserted event goes
+ * to once start-up is over. */
+OSErr lg_event_post_disk_inserted(SInt16)
 {
-    lg_error("%s is not built yet", slot);
+    lg_error("%s is not built yet", "lg_event_post_disk_inserted");
 }
 
-int hfs_recognise(const char *, char *)
+/* The initialise dialogs of a diskette that holds no volume. */
+OSErr lg_file_badmount_dialog(SInt16, OSErr)
 {
-    return 0;
+    lg_error("%s is not built yet", "lg_file_badmount_dialog");
 }
 
-} // namespace
+/* The Standard File dialog that asks for an application or a document, with
+ * its dialog hook. The File Manager's tests link a stand-in for the dialog,
+ * which takes the place of this weak stop. */
+[[gnu::weak]] bool lg_file_app_dialog(ConstStr255Param, FSSpec *)
+{
+    lg_error("%s is not built yet", "lg_file_app_dialog");
+}
 
-const foreign_vector hfs_vector = {
-    "HFS (Mac) File System",
-    "HFS",
-    []() -> OSErr { return noErr; },
-    [](const FSSpec *) -> OSErr { hfs_stop("hfs create_file"); },
-    [](const FSSpec *) -> OSErr { hfs_stop("hfs create_folder"); },
-    [](const FSSpec *) -> OSErr { hfs_stop("hfs delete_file"); },
-    [](const FSSpec *) -> OSErr { hfs_stop("hfs delete_folder"); },
-    [](const FSSpec *, const FSSpec *) -> OSErr { hfs_stop("hfs exchange_data"); },
-    [](const FSSpec *, UInt8, SInt8, Ptr, SInt32) -> UInt32 { hfs_stop("hfs file_open"); },
-    [](FCB *, void *, SInt32 *) -> OSErr { hfs_stop("hfs file_read"); },
-    [](FCB *, const void *, SInt32 *) -> OSErr { hfs_stop("hfs file_write"); },
-    [](FCB *, SInt32, SInt32 *) -> OSErr { hfs_stop("hfs file_allocate"); },
-    [](FCB *, UInt32) -> OSErr { hfs_stop("hfs file_set_eof"); },
-    [](FCB *) -> OSErr { hfs_stop("hfs file_flush"); },
-    [](FCB *) -> OSErr { hfs_stop("hfs file_close"); },
-    [](const FSSpec *, UInt8) -> OSErr { hfs_stop("hfs file_lock"); },
-    [](const FSSpec *, StringPtr, UInt8) -> OSErr { hfs_stop("hfs file_comment"); },
-    [](const FSSpec *, const FSSpec *) -> OSErr { hfs_stop("hfs rename_file"); },
-    [](const FSSpec *, SInt16, CInfoPBRec *) -> OSErr { hfs_stop("hfs get_cat_info"); },
-    [](const FSSpec *, const CInfoPBRec *) -> OSErr { hfs_stop("hfs set_cat_info"); },
-    [](VCB *, lg_drive *, UInt8) -> OSErr { hfs_stop("hfs vol_get_info"); },
-    [](VCB *, lg_drive *) -> OSErr { hfs_stop("hfs vol_flush"); },
-    [](VCB *, lg_drive *) -> OSErr { hfs_stop("hfs vol_unmount"); },
-    [](VCB *, lg_drive *) -> OSErr { hfs_stop("hfs vol_eject"); },
-    [](lg_drive *) -> OSErr { hfs_stop("hfs vol_unlock"); },
-    [](const char *, SInt16 *) -> OSErr { hfs_stop("hfs make_drive"); },
-    [](const char *) -> OSErr { hfs_stop("hfs format_drive"); },
-    [](lg_drive *, ConstStr255Param) -> OSErr { hfs_stop("hfs zero_drive"); },
-    [](const FSSpec *, char *) -> OSErr { hfs_stop("hfs fsspec_to_native"); },
-    [](VCB *, const char *, StringPtr) -> OSErr { hfs_stop("hfs make_full_path"); },
-    hfs_recognise,
-    [](lg_drive *, const char *) -> const char * { hfs_stop("hfs volume_default_format"); },
-    [](const FSSpec *) -> OSErr { hfs_stop("hfs force_fstat"); },
-};
+SInt16 lg_file_appfiledlghook(SInt16, void *)
+{
+    lg_error("%s is not built yet", "lg_file_appfiledlghook");
+}

@@ -18,6 +18,7 @@
 #include "toolbox/core/osutil.h"
 #include "toolbox/core/resources.h"
 #include "toolbox/core/sane.h"
+#include "toolbox/files/file_traps.h"
 
 #define LG_DISPATCH_MODE LG_DISPATCH_CODE
 #include "toolbox/traps/dispatch.h"

@@ -1,0 +1,948 @@
+/* The File Manager through its entry points: volumes mounted from the
+ * configuration over real directories, files opened, read and written by
+ * reference number, FSSpecs, aliases and FindFolder. */
+#include "tests/common/test_support.h"
+#include "tests/traps/trap_test_support.h"
+#include "toolbox/core/config.h"
+#include "toolbox/core/lowmem.h"
+#include "toolbox/files/file_manager.h"
+#include "toolbox/files/file_traps.h"
+#include "toolbox/files/fs_records.h"
+
+#include <mac/Aliases.h>
+#include <mac/Files.h>
+#include <mac/Folders.h>
+#include <mac/Gestalt.h>
+#include <mac/Memory.h>
+#include <mac/OSUtils.h>
+#include <mac/Resources.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace lorvo_test {
+namespace {
+
+UInt32 fake_ticks = 0;
+UInt32 fake_tickcount()
+{
+    return ++fake_ticks;
+}
+
+/* 'fld#' 0 as the System file holds it, built here in its on-disk form. */
+Handle fake_fld = nullptr;
+int fld_requests = 0;
+Handle fake_getresource(ResType type, SInt16 id)
+{
+    if (type == 0x666C6423 && id == 0) {
+        ++fld_requests;
+        return fake_fld;
+    }
+    return nullptr;
+}
+
+std::string pstr(ConstStr255Param s)
+{
+    return std::string(reinterpret_cast<const char *>(s + 1), s[0]);
+}
+
+struct P {
+    Str255 s;
+    explicit P(const std::string &t)
+    {
+        s[0] = static_cast<unsigned char>(t.size());
+        std::memcpy(s + 1, t.data(), t.size());
+    }
+    operator StringPtr() { return s; }
+};
+
+class FileManagerTest : public TrapTablesTest {
+protected:
+    void SetUp() override
+    {
+        TrapTablesTest::SetUp();
+        slot_of(0xA975) = as_proc(&fake_tickcount);
+        slot_of(0xA9A0) = as_proc(&fake_getresource);
+        ::mkdir(dir_.file("d1").c_str(), 0777);
+        ::mkdir(dir_.file("d2").c_str(), 0777);
+    }
+    void init(const std::string &path)
+    {
+        lg_base_set_values(kLgCatVolumes, kLgVolPath, path.c_str(), 0);
+        ASSERT_EQ(InitFS(), noErr);
+    }
+    void init_default()
+    {
+        init(dir_.file("d1") + ":" + dir_.file("d2"));
+    }
+    FSSpec spec(const std::string &name, SInt16 vrefnum = -1, SInt32 dir = 0)
+    {
+        FSSpec s{};
+        P n(name);
+        OSErr err = FSMakeFSSpec(vrefnum, dir, n, &s);
+        EXPECT_TRUE(err == noErr || err == fnfErr) << err;
+        return s;
+    }
+    TempDir dir_;
+};
+
+TEST_F(FileManagerTest, VolumesPathMountsOneVolumePerElement)
+{
+    init_default();
+    for (SInt16 index : {1, 2}) {
+        HParamBlockRec pb{};
+        Str255 name{};
+        pb.volumeParam.ioNamePtr = name;
+        pb.volumeParam.ioVolIndex = index;
+        ASSERT_EQ(PBHGetVInfoSync(&pb), noErr);
+        EXPECT_EQ(pb.volumeParam.ioVRefNum, -index);
+        EXPECT_EQ(pb.volumeParam.ioVDrvInfo, index);
+        EXPECT_LE(name[0], 27);
+    }
+    HParamBlockRec pb{};
+    pb.volumeParam.ioVolIndex = 3;
+    EXPECT_EQ(PBHGetVInfoSync(&pb), nsvErr);
+}
+
+TEST_F(FileManagerTest, AVolumesPathOverItsLimitMountsNothing)
+{
+    std::string path = dir_.file("d1") + ":" + std::string(1100, 'x');
+    init(path);
+    HParamBlockRec pb{};
+    pb.volumeParam.ioVolIndex = 1;
+    EXPECT_EQ(PBHGetVInfoSync(&pb), nsvErr);
+}
+
+TEST_F(FileManagerTest, GestaltAnswersTheFileManagerSelectors)
+{
+    init_default();
+    const std::pair<OSType, std::intptr_t> cases[] = {
+        {0x616C6973, 1}, {0x666F6C64, 1}, {0x66732020, 2}, {0x66786672, 0}};
+    for (auto [selector, value] : cases) {
+        std::intptr_t r = -7;
+        EXPECT_EQ(Gestalt(selector, &r), noErr) << selector;
+        EXPECT_EQ(r, value) << selector;
+    }
+}
+
+TEST_F(FileManagerTest, OpenPermissionsAndTheWriterPair)
+{
+    write_file(dir_.file("d1/data"), std::string(100, 'a'));
+    init_default();
+    FSSpec f = spec("data");
+    SInt16 writer = 0, second = 0, reader = 0, current = 0;
+    ASSERT_EQ(FSpOpenDF(&f, fsRdWrPerm, &writer), noErr);
+    EXPECT_EQ(FSpOpenDF(&f, fsRdWrPerm, &second), opWrErr);
+    EXPECT_EQ(second, writer) << "the holder's refNum";
+    EXPECT_EQ(FSpOpenDF(&f, fsWrPerm, &second), opWrErr);
+    EXPECT_EQ(FSpOpenDF(&f, fsRdPerm, &reader), noErr);
+    ASSERT_EQ(FSpOpenDF(&f, fsCurPerm, &current), noErr);
+    /* Dropped to read access: a write is refused and changes nothing. */
+    SInt32 n = 5;
+    EXPECT_EQ(FSWrite(current, &n, "bbbbb"), wrPermErr);
+    EXPECT_EQ(FSWrite(reader, &n, "bbbbb"), wrPermErr);
+    SInt32 eof = 0;
+    EXPECT_EQ(GetEOF(writer, &eof), noErr);
+    EXPECT_EQ(eof, 100);
+    for (SInt16 r : {writer, reader, current})
+        EXPECT_EQ(FSClose(r), noErr);
+    EXPECT_EQ(read_file(dir_.file("d1/data")), std::string(100, 'a'));
+    EXPECT_EQ(FSClose(writer), fnfErr) << "a closed FCB";
+    EXPECT_EQ(FSClose(0), rfNumErr);
+    EXPECT_EQ(FSClose(3), rfNumErr);
+}
+
+TEST_F(FileManagerTest, SharedOpensCoexist)
+{
+    write_file(dir_.file("d1/shared"), "x");
+    init_default();
+    FSSpec f = spec("shared");
+    SInt16 a = 0, b = 0, c = 0;
+    ASSERT_EQ(FSpOpenDF(&f, fsRdWrShPerm, &a), noErr);
+    EXPECT_EQ(FSpOpenDF(&f, fsRdWrShPerm, &b), noErr);
+    EXPECT_EQ(FSpOpenDF(&f, fsRdWrPerm, &c), opWrErr);
+    FSClose(a);
+    FSClose(b);
+}
+
+TEST_F(FileManagerTest, ReadingPastTheEndAndNewlineMode)
+{
+    std::string text(90, 'a');
+    text += "12\r45\r7890";
+    write_file(dir_.file("d1/lines"), text);
+    init_default();
+    FSSpec f = spec("lines");
+    SInt16 r = 0;
+    ASSERT_EQ(FSpOpenDF(&f, fsRdPerm, &r), noErr);
+    char buf[128];
+    ParamBlockRec pb{};
+    pb.ioParam.ioRefNum = r;
+    pb.ioParam.ioBuffer = buf;
+    pb.ioParam.ioReqCount = 100;
+    pb.ioParam.ioPosMode = fsFromLEOF;
+    pb.ioParam.ioPosOffset = -10;
+    EXPECT_EQ(PBReadSync(&pb), eofErr);
+    EXPECT_EQ(pb.ioResult, eofErr);
+    EXPECT_EQ(pb.ioParam.ioActCount, 10);
+    EXPECT_EQ(std::string(buf, 10), "12\r45\r7890");
+    EXPECT_EQ(pb.ioParam.ioPosOffset, 100);
+
+    pb.ioParam.ioPosMode = static_cast<SInt16>(fsFromLEOF | 0x80 | ('\r' << 8));
+    pb.ioParam.ioPosOffset = -10;
+    EXPECT_EQ(PBReadSync(&pb), noErr);
+    EXPECT_EQ(pb.ioParam.ioActCount, 3);
+    EXPECT_EQ(std::string(buf, 3), "12\r");
+    pb.ioParam.ioPosMode = static_cast<SInt16>(fsAtMark | 0x80 | ('\r' << 8));
+    EXPECT_EQ(PBReadSync(&pb), noErr);
+    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(pb.ioParam.ioActCount)), "45\r");
+    EXPECT_EQ(PBReadSync(&pb), eofErr) << "the last line has no newline";
+    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(pb.ioParam.ioActCount)), "7890");
+    EXPECT_EQ(PBReadSync(&pb), eofErr);
+    EXPECT_EQ(pb.ioParam.ioActCount, 0);
+
+    pb.ioParam.ioPosMode = fsFromStart;
+    pb.ioParam.ioPosOffset = -1;
+    EXPECT_EQ(PBReadSync(&pb), posErr);
+    pb.ioParam.ioPosMode = 7;
+    EXPECT_EQ(PBReadSync(&pb), paramErr);
+    FSClose(r);
+}
+
+TEST_F(FileManagerTest, NoStaleBytesAfterTheFileShrank)
+{
+    write_file(dir_.file("d1/shrink"), "0123456789");
+    init_default();
+    FSSpec f = spec("shrink");
+    SInt16 w = 0, r = 0;
+    ASSERT_EQ(FSpOpenDF(&f, fsRdWrShPerm, &w), noErr);
+    ASSERT_EQ(FSpOpenDF(&f, fsRdPerm, &r), noErr);
+    ASSERT_EQ(SetEOF(w, 4), noErr);
+    char buf[16] = {};
+    SInt32 n = 10;
+    EXPECT_EQ(FSRead(r, &n, buf), eofErr);
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(std::string(buf, 4), "0123");
+    FSClose(r);
+    FSClose(w);
+    EXPECT_EQ(read_file(dir_.file("d1/shrink")), "0123");
+}
+
+int completions = 0;
+OSErr completion_result = 0;
+void completion(ParmBlkPtr pb, OSErr result)
+{
+    ++completions;
+    completion_result = result;
+    EXPECT_EQ(pb->ioResult, result);
+}
+
+TEST_F(FileManagerTest, AnAsynchronousReadCallsItsCompletionOnce)
+{
+    write_file(dir_.file("d1/async"), "abc");
+    init_default();
+    FSSpec f = spec("async");
+    SInt16 r = 0;
+    ASSERT_EQ(FSpOpenDF(&f, fsRdPerm, &r), noErr);
+    char buf[8];
+    ParamBlockRec pb{};
+    pb.ioParam.ioRefNum = r;
+    pb.ioParam.ioBuffer = buf;
+    pb.ioParam.ioReqCount = 8;
+    pb.ioParam.ioPosMode = fsFromStart;
+    pb.ioCompletion = completion;
+    completions = 0;
+    EXPECT_EQ(PBReadAsync(&pb), noErr);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(completion_result, eofErr);
+    EXPECT_EQ(pb.ioResult, eofErr);
+    EXPECT_EQ(pb.ioParam.ioActCount, 3);
+    /* Without a completion routine the result comes back. */
+    pb.ioCompletion = nullptr;
+    pb.ioParam.ioPosMode = fsFromStart;
+    EXPECT_EQ(PBReadAsync(&pb), eofErr);
+    EXPECT_EQ(completions, 1);
+    FSClose(r);
+}
+
+TEST_F(FileManagerTest, WritingGrowsTheFileAndMarksTheVolume)
+{
+    init_default();
+    FSSpec f = spec("new");
+    ASSERT_EQ(FSpCreate(&f, 0x74657374, 0x54455854, 0), noErr);
+    EXPECT_EQ(FSpCreate(&f, 0x74657374, 0x54455854, 0), dupFNErr);
+    SInt16 w = 0;
+    ASSERT_EQ(FSpOpenDF(&f, fsRdWrPerm, &w), noErr);
+    ParamBlockRec pb{};
+    pb.ioParam.ioRefNum = w;
+    pb.ioParam.ioBuffer = const_cast<char *>("hello");
+    pb.ioParam.ioReqCount = 5;
+    pb.ioParam.ioPosMode = fsFromStart;
+    pb.ioParam.ioPosOffset = 3;
+    EXPECT_EQ(PBWriteSync(&pb), noErr);
+    EXPECT_EQ(pb.ioParam.ioActCount, 5);
+    SInt32 eof = 0;
+    GetEOF(w, &eof);
+    EXPECT_EQ(eof, 8);
+    EXPECT_EQ(FSClose(w), noErr);
+    EXPECT_EQ(read_file(dir_.file("d1/new")), std::string("\0\0\0hello", 8));
+    FInfo info{};
+    EXPECT_EQ(FSpGetFInfo(&f, &info), noErr);
+    EXPECT_EQ(info.fdCreator, 0x74657374u);
+}
+
+TEST_F(FileManagerTest, MakeFSSpecWalksPathsOnRealDirectories)
+{
+    ::mkdir(dir_.file("d1/a").c_str(), 0777);
+    ::mkdir(dir_.file("d1/a/b").c_str(), 0777);
+    write_file(dir_.file("d1/a/file"), "f");
+    init_default();
+    FSSpec b = spec(":a:b");
+    FSSpec up{};
+    ASSERT_EQ(FSMakeFSSpec(-1, 0, P(":a:b::file"), &up), noErr);
+    FSSpec a = spec(":a");
+    EXPECT_EQ(up.vRefNum, -1);
+    EXPECT_EQ(pstr(up.name), "file");
+    FSSpec direct = spec("file", -1, b.parID);
+    EXPECT_EQ(direct.parID, up.parID);
+    (void)a;
+
+    FSSpec missing{};
+    EXPECT_EQ(FSMakeFSSpec(-1, 0, P(":a:nothing"), &missing), fnfErr);
+    EXPECT_EQ(pstr(missing.name), "nothing") << "a usable spec for a missing leaf";
+    EXPECT_EQ(missing.parID, up.parID);
+
+    FSSpec cleared{};
+    cleared.parID = 99;
+    EXPECT_EQ(FSMakeFSSpec(-1, 0, P(":nothing:file"), &cleared), dirNFErr);
+    EXPECT_EQ(cleared.parID, 0);
+    EXPECT_EQ(cleared.name[0], 0);
+
+    FSSpec longname{};
+    EXPECT_EQ(FSMakeFSSpec(-1, 0, P(":a:" + std::string(64, 'n')), &longname), bdNamErr);
+    EXPECT_EQ(FSMakeFSSpec(-1, 0, P(std::string(64, 'n')), &longname), bdNamErr);
+    EXPECT_EQ(FSMakeFSSpec(-1, 0, P("Other:a"), &longname), dirNFErr) << "a full path on another volume";
+    EXPECT_EQ(FSMakeFSSpec(-9, 0, P("x"), &longname), nsvErr);
+    EXPECT_EQ(FSMakeFSSpec(-1, 0, P("x"), nullptr), paramErr);
+}
+
+TEST_F(FileManagerTest, BadInputAnswersCodes)
+{
+    init_default();
+    EXPECT_EQ(PBReadSync(nullptr), paramErr);
+    EXPECT_EQ(PBGetCatInfoSync(nullptr), paramErr);
+    ParamBlockRec pb{};
+    pb.ioParam.ioRefNum = 5;
+    EXPECT_EQ(PBReadSync(&pb), rfNumErr);
+    EXPECT_EQ(pb.ioResult, rfNumErr);
+    WDPBRec wd{};
+    wd.ioVRefNum = -32751;
+    EXPECT_EQ(PBCloseWDSync(&wd), nsvErr);
+    FSSpec f = spec("x");
+    EXPECT_EQ(FSpRename(&f, P("a:b")), bdNamErr);
+    EXPECT_EQ(FSpOpenDF(nullptr, fsRdPerm, nullptr), paramErr);
+}
+
+TEST_F(FileManagerTest, WorkingDirectoriesResolveNames)
+{
+    ::mkdir(dir_.file("d2/sub").c_str(), 0777);
+    write_file(dir_.file("d2/sub/in"), "1");
+    init_default();
+    FSSpec sub = spec(":sub", -2);
+    SInt16 wdref = 0;
+    ASSERT_EQ(OpenWD(-2, 0, 0, &wdref), noErr);
+    EXPECT_EQ(CloseWD(wdref), noErr);
+    CInfoPBRec cpb{};
+    Str255 name{};
+    cpb.hFileInfo.ioNamePtr = name;
+    cpb.hFileInfo.ioVRefNum = -2;
+    cpb.hFileInfo.ioFDirIndex = 0;
+    cpb.hFileInfo.ioDirID = sub.parID;
+    std::memcpy(name, sub.name, sub.name[0] + 1u);
+    ASSERT_EQ(PBGetCatInfoSync(&cpb), noErr);
+    const SInt32 subid = cpb.dirInfo.ioDrDirID;
+    ASSERT_EQ(OpenWD(-2, subid, 0, &wdref), noErr);
+    FSSpec in{};
+    EXPECT_EQ(FSMakeFSSpec(wdref, 0, P("in"), &in), noErr);
+    EXPECT_EQ(in.parID, subid);
+    EXPECT_EQ(in.vRefNum, -2);
+    EXPECT_EQ(CloseWD(wdref), noErr);
+}
+
+TEST_F(FileManagerTest, AliasesResolveUntilTheTargetMoves)
+{
+    write_file(dir_.file("d1/target"), "t");
+    init_default();
+    FSSpec t = spec("target");
+    AliasHandle alias = nullptr;
+    ASSERT_EQ(NewAlias(nullptr, &t, &alias), noErr);
+    ASSERT_NE(alias, nullptr);
+    const unsigned char *r = reinterpret_cast<const unsigned char *>(*alias);
+    EXPECT_EQ(r[4], 0x02);
+    EXPECT_EQ(r[5], 0x64) << "record size 612, big-endian";
+    EXPECT_EQ(pstr(r + 8), "target");
+    EXPECT_EQ(r[216], 0xFF);
+    EXPECT_EQ(r[217], 0xFF) << "vRefNum -1, big-endian";
+    Boolean changed = 1;
+    EXPECT_EQ(UpdateAlias(nullptr, &t, alias, &changed), noErr);
+    EXPECT_EQ(changed, 0);
+    FSSpec found{};
+    EXPECT_EQ(ResolveAlias(nullptr, alias, &found, &changed), noErr);
+    EXPECT_EQ(pstr(found.name), "target");
+    EXPECT_EQ(changed, 0);
+    Str255 info;
+    EXPECT_EQ(GetAliasInfo(alias, asiAliasName, info), noErr);
+    EXPECT_EQ(pstr(info), "target");
+
+    run_command("mv '" + dir_.file("d1/target") + "' '" + dir_.file("d2/target") + "'");
+    lg_darudivo_force_fstat(&t);
+    EXPECT_EQ(ResolveAlias(nullptr, alias, &found, &changed), fnfErr);
+    DisposeHandle(reinterpret_cast<Handle>(alias));
+}
+
+TEST_F(FileManagerTest, UpdateAliasReportsANewTargetAndKeepsTheZone)
+{
+    write_file(dir_.file("d1/one"), "1");
+    write_file(dir_.file("d1/two"), "2");
+    init_default();
+    AliasHandle alias = nullptr;
+    ASSERT_EQ(NewAliasMinimalFromFullPath(3, "a:b", P("zone"), P("server"), &alias), noErr);
+    FSSpec one = spec("one"), two = spec("two");
+    Boolean changed = 0;
+    EXPECT_EQ(UpdateAlias(nullptr, &one, alias, &changed), noErr);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(UpdateAlias(nullptr, &one, alias, &changed), noErr);
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(UpdateAlias(nullptr, &two, alias, &changed), noErr);
+    EXPECT_EQ(changed, 1);
+    Str255 info;
+    EXPECT_EQ(GetAliasInfo(alias, asiZoneName, info), noErr);
+    EXPECT_EQ(pstr(info), "zone");
+    EXPECT_EQ(GetAliasInfo(alias, asiServerName, info), noErr);
+    EXPECT_EQ(pstr(info), "server");
+    DisposeHandle(reinterpret_cast<Handle>(alias));
+
+    AliasHandle bad = reinterpret_cast<AliasHandle>(1);
+    EXPECT_EQ(NewAliasMinimalFromFullPath(3, "a:b", P(std::string(33, 'z')), P("s"), &bad), paramErr);
+    EXPECT_EQ(bad, nullptr);
+    EXPECT_EQ(NewAliasMinimalFromFullPath(300, "a", P("z"), P("s"), &bad), paramErr);
+}
+
+Handle make_fld()
+{
+    /* 'pref' "Preferences", 'font' "Fonts", 'temp' "Temporary Items". */
+    const std::pair<const char *, const char *> entries[] = {
+        {"pref", "Preferences"}, {"font", "Fonts"}, {"temp", "Temporary Items"}};
+    std::string bytes;
+    for (auto [type, name] : entries) {
+        bytes += type;
+        bytes += std::string("\0\0", 2);
+        const std::size_t n = std::strlen(name);
+        bytes += static_cast<char>(n >> 8);
+        bytes += static_cast<char>(n & 0xFF);
+        bytes += name;
+        if (n & 1)
+            bytes += '\0';
+    }
+    Handle h = NewHandle(static_cast<Size>(bytes.size()));
+    std::memcpy(*h, bytes.data(), bytes.size());
+    return h;
+}
+
+TEST_F(FileManagerTest, FindFolderMakesThePreferencesFolderOnDisk)
+{
+    init_default();
+    fake_fld = make_fld();
+    fld_requests = 0;
+    SInt16 v = 0;
+    SInt32 d = 0;
+    EXPECT_EQ(FindFolder(-1, kPreferencesFolderType, kDontCreateFolder, &v, &d), fnfErr);
+    ASSERT_EQ(FindFolder(-1, kPreferencesFolderType, kCreateFolder, &v, &d), noErr);
+    EXPECT_EQ(v, -1);
+    struct stat st;
+    EXPECT_EQ(::stat(dir_.file("d1/Preferences").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    SInt32 again = 0;
+    EXPECT_EQ(FindFolder(-1, kPreferencesFolderType, kDontCreateFolder, &v, &again), noErr);
+    EXPECT_EQ(again, d);
+    EXPECT_EQ(FindFolder(-1, kTemporaryFolderType, kCreateFolder, &v, &d), noErr);
+    EXPECT_EQ(::stat(dir_.file("d1/Temporary Items").c_str(), &st), 0);
+    EXPECT_EQ(FindFolder(-1, kTrashFolderType, kCreateFolder, &v, &d), fnfErr) << "not in the list";
+    EXPECT_GE(fld_requests, 4);
+    write_file(dir_.file("d1/Fonts"), "not a folder");
+    lg_darudivo_force_fstat(nullptr);
+    EXPECT_EQ(FindFolder(-1, kFontsFolderType, kCreateFolder, &v, &d), dupFNErr);
+    DisposeHandle(fake_fld);
+    fake_fld = nullptr;
+    EXPECT_EQ(FindFolder(-1, kFontsFolderType, kCreateFolder, &v, &d), -192);
+}
+
+TEST_F(FileManagerTest, CatalogSearchFindsPartialNamesAndResumes)
+{
+    ::mkdir(dir_.file("d1/x").c_str(), 0777);
+    ::mkdir(dir_.file("d1/x/y").c_str(), 0777);
+    for (const char *f : {"d1/abcone", "d1/x/ABCtwo", "d1/x/y/zabc", "d1/x/y/other", "d1/x/none"})
+        write_file(dir_.file(f), "1");
+    init_default();
+    const std::string expected = run_command("cd '" + dir_.file("d1") + "' && find . -iname '*abc*' | wc -l");
+    FSSpec matches[8];
+    CInfoPBRec lo{};
+    Str255 key;
+    std::memcpy(key, "\003abc", 4);
+    lo.hFileInfo.ioNamePtr = key;
+    CSParam pb{};
+    pb.ioVRefNum = -1;
+    pb.ioMatchPtr = matches;
+    pb.ioReqMatchCount = 2;
+    pb.ioSearchBits = 0x0001;
+    pb.ioSearchInfo1 = &lo;
+    pb.ioSearchInfo2 = &lo;
+    EXPECT_EQ(PBCatSearchSync(&pb), noErr);
+    EXPECT_EQ(pb.ioActMatchCount, 2);
+    std::string names = pstr(matches[0].name) + " " + pstr(matches[1].name);
+    pb.ioReqMatchCount = 8;
+    EXPECT_EQ(PBCatSearchSync(&pb), eofErr);
+    EXPECT_EQ(pb.ioActMatchCount, 1);
+    names += " " + pstr(matches[0].name);
+    EXPECT_EQ(std::stoi(expected), 3);
+    for (const char *n : {"abcone", "ABCtwo", "zabc"})
+        EXPECT_NE(names.find(n), std::string::npos) << names;
+    pb.ioMatchPtr = nullptr;
+    EXPECT_EQ(PBCatSearchSync(&pb), paramErr);
+}
+
+/* ---- The application list ---------------------------------------------------------- */
+
+/* The choice dialog: what the user picks, or nothing (cancel). */
+int dialog_calls = 0;
+bool dialog_picks = false;
+FSSpec dialog_pick{};
+} // namespace
+} // namespace lorvo_test
+
+bool lg_file_app_dialog(ConstStr255Param, FSSpec *chosen)
+{
+    ++lorvo_test::dialog_calls;
+    if (lorvo_test::dialog_picks)
+        *chosen = lorvo_test::dialog_pick;
+    return lorvo_test::dialog_picks;
+}
+
+namespace lorvo_test {
+namespace {
+
+/* A resource file that cannot be opened: applications without a bundle. */
+SInt16 fake_curresfile()
+{
+    return 1;
+}
+/* _HighLevelFSDispatch also carries the FSSpec calls: only FSpOpenResFile
+ * is answered here. */
+lg_trap_proc high_level_fs = nullptr;
+std::intptr_t fake_no_resource_files(SelectorParamBlock *block, UInt32 selector)
+{
+    if (selector == 0xD)
+        return -1;
+    return reinterpret_cast<std::intptr_t (*)(SelectorParamBlock *, UInt32)>(high_level_fs)(block, selector);
+}
+
+class FileManagerAppListTest : public FileManagerTest {
+protected:
+    void SetUp() override
+    {
+        FileManagerTest::SetUp();
+        slot_of(0xA994) = as_proc(&fake_curresfile);
+        high_level_fs = slot_of(0xAA52);
+        slot_of(0xAA52) = as_proc(&fake_no_resource_files);
+        ::mkdir(dir_.file("d1/Preferences").c_str(), 0777);
+        ::mkdir(dir_.file("d2/Apps").c_str(), 0777);
+        write_file(dir_.file("d2/Apps/Editor"), "app");
+        write_file(dir_.file("d1/Tool"), "app");
+        write_file(dir_.file("d1/Chosen"), "app");
+        init_default();
+        fake_fld = make_fld();
+        BootDrive = -1;
+        lg_file_forget_app_list();
+        dialog_calls = 0;
+        dialog_picks = false;
+    }
+    void TearDown() override
+    {
+        lg_file_forget_app_list();
+        DisposeHandle(fake_fld);
+        fake_fld = nullptr;
+        FileManagerTest::TearDown();
+    }
+    std::string apps_file() { return dir_.file("d1/Preferences/DarudivoApps"); }
+    static std::string listed(const lg_file_app_entry *e)
+    {
+        std::string out;
+        for (; e; e = e->next) {
+            char sig[5] = {static_cast<char>(e->signature >> 24), static_cast<char>(e->signature >> 16),
+                           static_cast<char>(e->signature >> 8), static_cast<char>(e->signature), 0};
+            out += std::string(sig, 4) + " " + pstr(e->path) + "|";
+        }
+        return out;
+    }
+    std::string volume_name(SInt16 vrefnum)
+    {
+        HParamBlockRec pb{};
+        Str255 name{};
+        pb.volumeParam.ioNamePtr = name;
+        pb.volumeParam.ioVRefNum = vrefnum;
+        EXPECT_EQ(PBHGetVInfoSync(&pb), noErr);
+        return pstr(name);
+    }
+};
+
+TEST_F(FileManagerAppListTest, DarudivoAppsIsWrittenExactlyAndReadBack)
+{
+    lg_file_app_entry *list = nullptr;
+    /* Ascending signatures; a newcomer goes in front of its signature's
+     * entries, but behind the list's first entry. */
+    const std::pair<OSType, const char *> added[] = {
+        {lg_file_four_cc("TEXT"), "d1:Apps:Editor"}, {lg_file_four_cc("ABCD"), "d2:Tool"},
+        {lg_file_four_cc("ABCD"), "d1:Other"},       {lg_file_four_cc("ZZZZ"), "d1:Last"},
+        {lg_file_four_cc("TEXT"), "d1:New"},         {0xFF000001u, "d1:High"}};
+    for (auto [sig, path] : added)
+        lg_file_add_app_to_list(&list, sig, P(path));
+    EXPECT_EQ(listed(list), "ABCD d2:Tool|ABCD d1:Other|TEXT d1:New|TEXT d1:Apps:Editor|ZZZZ d1:Last|" +
+                                std::string("\xff\0\0\1", 4) + " d1:High|");
+    ASSERT_EQ(lg_file_write_appl_file(list), noErr);
+    EXPECT_EQ(read_file(apps_file()), "ABCD d2:Tool\nABCD d1:Other\nTEXT d1:New\nTEXT d1:Apps:Editor\nZZZZ d1:Last\n" +
+                                          std::string("\xff\0\0\1", 4) + " d1:High\n");
+    FSSpec f = spec(":Preferences:DarudivoApps");
+    FInfo info{};
+    ASSERT_EQ(FSpGetFInfo(&f, &info), noErr);
+    EXPECT_EQ(info.fdCreator, kLgFileCreator);
+    EXPECT_EQ(info.fdType, kLgFileTypeApps);
+
+    lg_file_app_entry *back = nullptr;
+    ASSERT_EQ(lg_file_read_appl_file(&back), noErr);
+    EXPECT_EQ(listed(back), "ABCD d2:Tool|ABCD d1:Other|TEXT d1:Apps:Editor|TEXT d1:New|ZZZZ d1:Last|" +
+                                std::string("\xff\0\0\1", 4) + " d1:High|");
+
+    /* A shorter list leaves nothing of the longer one behind. */
+    lg_file_remove_app_from_list(&list, P("EDITOR"));
+    lg_file_remove_app_from_list(&list, P("other"));
+    lg_file_remove_app_from_list(&list, P("absent"));
+    EXPECT_EQ(listed(list), "ABCD d2:Tool|TEXT d1:New|ZZZZ d1:Last|" + std::string("\xff\0\0\1", 4) + " d1:High|");
+    ASSERT_EQ(lg_file_write_appl_file(list), noErr);
+    EXPECT_EQ(read_file(apps_file()),
+              "ABCD d2:Tool\nTEXT d1:New\nZZZZ d1:Last\n" + std::string("\xff\0\0\1", 4) + " d1:High\n");
+    lg_file_dispose_app_list(&list);
+    lg_file_dispose_app_list(&back);
+    EXPECT_EQ(list, nullptr);
+}
+
+TEST_F(FileManagerAppListTest, LinesThatCannotBeEntriesAreSkippedAndAnUnendedLastLineIsKept)
+{
+    const std::string longest = std::string(255, 'y');
+    write_file(apps_file(), "# a comment\n"
+                            "abc\n"
+                            "abcd \n"
+                            "\n"
+                            "ABCD " + std::string(256, 'x') + "\n"
+                            "ABCD " + longest + "\n"
+                            "LONG " + std::string(1500, 'z') + "\n"
+                            "EFGH d1:E\n"
+                            "IJKL d1:last");
+    lg_file_app_entry *list = nullptr;
+    ASSERT_EQ(lg_file_read_appl_file(&list), noErr);
+    EXPECT_EQ(listed(list), "ABCD " + longest + "|EFGH d1:E|IJKL d1:last|");
+    ASSERT_EQ(lg_file_write_appl_file(list), noErr);
+    EXPECT_EQ(read_file(apps_file()), "ABCD " + longest + "\nEFGH d1:E\nIJKL d1:last\n");
+    lg_file_dispose_app_list(&list);
+}
+
+TEST_F(FileManagerAppListTest, ApplicationsAreFoundByNameByPathAndOnRenamedVolumes)
+{
+    FSSpec found{};
+    EXPECT_EQ(lg_file_find_application(P("Editor"), &found, 0), fnfErr) << "an empty list";
+    const std::string tool = volume_name(-1) + ":Tool";
+    lg_file_add_app_to_list(lg_file_app_list(), lg_file_four_cc("EDIT"), P("Renamed:Apps:Editor"));
+    lg_file_add_app_to_list(lg_file_app_list(), lg_file_four_cc("TOOL"), P(tool));
+
+    EXPECT_EQ(lg_file_find_application(P("Nothing"), &found, 0), paramErr);
+    ASSERT_EQ(lg_file_find_application(P("tool"), &found, 0), noErr);
+    EXPECT_EQ(found.vRefNum, -1);
+    EXPECT_EQ(pstr(found.name), "Tool");
+    ASSERT_EQ(lg_file_find_application(P(tool), &found, 0), noErr);
+    EXPECT_EQ(pstr(found.name), "Tool");
+
+    SFSaveDisk = 0;
+    CurDirStore = 0;
+    ASSERT_EQ(lg_file_find_application(P("Editor"), &found, 0), noErr);
+    EXPECT_EQ(found.vRefNum, -2) << "the same folders on another volume";
+    EXPECT_EQ(pstr(found.name), "Editor");
+    EXPECT_EQ(found.parID, spec(":Apps:Editor", -2).parID);
+    EXPECT_EQ(SFSaveDisk, 2);
+    EXPECT_EQ(CurDirStore, found.parID);
+    EXPECT_EQ(dialog_calls, 0);
+
+    DTPBRec pb{};
+    Str255 name{};
+    pb.ioNamePtr = name;
+    pb.ioFileCreator = lg_file_four_cc("TOOL");
+    ASSERT_EQ(PBDTGetAPPLSync(&pb), noErr);
+    EXPECT_EQ(pstr(name), "Tool");
+    EXPECT_EQ(pb.ioAPPLParID, fsRtDirID);
+    CInfoPBRec cpb{};
+    P tool_name("Tool");
+    cpb.hFileInfo.ioNamePtr = tool_name;
+    cpb.hFileInfo.ioVRefNum = -1;
+    cpb.hFileInfo.ioDirID = fsRtDirID;
+    ASSERT_EQ(PBGetCatInfoSync(&cpb), noErr);
+    EXPECT_EQ(static_cast<UInt32>(pb.ioTagInfo), cpb.hFileInfo.ioFlCrDat);
+    pb.ioIndex = 2;
+    EXPECT_EQ(PBDTGetAPPLSync(&pb), -5012);
+    pb.ioIndex = 0;
+    pb.ioFileCreator = lg_file_four_cc("NONE");
+    EXPECT_EQ(PBDTGetAPPLSync(&pb), -5012);
+    EXPECT_EQ(pb.ioResult, -5012);
+    pb.ioFileCreator = lg_file_four_cc("EDIT");
+    EXPECT_EQ(PBDTGetAPPLSync(&pb), -5012) << "a recorded path that no longer resolves";
+    pb.ioIconType = 1;
+    pb.ioFileCreator = lg_file_four_cc("NONE");
+    EXPECT_EQ(PBDTGetIconSync(&pb), -5012);
+}
+
+TEST_F(FileManagerAppListTest, ADocumentWhoseApplicationCannotBeFoundAnswersFnf)
+{
+    lg_file_add_app_to_list(lg_file_app_list(), lg_file_four_cc("DOCC"), P("Gone:Nowhere:App"));
+    FSSpec doc = spec("letter");
+    ASSERT_EQ(FSpCreate(&doc, lg_file_four_cc("DOCC"), lg_file_four_cc("TEXT"), 0), noErr);
+    FSSpec app{};
+    EXPECT_EQ(lg_file_take_app_choice(&doc, 0, &app), fnfErr);
+    EXPECT_EQ(dialog_calls, 1) << "the user was asked for the application, and cancelled";
+}
+
+TEST_F(FileManagerAppListTest, AChosenApplicationIsRecordedForTheNextStart)
+{
+    FSSpec chosen = spec("Chosen");
+    FInfo info{};
+    info.fdType = lg_file_four_cc("APPL");
+    ASSERT_EQ(FSpSetFInfo(&chosen, &info), noErr);
+    dialog_picks = true;
+    dialog_pick = chosen;
+    FSSpec app{};
+    ASSERT_TRUE(lg_file_dt_get_execution_app(&app, lg_file_four_cc("NEWS")));
+    EXPECT_EQ(dialog_calls, 1);
+    EXPECT_EQ(pstr(app.name), "Chosen");
+    /* Without a bundle it carries no signature of its own. */
+    EXPECT_EQ(read_file(apps_file()), "???? " + volume_name(-1) + ":Chosen\n");
+    lg_file_forget_app_list();
+    dialog_picks = false;
+    lg_base_set_values(kLgCatApplications, kLgApplSig, "????", 0);
+    FSSpec again{};
+    ASSERT_TRUE(lg_file_dt_get_execution_app(&again, 0));
+    EXPECT_EQ(dialog_calls, 1) << "found in the list read again";
+    EXPECT_EQ(again.parID, chosen.parID);
+    EXPECT_EQ(pstr(again.name), "Chosen");
+}
+
+/* ---- Exchanging, moving, full disks ----------------------------------------------------- */
+
+TEST_F(FileManagerTest, ExchangedFilesKeepTheirRefNumsOnTheirData)
+{
+    write_file(dir_.file("d1/a"), "AAAA");
+    write_file(dir_.file("d1/b"), "BB");
+    ::mkdir(dir_.file("d1/folder").c_str(), 0777);
+    write_file(dir_.file("d2/c"), "C");
+    init_default();
+    FSSpec a = spec("a"), b = spec("b"), folder = spec("folder"), c = spec("c", -2);
+    SInt16 ra = 0;
+    ASSERT_EQ(FSpOpenDF(&a, fsRdPerm, &ra), noErr);
+    ASSERT_EQ(FSpExchangeFiles(&a, &b), noErr);
+    EXPECT_EQ(read_file(dir_.file("d1/a")), "BB");
+    EXPECT_EQ(read_file(dir_.file("d1/b")), "AAAA");
+    char buf[8] = {};
+    SInt32 n = 8;
+    EXPECT_EQ(FSRead(ra, &n, buf), eofErr);
+    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(n)), "AAAA") << "the refNum follows its data";
+    FCBPBRec fcb{};
+    Str255 name{};
+    fcb.ioNamePtr = name;
+    fcb.ioRefNum = ra;
+    ASSERT_EQ(PBGetFCBInfoSync(&fcb), noErr);
+    EXPECT_EQ(pstr(name), "b");
+    EXPECT_EQ(FSpExchangeFiles(&a, &folder), -1306);
+    EXPECT_EQ(FSpExchangeFiles(&a, &c), -1303);
+    EXPECT_EQ(FSClose(ra), noErr);
+    EXPECT_EQ(read_file(dir_.file("d1/a")), "BB");
+}
+
+TEST_F(FileManagerTest, AMoveWhoseRenameFailsLeavesTheFileOpenInPlace)
+{
+    write_file(dir_.file("d1/moving"), "0123");
+    ::mkdir(dir_.file("d1/dest").c_str(), 0777);
+    init_default();
+    FSSpec f = spec("moving");
+    FSSpec dest = spec("dest");
+    SInt16 w = 0;
+    ASSERT_EQ(FSpOpenDF(&f, fsRdWrPerm, &w), noErr);
+    /* The folder turns into a file behind the catalog's back: the rename
+     * itself fails. */
+    ASSERT_EQ(::rmdir(dir_.file("d1/dest").c_str()), 0);
+    write_file(dir_.file("d1/dest"), "not a folder");
+    const OSErr moved = FSpCatMove(&f, &dest);
+    EXPECT_NE(moved, noErr);
+    SInt32 n = 3;
+    EXPECT_EQ(SetFPos(w, fsFromLEOF, 0), noErr);
+    EXPECT_EQ(FSWrite(w, &n, "456"), noErr);
+    EXPECT_EQ(FSClose(w), noErr);
+    EXPECT_EQ(read_file(dir_.file("d1/moving")), "0123456");
+    EXPECT_EQ(read_file(dir_.file("d1/dest")), "not a folder");
+}
+
+/* A small file system of its own where the machine allows one; else a file
+ * size limit, which fails writes past it the same way. */
+class FileManagerFullDiskTest : public FileManagerTest {
+protected:
+    void SetUp() override
+    {
+        FileManagerTest::SetUp();
+        small_ = dir_.file("small");
+        ::mkdir(small_.c_str(), 0777);
+        mounted_ = ::mount("tmpfs", small_.c_str(), "tmpfs", 0, "size=64k") == 0;
+        if (!mounted_) {
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved_), 0);
+            rlimit small{64 * 1024, saved_.rlim_max};
+            old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+            limited_ = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+            ASSERT_TRUE(limited_);
+        }
+    }
+    void TearDown() override
+    {
+        if (limited_) {
+            ::setrlimit(RLIMIT_FSIZE, &saved_);
+            std::signal(SIGXFSZ, old_handler_);
+        }
+        if (mounted_)
+            ::umount2(small_.c_str(), MNT_DETACH);
+        FileManagerTest::TearDown();
+    }
+    std::string small_;
+    bool mounted_ = false, limited_ = false;
+    rlimit saved_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+TEST_F(FileManagerFullDiskTest, AWriteThatDoesNotFitAnswersACodeAndKeepsWhatLanded)
+{
+    init(small_);
+    FSSpec f = spec("big");
+    ASSERT_EQ(FSpCreate(&f, 0x74657374, 0x54455854, 0), noErr);
+    SInt16 w = 0;
+    ASSERT_EQ(FSpOpenDF(&f, fsRdWrPerm, &w), noErr);
+    const std::string data(256 * 1024, 'd');
+    ParamBlockRec pb{};
+    pb.ioParam.ioRefNum = w;
+    pb.ioParam.ioBuffer = const_cast<char *>(data.data());
+    pb.ioParam.ioReqCount = static_cast<SInt32>(data.size());
+    pb.ioParam.ioPosMode = fsFromStart;
+    const OSErr err = PBWriteSync(&pb);
+    EXPECT_NE(err, noErr);
+    EXPECT_EQ(pb.ioResult, err);
+    EXPECT_LT(pb.ioParam.ioActCount, static_cast<SInt32>(data.size()));
+    const OSErr closed = FSClose(w);
+    SInt32 eof = -1;
+    if (closed == noErr) {
+        SInt16 r = 0;
+        ASSERT_EQ(FSpOpenDF(&f, fsRdPerm, &r), noErr);
+        ASSERT_EQ(GetEOF(r, &eof), noErr);
+        FSClose(r);
+    } else {
+        ASSERT_EQ(GetEOF(w, &eof), noErr) << "a failed close keeps the file open";
+    }
+    const std::string on_disk = read_file(dir_.file("small/big"));
+    EXPECT_EQ(static_cast<SInt32>(on_disk.size()), eof) << "the fork ends where its data ends";
+    EXPECT_EQ(on_disk, std::string(on_disk.size(), 'd'));
+    EXPECT_LE(on_disk.size(), static_cast<std::size_t>(pb.ioParam.ioActCount));
+}
+
+/* ---- Catalog search -------------------------------------------------------------------------- */
+
+TEST_F(FileManagerTest, CatalogSearchListsWhatFindListsButSideFilesHiddenAndLongNames)
+{
+    ::mkdir(dir_.file("d1/in").c_str(), 0777);
+    for (const char *f : {"d1/abc.plain", "d1/in/XABC"})
+        write_file(dir_.file(f), "1");
+    write_file(dir_.file("d1/in/" + std::string(93, 'n') + "abc"), "96 characters");
+    init_default();
+    /* A file made with a type and creator gets a side file. */
+    FSSpec made = spec(":in:abcmade");
+    ASSERT_EQ(FSpCreate(&made, 0x74657374, 0x54455854, 0), noErr);
+    const std::string listed =
+        run_command("cd '" + dir_.file("d1") + "' && find . -iname '*abc*' ! -name '%*' ! -name '._*' "
+                    "-exec basename {} \\; | awk 'length($0) <= 95' | sort");
+    FSSpec matches[4];
+    CInfoPBRec lo{};
+    Str255 key;
+    std::memcpy(key, "\003abc", 4);
+    lo.hFileInfo.ioNamePtr = key;
+    CSParam pb{};
+    pb.ioVRefNum = -1;
+    pb.ioMatchPtr = matches;
+    pb.ioReqMatchCount = 1;
+    pb.ioSearchBits = 0x0001;
+    pb.ioSearchInfo1 = &lo;
+    pb.ioSearchInfo2 = &lo;
+    std::vector<std::string> found;
+    OSErr err = noErr;
+    for (int call = 0; call < 20 && err == noErr; ++call) {
+        err = PBCatSearchSync(&pb);
+        for (SInt32 i = 0; i < pb.ioActMatchCount; ++i)
+            found.push_back(pstr(matches[i].name));
+    }
+    EXPECT_EQ(err, eofErr);
+    std::sort(found.begin(), found.end());
+    std::string joined;
+    for (const std::string &n : found)
+        joined += n + "\n";
+    EXPECT_EQ(joined, listed);
+    EXPECT_EQ(found.size(), 3u) << joined;
+}
+
+/* ---- File-system kinds ----------------------------------------------- */
+
+TEST_F(FileManagerTest, FileSystemInfoNamesTheKindOfAVolumeOrADrive)
+{
+    init_default();
+    HParamBlockRec pb{};
+    Str255 name{};
+    pb.ioParam.ioNamePtr = name;
+    pb.ioParam.ioVRefNum = -1;
+    ASSERT_EQ(lg_file_pbgetfsinfo(&pb), noErr);
+    EXPECT_EQ(reinterpret_cast<const foreign_vector *>(pb.ioParam.ioMisc), lg_foreign_vcb_drive(-1));
+    EXPECT_EQ(pstr(name), lg_foreign_vcb_drive(-1)->long_name);
+    pb.ioParam.ioMisc = nullptr;
+    pb.ioParam.ioVRefNum = 2;
+    ASSERT_EQ(lg_file_pbgetfsinfo(&pb), noErr) << "drive 2";
+    EXPECT_EQ(reinterpret_cast<const foreign_vector *>(pb.ioParam.ioMisc), lg_foreign_vcb_drive(-2));
+    pb.ioParam.ioMisc = reinterpret_cast<Ptr>(std::intptr_t{1});
+    ASSERT_EQ(lg_file_pbgetfsinfo(&pb), noErr);
+    EXPECT_NE(pb.ioParam.ioMisc, nullptr);
+    pb.ioParam.ioMisc = reinterpret_cast<Ptr>(std::intptr_t{99});
+    EXPECT_EQ(lg_file_pbgetfsinfo(&pb), paramErr);
+    EXPECT_EQ(pb.ioResult, paramErr);
+    pb.ioParam.ioMisc = nullptr;
+    pb.ioParam.ioVRefNum = -9;
+    EXPECT_EQ(lg_file_pbgetfsinfo(&pb), nsvErr);
+    pb.ioParam.ioVRefNum = 9;
+    EXPECT_EQ(lg_file_pbgetfsinfo(&pb), nsDrvErr);
+    EXPECT_EQ(lg_file_pbgetfsinfo(nullptr), paramErr);
+}
+
+} // namespace
+} // namespace lorvo_test
