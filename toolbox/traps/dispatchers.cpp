@@ -13,6 +13,7 @@
 
 #include "toolbox/core/memory.h"
 #include "toolbox/core/osutil.h"
+#include "toolbox/core/script.h"
 #include "toolbox/core/sane.h"
 
 #define LG_DISPATCH_MODE LG_DISPATCH_CODE

@@ -7,6 +7,7 @@
 #include "toolbox/core/gestalt.h"
 #include "toolbox/core/memory.h"
 #include "toolbox/core/osutil.h"
+#include "toolbox/core/script.h"
 #include "toolbox/core/segment.h"
 #include "toolbox/core/toolutils.h"
 #include "toolbox/quickdraw/qd_geometry.h"
