@@ -22,6 +22,7 @@ protected:
         TrapTablesTest::SetUp();
         fake_events() = FakeEvents{};
         fake_gui() = FakeGui{};
+        fake_gui().app_values = {{21, 1}};
         CurActivate = nullptr;
         CurDeactive = nullptr;
         KeyLast = 0;

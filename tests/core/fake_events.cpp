@@ -56,11 +56,6 @@ void gui_app_set(unsigned number, std::intptr_t a, std::intptr_t)
         fake_events().app_title = reinterpret_cast<const char *>(a);
 }
 
-std::intptr_t gui_app_get(unsigned number, std::intptr_t, std::intptr_t)
-{
-    auto it = fake_events().app_get.find(number);
-    return it == fake_events().app_get.end() ? 0 : it->second;
-}
 
 Boolean lg_window_checkupdate(EventRecord *record)
 {

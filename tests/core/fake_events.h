@@ -17,9 +17,9 @@
 namespace lorvo_test {
 
 struct FakeEvents {
-    /* What gui_app_get answers, by attribute; 21 (busy) answers 1 unless
-     * set, so that no suspend event comes in the way. */
-    std::map<unsigned, std::intptr_t> app_get{{21, 1}};
+    /* gui_app_set's calls; what gui_app_get answers is the GUI fake's
+     * (the events' tests set 21, busy, to 1, so that no suspend event comes
+     * in the way). */
     std::vector<std::pair<unsigned, std::intptr_t>> app_set;
     std::string app_title;
     int dispatch_enabled = 1;

@@ -1,4 +1,5 @@
-/* Recording stand-ins for gui_beep and gui_block. */
+/* Recording stand-ins for the GUI layer's calls that the core services
+ * make. */
 #include "tests/core/fake_gui.h"
 
 #include "toolbox/gui/gui.h"
@@ -24,4 +25,33 @@ void gui_block(std::uint32_t ticks)
     gui.blocks.push_back(ticks);
     if (gui.on_block)
         gui.on_block(ticks);
+}
+
+std::intptr_t gui_app_get(unsigned number, std::intptr_t, std::intptr_t)
+{
+    lorvo_test::FakeGui &gui = lorvo_test::fake_gui();
+    if (auto it = gui.app_values.find(number); it != gui.app_values.end())
+        return it->second;
+    switch (number) {
+    case kGuiAppSysFontName:
+        return reinterpret_cast<std::intptr_t>(gui.sys_font_name);
+    case kGuiAppSysFontSize:
+        return gui.sys_font_size;
+    case kGuiAppMenuBarHeight:
+        return gui.menu_bar_height;
+    default:
+        return 0;
+    }
+}
+
+void lg_adb_set_kchr(void **kchr)
+{
+    lorvo_test::FakeGui &gui = lorvo_test::fake_gui();
+    gui.kchrs.push_back(kchr);
+    gui.kchr_cache = kchr ? *kchr : nullptr;
+}
+
+void *lg_adb_get_kchrcache()
+{
+    return lorvo_test::fake_gui().kchr_cache;
 }

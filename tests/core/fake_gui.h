@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace lorvo_test {
@@ -15,6 +16,17 @@ struct FakeGui {
     std::vector<std::uint32_t> blocks;
     /* Runs inside gui_block, to let a test's clock advance. */
     std::function<void(std::uint32_t)> on_block;
+    /* What gui_app_get answers: the system font's name and size and the
+     * menu bar's height. */
+    const char *sys_font_name = "Chicago";
+    std::intptr_t sys_font_size = 12;
+    std::intptr_t menu_bar_height = 20;
+    /* Other attributes by number; these take precedence. */
+    std::map<unsigned, std::intptr_t> app_values;
+    /* The keyboard layouts handed to the driver, in order, and the address
+     * the driver reports as its current layout. */
+    std::vector<void **> kchrs;
+    void *kchr_cache = nullptr;
 };
 
 /* The fake's state; reset it at the start of a test. */

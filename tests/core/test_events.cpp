@@ -170,7 +170,7 @@ void arrange(const Sources &s)
     if (s.queued)
         PostEvent(keyDown, 0x61);
     if (s.autokey) {
-        fake_events().app_get[27] = 1;
+        fake_gui().app_values[27] = 1;
         KeyLast = 0x62;
         KeyTime = KeyRepTime = TickCount() - 100;
     }
@@ -239,7 +239,7 @@ TEST_F(EventsFetchTest, UpdateNeedsItsMaskBit)
 
 TEST_F(EventsFetchTest, AutoKeyWaitsForBothThresholds)
 {
-    fake_events().app_get[27] = 1;
+    fake_gui().app_values[27] = 1;
     KeyLast = 0x62;
     const UInt32 now = TickCount();
     struct Case {
@@ -252,7 +252,7 @@ TEST_F(EventsFetchTest, AutoKeyWaitsForBothThresholds)
         EventRecord r{};
         EXPECT_EQ(EventAvail(autoKeyMask, &r) != 0, c.expected) << c.since_down << " " << c.since_repeat;
     }
-    fake_events().app_get[27] = 0;
+    fake_gui().app_values[27] = 0;
     EventRecord r{};
     EXPECT_FALSE(EventAvail(autoKeyMask, &r)) << "no auto-key without the X focus";
 }

@@ -492,12 +492,12 @@ TEST_F(DispatchGfxTest, ScriptUtilMatchesTheRoutineInTheLowHalfOnly)
         EXPECT_EQ(shadow.calls, 1);
         EXPECT_EQ(shadow.reached, c.handler);
     }
-    /* The four case calls share one routine; the handler takes the text and
-     * its length only. */
-    lg::selector_block<Ptr, SInt16, ScriptCode> lower_block(0x800AFFB6, far<Ptr>(), 3, 0);
+    /* The four case calls share one routine; each passes its conversion
+     * (the trap word of its OS case call) after the script. */
+    lg::selector_block<Ptr, SInt16, ScriptCode, UInt16> lower_block(0x800AFFB6, far<Ptr>(), 3, 0, 0xA056);
     shadow_dispatch_a8b5(lower_block.header(), 0);
     EXPECT_EQ(shadow.reached, "lg_script_uppercasestripdiacritics");
-    EXPECT_EQ(shadow.args, (std::vector<std::intptr_t>{H, 3}));
+    EXPECT_EQ(shadow.args, (std::vector<std::intptr_t>{H, 3, 0, 0xA056}));
 }
 
 TEST_F(DispatchGfxTest, PrGlueReadsTheSelectorFromTheBlockAlone)

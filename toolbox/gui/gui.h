@@ -37,4 +37,13 @@ std::intptr_t gui_app_get(unsigned number, std::intptr_t a = 0, std::intptr_t b 
 /* The name of the X display in use. */
 const char *gui_display_name();
 
+/* Values of the GUI application: 13 the system font's name (a C string),
+ * 14 its size, 22 the menu bar's height. */
+enum : unsigned { kGuiAppSysFontName = 13, kGuiAppSysFontSize = 14, kGuiAppMenuBarHeight = 22 };
+
+/* The keyboard driver's layout: the 'KCHR' handle it translates keys with,
+ * and the address of the layout it uses now. */
+void lg_adb_set_kchr(void **kchr);
+void *lg_adb_get_kchrcache();
+
 #endif

@@ -35,8 +35,3 @@ void gui_app_set(unsigned, std::intptr_t, std::intptr_t)
 {
     lg_error("%s is not built yet", "gui_app_set");
 }
-
-std::intptr_t gui_app_get(unsigned, std::intptr_t, std::intptr_t)
-{
-    lg_error("%s is not built yet", "gui_app_get");
-}

@@ -16,3 +16,8 @@ void lg_shape_sys_pref_font_family(StringPtr, SInt16)
 {
     lg_error("lg_shape_sys_pref_font_family: the X drawing back end is not built yet");
 }
+
+SInt16 lg_qd_port_text_font(GrafPtr)
+{
+    lg_error("%s is not built yet", "lg_qd_port_text_font");
+}

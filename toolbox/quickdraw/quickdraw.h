@@ -6,6 +6,7 @@
 #define LORVO_QUICKDRAW_QUICKDRAW_H
 
 #include <mac/MacTypes.h>
+#include <mac/Quickdraw.h>
 
 #include "toolbox/core/base.h"
 
@@ -23,6 +24,9 @@ void lg_shape_font_init();
 /* Writes the family name of the X back end's preferred system font into
  * name (a Pascal string of up to 255 characters); flags is 0. */
 void lg_shape_sys_pref_font_family(StringPtr name, SInt16 flags);
+
+/* The text font (txFont) of a graphics port. */
+SInt16 lg_qd_port_text_font(GrafPtr port);
 
 /* From pixel base address (an integer key) to the drawable that mirrors
  * those pixels; nil until QuickDraw sets up the screen. */

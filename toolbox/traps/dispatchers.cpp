@@ -17,6 +17,7 @@
 #include "toolbox/core/process.h"
 #include "toolbox/core/osutil.h"
 #include "toolbox/core/resources.h"
+#include "toolbox/core/script.h"
 #include "toolbox/core/sane.h"
 #include "toolbox/files/file_traps.h"
 

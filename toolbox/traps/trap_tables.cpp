@@ -9,6 +9,7 @@
 #include "toolbox/core/osutil.h"
 #include "toolbox/core/process.h"
 #include "toolbox/core/resources.h"
+#include "toolbox/core/script.h"
 #include "toolbox/core/segment.h"
 #include "toolbox/core/toolutils.h"
 #include "toolbox/gui/events.h"

@@ -1,5 +1,6 @@
 /* Text utilities: conversion between 32-bit numbers and decimal Pascal
- * strings (_DECSTR68K, 0xA9EE). */
+ * strings (_DECSTR68K, 0xA9EE), byte search and replace in handles (Munger)
+ * and the 'STR ' string calls. */
 #ifndef LORVO_MAC_TEXTUTILS_H
 #define LORVO_MAC_TEXTUTILS_H
 
