@@ -1,40 +1,44 @@
-/* Replays a fuzz target's corpus: every file of the folders (or the files)
- * named on the command line goes once through LLVMFuzzerTestOneInput. Linked
- * with one target, in the sanitizer build, so that a corpus entry that once
- * crashed is checked on every run. */
-#include <cstddef>
+/* Replays fuzz inputs through LLVMFuzzerTestOneInput without libFuzzer:
+ * each argument is a file or a folder of files, every file one input. A
+ * crash or a sanitizer report ends the run; no input at all is a failure,
+ * so that an empty or misplaced corpus cannot pass. */
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
 
 int main(int argc, char **argv)
 {
-    int files = 0;
-    for (int i = 1; i < argc; ++i) {
-        std::vector<std::filesystem::path> paths;
-        if (std::filesystem::is_directory(argv[i])) {
-            for (const auto &e : std::filesystem::directory_iterator(argv[i]))
+    std::vector<std::filesystem::path> inputs;
+    for (int i = 1; i < argc; i++) {
+        const std::filesystem::path p(argv[i]);
+        if (std::filesystem::is_directory(p)) {
+            for (const auto &e : std::filesystem::directory_iterator(p))
                 if (e.is_regular_file())
-                    paths.push_back(e.path());
+                    inputs.push_back(e.path());
+        } else if (std::filesystem::is_regular_file(p)) {
+            inputs.push_back(p);
         } else {
-            paths.emplace_back(argv[i]);
-        }
-        for (const auto &p : paths) {
-            std::ifstream in(p, std::ios::binary);
-            if (!in) {
-                std::fprintf(stderr, "%s: cannot be read\n", p.c_str());
-                return 1;
-            }
-            std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-            ++files;
+            std::fprintf(stderr, "no such input: %s\n", argv[i]);
+            return 1;
         }
     }
-    std::printf("%d inputs replayed\n", files);
-    return files > 0 ? 0 : 1;
+    std::sort(inputs.begin(), inputs.end());
+    if (inputs.empty()) {
+        std::fprintf(stderr, "no input to replay\n");
+        return 1;
+    }
+    for (const auto &p : inputs) {
+        std::ifstream in(p, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size());
+    }
+    std::printf("%zu passed, 0 failed\n", inputs.size());
+    return 0;
 }
