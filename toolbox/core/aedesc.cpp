@@ -484,7 +484,7 @@ OSErr deliver_ptr(DescType type, const std::vector<UInt8> &bytes, DescType desir
         out = bytes;
     }
     const Size full = static_cast<Size>(out.size());
-    if (dataPtr && maximumSize > 0)
+    if (dataPtr && maximumSize > 0 && full > 0)
         std::memcpy(dataPtr, out.data(), static_cast<std::size_t>(full < maximumSize ? full : maximumSize));
     if (typeCode)
         *typeCode = got;

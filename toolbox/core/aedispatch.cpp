@@ -1368,6 +1368,13 @@ OSErr lg_ae_aeprocessappleevent(const EventRecord *event)
         err = h ? static_cast<OSErr>(noErr) : mem_error();
     }
     if (err == noErr && length > 0) {
+        if (!awaited) {
+            /* The flat form starts at the marker: the header's words come
+             * from the event record. */
+            lg_ae_write<AEEventClass>(h, LG_AE_FIELD(eventClass), cls);
+            lg_ae_write<AEEventID>(h, LG_AE_FIELD(eventID), id);
+            lg_ae_write<SInt32>(h, LG_AE_FIELD(returnID), static_cast<SInt32>(refcon));
+        }
         lg_ae_write<DescType>(h, LG_AE_FIELD(addressType), kTargetIDType);
         lg_ae_write<UInt32>(h, LG_AE_FIELD(addressSize), static_cast<UInt32>(address));
         std::memcpy(*h + kAEHeaderSize, &sender, sizeof sender);
