@@ -250,7 +250,7 @@ TEST_F(AppleEventDescTest, CorruptedListAnswersACodeAndNeverReadsPastTheHandle)
     AEDisposeDesc(&list);
 }
 
-TEST_F(AppleEventDescTest, ArraysOfFixedItemsMoveInOnePiece)
+TEST_F(AppleEventDescTest, ArraysOfFixedItemsMoveInOneBlock)
 {
     struct {
         DescType type;
