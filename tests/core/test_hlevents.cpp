@@ -2,11 +2,10 @@
  * Process Manager with the launch of the application from its in-memory
  * image. The Resource and File Manager calls of the launch are faked by
  * patching their slots. */
-#include "tests/core/events_test_support.h"
+#include "tests/core/events_launch_support.h"
 
 #include "toolbox/core/hlevents.h"
 #include "toolbox/core/process.h"
-#include "toolbox/core/resources.h"
 
 #include <mac/Files.h>
 #include <mac/Memory.h>
@@ -22,111 +21,6 @@
 namespace {
 
 using namespace lorvo_test;
-
-/* What the launch's fakes answer and saw. */
-struct LaunchFakes {
-    std::vector<UInt8> size0;  /* 'SIZE' 0, empty for none */
-    std::vector<UInt8> size_1; /* 'SIZE' -1 */
-    std::vector<SInt16> closed;
-    std::vector<UInt32> fs_selectors;
-    SInt32 opened_wd_dir = 0;
-};
-LaunchFakes launch;
-
-Handle fake_get1resource(ResType type, SInt16 id)
-{
-    const std::vector<UInt8> *bytes = nullptr;
-    if (type == four_cc("SIZE") && id == 0)
-        bytes = &launch.size0;
-    if (type == four_cc("SIZE") && id == -1)
-        bytes = &launch.size_1;
-    if (!bytes || bytes->empty())
-        return nullptr;
-    Handle h = NewHandle(static_cast<Size>(bytes->size()));
-    std::memcpy(*h, bytes->data(), bytes->size());
-    return h;
-}
-
-Handle fake_getresource(ResType, SInt16)
-{
-    return nullptr;
-}
-
-void fake_closeresfile(SInt16 refnum)
-{
-    launch.closed.push_back(refnum);
-}
-
-void fake_rsrczoneinit() {}
-
-std::intptr_t fake_hfs_dispatch(SelectorParamBlock *block, UInt32 selector)
-{
-    launch.fs_selectors.push_back(selector);
-    WDPBRec *pb = lg::selector_arg<0, WDPBRec *>(block);
-    if (selector == 7) { /* working-directory information of the boot drive */
-        pb->ioWDVRefNum = -1;
-        pb->ioWDDirID = 2;
-    } else if (selector == 1) {
-        launch.opened_wd_dir = pb->ioWDDirID;
-        pb->ioVRefNum = -32000;
-    }
-    return noErr;
-}
-
-OSErr fake_setvol(ParamBlockRec *)
-{
-    return noErr;
-}
-
-std::vector<UInt8> size_resource(UInt16 flags, UInt32 preferred, UInt32 minimum)
-{
-    return {static_cast<UInt8>(flags >> 8), static_cast<UInt8>(flags),
-            static_cast<UInt8>(preferred >> 24), static_cast<UInt8>(preferred >> 16),
-            static_cast<UInt8>(preferred >> 8), static_cast<UInt8>(preferred),
-            static_cast<UInt8>(minimum >> 24), static_cast<UInt8>(minimum >> 16),
-            static_cast<UInt8>(minimum >> 8), static_cast<UInt8>(minimum)};
-}
-
-class EventsProcessTest : public EventsTest {
-protected:
-    void SetUp() override
-    {
-        EventsTest::SetUp();
-        launch = LaunchFakes{};
-        launch.size0 = size_resource(0x00C0, 0x00200000, 0x00100000);
-        slot_of(0xA81F) = as_proc(&fake_get1resource);
-        slot_of(0xA9A0) = as_proc(&fake_getresource);
-        slot_of(0xA99A) = as_proc(&fake_closeresfile);
-        slot_of(0xA996) = as_proc(&fake_rsrczoneinit);
-        slot_of(0xA060) = as_proc(&fake_hfs_dispatch);
-        slot_of(0xA015) = as_proc(&fake_setvol);
-        /* The program's own image, as start-up registers it. */
-        static const UInt8 image[16] = {};
-        static const lg_resource_memfile table[] = {
-            {"\x05lorvo", kLgMemfileApplication, image, sizeof image},
-            {{0}, 0, nullptr, 0},
-        };
-        lg_resource_memres_init(table);
-        lg_process_startup_creator = four_cc("WZKS");
-    }
-    void TearDown() override
-    {
-        lg_resource_memres_init(nullptr);
-        TheZone = saved_zone_;
-        EventsTest::TearDown();
-    }
-
-    ProcessSerialNumber launch_app()
-    {
-        LaunchParamBlockRec block{};
-        block.launchBlockID = extendedBlock;
-        block.launchEPBLength = 32;
-        EXPECT_EQ(LaunchApplication(&block), noErr);
-        return block.launchProcessSN;
-    }
-
-    THz saved_zone_ = TheZone;
-};
 
 TEST_F(EventsProcessTest, LaunchFromTheInMemoryImageGivesASerialNumberAndPostsOapp)
 {

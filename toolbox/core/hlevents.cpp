@@ -123,6 +123,24 @@ int lg_eppc_scan_event_queue(EventRecord *record, Boolean remove)
     return 1;
 }
 
+bool lg_eppc_take_event(const HighLevelEventMsg *msg, EventRecord *record)
+{
+    for (QElemPtr q = queue.qHead; q; q = q->qLink) {
+        Element *e = reinterpret_cast<Element *>(q);
+        if (&e->msg != msg)
+            continue;
+        lg_osutil_dequeue(q, &queue);
+        if (current)
+            DisposePtr(reinterpret_cast<Ptr>(current));
+        current = e;
+        accept_state = 0;
+        if (record)
+            *record = e->msg.theMsgEvent;
+        return true;
+    }
+    return false;
+}
+
 OSErr lg_eppc_accepthighlevelevent(TargetID *sender, UInt32 *refcon, void *buffer, UInt32 *length)
 {
     if (!current)

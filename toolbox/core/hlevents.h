@@ -42,5 +42,9 @@ int lg_eppc_scan_event_queue(EventRecord *record, Boolean remove);
 /* Finishes the current event: its return receipt when it asked for one,
  * then it is freed. */
 void lg_eppc_deliver_receipt();
+/* Takes the queued event whose header is msg out of the queue and makes it
+ * the current event, as a fetch would (its record copied out); false when
+ * msg heads no queued event. */
+bool lg_eppc_take_event(const HighLevelEventMsg *msg, EventRecord *record);
 
 #endif

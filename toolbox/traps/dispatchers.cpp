@@ -12,6 +12,7 @@
 #include <mac/Script.h>
 #include <mac/TextEdit.h>
 
+#include "toolbox/core/appleevents.h"
 #include "toolbox/core/hlevents.h"
 #include "toolbox/core/memory.h"
 #include "toolbox/core/process.h"
