@@ -923,7 +923,10 @@ TEST_F(MacTCPStatus, EachStreamReportsItsOwnState)
 {
     Peer first, second;
     std::atomic<bool> done{false};
-    first.serve([&](Conn &) {});
+    std::atomic<bool> end_first{false};
+    /* The first peer ends its stream only when told, so that a is seen
+     * established first however the threads are scheduled. */
+    first.serve([&](Conn &) { eventually([&] { return end_first.load(); }); });
     second.serve([&](Conn &c) {
         eventually([&] { return done.load(); });
         c.send_all("B");
@@ -936,6 +939,7 @@ TEST_F(MacTCPStatus, EachStreamReportsItsOwnState)
     EXPECT_EQ(status(b).state, TCPConnectionClosed);
     ASSERT_EQ(open_stream(b, second.port()), noErr);
     /* The first peer ends its stream: only a sees it. */
+    end_first = true;
     first.join();
     EXPECT_TRUE(eventually([&] { return status(a).state == TCPConnectionCloseWait; }));
     EXPECT_EQ(status(b).state, TCPConnectionEstablished);
