@@ -865,12 +865,68 @@ TEST_F(MacTCPStatus, WaitingBytesShowAsTenThousandWhateverTheirCount)
     EXPECT_EQ(simple_call(TCPRelease, s), noErr);
 }
 
+/* Bytes seen waiting stay reported until receives have taken them all,
+ * whether a receive takes fewer than were seen or more (some arrived after
+ * the status); then an idle stream reports nothing and an ended one its
+ * end. */
+TEST_F(MacTCPStatus, WaitingBytesAreReportedUntilReceivedThenTheEnd)
+{
+    Peer peer;
+    std::atomic<int> step{0};
+    peer.serve([&](Conn &c) {
+        c.send_all("0123456789");
+        eventually([&] { return step.load() == 1; });
+        c.send_all("abcde");
+        eventually([&] { return step.load() == 2; });
+        c.send_all("xy");
+    });
+    StreamPtr s = create_stream();
+    ASSERT_EQ(open_stream(s, peer.port()), noErr);
+    ASSERT_TRUE(eventually([&] { return status(s).unread != 0; }));
+    char buf[100];
+    std::string got;
+    for (UInt16 want : {4, 3, 3}) {
+        Status st = status(s);
+        EXPECT_EQ(st.state, TCPConnectionEstablished);
+        EXPECT_EQ(st.unread, 10000) << "after " << got;
+        Received r = receive(s, buf, want, false);
+        ASSERT_EQ(r.err, noErr);
+        EXPECT_EQ(r.length, want);
+        got.append(buf, r.length);
+    }
+    EXPECT_EQ(got, "0123456789");
+    Status st = status(s);
+    EXPECT_EQ(st.state, TCPConnectionEstablished);
+    EXPECT_EQ(st.unread, 0);
+
+    /* Seen, then more arrives before the receive that takes it all. */
+    step = 1;
+    ASSERT_TRUE(eventually([&] { return status(s).unread != 0; }));
+    step = 2;
+    peer.join();
+    got.clear();
+    ASSERT_TRUE(eventually([&] {
+        Received r = receive(s, buf, sizeof buf, false);
+        if (r.err == noErr)
+            got.append(buf, r.length);
+        return got.size() >= 7;
+    }));
+    EXPECT_EQ(got, "abcdexy");
+    st = status(s);
+    EXPECT_EQ(st.state, TCPConnectionCloseWait);
+    EXPECT_EQ(st.unread, 0);
+    EXPECT_EQ(simple_call(TCPRelease, s), noErr);
+}
+
 /* One stream's open, end and close are not reported for another. */
 TEST_F(MacTCPStatus, EachStreamReportsItsOwnState)
 {
     Peer first, second;
     std::atomic<bool> done{false};
-    first.serve([&](Conn &) {});
+    std::atomic<bool> end_first{false};
+    /* The first peer ends its stream only when told, so that a is seen
+     * established first however the threads are scheduled. */
+    first.serve([&](Conn &) { eventually([&] { return end_first.load(); }); });
     second.serve([&](Conn &c) {
         eventually([&] { return done.load(); });
         c.send_all("B");
@@ -883,6 +939,7 @@ TEST_F(MacTCPStatus, EachStreamReportsItsOwnState)
     EXPECT_EQ(status(b).state, TCPConnectionClosed);
     ASSERT_EQ(open_stream(b, second.port()), noErr);
     /* The first peer ends its stream: only a sees it. */
+    end_first = true;
     first.join();
     EXPECT_TRUE(eventually([&] { return status(a).state == TCPConnectionCloseWait; }));
     EXPECT_EQ(status(b).state, TCPConnectionEstablished);

@@ -121,6 +121,58 @@ TEST_F(MemoryHandleTest, ClearVariantsZeroTheirBlocks)
     }
 }
 
+/* A block given back is soon handed out again for the same size: whatever
+ * its last owner left in it, the new handle starts as a new one (state,
+ * zone, size, back pointer, cleared data when asked), and each zone's
+ * counter moves by the block's size exactly once per call. */
+TEST_F(MemoryHandleTest, BlocksGivenBackStartAgainAsNewOnes)
+{
+    constexpr Size kSize = 64;
+    const std::vector<char> zeros(kSize, 0);
+    /* A zone of the test's own is current, so that each block changes
+     * zones between its two owners. */
+    alignas(16) static char zone_memory[4096];
+    InitZoneRec params{zone_memory, zone_memory + sizeof zone_memory, 8, nullptr};
+    InitZoneTrap(&params);
+    ASSERT_EQ(MemError(), noErr);
+    THz appl = GetZone();
+    ASSERT_EQ(appl, reinterpret_cast<THz>(zone_memory));
+    const SInt32 appl_before = counter_of(appl);
+    const SInt32 sys_before = counter_of(SysZone);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        Handle old = NewHandleSys(kSize);
+        ASSERT_NE(old, nullptr);
+        std::memset(*old, 0xAB, kSize);
+        HLock(old);
+        HPurge(old);
+        lg_memory_set_align(old, &zeros);
+        EXPECT_EQ(counter_of(SysZone), sys_before - 80);
+        DisposeHandle(old);
+        EXPECT_EQ(counter_of(SysZone), sys_before);
+
+        Handle h = round % 2 ? NewHandleClear(kSize) : NewHandle(kSize);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(MemError(), noErr);
+        EXPECT_EQ(GetHandleSize(h), kSize);
+        EXPECT_EQ(HGetState(h), 0);
+        EXPECT_EQ(HandleZone(h), appl);
+        EXPECT_EQ(lg_memory_get_align(h), nullptr);
+        EXPECT_EQ(block_of(h)->back, static_cast<void *>(h));
+        EXPECT_EQ(RecoverHandle(*h), h);
+        if (round % 2) {
+            EXPECT_EQ(std::memcmp(*h, zeros.data(), kSize), 0);
+        }
+        EXPECT_EQ(counter_of(appl), appl_before - 80);
+        EXPECT_EQ(counter_of(SysZone), sys_before);
+        SetHandleSize(h, 2 * kSize);
+        EXPECT_EQ(MemError(), noErr);
+        std::memset(*h, 0x11, 2 * kSize);
+        DisposeHandle(h);
+        EXPECT_EQ(counter_of(appl), appl_before);
+    }
+}
+
 TEST_F(MemoryHandleTest, VariantsLeaveTheirTrapWordsAndTakeTheirZone)
 {
     /* A zone of the test's own is current, so the system variants show by

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 using lorvo_test::block_of;
@@ -215,6 +219,66 @@ TEST_F(MemoryBadInputTest, BadPointersAreRefusedByEveryCall)
         SCOPED_TRACE(std::string("RecoverHandle with ") + b.name);
         EXPECT_EQ(RecoverHandle(b.make()), nullptr);
         EXPECT_EQ(MemError(), b.expected);
+    }
+}
+
+/* Many blocks of one size given back together, more than are ever kept
+ * for reuse: every old data address is refused as a pointer and as handle
+ * data, whether its block is kept or freed, and nothing is read from it. */
+TEST_F(MemoryBadInputTest, DataOfDisposedBlocksIsRefusedByEveryCall)
+{
+    constexpr int kCount = 100;
+    std::vector<Ptr> stale;
+    std::vector<Handle> handles;
+    std::vector<Ptr> pointers;
+    for (int i = 0; i < kCount; ++i) {
+        handles.push_back(NewHandle(64));
+        pointers.push_back(NewPtr(64));
+        ASSERT_NE(handles.back(), nullptr);
+        ASSERT_NE(pointers.back(), nullptr);
+        stale.push_back(*handles.back());
+        stale.push_back(pointers.back());
+    }
+    for (int i = 0; i < kCount; ++i) {
+        DisposeHandle(handles[static_cast<std::size_t>(i)]);
+        DisposePtr(pointers[static_cast<std::size_t>(i)]);
+        ASSERT_EQ(MemError(), noErr);
+    }
+    for (std::size_t i = 0; i < stale.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Books before = books();
+        EXPECT_EQ(RecoverHandle(stale[i]), nullptr);
+        EXPECT_EQ(MemError(), memWZErr);
+        EXPECT_EQ(GetPtrSizeTrap(stale[i]), 0);
+        EXPECT_EQ(MemError(), memWZErr);
+        EXPECT_EQ(PtrZone(stale[i]), nullptr);
+        EXPECT_EQ(MemError(), memWZErr);
+        SetPtrSize(stale[i], 8);
+        EXPECT_EQ(MemError(), memWZErr);
+        DisposePtr(stale[i]);
+        EXPECT_EQ(MemError(), memWZErr);
+        EXPECT_TRUE(books() == before) << "the zone's books changed";
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    /* A client reading through an old pointer is caught, kept block or
+     * not. */
+    for (std::size_t i = 0; i < stale.size(); ++i)
+        EXPECT_TRUE(__asan_address_is_poisoned(stale[i])) << i;
+#endif
+    /* Blocks of that size handed out again are whole and usable. */
+    for (int i = 0; i < kCount; ++i) {
+        Handle h = NewHandle(64);
+        ASSERT_NE(h, nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_EQ(__asan_region_is_poisoned(*h, 64), nullptr);
+#endif
+        std::memset(*h, 0x42, 64);
+        handles[static_cast<std::size_t>(i)] = h;
+    }
+    for (Handle h : handles) {
+        EXPECT_EQ(RecoverHandle(*h), h);
+        DisposeHandle(h);
+        EXPECT_EQ(MemError(), noErr);
     }
 }
 

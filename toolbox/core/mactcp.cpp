@@ -39,6 +39,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -69,6 +70,10 @@ static_assert(sizeof(StreamPtr) == sizeof(void *), "a stream value is pointer-si
 struct TcpStream {
     int fd;          /* -1 once the connection has been closed or aborted */
     UInt8 state;     /* TCPConnectionClosed, ...Established or ...CloseWait */
+    /* Bytes the socket is known to hold unread: counted by status, used up
+     * by receives. Only this driver reads the socket, so they stay there
+     * until received, and status need not ask again while some are left. */
+    std::size_t known_unread;
 };
 
 std::unordered_map<StreamPtr, TcpStream> &stream_table()
@@ -162,7 +167,7 @@ OSErr tcp_create(TCPiopb *pb)
         return lg_mactcp_map_errno(lg_mactcp_call::create, errno);
     }
     StreamPtr stream = g_next_stream++;
-    stream_table().emplace(stream, TcpStream{fd, TCPConnectionClosed});
+    stream_table().emplace(stream, TcpStream{fd, TCPConnectionClosed, 0});
     pb->tcpStream = stream;
     return noErr;
 }
@@ -225,6 +230,7 @@ OSErr tcp_active_open(TCPiopb *pb)
 
     if (err == 0) {
         s->state = TCPConnectionEstablished;
+        s->known_unread = 0;
         return noErr;
     }
     if (err != EISCONN && err != EALREADY && err != EBADF) {
@@ -356,9 +362,12 @@ OSErr tcp_receive(TCPiopb *pb, bool synchronous)
     for (;;) {
         ssize_t got = recv(s->fd, rcv.rcvBuff, rcv.rcvBuffLen, flags);
         if (got > 0) {
+            const auto taken = static_cast<std::size_t>(got);
+            s->known_unread = s->known_unread > taken ? s->known_unread - taken : 0;
             rcv.rcvBuffLen = static_cast<UInt16>(got);
             return noErr;
         }
+        s->known_unread = 0;
         if (got == 0) {
             s->state = TCPConnectionCloseWait;
             rcv.rcvBuffLen = 0;
@@ -381,6 +390,7 @@ OSErr tcp_close(TCPiopb *pb)
     int fd = s->fd;
     s->fd = -1;
     s->state = TCPConnectionClosed;
+    s->known_unread = 0;
     if (close(fd) < 0 && errno != EINTR)
         return lg_mactcp_map_errno(lg_mactcp_call::transfer, errno);
     return noErr;
@@ -395,6 +405,7 @@ OSErr tcp_abort(TCPiopb *pb)
         close_abortively(s->fd);
     s->fd = -1;
     s->state = TCPConnectionClosed;
+    s->known_unread = 0;
     return noErr;
 }
 
@@ -417,6 +428,19 @@ OSErr tcp_status(TCPiopb *pb)
     TCPStatusPB &st = pb->csParam.status;
     st.amtUnreadData = 0;
     if (s->state == TCPConnectionEstablished && s->fd >= 0) {
+        /* The reader asks for the status before every receive: bytes
+         * counted earlier and not yet received answer it without a system
+         * call, else the socket's count of queued bytes does. Only when
+         * nothing is queued does the stream's end or error need telling
+         * apart from an idle connection. */
+        int queued = 0;
+        if (s->known_unread == 0 && ioctl(s->fd, FIONREAD, &queued) == 0 && queued > 0)
+            s->known_unread = static_cast<std::size_t>(queued);
+        if (s->known_unread > 0) {
+            st.amtUnreadData = kUnreadWhenReadable;
+            st.connectionState = s->state;
+            return noErr;
+        }
         /* poll, not select: the descriptor may lie above what an fd_set
          * holds. */
         int ready = wait_for(s->fd, POLLIN, 0);

@@ -8,7 +8,8 @@
  *     not on the free list (free ones have a nil zone word);
  *   - the live blocks, handle data and pointers alike, in an open-addressing
  *     set keyed by data address: a pointer is read only once it is found
- *     there, and RecoverHandle finds handle data the same way;
+ *     there, and RecoverHandle finds handle data the same way (small blocks
+ *     kept for reuse stay in it, tagged free, and are refused by the tag);
  *   - the live zones, so that a zone word or TheZone that names no zone is
  *     refused instead of written through.
  * None of them is walked on the allocation paths: each is one probe. */
@@ -20,6 +21,10 @@
 #include "toolbox/traps/trap_frame.h"
 
 #include <mac/Gestalt.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include <algorithm>
 #include <cinttypes>
@@ -220,6 +225,77 @@ void live_erase(std::uintptr_t key)
     }
     live.slots[hole] = 0;
     --live.count;
+}
+
+/* ---- Kept blocks ---------------------------------------------------- */
+
+/* Small blocks given back are kept, by physical size, for the next block of
+ * that size, so that a dispose followed by a new block of the same size
+ * costs neither free nor malloc, nor a change to the live set: a kept block
+ * stays in the live set with the free tag, which every check refuses as it
+ * refuses an address the set does not hold (-111). Its header stays
+ * readable for those checks; under the address sanitizer its data is
+ * poisoned, so a stale access through an old pointer is still caught. */
+constexpr std::uint64_t kKeepLargest = 256; /* physical size, header included */
+constexpr std::size_t kKeepDepth = 16;
+
+struct KeptBlocks {
+    std::size_t count;
+    BlockHeader *blocks[kKeepDepth];
+};
+KeptBlocks kept_blocks[kKeepLargest / 8 + 1];
+
+inline void poison_data(BlockHeader *block, std::uint64_t physical)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_poison_memory_region(data_of(block), physical - kHeaderSize);
+#else
+    (void)block;
+    (void)physical;
+#endif
+}
+
+inline void unpoison_data(BlockHeader *block, std::uint64_t physical)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    __asan_unpoison_memory_region(data_of(block), physical - kHeaderSize);
+#else
+    (void)block;
+    (void)physical;
+#endif
+}
+
+/* A kept block of physical bytes, already in the live set; nil when there
+ * is none. */
+inline BlockHeader *take_kept(std::uint64_t physical)
+{
+    if (physical > kKeepLargest)
+        return nullptr;
+    KeptBlocks &bin = kept_blocks[physical >> 3];
+    if (bin.count == 0)
+        return nullptr;
+    BlockHeader *block = bin.blocks[--bin.count];
+    unpoison_data(block, physical);
+    return block;
+}
+
+/* Gives back a block of the live set that nothing uses any more: kept when
+ * there is room, else out of the set and freed. The size in its header is
+ * at most what was allocated for it (blocks shrink in place). */
+inline void block_free(BlockHeader *block)
+{
+    const std::uint64_t physical = block->physical;
+    if (physical <= kKeepLargest) {
+        KeptBlocks &bin = kept_blocks[physical >> 3];
+        if (bin.count < kKeepDepth) [[likely]] {
+            block->tag = kLgBlockFree;
+            poison_data(block, physical);
+            bin.blocks[bin.count++] = block;
+            return;
+        }
+    }
+    live_erase(reinterpret_cast<std::uintptr_t>(data_of(block)));
+    std::free(block);
 }
 
 /* ---- Registry of master-pointer blocks ------------------------------ */
@@ -542,10 +618,9 @@ Handle new_empty_handle(Zone *zone)
 /* Frees a live block and credits its zone (a pointer's zone may be gone). */
 void release_block(BlockHeader *block, Zone *zone)
 {
-    live_erase(reinterpret_cast<std::uintptr_t>(data_of(block)));
     if (zone_live(zone))
         counter_add(zone, block->physical);
-    std::free(block);
+    block_free(block);
 }
 
 /* Purges h's block (EmptyHandle after its checks). */
@@ -574,17 +649,20 @@ void empty_handle(Handle h, MasterPointer *mp)
 inline bool attach_block(MasterPointer *mp, Zone *zone, Size n, bool clear)
 {
     free_staging(zone);
-    if (!live_reserve_one())
-        return false;
     const std::uint64_t physical = lg_memory_physical_size(n);
-    auto *block = static_cast<BlockHeader *>(std::malloc(physical));
-    if (!block)
-        return false;
+    BlockHeader *block = take_kept(physical);
+    if (!block) {
+        if (!live_reserve_one())
+            return false;
+        block = static_cast<BlockHeader *>(std::malloc(physical));
+        if (!block)
+            return false;
+        live_insert(reinterpret_cast<std::uintptr_t>(data_of(block)));
+    }
     make_pointer_block(zone, block, n, clear);
     block->tag = kLgBlockHandle;
     block->back = mp;
     mp->data = data_of(block);
-    live_insert(reinterpret_cast<std::uintptr_t>(mp->data));
     return true;
 }
 
@@ -999,9 +1077,8 @@ void lg_memory_disposehandle(Handle h)
     if (data) {
         /* The master pointer's zone lives as long as its master pointers. */
         BlockHeader *b = header_of(data);
-        live_erase(reinterpret_cast<std::uintptr_t>(data));
         counter_add(zone, b->physical);
-        std::free(b);
+        block_free(b);
     }
     MemErr = noErr;
 }
