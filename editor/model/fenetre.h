@@ -33,6 +33,14 @@ void FnObInverseSel(Fenetre *vue, Objet objet);
 void FnPutMessage(Fenetre *vue, ConstStr255Param texte);
 SInt16 FnFront(Fenetre *vue);
 SInt16 FnGetVisible(Fenetre *vue);
+/* The sheet the view shows. */
+Feuille *FnGetFeuille(Fenetre *vue);
+/* The document's write-disable procedure: null while the model may change. */
+typedef void (*FiWriteDisableProc)(SInt16 refuse);
+FiWriteDisableProc FnGetWriteDisable(Fenetre *vue);
+/* Marks the view's model as changed in layout, or in syntax. */
+void FnModifEsthe(Fenetre *vue);
+void FnModifSyntax(Fenetre *vue);
 /* Redraws the objects that meet the sheet rectangle. */
 void FnDrawObjectsInLogicalRect(Fenetre *vue, const Rect *rect);
 

@@ -18,5 +18,7 @@ void ReEnleveResultat(Fichier *fichier, Objet objet);
 /* Reports the deletion of an object to the platform in an interactive
  * result session. */
 void ItDelete(Objet objet);
+/* Non-zero while an interactive result session is on. */
+SInt16 ReSessionInteractive();
 
 #endif

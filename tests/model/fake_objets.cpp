@@ -36,6 +36,8 @@ namespace {
 void appel(const std::string &nom, Objet objet)
 {
     g_objets.appels.push_back(nom + " " + nom_de(objet));
+    if (g_objets.crochet)
+        g_objets.crochet(g_objets.appels.back());
 }
 
 void bout(const char *nom, Point *segment, UInt8 aLaFin, SInt16 longueur, SInt16 largeur, SInt16 retrait)
@@ -228,4 +230,34 @@ void IfDeleteObject(Objet objet)
 void CsDeleteObject(Objet objet)
 {
     appel("CsDeleteObject", objet);
+}
+
+Feuille *FnGetFeuille(Fenetre *)
+{
+    return g_objets.feuilleVue;
+}
+
+FiWriteDisableProc FnGetWriteDisable(Fenetre *)
+{
+    return g_objets.refus;
+}
+
+void FnModifEsthe(Fenetre *)
+{
+    g_objets.appels.push_back("FnModifEsthe");
+}
+
+void FnModifSyntax(Fenetre *)
+{
+    g_objets.appels.push_back("FnModifSyntax");
+}
+
+void TtPositionneTextInside(Handle objet)
+{
+    appel("TtPositionneTextInside", objet);
+}
+
+SInt16 ReSessionInteractive()
+{
+    return g_objets.interactif;
 }
