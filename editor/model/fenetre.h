@@ -41,6 +41,12 @@ FiWriteDisableProc FnGetWriteDisable(Fenetre *vue);
 /* Marks the view's model as changed in layout, or in syntax. */
 void FnModifEsthe(Fenetre *vue);
 void FnModifSyntax(Fenetre *vue);
+/* Brings the view's window to the front, opening it when needed. */
+void FnSelectWindow(Fenetre *vue);
+/* Redraws what the view shows. */
+void FnDrawVisibleObjects(Fenetre *vue);
+/* How many pages the sheet rectangle takes in the view. */
+SInt16 FnGetRealNumberOfPages(Fenetre *vue, const Rect *rect);
 /* Redraws the objects that meet the sheet rectangle. */
 void FnDrawObjectsInLogicalRect(Fenetre *vue, const Rect *rect);
 

@@ -547,6 +547,151 @@ SInt16 FePasDeSelection(Feuille *f)
     return !f || NbElementListe(f->selection) == 0 ? 1 : 0;
 }
 
+void FeToutSelectionner(Feuille *f, Fenetre *vue)
+{
+    if (!f)
+        return;
+    Str255 message;
+    StrPCCpy(message, "Select All\xC9");
+    if (Fenetre *premiere = premiereVue(f))
+        FnPutMessage(premiere, message);
+    for (Liste *l : {f->boites, f->noeuds, f->ports, f->arcs, f->pis, f->textes}) {
+        for (Objet o : elements(l)) {
+            if (ObGetSel(o))
+                continue;
+            AjoutListe(f->selection, o);
+            if (g_OffScreenAvailable || !vue)
+                ObSetSel(o, 1);
+            else
+                FnObInverseSel(vue, o);
+        }
+    }
+    if (g_OffScreenAvailable && vue)
+        FnDrawVisibleObjects(vue);
+    messageSelection(f);
+}
+
+/* ---- Views and activation -------------------------------------------------- */
+
+void FeActive(Feuille *f, Fenetre *vue)
+{
+    if (!f) {
+        TxPutErrorMessage("FeActive pFeuille==NULL !");
+        return;
+    }
+    f->derniereVue = vue;
+    if (!FiEnCreation()) {
+        if (g_courante && g_courante != f) {
+            MFDesactive(g_courante->formalism);
+            VuDesactive(g_courante->vuesNommees);
+        }
+        g_courante = f;
+        MFActive(f->formalism);
+        VuActive(f->vuesNommees);
+    }
+    FiActive(f->fichier);
+}
+
+void FeNouvelleFenetre(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("FeNouvelleFenetre:pFeuille==NULL");
+        return;
+    }
+    Str255 titre;
+    FiGetNom(titre, f->fichier);
+    StrPCCat(titre, ".");
+    StrPCat(titre, f->nom);
+    f->compteurVues++;
+    Point position = {0, 0};
+    if (Fenetre *vue = FnCreerFenetre(f, titre, static_cast<SInt16>(f->compteurVues), 0, 100, nullptr, &position,
+                                      nullptr))
+        AjoutFinListe(f->vues, vue);
+}
+
+void FeEnleveFenetre(Feuille *f, Fenetre *vue)
+{
+    if (!f) {
+        TxPutErrorMessage("FeDispose:pFeuille==NULL");
+        return;
+    }
+    EnleveElementSiExiste(f->vues, vue);
+    if (f->derniereVue == vue)
+        f->derniereVue = premiereVue(f);
+}
+
+void FeRedraw(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe Redraw:pFeuille==NULL");
+        return;
+    }
+    std::vector<Objet> vues = elements(f->vues);
+    for (Liste *l : {f->boites, f->noeuds, f->ports, f->arcs, f->pis, f->textes})
+        for (Objet o : elements(l))
+            for (Objet vue : vues)
+                FnMAJ(reinterpret_cast<Fenetre *>(vue), o, kFeInsere);
+}
+
+SInt16 FeGetRealNumberOfPages(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe GetRealNumberOfPages:pFeuille==NULL");
+        return 0;
+    }
+    Rect somme = {0, 0, 0, 0};
+    bool premier = true;
+    for (Liste *l : {f->boites, f->noeuds, f->ports, f->pis, f->textes, f->arcs}) {
+        for (Objet o : elements(l)) {
+            Rect r;
+            ObGetRect(&r, o);
+            if (premier)
+                somme = r;
+            else
+                UnionRect(&somme, &r, &somme);
+            premier = false;
+        }
+    }
+    Fenetre *vue = premiereVue(f);
+    return premier || !vue ? 0 : FnGetRealNumberOfPages(vue, &somme);
+}
+
+void FeGetFormalismIntName(StringPtr nom, Feuille *f)
+{
+    if (nom)
+        nom[0] = 0;
+    if (!f) {
+        TxPutErrorMessage("FeGetFormalismIntName:pFeuille==NULL");
+        return;
+    }
+    MFGetFormalismIntName(nom, f->formalism);
+}
+
+void FeGetFormalismExtName(StringPtr nom, Feuille *f)
+{
+    if (nom)
+        nom[0] = 0;
+    if (!f) {
+        TxPutErrorMessage("FeGetFormalismExtName:pFeuille==NULL");
+        return;
+    }
+    MFGetFormalismExtName(nom, f->formalism);
+}
+
+void FeDetachTypeObjet(Feuille *f, TypeObjet *type)
+{
+    if (!f) {
+        TxPutErrorMessage("FeDetachTypeObjet:pFeuille==NULL");
+        return;
+    }
+    MFDetach(f->formalism, type);
+}
+
+SInt16 FeHasBorder(Feuille *f)
+{
+    return f ? MFHasBorder(f->formalism) : 0;
+}
+
 /* ---- Accessors ------------------------------------------------------------- */
 
 Liste *FeGetListeFn(Feuille *f)

@@ -102,6 +102,20 @@ void FeViderSelection(Feuille *feuille);
 SInt16 FeUnSeulSelect(Feuille *feuille);
 SInt16 FePasDeSelection(Feuille *feuille);
 
+/* The view becomes the last selected one, and the sheet the current one. */
+void FeActive(Feuille *feuille, Fenetre *vue);
+/* Another view of the sheet. */
+void FeNouvelleFenetre(Feuille *feuille);
+void FeEnleveFenetre(Feuille *feuille, Fenetre *vue);
+/* Every object told again to every view as inserted. */
+void FeRedraw(Feuille *feuille);
+void FeToutSelectionner(Feuille *feuille, Fenetre *vue);
+SInt16 FeGetRealNumberOfPages(Feuille *feuille);
+void FeGetFormalismIntName(StringPtr nom, Feuille *feuille);
+void FeGetFormalismExtName(StringPtr nom, Feuille *feuille);
+void FeDetachTypeObjet(Feuille *feuille, TypeObjet *type);
+SInt16 FeHasBorder(Feuille *feuille);
+
 Liste *FeGetListeFn(Feuille *feuille);
 Fenetre *FeGetLastSelectedFenetre(Feuille *feuille);
 /* The sheet's first visible view, null when none. */

@@ -8,5 +8,11 @@ struct Fichier;
 
 /* Non-zero while the document is being read: its views are not told. */
 SInt16 FiGetLock(Fichier *fichier);
+/* The document's name; empty for none. */
+void FiGetNom(StringPtr nom, Fichier *fichier);
+/* Non-zero while a document or sub-page is being created. */
+SInt16 FiEnCreation();
+/* The document becomes the active one. */
+void FiActive(Fichier *fichier);
 
 #endif

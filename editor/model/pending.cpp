@@ -43,12 +43,7 @@ SInt16 FnGetPixelSize(Fenetre *)
     lg_error("%s is not built yet", "FnGetPixelSize");
 }
 
-/* Of the graph objects: these need the sheets' views, the arcs and the
- * Dialog Manager. */
-SInt16 NoGoToObject(Objet)
-{
-    lg_error("%s is not built yet", "NoGoToObject");
-}
+/* Of the bend points: these need the Dialog Manager. */
 
 void PIChangeArrondi(Objet)
 {
@@ -79,6 +74,14 @@ LG_MODEL_STOP(SInt16, FnFront, Fenetre *)
 LG_MODEL_STOP(SInt16, FnGetVisible, Fenetre *)
 LG_MODEL_STOP(void, FnDrawObjectsInLogicalRect, Fenetre *, const Rect *)
 LG_MODEL_STOP(Feuille *, FnGetFeuille, Fenetre *)
+LG_MODEL_STOP(void, FnSelectWindow, Fenetre *)
+LG_MODEL_STOP(void, FnDrawVisibleObjects, Fenetre *)
+LG_MODEL_STOP(SInt16, FnGetRealNumberOfPages, Fenetre *, const Rect *)
+LG_MODEL_STOP(void, FiGetNom, StringPtr, Fichier *)
+LG_MODEL_STOP(SInt16, FiEnCreation)
+LG_MODEL_STOP(void, FiActive, Fichier *)
+LG_MODEL_STOP(void, VuActive, Liste *)
+LG_MODEL_STOP(void, VuDesactive, Liste *)
 LG_MODEL_STOP(FiWriteDisableProc, FnGetWriteDisable, Fenetre *)
 LG_MODEL_STOP(void, FnModifEsthe, Fenetre *)
 LG_MODEL_STOP(void, FnModifSyntax, Fenetre *)

@@ -7,6 +7,7 @@
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
 #include "editor/model/objette.h"
+#include "editor/model/pstring.h"
 #include "editor/model/texttool.h"
 #include "editor/model/voisins.h"
 #include "editor/shell/drawing.h"
@@ -260,4 +261,47 @@ void TtPositionneTextInside(Handle objet)
 SInt16 ReSessionInteractive()
 {
     return g_objets.interactif;
+}
+
+void FnSelectWindow(Fenetre *)
+{
+    g_objets.appels.push_back("FnSelectWindow");
+}
+
+void FnDrawVisibleObjects(Fenetre *)
+{
+    g_objets.appels.push_back("FnDrawVisibleObjects");
+}
+
+SInt16 FnGetRealNumberOfPages(Fenetre *, const Rect *rect)
+{
+    g_objets.appels.push_back("FnGetRealNumberOfPages " + std::to_string(rect->top) + " " +
+                              std::to_string(rect->left) + " " + std::to_string(rect->bottom) + " " +
+                              std::to_string(rect->right));
+    return 2;
+}
+
+void FiGetNom(StringPtr nom, Fichier *)
+{
+    StrPCCpy(nom, "Doc");
+}
+
+SInt16 FiEnCreation()
+{
+    return g_objets.enCreation;
+}
+
+void FiActive(Fichier *)
+{
+    g_objets.appels.push_back("FiActive");
+}
+
+void VuActive(Liste *)
+{
+    g_objets.appels.push_back("VuActive");
+}
+
+void VuDesactive(Liste *)
+{
+    g_objets.appels.push_back("VuDesactive");
 }

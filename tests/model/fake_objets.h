@@ -50,6 +50,7 @@ struct ObjetsFakes {
     Feuille *feuilleVue = nullptr;  /* FnGetFeuille's answer */
     FiWriteDisableProc refus = nullptr; /* FnGetWriteDisable's answer */
     SInt16 interactif = 0;      /* ReSessionInteractive's answer */
+    SInt16 enCreation = 0;      /* FiEnCreation's answer */
     int vuesCreees = 0;
     /* Called with every call recorded for an object, after it is recorded. */
     std::function<void(const std::string &)> crochet;

@@ -495,6 +495,90 @@ TEST_F(SheetTest, SelectionOperationsAndTheirMessage)
     ObDetruirePI(other);
 }
 
+TEST_F(SheetTest, SelectAllRedrawViewsActivationAndPages)
+{
+    Objet n = node({0, 0}, nullptr, "n");
+    Objet m = node({100, 200}, nullptr, "m");
+    Objet a = arc(n, m, "a");
+    ObSetSel(m, 1);
+    AjoutListe(sheet_->selection, m);
+    Fenetre *view = FeGetLastSelectedFenetre(sheet_);
+    g_objets.appels.clear();
+    FeToutSelectionner(sheet_, view);
+    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"FnPutMessage Select All\xC9", "FnObInverseSel n",
+                                                         "FnObInverseSel a", "FnPutMessage "}));
+    EXPECT_EQ(NbElementListe(sheet_->selection), 3);
+    EXPECT_EQ(ObGetSel(n) + ObGetSel(m) + ObGetSel(a), 3);
+
+    g_objets.appels.clear();
+    FeRedraw(sheet_);
+    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"FnMAJ m 1", "FnMAJ n 1", "FnMAJ a 1"}));
+
+    /* A second view: numbered 2, titled after the document and the page. */
+    g_objets.appels.clear();
+    FeNouvelleFenetre(sheet_);
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnCreerFenetre 2 0 100"});
+    EXPECT_EQ(NbElementListe(FeGetListeFn(sheet_)), 2);
+    Fenetre *second = static_cast<Fenetre *>(ListeDernier(FeGetListeFn(sheet_)));
+    g_objets.appels.clear();
+    FeActive(sheet_, second);
+    EXPECT_EQ(FeGetLastSelectedFenetre(sheet_), second);
+    EXPECT_EQ(FeGetFeuilleCourante(), sheet_);
+    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"VuActive", "FiActive"}));
+    /* While a document is being created the current sheet stays. */
+    Feuille *other = make_sheet(MFNewFormalism(), nullptr);
+    g_objets.enCreation = 1;
+    g_objets.appels.clear();
+    FeActive(other, nullptr);
+    EXPECT_EQ(FeGetFeuilleCourante(), sheet_);
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FiActive"});
+    g_objets.enCreation = 0;
+    g_objets.appels.clear();
+    FeActive(other, nullptr);
+    EXPECT_EQ(FeGetFeuilleCourante(), other);
+    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"VuDesactive", "VuActive", "FiActive"}));
+    FeFree(other);
+    EXPECT_EQ(FeGetFeuilleCourante(), nullptr);
+    FeEnleveFenetre(sheet_, second);
+    EXPECT_EQ(NbElementListe(FeGetListeFn(sheet_)), 1);
+
+    /* The union of every object's rectangle. */
+    g_objets.appels.clear();
+    EXPECT_EQ(FeGetRealNumberOfPages(sheet_), 2);
+    Rect r;
+    ObGetRect(&r, a);
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnGetRealNumberOfPages 0 0 140 260"});
+}
+
+TEST_F(SheetTest, GoingToTheMainObjectOfAnAlias)
+{
+    Objet n = node({0, 0}, nullptr, "n");
+    Objet m = node({0, 200}, nullptr, "m");
+    Objet main_label = label(n, comment_, "main");
+    Objet alias = ObTEMakeAlias(main_label, m);
+    g_objets.noms[alias] = "alias";
+    FeInverseSelection(m, sheet_);
+    g_objets.appels.clear();
+    EXPECT_EQ(NoGoToObject(alias), 1);
+    EXPECT_EQ(g_objets.appels[0], "FnSelectWindow");
+    EXPECT_EQ(list_elements(sheet_->selection), std::vector<void *>{main_label});
+    EXPECT_EQ(ObGetSel(m), 0);
+    /* Without alias: a beep and 0. */
+    int beeps = g_beeps;
+    EXPECT_EQ(NoGoToObject(n), 0);
+    EXPECT_EQ(g_beeps, beeps + 1);
+    /* The main label not in a sheet. */
+    FePasseObjet(main_label, sheet_, kFeEnleve);
+    EXPECT_EQ(NoGoToObject(alias), 0);
+    EXPECT_EQ(NoGoToObject(nullptr), 0);
+    Objet a = arc(n, m, "a");
+    EXPECT_EQ(NoGoToObject(a), 0);
+    EXPECT_EQ(take_errors(), (std::vector<std::string>{"NoGoToObject:the object is not in a window",
+                                                       "NoGoToObject param NULL", "NoGoToObject incorrect object"}));
+    FePasseObjet(main_label, sheet_, kFeInsere);
+    ObDetruireTE(alias);
+}
+
 TEST_F(SheetTest, FreeingASubPageFreesItsObjectsAndUnlinksItsBox)
 {
     Objet box = node({0, 0}, box_, "box");
