@@ -58,16 +58,7 @@ bool estClasseArc(Objet a)
  * on while the points are looked at. */
 std::vector<Handle> points(Objet a)
 {
-    std::vector<Handle> v;
-    ParcoursListe(
-        arc(a)->chaine,
-        [](void *d, std::intptr_t out, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
-           std::intptr_t, std::intptr_t) -> std::intptr_t {
-            reinterpret_cast<std::vector<Handle> *>(out)->push_back(static_cast<Handle>(d));
-            return 0;
-        },
-        reinterpret_cast<std::intptr_t>(&v));
-    return v;
+    return ListeCopieDe<Handle>(arc(a)->chaine);
 }
 
 Point positionDe(Handle p)

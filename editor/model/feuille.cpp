@@ -31,8 +31,7 @@ constexpr UInt32 kSansIdent = 99999;
 
 UInt32 classeDe(Objet objet)
 {
-    TypeObjet *type = ObIsLive(objet) ? reinterpret_cast<ObjetHeader *>(*objet)->type : nullptr;
-    return type ? type->classe : 0;
+    return ObGetClasse(objet);
 }
 
 /* The class list of an object; null for a class the sheet keeps no list of
@@ -66,21 +65,6 @@ Fenetre *premiereVue(Feuille *f)
     return f->vues ? static_cast<Fenetre *>(ListePremier(f->vues)) : nullptr;
 }
 
-std::vector<Objet> elements(Liste *l)
-{
-    std::vector<Objet> v;
-    if (!l)
-        return v;
-    ParcoursListe(
-        l,
-        [](void *d, std::intptr_t out, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
-           std::intptr_t, std::intptr_t) -> std::intptr_t {
-            reinterpret_cast<std::vector<Objet> *>(out)->push_back(static_cast<Objet>(d));
-            return 0;
-        },
-        reinterpret_cast<std::intptr_t>(&v));
-    return v;
-}
 
 /* Takes the object out of the list and deletes it. */
 void supprimer(Liste *l, Objet objet)
@@ -222,7 +206,7 @@ void FeFree(Feuille *f)
         TxPutErrorMessage("Fe Free:pFeuille==NULL");
         return;
     }
-    for (Objet vue : elements(f->vues))
+    for (Objet vue : ListeCopieDe<Objet>(f->vues))
         FnClose(reinterpret_cast<Fenetre *>(vue));
     if (g_courante == f)
         g_courante = nullptr;
@@ -235,22 +219,22 @@ void FeFree(Feuille *f)
      * the freed sheet. Its box forgets it first. */
     if (ObIsLive(f->pere)) {
         Liste *portsBoite = NoGetListPort(f->pere);
-        for (Objet port : elements(f->ports))
+        for (Objet port : ListeCopieDe<Objet>(f->ports))
             if (portsBoite)
                 EnleveElementSiExiste(portsBoite, port);
         if (NoGetFeuille(f->pere) == f)
             NoSetFeuille(f->pere, nullptr);
     }
-    for (Objet label : elements(f->textes))
+    for (Objet label : ListeCopieDe<Objet>(f->textes))
         if (classeDe(ObTEGetObjet(label)) == kCfArc)
             supprimer(f->textes, label);
-    for (Objet pi : elements(f->pis))
+    for (Objet pi : ListeCopieDe<Objet>(f->pis))
         supprimer(f->pis, pi);
     /* Arcs that other arcs end on go after those. */
     for (bool reste = true; reste;) {
         reste = false;
         bool fait = false;
-        for (Objet arc : elements(f->arcs)) {
+        for (Objet arc : ListeCopieDe<Objet>(f->arcs)) {
             if (NbElementListe(ObGetListePtc(arc)) == 0) {
                 supprimer(f->arcs, arc);
                 fait = true;
@@ -262,7 +246,7 @@ void FeFree(Feuille *f)
             supprimer(f->arcs, static_cast<Objet>(ListePremier(f->arcs)));
     }
     for (Liste *l : {f->textes, f->boites, f->noeuds, f->ports, f->arcs, f->pis})
-        for (Objet objet : elements(l))
+        for (Objet objet : ListeCopieDe<Objet>(l))
             supprimer(l, objet);
 
     for (Liste *l : {f->boites, f->noeuds, f->ports, f->arcs, f->pis, f->textes})
@@ -324,7 +308,7 @@ void FePasseObjet(Objet objet, Feuille *f, SInt16 mode)
     }
     if (FiGetLock(f->fichier))
         return;
-    for (Objet vue : elements(f->vues))
+    for (Objet vue : ListeCopieDe<Objet>(f->vues))
         FnMAJ(reinterpret_cast<Fenetre *>(vue), objet, mode);
 }
 
@@ -447,7 +431,7 @@ Objet FeGetObjetEnonce(Feuille *f)
     if (!f)
         return nullptr;
     for (Liste *l : {f->boites, f->noeuds})
-        for (Objet o : elements(l))
+        for (Objet o : ListeCopieDe<Objet>(l))
             if (ObEnonce(o))
                 return o;
     return nullptr;
@@ -506,7 +490,7 @@ void FeViderSelection(Feuille *f)
     if (NbElementListe(f->selection) == 0)
         return;
     if (!g_OffScreenAvailable) {
-        for (Objet o : elements(f->selection))
+        for (Objet o : ListeCopieDe<Objet>(f->selection))
             FeInverseSelection(o, f);
         return;
     }
@@ -522,7 +506,7 @@ void FeViderSelection(Feuille *f)
     FnPutMessage(vue, message);
     Rect somme = {0, 0, 0, 0};
     bool premier = true;
-    for (Objet o : elements(f->selection)) {
+    for (Objet o : ListeCopieDe<Objet>(f->selection)) {
         Rect r;
         ObGetRectSelected(&r, o);
         if (premier)
@@ -556,7 +540,7 @@ void FeToutSelectionner(Feuille *f, Fenetre *vue)
     if (Fenetre *premiere = premiereVue(f))
         FnPutMessage(premiere, message);
     for (Liste *l : {f->boites, f->noeuds, f->ports, f->arcs, f->pis, f->textes}) {
-        for (Objet o : elements(l)) {
+        for (Objet o : ListeCopieDe<Objet>(l)) {
             if (ObGetSel(o))
                 continue;
             AjoutListe(f->selection, o);
@@ -626,9 +610,9 @@ void FeRedraw(Feuille *f)
         TxPutErrorMessage("Fe Redraw:pFeuille==NULL");
         return;
     }
-    std::vector<Objet> vues = elements(f->vues);
+    std::vector<Objet> vues = ListeCopieDe<Objet>(f->vues);
     for (Liste *l : {f->boites, f->noeuds, f->ports, f->arcs, f->pis, f->textes})
-        for (Objet o : elements(l))
+        for (Objet o : ListeCopieDe<Objet>(l))
             for (Objet vue : vues)
                 FnMAJ(reinterpret_cast<Fenetre *>(vue), o, kFeInsere);
 }
@@ -642,7 +626,7 @@ SInt16 FeGetRealNumberOfPages(Feuille *f)
     Rect somme = {0, 0, 0, 0};
     bool premier = true;
     for (Liste *l : {f->boites, f->noeuds, f->ports, f->pis, f->textes, f->arcs}) {
-        for (Objet o : elements(l)) {
+        for (Objet o : ListeCopieDe<Objet>(l)) {
             Rect r;
             ObGetRect(&r, o);
             if (premier)
@@ -712,7 +696,7 @@ Fenetre *FeGetFnVisible(Feuille *f)
 {
     if (!f)
         return nullptr;
-    for (Objet vue : elements(f->vues))
+    for (Objet vue : ListeCopieDe<Objet>(f->vues))
         if (FnGetVisible(reinterpret_cast<Fenetre *>(vue)))
             return reinterpret_cast<Fenetre *>(vue);
     return nullptr;
@@ -722,7 +706,7 @@ SInt16 FeFront(Feuille *f)
 {
     if (!f)
         return 0;
-    for (Objet vue : elements(f->vues))
+    for (Objet vue : ListeCopieDe<Objet>(f->vues))
         if (FnFront(reinterpret_cast<Fenetre *>(vue)))
             return 1;
     return 0;

@@ -39,8 +39,7 @@ enum : UInt16 {
 
 UInt32 classeDe(Objet objet)
 {
-    TypeObjet *type = ObIsLive(objet) ? reinterpret_cast<ObjetHeader *>(*objet)->type : nullptr;
-    return type ? type->classe : 0;
+    return ObGetClasse(objet);
 }
 
 TypeObjet *typeDe(Objet objet)
@@ -53,19 +52,6 @@ bool dans(Liste *l, Objet objet)
     return l && ChercheElement(l, objet) != nullptr;
 }
 
-std::vector<Objet> elements(Liste *l)
-{
-    std::vector<Objet> v;
-    ParcoursListe(
-        l,
-        [](void *d, std::intptr_t out, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
-           std::intptr_t, std::intptr_t) -> std::intptr_t {
-            reinterpret_cast<std::vector<Objet> *>(out)->push_back(static_cast<Objet>(d));
-            return 0;
-        },
-        reinterpret_cast<std::intptr_t>(&v));
-    return v;
-}
 
 std::intptr_t propager(void *objet, std::intptr_t liste, std::intptr_t, std::intptr_t, std::intptr_t,
                        std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
@@ -107,7 +93,7 @@ void retirer(Objet objet)
 void filtrer(Feuille *feuille)
 {
     bool attribut = false, objet = false;
-    for (Objet o : elements(g_liste)) {
+    for (Objet o : ListeCopieDe<Objet>(g_liste)) {
         if (!dans(g_liste, o))
             continue;
         if (classeDe(o) == kCfTexte) {
@@ -118,7 +104,7 @@ void filtrer(Feuille *feuille)
             }
         } else if (CfGetImportance(typeDe(o)) & kImpNonSupprimable) {
             retirer(o);
-            for (Objet l : elements(ObGetListText(o)))
+            for (Objet l : ListeCopieDe<Objet>(ObGetListText(o)))
                 retirer(l);
             objet = true;
         }
@@ -127,7 +113,7 @@ void filtrer(Feuille *feuille)
      * it goes too, with all that depends on it. */
     for (bool encore = feuille != nullptr; encore;) {
         encore = false;
-        for (Objet arc : elements(feuille->arcs)) {
+        for (Objet arc : ListeCopieDe<Objet>(feuille->arcs)) {
             if (dans(g_liste, arc))
                 continue;
             if (dans(g_liste, ArGetObjDepart(arc)) || dans(g_liste, ArGetObjArrivee(arc))) {
@@ -207,7 +193,7 @@ void SuKey(Fenetre *vue)
 
     bool interactif = ReSessionInteractive() != 0;
     UInt16 modif = 0;
-    for (Objet o : elements(g_liste)) {
+    for (Objet o : ListeCopieDe<Objet>(g_liste)) {
         modif = static_cast<UInt16>(modif | changement(o, interactif));
         if (modif & kModifSyntaxe)
             break;

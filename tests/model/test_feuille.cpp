@@ -248,14 +248,16 @@ protected:
             g_objets.noms[l] = name;
         return l;
     }
+    static Point centre(Objet o)
+    {
+        Rect r;
+        ObGetRect(&r, o);
+        return {static_cast<SInt16>((r.top + r.bottom) / 2), static_cast<SInt16>((r.left + r.right) / 2)};
+    }
     /* An arc from centre to centre, entered into the sheet. */
     Objet arc(Objet from, Objet to, const char *name = nullptr)
     {
-        Rect a, b;
-        ObGetRect(&a, from);
-        ObGetRect(&b, to);
-        Point p1 = {static_cast<SInt16>((a.top + a.bottom) / 2), static_cast<SInt16>((a.left + a.right) / 2)};
-        Point p2 = {static_cast<SInt16>((b.top + b.bottom) / 2), static_cast<SInt16>((b.left + b.right) / 2)};
+        Point p1 = centre(from), p2 = centre(to);
         Objet r = ArCreerArc(arc_, FeGetNextIdent(sheet_), from, to, &p1, &p2, 1, 2);
         EXPECT_NE(r, nullptr);
         ObSetSel(r, 0);
@@ -1122,11 +1124,7 @@ TEST_F(SuppressionTest, RandomCreationsAndDeletionsLeaveNothingDangling)
             Objet x = pick(random() % 4 ? sheet_->noeuds : sheet_->arcs);
             Objet y = pick(sheet_->noeuds);
             if (x && y && x != y) {
-                Rect rx, ry;
-                ObGetRect(&rx, x);
-                ObGetRect(&ry, y);
-                Point p1 = {static_cast<SInt16>((rx.top + rx.bottom) / 2), static_cast<SInt16>((rx.left + rx.right) / 2)};
-                Point p2 = {static_cast<SInt16>((ry.top + ry.bottom) / 2), static_cast<SInt16>((ry.left + ry.right) / 2)};
+                Point p1 = centre(x), p2 = centre(y);
                 Objet a = ArCreerArc(arc_, FeGetNextIdent(sheet_), y, x, &p2, &p1, 0, 0);
                 ASSERT_NE(a, nullptr);
                 arcs++;
