@@ -8,6 +8,7 @@
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
 #include "editor/model/formalism.h"
+#include "editor/model/objetpi.h"
 #include "editor/model/texttool.h"
 #include "editor/model/voisins.h"
 #include "editor/protocol/mcontext.h"
@@ -79,6 +80,9 @@ LG_NOTHING(MPDetach, Palette *, TypeObjet *)
 /* Drawing, text and dialogs: never reached. */
 LG_NEVER(void, FnSetPort, Fenetre *)
 LG_NEVER(void, FnSelectWindow, Fenetre *)
+LG_NEVER(void, FnGetRectLogi, Rect *, Fenetre *)
+LG_NEVER(void, FnGetRectReel, Rect *, Fenetre *)
+LG_NEVER(SInt16, PIDialogueArrondi, SInt16)
 LG_NEVER(void, FnDrawVisibleObjects, Fenetre *)
 LG_NEVER(SInt16, FnGetRealNumberOfPages, Fenetre *, const Rect *)
 LG_NEVER(void, FiGetNom, StringPtr, Fichier *)

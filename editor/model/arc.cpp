@@ -642,6 +642,22 @@ Objet ArGetPIAligned(Objet a, Objet objet, UInt16 *resultat, const SInt16 tolera
     return pi;
 }
 
+void ArGetLastSegmentReel(Rect *rect, Objet a, Objet objet, Fenetre *vue)
+{
+    if (!rect || !estArc(a, "ArGetLastSegmentReel"))
+        return;
+    std::vector<Handle> pts = points(a);
+    if (pts.size() < 2)
+        return;
+    Point premier = positionDe(pts.front()), dernier = positionDe(pts.back());
+    FnMapPointReel(vue, &premier);
+    FnMapPointReel(vue, &dernier);
+    if (objet == ptc(pts.back())->objet)
+        *rect = segment(premier, dernier);
+    else
+        *rect = segment(dernier, premier);
+}
+
 /* ---- Geometry -------------------------------------------------------------- */
 
 void ArCalculBordObjet(Point *decalage, Objet objet, const Point *propre, const Point *autre)

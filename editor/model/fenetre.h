@@ -41,6 +41,9 @@ FiWriteDisableProc FnGetWriteDisable(Fenetre *vue);
 /* Marks the view's model as changed in layout, or in syntax. */
 void FnModifEsthe(Fenetre *vue);
 void FnModifSyntax(Fenetre *vue);
+/* The window's logical (sheet) and real (pixel) rectangles. */
+void FnGetRectLogi(Rect *rect, Fenetre *vue);
+void FnGetRectReel(Rect *rect, Fenetre *vue);
 /* Brings the view's window to the front, opening it when needed. */
 void FnSelectWindow(Fenetre *vue);
 /* Redraws what the view shows. */

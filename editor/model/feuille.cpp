@@ -555,6 +555,51 @@ void FeToutSelectionner(Feuille *f, Fenetre *vue)
     messageSelection(f);
 }
 
+void FeInverseSelectionRealRect(Feuille *f, Fenetre *vue, const Rect *rect)
+{
+    if (!f || !rect || EmptyRect(rect))
+        return;
+    Str255 message;
+    StrPCCpy(message, "Selecting\xC9");
+    Fenetre *premiere = premiereVue(f);
+    if (premiere)
+        FnPutMessage(premiere, message);
+    Rect reel, logi, r = *rect;
+    FnGetRectReel(&reel, vue);
+    FnGetRectLogi(&logi, vue);
+    MapRect(&r, &reel, &logi);
+    Rect somme = {0, 0, 0, 0};
+    bool vide = true;
+    for (Liste *l : {f->boites, f->noeuds, f->ports, f->arcs, f->pis, f->textes}) {
+        for (Objet o : ListeCopieDe<Objet>(l)) {
+            Rect ro, inter;
+            ObGetRect(&ro, o);
+            if (!SectRect(&ro, &r, &inter))
+                continue;
+            if (!g_OffScreenAvailable) {
+                FeInverseSelection(o, f);
+                continue;
+            }
+            if (ObGetSel(o)) {
+                EnleveElementSiExiste(f->selection, o);
+                ObSetSel(o, 0);
+            } else {
+                AjoutListe(f->selection, o);
+                ObSetSel(o, 1);
+            }
+            ObGetRectSelected(&ro, o);
+            if (vide)
+                somme = ro;
+            else
+                UnionRect(&somme, &ro, &somme);
+            vide = false;
+        }
+    }
+    if (!vide && vue)
+        FnDrawObjectsInLogicalRect(vue, &somme);
+    messageSelection(f);
+}
+
 /* ---- Views and activation -------------------------------------------------- */
 
 void FeActive(Feuille *f, Fenetre *vue)

@@ -110,6 +110,9 @@ void FeEnleveFenetre(Feuille *feuille, Fenetre *vue);
 /* Every object told again to every view as inserted. */
 void FeRedraw(Feuille *feuille);
 void FeToutSelectionner(Feuille *feuille, Fenetre *vue);
+/* Flips the selection of every object that meets the rectangle, given in
+ * the view's pixels. */
+void FeInverseSelectionRealRect(Feuille *feuille, Fenetre *vue, const Rect *rect);
 SInt16 FeGetRealNumberOfPages(Feuille *feuille);
 void FeGetFormalismIntName(StringPtr nom, Feuille *feuille);
 void FeGetFormalismExtName(StringPtr nom, Feuille *feuille);

@@ -43,16 +43,10 @@ SInt16 FnGetPixelSize(Fenetre *)
     lg_error("%s is not built yet", "FnGetPixelSize");
 }
 
-/* Of the bend points: these need the Dialog Manager. */
-
-void PIChangeArrondi(Objet)
+/* Of the bend points: the rounding dialog needs the Dialog Manager. */
+SInt16 PIDialogueArrondi(SInt16)
 {
-    lg_error("%s is not built yet", "PIChangeArrondi");
-}
-
-void PIChangeArrondiDefaut(TypeObjet *)
-{
-    lg_error("%s is not built yet", "PIChangeArrondiDefaut");
+    lg_error("%s is not built yet", "PIDialogueArrondi");
 }
 
 #define LG_MODEL_STOP(ret, name, ...) \
@@ -75,6 +69,8 @@ LG_MODEL_STOP(SInt16, FnGetVisible, Fenetre *)
 LG_MODEL_STOP(void, FnDrawObjectsInLogicalRect, Fenetre *, const Rect *)
 LG_MODEL_STOP(Feuille *, FnGetFeuille, Fenetre *)
 LG_MODEL_STOP(void, FnSelectWindow, Fenetre *)
+LG_MODEL_STOP(void, FnGetRectLogi, Rect *, Fenetre *)
+LG_MODEL_STOP(void, FnGetRectReel, Rect *, Fenetre *)
 LG_MODEL_STOP(void, FnDrawVisibleObjects, Fenetre *)
 LG_MODEL_STOP(SInt16, FnGetRealNumberOfPages, Fenetre *, const Rect *)
 LG_MODEL_STOP(void, FiGetNom, StringPtr, Fichier *)

@@ -6,6 +6,7 @@
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
+#include "editor/model/objetpi.h"
 #include "editor/model/objette.h"
 #include "editor/model/pstring.h"
 #include "editor/model/texttool.h"
@@ -304,4 +305,20 @@ void VuActive(Liste *)
 void VuDesactive(Liste *)
 {
     g_objets.appels.push_back("VuDesactive");
+}
+
+void FnGetRectLogi(Rect *rect, Fenetre *)
+{
+    *rect = g_objets.rectLogi;
+}
+
+void FnGetRectReel(Rect *rect, Fenetre *)
+{
+    *rect = g_objets.rectReel;
+}
+
+SInt16 PIDialogueArrondi(SInt16 valeur)
+{
+    g_objets.appels.push_back("PIDialogueArrondi " + std::to_string(valeur));
+    return g_objets.arrondiDialogue;
 }

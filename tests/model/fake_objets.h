@@ -51,6 +51,9 @@ struct ObjetsFakes {
     FiWriteDisableProc refus = nullptr; /* FnGetWriteDisable's answer */
     SInt16 interactif = 0;      /* ReSessionInteractive's answer */
     SInt16 enCreation = 0;      /* FiEnCreation's answer */
+    Rect rectLogi = {0, 0, 100, 100};   /* FnGetRectLogi's answer */
+    Rect rectReel = {0, 0, 100, 100};   /* FnGetRectReel's answer */
+    SInt16 arrondiDialogue = -1;        /* what the rounding dialog answers */
     int vuesCreees = 0;
     /* Called with every call recorded for an object, after it is recorded. */
     std::function<void(const std::string &)> crochet;

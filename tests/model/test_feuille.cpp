@@ -552,6 +552,73 @@ TEST_F(SheetTest, SelectAllRedrawViewsActivationAndPages)
     EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnGetRealNumberOfPages 0 0 140 260"});
 }
 
+TEST_F(SheetTest, SelectingByARectangleOfTheView)
+{
+    Objet n = node({0, 0}, nullptr, "n");
+    Objet m = node({0, 200}, nullptr, "m");
+    Objet far = node({300, 300}, nullptr, "far");
+    Fenetre *view = FeGetLastSelectedFenetre(sheet_);
+    /* Pixels at half scale: (0,0,60,60) real is (0,0,120,120) logical. */
+    g_objets.rectReel = {0, 0, 100, 100};
+    g_objets.rectLogi = {0, 0, 200, 200};
+    const Rect empty = {10, 10, 10, 40};
+    FeInverseSelectionRealRect(sheet_, view, &empty);
+    EXPECT_EQ(FePasDeSelection(sheet_), 1);
+    const Rect drag = {0, 0, 60, 60};
+    g_objets.appels.clear();
+    FeInverseSelectionRealRect(sheet_, view, &drag);
+    EXPECT_EQ(list_elements(sheet_->selection), std::vector<void *>{n});
+    EXPECT_EQ(g_objets.appels.front(), "FnPutMessage Selecting\xC9");
+    /* Offscreen: flipped directly, the union redrawn once. */
+    g_OffScreenAvailable = 1;
+    const Rect wide = {0, 0, 60, 140};
+    g_objets.appels.clear();
+    FeInverseSelectionRealRect(sheet_, view, &wide);
+    g_OffScreenAvailable = 0;
+    EXPECT_EQ(list_elements(sheet_->selection), std::vector<void *>{m});
+    EXPECT_EQ(ObGetSel(n), 0);
+    EXPECT_EQ(ObGetSel(far), 0);
+    EXPECT_EQ(calls_named("FnDrawObjectsInLogicalRect").size(), 1u);
+}
+
+TEST_F(SheetTest, RoundingOfOneBendPointAndOfTheType)
+{
+    Objet n = node({0, 0}, nullptr, "n");
+    Objet m = node({0, 200}, nullptr, "m");
+    Objet a = arc(n, m, "a");
+    Objet straight = arc(n, m, "straight");
+    (void)straight;
+    PIAjoutePI(sheet_, a, 100, 80, 0, -1);
+    Objet bend = static_cast<Objet>(ListePremier(sheet_->pis));
+    CfSetCourbure(pi_, 16);
+    FeSetFeuilleCourante(sheet_);
+    /* Cancelled or unchanged: nothing. */
+    g_objets.appels.clear();
+    g_objets.arrondiDialogue = -1;
+    PIChangeArrondi(bend);
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"PIDialogueArrondi 16"});
+    EXPECT_EQ(ObPIGetRealArrondi(bend), -1);
+    g_objets.arrondiDialogue = 9;
+    g_objets.appels.clear();
+    PIChangeArrondi(bend);
+    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"PIDialogueArrondi 16", "FnMAJ a 2", "FnMAJ a 4",
+                                                         "FnModifEsthe"}));
+    EXPECT_EQ(ObPIGetArrondi(bend), 9);
+    /* The type's default reaches the bend points of a negative rounding. */
+    PIAjoutePI(sheet_, a, 150, 80, 0, -1);
+    Objet other = static_cast<Objet>(ListePremier(sheet_->pis));
+    g_objets.arrondiDialogue = 20;
+    g_objets.appels.clear();
+    PIChangeArrondiDefaut(pi_);
+    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"PIDialogueArrondi 16", "FnMAJ a 2", "FnMAJ a 4",
+                                                         "FnModifEsthe"}));
+    EXPECT_EQ(ObPIGetArrondi(other), 20);
+    EXPECT_EQ(ObPIGetArrondi(bend), 9);
+    PIChangeArrondi(nullptr);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"PIChangeArrondi param NULL"});
+    FeSetFeuilleCourante(nullptr);
+}
+
 TEST_F(SheetTest, GoingToTheMainObjectOfAnAlias)
 {
     Objet n = node({0, 0}, nullptr, "n");
@@ -861,6 +928,20 @@ TEST_F(ArcTest, AnArcCanEndOnAnotherArc)
     EXPECT_EQ(NbElementListe(ObGetListePtc(a)), 1);
     ArSupprime(b);
     EXPECT_EQ(NbElementListe(ObGetListePtc(a)), 0);
+}
+
+TEST_F(ArcTest, TheChordInPixelsPointsAtTheObject)
+{
+    Objet n = node({0, 0}, nullptr, "n");
+    Objet m = node({0, 200}, nullptr, "m");
+    Objet a = arc(n, m, "a");
+    PIAjoutePI(sheet_, a, 100, 300, 0, -1); /* ignored by the chord */
+    g_objets.decalageVue = {1, 2};
+    Rect r;
+    ArGetLastSegmentReel(&r, a, m, nullptr);
+    EXPECT_EQ(str(r), "(21,62,21,202)");
+    ArGetLastSegmentReel(&r, a, n, nullptr);
+    EXPECT_EQ(str(r), "(21,202,21,62)");
 }
 
 TEST_F(ArcTest, EndShapesByPlacementAndScale)
