@@ -125,6 +125,20 @@ std::intptr_t siInterne(void *port, std::intptr_t proc, std::intptr_t a, std::in
     return reinterpret_cast<ListeProc>(proc)(port, a, 0, 0, 0, 0, 0, 0, 0);
 }
 
+/* The union of rectangles, the first one starting it. */
+struct Union {
+    Rect r = {0, 0, 0, 0};
+    bool vide = true;
+    void ajoute(const Rect &autre)
+    {
+        if (vide)
+            r = autre;
+        else
+            UnionRect(&r, &autre, &r);
+        vide = false;
+    }
+};
+
 } // namespace
 
 /* ---- Creation and release -------------------------------------------------- */
@@ -504,20 +518,15 @@ void FeViderSelection(Feuille *f)
     Str255 message;
     StrPCCpy(message, texte);
     FnPutMessage(vue, message);
-    Rect somme = {0, 0, 0, 0};
-    bool premier = true;
+    Union somme;
     for (Objet o : ListeCopieDe<Objet>(f->selection)) {
         Rect r;
         ObGetRectSelected(&r, o);
-        if (premier)
-            somme = r;
-        else
-            UnionRect(&somme, &r, &somme);
-        premier = false;
+        somme.ajoute(r);
         EnleveElementSiExiste(f->selection, o);
         ObSetSel(o, 0);
     }
-    FnDrawObjectsInLogicalRect(vue, &somme);
+    FnDrawObjectsInLogicalRect(vue, &somme.r);
     messageSelection(f);
 }
 
@@ -568,8 +577,7 @@ void FeInverseSelectionRealRect(Feuille *f, Fenetre *vue, const Rect *rect)
     FnGetRectReel(&reel, vue);
     FnGetRectLogi(&logi, vue);
     MapRect(&r, &reel, &logi);
-    Rect somme = {0, 0, 0, 0};
-    bool vide = true;
+    Union somme;
     for (Liste *l : {f->boites, f->noeuds, f->ports, f->arcs, f->pis, f->textes}) {
         for (Objet o : ListeCopieDe<Objet>(l)) {
             Rect ro, inter;
@@ -588,15 +596,11 @@ void FeInverseSelectionRealRect(Feuille *f, Fenetre *vue, const Rect *rect)
                 ObSetSel(o, 1);
             }
             ObGetRectSelected(&ro, o);
-            if (vide)
-                somme = ro;
-            else
-                UnionRect(&somme, &ro, &somme);
-            vide = false;
+            somme.ajoute(ro);
         }
     }
-    if (!vide && vue)
-        FnDrawObjectsInLogicalRect(vue, &somme);
+    if (!somme.vide && vue)
+        FnDrawObjectsInLogicalRect(vue, &somme.r);
     messageSelection(f);
 }
 
@@ -668,21 +672,16 @@ SInt16 FeGetRealNumberOfPages(Feuille *f)
         TxPutErrorMessage("Fe GetRealNumberOfPages:pFeuille==NULL");
         return 0;
     }
-    Rect somme = {0, 0, 0, 0};
-    bool premier = true;
+    Union somme;
     for (Liste *l : {f->boites, f->noeuds, f->ports, f->pis, f->textes, f->arcs}) {
         for (Objet o : ListeCopieDe<Objet>(l)) {
             Rect r;
             ObGetRect(&r, o);
-            if (premier)
-                somme = r;
-            else
-                UnionRect(&somme, &r, &somme);
-            premier = false;
+            somme.ajoute(r);
         }
     }
     Fenetre *vue = premiereVue(f);
-    return premier || !vue ? 0 : FnGetRealNumberOfPages(vue, &somme);
+    return somme.vide || !vue ? 0 : FnGetRealNumberOfPages(vue, &somme.r);
 }
 
 void FeGetFormalismIntName(StringPtr nom, Feuille *f)
