@@ -44,6 +44,17 @@ void FnModifSyntax(Fenetre *vue);
 /* The window's logical (sheet) and real (pixel) rectangles. */
 void FnGetRectLogi(Rect *rect, Fenetre *vue);
 void FnGetRectReel(Rect *rect, Fenetre *vue);
+/* The view's number within its sheet, from 1; 0 for none. */
+SInt16 FnGetNoFenetre(Fenetre *vue);
+void FnHide(Fenetre *vue);
+void FnRedessineTout(Fenetre *vue);
+void FnDrawIcons(Fenetre *vue);
+/* Retitles the view: the name, ".", its number. */
+void FnChangeNom(Fenetre *vue, ConstStr255Param nom);
+/* The lines of a text view: how many, and line n (from 1) as a Pascal
+ * string, 0 past the end. */
+SInt16 FnGetNLine(Fenetre *vue);
+SInt16 FnGetLigneNb(StringPtr ligne, Fenetre *vue, SInt16 numero);
 /* Brings the view's window to the front, opening it when needed. */
 void FnSelectWindow(Fenetre *vue);
 /* Redraws what the view shows. */

@@ -283,6 +283,11 @@ Feuille *FeGetFeuilleCourante()
     return g_courante;
 }
 
+SInt16 FeExiste()
+{
+    return g_courante ? 1 : 0;
+}
+
 void FeSetFeuilleCourante(Feuille *feuille)
 {
     g_courante = feuille;
@@ -632,9 +637,7 @@ void FeNouvelleFenetre(Feuille *f)
         return;
     }
     Str255 titre;
-    FiGetNom(titre, f->fichier);
-    StrPCCat(titre, ".");
-    StrPCat(titre, f->nom);
+    FeGetNomComplet(titre, f);
     f->compteurVues++;
     Point position = {0, 0};
     if (Fenetre *vue = FnCreerFenetre(f, titre, static_cast<SInt16>(f->compteurVues), 0, 100, nullptr, &position,
@@ -651,6 +654,109 @@ void FeEnleveFenetre(Feuille *f, Fenetre *vue)
     EnleveElementSiExiste(f->vues, vue);
     if (f->derniereVue == vue)
         f->derniereVue = premiereVue(f);
+}
+
+SInt16 FeAskClose(Feuille *f, Fenetre *vue)
+{
+    if (!f) {
+        TxPutErrorMessage("FeAskClose:pFeuille==NULL");
+        return 0;
+    }
+    if (!vue) {
+        TxPutErrorMessage("FeAskClose:pFenetre==NULL");
+        return 0;
+    }
+    if (FnGetNoFenetre(vue) != 1) {
+        FnHide(vue);
+        FeEnleveFenetre(f, vue);
+        FnClose(vue);
+        return 1;
+    }
+    if (f->pere) {
+        /* A sub-page stays in memory. */
+        for (Fenetre *v : ListeCopieDe<Fenetre *>(f->vues))
+            FnHide(v);
+        return 0;
+    }
+    FiAskClose(f->fichier, f);
+    return 0;
+}
+
+void FeSelectLastWindow(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("FeSelectLastWindow:pFeuille==NULL");
+        return;
+    }
+    if (f->derniereVue)
+        FnSelectWindow(f->derniereVue);
+}
+
+void FeRedessineTout(Feuille *f)
+{
+    if (f)
+        for (Fenetre *v : ListeCopieDe<Fenetre *>(f->vues))
+            FnRedessineTout(v);
+}
+
+void FeDrawIcons(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe DrawIcons:pFeuille==NULL");
+        return;
+    }
+    for (Fenetre *v : ListeCopieDe<Fenetre *>(f->vues))
+        FnDrawIcons(v);
+}
+
+void FeChangeNom(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("FeChangeNom pFeuille==NULL !");
+        return;
+    }
+    Str255 nom;
+    FeGetNomComplet(nom, f);
+    for (Fenetre *v : ListeCopieDe<Fenetre *>(f->vues))
+        FnChangeNom(v, nom);
+}
+
+SInt16 FeGetNLine(Feuille *f)
+{
+    Fenetre *vue = f ? premiereVue(f) : nullptr;
+    return vue ? FnGetNLine(vue) : 0;
+}
+
+SInt16 FeGetLigneNb(StringPtr ligne, Feuille *f, SInt16 numero)
+{
+    if (ligne)
+        ligne[0] = 0;
+    Fenetre *vue = f ? premiereVue(f) : nullptr;
+    return vue ? FnGetLigneNb(ligne, vue, numero) : 0;
+}
+
+void FeGetNomComplet(StringPtr nom, Feuille *f)
+{
+    if (!nom)
+        return;
+    nom[0] = 0;
+    if (!f) {
+        TxPutErrorMessage("FeGetNomComplet:pFeuille==NULL");
+        return;
+    }
+    FiGetNom(nom, f->fichier);
+    StrPCCat(nom, ".");
+    StrPCat(nom, f->nom);
+}
+
+void FeSetNomFeuille(Feuille *f, ConstStr255Param nom)
+{
+    if (!f) {
+        TxPutErrorMessage("FeSetNomFeuille:pFeuille");
+        return;
+    }
+    if (nom)
+        StrPCpy(f->nom, nom);
 }
 
 void FeRedraw(Feuille *f)

@@ -5,6 +5,7 @@
 #include <mac/MacTypes.h>
 
 struct Fichier;
+struct Feuille;
 
 /* Non-zero while the document is being read: its views are not told. */
 SInt16 FiGetLock(Fichier *fichier);
@@ -14,5 +15,8 @@ void FiGetNom(StringPtr nom, Fichier *fichier);
 SInt16 FiEnCreation();
 /* The document becomes the active one. */
 void FiActive(Fichier *fichier);
+/* Asks to close the document: null when it was closed, the document when
+ * the user cancelled. */
+Fichier *FiAskClose(Fichier *fichier, Feuille *feuille);
 
 #endif

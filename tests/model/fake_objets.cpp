@@ -322,3 +322,48 @@ SInt16 PIDialogueArrondi(SInt16 valeur)
     g_objets.appels.push_back("PIDialogueArrondi " + std::to_string(valeur));
     return g_objets.arrondiDialogue;
 }
+
+SInt16 FnGetNoFenetre(Fenetre *vue)
+{
+    auto it = g_objets.numeros.find(vue);
+    return it != g_objets.numeros.end() ? it->second : 1;
+}
+
+void FnHide(Fenetre *)
+{
+    g_objets.appels.push_back("FnHide");
+}
+
+void FnRedessineTout(Fenetre *)
+{
+    g_objets.appels.push_back("FnRedessineTout");
+}
+
+void FnDrawIcons(Fenetre *)
+{
+    g_objets.appels.push_back("FnDrawIcons");
+}
+
+void FnChangeNom(Fenetre *, ConstStr255Param nom)
+{
+    g_objets.appels.push_back("FnChangeNom " + lorvo_test::from_pstr(nom));
+}
+
+SInt16 FnGetNLine(Fenetre *)
+{
+    return 3;
+}
+
+SInt16 FnGetLigneNb(StringPtr ligne, Fenetre *, SInt16 numero)
+{
+    if (numero > 3)
+        return 0;
+    StrPCCpy(ligne, ("line " + std::to_string(numero)).c_str());
+    return 1;
+}
+
+Fichier *FiAskClose(Fichier *, Feuille *)
+{
+    g_objets.appels.push_back("FiAskClose");
+    return nullptr;
+}

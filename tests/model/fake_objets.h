@@ -54,6 +54,7 @@ struct ObjetsFakes {
     Rect rectLogi = {0, 0, 100, 100};   /* FnGetRectLogi's answer */
     Rect rectReel = {0, 0, 100, 100};   /* FnGetRectReel's answer */
     SInt16 arrondiDialogue = -1;        /* what the rounding dialog answers */
+    std::map<Fenetre *, SInt16> numeros; /* FnGetNoFenetre's answers; 1 otherwise */
     int vuesCreees = 0;
     /* Called with every call recorded for an object, after it is recorded. */
     std::function<void(const std::string &)> crochet;

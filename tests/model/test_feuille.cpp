@@ -619,6 +619,52 @@ TEST_F(SheetTest, RoundingOfOneBendPointAndOfTheType)
     FeSetFeuilleCourante(nullptr);
 }
 
+TEST_F(SheetTest, ViewsClosingRetitlingAndText)
+{
+    FeNouvelleFenetre(sheet_);
+    Fenetre *first = static_cast<Fenetre *>(ListePremier(FeGetListeFn(sheet_)));
+    Fenetre *second = static_cast<Fenetre *>(ListeDernier(FeGetListeFn(sheet_)));
+    g_objets.numeros[second] = 2;
+    g_objets.appels.clear();
+    FeSetNomFeuille(sheet_, PStr("Renamed"));
+    FeChangeNom(sheet_);
+    FeRedessineTout(sheet_);
+    FeDrawIcons(sheet_);
+    EXPECT_EQ(g_objets.appels,
+              (std::vector<std::string>{"FnChangeNom Doc.Renamed", "FnChangeNom Doc.Renamed", "FnRedessineTout",
+                                        "FnRedessineTout", "FnDrawIcons", "FnDrawIcons"}));
+    Str255 line;
+    EXPECT_EQ(FeGetNLine(sheet_), 3);
+    EXPECT_EQ(FeGetLigneNb(line, sheet_, 2), 1);
+    EXPECT_EQ(from_pstr(line), "line 2");
+    EXPECT_EQ(FeGetLigneNb(line, sheet_, 4), 0);
+
+    /* A second view is hidden and closed; the first asks the document. */
+    g_objets.appels.clear();
+    EXPECT_EQ(FeAskClose(sheet_, second), 1);
+    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"FnHide", "FnClose"}));
+    EXPECT_EQ(NbElementListe(FeGetListeFn(sheet_)), 1);
+    g_objets.appels.clear();
+    EXPECT_EQ(FeAskClose(sheet_, first), 0);
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FiAskClose"});
+    /* A sub-page's first view only hides its views. */
+    Objet box = node({0, 0}, box_, "box");
+    Feuille *inside = make_sheet(formalism_, box);
+    Fenetre *inner = static_cast<Fenetre *>(ListePremier(FeGetListeFn(inside)));
+    g_objets.appels.clear();
+    EXPECT_EQ(FeAskClose(inside, inner), 0);
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnHide"});
+    FeFree(inside);
+    g_objets.appels.clear();
+    FeSelectLastWindow(sheet_);
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnSelectWindow"});
+    EXPECT_EQ(FeExiste(), 0);
+    FeActive(sheet_, first);
+    EXPECT_EQ(FeExiste(), 1);
+    EXPECT_EQ(FeAskClose(sheet_, nullptr), 0);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"FeAskClose:pFenetre==NULL"});
+}
+
 TEST_F(SheetTest, GoingToTheMainObjectOfAnAlias)
 {
     Objet n = node({0, 0}, nullptr, "n");
