@@ -14,7 +14,9 @@
 #include "editor/protocol/mcontext.h"
 #include "editor/shell/infowin.h"
 #include "editor/shell/routing.h"
+#include "editor/shell/sq.h"
 
+#include <mac/Appearance.h>
 #include <mac/OSUtils.h>
 
 #include <vector>
@@ -23,6 +25,11 @@ namespace {
 
 Liste *g_liste = nullptr;
 bool g_enCours = false;
+
+/* From this Appearance version on, a deletion sounds like a drop in the
+ * trash. */
+constexpr SInt16 kApparenceSons = 0x10F;
+constexpr ThemeSoundKind kSonCorbeille = 0x66647270; /* 'fdrp' */
 
 enum : UInt16 {
     kModifEsthe = 1,
@@ -209,6 +216,8 @@ void SuKey(Fenetre *vue)
             FnModifEsthe(vue);
     }
     ViderListe(g_liste);
+    if (SqEnvAppearanceVersion() > kApparenceSons)
+        PlayThemeSound(kSonCorbeille);
     Str255 vide = {0};
     FnPutMessage(vue, vide);
 }

@@ -15,4 +15,7 @@ SInt16 SqIsMemoryAvailable();
  * objects build nothing otherwise. */
 SInt16 SqIsEmergencyMemory();
 
+/* The Appearance Manager's version (0x0100 is 1.0). */
+SInt16 SqEnvAppearanceVersion();
+
 #endif

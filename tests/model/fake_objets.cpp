@@ -367,3 +367,9 @@ Fichier *FiAskClose(Fichier *, Feuille *)
     g_objets.appels.push_back("FiAskClose");
     return nullptr;
 }
+
+SInt16 SqEnvAppearanceVersion()
+{
+    g_objets.appels.push_back("SqEnvAppearanceVersion");
+    return 0x0110;
+}

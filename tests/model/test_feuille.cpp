@@ -1113,6 +1113,9 @@ TEST_F(SuppressionTest, AnArcWhoseEndsGoTooRoutesNothing)
     EXPECT_TRUE(calls_named("Rt1Routage").empty());
     EXPECT_EQ(NbElementListe(sheet_->noeuds) + NbElementListe(sheet_->arcs), 0);
     EXPECT_EQ(FePasDeSelection(sheet_), 1);
+    /* The trash sound for a recent Appearance, then the message line cleared. */
+    ASSERT_GE(g_objets.appels.size(), 2u);
+    EXPECT_EQ(g_objets.appels[g_objets.appels.size() - 2], "SqEnvAppearanceVersion");
     EXPECT_EQ(g_objets.appels.back(), "FnPutMessage ");
 }
 
