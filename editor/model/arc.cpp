@@ -58,16 +58,7 @@ bool estClasseArc(Objet a)
  * on while the points are looked at. */
 std::vector<Handle> points(Objet a)
 {
-    std::vector<Handle> v;
-    ParcoursListe(
-        arc(a)->chaine,
-        [](void *d, std::intptr_t out, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
-           std::intptr_t, std::intptr_t) -> std::intptr_t {
-            reinterpret_cast<std::vector<Handle> *>(out)->push_back(static_cast<Handle>(d));
-            return 0;
-        },
-        reinterpret_cast<std::intptr_t>(&v));
-    return v;
+    return ListeCopieDe<Handle>(arc(a)->chaine);
 }
 
 Point positionDe(Handle p)
@@ -649,6 +640,22 @@ Objet ArGetPIAligned(Objet a, Objet objet, UInt16 *resultat, const SInt16 tolera
             *resultat = 2;
     }
     return pi;
+}
+
+void ArGetLastSegmentReel(Rect *rect, Objet a, Objet objet, Fenetre *vue)
+{
+    if (!rect || !estArc(a, "ArGetLastSegmentReel"))
+        return;
+    std::vector<Handle> pts = points(a);
+    if (pts.size() < 2)
+        return;
+    Point premier = positionDe(pts.front()), dernier = positionDe(pts.back());
+    FnMapPointReel(vue, &premier);
+    FnMapPointReel(vue, &dernier);
+    if (objet == ptc(pts.back())->objet)
+        *rect = segment(premier, dernier);
+    else
+        *rect = segment(dernier, premier);
 }
 
 /* ---- Geometry -------------------------------------------------------------- */

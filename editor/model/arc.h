@@ -102,6 +102,10 @@ Handle ArPtGetPtOppose(Handle ptc);
  * 1 when that segment is nearly horizontal, 2 nearly vertical, else 0. */
 Objet ArGetPIAligned(Objet arc, Objet objet, UInt16 *resultat, const SInt16 tolerances[2]);
 
+/* The arc's chord in the view's pixels, as a rectangle holding its two
+ * points, pointing at the object: (top, left) the far end. */
+void ArGetLastSegmentReel(Rect *rect, Objet arc, Objet objet, Fenetre *vue);
+
 /* ---- Geometry -------------------------------------------------------------- */
 
 /* The offset from the object's position where a connection anchored at its

@@ -5,6 +5,7 @@
 #include "editor/model/liste.h"
 #include "editor/model/pstring.h"
 
+#include <mac/TextUtils.h>
 #include <mac/Memory.h>
 
 #include <cinttypes>
@@ -204,6 +205,16 @@ void TxPutErrorMessage(const char *message)
 {
     char ligne[kTxLigneMax];
     afficherAuNiveau(kTxNiveauError, ligne, formaterLigne(ligne, "### %s\n", texteOuVide(message)));
+}
+
+void TxPutResErrorMessage(SInt16 liste, SInt16 index)
+{
+    Str255 item;
+    GetIndString(item, liste, index);
+    char texte[256];
+    std::memcpy(texte, item + 1, item[0]);
+    texte[item[0]] = '\0';
+    TxPutErrorMessage(texte);
 }
 
 void TxPutWarningMessage(const char *message)

@@ -65,6 +65,8 @@ enum : SInt32 {
 
 /* "### message" and a new line, in the error colour. */
 void TxPutErrorMessage(const char *message);
+/* The same with an item of a 'STR#' resource. */
+void TxPutResErrorMessage(SInt16 liste, SInt16 index);
 /* The message and a new line, in the warning colour. */
 void TxPutWarningMessage(const char *message);
 /* The message (at most 255 characters) and a new line, in the service colour. */

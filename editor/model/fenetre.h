@@ -34,6 +34,34 @@ void FnObInverseSel(Fenetre *vue, Objet objet);
 void FnPutMessage(Fenetre *vue, ConstStr255Param texte);
 SInt16 FnFront(Fenetre *vue);
 SInt16 FnGetVisible(Fenetre *vue);
+/* The sheet the view shows. */
+Feuille *FnGetFeuille(Fenetre *vue);
+/* The document's write-disable procedure: null while the model may change. */
+typedef void (*FiWriteDisableProc)(SInt16 refuse);
+FiWriteDisableProc FnGetWriteDisable(Fenetre *vue);
+/* Marks the view's model as changed in layout, or in syntax. */
+void FnModifEsthe(Fenetre *vue);
+void FnModifSyntax(Fenetre *vue);
+/* The window's logical (sheet) and real (pixel) rectangles. */
+void FnGetRectLogi(Rect *rect, Fenetre *vue);
+void FnGetRectReel(Rect *rect, Fenetre *vue);
+/* The view's number within its sheet, from 1; 0 for none. */
+SInt16 FnGetNoFenetre(Fenetre *vue);
+void FnHide(Fenetre *vue);
+void FnRedessineTout(Fenetre *vue);
+void FnDrawIcons(Fenetre *vue);
+/* Retitles the view: the name, ".", its number. */
+void FnChangeNom(Fenetre *vue, ConstStr255Param nom);
+/* The lines of a text view: how many, and line n (from 1) as a Pascal
+ * string, 0 past the end. */
+SInt16 FnGetNLine(Fenetre *vue);
+SInt16 FnGetLigneNb(StringPtr ligne, Fenetre *vue, SInt16 numero);
+/* Brings the view's window to the front, opening it when needed. */
+void FnSelectWindow(Fenetre *vue);
+/* Redraws what the view shows. */
+void FnDrawVisibleObjects(Fenetre *vue);
+/* How many pages the sheet rectangle takes in the view. */
+SInt16 FnGetRealNumberOfPages(Fenetre *vue, const Rect *rect);
 /* Redraws the objects that meet the sheet rectangle. */
 void FnDrawObjectsInLogicalRect(Fenetre *vue, const Rect *rect);
 

@@ -31,8 +31,7 @@ constexpr UInt32 kSansIdent = 99999;
 
 UInt32 classeDe(Objet objet)
 {
-    TypeObjet *type = ObIsLive(objet) ? reinterpret_cast<ObjetHeader *>(*objet)->type : nullptr;
-    return type ? type->classe : 0;
+    return ObGetClasse(objet);
 }
 
 /* The class list of an object; null for a class the sheet keeps no list of
@@ -66,21 +65,6 @@ Fenetre *premiereVue(Feuille *f)
     return f->vues ? static_cast<Fenetre *>(ListePremier(f->vues)) : nullptr;
 }
 
-std::vector<Objet> elements(Liste *l)
-{
-    std::vector<Objet> v;
-    if (!l)
-        return v;
-    ParcoursListe(
-        l,
-        [](void *d, std::intptr_t out, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
-           std::intptr_t, std::intptr_t) -> std::intptr_t {
-            reinterpret_cast<std::vector<Objet> *>(out)->push_back(static_cast<Objet>(d));
-            return 0;
-        },
-        reinterpret_cast<std::intptr_t>(&v));
-    return v;
-}
 
 /* Takes the object out of the list and deletes it. */
 void supprimer(Liste *l, Objet objet)
@@ -140,6 +124,20 @@ std::intptr_t siInterne(void *port, std::intptr_t proc, std::intptr_t a, std::in
         return 0;
     return reinterpret_cast<ListeProc>(proc)(port, a, 0, 0, 0, 0, 0, 0, 0);
 }
+
+/* The union of rectangles, the first one starting it. */
+struct Union {
+    Rect r = {0, 0, 0, 0};
+    bool vide = true;
+    void ajoute(const Rect &autre)
+    {
+        if (vide)
+            r = autre;
+        else
+            UnionRect(&r, &autre, &r);
+        vide = false;
+    }
+};
 
 } // namespace
 
@@ -222,7 +220,7 @@ void FeFree(Feuille *f)
         TxPutErrorMessage("Fe Free:pFeuille==NULL");
         return;
     }
-    for (Objet vue : elements(f->vues))
+    for (Objet vue : ListeCopieDe<Objet>(f->vues))
         FnClose(reinterpret_cast<Fenetre *>(vue));
     if (g_courante == f)
         g_courante = nullptr;
@@ -235,22 +233,22 @@ void FeFree(Feuille *f)
      * the freed sheet. Its box forgets it first. */
     if (ObIsLive(f->pere)) {
         Liste *portsBoite = NoGetListPort(f->pere);
-        for (Objet port : elements(f->ports))
+        for (Objet port : ListeCopieDe<Objet>(f->ports))
             if (portsBoite)
                 EnleveElementSiExiste(portsBoite, port);
         if (NoGetFeuille(f->pere) == f)
             NoSetFeuille(f->pere, nullptr);
     }
-    for (Objet label : elements(f->textes))
+    for (Objet label : ListeCopieDe<Objet>(f->textes))
         if (classeDe(ObTEGetObjet(label)) == kCfArc)
             supprimer(f->textes, label);
-    for (Objet pi : elements(f->pis))
+    for (Objet pi : ListeCopieDe<Objet>(f->pis))
         supprimer(f->pis, pi);
     /* Arcs that other arcs end on go after those. */
     for (bool reste = true; reste;) {
         reste = false;
         bool fait = false;
-        for (Objet arc : elements(f->arcs)) {
+        for (Objet arc : ListeCopieDe<Objet>(f->arcs)) {
             if (NbElementListe(ObGetListePtc(arc)) == 0) {
                 supprimer(f->arcs, arc);
                 fait = true;
@@ -262,7 +260,7 @@ void FeFree(Feuille *f)
             supprimer(f->arcs, static_cast<Objet>(ListePremier(f->arcs)));
     }
     for (Liste *l : {f->textes, f->boites, f->noeuds, f->ports, f->arcs, f->pis})
-        for (Objet objet : elements(l))
+        for (Objet objet : ListeCopieDe<Objet>(l))
             supprimer(l, objet);
 
     for (Liste *l : {f->boites, f->noeuds, f->ports, f->arcs, f->pis, f->textes})
@@ -283,6 +281,11 @@ void FeInit()
 Feuille *FeGetFeuilleCourante()
 {
     return g_courante;
+}
+
+SInt16 FeExiste()
+{
+    return g_courante ? 1 : 0;
 }
 
 void FeSetFeuilleCourante(Feuille *feuille)
@@ -324,7 +327,7 @@ void FePasseObjet(Objet objet, Feuille *f, SInt16 mode)
     }
     if (FiGetLock(f->fichier))
         return;
-    for (Objet vue : elements(f->vues))
+    for (Objet vue : ListeCopieDe<Objet>(f->vues))
         FnMAJ(reinterpret_cast<Fenetre *>(vue), objet, mode);
 }
 
@@ -447,7 +450,7 @@ Objet FeGetObjetEnonce(Feuille *f)
     if (!f)
         return nullptr;
     for (Liste *l : {f->boites, f->noeuds})
-        for (Objet o : elements(l))
+        for (Objet o : ListeCopieDe<Objet>(l))
             if (ObEnonce(o))
                 return o;
     return nullptr;
@@ -506,7 +509,7 @@ void FeViderSelection(Feuille *f)
     if (NbElementListe(f->selection) == 0)
         return;
     if (!g_OffScreenAvailable) {
-        for (Objet o : elements(f->selection))
+        for (Objet o : ListeCopieDe<Objet>(f->selection))
             FeInverseSelection(o, f);
         return;
     }
@@ -520,20 +523,15 @@ void FeViderSelection(Feuille *f)
     Str255 message;
     StrPCCpy(message, texte);
     FnPutMessage(vue, message);
-    Rect somme = {0, 0, 0, 0};
-    bool premier = true;
-    for (Objet o : elements(f->selection)) {
+    Union somme;
+    for (Objet o : ListeCopieDe<Objet>(f->selection)) {
         Rect r;
         ObGetRectSelected(&r, o);
-        if (premier)
-            somme = r;
-        else
-            UnionRect(&somme, &r, &somme);
-        premier = false;
+        somme.ajoute(r);
         EnleveElementSiExiste(f->selection, o);
         ObSetSel(o, 0);
     }
-    FnDrawObjectsInLogicalRect(vue, &somme);
+    FnDrawObjectsInLogicalRect(vue, &somme.r);
     messageSelection(f);
 }
 
@@ -545,6 +543,287 @@ SInt16 FeUnSeulSelect(Feuille *f)
 SInt16 FePasDeSelection(Feuille *f)
 {
     return !f || NbElementListe(f->selection) == 0 ? 1 : 0;
+}
+
+void FeToutSelectionner(Feuille *f, Fenetre *vue)
+{
+    if (!f)
+        return;
+    Str255 message;
+    StrPCCpy(message, "Select All\xC9");
+    if (Fenetre *premiere = premiereVue(f))
+        FnPutMessage(premiere, message);
+    for (Liste *l : {f->boites, f->noeuds, f->ports, f->arcs, f->pis, f->textes}) {
+        for (Objet o : ListeCopieDe<Objet>(l)) {
+            if (ObGetSel(o))
+                continue;
+            AjoutListe(f->selection, o);
+            if (g_OffScreenAvailable || !vue)
+                ObSetSel(o, 1);
+            else
+                FnObInverseSel(vue, o);
+        }
+    }
+    if (g_OffScreenAvailable && vue)
+        FnDrawVisibleObjects(vue);
+    messageSelection(f);
+}
+
+void FeInverseSelectionRealRect(Feuille *f, Fenetre *vue, const Rect *rect)
+{
+    if (!f || !rect || EmptyRect(rect))
+        return;
+    Str255 message;
+    StrPCCpy(message, "Selecting\xC9");
+    Fenetre *premiere = premiereVue(f);
+    if (premiere)
+        FnPutMessage(premiere, message);
+    Rect reel, logi, r = *rect;
+    FnGetRectReel(&reel, vue);
+    FnGetRectLogi(&logi, vue);
+    MapRect(&r, &reel, &logi);
+    Union somme;
+    for (Liste *l : {f->boites, f->noeuds, f->ports, f->arcs, f->pis, f->textes}) {
+        for (Objet o : ListeCopieDe<Objet>(l)) {
+            Rect ro, inter;
+            ObGetRect(&ro, o);
+            if (!SectRect(&ro, &r, &inter))
+                continue;
+            if (!g_OffScreenAvailable) {
+                FeInverseSelection(o, f);
+                continue;
+            }
+            if (ObGetSel(o)) {
+                EnleveElementSiExiste(f->selection, o);
+                ObSetSel(o, 0);
+            } else {
+                AjoutListe(f->selection, o);
+                ObSetSel(o, 1);
+            }
+            ObGetRectSelected(&ro, o);
+            somme.ajoute(ro);
+        }
+    }
+    if (!somme.vide && vue)
+        FnDrawObjectsInLogicalRect(vue, &somme.r);
+    messageSelection(f);
+}
+
+/* ---- Views and activation -------------------------------------------------- */
+
+void FeActive(Feuille *f, Fenetre *vue)
+{
+    if (!f) {
+        TxPutErrorMessage("FeActive pFeuille==NULL !");
+        return;
+    }
+    f->derniereVue = vue;
+    if (!FiEnCreation()) {
+        if (g_courante && g_courante != f) {
+            MFDesactive(g_courante->formalism);
+            VuDesactive(g_courante->vuesNommees);
+        }
+        g_courante = f;
+        MFActive(f->formalism);
+        VuActive(f->vuesNommees);
+    }
+    FiActive(f->fichier);
+}
+
+void FeNouvelleFenetre(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("FeNouvelleFenetre:pFeuille==NULL");
+        return;
+    }
+    Str255 titre;
+    FeGetNomComplet(titre, f);
+    f->compteurVues++;
+    Point position = {0, 0};
+    if (Fenetre *vue = FnCreerFenetre(f, titre, static_cast<SInt16>(f->compteurVues), 0, 100, nullptr, &position,
+                                      nullptr))
+        AjoutFinListe(f->vues, vue);
+}
+
+void FeEnleveFenetre(Feuille *f, Fenetre *vue)
+{
+    if (!f) {
+        TxPutErrorMessage("FeDispose:pFeuille==NULL");
+        return;
+    }
+    EnleveElementSiExiste(f->vues, vue);
+    if (f->derniereVue == vue)
+        f->derniereVue = premiereVue(f);
+}
+
+SInt16 FeAskClose(Feuille *f, Fenetre *vue)
+{
+    if (!f) {
+        TxPutErrorMessage("FeAskClose:pFeuille==NULL");
+        return 0;
+    }
+    if (!vue) {
+        TxPutErrorMessage("FeAskClose:pFenetre==NULL");
+        return 0;
+    }
+    if (FnGetNoFenetre(vue) != 1) {
+        FnHide(vue);
+        FeEnleveFenetre(f, vue);
+        FnClose(vue);
+        return 1;
+    }
+    if (f->pere) {
+        /* A sub-page stays in memory. */
+        for (Fenetre *v : ListeCopieDe<Fenetre *>(f->vues))
+            FnHide(v);
+        return 0;
+    }
+    FiAskClose(f->fichier, f);
+    return 0;
+}
+
+void FeSelectLastWindow(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("FeSelectLastWindow:pFeuille==NULL");
+        return;
+    }
+    if (f->derniereVue)
+        FnSelectWindow(f->derniereVue);
+}
+
+void FeRedessineTout(Feuille *f)
+{
+    if (f)
+        for (Fenetre *v : ListeCopieDe<Fenetre *>(f->vues))
+            FnRedessineTout(v);
+}
+
+void FeDrawIcons(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe DrawIcons:pFeuille==NULL");
+        return;
+    }
+    for (Fenetre *v : ListeCopieDe<Fenetre *>(f->vues))
+        FnDrawIcons(v);
+}
+
+void FeChangeNom(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("FeChangeNom pFeuille==NULL !");
+        return;
+    }
+    Str255 nom;
+    FeGetNomComplet(nom, f);
+    for (Fenetre *v : ListeCopieDe<Fenetre *>(f->vues))
+        FnChangeNom(v, nom);
+}
+
+SInt16 FeGetNLine(Feuille *f)
+{
+    Fenetre *vue = f ? premiereVue(f) : nullptr;
+    return vue ? FnGetNLine(vue) : 0;
+}
+
+SInt16 FeGetLigneNb(StringPtr ligne, Feuille *f, SInt16 numero)
+{
+    if (ligne)
+        ligne[0] = 0;
+    Fenetre *vue = f ? premiereVue(f) : nullptr;
+    return vue ? FnGetLigneNb(ligne, vue, numero) : 0;
+}
+
+void FeGetNomComplet(StringPtr nom, Feuille *f)
+{
+    if (!nom)
+        return;
+    nom[0] = 0;
+    if (!f) {
+        TxPutErrorMessage("FeGetNomComplet:pFeuille==NULL");
+        return;
+    }
+    FiGetNom(nom, f->fichier);
+    StrPCCat(nom, ".");
+    StrPCat(nom, f->nom);
+}
+
+void FeSetNomFeuille(Feuille *f, ConstStr255Param nom)
+{
+    if (!f) {
+        TxPutErrorMessage("FeSetNomFeuille:pFeuille");
+        return;
+    }
+    if (nom)
+        StrPCpy(f->nom, nom);
+}
+
+void FeRedraw(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe Redraw:pFeuille==NULL");
+        return;
+    }
+    std::vector<Objet> vues = ListeCopieDe<Objet>(f->vues);
+    for (Liste *l : {f->boites, f->noeuds, f->ports, f->arcs, f->pis, f->textes})
+        for (Objet o : ListeCopieDe<Objet>(l))
+            for (Objet vue : vues)
+                FnMAJ(reinterpret_cast<Fenetre *>(vue), o, kFeInsere);
+}
+
+SInt16 FeGetRealNumberOfPages(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe GetRealNumberOfPages:pFeuille==NULL");
+        return 0;
+    }
+    Union somme;
+    for (Liste *l : {f->boites, f->noeuds, f->ports, f->pis, f->textes, f->arcs}) {
+        for (Objet o : ListeCopieDe<Objet>(l)) {
+            Rect r;
+            ObGetRect(&r, o);
+            somme.ajoute(r);
+        }
+    }
+    Fenetre *vue = premiereVue(f);
+    return somme.vide || !vue ? 0 : FnGetRealNumberOfPages(vue, &somme.r);
+}
+
+void FeGetFormalismIntName(StringPtr nom, Feuille *f)
+{
+    if (nom)
+        nom[0] = 0;
+    if (!f) {
+        TxPutErrorMessage("FeGetFormalismIntName:pFeuille==NULL");
+        return;
+    }
+    MFGetFormalismIntName(nom, f->formalism);
+}
+
+void FeGetFormalismExtName(StringPtr nom, Feuille *f)
+{
+    if (nom)
+        nom[0] = 0;
+    if (!f) {
+        TxPutErrorMessage("FeGetFormalismExtName:pFeuille==NULL");
+        return;
+    }
+    MFGetFormalismExtName(nom, f->formalism);
+}
+
+void FeDetachTypeObjet(Feuille *f, TypeObjet *type)
+{
+    if (!f) {
+        TxPutErrorMessage("FeDetachTypeObjet:pFeuille==NULL");
+        return;
+    }
+    MFDetach(f->formalism, type);
+}
+
+SInt16 FeHasBorder(Feuille *f)
+{
+    return f ? MFHasBorder(f->formalism) : 0;
 }
 
 /* ---- Accessors ------------------------------------------------------------- */
@@ -567,7 +846,7 @@ Fenetre *FeGetFnVisible(Feuille *f)
 {
     if (!f)
         return nullptr;
-    for (Objet vue : elements(f->vues))
+    for (Objet vue : ListeCopieDe<Objet>(f->vues))
         if (FnGetVisible(reinterpret_cast<Fenetre *>(vue)))
             return reinterpret_cast<Fenetre *>(vue);
     return nullptr;
@@ -577,7 +856,7 @@ SInt16 FeFront(Feuille *f)
 {
     if (!f)
         return 0;
-    for (Objet vue : elements(f->vues))
+    for (Objet vue : ListeCopieDe<Objet>(f->vues))
         if (FnFront(reinterpret_cast<Fenetre *>(vue)))
             return 1;
     return 0;

@@ -69,6 +69,8 @@ Feuille *FeCreerRacine(Fichier *fichier, StringPtr titre, ConstStr255Param nom, 
 void FeFree(Feuille *feuille);
 void FeInit();
 Feuille *FeGetFeuilleCourante();
+/* 1 when there is a current sheet. */
+SInt16 FeExiste();
 void FeSetFeuilleCourante(Feuille *feuille);
 
 void FePasseObjet(Objet objet, Feuille *feuille, SInt16 mode);
@@ -101,6 +103,36 @@ SInt16 FeInverseSelection(Objet objet, Feuille *feuille);
 void FeViderSelection(Feuille *feuille);
 SInt16 FeUnSeulSelect(Feuille *feuille);
 SInt16 FePasDeSelection(Feuille *feuille);
+
+/* The view becomes the last selected one, and the sheet the current one. */
+void FeActive(Feuille *feuille, Fenetre *vue);
+/* Another view of the sheet. */
+void FeNouvelleFenetre(Feuille *feuille);
+void FeEnleveFenetre(Feuille *feuille, Fenetre *vue);
+/* Closing a view: 1 when it was closed; a sheet's first view hides a
+ * sub-page or asks its document to close, and answers 0. */
+SInt16 FeAskClose(Feuille *feuille, Fenetre *vue);
+void FeSelectLastWindow(Feuille *feuille);
+void FeRedessineTout(Feuille *feuille);
+void FeDrawIcons(Feuille *feuille);
+/* Retitles every view: the document's name, ".", the sheet's name. */
+void FeChangeNom(Feuille *feuille);
+SInt16 FeGetNLine(Feuille *feuille);
+SInt16 FeGetLigneNb(StringPtr ligne, Feuille *feuille, SInt16 numero);
+/* The document's name, ".", the sheet's name. */
+void FeGetNomComplet(StringPtr nom, Feuille *feuille);
+void FeSetNomFeuille(Feuille *feuille, ConstStr255Param nom);
+/* Every object told again to every view as inserted. */
+void FeRedraw(Feuille *feuille);
+void FeToutSelectionner(Feuille *feuille, Fenetre *vue);
+/* Flips the selection of every object that meets the rectangle, given in
+ * the view's pixels. */
+void FeInverseSelectionRealRect(Feuille *feuille, Fenetre *vue, const Rect *rect);
+SInt16 FeGetRealNumberOfPages(Feuille *feuille);
+void FeGetFormalismIntName(StringPtr nom, Feuille *feuille);
+void FeGetFormalismExtName(StringPtr nom, Feuille *feuille);
+void FeDetachTypeObjet(Feuille *feuille, TypeObjet *type);
+SInt16 FeHasBorder(Feuille *feuille);
 
 Liste *FeGetListeFn(Feuille *feuille);
 Fenetre *FeGetLastSelectedFenetre(Feuille *feuille);

@@ -5,8 +5,18 @@
 #include <mac/MacTypes.h>
 
 struct Fichier;
+struct Feuille;
 
 /* Non-zero while the document is being read: its views are not told. */
 SInt16 FiGetLock(Fichier *fichier);
+/* The document's name; empty for none. */
+void FiGetNom(StringPtr nom, Fichier *fichier);
+/* Non-zero while a document or sub-page is being created. */
+SInt16 FiEnCreation();
+/* The document becomes the active one. */
+void FiActive(Fichier *fichier);
+/* Asks to close the document: null when it was closed, the document when
+ * the user cancelled. */
+Fichier *FiAskClose(Fichier *fichier, Feuille *feuille);
 
 #endif

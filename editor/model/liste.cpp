@@ -830,6 +830,23 @@ SInt32 NbElementListe(Liste *l)
     return static_cast<SInt32>(l->nbCellules - l->nbSupprimes);
 }
 
+std::vector<void *> ListeCopie(Liste *l)
+{
+    std::vector<void *> v;
+    if (!l)
+        return v;
+    v.reserve(static_cast<std::size_t>(NbElementListe(l)));
+    ParcoursListe(
+        l,
+        [](void *d, std::intptr_t out, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+           std::intptr_t, std::intptr_t) -> std::intptr_t {
+            reinterpret_cast<std::vector<void *> *>(out)->push_back(d);
+            return 0;
+        },
+        reinterpret_cast<std::intptr_t>(&v));
+    return v;
+}
+
 void ListeInit()
 {
     g_curseur = {nullptr, nullptr, 0};

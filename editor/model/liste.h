@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct ListeHash;
 
@@ -123,6 +124,18 @@ void DetruireListe(Liste *l);
 /* Live cells; 32-bit, so that lists of the model's sizes never read negative. */
 SInt32 NbElementListe(Liste *l);
 void LiSupprimeEventuel(Liste *l);
+/* A copy of the data words of the live cells, in order: a caller that
+ * changes lists while it goes through them relies on nothing of the shared
+ * scan cursor. Empty for a null list. */
+std::vector<void *> ListeCopie(Liste *l);
+template <typename T>
+std::vector<T> ListeCopieDe(Liste *l)
+{
+    std::vector<T> v;
+    for (void *d : ListeCopie(l))
+        v.push_back(static_cast<T>(d));
+    return v;
+}
 void ListeInit();
 void ListeTrace();
 

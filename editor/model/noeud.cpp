@@ -6,11 +6,13 @@
 #include "editor/model/attribut.h"
 #include "editor/model/console.h"
 #include "editor/model/esthetic.h"
+#include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
 #include "editor/model/objette.h"
 #include "editor/shell/sq.h"
 
 #include <mac/Memory.h>
+#include <mac/OSUtils.h>
 
 #include <algorithm>
 
@@ -349,6 +351,38 @@ void NoSetPageNumberTemp(Objet objet, UInt16 valeur)
         return;
     }
     noeud(objet)->tempPageNumber = valeur;
+}
+
+SInt16 NoGoToObject(Objet objet)
+{
+    if (!objet) {
+        TxPutErrorMessage("NoGoToObject param NULL");
+        return 0;
+    }
+    if (!ObIsLive(objet) || (commun(objet)->h.tag & 0xFFFFFF00u) != kObTagNoeud) {
+        TxPutErrorMessage("NoGoToObject incorrect object");
+        return 0;
+    }
+    if (!ObHasAlias(objet)) {
+        SysBeep(2);
+        return 0;
+    }
+    Objet principal = ObFindMain(objet);
+    if (!principal) {
+        TxPutErrorMessage("NoGoToObject:object has double but no main");
+        return 0;
+    }
+    Feuille *feuille = ObGetFeuilleIn(principal);
+    if (!feuille) {
+        TxPutErrorMessage("NoGoToObject:the object is not in a window");
+        return 0;
+    }
+    if (Liste *vues = FeGetListeFn(feuille))
+        if (Fenetre *vue = static_cast<Fenetre *>(ListePremier(vues)))
+            FnSelectWindow(vue);
+    FeViderSelection(feuille);
+    FeInverseSelection(principal, feuille);
+    return 1;
 }
 
 void NoPutInto(Objet, Objet)

@@ -288,6 +288,11 @@ SInt16 ObPort(Objet objet)
     return testeClasse(objet, "Ob Port param NULL", "Ob Port incorrect object", kCfPort);
 }
 
+UInt32 ObGetClasse(Objet objet)
+{
+    return ObIsLive(objet) ? classeDe(objet) : 0;
+}
+
 SInt16 ObEnonce(Objet objet)
 {
     if (!ObIsLive(objet))

@@ -87,6 +87,9 @@ SInt16 ObPI(Objet objet);         /* class 6 */
 SInt16 ObOpenable(Objet objet);   /* class 7 */
 SInt16 ObPort(Objet objet);       /* class 8 */
 SInt16 ObEnonce(Objet objet);     /* type number 999 */
+/* The class of a live object's type, without a message; 0 for anything
+ * else (a null or destroyed object, a connection point, no type). */
+UInt32 ObGetClasse(Objet objet);
 
 /* ---- Header accessors ------------------------------------------------------ */
 

@@ -4,11 +4,14 @@
 #include "editor/model/arc.h"
 #include "editor/model/console.h"
 #include "editor/model/esthetic.h"
+#include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
 #include "editor/shell/routing.h"
 #include "editor/shell/sq.h"
 
 #include <mac/Memory.h>
+
+#include <vector>
 
 namespace {
 
@@ -82,6 +85,46 @@ Objet ObPIGetArc(Objet objet)
         return nullptr;
     Handle ptc = static_cast<Handle>(ListePremier(pi(objet)->c.h.ptcs));
     return ptc ? ArGetArc(ptc) : nullptr;
+}
+
+void PIChangeArrondi(Objet objet)
+{
+    if (!verifie(objet, "PIChangeArrondi"))
+        return;
+    SInt16 valeur = PIDialogueArrondi(ObPIGetArrondi(objet));
+    if (valeur < 0)
+        return;
+    Feuille *feuille = FeGetFeuilleCourante();
+    Objet arc = ObPIGetArc(objet);
+    FePasseObjet(arc, feuille, kFeAvant);
+    pi(objet)->arrondi = valeur;
+    FePasseObjet(arc, feuille, kFeApres);
+    FnModifEsthe(FeGetLastSelectedFenetre(feuille));
+}
+
+void PIChangeArrondiDefaut(TypeObjet *type)
+{
+    SInt16 valeur = PIDialogueArrondi(CfGetCourbure(type));
+    if (valeur < 0)
+        return;
+    Feuille *feuille = FeGetFeuilleCourante();
+    /* The arcs that have bend points; those of a negative rounding all
+     * change at once. */
+    std::vector<Objet> arcs;
+    FeParcoursArc(
+        [](void *arc, std::intptr_t out, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+           std::intptr_t, std::intptr_t) -> std::intptr_t {
+            if (ArGetNbSegments(static_cast<Objet>(arc)) > 1)
+                reinterpret_cast<std::vector<Objet> *>(out)->push_back(static_cast<Objet>(arc));
+            return 0;
+        },
+        feuille, reinterpret_cast<std::intptr_t>(&arcs));
+    for (Objet arc : arcs)
+        FePasseObjet(arc, feuille, kFeAvant);
+    CfSetCourbure(type, valeur);
+    for (Objet arc : arcs)
+        FePasseObjet(arc, feuille, kFeApres);
+    FnModifEsthe(FeGetLastSelectedFenetre(feuille));
 }
 
 void ObDetruirePI(Objet objet)

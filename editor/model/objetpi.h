@@ -18,6 +18,9 @@ SInt16 ObPIGetRealArrondi(Objet pi);
 Objet ObPIGetArc(Objet pi);
 void PIChangeArrondi(Objet pi);
 void PIChangeArrondiDefaut(TypeObjet *type);
+/* Asks a rounding with the rounding dialog, from the given value: the new
+ * value, or -1 when cancelled or unchanged. */
+SInt16 PIDialogueArrondi(SInt16 valeur);
 /* Warns when connection points remain; releases the bend point. */
 void ObDetruirePI(Objet pi);
 void PIInit();

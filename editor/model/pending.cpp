@@ -44,21 +44,10 @@ SInt16 FnGetPixelSize(Fenetre *)
     lg_error("%s is not built yet", "FnGetPixelSize");
 }
 
-/* Of the graph objects: these need the sheets' views, the arcs and the
- * Dialog Manager. */
-SInt16 NoGoToObject(Objet)
+/* Of the bend points: the rounding dialog needs the Dialog Manager. */
+SInt16 PIDialogueArrondi(SInt16)
 {
-    lg_error("%s is not built yet", "NoGoToObject");
-}
-
-void PIChangeArrondi(Objet)
-{
-    lg_error("%s is not built yet", "PIChangeArrondi");
-}
-
-void PIChangeArrondiDefaut(TypeObjet *)
-{
-    lg_error("%s is not built yet", "PIChangeArrondiDefaut");
+    lg_error("%s is not built yet", "PIDialogueArrondi");
 }
 
 #define LG_MODEL_STOP(ret, name, ...) \
@@ -79,6 +68,29 @@ LG_MODEL_STOP(void, FnPutMessage, Fenetre *, ConstStr255Param)
 LG_MODEL_STOP(SInt16, FnFront, Fenetre *)
 LG_MODEL_STOP(SInt16, FnGetVisible, Fenetre *)
 LG_MODEL_STOP(void, FnDrawObjectsInLogicalRect, Fenetre *, const Rect *)
+LG_MODEL_STOP(Feuille *, FnGetFeuille, Fenetre *)
+LG_MODEL_STOP(void, FnSelectWindow, Fenetre *)
+LG_MODEL_STOP(SInt16, FnGetNoFenetre, Fenetre *)
+LG_MODEL_STOP(void, FnHide, Fenetre *)
+LG_MODEL_STOP(void, FnRedessineTout, Fenetre *)
+LG_MODEL_STOP(void, FnDrawIcons, Fenetre *)
+LG_MODEL_STOP(void, FnChangeNom, Fenetre *, ConstStr255Param)
+LG_MODEL_STOP(SInt16, FnGetNLine, Fenetre *)
+LG_MODEL_STOP(SInt16, FnGetLigneNb, StringPtr, Fenetre *, SInt16)
+LG_MODEL_STOP(Fichier *, FiAskClose, Fichier *, Feuille *)
+LG_MODEL_STOP(void, FnGetRectLogi, Rect *, Fenetre *)
+LG_MODEL_STOP(void, FnGetRectReel, Rect *, Fenetre *)
+LG_MODEL_STOP(void, FnDrawVisibleObjects, Fenetre *)
+LG_MODEL_STOP(SInt16, FnGetRealNumberOfPages, Fenetre *, const Rect *)
+LG_MODEL_STOP(void, FiGetNom, StringPtr, Fichier *)
+LG_MODEL_STOP(SInt16, FiEnCreation)
+LG_MODEL_STOP(void, FiActive, Fichier *)
+LG_MODEL_STOP(void, VuActive, Liste *)
+LG_MODEL_STOP(void, VuDesactive, Liste *)
+LG_MODEL_STOP(FiWriteDisableProc, FnGetWriteDisable, Fenetre *)
+LG_MODEL_STOP(void, FnModifEsthe, Fenetre *)
+LG_MODEL_STOP(void, FnModifSyntax, Fenetre *)
+LG_MODEL_STOP(void, TtPositionneTextInside, Handle)
 /* Documents, constraints, named views, balancing, results and the
  * platform session. */
 LG_MODEL_STOP(SInt16, FiGetLock, Fichier *)
@@ -90,10 +102,10 @@ LG_MODEL_STOP(void, ItDelete, Objet)
 /* Of the command language's needs. */
 LG_MODEL_STOP(Fenetre *, FnGetFenetreDestination)
 LG_MODEL_STOP(void, FnPasseText, MContext *, const char *, SInt32)
-LG_MODEL_STOP(Feuille *, FnGetFeuille, Fenetre *)
 LG_MODEL_STOP(SInt16, CcAS, MContext *, const char *, SInt32, const char *, SInt32)
 LG_MODEL_STOP(SInt16, CcFS, MContext *)
 LG_MODEL_STOP(SInt16, CcKO, MContext *, SInt32, const char *, SInt32, SInt32)
 LG_MODEL_STOP(SInt16, CcOS, MContext *, const char *, SInt32)
 LG_MODEL_STOP(SInt16, CcRS, MContext *, const char *, SInt32)
 LG_MODEL_STOP(SInt16, CcSS, MContext *)
+LG_MODEL_STOP(SInt16, ReSessionInteractive)

@@ -12,6 +12,9 @@ GrafPtr TtGetLocalGrafPort();
 /* Measures a label's text and stores its size. */
 void TtCalculAndSetTailleText(Handle label);
 
+/* Lays the labels drawn inside the object out again. */
+void TtPositionneTextInside(Handle objet);
+
 struct Fenetre;
 /* Draws a label in its rectangle of the view. */
 void TtDessine(Handle label, const Rect *rect, UInt8 selection, SInt16 action, Fenetre *vue);

@@ -13,10 +13,15 @@ struct Liste;
 
 void CtEnleveContraintes(Objet objet);
 void VuEnleveVue(Liste *vues, Objet objet);
+/* The named views of a sheet come into, or leave, the menus. */
+void VuActive(Liste *vues);
+void VuDesactive(Liste *vues);
 void DiEnleveEquilibre(Objet objet);
 void ReEnleveResultat(Fichier *fichier, Objet objet);
 /* Reports the deletion of an object to the platform in an interactive
  * result session. */
 void ItDelete(Objet objet);
+/* Non-zero while an interactive result session is on. */
+SInt16 ReSessionInteractive();
 
 #endif

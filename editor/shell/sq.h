@@ -33,4 +33,7 @@ void SqAddBackground2(SqTacheProc tache, SInt16 priorite, const char *nom);
  * objects build nothing otherwise. */
 SInt16 SqIsEmergencyMemory();
 
+/* The Appearance Manager's version (0x0100 is 1.0). */
+SInt16 SqEnvAppearanceVersion();
+
 #endif

@@ -6,7 +6,9 @@
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
+#include "editor/model/objetpi.h"
 #include "editor/model/objette.h"
+#include "editor/model/pstring.h"
 #include "editor/model/texttool.h"
 #include "editor/model/voisins.h"
 #include "editor/shell/drawing.h"
@@ -36,6 +38,8 @@ namespace {
 void appel(const std::string &nom, Objet objet)
 {
     g_objets.appels.push_back(nom + " " + nom_de(objet));
+    if (g_objets.crochet)
+        g_objets.crochet(g_objets.appels.back());
 }
 
 void bout(const char *nom, Point *segment, UInt8 aLaFin, SInt16 longueur, SInt16 largeur, SInt16 retrait)
@@ -228,4 +232,144 @@ void IfDeleteObject(Objet objet)
 void CsDeleteObject(Objet objet)
 {
     appel("CsDeleteObject", objet);
+}
+
+Feuille *FnGetFeuille(Fenetre *)
+{
+    return g_objets.feuilleVue;
+}
+
+FiWriteDisableProc FnGetWriteDisable(Fenetre *)
+{
+    return g_objets.refus;
+}
+
+void FnModifEsthe(Fenetre *)
+{
+    g_objets.appels.push_back("FnModifEsthe");
+}
+
+void FnModifSyntax(Fenetre *)
+{
+    g_objets.appels.push_back("FnModifSyntax");
+}
+
+void TtPositionneTextInside(Handle objet)
+{
+    appel("TtPositionneTextInside", objet);
+}
+
+SInt16 ReSessionInteractive()
+{
+    return g_objets.interactif;
+}
+
+void FnSelectWindow(Fenetre *)
+{
+    g_objets.appels.push_back("FnSelectWindow");
+}
+
+void FnDrawVisibleObjects(Fenetre *)
+{
+    g_objets.appels.push_back("FnDrawVisibleObjects");
+}
+
+SInt16 FnGetRealNumberOfPages(Fenetre *, const Rect *rect)
+{
+    g_objets.appels.push_back("FnGetRealNumberOfPages " + std::to_string(rect->top) + " " +
+                              std::to_string(rect->left) + " " + std::to_string(rect->bottom) + " " +
+                              std::to_string(rect->right));
+    return 2;
+}
+
+void FiGetNom(StringPtr nom, Fichier *)
+{
+    StrPCCpy(nom, "Doc");
+}
+
+SInt16 FiEnCreation()
+{
+    return g_objets.enCreation;
+}
+
+void FiActive(Fichier *)
+{
+    g_objets.appels.push_back("FiActive");
+}
+
+void VuActive(Liste *)
+{
+    g_objets.appels.push_back("VuActive");
+}
+
+void VuDesactive(Liste *)
+{
+    g_objets.appels.push_back("VuDesactive");
+}
+
+void FnGetRectLogi(Rect *rect, Fenetre *)
+{
+    *rect = g_objets.rectLogi;
+}
+
+void FnGetRectReel(Rect *rect, Fenetre *)
+{
+    *rect = g_objets.rectReel;
+}
+
+SInt16 PIDialogueArrondi(SInt16 valeur)
+{
+    g_objets.appels.push_back("PIDialogueArrondi " + std::to_string(valeur));
+    return g_objets.arrondiDialogue;
+}
+
+SInt16 FnGetNoFenetre(Fenetre *vue)
+{
+    auto it = g_objets.numeros.find(vue);
+    return it != g_objets.numeros.end() ? it->second : 1;
+}
+
+void FnHide(Fenetre *)
+{
+    g_objets.appels.push_back("FnHide");
+}
+
+void FnRedessineTout(Fenetre *)
+{
+    g_objets.appels.push_back("FnRedessineTout");
+}
+
+void FnDrawIcons(Fenetre *)
+{
+    g_objets.appels.push_back("FnDrawIcons");
+}
+
+void FnChangeNom(Fenetre *, ConstStr255Param nom)
+{
+    g_objets.appels.push_back("FnChangeNom " + lorvo_test::from_pstr(nom));
+}
+
+SInt16 FnGetNLine(Fenetre *)
+{
+    return 3;
+}
+
+SInt16 FnGetLigneNb(StringPtr ligne, Fenetre *, SInt16 numero)
+{
+    if (numero > 3)
+        return 0;
+    StrPCCpy(ligne, ("line " + std::to_string(numero)).c_str());
+    return 1;
+}
+
+Fichier *FiAskClose(Fichier *, Feuille *)
+{
+    g_objets.appels.push_back("FiAskClose");
+    return nullptr;
+}
+
+SInt16 SqEnvAppearanceVersion()
+{
+    g_objets.appels.push_back("SqEnvAppearanceVersion");
+    return 0x0110;
 }

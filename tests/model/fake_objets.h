@@ -6,10 +6,12 @@
 #ifndef LORVO_TESTS_MODEL_FAKE_OBJETS_H
 #define LORVO_TESTS_MODEL_FAKE_OBJETS_H
 
+#include "editor/model/fenetre.h"
 #include "editor/model/objet.h"
 
 #include <mac/MacTypes.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@ struct ObjetsFakes {
      * <object>", "DiEnleveEquilibre <object>", "CtEnleveContraintes
      * <object>", "VuEnleveVue <object>", "ReEnleveResultat <object>",
      * "ItDelete <object>", "IfDeleteObject <object>", "CsDeleteObject
+     * <object>", "FnModifEsthe", "FnModifSyntax", "TtPositionneTextInside
      * <object>", and "Bout1 <flag> <size 1> <size 2> <size 3>" / "Bout2 ..."
      * from the end procedures of arc types. An object is named by
      * noms, else by its identifier. */
@@ -44,7 +47,17 @@ struct ObjetsFakes {
     Point decalageVue = {0, 0}; /* FnMapPointReel adds it */
     SInt16 verrou = 0;          /* FiGetLock's answer */
     bool creerVue = true;       /* FnCreerFenetre makes a view */
+    Feuille *feuilleVue = nullptr;  /* FnGetFeuille's answer */
+    FiWriteDisableProc refus = nullptr; /* FnGetWriteDisable's answer */
+    SInt16 interactif = 0;      /* ReSessionInteractive's answer */
+    SInt16 enCreation = 0;      /* FiEnCreation's answer */
+    Rect rectLogi = {0, 0, 100, 100};   /* FnGetRectLogi's answer */
+    Rect rectReel = {0, 0, 100, 100};   /* FnGetRectReel's answer */
+    SInt16 arrondiDialogue = -1;        /* what the rounding dialog answers */
+    std::map<Fenetre *, SInt16> numeros; /* FnGetNoFenetre's answers; 1 otherwise */
     int vuesCreees = 0;
+    /* Called with every call recorded for an object, after it is recorded. */
+    std::function<void(const std::string &)> crochet;
 };
 extern ObjetsFakes g_objets;
 

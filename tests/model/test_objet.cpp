@@ -341,6 +341,43 @@ TEST_F(ObjetTest, LayoutOfTheLabelsInsideANode)
     destroy_node(n);
 }
 
+TEST_F(ObjetTest, LayoutOfNineZonesWithOddSizesRoundedUp)
+{
+    TypeObjet *plain = type(CfCreerTypeObjetNC(kCfNoeud, 7, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Plain");
+    CfSetTaille(plain, Point{41, 61});
+    Objet n = node(plain);
+    struct Label {
+        SInt16 in_object;
+        Point offset, size;
+    } labels[] = {
+        {256, {1, 2}, {10, 20}}, /* zone 0, replaced below */
+        {64, {0, 0}, {8, 12}},   /* zone 2: (8, 10) */
+        {16, {0, 1}, {14, 63}},  /* zone 4: (14, 63) */
+        {1, {0, 0}, {25, 9}},    /* zone 8: (25, 7) */
+        {5, {0, 0}, {99, 99}},   /* no zone: skipped */
+        {256, {0, 0}, {4, 6}},   /* zone 0 again: (4, 4) */
+    };
+    for (const Label &l : labels) {
+        AttributT *at = attribute("in" + std::to_string(l.in_object), 0, "x");
+        at->inObject = l.in_object;
+        at->posDefaut = l.offset;
+        ObTESetTaille(label(n, at), l.size);
+    }
+    TailleDesTextes t;
+    NoCalculTailleDesTextes(&t, n);
+    std::vector<std::string> zones, outputs;
+    for (const Point &p : t.zones)
+        zones.push_back(std::to_string(p.v) + "," + std::to_string(p.h));
+    for (const Point &p : t.sorties)
+        outputs.push_back(std::to_string(p.v) + "," + std::to_string(p.h));
+    EXPECT_EQ(zones, (std::vector<std::string>{"4,4", "0,0", "8,10", "0,0", "14,63", "0,0", "0,0", "0,0", "25,7"}));
+    /* Widest row 63 > 60: R = 62. Rows 8 + 14 + 25 = 47 > 40: Z = 46. The
+     * total (47, 63) rounds up to even numbers. */
+    EXPECT_EQ(outputs, (std::vector<std::string>{"0,0", "8,4", "8,52", "22,0", "22,62", "46,0", "46,55", "46,62",
+                                                 "48,64"}));
+    destroy_node(n);
+}
+
 TEST_F(ObjetTest, BendPointRounding)
 {
     Objet bend = CreerObjetPI(pi_, Point{5, 6}, 1, -1);

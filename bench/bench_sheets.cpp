@@ -1,0 +1,140 @@
+/* Deleting objects of a big sheet against freeing plain blocks, as a ratio
+ * measured in the same run: 10,000 nodes chosen at random among the 50,000
+ * of a sheet are deleted one by one (propagation, the sheet's indexed class
+ * list, the release of each node and its lists), against 10,000 handles of
+ * a node's size, chosen the same way among 50,000, released with
+ * DisposeHandle. Every iteration runs baseline and subject in rounds,
+ * alternating which goes first; "ratio" is the subject's best round over
+ * the baseline's best round, "ratio_mean" compares the totals. Building the
+ * sheet and freeing what remains are not timed.
+ *
+ * The views, routing and the records of constraints, named views, balancing,
+ * results and the platform session are empty here: their entry points below
+ * find nothing to take the object out of, which is what they would do in a
+ * model that has none. */
+#include "editor/model/feuille.h"
+#include "editor/model/noeud.h"
+#include "editor/model/objet.h"
+#include "editor/model/suppression.h"
+#include "editor/model/typeobjet.h"
+#include "toolbox/core/startup.h"
+
+#include <mac/Memory.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kObjects = 50000;
+constexpr std::size_t kDeleted = 10000;
+
+template <typename F>
+double elapsed_ns(F &&f)
+{
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+void Delete10kOf50k(benchmark::State &state)
+{
+    lg_darudivo_pre_init();
+    ObInit();
+    SuInit();
+    /* Plain object types: nothing of a formalism's drawing is needed. */
+    TypeObjet *type = static_cast<TypeObjet *>(FmCalloc(1, sizeof(TypeObjet)));
+    TypeObjet *typeBoite = static_cast<TypeObjet *>(FmCalloc(1, sizeof(TypeObjet)));
+    type->classe = kCfNoeud;
+    typeBoite->classe = kCfBoite;
+    /* The sheet is the inside of a box, so that it owns no formalism: it is
+     * given one that is never read. */
+    Objet boite = NoCreerObjet(typeBoite, 1, Point{0, 0});
+    Formalism *formalism = static_cast<Formalism *>(FmCalloc(1, sizeof(Formalism)));
+    std::vector<std::size_t> choix(kObjects);
+    std::iota(choix.begin(), choix.end(), std::size_t{0});
+    std::shuffle(choix.begin(), choix.end(), std::mt19937(15));
+    choix.resize(kDeleted);
+
+    double base_total = 0, subj_total = 0;
+    double base_best = std::numeric_limits<double>::infinity();
+    double subj_best = std::numeric_limits<double>::infinity();
+    bool baseline_first = true;
+    std::size_t left = 0;
+
+    auto baseline = [&] {
+        std::vector<Handle> blocs(kObjects);
+        for (Handle &h : blocs)
+            h = NewHandleClear(sizeof(Noeud));
+        double t = elapsed_ns([&] {
+            for (std::size_t i : choix) {
+                DisposeHandle(blocs[i]);
+                blocs[i] = nullptr;
+            }
+        });
+        for (Handle h : blocs)
+            if (h)
+                DisposeHandle(h);
+        return t;
+    };
+    auto subject = [&] {
+        Point pos = {0, 0};
+        SInt16 g1 = 8, g2 = 8;
+        Feuille *f = FeCreerRacine(nullptr, nullptr, nullptr, formalism, boite, 100, nullptr, &pos, &g1, &g2, 1);
+        std::vector<Objet> objets(kObjects);
+        for (std::size_t i = 0; i < kObjects; i++) {
+            objets[i] = NoCreerObjet(type, FeGetNextIdent(f), Point{static_cast<SInt16>(i % 1000),
+                                                                    static_cast<SInt16>(i / 1000)});
+            ObSetSel(objets[i], 0);
+            FePasseObjet(objets[i], f, kFeInsere);
+        }
+        double t = elapsed_ns([&] {
+            for (std::size_t i : choix)
+                SuSupprime(&objets[i], nullptr);
+        });
+        left += static_cast<std::size_t>(NbElementListe(f->noeuds));
+        FeFree(f);
+        return t;
+    };
+
+    for (auto _ : state) {
+        double b, s;
+        if (baseline_first) {
+            b = baseline();
+            s = subject();
+        } else {
+            s = subject();
+            b = baseline();
+        }
+        baseline_first = !baseline_first;
+        base_total += b;
+        subj_total += s;
+        base_best = std::min(base_best, b);
+        subj_best = std::min(subj_best, s);
+    }
+    if (left != state.iterations() * (kObjects - kDeleted))
+        state.SkipWithError("a deletion left its object in the sheet");
+    ObDetruireNC(boite);
+    std::free(formalism);
+    std::free(type);
+    std::free(typeBoite);
+    state.counters["baseline_ns"] = base_best / kDeleted;
+    state.counters["subject_ns"] = subj_best / kDeleted;
+    state.counters["ratio"] = subj_best / base_best;
+    state.counters["ratio_mean"] = subj_total / base_total;
+}
+
+} // namespace
+
+BENCHMARK(Delete10kOf50k)->Iterations(4)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,132 @@
+/* The neighbours of the model in the benchmarks: each is empty, as it is in
+ * a model that has no views, no routing, no constraints, no named views, no
+ * balancing, no results and no platform session. The benchmarks measure the
+ * model's own work; a neighbour that would draw or ask the user is never
+ * reached by them, and stops if it is. */
+#include "editor/model/arc.h"
+#include "editor/model/fenetre.h"
+#include "editor/model/feuille.h"
+#include "editor/model/fichier.h"
+#include "editor/model/formalism.h"
+#include "editor/model/objetpi.h"
+#include "editor/model/texttool.h"
+#include "editor/model/voisins.h"
+#include "editor/protocol/mcontext.h"
+#include "editor/shell/clipboard.h"
+#include "editor/shell/dite.h"
+#include "editor/shell/drawing.h"
+#include "editor/shell/graphwin.h"
+#include "editor/shell/infowin.h"
+#include "editor/shell/palette.h"
+#include "editor/shell/routing.h"
+#include "editor/shell/sq.h"
+
+#include "toolbox/core/base.h"
+
+#define LG_EMPTY(ret, name, value, ...) \
+    ret name(__VA_ARGS__)               \
+    {                                   \
+        return value;                   \
+    }
+#define LG_NOTHING(name, ...) \
+    void name(__VA_ARGS__)    \
+    {                         \
+    }
+#define LG_NEVER(ret, name, ...) \
+    ret name(__VA_ARGS__)        \
+    {                            \
+        lg_error("%s is not reached by the benchmarks", #name); \
+    }
+
+SInt16 g_CommandFrom = kFromUser;
+UInt8 g_OffScreenAvailable = 0;
+
+/* Memory is plentiful. */
+LG_EMPTY(SInt16, SqIsEmergencyMemory, 1)
+LG_EMPTY(SInt16, SqIsMemoryAvailable, 1)
+
+/* No views. */
+LG_EMPTY(Fenetre *, FnCreerFenetre, nullptr, Feuille *, StringPtr, SInt16, UInt8, SInt16, const Rect *, Point *,
+         const Rect *)
+LG_EMPTY(SInt16, FiGetLock, 0, Fichier *)
+LG_EMPTY(Feuille *, FnGetFeuille, nullptr, Fenetre *)
+LG_EMPTY(FiWriteDisableProc, FnGetWriteDisable, nullptr, Fenetre *)
+LG_EMPTY(SInt16, FnFront, 0, Fenetre *)
+LG_EMPTY(SInt16, FnGetVisible, 0, Fenetre *)
+LG_NOTHING(FnClose, Fenetre *)
+LG_NOTHING(FnMAJ, Fenetre *, Objet, SInt16)
+LG_NOTHING(FnModifEsthe, Fenetre *)
+LG_NOTHING(FnModifSyntax, Fenetre *)
+LG_NOTHING(FnPutMessage, Fenetre *, ConstStr255Param)
+
+/* No records elsewhere. */
+LG_NOTHING(RtEnleveRoutage, Objet)
+LG_NOTHING(Rt1Routage, Objet)
+LG_NOTHING(Rt2Routage, Objet)
+LG_NOTHING(DiEnleveEquilibre, Objet)
+LG_NOTHING(CtEnleveContraintes, Objet)
+LG_NOTHING(VuEnleveVue, Liste *, Objet)
+LG_NOTHING(ReEnleveResultat, Fichier *, Objet)
+LG_NOTHING(ItDelete, Objet)
+LG_NOTHING(IfDeleteObject, Objet)
+LG_NOTHING(CsDeleteObject, Objet)
+LG_EMPTY(SInt16, ReSessionInteractive, 0)
+LG_NOTHING(DrInit)
+LG_EMPTY(Palette *, MPNewPalette, nullptr, Formalism *)
+LG_NOTHING(MPDeletePalette, Palette *)
+LG_NOTHING(MPAttachToGroup, Palette *, TypeObjet *, UInt16)
+LG_NOTHING(MPDetach, Palette *, TypeObjet *)
+
+/* Drawing, text and dialogs: never reached. */
+LG_NEVER(void, FnSetPort, Fenetre *)
+LG_NEVER(void, FnSelectWindow, Fenetre *)
+LG_NEVER(SInt16, FnGetNoFenetre, Fenetre *)
+LG_NEVER(void, FnHide, Fenetre *)
+LG_NEVER(void, FnRedessineTout, Fenetre *)
+LG_NEVER(void, FnDrawIcons, Fenetre *)
+LG_NEVER(void, FnChangeNom, Fenetre *, ConstStr255Param)
+LG_NEVER(SInt16, FnGetNLine, Fenetre *)
+LG_NEVER(SInt16, FnGetLigneNb, StringPtr, Fenetre *, SInt16)
+LG_NEVER(Fichier *, FiAskClose, Fichier *, Feuille *)
+LG_NEVER(void, FnGetRectLogi, Rect *, Fenetre *)
+LG_NEVER(void, FnGetRectReel, Rect *, Fenetre *)
+LG_NEVER(SInt16, PIDialogueArrondi, SInt16)
+LG_NEVER(void, FnDrawVisibleObjects, Fenetre *)
+LG_NEVER(SInt16, FnGetRealNumberOfPages, Fenetre *, const Rect *)
+LG_NEVER(void, FiGetNom, StringPtr, Fichier *)
+LG_NEVER(SInt16, FiEnCreation)
+LG_NEVER(void, FiActive, Fichier *)
+LG_NEVER(void, VuActive, Liste *)
+LG_NEVER(void, VuDesactive, Liste *)
+LG_NEVER(MiseValeur *, FnGetMiseValeur, Fenetre *)
+LG_NEVER(SInt16, FnGetPixelSize, Fenetre *)
+LG_NEVER(void, FnMapPointReel, Fenetre *, Point *)
+LG_NEVER(SInt16, FnGetEchelle, Fenetre *)
+LG_NEVER(void, FnObInverseSel, Fenetre *, Objet)
+LG_NEVER(void, FnDrawObjectsInLogicalRect, Fenetre *, const Rect *)
+LG_NEVER(void, DrDessineSegments, Objet, SInt16, Fenetre *)
+LG_NEVER(MiseValeur *, DrGetMiseEnValeur)
+LG_NEVER(SInt16, WiInPrinting)
+LG_NEVER(void, TtCalculAndSetTailleText, Handle)
+LG_NEVER(void, TtDessine, Handle, const Rect *, UInt8, SInt16, Fenetre *)
+LG_NEVER(GrafPtr, TtGetLocalGrafPort)
+LG_NEVER(void, TtPositionneTextInside, Handle)
+LG_NEVER(SInt16, DiGetSmallFontID)
+LG_NEVER(SInt16, DiGetSmallFontSize)
+LG_NEVER(TEHandle, DiTEGetTE, DiTEHandle)
+LG_NEVER(void, DrAddTranscodeStyle, AttributT *, WaitStyle *)
+LG_NEVER(void, RT2ReOrganise, Objet)
+LG_NEVER(void, SqAlert, const char *)
+LG_NEVER(SInt16, SqEnvAppearanceVersion)
+LG_NEVER(Formalism *, McGetFormalism, MContext *)
+LG_NEVER(void, MPInit)
+LG_NEVER(TypeObjet *, MPGetTypeCourant, Palette *)
+LG_NEVER(void, MPEnter, Palette *)
+LG_NEVER(void, MPActive, Palette *)
+LG_NEVER(void, MPDesactive, Palette *)
+LG_NEVER(SInt16, MPIsVisible, Palette *)
+LG_NEVER(void, MPShowHide, Palette *, UInt8)
+LG_NEVER(void, MPUpdateFormalism, Palette *)
+LG_NEVER(void, MPPutMessage, Palette *, const char *)
+LG_NEVER(SInt16, MPCcWP, Palette *, UInt8, SInt16, SInt16)
+LG_NEVER(void, MPTransPosPalette, MContext *, Palette *, McWriterProc)
