@@ -2,9 +2,12 @@
  * configuration over real directories, files opened, read and written by
  * reference number, FSSpecs, aliases and FindFolder. */
 #include "tests/common/test_support.h"
+#include "resources/startup_table.h"
 #include "tests/traps/trap_test_support.h"
+#include "toolbox/core/base.h"
 #include "toolbox/core/config.h"
 #include "toolbox/core/lowmem.h"
+#include "toolbox/core/resources.h"
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/file_traps.h"
 #include "toolbox/files/fs_records.h"
@@ -28,6 +31,8 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace lorvo_test {
@@ -112,6 +117,40 @@ TEST_F(FileManagerTest, VolumesPathMountsOneVolumePerElement)
     HParamBlockRec pb{};
     pb.volumeParam.ioVolIndex = 3;
     EXPECT_EQ(PBHGetVInfoSync(&pb), nsvErr);
+}
+
+/* A folder inside a volume already mounted is no volume of its own: its
+ * drive is the enclosing one, kept and mounted once, and the folder is
+ * reached through it. */
+TEST_F(FileManagerTest, AFolderInsideAMountedVolumeIsReachedThroughThatVolume)
+{
+    ::mkdir(dir_.file("d1/inner").c_str(), 0777);
+    ::mkdir(dir_.file("d1/inner/deeper").c_str(), 0777);
+    write_file(dir_.file("d1/inner/deeper/f"), "deep");
+    /* Within, below a missing folder, and the volume's own folder spelt
+     * with a slash. */
+    init(dir_.file("d1") + ":" + dir_.file("d1/inner/deeper") + ":" + dir_.file("d1/inner/missing") + ":" +
+         dir_.file("d1/") + ":" + dir_.file("d2"));
+    HParamBlockRec pb{};
+    Str255 name{};
+    pb.volumeParam.ioNamePtr = name;
+    pb.volumeParam.ioVolIndex = 2;
+    ASSERT_EQ(PBHGetVInfoSync(&pb), noErr);
+    EXPECT_EQ(pb.volumeParam.ioVRefNum, -2);
+    ASSERT_NE(lg_file_get_drive(2), nullptr);
+    EXPECT_EQ(std::string(lg_file_get_drive(2)->native_path), dir_.file("d2")) << "the next element takes the next drive";
+    pb.volumeParam.ioVolIndex = 3;
+    EXPECT_EQ(PBHGetVInfoSync(&pb), nsvErr) << "no volume for the inner folders";
+    EXPECT_EQ(lg_file_get_drive(3), nullptr);
+    const UInt8 *status = lg_file_get_drive_status(1);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status[kLgDriveKeep], 1);
+    FSSpec deep{};
+    EXPECT_EQ(FSMakeFSSpec(-1, 0, P(":inner:deeper:f"), &deep), noErr);
+    FSSpec named{};
+    EXPECT_EQ(lg_darudivo_native_to_fsspec(dir_.file("d1/inner/deeper/f").c_str(), &named), noErr);
+    EXPECT_EQ(named.vRefNum, -1);
+    EXPECT_EQ(named.parID, deep.parID);
 }
 
 TEST_F(FileManagerTest, AVolumesPathOverItsLimitMountsNothing)
@@ -335,6 +374,45 @@ TEST_F(FileManagerTest, MakeFSSpecWalksPathsOnRealDirectories)
     EXPECT_EQ(FSMakeFSSpec(-1, 0, P("x"), nullptr), paramErr);
 }
 
+TEST_F(FileManagerTest, FilesMadeOutsideAfterStartUpAreSeenAndOpen)
+{
+    ::mkdir(dir_.file("d1/sub").c_str(), 0777);
+    init_default();
+    /* Both folders are listed before the files exist. */
+    FSSpec inner{}, top{};
+    EXPECT_EQ(FSMakeFSSpec(-1, 0, P(":sub:later"), &inner), fnfErr);
+    EXPECT_EQ(FSMakeFSSpec(-1, 0, P("later"), &top), fnfErr);
+    run_command("cd '" + dir_.file("d1") + "' && printf 'made outside' > sub/later && printf 'top' > later");
+    /* Marking the folder stale makes its next use list it again, even
+     * within the interval in which the cache would not look. */
+    ASSERT_EQ(lg_darudivo_force_fstat(&inner), noErr);
+    FSSpec found{};
+    ASSERT_EQ(FSMakeFSSpec(-1, 0, P(":sub:later"), &found), noErr);
+    SInt16 r = 0;
+    ASSERT_EQ(FSpOpenDF(&found, fsRdPerm, &r), noErr);
+    char buf[32] = {};
+    SInt32 n = sizeof buf;
+    EXPECT_EQ(FSRead(r, &n, buf), eofErr);
+    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(n)), "made outside");
+    EXPECT_EQ(FSClose(r), noErr);
+    /* Without the mark the change is seen once the interval has passed. */
+    fake_ticks += 61;
+    ASSERT_EQ(FSMakeFSSpec(-1, 0, P("later"), &found), noErr);
+    ASSERT_EQ(FSpOpenDF(&found, fsRdPerm, &r), noErr);
+    n = sizeof buf;
+    EXPECT_EQ(FSRead(r, &n, buf), eofErr);
+    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(n)), "top");
+    EXPECT_EQ(FSClose(r), noErr);
+    /* A file removed outside is gone for the File Manager too. */
+    ASSERT_EQ(::unlink(dir_.file("d1/sub/later").c_str()), 0);
+    EXPECT_EQ(lg_darudivo_force_fstat(&inner), noErr);
+    EXPECT_EQ(FSMakeFSSpec(-1, 0, P(":sub:later"), &found), fnfErr);
+    EXPECT_EQ(lg_darudivo_force_fstat(nullptr), paramErr);
+    FSSpec nowhere{};
+    nowhere.vRefNum = -9;
+    EXPECT_EQ(lg_darudivo_force_fstat(&nowhere), nsvErr);
+}
+
 TEST_F(FileManagerTest, BadInputAnswersCodes)
 {
     init_default();
@@ -479,7 +557,8 @@ TEST_F(FileManagerTest, FindFolderMakesThePreferencesFolderOnDisk)
     EXPECT_EQ(FindFolder(-1, kTrashFolderType, kCreateFolder, &v, &d), fnfErr) << "not in the list";
     EXPECT_GE(fld_requests, 4);
     write_file(dir_.file("d1/Fonts"), "not a folder");
-    lg_darudivo_force_fstat(nullptr);
+    FSSpec fonts = spec("Fonts");
+    EXPECT_EQ(lg_darudivo_force_fstat(&fonts), noErr);
     EXPECT_EQ(FindFolder(-1, kFontsFolderType, kCreateFolder, &v, &d), dupFNErr);
     DisposeHandle(fake_fld);
     fake_fld = nullptr;
@@ -871,47 +950,323 @@ TEST_F(FileManagerFullDiskTest, AWriteThatDoesNotFitAnswersACodeAndKeepsWhatLand
     EXPECT_LE(on_disk.size(), static_cast<std::size_t>(pb.ioParam.ioActCount));
 }
 
+TEST_F(FileManagerFullDiskTest, EveryWriteLandsBeforeItIsReportedAndTheOneThatMeetsAFullDiskSaysSo)
+{
+    init(small_);
+    FSSpec f = spec("chunks");
+    ASSERT_EQ(FSpCreate(&f, 0x74657374, 0x54455854, 0), noErr);
+    SInt16 w = 0;
+    ASSERT_EQ(FSpOpenDF(&f, fsRdWrPerm, &w), noErr);
+    /* Chunks smaller than a stream buffer: a write kept in memory would be
+     * reported before the disk had said anything. */
+    std::string written;
+    OSErr err = noErr;
+    SInt32 last_actual = 0;
+    for (int i = 0; i < 200 && err == noErr; ++i) {
+        const std::string chunk(1000, static_cast<char>('a' + i % 26));
+        SInt32 n = static_cast<SInt32>(chunk.size());
+        err = FSWrite(w, &n, chunk.data());
+        last_actual = n;
+        written += chunk.substr(0, static_cast<std::size_t>(n));
+        if (err == noErr) {
+            const std::string on_disk = read_file(dir_.file("small/chunks"));
+            ASSERT_TRUE(on_disk.size() >= written.size() && on_disk.compare(0, written.size(), written) == 0)
+                << "write " << i << " reported before its bytes were on disk";
+        }
+    }
+    EXPECT_EQ(err, dskFulErr);
+    EXPECT_LT(last_actual, 1000);
+    SInt32 eof = -1, mark = -1;
+    ASSERT_EQ(GetEOF(w, &eof), noErr);
+    ASSERT_EQ(GetFPos(w, &mark), noErr);
+    EXPECT_EQ(eof, static_cast<SInt32>(written.size())) << "the fork ends behind the last byte that landed";
+    EXPECT_EQ(mark, eof);
+    EXPECT_EQ(read_file(dir_.file("small/chunks")).substr(0, written.size()), written);
+    /* Reading back through the same path sees what landed. */
+    std::string back(written.size(), '\0');
+    SInt32 n = static_cast<SInt32>(back.size());
+    ASSERT_EQ(SetFPos(w, fsFromStart, 0), noErr);
+    EXPECT_EQ(FSRead(w, &n, back.data()), noErr);
+    EXPECT_EQ(back, written);
+    EXPECT_EQ(FSClose(w), noErr);
+    EXPECT_EQ(read_file(dir_.file("small/chunks")), written);
+}
+
 /* ---- Catalog search -------------------------------------------------------------------------- */
 
 TEST_F(FileManagerTest, CatalogSearchListsWhatFindListsButSideFilesHiddenAndLongNames)
 {
     ::mkdir(dir_.file("d1/in").c_str(), 0777);
-    for (const char *f : {"d1/abc.plain", "d1/in/XABC"})
+    for (const char *d : {"d1/.rsrc", "d1/in/.HSResource", "d1/in/.HSancillary"})
+        ::mkdir(dir_.file(d).c_str(), 0777);
+    for (const char *f : {"d1/abc.plain", "d1/in/XABC", "d1/.abcdot", "d1/in/.desk-dot", "d1/.Desktop",
+                          "d1/in/.DeskServer", "d1/in/.desktop", "d1/.dirids", "d1/.volrsrc", "d1/.rsrc/abcrsrc",
+                          "d1/in/.HSResource/deskres", "d1/in/.HSancillary/hsin"})
         write_file(dir_.file(f), "1");
+    /* Unix names over 95 characters are not read; Mac names over 62 are
+     * not listed. */
     write_file(dir_.file("d1/in/" + std::string(93, 'n') + "abc"), "96 characters");
+    write_file(dir_.file("d1/in/" + std::string(60, 'm') + "abc"), "63 characters");
+    write_file(dir_.file("d1/in/" + std::string(59, 'k') + "abc"), "62 characters");
     init_default();
     /* A file made with a type and creator gets a side file. */
     FSSpec made = spec(":in:abcmade");
     ASSERT_EQ(FSpCreate(&made, 0x74657374, 0x54455854, 0), noErr);
-    const std::string listed =
-        run_command("cd '" + dir_.file("d1") + "' && find . -iname '*abc*' ! -name '%*' ! -name '._*' "
-                    "-exec basename {} \\; | awk 'length($0) <= 95' | sort");
-    FSSpec matches[4];
-    CInfoPBRec lo{};
-    Str255 key;
-    std::memcpy(key, "\003abc", 4);
-    lo.hFileInfo.ioNamePtr = key;
-    CSParam pb{};
-    pb.ioVRefNum = -1;
-    pb.ioMatchPtr = matches;
-    pb.ioReqMatchCount = 1;
-    pb.ioSearchBits = 0x0001;
-    pb.ioSearchInfo1 = &lo;
-    pb.ioSearchInfo2 = &lo;
-    std::vector<std::string> found;
-    OSErr err = noErr;
-    for (int call = 0; call < 20 && err == noErr; ++call) {
-        err = PBCatSearchSync(&pb);
-        for (SInt32 i = 0; i < pb.ioActMatchCount; ++i)
-            found.push_back(pstr(matches[i].name));
+    const std::map<std::string, std::size_t> keys = {{"abc", 5}, {"desk", 1}, {"rsrc", 0}, {"hs", 0}, {"dirids", 0}};
+    for (const auto &[key, count] : keys) {
+        SCOPED_TRACE(key);
+        const std::string listed = run_command(
+            "cd '" + dir_.file("d1") +
+            "' && find . -mindepth 1 \\( -name .rsrc -o -name .Desktop -o -name .DeskServer -o -name .desktop "
+            "-o -name .dirids -o -name .volrsrc -o -name .HSResource -o -name .HSancillary \\) -prune "
+            "-o -iname '*" + key + "*' ! -name '%*' ! -name '._*' -exec basename {} \\; | "
+            "awk 'length($0) <= 62' | sort");
+        FSSpec matches[4];
+        CInfoPBRec lo{};
+        P wanted(key);
+        lo.hFileInfo.ioNamePtr = wanted;
+        CSParam pb{};
+        pb.ioVRefNum = -1;
+        pb.ioMatchPtr = matches;
+        pb.ioReqMatchCount = 1;
+        pb.ioSearchBits = 0x0001;
+        pb.ioSearchInfo1 = &lo;
+        pb.ioSearchInfo2 = &lo;
+        std::vector<std::string> found;
+        OSErr err = noErr;
+        for (int call = 0; call < 20 && err == noErr; ++call) {
+            err = PBCatSearchSync(&pb);
+            for (SInt32 i = 0; i < pb.ioActMatchCount; ++i)
+                found.push_back(pstr(matches[i].name));
+        }
+        EXPECT_EQ(err, eofErr);
+        std::sort(found.begin(), found.end());
+        std::string joined;
+        for (const std::string &n : found)
+            joined += n + "\n";
+        EXPECT_EQ(joined, listed);
+        EXPECT_EQ(found.size(), count) << joined;
     }
-    EXPECT_EQ(err, eofErr);
-    std::sort(found.begin(), found.end());
-    std::string joined;
-    for (const std::string &n : found)
-        joined += n + "\n";
-    EXPECT_EQ(joined, listed);
-    EXPECT_EQ(found.size(), 3u) << joined;
+    /* A name that begins with a dot is listed, and invisible. */
+    FSSpec dot = spec(".abcdot");
+    FInfo info{};
+    ASSERT_EQ(FSpGetFInfo(&dot, &info), noErr);
+    EXPECT_TRUE(info.fdFlags & 0x4000);
+}
+
+/* ---- Preference volumes and the real Resource Manager ---------------------------- */
+
+/* Starts as the program does: the volumes of the configuration, the System
+ * file compiled into the program (its 'fld#' 0 names the Preferences
+ * folder) and the boot folder in a HOME of the test's own. Each start runs
+ * in a process of its own, as the next start of the program would. */
+class FileManagerHotlistTest : public FileManagerTest {
+protected:
+    void SetUp() override
+    {
+        FileManagerTest::SetUp();
+        slot_of(0xA9A0) = saved_toolbox_[0xA9A0 & kLgToolboxSlotMask];
+        ::mkdir(dir_.file("home").c_str(), 0777);
+        for (const char *v : {"v2", "v3"})
+            ::mkdir(dir_.file(v).c_str(), 0777);
+        const char *home = std::getenv("HOME");
+        saved_home_ = home ? home : "";
+        ::setenv("HOME", dir_.file("home").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (started_)
+            lg_resource_close_all();
+        lg_resource_memres_init(nullptr);
+        ::setenv("HOME", saved_home_.c_str(), 1);
+        FileManagerTest::TearDown();
+    }
+    void start()
+    {
+        init(dir_.file("d1"));
+        lg_resource_memres_init(lorvo_startup_table());
+        ASSERT_GT(InitResources(), 0);
+        started_ = true;
+        lg_file_pref_vols_mount_all();
+    }
+    /* The mounted volumes as sorted "root-path format" lines. */
+    std::string mounted()
+    {
+        std::vector<std::string> lines;
+        for (SInt16 index = 1;; ++index) {
+            VCB *vcb = nullptr;
+            if (lg_file_pb_get_volume_info(&vcb, nullptr, 0, index) != noErr)
+                break;
+            FSSpec root{};
+            root.vRefNum = vcb->vcbVRefNum;
+            root.parID = fsRtParID;
+            lg_file_pstr_copy(root.name, vcb->vcbVN, sizeof root.name);
+            char path[kLgPathMax] = {};
+            EXPECT_EQ(lg_darudivo_fsspec_to_native(&root, path), noErr);
+            const char *format = lg_file_volume_default_format(lg_file_drive_for_vrefnum(vcb->vcbVRefNum), nullptr);
+            lines.push_back(std::string(path) + " " + (format ? format : "?") + "\n");
+        }
+        std::sort(lines.begin(), lines.end());
+        std::string out;
+        for (const std::string &line : lines)
+            out += line;
+        return out;
+    }
+    SInt16 vrefnum_of(const std::string &path)
+    {
+        FSSpec s{};
+        const OSErr err = lg_darudivo_native_to_fsspec(path.c_str(), &s);
+        EXPECT_TRUE(err == noErr || err == volOnLinErr) << err;
+        return s.vRefNum;
+    }
+    /* Runs one start in a child process; what it saw comes back as text. */
+    std::string in_a_start_of_its_own(void (FileManagerHotlistTest::*work)(std::string &))
+    {
+        const std::string report = dir_.file("report");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::string seen;
+            start();
+            (this->*work)(seen);
+            write_file(report, seen);
+            ::_exit(0);
+        }
+        int status = -1;
+        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return read_file(report);
+    }
+public:
+    void first_start(std::string &seen)
+    {
+        seen = mounted();
+        const SInt16 v2 = vrefnum_of(dir_.file("v2"));
+        const SInt16 v3 = vrefnum_of(dir_.file("v3"));
+        lg_file_volume_default_format(lg_file_drive_for_vrefnum(v2), "K-ASHARE");
+        lg_file_pref_vols_add_vol(v2);
+        lg_file_pref_vols_add_vol(v3);
+        lg_file_pref_vols_add_vol(v2); /* recorded once */
+    }
+    void second_start(std::string &seen)
+    {
+        seen = mounted();
+        lg_file_pref_vols_remove_vol(vrefnum_of(dir_.file("v3")));
+    }
+
+protected:
+    std::string saved_home_;
+    bool started_ = false;
+};
+
+TEST_F(FileManagerHotlistTest, HotlistVolumesAreMountedAgainAtTheNextStart)
+{
+    const std::string d1 = dir_.file("d1") + " AD\n";
+    const std::string home = dir_.file("home") + " AD\n";
+    EXPECT_EQ(in_a_start_of_its_own(&FileManagerHotlistTest::first_start), d1 + home)
+        << "nothing recorded before the first start";
+    const std::string hotlist = dir_.file("home/.Darudivo/Preferences/HotlistVolumes");
+    struct stat st;
+    ASSERT_EQ(::stat(hotlist.c_str(), &st), 0) << "the preference file is made in the Preferences folder";
+    EXPECT_EQ(in_a_start_of_its_own(&FileManagerHotlistTest::second_start),
+              d1 + home + dir_.file("v2") + " K-ASHARE\n" + dir_.file("v3") + " AD\n");
+    /* The third start, in this process: the removed volume stays away. */
+    start();
+    EXPECT_EQ(mounted(), d1 + home + dir_.file("v2") + " K-ASHARE\n");
+    /* What the file holds: one path and one format under the same ID. */
+    FSSpec spec{};
+    ASSERT_EQ(lg_darudivo_native_to_fsspec(hotlist.c_str(), &spec), noErr);
+    FInfo info{};
+    ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
+    EXPECT_EQ(info.fdType, lg_file_four_cc("VOLS"));
+    const SInt16 file = FSpOpenResFile(&spec, fsRdPerm);
+    ASSERT_GT(file, 0);
+    ASSERT_EQ(Count1Resources(lg_file_four_cc("STR ")), 1);
+    Handle path = Get1IndResource(lg_file_four_cc("STR "), 1);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(std::string(*path, static_cast<std::size_t>(GetHandleSize(path))), dir_.file("v2"));
+    SInt16 id = 0;
+    ResType type = 0;
+    Str255 name{};
+    GetResInfo(path, &id, &type, name);
+    Handle format = Get1Resource(lg_file_four_cc("frmt"), id);
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(std::string(*format, static_cast<std::size_t>(GetHandleSize(format))), "K-ASHARE");
+    EXPECT_EQ(Count1Resources(lg_file_four_cc("frmt")), 1);
+    CloseResFile(file);
+}
+
+TEST_F(FileManagerHotlistTest, AVolumeThatCannotBeMountedAgainDoesNotStopTheOthers)
+{
+    in_a_start_of_its_own(&FileManagerHotlistTest::first_start);
+    ASSERT_EQ(::rmdir(dir_.file("v2").c_str()), 0);
+    /* The first recorded folder is gone: neither it nor the folder that
+     * held it is mounted, and the second is mounted as recorded. */
+    start();
+    EXPECT_EQ(mounted(), dir_.file("d1") + " AD\n" + dir_.file("home") + " AD\n" + dir_.file("v3") + " AD\n");
+}
+
+/* ---- The native parent of a volume ---------------------------------------------------- */
+
+TEST_F(FileManagerTest, TheAlternateToTheDesktopIsTheLongestEnclosingVolume)
+{
+    ::mkdir(dir_.file("d1/sub").c_str(), 0777);
+    write_file(dir_.file("d1/sub/file"), "x");
+    /* Volume -2 is the folder that holds the folder of volume -1. */
+    init(dir_.file("d1") + ":" + dir_.path());
+    FSSpec item = spec(":sub:file");
+    FSSpec there{};
+    ASSERT_EQ(FSMakeFSSpec(-2, 0, P(":d1:sub:file"), &there), noErr);
+    SInt32 dirid = 0;
+    SInt16 vrefnum = 0;
+    ASSERT_EQ(lg_file_find_alternate_to_desktop(&item, &dirid, &vrefnum), noErr);
+    EXPECT_EQ(vrefnum, -2);
+    EXPECT_EQ(item.vRefNum, -2);
+    EXPECT_EQ(item.parID, there.parID);
+    CInfoPBRec cpb{};
+    cpb.hFileInfo.ioNamePtr = there.name;
+    cpb.hFileInfo.ioVRefNum = there.vRefNum;
+    cpb.hFileInfo.ioDirID = there.parID;
+    ASSERT_EQ(PBGetCatInfoSync(&cpb), noErr);
+    EXPECT_EQ(dirid, cpb.hFileInfo.ioDirID) << "the item's own ID there";
+
+    /* The root of volume -1 is a folder of volume -2. */
+    FSSpec root{};
+    root.vRefNum = -1;
+    root.parID = fsRtParID;
+    HParamBlockRec vol{};
+    vol.volumeParam.ioNamePtr = root.name;
+    vol.volumeParam.ioVRefNum = -1;
+    ASSERT_EQ(PBHGetVInfoSync(&vol), noErr);
+    FSSpec folder{};
+    ASSERT_EQ(FSMakeFSSpec(-2, 0, P(":d1"), &folder), noErr);
+    ASSERT_EQ(lg_file_find_alternate_to_desktop(&root, &dirid, &vrefnum), noErr);
+    EXPECT_EQ(root.vRefNum, -2);
+    EXPECT_EQ(root.parID, fsRtDirID);
+    CInfoPBRec dir{};
+    dir.dirInfo.ioNamePtr = folder.name;
+    dir.dirInfo.ioVRefNum = -2;
+    dir.dirInfo.ioDrDirID = folder.parID;
+    ASSERT_EQ(PBGetCatInfoSync(&dir), noErr);
+    EXPECT_EQ(dirid, dir.dirInfo.ioDrDirID);
+
+    /* Without an enclosing volume the volume of "/" is chosen. */
+    FSSpec top = spec("d1", -2);
+    ASSERT_EQ(lg_file_find_alternate_to_desktop(&top, &dirid, &vrefnum), noErr);
+    EXPECT_NE(vrefnum, -1);
+    EXPECT_NE(vrefnum, -2);
+    char native[kLgPathMax] = {};
+    FSSpec check{};
+    check.vRefNum = vrefnum;
+    check.parID = dirid;
+    ASSERT_EQ(FSMakeFSSpec(vrefnum, dirid, nullptr, &check), noErr);
+    ASSERT_EQ(lg_darudivo_fsspec_to_native(&check, native), noErr);
+    EXPECT_EQ(std::string(native), dir_.file("d1"));
+
+    FSSpec bad{};
+    bad.vRefNum = -9;
+    bad.parID = fsRtDirID;
+    EXPECT_EQ(lg_file_find_alternate_to_desktop(&bad, &dirid, &vrefnum), fnfErr);
+    EXPECT_EQ(lg_file_find_alternate_to_desktop(nullptr, &dirid, &vrefnum), paramErr);
 }
 
 /* ---- File-system kinds ----------------------------------------------- */

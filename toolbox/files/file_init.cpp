@@ -22,6 +22,7 @@
 
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 SInt32 lg_file_memory_file_number = -100;
 
@@ -203,6 +204,8 @@ const char *lg_file_volume_default_format(SInt16 drive_number, const char *value
 
 OSErr lg_darudivo_force_fstat(const FSSpec *spec)
 {
+    if (!spec)
+        return paramErr;
     return lg_foreign_force_fstat(spec);
 }
 
@@ -391,8 +394,15 @@ void lg_file_pref_vols_mount_all()
         Str255 name;
         GetResInfo(h, &id, &type, name);
         const std::string path = handle_text(h);
+        /* A recorded folder that is gone is not replaced by the folder that
+         * held it: that one would be mounted in its place and swallow the
+         * volumes recorded inside it. */
+        struct stat st;
         FSSpec volume;
-        err = lg_darudivo_native_to_fsspec(path.c_str(), &volume);
+        if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            err = fnfErr;
+        else
+            err = lg_darudivo_native_to_fsspec(path.c_str(), &volume);
         if (err == noErr || err == volOnLinErr) {
             if (Handle format = Get1Resource(kFormatType, id)) {
                 const std::string text = handle_text(format);

@@ -552,6 +552,13 @@ OSErr ux_file_read(FCB *fcb, void *buffer, SInt32 *count)
     return noErr;
 }
 
+/* The code of a failed write: a full disk, a quota or a file-size limit
+ * is a full disk; anything else an I/O error. */
+OSErr write_error_code(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG ? OSErr{dskFulErr} : OSErr{ioErr};
+}
+
 OSErr ux_file_write(FCB *fcb, const void *buffer, SInt32 *count)
 {
     ux_fork *f = fork_of(fcb);
@@ -562,14 +569,35 @@ OSErr ux_file_write(FCB *fcb, const void *buffer, SInt32 *count)
         *count = 0;
         return ioErr;
     }
-    if (::fseeko(s, static_cast<off_t>(fcb->fcbSBlk) + fcb->fcbCrPs, SEEK_SET) != 0) {
+    /* The bytes go to the file itself, not to the stream's buffer: a full
+     * disk answers at the write that meets it, and the count says exactly
+     * what landed. Flushing first empties the buffer, so later reads through
+     * the stream see what is written here. */
+    if (std::fflush(s) != 0) {
+        const OSErr err = write_error_code(errno);
+        std::clearerr(s);
         *count = 0;
-        return ioErr;
+        return err;
     }
-    std::size_t n = *count > 0 ? std::fwrite(buffer, 1, static_cast<std::size_t>(*count), s) : 0;
-    std::clearerr(s);
-    *count = static_cast<SInt32>(n);
-    return noErr;
+    const int fd = ::fileno(s);
+    const off_t at = static_cast<off_t>(fcb->fcbSBlk) + fcb->fcbCrPs;
+    const auto *bytes = static_cast<const char *>(buffer);
+    const std::size_t wanted = *count > 0 ? static_cast<std::size_t>(*count) : 0;
+    std::size_t done = 0;
+    OSErr err = noErr;
+    while (done < wanted) {
+        const ssize_t n = ::pwrite(fd, bytes + done, wanted - done, at + static_cast<off_t>(done));
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        err = n == 0 ? OSErr{dskFulErr} : write_error_code(errno);
+        break;
+    }
+    *count = static_cast<SInt32>(done);
+    return err;
 }
 
 OSErr ux_file_allocate(FCB *fcb, SInt32 count, SInt32 *actual)
@@ -582,23 +610,38 @@ OSErr ux_file_allocate(FCB *fcb, SInt32 count, SInt32 *actual)
     if (static_cast<SInt64>(fcb->fcbPLen) + rounded > 0x7FFFFFFF)
         return dskFulErr;
     if (actual)
-        *actual = static_cast<SInt32>(rounded);
+        *actual = 0;
     if (rounded == 0)
         return noErr;
     FILE *s = f->has_stream ? ux_cache_find_stream(f->vrefnum, f->file_id, f->resource) : nullptr;
     if (!s)
         return ioErr;
-    fcb->fcbPLen += static_cast<UInt32>(rounded);
-    const off_t end = static_cast<off_t>(fcb->fcbSBlk) + fcb->fcbPLen;
+    const off_t end = static_cast<off_t>(fcb->fcbSBlk) + fcb->fcbPLen + rounded;
     struct stat st;
-    if (std::fflush(s) != 0 || ::fstat(fileno(s), &st) != 0)
-        return ioErr;
-    /* The reserving byte never lands on data the file already holds. */
+    if (std::fflush(s) != 0 || ::fstat(fileno(s), &st) != 0) {
+        const OSErr err = write_error_code(errno);
+        std::clearerr(s);
+        return err;
+    }
+    /* The reserving byte never lands on data the file already holds. A
+     * reservation that does not fit leaves the physical end as it was. */
     if (st.st_size < end) {
         const char zero = 0;
-        if (!ux_pwrite(s, static_cast<long>(end - 1), &zero, 1) || std::fflush(s) != 0)
-            return ioErr;
+        ssize_t n;
+        do
+            n = ::pwrite(fileno(s), &zero, 1, end - 1);
+        while (n < 0 && errno == EINTR);
+        if (n != 1) {
+            const OSErr err = n == 0 ? OSErr{dskFulErr} : write_error_code(errno);
+            /* Nothing of the reservation stays behind the old end. */
+            if (::ftruncate(fileno(s), st.st_size) != 0)
+                return ioErr;
+            return err;
+        }
     }
+    fcb->fcbPLen += static_cast<UInt32>(rounded);
+    if (actual)
+        *actual = static_cast<SInt32>(rounded);
     fcb->fcbFlags |= kLgFcbWritten;
     fcb->fcbVPtr->vcbFlags = static_cast<SInt16>(fcb->fcbVPtr->vcbFlags | kLgVcbFlagModified);
     recompute_space_of(f->vrefnum);
