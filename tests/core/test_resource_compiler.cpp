@@ -59,6 +59,72 @@ TEST(ResRezc, TheSameSourcesGiveTheSameBytes)
     EXPECT_EQ(std::vector<UInt8>(icon->data, icon->data + icon->data_size), want);
 }
 
+/* Compiles one source and answers the data of resource (type, id). */
+std::vector<UInt8> compiled(const std::string &source, const char (&type)[5], SInt16 id)
+{
+    TempDir dir;
+    write_file(dir.file("a.r"), source);
+    int status = -1;
+    EXPECT_EQ(rezc("-o " + dir.file("out") + " " + dir.file("a.r"), &status), "");
+    EXPECT_EQ(status, 0);
+    const std::vector<UInt8> image = load(dir.file("out"));
+    std::vector<lg::ResFileEntry> entries;
+    EXPECT_EQ(lg::resfile_parse(image.data(), image.size(), entries), noErr);
+    const lg::ResFileEntry *e = find(entries, type, id);
+    if (!e) {
+        ADD_FAILURE() << "no resource " << type << " " << id;
+        return {};
+    }
+    return std::vector<UInt8>(e->data, e->data + e->data_size);
+}
+
+TEST(ResRezc, AMenuIsItsFixedPartTitleItemsAndAZeroByte)
+{
+    const std::vector<UInt8> got = compiled("resource 'MENU' (300) {\n"
+                                            "    300, 63, 0xFFFFFFFB, \"File\",\n"
+                                            "    {\n"
+                                            "        \"New\", noIcon, \"N\", noMark, plain;\n"
+                                            "        \"Open\", 5, 'O', check, bold + italic;\n"
+                                            "        \"Fonts\", noIcon, submenu, 200, underline;\n"
+                                            "        \"Last\", 1, 0x1E, \"\\xA5\", outline+shadow+condense+extend\n"
+                                            "    }\n"
+                                            "};\n",
+                                            "MENU", 300);
+    const std::vector<UInt8> want = {
+        0x01, 0x2C, 0, 0, 0, 0,       /* ID, width, height */
+        0, 63, 0, 0,                  /* procedure: its ID in the high half */
+        0xFF, 0xFF, 0xFF, 0xFB,       /* enable flags */
+        4, 'F', 'i', 'l', 'e',        /* title */
+        3, 'N', 'e', 'w', 0, 'N', 0, 0,
+        4, 'O', 'p', 'e', 'n', 5, 'O', 0x12, 0x03,
+        5, 'F', 'o', 'n', 't', 's', 0, 0x1B, 200, 0x04,
+        4, 'L', 'a', 's', 't', 1, 0x1E, 0xA5, 0x78,
+        0,                            /* end of the items */
+    };
+    EXPECT_EQ(got, want);
+    /* No items, an empty title, all enabled, a negative ID. */
+    EXPECT_EQ(compiled("resource 'MENU' (-2) { -2, 0, allEnabled, \"\", { } };", "MENU", -2),
+              (std::vector<UInt8>{0xFF, 0xFE, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0}));
+}
+
+TEST(ResRezc, ASizeIsItsFlagsThenPreferredAndMinimumSizes)
+{
+    EXPECT_EQ(compiled("resource 'SIZE' (-1) { is32BitCompatible + isHighLevelEventAware, 0x00800000, 4194304 };",
+                       "SIZE", -1),
+              (std::vector<UInt8>{0x00, 0xC0, 0x00, 0x80, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00}));
+    EXPECT_EQ(compiled("resource 'SIZE' (0) { 0x5800 + is32BitCompatible, 0x12345678, 1 };", "SIZE", 0),
+              (std::vector<UInt8>{0x58, 0x80, 0x12, 0x34, 0x56, 0x78, 0, 0, 0, 1}));
+}
+
+TEST(ResRezc, SlotsFillsAlignmentAndCharacterConstants)
+{
+    EXPECT_EQ(compiled("resource 'itl1' (0) { byte '.', pstring 6 \"May\", text 4 \", \", fill 3, align 4,"
+                       " word 'ab', long 'itl4', text 2 \"\", byte 1, align 2 };",
+                       "itl1", 0),
+              (std::vector<UInt8>{'.', 3, 'M', 'a', 'y', 0, 0, ',', ' ', 0, 0, 0, 0, 0, 0, 0,
+                                  'a', 'b', 'i', 't', 'l', '4', 0, 0, 1, 0}));
+}
+
 TEST(ResRezc, ASyntaxErrorNamesTheFileAndLine)
 {
     TempDir dir;
@@ -72,6 +138,21 @@ TEST(ResRezc, ASyntaxErrorNamesTheFileAndLine)
         {"resource 'STR' (1) { \"a\" };", ":1: a type is four characters between quotes"},
         {"resource 'vers' (1) { 7, 0, final, 0, 0, \"7.0\", \"unterminated };", ":1: unterminated string"},
         {"resource 'ICON' (40000) { };", ":1: the number 40000 is out of range"},
+        {"resource 'MENU' (1) { 1, 0, 0, \"M\", { \"\", noIcon, noKey, noMark, plain } };",
+         ":1: a menu item's text cannot be empty"},
+        {"resource 'MENU' (1) { 1, 0, 0, \"M\", {\n \"A\", noIcon, noKey, noMark, heavy } };",
+         ":2: unknown style 'heavy'"},
+        {"resource 'MENU' (1) { 1, 0, 0, \"M\", { \"A\", noIcon, \"AB\", noMark, plain } };",
+         ":1: a key equivalent is one character"},
+        {"resource 'MENU' (1) { 1, 0, 0, \"M\", { \"A\", noIcon, submenu, 256, plain } };",
+         ":1: the number 256 is out of range"},
+        {"resource 'MENU' (1) { 1, 0, 0, \"M\", { \"A\", noIcon, noKey, noMark, plain }; };", ":1: expected '}'"},
+        {"resource 'SIZE' (0) { isFast, 1, 1 };", ":1: unknown SIZE flag 'isFast'"},
+        {"resource 'SIZE' (0) { 0x80, 1 };", ":1: expected ','"},
+        {"resource 'itl1' (0) { pstring 4 \"Monday\" };", ":1: the pstring does not fit its slot of 4 bytes"},
+        {"resource 'itl0' (0) { byte 'abcde' };", ":1: a character constant is one to four characters between quotes"},
+        {"resource 'itl0' (0) { byte '' };", ":1: a character constant is one to four characters between quotes"},
+        {"resource 'itl0' (0) { byte 'ab' };", ":1: the constant 24930 is out of range"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

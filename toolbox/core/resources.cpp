@@ -37,6 +37,78 @@ using lg::put_be32;
 
 /* ---- The native side of each map -------------------------------------- */
 
+/* The references of a map by type and ID: open addressing over a power-of-two
+ * table at most half full, so that a lookup is a multiply, a shift and a
+ * probe or two (GetResource runs it once per map of the chain). */
+class RefIndex {
+public:
+    void clear()
+    {
+        slots_.clear();
+        mask_ = 0;
+        shift_ = 64;
+    }
+
+    /* Makes room for count keys; the table is empty afterwards. */
+    void reserve(std::size_t count)
+    {
+        std::size_t capacity = 8;
+        int bits = 3;
+        while (capacity < 2 * count) {
+            capacity *= 2;
+            ++bits;
+        }
+        slots_.assign(capacity, Slot{});
+        mask_ = capacity - 1;
+        shift_ = 64 - bits;
+    }
+
+    /* The first value given for a key stays, as a walk of the map would find
+     * the first reference of a type and ID. */
+    void insert(std::uint64_t key, std::uint32_t value)
+    {
+        for (std::size_t i = home(key);; i = (i + 1) & mask_) {
+            Slot &slot = slots_[i];
+            if (slot.key == key)
+                return;
+            if (slot.key == kEmpty) {
+                slot = {key, value};
+                return;
+            }
+        }
+    }
+
+    const std::uint32_t *find(std::uint64_t key) const
+    {
+        if (slots_.empty())
+            return nullptr;
+        for (std::size_t i = home(key);; i = (i + 1) & mask_) {
+            const Slot &slot = slots_[i];
+            if (slot.key == key)
+                return &slot.value;
+            if (slot.key == kEmpty)
+                return nullptr;
+        }
+    }
+
+private:
+    /* Keys are 48 bits (type and ID): all ones is never one. */
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    struct Slot {
+        std::uint64_t key = kEmpty;
+        std::uint32_t value = 0;
+    };
+
+    std::size_t home(std::uint64_t key) const
+    {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+    int shift_ = 64;
+};
+
 /* What the file layout cannot hold: the handles of the references (one per
  * reference entry, in entry order), the next map of the chain, and an index
  * of the references by type and ID. */
@@ -46,7 +118,7 @@ struct MapSide {
     std::vector<Handle> handles;
     /* (type << 16 | id) -> (type index << 16 | reference index); the first
      * reference of a type and ID wins, as a walk of the map would find it. */
-    std::unordered_map<std::uint64_t, std::uint32_t> index;
+    RefIndex index;
     bool index_valid = false;
 };
 
@@ -144,10 +216,13 @@ RefLoc loc_at(MapSide &s, int type_index, std::size_t ref_index)
 /* The index of the references by type and ID, rebuilt after a change. */
 void build_index(MapSide &s)
 {
-    s.index.clear();
     const UInt8 *m = bytes_of(s);
     const std::size_t start = lg::resmap_refs_start(m);
     const int types = lg::resmap_type_count(m);
+    std::size_t refs = 0;
+    for (int t = 0; t < types; ++t)
+        refs += static_cast<std::size_t>(lg::resmap_type_refs(m, lg::resmap_type_pos(t)));
+    s.index.reserve(refs);
     for (int t = 0; t < types; ++t) {
         const std::size_t tp = lg::resmap_type_pos(t);
         const ResType type = lg::resmap_type_at(m, tp);
@@ -156,20 +231,27 @@ void build_index(MapSide &s)
         for (int r = 0; r < count; ++r) {
             const std::size_t pos = first + lg::kResRefEntrySize * static_cast<std::size_t>(r);
             const auto ref_index = static_cast<std::uint32_t>((pos - start) / lg::kResRefEntrySize);
-            s.index.emplace(key_of(type, lg::resmap_ref_id(m, pos)), (static_cast<std::uint32_t>(t) << 16) | ref_index);
+            s.index.insert(key_of(type, lg::resmap_ref_id(m, pos)), (static_cast<std::uint32_t>(t) << 16) | ref_index);
         }
     }
     s.index_valid = true;
 }
 
-bool find_ref(MapSide &s, ResType type, SInt16 id, RefLoc &out)
+/* The index entry of a type and ID (type index << 16 | reference index),
+ * or nil. */
+inline const std::uint32_t *index_entry(MapSide &s, ResType type, SInt16 id)
 {
     if (!s.index_valid)
         build_index(s);
-    auto it = s.index.find(key_of(type, id));
-    if (it == s.index.end())
+    return s.index.find(key_of(type, id));
+}
+
+bool find_ref(MapSide &s, ResType type, SInt16 id, RefLoc &out)
+{
+    const std::uint32_t *found = index_entry(s, type, id);
+    if (!found)
         return false;
-    out = loc_at(s, static_cast<int>(it->second >> 16), it->second & 0xFFFF);
+    out = loc_at(s, static_cast<int>(*found >> 16), *found & 0xFFFF);
     return true;
 }
 
@@ -494,6 +576,12 @@ OSErr load(const RefLoc &l)
     return noErr;
 }
 
+/* Whether a search reads the data of the resources it finds. */
+inline bool load_wanted()
+{
+    return RomMapInsert ? TmpResLoad != 0 : ResLoad != 0;
+}
+
 /* The handle of a reference: made empty when the entry has none, then
  * loaded when the one-shot flags or ResLoad say so. Nil (ResErr set) when
  * it cannot be made or its data cannot be read. */
@@ -510,8 +598,7 @@ Handle entry_handle(const RefLoc &l, bool allow_load = true)
         register_handle(s, l.index, h);
     }
     if (!*h && allow_load) {
-        const bool wanted = RomMapInsert ? TmpResLoad != 0 : ResLoad != 0;
-        if (wanted) {
+        if (load_wanted()) {
             if (OSErr err = load(l)) {
                 ResErr = err;
                 return nullptr;
@@ -550,17 +637,22 @@ struct Splice {
     SInt16 cur_map = 0;
 };
 
+/* Whether a search (of a type, when typed) goes through the code-resource
+ * map: asked for by RomMapInsert, or a type that lives there. */
+inline bool rom_map_wanted(bool typed, ResType type)
+{
+    return RomMapInsert != 0 ||
+           (typed && (type == kTypeFOND || type == kTypeXfnt || type == kTypeUxpt || type == kTypeCODE ||
+                      type == kTypeFKEY || (!code_types.empty() && is_code_type(type))));
+}
+
 Splice insert_rom_map(bool typed, ResType type)
 {
     Splice sp;
+    if (!rom_map_wanted(typed, type))
+        return sp;
     MapSide *rom = side_of(ROMMapHndl);
     if (!rom)
-        return sp;
-    bool wanted = RomMapInsert != 0;
-    if (typed && (type == kTypeFOND || type == kTypeXfnt || type == kTypeUxpt || type == kTypeCODE ||
-                  type == kTypeFKEY || is_code_type(type)))
-        wanted = true;
-    if (!wanted)
         return sp;
     sp.active = true;
     if (CurApRefNum != 0) {
@@ -942,12 +1034,20 @@ void set_hook()
 
 Handle get1_in(MapSide &s, ResType type, SInt16 id)
 {
-    RefLoc l;
-    if (!find_ref(s, type, id, l)) {
+    const std::uint32_t *found = index_entry(s, type, id);
+    if (!found) {
         ResErr = resNotFound;
         return nullptr;
     }
-    return entry_handle(l);
+    /* Most lookups find a handle that is there already and need not be
+     * read: answer it without the general path. */
+    const std::size_t index = *found & 0xFFFF;
+    Handle h = s.handles[index];
+    if (h && (*h || !load_wanted())) {
+        ResErr = noErr;
+        return h;
+    }
+    return entry_handle(loc_at(s, static_cast<int>(*found >> 16), index));
 }
 
 bool names_equal(const UInt8 *a, const UInt8 *b)
@@ -977,9 +1077,10 @@ Handle get1_named_in(MapSide &s, ResType type, ConstStr255Param name)
     return nullptr;
 }
 
-Handle get_resource(ResType type, SInt16 id)
+/* The first map from the current one down that has the resource (or fails
+ * to give it). */
+Handle search_chain(ResType type, SInt16 id)
 {
-    const Splice sp = insert_rom_map(true, type);
     Handle h = nullptr;
     ResErr = resNotFound;
     for (MapSide *s = current_side(); s; s = side_of(s->next)) {
@@ -987,6 +1088,19 @@ Handle get_resource(ResType type, SInt16 id)
         if (h || ResErr != resNotFound)
             break;
     }
+    return h;
+}
+
+Handle get_resource(ResType type, SInt16 id)
+{
+    /* The common case, no splice to make and undo, is GetResource's hot path. */
+    if (!rom_map_wanted(true, type)) {
+        Handle h = search_chain(type, id);
+        end_search();
+        return h;
+    }
+    const Splice sp = insert_rom_map(true, type);
+    Handle h = search_chain(type, id);
     end_search();
     remove_rom_map(sp);
     return h;

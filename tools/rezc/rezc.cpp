@@ -10,7 +10,8 @@
  *
  * attributes: sysheap purgeable locked protected preload. Comments are
  * C and C++ comments. Strings are "..." with \" \\ \n \r \t and \xHH (a
- * Mac Roman byte). Numbers are decimal, 0x hexadecimal or 'four' chars.
+ * Mac Roman byte). Numbers are decimal, 0x hexadecimal, or one to four characters between
+ * single quotes ('.' is 0x2E, 'ab' 0x6162, 'TEXT' a type).
  *
  * Built-in bodies by type:
  *   'STR '  { "text" }
@@ -18,8 +19,22 @@
  *   'vers'  { major, minor, stage, release, region, "short", "long" }
  *           (stage: development alpha beta final, or a number)
  *   'fld#'  { 'type', version, "name"; ... }
+ *   'SIZE'  { flags, preferred size, minimum size }
+ *           (flags: a number, or names joined by '+': is32BitCompatible
+ *           0x80, isHighLevelEventAware 0x40)
+ *   'MENU'  { menu ID, definition procedure ID, enable flags, "title",
+ *             { "item", icon, key, mark, style; ... } }
+ *           (width and height are written 0. enable flags: a number or
+ *           allEnabled, the menu and every item. icon: a number or noIcon.
+ *           key: noKey, "K" (one character) or a number; submenu makes the
+ *           item hierarchical, and its mark is then the submenu's ID. mark:
+ *           noMark, check, "c" or a number. style: plain, or names joined
+ *           by '+': bold italic underline outline shadow condense extend.)
  * Every other type is a list of fields, each laid out big-endian in order:
  *   byte N   word N   long N   pstring "text"   text "text"
+ *   pstring S "text"  text S "text"  (the same in a slot of S bytes,
+ *   padded with zeros)   fill N  (N zero bytes)   align N  (zeros up to a
+ *   multiple of N from the start of the resource)
  *   hex "0A 1B ..."   bits "##..#..."  (one bitmap row: '#' a set bit, '.'
  *   a clear one, padded with clear bits to whole bytes)
  *
@@ -31,6 +46,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -191,11 +207,63 @@ private:
         return t;
     }
 
+    /* 'c' to 'abcd': the characters' bytes, big-endian. */
+    long long characters()
+    {
+        expect('\'');
+        long long v = 0;
+        int n = 0;
+        while (peek() != '\'') {
+            if (pos_ >= text_.size() || peek() == '\n' || n == 4)
+                fail("a character constant is one to four characters between quotes");
+            v = (v << 8) | static_cast<UInt8>(peek());
+            advance();
+            ++n;
+        }
+        if (n == 0)
+            fail("a character constant is one to four characters between quotes");
+        advance();
+        return v;
+    }
+
+    /* A number, or names from the table joined by '+' (numbers may be
+     * mixed in): the sum of their values. */
+    struct Name {
+        const char *name;
+        long long value;
+    };
+
+    long long named(const Name *names, std::size_t count, long long lo, long long hi, const char *what)
+    {
+        long long v = 0;
+        do {
+            skip();
+            if (std::isalpha(static_cast<unsigned char>(peek()))) {
+                const std::string w = word();
+                std::size_t i = 0;
+                while (i < count && w != names[i].name)
+                    ++i;
+                if (i == count)
+                    fail(std::string("unknown ") + what + " '" + w + "'");
+                v |= names[i].value;
+            } else {
+                v |= number(lo, hi);
+            }
+        } while (accept('+'));
+        if (v < lo || v > hi)
+            fail(std::string("the ") + what + " " + std::to_string(v) + " is out of range");
+        return v;
+    }
+
     long long number(long long lo, long long hi)
     {
         skip();
-        if (peek() == '\'')
-            return ostype();
+        if (peek() == '\'') {
+            const long long v = characters();
+            if (v < lo || v > hi)
+                fail("the constant " + std::to_string(v) + " is out of range");
+            return v;
+        }
         const std::size_t start = pos_;
         if (peek() == '-' || peek() == '+')
             advance();
@@ -332,9 +400,85 @@ private:
                     break;
                 skip();
             }
+        } else if (type == 0x53495A45) { /* 'SIZE' */
+            static const Name flags[] = {{"is32BitCompatible", 0x80}, {"isHighLevelEventAware", 0x40}};
+            put(out, named(flags, std::size(flags), 0, 0xFFFF, "SIZE flag"), 2);
+            expect(',');
+            put(out, number(0, 4294967295LL), 4);
+            expect(',');
+            put(out, number(0, 4294967295LL), 4);
+        } else if (type == 0x4D454E55) { /* 'MENU' */
+            menu(out);
         } else {
             fields(out);
         }
+    }
+
+    /* The key equivalent of an item that opens a submenu. */
+    static constexpr long long kSubmenuKey = 0x1B;
+
+    /* ID, width and height 0, the procedure field (ID in its high half),
+     * enable flags, the title, the items, and the zero byte that ends them. */
+    void menu(std::vector<UInt8> &out)
+    {
+        static const Name all[] = {{"allEnabled", 0xFFFFFFFFLL}};
+        static const Name icons[] = {{"noIcon", 0}};
+        static const Name keys[] = {{"noKey", 0}, {"submenu", kSubmenuKey}};
+        static const Name marks[] = {{"noMark", 0}, {"check", 0x12}};
+        static const Name styles[] = {{"plain", 0},     {"bold", 0x01},   {"italic", 0x02},   {"underline", 0x04},
+                                      {"outline", 0x08}, {"shadow", 0x10}, {"condense", 0x20}, {"extend", 0x40}};
+        put(out, number(-32768, 32767), 2);
+        put(out, 0, 2);
+        put(out, 0, 2);
+        expect(',');
+        put(out, number(-32768, 32767), 2);
+        put(out, 0, 2);
+        expect(',');
+        put(out, named(all, std::size(all), -2147483648LL, 4294967295LL, "enable flag"), 4);
+        expect(',');
+        pstring(out);
+        expect(',');
+        expect('{');
+        skip();
+        while (peek() == '"') {
+            const std::string text = string();
+            if (text.empty())
+                fail("a menu item's text cannot be empty");
+            if (text.size() > 255)
+                fail("a Pascal string holds at most 255 characters");
+            out.push_back(static_cast<UInt8>(text.size()));
+            out.insert(out.end(), text.begin(), text.end());
+            expect(',');
+            put(out, named(icons, std::size(icons), 0, 255, "icon"), 1);
+            expect(',');
+            skip();
+            const long long key =
+                peek() == '"' ? one_character("a key equivalent") : named(keys, std::size(keys), 0, 255, "key");
+            put(out, key, 1);
+            expect(',');
+            skip();
+            if (key == kSubmenuKey)
+                put(out, number(0, 255), 1);
+            else if (peek() == '"')
+                put(out, one_character("a mark"), 1);
+            else
+                put(out, named(marks, std::size(marks), 0, 255, "mark"), 1);
+            expect(',');
+            put(out, named(styles, std::size(styles), 0, 255, "style"), 1);
+            if (!accept(';'))
+                break;
+            skip();
+        }
+        expect('}');
+        out.push_back(0);
+    }
+
+    int one_character(const char *what)
+    {
+        const std::string s = string();
+        if (s.size() != 1)
+            fail(std::string(what) + " is one character");
+        return static_cast<UInt8>(s[0]);
     }
 
     void fields(std::vector<UInt8> &out)
@@ -348,11 +492,27 @@ private:
                 put(out, number(-32768, 65535), 2);
             } else if (f == "long") {
                 put(out, number(-2147483648LL, 4294967295LL), 4);
-            } else if (f == "pstring") {
-                pstring(out);
-            } else if (f == "text") {
-                const std::string s = string();
-                out.insert(out.end(), s.begin(), s.end());
+            } else if (f == "pstring" || f == "text") {
+                skip();
+                const long long slot = peek() == '"' ? -1 : number(1, 65535);
+                const std::size_t start = out.size();
+                if (f == "pstring") {
+                    pstring(out);
+                } else {
+                    const std::string s = string();
+                    out.insert(out.end(), s.begin(), s.end());
+                }
+                if (slot >= 0) {
+                    if (out.size() - start > static_cast<std::size_t>(slot))
+                        fail("the " + f + " does not fit its slot of " + std::to_string(slot) + " bytes");
+                    out.resize(start + static_cast<std::size_t>(slot), 0);
+                }
+            } else if (f == "fill") {
+                out.resize(out.size() + static_cast<std::size_t>(number(0, 65535)), 0);
+            } else if (f == "align") {
+                const long long n = number(1, 256);
+                while (out.size() % static_cast<std::size_t>(n))
+                    out.push_back(0);
             } else if (f == "hex") {
                 const std::string s = string();
                 std::string digits;
