@@ -2,11 +2,15 @@
 #ifndef LORVO_EDITOR_MODEL_FICHIER_H
 #define LORVO_EDITOR_MODEL_FICHIER_H
 
+#include "editor/model/liste.h"
+
 #include <mac/MacTypes.h>
 
 struct Fichier;
 
 /* Non-zero while the document is being read: its views are not told. */
 SInt16 FiGetLock(Fichier *fichier);
+/* Every loaded sheet of the document, the main page first: proc(sheet, a1, a2). */
+std::intptr_t FiParcoursHierachicalPage(Fichier *fichier, ListeProc proc, std::intptr_t a1 = 0, std::intptr_t a2 = 0);
 
 #endif

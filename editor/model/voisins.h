@@ -18,5 +18,8 @@ void ReEnleveResultat(Fichier *fichier, Objet objet);
 /* Reports the deletion of an object to the platform in an interactive
  * result session. */
 void ItDelete(Objet objet);
+struct Fenetre;
+/* Deletes an object or a text of a view's sheet, with everything that hangs on it. */
+void SuSupprime(Objet objet, Fenetre *vue);
 
 #endif
