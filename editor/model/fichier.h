@@ -2,6 +2,8 @@
 #ifndef LORVO_EDITOR_MODEL_FICHIER_H
 #define LORVO_EDITOR_MODEL_FICHIER_H
 
+#include "editor/model/liste.h"
+
 #include <mac/MacTypes.h>
 
 struct Fichier;
@@ -18,5 +20,7 @@ void FiActive(Fichier *fichier);
 /* Asks to close the document: null when it was closed, the document when
  * the user cancelled. */
 Fichier *FiAskClose(Fichier *fichier, Feuille *feuille);
+/* Every loaded sheet of the document, the main page first: proc(sheet, a1, a2). */
+std::intptr_t FiParcoursHierachicalPage(Fichier *fichier, ListeProc proc, std::intptr_t a1 = 0, std::intptr_t a2 = 0);
 
 #endif

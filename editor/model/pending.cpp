@@ -99,6 +99,8 @@ LG_MODEL_STOP(void, VuEnleveVue, Liste *, Objet)
 LG_MODEL_STOP(void, DiEnleveEquilibre, Objet)
 LG_MODEL_STOP(void, ReEnleveResultat, Fichier *, Objet)
 LG_MODEL_STOP(void, ItDelete, Objet)
+LG_MODEL_STOP(void, SuSupprime, Objet, Fenetre *)
+LG_MODEL_STOP(std::intptr_t, FiParcoursHierachicalPage, Fichier *, ListeProc, std::intptr_t, std::intptr_t)
 /* Of the command language's needs. */
 LG_MODEL_STOP(Fenetre *, FnGetFenetreDestination)
 LG_MODEL_STOP(void, FnPasseText, MContext *, const char *, SInt32)

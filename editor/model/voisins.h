@@ -23,5 +23,8 @@ void ReEnleveResultat(Fichier *fichier, Objet objet);
 void ItDelete(Objet objet);
 /* Non-zero while an interactive result session is on. */
 SInt16 ReSessionInteractive();
+struct Fenetre;
+/* Deletes an object or a text of a view's sheet, with everything that hangs on it. */
+void SuSupprime(Objet objet, Fenetre *vue);
 
 #endif

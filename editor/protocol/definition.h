@@ -5,9 +5,11 @@
 #ifndef LORVO_EDITOR_PROTOCOL_DEFINITION_H
 #define LORVO_EDITOR_PROTOCOL_DEFINITION_H
 
+#include "editor/model/typeobjet.h"
 #include "editor/protocol/mcontext.h"
 
 #include <mac/MacTypes.h>
+#include <mac/Quickdraw.h>
 
 /* A counted string of a received line. */
 struct CaChaine {
@@ -36,5 +38,31 @@ SInt16 CcEY(MContext *contexte, const CaChaine noms[4], SInt32 valeur, CaChaine 
 SInt16 CcFA(MContext *contexte);
 /* Start-up of the comment attributes. */
 void GaInit();
+
+/* The type named by the last accepted "OB" line, null after "FA" or when
+ * that type was removed. */
+TypeObjet *DfGetTypeCourant();
+
+/* "EO": the esthetics of one object type, read from the cursor just after
+ * "(". 1 taken, 0 refused (nothing created), -1 after a reader failure. */
+SInt16 CcEO(MContext *contexte, const char **curseur);
+/* The esthetics module's own object type (number 998), which "EY" lines
+ * without a type name address; made at first use. */
+TypeObjet *EsGetTypeObjetEsthetique();
+
+/* Drawing procedures by form: forms 1 to 40, then the class overrides
+ * below. The shell fills the table; a type takes the procedure of its form
+ * when its "EO" line is read. */
+enum : SInt16 {
+    kEsFormeMax = 40,
+    kEsPortRond = 41,           /* + inside style 0 to 3 (framed, black, grey, white) */
+    kEsPortRect = 45,           /* + inside style 0 to 3 */
+    kEsBoiteOvale = 49,
+    kEsBoiteRect = 50,
+    kEsPointIntermediaire = 51,
+    kEsNbDessins = 52,
+};
+void EsSetProcDessin(SInt16 numero, CfDessinProc proc);
+CfDessinProc EsGetProcDessin(SInt16 numero);
 
 #endif

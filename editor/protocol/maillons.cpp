@@ -10,11 +10,6 @@ OSErr PrReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur)
     return EsReceptionMessage(contexte, texte, longueur);
 }
 
-OSErr EsReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur)
-{
-    return DaReceptMessage(contexte, texte, longueur);
-}
-
 OSErr DiReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur)
 {
     return WiReceptionMessage(contexte, texte, longueur);

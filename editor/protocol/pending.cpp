@@ -3,7 +3,6 @@
  * shrinks as the modules land. It is a library of its own, linked by the
  * program only, so that test executables link fakes in its place. */
 #include "editor/protocol/connexion.h"
-#include "editor/protocol/definition.h"
 #include "editor/protocol/services.h"
 
 #include "toolbox/core/base.h"
@@ -21,15 +20,6 @@ LG_PROTOCOL_STOP(SInt16, CcOC, MContext *, SInt32, SInt32)
 LG_PROTOCOL_STOP(SInt16, CcSC, MContext *, const char *, SInt32)
 LG_PROTOCOL_STOP(SInt16, CcVE, MContext *, const char *, SInt32)
 
-LG_PROTOCOL_STOP(SInt16, CcAT, MContext *, const char **)
-LG_PROTOCOL_STOP(SInt16, CcET, MContext *, const char **)
-LG_PROTOCOL_STOP(SInt16, CcOB, MContext *, const char **)
-LG_PROTOCOL_STOP(SInt16, CcSO, MContext *, CaChaine, CaChaine)
-LG_PROTOCOL_STOP(SInt16, CcAU, MContext *, SInt32, SInt32, SInt32)
-LG_PROTOCOL_STOP(SInt16, CcAU2, MContext *, CaChaine, CaChaine, CaChaine, SInt32, CaChaine, CaChaine, SInt32)
-LG_PROTOCOL_STOP(SInt16, CcEY, MContext *, const CaChaine *, SInt32, CaChaine, const SInt32 *)
-LG_PROTOCOL_STOP(SInt16, CcFA, MContext *)
-LG_PROTOCOL_STOP(void, GaInit)
 
 LG_PROTOCOL_STOP(SInt16, CcTL, MContext *)
 LG_PROTOCOL_STOP(SInt16, CcFL, MContext *)

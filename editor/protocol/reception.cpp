@@ -117,13 +117,28 @@ SInt16 lireAU(MContext *contexte, Arguments &a)
 {
     const char *debut = a.curseur();
     SInt32 n = 0;
-    if (a.entier(n) && a.devant(':')) {
-        a.curseur() = debut;
+    bool parNoms = a.entier(n) && a.devant(':');
+    /* The form the writers give: -2, the seven fields of the named form,
+     * and an empty ninth field. */
+    bool ecrite = false;
+    if (!parNoms && n == -2 && a.virgule()) {
+        const char *apres = a.curseur();
+        SInt32 m = 0;
+        ecrite = a.entier(m) && a.devant(':');
+        a.curseur() = apres;
+    }
+    if (parNoms || ecrite) {
+        if (!ecrite)
+            a.curseur() = debut;
         CaChaine c{}, dep{}, attDep{}, arr{}, attArr{};
         SInt32 modeDep = 0, modeArr = 0;
         if (!(a.chaine(c) && a.virgule() && a.chaine(dep) && a.virgule() && a.chaine(attDep, true) &&
               a.virgule() && a.entier(modeDep, true) && a.virgule() && a.chaine(arr) && a.virgule() &&
-              a.chaine(attArr, true) && a.virgule() && a.entier(modeArr, true) && a.fermante()))
+              a.chaine(attArr, true) && a.virgule() && a.entier(modeArr, true)))
+            return -1;
+        if (ecrite && !a.virgule())
+            return -1;
+        if (!a.fermante())
             return -1;
         return CcAU2(contexte, c, dep, attDep, modeDep, arr, attArr, modeArr);
     }
@@ -134,7 +149,7 @@ SInt16 lireAU(MContext *contexte, Arguments &a)
     return CcAU(contexte, v[0], v[1], v[2]);
 }
 
-/* EY: -2, four names, an integer, a font name, eight style values. */
+/* EY: -2, four names, an integer, a font name, six or eight style values. */
 SInt16 lireEY(MContext *contexte, Arguments &a)
 {
     SInt32 moinsDeux = 0;
@@ -145,14 +160,19 @@ SInt16 lireEY(MContext *contexte, Arguments &a)
         return -1;
     }
     CaChaine noms[4]{};
-    for (CaChaine &n : noms)
-        if (!(a.virgule() && a.chaine(n)))
+    for (int i = 0; i < 4; i++)
+        if (!(a.virgule() && a.chaine(noms[i], i > 0)))
             return -1;
     SInt32 valeur = 0;
     CaChaine police{};
     SInt32 style[8] = {};
-    if (!(a.virgule() && a.entier(valeur) && a.virgule() && a.chaine(police) && a.entiersApres(style, 8) &&
-          a.fermante()))
+    /* The writers give six style values, the table eight: the two a
+     * written line lacks stay 0. */
+    if (!(a.virgule() && a.entier(valeur) && a.virgule() && a.chaine(police, true) && a.entiersApres(style, 6)))
+        return -1;
+    if (a.devant(',') && !a.entiersApres(style + 6, 2))
+        return -1;
+    if (!a.fermante())
         return -1;
     return CcEY(contexte, noms, valeur, police, style);
 }

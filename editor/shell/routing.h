@@ -8,6 +8,8 @@ typedef Handle Objet;
 
 /* The ordinary re-organisation of the arcs of an object that moved. */
 void RT2ReOrganise(Objet objet);
+/* The minimal re-organisation. */
+void RT2ReOrganiseMini(Objet objet);
 
 /* Queues an arc for routing, once. */
 void Rt1Routage(Objet arc);
