@@ -5,6 +5,7 @@
 #define LORVO_EDITOR_SHELL_SQ_H
 
 #include <mac/MacTypes.h>
+#include <mac/Quickdraw.h>
 
 struct EventRecord;
 
@@ -32,5 +33,10 @@ void SqAddBackground2(SqTacheProc tache, SInt16 priorite, const char *nom);
 /* Non-zero while the emergency memory reserve is intact; creators of graph
  * objects build nothing otherwise. */
 SInt16 SqIsEmergencyMemory();
+
+/* The largest window rectangle, the screen area windows may grow to. */
+void SqEnvGetGrowRect(Rect *rect);
+/* Recomputes the enabling of the menus. */
+void SqRecalculMenu();
 
 #endif
