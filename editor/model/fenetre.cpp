@@ -203,13 +203,15 @@ void FnActive(Fenetre *vue)
         return;
     }
     g_active = vue;
+    if (!vue->feuille)
+        return;
     FeSetFeuilleCourante(vue->feuille);
     FeParcoursSelect(vue->feuille, invaliderSelection, reinterpret_cast<std::intptr_t>(vue));
 }
 
 void FnDesactive()
 {
-    if (g_active)
+    if (g_active && g_active->feuille)
         FeParcoursSelect(g_active->feuille, invaliderSelection, reinterpret_cast<std::intptr_t>(g_active));
 }
 

@@ -1,0 +1,1 @@
+#include "tests/model/documents_test_support.h"
