@@ -15,6 +15,13 @@
 
 namespace lorvo_test {
 
+/* A Pascal copy of a C string. */
+struct PStr255 {
+    Str255 s;
+    explicit PStr255(const char *c) { StrPCCpy(s, c); }
+    operator ConstStr255Param() const { return s; }
+};
+
 class DocumentsTest : public ModelTest {
 protected:
     void SetUp() override
