@@ -92,8 +92,6 @@ void FnDrawVisibleObjects(Fenetre *vue);
 /* The topmost object of the mask under the pixel point; with a list every
  * such object is appended and the answer is null. */
 Objet FnGetObjectUnder(Fenetre *vue, const Point *point, UInt16 masque, Liste *liste);
-/* Places the object, whose position holds a pixel point, centred there. */
-void FnCentrageObjet(Fenetre *vue, Objet objet);
 
 /* The view that received command lines apply to, or null. */
 Fenetre *FnGetFenetreDestination();
