@@ -1,36 +1,87 @@
-/* Views of a sheet: what the graph objects and the sheets ask of the views
- * they are shown in. */
+/* Views of a sheet: one window onto one sheet. A view converts between
+ * sheet (logical) coordinates and window pixels through the proportional
+ * mapping between its window's logical and real rectangles, decides
+ * whether a change of an object is drawn at once (in the active view) or
+ * only invalidated, and keeps which view is active and into which view the
+ * command lines being read go. */
 #ifndef LORVO_EDITOR_MODEL_FENETRE_H
 #define LORVO_EDITOR_MODEL_FENETRE_H
 
+#include "editor/model/liste.h"
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/mcontext.h"
 
 #include <mac/MacTypes.h>
+#include <mac/Quickdraw.h>
+#include <mac/Windows.h>
 
 struct Fenetre;
 struct Feuille;
 
+/* The scales a graph window accepts. */
+enum : SInt16 {
+    kFnEchelleMin = 3,
+    kFnEchelleMax = 3200,
+};
+
+void FnInit();
+
+/* A new view of the sheet, or null. The title gets "." and the number. */
+Fenetre *FnCreerFenetre(Feuille *feuille, StringPtr titre, SInt16 numero, UInt8 drapeau, SInt16 echelle,
+                        const Rect *rect, Point *position, const Rect *rectZoom);
+/* The root sheet of a document being read, with its first view made the
+ * active, the reading and the last reading view. */
+Feuille *FnCreerRacine(MContext *contexte, SInt16 noPage, ConstStr255Param nom, Point *position, Point *pas);
+UInt8 FnFinLectureFichier(UInt8 drapeau);
+void FnActive(Fenetre *vue);
+void FnDesactive();
+void FnSelectWindow(Fenetre *vue);
+void FnHide(Fenetre *vue);
+void FnClose(Fenetre *vue);
+/* Frees the view; every module reference to it is cleared. */
+void FnDispose(Fenetre *vue);
+void FnChangeNom(Fenetre *vue, ConstStr255Param nom);
+
+/* Module state. */
+Fenetre *FnGetFenetreCourante();
+void FnSetResultat(Fenetre *vue);
+Fenetre *FnGetResultat();
+void FnSetDestination(Fenetre *vue);
+Fenetre *FnGetFenetreLecture();
+Fenetre *FnGetLastFenetreLecture();
+
+/* Coordinates and scale. */
+void FnGetRectLogi(Rect *rect, Fenetre *vue);
+void FnGetRectReel(Rect *rect, Fenetre *vue);
+/* Pixels to sheet coordinates, in place. */
+void FnMapPointLogi(Point *point, Fenetre *vue);
+/* Sheet coordinates to pixels, in place. */
+void FnMapPointReel(Fenetre *vue, Point *point);
+/* The sheet rectangle mapped to pixels. */
+void FnMapRectReel(Rect *rect, Fenetre *vue);
+/* The view's scale in percent. */
+SInt16 FnGetEchelle(Fenetre *vue);
+/* Refused with a message outside what a graph window accepts; true when set. */
+Boolean FnSetEchelle(Fenetre *vue, SInt16 echelle);
+
 /* Makes the view's window the current port. */
 void FnSetPort(Fenetre *vue);
-/* The view's highlighting parameters. */
+/* The view's background drawing parameters. */
 MiseValeur *FnGetMiseValeur(Fenetre *vue);
 /* The depth of the view's window in bits per pixel. */
 SInt16 FnGetPixelSize(Fenetre *vue);
-/* A sheet point mapped to the view's window pixels, in place. */
-void FnMapPointReel(Fenetre *vue, Point *point);
-/* The view's scale in percent. */
-SInt16 FnGetEchelle(Fenetre *vue);
+UInt16 FnGetNoFenetre(Fenetre *vue);
+WindowPtr FnGetWindow(Fenetre *vue);
 
-/* A new view of the sheet, or null. */
-Fenetre *FnCreerFenetre(Feuille *feuille, StringPtr titre, SInt16 numero, UInt8 drapeau, SInt16 echelle,
-                        const Rect *rect, Point *position, const Rect *rectZoom);
-void FnClose(Fenetre *vue);
-/* Tells the view that the object was inserted (1), is about to change (2),
- * was removed (3) or has changed (4). */
+/* Tells the view of a change of the object: inserted (1), about to change
+ * (2), removed (3), changed (4); 6 and 7 draw without a window; other modes
+ * pass through to the drawing. */
 void FnMAJ(Fenetre *vue, Objet objet, SInt16 mode);
+/* Draws the view's objects on an update event. */
+void FnUpdate(Fenetre *vue);
 /* Flips the object's selection mark and shows it. */
 void FnObInverseSel(Fenetre *vue, Objet objet);
+void FnInverseImmediat(Fenetre *vue, Objet objet);
 void FnPutMessage(Fenetre *vue, ConstStr255Param texte);
 SInt16 FnFront(Fenetre *vue);
 SInt16 FnGetVisible(Fenetre *vue);
@@ -45,8 +96,6 @@ void FnModifSyntax(Fenetre *vue);
 /* The window's logical (sheet) and real (pixel) rectangles. */
 void FnGetRectLogi(Rect *rect, Fenetre *vue);
 void FnGetRectReel(Rect *rect, Fenetre *vue);
-/* The view's number within its sheet, from 1; 0 for none. */
-SInt16 FnGetNoFenetre(Fenetre *vue);
 void FnHide(Fenetre *vue);
 void FnRedessineTout(Fenetre *vue);
 void FnDrawIcons(Fenetre *vue);
@@ -62,8 +111,13 @@ void FnSelectWindow(Fenetre *vue);
 void FnDrawVisibleObjects(Fenetre *vue);
 /* How many pages the sheet rectangle takes in the view. */
 SInt16 FnGetRealNumberOfPages(Fenetre *vue, const Rect *rect);
+void FnInvalObjectsInLogicalRect(Fenetre *vue, const Rect *rect);
 /* Redraws the objects that meet the sheet rectangle. */
 void FnDrawObjectsInLogicalRect(Fenetre *vue, const Rect *rect);
+void FnDrawVisibleObjects(Fenetre *vue);
+/* The topmost object of the mask under the pixel point; with a list every
+ * such object is appended and the answer is null. */
+Objet FnGetObjectUnder(Fenetre *vue, const Point *point, UInt16 masque, Liste *liste);
 
 /* The view that received command lines apply to, or null. */
 Fenetre *FnGetFenetreDestination();

@@ -1,26 +1,122 @@
-/* Documents: what the sheets ask of the document they belong to. */
+/* Documents: one open model with its main sheet, the sub-pages opened from
+ * its boxes, the model file behind it, the project that ties it to a
+ * platform session and the state of the platform's syntax check. */
 #ifndef LORVO_EDITOR_MODEL_FICHIER_H
 #define LORVO_EDITOR_MODEL_FICHIER_H
 
 #include "editor/model/liste.h"
+#include "editor/protocol/mcontext.h"
 
 #include <mac/MacTypes.h>
+#include <mac/Quickdraw.h>
 
 struct Fichier;
 struct Feuille;
+#include <cstdint>
 
+struct Feuille;
+struct File;
+struct Projet;
+struct Formalism;
+
+/* The check states. */
+enum : SInt16 {
+    kFiJamaisVerifie = 0,
+    WAIT_CHECK = 1,
+    kFiCheckAnnonce = 2,
+    kFiCheckRefuse = 3,
+    kFiCheckFait = 4,
+};
+
+struct Fichier {
+    Feuille *feuille;           /* the main sheet */
+    Liste *pages;               /* sub-pages opened from boxes */
+    UInt16 largeur;
+    UInt16 hauteur;
+    UInt16 dernierePage;        /* the highest page number of the model */
+    File *file;
+    Projet *projet;
+    SInt16 check;
+    Handle inter;               /* the service chosen for the document */
+    UInt32 typeFR;
+    UInt8 verrou;               /* while set, changes reach no view */
+    UInt8 resultat;             /* set in a result document */
+    UInt8 resultat2;
+    UInt8 menuDisable;          /* platform menu disabled for a while */
+};
+
+typedef std::intptr_t (*FiFileProc)(File *file, Fichier *fichier, std::intptr_t a1, std::intptr_t a2,
+                                    std::intptr_t a3, std::intptr_t a4);
+
+void FiInit();
+OSErr FiCreateStructFichier(Fichier **fichier, File *file, UInt16 dernierePage);
+void FiAddInOpenFileList(Fichier *fichier);
+Feuille *FiCreerRacine(MContext *contexte, Handle pere, UInt16 echelle, const Rect *interface, Point *position,
+                       SInt16 *pas1, SInt16 *pas2, Formalism *formalism);
+SInt16 FiOpenNewFormalism(MContext *contexte, Handle pere, ConstStr255Param nom);
+/* 0 when closed, the document when the user cancelled. */
+Fichier *FiAskClose(Fichier *fichier, Feuille *feuille);
+/* True when a close was cancelled. */
+Boolean FiCloseAll();
+SInt16 FiEnregistrer(Fichier *fichier);
+SInt16 FiEnregistrerSous(Fichier *fichier);
+
+/* The check cycle. */
+void FiSendQQ(Fichier *fichier);
+void FiValidateCheck(Fichier *fichier);
+void FiModifSyntax(Fichier *fichier);
+void FiTestAndSendDateSyntax(Fichier *fichier);
+void FiResetModifSyntax(Fichier *fichier);
+void FiModifEsthe(Fichier *fichier);
+Boolean FiIsModifEsthe(Fichier *fichier);
+void FiInitDate(Fichier *fichier, UInt32 date);
+void FiCloseQuestionOrSession(MContext *contexte, SInt16 drapeau);
+
+/* Walks. */
+std::intptr_t FiParcoursFile(FiFileProc proc, std::intptr_t a1 = 0, std::intptr_t a2 = 0, std::intptr_t a3 = 0,
+                             std::intptr_t a4 = 0);
+std::intptr_t FiParcoursHierachicalPage(Fichier *fichier, ListeProc proc, std::intptr_t a1 = 0,
+                                        std::intptr_t a2 = 0, std::intptr_t a3 = 0, std::intptr_t a4 = 0);
+/* Every sheet of the document, deepest sub-pages first, the main sheet last. */
+std::intptr_t FiParcoursFeuillesOuvertes(ListeProc proc, Fichier *fichier);
+Boolean FiDejaOuvert(ConstStr255Param nom);
+Fichier *FiGetFichierFromConfArbreQues(Handle arbre);
+
+/* Small operations. */
+Feuille *FiGetMainPage(Fichier *fichier);
+void FiAddHierachicalPage(Fichier *fichier, Feuille *feuille);
+Boolean FiIsMain(Fichier *fichier, Feuille *feuille);
+void FiGetTailleFeuille(Point *taille, Fichier *fichier);
+void FiSetFile(Fichier *fichier, File *file);
+File *FiGetFile(Fichier *fichier);
+Projet *FiGetProjet(Fichier *fichier);
+void FiSetProjet(Fichier *fichier, Projet *projet);
+SInt16 FiGetCheck(Fichier *fichier);
+void FiSetCheck(Fichier *fichier, SInt16 etat);
+UInt32 FiGetTypeFR(Fichier *fichier);
+void FiSetTypeFR(Fichier *fichier, UInt32 type);
 /* Non-zero while the document is being read: its views are not told. */
 SInt16 FiGetLock(Fichier *fichier);
 /* The document's name; empty for none. */
 void FiGetNom(StringPtr nom, Fichier *fichier);
-/* Non-zero while a document or sub-page is being created. */
-SInt16 FiEnCreation();
 /* The document becomes the active one. */
 void FiActive(Fichier *fichier);
 /* Asks to close the document: null when it was closed, the document when
  * the user cancelled. */
 Fichier *FiAskClose(Fichier *fichier, Feuille *feuille);
-/* Every loaded sheet of the document, the main page first: proc(sheet, a1, a2). */
-std::intptr_t FiParcoursHierachicalPage(Fichier *fichier, ListeProc proc, std::intptr_t a1 = 0, std::intptr_t a2 = 0);
+void FiSetLock(Fichier *fichier, UInt8 verrou);
+UInt32 FiGetWriteDisable(Fichier *fichier);
+void FiSetWriteDisable(Fichier *fichier, UInt32 valeur);
+SInt16 FiGetZentaroMenuTempDisable(Fichier *fichier);
+void FiSetZentaroMenuTempDisable(Fichier *fichier, UInt8 valeur);
+void FiGetNom(StringPtr nom, Fichier *fichier);
+UInt32 FiGetDateTime(Fichier *fichier);
+void FiSetHistoricName(Fichier *fichier);
+void FiDrawIcons(Fichier *fichier);
+void FiActive(Fichier *fichier);
+Fichier *FiGetFichierCourant();
+Boolean FiEnCreation();
+Boolean FiIsThereOneFileOpen();
+void FiFinRoutage(Fichier *fichier, Feuille *feuille);
 
 #endif

@@ -5,6 +5,7 @@
 #include "editor/model/arc.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
+#include "editor/model/modelfile.h"
 #include "editor/model/projet.h"
 #include "editor/model/fichier.h"
 #include "editor/model/voisins.h"
@@ -29,21 +30,6 @@ void TtDessine(Handle, const Rect *, UInt8, SInt16, Fenetre *)
     lg_error("%s is not built yet", "TtDessine");
 }
 
-void FnSetPort(Fenetre *)
-{
-    lg_error("%s is not built yet", "FnSetPort");
-}
-
-MiseValeur *FnGetMiseValeur(Fenetre *)
-{
-    lg_error("%s is not built yet", "FnGetMiseValeur");
-}
-
-SInt16 FnGetPixelSize(Fenetre *)
-{
-    lg_error("%s is not built yet", "FnGetPixelSize");
-}
-
 /* Of the bend points: the rounding dialog needs the Dialog Manager. */
 SInt16 PIDialogueArrondi(SInt16)
 {
@@ -57,34 +43,11 @@ SInt16 PIDialogueArrondi(SInt16)
     }
 
 /* Views of a sheet. */
-LG_MODEL_STOP(void, FnMapPointReel, Fenetre *, Point *)
-LG_MODEL_STOP(SInt16, FnGetEchelle, Fenetre *)
-LG_MODEL_STOP(Fenetre *, FnCreerFenetre, Feuille *, StringPtr, SInt16, UInt8, SInt16, const Rect *, Point *,
-              const Rect *)
-LG_MODEL_STOP(void, FnClose, Fenetre *)
-LG_MODEL_STOP(void, FnMAJ, Fenetre *, Objet, SInt16)
-LG_MODEL_STOP(void, FnObInverseSel, Fenetre *, Objet)
-LG_MODEL_STOP(void, FnPutMessage, Fenetre *, ConstStr255Param)
-LG_MODEL_STOP(SInt16, FnFront, Fenetre *)
-LG_MODEL_STOP(SInt16, FnGetVisible, Fenetre *)
-LG_MODEL_STOP(void, FnDrawObjectsInLogicalRect, Fenetre *, const Rect *)
-LG_MODEL_STOP(Feuille *, FnGetFeuille, Fenetre *)
-LG_MODEL_STOP(void, FnSelectWindow, Fenetre *)
-LG_MODEL_STOP(SInt16, FnGetNoFenetre, Fenetre *)
-LG_MODEL_STOP(void, FnHide, Fenetre *)
 LG_MODEL_STOP(void, FnRedessineTout, Fenetre *)
 LG_MODEL_STOP(void, FnDrawIcons, Fenetre *)
-LG_MODEL_STOP(void, FnChangeNom, Fenetre *, ConstStr255Param)
 LG_MODEL_STOP(SInt16, FnGetNLine, Fenetre *)
 LG_MODEL_STOP(SInt16, FnGetLigneNb, StringPtr, Fenetre *, SInt16)
-LG_MODEL_STOP(Fichier *, FiAskClose, Fichier *, Feuille *)
-LG_MODEL_STOP(void, FnGetRectLogi, Rect *, Fenetre *)
-LG_MODEL_STOP(void, FnGetRectReel, Rect *, Fenetre *)
-LG_MODEL_STOP(void, FnDrawVisibleObjects, Fenetre *)
 LG_MODEL_STOP(SInt16, FnGetRealNumberOfPages, Fenetre *, const Rect *)
-LG_MODEL_STOP(void, FiGetNom, StringPtr, Fichier *)
-LG_MODEL_STOP(SInt16, FiEnCreation)
-LG_MODEL_STOP(void, FiActive, Fichier *)
 LG_MODEL_STOP(void, VuActive, Liste *)
 LG_MODEL_STOP(void, VuDesactive, Liste *)
 LG_MODEL_STOP(FiWriteDisableProc, FnGetWriteDisable, Fenetre *)
@@ -93,21 +56,30 @@ LG_MODEL_STOP(void, FnModifSyntax, Fenetre *)
 LG_MODEL_STOP(void, TtPositionneTextInside, Handle)
 /* Documents, constraints, named views, balancing, results and the
  * platform session. */
-LG_MODEL_STOP(SInt16, FiGetLock, Fichier *)
+/* Constraints, named views, balancing, results and the interactive result
+ * session. */
 LG_MODEL_STOP(void, CtEnleveContraintes, Objet)
 LG_MODEL_STOP(void, VuEnleveVue, Liste *, Objet)
 LG_MODEL_STOP(void, DiEnleveEquilibre, Objet)
 LG_MODEL_STOP(void, ReEnleveResultat, Fichier *, Objet)
 LG_MODEL_STOP(void, ItDelete, Objet)
-LG_MODEL_STOP(void, SuSupprime, Objet, Fenetre *)
-LG_MODEL_STOP(std::intptr_t, FiParcoursHierachicalPage, Fichier *, ListeProc, std::intptr_t, std::intptr_t)
 /* Of the command language's needs. */
-LG_MODEL_STOP(Fenetre *, FnGetFenetreDestination)
-LG_MODEL_STOP(void, FnPasseText, MContext *, const char *, SInt32)
-LG_MODEL_STOP(SInt16, CcAS, MContext *, const char *, SInt32, const char *, SInt32)
-LG_MODEL_STOP(SInt16, CcFS, MContext *)
-LG_MODEL_STOP(SInt16, CcKO, MContext *, SInt32, const char *, SInt32, SInt32)
-LG_MODEL_STOP(SInt16, CcOS, MContext *, const char *, SInt32)
-LG_MODEL_STOP(SInt16, CcRS, MContext *, const char *, SInt32)
-LG_MODEL_STOP(SInt16, CcSS, MContext *)
 LG_MODEL_STOP(SInt16, ReSessionInteractive)
+/* The model file behind a document. */
+LG_MODEL_STOP(void, FlInit)
+LG_MODEL_STOP(Boolean, FlFileBeingRead)
+LG_MODEL_STOP(OSErr, FlOpenNewFormalism, MContext *, Handle, ConstStr255Param)
+LG_MODEL_STOP(SInt16, FlAskClose, File *)
+LG_MODEL_STOP(SInt16, FlEnregistrer, File *, Fichier *)
+LG_MODEL_STOP(SInt16, FlEnregistrerSous, File *, Fichier *)
+LG_MODEL_STOP(Boolean, FlIsNewFile, File *)
+LG_MODEL_STOP(void, FlGetNom, StringPtr, File *)
+LG_MODEL_STOP(UInt32, FlGetDateTime, File *)
+LG_MODEL_STOP(void, FlModifSyntax, File *)
+LG_MODEL_STOP(void, FlModifEsthe, File *)
+LG_MODEL_STOP(Boolean, FlIsModifEsthe, File *)
+LG_MODEL_STOP(void, FlResetModifSyntax, File *)
+LG_MODEL_STOP(Boolean, FlTestAndSendDateSyntax, File *)
+LG_MODEL_STOP(void, FlInitDate, File *, UInt32)
+LG_MODEL_STOP(void, FlFree, File **)
+LG_MODEL_STOP(void, FlSetHistoricName, ConstStr255Param)

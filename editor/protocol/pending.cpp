@@ -3,6 +3,8 @@
  * shrinks as the modules land. It is a library of its own, linked by the
  * program only, so that test executables link fakes in its place. */
 #include "editor/protocol/connexion.h"
+#include "editor/protocol/definition.h"
+#include "editor/protocol/questions.h"
 #include "editor/protocol/services.h"
 
 #include "toolbox/core/base.h"
@@ -24,3 +26,14 @@ LG_PROTOCOL_STOP(SInt16, CcVE, MContext *, const char *, SInt32)
 LG_PROTOCOL_STOP(SInt16, CcTL, MContext *)
 LG_PROTOCOL_STOP(SInt16, CcFL, MContext *)
 LG_PROTOCOL_STOP(SInt16, CcVI, MContext *, const char *, SInt32, const char *, SInt32, SInt16, SInt16)
+
+LG_PROTOCOL_STOP(Handle, QuGetQuestionEnCours, Liste *)
+LG_PROTOCOL_STOP(void, QuFree, Liste *)
+LG_PROTOCOL_STOP(void, QuResetQuestions, Liste *)
+LG_PROTOCOL_STOP(void, QuDesactive, Liste *)
+LG_PROTOCOL_STOP(void, QuActive, Liste *)
+LG_PROTOCOL_STOP(void, QuErrorQuestionEnCours, MContext *, Liste *)
+LG_PROTOCOL_STOP(void, QuDisconnect, Liste *)
+LG_PROTOCOL_STOP(Boolean, MuDemandePoursuite)
+LG_PROTOCOL_STOP(void, ReDisposeResultFromFichier, MContext *, Fichier *, SInt16)
+LG_PROTOCOL_STOP(void, DiUrgentQuit)

@@ -3,8 +3,47 @@
 #define LORVO_EDITOR_SHELL_GRAPHWIN_H
 
 #include <mac/MacTypes.h>
+#include <mac/Quickdraw.h>
+#include <mac/Windows.h>
+
+struct Fenetre;
 
 /* Non-zero while a page is being printed: drawing keeps the current port. */
 SInt16 WiInPrinting();
+
+/* The graph window of a view: created with its title, rectangle (the sheet
+ * part shown), position, scale in percent and the rectangle it zooms from. */
+WindowPtr WiAddWind(Fenetre *vue, ConstStr255Param titre, const Rect *rect, Point *position, SInt16 echelle,
+                    const Rect *rectZoom);
+void WiShow(WindowPtr fenetre);
+void WiHide(WindowPtr fenetre);
+void WiClose(WindowPtr fenetre);
+void WiSelectWindow(WindowPtr fenetre);
+/* Non-zero when the window is in front. */
+SInt16 WiFront(WindowPtr fenetre);
+void WiChangeNom(WindowPtr fenetre, ConstStr255Param titre);
+void WiSetBackPattern(WindowPtr fenetre, const Pattern *motif);
+void WiSetBackRGBColor(WindowPtr fenetre, const RGBColor *couleur);
+/* Makes the window the current port. */
+void WiSetPort(WindowPtr fenetre);
+/* The scale in percent; setting it erases and invalidates the window. */
+SInt16 WiGetEchelle(WindowPtr fenetre);
+void WiSetEchelle(WindowPtr fenetre, SInt16 echelle);
+/* The sheet part shown and the drawing area in pixels: the pair is the
+ * view's coordinate mapping. */
+void WiGetRectLogi(Rect *rect, WindowPtr fenetre);
+void WiGetRectReel(Rect *rect, WindowPtr fenetre);
+/* Invalidates a pixel rectangle of the window; draws one at once. */
+void WiMAJ(WindowPtr fenetre, const Rect *rect);
+void WiDrawPartOfGraph(WindowPtr fenetre, SInt16 zero, const Rect *rect);
+/* Non-zero when the pixel rectangle meets the area being updated. */
+SInt16 WiAppartient(const Rect *rect);
+SInt16 WiGetPixelSize(WindowPtr fenetre);
+void WiPutMessage(WindowPtr fenetre, ConstStr255Param texte, SInt16 zero);
+/* Non-zero for a text window, which takes text lines. */
+SInt16 WiIsTx(WindowPtr fenetre);
+void WiPutText(WindowPtr fenetre, const char *texte, SInt32 longueur);
+/* Redraws the window's icons (the write-disable mark among them). */
+void WiDrawIcons(WindowPtr fenetre);
 
 #endif

@@ -10,5 +10,9 @@ typedef Handle Objet;
 /* Close the windows that show an object being deleted. */
 void IfDeleteObject(Objet objet);
 void CsDeleteObject(Objet objet);
+/* Close the information and constraint windows of a page. */
+struct Feuille;
+void IfClosePage(Feuille *feuille);
+void CsClosePage(Feuille *feuille);
 
 #endif

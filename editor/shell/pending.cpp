@@ -9,6 +9,7 @@
 #include "editor/shell/graphwin.h"
 #include "editor/shell/infowin.h"
 #include "editor/shell/palette.h"
+#include "editor/shell/prefs.h"
 #include "editor/shell/routing.h"
 #include "editor/shell/sq.h"
 #include "editor/shell/widgets.h"
@@ -75,3 +76,36 @@ LG_SHELL_STOP(Boolean, WNE, SInt16, EventRecord *, UInt32)
 LG_SHELL_STOP(void, CuWait, SInt16)
 LG_SHELL_STOP(void, CuEndWait, SInt16)
 LG_SHELL_STOP(void, CuSetCurseurRapide, SInt16)
+
+/* The graph windows, the preferences and the printing comment that the
+ * views and the documents call. */
+LG_SHELL_STOP(WindowPtr, WiAddWind, Fenetre *, ConstStr255Param, const Rect *, Point *, SInt16, const Rect *)
+LG_SHELL_STOP(void, WiShow, WindowPtr)
+LG_SHELL_STOP(void, WiHide, WindowPtr)
+LG_SHELL_STOP(void, WiClose, WindowPtr)
+LG_SHELL_STOP(void, WiSelectWindow, WindowPtr)
+LG_SHELL_STOP(SInt16, WiFront, WindowPtr)
+LG_SHELL_STOP(void, WiChangeNom, WindowPtr, ConstStr255Param)
+LG_SHELL_STOP(void, WiSetBackPattern, WindowPtr, const Pattern *)
+LG_SHELL_STOP(void, WiSetBackRGBColor, WindowPtr, const RGBColor *)
+LG_SHELL_STOP(void, WiSetPort, WindowPtr)
+LG_SHELL_STOP(SInt16, WiGetEchelle, WindowPtr)
+LG_SHELL_STOP(void, WiSetEchelle, WindowPtr, SInt16)
+LG_SHELL_STOP(void, WiGetRectLogi, Rect *, WindowPtr)
+LG_SHELL_STOP(void, WiGetRectReel, Rect *, WindowPtr)
+LG_SHELL_STOP(void, WiMAJ, WindowPtr, const Rect *)
+LG_SHELL_STOP(void, WiDrawPartOfGraph, WindowPtr, SInt16, const Rect *)
+LG_SHELL_STOP(SInt16, WiAppartient, const Rect *)
+LG_SHELL_STOP(SInt16, WiGetPixelSize, WindowPtr)
+LG_SHELL_STOP(void, WiPutMessage, WindowPtr, ConstStr255Param, SInt16)
+LG_SHELL_STOP(SInt16, WiIsTx, WindowPtr)
+LG_SHELL_STOP(void, WiPutText, WindowPtr, const char *, SInt32)
+LG_SHELL_STOP(void, WiDrawIcons, WindowPtr)
+LG_SHELL_STOP(void, SqEnvGetGrowRect, Rect *)
+LG_SHELL_STOP(void, SqRecalculMenu)
+LG_SHELL_STOP(void, IfClosePage, Feuille *)
+LG_SHELL_STOP(void, CsClosePage, Feuille *)
+LG_SHELL_STOP(SInt16, PfGetFrameWork)
+LG_SHELL_STOP(Boolean, PfGetCopyLogo)
+LG_SHELL_STOP(Boolean, PfGetPrintLogo)
+LG_SHELL_STOP(void, PriCommentLineWidth)

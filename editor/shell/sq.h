@@ -5,6 +5,7 @@
 #define LORVO_EDITOR_SHELL_SQ_H
 
 #include <mac/MacTypes.h>
+#include <mac/Quickdraw.h>
 
 struct EventRecord;
 
@@ -35,5 +36,9 @@ SInt16 SqIsEmergencyMemory();
 
 /* The Appearance Manager's version (0x0100 is 1.0). */
 SInt16 SqEnvAppearanceVersion();
+/* The largest window rectangle, the screen area windows may grow to. */
+void SqEnvGetGrowRect(Rect *rect);
+/* Recomputes the enabling of the menus. */
+void SqRecalculMenu();
 
 #endif

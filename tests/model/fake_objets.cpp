@@ -287,7 +287,7 @@ void FiGetNom(StringPtr nom, Fichier *)
     StrPCCpy(nom, "Doc");
 }
 
-SInt16 FiEnCreation()
+Boolean FiEnCreation()
 {
     return g_objets.enCreation;
 }
@@ -323,7 +323,7 @@ SInt16 PIDialogueArrondi(SInt16 valeur)
     return g_objets.arrondiDialogue;
 }
 
-SInt16 FnGetNoFenetre(Fenetre *vue)
+UInt16 FnGetNoFenetre(Fenetre *vue)
 {
     auto it = g_objets.numeros.find(vue);
     return it != g_objets.numeros.end() ? it->second : 1;

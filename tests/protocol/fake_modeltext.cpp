@@ -57,7 +57,6 @@ Boolean WNE(SInt16, EventRecord *, UInt32) { return false; }
 
 Fenetre *FnGetFenetreDestination() { return nullptr; }
 void FnPasseText(MContext *, const char *, SInt32) { g_modeltext.appels.emplace_back("FnPasseText"); }
-Feuille *FnGetFeuille(Fenetre *) { return nullptr; }
 
 void RT2ReOrganiseMini(Objet) { g_modeltext.appels.emplace_back("RT2ReOrganiseMini"); }
 
@@ -67,10 +66,11 @@ void SuSupprime(Objet objet, Fenetre *)
     g_modeltext.supprimes.push_back(objet);
 }
 
-std::intptr_t FiParcoursHierachicalPage(Fichier *, ListeProc proc, std::intptr_t a1, std::intptr_t a2)
+std::intptr_t FiParcoursHierachicalPage(Fichier *, ListeProc proc, std::intptr_t a1, std::intptr_t a2,
+                                        std::intptr_t a3, std::intptr_t a4)
 {
     for (Feuille *f : g_modeltext.feuilles)
-        if (std::intptr_t r = proc(f, a1, a2, 0, 0, 0, 0, 0, 0))
+        if (std::intptr_t r = proc(f, a1, a2, a3, a4, 0, 0, 0, 0))
             return r;
     return 0;
 }

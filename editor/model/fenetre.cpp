@@ -1,0 +1,639 @@
+/* Views of a sheet: creation and teardown, the module's view references,
+ * the coordinate mapping, how a change is shown, hit-testing and where the
+ * command lines being read go. */
+#include "editor/model/fenetre.h"
+
+#include "editor/model/arc.h"
+#include "editor/model/console.h"
+#include "editor/model/esthetic.h"
+#include "editor/model/feuille.h"
+#include "editor/model/fichier.h"
+#include "editor/model/modelfile.h"
+#include "editor/model/objet.h"
+#include "editor/model/pstring.h"
+#include "editor/shell/graphwin.h"
+#include "editor/shell/prefs.h"
+#include "editor/shell/sq.h"
+
+#include <mac/Quickdraw.h>
+#include <mac/TextUtils.h>
+
+#include <cstdlib>
+#include <cstring>
+
+struct Fenetre {
+    Feuille *feuille;
+    WindowPtr window;
+    MiseValeur *fond;
+    UInt8 ouvert;
+    UInt16 numero;
+    UInt8 drapeau;
+};
+
+namespace {
+
+Fenetre *g_active = nullptr;
+Fenetre *g_resultat = nullptr;
+Fenetre *g_lecture = nullptr;
+Fenetre *g_derniereLecture = nullptr;
+Fenetre *g_destination = nullptr;
+
+constexpr Pattern kMotifBlanc = {{0, 0, 0, 0, 0, 0, 0, 0}};
+constexpr RGBColor kWhite = {0xFFFF, 0xFFFF, 0xFFFF};
+
+/* Logical to pixels, in place. */
+void versPixels(Rect *r, Fenetre *vue)
+{
+    Rect logi, reel;
+    FnGetRectLogi(&logi, vue);
+    FnGetRectReel(&reel, vue);
+    MapRect(r, &logi, &reel);
+}
+
+/* Draws at once in the active view, invalidates in any other. */
+void dessinerOuInvalider(Fenetre *vue, const Rect *pixels)
+{
+    if (vue == g_active)
+        WiDrawPartOfGraph(vue->window, 0, pixels);
+    else
+        WiMAJ(vue->window, pixels);
+}
+
+std::intptr_t invaliderSelection(void *objet, std::intptr_t vue, std::intptr_t, std::intptr_t, std::intptr_t,
+                                 std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    Rect r;
+    ObGetRectSelected(&r, static_cast<Objet>(objet));
+    Fenetre *v = reinterpret_cast<Fenetre *>(vue);
+    versPixels(&r, v);
+    WiMAJ(v->window, &r);
+    return 0;
+}
+
+struct ContexteDessin {
+    Fenetre *vue;
+    UInt8 selection;
+    UInt8 logo;
+};
+
+std::intptr_t dessinerSiVisible(void *objet, std::intptr_t contexte, std::intptr_t, std::intptr_t,
+                                std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    Objet o = static_cast<Objet>(objet);
+    auto *c = reinterpret_cast<ContexteDessin *>(contexte);
+    if (!c->logo && ObEnonce(o))
+        return 0;
+    Rect r;
+    ObGetRect(&r, o);
+    versPixels(&r, c->vue);
+    if (WiAppartient(&r))
+        ObDessine(o, &r, c->selection, kFeApres, c->vue);
+    return 0;
+}
+
+std::intptr_t objetSous(void *objet, std::intptr_t sonde, std::intptr_t liste, std::intptr_t, std::intptr_t,
+                        std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    return ActionObjetSous(static_cast<Objet>(objet), reinterpret_cast<const Point *>(sonde),
+                           reinterpret_cast<Liste *>(liste));
+}
+
+} // namespace
+
+/* ---- Creation, activation and teardown ---------------------------------- */
+
+void FnInit()
+{
+    g_active = nullptr;
+    g_resultat = nullptr;
+    g_lecture = nullptr;
+    g_derniereLecture = nullptr;
+    g_destination = nullptr;
+    FeInit();
+}
+
+Fenetre *FnCreerFenetre(Feuille *feuille, StringPtr titre, SInt16 numero, UInt8 drapeau, SInt16 echelle,
+                        const Rect *rect, Point *position, const Rect *rectZoom)
+{
+    if (!SqIsMemoryAvailable())
+        return nullptr;
+    Fenetre *vue = static_cast<Fenetre *>(FmCalloc(1, sizeof(Fenetre)));
+    if (!vue) {
+        TxPutErrorMessage("Fn CreerFenetre:MyCALLOC==NULL");
+        return nullptr;
+    }
+    Rect r;
+    if (rect) {
+        r = *rect;
+    } else {
+        echelle = 100;
+        if (g_active) {
+            FnGetRectLogi(&r, g_active);
+        } else {
+            Rect grow;
+            SqEnvGetGrowRect(&grow);
+            const SInt32 h = grow.bottom - 50;
+            r = {0, 0, static_cast<SInt16>(h), static_cast<SInt16>(h * 152 / 246)};
+        }
+    }
+    Str255 chiffres;
+    NumToString(numero, chiffres);
+    Str255 nom;
+    nom[0] = 0;
+    if (titre)
+        StrPCpy(nom, titre);
+    StrPCCat(nom, ".");
+    StrPCat(nom, chiffres);
+    if (titre)
+        StrPCpy(titre, nom);
+
+    vue->feuille = feuille;
+    vue->numero = static_cast<UInt16>(numero);
+    vue->drapeau = drapeau;
+    vue->window = WiAddWind(vue, nom, &r, position, echelle, rectZoom);
+    vue->ouvert = 1;
+
+    vue->fond = CfCreerMiseValeur();
+    if (vue->fond) {
+        CfSetPattern(vue->fond, &kMotifBlanc);
+        CfSetRGBForeColor(vue->fond, &kWhite);
+        WiSetBackPattern(vue->window, &vue->fond->motif);
+        WiSetBackRGBColor(vue->window, &vue->fond->couleur);
+    }
+    WiShow(vue->window);
+    return vue;
+}
+
+Feuille *FnCreerRacine(MContext *contexte, SInt16 noPage, ConstStr255Param nom, Point *position, Point *pas)
+{
+    if (!FlFileBeingRead())
+        TxPutErrorMessage("FnCreerRacine et FlFileBeingRead()==false");
+    if (g_lecture)
+        TxPutErrorMessage("deuxie`me FnCreerRacine");
+    (void)noPage;
+    if (nom)
+        McSetName(contexte, nom);
+    SInt16 pas1 = pas ? pas->v : 0, pas2 = pas ? pas->h : 0;
+    Feuille *feuille = FiCreerRacine(contexte, nullptr, 100, nullptr, position, &pas1, &pas2,
+                                     McGetFormalism(contexte));
+    if (!feuille)
+        return nullptr;
+    Fenetre *vue = static_cast<Fenetre *>(ListePremier(FeGetListeFn(feuille)));
+    McSetFeuille(contexte, feuille);
+    McSetFenetre(contexte, vue);
+    if (vue)
+        FnActive(vue);
+    g_lecture = vue;
+    g_derniereLecture = vue;
+    return feuille;
+}
+
+UInt8 FnFinLectureFichier(UInt8 drapeau)
+{
+    if (!g_lecture && !drapeau)
+        TxPutErrorMessage("Fn FinLectureFichier:gFenetreLectureFichier==NULL");
+    g_lecture = nullptr;
+    return drapeau;
+}
+
+void FnActive(Fenetre *vue)
+{
+    if (!vue) {
+        TxPutErrorMessage("FnActive pFenetre==NULL !");
+        return;
+    }
+    g_active = vue;
+    if (!vue->feuille)
+        return;
+    FeSetFeuilleCourante(vue->feuille);
+    FeParcoursSelect(vue->feuille, invaliderSelection, reinterpret_cast<std::intptr_t>(vue));
+}
+
+void FnDesactive()
+{
+    if (g_active && g_active->feuille)
+        FeParcoursSelect(g_active->feuille, invaliderSelection, reinterpret_cast<std::intptr_t>(g_active));
+}
+
+void FnSelectWindow(Fenetre *vue)
+{
+    if (!vue) {
+        TxPutErrorMessage("FnActivate:pFenetre==NULL");
+        return;
+    }
+    if (!vue->ouvert) {
+        vue->ouvert = 1;
+        WiShow(vue->window);
+    }
+    WiSelectWindow(vue->window);
+}
+
+void FnHide(Fenetre *vue)
+{
+    if (!vue)
+        return;
+    if (g_active == vue)
+        g_active = nullptr;
+    vue->ouvert = 0;
+    WiHide(vue->window);
+}
+
+void FnClose(Fenetre *vue)
+{
+    if (!vue) {
+        TxPutErrorMessage("FnClose:pFenetre==NULL");
+        return;
+    }
+    WiClose(vue->window);
+}
+
+void FnDispose(Fenetre *vue)
+{
+    if (!vue) {
+        TxPutErrorMessage("FnDispose:pFenetre==NULL");
+        return;
+    }
+    /* Every reference the module keeps goes, not only the active one: a
+     * later result or line read must never reach a freed view. */
+    for (Fenetre **ref : {&g_active, &g_resultat, &g_lecture, &g_derniereLecture, &g_destination})
+        if (*ref == vue)
+            *ref = nullptr;
+    if (vue->feuille) {
+        Liste *vues = FeGetListeFn(vue->feuille);
+        if (vues)
+            EnleveElementSiExiste(vues, vue);
+        if (vue->feuille->derniereVue == vue)
+            vue->feuille->derniereVue = vues ? static_cast<Fenetre *>(ListePremier(vues)) : nullptr;
+    }
+    std::free(vue->fond);
+    std::memset(vue, 0, sizeof *vue);
+    std::free(vue);
+}
+
+void FnChangeNom(Fenetre *vue, ConstStr255Param nom)
+{
+    if (!vue) {
+        TxPutErrorMessage("FnChangeNom:pFenetre==NULL !");
+        return;
+    }
+    Str255 titre, chiffres;
+    StrPCpy(titre, nom);
+    StrPCCat(titre, ".");
+    NumToString(vue->numero, chiffres);
+    StrPCat(titre, chiffres);
+    WiChangeNom(vue->window, titre);
+}
+
+/* ---- Module state ------------------------------------------------------- */
+
+Fenetre *FnGetFenetreCourante()
+{
+    return g_active;
+}
+
+void FnSetResultat(Fenetre *vue)
+{
+    g_resultat = vue;
+}
+
+Fenetre *FnGetResultat()
+{
+    return g_resultat;
+}
+
+void FnSetDestination(Fenetre *vue)
+{
+    g_destination = vue;
+}
+
+Fenetre *FnGetFenetreLecture()
+{
+    return g_lecture;
+}
+
+Fenetre *FnGetLastFenetreLecture()
+{
+    return g_derniereLecture;
+}
+
+/* ---- Coordinates and scale ---------------------------------------------- */
+
+void FnGetRectLogi(Rect *rect, Fenetre *vue)
+{
+    if (!rect)
+        return;
+    *rect = {0, 0, 0, 0};
+    if (vue)
+        WiGetRectLogi(rect, vue->window);
+}
+
+void FnGetRectReel(Rect *rect, Fenetre *vue)
+{
+    if (!rect)
+        return;
+    *rect = {0, 0, 0, 0};
+    if (vue)
+        WiGetRectReel(rect, vue->window);
+}
+
+void FnMapPointLogi(Point *point, Fenetre *vue)
+{
+    if (!point)
+        return;
+    Rect logi, reel;
+    FnGetRectLogi(&logi, vue);
+    FnGetRectReel(&reel, vue);
+    MapPt(point, &reel, &logi);
+}
+
+void FnMapPointReel(Fenetre *vue, Point *point)
+{
+    if (!point)
+        return;
+    Rect logi, reel;
+    FnGetRectLogi(&logi, vue);
+    FnGetRectReel(&reel, vue);
+    MapPt(point, &logi, &reel);
+}
+
+void FnMapRectReel(Rect *rect, Fenetre *vue)
+{
+    if (rect)
+        versPixels(rect, vue);
+}
+
+SInt16 FnGetEchelle(Fenetre *vue)
+{
+    if (!vue) {
+        TxPutErrorMessage("Fn GetEchelle:pFenetre==NULL");
+        return 0;
+    }
+    return WiGetEchelle(vue->window);
+}
+
+Boolean FnSetEchelle(Fenetre *vue, SInt16 echelle)
+{
+    if (!vue) {
+        TxPutErrorMessage("Fn SetEchelle:pFenetre==NULL");
+        return false;
+    }
+    /* The window divides by the scale: only what it accepts gets there. */
+    if (echelle < kFnEchelleMin || echelle > kFnEchelleMax) {
+        AfficheNb("Fn SetEchelle:scale out of 3..3200 refused: ", echelle);
+        return false;
+    }
+    WiSetEchelle(vue->window, echelle);
+    return true;
+}
+
+/* ---- Forwarders ---------------------------------------------------------- */
+
+void FnSetPort(Fenetre *vue)
+{
+    if (!vue) {
+        TxPutErrorMessage("FnSetPort:pFenetre==NULL");
+        return;
+    }
+    WiSetPort(vue->window);
+}
+
+MiseValeur *FnGetMiseValeur(Fenetre *vue)
+{
+    if (!vue) {
+        TxPutErrorMessage("FnGetMiseValeur:pFenetre==NULL !");
+        return nullptr;
+    }
+    return vue->fond;
+}
+
+SInt16 FnGetPixelSize(Fenetre *vue)
+{
+    if (!vue) {
+        TxPutErrorMessage("FnGetPixelSize:pFenetre==NULL");
+        return 0;
+    }
+    return WiGetPixelSize(vue->window);
+}
+
+UInt16 FnGetNoFenetre(Fenetre *vue)
+{
+    return vue ? vue->numero : 0;
+}
+
+WindowPtr FnGetWindow(Fenetre *vue)
+{
+    return vue ? vue->window : nullptr;
+}
+
+Feuille *FnGetFeuille(Fenetre *vue)
+{
+    if (!vue) {
+        TxPutErrorMessage("FnGetFeuille:pFenetre==NULL");
+        return nullptr;
+    }
+    return vue->feuille;
+}
+
+void FnPutMessage(Fenetre *vue, ConstStr255Param texte)
+{
+    if (!vue) {
+        TxPutErrorMessage("FnGetFeuille:pFenetre==NULL");
+        return;
+    }
+    WiPutMessage(vue->window, texte, 0);
+}
+
+SInt16 FnFront(Fenetre *vue)
+{
+    if (!vue) {
+        TxPutErrorMessage("FnGetFeuille:pFenetre==NULL");
+        return 0;
+    }
+    return WiFront(vue->window);
+}
+
+SInt16 FnGetVisible(Fenetre *vue)
+{
+    if (!vue) {
+        TxPutErrorMessage("FnGetVisible:pFenetre==NULL");
+        return 0;
+    }
+    return vue->ouvert;
+}
+
+/* ---- Drawing and hit-testing --------------------------------------------- */
+
+namespace {
+
+std::intptr_t invaliderSegmentArc(void *segment, std::intptr_t vue, std::intptr_t, std::intptr_t,
+                                  std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    Rect r = *static_cast<Rect *>(segment);
+    Fenetre *v = reinterpret_cast<Fenetre *>(vue);
+    versPixels(&r, v);
+    WiMAJ(v->window, &r);
+    return 0;
+}
+
+} // namespace
+
+void FnMAJ(Fenetre *vue, Objet objet, SInt16 mode)
+{
+    if (mode == 6 || mode == 7) {
+        if (ObEnonce(objet) && !PfGetCopyLogo())
+            return;
+        Rect r;
+        ObGetRect(&r, objet);
+        ObDessine(objet, &r, 0, mode, nullptr);
+        return;
+    }
+    if (!vue) {
+        TxPutErrorMessage("FnGetFeuille:pFenetre==NULL");
+        return;
+    }
+    Rect rect, logi, inter;
+    ObGetRect(&rect, objet);
+    FnGetRectLogi(&logi, vue);
+    if (!SectRect(&rect, &logi, &inter))
+        return;
+    if (vue == g_active) {
+        Rect pixels = rect;
+        versPixels(&pixels, vue);
+        WiSetPort(vue->window);
+        ObDessine(objet, &pixels, 1, mode, vue);
+    }
+    if (ObIsArc(objet)) {
+        ArParcoursSegment(objet, invaliderSegmentArc, reinterpret_cast<std::intptr_t>(vue));
+    } else {
+        versPixels(&inter, vue);
+        WiMAJ(vue->window, &inter);
+    }
+}
+
+void FnUpdate(Fenetre *vue)
+{
+    if (!vue || FeGetLock(vue->feuille))
+        return;
+    ContexteDessin c = {vue, static_cast<UInt8>(vue == g_active ? 1 : 0), 1};
+    const std::intptr_t a = reinterpret_cast<std::intptr_t>(&c);
+    if (!WiInPrinting()) {
+        FeScanObjects(vue->feuille, 127, dessinerSiVisible, a);
+        return;
+    }
+    /* On paper the bend points are not drawn. */
+    c.logo = PfGetPrintLogo() ? 1 : 0;
+    PriCommentLineWidth();
+    FeScanObjects(vue->feuille, kFeMasqueBoites | kFeMasqueNoeuds | kFeMasquePorts, dessinerSiVisible, a);
+    PriCommentLineWidth();
+    FeScanObjects(vue->feuille, kFeMasqueArcs | kFeMasqueTextes, dessinerSiVisible, a);
+}
+
+void FnInverseImmediat(Fenetre *vue, Objet objet)
+{
+    if (!vue || !ObIsLive(objet))
+        return;
+    Rect r;
+    ObGetRect(&r, objet);
+    versPixels(&r, vue);
+    const bool devant = WiFront(vue->window) != 0;
+    if (ObGetSel(objet)) {
+        if (devant)
+            ObDessine(objet, &r, 1, kFeAvant, vue);
+        ObSetSel(objet, 0);
+        if (ObPI(objet))
+            WiMAJ(vue->window, &r);
+    } else {
+        ObSetSel(objet, 1);
+    }
+    if (devant)
+        ObDessine(objet, &r, 1, kFeApres, vue);
+    WiMAJ(vue->window, &r);
+}
+
+void FnObInverseSel(Fenetre *vue, Objet objet)
+{
+    if (!vue || !ObIsLive(objet))
+        return;
+    Rect r;
+    ObGetRect(&r, objet);
+    versPixels(&r, vue);
+    const bool devant = WiFront(vue->window) != 0;
+    if (ObGetSel(objet) && devant)
+        ObDessine(objet, &r, 1, kFeAvant, vue);
+    ObSetSel(objet, ObGetSel(objet) ? 0 : 1);
+    if (devant)
+        ObDessine(objet, &r, 1, kFeApres, vue);
+    WiMAJ(vue->window, &r);
+}
+
+void FnInvalObjectsInLogicalRect(Fenetre *vue, const Rect *rect)
+{
+    if (!vue || !rect)
+        return;
+    Rect r = *rect;
+    versPixels(&r, vue);
+    WiMAJ(vue->window, &r);
+}
+
+void FnDrawObjectsInLogicalRect(Fenetre *vue, const Rect *rect)
+{
+    if (!vue || !rect)
+        return;
+    Rect r = *rect;
+    versPixels(&r, vue);
+    dessinerOuInvalider(vue, &r);
+}
+
+void FnDrawVisibleObjects(Fenetre *vue)
+{
+    if (!vue)
+        return;
+    Rect r;
+    FnGetRectReel(&r, vue);
+    dessinerOuInvalider(vue, &r);
+}
+
+Objet FnGetObjectUnder(Fenetre *vue, const Point *point, UInt16 masque, Liste *liste)
+{
+    if (!vue || !point)
+        return nullptr;
+    Point sonde = *point;
+    FnMapPointLogi(&sonde, vue);
+    return reinterpret_cast<Objet>(FeReverseScanObjects(vue->feuille, masque, objetSous,
+                                                        reinterpret_cast<std::intptr_t>(&sonde),
+                                                        reinterpret_cast<std::intptr_t>(liste)));
+}
+
+/* ---- Lines read ---------------------------------------------------------- */
+
+void FnPasseText(MContext *contexte, const char *texte, SInt32 longueur)
+{
+    if (!FlFileBeingRead())
+        TxPutErrorMessage("Fn PasseText and file is not being read");
+    if (!texte || longueur < 0)
+        return;
+    Fenetre *vue = McGetFenetre(contexte);
+    if (vue && WiIsTx(vue->window)) {
+        WiPutText(vue->window, texte, longueur);
+        WiPutText(vue->window, "\n", 1);
+        return;
+    }
+    TxDisplayText(texte, longueur);
+    TxDisplayText("\n", 1);
+}
+
+Fenetre *FnGetFenetreDestination()
+{
+    if (g_destination)
+        return g_destination;
+    const bool lecture = FlFileBeingRead();
+    if (lecture && g_lecture)
+        return g_lecture;
+    if (!lecture && !g_lecture && g_resultat)
+        return g_resultat;
+    if (g_lecture && !lecture)
+        TxPutErrorMessage("Fn GetFenetreDestination gFenetreLectureFichier and not FileBeingRead");
+    else if (lecture && !g_lecture)
+        TxPutErrorMessage("Fn GetFenetreDestination before WI");
+    return g_active;
+}

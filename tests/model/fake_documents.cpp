@@ -1,0 +1,591 @@
+#include "tests/model/fake_documents.h"
+
+#include "editor/model/fichier.h"
+#include "editor/model/modelfile.h"
+#include "editor/model/texttool.h"
+#include "editor/model/voisins.h"
+#include "editor/protocol/connexion.h"
+#include "editor/protocol/definition.h"
+#include "editor/protocol/questions.h"
+#include "editor/protocol/services.h"
+#include "editor/shell/clipboard.h"
+
+#include <gtest/gtest.h>
+#include "editor/shell/cursor.h"
+#include "editor/shell/drawing.h"
+#include "editor/shell/graphwin.h"
+#include "editor/shell/infowin.h"
+#include "editor/shell/palette.h"
+#include "editor/shell/prefs.h"
+#include "editor/shell/routing.h"
+#include "editor/shell/sq.h"
+#include "editor/shell/widgets.h"
+
+#include <algorithm>
+
+namespace lorvo_test {
+
+DocumentsFakes g_docs;
+
+FakeWindow *fake_window(Fenetre *vue)
+{
+    return reinterpret_cast<FakeWindow *>(FnGetWindow(vue));
+}
+
+std::string rect_text(const Rect &r)
+{
+    return std::to_string(r.top) + " " + std::to_string(r.left) + " " + std::to_string(r.bottom) + " " +
+           std::to_string(r.right);
+}
+
+std::vector<std::string> calls_starting(const std::string &prefix)
+{
+    std::vector<std::string> v;
+    for (const std::string &c : g_docs.appels)
+        if (c.rfind(prefix, 0) == 0)
+            v.push_back(c);
+    return v;
+}
+
+namespace {
+
+void appel(const std::string &c)
+{
+    g_docs.appels.push_back(c);
+}
+
+FakeWindow *w(WindowPtr fenetre)
+{
+    return reinterpret_cast<FakeWindow *>(fenetre);
+}
+
+std::string p2s(ConstStr255Param p)
+{
+    return p ? std::string(reinterpret_cast<const char *>(p + 1), p[0]) : std::string("-");
+}
+
+} // namespace
+} // namespace lorvo_test
+
+using lorvo_test::appel;
+using lorvo_test::g_docs;
+using lorvo_test::p2s;
+using lorvo_test::rect_text;
+using lorvo_test::w;
+
+/* ---- Graph windows ------------------------------------------------------- */
+
+WindowPtr WiAddWind(Fenetre *vue, ConstStr255Param titre, const Rect *rect, Point *, SInt16 echelle, const Rect *)
+{
+    auto f = std::make_unique<lorvo_test::FakeWindow>();
+    f->vue = vue;
+    f->titre = p2s(titre);
+    f->logi = g_docs.logiDefaut;
+    f->reel = g_docs.reelDefaut;
+    f->echelle = echelle;
+    appel("WiAddWind " + f->titre + " " + rect_text(*rect) + " " + std::to_string(echelle));
+    g_docs.fenetres.push_back(std::move(f));
+    return reinterpret_cast<WindowPtr>(g_docs.fenetres.back().get());
+}
+
+void WiShow(WindowPtr)
+{
+    appel("WiShow");
+}
+
+void WiHide(WindowPtr)
+{
+    appel("WiHide");
+}
+
+/* The window module disposes of the view once its window is gone. */
+void WiClose(WindowPtr fenetre)
+{
+    appel("WiClose");
+    w(fenetre)->ferme = true;
+    FnDispose(w(fenetre)->vue);
+}
+
+void WiSelectWindow(WindowPtr)
+{
+    appel("WiSelectWindow");
+}
+
+SInt16 WiFront(WindowPtr fenetre)
+{
+    return w(fenetre)->front;
+}
+
+void WiChangeNom(WindowPtr fenetre, ConstStr255Param titre)
+{
+    w(fenetre)->titre = p2s(titre);
+    appel("WiChangeNom " + p2s(titre));
+}
+
+void WiSetBackPattern(WindowPtr, const Pattern *) {}
+
+void WiSetBackRGBColor(WindowPtr, const RGBColor *) {}
+
+void WiSetPort(WindowPtr)
+{
+    appel("WiSetPort");
+}
+
+SInt16 WiGetEchelle(WindowPtr fenetre)
+{
+    return w(fenetre)->echelle;
+}
+
+void WiSetEchelle(WindowPtr fenetre, SInt16 echelle)
+{
+    w(fenetre)->echelle = echelle;
+    appel("WiSetEchelle " + std::to_string(echelle));
+}
+
+void WiGetRectLogi(Rect *rect, WindowPtr fenetre)
+{
+    *rect = w(fenetre)->logi;
+}
+
+void WiGetRectReel(Rect *rect, WindowPtr fenetre)
+{
+    *rect = w(fenetre)->reel;
+}
+
+void WiMAJ(WindowPtr, const Rect *rect)
+{
+    appel("WiMAJ " + rect_text(*rect));
+}
+
+void WiDrawPartOfGraph(WindowPtr, SInt16, const Rect *rect)
+{
+    appel("WiDrawPartOfGraph " + rect_text(*rect));
+}
+
+SInt16 WiAppartient(const Rect *)
+{
+    return g_docs.appartient;
+}
+
+SInt16 WiGetPixelSize(WindowPtr)
+{
+    return 8;
+}
+
+void WiPutMessage(WindowPtr, ConstStr255Param texte, SInt16)
+{
+    appel("WiPutMessage " + p2s(texte));
+}
+
+SInt16 WiIsTx(WindowPtr fenetre)
+{
+    return w(fenetre)->tx;
+}
+
+void WiPutText(WindowPtr, const char *texte, SInt32 longueur)
+{
+    appel("WiPutText " + std::string(texte, static_cast<std::size_t>(longueur)));
+}
+
+void WiDrawIcons(WindowPtr)
+{
+    appel("WiDrawIcons");
+}
+
+SInt16 WiInPrinting()
+{
+    return 0;
+}
+
+/* ---- The shell -------------------------------------------------------------- */
+
+void SqEnvGetGrowRect(Rect *rect)
+{
+    *rect = g_docs.grow;
+}
+
+void SqRecalculMenu()
+{
+    appel("SqRecalculMenu");
+}
+
+SInt16 SqIsMemoryAvailable()
+{
+    return 1;
+}
+
+SInt16 SqIsEmergencyMemory()
+{
+    return 1;
+}
+
+void SqAlert(const char *texte)
+{
+    appel(std::string("SqAlert ") + texte);
+}
+
+void SqAddBackground2(SqTacheProc, SInt16, const char *nom)
+{
+    appel(std::string("SqAddBackground2 ") + nom);
+}
+
+void IfClosePage(Feuille *)
+{
+    appel("IfClosePage");
+}
+
+void CsClosePage(Feuille *)
+{
+    appel("CsClosePage");
+}
+
+SInt16 PfGetFrameWork()
+{
+    return g_docs.framework;
+}
+
+Boolean PfGetCopyLogo()
+{
+    return false;
+}
+
+Boolean PfGetPrintLogo()
+{
+    return false;
+}
+
+void PriCommentLineWidth()
+{
+    appel("PriCommentLineWidth");
+}
+
+void CuSetCurseurRapide(SInt16) {}
+
+void CuWait(SInt16) {}
+
+void CuEndWait(SInt16) {}
+
+UInt8 gTraceVEKO_IN = 0;
+UInt8 gTraceVEKO_OUT = 0;
+UInt8 g_OffScreenAvailable = 0;
+
+/* ---- The model file ------------------------------------------------------------ */
+
+void FlInit() {}
+
+Boolean FlFileBeingRead()
+{
+    return g_docs.lecture;
+}
+
+OSErr FlOpenNewFormalism(MContext *, Handle, ConstStr255Param nom)
+{
+    appel("FlOpenNewFormalism " + p2s(nom));
+    return g_docs.ouvertureFormalism;
+}
+
+SInt16 FlAskClose(File *file)
+{
+    appel("FlAskClose " + file->nom);
+    return g_docs.reponseFermeture;
+}
+
+SInt16 FlEnregistrer(File *file, Fichier *)
+{
+    appel("FlEnregistrer " + file->nom);
+    if (g_docs.reponseEnregistrer)
+        file->esthe = false;
+    return g_docs.reponseEnregistrer;
+}
+
+SInt16 FlEnregistrerSous(File *file, Fichier *)
+{
+    appel("FlEnregistrerSous " + file->nom);
+    return g_docs.reponseEnregistrer;
+}
+
+Boolean FlIsNewFile(File *file)
+{
+    return file->nouveau;
+}
+
+void FlGetNom(StringPtr nom, File *file)
+{
+    nom[0] = static_cast<UInt8>(std::min<std::size_t>(file->nom.size(), 255));
+    std::copy_n(file->nom.data(), nom[0], nom + 1);
+}
+
+UInt32 FlGetDateTime(File *file)
+{
+    return file->date;
+}
+
+void FlModifSyntax(File *file)
+{
+    file->syntaxe = true;
+    appel("FlModifSyntax");
+}
+
+void FlModifEsthe(File *file)
+{
+    file->esthe = true;
+}
+
+Boolean FlIsModifEsthe(File *file)
+{
+    return file->esthe;
+}
+
+void FlResetModifSyntax(File *file)
+{
+    file->syntaxe = false;
+}
+
+Boolean FlTestAndSendDateSyntax(File *file)
+{
+    const bool etait = file->syntaxe;
+    file->syntaxe = false;
+    return etait;
+}
+
+void FlInitDate(File *file, UInt32 date)
+{
+    file->date = date;
+    file->syntaxe = false;
+}
+
+void FlFree(File **file)
+{
+    appel("FlFree " + (*file)->nom);
+    delete *file;
+    *file = nullptr;
+}
+
+void FlSetHistoricName(ConstStr255Param nom)
+{
+    appel("FlSetHistoricName " + p2s(nom));
+}
+
+/* ---- Questions and results ------------------------------------------------------ */
+
+Handle QuGetQuestionEnCours(Liste *)
+{
+    return g_docs.questionEnCours;
+}
+
+void QuFree(Liste *)
+{
+    appel("QuFree");
+}
+
+void QuResetQuestions(Liste *)
+{
+    appel("QuResetQuestions");
+}
+
+void QuDesactive(Liste *)
+{
+    appel("QuDesactive");
+}
+
+void QuActive(Liste *)
+{
+    appel("QuActive");
+}
+
+void QuErrorQuestionEnCours(MContext *, Liste *)
+{
+    appel("QuErrorQuestionEnCours");
+}
+
+void QuDisconnect(Liste *)
+{
+    appel("QuDisconnect");
+}
+
+Boolean MuDemandePoursuite()
+{
+    return g_docs.poursuite;
+}
+
+void ReDisposeResultFromFichier(MContext *, Fichier *, SInt16 tous)
+{
+    appel("ReDisposeResultFromFichier " + std::to_string(tous));
+}
+
+void DiUrgentQuit()
+{
+    appel("DiUrgentQuit");
+}
+
+/* ---- Neighbours of the objects and formalisms, not under test here -------- */
+
+void CtEnleveContraintes(Objet) {}
+void DiEnleveEquilibre(Objet) {}
+void ReEnleveResultat(Fichier *, Objet) {}
+void VuEnleveVue(Liste *, Objet) {}
+void Rt1Routage(Objet) {}
+void RtEnleveRoutage(Objet) {}
+void RT2ReOrganise(Objet) {}
+void DrInit() {}
+MiseValeur *DrGetMiseEnValeur()
+{
+    return nullptr;
+}
+void DrAddTranscodeStyle(AttributT *, WaitStyle *) {}
+void DrDessineSegments(Objet, SInt16 mode, Fenetre *)
+{
+    appel("DrDessineSegments " + std::to_string(mode));
+}
+void TtCalculAndSetTailleText(Handle) {}
+void TtDessine(Handle, const Rect *, UInt8, SInt16 action, Fenetre *)
+{
+    appel("TtDessine " + std::to_string(action));
+}
+GrafPtr TtGetLocalGrafPort()
+{
+    return nullptr;
+}
+SInt16 DiGetSmallFontID()
+{
+    return 1;
+}
+SInt16 DiGetSmallFontSize()
+{
+    return 9;
+}
+/* A formalism has a palette; the documents never show it. */
+void MPInit() {}
+Palette *MPNewPalette(Formalism *)
+{
+    static char palette;
+    return reinterpret_cast<Palette *>(&palette);
+}
+void MPDeletePalette(Palette *) {}
+void MPAttachToGroup(Palette *, TypeObjet *, UInt16) {}
+void MPDetach(Palette *, TypeObjet *) {}
+TypeObjet *MPGetTypeCourant(Palette *)
+{
+    return nullptr;
+}
+void MPEnter(Palette *) {}
+void MPActive(Palette *) {}
+void MPDesactive(Palette *) {}
+SInt16 MPIsVisible(Palette *)
+{
+    return 0;
+}
+void MPShowHide(Palette *, UInt8) {}
+void MPUpdateFormalism(Palette *) {}
+void MPPutMessage(Palette *, const char *) {}
+SInt16 MPCcWP(Palette *, UInt8, SInt16, SInt16)
+{
+    return 1;
+}
+void MPTransPosPalette(MContext *, Palette *, McWriterProc) {}
+
+/* ---- The command language's later handlers: none takes a line here ----------- */
+
+SInt16 CcAT(MContext *, const char **)
+{
+    return 0;
+}
+SInt16 CcET(MContext *, const char **)
+{
+    return 0;
+}
+SInt16 CcOB(MContext *, const char **)
+{
+    return 0;
+}
+SInt16 CcAU(MContext *, SInt32, SInt32, SInt32)
+{
+    return 0;
+}
+SInt16 CcAU2(MContext *, CaChaine, CaChaine, CaChaine, SInt32, CaChaine, CaChaine, SInt32)
+{
+    return 0;
+}
+SInt16 CcEY(MContext *, const CaChaine *, SInt32, CaChaine, const SInt32 *)
+{
+    return 0;
+}
+SInt16 CcFA(MContext *)
+{
+    return 0;
+}
+SInt16 CcSO(MContext *, CaChaine, CaChaine)
+{
+    return 0;
+}
+SInt16 CcTL(MContext *)
+{
+    return 0;
+}
+SInt16 CcFL(MContext *)
+{
+    return 0;
+}
+SInt16 CcVI(MContext *, const char *, SInt32, const char *, SInt32, SInt16, SInt16)
+{
+    return 0;
+}
+SInt16 CcOC(MContext *, SInt32, SInt32)
+{
+    return 0;
+}
+SInt16 CcSC(MContext *, const char *, SInt32)
+{
+    return 0;
+}
+SInt16 CcVE(MContext *, const char *, SInt32)
+{
+    return 0;
+}
+void GaInit() {}
+void UtInit() {}
+void RmClose()
+{
+    appel("RmClose");
+}
+Boolean RmPlein()
+{
+    return false;
+}
+Boolean SqEnvMAE_1_0_Present()
+{
+    return true;
+}
+Boolean SqMiniLoop()
+{
+    return false;
+}
+Boolean WNE(SInt16, EventRecord *, UInt32)
+{
+    return false;
+}
+
+/* Neighbours of the sheets and bend points that these suites never reach:
+ * reaching one fails the test. */
+#define LG_DOCUMENTS_NEVER(ret, name, ...)                    \
+    ret name(__VA_ARGS__)                                     \
+    {                                                         \
+        ADD_FAILURE() << #name " was not expected";           \
+        return ret();                                         \
+    }
+#define LG_DOCUMENTS_NEVER_VOID(name, ...)                    \
+    void name(__VA_ARGS__)                                    \
+    {                                                         \
+        ADD_FAILURE() << #name " was not expected";           \
+    }
+
+LG_DOCUMENTS_NEVER_VOID(VuActive, Liste *)
+LG_DOCUMENTS_NEVER_VOID(VuDesactive, Liste *)
+LG_DOCUMENTS_NEVER_VOID(FnModifEsthe, Fenetre *)
+LG_DOCUMENTS_NEVER_VOID(FnRedessineTout, Fenetre *)
+LG_DOCUMENTS_NEVER_VOID(FnDrawIcons, Fenetre *)
+LG_DOCUMENTS_NEVER(SInt16, FnGetNLine, Fenetre *)
+LG_DOCUMENTS_NEVER(SInt16, FnGetLigneNb, StringPtr, Fenetre *, SInt16)
+LG_DOCUMENTS_NEVER(SInt16, FnGetRealNumberOfPages, Fenetre *, const Rect *)
+LG_DOCUMENTS_NEVER(SInt16, PIDialogueArrondi, SInt16)
+LG_DOCUMENTS_NEVER_VOID(RT2ReOrganiseMini, Objet)

@@ -1,0 +1,370 @@
+/* Documents: creation with the main sheet and sub-pages, result documents
+ * and their failure, the check cycle injected into the reception chain,
+ * and closing with and without the save question. */
+#include "tests/model/documents_test_support.h"
+
+#include "editor/model/feuille.h"
+#include "editor/model/formalism.h"
+#include "editor/model/noeud.h"
+#include "editor/protocol/commande.h"
+#include "editor/protocol/tcp.h"
+#include "tests/protocol/platform_peer.h"
+#include "editor/shell/debug.h"
+
+#include <mac/OSUtils.h>
+
+#include <gtest/gtest.h>
+
+namespace lorvo_test {
+namespace {
+
+CursHandle pas_de_curseur(SInt16)
+{
+    return nullptr;
+}
+
+void sans_fin() {}
+
+/* The lines a test queued go to a peer that reads them all, so that none
+ * reaches another test. */
+void vider_file()
+{
+    if (CaFini())
+        return;
+    Peer peer;
+    std::atomic<bool> fin{false};
+    peer.serve([&](Conn &c) {
+        while (!fin && c.next_read(50) != 0) {
+        }
+    });
+    ASSERT_TRUE(TCPInit(sans_fin));
+    ASSERT_EQ(TCPOpen(kLoopback, peer.port()), noErr);
+    EXPECT_TRUE(eventually([] {
+        CmVideFile();
+        TCPBackground();
+        return CaFini() && !TCPPlein();
+    }));
+    fin = true;
+    peer.join();
+    (void)TCPReleaseStream();
+}
+
+class FichierTest : public DocumentsTest {
+protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        CmInit();
+        NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&pas_de_curseur), 0xA9B9 & 0x3FF, kToolboxTrapType);
+        gTraceVEKO_IN = 1;
+    }
+    void TearDown() override
+    {
+        gTraceVEKO_IN = 0;
+        g_docs.reponseFermeture = 3;
+        for (Fichier *f : ouverts_)
+            FiAskClose(f, nullptr);
+        vider_file();
+        DocumentsTest::TearDown();
+    }
+    Fichier *document(const std::string &nom)
+    {
+        File *file = new File;
+        file->nom = nom;
+        Fichier *f = nullptr;
+        EXPECT_EQ(FiCreateStructFichier(&f, file, 3), noErr);
+        FiAddInOpenFileList(f);
+        MContext c;
+        McInitMContextFromFichier(&c, f);
+        Str255 page;
+        StrPCCpy(page, "Page");
+        McSetName(&c, page);
+        SInt16 p1 = 8, p2 = 8;
+        Point ou = {40, 40};
+        EXPECT_NE(FiCreerRacine(&c, nullptr, 100, nullptr, &ou, &p1, &p2, MFNewFormalism()), nullptr);
+        FiSetLock(f, 0);
+        ouverts_.push_back(f);
+        return f;
+    }
+    void ferme(Fichier *f)
+    {
+        std::erase(ouverts_, f);
+        EXPECT_EQ(FiAskClose(f, nullptr), nullptr);
+    }
+    /* The lines the reception chain was handed, as its trace shows them. */
+    std::vector<std::string> injectees()
+    {
+        std::vector<std::string> v;
+        for (const std::string &m : take_messages())
+            if (m.rfind("  <- ", 0) == 0)
+                v.push_back(m.substr(5));
+        return v;
+    }
+    std::vector<Fichier *> ouverts_;
+};
+
+const std::vector<std::string> kVerification = {"DQ()", "CQ(8:Services,3,3)",
+                                                "AQ(8:Services,12:Verification,1,,2,2,1,)", "FQ()",
+                                                "VQ(8:Services)"};
+
+TEST_F(FichierTest, ADocumentIsBornLockedWithItsMainSheetAndAProjectEntry)
+{
+    File *file = new File;
+    file->nom = "Model";
+    Fichier *f = nullptr;
+    ASSERT_EQ(FiCreateStructFichier(&f, file, 3), noErr);
+    EXPECT_EQ(FiGetLock(f), 1);
+    EXPECT_EQ(FiGetCheck(f), kFiJamaisVerifie);
+    EXPECT_EQ(FiGetTypeFR(f), 1u);
+    EXPECT_EQ(FiGetFichierCourant(), f);
+    EXPECT_TRUE(FiEnCreation());
+    EXPECT_FALSE(FiIsThereOneFileOpen());
+    EXPECT_EQ(PjGetEtat(FiGetProjet(f), f), kPjNonConnecte);
+    Point taille;
+    FiGetTailleFeuille(&taille, f);
+    EXPECT_EQ(taille.h, 6000);
+    EXPECT_EQ(taille.v, 8000);
+    FiAddInOpenFileList(f);
+    ouverts_.push_back(f);
+    EXPECT_TRUE(FiDejaOuvert(PStr255("Model")));
+    EXPECT_FALSE(FiDejaOuvert(PStr255("Other")));
+    /* The first activation during the creation only ends it. */
+    FiActive(f);
+    EXPECT_FALSE(FiEnCreation());
+}
+
+TEST_F(FichierTest, SubPagesTakeTheFathersPageNumberOrTheNextOne)
+{
+    Fichier *f = document("Doc");
+    MContext c;
+    McInitMContextFromFichier(&c, f);
+    Str255 nom;
+    StrPCCpy(nom, "Sub");
+    McSetName(&c, nom);
+    TypeObjet *type = CfCreerTypeObjetNC(kCfBoite, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
+    MFAttachToGroup(FeGetFormalism(FiGetMainPage(f)), type, 0);
+    Objet boite = NoCreerObjet(type, 5, Point{10, 10});
+    ASSERT_NE(boite, nullptr);
+    FePasseObjet(boite, FiGetMainPage(f), kFeInsere);
+
+    struct {
+        UInt16 temporaire;
+        UInt16 page;
+        UInt16 derniere;
+    } cas[] = {{7, 7, 3}, {0, 4, 4}, {0, 5, 5}};
+    for (auto k : cas) {
+        NoSetPageNumberTemp(boite, k.temporaire);
+        SInt16 p1 = 0, p2 = 8;
+        take_messages();
+        Feuille *page = FiCreerRacine(&c, boite, 100, nullptr, nullptr, &p1, &p2, FeGetFormalism(FiGetMainPage(f)));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(FeGetNoPage(page), k.page);
+        EXPECT_EQ(f->dernierePage, k.derniere);
+        EXPECT_EQ(NoGetPageNumberTemp(boite), 0);
+        /* A null grid step is reported and both become 5. */
+        EXPECT_EQ(p1, 5);
+        EXPECT_EQ(p2, 5);
+        EXPECT_EQ(take_messages(), std::vector<std::string>{"### Fi CreerRacine and null grid"});
+        EXPECT_NE(FiGetMainPage(f), page);
+        FeFree(page);
+    }
+}
+
+TEST_F(FichierTest, AFailedResultDocumentLeavesNoEntryInTheProject)
+{
+    Fichier *f = document("Doc");
+    Projet *projet = FiGetProjet(f);
+    MContext c;
+    McInitMContextFromFichier(&c, f);
+    g_docs.ouvertureFormalism = -43;
+    EXPECT_EQ(FiOpenNewFormalism(&c, nullptr, PStr255("Result")), 0);
+    EXPECT_EQ(McGetFichier(&c), f);
+    EXPECT_FALSE(FiEnCreation());
+    EXPECT_EQ(FiGetLock(f), 0);
+    /* Only the model's own entry is left: a second result is the second entry. */
+    g_docs.ouvertureFormalism = 0;
+    EXPECT_EQ(FiOpenNewFormalism(&c, nullptr, PStr255("Result")), 1);
+    Fichier *resultat = McGetFichier(&c);
+    ASSERT_NE(resultat, f);
+    EXPECT_EQ(FiGetProjet(resultat), projet);
+    EXPECT_EQ(PjGetEtat(projet, resultat), kPjNonConnecte);
+    EXPECT_EQ(resultat->resultat, 1);
+    EXPECT_EQ(FiGetLock(resultat), 1);
+    EXPECT_TRUE(FiEnCreation());
+    ouverts_.push_back(resultat);
+
+    /* A failure for a box's sub-page leaves the document open and unlocked. */
+    McInitMContextFromFichier(&c, f);
+    g_docs.ouvertureFormalism = -43;
+    Handle boite = NewHandle(8);
+    EXPECT_EQ(FiOpenNewFormalism(&c, boite, PStr255("Sub")), 0);
+    EXPECT_EQ(FiGetLock(f), 0);
+    EXPECT_TRUE(FiIsThereOneFileOpen());
+    DisposeHandle(boite);
+}
+
+TEST_F(FichierTest, TheCheckRequestGoesOutOnceUntilAnswered)
+{
+    Fichier *f = document("Doc");
+    g_docs.framework = 1;
+    FiSendQQ(f);
+    EXPECT_EQ(FiGetCheck(f), WAIT_CHECK);
+    EXPECT_FALSE(CaFini());
+    take_messages();
+    FiSendQQ(f);
+    EXPECT_EQ(take_messages(), std::vector<std::string>{"### Fi SendQQ:checkStep == WAIT_CHECK"});
+    g_docs.framework = 3;
+    FiSetCheck(f, 0);
+    FiSendQQ(f);
+    EXPECT_EQ(take_messages(), std::vector<std::string>{"### Fi SendQQ:unknown platform"});
+}
+
+TEST_F(FichierTest, TheLocalCheckInjectsItsLinesInOrder)
+{
+    Fichier *f = document("Doc");
+    take_messages();
+    FiValidateCheck(f);
+    EXPECT_EQ(injectees(), kVerification);
+    EXPECT_EQ(FiGetCheck(f), kFiCheckFait);
+}
+
+TEST_F(FichierTest, ASyntaxChangeOfTheOlderFrameworkVerifiesLocallyInStatesOneAndTwo)
+{
+    Fichier *f = document("Doc");
+    Projet *projet = FiGetProjet(f);
+    /* The session is open: the platform answered an open request. */
+    PjOC();
+    FiActive(f);
+    PjDoMenuPlatform(5);
+    ASSERT_EQ(CcOS(nullptr, "Doc", 3), 1);
+    ASSERT_TRUE(PjSessionOpenedOrSuspended(projet, f));
+    g_docs.framework = 1;
+
+    struct {
+        SInt16 avant;
+        bool verifie;
+        bool sq;
+    } cas[] = {{0, false, false}, {1, true, false}, {2, true, true}, {3, false, false}, {4, false, false}};
+    for (auto k : cas) {
+        FiSetCheck(f, k.avant);
+        take_messages();
+        g_docs.appels.clear();
+        FiModifSyntax(f);
+        std::vector<std::string> attendu;
+        if (k.sq)
+            attendu.push_back("SQ(8:Services)");
+        if (k.verifie)
+            attendu.insert(attendu.end(), kVerification.begin(), kVerification.end());
+        EXPECT_EQ(injectees(), attendu) << k.avant;
+        EXPECT_EQ(FiGetCheck(f), k.verifie ? SInt16{kFiCheckFait} : k.avant);
+        EXPECT_EQ(calls_starting("ReDisposeResultFromFichier"), std::vector<std::string>{"ReDisposeResultFromFichier 1"});
+        EXPECT_EQ(calls_starting("QuResetQuestions").size(), 1u);
+        EXPECT_TRUE(f->file->syntaxe);
+    }
+}
+
+TEST_F(FichierTest, ASyntaxChangeOfTheNewerFrameworkAsksThePlatformOnlyAfterTheLastCheck)
+{
+    Fichier *f = document("Doc");
+    PjOC();
+    FiActive(f);
+    PjDoMenuPlatform(5);
+    ASSERT_EQ(CcOS(nullptr, "Doc", 3), 1);
+    g_docs.framework = 2;
+    vider_file();
+
+    FiSetCheck(f, WAIT_CHECK);
+    FiSetZentaroMenuTempDisable(f, 0);
+    g_docs.appels.clear();
+    FiModifSyntax(f);
+    EXPECT_EQ(FiGetCheck(f), WAIT_CHECK);
+    EXPECT_TRUE(injectees().empty());
+    EXPECT_TRUE(calls_starting("SqRecalculMenu").empty());
+
+    FiSetCheck(f, kFiCheckFait);
+    FiModifSyntax(f);
+    EXPECT_EQ(FiGetCheck(f), WAIT_CHECK);
+    EXPECT_EQ(FiGetZentaroMenuTempDisable(f), 1);
+    EXPECT_EQ(calls_starting("SqRecalculMenu").size(), 1u);
+    EXPECT_FALSE(CaFini());
+}
+
+TEST_F(FichierTest, NoSessionNoCheck)
+{
+    Fichier *f = document("Doc");
+    FiSetCheck(f, WAIT_CHECK);
+    take_messages();
+    FiModifSyntax(f);
+    EXPECT_TRUE(injectees().empty());
+    EXPECT_EQ(FiGetCheck(f), WAIT_CHECK);
+    EXPECT_EQ(FiGetZentaroMenuTempDisable(f), 1);
+}
+
+TEST_F(FichierTest, ClosingAsksOnlyWhenTheLookChangedAndCancelKeepsTheDocument)
+{
+    Fichier *f = document("Doc");
+    f->file->syntaxe = true;
+    g_docs.appels.clear();
+    ferme(f);
+    EXPECT_TRUE(calls_starting("FlAskClose").empty());
+    /* The last document closed: the console's bare title. */
+    EXPECT_EQ(g_docs.appels.back(), "FlSetHistoricName -");
+    EXPECT_EQ(calls_starting("FlFree"), std::vector<std::string>{"FlFree Doc"});
+    EXPECT_EQ(calls_starting("WiClose").size(), 1u);
+
+    Fichier *g = document("Two");
+    g->file->esthe = true;
+    g_docs.reponseFermeture = 1;
+    EXPECT_EQ(FiAskClose(g, nullptr), g);
+    EXPECT_TRUE(FiIsThereOneFileOpen());
+
+    /* Save, but the save fails: the document stays. */
+    g_docs.reponseFermeture = 2;
+    g_docs.reponseEnregistrer = 0;
+    EXPECT_EQ(FiAskClose(g, nullptr), g);
+    g_docs.reponseEnregistrer = 1;
+    g_docs.appels.clear();
+    EXPECT_EQ(FiAskClose(g, nullptr), nullptr);
+    std::erase(ouverts_, g);
+    EXPECT_EQ(calls_starting("FlEnregistrer"), std::vector<std::string>{"FlEnregistrer Two"});
+    EXPECT_FALSE(FiIsThereOneFileOpen());
+}
+
+TEST_F(FichierTest, CloseAllStopsAtTheFirstCancel)
+{
+    Fichier *a = document("A");
+    Fichier *b = document("B");
+    Fichier *c = document("C");
+    b->file->esthe = true;
+    g_docs.reponseFermeture = 1;
+    EXPECT_TRUE(FiCloseAll());
+    std::erase(ouverts_, a);
+    EXPECT_EQ(calls_starting("DiUrgentQuit").size(), 1u);
+    EXPECT_FALSE(FiDejaOuvert(PStr255("A")));
+    EXPECT_TRUE(FiDejaOuvert(PStr255("B")));
+    EXPECT_TRUE(FiDejaOuvert(PStr255("C")));
+    g_docs.reponseFermeture = 3;
+    EXPECT_FALSE(FiCloseAll());
+    std::erase(ouverts_, b);
+    std::erase(ouverts_, c);
+    EXPECT_FALSE(FiIsThereOneFileOpen());
+}
+
+TEST_F(FichierTest, NullDocumentsAreReportedWithNeutralAnswers)
+{
+    take_messages();
+    EXPECT_EQ(FiGetLock(nullptr), 0);
+    EXPECT_EQ(FiGetTypeFR(nullptr), 1u);
+    EXPECT_EQ(FiGetZentaroMenuTempDisable(nullptr), 1);
+    FiSendQQ(nullptr);
+    FiModifSyntax(nullptr);
+    EXPECT_EQ(FiAskClose(nullptr, nullptr), nullptr);
+    EXPECT_EQ(take_messages(),
+              (std::vector<std::string>{"### Fi GetLock:pFichier==NULL", "### Fi GetTypeFR:pFichier==NULL",
+                                        "### Fi GetZentaroMenuTempDisable:pFichier==NULL",
+                                        "### Fi SendQQ:pFichier==NULL", "### Fi ModifSyntax:pFichier==NULL",
+                                        "### Fi Close:pFichier==NULL"}));
+}
+
+} // namespace
+} // namespace lorvo_test
