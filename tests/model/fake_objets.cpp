@@ -378,11 +378,15 @@ SInt16 SqEnvAppearanceVersion()
 void CuWait(SInt16 raison)
 {
     g_objets.appels.push_back("CuWait " + std::to_string(raison));
+    if (g_objets.crochet)
+        g_objets.crochet(g_objets.appels.back());
 }
 
 void CuEndWait(SInt16 raison)
 {
     g_objets.appels.push_back("CuEndWait " + std::to_string(raison));
+    if (g_objets.crochet)
+        g_objets.crochet(g_objets.appels.back());
 }
 
 void FiInit()

@@ -72,7 +72,8 @@ struct ObjetsFakes {
     /* "CuWait <reason>", "CuEndWait <reason>", "FiInit", "VuCreate",
      * "VuItem <name>", "VuIsEnable <name>", "VuIsModified <name>",
      * "FiSetWriteDisable" and "FnTransFenetre" go to appels too. */
-    /* Called with every call recorded for an object, after it is recorded. */
+    /* Called with every call recorded for an object, and with the cursor's
+     * calls, after it is recorded. */
     std::function<void(const std::string &)> crochet;
 };
 extern ObjetsFakes g_objets;
