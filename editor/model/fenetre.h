@@ -121,6 +121,8 @@ Objet FnGetObjectUnder(Fenetre *vue, const Point *point, UInt16 masque, Liste *l
 
 /* The view that received command lines apply to, or null. */
 Fenetre *FnGetFenetreDestination();
+/* Writes the view's command line; the context holds the view for the call. */
+void FnTransFenetre(MContext *contexte, McWriterProc ecrivain, Fenetre *vue);
 /* Hands a line as plain text to the context's view. */
 void FnPasseText(MContext *contexte, const char *texte, SInt32 longueur);
 /* The view's sheet. */

@@ -13,6 +13,7 @@
 #include "editor/model/objette.h"
 #include "editor/model/pstring.h"
 #include "editor/model/voisins.h"
+#include "editor/shell/cursor.h"
 #include "editor/shell/drawing.h"
 #include "editor/shell/routing.h"
 
@@ -28,6 +29,9 @@ namespace {
 Feuille *g_courante = nullptr;
 
 constexpr UInt32 kSansIdent = 99999;
+
+/* The wait reason of a sheet deleting its objects. */
+constexpr SInt16 kAttenteFeuille = 3;
 
 UInt32 classeDe(Objet objet)
 {
@@ -239,6 +243,7 @@ void FeFree(Feuille *f)
         if (NoGetFeuille(f->pere) == f)
             NoSetFeuille(f->pere, nullptr);
     }
+    CuWait(kAttenteFeuille);
     for (Objet label : ListeCopieDe<Objet>(f->textes))
         if (classeDe(ObTEGetObjet(label)) == kCfArc)
             supprimer(f->textes, label);
@@ -262,6 +267,7 @@ void FeFree(Feuille *f)
     for (Liste *l : {f->textes, f->boites, f->noeuds, f->ports, f->arcs, f->pis})
         for (Objet objet : ListeCopieDe<Objet>(l))
             supprimer(l, objet);
+    CuEndWait(kAttenteFeuille);
 
     for (Liste *l : {f->boites, f->noeuds, f->ports, f->arcs, f->pis, f->textes})
         DetruireListe(l);
@@ -276,6 +282,7 @@ void FeFree(Feuille *f)
 void FeInit()
 {
     g_courante = nullptr;
+    FiInit();
 }
 
 Feuille *FeGetFeuilleCourante()
@@ -984,4 +991,124 @@ void FeGetName(StringPtr nom, Feuille *f)
         return;
     }
     StrPCpy(nom, f->nom);
+}
+
+/* ---- Of the document ------------------------------------------------------- */
+
+SInt16 FeGetTaillePapier(Point *taille, Feuille *f)
+{
+    return FiGetTaillePapier(taille, FeGetFichier(f));
+}
+
+void FeGetTailleFeuille(Point *taille, Feuille *f)
+{
+    FiGetTailleFeuille(taille, FeGetFichier(f));
+}
+
+UInt32 FeGetWriteDisable(Feuille *f)
+{
+    return f ? FiGetWriteDisable(f->fichier) : 0;
+}
+
+void FeSetWriteDisable(Feuille *f, UInt32 valeur)
+{
+    if (!f) {
+        TxPutErrorMessage("FeSetWriteDisable:pFeuille==NULL");
+        return;
+    }
+    FiSetWriteDisable(f->fichier, valeur);
+}
+
+/* ---- Named views ----------------------------------------------------------- */
+
+void FeVuCreate(Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe VuCreate:pFeuille==NULL");
+        return;
+    }
+    VuCreate(f->vuesNommees);
+}
+
+void FeVuItem(Feuille *f, ConstStr255Param nom)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe VuItem:pFeuille==NULL");
+        return;
+    }
+    VuItem(f->vuesNommees, nom);
+}
+
+SInt16 FeVuIsEnable(Feuille *f, ConstStr255Param nom)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe VuIsEnable:pFeuille==NULL");
+        return 0;
+    }
+    return VuIsEnable(f->vuesNommees, nom);
+}
+
+SInt16 FeVuIsModified(Feuille *f, ConstStr255Param nom)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe VuIsModified:pFeuille==NULL");
+        return 0;
+    }
+    return VuIsModified(f->vuesNommees, nom);
+}
+
+/* ---- Command text ---------------------------------------------------------- */
+
+void FeFillMContext(MContext *contexte, Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe FillMContext:pFeuille==NULL");
+        return;
+    }
+    McSetFeuille(contexte, f);
+    McSetFormalism(contexte, f->formalism);
+}
+
+OSErr FeTransFormalism(MContext *contexte, McWriterProc ecrivain, Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("FeTransFormalism:pFeuille==NULL");
+        return paramErr;
+    }
+    FeFillMContext(contexte, f);
+    OSErr err = MFTransFormalism(contexte, ecrivain);
+    McSetFeuille(contexte, nullptr);
+    McSetFormalism(contexte, nullptr);
+    return err;
+}
+
+void FeTransFirstWindow(MContext *contexte, McWriterProc ecrivain, Feuille *f)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe TransFirstWindow:pFeuille==NULL");
+        return;
+    }
+    FeFillMContext(contexte, f);
+    MFTransPosPalette(contexte, ecrivain);
+    FnTransFenetre(contexte, ecrivain, f->derniereVue);
+    McSetFeuille(contexte, nullptr);
+    McSetFormalism(contexte, nullptr);
+}
+
+OSErr FeTransFormalismNames(MContext *contexte, McWriterProc ecrivain)
+{
+    if (!McGetFeuille(contexte)) {
+        TxPutErrorMessage("Fe TransFormalismNames:Mc GetFeuille==NULL");
+        return paramErr;
+    }
+    return MFTransFormalismNames(contexte, ecrivain);
+}
+
+OSErr FeTransFormalismStyles(MContext *contexte, McWriterProc ecrivain)
+{
+    if (!McGetFeuille(contexte)) {
+        TxPutErrorMessage("Fe TransFormalismStyles:Mc GetFeuille==NULL");
+        return paramErr;
+    }
+    return MFTransFormalismStyles(contexte, ecrivain);
 }

@@ -5,8 +5,10 @@
 #ifndef LORVO_EDITOR_MODEL_FEUILLE_H
 #define LORVO_EDITOR_MODEL_FEUILLE_H
 
+#include "editor/model/fichier.h"
 #include "editor/model/formalism.h"
 #include "editor/model/liste.h"
+#include "editor/protocol/mcontext.h"
 
 #include <mac/MacTypes.h>
 #include <mac/Quickdraw.h>
@@ -154,5 +156,31 @@ void FeGetGridValues(SInt16 *pas1, SInt16 *pas2, Feuille *feuille);
 SInt16 FeGetGrid(Feuille *feuille);
 void FeGridOnOff(Feuille *feuille);
 void FeGetName(StringPtr nom, Feuille *feuille);
+
+/* Of the sheet's document: the paper size as (height, width), 1 unless
+ * there is none; the sheet size as (vertical, horizontal extent). */
+SInt16 FeGetTaillePapier(Point *taille, Feuille *feuille);
+void FeGetTailleFeuille(Point *taille, Feuille *feuille);
+/* The document's write-disable procedure: null while the model may change. */
+UInt32 FeGetWriteDisable(Feuille *feuille);
+void FeSetWriteDisable(Feuille *feuille, UInt32 valeur);
+
+/* The sheet's named views: a new one made of the selection, selecting one
+ * by name, and its shown and modified flags. */
+void FeVuCreate(Feuille *feuille);
+void FeVuItem(Feuille *feuille, ConstStr255Param nom);
+SInt16 FeVuIsEnable(Feuille *feuille, ConstStr255Param nom);
+SInt16 FeVuIsModified(Feuille *feuille, ConstStr255Param nom);
+
+/* The sheet and its formalism become the context's. */
+void FeFillMContext(MContext *contexte, Feuille *feuille);
+/* Writers of command lines: the sheet's formalism, and the palette's place
+ * with the sheet's last selected view. The context holds the sheet and its
+ * formalism for the call only. */
+OSErr FeTransFormalism(MContext *contexte, McWriterProc ecrivain, Feuille *feuille);
+void FeTransFirstWindow(MContext *contexte, McWriterProc ecrivain, Feuille *feuille);
+/* The formalism's names, and its styles, of the context's sheet. */
+OSErr FeTransFormalismNames(MContext *contexte, McWriterProc ecrivain);
+OSErr FeTransFormalismStyles(MContext *contexte, McWriterProc ecrivain);
 
 #endif

@@ -118,5 +118,10 @@ Fichier *FiGetFichierCourant();
 Boolean FiEnCreation();
 Boolean FiIsThereOneFileOpen();
 void FiFinRoutage(Fichier *fichier, Feuille *feuille);
+/* The paper size of the document's print record as (height, width); 1
+ * unless both are 0. */
+SInt16 FiGetTaillePapier(Point *taille, Fichier *fichier);
+/* The document's sheet size as (vertical extent, horizontal extent). */
+void FiGetTailleFeuille(Point *taille, Fichier *fichier);
 
 #endif

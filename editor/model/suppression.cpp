@@ -139,6 +139,32 @@ void filtrer(Feuille *feuille)
     }
 }
 
+/* An arc loses its bend points, and goes to routing. */
+std::intptr_t sansPI(void *objet, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                     std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    Objet arc = static_cast<Objet>(objet);
+    if (ArGetNbSegments(arc) < 2)
+        return 0;
+    Feuille *feuille = ObGetFeuilleIn(arc);
+    FePasseObjet(arc, feuille, kFeAvant);
+    std::vector<Objet> pis;
+    ArParcoursPI(
+        arc,
+        [](void *pi, std::intptr_t v, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+           std::intptr_t, std::intptr_t) -> std::intptr_t {
+            reinterpret_cast<std::vector<Objet> *>(v)->push_back(static_cast<Objet>(pi));
+            return 0;
+        },
+        reinterpret_cast<std::intptr_t>(&pis));
+    for (Objet pi : pis) {
+        FePasseObjet(pi, feuille, kFeEnleve);
+        ObSupprime(pi);
+    }
+    Rt1Routage(arc);
+    return 0;
+}
+
 void toutEnlever(Fenetre *vue)
 {
     bool avant = g_enCours;
@@ -289,4 +315,28 @@ std::intptr_t SuEnleve(Objet objet, Fenetre *vue)
     if (dedans && ObIsLive(proprietaire))
         TtPositionneTextInside(proprietaire);
     return 0;
+}
+
+SInt16 CcSI(MContext *contexte, UInt8 toutesPages, SInt16 page, UInt8 tousArcs, UInt32 ident)
+{
+    if (!McGetFenetre(contexte)) {
+        TxPutErrorMessage("Cc SI:no destination window !");
+        return 0;
+    }
+    if (toutesPages || page != 1) {
+        TxPutErrorMessage("Cc SI:everyPages or page <> 1 not yet implemented");
+        return 0;
+    }
+    Feuille *feuille = McGetFeuille(contexte);
+    if (tousArcs) {
+        FeParcoursArc(sansPI, feuille);
+        return 1;
+    }
+    Objet arc = FeGetObjet(feuille, ident);
+    if (!ObIsLive(arc) || classeDe(arc) != kCfArc) {
+        TxPutErrorMessage("Cc SI:Object is not an edge");
+        return 0;
+    }
+    sansPI(arc, 0, 0, 0, 0, 0, 0, 0, 0);
+    return 1;
 }

@@ -6,6 +6,7 @@
 #define LORVO_EDITOR_MODEL_SUPPRESSION_H
 
 #include "editor/model/liste.h"
+#include "editor/protocol/mcontext.h"
 
 #include <mac/MacTypes.h>
 
@@ -29,6 +30,10 @@ void SuKey(Fenetre *vue);
 void SuSupprime(Objet *objet, Fenetre *vue);
 /* Removes one object from its sheet and destroys it; 0. */
 std::intptr_t SuEnleve(Objet objet, Fenetre *vue);
+/* Takes every bend point off one arc of the context's sheet, or off all
+ * of its arcs, and queues the arcs for routing; only page 1 of a single
+ * page is handled. 1 when done, 0 when refused. */
+SInt16 CcSI(MContext *contexte, UInt8 toutesPages, SInt16 page, UInt8 tousArcs, UInt32 ident);
 /* The deletion list, empty between deletions. */
 Liste *SuGetListe();
 

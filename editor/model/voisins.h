@@ -16,6 +16,14 @@ void VuEnleveVue(Liste *vues, Objet objet);
 /* The named views of a sheet come into, or leave, the menus. */
 void VuActive(Liste *vues);
 void VuDesactive(Liste *vues);
+/* A named view made of the current sheet's selection, under a name asked
+ * of the user. */
+void VuCreate(Liste *vues);
+/* Selects every object of the named view that is not selected. */
+void VuItem(Liste *vues, ConstStr255Param nom);
+/* The shown and modified flags of the named view; 0 when there is none. */
+SInt16 VuIsEnable(Liste *vues, ConstStr255Param nom);
+SInt16 VuIsModified(Liste *vues, ConstStr255Param nom);
 void DiEnleveEquilibre(Objet objet);
 void ReEnleveResultat(Fichier *fichier, Objet objet);
 /* Reports the deletion of an object to the platform in an interactive

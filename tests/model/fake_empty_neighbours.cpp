@@ -13,6 +13,7 @@
 #include "editor/model/voisins.h"
 #include "editor/protocol/mcontext.h"
 #include "editor/shell/clipboard.h"
+#include "editor/shell/cursor.h"
 #include "editor/shell/dite.h"
 #include "editor/shell/drawing.h"
 #include "editor/shell/graphwin.h"
@@ -54,6 +55,9 @@ LG_EMPTY(FiWriteDisableProc, FnGetWriteDisable, nullptr, Fenetre *)
 LG_EMPTY(SInt16, FnFront, 0, Fenetre *)
 LG_EMPTY(SInt16, FnGetVisible, 0, Fenetre *)
 LG_NOTHING(FnClose, Fenetre *)
+/* No cursor to show while a sheet goes. */
+LG_NOTHING(CuWait, SInt16)
+LG_NOTHING(CuEndWait, SInt16)
 LG_NOTHING(FnMAJ, Fenetre *, Objet, SInt16)
 LG_NOTHING(FnModifEsthe, Fenetre *)
 LG_NOTHING(FnModifSyntax, Fenetre *)
@@ -79,6 +83,16 @@ LG_NOTHING(MPDetach, Palette *, TypeObjet *)
 
 /* Drawing, text and dialogs: never reached. */
 LG_NEVER(void, FnSetPort, Fenetre *)
+LG_NEVER(void, FnTransFenetre, MContext *, McWriterProc, Fenetre *)
+LG_NEVER(void, FiInit)
+LG_NEVER(SInt16, FiGetTaillePapier, Point *, Fichier *)
+LG_NEVER(void, FiGetTailleFeuille, Point *, Fichier *)
+LG_NEVER(UInt32, FiGetWriteDisable, Fichier *)
+LG_NEVER(void, FiSetWriteDisable, Fichier *, UInt32)
+LG_NEVER(void, VuCreate, Liste *)
+LG_NEVER(void, VuItem, Liste *, ConstStr255Param)
+LG_NEVER(SInt16, VuIsEnable, Liste *, ConstStr255Param)
+LG_NEVER(SInt16, VuIsModified, Liste *, ConstStr255Param)
 LG_NEVER(void, FnSelectWindow, Fenetre *)
 LG_NEVER(UInt16, FnGetNoFenetre, Fenetre *)
 LG_NEVER(void, FnHide, Fenetre *)
@@ -118,7 +132,6 @@ LG_NEVER(void, DrAddTranscodeStyle, AttributT *, WaitStyle *)
 LG_NEVER(void, RT2ReOrganise, Objet)
 LG_NEVER(void, SqAlert, const char *)
 LG_NEVER(SInt16, SqEnvAppearanceVersion)
-LG_NEVER(Formalism *, McGetFormalism, MContext *)
 LG_NEVER(void, MPInit)
 LG_NEVER(TypeObjet *, MPGetTypeCourant, Palette *)
 LG_NEVER(void, MPEnter, Palette *)

@@ -11,6 +11,7 @@
 #include "editor/model/pstring.h"
 #include "editor/model/texttool.h"
 #include "editor/model/voisins.h"
+#include "editor/shell/cursor.h"
 #include "editor/shell/drawing.h"
 #include "editor/shell/graphwin.h"
 #include "editor/shell/infowin.h"
@@ -372,4 +373,84 @@ SInt16 SqEnvAppearanceVersion()
 {
     g_objets.appels.push_back("SqEnvAppearanceVersion");
     return 0x0110;
+}
+
+void CuWait(SInt16 raison)
+{
+    g_objets.appels.push_back("CuWait " + std::to_string(raison));
+    if (g_objets.crochet)
+        g_objets.crochet(g_objets.appels.back());
+}
+
+void CuEndWait(SInt16 raison)
+{
+    g_objets.appels.push_back("CuEndWait " + std::to_string(raison));
+    if (g_objets.crochet)
+        g_objets.crochet(g_objets.appels.back());
+}
+
+void FiInit()
+{
+    g_objets.appels.push_back("FiInit");
+}
+
+SInt16 FiGetTaillePapier(Point *taille, Fichier *fichier)
+{
+    g_objets.fichierDemande = fichier;
+    *taille = fichier ? g_objets.papier : Point{0, 0};
+    return taille->v != 0 || taille->h != 0 ? 1 : 0;
+}
+
+void FiGetTailleFeuille(Point *taille, Fichier *fichier)
+{
+    g_objets.fichierDemande = fichier;
+    *taille = fichier ? g_objets.tailleFeuille : Point{0, 0};
+}
+
+UInt32 FiGetWriteDisable(Fichier *fichier)
+{
+    g_objets.fichierDemande = fichier;
+    return g_objets.refusFichier;
+}
+
+void FiSetWriteDisable(Fichier *fichier, UInt32 valeur)
+{
+    g_objets.appels.push_back("FiSetWriteDisable");
+    g_objets.fichierDemande = fichier;
+    g_objets.refusFichier = valeur;
+}
+
+void VuCreate(Liste *vues)
+{
+    g_objets.vuesDemandees = vues;
+    g_objets.appels.push_back("VuCreate");
+}
+
+void VuItem(Liste *vues, ConstStr255Param nom)
+{
+    g_objets.vuesDemandees = vues;
+    g_objets.appels.push_back("VuItem " + lorvo_test::from_pstr(nom));
+}
+
+SInt16 VuIsEnable(Liste *vues, ConstStr255Param nom)
+{
+    g_objets.vuesDemandees = vues;
+    g_objets.appels.push_back("VuIsEnable " + lorvo_test::from_pstr(nom));
+    return g_objets.vueMontree;
+}
+
+SInt16 VuIsModified(Liste *vues, ConstStr255Param nom)
+{
+    g_objets.vuesDemandees = vues;
+    g_objets.appels.push_back("VuIsModified " + lorvo_test::from_pstr(nom));
+    return g_objets.vueModifiee;
+}
+
+void FnTransFenetre(MContext *contexte, McWriterProc ecrivain, Fenetre *vue)
+{
+    g_objets.appels.push_back("FnTransFenetre");
+    g_objets.vueTransmise = vue;
+    g_objets.contexteTransmis = *contexte;
+    const char ligne[] = "WI(1)";
+    ecrivain(contexte, ligne, 5);
 }

@@ -56,7 +56,24 @@ struct ObjetsFakes {
     SInt16 arrondiDialogue = -1;        /* what the rounding dialog answers */
     std::map<Fenetre *, SInt16> numeros; /* FnGetNoFenetre's answers; 1 otherwise */
     int vuesCreees = 0;
-    /* Called with every call recorded for an object, after it is recorded. */
+    /* The document's neighbours: what FiGetTaillePapier and FiGetTailleFeuille
+     * answer, its write-disable procedure, and the last document asked. */
+    Point papier = {0, 0};
+    Point tailleFeuille = {8000, 6000};
+    UInt32 refusFichier = 0;
+    Fichier *fichierDemande = nullptr;
+    /* The named views' answers, and the last list they were given. */
+    SInt16 vueMontree = 0;
+    SInt16 vueModifiee = 0;
+    Liste *vuesDemandees = nullptr;
+    /* FnTransFenetre: the view it was given, and the context as it stood. */
+    Fenetre *vueTransmise = nullptr;
+    MContext contexteTransmis = {};
+    /* "CuWait <reason>", "CuEndWait <reason>", "FiInit", "VuCreate",
+     * "VuItem <name>", "VuIsEnable <name>", "VuIsModified <name>",
+     * "FiSetWriteDisable" and "FnTransFenetre" go to appels too. */
+    /* Called with every call recorded for an object, and with the cursor's
+     * calls, after it is recorded. */
     std::function<void(const std::string &)> crochet;
 };
 extern ObjetsFakes g_objets;

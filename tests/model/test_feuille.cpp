@@ -12,6 +12,7 @@
 #include "editor/model/objetpi.h"
 #include "editor/model/objette.h"
 #include "editor/model/suppression.h"
+#include "editor/protocol/mcontext.h"
 #include "editor/shell/drawing.h"
 
 #include <mac/Memory.h>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <random>
 #include <set>
@@ -719,6 +721,191 @@ TEST_F(SheetTest, FreeingASubPageFreesItsObjectsAndUnlinksItsBox)
     EXPECT_NE(CfGetTypeObjet(MFGetListeTypeObjet(formalism_), kCfNoeud), nullptr);
 }
 
+/* The wait cursor is up from before the first object goes until after the
+ * last one has. */
+TEST_F(SheetTest, FreeingShowsTheWaitCursorWhileItDeletes)
+{
+    Feuille *saved = sheet_;
+    sheet_ = make_sheet(MFNewFormalism(), nullptr);
+    Objet n = node({0, 0}, nullptr, "n");
+    Objet m = node({0, 200}, nullptr, "m");
+    Objet a = arc(n, m, "a");
+    PIAjoutePI(sheet_, a, 100, 80, 0, -1);
+    Feuille *s = sheet_;
+    sheet_ = saved;
+    std::vector<std::string> seen;
+    g_objets.crochet = [&](const std::string &c) {
+        seen.push_back(c + (ObIsLive(n) && ObIsLive(m) && ObIsLive(a) ? " alive" : " gone"));
+    };
+    g_objets.appels.clear();
+    FeFree(s);
+    g_objets.crochet = nullptr;
+    EXPECT_EQ(seen, (std::vector<std::string>{"CuWait 3 alive", "CuEndWait 3 gone"}));
+    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"FnClose", "CuWait 3", "CuEndWait 3"}));
+}
+
+TEST_F(SheetTest, InitialisingLeavesNoCurrentSheetAndInitialisesTheDocuments)
+{
+    FeSetFeuilleCourante(sheet_);
+    EXPECT_EQ(FeExiste(), 1);
+    g_objets.appels.clear();
+    FeInit();
+    EXPECT_EQ(FeExiste(), 0);
+    EXPECT_EQ(FeGetFeuilleCourante(), nullptr);
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FiInit"});
+}
+
+TEST_F(SheetTest, SizesAndWriteDisableAreTheDocuments)
+{
+    Fichier *doc = reinterpret_cast<Fichier *>(&document_);
+    g_objets.papier = {842, 595};
+    Point p = {1, 1};
+    EXPECT_EQ(FeGetTaillePapier(&p, sheet_), 1);
+    EXPECT_EQ(str(p), "(842,595)");
+    EXPECT_EQ(g_objets.fichierDemande, doc);
+    g_objets.papier = {0, 0};
+    EXPECT_EQ(FeGetTaillePapier(&p, sheet_), 0);
+    g_objets.fichierDemande = nullptr;
+    FeGetTailleFeuille(&p, sheet_);
+    EXPECT_EQ(str(p), "(8000,6000)");
+    EXPECT_EQ(g_objets.fichierDemande, doc);
+
+    EXPECT_EQ(FeGetWriteDisable(sheet_), 0u);
+    g_objets.fichierDemande = nullptr;
+    FeSetWriteDisable(sheet_, 1);
+    EXPECT_EQ(g_objets.fichierDemande, doc);
+    EXPECT_EQ(g_objets.refusFichier, 1u);
+    EXPECT_EQ(FeGetWriteDisable(sheet_), 1u);
+    FeSetWriteDisable(sheet_, 0);
+    EXPECT_EQ(FeGetWriteDisable(sheet_), 0u);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{});
+}
+
+TEST_F(SheetTest, NamedViewsAreThoseOfTheSheet)
+{
+    g_objets.appels.clear();
+    FeVuCreate(sheet_);
+    EXPECT_EQ(g_objets.vuesDemandees, sheet_->vuesNommees);
+    g_objets.vuesDemandees = nullptr;
+    FeVuItem(sheet_, PStr("Left"));
+    EXPECT_EQ(g_objets.vuesDemandees, sheet_->vuesNommees);
+    for (SInt16 flag : {0, 1}) {
+        g_objets.vueMontree = flag;
+        g_objets.vueModifiee = static_cast<SInt16>(1 - flag);
+        EXPECT_EQ(FeVuIsEnable(sheet_, PStr("Left")), flag);
+        EXPECT_EQ(FeVuIsModified(sheet_, PStr("Right")), 1 - flag);
+    }
+    EXPECT_EQ(g_objets.appels,
+              (std::vector<std::string>{"VuCreate", "VuItem Left", "VuIsEnable Left", "VuIsModified Right",
+                                        "VuIsEnable Left", "VuIsModified Right"}));
+    EXPECT_EQ(take_errors(), std::vector<std::string>{});
+}
+
+/* Without a sheet: the message, a neutral answer and no neighbour asked. */
+TEST_F(SheetTest, ForwardersWithoutASheet)
+{
+    g_objets.vueMontree = 1;
+    g_objets.vueModifiee = 1;
+    g_objets.papier = {842, 595};
+    g_objets.refusFichier = 1;
+    MContext before{};
+    McInitMContext(&context_);
+    struct Case {
+        const char *what;
+        std::function<std::intptr_t()> call;
+        std::intptr_t result;
+        std::vector<std::string> errors;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"paper", [] { Point p = {1, 1}; SInt16 r = FeGetTaillePapier(&p, nullptr); return r + (p.v | p.h); },
+         0, {"FeGetFichier:pFeuille==NULL"}, {}},
+        {"size", [] { Point p = {1, 1}; FeGetTailleFeuille(&p, nullptr); return std::intptr_t{p.v | p.h}; },
+         0, {"FeGetFichier:pFeuille==NULL"}, {}},
+        {"get write disable", [] { return static_cast<std::intptr_t>(FeGetWriteDisable(nullptr)); }, 0, {},
+         {}},
+        {"set write disable", [] { FeSetWriteDisable(nullptr, 0); return std::intptr_t{0}; }, 0,
+         {"FeSetWriteDisable:pFeuille==NULL"}, {}},
+        {"create", [] { FeVuCreate(nullptr); return std::intptr_t{0}; }, 0, {"Fe VuCreate:pFeuille==NULL"}, {}},
+        {"item", [] { FeVuItem(nullptr, PStr("x")); return std::intptr_t{0}; }, 0, {"Fe VuItem:pFeuille==NULL"},
+         {}},
+        {"enabled", [] { return std::intptr_t{FeVuIsEnable(nullptr, PStr("x"))}; }, 0,
+         {"Fe VuIsEnable:pFeuille==NULL"}, {}},
+        {"modified", [] { return std::intptr_t{FeVuIsModified(nullptr, PStr("x"))}; }, 0,
+         {"Fe VuIsModified:pFeuille==NULL"}, {}},
+        {"fill", [this] { FeFillMContext(&context_, nullptr); return std::intptr_t{0}; }, 0,
+         {"Fe FillMContext:pFeuille==NULL"}, {}},
+        {"formalism", [this] { return std::intptr_t{FeTransFormalism(&context_, writer, nullptr)}; }, paramErr,
+         {"FeTransFormalism:pFeuille==NULL"}, {}},
+        {"first window", [this] { FeTransFirstWindow(&context_, writer, nullptr); return std::intptr_t{0}; }, 0,
+         {"Fe TransFirstWindow:pFeuille==NULL"}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_objets.appels.clear();
+        g_objets.fichierDemande = reinterpret_cast<Fichier *>(&document_);
+        EXPECT_EQ(c.call(), c.result);
+        EXPECT_EQ(take_errors(), c.errors);
+        EXPECT_EQ(g_objets.appels, c.calls);
+        EXPECT_EQ(take_lines(), std::vector<std::string>{});
+        EXPECT_EQ(std::memcmp(&context_, &before, sizeof before), 0);
+    }
+    EXPECT_EQ(g_objets.refusFichier, 1u);
+}
+
+TEST_F(SheetTest, WritingTheFormalismAndTheFirstWindow)
+{
+    ASSERT_EQ(CcDO(formalism_, "petri", 5, "Petri nets", 10, 6), 1);
+    /* What the formalism writes of itself, from a context that holds it. */
+    McInitMContext(&context_);
+    McSetFormalism(&context_, formalism_);
+    ASSERT_EQ(MFTransFormalism(&context_, writer), noErr);
+    std::vector<std::string> whole = take_lines();
+    ASSERT_GT(whole.size(), 4u);
+    EXPECT_EQ(whole.front(), "DO(5:petri,10:Petri nets,6)");
+    ASSERT_EQ(MFTransFormalismStyles(&context_, writer), noErr);
+    std::vector<std::string> styles = take_lines();
+
+    /* The sheet lends its formalism for the call only; the rest of the
+     * context stays. */
+    Fenetre *view = FeGetLastSelectedFenetre(sheet_);
+    McInitMContext(&context_);
+    McSetFenetre(&context_, view);
+    EXPECT_EQ(FeTransFormalism(&context_, writer, sheet_), noErr);
+    EXPECT_EQ(take_lines(), whole);
+    EXPECT_EQ(McGetFeuille(&context_), nullptr);
+    EXPECT_EQ(McGetFormalism(&context_), nullptr);
+    EXPECT_EQ(McGetFenetre(&context_), view);
+
+    /* The palette's place, then the last selected view's line. */
+    Fenetre *second = reinterpret_cast<Fenetre *>(&document_[1]);
+    FeActive(sheet_, second);
+    g_objets.appels.clear();
+    FeTransFirstWindow(&context_, writer, sheet_);
+    EXPECT_EQ(take_lines(), (std::vector<std::string>{"WP(1,50,40)", "WI(1)"}));
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnTransFenetre"});
+    EXPECT_EQ(g_objets.vueTransmise, second);
+    EXPECT_EQ(g_objets.contexteTransmis.feuille, sheet_);
+    EXPECT_EQ(g_objets.contexteTransmis.formalism, formalism_);
+    EXPECT_EQ(McGetFeuille(&context_), nullptr);
+    EXPECT_EQ(McGetFormalism(&context_), nullptr);
+
+    /* Names and styles need a sheet in the context. */
+    EXPECT_EQ(FeTransFormalismNames(&context_, writer), paramErr);
+    EXPECT_EQ(FeTransFormalismStyles(&context_, writer), paramErr);
+    EXPECT_EQ(take_lines(), std::vector<std::string>{});
+    EXPECT_EQ(take_errors(), (std::vector<std::string>{"Fe TransFormalismNames:Mc GetFeuille==NULL",
+                                                       "Fe TransFormalismStyles:Mc GetFeuille==NULL"}));
+    FeFillMContext(&context_, sheet_);
+    EXPECT_EQ(McGetFeuille(&context_), sheet_);
+    EXPECT_EQ(McGetFormalism(&context_), formalism_);
+    EXPECT_EQ(McGetFichier(&context_), nullptr);
+    EXPECT_EQ(FeTransFormalismNames(&context_, writer), noErr);
+    EXPECT_EQ(take_lines(), (std::vector<std::string>{"DO(5:petri,10:Petri nets,6)", "VM(2,8,0)"}));
+    EXPECT_EQ(FeTransFormalismStyles(&context_, writer), noErr);
+    EXPECT_EQ(take_lines(), styles);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{});
+}
+
 /* ---- Arcs ---------------------------------------------------------------------------------- */
 
 TEST_F(ArcTest, ANewArcHasTwoPointsOnItsEndsBorders)
@@ -1287,6 +1474,79 @@ TEST_F(SuppressionTest, RandomCreationsAndDeletionsLeaveNothingDangling)
     EXPECT_GT(arcs_on_arcs, 5);
     EXPECT_GT(bends, 10);
     EXPECT_GT(deletions, 60);
+}
+
+/* The command that takes bend points off arcs: one arc by identifier, or
+ * every arc of the sheet; an arc of one segment stays as it is. */
+TEST_F(SuppressionTest, RemovingTheBendPointsOfOneArcOrOfAll)
+{
+    Objet n = node({0, 0}, nullptr, "n");
+    Objet m = node({0, 200}, nullptr, "m");
+    Objet k = node({200, 200}, nullptr, "k");
+    Objet a = arc(n, m, "a");
+    PIAjoutePI(sheet_, a, 100, 80, 0, -1);
+    Objet pi1 = static_cast<Objet>(ListePremier(sheet_->pis));
+    PIAjoutePI(sheet_, a, 150, 80, 0, -1);
+    Objet pi2 = static_cast<Objet>(ListePremier(sheet_->pis));
+    Objet b = arc(m, k, "b");
+    PIAjoutePI(sheet_, b, 150, 300, 0, -1);
+    Objet pib = static_cast<Objet>(ListePremier(sheet_->pis));
+    Objet c = arc(n, k, "c");
+    g_objets.noms[pi1] = "pi1";
+    g_objets.noms[pi2] = "pi2";
+    g_objets.noms[pib] = "pib";
+    FeInverseSelection(pi1, sheet_);
+    ASSERT_EQ(owners(a), (std::vector<std::string>{"n", "pi1", "pi1", "pi2", "pi2", "m"}));
+
+    McInitMContext(&context_);
+    McSetFenetre(&context_, FeGetLastSelectedFenetre(sheet_));
+    McSetFeuille(&context_, sheet_);
+    MContext blind{};
+    McSetFeuille(&blind, sheet_);
+    struct Refusal {
+        MContext *context;
+        UInt8 every_page;
+        SInt16 page;
+        UInt32 ident;
+        const char *message;
+    } refusals[] = {
+        {&blind, 0, 1, ObGetIdent(a), "Cc SI:no destination window !"},
+        {&context_, 1, 1, ObGetIdent(a), "Cc SI:everyPages or page <> 1 not yet implemented"},
+        {&context_, 0, 2, ObGetIdent(a), "Cc SI:everyPages or page <> 1 not yet implemented"},
+        {&context_, 0, 1, ObGetIdent(n), "Cc SI:Object is not an edge"},
+        {&context_, 0, 1, 777, "Cc SI:Object is not an edge"},
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.message);
+        g_objets.appels.clear();
+        EXPECT_EQ(CcSI(r.context, r.every_page, r.page, 0, r.ident), 0);
+        EXPECT_EQ(take_errors(), std::vector<std::string>{r.message});
+        EXPECT_EQ(g_objets.appels, std::vector<std::string>{});
+        EXPECT_EQ(ArGetNbSegments(a), 3);
+    }
+    g_objets.appels.clear();
+    EXPECT_EQ(CcSI(&context_, 0, 1, 0, ObGetIdent(c)), 1);
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{});
+
+    EXPECT_EQ(CcSI(&context_, 0, 1, 0, ObGetIdent(a)), 1);
+    EXPECT_EQ(calls_named("FnMAJ"), (std::vector<std::string>{"FnMAJ a 2", "FnMAJ pi1 3", "FnMAJ pi2 3"}));
+    EXPECT_EQ(g_objets.appels.back(), "Rt1Routage a");
+    EXPECT_EQ(calls_named("Rt1"), std::vector<std::string>{"Rt1Routage a"});
+    EXPECT_EQ(owners(a), (std::vector<std::string>{"n", "m"}));
+    EXPECT_EQ(ObIsLive(pi1) + ObIsLive(pi2), 0);
+    EXPECT_EQ(list_elements(sheet_->pis), std::vector<void *>{pib});
+    EXPECT_EQ(NbElementListe(sheet_->selection), 0);
+
+    g_objets.appels.clear();
+    EXPECT_EQ(CcSI(&context_, 0, 1, 1, 0), 1);
+    EXPECT_EQ(calls_named("FnMAJ"), (std::vector<std::string>{"FnMAJ b 2", "FnMAJ pib 3"}));
+    EXPECT_EQ(calls_named("Rt1"), std::vector<std::string>{"Rt1Routage b"});
+    EXPECT_EQ(owners(b), (std::vector<std::string>{"m", "k"}));
+    EXPECT_EQ(NbElementListe(sheet_->pis), 0);
+    for (Objet o : {n, m, k, a, b, c})
+        EXPECT_EQ(ObIsLive(o), 1);
+    EXPECT_EQ(NbElementListe(ObGetListePtc(m)), 2);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{});
 }
 
 } // namespace

@@ -48,8 +48,6 @@ void RmClose() { g_modeltext.appels.emplace_back("RmClose"); }
 Boolean RmPlein() { return false; }
 
 void CuSetCurseurRapide(SInt16) {}
-void CuWait(SInt16) {}
-void CuEndWait(SInt16) {}
 void SqAddBackground2(SqTacheProc, SInt16, const char *) {}
 Boolean SqEnvMAE_1_0_Present() { return false; }
 Boolean SqMiniLoop() { return false; }
