@@ -79,10 +79,9 @@ LG_MODEL_STOP(void, FnPutMessage, Fenetre *, ConstStr255Param)
 LG_MODEL_STOP(SInt16, FnFront, Fenetre *)
 LG_MODEL_STOP(SInt16, FnGetVisible, Fenetre *)
 LG_MODEL_STOP(void, FnDrawObjectsInLogicalRect, Fenetre *, const Rect *)
-/* Documents, constraints, named views, balancing, results and the
+/* Documents, named views, balancing, results and the
  * platform session. */
 LG_MODEL_STOP(SInt16, FiGetLock, Fichier *)
-LG_MODEL_STOP(void, CtEnleveContraintes, Objet)
 LG_MODEL_STOP(void, VuEnleveVue, Liste *, Objet)
 LG_MODEL_STOP(void, DiEnleveEquilibre, Objet)
 LG_MODEL_STOP(void, ReEnleveResultat, Fichier *, Objet)

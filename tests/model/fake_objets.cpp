@@ -200,11 +200,6 @@ void DiEnleveEquilibre(Objet objet)
     appel("DiEnleveEquilibre", objet);
 }
 
-void CtEnleveContraintes(Objet objet)
-{
-    appel("CtEnleveContraintes", objet);
-}
-
 void VuEnleveVue(Liste *, Objet objet)
 {
     appel("VuEnleveVue", objet);
