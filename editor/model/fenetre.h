@@ -43,5 +43,7 @@ Fenetre *FnGetFenetreDestination();
 void FnPasseText(MContext *contexte, const char *texte, SInt32 longueur);
 /* The view's sheet. */
 Feuille *FnGetFeuille(Fenetre *fenetre);
+/* FePasseObjet on the view's sheet. */
+void FnPasseObjet(Fenetre *vue, Objet objet, SInt16 mode);
 
 #endif

@@ -11,6 +11,7 @@
 #include "editor/model/noeud.h"
 #include "editor/model/objetpi.h"
 #include "editor/model/texttool.h"
+#include "editor/model/suppression.h"
 
 #include "toolbox/core/base.h"
 
@@ -90,6 +91,9 @@ LG_MODEL_STOP(void, ItDelete, Objet)
 LG_MODEL_STOP(Fenetre *, FnGetFenetreDestination)
 LG_MODEL_STOP(void, FnPasseText, MContext *, const char *, SInt32)
 LG_MODEL_STOP(Feuille *, FnGetFeuille, Fenetre *)
+LG_MODEL_STOP(void, FnPasseObjet, Fenetre *, Objet, SInt16)
+/* Of the deletion. */
+LG_MODEL_STOP(std::intptr_t, SuPropage, Objet, Liste *)
 LG_MODEL_STOP(SInt16, CcAS, MContext *, const char *, SInt32, const char *, SInt32)
 LG_MODEL_STOP(SInt16, CcFS, MContext *)
 LG_MODEL_STOP(SInt16, CcKO, MContext *, SInt32, const char *, SInt32, SInt32)
