@@ -45,5 +45,14 @@ void FnPasseText(MContext *contexte, const char *texte, SInt32 longueur);
 Feuille *FnGetFeuille(Fenetre *fenetre);
 /* FePasseObjet on the view's sheet. */
 void FnPasseObjet(Fenetre *vue, Objet objet, SInt16 mode);
+/* Empties the selection of the view's sheet. */
+void FnViderSelection(Fenetre *vue);
+/* Mark the view's model as changed in layout / in syntax. */
+void FnModifEsthe(Fenetre *vue);
+void FnModifSyntax(Fenetre *vue);
+/* The write-disable procedure of a document: null while the model may be
+ * changed, otherwise the procedure that tells the user why not. */
+typedef void (*FnWriteDisableProc)(SInt16 raison);
+FnWriteDisableProc FnGetWriteDisable(Fenetre *vue);
 
 #endif

@@ -12,6 +12,7 @@
 #include "editor/model/objetpi.h"
 #include "editor/model/texttool.h"
 #include "editor/model/suppression.h"
+#include "editor/model/duplique.h"
 
 #include "toolbox/core/base.h"
 
@@ -92,6 +93,14 @@ LG_MODEL_STOP(Fenetre *, FnGetFenetreDestination)
 LG_MODEL_STOP(void, FnPasseText, MContext *, const char *, SInt32)
 LG_MODEL_STOP(Feuille *, FnGetFeuille, Fenetre *)
 LG_MODEL_STOP(void, FnPasseObjet, Fenetre *, Objet, SInt16)
+LG_MODEL_STOP(void, FnViderSelection, Fenetre *)
+LG_MODEL_STOP(void, FnModifEsthe, Fenetre *)
+LG_MODEL_STOP(void, FnModifSyntax, Fenetre *)
+LG_MODEL_STOP(FnWriteDisableProc, FnGetWriteDisable, Fenetre *)
+/* Of the text tool, the result session and the clipboard's duplicator. */
+LG_MODEL_STOP(Handle, TtCreateText, Fenetre *, Handle, Point, TypeObjet *, AttributT *, const char *)
+LG_MODEL_STOP(void, DiPasse, MContext *, Objet, SInt16)
+LG_MODEL_STOP(void, DuDupliqueObjet, Objet, MContext *, Fenetre *, Feuille *, Point *, Point *)
 /* Of the deletion. */
 LG_MODEL_STOP(std::intptr_t, SuPropage, Objet, Liste *)
 LG_MODEL_STOP(SInt16, CcAS, MContext *, const char *, SInt32, const char *, SInt32)

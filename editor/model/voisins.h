@@ -15,6 +15,10 @@ void CtEnleveContraintes(Objet objet);
 void VuEnleveVue(Liste *vues, Objet objet);
 void DiEnleveEquilibre(Objet objet);
 void ReEnleveResultat(Fichier *fichier, Objet objet);
+struct MContext;
+/* The object hook of the platform's result session: 1 for an object
+ * created by a command or a copy. */
+void DiPasse(MContext *contexte, Objet objet, SInt16 mode);
 /* Reports the deletion of an object to the platform in an interactive
  * result session. */
 void ItDelete(Objet objet);

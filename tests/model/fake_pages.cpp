@@ -23,6 +23,18 @@ void FnPasseObjet(Fenetre *vue, Objet objet, SInt16 mode)
     FePasseObjet(objet, FnGetFeuille(vue), mode);
 }
 
+/* The context's view and sheet, as the command language's accessors read
+ * them (the model's suites do not link the command language). */
+Fenetre *McGetFenetre(MContext *contexte)
+{
+    return contexte ? contexte->fenetre : nullptr;
+}
+
+Feuille *McGetFeuille(MContext *contexte)
+{
+    return contexte ? contexte->feuille : nullptr;
+}
+
 void SqSysBeep(SInt16 duree)
 {
     g_objets.appels.push_back("SqSysBeep " + std::to_string(duree));
@@ -60,4 +72,67 @@ std::intptr_t SuPropage(Objet objet, Liste *liste)
         AjoutUFinListe(liste, objet);
     }
     return 0;
+}
+
+/* ---- Views, text tool, result session and the clipboard's duplicator ---- */
+
+#include "editor/model/duplique.h"
+#include "editor/model/objette.h"
+#include "editor/model/texttool.h"
+#include "editor/model/voisins.h"
+
+#include <mac/Memory.h>
+
+namespace lorvo_test {
+FnWriteDisableProc g_ecritureInterdite = nullptr;
+}
+
+void FnViderSelection(Fenetre *vue)
+{
+    g_objets.appels.push_back("FnViderSelection");
+    FeViderSelection(FnGetFeuille(vue));
+}
+
+void FnModifEsthe(Fenetre *)
+{
+    g_objets.appels.push_back("FnModifEsthe");
+}
+
+void FnModifSyntax(Fenetre *)
+{
+    g_objets.appels.push_back("FnModifSyntax");
+}
+
+FnWriteDisableProc FnGetWriteDisable(Fenetre *)
+{
+    return lorvo_test::g_ecritureInterdite;
+}
+
+Handle TtCreateText(Fenetre *vue, Handle proprietaire, Point position, TypeObjet *type, AttributT *attribut,
+                    const char *texte)
+{
+    Objet label = CreerObjetTE(proprietaire, type, position, attribut);
+    if (!label)
+        return nullptr;
+    ObTESetLib(label, texte);
+    ObSetSel(label, 0);
+    FnPasseObjet(vue, label, kFeInsere);
+    g_objets.appels.push_back("TtCreateText " + std::string(texte ? texte : ""));
+    return label;
+}
+
+void DiPasse(MContext *, Objet objet, SInt16 mode)
+{
+    g_objets.appels.push_back("DiPasse " + lorvo_test::nom_de(objet) + " " + std::to_string(mode));
+}
+
+/* Records the copy asked, and a map entry the command must dispose of. */
+void DuDupliqueObjet(Objet objet, MContext *, Fenetre *, Feuille *, Point *decalage, Point *tolerances)
+{
+    g_objets.appels.push_back("DuDupliqueObjet " + lorvo_test::nom_de(objet) + " " + std::to_string(decalage->v) +
+                              "," + std::to_string(decalage->h) + " " + std::to_string(tolerances->v) + "," +
+                              std::to_string(tolerances->h));
+    Handle paire = NewHandleClear(sizeof(DuPaireIdent));
+    reinterpret_cast<DuPaireIdent *>(*paire)->ancien = ObGetIdent(objet);
+    AjoutFinListe(DuGetMapIdent(), paire);
 }
