@@ -9,6 +9,7 @@
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/model/suppression.h"
+#include "editor/model/console.h"
 #include "editor/shell/sq.h"
 
 using lorvo_test::g_objets;
@@ -135,4 +136,28 @@ void DuDupliqueObjet(Objet objet, MContext *, Fenetre *, Feuille *, Point *decal
     Handle paire = NewHandleClear(sizeof(DuPaireIdent));
     reinterpret_cast<DuPaireIdent *>(*paire)->ancien = ObGetIdent(objet);
     AjoutFinListe(DuGetMapIdent(), paire);
+}
+
+/* ---- Documents and the paste's identifiers ---- */
+
+#include "editor/model/fichier.h"
+#include "editor/shell/clipboard.h"
+
+namespace lorvo_test {
+/* Added to every identifier while a paste is pretended; 0 outside one. */
+UInt32 g_decalageIdentCollage = 0;
+}
+
+Objet FiGetObjet(MContext *contexte, UInt32 ident)
+{
+    if (!contexte || !contexte->fenetre) {
+        TxPutErrorMessage("Fi GetObjet:pFenetre==NULL");
+        return nullptr;
+    }
+    return FeGetObjet(FnGetFeuille(contexte->fenetre), ident);
+}
+
+UInt32 DrGetIdent(UInt32 ident, Feuille *)
+{
+    return ident + lorvo_test::g_decalageIdentCollage;
 }
