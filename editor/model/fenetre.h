@@ -127,5 +127,9 @@ void FnTransFenetre(MContext *contexte, McWriterProc ecrivain, Fenetre *vue);
 void FnPasseText(MContext *contexte, const char *texte, SInt32 longueur);
 /* The view's sheet. */
 Feuille *FnGetFeuille(Fenetre *fenetre);
+/* FePasseObjet on the view's sheet. */
+void FnPasseObjet(Fenetre *vue, Objet objet, SInt16 mode);
+/* Empties the selection of the view's sheet. */
+void FnViderSelection(Fenetre *vue);
 
 #endif

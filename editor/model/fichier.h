@@ -124,4 +124,10 @@ SInt16 FiGetTaillePapier(Point *taille, Fichier *fichier);
 /* The document's sheet size as (vertical extent, horizontal extent). */
 void FiGetTailleFeuille(Point *taille, Fichier *fichier);
 
+typedef Handle Objet;
+struct MContext;
+/* The object of that identifier in the context's sheet; the context needs
+ * a view. */
+Objet FiGetObjet(MContext *contexte, UInt32 ident);
+
 #endif

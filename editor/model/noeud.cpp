@@ -5,6 +5,7 @@
 #include "editor/model/arc.h"
 #include "editor/model/attribut.h"
 #include "editor/model/console.h"
+#include "editor/model/contrainte.h"
 #include "editor/model/esthetic.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
@@ -463,6 +464,8 @@ void ObDetruireNC(Objet objet)
      * known class can be released too. */
     if (!famille(objet, "ObDetruireNC"))
         return;
+    /* Its alignment groups must not keep pointing at it. */
+    CtEnleveContraintes(objet);
     if (commun(objet)->h.tag != kObTagNoeud) {
         FmErreur("%s incorrect object", "ObDetruireNC");
         return;

@@ -3,6 +3,7 @@
 
 #include "editor/model/arc.h"
 #include "editor/model/console.h"
+#include "editor/model/contrainte.h"
 #include "editor/model/esthetic.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
@@ -131,6 +132,8 @@ void ObDetruirePI(Objet objet)
 {
     if (!verifie(objet, "ObDetruirePI"))
         return;
+    /* Its alignment groups must not keep pointing at it. */
+    CtEnleveContraintes(objet);
     if (NbElementListe(pi(objet)->c.h.ptcs) > 0)
         AfficheC("ObDetruirePI: il reste encore des Ptc");
     /* The tag is cleared with the release, so that the handle fails every

@@ -4,6 +4,7 @@
 
 #include "editor/model/attribut.h"
 #include "editor/model/console.h"
+#include "editor/model/contrainte.h"
 #include "editor/model/esthetic.h"
 #include "editor/model/pstring.h"
 #include "editor/model/texttool.h"
@@ -149,6 +150,8 @@ void ObDetruireTE(Objet label)
 {
     if (!verifie(label, "ObDetruireTE"))
         return;
+    /* Its alignment groups must not keep pointing at it. */
+    CtEnleveContraintes(label);
     Objet proprietaire = te(label)->proprietaire;
     if (!ObIsLive(proprietaire)) {
         TxPutErrorMessage("This text has no owner !");

@@ -12,6 +12,9 @@
 #include "editor/model/noeud.h"
 #include "editor/model/objetpi.h"
 #include "editor/model/texttool.h"
+#include "editor/model/suppression.h"
+#include "editor/model/duplique.h"
+#include "editor/model/hierarchie.h"
 
 #include "toolbox/core/base.h"
 
@@ -64,7 +67,8 @@ LG_MODEL_STOP(void, TtPositionneTextInside, Handle)
  * platform session. */
 /* Constraints, named views, balancing, results and the interactive result
  * session. */
-LG_MODEL_STOP(void, CtEnleveContraintes, Objet)
+/* Documents, named views, balancing, results and the
+ * platform session. */
 LG_MODEL_STOP(void, VuEnleveVue, Liste *, Objet)
 LG_MODEL_STOP(void, DiEnleveEquilibre, Objet)
 LG_MODEL_STOP(void, ReEnleveResultat, Fichier *, Objet)
@@ -89,3 +93,21 @@ LG_MODEL_STOP(Boolean, FlTestAndSendDateSyntax, File *)
 LG_MODEL_STOP(void, FlInitDate, File *, UInt32)
 LG_MODEL_STOP(void, FlFree, File **)
 LG_MODEL_STOP(void, FlSetHistoricName, ConstStr255Param)
+LG_MODEL_STOP(void, FnPasseObjet, Fenetre *, Objet, SInt16)
+LG_MODEL_STOP(void, FnViderSelection, Fenetre *)
+LG_MODEL_STOP(Objet, FiGetObjet, MContext *, UInt32)
+/* Of the page hierarchy: opening a box, moving between the levels, label
+ * changes on boxes, and the CB, CP and CD commands. */
+LG_MODEL_STOP(SInt16, HiOpenObject, Objet, UInt8)
+LG_MODEL_STOP(SInt16, HiGoToPort, Objet)
+LG_MODEL_STOP(SInt16, HiRemonte, Fenetre *)
+LG_MODEL_STOP(void, HiModifBoxName, Objet)
+LG_MODEL_STOP(void, HiCreerText, Objet)
+LG_MODEL_STOP(SInt16, CcCB, MContext *, const char *, SInt32, SInt32, SInt32)
+LG_MODEL_STOP(SInt16, CcCP, MContext *, const char *, SInt32, SInt32)
+LG_MODEL_STOP(SInt16, CcCD, MContext *, SInt32)
+/* Of the text tool, the result session and the clipboard's duplicator. */
+LG_MODEL_STOP(Handle, TtCreateText, Fenetre *, Handle, Point, TypeObjet *, AttributT *, const char *)
+LG_MODEL_STOP(void, DiPasse, MContext *, Objet, SInt16)
+LG_MODEL_STOP(void, DuDupliqueObjet, Objet, MContext *, Fenetre *, Feuille *, Point *, Point *)
+/* Of the deletion. */

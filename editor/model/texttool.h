@@ -16,6 +16,12 @@ void TtCalculAndSetTailleText(Handle label);
 void TtPositionneTextInside(Handle objet);
 
 struct Fenetre;
+struct AttributT;
+struct TypeObjet;
+/* A new label of the owner at the position, with the text; null when it
+ * could not be made. */
+Handle TtCreateText(Fenetre *vue, Handle proprietaire, Point position, TypeObjet *type, AttributT *attribut,
+                    const char *texte);
 /* Draws a label in its rectangle of the view. */
 void TtDessine(Handle label, const Rect *rect, UInt8 selection, SInt16 action, Fenetre *vue);
 

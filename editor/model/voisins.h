@@ -26,6 +26,10 @@ SInt16 VuIsEnable(Liste *vues, ConstStr255Param nom);
 SInt16 VuIsModified(Liste *vues, ConstStr255Param nom);
 void DiEnleveEquilibre(Objet objet);
 void ReEnleveResultat(Fichier *fichier, Objet objet);
+struct MContext;
+/* The object hook of the platform's result session: 1 for an object
+ * created by a command or a copy. */
+void DiPasse(MContext *contexte, Objet objet, SInt16 mode);
 /* Reports the deletion of an object to the platform in an interactive
  * result session. */
 void ItDelete(Objet objet);

@@ -9,4 +9,11 @@ struct WaitStyle;
  * type; the paste frees them when it ends. */
 void DrAddTranscodeStyle(AttributT *attribut, WaitStyle *attente);
 
+#include <mac/MacTypes.h>
+
+struct Feuille;
+/* The identifier of an object arriving by command: while pasting, the
+ * sheet's identifier for it; otherwise the given one. */
+UInt32 DrGetIdent(UInt32 ident, Feuille *feuille);
+
 #endif

@@ -19,6 +19,8 @@ Boolean SqEnvMAE_1_0_Present();
  * when it is not a null event. */
 Boolean WNE(SInt16 masque, EventRecord *evenement, UInt32 sommeil);
 
+/* Sounds the beep for the duration. */
+void SqSysBeep(SInt16 duree);
 /* Shows the text in the shell's stop alert and waits for the user. */
 void SqAlert(const char *texte);
 /* Non-zero when there is memory enough to create a record; callers create

@@ -134,14 +134,17 @@ SInt16 FnGetEchelle(Fenetre *)
     return g_objets.echelle;
 }
 
-Fenetre *FnCreerFenetre(Feuille *, StringPtr, SInt16 numero, UInt8 drapeau, SInt16 echelle, const Rect *, Point *,
+Fenetre *FnCreerFenetre(Feuille *feuille, StringPtr, SInt16 numero, UInt8 drapeau, SInt16 echelle, const Rect *, Point *,
                         const Rect *)
 {
     g_objets.appels.push_back("FnCreerFenetre " + std::to_string(numero) + " " + std::to_string(drapeau) + " " +
                               std::to_string(echelle));
     if (!g_objets.creerVue)
         return nullptr;
-    return reinterpret_cast<Fenetre *>(&lorvo_test::g_vues[g_objets.vuesCreees++ % 64]);
+    /* A view starts with its sheet, as the real record does. */
+    long long *vue = &lorvo_test::g_vues[g_objets.vuesCreees++ % 64];
+    *reinterpret_cast<Feuille **>(vue) = feuille;
+    return reinterpret_cast<Fenetre *>(vue);
 }
 
 void FnClose(Fenetre *)
@@ -205,11 +208,6 @@ void DiEnleveEquilibre(Objet objet)
     appel("DiEnleveEquilibre", objet);
 }
 
-void CtEnleveContraintes(Objet objet)
-{
-    appel("CtEnleveContraintes", objet);
-}
-
 void VuEnleveVue(Liste *, Objet objet)
 {
     appel("VuEnleveVue", objet);
@@ -235,9 +233,12 @@ void CsDeleteObject(Objet objet)
     appel("CsDeleteObject", objet);
 }
 
-Feuille *FnGetFeuille(Fenetre *)
+/* The sheet a test names, else the one a fake view starts with. */
+Feuille *FnGetFeuille(Fenetre *vue)
 {
-    return g_objets.feuilleVue;
+    if (g_objets.feuilleVue)
+        return g_objets.feuilleVue;
+    return vue ? *reinterpret_cast<Feuille **>(vue) : nullptr;
 }
 
 FiWriteDisableProc FnGetWriteDisable(Fenetre *)

@@ -30,8 +30,7 @@ struct ObjetsFakes {
      * "FnClose", "FnMAJ <object> <mode>", "FnObInverseSel <object>",
      * "FnPutMessage <text>", "FnGetEchelle", "FnDrawObjectsInLogicalRect",
      * "Rt1Routage <object>", "Rt2Routage <object>", "RtEnleveRoutage
-     * <object>", "DiEnleveEquilibre <object>", "CtEnleveContraintes
-     * <object>", "VuEnleveVue <object>", "ReEnleveResultat <object>",
+     * <object>", "DiEnleveEquilibre <object>", "VuEnleveVue <object>", "ReEnleveResultat <object>",
      * "ItDelete <object>", "IfDeleteObject <object>", "CsDeleteObject
      * <object>", "FnModifEsthe", "FnModifSyntax", "TtPositionneTextInside
      * <object>", and "Bout1 <flag> <size 1> <size 2> <size 3>" / "Bout2 ..."

@@ -364,7 +364,7 @@ TEST_F(SheetTest, ObjectsEnterChangeAndLeaveThroughOneRoad)
     FePasseObjet(n, sheet_, kFeEnleve);
     EXPECT_EQ(g_objets.appels,
               (std::vector<std::string>{"FnMAJ n 1", "FnMAJ n 2", "FnMAJ n 4", "RtEnleveRoutage n",
-                                        "DiEnleveEquilibre n", "CtEnleveContraintes n", "VuEnleveVue n",
+                                        "DiEnleveEquilibre n", "VuEnleveVue n",
                                         "ReEnleveResultat n", "FnMAJ n 3"}));
     EXPECT_EQ(NbElementListe(sheet_->noeuds), 0);
     EXPECT_EQ(NbElementListe(sheet_->selection), 0);
@@ -1275,7 +1275,7 @@ TEST_F(SuppressionTest, ANodeTakesItsLabelsArcsAndBendPointsInOrder)
             for_pi.push_back(c);
     EXPECT_EQ(for_pi, (std::vector<std::string>{"IfDeleteObject pi", "CsDeleteObject pi", "ItDelete pi",
                                                 "RtEnleveRoutage pi", "DiEnleveEquilibre pi",
-                                                "CtEnleveContraintes pi", "VuEnleveVue pi", "ReEnleveResultat pi"}));
+                                                "VuEnleveVue pi", "ReEnleveResultat pi"}));
     for (Objet o : {n, nl, a, bend, al})
         EXPECT_EQ(ObIsLive(o), 0);
     EXPECT_EQ(ObIsLive(m), 1);

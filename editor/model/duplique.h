@@ -1,0 +1,54 @@
+/* Duplicate and balance: the Edit menu's "Duplicate" copies the selected
+ * objects of a view with the arcs that join them, one grid step down and to
+ * the right, under fresh identifiers (the same engine copies a list for the
+ * paste); "Balance" moves a node to the mean position of the objects its
+ * arcs lead to. */
+#ifndef LORVO_EDITOR_MODEL_DUPLIQUE_H
+#define LORVO_EDITOR_MODEL_DUPLIQUE_H
+
+#include "editor/model/fenetre.h"
+#include "editor/model/liste.h"
+#include "editor/protocol/mcontext.h"
+
+#include <mac/MacTypes.h>
+
+#include <cstdint>
+
+typedef Handle Objet;
+struct Fenetre;
+
+/* One pair of the identifier map, in a small handle. */
+struct DuPaireIdent {
+    UInt32 ancien;
+    UInt32 nouveau;
+};
+
+void DuInit();
+/* Copies the selection of the context's sheet; 0, or -50 when refused or
+ * when there is nothing to copy. */
+OSErr DuDuplicate(MContext *contexte);
+/* Copies the listed objects shifted by the amount; 0, or -50 when one of
+ * them is refused (nothing is copied then). */
+OSErr DuDuplicateList(Liste *liste, MContext *contexte, Point *decalage);
+/* The map of (old, new) identifiers of the command in progress, whose
+ * entries are handles holding a DuPaireIdent. */
+Liste *DuGetMapIdent();
+
+/* The collection callback over the selection: 0 to go on (the statement
+ * object is skipped), the object itself when it is refused. */
+std::intptr_t DuCollecteArcs(Objet objet, FiWriteDisableProc ecritureInterdite);
+/* Appends an arc to the duplicate list unless it is there. */
+std::intptr_t DuActionAjoutArc(Objet arc);
+/* Copies a label onto its new owner, at its position plus the shift. */
+std::intptr_t DuActionCopieTexte(Objet label, MContext *contexte, Fenetre *vue, Objet proprietaire, Point *decalage);
+
+/* Balances the first selected object of the view's sheet. */
+void EqEquilibrer(Fenetre *vue);
+void EqEquilibrerObjet(Objet objet, Fenetre *vue);
+
+/* Of the clipboard's duplicator: copies one object of the duplicate list,
+ * and one bend point of an arc. */
+void DuDupliqueObjet(Objet objet, MContext *contexte, Fenetre *vue, Feuille *feuille, Point *decalage,
+                     Point *tolerances);
+
+#endif

@@ -1,0 +1,411 @@
+/* Page hierarchy: ports on boxes and their internal ports, the window lines
+ * of stored pages, and the AP command. */
+#include "editor/model/hierarchie.h"
+
+#include "editor/model/console.h"
+#include "editor/model/fenetre.h"
+#include "editor/model/feuille.h"
+#include "editor/model/fichier.h"
+#include "editor/model/noeud.h"
+#include "editor/model/objet.h"
+#include "editor/model/pstring.h"
+#include "editor/model/typeobjet.h"
+#include "editor/shell/clipboard.h"
+#include "editor/shell/sq.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+constexpr OSErr kSyntaxe = -50;
+
+SInt16 distance(SInt32 a, SInt32 b)
+{
+    return static_cast<SInt16>(std::abs(a - b));
+}
+
+/* Proportional mapping of a point from one rectangle onto another. */
+Point mapper(Point p, const Rect &de, const Rect &vers)
+{
+    auto axe = [](SInt32 x, SInt32 d0, SInt32 d1, SInt32 v0, SInt32 v1) -> SInt16 {
+        const SInt32 dd = d1 - d0;
+        if (dd == 0)
+            return static_cast<SInt16>(v0);
+        return static_cast<SInt16>(v0 + (x - d0) * (v1 - v0) / dd);
+    };
+    return Point{axe(p.v, de.top, de.bottom, vers.top, vers.bottom),
+                 axe(p.h, de.left, de.right, vers.left, vers.right)};
+}
+
+Point centreDe(Objet objet)
+{
+    Point p, c;
+    ObGetPos(&p, objet);
+    ObGetCentre(&c, objet);
+    return Point{static_cast<SInt16>(p.v + c.v), static_cast<SInt16>(p.h + c.h)};
+}
+
+/* A strict reader of the integers of a window line. */
+class Lecteur {
+public:
+    Lecteur(const char *texte, SInt32 longueur) : p_(texte), fin_(texte + longueur) {}
+    bool car(char c)
+    {
+        if (p_ < fin_ && *p_ == c) {
+            ++p_;
+            return true;
+        }
+        return false;
+    }
+    bool entier(SInt32 *valeur)
+    {
+        bool negatif = false;
+        if (p_ < fin_ && (*p_ == '-' || *p_ == '+'))
+            negatif = *p_++ == '-';
+        if (p_ >= fin_ || *p_ < '0' || *p_ > '9')
+            return false;
+        SInt64 v = 0;
+        while (p_ < fin_ && *p_ >= '0' && *p_ <= '9') {
+            v = v * 10 + (*p_++ - '0');
+            if (v > std::numeric_limits<SInt32>::max())
+                return false;
+        }
+        *valeur = static_cast<SInt32>(negatif ? -v : v);
+        return true;
+    }
+    /* n integers separated by commas, then ")" and the end of the line. */
+    bool liste(SInt32 *valeurs, int n)
+    {
+        for (int i = 0; i < n; i++)
+            if ((i > 0 && !car(',')) || !entier(&valeurs[i]))
+                return false;
+        return car(')') && p_ == fin_;
+    }
+
+private:
+    const char *p_;
+    const char *fin_;
+};
+
+bool coordonnee(SInt32 v)
+{
+    return v >= std::numeric_limits<SInt16>::min() && v <= std::numeric_limits<SInt16>::max();
+}
+
+} // namespace
+
+void HiResetWindowRecord(HiWindowRecord *r)
+{
+    if (!r)
+        return;
+    *r = HiWindowRecord{};
+    r->paletteMontree = 1;
+}
+
+OSErr HiVekoWPWI(MContext *contexte, const char *texte, SInt32 longueur)
+{
+    if (!texte || longueur < 4)
+        return kSyntaxe;
+    if (texte[0] != 'W')
+        return 0;
+    HiWindowRecord *r = contexte ? static_cast<HiWindowRecord *>(contexte->refcon) : nullptr;
+    if (!r) {
+        TxPutErrorMessage("Hi VekoWPWI:pHiTemp==NULL");
+        return kSyntaxe;
+    }
+    Lecteur l(texte + 2, longueur - 2);
+    SInt32 a[10];
+    if (texte[1] == 'I') {
+        if (!l.car('('))
+            return kSyntaxe;
+        if (!l.liste(a, 10))
+            return 0;
+        /* Every coordinate of the window must be one: refused whole. */
+        const SInt32 bas = a[2] + a[4] + 16, droite = a[3] + a[5] + 16;
+        for (SInt32 v : {a[1], a[2], a[3], a[6], a[7], a[8], a[9], bas, droite})
+            if (!coordonnee(v)) {
+                TxPutErrorMessage("Hi VekoWPWI:window value out of range");
+                return kSyntaxe;
+            }
+        r->echelle = static_cast<SInt16>(a[1]);
+        r->rect = Rect{static_cast<SInt16>(a[2]), static_cast<SInt16>(a[3]), static_cast<SInt16>(bas),
+                       static_cast<SInt16>(droite)};
+        r->position = Point{static_cast<SInt16>(a[7]), static_cast<SInt16>(a[6])};
+        r->pas = Point{static_cast<SInt16>(a[9]), static_cast<SInt16>(a[8])};
+        r->fenetreTrouvee = 1;
+        return 0;
+    }
+    if (texte[1] == 'P') {
+        if (!l.car('(') || !l.liste(a, 3))
+            return kSyntaxe;
+        if (!coordonnee(a[1]) || !coordonnee(a[2])) {
+            TxPutErrorMessage("Hi VekoWPWI:palette value out of range");
+            return kSyntaxe;
+        }
+        r->paletteMontree = a[0] == 1 ? 1 : 0;
+        r->palette1 = static_cast<SInt16>(a[1]);
+        r->palette2 = static_cast<SInt16>(a[2]);
+        r->paletteTrouvee = 1;
+        return 0;
+    }
+    return 0;
+}
+
+void HiGetRectFace(Rect *resultat, const Rect *r, SInt16 face)
+{
+    if (!resultat || !r)
+        return;
+    *resultat = *r;
+    switch (face) {
+    case kHiHaut:
+        resultat->bottom = static_cast<SInt16>(r->top + 10);
+        break;
+    case kHiBas:
+        resultat->top = static_cast<SInt16>(r->bottom - 10);
+        break;
+    case kHiDroite:
+        resultat->left = static_cast<SInt16>(r->right - 10);
+        break;
+    case kHiGauche:
+        resultat->right = static_cast<SInt16>(r->left + 10);
+        break;
+    default:
+        TxPutErrorMessage("Hi GetRectFace:face ?");
+        *resultat = Rect{0, 0, 0, 0};
+    }
+}
+
+SInt16 HiFaceLaPlusProche(const Rect *r, Point p)
+{
+    SInt16 face = kHiHaut, meilleure = distance(p.v, r->top);
+    const struct {
+        SInt16 face;
+        SInt16 d;
+    } autres[] = {{kHiBas, distance(r->bottom, p.v)}, {kHiGauche, distance(p.h, r->left)},
+                  {kHiDroite, distance(r->right, p.h)}};
+    for (const auto &a : autres)
+        if (a.d < meilleure) {
+            meilleure = a.d;
+            face = a.face;
+        }
+    return face;
+}
+
+void HiCreateInternalPort(Objet port, Feuille *sousPage, const Rect *rectBoite)
+{
+    if (!NoFamille(port) || !ObPort(port) || !sousPage || !rectBoite)
+        return;
+    Rect interface;
+    FeGetRectInterface(&interface, sousPage);
+    Point c = mapper(centreDe(port), *rectBoite, interface);
+    switch (HiFaceLaPlusProche(&interface, c)) {
+    case kHiHaut:
+        c.v = static_cast<SInt16>(interface.top + 5);
+        break;
+    case kHiBas:
+        c.v = static_cast<SInt16>(interface.bottom - 5);
+        break;
+    case kHiGauche:
+        c.h = static_cast<SInt16>(interface.left + 5);
+        break;
+    default:
+        c.h = static_cast<SInt16>(interface.right - 5);
+        break;
+    }
+    Point decalage;
+    ObGetCentre(&decalage, port);
+    const Point pos = {static_cast<SInt16>(c.v - decalage.v), static_cast<SInt16>(c.h - decalage.h)};
+    StringPtr nom = CfGetNomPortInterne(ObGetTypeObjet(port));
+    if (!nom || nom[0] == 0) {
+        TxPutErrorMessage("HiCreateInternalPort:no internal port name");
+        return;
+    }
+    TypeObjet *type = CfGetNamedTypeObjet(nom, FeGetListeTypeObjet(sousPage));
+    if (!type) {
+        TxPutErrorMessage("HiCreateInternalPort:could not find the type of the internal port");
+        AfficheP(nom);
+        return;
+    }
+    Objet interne = NoCreerObjet(type, ObGetNextIdent(sousPage, type), pos);
+    if (!interne)
+        return;
+    ObSetSel(interne, 0);
+    AjoutFinListe(NoGetListPort(port), interne);
+    AjoutFinListe(NoGetListPort(interne), port);
+    FePasseObjet(interne, sousPage, kFeInsere);
+}
+
+SInt16 HiCreationPort(Fenetre *vue, Objet port, Objet boite, Point *ou, UInt8 *drapeau)
+{
+    Feuille *feuille = FnGetFeuille(vue);
+    if (!feuille || !NoFamille(port) || !ObPort(port) || !ou)
+        return 0;
+    Rect interface;
+    FeGetRectInterface(&interface, feuille);
+    Point pos;
+    ObGetPos(&pos, port);
+    SInt16 bandes = 0;
+    for (SInt16 face : {kHiHaut, kHiBas, kHiDroite, kHiGauche}) {
+        Rect bande;
+        HiGetRectFace(&bande, &interface, face);
+        if (pos.v >= bande.top && pos.v < bande.bottom && pos.h >= bande.left && pos.h < bande.right)
+            bandes = static_cast<SInt16>(bandes | face);
+    }
+    if (bandes) {
+        /* An internal port on the border of a sub-page: mirrored on the
+         * father box. */
+        Objet pere = FeGetObjetPere(feuille);
+        if (!pere)
+            return 1;
+        Point p = *ou;
+        if (bandes & kHiHaut)
+            p.v = interface.top;
+        else if (bandes & kHiBas)
+            p.v = interface.bottom;
+        else if (bandes & kHiDroite)
+            p.h = interface.right;
+        else
+            p.h = interface.left;
+        Rect rectPere;
+        ObGetRect(&rectPere, pere);
+        p = mapper(p, interface, rectPere);
+        Point decalage;
+        ObGetCentre(&decalage, port);
+        p.v = static_cast<SInt16>(p.v - decalage.v);
+        p.h = static_cast<SInt16>(p.h - decalage.h);
+        Feuille *feuillePere = ObGetFeuilleIn(pere);
+        TypeObjet *type = ObGetTypeObjet(port);
+        Objet externe = NoCreerObjet(type, ObGetNextIdent(feuillePere, type), p);
+        if (!externe)
+            return 0;
+        ObSetSel(externe, 0);
+        AjoutFinListe(NoGetListPort(externe), port);
+        AjoutFinListe(NoGetListPort(port), externe);
+        AjoutUFinListe(NoGetListPort(pere), externe);
+        ObSetBoite(externe, pere);
+        FePasseObjet(externe, feuillePere, kFeInsere);
+        return 1;
+    }
+    if (!boite || !ObOpenable(boite)) {
+        SqSysBeep(2);
+        return 0;
+    }
+    StringPtr typeBoite = CfGetTypeBoite(ObGetTypeObjet(port));
+    if (!typeBoite || typeBoite[0] == 0) {
+        TxPutErrorMessage("HiCreationPort:This port cannot be put on any box");
+        return 0;
+    }
+    Str255 classe;
+    CfGetNomClasse(classe, ObGetTypeObjet(boite));
+    if (!StrPCmp(typeBoite, classe)) {
+        AfficheC("This port can only be put on a box of class ");
+        AfficheP(typeBoite);
+        return 0;
+    }
+    Rect r;
+    ObGetRect(&r, boite);
+    Point c = *ou;
+    switch (HiFaceLaPlusProche(&r, c)) {
+    case kHiHaut:
+        c.v = r.top;
+        break;
+    case kHiBas:
+        c.v = r.bottom;
+        break;
+    case kHiGauche:
+        c.h = r.left;
+        break;
+    default:
+        c.h = r.right;
+        break;
+    }
+    Point decalage;
+    ObGetCentre(&decalage, port);
+    NoSetPos(port, Point{static_cast<SInt16>(c.v - decalage.v), static_cast<SInt16>(c.h - decalage.h)});
+    if (drapeau)
+        *drapeau = 0;
+    AjoutUFinListe(NoGetListPort(boite), port);
+    ObSetBoite(port, boite);
+    if (Feuille *sousPage = NoGetFeuille(boite))
+        HiCreateInternalPort(port, sousPage, &r);
+    return 1;
+}
+
+void HiFaitCorrespondrePort(Objet boite)
+{
+    Feuille *sousPage = NoGetFeuille(boite);
+    Liste *ports = NoGetListPort(boite);
+    if (!sousPage || !ports)
+        return;
+    for (ListeCellule *c = ports->tete.next; c != &ports->tete; c = c->next) {
+        if (c->supprime)
+            continue;
+        Objet port = static_cast<Objet>(c->donnee);
+        const UInt32 ident = NoGetTempIdentPortInterne(port);
+        if (!ident) {
+            TxPutErrorMessage("HiFaitCorrespondrePort:A port has no correspondance");
+            ObTrace(port);
+            continue;
+        }
+        Objet interne = FeGetObjet(sousPage, ident);
+        if (!interne || !ObPort(interne)) {
+            TxPutErrorMessage("HiFaitCorrespondrePort:Cannot find the corresponding port");
+            ObTrace(port);
+            continue;
+        }
+        AjoutUFinListe(NoGetListPort(port), interne);
+        AjoutUFinListe(NoGetListPort(interne), port);
+        NoSetTempIdentPortInterne(port, 0);
+    }
+}
+
+SInt16 CcAP(MContext *contexte, SInt32 identPort, SInt32 identBoite, SInt32 identInterne)
+{
+    Feuille *feuille = McGetFeuille(contexte);
+    Objet port = FiGetObjet(contexte, DrGetIdent(static_cast<UInt32>(identPort), feuille));
+    if (!port || !ObPort(port)) {
+        TxPutErrorMessage("CcAP:unknown port");
+        return 0;
+    }
+    Objet boite = FiGetObjet(contexte, DrGetIdent(static_cast<UInt32>(identBoite), feuille));
+    if (!boite || !ObOpenable(boite)) {
+        TxPutErrorMessage("CcAP:unknown box");
+        return 0;
+    }
+    if (NoGetTempIdentPortInterne(port)) {
+        TxPutErrorMessage("CcAP:AP has already be done");
+        return 0;
+    }
+    /* A port may only go on a box of the class its type names. */
+    StringPtr typeBoite = CfGetTypeBoite(ObGetTypeObjet(port));
+    Str255 classe;
+    CfGetNomClasse(classe, ObGetTypeObjet(boite));
+    if (!typeBoite || !StrPCmp(typeBoite, classe)) {
+        AfficheC("This port can only be put on a box of class ");
+        if (typeBoite)
+            AfficheP(typeBoite);
+        return 0;
+    }
+    Feuille *sousPage = NoGetFeuille(boite);
+    /* The internal port's identifier is one of the sub-page's, mapped as
+     * the paste maps the identifiers of that page. */
+    const UInt32 interne = DrGetIdent(static_cast<UInt32>(identInterne), sousPage);
+    Objet portInterne = nullptr;
+    if (sousPage) {
+        portInterne = FeGetObjet(sousPage, interne);
+        if (!portInterne || !ObPort(portInterne)) {
+            TxPutErrorMessage("CcAP:unknown internal port");
+            return 0;
+        }
+    }
+    AjoutUFinListe(NoGetListPort(boite), port);
+    ObSetBoite(port, boite);
+    if (!sousPage) {
+        NoSetTempIdentPortInterne(port, interne);
+        return 1;
+    }
+    AjoutUFinListe(NoGetListPort(port), portInterne);
+    AjoutUFinListe(NoGetListPort(portInterne), port);
+    return 1;
+}

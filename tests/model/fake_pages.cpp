@@ -1,0 +1,93 @@
+/* The views' passing of objects, the shell's beep and the other neighbours
+ * of the page operations, as the test tree stands them in. A fake view
+ * starts with its sheet (see FnCreerFenetre in fake_objets.cpp). */
+#include "tests/model/fake_objets.h"
+
+#include "editor/model/arc.h"
+#include "editor/model/fenetre.h"
+#include "editor/model/feuille.h"
+#include "editor/model/noeud.h"
+#include "editor/model/objet.h"
+#include "editor/model/suppression.h"
+#include "editor/model/console.h"
+#include "editor/shell/sq.h"
+
+using lorvo_test::g_objets;
+
+void FnPasseObjet(Fenetre *vue, Objet objet, SInt16 mode)
+{
+    FePasseObjet(objet, FnGetFeuille(vue), mode);
+}
+
+void SqSysBeep(SInt16 duree)
+{
+    g_objets.appels.push_back("SqSysBeep " + std::to_string(duree));
+}
+
+/* ---- Views, text tool, result session and the clipboard's duplicator ---- */
+
+#include "editor/model/duplique.h"
+#include "editor/model/objette.h"
+#include "editor/model/texttool.h"
+#include "editor/model/voisins.h"
+
+#include <mac/Memory.h>
+
+void FnViderSelection(Fenetre *vue)
+{
+    g_objets.appels.push_back("FnViderSelection");
+    FeViderSelection(FnGetFeuille(vue));
+}
+
+Handle TtCreateText(Fenetre *vue, Handle proprietaire, Point position, TypeObjet *type, AttributT *attribut,
+                    const char *texte)
+{
+    Objet label = CreerObjetTE(proprietaire, type, position, attribut);
+    if (!label)
+        return nullptr;
+    ObTESetLib(label, texte);
+    ObSetSel(label, 0);
+    FnPasseObjet(vue, label, kFeInsere);
+    g_objets.appels.push_back("TtCreateText " + std::string(texte ? texte : ""));
+    return label;
+}
+
+void DiPasse(MContext *, Objet objet, SInt16 mode)
+{
+    g_objets.appels.push_back("DiPasse " + lorvo_test::nom_de(objet) + " " + std::to_string(mode));
+}
+
+/* Records the copy asked, and a map entry the command must dispose of. */
+void DuDupliqueObjet(Objet objet, MContext *, Fenetre *, Feuille *, Point *decalage, Point *tolerances)
+{
+    g_objets.appels.push_back("DuDupliqueObjet " + lorvo_test::nom_de(objet) + " " + std::to_string(decalage->v) +
+                              "," + std::to_string(decalage->h) + " " + std::to_string(tolerances->v) + "," +
+                              std::to_string(tolerances->h));
+    Handle paire = NewHandleClear(sizeof(DuPaireIdent));
+    reinterpret_cast<DuPaireIdent *>(*paire)->ancien = ObGetIdent(objet);
+    AjoutFinListe(DuGetMapIdent(), paire);
+}
+
+/* ---- Documents and the paste's identifiers ---- */
+
+#include "editor/model/fichier.h"
+#include "editor/shell/clipboard.h"
+
+namespace lorvo_test {
+/* Added to every identifier while a paste is pretended; 0 outside one. */
+UInt32 g_decalageIdentCollage = 0;
+}
+
+Objet FiGetObjet(MContext *contexte, UInt32 ident)
+{
+    if (!contexte || !contexte->fenetre) {
+        TxPutErrorMessage("Fi GetObjet:pFenetre==NULL");
+        return nullptr;
+    }
+    return FeGetObjet(FnGetFeuille(contexte->fenetre), ident);
+}
+
+UInt32 DrGetIdent(UInt32 ident, Feuille *)
+{
+    return ident + lorvo_test::g_decalageIdentCollage;
+}

@@ -1,0 +1,287 @@
+/* Page hierarchy: faces, the window lines of a stored page, ports on boxes
+ * and their internal ports, and the AP command. */
+#include "tests/model/page_test_support.h"
+
+#include "editor/model/hierarchie.h"
+#include "editor/model/noeud.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace lorvo_test {
+
+extern UInt32 g_decalageIdentCollage;
+
+namespace {
+
+bool operator==(const Rect &a, const Rect &b)
+{
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+class HierarchieTest : public PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        g_decalageIdentCollage = 0;
+        contexte_.fenetre = FeGetLastSelectedFenetre(sheet_);
+        contexte_.feuille = sheet_;
+        g_objets.appels.clear();
+    }
+    void TearDown() override
+    {
+        g_decalageIdentCollage = 0;
+        for (const std::string &e : take_errors())
+            ADD_FAILURE() << e;
+        PageTest::TearDown();
+    }
+    /* A box at (0, 0), 100 high and 200 wide, in the sheet. */
+    Objet box(UInt32 ident) { return add(box_, ident, {0, 0}); }
+    /* Its sub-page, whose interface rectangle is (0, 0, 400, 800). */
+    Feuille *open(Objet b)
+    {
+        PStr title("Doc");
+        SInt16 g1 = 8, g2 = 8;
+        Point where = {40, 40};
+        Rect interface = {0, 0, 400, 800};
+        Feuille *f = FeCreerRacine(sheet_->fichier, title, PStr("Inside"), formalism_, b, 100, &interface, &where,
+                                   &g1, &g2, 2);
+        EXPECT_NE(f, nullptr);
+        sheets_.push_back(f);
+        NoSetFeuille(b, f);
+        FeSetFeuilleCourante(sheet_);
+        return f;
+    }
+    OSErr line(HiWindowRecord *r, const std::string &text)
+    {
+        contexte_.refcon = r;
+        return HiVekoWPWI(&contexte_, text.data(), static_cast<SInt32>(text.size()));
+    }
+    MContext contexte_{};
+};
+
+TEST_F(HierarchieTest, FaceBands)
+{
+    const Rect r = {10, 20, 110, 220};
+    struct Case {
+        SInt16 face;
+        Rect band;
+    } cases[] = {
+        {1, {10, 20, 20, 220}}, {2, {100, 20, 110, 220}}, {4, {10, 210, 110, 220}}, {8, {10, 20, 110, 30}},
+        {3, {0, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        Rect band;
+        HiGetRectFace(&band, &r, c.face);
+        EXPECT_TRUE(band == c.band) << c.face;
+    }
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"Hi GetRectFace:face ?"});
+    /* Equal distance from the top and the left: the top. */
+    EXPECT_EQ(HiFaceLaPlusProche(&r, Point{15, 25}), kHiHaut);
+    EXPECT_EQ(HiFaceLaPlusProche(&r, Point{60, 21}), kHiGauche);
+    EXPECT_EQ(HiFaceLaPlusProche(&r, Point{105, 25}), kHiBas);
+    EXPECT_EQ(HiFaceLaPlusProche(&r, Point{106, 25}), kHiBas);
+    EXPECT_EQ(HiFaceLaPlusProche(&r, Point{60, 219}), kHiDroite);
+}
+
+TEST_F(HierarchieTest, WindowLinesGiveTheWindowGeometry)
+{
+    HiWindowRecord r;
+    HiResetWindowRecord(&r);
+    EXPECT_EQ(r.paletteMontree, 1);
+    EXPECT_EQ(line(&r, "WI(7,150,40,50,300,400,11,12,13,14)"), 0);
+    EXPECT_EQ(r.fenetreTrouvee, 1);
+    EXPECT_EQ(r.echelle, 150);
+    EXPECT_TRUE(r.rect == (Rect{40, 50, 356, 466}));
+    EXPECT_EQ(r.position.v, 12);
+    EXPECT_EQ(r.position.h, 11);
+    EXPECT_EQ(r.pas.v, 14);
+    EXPECT_EQ(r.pas.h, 13);
+    /* The first value changes nothing. */
+    HiWindowRecord other;
+    HiResetWindowRecord(&other);
+    EXPECT_EQ(line(&other, "WI(-99999,150,40,50,300,400,11,12,13,14)"), 0);
+    EXPECT_EQ(std::memcmp(&other, &r, sizeof r), 0);
+
+    EXPECT_EQ(line(&r, "WP(1,-20,30)"), 0);
+    EXPECT_EQ(r.paletteTrouvee, 1);
+    EXPECT_EQ(r.paletteMontree, 1);
+    EXPECT_EQ(r.palette1, -20);
+    EXPECT_EQ(r.palette2, 30);
+    EXPECT_EQ(line(&r, "WP(2,5,6)"), 0);
+    EXPECT_EQ(r.paletteMontree, 0);
+    EXPECT_TRUE(take_errors().empty());
+}
+
+TEST_F(HierarchieTest, MalformedWindowLinesChangeNothing)
+{
+    HiWindowRecord r;
+    HiResetWindowRecord(&r);
+    EXPECT_EQ(line(&r, "WI(1,100,0,0,10,10,0,0,8,8)"), 0);
+    const HiWindowRecord before = r;
+    struct Case {
+        std::string text;
+        OSErr result;
+    } cases[] = {
+        {"WI", -50},
+        {"WI 1,2", -50},
+        {"WI(1,2,3)", 0},
+        {"WI(1,100,0,0,10,10,0,0,8,)", 0},
+        {"WI(1,100,0,0,10,10,0,0,8,8", 0},
+        {"WI(1,100,0,0,10,10,0,0,8,8)x", 0},
+        {"WI(1,100,a,0,10,10,0,0,8,8)", 0},
+        {"WI(1,100,32700,0,100,10,0,0,8,8)", -50},
+        {"WI(1,70000,0,0,10,10,0,0,8,8)", -50},
+        {"WI(1,100,0,0,10,10,0,0,8,99999999999)", 0},
+        {"WP(1,2)", -50},
+        {"WP(1,2,3", -50},
+        {"WP1,2,3)", -50},
+        {"WP(1,2,40000)", -50},
+        {"WX(1)", 0},
+        {"AB(1,2,3)", 0},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(line(&r, c.text), c.result) << c.text;
+        EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0) << c.text;
+    }
+    EXPECT_EQ(take_errors(),
+              (std::vector<std::string>{"Hi VekoWPWI:window value out of range", "Hi VekoWPWI:window value out of range",
+                                        "Hi VekoWPWI:palette value out of range"}));
+    EXPECT_EQ(line(nullptr, "WI(1,100,0,0,10,10,0,0,8,8)"), -50);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"Hi VekoWPWI:pHiTemp==NULL"});
+}
+
+TEST_F(HierarchieTest, APortDroppedOnABoxGoesToItsNearestSide)
+{
+    Objet b = box(1);
+    struct Case {
+        Point where;
+        Point centre;
+    } cases[] = {
+        {{10, 10}, {0, 10}},     /* equal distance from top and left: top */
+        {{90, 50}, {100, 50}},   /* bottom */
+        {{50, 3}, {50, 0}},      /* left */
+        {{40, 190}, {40, 200}},  /* right */
+    };
+    UInt32 ident = 10;
+    for (Case c : cases) {
+        Objet port = add(port_, ident++, {500, 500});
+        UInt8 flag = 1;
+        EXPECT_EQ(HiCreationPort(contexte_.fenetre, port, b, &c.where, &flag), 1);
+        EXPECT_EQ(centre(port).v, c.centre.v);
+        EXPECT_EQ(centre(port).h, c.centre.h);
+        EXPECT_EQ(flag, 0);
+        EXPECT_EQ(NoGetBoite(port), b);
+    }
+    EXPECT_EQ(objects(NoGetListPort(b)).size(), 4u);
+
+    /* A box of another class, or no box: refused. */
+    Objet port = add(port_, 20, {500, 500});
+    Point where = {10, 10};
+    CfSetNomClasse(box_, PStr("Other"));
+    EXPECT_EQ(HiCreationPort(contexte_.fenetre, port, b, &where, nullptr), 0);
+    EXPECT_NE(take_console().find("This port can only be put on a box of class \nBox"), std::string::npos);
+    EXPECT_EQ(HiCreationPort(contexte_.fenetre, port, nullptr, &where, nullptr), 0);
+    EXPECT_EQ(g_objets.appels.back(), "SqSysBeep 2");
+    EXPECT_EQ(NoGetBoite(port), nullptr);
+}
+
+TEST_F(HierarchieTest, APortOnAnOpenedBoxGetsItsInternalPortFiveInside)
+{
+    Objet b = box(1);
+    Feuille *inside = open(b);
+    Objet port = add(port_, 10, {500, 500});
+    Point where = {10, 10};
+    ASSERT_EQ(HiCreationPort(contexte_.fenetre, port, b, &where, nullptr), 1);
+    std::vector<Objet> linked = objects(NoGetListPort(port));
+    ASSERT_EQ(linked.size(), 1u);
+    Objet internal = linked[0];
+    EXPECT_EQ(ObGetTypeObjet(internal), iport_);
+    EXPECT_EQ(ObGetFeuilleIn(internal), inside);
+    EXPECT_EQ(objects(NoGetListPort(internal)), std::vector<Objet>{port});
+    /* (0, 10) of the box maps onto (0, 40) of the interface: top, 5 inside. */
+    EXPECT_EQ(centre(internal).v, 5);
+    EXPECT_EQ(centre(internal).h, 40);
+    EXPECT_EQ(NoGetBoite(internal), nullptr);
+
+    /* An internal port type the sub-page does not know. */
+    CfSetNomPortInterne(port_, PStr("Nowhere"));
+    Objet second = add(port_, 11, {500, 500});
+    where = {90, 150};
+    EXPECT_EQ(HiCreationPort(contexte_.fenetre, second, b, &where, nullptr), 1);
+    EXPECT_TRUE(objects(NoGetListPort(second)).empty());
+    EXPECT_EQ(take_errors(), (std::vector<std::string>{
+                                 "HiCreateInternalPort:could not find the type of the internal port", "Nowhere"}));
+}
+
+TEST_F(HierarchieTest, AttachPortKeepsTheIdentUntilThePageExists)
+{
+    Objet b = box(1);
+    Objet port = add(port_, 2, {0, 0});
+    EXPECT_EQ(CcAP(&contexte_, 2, 1, 7), 1);
+    EXPECT_EQ(NoGetBoite(port), b);
+    EXPECT_EQ(NoGetTempIdentPortInterne(port), 7u);
+    EXPECT_EQ(CcAP(&contexte_, 2, 1, 7), 0);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"CcAP:AP has already be done"});
+
+    /* Once the page is read, the kept identifiers find their ports. */
+    Feuille *inside = open(b);
+    Objet internal = add(iport_, 7, {5, 5}, false, inside);
+    HiFaitCorrespondrePort(b);
+    EXPECT_EQ(NoGetTempIdentPortInterne(port), 0u);
+    EXPECT_EQ(objects(NoGetListPort(port)), std::vector<Objet>{internal});
+    EXPECT_EQ(objects(NoGetListPort(internal)), std::vector<Objet>{port});
+    /* A port without a kept identifier is reported. */
+    HiFaitCorrespondrePort(b);
+    EXPECT_EQ(take_errors(),
+              (std::vector<std::string>{"HiFaitCorrespondrePort:A port has no correspondance", "Port "}));
+}
+
+TEST_F(HierarchieTest, AttachPortOnAnOpenedBoxLinksAtOnceThroughThePasteMap)
+{
+    Objet b = box(101);
+    Feuille *inside = open(b);
+    Objet internal = add(iport_, 107, {5, 5}, false, inside);
+    Objet port = add(port_, 102, {0, 0});
+    /* A paste maps every identifier, the sub-page's ones too. */
+    g_decalageIdentCollage = 100;
+    EXPECT_EQ(CcAP(&contexte_, 2, 1, 7), 1);
+    EXPECT_EQ(objects(NoGetListPort(port)), std::vector<Objet>{internal});
+    EXPECT_EQ(objects(NoGetListPort(b)), std::vector<Objet>{port});
+    EXPECT_EQ(NoGetTempIdentPortInterne(port), 0u);
+}
+
+TEST_F(HierarchieTest, AttachPortRefusals)
+{
+    Objet b = box(1);
+    Feuille *inside = open(b);
+    add(iport_, 7, {5, 5}, false, inside);
+    Objet port = add(port_, 2, {0, 0});
+    add(node_, 3, {0, 0});
+    struct Case {
+        SInt32 port, box, internal;
+        std::string error;
+    } cases[] = {
+        {9, 1, 7, "CcAP:unknown port"},
+        {3, 1, 7, "CcAP:unknown port"},
+        {2, 9, 7, "CcAP:unknown box"},
+        {2, 3, 7, "CcAP:unknown box"},
+        {2, 1, 9, "CcAP:unknown internal port"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(CcAP(&contexte_, c.port, c.box, c.internal), 0);
+        EXPECT_EQ(take_errors(), std::vector<std::string>{c.error});
+        EXPECT_EQ(NoGetBoite(port), nullptr);
+        EXPECT_TRUE(objects(NoGetListPort(b)).empty());
+    }
+    /* A port on a box of the wrong class. */
+    CfSetNomClasse(box_, PStr("Other"));
+    EXPECT_EQ(CcAP(&contexte_, 2, 1, 7), 0);
+    EXPECT_EQ(NoGetBoite(port), nullptr);
+    EXPECT_NE(take_console().find("This port can only be put on a box of class \nBox"), std::string::npos);
+}
+
+} // namespace
+} // namespace lorvo_test
