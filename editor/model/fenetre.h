@@ -43,5 +43,7 @@ Fenetre *FnGetFenetreDestination();
 void FnPasseText(MContext *contexte, const char *texte, SInt32 longueur);
 /* The view's sheet. */
 Feuille *FnGetFeuille(Fenetre *fenetre);
+/* The reading of a file is over: forgets its first view; answers the flag. */
+UInt8 FnFinLectureFichier(UInt8 drapeau);
 
 #endif

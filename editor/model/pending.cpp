@@ -11,6 +11,7 @@
 #include "editor/model/noeud.h"
 #include "editor/model/objetpi.h"
 #include "editor/model/texttool.h"
+#include "editor/model/stockage.h"
 
 #include "toolbox/core/base.h"
 
@@ -97,3 +98,19 @@ LG_MODEL_STOP(SInt16, CcKO, MContext *, SInt32, const char *, SInt32, SInt32)
 LG_MODEL_STOP(SInt16, CcOS, MContext *, const char *, SInt32)
 LG_MODEL_STOP(SInt16, CcRS, MContext *, const char *, SInt32)
 LG_MODEL_STOP(SInt16, CcSS, MContext *)
+/* What the model files ask of the documents and of the close question. */
+LG_MODEL_STOP(OSErr, FiCreateStructFichier, Fichier **, File *, SInt16)
+LG_MODEL_STOP(void, FiFreeStructFichier, Fichier *)
+LG_MODEL_STOP(void, FiAddInOpenFileList, Fichier *)
+LG_MODEL_STOP(Boolean, FiCloseAll)
+LG_MODEL_STOP(std::intptr_t, FiParcoursFile, FiFileProc, std::intptr_t, std::intptr_t)
+LG_MODEL_STOP(void, FiSetFile, Fichier *, File *)
+LG_MODEL_STOP(void, FiSelectLastWindow, Fichier *)
+LG_MODEL_STOP(Feuille *, FiGetMainPage, Fichier *)
+LG_MODEL_STOP(void, FiGetFormalismExtName, StringPtr, Fichier *)
+LG_MODEL_STOP(void, FiFinRoutage, Fichier *, Feuille *)
+LG_MODEL_STOP(void, FiTransFormalism, MContext *, McWriterProc, Fichier *)
+LG_MODEL_STOP(void, FiTransWindow, MContext *, McWriterProc, Fichier *)
+LG_MODEL_STOP(void, FiTransObjets, MContext *, McWriterProc, Fichier *, SInt16)
+LG_MODEL_STOP(UInt8, FnFinLectureFichier, UInt8)
+LG_MODEL_STOP(SInt16, FlDialogClose, File *)

@@ -73,3 +73,13 @@ LG_SHELL_STOP(Boolean, WNE, SInt16, EventRecord *, UInt32)
 LG_SHELL_STOP(void, CuWait, SInt16)
 LG_SHELL_STOP(void, CuEndWait, SInt16)
 LG_SHELL_STOP(void, CuSetCurseurRapide, SInt16)
+LG_SHELL_STOP(void, SqSysBeep, SInt16)
+LG_SHELL_STOP(void, MnQuitter)
+LG_SHELL_STOP(void, PfGetPrefDir, SInt16 *, SInt32 *)
+LG_SHELL_STOP(OSErr, PriCreer, Handle *)
+LG_SHELL_STOP(void, RtWaitEndRouting, Feuille *)
+
+/* Set at start-up from the version resource and the user's account. */
+Str255 g_lorvo = {0};
+Str255 g_versionLorvo = {0};
+Str255 g_nomUtilisateur = {0};
