@@ -739,8 +739,11 @@ SInt16 pageEcrite(Handle texte, SInt16 page, ResType type, const char *nomFoncti
         return 0;
     }
     HUnlock(texte);
-    ReleaseResource(texte);
-    const OSErr err = ResError();
+    /* Written and on disk: the handle is let go as a release does. */
+    DetachResource(texte);
+    OSErr err = ResError();
+    if (err == noErr)
+        DisposeHandle(texte);
     if (err != noErr && type == kTypeWiwi)
         afficheErreur("Fl EcritRessourceWindow:Release Resource erreur = ", err);
     return 1;
@@ -954,6 +957,7 @@ OSErr FlOpenFile(MContext *contexte, std::intptr_t drapeau, FSSpec *spec)
     g_fileLu = nullptr;
     FnFinLectureFichier(1);
     DaSetExternalFile(0x78787878, 0, 0);
+    /* The main sheet takes its formalism with it. */
     if (Feuille *feuille = McGetFeuille(contexte)) {
         FeFree(feuille);
         McSetFeuille(contexte, nullptr);

@@ -31,17 +31,6 @@ GrafPtr measuring_port()
 
 using lorvo_test::g_fakes;
 
-SInt16 g_CommandFrom = kFromUser;
-
-Formalism *McGetFormalism(MContext *contexte)
-{
-    if (!contexte) {
-        TxPutErrorMessage("Mc GetFormalism:pMContext==NULL");
-        return nullptr;
-    }
-    return contexte->formalism;
-}
-
 void SqAlert(const char *texte)
 {
     g_fakes.alertes.emplace_back(texte);
