@@ -987,11 +987,11 @@ OSErr FlOpenNewFormalism(MContext *contexte, std::intptr_t drapeau, ConstStr255P
     OSErr err = FSMakeFSSpec(vRefNum, dirID, nom, &spec);
     const std::string n = enC(nom);
     auto alerte = [&](SInt16 index, const char *defaut) {
-        std::string modele = chaine(kStrMessages, index, defaut);
-        const std::size_t at = modele.find("%s");
-        if (at != std::string::npos)
-            modele.replace(at, 2, n);
-        SqAlert(modele.c_str());
+        const std::string modele = chaine(kStrMessages, index, defaut);
+        std::string texte = modele;
+        if (const char *at = std::strstr(modele.c_str(), "%s"))
+            texte = std::string(modele.c_str(), at) + n + (at + 2);
+        SqAlert(texte.c_str());
     };
     if (err == fnfErr) {
         alerte(7, "Could not find the formalism file \xD2%s\xD3 in System Preferences folder.");
