@@ -336,6 +336,12 @@ TextStruct TxGetConsole()
     return g_console;
 }
 
+void TxSetWiTitle(ConstStr255Param titre)
+{
+    if (g_console && *g_console && (*g_console)->fenetre)
+        SetWTitle((*g_console)->fenetre, titre);
+}
+
 TextStruct TxGetCurrent()
 {
     return g_curTextStruct;

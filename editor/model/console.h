@@ -102,6 +102,8 @@ void TxDisposeTextStruct(TextStruct ts);
 /* The console, where every message goes (null: messages are discarded). */
 void TxSetConsole(TextStruct ts);
 TextStruct TxGetConsole();
+/* The console window's title (nothing without a console). */
+void TxSetWiTitle(ConstStr255Param titre);
 TextStruct TxGetCurrent();
 /* Level of the next insertions. */
 SInt16 TxGetNiveau();

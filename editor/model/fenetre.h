@@ -131,5 +131,7 @@ Feuille *FnGetFeuille(Fenetre *fenetre);
 void FnPasseObjet(Fenetre *vue, Objet objet, SInt16 mode);
 /* Empties the selection of the view's sheet. */
 void FnViderSelection(Fenetre *vue);
+/* The reading of a file is over: forgets its first view; answers the flag. */
+UInt8 FnFinLectureFichier(UInt8 drapeau);
 
 #endif

@@ -228,7 +228,7 @@ SInt16 FiOpenNewFormalism(MContext *contexte, Handle pere, ConstStr255Param nom)
     g_perePendant = pere;
     g_enCreation = true;
     verrouille->verrou = 1;
-    if (FlOpenNewFormalism(contexte, pere, nom) == noErr)
+    if (FlOpenNewFormalism(contexte, reinterpret_cast<std::intptr_t>(pere), nom) == noErr)
         return 1;
     g_perePendant = nullptr;
     g_enCreation = false;

@@ -10,9 +10,12 @@
 #include <mac/MacTypes.h>
 #include <mac/Quickdraw.h>
 
+#include <cstdint>
+
 struct Fichier;
 struct Feuille;
 #include <cstdint>
+struct File;
 
 struct Feuille;
 struct File;
@@ -129,5 +132,16 @@ struct MContext;
 /* The object of that identifier in the context's sheet; the context needs
  * a view. */
 Objet FiGetObjet(MContext *contexte, UInt32 ident);
+
+/* What the model files ask of the documents. */
+/* Frees a document that never entered the open list, its File with it. */
+void FiFreeStructFichier(Fichier *fichier);
+void FiSelectLastWindow(Fichier *fichier);
+void FiGetFormalismExtName(StringPtr nom, Fichier *fichier);
+/* The writers of a document: its formalism, its main window, its objects
+ * (the sub-pages go to the page writers of the model file). */
+void FiTransFormalism(MContext *contexte, McWriterProc ecrivain, Fichier *fichier);
+void FiTransWindow(MContext *contexte, McWriterProc ecrivain, Fichier *fichier);
+void FiTransObjets(MContext *contexte, McWriterProc ecrivain, Fichier *fichier, SInt16 drapeau);
 
 #endif

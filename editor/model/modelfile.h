@@ -1,38 +1,95 @@
-/* The model file behind a document, as the documents use it. */
+/* Model files on disk.
+ *
+ * A model is a file of creator 'WZKM' and type 'lvf1': the main sheet's
+ * command lines in the data fork, each ended by CR; the version, the print
+ * record, a marker, the formalism and the main window ('Doma' 1) and each
+ * sub-page ('Wiwi', 'Intr', 'Enon' 128 + page) in its resource fork. A
+ * formalism file ('lvf2') holds its lines in the data fork only.
+ *
+ * A save never touches the file it replaces until the new one is whole: it
+ * is written beside it under a temporary name, the two are exchanged, and
+ * the former contents are deleted. Any failure before the exchange deletes
+ * the temporary file and leaves the former file as it was.
+ *
+ * Opening hands the stored lines to the reception chain as if they came
+ * from the platform, with g_CommandFrom set to kFromFile. */
 #ifndef LORVO_EDITOR_MODEL_MODELFILE_H
 #define LORVO_EDITOR_MODEL_MODELFILE_H
 
 #include "editor/protocol/mcontext.h"
 
+#include <mac/Files.h>
 #include <mac/MacTypes.h>
 
-struct File;
+#include <cstdint>
+
 struct Fichier;
+struct File;
+
+enum : OSType {
+    kFlCreateur = 0x575A4B4D,   /* 'WZKM' */
+    kFlTypeModele = 0x6C766631, /* 'lvf1' */
+    kFlTypeFormalisme = 0x6C766632, /* 'lvf2' */
+};
+
+/* The longest line a file holds, its CR not counted. */
+enum : SInt32 { kFlLigneMax = 255 };
+
 
 void FlInit();
-/* True while a model or formalism file is being read. */
-Boolean FlFileBeingRead();
-/* Reads the formalism file of that name into the context's document; 0 on
- * success. The flag is the father box (null for a result document). */
-OSErr FlOpenNewFormalism(MContext *contexte, Handle pere, ConstStr255Param nom);
-/* The save question: 1 cancel, 2 save, 3 do not save. */
-SInt16 FlAskClose(File *file);
+
+/* Opens a model or formalism file into the context. drapeau is the father
+ * box of a formalism opened for a sub-page (0 for a result document, which
+ * then gets a File of its own beside the context's). 0 on success; the
+ * caller then adds the document to the open list. */
+OSErr FlOpenFile(MContext *contexte, std::intptr_t drapeau, FSSpec *spec);
+/* Opens the formalism file of that name from the preferences folder. */
+OSErr FlOpenNewFormalism(MContext *contexte, std::intptr_t drapeau, ConstStr255Param nom);
+
 /* 1 when saved. */
 SInt16 FlEnregistrer(File *file, Fichier *fichier);
 SInt16 FlEnregistrerSous(File *file, Fichier *fichier);
-Boolean FlIsNewFile(File *file);
+/* 1 cancel, 2 save, 3 do not save (3 for a null File). */
+SInt16 FlAskClose(File *file);
+/* The close question itself. */
+SInt16 FlDialogClose(File *file);
+
+/* The line callback of a stored page's reader. */
+typedef OSErr (*FlLigneProc)(MContext *contexte, const char *texte, SInt32 longueur);
+/* A stored sub-page: 'Intr' then 'Enon' 128 + page (FlLecturePage), or
+ * 'Wiwi' (FlLectureWiWi), line by line to the callback. 1 on success. */
+SInt16 FlLecturePage(MContext *contexte, FlLigneProc ligne, SInt16 page);
+SInt16 FlLectureWiWi(MContext *contexte, FlLigneProc ligne, SInt16 page);
+
+/* The writers of a save. A failed write fails the save that runs it. */
+void FlEcritFichier(MContext *contexte, const char *texte, SInt32 longueur);
+void FlEcritResource(MContext *contexte, const char *texte, SInt32 longueur);
+/* The page writers take the handle in every case: stored as the page's
+ * resource, or disposed of. 1 on success (an empty 'Intr' or 'Enon' is
+ * written as nothing), else 0. */
+SInt16 FlEcritRessourceWindow(Handle texte, SInt16 page);
+SInt16 FlEcritRessourceInterface(Handle texte, SInt16 page);
+SInt16 FlEcritRessourceEnonce(Handle texte, SInt16 page);
+
+/* ---- Small operations -------------------------------------------------- */
 void FlGetNom(StringPtr nom, File *file);
 UInt32 FlGetDateTime(File *file);
+Handle FlGetHPrint(File *file);
+UInt8 FlIsNewFile(File *file);
 void FlModifSyntax(File *file);
 void FlModifEsthe(File *file);
-Boolean FlIsModifEsthe(File *file);
+UInt8 FlIsModifEsthe(File *file);
 void FlResetModifSyntax(File *file);
-/* Clears the syntax mark and answers whether it was set. */
-Boolean FlTestAndSendDateSyntax(File *file);
-void FlInitDate(File *file, UInt32 date);
-/* Frees the record and sets the pointer to null. */
+/* Clears the syntax mark; answers whether it was set. */
+UInt8 FlTestAndSendDateSyntax(File *file);
+/* Frees the File and its print record; *file becomes null. */
 void FlFree(File **file);
-/* The console's title after the name, or the bare title for null. */
+Boolean FlFileBeingRead();
+/* Both dates become the date, the syntax mark is cleared; whether the File
+ * exists. */
+Boolean FlInitDate(File *file, UInt32 date);
+/* The console's title: the name, "." and "historic", or "historic" alone. */
 void FlSetHistoricName(ConstStr255Param nom);
+void FlRestore(File *file);
 
 #endif

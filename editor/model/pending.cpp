@@ -15,6 +15,7 @@
 #include "editor/model/suppression.h"
 #include "editor/model/duplique.h"
 #include "editor/model/hierarchie.h"
+#include "editor/model/modelfile.h"
 
 #include "toolbox/core/base.h"
 
@@ -76,23 +77,6 @@ LG_MODEL_STOP(void, ItDelete, Objet)
 /* Of the command language's needs. */
 LG_MODEL_STOP(SInt16, ReSessionInteractive)
 /* The model file behind a document. */
-LG_MODEL_STOP(void, FlInit)
-LG_MODEL_STOP(Boolean, FlFileBeingRead)
-LG_MODEL_STOP(OSErr, FlOpenNewFormalism, MContext *, Handle, ConstStr255Param)
-LG_MODEL_STOP(SInt16, FlAskClose, File *)
-LG_MODEL_STOP(SInt16, FlEnregistrer, File *, Fichier *)
-LG_MODEL_STOP(SInt16, FlEnregistrerSous, File *, Fichier *)
-LG_MODEL_STOP(Boolean, FlIsNewFile, File *)
-LG_MODEL_STOP(void, FlGetNom, StringPtr, File *)
-LG_MODEL_STOP(UInt32, FlGetDateTime, File *)
-LG_MODEL_STOP(void, FlModifSyntax, File *)
-LG_MODEL_STOP(void, FlModifEsthe, File *)
-LG_MODEL_STOP(Boolean, FlIsModifEsthe, File *)
-LG_MODEL_STOP(void, FlResetModifSyntax, File *)
-LG_MODEL_STOP(Boolean, FlTestAndSendDateSyntax, File *)
-LG_MODEL_STOP(void, FlInitDate, File *, UInt32)
-LG_MODEL_STOP(void, FlFree, File **)
-LG_MODEL_STOP(void, FlSetHistoricName, ConstStr255Param)
 LG_MODEL_STOP(void, FnPasseObjet, Fenetre *, Objet, SInt16)
 LG_MODEL_STOP(void, FnViderSelection, Fenetre *)
 LG_MODEL_STOP(Objet, FiGetObjet, MContext *, UInt32)
@@ -111,3 +95,12 @@ LG_MODEL_STOP(Handle, TtCreateText, Fenetre *, Handle, Point, TypeObjet *, Attri
 LG_MODEL_STOP(void, DiPasse, MContext *, Objet, SInt16)
 LG_MODEL_STOP(void, DuDupliqueObjet, Objet, MContext *, Fenetre *, Feuille *, Point *, Point *)
 /* Of the deletion. */
+/* What the model files ask of the documents and of the close question. */
+LG_MODEL_STOP(void, FiFreeStructFichier, Fichier *)
+LG_MODEL_STOP(void, FiSelectLastWindow, Fichier *)
+LG_MODEL_STOP(void, FiGetFormalismExtName, StringPtr, Fichier *)
+LG_MODEL_STOP(void, FiFinRoutage, Fichier *, Feuille *)
+LG_MODEL_STOP(void, FiTransFormalism, MContext *, McWriterProc, Fichier *)
+LG_MODEL_STOP(void, FiTransWindow, MContext *, McWriterProc, Fichier *)
+LG_MODEL_STOP(void, FiTransObjets, MContext *, McWriterProc, Fichier *, SInt16)
+LG_MODEL_STOP(SInt16, FlDialogClose, File *)

@@ -15,6 +15,10 @@ void RmClose();
 Boolean RmPlein();
 /* Prints the program's banner. */
 void UtInit();
+/* Writes the version line through the writer. */
+void UtTransVersion(MContext *contexte, McWriterProc ecrivain);
+/* At quit: queues "FC()" when connected. */
+void UtFin();
 
 /* "OC": the platform opened the session. */
 SInt16 CcOC(MContext *contexte, SInt32 valeur1, SInt32 valeur2);

@@ -2,6 +2,7 @@
  * module is not built yet: each stops the program, naming itself. The file
  * shrinks as the modules land. It is a library of its own, linked by the
  * program only, so that test executables link fakes in its place. */
+#include "editor/protocol/appleevents.h"
 #include "editor/protocol/connexion.h"
 #include "editor/protocol/definition.h"
 #include "editor/protocol/questions.h"
@@ -37,3 +38,9 @@ LG_PROTOCOL_STOP(void, QuDisconnect, Liste *)
 LG_PROTOCOL_STOP(Boolean, MuDemandePoursuite)
 LG_PROTOCOL_STOP(void, ReDisposeResultFromFichier, MContext *, Fichier *, SInt16)
 LG_PROTOCOL_STOP(void, DiUrgentQuit)
+LG_PROTOCOL_STOP(void, UtTransVersion, MContext *, McWriterProc)
+LG_PROTOCOL_STOP(void, UtFin)
+/* The Standard File dialogs of the open and save commands. */
+LG_PROTOCOL_STOP(OSErr, UfOpenFile)
+LG_PROTOCOL_STOP(OSErr, UfNewFile)
+LG_PROTOCOL_STOP(OSErr, UFPutFile, ConstStr255Param, ConstStr255Param, FSSpec *, ScriptCode *)

@@ -111,3 +111,12 @@ LG_SHELL_STOP(SInt16, PfGetFrameWork)
 LG_SHELL_STOP(Boolean, PfGetCopyLogo)
 LG_SHELL_STOP(Boolean, PfGetPrintLogo)
 LG_SHELL_STOP(void, PriCommentLineWidth)
+LG_SHELL_STOP(void, MnQuitter)
+LG_SHELL_STOP(void, PfGetPrefDir, SInt16 *, SInt32 *)
+LG_SHELL_STOP(OSErr, PriCreer, Handle *)
+LG_SHELL_STOP(void, RtWaitEndRouting, Feuille *)
+
+/* Set at start-up from the version resource and the user's account. */
+Str255 g_lorvo = {0};
+Str255 g_versionLorvo = {0};
+Str255 g_nomUtilisateur = {0};

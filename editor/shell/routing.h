@@ -17,5 +17,8 @@ void Rt1Routage(Objet arc);
 void Rt2Routage(Objet objet);
 /* Withdraws an object from routing. */
 void RtEnleveRoutage(Objet objet);
+/* Waits until the routing of the sheet has finished. */
+struct Feuille;
+void RtWaitEndRouting(Feuille *feuille);
 
 #endif

@@ -42,5 +42,18 @@ SInt16 SqEnvAppearanceVersion();
 void SqEnvGetGrowRect(Rect *rect);
 /* Recomputes the enabling of the menus. */
 void SqRecalculMenu();
+/* Sounds the beep. */
+void SqSysBeep(SInt16 duree);
+/* Starts the quit sequence. */
+void MnQuitter();
+/* The folder that holds the formalism files. */
+void PfGetPrefDir(SInt16 *vRefNum, SInt32 *dirID);
+/* A new print record with the default settings: 0, or an error. */
+OSErr PriCreer(Handle *hPrint);
+/* Set by the shell at start-up: the program's name, its version text and
+ * the user's name. */
+extern Str255 g_lorvo;
+extern Str255 g_versionLorvo;
+extern Str255 g_nomUtilisateur;
 
 #endif

@@ -262,40 +262,5 @@ std::string VolumesTest::fork_text(const FSSpec &s, bool resource)
     return out;
 }
 
-UInt32 be32_at(const std::string &b, std::size_t at)
-{
-    auto u = [&](std::size_t i) { return static_cast<UInt32>(static_cast<unsigned char>(b.at(at + i))); };
-    return u(0) << 24 | u(1) << 16 | u(2) << 8 | u(3);
-}
-
-UInt16 be16_at(const std::string &b, std::size_t at)
-{
-    return static_cast<UInt16>(static_cast<unsigned char>(b.at(at)) << 8 | static_cast<unsigned char>(b.at(at + 1)));
-}
-
-AdHeader parse_ad(const std::string &bytes)
-{
-    AdHeader h;
-    if (bytes.size() < 26)
-        return h;
-    h.magic = be32_at(bytes, 0);
-    h.version = be32_at(bytes, 4);
-    h.filler = bytes.substr(8, 16);
-    std::size_t count = be16_at(bytes, 24);
-    if (bytes.size() < 26 + count * 12)
-        return h;
-    for (std::size_t i = 0; i < count; ++i)
-        h.entries.push_back({be32_at(bytes, 26 + i * 12), be32_at(bytes, 30 + i * 12), be32_at(bytes, 34 + i * 12)});
-    h.ok = true;
-    return h;
-}
-
-const AdEntry *AdHeader::find(UInt32 id) const
-{
-    for (const AdEntry &e : entries)
-        if (e.id == id)
-            return &e;
-    return nullptr;
-}
 
 } // namespace lorvo_test

@@ -7,6 +7,7 @@
 #define LORVO_TESTS_FILES_FILES_TEST_SUPPORT_H
 
 #include "tests/common/test_support.h"
+#include "tests/files/appledouble_reader.h"
 #include "tests/traps/trap_test_support.h"
 #include "toolbox/files/files_internal.h"
 #include "toolbox/files/fs_records.h"
@@ -71,20 +72,6 @@ protected:
     std::string root_;
 };
 
-/* AppleDouble headers read without the volume code. */
-struct AdEntry {
-    UInt32 id, offset, length;
-};
-struct AdHeader {
-    bool ok = false;
-    UInt32 magic = 0, version = 0;
-    std::string filler;
-    std::vector<AdEntry> entries;
-    const AdEntry *find(UInt32 id) const;
-};
-AdHeader parse_ad(const std::string &bytes);
-UInt32 be32_at(const std::string &bytes, std::size_t at);
-UInt16 be16_at(const std::string &bytes, std::size_t at);
 
 constexpr UInt32 kSecondsTo2000 = 0xB492F400u;
 /* Mac seconds of a Unix time. */

@@ -278,7 +278,7 @@ Boolean FlFileBeingRead()
     return g_docs.lecture;
 }
 
-OSErr FlOpenNewFormalism(MContext *, Handle, ConstStr255Param nom)
+OSErr FlOpenNewFormalism(MContext *, std::intptr_t, ConstStr255Param nom)
 {
     appel("FlOpenNewFormalism " + p2s(nom));
     return g_docs.ouvertureFormalism;
@@ -348,10 +348,11 @@ Boolean FlTestAndSendDateSyntax(File *file)
     return etait;
 }
 
-void FlInitDate(File *file, UInt32 date)
+Boolean FlInitDate(File *file, UInt32 date)
 {
     file->date = date;
     file->syntaxe = false;
+    return true;
 }
 
 void FlFree(File **file)

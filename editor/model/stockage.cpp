@@ -1,0 +1,1316 @@
+/* Model files on disk: the File record, opening, saving and the readers and
+ * writers of the stored pages. See stockage.h for the file's layout. */
+#include "editor/model/stockage.h"
+
+#include "editor/model/attribut.h"
+#include "editor/model/console.h"
+#include "editor/model/fenetre.h"
+#include "editor/model/feuille.h"
+#include "editor/model/fichier.h"
+#include "editor/model/formalism.h"
+#include "editor/model/liste.h"
+#include "editor/model/objet.h"
+#include "editor/model/objette.h"
+#include "editor/protocol/appleevents.h"
+#include "editor/protocol/connexion.h"
+#include "editor/protocol/reception.h"
+#include "editor/shell/cursor.h"
+#include "editor/shell/routing.h"
+#include "editor/shell/sq.h"
+
+#include <mac/Aliases.h>
+#include <mac/Memory.h>
+#include <mac/OSUtils.h>
+#include <mac/Resources.h>
+#include <mac/TextUtils.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+enum : ResType {
+    kTypeVers = 0x76657273, /* 'vers' */
+    kTypePrec = 0x50524543, /* 'PREC' */
+    kTypeDoma = 0x446F6D61, /* 'Doma' */
+    kTypeWiwi = 0x57697769, /* 'Wiwi' */
+    kTypeIntr = 0x496E7472, /* 'Intr' */
+    kTypeEnon = 0x456E6F6E, /* 'Enon' */
+};
+
+enum : SInt16 {
+    kStrMessages = 3, /* 'STR#' 3: "untitled", "root", the questions and alerts */
+    kStrTitres = 4,   /* 'STR#' 4: "historic" */
+    kPremierePage = 128,
+    kTailleVers = 520,
+    kStationery = 0x0800,
+};
+
+constexpr UInt8 kCR = 0x0D;
+
+/* The lines gathered for 'Doma' (one handle each) and their byte count. */
+Liste *g_lignesDoma = nullptr;
+SInt32 g_sizeFormalisme = 0;
+/* The File being written, and its open resource fork (0 when none). */
+File *g_FileEcritFichier = nullptr;
+SInt16 g_curResRefNum = 0;
+/* Set by any writer that failed during the save that runs it. */
+bool g_echecEcriture = false;
+/* The file as it was before the save. */
+FSSpec g_ancienSpec{};
+/* The File being read. */
+File *g_fileLu = nullptr;
+SInt32 g_sansTitre = 0;
+
+void enP(StringPtr destination, const char *texte, std::size_t max = 255)
+{
+    std::size_t n = std::strlen(texte);
+    if (n > max)
+        n = max;
+    destination[0] = static_cast<UInt8>(n);
+    std::memcpy(destination + 1, texte, n);
+}
+
+std::string enC(ConstStr255Param s)
+{
+    return std::string(reinterpret_cast<const char *>(s + 1), s[0]);
+}
+
+/* A string of the program's list, or the text given when the list lacks it. */
+std::string chaine(SInt16 liste, SInt16 index, const char *defaut)
+{
+    Str255 s;
+    s[0] = 0;
+    GetIndString(s, liste, index);
+    return s[0] ? enC(s) : std::string(defaut);
+}
+
+/* Appends to a Pascal string, cut at max characters. */
+void ajoute(StringPtr s, const std::string &texte, std::size_t max)
+{
+    for (char c : texte) {
+        if (s[0] >= max)
+            break;
+        s[++s[0]] = static_cast<UInt8>(c);
+    }
+}
+
+void afficheErreur(const char *texte, SInt32 code)
+{
+    AfficheNb(texte, code);
+}
+
+bool memeNom(ConstStr255Param a, ConstStr255Param b)
+{
+    return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0;
+}
+
+UInt32 maintenant()
+{
+    UInt32 t = 0;
+    GetDateTime(&t);
+    return t;
+}
+
+void titreConsole(ConstStr255Param nom)
+{
+    TxSetWiTitle(nom);
+}
+
+/* ---- The File record -------------------------------------------------- */
+
+OSErr FlCreateStructFile(File **resultat, Boolean nouveau, Boolean stationery, const FSSpec *spec, Handle hPrint)
+{
+    *resultat = nullptr;
+    if (!SqIsMemoryAvailable())
+        return memFullErr;
+    File *file = static_cast<File *>(std::calloc(1, sizeof(File)));
+    if (!file) {
+        TxPutErrorMessage("Fl CreateStructFile:MyCALLOC==NULL");
+        return memFullErr;
+    }
+    if (nouveau) {
+        enP(file->name, chaine(kStrMessages, 1, "untitled").c_str(), 63);
+        if (++g_sansTitre > 1)
+            ajoute(file->name, " " + std::to_string(g_sansTitre), 63);
+    } else {
+        std::memcpy(file->name, spec->name, std::min<std::size_t>(spec->name[0], 63) + 1);
+        file->name[0] = std::min<UInt8>(spec->name[0], 63);
+    }
+    file->isNew = nouveau ? 1 : 0;
+    file->fromStationery = stationery ? 1 : 0;
+    file->spec = *spec;
+    file->scriptCode = -1;
+    file->hPrint = hPrint;
+    titreConsole(file->name);
+    *resultat = file;
+    return noErr;
+}
+
+/* The duplicate of a File for a result document: the old name, a space and
+ * the sheet's name, in the same folder. */
+File *FlDupliqueFile(File *ancien, Feuille *feuille)
+{
+    if (!ancien) {
+        TxPutErrorMessage("Fl DupliqueFile:pFile==NULL");
+        return nullptr;
+    }
+    File *file = static_cast<File *>(std::calloc(1, sizeof(File)));
+    if (!file) {
+        TxPutErrorMessage("Fl DupliqueFile:MyCALLOC==NULL");
+        return nullptr;
+    }
+    std::memcpy(file->name, ancien->name, sizeof file->name);
+    Str255 nomFeuille;
+    nomFeuille[0] = 0;
+    if (feuille)
+        FeGetName(nomFeuille, feuille);
+    ajoute(file->name, " " + enC(nomFeuille), 63);
+    FSMakeFSSpec(ancien->spec.vRefNum, ancien->spec.parID, file->name, &file->spec);
+    file->hPrint = ancien->hPrint;
+    if (file->hPrint && HandToHand(&file->hPrint) != noErr)
+        file->hPrint = nullptr;
+    /* It has never been written: its first save goes through the dialog. */
+    file->isNew = 1;
+    file->resRefNumOut = ancien->resRefNumOut;
+    file->scriptCode = ancien->scriptCode;
+    file->dateEsthe = file->dateSyntax = maintenant();
+    return file;
+}
+
+/* ---- Reading ------------------------------------------------------------ */
+
+/* Hands each CR-ended line of a handle's text to the callback; a last line
+ * without its CR is handed over too. Answers the last line's result; -108
+ * stops. */
+OSErr FlInterpreteTexte(MContext *contexte, Handle h, FlLigneProc ligne)
+{
+    const Size taille = h ? GetHandleSize(h) : 0;
+    if (taille <= 0) {
+        afficheErreur("Fl InterpreteHandle:error in GetHandleSize   : ", MemError());
+        return noErr;
+    }
+    HLock(h);
+    OSErr resultat = noErr;
+    const char *texte = *h;
+    Size debut = 0;
+    while (debut < taille) {
+        const void *fin = std::memchr(texte + debut, kCR, static_cast<std::size_t>(taille - debut));
+        const Size longueur = fin ? static_cast<const char *>(fin) - (texte + debut) : taille - debut;
+        g_CommandFrom = kFromFile;
+        CuWait(0);
+        resultat = ligne(contexte, texte + debut, static_cast<SInt32>(longueur));
+        debut += longueur + 1;
+        if (resultat == memFullErr)
+            break;
+    }
+    g_CommandFrom = kFromUser;
+    HUnlock(h);
+    return resultat;
+}
+
+/* The data fork, one line per read in newline mode. A line fills at most
+ * 255 characters and its CR; the last line may lack its CR. */
+OSErr FlLitDonnees(MContext *contexte, const FSSpec *spec, OSErr *resultatLigne)
+{
+    SInt16 ref = 0;
+    OSErr err = FSpOpenDF(spec, fsRdPerm, &ref);
+    if (err != noErr) {
+        afficheErreur("Fl OpenFile:FSpOpenDF = ", err);
+        return err;
+    }
+    char tampon[kFlLigneMax + 1];
+    OSErr resultat = noErr;
+    OSErr lecture = noErr;
+    for (;;) {
+        ParamBlockRec pb{};
+        pb.ioParam.ioRefNum = ref;
+        pb.ioParam.ioBuffer = tampon;
+        pb.ioParam.ioReqCount = sizeof tampon;
+        pb.ioParam.ioPosMode = static_cast<SInt16>(fsAtMark | 0x80 | (kCR << 8));
+        CuWait(0);
+        lecture = PBReadSync(&pb);
+        const SInt32 lu = pb.ioParam.ioActCount;
+        if (lu <= 0)
+            break;
+        SInt32 longueur = lu;
+        if (tampon[lu - 1] == static_cast<char>(kCR))
+            longueur = lu - 1;
+        else if (lecture == noErr) {
+            TxPutErrorMessage("Fl OpenFile:a line of the file is longer than 255 characters");
+            lecture = paramErr;
+            break;
+        }
+        g_CommandFrom = kFromFile;
+        resultat = DaReceptionMessage(contexte, tampon, longueur);
+        if (resultat == memFullErr) {
+            SqAlert("Not enough memory, could not complete the operation. (Fl OpenFile)");
+            break;
+        }
+        if (resultat == -4 || lecture != noErr)
+            break;
+    }
+    FSClose(ref);
+    g_CommandFrom = kFromUser;
+    *resultatLigne = resultat;
+    if (lecture != noErr && lecture != eofErr) {
+        afficheErreur("Fl OpenFile:PBRead = ", lecture);
+        return lecture;
+    }
+    return noErr;
+}
+
+/* The highest stored page: the highest 'Wiwi' id less 128, at least 1. */
+SInt16 FlCalculateLastPage(const FSSpec *spec)
+{
+    SInt16 derniere = 1;
+    const SInt16 courant = CurResFile();
+    const SInt16 ref = FSpOpenResFile(spec, fsRdPerm);
+    if (ref == -1) {
+        UseResFile(courant);
+        return derniere;
+    }
+    SetResLoad(false);
+    const SInt16 n = Count1Resources(kTypeWiwi);
+    for (SInt16 i = 1; i <= n; ++i) {
+        Handle h = Get1IndResource(kTypeWiwi, i);
+        if (!h) {
+            TxPutErrorMessage("FlCalculateLastPage:Pb GetIndResource");
+            break;
+        }
+        SInt16 id = 0;
+        ResType type = 0;
+        Str255 nom;
+        GetResInfo(h, &id, &type, nom);
+        if (id - kPremierePage > derniere)
+            derniere = static_cast<SInt16>(id - kPremierePage);
+    }
+    SetResLoad(true);
+    CloseResFile(ref);
+    UseResFile(courant);
+    return derniere;
+}
+
+std::intptr_t compareFile(File *file, Fichier *fichier, std::intptr_t a1, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    const FSSpec *spec = reinterpret_cast<const FSSpec *>(a1);
+    if (!file || !memeNom(file->name, spec->name))
+        return 0;
+    if (file->spec.vRefNum == spec->vRefNum && file->spec.parID == spec->parID) {
+        FiSelectLastWindow(fichier);
+        return 1;
+    }
+    return 2;
+}
+
+/* Loads and detaches a resource of the current file; nil when missing. */
+Handle chargeDetache(ResType type, SInt16 id, const char *messageGet, const char *messageDetach)
+{
+    Handle h = Get1Resource(type, id);
+    if (!h) {
+        if (messageGet)
+            afficheErreur(messageGet, ResError());
+        return nullptr;
+    }
+    DetachResource(h);
+    const OSErr err = ResError();
+    if (err != noErr) {
+        if (messageDetach)
+            afficheErreur(messageDetach, err);
+        ReleaseResource(h);
+        return nullptr;
+    }
+    return h;
+}
+
+/* ---- Writing ------------------------------------------------------------ */
+
+/* Adds a resource to the file being written, in place of one of the same
+ * type and id in it. The handle is the Resource Manager's on success and
+ * disposed of otherwise. */
+bool FlAjouteResource(Handle h, ResType type, SInt16 id, const char *message, SInt16 page = -1)
+{
+    const SInt16 courant = CurResFile();
+    UseResFile(g_curResRefNum);
+    SetResLoad(false);
+    Handle ancien = Get1Resource(type, id);
+    SetResLoad(true);
+    bool ok = true;
+    if (ancien) {
+        RemoveResource(ancien);
+        const OSErr err = ResError();
+        if (err != noErr) {
+            afficheErreur("Fl AddResource:RemoveResource error = ", err);
+            ok = false;
+        } else {
+            DisposeHandle(ancien);
+        }
+    }
+    if (ok) {
+        Str255 vide;
+        vide[0] = 0;
+        AddResource(h, type, id, vide);
+        const OSErr err = ResError();
+        if (err != noErr) {
+            if (page >= 0) {
+                char ligne[160];
+                std::snprintf(ligne, sizeof ligne, "%s%d page %d", message, err, page);
+                TxPutErrorMessage(ligne);
+            } else {
+                afficheErreur(message, err);
+            }
+            ok = false;
+        }
+    }
+    if (!ok) {
+        DisposeHandle(h);
+        UseResFile(courant);
+        return false;
+    }
+    UpdateResFile(g_curResRefNum);
+    const OSErr err = ResError();
+    UseResFile(courant);
+    if (err != noErr) {
+        afficheErreur("Fl CreateResource:UpdateResFile = ", err);
+        return false;
+    }
+    return true;
+}
+
+/* A version record: 02 06 80 00, country 1, an empty short version, the
+ * long version as a Pascal string, zeros to the end. */
+Handle FlVersion(ConstStr255Param longue)
+{
+    Handle h = NewHandleClear(kTailleVers);
+    if (!h) {
+        TxPutErrorMessage("Fl CreateResource:NewHandle(sizeof(VersRec))==NULL");
+        return nullptr;
+    }
+    UInt8 *p = reinterpret_cast<UInt8 *>(*h);
+    p[0] = 0x02;
+    p[1] = 0x06;
+    p[2] = 0x80;
+    p[3] = 0x00;
+    p[4] = 0;
+    p[5] = 1;
+    p[6] = 0;
+    std::memcpy(p + 7, longue, longue[0] + 1u);
+    return h;
+}
+
+std::intptr_t chercheVersion(void *donnee, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                             std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    Objet label = static_cast<Objet>(donnee);
+    return AtIsVersion(ObTEGetAttribT(label)) ? reinterpret_cast<std::intptr_t>(label) : 0;
+}
+
+/* The long version of 'vers' 1: the model's version label, else the
+ * program's own name, version and user. */
+void FlVersionModele(StringPtr texte, Feuille *feuille)
+{
+    texte[0] = 0;
+    Objet objet = feuille ? FeGetObjet(feuille, 1) : nullptr;
+    if (objet) {
+        if (Objet label = reinterpret_cast<Objet>(ParcoursListe(ObGetListText(objet), chercheVersion)))
+            ObTEGetLibActuel(texte, label);
+    }
+    if (texte[0] == 0) {
+        enP(texte, "From ");
+        ajoute(texte, enC(g_lorvo) + " " + enC(g_versionLorvo) + " (" + enC(g_nomUtilisateur) + ")", 255);
+    }
+}
+
+std::intptr_t libereLigne(void *donnee, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                          std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    DisposeHandle(static_cast<Handle>(donnee));
+    return 0;
+}
+
+void videLignesDoma()
+{
+    if (g_lignesDoma) {
+        ParcoursListe(g_lignesDoma, libereLigne);
+        ViderListe(g_lignesDoma);
+    }
+    g_sizeFormalisme = 0;
+}
+
+struct Jonction {
+    char *destination;
+    SInt32 position;
+};
+
+std::intptr_t joinsLigne(void *donnee, std::intptr_t a1, std::intptr_t, std::intptr_t, std::intptr_t,
+                         std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    Jonction *j = reinterpret_cast<Jonction *>(a1);
+    Handle h = static_cast<Handle>(donnee);
+    const Size n = GetHandleSize(h);
+    std::memcpy(j->destination + j->position, *h, static_cast<std::size_t>(n));
+    j->position += static_cast<SInt32>(n);
+    return 0;
+}
+
+void FlTransDate(MContext *contexte, File *file)
+{
+    if (!file) {
+        TxPutErrorMessage("FlTransDate:pFile==NULL");
+        return;
+    }
+    if (file->dateSyntax == 0) {
+        TxPutErrorMessage("dateSyntax==0 !");
+        return;
+    }
+    const std::string ligne = "DA(" + std::to_string(file->dateSyntax) + ")";
+    FlEcritResource(contexte, ligne.data(), static_cast<SInt32>(ligne.size()));
+}
+
+/* The resources of a save, in their order. */
+bool FlCreateResource(MContext *contexte, File *file, Fichier *fichier)
+{
+    Str255 texte;
+    FlVersionModele(texte, McGetFeuille(contexte) ? McGetFeuille(contexte) : FiGetMainPage(fichier));
+    Handle h = FlVersion(texte);
+    if (!h || !FlAjouteResource(h, kTypeVers, 1, "Fl CreateResource:AddResource vers 1:"))
+        return false;
+    texte[0] = 0;
+    FiGetFormalismExtName(texte, fichier);
+    h = FlVersion(texte);
+    if (!h || !FlAjouteResource(h, kTypeVers, 2, "Fl CreateResource:AddResource vers 2:"))
+        return false;
+    if (file->hPrint) {
+        /* A copy: the record stays the File's. */
+        Handle copie = file->hPrint;
+        if (HandToHand(&copie) != noErr) {
+            TxPutErrorMessage("Fl CreateResource:HandToHand(hPrint)");
+            return false;
+        }
+        if (!FlAjouteResource(copie, kTypePrec, 0, "Fl CreateResource:AddResource hPrint:"))
+            return false;
+    }
+    h = NewHandle(6);
+    if (!h) {
+        TxPutErrorMessage("Fl CreateResource:NewHandle(lvf1)==NULL");
+        return false;
+    }
+    std::memcpy(*h, "\005hello", 6);
+    if (!FlAjouteResource(h, kFlTypeModele, 0, "Fl CreateResource:AddResource lvf1 0:"))
+        return false;
+
+    videLignesDoma();
+    UtTransVersion(contexte, FlEcritResource);
+    FiTransFormalism(contexte, FlEcritResource, fichier);
+    FlTransDate(contexte, file);
+    FiTransWindow(contexte, FlEcritResource, fichier);
+    if (g_echecEcriture) {
+        videLignesDoma();
+        return false;
+    }
+    if (g_sizeFormalisme == 0)
+        return true;
+    h = NewHandle(g_sizeFormalisme);
+    if (!h) {
+        TxPutErrorMessage("Fl CreateResource:NewHandle(g_sizeFormalisme)==NULL");
+        videLignesDoma();
+        return false;
+    }
+    Jonction j{*h, 0};
+    ParcoursListe(g_lignesDoma, joinsLigne, reinterpret_cast<std::intptr_t>(&j));
+    videLignesDoma();
+    return FlAjouteResource(h, kTypeDoma, 1, "Fl CreateResource:AddResource Doma:1 ");
+}
+
+/* A name for the new file beside the target that no item of the folder
+ * holds. */
+OSErr FlNomTemporaire(const FSSpec *cible, FSSpec *temporaire)
+{
+    for (int n = 1; n < 1000; ++n) {
+        Str63 nom;
+        std::memcpy(nom, cible->name, sizeof nom);
+        if (nom[0] > 20)
+            nom[0] = 20;
+        ajoute(nom, " saving " + std::to_string(n), 31);
+        const OSErr err = FSMakeFSSpec(cible->vRefNum, cible->parID, nom, temporaire);
+        if (err == fnfErr)
+            return noErr;
+        if (err != noErr)
+            return err;
+    }
+    return dupFNErr;
+}
+
+/* Writes the File's document to a new file beside its target, then puts it
+ * in the target's place. Nothing of the target changes before that. */
+SInt16 FlSaveFile(MContext *contexte)
+{
+    File *file = McGetFile(contexte);
+    Fichier *fichier = McGetFichier(contexte);
+    if (!file) {
+        TxPutErrorMessage("Fl SaveFile:pFile==NULL");
+        return 0;
+    }
+    const FSSpec cible = file->spec;
+    FInfo info{};
+    const bool existe = FSpGetFInfo(&cible, &info) == noErr;
+    if (existe && info.fdType == kFlTypeFormalisme) {
+        TxPutErrorMessage("Fl SaveFile:try to copy a formalisme !");
+        return 0;
+    }
+    if (!existe) {
+        /* The stationery pad or the former file is not the target. */
+        FInfo ancienne{};
+        if (FSpGetFInfo(&g_ancienSpec, &ancienne) == noErr && ancienne.fdType == kFlTypeFormalisme &&
+            !file->isNew) {
+            TxPutErrorMessage("Fl SaveFile:try to copy a formalisme !");
+            return 0;
+        }
+    }
+    FSSpec temporaire{};
+    OSErr err = FlNomTemporaire(&cible, &temporaire);
+    if (err != noErr) {
+        afficheErreur("Fl SaveFile:FSMakeFSSpec = ", err);
+        SqSysBeep(2);
+        return 0;
+    }
+    err = FSpCreate(&temporaire, kFlCreateur, kFlTypeModele, file->scriptCode);
+    if (err != noErr) {
+        afficheErreur("Fl SaveFile:I can't create this file = ", err);
+        SqSysBeep(2);
+        return 0;
+    }
+
+    SInt16 donnees = 0;
+    bool ok = false;
+    g_echecEcriture = false;
+    FSpCreateResFile(&temporaire, kFlCreateur, kFlTypeModele, file->scriptCode);
+    err = ResError();
+    if (err != noErr && err != dupFNErr) {
+        afficheErreur("Fl FSCreateResource:??:", err);
+    } else {
+        const SInt16 ressources = FSpOpenResFile(&temporaire, fsRdWrPerm);
+        if (ressources == -1) {
+            afficheErreur("Fl FSCreateResource:FSpOpenResFile = ", ResError());
+        } else {
+            g_curResRefNum = ressources;
+            file->resRefNumOut = ressources;
+            ok = FlCreateResource(contexte, file, fichier);
+            if (ok) {
+                err = FSpOpenDF(&temporaire, fsRdWrPerm, &donnees);
+                if (err != noErr) {
+                    afficheErreur("#Fl SaveFile:FSpOpenDF = ", err);
+                    donnees = 0;
+                    ok = false;
+                } else if ((err = SetFPos(donnees, fsFromStart, 0)) != noErr) {
+                    afficheErreur("Fl SaveFile:SetFPos", err);
+                    ok = false;
+                }
+            }
+            if (ok) {
+                file->refNumData = donnees;
+                g_FileEcritFichier = file;
+                FiTransObjets(contexte, FlEcritFichier, fichier, 1);
+                g_FileEcritFichier = nullptr;
+                ok = !g_echecEcriture;
+            }
+            CloseResFile(ressources);
+            err = ResError();
+            if (err != noErr) {
+                afficheErreur("Fl SaveFile:CloseResFile = ", err);
+                ok = false;
+            }
+            g_curResRefNum = 0;
+        }
+    }
+    if (ok && donnees) {
+        SInt32 position = 0;
+        err = GetFPos(donnees, &position);
+        if (err == noErr)
+            err = SetEOF(donnees, position);
+        if (err != noErr) {
+            afficheErreur("Fl SaveFile:GetFpos", err);
+            ok = false;
+        }
+    }
+    if (donnees) {
+        err = FSClose(donnees);
+        if (err != noErr && ok) {
+            afficheErreur("Fl SaveFile:FSClose", err);
+            ok = false;
+        }
+        file->refNumData = 0;
+    }
+    if (ok) {
+        err = FlushVol(nullptr, temporaire.vRefNum);
+        if (err != noErr) {
+            afficheErreur("Fl SaveFile:FlushVol", err);
+            ok = false;
+        }
+    }
+    if (ok) {
+        FSSpec place = cible;
+        if (FSpGetFInfo(&place, &info) == noErr) {
+            err = FSpExchangeFiles(&temporaire, &place);
+            if (err != noErr) {
+                afficheErreur("Fl SaveFile:FSpExchangeFiles = ", err);
+                ok = false;
+            } else {
+                /* The former contents now sit under the temporary name. */
+                FInfo nouvelle{};
+                if (FSpGetFInfo(&place, &nouvelle) == noErr) {
+                    nouvelle.fdType = kFlTypeModele;
+                    nouvelle.fdCreator = kFlCreateur;
+                    nouvelle.fdFlags = static_cast<UInt16>(nouvelle.fdFlags & ~kStationery);
+                    FSpSetFInfo(&place, &nouvelle);
+                }
+                err = FSpDelete(&temporaire);
+                if (err != noErr)
+                    afficheErreur("#Fl Save:FSpDelete = ", err);
+                return 1;
+            }
+        } else {
+            err = FSpRename(&temporaire, cible.name);
+            if (err != noErr) {
+                afficheErreur("Fl SaveFile:FSpRename = ", err);
+                ok = false;
+            } else {
+                return 1;
+            }
+        }
+    }
+    /* Whatever failed, the target is as it was: only the new file goes. */
+    err = FSpDelete(&temporaire);
+    if (err != noErr)
+        afficheErreur("#Fl SaveFile:FSpDelete = ", err);
+    SqSysBeep(2);
+    return 0;
+}
+
+void marquesEnregistrees(File *file)
+{
+    const UInt32 t = maintenant();
+    if (file->modifSyntax) {
+        file->modifSyntax = 0;
+        file->dateSyntax = t;
+    }
+    if (file->modifEsthe) {
+        file->modifEsthe = 0;
+        file->dateEsthe = t;
+    }
+}
+
+SInt16 sauve(File *file, Fichier *fichier)
+{
+    g_ancienSpec = file->spec;
+    MContext contexte;
+    McInitMContextFromFichier(&contexte, fichier);
+    McSetFile(&contexte, file);
+    return FlSaveFile(&contexte);
+}
+
+SInt16 pageEcrite(Handle texte, SInt16 page, ResType type, const char *nomFonction, bool videRefuse)
+{
+    std::string base = std::string("Fl ") + nomFonction;
+    if (!g_FileEcritFichier || !g_curResRefNum) {
+        TxPutErrorMessage((base + (g_FileEcritFichier ? ":resRefNumOut==0" : ":g_FileEcritFichier==NULL")).c_str());
+        if (texte)
+            DisposeHandle(texte);
+        g_echecEcriture = true;
+        return 0;
+    }
+    if (!texte || GetHandleSize(texte) == 0) {
+        if (texte)
+            DisposeHandle(texte);
+        if (videRefuse) {
+            TxPutErrorMessage((base + ":GetHandleSize==0").c_str());
+            g_echecEcriture = true;
+            return 0;
+        }
+        return 1;
+    }
+    HLock(texte);
+    if (!FlAjouteResource(texte, type, static_cast<SInt16>(kPremierePage + page),
+                          (base + ":AddResource erreur = ").c_str(), page)) {
+        g_echecEcriture = true;
+        return 0;
+    }
+    HUnlock(texte);
+    /* Written and on disk: the handle is let go as a release does. */
+    DetachResource(texte);
+    OSErr err = ResError();
+    if (err == noErr)
+        DisposeHandle(texte);
+    if (err != noErr && type == kTypeWiwi)
+        afficheErreur("Fl EcritRessourceWindow:Release Resource erreur = ", err);
+    return 1;
+}
+
+/* Reads resource 128 + page of the context's file, line by line. */
+OSErr FlSimuleLecture(MContext *contexte, FlLigneProc ligne, ResType type, SInt16 page, const char *nom,
+                      bool *absente)
+{
+    *absente = false;
+    File *file = McGetFile(contexte);
+    if (!file) {
+        TxPutErrorMessage((std::string("Fl ") + nom + ":pFile from MContext==NULL").c_str());
+        return paramErr;
+    }
+    const SInt16 courant = CurResFile();
+    const SInt16 ref = FSpOpenResFile(&file->spec, fsRdPerm);
+    if (ref == -1) {
+        TxPutErrorMessage("Fl SimuleLecture:Pb ouverture ressource");
+        UseResFile(courant);
+        return ResError() ? ResError() : static_cast<OSErr>(resFNotFound);
+    }
+    Handle h = Get1Resource(type, static_cast<SInt16>(kPremierePage + page));
+    OSErr err = ResError();
+    if (h) {
+        DetachResource(h);
+        if ((err = ResError()) != noErr) {
+            afficheErreur("Fl SimuleLecture:error in DetachResource : ", err);
+            ReleaseResource(h);
+            h = nullptr;
+        }
+    } else if (err == noErr) {
+        err = resNotFound;
+    }
+    CloseResFile(ref);
+    const OSErr fermeture = ResError();
+    UseResFile(courant);
+    if (fermeture != noErr)
+        afficheErreur("Fl SimuleLecture:error in CloseResFile   : ", fermeture);
+    if (!h) {
+        *absente = err == resNotFound;
+        return err;
+    }
+    const OSErr r = FlInterpreteTexte(contexte, h, ligne);
+    DisposeHandle(h);
+    return r;
+}
+
+bool contexteDeLecture(MContext *contexte, const char *nom)
+{
+    if (!contexte) {
+        TxPutErrorMessage((std::string("Fl ") + nom + ":pMContext==NULL").c_str());
+        return false;
+    }
+    if (!McGetFile(contexte)) {
+        TxPutErrorMessage((std::string("Fl ") + nom + ":pFile from MContext==NULL").c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+/* ---- Interface ------------------------------------------------------------ */
+
+void FlInit()
+{
+    if (!g_lignesDoma)
+        g_lignesDoma = CreerListe();
+}
+
+OSErr FlOpenFile(MContext *contexte, std::intptr_t drapeau, FSSpec *spec)
+{
+    FInfo info{};
+    OSErr err = FSpGetFInfo(spec, &info);
+    if (err != noErr) {
+        afficheErreur("Fl OpenFile:FSpGetFInfo = ", err);
+        return err;
+    }
+    const bool formalisme = info.fdType == kFlTypeFormalisme && info.fdCreator == kFlCreateur;
+    const bool stationery = !formalisme && (info.fdFlags & kStationery) != 0;
+    if (!formalisme && !stationery) {
+        const std::intptr_t trouve =
+            FiParcoursFile(compareFile, reinterpret_cast<std::intptr_t>(spec), 0);
+        if (trouve == 1)
+            return noErr;
+        if (trouve == 2) {
+            SqSysBeep(2);
+            return -49;
+        }
+    }
+
+    Handle hPrint = nullptr, hDoma = nullptr;
+    if (!formalisme) {
+        const SInt16 courant = CurResFile();
+        const SInt16 ref = FSpOpenResFile(spec, fsRdPerm);
+        if (ref == -1) {
+            err = ResError();
+            afficheErreur("Fl OpenFile:FSpOpenResFile = ", err);
+            UseResFile(courant);
+            return err ? err : static_cast<OSErr>(resFNotFound);
+        }
+        hPrint = chargeDetache(kTypePrec, 0, nullptr, nullptr);
+        if (!hPrint)
+            TxPutWarningMessage("Warning: The printing resource is incorrect.");
+        hDoma = chargeDetache(kTypeDoma, 1, "Fl OpenFile:GetResource = ", "Fl OpenFile:DetachResource = ");
+        CloseResFile(ref);
+        err = ResError();
+        UseResFile(courant);
+        if (err != noErr) {
+            afficheErreur("Fl OpenFile:CloseResFile = ", err);
+            if (hPrint)
+                DisposeHandle(hPrint);
+            if (hDoma)
+                DisposeHandle(hDoma);
+            return err;
+        }
+    }
+
+    File *file = McGetFile(contexte);
+    Fichier *fichier = nullptr;
+    bool cree = false;
+    if (file) {
+        if (hPrint)
+            DisposeHandle(hPrint);
+        if (drapeau == 0) {
+            File *copie = FlDupliqueFile(file, McGetFeuille(contexte));
+            if (!copie) {
+                TxPutErrorMessage("Fl OpenFile:Fl DupliqueFile= pFile==NULL");
+                if (hDoma)
+                    DisposeHandle(hDoma);
+                DaFinLecture();
+                return memFullErr;
+            }
+            file = copie;
+            McSetFile(contexte, file);
+            FiSetFile(McGetFichier(contexte), file);
+        }
+        fichier = McGetFichier(contexte);
+    } else {
+        if (!hPrint && (err = PriCreer(&hPrint)) != noErr) {
+            if (hDoma)
+                DisposeHandle(hDoma);
+            return err;
+        }
+        err = FlCreateStructFile(&file, formalisme || stationery, stationery, spec, hPrint);
+        if (err != noErr) {
+            afficheErreur("Fl OpenFile:FlCreateStructFile = ", err);
+            if (hPrint)
+                DisposeHandle(hPrint);
+            if (hDoma)
+                DisposeHandle(hDoma);
+            DaFinLecture();
+            return err;
+        }
+        err = FiCreateStructFichier(&fichier, file, formalisme ? 1 : FlCalculateLastPage(spec));
+        if (err != noErr) {
+            afficheErreur("Fl OpenFile:Fi CreateStructFichier = ", err);
+            FlFree(&file);
+            if (hDoma)
+                DisposeHandle(hDoma);
+            DaFinLecture();
+            return err;
+        }
+        cree = true;
+        McSetFile(contexte, file);
+        McSetFichier(contexte, fichier);
+    }
+
+    Formalism *formalism = MFNewFormalism();
+    McSetFormalism(contexte, formalism);
+    g_fileLu = file;
+    err = formalism ? noErr : memFullErr;
+    if (err == noErr && !formalisme) {
+        const OSErr r = FlInterpreteTexte(contexte, hDoma, DaReceptionMessage);
+        if (r != noErr) {
+            afficheErreur("Fl OpenFile:Fl InterpreteHandle = ", r);
+            err = r;
+        }
+    }
+    if (hDoma)
+        DisposeHandle(hDoma);
+    if (err == noErr) {
+        OSErr derniere = noErr;
+        err = FlLitDonnees(contexte, spec, &derniere);
+        if (err == noErr && derniere != noErr) {
+            if (derniere != memFullErr && derniere != -4)
+                afficheErreur("Fl OpenFile:DaReceptionMessage = ", derniere);
+            err = derniere;
+        }
+    }
+    if (err == noErr) {
+        DaFinLecture();
+        Feuille *feuille = McGetFeuille(contexte);
+        if (!feuille) {
+            TxPutErrorMessage("Window not found in the opened file !");
+            err = eofErr;
+        } else {
+            RtWaitEndRouting(feuille);
+            if (cree) {
+                file->modifSyntax = 0;
+                file->modifEsthe = file->fromStationery;
+            }
+            FiFinRoutage(fichier, feuille);
+            g_fileLu = nullptr;
+            FnFinLectureFichier(0);
+            DaSetExternalFile(0x78787878, 0, 0);
+            return noErr;
+        }
+    }
+    g_fileLu = nullptr;
+    FnFinLectureFichier(1);
+    DaSetExternalFile(0x78787878, 0, 0);
+    /* The main sheet takes its formalism with it. */
+    if (Feuille *feuille = McGetFeuille(contexte)) {
+        FeFree(feuille);
+        McSetFeuille(contexte, nullptr);
+    } else if (McGetFormalism(contexte)) {
+        MFDeleteFormalism(McGetFormalism(contexte));
+    }
+    McSetFormalism(contexte, nullptr);
+    DaFinLecture();
+    if (cree) {
+        FiFreeStructFichier(fichier);
+        McSetFichier(contexte, nullptr);
+        McSetFile(contexte, nullptr);
+    }
+    return err;
+}
+
+OSErr FlOpenNewFormalism(MContext *contexte, std::intptr_t drapeau, ConstStr255Param nom)
+{
+    if (!McGetFile(contexte)) {
+        TxPutErrorMessage("Fl OpenNewFormalism:pFile==NULL");
+        return paramErr;
+    }
+    SInt16 vRefNum = 0;
+    SInt32 dirID = 0;
+    PfGetPrefDir(&vRefNum, &dirID);
+    FSSpec spec{};
+    OSErr err = FSMakeFSSpec(vRefNum, dirID, nom, &spec);
+    const std::string n = enC(nom);
+    auto alerte = [&](SInt16 index, const char *defaut) {
+        const std::string modele = chaine(kStrMessages, index, defaut);
+        std::string texte = modele;
+        if (const char *at = std::strstr(modele.c_str(), "%s"))
+            texte = std::string(modele.c_str(), at) + n + (at + 2);
+        SqAlert(texte.c_str());
+    };
+    if (err == fnfErr) {
+        alerte(7, "Could not find the formalism file \xD2%s\xD3 in System Preferences folder.");
+        return fnfErr;
+    }
+    if (err != noErr) {
+        afficheErreur("Fl OuvrirNewFormalism:FSMakeFSSpec = ", err);
+        SqSysBeep(2);
+        return noErr;
+    }
+    FInfo info{};
+    if (FSpGetFInfo(&spec, &info) != noErr || info.fdType != kFlTypeFormalisme || info.fdCreator != kFlCreateur) {
+        alerte(8, "The file \xD2%s\xD3 in System Preferences folder is not a formalism\xD5s file.");
+        return fnfErr;
+    }
+    Boolean dossier = false, alias = false;
+    err = ResolveAliasFile(&spec, true, &dossier, &alias);
+    if (err != noErr) {
+        alerte(9, "The original file \xD2%s\xD3 could not be found.");
+        return err;
+    }
+    return FlOpenFile(contexte, drapeau, &spec);
+}
+
+SInt16 FlEnregistrer(File *file, Fichier *fichier)
+{
+    if (!file) {
+        TxPutErrorMessage("Fl Enregistrer:pFile==NULL");
+        return 0;
+    }
+    if (file->isNew) {
+        TxPutErrorMessage("Fl Enregistrer and isNewFile (obsolete)");
+        return 0;
+    }
+    if (!sauve(file, fichier))
+        return 0;
+    marquesEnregistrees(file);
+    return 1;
+}
+
+SInt16 FlEnregistrerSous(File *file, Fichier *fichier)
+{
+    if (!file) {
+        TxPutErrorMessage("Fl EnregistrerSous:pFile==NULL");
+        return 0;
+    }
+    FSSpec choix{};
+    ScriptCode script = -1;
+    Str255 invite;
+    invite[0] = 0;
+    if (UFPutFile(invite, file->name, &choix, &script) != noErr)
+        return 0;
+    const FSSpec ancien = file->spec;
+    const SInt16 ancienScript = file->scriptCode;
+    Str63 ancienNom;
+    std::memcpy(ancienNom, file->name, sizeof ancienNom);
+    file->spec = choix;
+    std::memcpy(file->name, choix.name, sizeof file->name);
+    file->scriptCode = script;
+    g_ancienSpec = ancien;
+    MContext contexte;
+    McInitMContextFromFichier(&contexte, fichier);
+    McSetFile(&contexte, file);
+    if (!FlSaveFile(&contexte)) {
+        /* The document keeps the file it had. */
+        file->spec = ancien;
+        file->scriptCode = ancienScript;
+        std::memcpy(file->name, ancienNom, sizeof file->name);
+        return 0;
+    }
+    titreConsole(file->name);
+    file->isNew = 0;
+    file->fromStationery = 0;
+    marquesEnregistrees(file);
+    return 1;
+}
+
+SInt16 FlAskClose(File *file)
+{
+    if (!file) {
+        TxPutErrorMessage("Fl AskClose:pFile==NULL");
+        return 3;
+    }
+    return FlDialogClose(file);
+}
+
+SInt16 FlLectureWiWi(MContext *contexte, FlLigneProc ligne, SInt16 page)
+{
+    if (!contexteDeLecture(contexte, "LectureWiWi"))
+        return 0;
+    bool absente = false;
+    const OSErr err = FlSimuleLecture(contexte, ligne, kTypeWiwi, page, "LectureWiWi", &absente);
+    if (err != noErr && !absente) {
+        SqSysBeep(2);
+        return 0;
+    }
+    return 1;
+}
+
+SInt16 FlLecturePage(MContext *contexte, FlLigneProc ligne, SInt16 page)
+{
+    if (!contexteDeLecture(contexte, "LecturePage"))
+        return 0;
+    bool absente = false;
+    OSErr err = FlSimuleLecture(contexte, ligne, kTypeIntr, page, "LecturePage", &absente);
+    if (err != noErr && !absente) {
+        afficheErreur("# Error while readind the Interface resource ResError = ", err);
+        SqSysBeep(2);
+        return 0;
+    }
+    err = FlSimuleLecture(contexte, ligne, kTypeEnon, page, "LecturePage", &absente);
+    if (err != noErr) {
+        afficheErreur("# Error while readind the Model resource ResError = ", err);
+        SqSysBeep(2);
+        return 0;
+    }
+    return 1;
+}
+
+void FlEcritFichier(MContext *, const char *texte, SInt32 longueur)
+{
+    File *file = g_FileEcritFichier;
+    if (!file) {
+        TxPutErrorMessage("Fl EcritFichier:g_FileEcritFichier==NULL");
+        g_echecEcriture = true;
+        return;
+    }
+    if (g_echecEcriture)
+        return;
+    if (longueur < 0 || longueur > kFlLigneMax) {
+        TxPutErrorMessage("FlEcritFichier:line longer than 255 characters");
+        g_echecEcriture = true;
+        return;
+    }
+    char ligne[kFlLigneMax + 1];
+    std::memcpy(ligne, texte, static_cast<std::size_t>(longueur));
+    ligne[longueur] = static_cast<char>(kCR);
+    SInt32 n = longueur + 1;
+    const OSErr err = FSWrite(file->refNumData, &n, ligne);
+    if (err != noErr) {
+        afficheErreur("FlEcritFichier:FSWrite", err);
+        g_echecEcriture = true;
+    } else if (n != longueur + 1) {
+        TxPutErrorMessage("FlEcritFichier:Pb nb car e'cris");
+        g_echecEcriture = true;
+    }
+}
+
+void FlEcritResource(MContext *, const char *texte, SInt32 longueur)
+{
+    if (longueur < 0) {
+        g_echecEcriture = true;
+        return;
+    }
+    OSErr err = noErr;
+    Handle h = TempNewHandle(longueur + 1, &err);
+    if (!h)
+        h = NewHandle(longueur + 1);
+    if (!h) {
+        TxPutErrorMessage("Fl EcritResource Temp New Handle and New Handle not enought memory");
+        g_echecEcriture = true;
+        return;
+    }
+    std::memcpy(*h, texte, static_cast<std::size_t>(longueur));
+    (*h)[longueur] = static_cast<char>(kCR);
+    FlInit();
+    AjoutFinListe(g_lignesDoma, h);
+    g_sizeFormalisme += longueur + 1;
+}
+
+SInt16 FlEcritRessourceWindow(Handle texte, SInt16 page)
+{
+    return pageEcrite(texte, page, kTypeWiwi, "EcritRessourceWindow", true);
+}
+
+SInt16 FlEcritRessourceInterface(Handle texte, SInt16 page)
+{
+    return pageEcrite(texte, page, kTypeIntr, "EcritRessourceInterface", false);
+}
+
+SInt16 FlEcritRessourceEnonce(Handle texte, SInt16 page)
+{
+    return pageEcrite(texte, page, kTypeEnon, "EcritRessourceEnonce", false);
+}
+
+/* ---- Small operations ---------------------------------------------------- */
+
+void FlGetNom(StringPtr nom, File *file)
+{
+    nom[0] = 0;
+    if (!file) {
+        TxPutErrorMessage("Fl GetNom:pFile==NULL");
+        return;
+    }
+    std::memcpy(nom, file->name, file->name[0] + 1u);
+}
+
+UInt32 FlGetDateTime(File *file)
+{
+    if (!file) {
+        TxPutErrorMessage("Fl GetDateTime:pFile==NULL");
+        return 0;
+    }
+    return file->dateSyntax;
+}
+
+Handle FlGetHPrint(File *file)
+{
+    if (!file) {
+        TxPutErrorMessage("Fl GetHPrint:pFile==NULL");
+        return nullptr;
+    }
+    return file->hPrint;
+}
+
+UInt8 FlIsNewFile(File *file)
+{
+    return file ? file->isNew : 0;
+}
+
+void FlModifSyntax(File *file)
+{
+    if (!file)
+        return;
+    file->modifSyntax = 1;
+    file->dateSyntax = maintenant();
+}
+
+void FlModifEsthe(File *file)
+{
+    if (!file)
+        return;
+    file->modifEsthe = 1;
+    file->dateEsthe = maintenant();
+}
+
+UInt8 FlIsModifEsthe(File *file)
+{
+    if (!file) {
+        TxPutErrorMessage("Fl IsModifEsthe:pFile==NULL");
+        return 0;
+    }
+    return file->modifEsthe;
+}
+
+void FlResetModifSyntax(File *file)
+{
+    if (!file) {
+        TxPutErrorMessage("ResetModifSyntax:pFile==NULL");
+        return;
+    }
+    file->modifSyntax = 0;
+}
+
+UInt8 FlTestAndSendDateSyntax(File *file)
+{
+    if (!file) {
+        TxPutErrorMessage("Fl TestAndSendDateSyntax:pFile==NULL");
+        return 0;
+    }
+    const UInt8 etait = file->modifSyntax;
+    file->modifSyntax = 0;
+    return etait;
+}
+
+void FlFree(File **file)
+{
+    if (!file) {
+        TxPutErrorMessage("Fl Close:ppFile==NULL");
+        return;
+    }
+    if (!*file) {
+        TxPutErrorMessage("Fl Close:pFile==NULL");
+        return;
+    }
+    if (g_fileLu == *file)
+        g_fileLu = nullptr;
+    if ((*file)->hPrint)
+        DisposeHandle((*file)->hPrint);
+    std::memset(*file, 0, sizeof(File));
+    std::free(*file);
+    *file = nullptr;
+}
+
+Boolean FlFileBeingRead()
+{
+    return g_fileLu != nullptr;
+}
+
+Boolean FlInitDate(File *file, UInt32 date)
+{
+    if (!file) {
+        TxPutErrorMessage("Fl InitDate:pFile==NULL");
+        return false;
+    }
+    file->dateEsthe = file->dateSyntax = date;
+    file->modifSyntax = 0;
+    return true;
+}
+
+void FlSetHistoricName(ConstStr255Param nom)
+{
+    Str255 titre;
+    titre[0] = 0;
+    const std::string historic = chaine(kStrTitres, 2, "historic");
+    if (nom) {
+        std::memcpy(titre, nom, nom[0] + 1u);
+        ajoute(titre, "." + historic, 255);
+    } else {
+        enP(titre, historic.c_str());
+    }
+    titreConsole(titre);
+}
+
+void FlRestore(File *file)
+{
+    if (!file) {
+        TxPutErrorMessage("FlRestore:pFile==NULL");
+        return;
+    }
+    titreConsole(file->name);
+}

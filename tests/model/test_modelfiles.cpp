@@ -1,0 +1,503 @@
+/* Model files on a real Unix volume: what a save puts in the data fork, the
+ * AppleDouble side file and the Finder information, read back by readers of
+ * their own; reopening; saves that fail leaving the former file whole; bad
+ * files; and the Apple-event handlers that open and quit. */
+#include "tests/common/test_support.h"
+#include "tests/core/resource_fork_reader.h"
+#include "tests/files/appledouble_reader.h"
+#include "tests/model/fake_modelfiles.h"
+#include "tests/model/formalism_test_support.h"
+#include "tests/model/model_test_support.h"
+
+#include "editor/model/fichier.h"
+#include "editor/model/stockage.h"
+#include "editor/protocol/appleevents.h"
+#include "editor/protocol/reception.h"
+#include "toolbox/core/config.h"
+#include "toolbox/core/resources.h"
+
+#include <mac/AppleEvents.h>
+#include <mac/Files.h>
+#include <mac/Memory.h>
+#include <mac/OSUtils.h>
+#include <mac/Resources.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <set>
+#include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace lorvo_test {
+namespace {
+
+std::vector<std::string> g_titles;
+void fake_setwtitle(WindowPtr, ConstStr255Param title)
+{
+    g_titles.emplace_back(reinterpret_cast<const char *>(title + 1), title[0]);
+}
+
+
+std::vector<std::string> names_in(const std::string &dir)
+{
+    std::vector<std::string> out;
+    if (DIR *d = ::opendir(dir.c_str())) {
+        while (dirent *e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                out.emplace_back(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+/* The resource fork held by a side file, as bytes. */
+std::vector<UInt8> resource_fork_of(const std::string &side)
+{
+    const std::string bytes = read_file(side);
+    const AdHeader h = parse_ad(bytes);
+    EXPECT_TRUE(h.ok) << side;
+    const AdEntry *e = h.find(2);
+    if (!e)
+        return {};
+    return std::vector<UInt8>(bytes.begin() + e->offset, bytes.begin() + e->offset + e->length);
+}
+
+std::string finder_type_creator(const std::string &side)
+{
+    const std::string bytes = read_file(side);
+    const AdHeader h = parse_ad(bytes);
+    const AdEntry *e = h.find(9);
+    return e ? bytes.substr(e->offset, 8) : std::string();
+}
+
+class ModelFilesTest : public FormalismFixture {
+protected:
+    void SetUp() override
+    {
+        FormalismFixture::SetUp();
+        NSetTrapAddress(as_proc(&fake_setwtitle), 0xA91A & 0x3FF, kToolboxTrapType);
+        g_titles.clear();
+        reset_documents();
+        vol_ = dir_.file("vol");
+        ::mkdir(vol_.c_str(), 0777);
+        ::mkdir((vol_ + "/b").c_str(), 0777);
+        ::mkdir((vol_ + "/prefs").c_str(), 0777);
+        ::mkdir(dir_.file("sys").c_str(), 0777);
+    }
+    void init(const std::string &extra = "")
+    {
+        const std::string path = dir_.file("sys") + ":" + vol_ + (extra.empty() ? "" : ":" + extra);
+        lg_base_set_values(kLgCatVolumes, kLgVolPath, path.c_str(), 0);
+        ASSERT_EQ(InitFS(), noErr);
+        for (SInt16 index = 1; index <= 3; ++index) {
+            HParamBlockRec pb{};
+            pb.volumeParam.ioVolIndex = index;
+            vrefnums_[index] = PBHGetVInfoSync(&pb) == noErr ? pb.volumeParam.ioVRefNum : 0;
+        }
+        FSSpec sys = spec("System", vrefnums_[1]);
+        FSpCreateResFile(&sys, 0x4D414353, 0x7A737973, 0);
+        ASSERT_EQ(ResError(), noErr);
+        const SInt16 ref = FSpOpenResFile(&sys, fsRdPerm);
+        ASSERT_GT(ref, 0) << ResError();
+        ASSERT_EQ(lg_resource_init_chain(ref), ref);
+        FlInit();
+        take_console();
+    }
+    void TearDown() override
+    {
+        for (File *f : files_)
+            FlFree(&f);
+        reset_documents();
+        lg_resource_close_all();
+        FormalismFixture::TearDown();
+    }
+    FSSpec spec(const std::string &name, SInt16 vrefnum = 0, SInt32 dir = 0)
+    {
+        if (vrefnum == 0)
+            vrefnum = vrefnums_[2];
+        FSSpec s{};
+        const OSErr err = FSMakeFSSpec(vrefnum, dir, PStr(name), &s);
+        EXPECT_TRUE(err == noErr || err == fnfErr) << name << " " << err;
+        return s;
+    }
+    SInt32 dir_id(const std::string &name)
+    {
+        CInfoPBRec pb{};
+        PStr n(name);
+        pb.dirInfo.ioNamePtr = n;
+        pb.dirInfo.ioVRefNum = vrefnums_[2];
+        pb.dirInfo.ioDrDirID = 2;
+        EXPECT_EQ(PBGetCatInfoSync(&pb), noErr);
+        return pb.dirInfo.ioDrDirID;
+    }
+    /* A document whose File is that of an existing place on the volume. */
+    Fichier *document(const std::string &name, File **file, SInt32 dir = 0)
+    {
+        *file = static_cast<File *>(std::calloc(1, sizeof(File)));
+        FSSpec s = spec(name, 0, dir);
+        std::memcpy((*file)->name, s.name, s.name[0] + 1u);
+        (*file)->spec = s;
+        (*file)->scriptCode = 0;
+        (*file)->dateSyntax = 3000000000u;
+        (*file)->hPrint = NewHandle(4);
+        std::memcpy(*(*file)->hPrint, "PRT1", 4);
+        files_.push_back(*file);
+        return reinterpret_cast<Fichier *>(&doc_storage_[files_.size() - 1]);
+    }
+    void script_model()
+    {
+        g_docs.formalism = {"FO(\"Petri\")", "EO(1)"};
+        g_docs.window = {"FE(1)", "WP(10,20)"};
+        g_docs.objets = {"NO(1,2)", std::string(255, 'x'), "AR(3)"};
+        g_docs.pages = {{2, "W2a\rW2b\r", "", "E2\r"}, {3, "W3\r", "I3\r", "E3\r"}};
+    }
+    std::string path(const std::string &name) const { return vol_ + "/" + name; }
+
+    TempDir dir_;
+    std::string vol_;
+    std::vector<File *> files_;
+    long long doc_storage_[8] = {};
+    SInt16 vrefnums_[4] = {};
+};
+
+TEST_F(ModelFilesTest, ASaveWritesTheDataForkTheResourcesAndTheFinderInformation)
+{
+    init();
+    script_model();
+    File *file = nullptr;
+    Fichier *fichier = document("model", &file);
+    ASSERT_EQ(FlEnregistrer(file, fichier), 1) << take_console();
+
+    EXPECT_EQ(read_file(path("model")), "NO(1,2)\r" + std::string(255, 'x') + "\rAR(3)\r");
+    EXPECT_EQ(finder_type_creator(path("%model")), "lvf1WZKM");
+    const std::vector<Read> got = independent_read(resource_fork_of(path("%model")));
+    std::map<std::pair<std::string, int>, std::string> by;
+    for (const Read &r : got) {
+        EXPECT_EQ(r.name, "") << r.type << r.id;
+        by[{r.type, r.id}] = r.data;
+    }
+    const std::string from = "From Lorvo 3.2 (alice)";
+    std::string vers1 = std::string("\x02\x06\x80\x00\x00\x01\x00", 7) + char(from.size()) + from;
+    vers1.resize(520, '\0');
+    std::string vers2 = std::string("\x02\x06\x80\x00\x00\x01\x00", 7) + "\x0APetri nets";
+    vers2.resize(520, '\0');
+    const std::map<std::pair<std::string, int>, std::string> expected = {
+        {{"vers", 1}, vers1},
+        {{"vers", 2}, vers2},
+        {{"PREC", 0}, "PRT1"},
+        {{"lvf1", 0}, "\x05hello"},
+        {{"Doma", 1}, "VE(3,\"3.2\")\rFO(\"Petri\")\rEO(1)\rDA(3000000000)\rFE(1)\rWP(10,20)\r"},
+        {{"Wiwi", 130}, "W2a\rW2b\r"},
+        {{"Enon", 130}, "E2\r"},
+        {{"Wiwi", 131}, "W3\r"},
+        {{"Intr", 131}, "I3\r"},
+        {{"Enon", 131}, "E3\r"},
+    };
+    EXPECT_EQ(by, expected) << "no 'Intr' 130: an empty interface is not written";
+    EXPECT_EQ(names_in(vol_), (std::vector<std::string>{"%model", "b", "model", "prefs"})) << "no temporary left";
+}
+
+TEST_F(ModelFilesTest, ReopeningHandsTheLinesInOrderWithALastLineWithoutItsCR)
+{
+    init();
+    script_model();
+    File *file = nullptr;
+    Fichier *fichier = document("model", &file);
+    ASSERT_EQ(FlEnregistrer(file, fichier), 1);
+    /* A last line without its CR, as another program may leave it. */
+    write_file(path("model"), read_file(path("model")) + "TX(9)");
+
+    MContext contexte;
+    McInitMContext(&contexte);
+    FSSpec s = spec("model");
+    ASSERT_EQ(FlOpenFile(&contexte, 0, &s), noErr) << take_console();
+    const std::vector<std::string> lines = {"VE(3,\"3.2\")", "FO(\"Petri\")", "EO(1)", "DA(3000000000)", "FE(1)",
+                                            "WP(10,20)", "NO(1,2)", std::string(255, 'x'), "AR(3)", "TX(9)"};
+    EXPECT_EQ(g_docs.received, lines);
+    ASSERT_EQ(g_docs.made.size(), 1u);
+    EXPECT_EQ(g_docs.made[0]->dernierePage, 3) << "the highest 'Wiwi' less 128";
+    EXPECT_NE(McGetFeuille(&contexte), nullptr);
+    File *lu = McGetFile(&contexte);
+    ASSERT_NE(lu, nullptr);
+    Str255 nom;
+    FlGetNom(nom, lu);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(nom + 1), nom[0]), "model");
+    EXPECT_EQ(GetHandleSize(FlGetHPrint(lu)), 4) << "the stored print record";
+    EXPECT_FALSE(FlFileBeingRead());
+    EXPECT_EQ(g_titles.back(), "model");
+
+    /* The stored pages read back through the page readers. */
+    g_docs.received.clear();
+    EXPECT_EQ(FlLecturePage(&contexte, DaReceptionMessage, 3), 1);
+    EXPECT_EQ(FlLectureWiWi(&contexte, DaReceptionMessage, 2), 1);
+    EXPECT_EQ(FlLectureWiWi(&contexte, DaReceptionMessage, 9), 1) << "a page without 'Wiwi' is no error";
+    EXPECT_EQ(g_docs.received, (std::vector<std::string>{"I3", "E3", "W2a", "W2b"}));
+    EXPECT_EQ(FlLecturePage(&contexte, DaReceptionMessage, 9), 0) << "a page without 'Enon' is";
+}
+
+TEST_F(ModelFilesTest, AFailedWriteLeavesTheFormerFileWholeAndNoTemporary)
+{
+    init();
+    script_model();
+    File *file = nullptr;
+    Fichier *fichier = document("model", &file);
+    ASSERT_EQ(FlEnregistrer(file, fichier), 1);
+    const std::string data = read_file(path("model")), side = read_file(path("%model"));
+    FlModifSyntax(file);
+
+    struct Case {
+        const char *what;
+        std::vector<std::string> objets;
+        std::vector<FakePage> pages;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"a line too long", {"NO(5)", std::string(256, 'y')}, {}, "FlEcritFichier:line longer than 255 characters"},
+        {"an empty page window", {"NO(5)"}, {{4, "", "I", "E"}}, "Fl EcritRessourceWindow:GetHandleSize==0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        g_docs.objets = c.objets;
+        g_docs.pages = c.pages;
+        take_console();
+        EXPECT_EQ(FlEnregistrer(file, fichier), 0);
+        EXPECT_NE(take_console().find(c.message), std::string::npos);
+        EXPECT_EQ(read_file(path("model")), data);
+        EXPECT_EQ(read_file(path("%model")), side);
+        EXPECT_EQ(names_in(vol_), (std::vector<std::string>{"%model", "b", "model", "prefs"}));
+        EXPECT_TRUE(FlTestAndSendDateSyntax(file)) << "the change is still to be saved";
+        FlModifSyntax(file);
+    }
+}
+
+TEST_F(ModelFilesTest, AFullDiskLeavesTheFormerFileWhole)
+{
+    const std::string small = dir_.file("small");
+    ::mkdir(small.c_str(), 0777);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    struct Unmount {
+        std::string dir;
+        ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
+    } unmount{small};
+    init(small);
+    script_model();
+    File *file = static_cast<File *>(std::calloc(1, sizeof(File)));
+    files_.push_back(file);
+    FSSpec s = spec("model", vrefnums_[3]);
+    std::memcpy(file->name, s.name, s.name[0] + 1u);
+    file->spec = s;
+    file->dateSyntax = 1;
+    Fichier *fichier = reinterpret_cast<Fichier *>(&doc_storage_[0]);
+    ASSERT_EQ(FlEnregistrer(file, fichier), 1) << take_console();
+    const std::string data = read_file(small + "/model"), side = read_file(small + "/%model");
+    g_docs.objets.assign(400, std::string(200, 'z'));
+    EXPECT_EQ(FlEnregistrer(file, fichier), 0);
+    EXPECT_EQ(read_file(small + "/model"), data);
+    EXPECT_EQ(read_file(small + "/%model"), side);
+    EXPECT_EQ(names_in(small), (std::vector<std::string>{"%model", "model"}));
+}
+
+/* A fork written through the File Manager, so that the volume sees it. */
+void put_fork(const FSSpec &s, bool resource, const std::string &bytes)
+{
+    SInt16 ref = 0;
+    ASSERT_EQ(resource ? FSpOpenRF(&s, fsRdWrPerm, &ref) : FSpOpenDF(&s, fsRdWrPerm, &ref), noErr);
+    SInt32 n = static_cast<SInt32>(bytes.size());
+    EXPECT_EQ(FSWrite(ref, &n, bytes.data()), noErr);
+    EXPECT_EQ(SetEOF(ref, n), noErr);
+    EXPECT_EQ(FSClose(ref), noErr);
+}
+
+TEST_F(ModelFilesTest, BadFilesDoNotOpenAndLeaveNothingBehind)
+{
+    write_file(path("plain"), "NO(1)\r");
+    init();
+    script_model();
+    File *file = nullptr;
+    Fichier *fichier = document("model", &file);
+    ASSERT_EQ(FlEnregistrer(file, fichier), 1);
+    std::string fork;
+    for (const Read &r : independent_read(resource_fork_of(path("%model"))))
+        fork += r.type;
+    ASSERT_FALSE(fork.empty());
+    FSSpec damaged = spec("damaged");
+    ASSERT_EQ(FSpCreate(&damaged, kFlCreateur, kFlTypeModele, 0), noErr);
+    put_fork(damaged, false, "NO(1)\r");
+    const std::vector<UInt8> good = resource_fork_of(path("%model"));
+    put_fork(damaged, true, std::string(good.begin(), good.end() - 40));
+
+    struct Case {
+        const char *name;
+        std::map<std::string, OSErr> answers;
+        OSErr expected;
+        const char *message;
+    };
+    const Case cases[] = {{"plain", {}, fnfErr, "Fl OpenFile:FSpOpenResFile = -43"},
+                          {"damaged", {}, mapReadErr, "Fl OpenFile:FSpOpenResFile = -199"},
+                          {"model", {{"WP(", -50}}, -50, "Fl OpenFile:Fl InterpreteHandle = -50"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_docs.answers = c.answers;
+        MContext contexte;
+        McInitMContext(&contexte);
+        FSSpec s = spec(c.name);
+        take_console();
+        EXPECT_EQ(FlOpenFile(&contexte, 0, &s), c.expected);
+        EXPECT_NE(take_console().find(c.message), std::string::npos);
+        EXPECT_TRUE(g_docs.made.empty()) << "the document made is freed";
+        EXPECT_EQ(McGetFeuille(&contexte), nullptr);
+        EXPECT_EQ(McGetFormalism(&contexte), nullptr);
+        EXPECT_EQ(McGetFile(&contexte), nullptr);
+        EXPECT_FALSE(FlFileBeingRead());
+    }
+}
+
+TEST_F(ModelFilesTest, AFormalismFileIsNotSavedOver)
+{
+    write_file(path("nets"), "FO(1)\r");
+    init();
+    FSSpec s = spec("nets");
+    FInfo info{};
+    ASSERT_EQ(FSpGetFInfo(&s, &info), noErr);
+    info.fdType = kFlTypeFormalisme;
+    info.fdCreator = kFlCreateur;
+    ASSERT_EQ(FSpSetFInfo(&s, &info), noErr);
+    File *file = nullptr;
+    Fichier *fichier = document("nets", &file);
+    EXPECT_EQ(FlEnregistrer(file, fichier), 0);
+    EXPECT_NE(take_console().find("Fl SaveFile:try to copy a formalisme !"), std::string::npos);
+    EXPECT_EQ(read_file(path("nets")), "FO(1)\r");
+}
+
+TEST_F(ModelFilesTest, AnOpenFileComesToTheFrontAndItsNameElsewhereIsRefused)
+{
+    init();
+    script_model();
+    File *file = nullptr;
+    ASSERT_EQ(FlEnregistrer(file = nullptr, nullptr), 0);
+    Fichier *fichier = document("model", &file);
+    ASSERT_EQ(FlEnregistrer(file, fichier), 1);
+    const SInt32 b = dir_id("b");
+    File *other = nullptr;
+    ASSERT_EQ(FlEnregistrer(other, document("model", &other, b)), 1);
+
+    MContext contexte;
+    McInitMContext(&contexte);
+    FSSpec s = spec("model");
+    ASSERT_EQ(FlOpenFile(&contexte, 0, &s), noErr);
+    ASSERT_EQ(g_docs.made.size(), 1u);
+    FiAddInOpenFileList(McGetFichier(&contexte));
+    g_docs.calls.clear();
+    MContext second;
+    McInitMContext(&second);
+    EXPECT_EQ(FlOpenFile(&second, 0, &s), noErr);
+    EXPECT_EQ(g_docs.calls, (std::vector<std::string>{"FiSelectLastWindow 0"}));
+    FSSpec elsewhere = spec("model", 0, b);
+    EXPECT_EQ(FlOpenFile(&second, 0, &elsewhere), -49);
+    EXPECT_EQ(g_docs.made.size(), 1u);
+}
+
+/* ---- Apple events ---------------------------------------------------------- */
+
+AppleEvent event(AEEventID id, const std::vector<FSSpec> &files, bool extra = false)
+{
+    AEAddressDesc a{};
+    const OSType sig = kFlCreateur;
+    EXPECT_EQ(AECreateDesc(typeApplSignature, &sig, 4, &a), noErr);
+    AppleEvent e{};
+    EXPECT_EQ(AECreateAppleEvent(kCoreEventClass, id, &a, kAutoGenerateReturnID, 0, &e), noErr);
+    AEDisposeDesc(&a);
+    if (!files.empty()) {
+        AEDescList list{};
+        EXPECT_EQ(AECreateList(nullptr, 0, false, &list), noErr);
+        for (std::size_t i = 0; i < files.size(); ++i)
+            EXPECT_EQ(AEPutPtr(&list, static_cast<SInt32>(i + 1), typeFSS, &files[i], sizeof(FSSpec)), noErr);
+        EXPECT_EQ(AEPutParamDesc(&e, keyDirectObject, &list), noErr);
+        AEDisposeDesc(&list);
+    }
+    if (extra) {
+        const SInt16 v = 1;
+        EXPECT_EQ(AEPutParamPtr(&e, 0x61616161, typeShortInteger, &v, 2), noErr);
+    }
+    return e;
+}
+
+TEST_F(ModelFilesTest, OpenDocumentsOpensEachFileAndInstallsTheHandlers)
+{
+    init();
+    ASSERT_EQ(MAE_Init(), noErr);
+    AEEventHandlerUPP handler = nullptr;
+    SRefCon refcon = 0;
+    ASSERT_EQ(AEGetEventHandler(kCoreEventClass, kAEOpenDocuments, &handler, &refcon, false), noErr);
+    EXPECT_EQ(handler, &MAE_ODoc);
+    ASSERT_EQ(AEGetEventHandler(kAppearanceClass, kAEThemeSwitchID, &handler, &refcon, false), noErr);
+    EXPECT_EQ(handler, &MAE_ThemeSwitch);
+
+    script_model();
+    for (const char *n : {"one", "two"}) {
+        File *file = nullptr;
+        ASSERT_EQ(FlEnregistrer(file, document(n, &file)), 1);
+    }
+    write_file(path("plain"), "NO(1)\r");
+    AppleEvent e = event(kAEOpenDocuments, {spec("one"), spec("plain"), spec("two")});
+    AppleEvent reply{};
+    EXPECT_EQ(MAE_ODoc(&e, &reply, 0), noErr);
+    EXPECT_EQ(g_docs.open.size(), 2u) << "an unreadable file does not stop the others";
+    AEDisposeDesc(&e);
+
+    AppleEvent again = event(kAEOpenDocuments, {spec("one")});
+    EXPECT_EQ(MAE_ODoc(&again, &reply, 0), noErr);
+    EXPECT_EQ(g_docs.open.size(), 2u);
+    AEDisposeDesc(&again);
+
+    AppleEvent missed = event(kAEOpenDocuments, {spec("two")}, true);
+    take_console();
+    EXPECT_EQ(MAE_ODoc(&missed, &reply, 0), -1715);
+    EXPECT_NE(take_console().find("MAE ODoc:MAE_GotRequiredParams -1715"), std::string::npos);
+    AEDisposeDesc(&missed);
+}
+
+TEST_F(ModelFilesTest, PrintQuitAndTheThemeSwitch)
+{
+    init();
+    AppleEvent reply{};
+    AppleEvent pdoc = event(kAEPrintDocumentsID, {});
+    take_console();
+    EXPECT_EQ(MAE_PDoc(&pdoc, &reply, 0), errAEEventNotHandled);
+    EXPECT_EQ(take_console(), "MAE PDoc\n");
+    AEDisposeDesc(&pdoc);
+
+    AppleEvent quit = event(kAEQuitApplication, {});
+    g_docs.cancelClose = true;
+    EXPECT_EQ(MAE_Quit(&quit, &reply, 0), -1711);
+    EXPECT_EQ(g_docs.calls, (std::vector<std::string>{"FiCloseAll"})) << "nothing sent, no quit";
+    g_docs.calls.clear();
+    g_docs.cancelClose = false;
+    EXPECT_EQ(MAE_Quit(&quit, &reply, 0), noErr);
+    EXPECT_EQ(g_docs.calls, (std::vector<std::string>{"FiCloseAll", "UtFin", "MnQuitter"}));
+    AEDisposeDesc(&quit);
+
+    AppleEvent missed = event(kAEQuitApplication, {}, true);
+    g_docs.calls.clear();
+    EXPECT_EQ(MAE_Quit(&missed, &reply, 0), -1715);
+    EXPECT_TRUE(g_docs.calls.empty());
+    EXPECT_EQ(MAE_ThemeSwitch(&missed, &reply, 0), -1715);
+    AEDisposeDesc(&missed);
+    AppleEvent theme = event(kAEQuitApplication, {});
+    take_console();
+    EXPECT_EQ(MAE_ThemeSwitch(&theme, &reply, 0), noErr);
+    EXPECT_EQ(take_console(), "MAE_ThemeSwitch\n");
+    AEDisposeDesc(&theme);
+}
+
+} // namespace
+} // namespace lorvo_test
