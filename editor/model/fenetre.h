@@ -72,4 +72,9 @@ void FnPasseText(MContext *contexte, const char *texte, SInt32 longueur);
 /* The view's sheet. */
 Feuille *FnGetFeuille(Fenetre *fenetre);
 
+/* Passes an object into (1) or out of (3) the view's sheet, telling the view. */
+void FnPasseObjet(Fenetre *vue, Objet objet, SInt16 mode);
+/* Flips the object's selection in the view. */
+void FnInverseSelection(Fenetre *vue, Objet objet);
+
 #endif

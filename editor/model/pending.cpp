@@ -10,6 +10,7 @@
 #include "editor/model/voisins.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objetpi.h"
+#include "editor/model/suppression.h"
 #include "editor/model/texttool.h"
 
 #include "toolbox/core/base.h"
@@ -111,3 +112,27 @@ LG_MODEL_STOP(SInt16, CcOS, MContext *, const char *, SInt32)
 LG_MODEL_STOP(SInt16, CcRS, MContext *, const char *, SInt32)
 LG_MODEL_STOP(SInt16, CcSS, MContext *)
 LG_MODEL_STOP(SInt16, ReSessionInteractive)
+/* Of the model as command lines: views, documents, the page hierarchy, the
+ * text tool and the bend-point command. */
+LG_MODEL_STOP(void, FnPasseObjet, Fenetre *, Objet, SInt16)
+LG_MODEL_STOP(void, FnInverseSelection, Fenetre *, Objet)
+LG_MODEL_STOP(Feuille *, FiGetMainPage, Fichier *)
+LG_MODEL_STOP(void, FiResetModifSyntax, Fichier *)
+LG_MODEL_STOP(Boolean, FiLecturePage, MContext *, FiLecteurProc, SInt16)
+LG_MODEL_STOP(void, FlEcritRessourceWindow, Handle, SInt16)
+LG_MODEL_STOP(void, FlEcritRessourceInterface, Handle, SInt16)
+LG_MODEL_STOP(void, FlEcritRessourceEnonce, Handle, SInt16)
+LG_MODEL_STOP(SInt16, CcCB, MContext *, ConstStr255Param, UInt32, SInt16)
+LG_MODEL_STOP(SInt16, CcCP, MContext *, ConstStr255Param, UInt32)
+LG_MODEL_STOP(SInt16, CcAP, MContext *, UInt32, UInt32, UInt32)
+LG_MODEL_STOP(SInt16, CcCD, MContext *, UInt32)
+LG_MODEL_STOP(Objet, TtCreerText, Fenetre *, AttributT *, Objet, const char *)
+LG_MODEL_STOP(void, TtChangerText, Fenetre *, Objet, const char *)
+LG_MODEL_STOP(void, TtTestAttribTPossible, Objet)
+LG_MODEL_STOP(void, ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)
+LG_MODEL_STOP(void, FeTransFirstWindow, MContext *, McWriterProc, Feuille *)
+LG_MODEL_STOP(SInt16, CcSI, MContext *, SInt16, SInt16, SInt16, UInt32)
+/* The writers' destination flags belong to the documents; nothing sets
+ * them until the documents write files and the clipboard. */
+UInt8 g_ToFile = 0;
+UInt8 g_ToClipboard = 0;

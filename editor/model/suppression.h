@@ -32,4 +32,9 @@ std::intptr_t SuEnleve(Objet objet, Fenetre *vue);
 /* The deletion list, empty between deletions. */
 Liste *SuGetListe();
 
+struct MContext;
+/* Removes the bend points of every arc (tousArcs) or of one arc, on the
+ * context's view; 1 when done. */
+SInt16 CcSI(MContext *contexte, SInt16 toutesPages, SInt16 page, SInt16 tousArcs, UInt32 ident);
+
 #endif

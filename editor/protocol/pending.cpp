@@ -3,6 +3,7 @@
  * shrinks as the modules land. It is a library of its own, linked by the
  * program only, so that test executables link fakes in its place. */
 #include "editor/protocol/connexion.h"
+#include "editor/protocol/resultats.h"
 #include "editor/protocol/services.h"
 
 #include "toolbox/core/base.h"
@@ -24,3 +25,10 @@ LG_PROTOCOL_STOP(SInt16, CcVE, MContext *, const char *, SInt32)
 LG_PROTOCOL_STOP(SInt16, CcTL, MContext *)
 LG_PROTOCOL_STOP(SInt16, CcFL, MContext *)
 LG_PROTOCOL_STOP(SInt16, CcVI, MContext *, const char *, SInt32, const char *, SInt32, SInt16, SInt16)
+
+/* Of the results protocol and the interactive emission. */
+LG_PROTOCOL_STOP(void, DiPasse, MContext *, Objet, SInt16)
+LG_PROTOCOL_STOP(Boolean, ReSaveVEKO, MContext *, const char *, SInt32)
+LG_PROTOCOL_STOP(Boolean, ItInteractiveMode)
+/* Nothing undoes a result set until the results protocol lands. */
+UInt8 g_ReverseApply = 0;

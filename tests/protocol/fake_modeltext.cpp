@@ -57,7 +57,6 @@ Boolean WNE(SInt16, EventRecord *, UInt32) { return false; }
 
 Fenetre *FnGetFenetreDestination() { return nullptr; }
 void FnPasseText(MContext *, const char *, SInt32) { g_modeltext.appels.emplace_back("FnPasseText"); }
-Feuille *FnGetFeuille(Fenetre *) { return nullptr; }
 
 void RT2ReOrganiseMini(Objet) { g_modeltext.appels.emplace_back("RT2ReOrganiseMini"); }
 
