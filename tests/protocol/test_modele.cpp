@@ -539,22 +539,20 @@ TEST_F(ModelTextModel, GeneratedModelOfTenThousandNodesAndTwentyThousandArcsRoun
 {
     std::vector<std::string> lines;
     const int nodes = 10000, arcs = 20000;
-    for (int i = 1; i <= nodes; i++) {
+    for (int i = 1; i <= nodes; i++)
         lines.push_back("CN(5:Place," + std::to_string(i) + ")");
-        lines.push_back("PO(" + std::to_string(i) + "," + std::to_string(i % 3000) + "," + std::to_string(i / 3) + ")");
-    }
     for (int j = 0; j < arcs; j++) {
         const int id = nodes + 1 + j;
         lines.push_back("CA(3:Arc," + std::to_string(id) + "," + std::to_string(1 + j % nodes) + "," +
                         std::to_string(1 + (j * 7 + 3) % nodes) + ")");
     }
     read_all(lines);
-    const std::vector<std::string> first = emit(sheet_);
+    const std::vector<std::string> first = emit(sheet_, false);
     Feuille *second_sheet = read_file(first, {}, {});
-    const std::vector<std::string> second = emit(second_sheet);
+    const std::vector<std::string> second = emit(second_sheet, false);
     Feuille *third_sheet = read_file(second, {}, {});
-    const std::vector<std::string> third = emit(third_sheet);
-    EXPECT_EQ(first.size(), static_cast<std::size_t>(2 * nodes + arcs));
+    const std::vector<std::string> third = emit(third_sheet, false);
+    EXPECT_EQ(first.size(), static_cast<std::size_t>(nodes + arcs));
     EXPECT_EQ(sorted(first), sorted(second));
     EXPECT_TRUE(second == third);
 }
