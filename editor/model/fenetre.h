@@ -134,4 +134,9 @@ void FnViderSelection(Fenetre *vue);
 /* The reading of a file is over: forgets its first view; answers the flag. */
 UInt8 FnFinLectureFichier(UInt8 drapeau);
 
+/* Passes an object into (1) or out of (3) the view's sheet, telling the view. */
+void FnPasseObjet(Fenetre *vue, Objet objet, SInt16 mode);
+/* Flips the object's selection in the view. */
+void FnInverseSelection(Fenetre *vue, Objet objet);
+
 #endif

@@ -156,6 +156,10 @@ void FeGetGridValues(SInt16 *pas1, SInt16 *pas2, Feuille *feuille);
 SInt16 FeGetGrid(Feuille *feuille);
 void FeGridOnOff(Feuille *feuille);
 void FeGetName(StringPtr nom, Feuille *feuille);
+struct MContext;
+typedef void (*McWriterProc)(MContext *contexte, const char *texte, SInt32 longueur);
+/* Writes the lines of the sheet's first view (its window) through the writer. */
+void FeTransFirstWindow(MContext *contexte, McWriterProc ecrivain, Feuille *feuille);
 
 /* Of the sheet's document: the paper size as (height, width), 1 unless
  * there is none; the sheet size as (vertical, horizontal extent). */

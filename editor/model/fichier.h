@@ -16,6 +16,7 @@ struct Fichier;
 struct Feuille;
 #include <cstdint>
 struct File;
+typedef Handle Objet;
 
 struct Feuille;
 struct File;
@@ -143,5 +144,17 @@ void FiGetFormalismExtName(StringPtr nom, Fichier *fichier);
 void FiTransFormalism(MContext *contexte, McWriterProc ecrivain, Fichier *fichier);
 void FiTransWindow(MContext *contexte, McWriterProc ecrivain, Fichier *fichier);
 void FiTransObjets(MContext *contexte, McWriterProc ecrivain, Fichier *fichier, SInt16 drapeau);
+
+/* The sheet of the document's first page. */
+Feuille *FiGetMainPage(Fichier *fichier);
+/* Clears the document's mark of a model changed since the platform saw it. */
+void FiResetModifSyntax(Fichier *fichier);
+/* Reads one page's lines from the model file and hands each to the reader;
+ * false when the page could not be read. */
+typedef OSErr (*FiLecteurProc)(MContext *contexte, const char *texte, SInt32 longueur);
+Boolean FiLecturePage(MContext *contexte, FiLecteurProc lecteur, SInt16 page);
+/* The writers' destination: a model file, the clipboard. */
+extern UInt8 g_ToFile;
+extern UInt8 g_ToClipboard;
 
 #endif

@@ -11,6 +11,7 @@
 #include "editor/model/voisins.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objetpi.h"
+#include "editor/model/suppression.h"
 #include "editor/model/texttool.h"
 #include "editor/model/suppression.h"
 #include "editor/model/duplique.h"
@@ -104,3 +105,15 @@ LG_MODEL_STOP(void, FiTransFormalism, MContext *, McWriterProc, Fichier *)
 LG_MODEL_STOP(void, FiTransWindow, MContext *, McWriterProc, Fichier *)
 LG_MODEL_STOP(void, FiTransObjets, MContext *, McWriterProc, Fichier *, SInt16)
 LG_MODEL_STOP(SInt16, FlDialogClose, File *)
+/* Of the model as command lines: views, documents, the page hierarchy, the
+ * text tool and the bend-point command. */
+LG_MODEL_STOP(void, FnInverseSelection, Fenetre *, Objet)
+LG_MODEL_STOP(Boolean, FiLecturePage, MContext *, FiLecteurProc, SInt16)
+LG_MODEL_STOP(Objet, TtCreerText, Fenetre *, AttributT *, Objet, const char *)
+LG_MODEL_STOP(void, TtChangerText, Fenetre *, Objet, const char *)
+LG_MODEL_STOP(void, TtTestAttribTPossible, Objet)
+LG_MODEL_STOP(void, ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)
+/* The writers' destination flags belong to the documents; nothing sets
+ * them until the documents write files and the clipboard. */
+UInt8 g_ToFile = 0;
+UInt8 g_ToClipboard = 0;

@@ -37,4 +37,5 @@ SInt16 CcSI(MContext *contexte, UInt8 toutesPages, SInt16 page, UInt8 tousArcs, 
 /* The deletion list, empty between deletions. */
 Liste *SuGetListe();
 
+
 #endif

@@ -25,4 +25,15 @@ Handle TtCreateText(Fenetre *vue, Handle proprietaire, Point position, TypeObjet
 /* Draws a label in its rectangle of the view. */
 void TtDessine(Handle label, const Rect *rect, UInt8 selection, SInt16 action, Fenetre *vue);
 
+typedef Handle Objet;
+struct AttributT;
+/* A new text of the object for the attribute, sized and placed, or null. */
+Objet TtCreerText(Fenetre *vue, AttributT *attribut, Objet objet, const char *texte);
+/* Replaces the text's content. */
+void TtChangerText(Fenetre *vue, Objet label, const char *texte);
+/* Marks the attribute types of the object's type that already have a text. */
+void TtTestAttribTPossible(Objet objet);
+/* Where a text of the arc goes, from the attribute's default offset. */
+void ClCalculatePosText(Point *pos, Objet arc, SInt16 segment, SInt16 mode, SInt16 h, SInt16 v);
+
 #endif

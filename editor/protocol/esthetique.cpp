@@ -8,6 +8,7 @@
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/definition.h"
+#include "editor/protocol/modele.h"
 #include "editor/protocol/reception.h"
 #include "editor/shell/routing.h"
 
@@ -264,6 +265,9 @@ OSErr EsReceptionMessage(MContext *contexte, const char *, SInt32)
     CaRestoreCommande(&t, &n);
     if (n < 2)
         return DaReceptMessage(contexte, t, n);
+    OSErr position = noErr;
+    if (EsLignePosition(contexte, t, n, &position))
+        return position;
     const int k = cle(t[0], t[1]);
     if (k != cle('E', 'O') && k != cle('W', 'P'))
         return DaReceptMessage(contexte, t, n);

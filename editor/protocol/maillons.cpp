@@ -1,14 +1,8 @@
 /* The links of the reception chain whose modules are not built yet (the
- * model as text, esthetics and positions, the platform's dialogs, the
- * windows, the preferences): none takes a keyword yet, so each hands every
+ * platform's dialogs, the windows, the preferences): none takes a keyword yet, so each hands every
  * line on, and the last link refuses what nobody took. Each moves to its
  * module, with its keywords, when the module lands. */
 #include "editor/protocol/reception.h"
-
-OSErr PrReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur)
-{
-    return EsReceptionMessage(contexte, texte, longueur);
-}
 
 OSErr DiReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur)
 {

@@ -6,6 +6,7 @@
 #include "editor/protocol/connexion.h"
 #include "editor/protocol/definition.h"
 #include "editor/protocol/questions.h"
+#include "editor/protocol/resultats.h"
 #include "editor/protocol/services.h"
 
 #include "toolbox/core/base.h"
@@ -44,3 +45,9 @@ LG_PROTOCOL_STOP(void, UtFin)
 LG_PROTOCOL_STOP(OSErr, UfOpenFile)
 LG_PROTOCOL_STOP(OSErr, UfNewFile)
 LG_PROTOCOL_STOP(OSErr, UFPutFile, ConstStr255Param, ConstStr255Param, FSSpec *, ScriptCode *)
+/* Of the results protocol and the interactive emission. */
+LG_PROTOCOL_STOP(void, DiPasse, MContext *, Objet, SInt16)
+LG_PROTOCOL_STOP(Boolean, ReSaveVEKO, MContext *, const char *, SInt32)
+LG_PROTOCOL_STOP(Boolean, ItInteractiveMode)
+/* Nothing undoes a result set until the results protocol lands. */
+UInt8 g_ReverseApply = 0;

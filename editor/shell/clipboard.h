@@ -2,6 +2,8 @@
 #ifndef LORVO_EDITOR_SHELL_CLIPBOARD_H
 #define LORVO_EDITOR_SHELL_CLIPBOARD_H
 
+#include <mac/MacTypes.h>
+
 struct AttributT;
 struct WaitStyle;
 
@@ -9,11 +11,18 @@ struct WaitStyle;
  * type; the paste frees them when it ends. */
 void DrAddTranscodeStyle(AttributT *attribut, WaitStyle *attente);
 
-#include <mac/MacTypes.h>
-
 struct Feuille;
-/* The identifier of an object arriving by command: while pasting, the
- * sheet's identifier for it; otherwise the given one. */
+/* While pasting, a fresh identifier of the sheet for a pasted one (the same
+ * each time); otherwise the identifier itself. */
 UInt32 DrGetIdent(UInt32 ident, Feuille *feuille);
+/* Records that a pasted identifier stands for that sheet identifier. */
+void DrSetIdent(UInt32 colle, UInt32 ident);
+/* While pasting, shifts a received point by the paste offset. */
+void DrGetNewPos(SInt32 *h, SInt32 *v);
+/* A terminated copy of the text (malloc), its style references renumbered
+ * while pasting; null when memory ran out. */
+char *DrMallocTranscodeText(AttributT *attribut, const char *texte, SInt32 longueur);
+/* "RC": the rectangle of the pasted objects, from which the paste offset comes. */
+SInt16 CcRC(SInt16 haut, SInt16 gauche, SInt16 bas, SInt16 droite);
 
 #endif

@@ -120,3 +120,8 @@ LG_SHELL_STOP(void, RtWaitEndRouting, Feuille *)
 Str255 g_lorvo = {0};
 Str255 g_versionLorvo = {0};
 Str255 g_nomUtilisateur = {0};
+/* Of the paste: identifiers and positions of pasted objects, their texts. */
+LG_SHELL_STOP(void, DrSetIdent, UInt32, UInt32)
+LG_SHELL_STOP(void, DrGetNewPos, SInt32 *, SInt32 *)
+LG_SHELL_STOP(char *, DrMallocTranscodeText, AttributT *, const char *, SInt32)
+LG_SHELL_STOP(SInt16, CcRC, SInt16, SInt16, SInt16, SInt16)

@@ -1,0 +1,647 @@
+/* The first link of the reception chain: the lines that build a model
+ * (pages, nodes, boxes, ports, arcs and their texts), change or delete its
+ * objects, and the platform's requests for the model (DF).
+ *
+ * Every handler looks everything up before it changes anything, so that a
+ * refused line leaves the model as it was. */
+#include "editor/model/arc.h"
+#include "editor/model/attribut.h"
+#include "editor/model/console.h"
+#include "editor/model/fenetre.h"
+#include "editor/model/feuille.h"
+#include "editor/model/fichier.h"
+#include "editor/model/noeud.h"
+#include "editor/model/objet.h"
+#include "editor/model/objette.h"
+#include "editor/model/pstring.h"
+#include "editor/model/hierarchie.h"
+#include "editor/model/suppression.h"
+#include "editor/model/texttool.h"
+#include "editor/model/typeobjet.h"
+#include "editor/protocol/commande.h"
+#include "editor/protocol/modele.h"
+#include "editor/protocol/reception.h"
+#include "editor/protocol/resultats.h"
+#include "editor/shell/clipboard.h"
+#include "editor/shell/routing.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int cle(char a, char b)
+{
+    return static_cast<unsigned char>(a) << 8 | static_cast<unsigned char>(b);
+}
+
+SInt16 s16(SInt32 v)
+{
+    return static_cast<SInt16>(v);
+}
+
+bool tient16(SInt32 v)
+{
+    return v >= -32768 && v <= 32767;
+}
+
+/* A counted string as a Pascal string; false when longer than 255. */
+bool versPascal(Str255 dst, const char *texte, SInt32 longueur)
+{
+    if (!texte || longueur <= 0) {
+        dst[0] = 0;
+        return true;
+    }
+    if (longueur > 255)
+        return false;
+    dst[0] = static_cast<UInt8>(longueur);
+    std::memcpy(dst + 1, texte, static_cast<std::size_t>(longueur));
+    return true;
+}
+
+/* Texts are kept terminated: one holding a null byte cannot be stored whole. */
+bool sansNul(const char *texte, SInt32 longueur, const char *message)
+{
+    if (texte && longueur > 0 && std::memchr(texte, 0, static_cast<std::size_t>(longueur))) {
+        TxPutErrorMessage(message);
+        return false;
+    }
+    return true;
+}
+
+/* Node positions of CN: a generator of the module, drawn as signed 16-bit
+ * values and taken in 32 bits, so that the most negative one has an
+ * absolute value. */
+UInt32 g_graine = 0x2545F491u;
+
+SInt32 tirage()
+{
+    g_graine = g_graine * 1103515245u + 12345u;
+    SInt32 r = static_cast<SInt16>(g_graine >> 16);
+    r = r < 0 ? -r : r;
+    if (r == 0)
+        r = 1;
+    return r > 32767 ? 32767 : r;
+}
+
+std::intptr_t texteDeNom(void *donnee, std::intptr_t nom, std::intptr_t, std::intptr_t, std::intptr_t,
+                         std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    Objet texte = static_cast<Objet>(donnee);
+    AttributT *at = ObTEGetAttribT(texte);
+    if (!at)
+        return 0;
+    Str255 n;
+    AtGetNomAttribut(n, at);
+    return StrPCmp(n, reinterpret_cast<ConstStr255Param>(nom)) ? reinterpret_cast<std::intptr_t>(texte) : 0;
+}
+
+std::intptr_t texteDAttribut(void *donnee, std::intptr_t at, std::intptr_t, std::intptr_t, std::intptr_t,
+                             std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    Objet texte = static_cast<Objet>(donnee);
+    return ObTEGetAttribT(texte) == reinterpret_cast<AttributT *>(at) ? reinterpret_cast<std::intptr_t>(texte) : 0;
+}
+
+/* The object's text of that attribute type, or null. */
+Objet texteDe(Objet objet, AttributT *at)
+{
+    return reinterpret_cast<Objet>(ObParcoursText(texteDAttribut, objet, reinterpret_cast<std::intptr_t>(at)));
+}
+
+std::intptr_t noter(void *donnee, std::intptr_t v, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                    std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    reinterpret_cast<std::vector<Objet> *>(v)->push_back(static_cast<Objet>(donnee));
+    return 0;
+}
+
+std::intptr_t router(void *donnee, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                     std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    Rt1Routage(static_cast<Objet>(donnee));
+    return 0;
+}
+
+/* Removes a text, telling the result session first. */
+void enleverTexte(MContext *contexte, Objet texte, Fenetre *vue)
+{
+    DiPasse(contexte, texte, 3);
+    SuSupprime(&texte, vue);
+}
+
+struct Cible {
+    Fenetre *vue = nullptr;
+    Feuille *feuille = nullptr;
+};
+
+bool cible(MContext *contexte, Cible &c, const char *sansVue)
+{
+    c.vue = McGetFenetre(contexte);
+    c.feuille = c.vue ? FnGetFeuille(c.vue) : nullptr;
+    if (!c.feuille) {
+        TxPutErrorMessage(sansVue);
+        return false;
+    }
+    return true;
+}
+
+TypeObjet *typeNomme(Feuille *feuille, const char *nom, SInt32 longueur)
+{
+    Str255 p;
+    if (!versPascal(p, nom, longueur) || p[0] == 0)
+        return nullptr;
+    return CfGetNamedTypeObjet(p, FeGetListeTypeObjet(feuille));
+}
+
+AttributT *attributNomme(Objet objet, const char *nom, SInt32 longueur)
+{
+    Str255 p;
+    if (!versPascal(p, nom, longueur) || p[0] == 0)
+        return nullptr;
+    return CfGetNamedAttribT(ObGetTypeObjet(objet), p);
+}
+
+/* A new node or arc of the line enters the sheet: raises the sheet's last
+ * identifier, is unselected and passed to the view and the result session. */
+void entrer(MContext *contexte, const Cible &c, Objet objet, UInt32 ident)
+{
+    FeActualiseIdent(c.feuille, ident);
+    ObSetSel(objet, 0);
+    FnPasseObjet(c.vue, objet, 1);
+    DiPasse(contexte, objet, 1);
+}
+
+/* The identifier of a created object must be free in the sheet: two objects
+ * under one identifier could no longer be told apart. */
+bool identLibre(Feuille *feuille, UInt32 ident, const char *message)
+{
+    if (ident < 1 || FeGetObjet(feuille, ident)) {
+        TxPutErrorMessage(message);
+        return false;
+    }
+    return true;
+}
+
+/* A text of the line, created on the object (CT and the first CM line). */
+OSErr creerTexte(MContext *contexte, const Cible &c, Objet objet, AttributT *at, const char *texte, SInt32 lg)
+{
+    char *copie = DrMallocTranscodeText(at, texte ? texte : "", texte ? lg : 0);
+    if (!copie)
+        return -108;
+    if (g_CommandFrom == kFromPaste && ObEnonce(objet))
+        if (Objet ancien = texteDe(objet, at))
+            enleverTexte(contexte, ancien, c.vue);
+    Objet nouveau = TtCreerText(c.vue, at, objet, copie);
+    std::free(copie);
+    if (!nouveau)
+        return -108;
+    DiPasse(contexte, nouveau, 1);
+    return noErr;
+}
+
+} // namespace
+
+OSErr CcCN(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident)
+{
+    Cible c;
+    if (!cible(contexte, c, "CN:no destination window !"))
+        return -50;
+    TypeObjet *t = typeNomme(c.feuille, type, lgType);
+    if (!t || (CfGetClasse(t) != kCfNoeud && CfGetClasse(t) != kCfBoite && CfGetClasse(t) != kCfPort)) {
+        TxPutErrorMessage("CN:type non reconnu");
+        return -50;
+    }
+    Rect r;
+    FnGetRectLogi(&r, c.vue);
+    const SInt32 r1 = tirage(), r2 = tirage();
+    const Point pos = {s16(r.bottom * r2 / 32767), s16(r.right * r1 / 32767)};
+    if (CfGetNoType(t) == 999) {
+        if (Objet enonce = FeGetObjetEnonce(c.feuille)) {
+            if (g_CommandFrom == kFromPaste)
+                DrSetIdent(static_cast<UInt32>(ident), ObGetIdent(enonce));
+            return noErr;
+        }
+    }
+    const UInt32 id = DrGetIdent(static_cast<UInt32>(ident), c.feuille);
+    if (!identLibre(c.feuille, id, "CN:identifier already used"))
+        return -50;
+    Objet o = NoCreerObjet(t, id, pos);
+    if (!o)
+        return -108;
+    entrer(contexte, c, o, id);
+    return noErr;
+}
+
+OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SInt32 depart,
+           const char *attDepart, SInt32 lgAttDepart, SInt16 ligneDepart, SInt32 arrivee, const char *attArrivee,
+           SInt32 lgAttArrivee, SInt16 ligneArrivee)
+{
+    Cible c;
+    if (!cible(contexte, c, "CA:no destination window!"))
+        return -50;
+    TypeObjet *t = typeNomme(c.feuille, type, lgType);
+    if (!t || CfGetClasse(t) != kCfArc) {
+        TxPutErrorMessage("CA:unknown type");
+        return -50;
+    }
+    Objet od = FeGetObjet(c.feuille, DrGetIdent(static_cast<UInt32>(depart), c.feuille));
+    if (!od || ObIsArc(od)) {
+        TxPutErrorMessage("CA:begin Object unknown");
+        return -50;
+    }
+    Objet oa = FeGetObjet(c.feuille, DrGetIdent(static_cast<UInt32>(arrivee), c.feuille));
+    if (!oa || ObIsArc(oa)) {
+        TxPutErrorMessage("CA:end Object unknown");
+        return -50;
+    }
+    Objet cd = od, ca = oa;
+    if (attDepart && lgAttDepart > 0) {
+        Str255 n;
+        cd = versPascal(n, attDepart, lgAttDepart)
+                 ? reinterpret_cast<Objet>(ObParcoursText(texteDeNom, od, reinterpret_cast<std::intptr_t>(n)))
+                 : nullptr;
+        if (!cd) {
+            TxPutErrorMessage("CA:begin attribut not defined for this object");
+            return -50;
+        }
+    }
+    if (attArrivee && lgAttArrivee > 0) {
+        Str255 n;
+        ca = versPascal(n, attArrivee, lgAttArrivee)
+                 ? reinterpret_cast<Objet>(ObParcoursText(texteDeNom, oa, reinterpret_cast<std::intptr_t>(n)))
+                 : nullptr;
+        if (!ca) {
+            TxPutErrorMessage("CA:end attribut not defined for this object");
+            return -50;
+        }
+    }
+    const UInt32 id = DrGetIdent(static_cast<UInt32>(ident), c.feuille);
+    if (!identLibre(c.feuille, id, "CA:identifier already used"))
+        return -50;
+    Point p1, p2, centre;
+    ObGetPos(&p1, od);
+    ObGetCentre(&centre, od);
+    AddPt(centre, &p1);
+    ObGetPos(&p2, oa);
+    ObGetCentre(&centre, oa);
+    AddPt(centre, &p2);
+    Objet a = ArCreerArc(t, id, cd, ca, &p1, &p2, ligneDepart, ligneArrivee);
+    if (!a)
+        return -108;
+    entrer(contexte, c, a, id);
+    return noErr;
+}
+
+OSErr CcCT(MContext *contexte, const char *attribut, SInt32 lgAttribut, SInt32 ident, const char *texte,
+           SInt32 lgTexte)
+{
+    Cible c;
+    if (!cible(contexte, c, "Cc CT:no Destination window !"))
+        return -50;
+    Objet o = FeGetObjet(c.feuille, DrGetIdent(static_cast<UInt32>(ident), c.feuille));
+    if (!o) {
+        TxPutErrorMessage("Cc CT:object unknown");
+        return -50;
+    }
+    AttributT *at = attributNomme(o, attribut, lgAttribut);
+    if (!at) {
+        TxPutErrorMessage("Cc CT:Unknown attribut for this objet");
+        return -50;
+    }
+    if (!sansNul(texte, lgTexte, "Cc CT:text holds a null character"))
+        return -50;
+    return creerTexte(contexte, c, o, at, texte, lgTexte);
+}
+
+OSErr CcCM(MContext *contexte, const char *attribut, SInt32 lgAttribut, SInt32 ident, SInt16 numero,
+           SInt16 code, const char *texte, SInt32 lgTexte)
+{
+    Cible c;
+    if (!cible(contexte, c, "CM:no destination window !"))
+        return -50;
+    Objet o = FeGetObjet(c.feuille, DrGetIdent(static_cast<UInt32>(ident), c.feuille));
+    if (!o) {
+        TxPutErrorMessage("CM:object unknown");
+        return -50;
+    }
+    AttributT *at = attributNomme(o, attribut, lgAttribut);
+    if (!at) {
+        TxPutErrorMessage("CM:Unknown attribut for this objet");
+        return -50;
+    }
+    if (!sansNul(texte, lgTexte, "CM:text holds a null character"))
+        return -50;
+    if (numero == 1)
+        return creerTexte(contexte, c, o, at, texte, lgTexte);
+    Objet label = texteDe(o, at);
+    if (!label) {
+        TxPutErrorMessage("CM:hObjetTE has not been created");
+        return -50;
+    }
+    char *copie = DrMallocTranscodeText(at, texte ? texte : "", texte ? lgTexte : 0);
+    if (!copie)
+        return -108;
+    std::string ligne = "\r";
+    ligne += copie;
+    std::free(copie);
+    ObTEAppend(label, ligne.c_str());
+    if (code == 1 || code == 3)
+        TtCalculAndSetTailleText(label);
+    return noErr;
+}
+
+OSErr CcXA(MContext *contexte, const char *attribut, SInt32 lgAttribut, SInt32 ident, const char *texte,
+           SInt32 lgTexte)
+{
+    Cible c;
+    if (!cible(contexte, c, "XA:no destination window !"))
+        return -50;
+    Objet o = FeGetObjet(c.feuille, static_cast<UInt32>(ident));
+    if (!o) {
+        TxPutErrorMessage("XA:object unknown");
+        return -50;
+    }
+    AttributT *at = attributNomme(o, attribut, lgAttribut);
+    if (!at) {
+        if (g_ReverseApply)
+            return noErr;
+        TxPutErrorMessage("XA:Unknown attribut for this objet");
+        return -50;
+    }
+    if (!sansNul(texte, lgTexte, "XA:text holds a null character"))
+        return -50;
+    Objet existant = texteDe(o, at);
+    const bool vide = !texte || lgTexte <= 0;
+    if (g_ReverseApply) {
+        if (!vide && existant)
+            enleverTexte(contexte, existant, c.vue);
+        return noErr;
+    }
+    if (vide) {
+        if (existant)
+            enleverTexte(contexte, existant, c.vue);
+        return noErr;
+    }
+    char *copie = DrMallocTranscodeText(at, texte, lgTexte);
+    if (!copie)
+        return -108;
+    Objet change = existant;
+    if (existant) {
+        TtChangerText(c.vue, existant, copie);
+    } else {
+        Str255 defaut;
+        AtGetLibDefaut(defaut, at);
+        if (std::strlen(copie) == defaut[0] && std::memcmp(copie, defaut + 1, defaut[0]) == 0) {
+            std::free(copie);
+            return noErr;
+        }
+        change = TtCreerText(c.vue, at, o, copie);
+    }
+    std::free(copie);
+    if (!change)
+        return -108;
+    DiPasse(contexte, change, 1);
+    FnInverseSelection(c.vue, change);
+    return noErr;
+}
+
+namespace {
+
+OSErr ccXY(MContext *contexte, SInt32 ident, const char *nom, SInt32 lgNom)
+{
+    Cible c;
+    if (!cible(contexte, c, "XY:no destination window !"))
+        return -50;
+    TypeObjet *t = typeNomme(c.feuille, nom, lgNom);
+    if (!t) {
+        TxPutErrorMessage("XY:type non reconnu");
+        return -50;
+    }
+    Objet o = FeGetObjet(c.feuille, static_cast<UInt32>(ident));
+    if (!o) {
+        TxPutErrorMessage("XY:object unknown");
+        return -50;
+    }
+    if (ObGetTypeObjet(o) == t) {
+        TxPutErrorMessage("XY:this will make no change !");
+        return -50;
+    }
+    /* A type of another class would leave the object in the wrong lists. */
+    if (CfGetClasse(t) != ObGetClasse(o)) {
+        TxPutErrorMessage("XY:type non reconnu");
+        return -50;
+    }
+    std::vector<Objet> textes;
+    ObParcoursText(noter, o, reinterpret_cast<std::intptr_t>(&textes));
+    for (Objet texte : textes)
+        enleverTexte(contexte, texte, c.vue);
+    FnPasseObjet(c.vue, o, 3);
+    ObSetTypeObjet(o, t);
+    FnPasseObjet(c.vue, o, 1);
+    ObParcoursArc(router, o);
+    return noErr;
+}
+
+OSErr ccSU(MContext *contexte, SInt32 ident)
+{
+    Cible c;
+    if (!cible(contexte, c, "SU:no destination window!"))
+        return -50;
+    Objet o = FeGetObjet(c.feuille, static_cast<UInt32>(ident));
+    if (!o) {
+        TxPutErrorMessage("SU:Objet inconnu");
+        return -50;
+    }
+    DiPasse(contexte, o, 3);
+    SuSupprime(&o, c.vue);
+    return noErr;
+}
+
+OSErr ccDF(MContext *contexte, bool court, SInt32 page, SInt32 esthetique)
+{
+    Fenetre *vue = McGetFenetre(contexte);
+    Feuille *feuille = vue ? FnGetFeuille(vue) : nullptr;
+    if (!feuille) {
+        TxPutErrorMessage("DF:no destination window!");
+        return -50;
+    }
+    if (!court && esthetique != 1 && esthetique != 3) {
+        TxPutErrorMessage("DF:Invalid syntaxEsthe parameter (valid is 1 or 3)");
+        return -50;
+    }
+    if (!court && !tient16(page)) {
+        TxPutErrorMessage("Pr SendOnePage:Incorrect page number (<1)");
+        return -50;
+    }
+    Fichier *fichier = FeGetFichier(feuille);
+    McSetFichier(contexte, fichier);
+    McSetFeuille(contexte, FiGetMainPage(fichier));
+    Boolean fait;
+    if (court)
+        fait = PrSendOnePage(contexte, true, 1, false);
+    else if (page != 0)
+        fait = PrSendOnePage(contexte, false, s16(page), esthetique == 3);
+    else
+        fait = PrSendPageTree(contexte);
+    if (!fait)
+        return -50;
+    FiResetModifSyntax(fichier);
+    return noErr;
+}
+
+/* ---- Argument reading ------------------------------------------------------ */
+
+struct Chaine {
+    const char *texte = nullptr;
+    SInt32 longueur = 0;
+};
+
+class Lecteur {
+public:
+    explicit Lecteur(const char *c) : c_(c) {}
+    bool entier(SInt32 &v, bool optionnel = false) { return CaGetNumerique(&c_, &v, optionnel); }
+    bool chaine(Chaine &s, bool optionnel = false) { return CaGetChaine(&c_, &s.texte, &s.longueur, optionnel); }
+    bool v() { return CaSauteVirgule(&c_); }
+    bool fin() { return CaSauteFermante(&c_); }
+    bool estFin() const { return CaIsFermante(c_); }
+
+private:
+    const char *c_;
+};
+
+/* Values that the model keeps in 16 bits are refused outside that range. */
+bool champ16(SInt32 v, const char *motCle)
+{
+    if (tient16(v))
+        return true;
+    std::string m = motCle;
+    m += ":value out of range";
+    AfficheNb((m + " ").c_str(), v);
+    return false;
+}
+
+OSErr resultat(SInt16 fait)
+{
+    return fait ? noErr : -50;
+}
+
+} // namespace
+
+OSErr PrReceptionMessage(MContext *contexte, const char *, SInt32)
+{
+    const char *t = nullptr;
+    SInt32 n = 0;
+    CaRestoreCommande(&t, &n);
+    if (n < 3 || t[2] != '(')
+        return EsReceptionMessage(contexte, t, n);
+    const int k = cle(t[0], t[1]);
+    switch (k) {
+    case cle('A', 'P'): case cle('C', 'A'): case cle('C', 'B'): case cle('C', 'D'): case cle('C', 'M'):
+    case cle('C', 'N'): case cle('C', 'P'): case cle('C', 'T'): case cle('D', 'F'): case cle('S', 'I'):
+    case cle('S', 'U'): case cle('W', 'N'): case cle('X', 'A'): case cle('X', 'Y'):
+        break;
+    default:
+        return EsReceptionMessage(contexte, t, n);
+    }
+    Lecteur l(t + 3);
+    SInt32 a = 0, b = 0, c = 0;
+    Chaine s1, s2, s3;
+    switch (k) {
+    case cle('A', 'P'):
+        if (!l.entier(a) || !l.v() || !l.entier(b) || !l.v() || !l.entier(c) || !l.fin())
+            return -50;
+        return resultat(CcAP(contexte, a, b, c));
+    case cle('C', 'A'): {
+        if (!l.chaine(s1) || !l.v() || !l.entier(a) || !l.v() || !l.entier(b))
+            return -50;
+        if (a >= 1) {
+            if (!l.v() || !l.entier(c) || !l.fin())
+                return -50;
+            return CcCA(contexte, s1.texte, s1.longueur, a, b, nullptr, 0, 0, c, nullptr, 0, 0);
+        }
+        /* The long form: marker, identifier, then each end with an optional
+         * attribute name and line. */
+        SInt32 debut = 0, ld = 0, la = 0;
+        if (!l.v() || !l.entier(debut) || !l.v() || !l.chaine(s2, true) || !l.v() || !l.entier(ld, true) ||
+            !l.v() || !l.entier(c) || !l.v() || !l.chaine(s3, true) || !l.v() || !l.entier(la, true) || !l.fin())
+            return -50;
+        if (!champ16(ld, "CA") || !champ16(la, "CA"))
+            return -50;
+        return CcCA(contexte, s1.texte, s1.longueur, b, debut, s2.texte, s2.longueur, s16(ld), c, s3.texte,
+                    s3.longueur, s16(la));
+    }
+    case cle('C', 'B'): {
+        if (!l.chaine(s1) || !l.v() || !l.entier(a) || !l.v() || !l.entier(b) || !l.fin())
+            return -50;
+        if (!champ16(b, "CB"))
+            return -50;
+        return resultat(CcCB(contexte, s1.texte, s1.longueur, a, b));
+    }
+    case cle('C', 'D'):
+        if (!l.entier(a) || !l.fin())
+            return -50;
+        return resultat(CcCD(contexte, a));
+    case cle('C', 'M'):
+        if (!l.chaine(s1) || !l.v() || !l.entier(a) || !l.v() || !l.entier(b) || !l.v() || !l.entier(c) ||
+            !l.v() || !l.chaine(s2) || !l.fin())
+            return -50;
+        /* The code of a first line is minus the text's length, which a long
+         * text takes past 16 bits; it is not used. */
+        if (!champ16(b, "CM") || (b != 1 && !champ16(c, "CM")))
+            return -50;
+        return CcCM(contexte, s1.texte, s1.longueur, a, s16(b), b == 1 ? 0 : s16(c), s2.texte, s2.longueur);
+    case cle('C', 'N'):
+        if (!l.chaine(s1) || !l.v() || !l.entier(a) || !l.fin())
+            return -50;
+        return CcCN(contexte, s1.texte, s1.longueur, a);
+    case cle('C', 'P'): {
+        if (!l.chaine(s1) || !l.v() || !l.entier(a) || !l.fin())
+            return -50;
+        return resultat(CcCP(contexte, s1.texte, s1.longueur, a));
+    }
+    case cle('C', 'T'):
+        if (!l.chaine(s1) || !l.v() || !l.entier(a) || !l.v() || !l.chaine(s2) || !l.fin())
+            return -50;
+        return CcCT(contexte, s1.texte, s1.longueur, a, s2.texte, s2.longueur);
+    case cle('D', 'F'):
+        if (l.estFin())
+            return l.fin() ? ccDF(contexte, true, 0, 0) : -50;
+        if (!l.entier(a) || !l.v() || !l.entier(b) || !l.v() || !l.entier(c) || !l.fin())
+            return -50;
+        return ccDF(contexte, false, b, c);
+    case cle('S', 'I'):
+        if (!l.entier(a) || !l.v() || !l.entier(b) || !l.fin())
+            return -50;
+        if ((a != -1 && !champ16(a, "SI")) || (b != -1 && !champ16(b, "SI")))
+            return -50;
+        return resultat(CcSI(contexte, b == -1, b == -1 ? 0 : s16(b), a == -1,
+                             a == -1 ? 0 : static_cast<UInt32>(s16(a))));
+    case cle('S', 'U'):
+        if (!l.entier(a) || !l.fin())
+            return -50;
+        return ccSU(contexte, a);
+    case cle('W', 'N'): {
+        if (!l.chaine(s1) || !l.fin())
+            return -50;
+        std::string m(s1.texte ? s1.texte : "", s1.texte ? static_cast<std::size_t>(s1.longueur) : 0);
+        TxPutWarningMessage(m.c_str());
+        return noErr;
+    }
+    case cle('X', 'A'):
+        if (!l.entier(a) || !l.v() || !l.chaine(s1) || !l.v() || !l.chaine(s2) || !l.fin())
+            return -50;
+        if (ReSaveVEKO(contexte, t, n))
+            return noErr;
+        return CcXA(contexte, s1.texte, s1.longueur, a, s2.texte, s2.longueur);
+    case cle('X', 'Y'):
+        if (!l.entier(a) || !l.v() || !l.chaine(s1) || !l.fin())
+            return -50;
+        return ccXY(contexte, a, s1.texte, s1.longueur);
+    default:
+        break;
+    }
+    return EsReceptionMessage(contexte, t, n);
+}

@@ -1,0 +1,21 @@
+/* What the model's command lines ask of the results protocol and of the
+ * interactive emission of object changes. */
+#ifndef LORVO_EDITOR_PROTOCOL_RESULTATS_H
+#define LORVO_EDITOR_PROTOCOL_RESULTATS_H
+
+#include "editor/protocol/mcontext.h"
+
+#include <mac/MacTypes.h>
+
+typedef Handle Objet;
+
+/* Sees every object added (1) or deleted (3) while lines are received. */
+void DiPasse(MContext *contexte, Objet objet, SInt16 operation);
+/* Stores the line in the result set being recorded; true when it took it. */
+Boolean ReSaveVEKO(MContext *contexte, const char *texte, SInt32 longueur);
+/* Set while a result set is being undone. */
+extern UInt8 g_ReverseApply;
+/* True while an interactive creation is being sent. */
+Boolean ItInteractiveMode();
+
+#endif

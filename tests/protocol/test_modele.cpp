@@ -1,0 +1,562 @@
+/* The model as command lines, read through the whole reception chain into
+ * real sheets, nodes, boxes, ports, arcs and labels, and written back by
+ * the writers; round trips, refused lines and position commands. */
+#include "tests/model/fake_objets.h"
+#include "tests/model/formalism_test_support.h"
+#include "tests/protocol/fake_modele.h"
+
+#include "editor/model/arc.h"
+#include "editor/model/attribut.h"
+#include "editor/model/feuille.h"
+#include "editor/model/fichier.h"
+#include "editor/model/formalism.h"
+#include "editor/model/noeud.h"
+#include "editor/model/objet.h"
+#include "editor/model/objetpi.h"
+#include "editor/model/objette.h"
+#include "editor/model/suppression.h"
+#include "editor/model/typeobjet.h"
+#include "editor/protocol/commande.h"
+#include "editor/protocol/modele.h"
+#include "editor/protocol/reception.h"
+#include "editor/protocol/resultats.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace lorvo_test {
+namespace {
+
+class ModelTextModel : public FormalismFixture {
+protected:
+    void SetUp() override
+    {
+        FormalismFixture::SetUp();
+        g_objets = ObjetsFakes{};
+        g_modele = ModeleFakes{};
+        g_ToFile = 0;
+        g_ToClipboard = 0;
+        g_ReverseApply = 0;
+        ObInit();
+        SuInit();
+        PrInit();
+        formalism_ = MFNewFormalism();
+        ASSERT_NE(formalism_, nullptr);
+        node_ = type(CfCreerTypeObjetNC(kCfNoeud, 1, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Place");
+        CfSetTaille(node_, Point{40, 60});
+        CfSetCentre(node_, Point{20, 30});
+        box_ = type(CfCreerTypeObjetNC(kCfBoite, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Box");
+        CfSetTaille(box_, Point{50, 80});
+        port_ = type(CfCreerTypeObjetNC(kCfPort, 3, 3, 0, 1, 2, 0, 0, 0, 2, 2, 2, 2), "Port");
+        CfSetTaille(port_, Point{8, 8});
+        pi_ = type(CfCreerTypeObjetNC(kCfPI, 4, 1, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Bend");
+        CfSetTaille(pi_, Point{4, 4});
+        CfSetCentre(pi_, Point{2, 2});
+        arc_ = type(CfCreerTypeObjetCO(5, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0), "Arc");
+        trans_ = type(CfCreerTypeObjetNC(kCfNoeud, 6, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Trans");
+        g_modele.typeTexte = CfGetTypeObjet(MFGetListeTypeObjet(formalism_), kCfTexte);
+        ASSERT_NE(g_modele.typeTexte, nullptr);
+        for (TypeObjet *t : {node_, box_, port_, arc_, trans_}) {
+            attribute(t, "name", kAtNomi | kAtASauvegarder | kAtTransmit, nullptr);
+            attribute(t, "comment", kAtCommentaire | kAtASauvegarder | kAtTransmit, nullptr);
+        }
+        sheet_ = make_sheet();
+        g_objets.feuilleVue = sheet_;
+        context_.fenetre = reinterpret_cast<Fenetre *>(&view_);
+        context_.formalism = formalism_;
+        g_CommandFrom = kFromFile;
+    }
+    void TearDown() override
+    {
+        g_CommandFrom = kFromUser;
+        g_ToFile = 0;
+        free_sheets();
+        liberer_modele();
+        FormalismFixture::TearDown();
+    }
+    void free_sheets()
+    {
+        /* Sub-pages first; the first sheet owns the formalism, the others
+         * only share it. */
+        for (Feuille *s : g_modele.sousPages)
+            FeFree(s);
+        g_modele.sousPages.clear();
+        for (std::size_t i = sheets_.size(); i-- > 0;) {
+            if (i > 0)
+                sheets_[i]->formalism = nullptr;
+            FeFree(sheets_[i]);
+        }
+        sheets_.clear();
+    }
+    TypeObjet *type(TypeObjet *t, const std::string &name)
+    {
+        EXPECT_NE(t, nullptr);
+        CfSetNomType(t, PStr(name));
+        CfSetNomExterneType(t, PStr(name));
+        MFAttachToGroup(formalism_, t, 0);
+        return t;
+    }
+    void attribute(TypeObjet *t, const std::string &name, UInt16 flags, const char *def)
+    {
+        AttributT *at = AtCreerAttributT(PStr(name), name.data(), static_cast<SInt32>(name.size()), "c", 1, def,
+                                         def ? static_cast<SInt32>(std::strlen(def)) : 0, 0, flags);
+        CfAddAttributT(t, at);
+    }
+    Feuille *make_sheet()
+    {
+        PStr title("Doc");
+        Point where = {40, 40};
+        SInt16 g1 = 8, g2 = 8;
+        Feuille *s = FeCreerRacine(reinterpret_cast<Fichier *>(&document_), title, PStr("Page"), formalism_,
+                                   nullptr, 100, nullptr, &where, &g1, &g2, 1);
+        EXPECT_NE(s, nullptr);
+        sheets_.push_back(s);
+        return s;
+    }
+    OSErr line(const std::string &l)
+    {
+        std::vector<char> exact(l.begin(), l.end());
+        return DaReceptionMessage(&context_, exact.data(), static_cast<SInt32>(exact.size()));
+    }
+    void read_all(const std::vector<std::string> &lines)
+    {
+        for (const std::string &l : lines)
+            EXPECT_EQ(line(l), noErr) << l;
+    }
+    /* The file form of the sheet: its lines, and its sub-pages' texts in
+     * the fake file. */
+    std::vector<std::string> emit(Feuille *s, bool positions = true)
+    {
+        take_lines();
+        g_ToFile = 1;
+        EXPECT_EQ(PrTransObjets(&context_, writer, s, positions), noErr);
+        g_ToFile = 0;
+        return take_lines();
+    }
+    /* Reads a file form into a fresh sheet: the main page's lines, then
+     * each sub-page's interface and contents inside its sub-sheet, as a
+     * document reader opens them. */
+    Feuille *read_file(const std::vector<std::string> &lines, std::map<SInt16, std::string> interfaces,
+                       std::map<SInt16, std::string> contents)
+    {
+        std::set<Feuille *> done(g_modele.sousPages.begin(), g_modele.sousPages.end());
+        Feuille *s = make_sheet();
+        g_objets.feuilleVue = s;
+        read_all(lines);
+        bool more = true;
+        while (more) {
+            more = false;
+            for (Feuille *sub : std::vector<Feuille *>(g_modele.sousPages)) {
+                if (done.count(sub))
+                    continue;
+                done.insert(sub);
+                more = true;
+                const SInt16 page = static_cast<SInt16>(FeGetNoPage(sub));
+                g_objets.feuilleVue = sub;
+                read_all(split(interfaces[page]));
+                read_all(split(contents[page]));
+            }
+        }
+        g_objets.feuilleVue = s;
+        return s;
+    }
+    static std::vector<std::string> split(const std::string &text)
+    {
+        std::vector<std::string> v;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t end = text.find('\r', at);
+            EXPECT_NE(end, std::string::npos) << "every collected line ends with a carriage return";
+            if (end == std::string::npos)
+                break;
+            v.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        return v;
+    }
+    static std::vector<std::string> sorted(std::vector<std::string> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+    Objet object(UInt32 id, Feuille *s = nullptr) { return FeGetObjet(s ? s : sheet_, id); }
+    std::string text_of(Objet o, const char *attribute)
+    {
+        for (void *p : list_elements(ObGetListText(o))) {
+            Objet t = static_cast<Objet>(p);
+            Str255 n;
+            AtGetNomAttribut(n, ObTEGetAttribT(t));
+            if (from_pstr(n) == attribute)
+                return ObTEGetLib(t);
+        }
+        return "<none>";
+    }
+
+    Formalism *formalism_ = nullptr;
+    Feuille *sheet_ = nullptr;
+    std::vector<Feuille *> sheets_;
+    TypeObjet *node_ = nullptr, *box_ = nullptr, *port_ = nullptr, *pi_ = nullptr, *arc_ = nullptr,
+              *trans_ = nullptr;
+    long long document_[2] = {};
+    long long view_[2] = {};
+};
+
+/* A two-level model: nodes with three-line texts and labels, arcs with bend
+ * points and text ends, a box with ports whose sub-page holds its own nodes
+ * and interface ports. */
+const std::vector<std::string> kTwoLevel = {
+    "CN(5:Place,1)",
+    "CM(4:name,1,1,-12,3:one)",
+    "CM(4:name,1,2,2,3:two)",
+    "CM(4:name,1,3,3,5:three)",
+    "CT(7:comment,1,5:hello)",
+    "PO(1,100,50)",
+    "CN(5:Trans,2)",
+    "CT(4:name,2,2:t1)",
+    "PO(2,300,60)",
+    "CB(3:Box,3,-2)",
+    "CT(4:name,3,3:sub)",
+    "PO(-1,3,10,200,120,260)",
+    "CP(4:Port,4)",
+    "AP(4,3,11)",
+    "PO(4,5,205)",
+    "CA(3:Arc,5,1,2)",
+    "CT(4:name,5,3:arc)",
+    "PI(-1,5,150,70,-1)",
+    "PI(-1,5,200,90,4)",
+    "CA(3:Arc,-2,6,2,,,1,4:name,2)",
+    "CA(3:Arc,-2,7,1,4:name,1,3,,)",
+};
+const std::vector<std::string> kSubPage = {
+    "CP(4:Port,11)",
+    "CN(5:Place,12)",
+    "CT(4:name,12,5:inner)",
+    "PO(12,40,40)",
+    "CA(3:Arc,13,11,12)",
+};
+
+TEST_F(ModelTextModel, ReadingBuildsNodesArcsTextsBoxesAndPositions)
+{
+    read_all(kTwoLevel);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{});
+    Objet n1 = object(1), a5 = object(5), a6 = object(6), a7 = object(7), b3 = object(3), p4 = object(4);
+    ASSERT_TRUE(n1 && a5 && a6 && a7 && b3 && p4);
+    EXPECT_EQ(text_of(n1, "name"), "one\rtwo\rthree");
+    EXPECT_EQ(text_of(n1, "comment"), "hello");
+    Point p;
+    ObGetPos(&p, n1);
+    EXPECT_EQ(p.h, 100);
+    EXPECT_EQ(p.v, 50);
+    Rect r;
+    ObGetRect(&r, b3);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 200);
+    EXPECT_EQ(r.right, 120);
+    EXPECT_EQ(r.bottom, 260);
+    EXPECT_TRUE(ObIsArc(a5));
+    EXPECT_EQ(list_elements(reinterpret_cast<Noeud *>(*b3)->ports).size(), 1u);
+    EXPECT_TRUE(ObTexte(ArGetObjArrivee(a6))) << "the long form ends at the name of node 1";
+    EXPECT_EQ(ObTEGetObjet(ArGetObjArrivee(a6)), n1);
+    EXPECT_EQ(ArGetLigneArr(a6), 2);
+    EXPECT_TRUE(ObTexte(ArGetObjDepart(a7)));
+    EXPECT_EQ(ArGetObjArrivee(a7), object(3));
+    std::vector<Objet> pis;
+    ArParcoursPI(a5, [](void *d, std::intptr_t v, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                        std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t {
+        reinterpret_cast<std::vector<Objet> *>(v)->push_back(static_cast<Objet>(d));
+        return 0;
+    }, reinterpret_cast<std::intptr_t>(&pis));
+    ASSERT_EQ(pis.size(), 2u);
+    EXPECT_EQ(ObPIGetArrondi(pis[1]) == 4 || ObPIGetArrondi(pis[0]) == 4, true);
+    EXPECT_EQ(sheet_->dernierIdent, 7u);
+}
+
+TEST_F(ModelTextModel, TwoLevelModelRoundTripsThroughTheFileForm)
+{
+    read_all(kTwoLevel);
+    g_objets.feuilleVue = g_modele.sousPages.at(0);
+    read_all(kSubPage);
+    g_objets.feuilleVue = sheet_;
+    ASSERT_EQ(take_errors(), std::vector<std::string>{});
+
+    std::vector<std::vector<std::string>> mains;
+    std::vector<std::map<SInt16, std::string>> contents, interfaces;
+    Feuille *current = sheet_;
+    for (int round = 0; round < 3; round++) {
+        g_modele.contenus.clear();
+        g_modele.interfaces.clear();
+        mains.push_back(emit(current));
+        contents.push_back(g_modele.contenus);
+        interfaces.push_back(g_modele.interfaces);
+        if (round < 2)
+            current = read_file(mains.back(), g_modele.interfaces, g_modele.contenus);
+        ASSERT_EQ(take_errors(), std::vector<std::string>{}) << "round " << round;
+    }
+    EXPECT_EQ(sorted(mains[0]), sorted(mains[1])) << "the first and second writings hold the same lines";
+    EXPECT_EQ(mains[1], mains[2]) << "from the second writing on, byte for byte";
+    EXPECT_EQ(contents[1], contents[2]);
+    EXPECT_EQ(interfaces[1], interfaces[2]);
+    ASSERT_EQ(contents[0].count(2), 1u) << "the sub-page's contents are stored under its page";
+    EXPECT_EQ(sorted(split(contents[0][2])), sorted(split(contents[1][2])));
+    EXPECT_NE(contents[0][2].find("CT(4:name,12,5:inner)\r"), std::string::npos);
+    EXPECT_EQ(interfaces[0][2], "CP(4:Port,11)\rPO(11,0,0)\r");
+    /* The written lines hold every kind. */
+    for (const char *expected : {"CM(4:name,1,1,-13,3:one)", "CM(4:name,1,2,2,3:two)", "CM(4:name,1,3,3,5:three)",
+                                 "CB(3:Box,3,-2)", "AP(4,3,11)", "PO(-1,3,10,200,120,260)", "PI(-1,5,150,70,-1)",
+                                 "CA(3:Arc,-2,6,2,,,1,4:name,2)", "CA(3:Arc,-2,7,1,4:name,1,3,,)"})
+        EXPECT_NE(std::find(mains[0].begin(), mains[0].end(), expected), mains[0].end()) << expected;
+}
+
+TEST_F(ModelTextModel, OneReadReversesEachClassListAndTheWritersWalkFromTheOldest)
+{
+    read_all({"CN(5:Place,1)", "CN(5:Place,2)", "CN(5:Place,3)"});
+    std::vector<UInt32> ids;
+    for (void *p : list_elements(sheet_->noeuds))
+        ids.push_back(ObGetIdent(static_cast<Objet>(p)));
+    EXPECT_EQ(ids, (std::vector<UInt32>{3, 2, 1})) << "each read object goes to the front";
+    const std::vector<std::string> first = emit(sheet_, false);
+    EXPECT_EQ(first, (std::vector<std::string>{"CN(5:Place,1)", "CN(5:Place,2)", "CN(5:Place,3)"}));
+    Feuille *again = read_file(first, {}, {});
+    EXPECT_EQ(emit(again, false), first);
+}
+
+TEST_F(ModelTextModel, APageOfSeventyThousandBytesRoundTrips)
+{
+    read_all({"CB(3:Box,1,-2)"});
+    Feuille *sub = g_modele.sousPages.at(0);
+    g_objets.feuilleVue = sub;
+    const std::string long_name(180, 'x');
+    for (int i = 0; i < 340; i++) {
+        const std::string id = std::to_string(100 + i);
+        read_all({"CN(5:Place," + id + ")", "CT(4:name," + id + ",180:" + long_name + ")"});
+    }
+    g_objets.feuilleVue = sheet_;
+    const std::vector<std::string> main1 = emit(sheet_, false);
+    const std::string page1 = g_modele.contenus.at(2);
+    EXPECT_GT(page1.size(), 70000u);
+    EXPECT_EQ(split(page1).size(), 680u);
+    g_modele.contenus.clear();
+    Feuille *again = read_file(main1, {}, {{2, page1}});
+    EXPECT_EQ(take_errors(), std::vector<std::string>{});
+    emit(again, false);
+    EXPECT_EQ(sorted(split(g_modele.contenus.at(2))), sorted(split(page1)));
+}
+
+TEST_F(ModelTextModel, ALineOverTheLimitIsRefusedNamingItsObjectAndTheSaveFails)
+{
+    read_all({"CN(5:Place,1)", "CN(5:Place,2)", "CT(4:name,2,240:" + std::string(240, 'y') + ")"});
+    take_errors();
+    take_lines();
+    g_ToFile = 1;
+    EXPECT_NE(PrTransObjets(&context_, writer, sheet_, false), noErr);
+    g_ToFile = 0;
+    EXPECT_EQ(take_lines(), (std::vector<std::string>{"CN(5:Place,1)", "CN(5:Place,2)"}))
+        << "the text is not cut";
+    EXPECT_EQ(take_errors(),
+              std::vector<std::string>{"Pr SaveInResource:line longer than 255 characters refused, object 2"});
+    /* The next write is not marked failed by the last one. */
+    read_all({"SU(2)"});
+    EXPECT_EQ(PrTransObjets(&context_, writer, sheet_, false), noErr);
+}
+
+TEST_F(ModelTextModel, MultiLineCodesAndTheirPlatformForm)
+{
+    read_all({"CN(5:Place,1)", "CM(4:name,1,1,0,1:a)", "CM(4:name,1,2,3,1:b)"});
+    Objet n = object(1);
+    ObTESetLib(static_cast<Objet>(list_elements(ObGetListText(n)).at(0)), "a\rb\r");
+    EXPECT_EQ(emit(sheet_, false),
+              (std::vector<std::string>{"CN(5:Place,1)", "CM(4:name,1,1,-4,1:a)", "CM(4:name,1,2,3,1:b)"}));
+}
+
+TEST_F(ModelTextModel, RefusedLinesLeaveTheModelUnchangedAndLaterLinesWork)
+{
+    read_all({"CN(5:Place,1)", "CN(5:Place,2)"});
+    take_errors();
+    struct Case {
+        const char *line;
+        const char *error;
+    } cases[] = {
+        {"CN(7:Nowhere,3)", "CN:type non reconnu"},
+        {"CN(3:Arc,3)", "CN:type non reconnu"},
+        {"CN(5:Place,1)", "CN:identifier already used"},
+        {"CA(3:Arc,5,1,9)", "CA:end Object unknown"},
+        {"CA(3:Arc,5,9,1)", "CA:begin Object unknown"},
+        {"CA(5:Place,5,1,2)", "CA:unknown type"},
+        {"CA(3:Arc,-2,5,1,7:missing,1,2,,)", "CA:begin attribut not defined for this object"},
+        {"CA(3:Arc,-2,5,1,,,2,7:missing,1)", "CA:end attribut not defined for this object"},
+        {"CT(4:name,9,1:x)", "Cc CT:object unknown"},
+        {"CT(4:none,1,1:x)", "Cc CT:Unknown attribut for this objet"},
+        {"CM(4:name,1,2,2,1:x)", "CM:hObjetTE has not been created"},
+        {"CM(4:name,9,1,2,1:x)", "CM:object unknown"},
+        {"XY(1,5:Place)", "XY:this will make no change !"},
+        {"XY(1,3:Arc)", "XY:type non reconnu"},
+        {"XY(9,5:Trans)", "XY:object unknown"},
+        {"SU(9)", "SU:Objet inconnu"},
+        {"XA(9,4:name,1:x)", "XA:object unknown"},
+        {"XA(1,4:none,1:x)", "XA:Unknown attribut for this objet"},
+        {"DF(0,2,2)", "DF:Invalid syntaxEsthe parameter (valid is 1 or 3)"},
+    };
+    for (const Case &c : cases) {
+        g_modele.appels.clear();
+        EXPECT_EQ(line(c.line), -50) << c.line;
+        EXPECT_EQ(take_errors(), (std::vector<std::string>{c.error, c.line})) << c.line;
+        EXPECT_EQ(g_modele.appels, std::vector<std::string>{}) << c.line << ": nothing was passed on";
+    }
+    EXPECT_EQ(emit(sheet_, false), (std::vector<std::string>{"CN(5:Place,1)", "CN(5:Place,2)"}));
+    /* An arc before its nodes is refused; once they exist the same line works. */
+    EXPECT_EQ(line("CA(3:Arc,5,1,3)"), -50);
+    read_all({"CN(5:Place,3)", "CA(3:Arc,5,1,3)"});
+    EXPECT_TRUE(ObIsArc(object(5)));
+}
+
+TEST_F(ModelTextModel, SecondStatementIsNotCreatedAndPastedNamesReachTheFirst)
+{
+    TypeObjet *st = type(CfCreerTypeObjetNC(kCfNoeud, 999, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Statement");
+    attribute(st, "text", kAtASauvegarder, nullptr);
+    read_all({"CN(9:Statement,1)", "CN(9:Statement,2)"});
+    EXPECT_EQ(object(2), nullptr);
+    g_CommandFrom = kFromPaste;
+    g_modele.identites[50] = 60;
+    EXPECT_EQ(line("CN(9:Statement,50)"), noErr);
+    EXPECT_EQ(g_modele.identites[50], 1u) << "the pasted statement maps to the existing one";
+    EXPECT_EQ(line("CT(4:text,50,3:abc)"), noErr);
+    EXPECT_EQ(line("CT(4:text,50,3:def)"), noErr);
+    EXPECT_EQ(text_of(object(1), "text"), "def") << "a pasted statement text replaces the existing one";
+    EXPECT_EQ(list_elements(ObGetListText(object(1))).size(), 1u);
+}
+
+TEST_F(ModelTextModel, ChangeTypeDeleteAndAttributeChanges)
+{
+    read_all({"CN(5:Place,1)", "CT(4:name,1,1:n)", "CN(5:Place,2)", "CA(3:Arc,3,1,2)"});
+    g_modele.appels.clear();
+    EXPECT_EQ(line("XY(1,5:Trans)"), noErr);
+    EXPECT_EQ(ObGetTypeObjet(object(1)), trans_);
+    EXPECT_EQ(text_of(object(1), "name"), "<none>") << "the texts of the old type are deleted";
+    EXPECT_EQ(line("XA(1,4:name,2:nn)"), noErr);
+    EXPECT_EQ(text_of(object(1), "name"), "nn");
+    EXPECT_EQ(line("XA(1,4:name,2:mm)"), noErr);
+    EXPECT_EQ(text_of(object(1), "name"), "mm");
+    EXPECT_EQ(line("XA(1,4:name,0:)"), noErr);
+    EXPECT_EQ(text_of(object(1), "name"), "<none>");
+    g_modele.enregistrer = true;
+    EXPECT_EQ(line("XA(1,4:name,2:zz)"), noErr);
+    EXPECT_EQ(text_of(object(1), "name"), "<none>") << "a recorded result line changes nothing";
+    EXPECT_EQ(g_modele.enregistrees, std::vector<std::string>{"XA(1,4:name,2:zz)"});
+    g_modele.enregistrer = false;
+    EXPECT_EQ(line("SU(2)"), noErr);
+    EXPECT_EQ(object(2), nullptr);
+    EXPECT_EQ(object(3), nullptr) << "the arc goes with its node";
+    EXPECT_EQ(line("WN(5:watch)"), noErr);
+}
+
+TEST_F(ModelTextModel, ModelRequestsAnswerInBatches)
+{
+    CmInit();
+    read_all({"CN(5:Place,1)"});
+    g_modele.appels.clear();
+    UInt32 queued0 = 0, sent = 0;
+    CaGetStat(&queued0, &sent);
+    EXPECT_EQ(line("DF()"), noErr);
+    UInt32 queued1 = 0;
+    CaGetStat(&queued1, &sent);
+    EXPECT_EQ(queued1 - queued0, std::string("DB()CN(5:Place,1)FB()").size());
+    EXPECT_EQ(g_modele.appels, std::vector<std::string>{"FiResetModifSyntax"});
+    EXPECT_EQ(line("DF(0,1,3)"), noErr);
+    g_modele.pages[5] = {"CN(5:Place,9)", "PO(9,1,2)", "XX(1)"};
+    EXPECT_EQ(line("DF(0,5,1)"), noErr);
+    EXPECT_EQ(line("DF(0,6,1)"), -50) << "a page that cannot be read";
+    /* SI reaches the deletion's own handler, which needs a destination
+     * view: this context has none, so the line is refused. */
+    EXPECT_EQ(line("SI(-1,-1)"), -50);
+}
+
+TEST_F(ModelTextModel, PositionCommands)
+{
+    read_all({"CN(5:Place,1)", "CT(4:name,1,1:n)", "CN(5:Place,2)", "CA(3:Arc,3,1,2)", "CT(4:name,3,1:a)"});
+    Objet n = object(1);
+    Objet label = static_cast<Objet>(list_elements(ObGetListText(n)).at(0));
+    Point before, lp0;
+    ObGetPos(&before, n);
+    ObGetPos(&lp0, label);
+    EXPECT_EQ(line("PO(1,200,100)"), noErr);
+    Point after, lp1;
+    ObGetPos(&after, n);
+    ObGetPos(&lp1, label);
+    EXPECT_EQ(after.h, 200);
+    EXPECT_EQ(after.v, 100);
+    EXPECT_EQ(lp1.h - lp0.h, 200 - before.h) << "the texts move by the same offset";
+    EXPECT_EQ(lp1.v - lp0.v, 100 - before.v);
+    Objet arcLabel = static_cast<Objet>(list_elements(ObGetListText(object(3))).at(0));
+    EXPECT_EQ(ObTEGetToBeRouted(arcLabel), 1);
+    EXPECT_EQ(line("PT(1,4:name,7,8)"), noErr);
+    ObGetPos(&lp1, label);
+    EXPECT_EQ(lp1.h, 7);
+    EXPECT_EQ(lp1.v, 8);
+    /* pO at the centre offset minus 30 lands at 0, 0. */
+    EXPECT_EQ(line("pO(1,0,-10)"), noErr);
+    ObGetPos(&after, n);
+    EXPECT_EQ(after.h, 0);
+    EXPECT_EQ(after.v, 0);
+    EXPECT_EQ(line("PX(2,1)"), noErr);
+    Point p2;
+    ObGetPos(&p2, object(2));
+    ObGetPos(&after, n);
+    EXPECT_EQ(after.h, p2.h);
+    EXPECT_EQ(after.v, p2.v);
+    EXPECT_EQ(line("PI(3,50,60)"), noErr);
+    EXPECT_TRUE(ArHasPI(object(3)));
+    take_errors();
+    /* Values outside the coordinate range, and unknown objects, are refused. */
+    for (const char *bad : {"PO(1,40000,0)", "PO(1,0,-40000)", "PI(3,70000,0)", "PT(1,4:name,0,33000)",
+                            "PO(9,1,1)", "PI(1,1,1)", "PT(1,4:none,1,1)"}) {
+        ObGetPos(&before, n);
+        EXPECT_EQ(line(bad), -50) << bad;
+        ObGetPos(&after, n);
+        EXPECT_EQ(after.h, before.h) << bad;
+        EXPECT_EQ(after.v, before.v) << bad;
+    }
+}
+
+TEST_F(ModelTextModel, PositionsOnALockedSheetDoNotLeaveTheSheet)
+{
+    read_all({"CN(5:Place,1)", "CN(5:Place,2)", "CA(3:Arc,3,1,2)"});
+    g_objets.verrou = 1;
+    g_objets.appels.clear();
+    EXPECT_EQ(line("PO(1,20,30)"), noErr);
+    Point p;
+    ObGetPos(&p, object(1));
+    EXPECT_EQ(p.h, 20);
+    for (const std::string &c : g_objets.appels)
+        EXPECT_EQ(c.rfind("Rt1Routage", 0), std::string::npos) << "arcs are not re-routed: " << c;
+}
+
+TEST_F(ModelTextModel, GeneratedModelOfTenThousandNodesAndTwentyThousandArcsRoundTrips)
+{
+    std::vector<std::string> lines;
+    const int nodes = 10000, arcs = 20000;
+    for (int i = 1; i <= nodes; i++)
+        lines.push_back("CN(5:Place," + std::to_string(i) + ")");
+    for (int j = 0; j < arcs; j++) {
+        const int id = nodes + 1 + j;
+        lines.push_back("CA(3:Arc," + std::to_string(id) + "," + std::to_string(1 + j % nodes) + "," +
+                        std::to_string(1 + (j * 7 + 3) % nodes) + ")");
+    }
+    read_all(lines);
+    const std::vector<std::string> first = emit(sheet_, false);
+    Feuille *second_sheet = read_file(first, {}, {});
+    const std::vector<std::string> second = emit(second_sheet, false);
+    Feuille *third_sheet = read_file(second, {}, {});
+    const std::vector<std::string> third = emit(third_sheet, false);
+    EXPECT_EQ(first.size(), static_cast<std::size_t>(nodes + arcs));
+    EXPECT_EQ(sorted(first), sorted(second));
+    EXPECT_TRUE(second == third);
+}
+
+} // namespace
+} // namespace lorvo_test
