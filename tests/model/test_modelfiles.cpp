@@ -13,7 +13,9 @@
 #include "editor/model/stockage.h"
 #include "editor/protocol/appleevents.h"
 #include "editor/protocol/reception.h"
+#include "toolbox/core/align.h"
 #include "toolbox/core/config.h"
+#include "toolbox/core/memory.h"
 #include "toolbox/core/resources.h"
 #include "toolbox/files/fs_records.h"
 
@@ -242,6 +244,69 @@ TEST_F(ModelFilesTest, ReopeningHandsTheLinesInOrderWithALastLineWithoutItsCR)
     EXPECT_EQ(FlLectureWiWi(&contexte, DaReceptionMessage, 9), 1) << "a page without 'Wiwi' is no error";
     EXPECT_EQ(g_docs.received, (std::vector<std::string>{"I3", "E3", "W2a", "W2b"}));
     EXPECT_EQ(FlLecturePage(&contexte, DaReceptionMessage, 9), 0) << "a page without 'Enon' is";
+}
+
+TEST_F(ModelFilesTest, ThePrintRecordIsWrittenPackedAndReadBackNative)
+{
+    init();
+    lg_darudivo_align_resource(0x50524543 /* 'PREC' */, lg_align_STRUCT_TPRINT);
+    ASSERT_EQ(lg_align_sizeof(lg_align_STRUCT_TPRINT), 120);
+    /* The packed record, every byte its own value but the three pointers
+     * (the idle procedure, the file name, the extension), which files hold
+     * as 0. */
+    std::string mac(120, '\0');
+    for (std::size_t i = 0; i < mac.size(); ++i)
+        mac[i] = static_cast<char>(i * 7 + 1);
+    for (std::size_t at : {70u, 74u, 86u})
+        std::fill(mac.begin() + static_cast<std::ptrdiff_t>(at), mac.begin() + static_cast<std::ptrdiff_t>(at) + 4, '\0');
+    Handle record = NewHandle(120);
+    std::memcpy(*record, mac.data(), mac.size());
+    ASSERT_EQ(lg_align_unpack(record, lg_align_STRUCT_TPRINT), noErr);
+    ASSERT_GT(GetHandleSize(record), 120) << "the native record holds native pointers";
+    SInt16 version = 0;
+    std::memcpy(&version, *record, 2);
+    EXPECT_EQ(version, 0x0108) << "iPrVersion in the host's order";
+
+    script_model();
+    File *file = nullptr;
+    Fichier *fichier = document("model", &file);
+    DisposeHandle(file->hPrint);
+    file->hPrint = record;
+    ASSERT_EQ(FlEnregistrer(file, fichier), 1) << take_console();
+    std::string prec;
+    for (const Read &r : independent_read(resource_fork_of(path("%model"))))
+        if (r.type == "PREC" && r.id == 0)
+            prec = r.data;
+    EXPECT_EQ(prec, mac) << "big-endian, field by field, 120 bytes";
+    EXPECT_EQ(lg_memory_get_align(file->hPrint), lg_align_STRUCT_TPRINT) << "the document's record is untouched";
+
+    MContext contexte;
+    McInitMContext(&contexte);
+    FSSpec s = spec("model");
+    ASSERT_EQ(FlOpenFile(&contexte, 0, &s), noErr) << take_console();
+    Handle lu = FlGetHPrint(McGetFile(&contexte));
+    ASSERT_NE(lu, nullptr);
+    EXPECT_EQ(lg_memory_get_align(lu), lg_align_STRUCT_TPRINT);
+    EXPECT_EQ(GetHandleSize(lu), GetHandleSize(record));
+    std::string again(120, '\0');
+    EXPECT_EQ(lg_align_mac_bytes(lu, again.data(), 120), 120);
+    EXPECT_EQ(again, mac);
+
+    /* A result document's File copies the record with its layout: its save
+     * writes the same bytes. */
+    MContext resultat;
+    McInitMContext(&resultat);
+    McSetFile(&resultat, McGetFile(&contexte));
+    McSetFichier(&resultat, McGetFichier(&contexte));
+    g_docs.received.clear();
+    ASSERT_EQ(FlOpenFile(&resultat, 0, &s), noErr) << take_console();
+    File *copie = McGetFile(&resultat);
+    ASSERT_NE(copie, McGetFile(&contexte));
+    /* The document now holds the copy; the first File is the test's to free. */
+    files_.push_back(McGetFile(&contexte));
+    EXPECT_EQ(lg_memory_get_align(FlGetHPrint(copie)), lg_align_STRUCT_TPRINT);
+    EXPECT_EQ(lg_align_mac_bytes(FlGetHPrint(copie), again.data(), 120), 120);
+    EXPECT_EQ(again, mac);
 }
 
 TEST_F(ModelFilesTest, AFailedWriteLeavesTheFormerFileWholeAndNoTemporary)
