@@ -17,6 +17,7 @@
 #include "editor/shell/cursor.h"
 #include "editor/shell/routing.h"
 #include "editor/shell/sq.h"
+#include "toolbox/core/memory.h"
 
 #include <mac/Aliases.h>
 #include <mac/Memory.h>
@@ -122,6 +123,18 @@ void titreConsole(ConstStr255Param nom)
 
 /* ---- The File record -------------------------------------------------- */
 
+/* A copy of a print record. A record loaded through its layout is native:
+ * the copy keeps the layout, so that it is written back packed, field by
+ * field, and never as the host's bytes. */
+Handle copieImpression(Handle hPrint)
+{
+    Handle copie = hPrint;
+    if (!hPrint || HandToHand(&copie) != noErr)
+        return nullptr;
+    lg_memory_set_align(copie, lg_memory_get_align(hPrint));
+    return copie;
+}
+
 OSErr FlCreateStructFile(File **resultat, Boolean nouveau, Boolean stationery, const FSSpec *spec, Handle hPrint)
 {
     *resultat = nullptr;
@@ -170,9 +183,7 @@ File *FlDupliqueFile(File *ancien, Feuille *feuille)
         FeGetName(nomFeuille, feuille);
     ajoute(file->name, " " + enC(nomFeuille), 63);
     FSMakeFSSpec(ancien->spec.vRefNum, ancien->spec.parID, file->name, &file->spec);
-    file->hPrint = ancien->hPrint;
-    if (file->hPrint && HandToHand(&file->hPrint) != noErr)
-        file->hPrint = nullptr;
+    file->hPrint = copieImpression(ancien->hPrint);
     /* It has never been written: its first save goes through the dialog. */
     file->isNew = 1;
     file->resRefNumOut = ancien->resRefNumOut;
@@ -485,8 +496,8 @@ bool FlCreateResource(MContext *contexte, File *file, Fichier *fichier)
         return false;
     if (file->hPrint) {
         /* A copy: the record stays the File's. */
-        Handle copie = file->hPrint;
-        if (HandToHand(&copie) != noErr) {
+        Handle copie = copieImpression(file->hPrint);
+        if (!copie) {
             TxPutErrorMessage("Fl CreateResource:HandToHand(hPrint)");
             return false;
         }

@@ -236,9 +236,13 @@ void RtWaitEndRouting(Feuille *)
     g_docs.calls.push_back("RtWaitEndRouting");
 }
 
-OSErr UFPutFile(ConstStr255Param, ConstStr255Param, FSSpec *, ScriptCode *)
+OSErr UFPutFile(ConstStr255Param, ConstStr255Param, FSSpec *choix, ScriptCode *script)
 {
-    return -128;
+    if (g_docs.putFile == noErr) {
+        *choix = g_docs.putSpec;
+        *script = 0;
+    }
+    return g_docs.putFile;
 }
 
 /* The reception chain is faked here: the origin of the line is its state. */

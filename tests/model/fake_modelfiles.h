@@ -49,6 +49,9 @@ struct DocumentsFakes {
     OSErr priCreer = noErr;
     SInt16 prefVRefNum = 0;
     SInt32 prefDirID = 0;
+    /* The save dialog's answer: the place chosen when noErr. */
+    OSErr putFile = -128;
+    FSSpec putSpec{};
 };
 extern DocumentsFakes g_docs;
 

@@ -13,8 +13,11 @@
 #include "editor/model/stockage.h"
 #include "editor/protocol/appleevents.h"
 #include "editor/protocol/reception.h"
+#include "toolbox/core/align.h"
 #include "toolbox/core/config.h"
+#include "toolbox/core/memory.h"
 #include "toolbox/core/resources.h"
+#include "toolbox/files/fs_records.h"
 
 #include <mac/AppleEvents.h>
 #include <mac/Files.h>
@@ -243,6 +246,69 @@ TEST_F(ModelFilesTest, ReopeningHandsTheLinesInOrderWithALastLineWithoutItsCR)
     EXPECT_EQ(FlLecturePage(&contexte, DaReceptionMessage, 9), 0) << "a page without 'Enon' is";
 }
 
+TEST_F(ModelFilesTest, ThePrintRecordIsWrittenPackedAndReadBackNative)
+{
+    init();
+    lg_darudivo_align_resource(0x50524543 /* 'PREC' */, lg_align_STRUCT_TPRINT);
+    ASSERT_EQ(lg_align_sizeof(lg_align_STRUCT_TPRINT), 120);
+    /* The packed record, every byte its own value but the three pointers
+     * (the idle procedure, the file name, the extension), which files hold
+     * as 0. */
+    std::string mac(120, '\0');
+    for (std::size_t i = 0; i < mac.size(); ++i)
+        mac[i] = static_cast<char>(i * 7 + 1);
+    for (std::size_t at : {70u, 74u, 86u})
+        std::fill(mac.begin() + static_cast<std::ptrdiff_t>(at), mac.begin() + static_cast<std::ptrdiff_t>(at) + 4, '\0');
+    Handle record = NewHandle(120);
+    std::memcpy(*record, mac.data(), mac.size());
+    ASSERT_EQ(lg_align_unpack(record, lg_align_STRUCT_TPRINT), noErr);
+    ASSERT_GT(GetHandleSize(record), 120) << "the native record holds native pointers";
+    SInt16 version = 0;
+    std::memcpy(&version, *record, 2);
+    EXPECT_EQ(version, 0x0108) << "iPrVersion in the host's order";
+
+    script_model();
+    File *file = nullptr;
+    Fichier *fichier = document("model", &file);
+    DisposeHandle(file->hPrint);
+    file->hPrint = record;
+    ASSERT_EQ(FlEnregistrer(file, fichier), 1) << take_console();
+    std::string prec;
+    for (const Read &r : independent_read(resource_fork_of(path("%model"))))
+        if (r.type == "PREC" && r.id == 0)
+            prec = r.data;
+    EXPECT_EQ(prec, mac) << "big-endian, field by field, 120 bytes";
+    EXPECT_EQ(lg_memory_get_align(file->hPrint), lg_align_STRUCT_TPRINT) << "the document's record is untouched";
+
+    MContext contexte;
+    McInitMContext(&contexte);
+    FSSpec s = spec("model");
+    ASSERT_EQ(FlOpenFile(&contexte, 0, &s), noErr) << take_console();
+    Handle lu = FlGetHPrint(McGetFile(&contexte));
+    ASSERT_NE(lu, nullptr);
+    EXPECT_EQ(lg_memory_get_align(lu), lg_align_STRUCT_TPRINT);
+    EXPECT_EQ(GetHandleSize(lu), GetHandleSize(record));
+    std::string again(120, '\0');
+    EXPECT_EQ(lg_align_mac_bytes(lu, again.data(), 120), 120);
+    EXPECT_EQ(again, mac);
+
+    /* A result document's File copies the record with its layout: its save
+     * writes the same bytes. */
+    MContext resultat;
+    McInitMContext(&resultat);
+    McSetFile(&resultat, McGetFile(&contexte));
+    McSetFichier(&resultat, McGetFichier(&contexte));
+    g_docs.received.clear();
+    ASSERT_EQ(FlOpenFile(&resultat, 0, &s), noErr) << take_console();
+    File *copie = McGetFile(&resultat);
+    ASSERT_NE(copie, McGetFile(&contexte));
+    /* The document now holds the copy; the first File is the test's to free. */
+    files_.push_back(McGetFile(&contexte));
+    EXPECT_EQ(lg_memory_get_align(FlGetHPrint(copie)), lg_align_STRUCT_TPRINT);
+    EXPECT_EQ(lg_align_mac_bytes(FlGetHPrint(copie), again.data(), 120), 120);
+    EXPECT_EQ(again, mac);
+}
+
 TEST_F(ModelFilesTest, AFailedWriteLeavesTheFormerFileWholeAndNoTemporary)
 {
     init();
@@ -406,6 +472,164 @@ TEST_F(ModelFilesTest, AnOpenFileComesToTheFrontAndItsNameElsewhereIsRefused)
     EXPECT_EQ(g_docs.made.size(), 1u);
 }
 
+TEST_F(ModelFilesTest, SaveAsMovesTheDocumentToTheChosenPlace)
+{
+    init();
+    script_model();
+    File *file = nullptr;
+    Fichier *fichier = document("model", &file);
+    ASSERT_EQ(FlEnregistrer(file, fichier), 1);
+    const std::string data = read_file(path("model"));
+
+    /* Cancelled: nothing written, the document keeps its place. */
+    EXPECT_EQ(FlEnregistrerSous(file, fichier), 0);
+    Str255 nom;
+    FlGetNom(nom, file);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(nom + 1), nom[0]), "model");
+    EXPECT_EQ(names_in(vol_ + "/b"), std::vector<std::string>{});
+
+    const SInt32 b = dir_id("b");
+    g_docs.putFile = noErr;
+    g_docs.putSpec = spec("copy", 0, b);
+    file->isNew = 1;
+    FlModifSyntax(file);
+    g_titles.clear();
+    ASSERT_EQ(FlEnregistrerSous(file, fichier), 1) << take_console();
+    EXPECT_EQ(read_file(vol_ + "/b/copy"), data);
+    EXPECT_EQ(finder_type_creator(vol_ + "/b/%copy"), "lvf1WZKM");
+    EXPECT_EQ(read_file(path("model")), data) << "the former file is left as it was";
+    FlGetNom(nom, file);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(nom + 1), nom[0]), "copy");
+    EXPECT_EQ(file->spec.parID, b);
+    EXPECT_FALSE(FlIsNewFile(file));
+    EXPECT_FALSE(FlTestAndSendDateSyntax(file)) << "saved";
+    ASSERT_FALSE(g_titles.empty());
+    EXPECT_EQ(g_titles.back(), "copy");
+
+    /* A failed save as leaves the document on its former file. */
+    g_docs.putSpec = spec("third", 0, b);
+    g_docs.objets = {std::string(256, 'y')};
+    EXPECT_EQ(FlEnregistrerSous(file, fichier), 0);
+    FlGetNom(nom, file);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(nom + 1), nom[0]), "copy");
+    EXPECT_EQ(file->spec.parID, b);
+    EXPECT_EQ(names_in(vol_ + "/b"), (std::vector<std::string>{"%copy", "copy"}));
+}
+
+TEST_F(ModelFilesTest, ANewFormalismComesFromThePreferencesFolder)
+{
+    write_file(vol_ + "/prefs/Nets", "FO(\"Nets\")\rFE(1)\r");
+    write_file(vol_ + "/prefs/Plain", "FO(1)\r");
+    init();
+    g_docs.prefVRefNum = vrefnums_[2];
+    g_docs.prefDirID = dir_id("prefs");
+    FSSpec nets = spec("Nets", 0, g_docs.prefDirID);
+    FInfo info{};
+    ASSERT_EQ(FSpGetFInfo(&nets, &info), noErr);
+    info.fdType = kFlTypeFormalisme;
+    info.fdCreator = kFlCreateur;
+    ASSERT_EQ(FSpSetFInfo(&nets, &info), noErr);
+
+    /* The document the formalism is opened for. */
+    File *file = static_cast<File *>(std::calloc(1, sizeof(File)));
+    Fichier *fichier = nullptr;
+    ASSERT_EQ(FiCreateStructFichier(&fichier, file, 1), noErr);
+    MContext contexte;
+    McInitMContext(&contexte);
+    McSetFile(&contexte, file);
+    McSetFichier(&contexte, fichier);
+
+    struct Case {
+        const char *name;
+        OSErr expected;
+        const char *alert;
+    };
+    const Case cases[] = {
+        {"Missing", fnfErr, "Could not find the formalism file \xD2Missing\xD3 in System Preferences folder."},
+        {"Plain", fnfErr, "The file \xD2Plain\xD3 in System Preferences folder is not a formalism\xD5s file."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_fakes.alertes.clear();
+        g_docs.received.clear();
+        EXPECT_EQ(FlOpenNewFormalism(&contexte, 1, PStr(c.name)), c.expected);
+        EXPECT_EQ(g_fakes.alertes, std::vector<std::string>{c.alert});
+        EXPECT_TRUE(g_docs.received.empty());
+        EXPECT_EQ(McGetFile(&contexte), file);
+    }
+
+    g_fakes.alertes.clear();
+    EXPECT_EQ(FlOpenNewFormalism(&contexte, 1, PStr("Nets")), noErr) << take_console();
+    EXPECT_TRUE(g_fakes.alertes.empty());
+    EXPECT_EQ(g_docs.received, (std::vector<std::string>{"FO(\"Nets\")", "FE(1)"}));
+    EXPECT_EQ(McGetFile(&contexte), file) << "the document's File serves unchanged";
+    EXPECT_NE(McGetFeuille(&contexte), nullptr);
+    EXPECT_EQ(g_docs.made.size(), 1u) << "no second document";
+
+    MContext sans;
+    McInitMContext(&sans);
+    take_console();
+    EXPECT_EQ(FlOpenNewFormalism(&sans, 1, PStr("Nets")), paramErr);
+    EXPECT_NE(take_console().find("Fl OpenNewFormalism:pFile==NULL"), std::string::npos);
+}
+
+TEST_F(ModelFilesTest, AFormalismFileOpenedAsAModelStartsANewModel)
+{
+    write_file(path("nets"), "FO(\"Nets\")\rFE(1)\r");
+    init();
+    FSSpec s = spec("nets");
+    FInfo info{};
+    ASSERT_EQ(FSpGetFInfo(&s, &info), noErr);
+    info.fdType = kFlTypeFormalisme;
+    info.fdCreator = kFlCreateur;
+    ASSERT_EQ(FSpSetFInfo(&s, &info), noErr);
+
+    MContext contexte;
+    McInitMContext(&contexte);
+    ASSERT_EQ(FlOpenFile(&contexte, 0, &s), noErr) << take_console();
+    EXPECT_EQ(g_docs.received, (std::vector<std::string>{"FO(\"Nets\")", "FE(1)"})) << "no resources read";
+    ASSERT_EQ(g_docs.made.size(), 1u);
+    EXPECT_EQ(g_docs.made[0]->dernierePage, 1);
+    File *file = McGetFile(&contexte);
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(FlIsNewFile(file)) << "saving asks for a place: the formalism is never written over";
+    Str255 nom;
+    FlGetNom(nom, file);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(nom + 1), nom[0]), "untitled");
+    EXPECT_EQ(GetHandleSize(FlGetHPrint(file)), 8) << "a new print record";
+    EXPECT_EQ(FlEnregistrer(file, McGetFichier(&contexte)), 0);
+    EXPECT_EQ(read_file(path("nets")), "FO(\"Nets\")\rFE(1)\r");
+}
+
+TEST_F(ModelFilesTest, ALockedVolumeRefusesTheSaveAndKeepsTheFormerFile)
+{
+    init();
+    script_model();
+    File *file = nullptr;
+    Fichier *fichier = document("model", &file);
+    ASSERT_EQ(FlEnregistrer(file, fichier), 1);
+    const std::string data = read_file(path("model")), side = read_file(path("%model"));
+    VCB *vcb = lg_foreign_vcb_for_vrefnum(vrefnums_[2]);
+    ASSERT_NE(vcb, nullptr);
+    const UInt16 before = vcb->vcbAtrb;
+
+    g_docs.objets = {"NO(7)"};
+    for (UInt16 lock : {UInt16(kLgVcbSoftwareLock), UInt16(kLgVcbHardwareLock)}) {
+        SCOPED_TRACE(lock);
+        vcb->vcbAtrb = static_cast<UInt16>(before | lock);
+        take_console();
+        EXPECT_EQ(FlEnregistrer(file, fichier), 0);
+        const std::string console = take_console();
+        EXPECT_NE(console.find(lock == UInt16(kLgVcbSoftwareLock) ? "-46" : "-44"), std::string::npos) << console;
+        vcb->vcbAtrb = before;
+        EXPECT_EQ(read_file(path("model")), data);
+        EXPECT_EQ(read_file(path("%model")), side);
+        EXPECT_EQ(names_in(vol_), (std::vector<std::string>{"%model", "b", "model", "prefs"}));
+    }
+    EXPECT_EQ(FlEnregistrer(file, fichier), 1) << "unlocked, the same save goes through";
+    EXPECT_EQ(read_file(path("model")), "NO(7)\r");
+}
+
 /* ---- Apple events ---------------------------------------------------------- */
 
 AppleEvent event(AEEventID id, const std::vector<FSSpec> &files, bool extra = false)
@@ -454,9 +678,18 @@ TEST_F(ModelFilesTest, OpenDocumentsOpensEachFileAndInstallsTheHandlers)
     EXPECT_EQ(g_docs.open.size(), 2u) << "an unreadable file does not stop the others";
     AEDisposeDesc(&e);
 
-    AppleEvent again = event(kAEOpenDocuments, {spec("one")});
+    /* Already open: its window comes to the front and the event answers 0.
+     * The same name in another folder is refused (-49) and opens nothing. */
+    const SInt32 b = dir_id("b");
+    File *elsewhere = nullptr;
+    ASSERT_EQ(FlEnregistrer(elsewhere, document("one", &elsewhere, b)), 1);
+    g_docs.calls.clear();
+    g_docs.received.clear();
+    AppleEvent again = event(kAEOpenDocuments, {spec("one"), spec("one", 0, b)});
     EXPECT_EQ(MAE_ODoc(&again, &reply, 0), noErr);
     EXPECT_EQ(g_docs.open.size(), 2u);
+    EXPECT_EQ(g_docs.calls, (std::vector<std::string>{"FiSelectLastWindow 0", "SqSysBeep 2"}));
+    EXPECT_TRUE(g_docs.received.empty()) << "nothing read again";
     AEDisposeDesc(&again);
 
     AppleEvent missed = event(kAEOpenDocuments, {spec("two")}, true);

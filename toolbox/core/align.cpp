@@ -715,3 +715,36 @@ const lg_align_word lg_align_STRUCT_APPFILE[] = {2, 8, 2, 17, 10, 256, 0};
 const lg_align_word lg_align_STRUCT_POINT[] = {2, 2, 0};
 const lg_align_word lg_align_STRUCT_RECT[] = {2, 2, 2, 2, 0};
 const lg_align_word lg_align_STRUCT_RGBCOLOR[] = {3, 3, 3, 0};
+
+namespace {
+
+lg_align_word nested(const lg_align_word *descriptor)
+{
+    return reinterpret_cast<lg_align_word>(descriptor);
+}
+
+/* iDev, iVRes, iHRes, rPage. */
+const lg_align_word print_info[] = {2, 2, 2, kLgAlignStruct, nested(lg_align_STRUCT_RECT), 0};
+/* wDev, iPageV, iPageH, bPort, feed. */
+const lg_align_word print_style[] = {3, 2, 2, 9, 9, 0};
+/* iRowBytes, iBandV, iBandH, iDevBytes, iBands; bPatScale, bUlThick,
+ * bUlOffset, bUlShadow, scan, bXInfoX. */
+const lg_align_word print_xinfo[] = {2, 2, 2, 2, 2, 9, 9, 9, 9, 9, 9, 0};
+/* iFstPage, iLstPage, iCopies, bJDocLoop, fFromUsr, pIdleProc, pFileName,
+ * iFileVol, bFileVers, bJobX. */
+const lg_align_word print_job[] = {2, 2, 2, 9, 10, 12, 12, 2, 9, 9, 0};
+/* jobFlags, setupFlags, printExtension, pageSizeIndex, stlWDev,
+ * stlSetupFlags, and the twelve words nobody uses yet. */
+const lg_align_word print_private[] = {3, 3, 12, 2, 3, 3, kLgAlignArray, 2, 12, 0};
+
+} // namespace
+
+const lg_align_word lg_align_STRUCT_TPRINT[] = {2,
+                                                kLgAlignStruct, nested(print_info),
+                                                kLgAlignStruct, nested(lg_align_STRUCT_RECT),
+                                                kLgAlignStruct, nested(print_style),
+                                                kLgAlignStruct, nested(print_info),
+                                                kLgAlignStruct, nested(print_xinfo),
+                                                kLgAlignStruct, nested(print_job),
+                                                kLgAlignStruct, nested(print_private),
+                                                0};

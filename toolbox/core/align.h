@@ -128,5 +128,10 @@ extern const lg_align_word lg_align_STRUCT_APPFILE[];
 extern const lg_align_word lg_align_STRUCT_POINT[];
 extern const lg_align_word lg_align_STRUCT_RECT[];
 extern const lg_align_word lg_align_STRUCT_RGBCOLOR[];
+/* The print record, 120 bytes packed: iPrVersion, prInfo, rPaper, prStl,
+ * prInfoPT, prXInfo, prJob and the Print Manager's private words. Its two
+ * procedure and file-name pointers and the extension pointer come over as
+ * 0. The layout of the 'PREC' resources. */
+extern const lg_align_word lg_align_STRUCT_TPRINT[];
 
 #endif
