@@ -1,0 +1,367 @@
+/* A model as command lines, read and written, against plain baselines
+ * measured in the same run.
+ *
+ * The model: a third of its objects are nodes ("CN(5:Place,i)"), the rest
+ * arcs between them ("CA(3:Arc,id,from,to)"), as the round-trip tests make
+ * it.
+ *
+ * Loading: each line goes through the reception chain into a real sheet of
+ * real nodes and arcs; the baseline is a plain tokenizer that remembers the
+ * same line, reads its keyword, its arguments with the same argument
+ * readers, and stores them in arrays. "ratio" is the chain's best round
+ * over the tokenizer's best round (goal: within 3). The chain also loads the
+ * model at a tenth of its size: "growth" is the time per object at full
+ * size over the time per object at a tenth (1 is linear), and
+ * "growth_baseline" the same for the tokenizer, which shows what the
+ * machine's caches alone do to a larger model.
+ *
+ * Writing: the sheet's writer hands each line to a sink that appends it to a
+ * buffer; the baseline composes the same bytes with snprintf from the
+ * tokenizer's arrays and hands them to the same sink. Both outputs are
+ * compared, byte for byte, before anything is reported. "ratio" is the
+ * writer's best round over snprintf's best round (goal: within 2).
+ *
+ * Each iteration runs baseline and subject in rounds, alternating which
+ * goes first. Building and freeing sheets are not timed.
+ *
+ * The neighbours of the model (the views, the paste, the text tool) are the
+ * test tree's fakes, as the round-trip tests link them: the views pass each
+ * object into the sheet, and the fakes record one short call per object,
+ * which the chain's figure includes. */
+#include "tests/model/fake_objets.h"
+#include "tests/model/formalism_test_support.h"
+#include "tests/protocol/fake_modele.h"
+
+#include "editor/model/attribut.h"
+#include "editor/model/feuille.h"
+#include "editor/model/formalism.h"
+#include "editor/model/objet.h"
+#include "editor/model/suppression.h"
+#include "editor/model/typeobjet.h"
+#include "editor/protocol/commande.h"
+#include "editor/protocol/modele.h"
+#include "editor/protocol/reception.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kObjects = 100000;
+
+template <typename F>
+double elapsed_ns(F &&f)
+{
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+/* The lines of a model of n objects. */
+std::vector<std::string> make_model(int n)
+{
+    const int nodes = n / 3, arcs = n - nodes;
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(n));
+    for (int i = 1; i <= nodes; i++)
+        lines.push_back("CN(5:Place," + std::to_string(i) + ")");
+    for (int j = 0; j < arcs; j++)
+        lines.push_back("CA(3:Arc," + std::to_string(nodes + 1 + j) + "," + std::to_string(1 + j % nodes) + "," +
+                        std::to_string(1 + (j * 7 + 3) % nodes) + ")");
+    return lines;
+}
+
+/* What the tokenizer keeps of a line. */
+struct Record {
+    char keyword[2];
+    const char *type;
+    SInt32 typeLength;
+    SInt32 ident, from, to;
+};
+
+/* Reads one line as the chain's first step does (remembered for the
+ * readers, keyword, arguments) and stores what it read. */
+bool tokenize(const std::string &line, std::vector<Record> &out)
+{
+    CaSauveCommande(line.data(), static_cast<SInt32>(line.size()));
+    if (line.size() < 3 || line[2] != '(')
+        return false;
+    Record r{{line[0], line[1]}, nullptr, 0, 0, 0, 0};
+    const char *c = line.data() + 3;
+    if (!CaGetChaine(&c, &r.type, &r.typeLength) || !CaSauteVirgule(&c) || !CaGetNumerique(&c, &r.ident))
+        return false;
+    if (r.keyword[1] == 'A' &&
+        (!CaSauteVirgule(&c) || !CaGetNumerique(&c, &r.from) || !CaSauteVirgule(&c) || !CaGetNumerique(&c, &r.to)))
+        return false;
+    if (!CaSauteFermante(&c))
+        return false;
+    out.push_back(r);
+    return true;
+}
+
+/* The sink of both writers. */
+std::string g_sortie;
+
+void sink(MContext *, const char *texte, SInt32 longueur)
+{
+    g_sortie.append(texte, static_cast<std::size_t>(longueur));
+    g_sortie.push_back('\r');
+}
+
+/* The same lines as the records, composed with snprintf. */
+void write_plain(const std::vector<Record> &records)
+{
+    char line[256];
+    for (const Record &r : records) {
+        int n;
+        if (r.keyword[1] == 'N')
+            n = std::snprintf(line, sizeof line, "CN(%d:%.*s,%d)", static_cast<int>(r.typeLength),
+                              static_cast<int>(r.typeLength), r.type, static_cast<int>(r.ident));
+        else
+            n = std::snprintf(line, sizeof line, "CA(%d:%.*s,%d,%d,%d)", static_cast<int>(r.typeLength),
+                              static_cast<int>(r.typeLength), r.type, static_cast<int>(r.ident),
+                              static_cast<int>(r.from), static_cast<int>(r.to));
+        sink(nullptr, line, n);
+    }
+}
+
+/* The formalism, the console and the neighbours' fakes of the round-trip
+ * tests, set up outside a test. */
+class Model : public lorvo_test::FormalismFixture {
+public:
+    Model()
+    {
+        SetUp();
+        lorvo_test::g_objets = lorvo_test::ObjetsFakes{};
+        lorvo_test::g_modele = lorvo_test::ModeleFakes{};
+        ObInit();
+        SuInit();
+        PrInit();
+        formalism_ = MFNewFormalism();
+        node_ = type(CfCreerTypeObjetNC(kCfNoeud, 1, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Place");
+        CfSetTaille(node_, Point{40, 60});
+        CfSetCentre(node_, Point{20, 30});
+        arc_ = type(CfCreerTypeObjetCO(5, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0), "Arc");
+        lorvo_test::g_modele.typeTexte = CfGetTypeObjet(MFGetListeTypeObjet(formalism_), kCfTexte);
+        for (TypeObjet *t : {node_, arc_}) {
+            attribute(t, "name", kAtNomi | kAtASauvegarder | kAtTransmit);
+            attribute(t, "comment", kAtCommentaire | kAtASauvegarder | kAtTransmit);
+        }
+        context_.fenetre = reinterpret_cast<Fenetre *>(&view_);
+        context_.formalism = formalism_;
+        g_CommandFrom = kFromFile;
+        /* The sheet that owns the formalism lives as long as the model. */
+        new_sheet();
+    }
+    ~Model() override
+    {
+        g_CommandFrom = kFromUser;
+        for (std::size_t i = sheets_.size(); i-- > 0;)
+            free_sheet(sheets_[i]);
+        lorvo_test::liberer_modele();
+        TearDown();
+    }
+    Model(const Model &) = delete;
+    Model &operator=(const Model &) = delete;
+
+    /* A fresh sheet that the views pass objects into. */
+    Feuille *new_sheet()
+    {
+        PStr title("Doc");
+        Point where = {40, 40};
+        SInt16 g1 = 8, g2 = 8;
+        Feuille *s = FeCreerRacine(reinterpret_cast<Fichier *>(&document_), title, PStr("Page"), formalism_,
+                                   nullptr, 100, nullptr, &where, &g1, &g2, 1);
+        sheets_.push_back(s);
+        lorvo_test::g_objets.feuilleVue = s;
+        return s;
+    }
+    /* The first sheet owns the formalism; the others only share it. */
+    void free_sheet(Feuille *s)
+    {
+        if (s != sheets_.front())
+            s->formalism = nullptr;
+        FeFree(s);
+        sheets_.erase(std::find(sheets_.begin(), sheets_.end(), s));
+    }
+    /* The fakes' records of the calls, which nothing reads here. */
+    static void forget_calls()
+    {
+        lorvo_test::g_modele.appels.clear();
+        lorvo_test::g_objets.appels.clear();
+        lorvo_test::g_toolbox.clear();
+        lorvo_test::g_calls.clear();
+    }
+    /* Every line through the chain; false at the first one refused. */
+    bool load(const std::vector<std::vector<char>> &lines)
+    {
+        for (const std::vector<char> &l : lines)
+            if (DaReceptionMessage(&context_, l.data(), static_cast<SInt32>(l.size())) != noErr)
+                return false;
+        return true;
+    }
+    bool write(Feuille *s) { return PrTransObjets(&context_, sink, s, false) == noErr; }
+
+private:
+    void TestBody() override {}
+    TypeObjet *type(TypeObjet *t, const std::string &name)
+    {
+        CfSetNomType(t, PStr(name));
+        CfSetNomExterneType(t, PStr(name));
+        MFAttachToGroup(formalism_, t, 0);
+        return t;
+    }
+    void attribute(TypeObjet *t, const std::string &name, UInt16 flags)
+    {
+        CfAddAttributT(t, AtCreerAttributT(PStr(name), name.data(), static_cast<SInt32>(name.size()), "c", 1,
+                                           nullptr, 0, 0, flags));
+    }
+    using PStr = lorvo_test::PStr;
+
+    Formalism *formalism_ = nullptr;
+    TypeObjet *node_ = nullptr, *arc_ = nullptr;
+    std::vector<Feuille *> sheets_;
+    long long document_[2] = {};
+    long long view_[2] = {};
+};
+
+/* Each line in a block of its exact size, as the transport hands it. */
+std::vector<std::vector<char>> exact(const std::vector<std::string> &lines)
+{
+    std::vector<std::vector<char>> v;
+    v.reserve(lines.size());
+    for (const std::string &l : lines)
+        v.emplace_back(l.begin(), l.end());
+    return v;
+}
+
+struct Best {
+    double best = std::numeric_limits<double>::infinity();
+    double total = 0;
+    void add(double t)
+    {
+        best = std::min(best, t);
+        total += t;
+    }
+};
+
+/* One round of baseline and subject, the first of the two alternating from
+ * round to round. */
+struct Rounds {
+    Best base, subj;
+    bool baselineFirst = true;
+    template <typename B, typename S>
+    void run(B &&baseline, S &&subject)
+    {
+        if (baselineFirst) {
+            base.add(baseline());
+            subj.add(subject());
+        } else {
+            subj.add(subject());
+            base.add(baseline());
+        }
+        baselineFirst = !baselineFirst;
+    }
+    void report(benchmark::State &state) const
+    {
+        state.counters["baseline_ns"] = base.best / kObjects;
+        state.counters["subject_ns"] = subj.best / kObjects;
+        state.counters["ratio"] = subj.best / base.best;
+        state.counters["ratio_mean"] = subj.total / base.total;
+    }
+};
+
+void LoadModelText(benchmark::State &state)
+{
+    Model model;
+    const std::vector<std::string> big = make_model(kObjects), small = make_model(kObjects / 10);
+    const std::vector<std::vector<char>> bigExact = exact(big), smallExact = exact(small);
+    Rounds rounds;
+    Best baseSmall, subjSmall;
+    bool ok = true;
+
+    auto baseline = [&](const std::vector<std::string> &lines) {
+        std::vector<Record> records;
+        records.reserve(lines.size());
+        const double t = elapsed_ns([&] {
+            for (const std::string &l : lines)
+                ok = tokenize(l, records) && ok;
+        });
+        ok = ok && records.size() == lines.size();
+        benchmark::DoNotOptimize(records.data());
+        return t;
+    };
+    auto subject = [&](const std::vector<std::vector<char>> &lines) {
+        Feuille *s = model.new_sheet();
+        const double t = elapsed_ns([&] { ok = model.load(lines) && ok; });
+        ok = ok && NbElementListe(s->noeuds) + NbElementListe(s->arcs) == static_cast<SInt32>(lines.size());
+        model.free_sheet(s);
+        Model::forget_calls();
+        return t;
+    };
+
+    for (auto _ : state) {
+        rounds.run([&] { return baseline(big); }, [&] { return subject(bigExact); });
+        baseSmall.add(baseline(small));
+        subjSmall.add(subject(smallExact));
+    }
+    if (!ok)
+        state.SkipWithError("a line was refused or an object is missing");
+    rounds.report(state);
+    state.counters["growth"] = (rounds.subj.best / kObjects) / (subjSmall.best / (kObjects / 10));
+    state.counters["growth_baseline"] = (rounds.base.best / kObjects) / (baseSmall.best / (kObjects / 10));
+}
+
+void WriteModelText(benchmark::State &state)
+{
+    Model model;
+    const std::vector<std::string> lines = make_model(kObjects);
+    std::vector<Record> records;
+    records.reserve(lines.size());
+    bool ok = true;
+    for (const std::string &l : lines)
+        ok = tokenize(l, records) && ok;
+    Feuille *s = model.new_sheet();
+    ok = model.load(exact(lines)) && ok;
+    Model::forget_calls();
+    std::string expected;
+    for (const std::string &l : lines)
+        expected += l + '\r';
+    g_sortie.reserve(expected.size());
+
+    Rounds rounds;
+    auto baseline = [&] {
+        g_sortie.clear();
+        const double t = elapsed_ns([&] { write_plain(records); });
+        ok = ok && g_sortie == expected;
+        return t;
+    };
+    auto subject = [&] {
+        g_sortie.clear();
+        const double t = elapsed_ns([&] { ok = model.write(s) && ok; });
+        ok = ok && g_sortie == expected;
+        Model::forget_calls();
+        return t;
+    };
+    for (auto _ : state)
+        rounds.run(baseline, subject);
+    if (!ok)
+        state.SkipWithError("the written lines differ from the model's lines");
+    rounds.report(state);
+}
+
+} // namespace
+
+BENCHMARK(LoadModelText)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteModelText)->Iterations(6)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
