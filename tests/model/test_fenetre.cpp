@@ -221,7 +221,7 @@ CursHandle sans_curseur(SInt16)
  * view at 50 %: sheet (0,0)-(400,600) shown in pixels (0,0)-(200,300). The
  * objects are put into the sheet through the model's one road, which tells
  * the views; the recorded calls start afresh once they are in. */
-class VueDeFeuilleTest : public DocumentsTest {
+class FenetreFeuilleTest : public DocumentsTest {
 protected:
     void SetUp() override
     {
@@ -321,7 +321,7 @@ std::intptr_t segment_en_pixels(void *segment, std::intptr_t sortie, std::intptr
     return 0;
 }
 
-TEST_F(VueDeFeuilleTest, AChangeInvalidatesThePartOfTheObjectTheViewShowsInEveryMode)
+TEST_F(FenetreFeuilleTest, AChangeInvalidatesThePartOfTheObjectTheViewShowsInEveryMode)
 {
     Objet dedans = noeud(1, {100, 100});
     Objet aCheval = noeud(2, {380, 100});
@@ -361,7 +361,7 @@ TEST_F(VueDeFeuilleTest, AChangeInvalidatesThePartOfTheObjectTheViewShowsInEvery
     EXPECT_EQ(g_docs.appels, std::vector<std::string>{"WiMAJ 10 20 30 50"});
 }
 
-TEST_F(VueDeFeuilleTest, AnArcInvalidatesEachOfItsSegmentsNotItsWholeBox)
+TEST_F(FenetreFeuilleTest, AnArcInvalidatesEachOfItsSegmentsNotItsWholeBox)
 {
     Objet a = noeud(1, {100, 100});
     Objet b = noeud(2, {300, 400});
@@ -376,7 +376,7 @@ TEST_F(VueDeFeuilleTest, AnArcInvalidatesEachOfItsSegmentsNotItsWholeBox)
     }
 }
 
-TEST_F(VueDeFeuilleTest, TheActiveViewSetsItsPortToDrawBeforeInvalidating)
+TEST_F(FenetreFeuilleTest, TheActiveViewSetsItsPortToDrawBeforeInvalidating)
 {
     Objet o = noeud(1, {100, 100});
     /* Not shown, so that drawing stops at once without a port of its own. */
@@ -405,7 +405,7 @@ std::intptr_t ordre_de_dessin(void *objet, std::intptr_t ordre, std::intptr_t, s
     return 0;
 }
 
-TEST_F(VueDeFeuilleTest, TheObjectUnderAPixelIsTheTopmost)
+TEST_F(FenetreFeuilleTest, TheObjectUnderAPixelIsTheTopmost)
 {
     Objet ancien = noeud(1, {100, 100});
     Objet recent = noeud(2, {120, 120});
