@@ -9,6 +9,9 @@
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/model/typeobjet.h"
+#include "editor/model/attribut.h"
+#include "editor/model/objetpi.h"
+#include "editor/model/objette.h"
 
 #include <mac/OSUtils.h>
 
@@ -237,6 +240,16 @@ protected:
         arc_ = CfCreerTypeObjetCO(6, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0);
         ASSERT_NE(arc_, nullptr);
         MFAttachToGroup(f, arc_, 15);
+        TypeObjet *pi = CfCreerTypeObjetNC(kCfPI, 5, 1, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
+        ASSERT_NE(pi, nullptr);
+        CfSetCourbure(pi, 16);
+        MFAttachToGroup(f, pi, 15);
+        for (void *t : ListeCopie(MFGetListeTypeObjet(f)))
+            if (static_cast<TypeObjet *>(t)->classe == kCfTexte)
+                texte_ = static_cast<TypeObjet *>(t);
+        ASSERT_NE(texte_, nullptr);
+        commentaire_ = AtCreerAttributT(PStr255("comment"), "comment", 7, "c", 1, "", 0, 0, kAtCommentaire);
+        CfAddAttributT(noeud_, commentaire_);
 
         File *file = new File;
         file->nom = "Model";
@@ -304,7 +317,22 @@ protected:
         return p;
     }
 
-    TypeObjet *noeud_ = nullptr, *arc_ = nullptr;
+    /* The objects of the sheet's selection. */
+    std::vector<Objet> selection()
+    {
+        std::vector<Objet> v;
+        FeParcoursSelect(feuille_, ajoute, reinterpret_cast<std::intptr_t>(&v));
+        return v;
+    }
+    static std::intptr_t ajoute(void *objet, std::intptr_t v, std::intptr_t, std::intptr_t, std::intptr_t,
+                                std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+    {
+        reinterpret_cast<std::vector<Objet> *>(v)->push_back(static_cast<Objet>(objet));
+        return 0;
+    }
+
+    TypeObjet *noeud_ = nullptr, *arc_ = nullptr, *texte_ = nullptr;
+    AttributT *commentaire_ = nullptr;
     Fichier *fichier_ = nullptr;
     Feuille *feuille_ = nullptr;
     Fenetre *vue_ = nullptr, *autre_ = nullptr;
@@ -446,6 +474,158 @@ TEST_F(FenetreFeuilleTest, TheObjectUnderAPixelIsTheTopmost)
     ViderListe(liste);
     DetruireListe(liste);
     EXPECT_EQ(FnGetObjectUnder(nullptr, &p, 127, nullptr), nullptr);
+}
+
+TEST_F(FenetreFeuilleTest, SelectingThroughAViewPutsInOrTakesOutOnlyOnce)
+{
+    Objet a = noeud(1, {100, 100});
+    Objet b = noeud(2, {200, 300});
+    FnSelectObject(vue_, a);
+    FnSelectObject(vue_, a);
+    EXPECT_EQ(selection(), std::vector<Objet>{a});
+    EXPECT_EQ(ObGetSel(a), 1);
+    FnUnselectObject(vue_, b);
+    EXPECT_EQ(ObGetSel(b), 0);
+    EXPECT_EQ(FnInverseSelection(vue_, b), 0);
+    EXPECT_EQ(ObGetSel(b), 1);
+    FnUnselectObject(vue_, a);
+    FnUnselectObject(vue_, a);
+    EXPECT_EQ(selection(), std::vector<Objet>{b});
+    EXPECT_EQ(ObGetSel(a), 0);
+    FnToutSelectionner(vue_);
+    EXPECT_EQ(selection().size(), 2u);
+    FnViderSelection(vue_);
+    EXPECT_TRUE(selection().empty());
+    EXPECT_EQ(ObGetSel(a) + ObGetSel(b), 0);
+    take_messages();
+
+    /* Without a view the view's message comes first, then the sheet's. */
+    FnViderSelection(nullptr);
+    EXPECT_EQ(take_messages(),
+              (std::vector<std::string>{"### FnGetFeuille:pFenetre==NULL", "### Fe ViderSelection:pFeuille==NULL"}));
+    EXPECT_EQ(FnInverseSelection(nullptr, a), 1);
+    EXPECT_EQ(ObGetSel(a), 0);
+    take_messages();
+}
+
+TEST_F(FenetreFeuilleTest, AnObjectPassedThroughAViewJoinsItsSheetAndItsDocumentIsMarked)
+{
+    Objet o = NoCreerObjet(noeud_, 9, Point{100, 100});
+    ObSetSel(o, 0);
+    g_docs.appels.clear();
+    FnPasseObjet(vue_, o, kFeInsere);
+    EXPECT_EQ(g_docs.appels, std::vector<std::string>{"WiMAJ 50 50 70 80"});
+    Point p = {60, 60};
+    EXPECT_EQ(FnGetObjectUnder(vue_, &p, 127, nullptr), o);
+
+    File *file = FiGetFile(fichier_);
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(file->esthe);
+    FnModifEsthe(vue_);
+    EXPECT_TRUE(file->esthe);
+    g_docs.appels.clear();
+    FnModifSyntax(vue_);
+    EXPECT_TRUE(file->syntaxe);
+    EXPECT_EQ(calls_starting("FlModifSyntax").size(), 1u);
+
+    Point taille;
+    FnGetTailleFeuille(&taille, vue_);
+    EXPECT_EQ(taille.v, 8000);
+    EXPECT_EQ(taille.h, 6000);
+    EXPECT_EQ(FnHasBorder(vue_), 0);
+    g_docs.appels.clear();
+    FnDrawIcons(vue_);
+    FnDrawIcons(nullptr);
+    EXPECT_EQ(g_docs.appels, std::vector<std::string>{"WiDrawIcons"});
+    EXPECT_EQ(FnFenetreIsTx(vue_), 0);
+    fake_window(vue_)->tx = 1;
+    EXPECT_EQ(FnFenetreIsTx(vue_), 1);
+    EXPECT_EQ(FnFenetreIsTx(nullptr), 0);
+    EXPECT_TRUE(take_messages().empty());
+}
+
+TEST_F(FenetreFeuilleTest, AClickPlacesANewObjectByItsCentreAndALabelByItsBottomLeftCorner)
+{
+    /* A click at pixel (60, 70) is the sheet point (120, 140). */
+    Objet o = NoCreerObjet(noeud_, 1, Point{60, 70});
+    ObSetSel(o, 0);
+    FnCentrageObjet(vue_, o);
+    Point p;
+    ObGetPos(&p, o);
+    EXPECT_EQ(p.v, 100);
+    EXPECT_EQ(p.h, 110);
+    FePasseObjet(o, feuille_, kFeInsere);
+
+    Objet label = CreerObjetTE(o, texte_, Point{0, 0}, commentaire_);
+    ASSERT_NE(label, nullptr);
+    ObTESetTaille(label, Point{12, 50});
+    NoSetPos(label, Point{60, 70});
+    FnCadrageBasObjet(vue_, label);
+    ObGetPos(&p, label);
+    EXPECT_EQ(p.v, 108);
+    EXPECT_EQ(p.h, 140);
+    ObSetSel(label, 0);
+    FePasseObjet(label, feuille_, kFeInsere);
+    take_messages();
+
+    FnCentrageObjet(vue_, nullptr);
+    FnCadrageBasObjet(nullptr, label);
+    EXPECT_EQ(take_messages(), (std::vector<std::string>{"###  FnCentrageObjet: hObjet==NULL ! ",
+                                                         "###  FnCentrageObjet: pFenetre==NULL ! "}));
+    ObGetPos(&p, label);
+    EXPECT_EQ(p.v, 108);
+}
+
+TEST_F(FenetreFeuilleTest, AnObjectSnapsOntoAnUnselectedBendPointCloseEnough)
+{
+    Objet a = noeud(1, {100, 100});
+    Objet b = noeud(2, {300, 400});
+    Objet l = arc(a, b, 3);
+    PIAjoutePI(feuille_, l, 250, 200, 0, -1);
+    Objet pi = nullptr;
+    ArParcoursPI(l, [](void *p, std::intptr_t sortie, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                       std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t {
+        *reinterpret_cast<Objet *>(sortie) = static_cast<Objet>(p);
+        return 1;
+    }, reinterpret_cast<std::intptr_t>(&pi));
+    ASSERT_NE(pi, nullptr);
+    ObSetSel(pi, 0);
+    Point q;
+    ObGetPos(&q, pi);
+
+    struct Cas {
+        SInt16 dv, dh;
+        bool colle;
+    } cas[] = {{0, 0, true}, {2, 3, true}, {-5, 0, true}, {3, 3, false}, {0, -6, false}, {10, 10, false}};
+    for (const Cas &c : cas) {
+        Objet o = NoCreerObjet(noeud_, 10, Point{static_cast<SInt16>(q.v + c.dv), static_cast<SInt16>(q.h + c.dh)});
+        FnRapprochePIProche(vue_, o);
+        Point p;
+        ObGetPos(&p, o);
+        if (c.colle) {
+            EXPECT_EQ(p.v, q.v) << c.dv << "," << c.dh;
+            EXPECT_EQ(p.h, q.h) << c.dv << "," << c.dh;
+        } else {
+            EXPECT_EQ(p.v, q.v + c.dv) << c.dv << "," << c.dh;
+            EXPECT_EQ(p.h, q.h + c.dh) << c.dv << "," << c.dh;
+        }
+        ObSetSel(o, 0);
+        FePasseObjet(o, feuille_, kFeInsere);
+    }
+    /* A selected bend point, or the bend point itself, is no target. */
+    ObSetSel(pi, 1);
+    Objet o = NoCreerObjet(noeud_, 11, Point{static_cast<SInt16>(q.v + 1), q.h});
+    FnRapprochePIProche(vue_, o);
+    Point p;
+    ObGetPos(&p, o);
+    EXPECT_EQ(p.v, q.v + 1);
+    ObSetSel(o, 0);
+    FePasseObjet(o, feuille_, kFeInsere);
+    ObSetSel(pi, 0);
+    NoSetPos(pi, Point{static_cast<SInt16>(q.v + 2), q.h});
+    FnRapprochePIProche(vue_, pi);
+    ObGetPos(&p, pi);
+    EXPECT_EQ(p.v, q.v + 2);
 }
 
 } // namespace
