@@ -378,34 +378,6 @@ TEST_F(ModelFilesTest, AFormalismFileIsNotSavedOver)
     EXPECT_EQ(read_file(path("nets")), "FO(1)\r");
 }
 
-TEST_F(ModelFilesTest, AnOpenFileComesToTheFrontAndItsNameElsewhereIsRefused)
-{
-    init();
-    script_model();
-    File *file = nullptr;
-    ASSERT_EQ(FlEnregistrer(file = nullptr, nullptr), 0);
-    Fichier *fichier = document("model", &file);
-    ASSERT_EQ(FlEnregistrer(file, fichier), 1);
-    const SInt32 b = dir_id("b");
-    File *other = nullptr;
-    ASSERT_EQ(FlEnregistrer(other, document("model", &other, b)), 1);
-
-    MContext contexte;
-    McInitMContext(&contexte);
-    FSSpec s = spec("model");
-    ASSERT_EQ(FlOpenFile(&contexte, 0, &s), noErr);
-    ASSERT_EQ(g_docs.made.size(), 1u);
-    FiAddInOpenFileList(McGetFichier(&contexte));
-    g_docs.calls.clear();
-    MContext second;
-    McInitMContext(&second);
-    EXPECT_EQ(FlOpenFile(&second, 0, &s), noErr);
-    EXPECT_EQ(g_docs.calls, (std::vector<std::string>{"FiSelectLastWindow 0"}));
-    FSSpec elsewhere = spec("model", 0, b);
-    EXPECT_EQ(FlOpenFile(&second, 0, &elsewhere), -49);
-    EXPECT_EQ(g_docs.made.size(), 1u);
-}
-
 TEST_F(ModelFilesTest, NewDocumentsAreNamedUntitledThenUntitledAndTheirNumber)
 {
     init();
@@ -439,6 +411,34 @@ TEST_F(ModelFilesTest, NewDocumentsAreNamedUntitledThenUntitledAndTheirNumber)
         EXPECT_EQ(opened->isNew, std::strcmp(cases[i].file, "pad") == 0);
         EXPECT_NE(std::find(g_titles.begin(), g_titles.end(), cases[i].name), g_titles.end());
     }
+}
+
+TEST_F(ModelFilesTest, AnOpenFileComesToTheFrontAndItsNameElsewhereIsRefused)
+{
+    init();
+    script_model();
+    File *file = nullptr;
+    ASSERT_EQ(FlEnregistrer(file = nullptr, nullptr), 0);
+    Fichier *fichier = document("model", &file);
+    ASSERT_EQ(FlEnregistrer(file, fichier), 1);
+    const SInt32 b = dir_id("b");
+    File *other = nullptr;
+    ASSERT_EQ(FlEnregistrer(other, document("model", &other, b)), 1);
+
+    MContext contexte;
+    McInitMContext(&contexte);
+    FSSpec s = spec("model");
+    ASSERT_EQ(FlOpenFile(&contexte, 0, &s), noErr);
+    ASSERT_EQ(g_docs.made.size(), 1u);
+    FiAddInOpenFileList(McGetFichier(&contexte));
+    g_docs.calls.clear();
+    MContext second;
+    McInitMContext(&second);
+    EXPECT_EQ(FlOpenFile(&second, 0, &s), noErr);
+    EXPECT_EQ(g_docs.calls, (std::vector<std::string>{"FiSelectLastWindow 0"}));
+    FSSpec elsewhere = spec("model", 0, b);
+    EXPECT_EQ(FlOpenFile(&second, 0, &elsewhere), -49);
+    EXPECT_EQ(g_docs.made.size(), 1u);
 }
 
 /* ---- Apple events ---------------------------------------------------------- */
