@@ -672,9 +672,9 @@ void FnToutSelectionner(Fenetre *vue)
     FeToutSelectionner(feuilleDe(vue), vue);
 }
 
-SInt16 FnInverseSelection(Fenetre *vue, Objet objet)
+void FnInverseSelection(Fenetre *vue, Objet objet)
 {
-    return FeInverseSelection(objet, feuilleDe(vue));
+    FeInverseSelection(objet, feuilleDe(vue));
 }
 
 void FnSelectObject(Fenetre *vue, Objet objet)

@@ -134,7 +134,7 @@ void FnViderSelection(Fenetre *vue);
 /* The selection of the view's sheet: everything, one object flipped, one
  * object put in (only when out) or taken out (only when in). */
 void FnToutSelectionner(Fenetre *vue);
-SInt16 FnInverseSelection(Fenetre *vue, Objet objet);
+void FnInverseSelection(Fenetre *vue, Objet objet);
 void FnSelectObject(Fenetre *vue, Objet objet);
 void FnUnselectObject(Fenetre *vue, Objet objet);
 /* Of the view's sheet: whether its formalism draws a border, its size as

@@ -829,11 +829,11 @@ void FiFreeStructFichier(Fichier *fichier)
 
 /* ---- Reading stored pages ------------------------------------------------------- */
 
-SInt16 FiLecturePage(MContext *contexte, FlLigneProc ligne, SInt16 page)
+Boolean FiLecturePage(MContext *contexte, FlLigneProc ligne, SInt16 page)
 {
     if (!contexte) {
         TxPutErrorMessage("Fi LecturePage:pMContext==NULL");
-        return 0;
+        return false;
     }
     Fichier *fichier = McGetFichier(contexte);
     if (!fichier) {
@@ -842,10 +842,10 @@ SInt16 FiLecturePage(MContext *contexte, FlLigneProc ligne, SInt16 page)
     }
     if (!McGetFile(contexte))
         McSetFile(contexte, fichier->file);
-    return FlLecturePage(contexte, ligne, page);
+    return FlLecturePage(contexte, ligne, page) != 0;
 }
 
-SInt16 FiLectureWiWi(MContext *contexte, FlLigneProc ligne, SInt16 page)
+Boolean FiLectureWiWi(MContext *contexte, FlLigneProc ligne, SInt16 page)
 {
     if (!contexte) {
         TxPutErrorMessage("Fi LectureWiWi:pMContext==NULL");
@@ -857,5 +857,5 @@ SInt16 FiLectureWiWi(MContext *contexte, FlLigneProc ligne, SInt16 page)
         return 0;
     }
     McSetFile(contexte, fichier->file);
-    return FlLectureWiWi(contexte, ligne, page);
+    return FlLectureWiWi(contexte, ligne, page) != 0;
 }

@@ -141,9 +141,9 @@ void FiSelectLastWindow(Fichier *fichier);
 void FiGetFormalismExtName(StringPtr nom, Fichier *fichier);
 /* A stored sub-page read line by line into the callback, with the
  * document's File in the context (FiLecturePage keeps one already there).
- * 1 on success. */
-SInt16 FiLecturePage(MContext *contexte, FlLigneProc ligne, SInt16 page);
-SInt16 FiLectureWiWi(MContext *contexte, FlLigneProc ligne, SInt16 page);
+ * False when the page could not be read. */
+Boolean FiLecturePage(MContext *contexte, FlLigneProc ligne, SInt16 page);
+Boolean FiLectureWiWi(MContext *contexte, FlLigneProc ligne, SInt16 page);
 /* The writers of a document: its formalism, its main window, its objects
  * (the sub-pages go to the page writers of the model file). */
 void FiTransFormalism(MContext *contexte, McWriterProc ecrivain, Fichier *fichier);

@@ -486,7 +486,7 @@ TEST_F(FenetreFeuilleTest, SelectingThroughAViewPutsInOrTakesOutOnlyOnce)
     EXPECT_EQ(ObGetSel(a), 1);
     FnUnselectObject(vue_, b);
     EXPECT_EQ(ObGetSel(b), 0);
-    EXPECT_EQ(FnInverseSelection(vue_, b), 0);
+    FnInverseSelection(vue_, b);
     EXPECT_EQ(ObGetSel(b), 1);
     FnUnselectObject(vue_, a);
     FnUnselectObject(vue_, a);
@@ -503,7 +503,7 @@ TEST_F(FenetreFeuilleTest, SelectingThroughAViewPutsInOrTakesOutOnlyOnce)
     FnViderSelection(nullptr);
     EXPECT_EQ(take_messages(),
               (std::vector<std::string>{"### FnGetFeuille:pFenetre==NULL", "### Fe ViderSelection:pFeuille==NULL"}));
-    EXPECT_EQ(FnInverseSelection(nullptr, a), 1);
+    FnInverseSelection(nullptr, a);
     EXPECT_EQ(ObGetSel(a), 0);
     take_messages();
 }

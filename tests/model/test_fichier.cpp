@@ -468,8 +468,8 @@ TEST_F(FichierTest, StoredPagesAreReadWithTheDocumentsFile)
     McInitMContextFromFichier(&c, f);
     McSetFile(&c, nullptr);
     g_docs.appels.clear();
-    EXPECT_EQ(FiLecturePage(&c, garde_ligne, 4), 1);
-    EXPECT_EQ(FiLectureWiWi(&c, garde_ligne, 5), 1);
+    EXPECT_TRUE(FiLecturePage(&c, garde_ligne, 4));
+    EXPECT_TRUE(FiLectureWiWi(&c, garde_ligne, 5));
     EXPECT_EQ(g_docs.appels, (std::vector<std::string>{"FlLecturePage Doc 4", "ligne NO(1)", "ligne AR(2)",
                                                        "FlLectureWiWi Doc 5", "ligne NO(1)", "ligne AR(2)"}));
 
@@ -484,18 +484,21 @@ TEST_F(FichierTest, StoredPagesAreReadWithTheDocumentsFile)
     EXPECT_EQ(calls_starting("FlLecture"),
               (std::vector<std::string>{"FlLecturePage Other 2", "FlLectureWiWi Doc 2"}));
 
+    /* A line refused makes the page unread. */
+    EXPECT_FALSE(FiLecturePage(&c, [](MContext *, const char *, SInt32) -> OSErr { return -108; }, 2));
+
     take_messages();
-    EXPECT_EQ(FiLecturePage(nullptr, garde_ligne, 1), 0);
-    EXPECT_EQ(FiLectureWiWi(nullptr, garde_ligne, 1), 0);
+    EXPECT_FALSE(FiLecturePage(nullptr, garde_ligne, 1));
+    EXPECT_FALSE(FiLectureWiWi(nullptr, garde_ligne, 1));
     MContext vide;
     McInitMContext(&vide);
-    EXPECT_EQ(FiLecturePage(&vide, garde_ligne, 1), 0);
-    EXPECT_EQ(FiLectureWiWi(&vide, garde_ligne, 1), 0);
+    EXPECT_FALSE(FiLecturePage(&vide, garde_ligne, 1));
+    EXPECT_FALSE(FiLectureWiWi(&vide, garde_ligne, 1));
     EXPECT_EQ(take_messages(), (std::vector<std::string>{"### Fi LecturePage:pMContext==NULL",
                                                          "### Fi LectureWiWi:pMContext==NULL",
                                                          "### Fi LecturePage:pFichier from MContext==NULL",
                                                          "### Fi LectureWiWi:pFichier from MContext==NULL"}));
-    EXPECT_TRUE(calls_starting("FlLecture").size() == 2u);
+    EXPECT_EQ(calls_starting("FlLecture").size(), 3u);
 }
 
 } // namespace
