@@ -9,6 +9,8 @@
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
 #include "editor/model/modelfile.h"
+#include "editor/model/noeud.h"
+#include "editor/model/objette.h"
 #include "editor/model/objet.h"
 #include "editor/model/pstring.h"
 #include "editor/shell/graphwin.h"
@@ -636,4 +638,168 @@ Fenetre *FnGetFenetreDestination()
     else if (lecture && !g_lecture)
         TxPutErrorMessage("Fn GetFenetreDestination before WI");
     return g_active;
+}
+
+/* ---- Forwarders to the sheet ---------------------------------------------- */
+
+namespace {
+
+/* The view's sheet; a missing view is reported and the sheet's own
+ * operation then reports the missing sheet. */
+Feuille *feuilleDe(Fenetre *vue)
+{
+    if (!vue) {
+        TxPutErrorMessage("FnGetFeuille:pFenetre==NULL");
+        return nullptr;
+    }
+    return vue->feuille;
+}
+
+} // namespace
+
+void FnPasseObjet(Fenetre *vue, Objet objet, SInt16 mode)
+{
+    FePasseObjet(objet, feuilleDe(vue), mode);
+}
+
+void FnViderSelection(Fenetre *vue)
+{
+    FeViderSelection(feuilleDe(vue));
+}
+
+void FnToutSelectionner(Fenetre *vue)
+{
+    FeToutSelectionner(feuilleDe(vue), vue);
+}
+
+void FnInverseSelection(Fenetre *vue, Objet objet)
+{
+    FeInverseSelection(objet, feuilleDe(vue));
+}
+
+void FnSelectObject(Fenetre *vue, Objet objet)
+{
+    if (ObIsLive(objet) && !ObGetSel(objet))
+        FeInverseSelection(objet, feuilleDe(vue));
+}
+
+void FnUnselectObject(Fenetre *vue, Objet objet)
+{
+    if (ObIsLive(objet) && ObGetSel(objet))
+        FeInverseSelection(objet, feuilleDe(vue));
+}
+
+SInt16 FnHasBorder(Fenetre *vue)
+{
+    return FeHasBorder(feuilleDe(vue));
+}
+
+void FnGetTailleFeuille(Point *taille, Fenetre *vue)
+{
+    FeGetTailleFeuille(taille, feuilleDe(vue));
+}
+
+void FnGetRectInterface(Rect *rect, Fenetre *vue)
+{
+    FeGetRectInterface(rect, feuilleDe(vue));
+}
+
+void FnModifSyntax(Fenetre *vue)
+{
+    FiModifSyntax(FeGetFichier(feuilleDe(vue)));
+}
+
+void FnModifEsthe(Fenetre *vue)
+{
+    FiModifEsthe(FeGetFichier(feuilleDe(vue)));
+}
+
+/* ---- Forwarders to the window ---------------------------------------------- */
+
+SInt16 FnFenetreIsTx(Fenetre *vue)
+{
+    return vue ? WiIsTx(vue->window) : 0;
+}
+
+void FnDrawIcons(Fenetre *vue)
+{
+    if (vue)
+        WiDrawIcons(vue->window);
+}
+
+/* ---- Placing objects -------------------------------------------------------- */
+
+namespace {
+
+/* The object's position, a pixel point, in sheet coordinates; false with
+ * the message when the object or the view is missing. */
+bool positionLogique(Point *pos, Fenetre *vue, Objet objet)
+{
+    if (!objet) {
+        TxPutErrorMessage(" FnCentrageObjet: hObjet==NULL ! ");
+        return false;
+    }
+    if (!vue) {
+        TxPutErrorMessage(" FnCentrageObjet: pFenetre==NULL ! ");
+        return false;
+    }
+    ObGetPos(pos, objet);
+    FnMapPointLogi(pos, vue);
+    return true;
+}
+
+struct Rapprochement {
+    Objet objet;
+    Point pos;
+};
+
+std::intptr_t piProche(void *pi, std::intptr_t r, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                       std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    auto *rp = reinterpret_cast<Rapprochement *>(r);
+    Objet p = static_cast<Objet>(pi);
+    if (p == rp->objet || ObGetSel(p))
+        return 0;
+    Point q;
+    ObGetPos(&q, p);
+    if (std::abs(q.h - rp->pos.h) + std::abs(q.v - rp->pos.v) >= 6)
+        return 0;
+    NoSetPos(rp->objet, q);
+    return 1;
+}
+
+std::intptr_t piProcheSurArc(void *arc, std::intptr_t r, std::intptr_t, std::intptr_t, std::intptr_t,
+                             std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    return ArParcoursPI(static_cast<Objet>(arc), piProche, r);
+}
+
+} // namespace
+
+void FnCentrageObjet(Fenetre *vue, Objet objet)
+{
+    Point pos, centre;
+    if (!positionLogique(&pos, vue, objet))
+        return;
+    ObGetCentre(&centre, objet);
+    NoSetPos(objet, Point{static_cast<SInt16>(pos.v - centre.v), static_cast<SInt16>(pos.h - centre.h)});
+}
+
+void FnCadrageBasObjet(Fenetre *vue, Objet label)
+{
+    Point pos, taille;
+    if (!positionLogique(&pos, vue, label))
+        return;
+    ObTEGetTaille(&taille, label);
+    NoSetPos(label, Point{static_cast<SInt16>(pos.v - taille.v), pos.h});
+}
+
+void FnRapprochePIProche(Fenetre *vue, Objet objet)
+{
+    Feuille *feuille = feuilleDe(vue);
+    if (!feuille || !ObIsLive(objet))
+        return;
+    Rapprochement r = {objet, {0, 0}};
+    ObGetPos(&r.pos, objet);
+    FeParcoursArc(piProcheSurArc, feuille, reinterpret_cast<std::intptr_t>(&r));
 }

@@ -131,6 +131,26 @@ Feuille *FnGetFeuille(Fenetre *fenetre);
 void FnPasseObjet(Fenetre *vue, Objet objet, SInt16 mode);
 /* Empties the selection of the view's sheet. */
 void FnViderSelection(Fenetre *vue);
+/* The selection of the view's sheet: everything, one object flipped, one
+ * object put in (only when out) or taken out (only when in). */
+void FnToutSelectionner(Fenetre *vue);
+void FnInverseSelection(Fenetre *vue, Objet objet);
+void FnSelectObject(Fenetre *vue, Objet objet);
+void FnUnselectObject(Fenetre *vue, Objet objet);
+/* Of the view's sheet: whether its formalism draws a border, its size as
+ * (vertical, horizontal) extent, the interface rectangle of a sub-page. */
+SInt16 FnHasBorder(Fenetre *vue);
+void FnGetTailleFeuille(Point *taille, Fenetre *vue);
+void FnGetRectInterface(Rect *rect, Fenetre *vue);
+/* Whether the view's window holds text; 0 without a view. */
+SInt16 FnFenetreIsTx(Fenetre *vue);
+/* An object whose position holds a pixel point (a click) is placed with its
+ * centre there; a label with its bottom-left corner there. */
+void FnCentrageObjet(Fenetre *vue, Objet objet);
+void FnCadrageBasObjet(Fenetre *vue, Objet label);
+/* Moves the object onto an unselected bend point of the sheet lying within
+ * 6 (city-block distance) of it, if any. */
+void FnRapprochePIProche(Fenetre *vue, Objet objet);
 /* The reading of a file is over: forgets its first view; answers the flag. */
 UInt8 FnFinLectureFichier(UInt8 drapeau);
 

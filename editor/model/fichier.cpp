@@ -762,3 +762,100 @@ Boolean FiIsThereOneFileOpen()
 {
     return NbElementListe(g_ouverts) > 0;
 }
+
+/* ---- Small operations -------------------------------------------------------- */
+
+Objet FiGetObjet(MContext *contexte, UInt32 ident)
+{
+    if (!contexte || !McGetFenetre(contexte)) {
+        TxPutErrorMessage("Fi GetObjet:pFenetre==NULL");
+        return nullptr;
+    }
+    return FeGetObjet(McGetFeuille(contexte), ident);
+}
+
+void FiSelectLastWindow(Fichier *fichier)
+{
+    if (!fichier) {
+        TxPutErrorMessage("FiSelectLastWindow:pFichier==NULL");
+        return;
+    }
+    FeSelectLastWindow(fichier->feuille);
+}
+
+void FiGetFormalismExtName(StringPtr nom, Fichier *fichier)
+{
+    if (!nom)
+        return;
+    nom[0] = 0;
+    if (!fichier) {
+        TxPutErrorMessage("Fi GetFormalismExtName:pFichier==NULL");
+        return;
+    }
+    FeGetFormalismExtName(nom, fichier->feuille);
+}
+
+void FiFinRoutage(Fichier *fichier, Feuille *feuille)
+{
+    if (!fichier) {
+        TxPutErrorMessage("Fi FinRoutage:pFichier==NULL");
+        return;
+    }
+    /* Unlocked even without a sheet: a lock left set would hide every
+     * later change of the document from its views. */
+    fichier->verrou = 0;
+    if (!feuille) {
+        TxPutErrorMessage("Fi FinRoutage:pFeuille==NULL");
+        return;
+    }
+    FeRedraw(feuille);
+}
+
+void FiFreeStructFichier(Fichier *fichier)
+{
+    if (!fichier)
+        return;
+    PjCloseModel(fichier->projet, fichier);
+    fichier->projet = nullptr;
+    if (g_courant == fichier)
+        g_courant = nullptr;
+    /* The document being made is gone: the next activation is an ordinary one. */
+    g_enCreation = false;
+    EnleveElementSiExiste(g_ouverts, fichier);
+    if (fichier->file)
+        FlFree(&fichier->file);
+    liberer(fichier);
+}
+
+/* ---- Reading stored pages ------------------------------------------------------- */
+
+Boolean FiLecturePage(MContext *contexte, FlLigneProc ligne, SInt16 page)
+{
+    if (!contexte) {
+        TxPutErrorMessage("Fi LecturePage:pMContext==NULL");
+        return false;
+    }
+    Fichier *fichier = McGetFichier(contexte);
+    if (!fichier) {
+        TxPutErrorMessage("Fi LecturePage:pFichier from MContext==NULL");
+        return 0;
+    }
+    if (!McGetFile(contexte))
+        McSetFile(contexte, fichier->file);
+    return FlLecturePage(contexte, ligne, page) != 0;
+}
+
+Boolean FiLectureWiWi(MContext *contexte, FlLigneProc ligne, SInt16 page)
+{
+    if (!contexte) {
+        TxPutErrorMessage("Fi LectureWiWi:pMContext==NULL");
+        return 0;
+    }
+    Fichier *fichier = McGetFichier(contexte);
+    if (!fichier) {
+        TxPutErrorMessage("Fi LectureWiWi:pFichier from MContext==NULL");
+        return 0;
+    }
+    McSetFile(contexte, fichier->file);
+    return FlLectureWiWi(contexte, ligne, page) != 0;
+}

@@ -5,6 +5,7 @@
 #define LORVO_EDITOR_MODEL_FICHIER_H
 
 #include "editor/model/liste.h"
+#include "editor/model/modelfile.h"
 #include "editor/protocol/mcontext.h"
 
 #include <mac/MacTypes.h>
@@ -139,6 +140,11 @@ Objet FiGetObjet(MContext *contexte, UInt32 ident);
 void FiFreeStructFichier(Fichier *fichier);
 void FiSelectLastWindow(Fichier *fichier);
 void FiGetFormalismExtName(StringPtr nom, Fichier *fichier);
+/* A stored sub-page read line by line into the callback, with the
+ * document's File in the context (FiLecturePage keeps one already there).
+ * False when the page could not be read. */
+Boolean FiLecturePage(MContext *contexte, FlLigneProc ligne, SInt16 page);
+Boolean FiLectureWiWi(MContext *contexte, FlLigneProc ligne, SInt16 page);
 /* The writers of a document: its formalism, its main window, its objects
  * (the sub-pages go to the page writers of the model file). */
 void FiTransFormalism(MContext *contexte, McWriterProc ecrivain, Fichier *fichier);

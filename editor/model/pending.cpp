@@ -49,7 +49,6 @@ SInt16 PIDialogueArrondi(SInt16)
 
 /* Views of a sheet. */
 LG_MODEL_STOP(void, FnRedessineTout, Fenetre *)
-LG_MODEL_STOP(void, FnDrawIcons, Fenetre *)
 LG_MODEL_STOP(SInt16, FnGetNLine, Fenetre *)
 LG_MODEL_STOP(SInt16, FnGetLigneNb, StringPtr, Fenetre *, SInt16)
 LG_MODEL_STOP(SInt16, FnGetRealNumberOfPages, Fenetre *, const Rect *)
@@ -62,8 +61,6 @@ LG_MODEL_STOP(SInt16, VuIsModified, Liste *, ConstStr255Param)
 LG_MODEL_STOP(void, VuActive, Liste *)
 LG_MODEL_STOP(void, VuDesactive, Liste *)
 LG_MODEL_STOP(FiWriteDisableProc, FnGetWriteDisable, Fenetre *)
-LG_MODEL_STOP(void, FnModifEsthe, Fenetre *)
-LG_MODEL_STOP(void, FnModifSyntax, Fenetre *)
 LG_MODEL_STOP(void, TtPositionneTextInside, Handle)
 /* Documents, constraints, named views, balancing, results and the
  * platform session. */
@@ -77,10 +74,6 @@ LG_MODEL_STOP(void, ReEnleveResultat, Fichier *, Objet)
 LG_MODEL_STOP(void, ItDelete, Objet)
 /* Of the command language's needs. */
 LG_MODEL_STOP(SInt16, ReSessionInteractive)
-/* The model file behind a document. */
-LG_MODEL_STOP(void, FnPasseObjet, Fenetre *, Objet, SInt16)
-LG_MODEL_STOP(void, FnViderSelection, Fenetre *)
-LG_MODEL_STOP(Objet, FiGetObjet, MContext *, UInt32)
 /* Of the page hierarchy: opening a box, moving between the levels, label
  * changes on boxes, and the CB, CP and CD commands. */
 LG_MODEL_STOP(SInt16, HiOpenObject, Objet, UInt8)
@@ -97,10 +90,6 @@ LG_MODEL_STOP(void, DiPasse, MContext *, Objet, SInt16)
 LG_MODEL_STOP(void, DuDupliqueObjet, Objet, MContext *, Fenetre *, Feuille *, Point *, Point *)
 /* Of the deletion. */
 /* What the model files ask of the documents and of the close question. */
-LG_MODEL_STOP(void, FiFreeStructFichier, Fichier *)
-LG_MODEL_STOP(void, FiSelectLastWindow, Fichier *)
-LG_MODEL_STOP(void, FiGetFormalismExtName, StringPtr, Fichier *)
-LG_MODEL_STOP(void, FiFinRoutage, Fichier *, Feuille *)
 LG_MODEL_STOP(void, FiTransFormalism, MContext *, McWriterProc, Fichier *)
 LG_MODEL_STOP(void, FiTransWindow, MContext *, McWriterProc, Fichier *)
 LG_MODEL_STOP(void, FiTransObjets, MContext *, McWriterProc, Fichier *, SInt16)

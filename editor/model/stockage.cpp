@@ -822,6 +822,8 @@ bool contexteDeLecture(MContext *contexte, const char *nom)
 
 void FlInit()
 {
+    /* The untitled documents are counted from the start of the run. */
+    g_sansTitre = 0;
     if (!g_lignesDoma)
         g_lignesDoma = CreerListe();
 }

@@ -9,6 +9,7 @@
 
 #include "editor/model/fenetre.h"
 #include "editor/model/fichier.h"
+#include "editor/model/objet.h"
 #include "editor/model/projet.h"
 #include "editor/model/pstring.h"
 #include "editor/protocol/mcontext.h"
@@ -28,6 +29,9 @@ protected:
     {
         ModelTest::SetUp();
         g_docs = DocumentsFakes{};
+        /* The objects first: the sheets index their objects by the ident
+         * offset it sets. */
+        ObInit();
         FnInit();
         FiInit();
         take_messages();

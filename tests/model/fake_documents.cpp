@@ -362,6 +362,29 @@ void FlFree(File **file)
     *file = nullptr;
 }
 
+/* A stored page of the fake file: its lines go to the callback. */
+namespace {
+SInt16 lirePage(const char *quoi, MContext *contexte, FlLigneProc ligne, SInt16 page)
+{
+    File *file = McGetFile(contexte);
+    appel(std::string(quoi) + " " + (file ? file->nom : "-") + " " + std::to_string(page));
+    for (const std::string &l : g_docs.lignesPage)
+        if (ligne(contexte, l.data(), static_cast<SInt32>(l.size())) != noErr)
+            return 0;
+    return 1;
+}
+} // namespace
+
+SInt16 FlLecturePage(MContext *contexte, FlLigneProc ligne, SInt16 page)
+{
+    return lirePage("FlLecturePage", contexte, ligne, page);
+}
+
+SInt16 FlLectureWiWi(MContext *contexte, FlLigneProc ligne, SInt16 page)
+{
+    return lirePage("FlLectureWiWi", contexte, ligne, page);
+}
+
 void FlSetHistoricName(ConstStr255Param nom)
 {
     appel("FlSetHistoricName " + p2s(nom));
@@ -582,9 +605,7 @@ Boolean WNE(SInt16, EventRecord *, UInt32)
 
 LG_DOCUMENTS_NEVER_VOID(VuActive, Liste *)
 LG_DOCUMENTS_NEVER_VOID(VuDesactive, Liste *)
-LG_DOCUMENTS_NEVER_VOID(FnModifEsthe, Fenetre *)
 LG_DOCUMENTS_NEVER_VOID(FnRedessineTout, Fenetre *)
-LG_DOCUMENTS_NEVER_VOID(FnDrawIcons, Fenetre *)
 LG_DOCUMENTS_NEVER(SInt16, FnGetNLine, Fenetre *)
 LG_DOCUMENTS_NEVER(SInt16, FnGetLigneNb, StringPtr, Fenetre *, SInt16)
 LG_DOCUMENTS_NEVER(SInt16, FnGetRealNumberOfPages, Fenetre *, const Rect *)

@@ -43,7 +43,8 @@ struct DocumentsFakes {
      * "WiSetPort", "WiSetEchelle <n>", "WiMAJ <t> <l> <b> <r>",
      * "WiDrawPartOfGraph <t> <l> <b> <r>", "WiPutText <text>",
      * "FlAskClose <name>", "FlEnregistrer <name>", "FlOpenNewFormalism <name>",
-     * "FlSetHistoricName <name or ->", "FlFree <name>", "FlModifSyntax",
+     * "FlSetHistoricName <name or ->",
+     * "FlLecturePage <file name or -> <page>", "FlLectureWiWi ...", "FlFree <name>", "FlModifSyntax",
      * "ReDisposeResultFromFichier <all>", "QuResetQuestions", "QuFree",
      * "QuActive", "QuDesactive", "QuDisconnect", "QuErrorQuestionEnCours",
      * "DiUrgentQuit", "SqRecalculMenu", "IfClosePage", "CsClosePage",
@@ -61,6 +62,7 @@ struct DocumentsFakes {
     Handle questionEnCours = nullptr;
     Boolean poursuite = false;     /* MuDemandePoursuite */
     SInt16 appartient = 1;         /* WiAppartient */
+    std::vector<std::string> lignesPage; /* the lines of every stored page */
 };
 extern DocumentsFakes g_docs;
 

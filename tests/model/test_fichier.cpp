@@ -366,5 +366,140 @@ TEST_F(FichierTest, NullDocumentsAreReportedWithNeutralAnswers)
                                         "### Fi Close:pFichier==NULL"}));
 }
 
+OSErr garde_ligne(MContext *contexte, const char *texte, SInt32 longueur)
+{
+    (void)contexte;
+    g_docs.appels.push_back("ligne " + std::string(texte, static_cast<std::size_t>(longueur)));
+    return noErr;
+}
+
+TEST_F(FichierTest, TheEndOfRoutingUnlocksAndRedrawsTheSheet)
+{
+    Fichier *f = document("Doc");
+    Feuille *page = FiGetMainPage(f);
+    TypeObjet *type = CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
+    ASSERT_NE(type, nullptr);
+    CfSetTaille(type, Point{40, 60});
+    MFAttachToGroup(FeGetFormalism(page), type, 15);
+    Fenetre *vue = static_cast<Fenetre *>(ListePremier(FeGetListeFn(page)));
+    ASSERT_NE(vue, nullptr);
+    fake_window(vue)->logi = {0, 0, 400, 600};
+    fake_window(vue)->reel = {0, 0, 200, 300};
+
+    /* Read while locked: the view hears nothing until the routing ends. */
+    FiSetLock(f, 1);
+    Objet o = NoCreerObjet(type, 7, Point{100, 100});
+    ObSetSel(o, 0);
+    g_docs.appels.clear();
+    FePasseObjet(o, page, kFeInsere);
+    EXPECT_TRUE(g_docs.appels.empty());
+    FiFinRoutage(f, page);
+    EXPECT_EQ(FiGetLock(f), 0);
+    EXPECT_EQ(g_docs.appels, std::vector<std::string>{"WiMAJ 50 50 70 80"});
+
+    /* The object by its identifier needs a view in the context. */
+    MContext c;
+    McInitMContextFromFichier(&c, f);
+    McSetFeuille(&c, page);
+    take_messages();
+    EXPECT_EQ(FiGetObjet(&c, 7), nullptr);
+    EXPECT_EQ(take_messages(), std::vector<std::string>{"### Fi GetObjet:pFenetre==NULL"});
+    McSetFenetre(&c, vue);
+    EXPECT_EQ(FiGetObjet(&c, 7), o);
+    EXPECT_EQ(FiGetObjet(&c, 8), nullptr);
+
+    /* Without a sheet the document is unlocked all the same. */
+    FiSetLock(f, 1);
+    take_messages();
+    FiFinRoutage(f, nullptr);
+    EXPECT_EQ(FiGetLock(f), 0);
+    FiFinRoutage(nullptr, page);
+    EXPECT_EQ(take_messages(),
+              (std::vector<std::string>{"### Fi FinRoutage:pFeuille==NULL", "### Fi FinRoutage:pFichier==NULL"}));
+
+    /* The last window of the main sheet comes to the front. */
+    g_docs.appels.clear();
+    FiSelectLastWindow(f);
+    EXPECT_EQ(calls_starting("WiSelectWindow").size(), 1u);
+    FiSelectLastWindow(nullptr);
+    EXPECT_EQ(take_messages(), std::vector<std::string>{"### FiSelectLastWindow:pFichier==NULL"});
+}
+
+TEST_F(FichierTest, TheFormalismNameIsTheMainSheets)
+{
+    Fichier *f = document("Doc");
+    Formalism *formalism = FeGetFormalism(FiGetMainPage(f));
+    StrPCCpy(formalism->nomExterne, "Petri nets");
+    Str255 nom;
+    FiGetFormalismExtName(nom, f);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(nom + 1), nom[0]), "Petri nets");
+    take_messages();
+    FiGetFormalismExtName(nom, nullptr);
+    EXPECT_EQ(nom[0], 0);
+    EXPECT_EQ(take_messages(), std::vector<std::string>{"### Fi GetFormalismExtName:pFichier==NULL"});
+}
+
+TEST_F(FichierTest, ADocumentThatNeverOpenedIsFreedWithItsFile)
+{
+    Fichier *f = document("Doc");
+    File *file = new File;
+    file->nom = "Broken";
+    Fichier *rate = nullptr;
+    ASSERT_EQ(FiCreateStructFichier(&rate, file, 3), noErr);
+    EXPECT_EQ(FiGetFichierCourant(), rate);
+    EXPECT_TRUE(FiEnCreation());
+    g_docs.appels.clear();
+    FiFreeStructFichier(rate);
+    /* Its project entry goes with its questions, and its file. */
+    EXPECT_EQ(g_docs.appels, (std::vector<std::string>{"QuFree", "FlFree Broken"}));
+    EXPECT_EQ(FiGetFichierCourant(), nullptr);
+    EXPECT_FALSE(FiEnCreation());
+    /* The open documents are untouched. */
+    EXPECT_TRUE(FiIsThereOneFileOpen());
+    EXPECT_EQ(PjGetEtat(FiGetProjet(f), f), kPjNonConnecte);
+    FiFreeStructFichier(nullptr);
+}
+
+TEST_F(FichierTest, StoredPagesAreReadWithTheDocumentsFile)
+{
+    Fichier *f = document("Doc");
+    g_docs.lignesPage = {"NO(1)", "AR(2)"};
+    MContext c;
+    McInitMContextFromFichier(&c, f);
+    McSetFile(&c, nullptr);
+    g_docs.appels.clear();
+    EXPECT_TRUE(FiLecturePage(&c, garde_ligne, 4));
+    EXPECT_TRUE(FiLectureWiWi(&c, garde_ligne, 5));
+    EXPECT_EQ(g_docs.appels, (std::vector<std::string>{"FlLecturePage Doc 4", "ligne NO(1)", "ligne AR(2)",
+                                                       "FlLectureWiWi Doc 5", "ligne NO(1)", "ligne AR(2)"}));
+
+    /* A file already in the context stays for a page, not for its window. */
+    File autre;
+    autre.nom = "Other";
+    McSetFile(&c, &autre);
+    g_docs.appels.clear();
+    FiLecturePage(&c, garde_ligne, 2);
+    McSetFile(&c, &autre);
+    FiLectureWiWi(&c, garde_ligne, 2);
+    EXPECT_EQ(calls_starting("FlLecture"),
+              (std::vector<std::string>{"FlLecturePage Other 2", "FlLectureWiWi Doc 2"}));
+
+    /* A line refused makes the page unread. */
+    EXPECT_FALSE(FiLecturePage(&c, [](MContext *, const char *, SInt32) -> OSErr { return -108; }, 2));
+
+    take_messages();
+    EXPECT_FALSE(FiLecturePage(nullptr, garde_ligne, 1));
+    EXPECT_FALSE(FiLectureWiWi(nullptr, garde_ligne, 1));
+    MContext vide;
+    McInitMContext(&vide);
+    EXPECT_FALSE(FiLecturePage(&vide, garde_ligne, 1));
+    EXPECT_FALSE(FiLectureWiWi(&vide, garde_ligne, 1));
+    EXPECT_EQ(take_messages(), (std::vector<std::string>{"### Fi LecturePage:pMContext==NULL",
+                                                         "### Fi LectureWiWi:pMContext==NULL",
+                                                         "### Fi LecturePage:pFichier from MContext==NULL",
+                                                         "### Fi LectureWiWi:pFichier from MContext==NULL"}));
+    EXPECT_EQ(calls_starting("FlLecture").size(), 3u);
+}
+
 } // namespace
 } // namespace lorvo_test

@@ -444,6 +444,41 @@ TEST_F(ModelFilesTest, AFormalismFileIsNotSavedOver)
     EXPECT_EQ(read_file(path("nets")), "FO(1)\r");
 }
 
+TEST_F(ModelFilesTest, NewDocumentsAreNamedUntitledThenUntitledAndTheirNumber)
+{
+    init();
+    script_model();
+    File *file = nullptr;
+    ASSERT_EQ(FlEnregistrer(file, document("model", &file)), 1);
+    File *pad = nullptr;
+    ASSERT_EQ(FlEnregistrer(pad, document("pad", &pad)), 1);
+    FSSpec s = spec("pad");
+    FInfo info{};
+    ASSERT_EQ(FSpGetFInfo(&s, &info), noErr);
+    info.fdFlags |= 0x0800;
+    ASSERT_EQ(FSpSetFInfo(&s, &info), noErr);
+
+    /* A stationery pad opens as a new document; a model keeps its name and
+     * leaves the count of untitled documents alone. */
+    struct Case {
+        const char *file;
+        const char *name;
+    } cases[] = {{"pad", "untitled"}, {"pad", "untitled 2"}, {"model", "model"}, {"pad", "untitled 3"}};
+    std::vector<MContext> contexts(std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].file);
+        McInitMContext(&contexts[i]);
+        FSSpec f = spec(cases[i].file);
+        g_titles.clear();
+        ASSERT_EQ(FlOpenFile(&contexts[i], 0, &f), noErr);
+        File *opened = McGetFile(&contexts[i]);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(from_pstr(opened->name), cases[i].name);
+        EXPECT_EQ(opened->isNew, std::strcmp(cases[i].file, "pad") == 0);
+        EXPECT_NE(std::find(g_titles.begin(), g_titles.end(), cases[i].name), g_titles.end());
+    }
+}
+
 TEST_F(ModelFilesTest, AnOpenFileComesToTheFrontAndItsNameElsewhereIsRefused)
 {
     init();
