@@ -96,8 +96,6 @@ LG_MODEL_STOP(void, FiTransObjets, MContext *, McWriterProc, Fichier *, SInt16)
 LG_MODEL_STOP(SInt16, FlDialogClose, File *)
 /* Of the model as command lines: views, documents, the page hierarchy, the
  * text tool and the bend-point command. */
-LG_MODEL_STOP(void, FnInverseSelection, Fenetre *, Objet)
-LG_MODEL_STOP(Boolean, FiLecturePage, MContext *, FiLecteurProc, SInt16)
 LG_MODEL_STOP(Objet, TtCreerText, Fenetre *, AttributT *, Objet, const char *)
 LG_MODEL_STOP(void, TtChangerText, Fenetre *, Objet, const char *)
 LG_MODEL_STOP(void, TtTestAttribTPossible, Objet)
