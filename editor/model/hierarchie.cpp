@@ -1,5 +1,5 @@
 /* Page hierarchy: ports on boxes and their internal ports, the window lines
- * of stored pages, and the AP command. */
+ * of stored pages, and the box and port commands CB, CP, AP and CD. */
 #include "editor/model/hierarchie.h"
 
 #include "editor/model/console.h"
@@ -10,10 +10,12 @@
 #include "editor/model/objet.h"
 #include "editor/model/pstring.h"
 #include "editor/model/typeobjet.h"
+#include "editor/model/voisins.h"
 #include "editor/shell/clipboard.h"
 #include "editor/shell/sq.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -407,5 +409,161 @@ SInt16 CcAP(MContext *contexte, SInt32 identPort, SInt32 identBoite, SInt32 iden
     }
     AjoutUFinListe(NoGetListPort(port), portInterne);
     AjoutUFinListe(NoGetListPort(portInterne), port);
+    return 1;
+}
+
+namespace {
+
+/* The view that receives the following lines: the destination of commands,
+ * and the context's view and sheet, so that a caller that passes its own
+ * context (a paste) follows it into the page too. */
+void diriger(MContext *contexte, Fenetre *vue)
+{
+    FnSetDestination(vue);
+    if (!contexte)
+        return;
+    contexte->fenetre = vue;
+    Feuille *feuille = vue ? FnGetFeuille(vue) : nullptr;
+    contexte->feuille = feuille;
+    if (feuille)
+        contexte->formalism = FeGetFormalism(feuille);
+}
+
+/* A new box or port of a command line: the destination view and the type
+ * named by the line, of the class expected, at a random place in the view's
+ * logical rectangle, under a free identifier. */
+Objet creerDepuisLigne(MContext *contexte, const char *nomType, SInt32 longueur, SInt32 ident, UInt32 classe,
+                       const char *sansVue, const char *typeInconnu, const char *identPris)
+{
+    Fenetre *vue = McGetFenetre(contexte);
+    Feuille *feuille = vue ? FnGetFeuille(vue) : nullptr;
+    if (!feuille) {
+        TxPutErrorMessage(sansVue);
+        return nullptr;
+    }
+    Str255 nom;
+    TypeObjet *type = nullptr;
+    if (nomType && longueur > 0 && longueur <= 255) {
+        nom[0] = static_cast<UInt8>(longueur);
+        std::memcpy(nom + 1, nomType, static_cast<std::size_t>(longueur));
+        type = CfGetNamedTypeObjet(nom, FeGetListeTypeObjet(feuille));
+    }
+    if (!type || CfGetClasse(type) != classe) {
+        TxPutErrorMessage(typeInconnu);
+        return nullptr;
+    }
+    const UInt32 id = DrGetIdent(static_cast<UInt32>(ident), feuille);
+    /* Two objects under one identifier would make every later line about
+     * it ambiguous. */
+    if (ident < 1 || id < 1 || FeGetObjet(feuille, id)) {
+        TxPutErrorMessage(identPris);
+        return nullptr;
+    }
+    Rect logique;
+    FnGetRectLogi(&logique, vue);
+    auto tirage = []() -> SInt32 {
+        const SInt32 r = std::abs(static_cast<SInt32>(Random()));
+        return r == 0 ? 1 : r;
+    };
+    const SInt32 r1 = tirage(), r2 = tirage();
+    const Point pos = {static_cast<SInt16>(logique.bottom * r2 / 32767),
+                       static_cast<SInt16>(logique.right * r1 / 32767)};
+    Objet objet = NoCreerObjet(type, id, pos);
+    if (!objet)
+        return nullptr;
+    FeActualiseIdent(feuille, id);
+    ObSetSel(objet, 0);
+    FnPasseObjet(vue, objet, kFeInsere);
+    DiPasse(contexte, objet, 1);
+    return objet;
+}
+
+} // namespace
+
+SInt16 CcCB(MContext *contexte, const char *nomType, SInt32 longueur, SInt32 ident, SInt32 noPage)
+{
+    Objet boite = creerDepuisLigne(contexte, nomType, longueur, ident, kCfBoite, "Cc CB:no destination window !",
+                                   "Cc CB:type non reconnu", "Cc CB:identifier already used");
+    if (!boite)
+        return 0;
+    NoSetPageNumberTemp(boite, static_cast<UInt16>(noPage));
+    return 1;
+}
+
+SInt16 CcCP(MContext *contexte, const char *nomType, SInt32 longueur, SInt32 ident)
+{
+    return creerDepuisLigne(contexte, nomType, longueur, ident, kCfPort, "CcCP:no destination window !",
+                            "CcCP:type non reconnu", "CcCP:identifier already used")
+               ? 1
+               : 0;
+}
+
+namespace {
+
+/* Leaving a sub-page: the ports of the father box that still keep the
+ * identifier of their internal port find it in the page just read. */
+void terminerAP(MContext *contexte, Objet pere)
+{
+    Liste *ports = NoGetListPort(pere);
+    if (!ports)
+        return;
+    for (ListeCellule *c = ports->tete.next; c != &ports->tete; c = c->next) {
+        if (c->supprime)
+            continue;
+        Objet port = static_cast<Objet>(c->donnee);
+        const UInt32 ident = NoGetTempIdentPortInterne(port);
+        if (!ident)
+            continue;
+        NoSetTempIdentPortInterne(port, 0);
+        Objet interne = FiGetObjet(contexte, ident);
+        if (!interne || !ObPort(interne)) {
+            TxPutErrorMessage("Hi TestEtTermineAP:One AP from this page was wrong, the port has not been created");
+            AfficheNb("# -> i couldn't find the port number ", static_cast<SInt32>(ident));
+            continue;
+        }
+        AjoutUFinListe(NoGetListPort(port), interne);
+        AjoutUFinListe(NoGetListPort(interne), port);
+    }
+}
+
+} // namespace
+
+SInt16 CcCD(MContext *contexte, SInt32 identBoite)
+{
+    Fenetre *vue = McGetFenetre(contexte);
+    Feuille *feuille = vue ? FnGetFeuille(vue) : nullptr;
+    if (identBoite == 0) {
+        Objet pere = feuille ? FeGetObjetPere(feuille) : nullptr;
+        if (!pere) {
+            TxPutErrorMessage("CcCD:on remonte trop haut");
+            FnSetDestination(nullptr);
+            return 0;
+        }
+        terminerAP(contexte, pere);
+        Fenetre *vuePere = FeGetLastSelectedFenetre(ObGetFeuilleIn(pere));
+        if (!vuePere) {
+            TxPutErrorMessage("CcCD:the father page has no window");
+            FnSetDestination(nullptr);
+            return 0;
+        }
+        FnSelectWindow(vuePere);
+        diriger(contexte, vuePere);
+        return 1;
+    }
+    Objet boite = feuille ? FiGetObjet(contexte, DrGetIdent(static_cast<UInt32>(identBoite), feuille)) : nullptr;
+    if (!boite || !ObOpenable(boite)) {
+        TxPutErrorMessage("CcCD:unknown box");
+        return 0;
+    }
+    /* Opening without reading never creates internal ports: those arrive
+     * as lines of the page, and CD(0) links them. */
+    HiOpenObject(boite, 0);
+    Feuille *sousPage = NoGetFeuille(boite);
+    Fenetre *vueSousPage = sousPage ? FeGetLastSelectedFenetre(sousPage) : nullptr;
+    if (!vueSousPage) {
+        TxPutErrorMessage("CcCD:could not open the box");
+        return 0;
+    }
+    diriger(contexte, vueSousPage);
     return 1;
 }

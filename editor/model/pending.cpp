@@ -74,16 +74,13 @@ LG_MODEL_STOP(void, ReEnleveResultat, Fichier *, Objet)
 LG_MODEL_STOP(void, ItDelete, Objet)
 /* Of the command language's needs. */
 LG_MODEL_STOP(SInt16, ReSessionInteractive)
-/* Of the page hierarchy: opening a box, moving between the levels, label
- * changes on boxes, and the CB, CP and CD commands. */
+/* Of the page hierarchy: opening a box, moving between the levels and label
+ * changes on boxes. */
 LG_MODEL_STOP(SInt16, HiOpenObject, Objet, UInt8)
 LG_MODEL_STOP(SInt16, HiGoToPort, Objet)
 LG_MODEL_STOP(SInt16, HiRemonte, Fenetre *)
 LG_MODEL_STOP(void, HiModifBoxName, Objet)
 LG_MODEL_STOP(void, HiCreerText, Objet)
-LG_MODEL_STOP(SInt16, CcCB, MContext *, const char *, SInt32, SInt32, SInt32)
-LG_MODEL_STOP(SInt16, CcCP, MContext *, const char *, SInt32, SInt32)
-LG_MODEL_STOP(SInt16, CcCD, MContext *, SInt32)
 /* Of the text tool, the result session and the clipboard's duplicator. */
 LG_MODEL_STOP(Handle, TtCreateText, Fenetre *, Handle, Point, TypeObjet *, AttributT *, const char *)
 LG_MODEL_STOP(void, DiPasse, MContext *, Objet, SInt16)

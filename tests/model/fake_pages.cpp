@@ -91,3 +91,38 @@ UInt32 DrGetIdent(UInt32 ident, Feuille *)
 {
     return ident + lorvo_test::g_decalageIdentCollage;
 }
+
+/* ---- The box opener and the destination of command lines ---- */
+
+#include "editor/model/hierarchie.h"
+
+namespace lorvo_test {
+Fenetre *g_destination = nullptr;
+}
+
+void FnSetDestination(Fenetre *vue)
+{
+    lorvo_test::g_destination = vue;
+}
+
+/* Opens the box as the opener does without reading: a new empty sub-page of
+ * the box's sheet's formalism, or only the call recorded when it has one. */
+SInt16 HiOpenObject(Objet boite, UInt8 lecture)
+{
+    g_objets.appels.push_back("HiOpenObject " + lorvo_test::nom_de(boite) + " " + std::to_string(lecture));
+    if (NoGetFeuille(boite))
+        return 0;
+    Feuille *feuille = ObGetFeuilleIn(boite);
+    Str255 titre = {3, 'D', 'o', 'c'};
+    Str255 nom = {6, 'I', 'n', 's', 'i', 'd', 'e'};
+    Point ou = {40, 40};
+    SInt16 g1 = 8, g2 = 8;
+    Rect interface = {0, 0, 400, 800};
+    Feuille *sousPage = FeCreerRacine(FeGetFichier(feuille), titre, nom, FeGetFormalism(feuille), boite, 100,
+                                      &interface, &ou, &g1, &g2, NoGetPageNumberTemp(boite));
+    if (sousPage) {
+        NoSetFeuille(boite, sousPage);
+        FeSetFeuilleCourante(feuille);
+    }
+    return 0;
+}

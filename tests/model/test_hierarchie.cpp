@@ -1,5 +1,5 @@
 /* Page hierarchy: faces, the window lines of a stored page, ports on boxes
- * and their internal ports, and the AP command. */
+ * and their internal ports, and the box and port commands. */
 #include "tests/model/page_test_support.h"
 
 #include "editor/model/hierarchie.h"
@@ -12,6 +12,7 @@
 namespace lorvo_test {
 
 extern UInt32 g_decalageIdentCollage;
+extern Fenetre *g_destination;
 
 namespace {
 
@@ -58,6 +59,20 @@ protected:
     {
         contexte_.refcon = r;
         return HiVekoWPWI(&contexte_, text.data(), static_cast<SInt32>(text.size()));
+    }
+    /* A command line's handler called with a text of the line. */
+    SInt16 cb(const std::string &type, SInt32 ident, SInt32 page = 1)
+    {
+        return CcCB(&contexte_, type.data(), static_cast<SInt32>(type.size()), ident, page);
+    }
+    SInt16 cp(const std::string &type, SInt32 ident)
+    {
+        return CcCP(&contexte_, type.data(), static_cast<SInt32>(type.size()), ident);
+    }
+    /* The boxes, nodes and ports of a sheet. */
+    static size_t count(Feuille *f)
+    {
+        return objects(f->boites).size() + objects(f->noeuds).size() + objects(f->ports).size();
     }
     MContext contexte_{};
 };
@@ -281,6 +296,167 @@ TEST_F(HierarchieTest, AttachPortRefusals)
     EXPECT_EQ(CcAP(&contexte_, 2, 1, 7), 0);
     EXPECT_EQ(NoGetBoite(port), nullptr);
     EXPECT_NE(take_console().find("This port can only be put on a box of class \nBox"), std::string::npos);
+}
+
+TEST_F(HierarchieTest, BoxAndPortLinesEnterUnselectedInsideTheView)
+{
+    g_objets.rectLogi = Rect{0, 0, 300, 500};
+    ASSERT_EQ(cb("Box", 5, 3), 1);
+    Objet b = FeGetObjet(sheet_, 5);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(ObGetTypeObjet(b), box_);
+    EXPECT_FALSE(ObGetSel(b));
+    EXPECT_EQ(NoGetPageNumberTemp(b), 3);
+    EXPECT_EQ(NoGetFeuille(b), nullptr);
+    ASSERT_EQ(cp("Port", 6), 1);
+    Objet p = FeGetObjet(sheet_, 6);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(ObGetTypeObjet(p), port_);
+    EXPECT_FALSE(ObGetSel(p));
+    for (Objet o : {b, p}) {
+        EXPECT_GE(pos(o).v, 0);
+        EXPECT_LE(pos(o).v, 300);
+        EXPECT_GE(pos(o).h, 0);
+        EXPECT_LE(pos(o).h, 500);
+    }
+    /* Each through the view, then told to the result session. */
+    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"FnMAJ " + nom_de(b) + " 1", "DiPasse " + nom_de(b) + " 1",
+                                                         "FnMAJ " + nom_de(p) + " 1", "DiPasse " + nom_de(p) + " 1"}));
+    /* The sheet's last identifier was raised past both. */
+    EXPECT_GT(ObGetNextIdent(sheet_, node_), 6u);
+
+    /* In a paste, the line's identifier is mapped. */
+    g_decalageIdentCollage = 100;
+    ASSERT_EQ(cb("Box", 5), 1);
+    EXPECT_NE(FeGetObjet(sheet_, 105), nullptr);
+}
+
+TEST_F(HierarchieTest, BoxAndPortLineRefusalsChangeNothing)
+{
+    add(node_, 1, {0, 0});
+    g_objets.appels.clear();
+    struct Case {
+        bool box;
+        std::string type;
+        SInt32 ident;
+        std::string error;
+    } cases[] = {
+        {true, "Nope", 5, "Cc CB:type non reconnu"},
+        {true, "Port", 5, "Cc CB:type non reconnu"},  /* a port is no box */
+        {true, "", 5, "Cc CB:type non reconnu"},
+        {true, "Box", 1, "Cc CB:identifier already used"},
+        {true, "Box", 0, "Cc CB:identifier already used"},
+        {false, "Nope", 5, "CcCP:type non reconnu"},
+        {false, "Box", 5, "CcCP:type non reconnu"},
+        {false, "Place", 5, "CcCP:type non reconnu"},
+        {false, "Port", 1, "CcCP:identifier already used"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.box ? cb(c.type, c.ident) : cp(c.type, c.ident), 0) << c.type;
+        EXPECT_EQ(take_errors(), std::vector<std::string>{c.error}) << c.type;
+        EXPECT_EQ(count(sheet_), 1u) << c.type;
+    }
+    EXPECT_TRUE(g_objets.appels.empty());
+    contexte_.fenetre = nullptr;
+    EXPECT_EQ(cb("Box", 5), 0);
+    EXPECT_EQ(cp("Port", 5), 0);
+    EXPECT_EQ(take_errors(),
+              (std::vector<std::string>{"Cc CB:no destination window !", "CcCP:no destination window !"}));
+    EXPECT_EQ(count(sheet_), 1u);
+}
+
+TEST_F(HierarchieTest, ABoxArrivesWithItsContentsThroughCD)
+{
+    Fenetre *main = contexte_.fenetre;
+    ASSERT_EQ(cb("Box", 1, 2), 1);
+    ASSERT_EQ(cp("Port", 2), 1);
+    ASSERT_EQ(CcAP(&contexte_, 2, 1, 7), 1);
+    Objet b = FeGetObjet(sheet_, 1), port = FeGetObjet(sheet_, 2);
+
+    /* CD(1) opens the box and directs the following lines into its page. */
+    g_destination = nullptr;
+    ASSERT_EQ(CcCD(&contexte_, 1), 1);
+    Feuille *inside = NoGetFeuille(b);
+    ASSERT_NE(inside, nullptr);
+    sheets_.insert(sheets_.begin() + 1, inside);
+    EXPECT_EQ(FeGetObjetPere(inside), b);
+    EXPECT_NE(contexte_.fenetre, main);
+    EXPECT_EQ(contexte_.fenetre, FeGetLastSelectedFenetre(inside));
+    EXPECT_EQ(contexte_.feuille, inside);
+    EXPECT_EQ(g_destination, contexte_.fenetre);
+    ASSERT_EQ(cp("IPort", 7), 1);
+    ASSERT_EQ(cb("Box", 8), 1);
+    Objet internal = FeGetObjet(inside, 7);
+    ASSERT_NE(internal, nullptr);
+    EXPECT_EQ(FeGetObjet(sheet_, 7), nullptr);
+    EXPECT_NE(FeGetObjet(inside, 8), nullptr);
+    EXPECT_EQ(NoGetTempIdentPortInterne(port), 7u);
+
+    /* CD(0) links the kept internal port and goes back up. */
+    g_objets.appels.clear();
+    ASSERT_EQ(CcCD(&contexte_, 0), 1);
+    EXPECT_EQ(NoGetTempIdentPortInterne(port), 0u);
+    EXPECT_EQ(objects(NoGetListPort(port)), std::vector<Objet>{internal});
+    EXPECT_EQ(objects(NoGetListPort(internal)), std::vector<Objet>{port});
+    EXPECT_EQ(contexte_.fenetre, main);
+    EXPECT_EQ(contexte_.feuille, sheet_);
+    EXPECT_EQ(g_destination, main);
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnSelectWindow"});
+
+    /* Into the same box again: its page is kept, not made anew. */
+    ASSERT_EQ(CcCD(&contexte_, 1), 1);
+    EXPECT_EQ(NoGetFeuille(b), inside);
+    EXPECT_EQ(contexte_.feuille, inside);
+    EXPECT_EQ(count(inside), 2u);
+    EXPECT_TRUE(take_errors().empty());
+}
+
+TEST_F(HierarchieTest, CDRefusals)
+{
+    Objet b = box(1);
+    add(port_, 2, {0, 0});
+    g_objets.appels.clear();
+    Fenetre *main = contexte_.fenetre;
+    Fenetre *before = reinterpret_cast<Fenetre *>(&contexte_);
+    struct Case {
+        SInt32 ident;
+        std::string error;
+    } cases[] = {{9, "CcCD:unknown box"}, {2, "CcCD:unknown box"}, {-1, "CcCD:unknown box"}};
+    for (const Case &c : cases) {
+        g_destination = before;
+        EXPECT_EQ(CcCD(&contexte_, c.ident), 0) << c.ident;
+        EXPECT_EQ(take_errors(), std::vector<std::string>{c.error});
+        EXPECT_EQ(g_destination, before);
+        EXPECT_EQ(contexte_.fenetre, main);
+    }
+    EXPECT_EQ(NoGetFeuille(b), nullptr);
+    EXPECT_TRUE(g_objets.appels.empty());
+    /* Up from the top page: refused, the destination cleared. */
+    g_destination = before;
+    EXPECT_EQ(CcCD(&contexte_, 0), 0);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"CcCD:on remonte trop haut"});
+    EXPECT_EQ(g_destination, nullptr);
+    EXPECT_EQ(contexte_.fenetre, main);
+}
+
+TEST_F(HierarchieTest, LeavingAPageWithoutTheAttachedInternalPortReportsIt)
+{
+    Objet b = box(1);
+    Objet port = add(port_, 2, {0, 0});
+    ASSERT_EQ(CcAP(&contexte_, 2, 1, 7), 1);
+    ASSERT_EQ(CcCD(&contexte_, 1), 1);
+    Feuille *inside = NoGetFeuille(b);
+    ASSERT_NE(inside, nullptr);
+    sheets_.insert(sheets_.begin() + 1, inside);
+    ASSERT_EQ(cp("IPort", 6), 1);
+    ASSERT_EQ(CcCD(&contexte_, 0), 1);
+    EXPECT_EQ(take_errors(),
+              (std::vector<std::string>{
+                  "Hi TestEtTermineAP:One AP from this page was wrong, the port has not been created",
+                  "# -> i couldn't find the port number 7"}));
+    EXPECT_EQ(NoGetTempIdentPortInterne(port), 0u);
+    EXPECT_TRUE(objects(NoGetListPort(port)).empty());
+    EXPECT_EQ(contexte_.feuille, sheet_);
 }
 
 } // namespace
