@@ -253,45 +253,41 @@ bool read_exact(const void *data, Size size, T *out)
     return true;
 }
 
+/* A number of exactly the type's size, widened to extended. */
+template <typename T>
+bool widen(const void *data, Size size, UInt16 format, extended80 *x)
+{
+    T v;
+    if (!read_exact(data, size, &v))
+        return false;
+    lg_sane_2x(&v, format, x);
+    return true;
+}
+
 /* The source as an extended value; false when it is not a usable number. */
 bool to_extended(DescType type, const void *data, Size size, extended80 *x)
 {
     switch (type) {
-    case typeLongInteger: {
-        SInt32 v;
-        if (!read_exact(data, size, &v))
+    case typeLongInteger:
+        if (!widen<SInt32>(data, size, kSaneLongint, x))
             return false;
-        lg_sane_2x(&v, kSaneLongint, x);
         break;
-    }
-    case typeShortInteger: {
-        SInt16 v;
-        if (!read_exact(data, size, &v))
+    case typeShortInteger:
+        if (!widen<SInt16>(data, size, kSaneInteger, x))
             return false;
-        lg_sane_2x(&v, kSaneInteger, x);
         break;
-    }
-    case typeComp: {
-        comp v;
-        if (!read_exact(data, size, &v))
+    case typeComp:
+        if (!widen<comp>(data, size, kSaneComp, x))
             return false;
-        lg_sane_2x(&v, kSaneComp, x);
         break;
-    }
-    case typeSMFloat: {
-        float v;
-        if (!read_exact(data, size, &v))
+    case typeSMFloat:
+        if (!widen<float>(data, size, kSaneSingle, x))
             return false;
-        lg_sane_2x(&v, kSaneSingle, x);
         break;
-    }
-    case typeLongFloat: {
-        double v;
-        if (!read_exact(data, size, &v))
+    case typeLongFloat:
+        if (!widen<double>(data, size, kSaneDouble, x))
             return false;
-        lg_sane_2x(&v, kSaneDouble, x);
         break;
-    }
     case typeExtended:
         if (!read_exact(data, size, x))
             return false;

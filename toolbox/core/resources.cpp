@@ -1077,18 +1077,45 @@ Handle get1_named_in(MapSide &s, ResType type, ConstStr255Param name)
     return nullptr;
 }
 
-/* The first map from the current one down that has the resource (or fails
- * to give it). */
-Handle search_chain(ResType type, SInt16 id)
+/* The first map from the current one down in which the lookup finds the
+ * resource (or fails to give it). */
+template <typename Find>
+Handle first_in_chain(Find find)
 {
     Handle h = nullptr;
     ResErr = resNotFound;
     for (MapSide *s = current_side(); s; s = side_of(s->next)) {
-        h = get1_in(*s, type, id);
+        h = find(*s);
         if (h || ResErr != resNotFound)
             break;
     }
     return h;
+}
+
+Handle search_chain(ResType type, SInt16 id)
+{
+    return first_in_chain([type, id](MapSide &s) { return get1_in(s, type, id); });
+}
+
+/* A lookup in the current map alone. */
+template <typename Find>
+Handle in_current_map(Find find)
+{
+    MapSide *s = current_side();
+    Handle h = nullptr;
+    if (s)
+        h = find(*s);
+    else
+        ResErr = resNotFound;
+    end_search();
+    return h;
+}
+
+/* How many resources of the type one map has. */
+int refs_of_type(MapSide &s, ResType type)
+{
+    const int t = find_type(s, type);
+    return t >= 0 ? lg::resmap_type_refs(bytes_of(s), lg::resmap_type_pos(t)) : 0;
 }
 
 Handle get_resource(ResType type, SInt16 id)
@@ -1739,14 +1766,7 @@ void lg_resource_purgeproc(Handle h)
 
 Handle lg_resource_get1resource(ResType theType, SInt16 theID)
 {
-    MapSide *s = current_side();
-    Handle h = nullptr;
-    if (s)
-        h = get1_in(*s, theType, theID);
-    else
-        ResErr = resNotFound;
-    end_search();
-    return h;
+    return in_current_map([theType, theID](MapSide &s) { return get1_in(s, theType, theID); });
 }
 
 Handle lg_resource_getresource(ResType theType, SInt16 theID)
@@ -1780,26 +1800,13 @@ Handle lg_resource_rgetresource(ResType theType, SInt16 theID)
 
 Handle lg_resource_get1namedresource(ResType theType, ConstStr255Param name)
 {
-    MapSide *s = current_side();
-    Handle h = nullptr;
-    if (s)
-        h = get1_named_in(*s, theType, name);
-    else
-        ResErr = resNotFound;
-    end_search();
-    return h;
+    return in_current_map([theType, name](MapSide &s) { return get1_named_in(s, theType, name); });
 }
 
 Handle lg_resource_getnamedresource(ResType theType, ConstStr255Param name)
 {
     const Splice sp = insert_rom_map(true, theType);
-    Handle h = nullptr;
-    ResErr = resNotFound;
-    for (MapSide *s = current_side(); s; s = side_of(s->next)) {
-        h = get1_named_in(*s, theType, name);
-        if (h || ResErr != resNotFound)
-            break;
-    }
+    Handle h = first_in_chain([theType, name](MapSide &s) { return get1_named_in(s, theType, name); });
     end_search();
     remove_rom_map(sp);
     return h;
@@ -1864,12 +1871,7 @@ Handle lg_resource_getindresource(ResType theType, SInt16 index)
 SInt16 lg_resource_count1resources(ResType theType)
 {
     MapSide *s = current_side();
-    int n = 0;
-    if (s) {
-        const int t = find_type(*s, theType);
-        if (t >= 0)
-            n = lg::resmap_type_refs(bytes_of(*s), lg::resmap_type_pos(t));
-    }
+    const int n = s ? refs_of_type(*s, theType) : 0;
     end_search();
     ResErr = noErr;
     return static_cast<SInt16>(n);
@@ -1879,11 +1881,8 @@ SInt16 lg_resource_countresources(ResType theType)
 {
     const Splice sp = insert_rom_map(true, theType);
     int n = 0;
-    for (MapSide *s = side_of(TopMapHndl); s; s = side_of(s->next)) {
-        const int t = find_type(*s, theType);
-        if (t >= 0)
-            n += lg::resmap_type_refs(bytes_of(*s), lg::resmap_type_pos(t));
-    }
+    for (MapSide *s = side_of(TopMapHndl); s; s = side_of(s->next))
+        n += refs_of_type(*s, theType);
     end_search();
     remove_rom_map(sp);
     ResErr = noErr;

@@ -670,7 +670,7 @@ void clear_offsets(OffPair *offsets, SInt16 first, SInt16 second)
  * known to be readable (0 when the caller's table has no known size). */
 struct StateTable {
     const unsigned char *base;
-    std::size_t size;
+    std::size_t size = 0;
 };
 
 bool readable(const StateTable &t, std::size_t at, std::size_t n)
@@ -751,6 +751,24 @@ void new_find_word(const unsigned char *text, SInt16 length, SInt16 offset, bool
     clear_offsets(offsets, static_cast<SInt16>(start), static_cast<SInt16>(end));
 }
 
+/* The break table a word search uses: the caller's, or for nil and -1 the
+ * script's word-select and word-wrap tables, whose size is then known;
+ * false when the script has none. */
+bool break_table(const void *breaks, const unsigned char **table, std::size_t *size)
+{
+    *table = static_cast<const unsigned char *>(breaks);
+    *size = 0;
+    if (!breaks || breaks == reinterpret_cast<const void *>(-1)) {
+        const int word = breaks ? lg::kItl2WordWrapTable : lg::kItl2WordSelectTable;
+        const lg::ResourceSpan s = lg::itl2_table(current_itl2(), word, 2);
+        if (!s.data)
+            return false;
+        *table = s.data;
+        *size = s.size;
+    }
+    return true;
+}
+
 } // namespace
 
 void lg_script_findword(Ptr textPtr, SInt16 textLength, SInt16 offset, Boolean leadingEdge, BreakTablePtr breaks,
@@ -762,16 +780,10 @@ void lg_script_findword(Ptr textPtr, SInt16 textLength, SInt16 offset, Boolean l
     if (!textPtr || textLength <= 0)
         return;
     const auto *text = reinterpret_cast<const unsigned char *>(textPtr);
-    const unsigned char *table = reinterpret_cast<const unsigned char *>(breaks);
+    const unsigned char *table = nullptr;
     std::size_t size = 0;
-    if (!breaks || breaks == reinterpret_cast<BreakTablePtr>(-1)) {
-        const int word = breaks ? lg::kItl2WordWrapTable : lg::kItl2WordSelectTable;
-        const lg::ResourceSpan s = lg::itl2_table(current_itl2(), word, 2);
-        if (!s.data)
-            return;
-        table = s.data;
-        size = s.size;
-    }
+    if (!break_table(breaks, &table, &size))
+        return;
     if (table[0] & 0x80) {
         new_find_word(text, textLength, offset, leadingEdge != 0, StateTable{table, size}, offsets);
         return;
@@ -792,16 +804,10 @@ void lg_script_nfindword(Ptr textPtr, SInt16 textLength, SInt16 offset, Boolean 
     clear_offsets(offsets, 0, 0);
     if (!textPtr || textLength <= 0)
         return;
-    const unsigned char *table = reinterpret_cast<const unsigned char *>(breaks);
+    const unsigned char *table = nullptr;
     std::size_t size = 0;
-    if (!breaks || breaks == reinterpret_cast<NBreakTablePtr>(-1)) {
-        const int word = breaks ? lg::kItl2WordWrapTable : lg::kItl2WordSelectTable;
-        const lg::ResourceSpan s = lg::itl2_table(current_itl2(), word, 2);
-        if (!s.data)
-            return;
-        table = s.data;
-        size = s.size;
-    }
+    if (!break_table(breaks, &table, &size))
+        return;
     new_find_word(reinterpret_cast<const unsigned char *>(textPtr), textLength, offset, leadingEdge != 0,
                   StateTable{table, size}, offsets);
 }

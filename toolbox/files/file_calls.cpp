@@ -240,6 +240,39 @@ OSErr catalog_info(const FSSpec *spec, CInfoPBRec *cpb, StringPtr name)
     return lg_file_pb_get_catalog_info(spec, 0, 0, cpb);
 }
 
+/* The catalog record of an item that must be a file. */
+OSErr file_record(const FSSpec *spec, CInfoPBRec *cpb)
+{
+    OSErr err = catalog_info(spec, cpb, nullptr);
+    if (err == noErr && is_folder(*cpb))
+        return notAFileErr;
+    return err;
+}
+
+/* A call on the one item the block names: its spec, then the operation. */
+template <typename Op>
+OSErr on_named_item(HParamBlockRec *pb, Op op)
+{
+    FSSpec spec;
+    OSErr err = spec_of(pb->fileParam.ioVRefNum, hfs_dir(pb), pb->fileParam.ioNamePtr, &spec);
+    if (err == noErr)
+        err = op(&spec);
+    return err;
+}
+
+/* A transfer through an open fork: the position goes in and comes back,
+ * with the count moved. */
+template <typename Transfer>
+OSErr transfer(ParamBlockRec *pb, Transfer op)
+{
+    IOParam &io = pb->ioParam;
+    SInt32 position = io.ioPosOffset, actual = 0;
+    OSErr err = op(io.ioRefNum, io.ioBuffer, io.ioReqCount, io.ioPosMode, &position, &actual);
+    io.ioActCount = actual;
+    io.ioPosOffset = position;
+    return err;
+}
+
 OSErr open_fork(HParamBlockRec *pb, SInt8 permission, UInt8 resource)
 {
     pb->ioParam.ioRefNum = 0;
@@ -388,10 +421,8 @@ OSErr lg_file_fspgetfinfo(const FSSpec *spec, FInfo *info)
     if (!info)
         return paramErr;
     CInfoPBRec cpb;
-    if (OSErr err = catalog_info(&s, &cpb, nullptr))
+    if (OSErr err = file_record(&s, &cpb))
         return err;
-    if (is_folder(cpb))
-        return notAFileErr;
     *info = cpb.hFileInfo.ioFlFndrInfo;
     return noErr;
 }
@@ -404,10 +435,8 @@ OSErr lg_file_fspsetfinfo(const FSSpec *spec, const FInfo *info)
     if (!info)
         return paramErr;
     CInfoPBRec cpb;
-    if (OSErr err = catalog_info(&s, &cpb, nullptr))
+    if (OSErr err = file_record(&s, &cpb))
         return err;
-    if (is_folder(cpb))
-        return notAFileErr;
     cpb.hFileInfo.ioFlFndrInfo = *info;
     return lg_file_pb_set_catalog_info(&s, &cpb);
 }
@@ -547,24 +576,14 @@ OSErr lg_device_pbreadtrap(ParamBlockRec *pb)
 {
     if (!pb)
         return paramErr;
-    IOParam &io = pb->ioParam;
-    SInt32 position = io.ioPosOffset, actual = 0;
-    OSErr err = lg_file_pb_read(io.ioRefNum, io.ioBuffer, io.ioReqCount, io.ioPosMode, &position, &actual);
-    io.ioActCount = actual;
-    io.ioPosOffset = position;
-    return finish(pb, err);
+    return finish(pb, transfer(pb, lg_file_pb_read));
 }
 
 OSErr lg_device_pbwritetrap(ParamBlockRec *pb)
 {
     if (!pb)
         return paramErr;
-    IOParam &io = pb->ioParam;
-    SInt32 position = io.ioPosOffset, actual = 0;
-    OSErr err = lg_file_pb_write(io.ioRefNum, io.ioBuffer, io.ioReqCount, io.ioPosMode, &position, &actual);
-    io.ioActCount = actual;
-    io.ioPosOffset = position;
-    return finish(pb, err);
+    return finish(pb, transfer(pb, lg_file_pb_write));
 }
 
 OSErr lg_file_pbgetfpostrap(ParamBlockRec *pb)
@@ -676,11 +695,7 @@ OSErr lg_file_pbdeletetrap(HParamBlockRec *pb)
 {
     if (!pb)
         return paramErr;
-    FSSpec spec;
-    OSErr err = spec_of(pb->fileParam.ioVRefNum, hfs_dir(pb), pb->fileParam.ioNamePtr, &spec);
-    if (err == noErr)
-        err = FSpDelete(&spec);
-    return finish(pb, err);
+    return finish(pb, on_named_item(pb, [](const FSSpec *spec) { return FSpDelete(spec); }));
 }
 
 namespace {
@@ -741,43 +756,30 @@ OSErr lg_file_pbsetfinfotrap(HParamBlockRec *pb)
 {
     if (!pb)
         return paramErr;
-    HFileParam &f = pb->fileParam;
-    FSSpec spec;
-    OSErr err = spec_of(f.ioVRefNum, hfs_dir(pb), f.ioNamePtr, &spec);
-    CInfoPBRec cpb;
-    if (err == noErr)
-        err = catalog_info(&spec, &cpb, nullptr);
-    if (err == noErr && is_folder(cpb))
-        err = notAFileErr;
-    if (err == noErr) {
-        cpb.hFileInfo.ioFlFndrInfo = f.ioFlFndrInfo;
-        cpb.hFileInfo.ioFlCrDat = f.ioFlCrDat;
-        cpb.hFileInfo.ioFlMdDat = f.ioFlMdDat;
-        err = lg_file_pb_set_catalog_info(&spec, &cpb);
-    }
-    return finish(pb, err);
+    const HFileParam &f = pb->fileParam;
+    return finish(pb, on_named_item(pb, [&f](const FSSpec *spec) {
+                      CInfoPBRec cpb;
+                      if (OSErr err = file_record(spec, &cpb))
+                          return err;
+                      cpb.hFileInfo.ioFlFndrInfo = f.ioFlFndrInfo;
+                      cpb.hFileInfo.ioFlCrDat = f.ioFlCrDat;
+                      cpb.hFileInfo.ioFlMdDat = f.ioFlMdDat;
+                      return lg_file_pb_set_catalog_info(spec, &cpb);
+                  }));
 }
 
 OSErr lg_file_pbsetflocktrap(HParamBlockRec *pb)
 {
     if (!pb)
         return paramErr;
-    FSSpec spec;
-    OSErr err = spec_of(pb->fileParam.ioVRefNum, hfs_dir(pb), pb->fileParam.ioNamePtr, &spec);
-    if (err == noErr)
-        err = lg_file_pb_set_file_lock(&spec);
-    return finish(pb, err);
+    return finish(pb, on_named_item(pb, [](const FSSpec *spec) { return lg_file_pb_set_file_lock(spec); }));
 }
 
 OSErr lg_file_pbrstflocktrap(HParamBlockRec *pb)
 {
     if (!pb)
         return paramErr;
-    FSSpec spec;
-    OSErr err = spec_of(pb->fileParam.ioVRefNum, hfs_dir(pb), pb->fileParam.ioNamePtr, &spec);
-    if (err == noErr)
-        err = lg_file_pb_reset_file_lock(&spec);
-    return finish(pb, err);
+    return finish(pb, on_named_item(pb, [](const FSSpec *spec) { return lg_file_pb_reset_file_lock(spec); }));
 }
 
 OSErr lg_file_pbsetfverstrap(HParamBlockRec *pb)
@@ -792,11 +794,8 @@ OSErr lg_file_pbrenametrap(HParamBlockRec *pb)
 {
     if (!pb)
         return paramErr;
-    FSSpec spec;
-    OSErr err = spec_of(pb->ioParam.ioVRefNum, hfs_dir(pb), pb->ioParam.ioNamePtr, &spec);
-    if (err == noErr)
-        err = FSpRename(&spec, reinterpret_cast<ConstStr255Param>(pb->ioParam.ioMisc));
-    return finish(pb, err);
+    const auto new_name = reinterpret_cast<ConstStr255Param>(pb->ioParam.ioMisc);
+    return finish(pb, on_named_item(pb, [new_name](const FSSpec *spec) { return FSpRename(spec, new_name); }));
 }
 
 OSErr lg_file_pbgetcatinfotrap(CInfoPBRec *pb)
@@ -882,9 +881,7 @@ OSErr lg_file_pbcreatefileidreftrap(HParamBlockRec *pb)
     OSErr err = spec_of(pb->fidParam.ioVRefNum, pb->fidParam.ioSrcDirID, pb->fidParam.ioNamePtr, &spec);
     CInfoPBRec cpb;
     if (err == noErr)
-        err = catalog_info(&spec, &cpb, nullptr);
-    if (err == noErr && is_folder(cpb))
-        err = notAFileErr;
+        err = file_record(&spec, &cpb);
     if (err == noErr)
         pb->fidParam.ioFileID = cpb.hFileInfo.ioDirID;
     return finish(pb, err);

@@ -108,6 +108,30 @@ FILE *open_side_for_writing(ux_cache_entry *e, const char *side)
     return ux_cache_open_stream(ux_entry_vrefnum(e), ux_entry_id(e), 1, 1);
 }
 
+/* The data file dated first, then its side file in the ".rsrc" folder
+ * (whose path lands in side) opened for writing; nil when it cannot be. */
+FILE *open_rsrc_side_for_writing(const char *path, ux_cache_entry *e, char *side)
+{
+    if (ux_mddat(e) != 0)
+        ux_set_times(path, ux_mddat(e));
+    std::strcpy(side, path);
+    if (!side_in_subdir(side, ".rsrc"))
+        return nullptr;
+    return open_side_for_writing(e, side);
+}
+
+/* The end of a write into a side file: flushed, closed, and dated as the
+ * data file when all went well. */
+OSErr close_written_side(FILE *f, ux_cache_entry *e, const char *side, bool ok)
+{
+    if (ok && std::fflush(f) != 0)
+        ok = false;
+    ux_cache_close_stream(ux_entry_vrefnum(e), ux_entry_id(e), 1);
+    if (ok && ux_mddat(e) != 0)
+        ux_set_times(side, ux_mddat(e));
+    return ok ? noErr : ioErr;
+}
+
 /* ---- ETHERSHARE and PARTNER prefix files ------------------------------ */
 
 enum class prefix_kind { helios, partner };
@@ -322,17 +346,10 @@ void helios_get_info(const char *, ux_cache_entry *e, StringPtr comment)
 
 OSErr helios_set_info(const char *path, ux_cache_entry *e, ConstStr255Param comment)
 {
-    if (ux_mddat(e) != 0)
-        ux_set_times(path, ux_mddat(e));
     char side[kLgPathMax];
-    std::strcpy(side, path);
-    if (!side_in_subdir(side, ".rsrc"))
-        return ioErr;
-    FILE *f = open_side_for_writing(e, side);
+    FILE *f = open_rsrc_side_for_writing(path, e, side);
     if (!f)
         return ioErr;
-    const SInt16 vrefnum = ux_entry_vrefnum(e);
-    const UInt32 id = ux_entry_id(e);
     bool ok = true;
     struct stat st;
     unsigned char prefix[64] = {};
@@ -364,12 +381,7 @@ OSErr helios_set_info(const char *path, ux_cache_entry *e, ConstStr255Param comm
             ok = ux_pwrite(f, 64, tail, sizeof tail);
         }
     }
-    if (ok && std::fflush(f) != 0)
-        ok = false;
-    ux_cache_close_stream(vrefnum, id, 1);
-    if (ok && ux_mddat(e) != 0)
-        ux_set_times(side, ux_mddat(e));
-    return ok ? noErr : ioErr;
+    return close_written_side(f, e, side, ok);
 }
 
 void helios_set_fs_type(ux_cache_entry *e)
@@ -467,17 +479,10 @@ void ipt_get_info(const char *, ux_cache_entry *e, StringPtr comment)
 
 OSErr ipt_set_info(const char *path, ux_cache_entry *e, ConstStr255Param comment)
 {
-    if (ux_mddat(e) != 0)
-        ux_set_times(path, ux_mddat(e));
     char side[kLgPathMax];
-    std::strcpy(side, path);
-    if (!side_in_subdir(side, ".rsrc"))
-        return ioErr;
-    FILE *f = open_side_for_writing(e, side);
+    FILE *f = open_rsrc_side_for_writing(path, e, side);
     if (!f)
         return ioErr;
-    const SInt16 vrefnum = ux_entry_vrefnum(e);
-    const UInt32 id = ux_entry_id(e);
     bool ok = true;
     struct stat st;
     unsigned char block[256] = {};
@@ -511,12 +516,7 @@ OSErr ipt_set_info(const char *path, ux_cache_entry *e, ConstStr255Param comment
             ok = ux_pwrite(f, 256, field, len + 1);
         }
     }
-    if (ok && std::fflush(f) != 0)
-        ok = false;
-    ux_cache_close_stream(vrefnum, id, 1);
-    if (ok && ux_mddat(e) != 0)
-        ux_set_times(side, ux_mddat(e));
-    return ok ? noErr : ioErr;
+    return close_written_side(f, e, side, ok);
 }
 
 OSErr ipt_set_real_name(const char *path, ux_cache_entry *e, ConstStr255Param name)

@@ -931,7 +931,11 @@ OSErr ux_cache_remove_entry(SInt16 vrefnum, UInt32 file_id)
     return noErr;
 }
 
-OSErr ux_cache_write_cpb(SInt16 vrefnum, UInt32 file_id)
+namespace {
+
+/* The entry whose information is about to be written, and its path; it
+ * takes the volume's default layout when it has none yet. */
+OSErr entry_to_write(SInt16 vrefnum, UInt32 file_id, ux_cache_entry **out, char *path)
 {
     ux_cache_entry *e = ux_cache_lookup(vrefnum, file_id);
     if (!e)
@@ -940,24 +944,29 @@ OSErr ux_cache_write_cpb(SInt16 vrefnum, UInt32 file_id)
         e->layout = ux_sel_default_type(vrefnum);
         ux_sel_set_fs_type(e, e->layout);
     }
-    char path[kLgPathMax];
     if (!ux_cache_entry_path(e, path))
         return bdNamErr;
+    *out = e;
+    return noErr;
+}
+
+} // namespace
+
+OSErr ux_cache_write_cpb(SInt16 vrefnum, UInt32 file_id)
+{
+    ux_cache_entry *e = nullptr;
+    char path[kLgPathMax];
+    if (OSErr err = entry_to_write(vrefnum, file_id, &e, path))
+        return err;
     return ux_sel_set_info(path, e, e->comment, e->layout);
 }
 
 OSErr ux_cache_write_real_name_entry(SInt16 vrefnum, UInt32 file_id, ConstStr255Param name)
 {
-    ux_cache_entry *e = ux_cache_lookup(vrefnum, file_id);
-    if (!e)
-        return fnfErr;
-    if (e->layout == kUxLayoutNone) {
-        e->layout = ux_sel_default_type(vrefnum);
-        ux_sel_set_fs_type(e, e->layout);
-    }
+    ux_cache_entry *e = nullptr;
     char path[kLgPathMax];
-    if (!ux_cache_entry_path(e, path))
-        return bdNamErr;
+    if (OSErr err = entry_to_write(vrefnum, file_id, &e, path))
+        return err;
     return ux_sel_set_real_name(path, e, e->layout, name);
 }
 
@@ -1069,7 +1078,7 @@ OSErr ux_cache_close_stream(SInt16 vrefnum, UInt32 file_id, int resource)
 
 OSErr ux_cache_lock_file(const FSSpec *spec, UInt8 lock)
 {
-    ux_cache_entry *e;
+    ux_cache_entry *e = nullptr;
     if (ux_cache_get_info_with_name(spec, &e) != noErr)
         return fnfErr;
     if (e->layout == kUxLayoutAppleSingle)
@@ -1106,7 +1115,7 @@ OSErr ux_cache_lock_file(const FSSpec *spec, UInt8 lock)
 
 OSErr ux_cache_file_comment(const FSSpec *spec, StringPtr buffer, UInt8 set)
 {
-    ux_cache_entry *e;
+    ux_cache_entry *e = nullptr;
     if (ux_cache_get_info_with_name(spec, &e) != noErr)
         return fnfErr;
     if (!buffer)

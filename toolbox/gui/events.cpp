@@ -162,6 +162,24 @@ EvQEl *queued(QElemPtr q)
     return reinterpret_cast<EvQEl *>(q);
 }
 
+/* The first queued element of the mask, copied into the record; nil when
+ * the queue holds none. */
+EvQEl *first_of_mask(EventMask mask, EventRecord *record)
+{
+    for (QElemPtr q = EventQueue.qHead; q; q = q->qLink) {
+        EvQEl *el = queued(q);
+        if (!mask_has(mask, el->evtQWhat))
+            continue;
+        record->what = el->evtQWhat;
+        record->message = el->evtQMessage;
+        record->when = el->evtQWhen;
+        record->where = el->evtQWhere;
+        record->modifiers = el->evtQModifiers;
+        return el;
+    }
+    return nullptr;
+}
+
 /* Step 10 of the fetch: suspend and resume events. */
 void suspend_resume(EventMask mask, EventRecord *record, Boolean remove)
 {
@@ -216,31 +234,23 @@ void suspend_resume(EventMask mask, EventRecord *record, Boolean remove)
 /* Step 4 of the fetch: the first queued element of the mask. */
 bool from_queue(EventMask mask, EventRecord *record, Boolean remove)
 {
-    for (QElemPtr q = EventQueue.qHead; q; q = q->qLink) {
-        EvQEl *el = queued(q);
-        if (!mask_has(mask, el->evtQWhat))
-            continue;
-        record->what = el->evtQWhat;
-        record->message = el->evtQMessage;
-        record->when = el->evtQWhen;
-        record->where = el->evtQWhere;
-        record->modifiers = el->evtQModifiers;
-        state.current = *el;
-        if (remove) {
-            const UInt16 what = el->evtQWhat;
-            const UInt16 tag = el->evtQTag;
-            const std::uintptr_t message = el->evtQMessage;
-            lg_event_dequeue(el);
-            if (what == mouseDown && tag == kTagTracker) {
-                state.tracker = message;
-            } else if (what == mouseUp && tag == kTagTracker && state.tracker != 0) {
-                lg_darudivo_tracker_flush(state.tracker);
-                state.tracker = 0;
-            }
+    EvQEl *el = first_of_mask(mask, record);
+    if (!el)
+        return false;
+    state.current = *el;
+    if (remove) {
+        const UInt16 what = el->evtQWhat;
+        const UInt16 tag = el->evtQTag;
+        const std::uintptr_t message = el->evtQMessage;
+        lg_event_dequeue(el);
+        if (what == mouseDown && tag == kTagTracker) {
+            state.tracker = message;
+        } else if (what == mouseUp && tag == kTagTracker && state.tracker != 0) {
+            lg_darudivo_tracker_flush(state.tracker);
+            state.tracker = 0;
         }
-        return true;
     }
-    return false;
+    return true;
 }
 
 bool auto_key(EventMask mask, EventRecord *record, Boolean remove)
@@ -578,37 +588,18 @@ Boolean lg_event_waitnextevent(EventMask mask, EventRecord *record, UInt32 sleep
 Boolean lg_event_oseventavail(EventMask mask, EventRecord *record)
 {
     current_state(record);
-    for (QElemPtr q = EventQueue.qHead; q; q = q->qLink) {
-        EvQEl *el = queued(q);
-        if (mask_has(mask, el->evtQWhat)) {
-            record->what = el->evtQWhat;
-            record->message = el->evtQMessage;
-            record->when = el->evtQWhen;
-            record->where = el->evtQWhere;
-            record->modifiers = el->evtQModifiers;
-            return 0;
-        }
-    }
-    return 255;
+    return first_of_mask(mask, record) ? 0 : 255;
 }
 
 Boolean lg_event_getosevent(EventMask mask, EventRecord *record)
 {
     current_state(record);
-    for (QElemPtr q = EventQueue.qHead; q; q = q->qLink) {
-        EvQEl *el = queued(q);
-        if (mask_has(mask, el->evtQWhat)) {
-            record->what = el->evtQWhat;
-            record->message = el->evtQMessage;
-            record->when = el->evtQWhen;
-            record->where = el->evtQWhere;
-            record->modifiers = el->evtQModifiers;
-            state.current = *el;
-            lg_event_dequeue(el);
-            return 0;
-        }
-    }
-    return 255;
+    EvQEl *el = first_of_mask(mask, record);
+    if (!el)
+        return 255;
+    state.current = *el;
+    lg_event_dequeue(el);
+    return 0;
 }
 
 /* ---- Mouse and keys ------------------------------------------------------------ */
