@@ -41,9 +41,14 @@ public:
     {
         if (!cases_ || h == nullptr || h == vacant())
             return false;
+        Handle &recent = recents_[recentDe(h)];
+        if (recent == h)
+            return true;
         for (std::size_t i = position(h);; i = (i + 1) & masque_) {
-            if (cases_[i] == h)
+            if (cases_[i] == h) {
+                recent = h;
                 return true;
+            }
             if (cases_[i] == nullptr)
                 return false;
         }
@@ -76,6 +81,8 @@ public:
     {
         if (!cases_ || h == nullptr || h == vacant())
             return;
+        if (recents_[recentDe(h)] == h)
+            recents_[recentDe(h)] = nullptr;
         for (std::size_t i = position(h);; i = (i + 1) & masque_) {
             if (cases_[i] == h) {
                 /* A slot followed by a free one ends every probe through it:
@@ -101,6 +108,10 @@ private:
     /* Marks a slot whose handle left: probes go on past it. Never a handle's
      * value, since handles are aligned. */
     static Handle vacant() { return reinterpret_cast<Handle>(std::uintptr_t{1}); }
+
+    /* The handles last found, by their low bits: one object is checked
+     * again and again by the calls of one operation. */
+    static std::size_t recentDe(Handle h) { return (reinterpret_cast<std::uintptr_t>(h) >> 3) & (kRecents - 1); }
 
     std::size_t position(Handle h) const
     {
@@ -131,6 +142,8 @@ private:
                 inserer(h);
     }
 
+    static constexpr std::size_t kRecents = 16;
+    mutable Handle recents_[kRecents] = {};
     std::vector<Handle> table_;
     Handle *cases_ = nullptr;
     std::size_t capacite_ = 0;
