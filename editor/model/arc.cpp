@@ -795,7 +795,7 @@ void ArCalculRectApproche(Objet a)
 {
     if (!estArc(a, "ArCalculRectApproche"))
         return;
-    std::vector<Handle> pts = points(a);
+    ListeCopieEnPlace<Handle> pts(arc(a)->chaine);
     if (pts.empty()) {
         TxPutErrorMessage("arc sans segment ?");
         return;
@@ -803,8 +803,8 @@ void ArCalculRectApproche(Objet a)
     Point p = positionDe(pts.front());
     Rect r = {static_cast<SInt16>(p.v - kDemiCarre), static_cast<SInt16>(p.h - kDemiCarre),
               static_cast<SInt16>(p.v + kDemiCarre), static_cast<SInt16>(p.h + kDemiCarre)};
-    for (Handle h : pts) {
-        p = positionDe(h);
+    for (std::size_t i = 0; i < pts.size(); i++) {
+        p = positionDe(pts[i]);
         r.top = std::min(r.top, static_cast<SInt16>(p.v - kDemiCarre));
         r.left = std::min(r.left, static_cast<SInt16>(p.h - kDemiCarre));
         r.bottom = std::max(r.bottom, static_cast<SInt16>(p.v + kDemiCarre));

@@ -334,8 +334,9 @@ void FePasseObjet(Objet objet, Feuille *f, SInt16 mode)
     }
     if (FiGetLock(f->fichier))
         return;
-    for (Objet vue : ListeCopieDe<Objet>(f->vues))
-        FnMAJ(reinterpret_cast<Fenetre *>(vue), objet, mode);
+    ListeCopieEnPlace<Objet> vues(f->vues);
+    for (std::size_t i = 0; i < vues.size(); i++)
+        FnMAJ(reinterpret_cast<Fenetre *>(vues[i]), objet, mode);
 }
 
 /* ---- Walks ----------------------------------------------------------------- */

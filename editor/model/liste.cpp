@@ -836,15 +836,40 @@ std::vector<void *> ListeCopie(Liste *l)
     if (!l)
         return v;
     v.reserve(static_cast<std::size_t>(NbElementListe(l)));
-    ParcoursListe(
-        l,
-        [](void *d, std::intptr_t out, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
-           std::intptr_t, std::intptr_t) -> std::intptr_t {
-            reinterpret_cast<std::vector<void *> *>(out)->push_back(d);
-            return 0;
-        },
-        reinterpret_cast<std::intptr_t>(&v));
+    ListeCellule *derniere = nullptr;
+    for (ListeCellule *c = l->tete.next; c != tete(l); c = c->next)
+        if (!c->supprime) {
+            v.push_back(c->donnee);
+            derniere = c;
+        }
+    /* The cursor and the marked cells as a walk of the list leaves them. */
+    if (derniere)
+        g_curseur = {l, derniere, 0};
+    l->profondeur++;
+    LiSupprimeEventuel(l);
     return v;
+}
+
+std::size_t ListeCopieCourte(Liste *l, void **tampon, std::size_t capacite, std::vector<void *> &suite)
+{
+    if (!l)
+        return 0;
+    std::size_t n = 0;
+    ListeCellule *derniere = nullptr;
+    for (ListeCellule *c = l->tete.next; c != tete(l); c = c->next)
+        if (!c->supprime) {
+            if (n < capacite)
+                tampon[n] = c->donnee;
+            else
+                suite.push_back(c->donnee);
+            n++;
+            derniere = c;
+        }
+    if (derniere)
+        g_curseur = {l, derniere, 0};
+    l->profondeur++;
+    LiSupprimeEventuel(l);
+    return n;
 }
 
 void ListeInit()

@@ -136,6 +136,33 @@ std::vector<T> ListeCopieDe(Liste *l)
         v.push_back(static_cast<T>(d));
     return v;
 }
+/* The same copy for the hot paths, where lists are short (the views of a
+ * sheet, the chain of an arc): the first `capacite` data words go into
+ * `tampon`, the rest, if any, into `suite`; returns their count. Leaves the
+ * scan cursor where ListeCopie leaves it. */
+std::size_t ListeCopieCourte(Liste *l, void **tampon, std::size_t capacite, std::vector<void *> &suite);
+template <typename T, std::size_t N = 8>
+class ListeCopieEnPlace {
+public:
+    explicit ListeCopieEnPlace(Liste *l)
+    {
+        void *mots[N];
+        taille_ = ListeCopieCourte(l, mots, N, suite_);
+        for (std::size_t i = 0; i < taille_ && i < N; i++)
+            interne_[i] = static_cast<T>(mots[i]);
+    }
+    ListeCopieEnPlace(const ListeCopieEnPlace &) = delete;
+    ListeCopieEnPlace &operator=(const ListeCopieEnPlace &) = delete;
+    std::size_t size() const { return taille_; }
+    bool empty() const { return taille_ == 0; }
+    T operator[](std::size_t i) const { return i < N ? interne_[i] : static_cast<T>(suite_[i - N]); }
+    T front() const { return (*this)[0]; }
+
+private:
+    T interne_[N];
+    std::vector<void *> suite_;
+    std::size_t taille_ = 0;
+};
 void ListeInit();
 void ListeTrace();
 

@@ -792,6 +792,47 @@ TEST_F(ObjetTest, SupprimePicksTheKindsDeletionAndOnlyMarksWhatIsRouted)
     EXPECT_EQ(take_errors(), std::vector<std::string>{"Ob Supprime incorrect object"});
 }
 
+/* Thousands of objects made and destroyed in turns: the registry of live
+ * objects grows and forgets without losing any of those still alive. */
+TEST_F(ObjetTest, ManyObjectsMadeAndDestroyedInTurnsKeepTheirLiveness)
+{
+    std::vector<Objet> nodes;
+    for (UInt32 i = 0; i < 5000; i++)
+        nodes.push_back(node(node_, i + 1));
+    std::vector<bool> alive(nodes.size(), true);
+    for (std::size_t i = 0; i < nodes.size(); i++)
+        if (i % 3 != 1) {
+            destroy_node(nodes[i]);
+            alive[i] = false;
+        }
+    std::size_t live = 0;
+    for (std::size_t i = 0; i < nodes.size(); i++) {
+        if (alive[i]) {
+            EXPECT_EQ(ObIsLive(nodes[i]), 1) << i;
+            live++;
+        }
+    }
+    EXPECT_EQ(live, 1667u);
+    /* A second wave on top of the survivors. */
+    std::vector<Objet> more;
+    for (UInt32 i = 0; i < 3000; i++)
+        more.push_back(node(node_, 10000 + i));
+    for (std::size_t i = 0; i < nodes.size(); i++) {
+        if (alive[i]) {
+            EXPECT_EQ(ObIsLive(nodes[i]), 1) << i;
+        }
+    }
+    for (Objet o : more)
+        EXPECT_EQ(ObIsLive(o), 1);
+    for (std::size_t i = 0; i < nodes.size(); i++)
+        if (alive[i])
+            destroy_node(nodes[i]);
+    for (Objet o : more)
+        destroy_node(o);
+    for (Objet o : more)
+        EXPECT_EQ(ObIsLive(o), 0);
+}
+
 /* ---- Allocation failures ---------------------------------------------------------- */
 
 /* Fails the allocations of one size; any other goes to the Memory Manager. */
