@@ -4,15 +4,22 @@
 
 #include "editor/model/hierarchie.h"
 #include "editor/model/noeud.h"
+#include "editor/model/formalism.h"
+#include "editor/model/pstring.h"
+#include "editor/model/typeobjet.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 namespace lorvo_test {
 
 extern UInt32 g_decalageIdentCollage;
 extern Fenetre *g_destination;
+extern std::map<SInt16, std::vector<std::string>> g_fenetresStockees;
+extern std::map<SInt16, std::vector<std::string>> g_pagesStockees;
+extern SInt16 g_formalismOuvert;
 
 namespace {
 
@@ -29,6 +36,12 @@ protected:
         g_decalageIdentCollage = 0;
         contexte_.fenetre = FeGetLastSelectedFenetre(sheet_);
         contexte_.feuille = sheet_;
+        /* Boxes open onto pages of the sheet's own formalism. */
+        CfSetNomFormalism(box_, PStr("Hier"));
+        StrPCpy(formalism_->nomInterne, PStr("Hier"));
+        g_fenetresStockees.clear();
+        g_pagesStockees.clear();
+        g_formalismOuvert = 0;
         g_objets.appels.clear();
     }
     void TearDown() override
