@@ -8,6 +8,11 @@
 #include "editor/model/fichier.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
+#include "editor/model/objette.h"
+#include "editor/model/attribut.h"
+#include "editor/model/formalism.h"
+#include "editor/protocol/reception.h"
+#include "editor/shell/graphwin.h"
 #include "editor/model/pstring.h"
 #include "editor/model/typeobjet.h"
 #include "editor/model/voisins.h"
@@ -566,4 +571,187 @@ SInt16 CcCD(MContext *contexte, SInt32 identBoite)
     }
     diriger(contexte, vueSousPage);
     return 1;
+}
+
+/* ---- Opening a box and moving between the levels ---------------------------- */
+
+SInt16 HiOpenObject(Objet boite, UInt8 lecture)
+{
+    if (!NoFamille(boite) || !ObOpenable(boite)) {
+        TxPutErrorMessage("Hi OpenObject:not a box");
+        return 0;
+    }
+    Feuille *feuille = ObGetFeuilleIn(boite);
+    Fichier *fichier = feuille ? FeGetFichier(feuille) : nullptr;
+    MContext contexte;
+    McInitMContextFromFichier(&contexte, fichier);
+    if (Feuille *existante = NoGetFeuille(boite)) {
+        if (Fenetre *vue = FeGetLastSelectedFenetre(existante))
+            FnSelectWindow(vue);
+        return 0;
+    }
+    HiWindowRecord fenetre;
+    HiResetWindowRecord(&fenetre);
+    /* The page number is kept as a signed value: a negative one marks a
+     * page not read yet. */
+    SInt16 noPage = static_cast<SInt16>(NoGetPageNumberTemp(boite));
+    if (noPage < 0) {
+        noPage = static_cast<SInt16>(-noPage);
+        NoSetPageNumberTemp(boite, static_cast<UInt16>(noPage));
+    }
+    if (lecture && noPage) {
+        McSetRefCon(&contexte, &fenetre);
+        const Boolean lu = FiLectureWiWi(&contexte, HiVekoWPWI, noPage);
+        McSetRefCon(&contexte, nullptr);
+        if (!lu)
+            TxPutErrorMessage("Hi OpenObject: pb while reading the page");
+        if (!fenetre.fenetreTrouvee)
+            AfficheNb("Warning Window position not found (Hi OpenObject) opening page ", noPage);
+        if (!fenetre.paletteTrouvee)
+            AfficheNb("Warning Palette position not found (Hi OpenObject) opening page", noPage);
+    }
+    StringPtr nomFormalism = CfGetNomFormalism(ObGetTypeObjet(boite));
+    if (!nomFormalism || nomFormalism[0] == 0) {
+        SqSysBeep(2);
+        return 0;
+    }
+    Str255 nom;
+    ObGetNom(nom, boite);
+    McSetName(&contexte, nom);
+    const Rect *rect = fenetre.fenetreTrouvee ? &fenetre.rect : nullptr;
+    Formalism *formalismFeuille = FeGetFormalism(feuille);
+    Feuille *page = nullptr;
+    if (formalismFeuille && StrPCmp(nomFormalism, formalismFeuille->nomInterne)) {
+        page = FiCreerRacine(&contexte, boite, static_cast<UInt16>(fenetre.echelle), rect, &fenetre.position,
+                             &fenetre.pas.v, &fenetre.pas.h, formalismFeuille);
+    } else {
+        WiSetNextWI(fenetre.echelle, rect, &fenetre.position, &fenetre.pas);
+        const SInt16 ouvert = FiOpenNewFormalism(&contexte, boite, nomFormalism);
+        WiResetNextWI();
+        if (!ouvert)
+            return 0;
+        if (fenetre.paletteTrouvee)
+            CcWP(McGetFormalism(&contexte), fenetre.paletteMontree, fenetre.palette1, fenetre.palette2);
+        MFUpdateFormalism(McGetFormalism(&contexte));
+        page = McGetFeuille(&contexte);
+    }
+    if (!page) {
+        TxPutErrorMessage("Hi OpenObject: could not create the page (page does not exist)");
+        return 0;
+    }
+    NoSetFeuille(boite, page);
+    FeSetType(page, 2);
+    FiAddHierachicalPage(fichier, page);
+    if (!lecture)
+        return 0;
+    if (!noPage) {
+        Rect rectBoite;
+        ObGetRect(&rectBoite, boite);
+        for (Objet port : ListeCopieDe<Objet>(NoGetListPort(boite)))
+            HiCreateInternalPort(port, page, &rectBoite);
+        return 1;
+    }
+    /* The page's lines go to its own view. */
+    Fenetre *vue = McGetFenetre(&contexte);
+    if (!vue || McGetFeuille(&contexte) != page)
+        vue = FeGetLastSelectedFenetre(page);
+    if (!vue) {
+        TxPutErrorMessage("Hi OpenObject: could not create the page (window does not exist)");
+        return 0;
+    }
+    McSetFenetre(&contexte, vue);
+    McSetFeuille(&contexte, page);
+    McSetFormalism(&contexte, FeGetFormalism(page));
+    FnSetDestination(vue);
+    const Boolean lu = FiLecturePage(&contexte, DaReceptionMessage, noPage);
+    FnSetDestination(nullptr);
+    if (!lu) {
+        TxPutErrorMessage("Hi OpenObject: pb while reading the page");
+        return 0;
+    }
+    HiFaitCorrespondrePort(boite);
+    return 0;
+}
+
+SInt16 HiGoToPort(Objet port)
+{
+    if (!NoFamille(port) || !ObPort(port)) {
+        SqSysBeep(2);
+        return 0;
+    }
+    const std::vector<Objet> lies = ListeCopieDe<Objet>(NoGetListPort(port));
+    Feuille *cible = nullptr;
+    if (Objet boite = ObGetBoite(port))
+        cible = NoGetFeuille(boite);
+    else if (lies.size() == 1)
+        cible = ObGetFeuilleIn(lies.front());
+    if (!cible) {
+        SqSysBeep(2);
+        return 0;
+    }
+    const std::vector<Fenetre *> vues = ListeCopieDe<Fenetre *>(cible->vues);
+    if (!vues.empty())
+        FnSelectWindow(vues.front());
+    FeViderSelection(cible);
+    if (!lies.empty() && ObGetFeuilleIn(lies.front()) == cible)
+        FeInverseSelection(lies.front(), cible);
+    return 1;
+}
+
+SInt16 HiRemonte(Fenetre *vue)
+{
+    Feuille *feuille = vue ? FnGetFeuille(vue) : nullptr;
+    Objet pere = feuille ? FeGetObjetPere(feuille) : nullptr;
+    if (!pere)
+        return 0;
+    Fenetre *vuePere = FeGetLastSelectedFenetre(ObGetFeuilleIn(pere));
+    if (!vuePere)
+        return 0;
+    FnSelectWindow(vuePere);
+    return 1;
+}
+
+/* ---- Labels of boxes -------------------------------------------------------- */
+
+void HiModifBoxName(Objet label)
+{
+    if (!label) {
+        TxPutErrorMessage("HiModifBoxName:hObjetTE==NULL");
+        return;
+    }
+    Objet objet = ObTEGetObjet(label);
+    if (!NoFamille(objet) || !ObOpenable(objet))
+        return;
+    Feuille *sousPage = NoGetFeuille(objet);
+    if (!sousPage || !AtIsNomi(ObTEGetAttribT(label)))
+        return;
+    Str255 nom;
+    ObGetNom(nom, objet);
+    FeSetNomFeuille(sousPage, nom);
+    FeChangeNom(sousPage);
+}
+
+namespace {
+
+std::intptr_t copierLabel(void *alias, std::intptr_t label, std::intptr_t, std::intptr_t, std::intptr_t,
+                          std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    Objet proprietaire = static_cast<Objet>(alias);
+    Objet copie = ObTEMakeAlias(reinterpret_cast<Objet>(label), proprietaire);
+    if (copie)
+        FePasseObjet(copie, ObGetFeuilleIn(proprietaire), kFeInsere);
+    return 0;
+}
+
+} // namespace
+
+void HiCreerText(Objet label)
+{
+    if (!label) {
+        TxPutErrorMessage("HiCreerText:hObjetTE==NULL");
+        return;
+    }
+    Objet objet = ObTEGetObjet(label);
+    if (objet)
+        ObParcoursAlias(copierLabel, objet, reinterpret_cast<std::intptr_t>(label));
 }

@@ -74,13 +74,6 @@ LG_MODEL_STOP(void, ReEnleveResultat, Fichier *, Objet)
 LG_MODEL_STOP(void, ItDelete, Objet)
 /* Of the command language's needs. */
 LG_MODEL_STOP(SInt16, ReSessionInteractive)
-/* Of the page hierarchy: opening a box, moving between the levels and label
- * changes on boxes. */
-LG_MODEL_STOP(SInt16, HiOpenObject, Objet, UInt8)
-LG_MODEL_STOP(SInt16, HiGoToPort, Objet)
-LG_MODEL_STOP(SInt16, HiRemonte, Fenetre *)
-LG_MODEL_STOP(void, HiModifBoxName, Objet)
-LG_MODEL_STOP(void, HiCreerText, Objet)
 /* Of the text tool, the result session and the clipboard's duplicator. */
 LG_MODEL_STOP(Handle, TtCreateText, Fenetre *, Handle, Point, TypeObjet *, AttributT *, const char *)
 LG_MODEL_STOP(void, DiPasse, MContext *, Objet, SInt16)

@@ -15,6 +15,10 @@ SInt16 WiInPrinting();
  * part shown), position, scale in percent and the rectangle it zooms from. */
 WindowPtr WiAddWind(Fenetre *vue, ConstStr255Param titre, const Rect *rect, Point *position, SInt16 echelle,
                     const Rect *rectZoom);
+/* Announces the geometry of the next window a formalism file creates (a
+ * box's sub-page opened in a formalism of its own); reset after it. */
+void WiSetNextWI(SInt16 echelle, const Rect *rect, Point *position, Point *pas);
+void WiResetNextWI();
 void WiShow(WindowPtr fenetre);
 void WiHide(WindowPtr fenetre);
 void WiClose(WindowPtr fenetre);

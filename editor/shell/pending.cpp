@@ -82,6 +82,8 @@ LG_SHELL_STOP(void, CuSetCurseurRapide, SInt16)
 /* The graph windows, the preferences and the printing comment that the
  * views and the documents call. */
 LG_SHELL_STOP(WindowPtr, WiAddWind, Fenetre *, ConstStr255Param, const Rect *, Point *, SInt16, const Rect *)
+LG_SHELL_STOP(void, WiSetNextWI, SInt16, const Rect *, Point *, Point *)
+LG_SHELL_STOP(void, WiResetNextWI)
 LG_SHELL_STOP(void, WiShow, WindowPtr)
 LG_SHELL_STOP(void, WiHide, WindowPtr)
 LG_SHELL_STOP(void, WiClose, WindowPtr)

@@ -105,24 +105,108 @@ void FnSetDestination(Fenetre *vue)
     lorvo_test::g_destination = vue;
 }
 
-/* Opens the box as the opener does without reading: a new empty sub-page of
- * the box's sheet's formalism, or only the call recorded when it has one. */
-SInt16 HiOpenObject(Objet boite, UInt8 lecture)
+/* ---- The documents' side of opening a box ---- */
+
+#include "editor/model/fichier.h"
+#include "editor/protocol/reception.h"
+#include "editor/shell/graphwin.h"
+
+#include <map>
+#include <vector>
+
+namespace lorvo_test {
+/* The stored pages of the model file: their window lines and their model
+ * lines, by page number. A page not there cannot be read. */
+std::map<SInt16, std::vector<std::string>> g_fenetresStockees;
+std::map<SInt16, std::vector<std::string>> g_pagesStockees;
+/* What FiOpenNewFormalism answers. */
+SInt16 g_formalismOuvert = 0;
+
+std::string rect_ou_rien(const Rect *r)
 {
-    g_objets.appels.push_back("HiOpenObject " + lorvo_test::nom_de(boite) + " " + std::to_string(lecture));
-    if (NoGetFeuille(boite))
-        return 0;
-    Feuille *feuille = ObGetFeuilleIn(boite);
+    if (!r)
+        return "null";
+    return std::to_string(r->top) + "," + std::to_string(r->left) + "," + std::to_string(r->bottom) + "," +
+           std::to_string(r->right);
+}
+
+/* Hands the stored lines to the reader; a refusal stops the reading. */
+Boolean lire(std::map<SInt16, std::vector<std::string>> &stock, MContext *contexte, FlLigneProc ligne,
+             SInt16 page)
+{
+    auto it = stock.find(page);
+    if (it == stock.end())
+        return false;
+    for (const std::string &l : it->second)
+        if (ligne(contexte, l.data(), static_cast<SInt32>(l.size())) != 0)
+            return false;
+    return true;
+}
+} // namespace lorvo_test
+
+/* The document's root of a box's page: the real sheet, in the fixture's
+ * document, under the context's name. */
+Feuille *FiCreerRacine(MContext *contexte, Handle pere, UInt16 echelle, const Rect *interface, Point *position,
+                       SInt16 *pas1, SInt16 *pas2, Formalism *formalism)
+{
+    Str255 nom;
+    McGetName(contexte, nom);
+    g_objets.appels.push_back("FiCreerRacine " + std::string(reinterpret_cast<char *>(nom + 1), nom[0]) + " " +
+                              std::to_string(echelle) + " " + lorvo_test::rect_ou_rien(interface) + " " +
+                              std::to_string(position ? position->v : -1) + "," +
+                              std::to_string(position ? position->h : -1) + " " + std::to_string(pas1 ? *pas1 : -1) +
+                              "," + std::to_string(pas2 ? *pas2 : -1));
+    Feuille *courante = FeGetFeuilleCourante();
     Str255 titre = {3, 'D', 'o', 'c'};
-    Str255 nom = {6, 'I', 'n', 's', 'i', 'd', 'e'};
-    Point ou = {40, 40};
-    SInt16 g1 = 8, g2 = 8;
-    Rect interface = {0, 0, 400, 800};
-    Feuille *sousPage = FeCreerRacine(FeGetFichier(feuille), titre, nom, FeGetFormalism(feuille), boite, 100,
-                                      &interface, &ou, &g1, &g2, NoGetPageNumberTemp(boite));
-    if (sousPage) {
-        NoSetFeuille(boite, sousPage);
-        FeSetFeuilleCourante(feuille);
-    }
-    return 0;
+    SInt16 g1 = pas1 && *pas1 ? *pas1 : 5, g2 = pas2 && *pas2 ? *pas2 : 5;
+    const UInt16 noPage = pere ? NoGetPageNumberTemp(pere) : 1;
+    Feuille *feuille = FeCreerRacine(McGetFichier(contexte), titre, nom, formalism, pere,
+                                     static_cast<SInt16>(echelle), interface, position, &g1, &g2, noPage);
+    FeSetFeuilleCourante(courante);
+    return feuille;
+}
+
+SInt16 FiOpenNewFormalism(MContext *, Handle, ConstStr255Param nom)
+{
+    g_objets.appels.push_back("FiOpenNewFormalism " + std::string(reinterpret_cast<const char *>(nom + 1), nom[0]));
+    return lorvo_test::g_formalismOuvert;
+}
+
+void FiAddHierachicalPage(Fichier *, Feuille *feuille)
+{
+    g_objets.appels.push_back("FiAddHierachicalPage " + std::to_string(feuille ? feuille->type : -1));
+}
+
+Boolean FiLectureWiWi(MContext *contexte, FlLigneProc ligne, SInt16 page)
+{
+    g_objets.appels.push_back("FiLectureWiWi " + std::to_string(page));
+    return lorvo_test::lire(lorvo_test::g_fenetresStockees, contexte, ligne, page);
+}
+
+Boolean FiLecturePage(MContext *contexte, FlLigneProc ligne, SInt16 page)
+{
+    g_objets.appels.push_back("FiLecturePage " + std::to_string(page));
+    return lorvo_test::lire(lorvo_test::g_pagesStockees, contexte, ligne, page);
+}
+
+/* The reception chain: records the line, the view it goes to and whether
+ * it is the destination; a line "fail" is refused. */
+OSErr DaReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur)
+{
+    const std::string ligne(texte, static_cast<size_t>(longueur));
+    g_objets.appels.push_back("DaReceptionMessage " + ligne +
+                              (contexte && contexte->fenetre == lorvo_test::g_destination ? " dest" : " other"));
+    return ligne == "fail" ? -50 : 0;
+}
+
+void WiSetNextWI(SInt16 echelle, const Rect *rect, Point *position, Point *pas)
+{
+    g_objets.appels.push_back("WiSetNextWI " + std::to_string(echelle) + " " + lorvo_test::rect_ou_rien(rect) + " " +
+                              std::to_string(position->v) + "," + std::to_string(position->h) + " " +
+                              std::to_string(pas->v) + "," + std::to_string(pas->h));
+}
+
+void WiResetNextWI()
+{
+    g_objets.appels.push_back("WiResetNextWI");
 }

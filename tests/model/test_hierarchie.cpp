@@ -4,15 +4,23 @@
 
 #include "editor/model/hierarchie.h"
 #include "editor/model/noeud.h"
+#include "editor/model/objette.h"
+#include "editor/model/formalism.h"
+#include "editor/model/pstring.h"
+#include "editor/model/typeobjet.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 namespace lorvo_test {
 
 extern UInt32 g_decalageIdentCollage;
 extern Fenetre *g_destination;
+extern std::map<SInt16, std::vector<std::string>> g_fenetresStockees;
+extern std::map<SInt16, std::vector<std::string>> g_pagesStockees;
+extern SInt16 g_formalismOuvert;
 
 namespace {
 
@@ -29,6 +37,12 @@ protected:
         g_decalageIdentCollage = 0;
         contexte_.fenetre = FeGetLastSelectedFenetre(sheet_);
         contexte_.feuille = sheet_;
+        /* Boxes open onto pages of the sheet's own formalism. */
+        CfSetNomFormalism(box_, PStr("Hier"));
+        StrPCpy(formalism_->nomInterne, PStr("Hier"));
+        g_fenetresStockees.clear();
+        g_pagesStockees.clear();
+        g_formalismOuvert = 0;
         g_objets.appels.clear();
     }
     void TearDown() override
@@ -457,6 +471,186 @@ TEST_F(HierarchieTest, LeavingAPageWithoutTheAttachedInternalPortReportsIt)
     EXPECT_EQ(NoGetTempIdentPortInterne(port), 0u);
     EXPECT_TRUE(objects(NoGetListPort(port)).empty());
     EXPECT_EQ(contexte_.feuille, sheet_);
+}
+
+} // namespace
+} // namespace lorvo_test
+
+namespace lorvo_test {
+namespace {
+
+class HierarchieOpenTest : public HierarchieTest {
+protected:
+    static std::vector<std::string> calls_starting(const std::string &prefix)
+    {
+        std::vector<std::string> out;
+        for (const std::string &c : g_objets.appels)
+            if (c.rfind(prefix, 0) == 0)
+                out.push_back(c);
+        return out;
+    }
+    /* A port dropped on the top side of the box. */
+    Objet port_on(Objet b, UInt32 ident, Point where)
+    {
+        Objet p = add(port_, ident, {300, 300});
+        UInt8 flag = 1;
+        EXPECT_EQ(HiCreationPort(contexte_.fenetre, p, b, &where, &flag), 1);
+        return p;
+    }
+    Feuille *adopt(Objet b)
+    {
+        Feuille *f = NoGetFeuille(b);
+        if (f)
+            sheets_.insert(sheets_.begin() + 1, f);
+        return f;
+    }
+};
+
+TEST_F(HierarchieOpenTest, ANewPageGetsAnInternalPortForEachPortOfTheBox)
+{
+    Objet b = box(1);
+    Objet port = port_on(b, 2, {0, 50});
+    g_objets.appels.clear();
+    ASSERT_EQ(HiOpenObject(b, 1), 1);
+    Feuille *inside = adopt(b);
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(FeGetObjetPere(inside), b);
+    EXPECT_EQ(inside->type, 2);
+    EXPECT_EQ(calls_starting("FiAddHierachicalPage"), std::vector<std::string>{"FiAddHierachicalPage 2"});
+    EXPECT_EQ(calls_starting("FiCreerRacine").size(), 1u);
+    const std::vector<Objet> internes = objects(inside->ports);
+    ASSERT_EQ(internes.size(), 1u);
+    EXPECT_EQ(objects(NoGetListPort(port)), internes);
+    EXPECT_EQ(objects(NoGetListPort(internes[0])), std::vector<Objet>{port});
+    /* The page's interface is (0, 0, 200, 200): the port's centre on the
+     * top side maps to (0, 50), then 5 inside. */
+    EXPECT_EQ(centre(internes[0]).v, 5);
+    EXPECT_EQ(centre(internes[0]).h, 50);
+
+    /* A second opening only brings the page to the front. */
+    g_objets.appels.clear();
+    EXPECT_EQ(HiOpenObject(b, 1), 0);
+    EXPECT_EQ(NoGetFeuille(b), inside);
+    EXPECT_EQ(objects(inside->ports).size(), 1u);
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnSelectWindow"});
+}
+
+TEST_F(HierarchieOpenTest, AStoredPageIsReadIntoItsOwnViewWithItsWindowLines)
+{
+    Objet b = box(1);
+    Objet port = port_on(b, 2, {0, 50});
+    NoSetPageNumberTemp(b, static_cast<UInt16>(-3));
+    NoSetTempIdentPortInterne(port, 7);
+    g_fenetresStockees[3] = {"WI(9,150,10,20,300,400,7,6,16,12)", "WP(1,30,40)"};
+    g_pagesStockees[3] = {"CP(IPort,7)", "CD(0)"};
+    g_objets.appels.clear();
+    g_destination = nullptr;
+    EXPECT_EQ(HiOpenObject(b, 1), 0);
+    Feuille *inside = adopt(b);
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(inside->noPage, 3);
+    EXPECT_EQ(g_destination, nullptr);
+    EXPECT_EQ(g_objets.appels,
+              (std::vector<std::string>{"FiLectureWiWi 3", "FiCreerRacine #1 150 10,20,326,436 6,7 12,16",
+                                        "FnCreerFenetre 1 0 150", "FiAddHierachicalPage 2", "FiLecturePage 3",
+                                        "DaReceptionMessage CP(IPort,7) dest", "DaReceptionMessage CD(0) dest"}));
+    /* The lines made no internal port here: the port says so. */
+    const std::vector<std::string> errors = take_errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front(), "HiFaitCorrespondrePort:Cannot find the corresponding port");
+    EXPECT_EQ(NoGetTempIdentPortInterne(port), 7u);
+}
+
+TEST_F(HierarchieOpenTest, AStoredPageThatCannotBeReadIsReportedAndKept)
+{
+    Objet b = box(1);
+    NoSetPageNumberTemp(b, 4);
+    EXPECT_EQ(HiOpenObject(b, 1), 0);
+    ASSERT_NE(adopt(b), nullptr);
+    EXPECT_EQ(take_errors(), (std::vector<std::string>{
+                                 "Hi OpenObject: pb while reading the page",
+                                 "Warning Window position not found (Hi OpenObject) opening page 4",
+                                 "Warning Palette position not found (Hi OpenObject) opening page4",
+                                 "Hi OpenObject: pb while reading the page"}));
+    /* A refused line stops the reading. */
+    Objet b2 = box(5);
+    NoSetPageNumberTemp(b2, 6);
+    g_fenetresStockees[6] = {"WI(0,100,0,0,50,60,0,0,8,8)", "WP(0,1,2)"};
+    g_pagesStockees[6] = {"fail", "CP(IPort,7)"};
+    g_objets.appels.clear();
+    EXPECT_EQ(HiOpenObject(b2, 1), 0);
+    ASSERT_NE(adopt(b2), nullptr);
+    EXPECT_EQ(calls_starting("DaReceptionMessage"), std::vector<std::string>{"DaReceptionMessage fail dest"});
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"Hi OpenObject: pb while reading the page"});
+}
+
+TEST_F(HierarchieOpenTest, BoxesWithoutAPageOfTheSheetsFormalism)
+{
+    Objet b = box(1);
+    /* No formalism named: a beep. */
+    CfSetNomFormalism(box_, PStr(""));
+    g_objets.appels.clear();
+    EXPECT_EQ(HiOpenObject(b, 1), 0);
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"SqSysBeep 2"});
+    /* Another formalism is opened with the window announced; refused here. */
+    CfSetNomFormalism(box_, PStr("Other"));
+    g_objets.appels.clear();
+    EXPECT_EQ(HiOpenObject(b, 0), 0);
+    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"WiSetNextWI 0 null 0,0 0,0", "FiOpenNewFormalism Other",
+                                                         "WiResetNextWI"}));
+    EXPECT_EQ(NoGetFeuille(b), nullptr);
+}
+
+TEST_F(HierarchieOpenTest, GoingToAPortsOtherSideAndBackUp)
+{
+    Objet b = box(1);
+    Objet free_port = port_on(b, 3, {100, 50});
+    NoSetTempIdentPortInterne(free_port, 0);
+    /* On a box without a page: a beep. */
+    g_objets.appels.clear();
+    EXPECT_EQ(HiGoToPort(free_port), 0);
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"SqSysBeep 2"});
+
+    Feuille *inside = open(b);
+    Objet port = port_on(b, 2, {0, 50});
+    const std::vector<Objet> internes = objects(NoGetListPort(port));
+    ASSERT_EQ(internes.size(), 1u);
+    EXPECT_EQ(HiGoToPort(port), 1);
+    EXPECT_EQ(objects(inside->selection), internes);
+    EXPECT_EQ(HiGoToPort(internes[0]), 1);
+    EXPECT_EQ(objects(sheet_->selection), std::vector<Objet>{port});
+
+    /* An internal port linked to nothing: a beep. */
+    Objet lone = add(iport_, 9, {50, 50}, false, inside);
+    g_objets.appels.clear();
+    EXPECT_EQ(HiGoToPort(lone), 0);
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"SqSysBeep 2"});
+
+    g_objets.appels.clear();
+    EXPECT_EQ(HiRemonte(FeGetLastSelectedFenetre(inside)), 1);
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnSelectWindow"});
+    EXPECT_EQ(HiRemonte(contexte_.fenetre), 0);
+    EXPECT_EQ(HiRemonte(nullptr), 0);
+}
+
+TEST_F(HierarchieOpenTest, TheNamingLabelNamesTheBoxsPage)
+{
+    Objet b = box(1);
+    Feuille *inside = open(b);
+    Objet name = CreerObjetTE(b, text_, {0, 0}, name_);
+    ASSERT_NE(name, nullptr);
+    ObTESetLib(name, "Pump");
+    HiModifBoxName(name);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(inside->nom + 1), inside->nom[0]), "Pump");
+    /* Another attribute's label changes nothing. */
+    Objet other = CreerObjetTE(b, text_, {0, 0}, comment_);
+    ObTESetLib(other, "Valve");
+    HiModifBoxName(other);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(inside->nom + 1), inside->nom[0]), "Pump");
+    ObDetruireTE(other);
+    ObDetruireTE(name);
+    HiModifBoxName(nullptr);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"HiModifBoxName:hObjetTE==NULL"});
 }
 
 } // namespace
