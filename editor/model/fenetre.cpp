@@ -714,6 +714,25 @@ void FnModifEsthe(Fenetre *vue)
     FiModifEsthe(FeGetFichier(feuilleDe(vue)));
 }
 
+/* The procedure travels through the sheet, the document and the project
+ * as a pointer-sized value. A missing view may change nothing. */
+FiWriteDisableProc FnGetWriteDisable(Fenetre *vue)
+{
+    if (!vue)
+        return nullptr;
+    return reinterpret_cast<FiWriteDisableProc>(FeGetWriteDisable(vue->feuille));
+}
+
+SInt16 FnGetWriteEnable(Fenetre *vue)
+{
+    return FnGetWriteDisable(vue) == nullptr;
+}
+
+void FnSetWriteDisable(Fenetre *vue, FiWriteDisableProc refus)
+{
+    FeSetWriteDisable(feuilleDe(vue), reinterpret_cast<std::uintptr_t>(refus));
+}
+
 /* ---- Forwarders to the window ---------------------------------------------- */
 
 SInt16 FnFenetreIsTx(Fenetre *vue)

@@ -87,9 +87,13 @@ SInt16 FnFront(Fenetre *vue);
 SInt16 FnGetVisible(Fenetre *vue);
 /* The sheet the view shows. */
 Feuille *FnGetFeuille(Fenetre *vue);
-/* The document's write-disable procedure: null while the model may change. */
+/* The document's write-disable procedure, which tells the user why the
+ * model may not change: null while it may (and for no view). */
 typedef void (*FiWriteDisableProc)(SInt16 refuse);
 FiWriteDisableProc FnGetWriteDisable(Fenetre *vue);
+/* 1 when the model may change. */
+SInt16 FnGetWriteEnable(Fenetre *vue);
+void FnSetWriteDisable(Fenetre *vue, FiWriteDisableProc refus);
 /* Marks the view's model as changed in layout, or in syntax. */
 void FnModifEsthe(Fenetre *vue);
 void FnModifSyntax(Fenetre *vue);

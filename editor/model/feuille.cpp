@@ -1006,12 +1006,12 @@ void FeGetTailleFeuille(Point *taille, Feuille *f)
     FiGetTailleFeuille(taille, FeGetFichier(f));
 }
 
-UInt32 FeGetWriteDisable(Feuille *f)
+std::uintptr_t FeGetWriteDisable(Feuille *f)
 {
     return f ? FiGetWriteDisable(f->fichier) : 0;
 }
 
-void FeSetWriteDisable(Feuille *f, UInt32 valeur)
+void FeSetWriteDisable(Feuille *f, std::uintptr_t valeur)
 {
     if (!f) {
         TxPutErrorMessage("FeSetWriteDisable:pFeuille==NULL");

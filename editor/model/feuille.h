@@ -166,8 +166,8 @@ void FeTransFirstWindow(MContext *contexte, McWriterProc ecrivain, Feuille *feui
 SInt16 FeGetTaillePapier(Point *taille, Feuille *feuille);
 void FeGetTailleFeuille(Point *taille, Feuille *feuille);
 /* The document's write-disable procedure: null while the model may change. */
-UInt32 FeGetWriteDisable(Feuille *feuille);
-void FeSetWriteDisable(Feuille *feuille, UInt32 valeur);
+std::uintptr_t FeGetWriteDisable(Feuille *feuille);
+void FeSetWriteDisable(Feuille *feuille, std::uintptr_t valeur);
 
 /* The sheet's named views: a new one made of the selection, selecting one
  * by name, and its shown and modified flags. */

@@ -13,6 +13,7 @@
 #include "editor/model/projet.h"
 #include "editor/model/pstring.h"
 #include "editor/protocol/commande.h"
+#include "editor/protocol/modele.h"
 #include "editor/protocol/questions.h"
 #include "editor/protocol/reception.h"
 #include "editor/shell/graphwin.h"
@@ -654,12 +655,12 @@ void FiSetLock(Fichier *fichier, UInt8 verrou)
     fichier->verrou = verrou;
 }
 
-UInt32 FiGetWriteDisable(Fichier *fichier)
+std::uintptr_t FiGetWriteDisable(Fichier *fichier)
 {
     return fichier ? PjGetWriteDisable(fichier->projet) : 0;
 }
 
-void FiSetWriteDisable(Fichier *fichier, UInt32 valeur)
+void FiSetWriteDisable(Fichier *fichier, std::uintptr_t valeur)
 {
     if (!fichier) {
         TxPutErrorMessage("Fi SetWriteDisable:pFichier==NULL");
@@ -858,4 +859,57 @@ Boolean FiLectureWiWi(MContext *contexte, FlLigneProc ligne, SInt16 page)
     }
     McSetFile(contexte, fichier->file);
     return FlLectureWiWi(contexte, ligne, page) != 0;
+}
+
+/* ---- Writers ------------------------------------------------------------------ */
+
+UInt8 g_ToFile = 0;
+UInt8 g_ToClipboard = 0;
+
+namespace {
+
+/* The writers see a model file as their destination while it lasts. */
+class VersFichier {
+public:
+    VersFichier() : avant_(g_ToFile) { g_ToFile = 1; }
+    ~VersFichier() { g_ToFile = avant_; }
+    VersFichier(const VersFichier &) = delete;
+    VersFichier &operator=(const VersFichier &) = delete;
+
+private:
+    UInt8 avant_;
+};
+
+} // namespace
+
+OSErr FiTransFormalism(MContext *contexte, McWriterProc ecrivain, Fichier *fichier)
+{
+    if (!fichier) {
+        TxPutErrorMessage("FiTransMainFormalism:pFichier==NULL");
+        return paramErr;
+    }
+    VersFichier vers;
+    return FeTransFormalism(contexte, ecrivain, fichier->feuille);
+}
+
+void FiTransWindow(MContext *contexte, McWriterProc ecrivain, Fichier *fichier)
+{
+    if (!fichier) {
+        TxPutErrorMessage("FiTransMainWindow:pFichier==NULL");
+        return;
+    }
+    VersFichier vers;
+    FeTransFirstWindow(contexte, ecrivain, fichier->feuille);
+}
+
+OSErr FiTransObjets(MContext *contexte, McWriterProc ecrivain, Fichier *fichier, SInt16 drapeau)
+{
+    if (!fichier) {
+        TxPutErrorMessage("Fi GetMainPage:pFichier==NULL");
+        return paramErr;
+    }
+    VersFichier vers;
+    McSetFichier(contexte, fichier);
+    McSetFeuille(contexte, fichier->feuille);
+    return PrTransObjets(contexte, ecrivain, fichier->feuille, drapeau != 0);
 }

@@ -110,8 +110,10 @@ void FiActive(Fichier *fichier);
  * the user cancelled. */
 Fichier *FiAskClose(Fichier *fichier, Feuille *feuille);
 void FiSetLock(Fichier *fichier, UInt8 verrou);
-UInt32 FiGetWriteDisable(Fichier *fichier);
-void FiSetWriteDisable(Fichier *fichier, UInt32 valeur);
+/* The project's write-disable procedure, as a pointer-sized value: zero
+ * while the model may change. */
+std::uintptr_t FiGetWriteDisable(Fichier *fichier);
+void FiSetWriteDisable(Fichier *fichier, std::uintptr_t valeur);
 SInt16 FiGetZentaroMenuTempDisable(Fichier *fichier);
 void FiSetZentaroMenuTempDisable(Fichier *fichier, UInt8 valeur);
 void FiGetNom(StringPtr nom, Fichier *fichier);
@@ -145,11 +147,14 @@ void FiGetFormalismExtName(StringPtr nom, Fichier *fichier);
  * False when the page could not be read. */
 Boolean FiLecturePage(MContext *contexte, FlLigneProc ligne, SInt16 page);
 Boolean FiLectureWiWi(MContext *contexte, FlLigneProc ligne, SInt16 page);
-/* The writers of a document: its formalism, its main window, its objects
- * (the sub-pages go to the page writers of the model file). */
-void FiTransFormalism(MContext *contexte, McWriterProc ecrivain, Fichier *fichier);
+/* The writers of a document to a model file: its formalism, its main
+ * window, its objects (the sub-pages go to the page writers of the model
+ * file; with the flag the objects' positions are written). The formalism
+ * and the objects answer an error when a line was refused, so that the
+ * save fails rather than losing it. */
+OSErr FiTransFormalism(MContext *contexte, McWriterProc ecrivain, Fichier *fichier);
 void FiTransWindow(MContext *contexte, McWriterProc ecrivain, Fichier *fichier);
-void FiTransObjets(MContext *contexte, McWriterProc ecrivain, Fichier *fichier, SInt16 drapeau);
+OSErr FiTransObjets(MContext *contexte, McWriterProc ecrivain, Fichier *fichier, SInt16 drapeau);
 
 /* The sheet of the document's first page. */
 Feuille *FiGetMainPage(Fichier *fichier);

@@ -60,7 +60,6 @@ LG_MODEL_STOP(SInt16, VuIsEnable, Liste *, ConstStr255Param)
 LG_MODEL_STOP(SInt16, VuIsModified, Liste *, ConstStr255Param)
 LG_MODEL_STOP(void, VuActive, Liste *)
 LG_MODEL_STOP(void, VuDesactive, Liste *)
-LG_MODEL_STOP(FiWriteDisableProc, FnGetWriteDisable, Fenetre *)
 LG_MODEL_STOP(void, TtPositionneTextInside, Handle)
 /* Documents, constraints, named views, balancing, results and the
  * platform session. */
@@ -79,10 +78,7 @@ LG_MODEL_STOP(Handle, TtCreateText, Fenetre *, Handle, Point, TypeObjet *, Attri
 LG_MODEL_STOP(void, DiPasse, MContext *, Objet, SInt16)
 LG_MODEL_STOP(void, DuDupliqueObjet, Objet, MContext *, Fenetre *, Feuille *, Point *, Point *)
 /* Of the deletion. */
-/* What the model files ask of the documents and of the close question. */
-LG_MODEL_STOP(void, FiTransFormalism, MContext *, McWriterProc, Fichier *)
-LG_MODEL_STOP(void, FiTransWindow, MContext *, McWriterProc, Fichier *)
-LG_MODEL_STOP(void, FiTransObjets, MContext *, McWriterProc, Fichier *, SInt16)
+/* What the model files ask of the close question. */
 LG_MODEL_STOP(SInt16, FlDialogClose, File *)
 /* Of the model as command lines: views, documents, the page hierarchy, the
  * text tool and the bend-point command. */
@@ -90,7 +86,3 @@ LG_MODEL_STOP(Objet, TtCreerText, Fenetre *, AttributT *, Objet, const char *)
 LG_MODEL_STOP(void, TtChangerText, Fenetre *, Objet, const char *)
 LG_MODEL_STOP(void, TtTestAttribTPossible, Objet)
 LG_MODEL_STOP(void, ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)
-/* The writers' destination flags belong to the documents; nothing sets
- * them until the documents write files and the clipboard. */
-UInt8 g_ToFile = 0;
-UInt8 g_ToClipboard = 0;

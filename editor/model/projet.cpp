@@ -24,7 +24,7 @@
 
 struct Projet {
     Liste *modeles;
-    UInt32 writeDisable;
+    std::uintptr_t writeDisable; /* the refusal procedure, 0 while the model may change */
 };
 
 struct Modele {
@@ -343,12 +343,12 @@ OSErr PjAddInProject(Projet *projet, Fichier *fichier)
     return nouveauModele(projet, fichier) ? OSErr{noErr} : OSErr{-108};
 }
 
-UInt32 PjGetWriteDisable(Projet *projet)
+std::uintptr_t PjGetWriteDisable(Projet *projet)
 {
     return projet ? projet->writeDisable : 0;
 }
 
-void PjSetWriteDisable(Projet *projet, UInt32 valeur)
+void PjSetWriteDisable(Projet *projet, std::uintptr_t valeur)
 {
     if (!projet || projet->writeDisable == valeur)
         return;

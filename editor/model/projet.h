@@ -15,6 +15,8 @@
 #include <mac/MacTypes.h>
 #include <mac/Menus.h>
 
+#include <cstdint>
+
 struct Fichier;
 
 /* The session states of a model entry. */
@@ -34,8 +36,10 @@ struct Modele;
 void PjInit();
 OSErr PjNewProject(Projet **projet, Fichier *fichier);
 OSErr PjAddInProject(Projet *projet, Fichier *fichier);
-UInt32 PjGetWriteDisable(Projet *projet);
-void PjSetWriteDisable(Projet *projet, UInt32 valeur);
+/* The procedure that tells the user why the model may not change, held as
+ * a pointer-sized value: zero while it may. */
+std::uintptr_t PjGetWriteDisable(Projet *projet);
+void PjSetWriteDisable(Projet *projet, std::uintptr_t valeur);
 
 /* The entry's session state, 0 when the document has no entry. */
 UInt32 PjGetEtat(Projet *projet, Fichier *fichier);

@@ -515,10 +515,12 @@ bool FlCreateResource(MContext *contexte, File *file, Fichier *fichier)
 
     videLignesDoma();
     UtTransVersion(contexte, FlEcritResource);
-    FiTransFormalism(contexte, FlEcritResource, fichier);
+    /* A refused line never reaches the writer: the save fails rather than
+     * storing a formalism without it. */
+    const bool formalisme = FiTransFormalism(contexte, FlEcritResource, fichier) == noErr;
     FlTransDate(contexte, file);
     FiTransWindow(contexte, FlEcritResource, fichier);
-    if (g_echecEcriture) {
+    if (g_echecEcriture || !formalisme) {
         videLignesDoma();
         return false;
     }
@@ -624,9 +626,9 @@ SInt16 FlSaveFile(MContext *contexte)
             if (ok) {
                 file->refNumData = donnees;
                 g_FileEcritFichier = file;
-                FiTransObjets(contexte, FlEcritFichier, fichier, 1);
+                const bool objets = FiTransObjets(contexte, FlEcritFichier, fichier, 1) == noErr;
                 g_FileEcritFichier = nullptr;
-                ok = !g_echecEcriture;
+                ok = objets && !g_echecEcriture;
             }
             CloseResFile(ressources);
             err = ResError();

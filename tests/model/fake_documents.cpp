@@ -7,6 +7,7 @@
 #include "editor/protocol/connexion.h"
 #include "editor/protocol/definition.h"
 #include "editor/protocol/questions.h"
+#include "editor/protocol/resultats.h"
 #include "editor/protocol/services.h"
 #include "editor/shell/clipboard.h"
 
@@ -185,6 +186,14 @@ SInt16 WiIsTx(WindowPtr fenetre)
 void WiPutText(WindowPtr, const char *texte, SInt32 longueur)
 {
     appel("WiPutText " + std::string(texte, static_cast<std::size_t>(longueur)));
+}
+
+/* The view's line as its window would write it, with the destination the
+ * writers saw. */
+void FnTransFenetre(MContext *contexte, McWriterProc ecrivain, Fenetre *)
+{
+    appel("FnTransFenetre " + std::to_string(g_ToFile));
+    ecrivain(contexte, "view line", 9);
 }
 
 void WiDrawIcons(WindowPtr)
@@ -449,6 +458,25 @@ void DiEnleveEquilibre(Objet) {}
 void ReEnleveResultat(Fichier *, Objet) {}
 void VuEnleveVue(Liste *, Objet) {}
 void Rt1Routage(Objet) {}
+/* A deletion through a view: an ordinary session, no sound, and the
+ * neighbours that forget the object told nothing worth recording. */
+SInt16 ReSessionInteractive()
+{
+    return 0;
+}
+SInt16 SqEnvAppearanceVersion()
+{
+    return 0;
+}
+void IfDeleteObject(Objet) {}
+void CsDeleteObject(Objet) {}
+void ItDelete(Objet) {}
+/* The model's writers outside an interactive session. */
+Boolean ItInteractiveMode()
+{
+    return false;
+}
+void TtTestAttribTPossible(Objet) {}
 void RtEnleveRoutage(Objet) {}
 void RT2ReOrganise(Objet) {}
 void DrInit() {}
@@ -612,8 +640,18 @@ LG_DOCUMENTS_NEVER(SInt16, FnGetRealNumberOfPages, Fenetre *, const Rect *)
 LG_DOCUMENTS_NEVER(SInt16, PIDialogueArrondi, SInt16)
 LG_DOCUMENTS_NEVER_VOID(RT2ReOrganiseMini, Objet)
 LG_DOCUMENTS_NEVER(SInt16, FiGetTaillePapier, Point *, Fichier *)
-LG_DOCUMENTS_NEVER_VOID(FnTransFenetre, MContext *, McWriterProc, Fenetre *)
 LG_DOCUMENTS_NEVER_VOID(VuCreate, Liste *)
 LG_DOCUMENTS_NEVER_VOID(VuItem, Liste *, ConstStr255Param)
 LG_DOCUMENTS_NEVER(SInt16, VuIsEnable, Liste *, ConstStr255Param)
 LG_DOCUMENTS_NEVER(SInt16, VuIsModified, Liste *, ConstStr255Param)
+/* The writers reach these only for arcs, labels, boxes' pages and moved
+ * positions, which the documents' suites do not write. */
+LG_DOCUMENTS_NEVER_VOID(Rt2Routage, Objet)
+LG_DOCUMENTS_NEVER_VOID(TtPositionneTextInside, Handle)
+LG_DOCUMENTS_NEVER(SInt16, FlEcritRessourceWindow, Handle, SInt16)
+LG_DOCUMENTS_NEVER(SInt16, FlEcritRessourceInterface, Handle, SInt16)
+LG_DOCUMENTS_NEVER(SInt16, FlEcritRessourceEnonce, Handle, SInt16)
+LG_DOCUMENTS_NEVER(UInt32, DrGetIdent, UInt32, Feuille *)
+LG_DOCUMENTS_NEVER_VOID(DrGetNewPos, SInt32 *, SInt32 *)
+LG_DOCUMENTS_NEVER_VOID(ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)
+LG_DOCUMENTS_NEVER(SInt16, CcRC, SInt16, SInt16, SInt16, SInt16)

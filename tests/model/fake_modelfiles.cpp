@@ -135,9 +135,10 @@ void FiFinRoutage(Fichier *, Feuille *)
     g_docs.calls.push_back("FiFinRoutage");
 }
 
-void FiTransFormalism(MContext *contexte, McWriterProc ecrivain, Fichier *)
+OSErr FiTransFormalism(MContext *contexte, McWriterProc ecrivain, Fichier *)
 {
     lorvo_test::ecrit(contexte, ecrivain, g_docs.formalism);
+    return g_docs.formalismErr;
 }
 
 void FiTransWindow(MContext *contexte, McWriterProc ecrivain, Fichier *)
@@ -145,7 +146,7 @@ void FiTransWindow(MContext *contexte, McWriterProc ecrivain, Fichier *)
     lorvo_test::ecrit(contexte, ecrivain, g_docs.window);
 }
 
-void FiTransObjets(MContext *contexte, McWriterProc ecrivain, Fichier *, SInt16 drapeau)
+OSErr FiTransObjets(MContext *contexte, McWriterProc ecrivain, Fichier *, SInt16 drapeau)
 {
     g_docs.calls.push_back("FiTransObjets " + std::to_string(drapeau));
     lorvo_test::ecrit(contexte, ecrivain, g_docs.objets);
@@ -154,6 +155,7 @@ void FiTransObjets(MContext *contexte, McWriterProc ecrivain, Fichier *, SInt16 
         FlEcritRessourceInterface(lorvo_test::texte(p.intr), p.page);
         FlEcritRessourceEnonce(lorvo_test::texte(p.enon), p.page);
     }
+    return g_docs.objetsErr;
 }
 
 UInt8 FnFinLectureFichier(UInt8 drapeau)

@@ -36,6 +36,9 @@ struct DocumentsFakes {
     std::vector<std::string> window;    /* FiTransWindow's lines */
     std::vector<std::string> objets;    /* FiTransObjets' lines */
     std::vector<FakePage> pages;
+    /* What the formalism and object writers answer: a refused line. */
+    OSErr formalismErr = noErr;
+    OSErr objetsErr = noErr;
     std::string extName = "Petri nets";
     /* Every received line, and the answers: a line that starts with a key
      * of `answers` gets its value; a line starting "FE(" makes the sheet. */

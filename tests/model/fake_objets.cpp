@@ -408,13 +408,13 @@ void FiGetTailleFeuille(Point *taille, Fichier *fichier)
     *taille = fichier ? g_objets.tailleFeuille : Point{0, 0};
 }
 
-UInt32 FiGetWriteDisable(Fichier *fichier)
+std::uintptr_t FiGetWriteDisable(Fichier *fichier)
 {
     g_objets.fichierDemande = fichier;
     return g_objets.refusFichier;
 }
 
-void FiSetWriteDisable(Fichier *fichier, UInt32 valeur)
+void FiSetWriteDisable(Fichier *fichier, std::uintptr_t valeur)
 {
     g_objets.appels.push_back("FiSetWriteDisable");
     g_objets.fichierDemande = fichier;

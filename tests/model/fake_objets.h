@@ -59,7 +59,7 @@ struct ObjetsFakes {
      * answer, its write-disable procedure, and the last document asked. */
     Point papier = {0, 0};
     Point tailleFeuille = {8000, 6000};
-    UInt32 refusFichier = 0;
+    std::uintptr_t refusFichier = 0;
     Fichier *fichierDemande = nullptr;
     /* The named views' answers, and the last list they were given. */
     SInt16 vueMontree = 0;

@@ -12,6 +12,7 @@
 #include "editor/model/attribut.h"
 #include "editor/model/objetpi.h"
 #include "editor/model/objette.h"
+#include "editor/model/suppression.h"
 
 #include <mac/OSUtils.h>
 
@@ -626,6 +627,60 @@ TEST_F(FenetreFeuilleTest, AnObjectSnapsOntoAnUnselectedBendPointCloseEnough)
     FnRapprochePIProche(vue_, pi);
     ObGetPos(&p, pi);
     EXPECT_EQ(p.v, q.v + 2);
+}
+
+/* Why the model may not change, as the platform's session would tell it:
+ * records its calls. */
+std::vector<SInt16> g_refus;
+void refuser(SInt16 pourquoi)
+{
+    g_refus.push_back(pourquoi);
+}
+
+TEST_F(FenetreFeuilleTest, TheProjectsWriteDisableProcedureReachesTheViewAndRefusesADeletion)
+{
+    g_refus.clear();
+    SuInit();
+    Objet o = noeud(1, Point{100, 100});
+    EXPECT_EQ(FnGetWriteDisable(vue_), nullptr);
+    EXPECT_EQ(FnGetWriteEnable(vue_), 1);
+
+    /* The whole address comes back: a 64-bit procedure survives the trip. */
+    PjSetWriteDisable(FiGetProjet(fichier_), reinterpret_cast<std::uintptr_t>(&refuser));
+    /* The icons of the document's one view show the change. */
+    EXPECT_EQ(calls_starting("WiDrawIcons").size(), 1u);
+    EXPECT_EQ(FiGetWriteDisable(fichier_), reinterpret_cast<std::uintptr_t>(&refuser));
+    EXPECT_EQ(FnGetWriteDisable(vue_), &refuser);
+    EXPECT_EQ(FnGetWriteEnable(vue_), 0);
+
+    /* Deleting a node changes the model's syntax: refused, and told why. */
+    FnSelectObject(vue_, o);
+    SuKey(vue_);
+    EXPECT_EQ(g_refus, std::vector<SInt16>{1});
+    EXPECT_EQ(FeGetObjet(feuille_, 1), o);
+    EXPECT_FALSE(FiIsModifEsthe(fichier_));
+
+    /* Lifted through the view, the same deletion goes through. */
+    g_docs.appels.clear();
+    FnSetWriteDisable(vue_, nullptr);
+    EXPECT_EQ(PjGetWriteDisable(FiGetProjet(fichier_)), 0u);
+    EXPECT_EQ(FnGetWriteEnable(vue_), 1);
+    EXPECT_EQ(calls_starting("WiDrawIcons").size(), 1u);
+    FnSelectObject(vue_, o);
+    SuKey(vue_);
+    EXPECT_EQ(g_refus.size(), 1u);
+    EXPECT_EQ(FeGetObjet(feuille_, 1), nullptr);
+    EXPECT_TRUE(FiIsModifEsthe(fichier_));
+    EXPECT_EQ(take_messages(), std::vector<std::string>{});
+}
+
+TEST_F(FenetreTest, WithoutAViewTheModelMayChangeAndNothingIsSet)
+{
+    EXPECT_EQ(FnGetWriteDisable(nullptr), nullptr);
+    EXPECT_EQ(FnGetWriteEnable(nullptr), 1);
+    FnSetWriteDisable(nullptr, &refuser);
+    EXPECT_EQ(take_messages(),
+              (std::vector<std::string>{"### FnGetFeuille:pFenetre==NULL", "### FeSetWriteDisable:pFeuille==NULL"}));
 }
 
 } // namespace

@@ -770,12 +770,14 @@ TEST_F(SheetTest, SizesAndWriteDisableAreTheDocuments)
     EXPECT_EQ(str(p), "(8000,6000)");
     EXPECT_EQ(g_objets.fichierDemande, doc);
 
+    /* The value is a procedure's address: no bit of it may be lost. */
+    const std::uintptr_t refus = (std::uintptr_t{0x5A5A} << 32) | 0xC3C3A5A5u;
     EXPECT_EQ(FeGetWriteDisable(sheet_), 0u);
     g_objets.fichierDemande = nullptr;
-    FeSetWriteDisable(sheet_, 1);
+    FeSetWriteDisable(sheet_, refus);
     EXPECT_EQ(g_objets.fichierDemande, doc);
-    EXPECT_EQ(g_objets.refusFichier, 1u);
-    EXPECT_EQ(FeGetWriteDisable(sheet_), 1u);
+    EXPECT_EQ(g_objets.refusFichier, refus);
+    EXPECT_EQ(FeGetWriteDisable(sheet_), refus);
     FeSetWriteDisable(sheet_, 0);
     EXPECT_EQ(FeGetWriteDisable(sheet_), 0u);
     EXPECT_EQ(take_errors(), std::vector<std::string>{});

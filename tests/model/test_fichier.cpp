@@ -6,6 +6,8 @@
 #include "editor/model/feuille.h"
 #include "editor/model/formalism.h"
 #include "editor/model/noeud.h"
+#include "editor/model/typeobjet.h"
+#include "editor/protocol/modele.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/tcp.h"
 #include "tests/protocol/platform_peer.h"
@@ -499,6 +501,151 @@ TEST_F(FichierTest, StoredPagesAreReadWithTheDocumentsFile)
                                                          "### Fi LecturePage:pFichier from MContext==NULL",
                                                          "### Fi LectureWiWi:pFichier from MContext==NULL"}));
     EXPECT_EQ(calls_starting("FlLecture").size(), 3u);
+}
+
+/* What the writers were handed, each line with the destination flag that
+ * held while it was written. */
+struct Ecrit {
+    std::string ligne;
+    UInt8 versFichier;
+    bool operator==(const Ecrit &) const = default;
+};
+std::vector<Ecrit> g_ecrit;
+
+void ecrivain(MContext *, const char *texte, SInt32 longueur)
+{
+    g_ecrit.push_back({std::string(texte, static_cast<std::size_t>(longueur)), g_ToFile});
+}
+
+std::vector<std::string> lignes()
+{
+    std::vector<std::string> v;
+    for (const Ecrit &e : g_ecrit)
+        v.push_back(e.ligne);
+    return v;
+}
+
+/* The document's main sheet with a node that is saved (ident 1) and one
+ * whose type is never written to files (ident 2). */
+class FichierEcritureTest : public FichierTest {
+protected:
+    void SetUp() override
+    {
+        FichierTest::SetUp();
+        fichier_ = document("Model");
+        feuille_ = FiGetMainPage(fichier_);
+        Formalism *f = FeGetFormalism(feuille_);
+        TypeObjet *garde = CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
+        TypeObjet *volatil = CfCreerTypeObjetNC(kCfNoeud, 2, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
+        ASSERT_NE(garde, nullptr);
+        ASSERT_NE(volatil, nullptr);
+        CfSetImportance(volatil, kCfSyntaxique | kCfNonSauve);
+        MFAttachToGroup(f, garde, 15);
+        MFAttachToGroup(f, volatil, 15);
+        const TypeObjet *types[] = {garde, volatil};
+        for (UInt32 ident = 1; ident <= 2; ++ident) {
+            Objet o = NoCreerObjet(const_cast<TypeObjet *>(types[ident - 1]), ident,
+                                   Point{static_cast<SInt16>(50 * ident), 50});
+            ASSERT_NE(o, nullptr);
+            FePasseObjet(o, feuille_, kFeInsere);
+            FeActualiseIdent(feuille_, ident);
+        }
+        g_ecrit.clear();
+        g_docs.appels.clear();
+        take_messages();
+    }
+    void TearDown() override
+    {
+        g_ToFile = 0;
+        FichierTest::TearDown();
+    }
+    Fichier *fichier_ = nullptr;
+    Feuille *feuille_ = nullptr;
+};
+
+TEST_F(FichierEcritureTest, TheObjectsGoToAModelFileWithoutThoseNeverSaved)
+{
+    MContext ailleurs;
+    McInitMContext(&ailleurs);
+    ASSERT_EQ(PrTransObjets(&ailleurs, ecrivain, feuille_, false), noErr);
+    const std::vector<std::string> tous = lignes();
+    g_ecrit.clear();
+
+    MContext c;
+    McInitMContext(&c);
+    EXPECT_EQ(FiTransObjets(&c, ecrivain, fichier_, 0), noErr);
+    EXPECT_EQ(McGetFichier(&c), fichier_);
+    EXPECT_EQ(McGetFeuille(&c), feuille_);
+    EXPECT_EQ(g_ToFile, 0);
+    ASSERT_FALSE(g_ecrit.empty());
+    for (const Ecrit &e : g_ecrit)
+        EXPECT_EQ(e.versFichier, 1) << e.ligne;
+    /* The same lines less those of the node never saved. */
+    std::vector<std::string> attendues;
+    for (const std::string &l : tous)
+        if (l.find(",2,") == std::string::npos && l.find(",2)") == std::string::npos)
+            attendues.push_back(l);
+    EXPECT_NE(attendues, tous);
+    EXPECT_EQ(lignes(), attendues);
+    EXPECT_EQ(take_messages(), std::vector<std::string>{});
+}
+
+TEST_F(FichierEcritureTest, TheFormalismAndTheMainWindowAreWrittenForAModelFile)
+{
+    MContext ailleurs;
+    McInitMContext(&ailleurs);
+    ASSERT_EQ(FeTransFormalism(&ailleurs, ecrivain, feuille_), noErr);
+    std::vector<Ecrit> attendues = g_ecrit;
+    ASSERT_FALSE(attendues.empty());
+    for (Ecrit &e : attendues)
+        e.versFichier = 1;
+    g_ecrit.clear();
+
+    MContext c;
+    McInitMContext(&c);
+    g_ToFile = 0;
+    EXPECT_EQ(FiTransFormalism(&c, ecrivain, fichier_), noErr);
+    EXPECT_EQ(g_ecrit, attendues);
+    EXPECT_EQ(g_ToFile, 0);
+
+    g_ecrit.clear();
+    FiTransWindow(&c, ecrivain, fichier_);
+    EXPECT_EQ(g_ToFile, 0);
+    /* The view's own line comes from its window, which saw a file too. */
+    EXPECT_EQ(calls_starting("FnTransFenetre"), std::vector<std::string>{"FnTransFenetre 1"});
+    ASSERT_FALSE(g_ecrit.empty());
+    EXPECT_EQ(g_ecrit.back(), (Ecrit{"view line", 1}));
+    for (const Ecrit &e : g_ecrit)
+        EXPECT_EQ(e.versFichier, 1) << e.ligne;
+    EXPECT_EQ(take_messages(), std::vector<std::string>{});
+}
+
+TEST_F(FichierEcritureTest, TheWritersRestoreTheDestinationTheyFound)
+{
+    /* A clipboard or file write in progress keeps its destination. */
+    g_ToFile = 1;
+    MContext c;
+    McInitMContext(&c);
+    EXPECT_EQ(FiTransObjets(&c, ecrivain, fichier_, 1), noErr);
+    EXPECT_EQ(FiTransFormalism(&c, ecrivain, fichier_), noErr);
+    FiTransWindow(&c, ecrivain, fichier_);
+    EXPECT_EQ(g_ToFile, 1);
+}
+
+TEST_F(FichierTest, TheWritersWithoutADocumentWriteNothing)
+{
+    MContext c;
+    McInitMContext(&c);
+    g_ecrit.clear();
+    EXPECT_EQ(FiTransFormalism(&c, ecrivain, nullptr), paramErr);
+    FiTransWindow(&c, ecrivain, nullptr);
+    EXPECT_EQ(FiTransObjets(&c, ecrivain, nullptr, 1), paramErr);
+    EXPECT_EQ(take_messages(), (std::vector<std::string>{"### FiTransMainFormalism:pFichier==NULL",
+                                                         "### FiTransMainWindow:pFichier==NULL",
+                                                         "### Fi GetMainPage:pFichier==NULL"}));
+    EXPECT_TRUE(g_ecrit.empty());
+    EXPECT_EQ(McGetFichier(&c), nullptr);
+    EXPECT_EQ(g_ToFile, 0);
 }
 
 } // namespace

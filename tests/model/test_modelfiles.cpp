@@ -323,25 +323,39 @@ TEST_F(ModelFilesTest, AFailedWriteLeavesTheFormerFileWholeAndNoTemporary)
         const char *what;
         std::vector<std::string> objets;
         std::vector<FakePage> pages;
-        const char *message;
+        const char *message; /* null: the writer reported its own refusal */
+        OSErr formalismErr = noErr, objetsErr = noErr;
     };
+    /* A writer that refused a line reports it without handing the line on:
+     * the save fails all the same. */
     const Case cases[] = {
         {"a line too long", {"NO(5)", std::string(256, 'y')}, {}, "FlEcritFichier:line longer than 255 characters"},
         {"an empty page window", {"NO(5)"}, {{4, "", "I", "E"}}, "Fl EcritRessourceWindow:GetHandleSize==0"},
+        {"a formalism line refused", {"NO(5)"}, {}, nullptr, paramErr, noErr},
+        {"an object line refused", {"NO(5)"}, {}, nullptr, noErr, paramErr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         g_docs.objets = c.objets;
         g_docs.pages = c.pages;
+        g_docs.formalismErr = c.formalismErr;
+        g_docs.objetsErr = c.objetsErr;
         take_console();
         EXPECT_EQ(FlEnregistrer(file, fichier), 0);
-        EXPECT_NE(take_console().find(c.message), std::string::npos);
+        if (c.message) {
+            EXPECT_NE(take_console().find(c.message), std::string::npos);
+        }
         EXPECT_EQ(read_file(path("model")), data);
         EXPECT_EQ(read_file(path("%model")), side);
         EXPECT_EQ(names_in(vol_), (std::vector<std::string>{"%model", "b", "model", "prefs"}));
         EXPECT_TRUE(FlTestAndSendDateSyntax(file)) << "the change is still to be saved";
         FlModifSyntax(file);
     }
+    g_docs.objets = {"NO(5)"};
+    g_docs.pages = {};
+    g_docs.formalismErr = noErr;
+    g_docs.objetsErr = noErr;
+    EXPECT_EQ(FlEnregistrer(file, fichier), 1) << "without a refusal the same save goes through";
 }
 
 TEST_F(ModelFilesTest, AFullDiskLeavesTheFormerFileWhole)
