@@ -26,8 +26,8 @@
  *
  * The neighbours of the model (the views, the paste, the text tool) are the
  * test tree's fakes, as the round-trip tests link them: the views pass each
- * object into the sheet, and the fakes record one short call per object,
- * which the chain's figure includes. */
+ * object into the sheet. The fakes' records of calls, which the tests read
+ * and nothing reads here, are turned off. */
 #include "tests/model/fake_objets.h"
 #include "tests/model/formalism_test_support.h"
 #include "tests/protocol/fake_modele.h"
@@ -142,6 +142,7 @@ public:
     {
         SetUp();
         lorvo_test::g_objets = lorvo_test::ObjetsFakes{};
+        lorvo_test::g_objets.muet = true;
         lorvo_test::g_modele = lorvo_test::ModeleFakes{};
         ObInit();
         SuInit();

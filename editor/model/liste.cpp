@@ -6,14 +6,147 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define LG_LISTE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define LG_LISTE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define LG_LISTE_POISON(p, n) ((void)(p), (void)(n))
+#define LG_LISTE_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace {
 
 ListeAllocProc g_alloc = nullptr;
 
+/* Whether the next allocation may succeed: the tests' replacement decides,
+ * through a block of its own that is given back at once. */
+bool permise(std::size_t taille)
+{
+    if (!g_alloc)
+        return true;
+    void *p = g_alloc(taille);
+    std::free(p);
+    return p != nullptr;
+}
+
 void *allouer(std::size_t taille)
 {
-    return g_alloc ? g_alloc(taille) : std::malloc(taille);
+    return permise(taille) ? std::malloc(taille) : nullptr;
+}
+
+/* Heads and cells are small, of two sizes, and made and dropped by the
+ * hundred thousand when a model is read or closed: the C allocator's cost
+ * per block, not the lists' own work, was most of reading a model. They come
+ * from slabs of their size and go back to a queue of free blocks, which is
+ * reused oldest first. A block in the queue is poisoned for
+ * AddressSanitizer, which then reports any use after release; under it the
+ * queue also holds a number of blocks back before reusing one, as its own
+ * quarantine does for malloc. Slabs are kept for the process's life: the
+ * blocks of a closed model serve the next one. */
+class Reserve {
+public:
+    explicit Reserve(std::size_t taille) : taille_((taille + 15) & ~std::size_t{15}) {}
+    Reserve(const Reserve &) = delete;
+    Reserve &operator=(const Reserve &) = delete;
+
+    void *prendre()
+    {
+        if (!permise(taille_))
+            return nullptr;
+        if (libres_ > kRetenus) {
+            Libre *b = tete_;
+            LG_LISTE_UNPOISON(b, taille_);
+            tete_ = b->suivant;
+            if (!tete_)
+                queue_ = nullptr;
+            libres_--;
+            return b;
+        }
+        if (reste_ == 0 && !nouvelleTranche())
+            return nullptr;
+        void *p = prochain_;
+        prochain_ += taille_;
+        reste_--;
+        return p;
+    }
+
+    void rendre(void *p)
+    {
+        if (!p)
+            return;
+        Libre *b = static_cast<Libre *>(p);
+        b->suivant = nullptr;
+        LG_LISTE_POISON(b, taille_);
+        if (queue_) {
+            LG_LISTE_UNPOISON(queue_, sizeof(Libre));
+            queue_->suivant = b;
+            LG_LISTE_POISON(queue_, taille_);
+        } else {
+            tete_ = b;
+        }
+        queue_ = b;
+        libres_++;
+    }
+
+private:
+    struct Libre {
+        Libre *suivant;
+    };
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr std::size_t kRetenus = 4096;
+#else
+    static constexpr std::size_t kRetenus = 0;
+#endif
+    static constexpr std::size_t kTranche = 64 * 1024;
+
+    bool nouvelleTranche()
+    {
+        char *t = static_cast<char *>(std::malloc(kTranche));
+        if (!t)
+            return false;
+        try {
+            tranches_.push_back(t);
+        } catch (...) {
+            std::free(t);
+            return false;
+        }
+        prochain_ = t;
+        reste_ = kTranche / taille_;
+        return true;
+    }
+
+    std::size_t taille_;
+    Libre *tete_ = nullptr;
+    Libre *queue_ = nullptr;
+    std::size_t libres_ = 0;
+    char *prochain_ = nullptr;
+    std::size_t reste_ = 0;
+    std::vector<char *> tranches_;
+};
+
+/* A cell of an index bucket also knows its twin in the main list, so that
+ * the index finds main cells too. */
+struct CelluleSeau {
+    ListeCellule cellule;
+    ListeCellule *jumelle;
+};
+
+/* Never destroyed: lists may outlive every other static object. */
+Reserve &reserveListes()
+{
+    static Reserve *r = new Reserve(sizeof(Liste));
+    return *r;
+}
+
+/* Main cells and bucket cells share one size, so that emptying a list need
+ * not know which kind it holds. */
+Reserve &reserveCellules()
+{
+    static Reserve *r = new Reserve(sizeof(CelluleSeau));
+    return *r;
 }
 
 /* The scan cursor, shared by every list. */
@@ -44,7 +177,7 @@ void initialiser(Liste *l)
 
 Liste *nouvelleListe()
 {
-    Liste *l = static_cast<Liste *>(allouer(sizeof(Liste)));
+    Liste *l = static_cast<Liste *>(reserveListes().prendre());
     if (!l) {
         TxPutErrorMessage(" CreerListe NewPtr==NULL");
         return nullptr;
@@ -58,20 +191,13 @@ void libererListe(Liste *l)
 {
     if (g_curseur.liste == l)
         g_curseur = {nullptr, nullptr, 0};
-    std::free(l);
+    reserveListes().rendre(l);
     g_nbListes--;
 }
 
-/* A cell of an index bucket also knows its twin in the main list, so that
- * the index finds main cells too. */
-struct CelluleSeau {
-    ListeCellule cellule;
-    ListeCellule *jumelle;
-};
-
-ListeCellule *nouvelleCellule(void *donnee, std::size_t taille = sizeof(ListeCellule))
+ListeCellule *nouvelleCellule(void *donnee)
 {
-    ListeCellule *c = static_cast<ListeCellule *>(allouer(taille));
+    ListeCellule *c = static_cast<ListeCellule *>(reserveCellules().prendre());
     if (c) {
         c->next = c->prev = nullptr;
         c->donnee = donnee;
@@ -107,7 +233,7 @@ void libererCellule(Liste *l, ListeCellule *c)
     }
     c->prev->next = c->next;
     c->next->prev = c->prev;
-    std::free(c);
+    reserveCellules().rendre(c);
     l->nbCellules--;
     g_nbCellules--;
 }
@@ -215,7 +341,7 @@ void viderCellules(Liste *l)
     ListeCellule *c = l->tete.next;
     while (c != tete(l)) {
         ListeCellule *suivante = c->next;
-        std::free(c);
+        reserveCellules().rendre(c);
         c = suivante;
         g_nbCellules--;
     }
@@ -325,14 +451,14 @@ ListeCellule *ajouter(Liste *l, void *donnee, bool enTete, const char *msgNewPtr
     UInt32 cle = 0;
     if (c && h) {
         if (!lireCle(h, donnee, h->offsetCle, &cle)) {
-            std::free(c);
+            reserveCellules().rendre(c);
             TxPutErrorMessage("LiAddInHash:Incorrect list hashing");
             return nullptr;
         }
-        cs = nouvelleCellule(donnee, sizeof(CelluleSeau));
+        cs = nouvelleCellule(donnee);
         if (!cs || !reserver(h)) {
-            std::free(cs);
-            std::free(c);
+            reserveCellules().rendre(cs);
+            reserveCellules().rendre(c);
             c = nullptr;
         }
     }
@@ -381,7 +507,12 @@ std::intptr_t parcourir(Liste *l, ListeProc f, bool avant, const std::intptr_t a
          * removal only marked it. */
         c = avant ? c->next : c->prev;
     }
-    LiSupprimeEventuel(l);
+    /* Most walks remove nothing: only the outermost one that did has cells
+     * to free. */
+    if (l->nbSupprimes == 0 && l->profondeur)
+        l->profondeur--;
+    else
+        LiSupprimeEventuel(l);
     return resultat;
 }
 

@@ -11,8 +11,8 @@
  * word (the identifier of a graph object), so that looking an object up by
  * identifier does not scan the whole list.
  *
- * Lists, cells and indexes come from the C allocator, never from the Memory
- * Manager. Every misuse is reported on the console and answered with the
+ * Heads and cells come from slabs of their own, indexes from the C
+ * allocator; none from the Memory Manager. Every misuse is reported on the console and answered with the
  * operation's neutral result. */
 #ifndef LORVO_EDITOR_MODEL_LISTE_H
 #define LORVO_EDITOR_MODEL_LISTE_H
@@ -166,8 +166,9 @@ private:
 void ListeInit();
 void ListeTrace();
 
-/* For the tests of allocation failures: the allocator of lists, cells and
- * indexes (malloc unless replaced; null restores it). */
+/* For the tests of allocation failures: asked before each allocation of a
+ * list, cell or index for a block of that size, which is given back at once;
+ * a null answer fails the allocation (null restores the default). */
 typedef void *(*ListeAllocProc)(std::size_t taille);
 void ListeSetAllocateur(ListeAllocProc proc);
 

@@ -565,36 +565,43 @@ SInt16 ObIsAlias(Objet objet)
 
 /* ---- Dispatching operations ------------------------------------------------ */
 
-Liste *ObGetListText(Objet objet)
+namespace {
+
+/* The label lists of an object checked once: every writer and drawer walks
+ * them for each object. A block whose tag does not match its class goes
+ * through the checked accessors, which report it. */
+Liste *listeTextes(Objet objet, const char *prefixe, bool positions)
 {
-    if (!verifie(objet, "Ob GetListText"))
+    if (!verifie(objet, prefixe))
         return nullptr;
+    const UInt32 tag = hdr(objet)->tag;
     switch (classeDe(objet)) {
     case kCfArc:
-        return ArGetListText(objet);
+        if (tag != kObTagArc)
+            return positions ? ArGetListPosText(objet) : ArGetListText(objet);
+        return positions ? reinterpret_cast<Arc *>(*objet)->posTextes : reinterpret_cast<Arc *>(*objet)->textes;
     case kCfNoeud:
     case kCfBoite:
     case kCfPort:
-        return NoGetListText(objet);
+        if (tag != kObTagNoeud)
+            return positions ? NoGetListPosText(objet) : NoGetListText(objet);
+        return positions ? reinterpret_cast<Noeud *>(*objet)->posTextes
+                         : reinterpret_cast<Noeud *>(*objet)->textes;
     default:
         return nullptr;
     }
 }
 
+} // namespace
+
+Liste *ObGetListText(Objet objet)
+{
+    return listeTextes(objet, "Ob GetListText", false);
+}
+
 Liste *ObGetListPosText(Objet objet)
 {
-    if (!verifie(objet, "Ob GetListPosText"))
-        return nullptr;
-    switch (classeDe(objet)) {
-    case kCfArc:
-        return ArGetListPosText(objet);
-    case kCfNoeud:
-    case kCfBoite:
-    case kCfPort:
-        return NoGetListPosText(objet);
-    default:
-        return nullptr;
-    }
+    return listeTextes(objet, "Ob GetListPosText", true);
 }
 
 void ObGetPos(Point *pos, Objet objet)

@@ -25,10 +25,12 @@
 #include <mac/Memory.h>
 #include <mac/TextUtils.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -60,28 +62,152 @@ std::string compte(const char *texte)
     return std::to_string(std::strlen(texte)) + ":" + texte;
 }
 
-std::string nomType(Objet objet)
+/* A line being composed, in place: a model is hundreds of thousands of
+ * lines, and composing them as strings cost more than everything else the
+ * writers do. Only the first 255 characters are kept; a longer line is still
+ * measured, so that it is refused whole. */
+class Ligne {
+public:
+    Ligne() = default;
+    Ligne(const char *texte, std::size_t n) { ajouter(texte, n); }
+
+    Ligne &operator<<(const char *s) { return ajouter(s, std::strlen(s)); }
+    Ligne &operator<<(const std::string &s) { return ajouter(s.data(), s.size()); }
+    Ligne &operator<<(char c) { return ajouter(&c, 1); }
+    template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, char>, int> = 0>
+    Ligne &operator<<(T v)
+    {
+        using U = std::make_unsigned_t<T>;
+        char chiffres[24];
+        char *const fin = chiffres + sizeof chiffres;
+        char *p = fin;
+        bool negatif = false;
+        U u = static_cast<U>(v);
+        if constexpr (std::is_signed_v<T>) {
+            negatif = v < 0;
+            if (negatif)
+                u = static_cast<U>(U{0} - u);
+        }
+        do {
+            *--p = static_cast<char>('0' + u % 10);
+            u = static_cast<U>(u / 10);
+        } while (u);
+        if (negatif)
+            *--p = '-';
+        return ajouter(p, static_cast<std::size_t>(fin - p));
+    }
+    /* A counted string: its length, a colon, its bytes. */
+    Ligne &compte(const char *s, std::size_t n)
+    {
+        *this << n << ':';
+        return ajouter(s, n);
+    }
+    Ligne &compte(const unsigned char *p) { return compte(reinterpret_cast<const char *>(p + 1), p[0]); }
+    Ligne &compte(const char *s) { return compte(s, std::strlen(s)); }
+
+    const char *data() const { return texte_; }
+    std::size_t size() const { return taille_; }
+
+private:
+    Ligne &ajouter(const char *s, std::size_t n)
+    {
+        if (taille_ < sizeof texte_)
+            std::memcpy(texte_ + taille_, s, std::min(n, sizeof texte_ - taille_));
+        taille_ += n;
+        return *this;
+    }
+
+    char texte_[kCaLigneMax];
+    std::size_t taille_ = 0;
+};
+
+/* Counted names, as lines write them. */
+struct Nom {
+    Str255 p;
+};
+
+Ligne &operator<<(Ligne &l, const Nom &n)
 {
-    Str255 n;
-    ObGetNomType(n, objet);
-    return compte(n);
+    return l.compte(n.p);
 }
 
-std::string nomAttribut(AttributT *at)
+/* A Pascal string or a C string written counted. */
+struct Pascal {
+    const unsigned char *p;
+};
+
+Ligne &operator<<(Ligne &l, Pascal n)
 {
-    Str255 n;
-    AtGetNomAttribut(n, at);
-    return compte(n);
+    return l.compte(n.p);
 }
 
-std::string id(Objet objet)
+struct Texte {
+    const char *s;
+};
+
+Ligne &operator<<(Ligne &l, Texte t)
 {
-    return std::to_string(ObGetIdent(objet));
+    return l.compte(t.s);
+}
+
+Nom nomAttribut(AttributT *at)
+{
+    Nom n;
+    AtGetNomAttribut(n.p, at);
+    return n;
+}
+
+UInt32 id(Objet objet)
+{
+    return ObGetIdent(objet);
+}
+
+/* What the writers read of the object they write, checked once. */
+struct Ecrit {
+    Objet objet = nullptr;
+    TypeObjet *type = nullptr;
+    UInt32 classe = 0;
+    UInt32 ident = 0;
+};
+
+/* False for a dead or typeless object. */
+bool decrire(Objet objet, Ecrit &e)
+{
+    e.objet = objet;
+    e.type = ObGetTypeObjet(objet);
+    if (!e.type)
+        return false;
+    e.classe = CfGetClasse(e.type);
+    e.ident = ObGetIdent(objet);
+    return true;
+}
+
+Nom nomType(const Ecrit &e)
+{
+    Nom n;
+    CfGetNomType(n.p, e.type);
+    return n;
+}
+
+/* A line of at most 255 characters to the page being collected, or to the
+ * writer. */
+void sauver(MContext *contexte, const char *texte, std::size_t longueur)
+{
+    if (!g_pr.ecrivain)
+        return;
+    if (g_pr.sauvegarde) {
+        g_pr.courante->append(texte, longueur);
+        g_pr.courante->push_back('\r');
+        return;
+    }
+    g_pr.ecrivain(contexte, texte, static_cast<SInt32>(longueur));
+    if (McGetDisplayConsole(contexte))
+        AfficheC("");
 }
 
 /* Hands a finished line to the sink; a line over 255 characters is refused
  * and names the object it was written for. */
-void emettre(MContext *contexte, const std::string &ligne, Objet objet)
+void emettre(MContext *contexte, const Ligne &ligne, Objet objet)
 {
     if (ligne.size() > static_cast<std::size_t>(kCaLigneMax)) {
         /* A text is named by its owner: texts have no identifier of their own. */
@@ -93,16 +219,13 @@ void emettre(MContext *contexte, const std::string &ligne, Objet objet)
         g_pr.refus = true;
         return;
     }
-    Str255 p;
-    p[0] = static_cast<UInt8>(ligne.size());
-    std::memcpy(p + 1, ligne.data(), ligne.size());
-    PrSaveInResource(contexte, p);
+    sauver(contexte, ligne.data(), ligne.size());
 }
 
 /* The position writers' writer while the model writers run. */
 void ecrivainPositions(MContext *contexte, const char *texte, SInt32 longueur)
 {
-    emettre(contexte, std::string(texte, static_cast<std::size_t>(longueur)), nullptr);
+    emettre(contexte, Ligne(texte, longueur > 0 ? static_cast<std::size_t>(longueur) : 0), nullptr);
 }
 
 void ecrivainPlateforme(MContext *contexte, const char *texte, SInt32 longueur)
@@ -111,10 +234,10 @@ void ecrivainPlateforme(MContext *contexte, const char *texte, SInt32 longueur)
         g_pr.refus = true;
 }
 
-/* Objects left out by the destination. */
-bool filtre(Objet objet)
+/* Objects left out by the destination, by their type. */
+bool filtre(TypeObjet *type)
 {
-    const UInt16 importance = CfGetImportance(ObGetTypeObjet(objet));
+    const UInt16 importance = CfGetImportance(type);
     if (ItInteractiveMode() && !(importance & kCfInteractif))
         return false;
     if (g_pr.transmettre && (importance & kCfRestreint))
@@ -152,9 +275,9 @@ void transTexte(MContext *contexte, Objet texte, UInt32 proprietaire)
     } else {
         t = lib;
     }
-    const std::string nom = nomAttribut(at), owner = std::to_string(proprietaire);
+    const Nom nom = nomAttribut(at);
     if (t.find('\r') == std::string::npos) {
-        emettre(contexte, "CT(" + nom + "," + owner + "," + compte(t.c_str()) + ")", texte);
+        emettre(contexte, Ligne() << "CT(" << nom << ',' << proprietaire << ',' << Texte{t.c_str()} << ')', texte);
         return;
     }
     std::vector<std::string> lignes;
@@ -171,8 +294,8 @@ void transTexte(MContext *contexte, Objet texte, UInt32 proprietaire)
         if (g_pr.transmettre)
             code = 1;
         emettre(contexte,
-                "CM(" + nom + "," + owner + "," + std::to_string(i + 1) + "," + std::to_string(code) + "," +
-                    compte(lignes[i].c_str()) + ")",
+                Ligne() << "CM(" << nom << ',' << proprietaire << ',' << i + 1 << ',' << code << ','
+                        << Texte{lignes[i].c_str()} << ')',
                 texte);
     }
 }
@@ -191,58 +314,61 @@ std::intptr_t transAttribut(void *donnee, std::intptr_t contexte, std::intptr_t 
 {
     AttributT *at = static_cast<AttributT *>(donnee);
     MContext *c = reinterpret_cast<MContext *>(contexte);
-    Objet o = reinterpret_cast<Objet>(objet);
+    const Ecrit &e = *reinterpret_cast<const Ecrit *>(objet);
+    Objet o = e.objet;
     if (!filtreAttribut(at) || AtGetDejaPris(at))
         return 0;
-    const std::string nom = nomAttribut(at), owner = id(o);
-    if (AtIsTexteWindow(at)) {
-        if (!g_pr.feuilleCourante)
-            return 0;
+    const bool fenetre = AtIsTexteWindow(at);
+    if (fenetre ? !g_pr.feuilleCourante : !AtGetValeurDefaut(at))
+        return 0;
+    const Nom nom = nomAttribut(at);
+    const UInt32 owner = e.ident;
+    if (fenetre) {
         const SInt16 n = FeGetNLine(g_pr.feuilleCourante);
         for (SInt16 i = 1; i <= n; i++) {
             Str255 ligne;
             if (!FeGetLigneNb(ligne, g_pr.feuilleCourante, i))
                 break;
-            emettre(c, "CM(" + nom + "," + owner + "," + std::to_string(i) + ",1," + compte(ligne) + ")", o);
+            emettre(c, Ligne() << "CM(" << nom << ',' << owner << ',' << i << ",1," << Pascal{ligne} << ')', o);
         }
-    } else if (AtGetValeurDefaut(at)) {
+    } else {
         Str255 defaut;
         AtGetLibDefaut(defaut, at);
-        emettre(c, "CT(" + nom + "," + owner + "," + compte(defaut) + ")", o);
+        emettre(c, Ligne() << "CT(" << nom << ',' << owner << ',' << Pascal{defaut} << ')', o);
     }
     return 0;
 }
 
 /* The texts, attributes and position of a node, port or arc. */
-void textesEtPosition(MContext *contexte, Objet objet)
+void textesEtPosition(MContext *contexte, const Ecrit &e)
 {
-    ObParcoursText(actionTexte, objet, reinterpret_cast<std::intptr_t>(contexte),
-                   static_cast<std::intptr_t>(ObGetIdent(objet)));
-    TypeObjet *type = ObGetTypeObjet(objet);
+    ObParcoursText(actionTexte, e.objet, reinterpret_cast<std::intptr_t>(contexte),
+                   static_cast<std::intptr_t>(e.ident));
     if (!g_ToFile && !g_ToClipboard) {
-        TtTestAttribTPossible(objet);
-        CfParcoursText(transAttribut, type, reinterpret_cast<std::intptr_t>(contexte),
-                       reinterpret_cast<std::intptr_t>(objet));
+        TtTestAttribTPossible(e.objet);
+        CfParcoursText(transAttribut, e.type, reinterpret_cast<std::intptr_t>(contexte),
+                       reinterpret_cast<std::intptr_t>(&e));
     }
-    if (g_pr.positions || CfGetEsthTrans(type)) {
-        if (ObIsArc(objet))
-            EsTransPosArc(objet, ecrivainPositions, contexte, true);
+    if (g_pr.positions || CfGetEsthTrans(e.type)) {
+        if (e.classe == kCfArc)
+            EsTransPosArc(e.objet, ecrivainPositions, contexte, true);
         else
-            EsTransPosNoeud(objet, ecrivainPositions, contexte, true);
+            EsTransPosNoeud(e.objet, ecrivainPositions, contexte, true);
     }
 }
 
 void transPort(MContext *contexte, Objet port, Objet boite)
 {
-    if (!filtre(port))
+    Ecrit e;
+    if (!decrire(port, e) || !filtre(e.type))
         return;
-    emettre(contexte, "CP(" + nomType(port) + "," + id(port) + ")", port);
-    textesEtPosition(contexte, port);
+    emettre(contexte, Ligne() << "CP(" << nomType(e) << ',' << e.ident << ')', port);
+    textesEtPosition(contexte, e);
     if (boite) {
         Liste *internes = NoGetListPort(port);
         Objet interne = internes ? static_cast<Objet>(ListePremier(internes)) : nullptr;
         const UInt32 numero = interne ? ObGetIdent(interne) : NoGetTempIdentPortInterne(port);
-        emettre(contexte, "AP(" + id(port) + "," + id(boite) + "," + std::to_string(numero) + ")", port);
+        emettre(contexte, Ligne() << "AP(" << e.ident << ',' << id(boite) << ',' << numero << ')', port);
     }
 }
 
@@ -269,26 +395,29 @@ std::intptr_t actionNoeud(void *donnee, std::intptr_t contexte, std::intptr_t, s
 {
     MContext *c = reinterpret_cast<MContext *>(contexte);
     Objet o = static_cast<Objet>(donnee);
-    if (!filtre(o) || (!ObNoeud(o) && !ObOpenable(o)))
+    Ecrit e;
+    if (!decrire(o, e) || !filtre(e.type) || (e.classe != kCfNoeud && e.classe != kCfBoite))
         return 0;
-    if (ObOpenable(o))
-        emettre(c, "CB(" + nomType(o) + "," + id(o) + "," + std::to_string(pageDeBoite(o)) + ")", o);
+    const bool boite = e.classe == kCfBoite;
+    if (boite)
+        emettre(c, Ligne() << "CB(" << nomType(e) << ',' << e.ident << ',' << pageDeBoite(o) << ')', o);
     else
-        emettre(c, "CN(" + nomType(o) + "," + id(o) + ")", o);
-    textesEtPosition(c, o);
-    if (ObOpenable(o))
+        emettre(c, Ligne() << "CN(" << nomType(e) << ',' << e.ident << ')', o);
+    textesEtPosition(c, e);
+    if (boite)
         if (Liste *ports = ObGetListPort(o))
             ParcoursListe(ports, actionPort, contexte, reinterpret_cast<std::intptr_t>(o));
     return 0;
 }
 
-std::string bout(Objet cible, UInt16 ligne, bool fin)
+/* One end of an arc that leaves or reaches a text: the object, the
+ * attribute and the line. */
+Ligne &bout(Ligne &l, Objet cible, UInt16 ligne, bool fin)
 {
-    if (ObTexte(cible)) {
-        return id(ObTEGetObjet(cible)) + "," + nomAttribut(ObTEGetAttribT(cible)) + "," + std::to_string(ligne) +
-               (fin ? ")" : ",");
-    }
-    return id(cible) + (fin ? ",,)" : ",,,");
+    if (ObTexte(cible))
+        return l << id(ObTEGetObjet(cible)) << ',' << nomAttribut(ObTEGetAttribT(cible)) << ',' << ligne
+                 << (fin ? ")" : ",");
+    return l << id(cible) << (fin ? ",,)" : ",,,");
 }
 
 std::intptr_t actionArc(void *donnee, std::intptr_t contexte, std::intptr_t, std::intptr_t, std::intptr_t,
@@ -296,18 +425,21 @@ std::intptr_t actionArc(void *donnee, std::intptr_t contexte, std::intptr_t, std
 {
     MContext *c = reinterpret_cast<MContext *>(contexte);
     Objet a = static_cast<Objet>(donnee);
-    if (!filtre(a))
+    Ecrit e;
+    if (!decrire(a, e) || !filtre(e.type))
         return 0;
     Objet d = ArGetObjDepart(a), f = ArGetObjArrivee(a);
     if (!d || !f)
         return 0;
-    if (!ObTexte(d) && !ObTexte(f))
-        emettre(c, "CA(" + nomType(a) + "," + id(a) + "," + id(d) + "," + id(f) + ")", a);
-    else
-        emettre(c, "CA(" + nomType(a) + ",-2," + id(a) + "," + bout(d, ArGetLigneDep(a), false) +
-                       bout(f, ArGetLigneArr(a), true),
-                a);
-    textesEtPosition(c, a);
+    if (!ObTexte(d) && !ObTexte(f)) {
+        emettre(c, Ligne() << "CA(" << nomType(e) << ',' << e.ident << ',' << id(d) << ',' << id(f) << ')', a);
+    } else {
+        Ligne l;
+        l << "CA(" << nomType(e) << ",-2," << e.ident << ',';
+        bout(l, d, ArGetLigneDep(a), false);
+        emettre(c, bout(l, f, ArGetLigneArr(a), true), a);
+    }
+    textesEtPosition(c, e);
     return 0;
 }
 
@@ -406,7 +538,7 @@ void transFeuille(MContext *contexte, Feuille *feuille)
 
 void transBoite(MContext *contexte, Objet boite)
 {
-    if (!filtre(boite))
+    if (!filtre(ObGetTypeObjet(boite)))
         return;
     Feuille *sous = ObGetFeuille(boite);
     if (!sous)
@@ -414,9 +546,9 @@ void transBoite(MContext *contexte, Objet boite)
     if (g_ToFile)
         g_pr.sauvegarde = FeGetNoPage(sous);
     if (g_pr.dansBoites) {
-        emettre(contexte, "CD(" + id(boite) + ")", boite);
+        emettre(contexte, Ligne() << "CD(" << id(boite) << ')', boite);
         transFeuille(contexte, sous);
-        emettre(contexte, "CD(0)", boite);
+        emettre(contexte, Ligne() << "CD(0)", boite);
     } else {
         transFeuille(contexte, sous);
     }
@@ -593,16 +725,7 @@ void PrInit()
 
 void PrSaveInResource(MContext *contexte, ConstStr255Param ligne)
 {
-    if (!g_pr.ecrivain)
-        return;
-    if (g_pr.sauvegarde) {
-        g_pr.courante->append(reinterpret_cast<const char *>(ligne + 1), ligne[0]);
-        g_pr.courante->push_back('\r');
-        return;
-    }
-    g_pr.ecrivain(contexte, reinterpret_cast<const char *>(ligne + 1), ligne[0]);
-    if (McGetDisplayConsole(contexte))
-        AfficheC("");
+    sauver(contexte, reinterpret_cast<const char *>(ligne + 1), ligne[0]);
 }
 
 OSErr PrTransObjets(MContext *contexte, McWriterProc ecrivain, Feuille *feuille, Boolean positions)

@@ -154,6 +154,8 @@ void FnClose(Fenetre *)
 
 void FnMAJ(Fenetre *, Objet objet, SInt16 mode)
 {
+    if (g_objets.muet)
+        return;
     g_objets.appels.push_back("FnMAJ " + lorvo_test::nom_de(objet) + " " + std::to_string(mode));
 }
 

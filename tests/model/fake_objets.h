@@ -46,6 +46,9 @@ struct ObjetsFakes {
     Point decalageVue = {0, 0}; /* FnMapPointReel adds it */
     SInt16 verrou = 0;          /* FiGetLock's answer */
     bool creerVue = true;       /* FnCreerFenetre makes a view */
+    /* The benchmarks measure the model, not these records: the views'
+     * FnMAJ and FnPasseObjet, and DiPasse, then record nothing. */
+    bool muet = false;
     Feuille *feuilleVue = nullptr;  /* FnGetFeuille's answer */
     FiWriteDisableProc refus = nullptr; /* FnGetWriteDisable's answer */
     SInt16 interactif = 0;      /* ReSessionInteractive's answer */

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -901,6 +902,49 @@ TEST_F(ListeTest, MisuseIsReportedWithTheModulesTextsAndANeutralResult)
     faux->hashed = 0;
     destroy(l);
     destroy(faux);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+/* Heads and cells are kept for reuse once released: under AddressSanitizer
+ * touching one after its release must still be reported. */
+TEST(ListeDeathTest, AReleasedHeadOrCellIsReportedWhenTouched)
+{
+    EXPECT_DEATH(
+        {
+            Liste *l = CreerListe();
+            DetruireListe(l);
+            std::printf("%u\n", static_cast<unsigned>(reinterpret_cast<volatile Liste *>(l)->nbCellules));
+        },
+        "use-after-poison");
+    EXPECT_DEATH(
+        {
+            Liste *l = CreerListe();
+            ListeCellule *c = AjoutListe(l, D(1));
+            EnleveElement(l, D(1));
+            std::printf("%p\n", reinterpret_cast<volatile ListeCellule *>(c)->donnee);
+        },
+        "use-after-poison");
+}
+#endif
+
+/* Released heads and cells serve later lists: creating and destroying many
+ * lists, each with cells, leaves the counts and contents exact. */
+TEST_F(ListeTest, ReleasedHeadsAndCellsServeLaterLists)
+{
+    for (int round = 0; round < 3; round++) {
+        std::vector<Liste *> lists;
+        for (int i = 0; i < 5000; i++) {
+            Liste *l = CreerListe();
+            ASSERT_NE(l, nullptr);
+            AjoutFinListe(l, D(i + 1));
+            AjoutFinListe(l, D(i + 2));
+            lists.push_back(l);
+        }
+        for (int i = 0; i < 5000; i++) {
+            ASSERT_EQ(contents(lists[static_cast<std::size_t>(i)]), (V{i + 1, i + 2}));
+            destroy(lists[static_cast<std::size_t>(i)]);
+        }
+    }
 }
 
 } // namespace

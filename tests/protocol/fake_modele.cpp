@@ -60,7 +60,8 @@ UInt8 g_ReverseApply = 0;
 
 void FnPasseObjet(Fenetre *, Objet objet, SInt16 mode)
 {
-    appel("FnPasseObjet " + idDe(objet) + " " + std::to_string(mode));
+    if (!g_objets.muet)
+        appel("FnPasseObjet " + idDe(objet) + " " + std::to_string(mode));
     FePasseObjet(objet, g_objets.feuilleVue, mode);
 }
 
@@ -271,6 +272,8 @@ char *DrMallocTranscodeText(AttributT *, const char *texte, SInt32 longueur)
 
 void DiPasse(MContext *, Objet objet, SInt16 operation)
 {
+    if (g_objets.muet)
+        return;
     appel("DiPasse " + idDe(objet) + " " + std::to_string(operation));
 }
 
