@@ -76,6 +76,44 @@ Point origine(Objet objet)
     return {r.top, r.left};
 }
 
+Point decale(Point origine, Point decalage)
+{
+    return {static_cast<SInt16>(origine.v + decalage.v), static_cast<SInt16>(origine.h + decalage.h)};
+}
+
+/* The approach rectangle of a segment: at least 6 wide and high. */
+Rect rectSegment(Point a, Point b)
+{
+    Rect r = {std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
+    if (r.bottom - r.top < 6) {
+        r.top = static_cast<SInt16>(r.top - 3);
+        r.bottom = static_cast<SInt16>(r.bottom + 3);
+    }
+    if (r.right - r.left < 6) {
+        r.left = static_cast<SInt16>(r.left - 3);
+        r.right = static_cast<SInt16>(r.right + 3);
+    }
+    if (r.bottom - r.top < 1)
+        TxPutErrorMessage("ArPtCalculRectApproche rectangle vide");
+    return r;
+}
+
+/* The square around one point of an arc, and the union that makes the
+ * arc's rectangle from its points' squares. */
+Rect carre(Point p)
+{
+    return {static_cast<SInt16>(p.v - kDemiCarre), static_cast<SInt16>(p.h - kDemiCarre),
+            static_cast<SInt16>(p.v + kDemiCarre), static_cast<SInt16>(p.h + kDemiCarre)};
+}
+
+void agrandir(Rect &r, const Rect &s)
+{
+    r.top = std::min(r.top, s.top);
+    r.left = std::min(r.left, s.left);
+    r.bottom = std::max(r.bottom, s.bottom);
+    r.right = std::max(r.right, s.right);
+}
+
 Handle nouveauPtc(Objet proprietaire, Objet a, UInt8 sortie, const Rect &rect, Point decalage)
 {
     Handle h = NewHandleClear(sizeof(Ptc));
@@ -208,8 +246,11 @@ Objet ArCreerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, con
     Point bordDep, bordArr;
     ArCalculBordObjet(&bordDep, depart, ptDepart, ptArrivee);
     ArCalculBordObjet(&bordArr, arrivee, ptArrivee, ptDepart);
-    Rect rect;
-    ArPtCalculRectApproche(&rect, depart, &bordDep, arrivee, &bordArr);
+    /* The two ends, where the points will stand: the segment's and the
+     * arc's rectangles are made from them here rather than read back from
+     * the points. */
+    const Point finDep = decale(origine(depart), bordDep), finArr = decale(origine(arrivee), bordArr);
+    const Rect rect = rectSegment(finDep, finArr);
     Handle pDep = nouveauPtc(depart, a, 1, rect, bordDep);
     Handle pArr = pDep ? nouveauPtc(arrivee, a, 0, kRectNul, bordArr) : nullptr;
     if (!chaine || !textes || !posTextes || !pArr) {
@@ -228,7 +269,9 @@ Objet ArCreerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, con
     ObAddPtc(arrivee, pArr);
     ArAddPtc(a, pDep);
     ArAddPtc(a, pArr);
-    ArCalculRectApproche(a);
+    Rect tout = carre(finDep);
+    agrandir(tout, carre(finArr));
+    arc(a)->rect = tout;
     return a;
 }
 
@@ -774,21 +817,7 @@ void ArPtCalculRectApproche(Rect *rect, Objet objet1, const Point *decalage1, Ob
 {
     if (!rect || !decalage1 || !decalage2)
         return;
-    Point o1 = origine(objet1), o2 = origine(objet2);
-    Point a = {static_cast<SInt16>(o1.v + decalage1->v), static_cast<SInt16>(o1.h + decalage1->h)};
-    Point b = {static_cast<SInt16>(o2.v + decalage2->v), static_cast<SInt16>(o2.h + decalage2->h)};
-    Rect r = {std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
-    if (r.bottom - r.top < 6) {
-        r.top = static_cast<SInt16>(r.top - 3);
-        r.bottom = static_cast<SInt16>(r.bottom + 3);
-    }
-    if (r.right - r.left < 6) {
-        r.left = static_cast<SInt16>(r.left - 3);
-        r.right = static_cast<SInt16>(r.right + 3);
-    }
-    if (r.bottom - r.top < 1)
-        TxPutErrorMessage("ArPtCalculRectApproche rectangle vide");
-    *rect = r;
+    *rect = rectSegment(decale(origine(objet1), *decalage1), decale(origine(objet2), *decalage2));
 }
 
 void ArCalculRectApproche(Objet a)
@@ -801,15 +830,9 @@ void ArCalculRectApproche(Objet a)
         return;
     }
     Point p = positionDe(pts.front());
-    Rect r = {static_cast<SInt16>(p.v - kDemiCarre), static_cast<SInt16>(p.h - kDemiCarre),
-              static_cast<SInt16>(p.v + kDemiCarre), static_cast<SInt16>(p.h + kDemiCarre)};
-    for (std::size_t i = 0; i < pts.size(); i++) {
-        p = positionDe(pts[i]);
-        r.top = std::min(r.top, static_cast<SInt16>(p.v - kDemiCarre));
-        r.left = std::min(r.left, static_cast<SInt16>(p.h - kDemiCarre));
-        r.bottom = std::max(r.bottom, static_cast<SInt16>(p.v + kDemiCarre));
-        r.right = std::max(r.right, static_cast<SInt16>(p.h + kDemiCarre));
-    }
+    Rect r = carre(p);
+    for (std::size_t i = 1; i < pts.size(); i++)
+        agrandir(r, carre(positionDe(pts[i])));
     arc(a)->rect = r;
 }
 

@@ -604,6 +604,35 @@ Liste *ObGetListPosText(Objet objet)
     return listeTextes(objet, "Ob GetListPosText", true);
 }
 
+namespace {
+
+/* The rectangles of a checked object, read in its block: drawing, routing
+ * and reading a model ask for them many times per object. The tag says the
+ * block's layout; a block whose tag does not match goes through the checked
+ * accessors, which report it. */
+void rectArc(Rect *rect, Objet objet)
+{
+    if (hdr(objet)->tag == kObTagArc)
+        *rect = reinterpret_cast<Arc *>(*objet)->rect;
+    else
+        ArGetRectApproche(rect, objet);
+}
+
+bool famille(Objet objet)
+{
+    return (hdr(objet)->tag & 0xFFFFFF00u) == kObTagNoeud;
+}
+
+void rectNoeud(Rect *rect, Objet objet)
+{
+    if (famille(objet))
+        *rect = reinterpret_cast<NoeudCommun *>(*objet)->rect;
+    else
+        NoGetRect(rect, objet);
+}
+
+} // namespace
+
 void ObGetPos(Point *pos, Objet objet)
 {
     if (!pos)
@@ -611,13 +640,14 @@ void ObGetPos(Point *pos, Objet objet)
     *pos = {0, 0};
     if (!verifie(objet, "Ob GetPos"))
         return;
-    if (classeDe(objet) == kCfArc) {
-        Rect r;
-        ArGetRectApproche(&r, objet);
-        *pos = {r.top, r.left};
-        return;
-    }
-    NoGetPos(pos, objet);
+    Rect r = {0, 0, 0, 0};
+    if (classeDe(objet) == kCfArc)
+        rectArc(&r, objet);
+    else if (famille(objet))
+        rectNoeud(&r, objet);
+    else
+        return NoGetPos(pos, objet);
+    *pos = {r.top, r.left};
 }
 
 void ObGetRect(Rect *rect, Objet objet)
@@ -629,7 +659,7 @@ void ObGetRect(Rect *rect, Objet objet)
         return;
     UInt32 c = classeDe(objet);
     if (c == kCfArc) {
-        ArGetRectApproche(rect, objet);
+        rectArc(rect, objet);
         return;
     }
     Point pos, taille;
@@ -639,10 +669,14 @@ void ObGetRect(Rect *rect, Objet objet)
         rectDe(rect, pos, taille);
         return;
     }
-    NoGetRect(rect, objet);
+    rectNoeud(rect, objet);
     if (rect->bottom != 0 || rect->right != 0)
         return;
-    NoGetPos(&pos, objet);
+    /* An empty rectangle keeps the position in its top-left corner. */
+    if (famille(objet))
+        pos = {rect->top, rect->left};
+    else
+        NoGetPos(&pos, objet);
     CfGetTaille(&taille, hdr(objet)->type);
     rectDe(rect, pos, taille);
 }
@@ -679,7 +713,8 @@ void ObGetCentre(Point *centre, Objet objet)
     if (c == kCfTexte) {
         ObGetRect(&r, objet);
     } else {
-        NoGetRect(&r, objet);
+        r = {0, 0, 0, 0};
+        rectNoeud(&r, objet);
         if (r.bottom == 0 && r.right == 0) {
             CfGetCentre(centre, hdr(objet)->type);
             return;
