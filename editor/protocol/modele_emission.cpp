@@ -677,6 +677,9 @@ void scanBox(MContext *contexte, SInt32 page, Feuille *feuille, Arbre &arbre, SI
         noeudDePage(arbre, parent, boite, feuille, page, noeud);
         MContext sous;
         McCopyContext(&sous, contexte);
+        /* A page named by a page being read is scanned from that page's
+         * context: its reference value is the outer scan's, not this one's. */
+        McSetRefCon(&sous, nullptr);
         Parcours p = {&arbre, noeud};
         McSetRefCon(&sous, &p);
         if (!FiLecturePage(&sous, seulementBoites, static_cast<SInt16>(page)))

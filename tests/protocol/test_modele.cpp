@@ -20,6 +20,9 @@
 #include "editor/protocol/modele.h"
 #include "editor/protocol/reception.h"
 #include "editor/protocol/resultats.h"
+#include "editor/shell/debug.h"
+
+#include <mac/TextUtils.h>
 
 #include <gtest/gtest.h>
 
@@ -455,22 +458,102 @@ TEST_F(ModelTextModel, ChangeTypeDeleteAndAttributeChanges)
     EXPECT_EQ(line("WN(5:watch)"), noErr);
 }
 
-TEST_F(ModelTextModel, ModelRequestsAnswerInBatches)
+TEST_F(ModelTextModel, ModelRequestsAnswerTheirFramedLines)
 {
     CmInit();
     read_all({"CN(5:Place,1)"});
     g_modele.appels.clear();
+    take_console();
+    /* The lines queued since the last call, as the queue's sender traces
+     * them when it hands them to the link. No link is open here, so every
+     * line stays queued and each pass traces them all again. */
+    std::size_t seen = 0;
+    auto answered = [&] {
+        take_console();
+        gTraceVEKO_OUT = 1;
+        CmVideFile();
+        gTraceVEKO_OUT = 0;
+        std::vector<std::string> lines;
+        const std::string prefix = "\xC4 -> ";
+        for (const std::string &m : take_messages())
+            if (m.compare(0, prefix.size(), prefix) == 0)
+                lines.push_back(m.substr(prefix.size()));
+        std::vector<std::string> fresh(lines.begin() + static_cast<std::ptrdiff_t>(std::min(seen, lines.size())),
+                                       lines.end());
+        seen = lines.size();
+        return fresh;
+    };
     UInt32 queued0 = 0, sent = 0;
     CaGetStat(&queued0, &sent);
     EXPECT_EQ(line("DF()"), noErr);
     UInt32 queued1 = 0;
     CaGetStat(&queued1, &sent);
     EXPECT_EQ(queued1 - queued0, std::string("DB()CN(5:Place,1)FB()").size());
+    EXPECT_EQ(answered(), (std::vector<std::string>{"DB()", "CN(5:Place,1)", "FB()"}));
     EXPECT_EQ(g_modele.appels, std::vector<std::string>{"FiResetModifSyntax"});
+    /* Esthetics 3: the page with its positions. */
     EXPECT_EQ(line("DF(0,1,3)"), noErr);
+    Point at;
+    ObGetPos(&at, object(1));
+    EXPECT_EQ(answered(), (std::vector<std::string>{"DB()", "CN(5:Place,1)",
+                                                    "PO(1," + std::to_string(at.h) + "," + std::to_string(at.v) + ")",
+                                                    "FB()"}));
+    /* A page not loaded is relayed from the model file: node, arc and text
+     * lines as they stand, positions only when asked, nothing else. */
     g_modele.pages[5] = {"CN(5:Place,9)", "PO(9,1,2)", "XX(1)"};
     EXPECT_EQ(line("DF(0,5,1)"), noErr);
+    EXPECT_EQ(answered(), (std::vector<std::string>{"DB()", "CN(5:Place,9)", "FB()"}));
+    EXPECT_EQ(line("DF(0,5,3)"), noErr);
+    EXPECT_EQ(answered(), (std::vector<std::string>{"DB()", "CN(5:Place,9)", "PO(9,1,2)", "FB()"}));
     EXPECT_EQ(line("DF(0,6,1)"), -50) << "a page that cannot be read";
+    EXPECT_EQ(answered(), (std::vector<std::string>{"DB()", "FB()"})) << "its frame is still closed";
+    EXPECT_EQ(line("DF(0,2,2)"), -50);
+    EXPECT_EQ(answered(), std::vector<std::string>{}) << "a refused request sends nothing";
+    /* Page 0: the page tree. The root page, then a box whose sub-page is
+     * loaded (page 2), in it a box whose page (3) is only in the model file,
+     * whose lines name a box of page 4 (which names one of page 6) and a box
+     * of page 2 again: a page is reached once, the second time only
+     * reported, and each page hangs from the page that names it. */
+    ASSERT_EQ(line("CB(3:Box,20,-2)"), noErr);
+    Feuille *sub = g_modele.sousPages.at(0);
+    Objet box = NoCreerObjet(box_, 5, Point{0, 0});
+    ASSERT_NE(box, nullptr);
+    NoSetPageNumberTemp(box, 3);
+    FePasseObjet(box, sub, kFeInsere);
+    g_modele.pages[3] = {"CB(3:Box,7,-4)", "CN(5:Place,8)", "CB(3:Box,9,-2)"};
+    g_modele.pages[4] = {"CN(5:Place,10)", "CB(3:Box,11,-6)"};
+    g_modele.pages[6] = {};
+    answered();
+    take_errors();
+    EXPECT_EQ(line("DF(0,0,1)"), noErr);
+    EXPECT_EQ(take_messages(), std::vector<std::string>{"Pr ScanBox:page reached twice, not scanned again 2"});
+    Str255 root;
+    GetIndString(root, 3, 2);
+    const std::string rootName(reinterpret_cast<const char *>(root + 1), root[0]);
+    EXPECT_EQ(answered(), (std::vector<std::string>{
+                              "DB()",
+                              "CN(4:page,2)",
+                              "CT(4:name,2," + std::to_string(rootName.size()) + ":" + rootName + ")",
+                              "CT(6:pagenb,2,1:1)",
+                              "CN(4:page,3)",
+                              "CT(4:name,3,4:Innr)",
+                              "CT(6:pagenb,3,1:2)",
+                              "CA(5:hlink,4,2,3)",
+                              "CT(9:boxnumber,4,2:20)",
+                              "CN(4:page,5)",
+                              "CT(6:pagenb,5,1:3)",
+                              "CA(5:hlink,6,3,5)",
+                              "CT(9:boxnumber,6,1:5)",
+                              "CN(4:page,7)",
+                              "CT(6:pagenb,7,1:4)",
+                              "CA(5:hlink,8,5,7)",
+                              "CT(9:boxnumber,8,1:7)",
+                              "CN(4:page,9)",
+                              "CT(6:pagenb,9,1:6)",
+                              "CA(5:hlink,10,7,9)",
+                              "CT(9:boxnumber,10,2:11)",
+                              "FB()",
+                          }));
     /* SI reaches the deletion's own handler, which needs a destination
      * view: this context has none, so the line is refused. */
     EXPECT_EQ(line("SI(-1,-1)"), -50);
