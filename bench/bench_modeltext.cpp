@@ -312,8 +312,12 @@ void LoadModelText(benchmark::State &state)
 
     for (auto _ : state) {
         rounds.run([&] { return baseline(big); }, [&] { return subject(bigExact); });
-        baseSmall.add(baseline(small));
-        subjSmall.add(subject(smallExact));
+        /* The small model takes a tenth of the time: more rounds of it
+         * keep its best as steady as the large one's. */
+        for (int i = 0; i < 3; i++) {
+            baseSmall.add(baseline(small));
+            subjSmall.add(subject(smallExact));
+        }
     }
     if (!ok)
         state.SkipWithError("a line was refused or an object is missing");

@@ -492,7 +492,8 @@ ListeCellule *premiereVivante(Liste *l, ListeCellule *depuis, bool avant)
     return c;
 }
 
-std::intptr_t parcourir(Liste *l, ListeProc f, bool avant, const std::intptr_t a[8])
+template <bool avant>
+std::intptr_t parcourir(Liste *l, ListeProc f, const std::intptr_t a[8])
 {
     l->profondeur++;
     std::intptr_t resultat = 0;
@@ -931,7 +932,7 @@ std::intptr_t ParcoursListe(Liste *l, ListeProc f, std::intptr_t a1, std::intptr
         return 0;
     }
     const std::intptr_t a[8] = {a1, a2, a3, a4, a5, a6, a7, a8};
-    return parcourir(l, f, true, a);
+    return parcourir<true>(l, f, a);
 }
 
 std::intptr_t ParcoursInverse(Liste *l, ListeProc f, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3,
@@ -947,7 +948,7 @@ std::intptr_t ParcoursInverse(Liste *l, ListeProc f, std::intptr_t a1, std::intp
         return 0;
     }
     const std::intptr_t a[8] = {a1, a2, a3, a4, a5, a6, a7, a8};
-    return parcourir(l, f, false, a);
+    return parcourir<false>(l, f, a);
 }
 
 /* ---- Counts and start-up ------------------------------------------------ */

@@ -78,22 +78,32 @@ public:
     Ligne &operator<<(T v)
     {
         using U = std::make_unsigned_t<T>;
+        U u = static_cast<U>(v);
+        if constexpr (std::is_signed_v<T>) {
+            if (v < 0) {
+                *this << '-';
+                u = static_cast<U>(U{0} - u);
+            }
+        }
+        /* Two digits at a time: identifiers are most of a line's bytes. */
+        static constexpr char kPaires[] = "00010203040506070809101112131415161718192021222324252627282930313233343536"
+                                          "37383940414243444546474849505152535455565758596061626364656667686970717273"
+                                          "7475767778798081828384858687888990919293949596979899";
         char chiffres[24];
         char *const fin = chiffres + sizeof chiffres;
         char *p = fin;
-        bool negatif = false;
-        U u = static_cast<U>(v);
-        if constexpr (std::is_signed_v<T>) {
-            negatif = v < 0;
-            if (negatif)
-                u = static_cast<U>(U{0} - u);
+        while (u >= 100) {
+            const unsigned r = static_cast<unsigned>(u % 100);
+            u = static_cast<U>(u / 100);
+            p -= 2;
+            std::memcpy(p, kPaires + 2 * r, 2);
         }
-        do {
-            *--p = static_cast<char>('0' + u % 10);
-            u = static_cast<U>(u / 10);
-        } while (u);
-        if (negatif)
-            *--p = '-';
+        if (u >= 10) {
+            p -= 2;
+            std::memcpy(p, kPaires + 2 * static_cast<unsigned>(u), 2);
+        } else {
+            *--p = static_cast<char>('0' + u);
+        }
         return ajouter(p, static_cast<std::size_t>(fin - p));
     }
     /* A counted string: its length, a colon, its bytes. */
