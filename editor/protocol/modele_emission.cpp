@@ -52,16 +52,6 @@ struct Ecriture {
 };
 Ecriture g_pr;
 
-std::string compte(const unsigned char *p)
-{
-    return std::to_string(p[0]) + ":" + std::string(reinterpret_cast<const char *>(p + 1), p[0]);
-}
-
-std::string compte(const char *texte)
-{
-    return std::to_string(std::strlen(texte)) + ":" + texte;
-}
-
 /* A line being composed, in place: a model is hundreds of thousands of
  * lines, and composing them as strings cost more than everything else the
  * writers do. Only the first 255 characters are kept; a longer line is still
@@ -72,7 +62,6 @@ public:
     Ligne(const char *texte, std::size_t n) { ajouter(texte, n); }
 
     Ligne &operator<<(const char *s) { return ajouter(s, std::strlen(s)); }
-    Ligne &operator<<(const std::string &s) { return ajouter(s.data(), s.size()); }
     Ligne &operator<<(char c) { return ajouter(&c, 1); }
     template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, char>, int> = 0>
     Ligne &operator<<(T v)
@@ -114,6 +103,14 @@ public:
     }
     Ligne &compte(const unsigned char *p) { return compte(reinterpret_cast<const char *>(p + 1), p[0]); }
     Ligne &compte(const char *s) { return compte(s, std::strlen(s)); }
+    /* A number written as a counted string. */
+    template <typename T>
+    Ligne &compteNombre(T v)
+    {
+        Ligne chiffres;
+        chiffres << v;
+        return compte(chiffres.data(), chiffres.size());
+    }
 
     const char *data() const { return texte_; }
     std::size_t size() const { return taille_; }
@@ -577,9 +574,9 @@ void fin()
 
 /* ---- Answers to the platform ---------------------------------------------- */
 
-void plateforme(const char *ligne)
+void plateforme(const Ligne &ligne)
 {
-    if (!CaEmettre(nullptr, ligne, static_cast<SInt32>(std::strlen(ligne))))
+    if (!CaEmettre(nullptr, ligne.data(), static_cast<SInt32>(ligne.size())))
         g_pr.refus = true;
 }
 
@@ -588,13 +585,13 @@ bool envoyerFeuille(MContext *contexte, Feuille *feuille, bool dansBoites, bool 
     g_pr.transmettre = true;
     g_pr.dansBoites = dansBoites;
     g_pr.refus = false;
-    plateforme("DB()");
+    plateforme(Ligne() << "DB()");
     g_pr.ecrivain = ecrivainPlateforme;
     g_pr.positions = positions;
     g_pr.sauvegarde = 0;
     transFeuille(contexte, feuille);
     fin();
-    plateforme("FB()");
+    plateforme(Ligne() << "FB()");
     g_pr.dansBoites = false;
     g_pr.transmettre = false;
     return !g_pr.refus;
@@ -647,20 +644,17 @@ void scanBox(MContext *contexte, SInt32 page, Feuille *feuille, Arbre &arbre, SI
 void noeudDePage(Arbre &arbre, SInt32 parent, UInt32 boite, Feuille *feuille, SInt32 page, SInt32 &noeud)
 {
     noeud = ++arbre.compteur;
-    plateforme(("CN(4:page," + std::to_string(noeud) + ")").c_str());
+    plateforme(Ligne() << "CN(4:page," << noeud << ')');
     if (feuille) {
         Str255 nom;
         FeGetName(nom, feuille);
         if (nom[0])
-            plateforme(("CT(4:name," + std::to_string(noeud) + "," + compte(nom) + ")").c_str());
+            plateforme(Ligne() << "CT(4:name," << noeud << ',' << Pascal{nom} << ')');
     }
-    plateforme(("CT(6:pagenb," + std::to_string(noeud) + "," + compte(std::to_string(page).c_str()) + ")").c_str());
+    plateforme((Ligne() << "CT(6:pagenb," << noeud << ',').compteNombre(page) << ')');
     const SInt32 lien = ++arbre.compteur;
-    plateforme(("CA(5:hlink," + std::to_string(lien) + "," + std::to_string(parent) + "," + std::to_string(noeud) +
-                ")")
-                   .c_str());
-    plateforme(
-        ("CT(9:boxnumber," + std::to_string(lien) + "," + compte(std::to_string(boite).c_str()) + ")").c_str());
+    plateforme(Ligne() << "CA(5:hlink," << lien << ',' << parent << ',' << noeud << ')');
+    plateforme((Ligne() << "CT(9:boxnumber," << lien << ',').compteNombre(boite) << ')');
 }
 
 std::intptr_t scanBoiteDeFeuille(void *donnee, std::intptr_t contexte, std::intptr_t arbre, std::intptr_t parent,
@@ -793,13 +787,13 @@ Boolean PrSendOnePage(MContext *contexte, Boolean aplati, SInt16 page, Boolean p
         return envoyerFeuille(contexte, f, false, positions);
     }
     g_pr.transmettre = true;
-    plateforme("DB()");
+    plateforme(Ligne() << "DB()");
     g_pr.positions = positions;
     g_avertiOmegas = false;
     const Boolean lu = FiLecturePage(contexte, relaisPage, page);
     if (!lu)
         TxPutErrorMessage("Pr SendOnePage: pb while reading the page");
-    plateforme("FB()");
+    plateforme(Ligne() << "FB()");
     g_pr.transmettre = false;
     return lu;
 }
@@ -807,21 +801,21 @@ Boolean PrSendOnePage(MContext *contexte, Boolean aplati, SInt16 page, Boolean p
 Boolean PrSendPageTree(MContext *contexte)
 {
     g_pr.transmettre = true;
-    plateforme("DB()");
+    plateforme(Ligne() << "DB()");
     Arbre arbre;
     const SInt32 racine = arbre.compteur;
     Str255 nom;
     GetIndString(nom, 3, 2);
-    plateforme(("CN(4:page," + std::to_string(racine) + ")").c_str());
-    plateforme(("CT(4:name," + std::to_string(racine) + "," + compte(nom) + ")").c_str());
-    plateforme(("CT(6:pagenb," + std::to_string(racine) + ",1:1)").c_str());
+    plateforme(Ligne() << "CN(4:page," << racine << ')');
+    plateforme(Ligne() << "CT(4:name," << racine << ',' << Pascal{nom} << ')');
+    plateforme(Ligne() << "CT(6:pagenb," << racine << ",1:1)");
     arbre.pages.insert(1);
     if (Feuille *f = McGetFeuille(contexte)) {
         arbre.feuilles.insert(f);
         FeParcoursBoite(scanBoiteDeFeuille, f, reinterpret_cast<std::intptr_t>(contexte),
                         reinterpret_cast<std::intptr_t>(&arbre), racine);
     }
-    plateforme("FB()");
+    plateforme(Ligne() << "FB()");
     g_pr.transmettre = false;
     return true;
 }
