@@ -219,6 +219,10 @@ Objet ArCreerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, con
 {
     if (!ptDepart || !ptArrivee)
         return nullptr;
+    /* An arc joins two live objects: checked once here, so that the arc is
+     * never half-joined to a released one. */
+    if (!ObVerifie(depart, 0, "ArCreerArc") || !ObVerifie(arrivee, 0, "ArCreerArc"))
+        return nullptr;
     Objet a = NewHandleClear(sizeof(Arc));
     if (!a) {
         TxPutErrorMessage("Ar:hArc==NULL");
@@ -265,10 +269,12 @@ Objet ArCreerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, con
         ObRelease(a);
         return nullptr;
     }
-    ObAddPtc(depart, pDep);
-    ObAddPtc(arrivee, pArr);
-    ArAddPtc(a, pDep);
-    ArAddPtc(a, pArr);
+    /* Both ends and the arc were checked above and the points were just
+     * made: they are joined directly. */
+    AjoutFinListe(reinterpret_cast<ObjetHeader *>(*depart)->ptcs, pDep);
+    AjoutFinListe(reinterpret_cast<ObjetHeader *>(*arrivee)->ptcs, pArr);
+    AjoutFinListe(arc(a)->chaine, pDep);
+    AjoutFinListe(arc(a)->chaine, pArr);
     Rect tout = carre(finDep);
     agrandir(tout, carre(finArr));
     arc(a)->rect = tout;

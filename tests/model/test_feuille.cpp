@@ -1060,6 +1060,23 @@ Handle failing_newhandle(Size size)
     return size == g_failing_size ? nullptr : g_real_newhandle(size);
 }
 
+TEST_F(ArcTest, AnArcToAReleasedObjectIsRefusedWhole)
+{
+    Objet n = node({0, 0}, nullptr, "n");
+    Objet m = node({0, 200}, nullptr, "m");
+    FePasseObjet(m, sheet_, kFeEnleve);
+    ObSupprime(m);
+    take_errors();
+    g_objets.appels.clear();
+    const Point p1 = {20, 30}, p2 = {20, 230};
+    for (auto ends : {std::pair<Objet, Objet>{n, m}, std::pair<Objet, Objet>{m, n}}) {
+        EXPECT_EQ(ArCreerArc(arc_, 90, ends.first, ends.second, &p1, &p2, 0, 0), nullptr);
+        EXPECT_EQ(take_errors(), std::vector<std::string>{"ArCreerArc incorrect object"});
+    }
+    EXPECT_EQ(NbElementListe(ObGetListePtc(n)), 0) << "the live end is joined to nothing";
+    EXPECT_TRUE(g_objets.appels.empty());
+}
+
 TEST_F(ArcTest, AFailedInsertionLeavesTheArcAsItWas)
 {
     Objet n = node({0, 0}, nullptr, "n");
