@@ -44,11 +44,13 @@ void *allouer(std::size_t taille)
  * reused oldest first. A block in the queue is poisoned for
  * AddressSanitizer, which then reports any use after release; under it the
  * queue also holds a number of blocks back before reusing one, as its own
- * quarantine does for malloc. Slabs are kept for the process's life: the
- * blocks of a closed model serve the next one. */
+ * quarantine does for malloc, and a slab is poisoned but for the blocks
+ * handed out, each followed by a guard, so that an overrun is reported too.
+ * Slabs are kept for the process's life: the blocks of a closed model serve
+ * the next one. */
 class Reserve {
 public:
-    explicit Reserve(std::size_t taille) : taille_((taille + 15) & ~std::size_t{15}) {}
+    explicit Reserve(std::size_t taille) : taille_((taille + 15) & ~std::size_t{15}), pas_(taille_ + kGarde) {}
     Reserve(const Reserve &) = delete;
     Reserve &operator=(const Reserve &) = delete;
 
@@ -68,7 +70,8 @@ public:
         if (reste_ == 0 && !nouvelleTranche())
             return nullptr;
         void *p = prochain_;
-        prochain_ += taille_;
+        LG_LISTE_UNPOISON(p, taille_);
+        prochain_ += pas_;
         reste_--;
         return p;
     }
@@ -97,8 +100,10 @@ private:
     };
 #if defined(__SANITIZE_ADDRESS__)
     static constexpr std::size_t kRetenus = 4096;
+    static constexpr std::size_t kGarde = 16;
 #else
     static constexpr std::size_t kRetenus = 0;
+    static constexpr std::size_t kGarde = 0;
 #endif
     static constexpr std::size_t kTranche = 64 * 1024;
 
@@ -113,12 +118,14 @@ private:
             std::free(t);
             return false;
         }
+        LG_LISTE_POISON(t, kTranche);
         prochain_ = t;
-        reste_ = kTranche / taille_;
+        reste_ = kTranche / pas_;
         return true;
     }
 
     std::size_t taille_;
+    std::size_t pas_;           /* a block and its guard */
     Libre *tete_ = nullptr;
     Libre *queue_ = nullptr;
     std::size_t libres_ = 0;

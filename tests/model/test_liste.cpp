@@ -906,7 +906,7 @@ TEST_F(ListeTest, MisuseIsReportedWithTheModulesTextsAndANeutralResult)
 
 #if defined(__SANITIZE_ADDRESS__)
 /* Heads and cells are kept for reuse once released: under AddressSanitizer
- * touching one after its release must still be reported. */
+ * touching one after its release, or past its end, must still be reported. */
 TEST(ListeDeathTest, AReleasedHeadOrCellIsReportedWhenTouched)
 {
     EXPECT_DEATH(
@@ -922,6 +922,15 @@ TEST(ListeDeathTest, AReleasedHeadOrCellIsReportedWhenTouched)
             ListeCellule *c = AjoutListe(l, D(1));
             EnleveElement(l, D(1));
             std::printf("%p\n", reinterpret_cast<volatile ListeCellule *>(c)->donnee);
+        },
+        "use-after-poison");
+    /* Past the end of a head in use, though another head follows it. */
+    EXPECT_DEATH(
+        {
+            Liste *l = CreerListe();
+            Liste *suivante = CreerListe();
+            std::printf("%p\n", static_cast<void *>(suivante));
+            std::printf("%d\n", static_cast<int>(reinterpret_cast<volatile char *>(l)[sizeof(Liste) + 8]));
         },
         "use-after-poison");
 }
