@@ -131,7 +131,7 @@ private:
     std::size_t libres_ = 0;
     char *prochain_ = nullptr;
     std::size_t reste_ = 0;
-    std::vector<char *> tranches_;
+    std::vector<char *> tranches_; /* every slab, for the process's life */
 };
 
 /* A cell of an index bucket also knows its twin in the main list, so that

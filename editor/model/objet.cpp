@@ -640,13 +640,15 @@ void ObGetPos(Point *pos, Objet objet)
     *pos = {0, 0};
     if (!verifie(objet, "Ob GetPos"))
         return;
+    if (classeDe(objet) != kCfArc && !famille(objet)) {
+        NoGetPos(pos, objet);
+        return;
+    }
     Rect r = {0, 0, 0, 0};
     if (classeDe(objet) == kCfArc)
         rectArc(&r, objet);
-    else if (famille(objet))
-        rectNoeud(&r, objet);
     else
-        return NoGetPos(pos, objet);
+        rectNoeud(&r, objet);
     *pos = {r.top, r.left};
 }
 
