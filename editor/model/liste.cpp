@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -40,12 +41,17 @@ void *allouer(std::size_t taille)
 /* Heads and cells are small, of two sizes, and made and dropped by the
  * hundred thousand when a model is read or closed: the C allocator's cost
  * per block, not the lists' own work, was most of reading a model. They come
- * from slabs of their size and go back to a queue of free blocks, which is
- * reused oldest first. A block in the queue is poisoned for
- * AddressSanitizer, which then reports any use after release; under it the
- * queue also holds a number of blocks back before reusing one, as its own
- * quarantine does for malloc, and a slab is poisoned but for the blocks
- * handed out, each followed by a guard, so that an overrun is reported too.
+ * from slabs of their size and go back to a list of free blocks kept apart
+ * from the blocks themselves, so that handing one out reads nothing in it
+ * (chasing links through released blocks cost a cache miss each). The block
+ * released last is handed out first, while it is still in the caches.
+ *
+ * Under AddressSanitizer a released block is poisoned, so that any use after
+ * release is reported, and blocks are reused oldest first only once a
+ * number of them are held back, as its own quarantine does for malloc; a
+ * slab is poisoned but for the blocks handed out, each followed by a guard,
+ * so that an overrun is reported too.
+ *
  * Slabs are kept for the process's life: the blocks of a closed model serve
  * the next one. */
 class Reserve {
@@ -58,13 +64,16 @@ public:
     {
         if (!permise(taille_))
             return nullptr;
-        if (libres_ > kRetenus) {
-            Libre *b = tete_;
+        if (libres_.size() > kRetenus) {
+            void *b;
+            if constexpr (kRetenus == 0) {
+                b = libres_.back();
+                libres_.pop_back();
+            } else {
+                b = libres_.front();
+                libres_.pop_front();
+            }
             LG_LISTE_UNPOISON(b, taille_);
-            tete_ = b->suivant;
-            if (!tete_)
-                queue_ = nullptr;
-            libres_--;
             return b;
         }
         if (reste_ == 0 && !nouvelleTranche())
@@ -80,24 +89,15 @@ public:
     {
         if (!p)
             return;
-        Libre *b = static_cast<Libre *>(p);
-        b->suivant = nullptr;
-        LG_LISTE_POISON(b, taille_);
-        if (queue_) {
-            LG_LISTE_UNPOISON(queue_, sizeof(Libre));
-            queue_->suivant = b;
-            LG_LISTE_POISON(queue_, taille_);
-        } else {
-            tete_ = b;
+        LG_LISTE_POISON(p, taille_);
+        try {
+            libres_.push_back(p);
+        } catch (...) {
+            /* No room to note it: the block stays unused in its slab. */
         }
-        queue_ = b;
-        libres_++;
     }
 
 private:
-    struct Libre {
-        Libre *suivant;
-    };
 #if defined(__SANITIZE_ADDRESS__)
     static constexpr std::size_t kRetenus = 4096;
     static constexpr std::size_t kGarde = 16;
@@ -126,9 +126,7 @@ private:
 
     std::size_t taille_;
     std::size_t pas_;           /* a block and its guard */
-    Libre *tete_ = nullptr;
-    Libre *queue_ = nullptr;
-    std::size_t libres_ = 0;
+    std::deque<void *> libres_;
     char *prochain_ = nullptr;
     std::size_t reste_ = 0;
     std::vector<char *> tranches_; /* every slab, for the process's life */
