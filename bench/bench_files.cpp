@@ -17,6 +17,8 @@
 #include <mac/OSUtils.h>
 #include <mac/Traps.h>
 
+#include "bench_rounds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -32,7 +34,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 UInt32 ticks = 0;
 UInt32 bench_tickcount()
@@ -111,13 +112,7 @@ void report(benchmark::State &state, double base_ns, double subject_ns)
     state.counters["ratio"] = subject_ns / base_ns;
 }
 
-template <typename F>
-double elapsed_ns(F &&f)
-{
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-}
+using lg_bench::elapsed_ns;
 
 void ListDirectory20000(benchmark::State &state)
 {

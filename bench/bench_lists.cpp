@@ -8,6 +8,8 @@
  * "ratio_mean" compares the totals. Freeing the structures is not timed. */
 #include "editor/model/liste.h"
 
+#include "bench_rounds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,7 +23,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kObjects = 100000;
 
@@ -48,21 +49,12 @@ struct Modele {
     std::vector<std::size_t> ordre;
 };
 
-template <typename F>
-double elapsed_ns(F &&f)
-{
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-}
+using lg_bench::elapsed_ns;
 
 void InsertAndLookUp100k(benchmark::State &state)
 {
     Modele m;
-    double base_total = 0, subj_total = 0;
-    double base_best = std::numeric_limits<double>::infinity();
-    double subj_best = std::numeric_limits<double>::infinity();
-    bool baseline_first = true;
+    lg_bench::Rounds rounds;
     std::size_t misses = 0;
 
     auto baseline = [&] {
@@ -91,27 +83,11 @@ void InsertAndLookUp100k(benchmark::State &state)
         return t;
     };
 
-    for (auto _ : state) {
-        double b, s;
-        if (baseline_first) {
-            b = baseline();
-            s = subject();
-        } else {
-            s = subject();
-            b = baseline();
-        }
-        baseline_first = !baseline_first;
-        base_total += b;
-        subj_total += s;
-        base_best = std::min(base_best, b);
-        subj_best = std::min(subj_best, s);
-    }
+    for (auto _ : state)
+        rounds.run(baseline, subject);
     if (misses)
         state.SkipWithError("a look-up missed its object");
-    state.counters["baseline_ns"] = base_best / (2 * kObjects);
-    state.counters["subject_ns"] = subj_best / (2 * kObjects);
-    state.counters["ratio"] = subj_best / base_best;
-    state.counters["ratio_mean"] = subj_total / base_total;
+    rounds.report(state, 2 * kObjects);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 
 #include <mac/Memory.h>
 
+#include "bench_rounds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,46 +25,18 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-template <typename F>
-double elapsed_ns(F &&f)
-{
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-}
+using lg_bench::elapsed_ns;
 
 /* Runs rounds of baseline and subject, each round doing operations of each,
  * and sets the counters (nanoseconds per operation and the ratios). */
 template <typename B, typename S>
 void compare(benchmark::State &state, int rounds, double operations, B &&baseline, S &&subject)
 {
-    double base_total = 0, subj_total = 0;
-    double base_best = std::numeric_limits<double>::infinity();
-    double subj_best = std::numeric_limits<double>::infinity();
-    bool baseline_first = true;
-    for (auto _ : state) {
-        for (int r = 0; r < rounds; ++r) {
-            double b, s;
-            if (baseline_first) {
-                b = elapsed_ns(baseline);
-                s = elapsed_ns(subject);
-            } else {
-                s = elapsed_ns(subject);
-                b = elapsed_ns(baseline);
-            }
-            baseline_first = !baseline_first;
-            base_total += b;
-            subj_total += s;
-            base_best = std::min(base_best, b);
-            subj_best = std::min(subj_best, s);
-        }
-    }
-    state.counters["baseline_ns"] = base_best / operations;
-    state.counters["subject_ns"] = subj_best / operations;
-    state.counters["ratio"] = subj_best / base_best;
-    state.counters["ratio_mean"] = subj_total / base_total;
+    lg_bench::Rounds r;
+    for (auto _ : state)
+        for (int i = 0; i < rounds; ++i)
+            r.run([&] { return elapsed_ns(baseline); }, [&] { return elapsed_ns(subject); });
+    r.report(state, operations);
 }
 
 void AllocationPair64(benchmark::State &state)

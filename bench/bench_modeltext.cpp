@@ -42,6 +42,8 @@
 #include "editor/protocol/modele.h"
 #include "editor/protocol/reception.h"
 
+#include "bench_rounds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -54,17 +56,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using lg_bench::Best;
+using lg_bench::elapsed_ns;
+using lg_bench::Rounds;
 
 constexpr int kObjects = 100000;
-
-template <typename F>
-double elapsed_ns(F &&f)
-{
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-}
 
 /* The lines of a model of n objects. */
 std::vector<std::string> make_model(int n)
@@ -245,42 +241,6 @@ std::vector<std::vector<char>> exact(const std::vector<std::string> &lines)
     return v;
 }
 
-struct Best {
-    double best = std::numeric_limits<double>::infinity();
-    double total = 0;
-    void add(double t)
-    {
-        best = std::min(best, t);
-        total += t;
-    }
-};
-
-/* One round of baseline and subject, the first of the two alternating from
- * round to round. */
-struct Rounds {
-    Best base, subj;
-    bool baselineFirst = true;
-    template <typename B, typename S>
-    void run(B &&baseline, S &&subject)
-    {
-        if (baselineFirst) {
-            base.add(baseline());
-            subj.add(subject());
-        } else {
-            subj.add(subject());
-            base.add(baseline());
-        }
-        baselineFirst = !baselineFirst;
-    }
-    void report(benchmark::State &state) const
-    {
-        state.counters["baseline_ns"] = base.best / kObjects;
-        state.counters["subject_ns"] = subj.best / kObjects;
-        state.counters["ratio"] = subj.best / base.best;
-        state.counters["ratio_mean"] = subj.total / base.total;
-    }
-};
-
 void LoadModelText(benchmark::State &state)
 {
     Model model;
@@ -321,7 +281,7 @@ void LoadModelText(benchmark::State &state)
     }
     if (!ok)
         state.SkipWithError("a line was refused or an object is missing");
-    rounds.report(state);
+    rounds.report(state, kObjects);
     state.counters["growth"] = (rounds.subj.best / kObjects) / (subjSmall.best / (kObjects / 10));
     state.counters["growth_baseline"] = (rounds.base.best / kObjects) / (baseSmall.best / (kObjects / 10));
 }
@@ -361,7 +321,7 @@ void WriteModelText(benchmark::State &state)
         rounds.run(baseline, subject);
     if (!ok)
         state.SkipWithError("the written lines differ from the model's lines");
-    rounds.report(state);
+    rounds.report(state, kObjects);
 }
 
 } // namespace

@@ -21,6 +21,8 @@
 
 #include <mac/Memory.h>
 
+#include "bench_rounds.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,18 +35,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kObjects = 50000;
 constexpr std::size_t kDeleted = 10000;
 
-template <typename F>
-double elapsed_ns(F &&f)
-{
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-}
+using lg_bench::elapsed_ns;
 
 void Delete10kOf50k(benchmark::State &state)
 {
@@ -65,10 +60,7 @@ void Delete10kOf50k(benchmark::State &state)
     std::shuffle(choix.begin(), choix.end(), std::mt19937(15));
     choix.resize(kDeleted);
 
-    double base_total = 0, subj_total = 0;
-    double base_best = std::numeric_limits<double>::infinity();
-    double subj_best = std::numeric_limits<double>::infinity();
-    bool baseline_first = true;
+    lg_bench::Rounds rounds;
     std::size_t left = 0;
 
     auto baseline = [&] {
@@ -106,31 +98,15 @@ void Delete10kOf50k(benchmark::State &state)
         return t;
     };
 
-    for (auto _ : state) {
-        double b, s;
-        if (baseline_first) {
-            b = baseline();
-            s = subject();
-        } else {
-            s = subject();
-            b = baseline();
-        }
-        baseline_first = !baseline_first;
-        base_total += b;
-        subj_total += s;
-        base_best = std::min(base_best, b);
-        subj_best = std::min(subj_best, s);
-    }
+    for (auto _ : state)
+        rounds.run(baseline, subject);
     if (left != state.iterations() * (kObjects - kDeleted))
         state.SkipWithError("a deletion left its object in the sheet");
     ObDetruireNC(boite);
     std::free(formalism);
     std::free(type);
     std::free(typeBoite);
-    state.counters["baseline_ns"] = base_best / kDeleted;
-    state.counters["subject_ns"] = subj_best / kDeleted;
-    state.counters["ratio"] = subj_best / base_best;
-    state.counters["ratio_mean"] = subj_total / base_total;
+    rounds.report(state, kDeleted);
 }
 
 } // namespace
