@@ -80,20 +80,6 @@ namespace {
 constexpr ResType kTypeDcmp = 0x64636D70; /* 'dcmp' */
 constexpr std::uint32_t kCompressedHeader = 18;
 
-OSErr read_bytes(SInt16 refNum, std::uint64_t at, void *buffer, SInt32 count)
-{
-    if (at > 0x7FFFFFFF)
-        return mapReadErr;
-    OSErr err = SetFPos(refNum, fsFromStart, static_cast<SInt32>(at));
-    if (err != noErr)
-        return err;
-    SInt32 done = count;
-    err = FSRead(refNum, &done, buffer);
-    if (err == noErr && done != count)
-        err = eofErr;
-    return err;
-}
-
 /* The 'dcmp' of that ID in the map's own file, loaded; nil when there is
  * none. */
 Handle decompressor(Handle map, SInt16 id)
@@ -131,7 +117,7 @@ Boolean lg_resource_read_compressed(Handle h, const lg_resource_entry_info &entr
     }
     const std::uint64_t start = std::uint64_t{lg::kResDataStart} + entry.data_offset;
     UInt8 word[4];
-    if (OSErr err = read_bytes(entry.refNum, start, word, 4)) {
+    if (OSErr err = lg_resource_read_at(entry.refNum, start, word, 4)) {
         ResErr = err;
         return false;
     }
@@ -146,7 +132,7 @@ Boolean lg_resource_read_compressed(Handle h, const lg_resource_entry_info &entr
         return false;
     }
     UInt8 header[kCompressedHeader];
-    if (OSErr err = read_bytes(entry.refNum, start + 4, header, kCompressedHeader)) {
+    if (OSErr err = lg_resource_read_at(entry.refNum, start + 4, header, kCompressedHeader)) {
         ResErr = err;
         return false;
     }
@@ -180,7 +166,7 @@ Boolean lg_resource_read_compressed(Handle h, const lg_resource_entry_info &entr
     HLock(h);
     UInt8 *data = reinterpret_cast<UInt8 *>(*h);
     UInt8 *source = data + (total - packed);
-    if (OSErr err = read_bytes(entry.refNum, start + 4 + kCompressedHeader, source, static_cast<SInt32>(packed)))
+    if (OSErr err = lg_resource_read_at(entry.refNum, start + 4 + kCompressedHeader, source, static_cast<SInt32>(packed)))
         return fail(h, err);
 
     Handle dcmp = decompressor(entry.map, dcmp_id);

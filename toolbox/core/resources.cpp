@@ -431,21 +431,6 @@ const UInt8 *ref_name(const RefLoc &l)
     return m + lg::resmap_name_list(m) + offset;
 }
 
-/* Positions the fork and reads exactly count bytes. */
-OSErr read_at(SInt16 refNum, std::uint64_t position, void *buffer, SInt32 count)
-{
-    if (position > 0x7FFFFFFF)
-        return mapReadErr;
-    OSErr err = SetFPos(refNum, fsFromStart, static_cast<SInt32>(position));
-    if (err != noErr)
-        return err;
-    SInt32 done = count;
-    err = FSRead(refNum, &done, buffer);
-    if (err == noErr && done != count)
-        err = eofErr;
-    return err;
-}
-
 OSErr write_at(SInt16 refNum, std::uint64_t position, const void *buffer, SInt32 count)
 {
     if (position > 0x7FFFFFFF)
@@ -472,7 +457,7 @@ OSErr disk_size(const RefLoc &l, SInt32 &size)
     if (OSErr err = lg::resfile_check_data_offset(offset, h.data_length))
         return err;
     UInt8 word[4];
-    if (OSErr err = read_at(refnum_of(s), std::uint64_t{lg::kResDataStart} + offset, word, 4))
+    if (OSErr err = lg_resource_read_at(refnum_of(s), std::uint64_t{lg::kResDataStart} + offset, word, 4))
         return err;
     const std::uint32_t length = be32(word);
     if (OSErr err = lg::resfile_check_extent(offset, h.data_length, length))
@@ -1174,7 +1159,7 @@ SInt16 unique_id(ResType type, bool one)
 SInt16 lg_resource_read_resource_map(SInt16 refNum)
 {
     UInt8 header[lg::kResHeaderSize];
-    OSErr err = read_at(refNum, 0, header, lg::kResHeaderSize);
+    OSErr err = lg_resource_read_at(refNum, 0, header, lg::kResHeaderSize);
     SInt32 eof = 0;
     if (err == noErr)
         err = GetEOF(refNum, &eof);
@@ -1196,7 +1181,7 @@ SInt16 lg_resource_read_resource_map(SInt16 refNum)
         return -1;
     }
     HLock(map);
-    err = read_at(refNum, h.map_offset, *map, static_cast<SInt32>(h.map_length));
+    err = lg_resource_read_at(refNum, h.map_offset, *map, static_cast<SInt32>(h.map_length));
     if (err != noErr) {
         DisposeHandle(map);
         FSClose(refNum);
@@ -2358,7 +2343,7 @@ void lg_resource_readpartialresource(Handle theResource, SInt32 offset, void *bu
     }
     count = std::min(count, size - offset);
     const std::uint64_t at = std::uint64_t{lg::kResDataStart} + ref_data_offset(l) + 4 + static_cast<std::uint64_t>(offset);
-    if (count > 0 && read_at(refnum_of(*l.side), at, buffer, count) != noErr) {
+    if (count > 0 && lg_resource_read_at(refnum_of(*l.side), at, buffer, count) != noErr) {
         ResErr = inputOutOfBounds;
         return;
     }
@@ -2521,4 +2506,18 @@ void lg_debug_find_resource(const void *address)
         }
     }
     std::fprintf(stderr, "not found\n");
+}
+
+OSErr lg_resource_read_at(SInt16 refNum, std::uint64_t position, void *buffer, SInt32 count)
+{
+    if (position > 0x7FFFFFFF)
+        return mapReadErr;
+    OSErr err = SetFPos(refNum, fsFromStart, static_cast<SInt32>(position));
+    if (err != noErr)
+        return err;
+    SInt32 done = count;
+    err = FSRead(refNum, &done, buffer);
+    if (err == noErr && done != count)
+        err = eofErr;
+    return err;
 }

@@ -200,6 +200,10 @@ OSErr lg_darudivo_open_in_memory_file(ConstStr255Param name, const UInt8 *data, 
 
 /* ---- Compressed resources --------------------------------------------- */
 
+/* Positions the fork and reads exactly count bytes: eofErr when the fork
+ * ends first, mapReadErr for a position past 2 GB. */
+OSErr lg_resource_read_at(SInt16 refNum, std::uint64_t position, void *buffer, SInt32 count);
+
 /* What the compressed-resource reader needs of a reference entry. */
 struct lg_resource_entry_info {
     SInt16 refNum;            /* the fork */
