@@ -336,13 +336,7 @@ void FakeStyledTE::set_selection(SInt16 start, SInt16 end)
 
 void FakeStyledTE::select(SInt32 start, SInt32 end)
 {
-    SInt32 n = static_cast<SInt32>(text_.size());
-    start = std::clamp(start, 0, n);
-    end = std::clamp(end, 0, n);
-    if (start > end)
-        std::swap(start, end);
-    rec_->selStart = static_cast<SInt16>(start);
-    rec_->selEnd = static_cast<SInt16>(end);
+    select_within(*rec_, start, end, text_.size());
 }
 
 FakeStyledTE::Style FakeStyledTE::insertion_style() const

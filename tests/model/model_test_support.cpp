@@ -128,15 +128,20 @@ void FakeField::set_selection(SInt16 start, SInt16 end)
     rec_->selEnd = end;
 }
 
-void FakeField::select(SInt32 start, SInt32 end)
+void select_within(TERec &rec, SInt32 start, SInt32 end, std::size_t length)
 {
-    SInt32 n = static_cast<SInt32>(text_.size());
+    const SInt32 n = static_cast<SInt32>(length);
     start = std::clamp(start, 0, n);
     end = std::clamp(end, 0, n);
     if (start > end)
         std::swap(start, end);
-    rec_->selStart = static_cast<SInt16>(start);
-    rec_->selEnd = static_cast<SInt16>(end);
+    rec.selStart = static_cast<SInt16>(start);
+    rec.selEnd = static_cast<SInt16>(end);
+}
+
+void FakeField::select(SInt32 start, SInt32 end)
+{
+    select_within(*rec_, start, end, text_.size());
 }
 
 void FakeField::erase()

@@ -89,6 +89,10 @@ private:
     long long window_storage_[4] = {};
 };
 
+/* TESetSelect as TextEdit does it: both ends kept within the text, in
+ * order. */
+void select_within(TERec &rec, SInt32 start, SInt32 end, std::size_t length);
+
 /* Colours compared as (red, green, blue). */
 bool same_color(const RGBColor &a, const RGBColor &b);
 
