@@ -5,6 +5,8 @@
 #include <mac/Events.h>
 #include <mac/MacTypes.h>
 
+#include <cstdint>
+
 /* Fills the record with the next update event (code 6, message the
  * window) and answers non-zero when a window needs updating. */
 Boolean lg_window_checkupdate(EventRecord *record);
@@ -16,6 +18,11 @@ WindowPtr lg_window_mouse_get(Point *point);
 void lg_window_change_active(WindowPtr deactivate, WindowPtr activate);
 WindowPtr lg_window_frontwindow();
 SInt16 lg_window_getwvariant(WindowPtr window);
+/* A GUI button event for the Mac side: flags holds the button state << 16
+ * | the X button (bit 16 set: a release), h and v the global point, extra
+ * the native control or child involved (0 none). Posts the click through
+ * the mouse driver. */
+void lg_window_mouse(void *gui_window, UInt32 flags, SInt16 h, SInt16 v, std::intptr_t extra);
 /* Removes a tracker from the pointer-motion tracker queue. */
 void lg_darudivo_tracker_flush(std::uintptr_t id);
 
