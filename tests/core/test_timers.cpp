@@ -183,11 +183,18 @@ TEST_F(TimersTest, AnExtendedTaskRePrimedWith100msKeepsItsPeriod)
 TEST_F(TimersTest, RmvTimeStopsATaskAndKeepsTheTimeLeft)
 {
     Task t = make(true);
+    const std::int64_t primed_before = now_us();
     EXPECT_EQ(PrimeTime(q(t.tm), 300), noErr);
+    const std::int64_t primed_after = now_us();
     run_event_loop(50ms);
+    const std::int64_t removed_before = now_us();
     EXPECT_EQ(RmvTime(q(t.tm)), noErr);
-    EXPECT_LT(t.tm.tmCount, -150000) << "negative microseconds";
-    EXPECT_GT(t.tm.tmCount, -250000 - 1000);
+    const std::int64_t removed_after = now_us();
+    /* Negative microseconds: what was left of the 300 ms when it was
+     * removed, give or take the time the calls took. */
+    EXPECT_LT(t.tm.tmCount, 0);
+    EXPECT_LE(-t.tm.tmCount, 300000 - (removed_before - primed_after) + 1000);
+    EXPECT_GE(-t.tm.tmCount, 300000 - (removed_after - primed_before) - 1000);
     EXPECT_EQ(t.tm.tmReserved, 0u);
     EXPECT_EQ(static_cast<UInt16>(t.tm.qType) & 0xC000, 0) << "active and extended bits cleared";
     run_event_loop(400ms);
