@@ -48,6 +48,16 @@ void gui_default_kmap(UInt8 **map, std::size_t *map_size, UInt8 **kchr, std::siz
  * text lives in a static buffer. */
 const char *gui_key_name(std::uintptr_t native_key);
 
+/* ---- The keyboard's lights -------------------------------------------------------- */
+
+/* The ADB keyboard's register 2 holds the lights, active low: LED 3 of the
+ * X keyboard is lit when bit 0 of value is 0 and dark when it is 1. */
+void gui_kmap_set_leds(std::intptr_t value);
+/* The lights as register 2 reads them: 0xFFFF with bit 0 cleared while LED
+ * 3 is lit, bit 1 while LED 1 is, bit 2 while LED 2 is. The modifier bits
+ * are the pointer state's, which the application's attribute adds. */
+std::intptr_t gui_kmap_leds();
+
 /* ---- The tablet ------------------------------------------------------------------ */
 
 /* Looks for an XInput tablet (type "TABLET" or a name holding "wacom") on

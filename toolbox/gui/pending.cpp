@@ -19,17 +19,6 @@ const char *gui_display_name()
     lg_error("%s is not built yet", "gui_display_name");
 }
 
-
-void lg_adb_set_kchr(void **)
-{
-    lg_error("%s is not built yet", "lg_adb_set_kchr");
-}
-
-void *lg_adb_get_kchrcache()
-{
-    lg_error("%s is not built yet", "lg_adb_get_kchrcache");
-}
-
 std::intptr_t gui_app_get(unsigned, std::intptr_t, std::intptr_t)
 {
     lg_error("%s is not built yet", "gui_app_get");
