@@ -1,16 +1,20 @@
 /* What the Sound Manager's tests build and check: 'snd ' resources laid out
- * byte by byte, and the sounds that reached the output. */
+ * byte by byte, and the bytes that reached the sound device, which is ALSA's
+ * file plugin over the null device under the test's own HOME. */
 #ifndef LORVO_TESTS_CORE_SOUND_TEST_SUPPORT_H
 #define LORVO_TESTS_CORE_SOUND_TEST_SUPPORT_H
 
-#include "tests/core/fake_sound.h"
+#include "tests/common/test_support.h"
 #include "tests/traps/trap_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <alsa/asoundlib.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -107,20 +111,73 @@ struct SndBuilder {
     std::size_t header_at = 0;
 };
 
+/* G.711 mu-law of a 16-bit level: the exponent is the position of the
+ * highest bit of the biased magnitude's bits 7 to 14. */
+inline std::uint8_t mu_law(int level)
+{
+    const int sign = level < 0 ? 1 : 0;
+    int magnitude = level < 0 ? -level : level;
+    magnitude = (magnitude > 32635 ? 32635 : magnitude) + 132;
+    const int segment = (magnitude >> 7) & 0xFF;
+    int exponent = 0;
+    while (exponent < 7 && (segment >> (exponent + 1)) != 0)
+        ++exponent;
+    const int mantissa = (magnitude >> (exponent + 3)) & 0x0F;
+    return static_cast<std::uint8_t>(~(sign << 7 | exponent << 4 | mantissa));
+}
+
+/* What a device of 8,000 samples per second, one channel, receives for the
+ * samples at that rate: per 1,024 input samples (the last block filled with
+ * the zero level), out bytes, byte k taking input sample
+ * (k + 1) * 1024 / out - 1 of its block. Rates of 8,000 and above only. */
+inline Bytes device_bytes(const Bytes &samples, double rate)
+{
+    const std::size_t out = static_cast<std::size_t>(8000.0 * 1024.0 / rate);
+    Bytes bytes;
+    for (std::size_t block = 0; block * 1024 < samples.size(); ++block) {
+        for (std::size_t k = 0; k < out; ++k) {
+            const std::size_t i = block * 1024 + (k + 1) * 1024 / out - 1;
+            const int u = i < samples.size() ? samples[i] : 0x80;
+            bytes.push_back(mu_law((u - 128) * 256));
+        }
+    }
+    return bytes;
+}
+
 class SoundOutputTest : public TrapTablesTest {
 protected:
     void SetUp() override
     {
         TrapTablesTest::SetUp();
-        fake_played_sounds().clear();
+        saved_home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
+        setenv("HOME", home_.path().c_str(), 1);
+        unsetenv("ALSA_CONFIG_PATH");
+        unsetenv("ALSA_CARD");
+        /* Every sound opens the device anew: the pipe appends, so that the
+         * file holds every sound played, in order. */
+        write_file(home_.file(".asoundrc"), "pcm.!default {\n"
+                                            "    type file\n"
+                                            "    slave { pcm \"null\" }\n"
+                                            "    file \"| cat >> " + played_path() + "\"\n"
+                                            "    format \"raw\"\n"
+                                            "}\n");
+        snd_config_update_free_global();
     }
-    const std::vector<PlayedSound> &played() { return fake_played_sounds(); }
-    void expect_played(std::size_t i, const Bytes &samples, double rate)
+    void TearDown() override
     {
-        ASSERT_LT(i, played().size());
-        EXPECT_EQ(played()[i].samples, samples);
-        EXPECT_DOUBLE_EQ(played()[i].rate, rate);
+        setenv("HOME", saved_home_.c_str(), 1);
+        snd_config_update_free_global();
+        TrapTablesTest::TearDown();
     }
+    std::string played_path() const { return home_.file("played.raw"); }
+    Bytes played() const
+    {
+        const std::string s = read_file(played_path());
+        return Bytes(s.begin(), s.end());
+    }
+
+    TempDir home_;
+    std::string saved_home_;
 };
 
 } // namespace lorvo_test

@@ -1,6 +1,7 @@
-/* The Sound Manager: 'snd ' resources of formats 1 and 2 reach the sound
- * output with their samples and rate, damaged ones play nothing, and every
- * other call answers its fixed result. */
+/* The Sound Manager: 'snd ' resources of formats 1 and 2 reach the real
+ * sound output, whose device bytes are the mu-law conversion of their
+ * samples at their rate; damaged ones play nothing; every other call answers
+ * its fixed result. */
 #include "tests/core/sound_test_support.h"
 #include "tests/traps/trap_test_support.h"
 
@@ -18,6 +19,7 @@
 namespace {
 
 using lorvo_test::Bytes;
+using lorvo_test::device_bytes;
 using lorvo_test::SndBuilder;
 
 /* The older calls through their own slots, the rest through
@@ -68,8 +70,9 @@ TEST_F(SoundTest, AFormat1ResourceWithOneBufferCommandPlaysItsSamplesAtItsRate)
     const std::size_t header = b.format1_with(1, {{0x8000 | bufferCmd, 0}});
     b.sound_header(header, samples, 0x56EE8BA3);
     EXPECT_EQ(SndPlay(nullptr, handle_of(b.bytes), false), noErr);
-    ASSERT_EQ(played().size(), 1u);
-    expect_played(0, samples, 0x56EE8BA3 / 65536.0);
+    const Bytes out = played();
+    EXPECT_EQ(out.size(), 3u * 368u) << "22,254.5 Hz gives 368 bytes per block at 8,000 Hz";
+    EXPECT_EQ(out, device_bytes(samples, 0x56EE8BA3 / 65536.0));
 }
 
 TEST_F(SoundTest, AFormat2ResourcePlaysItsSoundCommandsInOrder)
@@ -82,9 +85,11 @@ TEST_F(SoundTest, AFormat2ResourcePlaysItsSoundCommandsInOrder)
     b.set_param2(at, 0, h1);
     b.set_param2(at, 2, h2);
     EXPECT_EQ(SndPlay(nullptr, handle_of(b.bytes), true), noErr);
-    ASSERT_EQ(played().size(), 2u);
-    expect_played(0, first, 11025.0);
-    expect_played(1, second, 8000.0);
+    Bytes expected = device_bytes(first, 11025.0);
+    const Bytes then = device_bytes(second, 8000.0);
+    expected.insert(expected.end(), then.begin(), then.end());
+    EXPECT_EQ(played(), expected);
+    EXPECT_EQ(expected.size(), 743u + 2 * 1024u);
 }
 
 TEST_F(SoundTest, ARateOf44100IsReadUnsigned)
@@ -94,8 +99,8 @@ TEST_F(SoundTest, ARateOf44100IsReadUnsigned)
     const std::size_t header = b.format1_with(0, {{bufferCmd, 0}});
     b.sound_header(header, samples, 0xAC440000);
     EXPECT_EQ(SndPlay(nullptr, handle_of(b.bytes), false), noErr);
-    ASSERT_EQ(played().size(), 1u);
-    expect_played(0, samples, 44100.0);
+    EXPECT_EQ(played(), device_bytes(samples, 44100.0));
+    EXPECT_EQ(played().size(), 185u);
 }
 
 TEST_F(SoundTest, NoCommandOrAnotherFormatPlaysNothing)
@@ -168,7 +173,9 @@ TEST_F(SoundTest, ADamagedResourceAnswersBadFormatAndPlaysNothing)
 
     SndBuilder b = good();
     EXPECT_EQ(SndPlay(nullptr, handle_of(b.bytes), false), noErr) << "the same resource undamaged";
-    EXPECT_EQ(played().size(), 2u);
+    Bytes twice = device_bytes(ramp(100, 0), 11025.0);
+    twice.insert(twice.end(), twice.begin(), twice.end());
+    EXPECT_EQ(played(), twice) << "both commands name the one header";
 }
 
 TEST_F(SoundTest, TheOtherCallsAnswerTheirFixedResults)

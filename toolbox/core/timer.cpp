@@ -10,7 +10,7 @@
 #include <mac/Gestalt.h>
 
 #include "toolbox/core/base.h"
-#include "toolbox/gui/app_timers.h"
+#include "toolbox/gui/gui.h"
 #include "toolbox/traps/trap_frame.h"
 
 #include <cstdint>
@@ -107,7 +107,7 @@ void fire(TMTask *t)
     firing_now = f.outer;
 }
 
-void timer_fired(void *argument)
+void timer_fired(void *argument, std::uintptr_t)
 {
     fire(static_cast<TMTask *>(argument));
 }
