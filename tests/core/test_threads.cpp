@@ -2,14 +2,15 @@
  * yields, states, critical sections, switchers, schedulers, disposal and the
  * pool, with one Mac thread running at a time. Every test runs under a
  * watchdog, so that a lost baton ends the suite instead of hanging it. */
-#include "tests/core/events_test_support.h"
 #include "tests/core/watchdog.h"
+#include "tests/traps/trap_test_support.h"
 
 #include "toolbox/core/startup.h"
 #include "toolbox/core/threads.h"
 
 #include <mac/Events.h>
 #include <mac/Gestalt.h>
+#include <mac/OSUtils.h>
 #include <mac/Threads.h>
 
 #include <gtest/gtest.h>
@@ -98,11 +99,12 @@ void *note_and_yield(void *parameter)
     return static_cast<char *>(parameter) + 1;
 }
 
-class ThreadsTest : public lorvo_test::EventsTest {
+class ThreadsTest : public lorvo_test::TrapTablesTest {
 protected:
     void SetUp() override
     {
-        EventsTest::SetUp();
+        TrapTablesTest::SetUp();
+        InitEvents();
         lg_base_init_complete = 0;
         lg_thread_init();
         trace = &trace_;
@@ -111,7 +113,7 @@ protected:
     {
         lg_base_init_complete = 0;
         trace = nullptr;
-        EventsTest::TearDown();
+        TrapTablesTest::TearDown();
     }
 
     /* Yields from the main thread until no other thread is ready. */
