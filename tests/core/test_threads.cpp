@@ -459,6 +459,32 @@ TEST_F(ThreadsTest, DisposingAThreadThatNeverRanEndsItsNativeThread)
     EXPECT_EQ(lg_thread_count_ready(), 0);
 }
 
+TEST_F(ThreadsTest, StartingAgainEndsTheThreadsOfTheEarlierStart)
+{
+    ThreadID waiting = 0, never_ran = 0;
+    ASSERT_EQ(new_thread(&wait_forever, nullptr, &waiting), noErr);
+    ASSERT_EQ(new_thread(&wait_forever, nullptr, &never_ran), noErr);
+    EXPECT_EQ(SetThreadState(never_ran, kStoppedThreadState, 0), noErr);
+    EXPECT_EQ(YieldToThread(waiting), noErr);
+    EXPECT_EQ(CreateThreadPool(kCooperativeThread, 2, 0), noErr);
+    EXPECT_EQ(lg_thread_count_all(), 5);
+
+    lg_thread_init();
+    EXPECT_TRUE(wait_for_unwound(1)) << "the thread that had run left its wait and ended";
+    EXPECT_EQ(lg_thread_count_all(), 1);
+    EXPECT_EQ(lg_thread_count_ready(), 0);
+    EXPECT_EQ(current_id(), kLgMainThreadID);
+    ThreadState state = 0;
+    EXPECT_EQ(GetThreadState(waiting, &state), threadNotFoundErr);
+    EXPECT_EQ(YieldToAnyThread(), threadNotFoundErr);
+    ThreadID next = 0;
+    char text[] = "after";
+    ASSERT_EQ(new_thread(&note_once, text, &next), noErr);
+    EXPECT_EQ(next, 101u) << "IDs start again at 101";
+    EXPECT_EQ(YieldToAnyThread(), noErr);
+    EXPECT_EQ(trace_.events, (std::vector<std::string>{"waiting", "after"}));
+}
+
 void *dispose_itself(void *parameter)
 {
     UnwindWitness witness;
