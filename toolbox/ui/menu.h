@@ -13,6 +13,9 @@ void lg_menu_free(Handle h);
 /* Redraws the menu bar. */
 void lg_menu_drawmenubar(SInt16 flag);
 
+/* Posts the quit command (the window manager asked the program to end). */
+void lg_menu_post_quit();
+
 /* Remember what the user did in the GUI's menu bar for MenuSelect: the
  * choice (menu id << 16 | item), or the GUI menu pulled down. */
 void lg_menu_record_choice(SInt32 choice);

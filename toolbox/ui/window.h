@@ -26,4 +26,23 @@ void lg_window_mouse(void *gui_window, UInt32 flags, SInt16 h, SInt16 v, std::in
 /* Removes a tracker from the pointer-motion tracker queue. */
 void lg_darudivo_tracker_flush(std::uintptr_t id);
 
+/* ---- Calls of the GUI layer's event loop --------------------------------- */
+
+struct gui_window; /* the GUI layer's record of a Mac window */
+
+/* A pointer event of the tracker: position relative to the press,
+ * pen pressure, event time. */
+struct LgTrackerEvent {
+    SInt16 h, v;
+    SInt32 pressure;
+    UInt32 time;
+};
+
+/* Feeds pointer motion to the window's active tracker. */
+void lg_window_tracker_postevent(gui_window *window, SInt32 button, const LgTrackerEvent *event);
+/* Recomputes the visible regions after a restacking (window or nil). */
+void lg_window_gui_calcvisrgn(gui_window *window);
+/* The GUI focus moved to the window (nil: to none of them). */
+void lg_window_gui_new_focus(gui_window *window);
+
 #endif
