@@ -5,6 +5,7 @@
 #include "toolbox/gui/keymap_x.h"
 
 #include "toolbox/gui/charset.h"
+#include "toolbox/gui/xapp.h"
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -46,7 +47,7 @@ constexpr std::array<KeySym, 128> kMacKeysyms = {
 /* Vendor rows: on a Sun server F11 and F12 carry Sun's own keysyms. */
 struct VendorRow {
     int vendor;
-    UInt8 mac;
+    std::uint8_t mac;
     KeySym keysym;
 };
 constexpr VendorRow kVendorRows[] = {{1, 0x67, 0x1005FF10}, {1, 0x6F, 0x1005FF11}};
@@ -62,7 +63,7 @@ constexpr KeySym kKeypad[17] = {XK_KP_0, XK_KP_1, XK_KP_2, XK_KP_3, XK_KP_4, XK_
 /* The U.S. keyboard: for each key, its plain, shifted, option and
  * shift-option characters in Mac Roman. */
 struct TemplateKey {
-    UInt8 code, plain, shift, option, shift_option;
+    std::uint8_t code, plain, shift, option, shift_option;
 };
 constexpr TemplateKey kKeys[] = {
     {0x00, 'a', 'A', 0x8C, 0x81}, {0x01, 's', 'S', 0xA7, 0xEA}, {0x02, 'd', 'D', 0xB6, 0xEB},
@@ -120,8 +121,8 @@ int table_of(int m)
 /* The dead keys of the option table: the accent's key, the accent alone,
  * and the letters it composes with. */
 struct DeadKey {
-    UInt8 key, accent;
-    std::initializer_list<std::pair<UInt8, UInt8>> completions;
+    std::uint8_t key, accent;
+    std::initializer_list<std::pair<std::uint8_t, std::uint8_t>> completions;
 };
 const DeadKey kDeadKeys[] = {
     {0x0E, 0xAB, {{'a', 0x87}, {'A', 0xE7}, {'e', 0x8E}, {'E', 0x83}, {'i', 0x92}, {'I', 0xEA},
@@ -135,14 +136,14 @@ const DeadKey kDeadKeys[] = {
                   {'O', 0x85}, {'u', 0x9F}, {'U', 0x86}, {'y', 0xD8}, {'Y', 0xD9}, {' ', 0xAC}}},
 };
 
-std::array<UInt8, kGuiKchrSize> make_template()
+std::array<std::uint8_t, kGuiKchrSize> make_template()
 {
-    std::array<UInt8, kGuiKchrSize> t{};
+    std::array<std::uint8_t, kGuiKchrSize> t{};
     t[1] = 2; /* version */
     for (int m = 0; m < 256; ++m)
-        t[kKchrIndex + static_cast<std::size_t>(m)] = static_cast<UInt8>(table_of(m));
+        t[kKchrIndex + static_cast<std::size_t>(m)] = static_cast<std::uint8_t>(table_of(m));
     t[kKchrCount + 1] = kTableCount;
-    auto at = [&](int table, int code) -> UInt8 & {
+    auto at = [&](int table, int code) -> std::uint8_t & {
         return t[kKchrTables + static_cast<std::size_t>(table) * kTableSize + static_cast<std::size_t>(code)];
     };
     for (const TemplateKey &k : kKeys) {
@@ -152,19 +153,19 @@ std::array<UInt8, kGuiKchrSize> make_template()
         at(kCaps, k.code) = letter ? k.shift : k.plain;
         at(kOption, k.code) = k.option;
         at(kShiftOption, k.code) = k.shift_option;
-        at(kControl, k.code) = letter ? static_cast<UInt8>(k.plain - 'a' + 1) : k.plain;
+        at(kControl, k.code) = letter ? static_cast<std::uint8_t>(k.plain - 'a' + 1) : k.plain;
         at(kCommand, k.code) = k.plain;
         at(kCommandShift, k.code) = k.shift;
     }
     std::size_t p = kKchrTables + kTableCount * kTableSize;
-    t[p + 1] = static_cast<UInt8>(std::size(kDeadKeys));
+    t[p + 1] = static_cast<std::uint8_t>(std::size(kDeadKeys));
     p += 2;
     for (const DeadKey &d : kDeadKeys) {
         at(kOption, d.key) = 0;
         t[p++] = kOption;
         t[p++] = d.key;
         t[p++] = 0;
-        t[p++] = static_cast<UInt8>(d.completions.size());
+        t[p++] = static_cast<std::uint8_t>(d.completions.size());
         for (auto [ch, result] : d.completions) {
             t[p++] = ch;
             t[p++] = result;
@@ -175,7 +176,7 @@ std::array<UInt8, kGuiKchrSize> make_template()
     return t;
 }
 
-const std::array<UInt8, kGuiKchrSize> kTemplate = make_template();
+const std::array<std::uint8_t, kGuiKchrSize> kTemplate = make_template();
 
 /* ---- State ------------------------------------------------------------------ */
 
@@ -185,10 +186,16 @@ struct Keyboard {
     bool built = false;
     unsigned lowest = 8, highest = 255;
     std::uintptr_t caps_lock = 0;
-    UInt8 map[kGuiKmapSize] = {};
-    UInt8 kchr[kGuiKchrSize] = {};
+    std::uint8_t map[kGuiKmapSize] = {};
+    std::uint8_t kchr[kGuiKchrSize] = {};
 };
 Keyboard kb;
+
+/* The display handed over, else the application's. */
+Display *display()
+{
+    return kb.display ? kb.display : gui_globals.display;
+}
 
 int server_vendor(Display *d)
 {
@@ -249,7 +256,7 @@ void build()
     kb.caps_lock = 0;
     std::fill(std::begin(kb.map), std::end(kb.map), kGuiKmapNone);
     std::copy(kTemplate.begin(), kTemplate.end(), kb.kchr);
-    Display *d = kb.display;
+    Display *d = display();
     if (!d)
         return;
     std::array<KeySym, 128> keysyms = kMacKeysyms;
@@ -270,7 +277,7 @@ void build()
     m.count = m.syms ? count : 0;
 
     if (XModifierKeymap *mods = XGetModifierMapping(d)) {
-        const UInt8 mac_of_row[3] = {0x38, 0x39, 0x3B};
+        const std::uint8_t mac_of_row[3] = {0x38, 0x39, 0x3B};
         for (int row = 0; row < 3; ++row)
             for (int i = 0; i < mods->max_keypermod; ++i) {
                 const KeyCode kc = mods->modifiermap[row * mods->max_keypermod + i];
@@ -295,13 +302,13 @@ void build()
         const int o = offset_of(XKeysymToKeycode(d, ks));
         const int mac = mac_of(ks);
         if (o >= 0 && in_map(o) && XKeysymToKeycode(d, ks) != 0 && mac >= 0)
-            kb.map[o] = static_cast<UInt8>(mac);
+            kb.map[o] = static_cast<std::uint8_t>(mac);
     }
     for (int column = 0; column < 2; ++column)
         for (int o = 0; o < count; ++o)
             if (kb.map[o] == kGuiKmapNone)
                 if (const int mac = mac_of(m.at(o, column)); mac >= 0)
-                    kb.map[o] = static_cast<UInt8>(mac);
+                    kb.map[o] = static_cast<std::uint8_t>(mac);
     if (kb.extra_keys)
         for (int o = 0; o < count; ++o) {
             if (kb.map[o] != kGuiKmapNone || m.at(o, 0) == NoSymbol)
@@ -309,7 +316,7 @@ void build()
             for (int mac = 0; mac < 128; ++mac)
                 if (keysyms[static_cast<std::size_t>(mac)] == 0) {
                     keysyms[static_cast<std::size_t>(mac)] = m.at(o, 0);
-                    kb.map[o] = static_cast<UInt8>(mac);
+                    kb.map[o] = static_cast<std::uint8_t>(mac);
                     break;
                 }
         }
@@ -326,14 +333,14 @@ void build()
         const int mac = kb.map[o] & 0x7F;
         const unsigned keycode = static_cast<unsigned>(o + lowest);
         const int plain = character(d, keycode, 0, m.at(o, 0));
-        const UInt8 was = kTemplate[slot(kPlain, mac)];
+        const std::uint8_t was = kTemplate[slot(kPlain, mac)];
         if (plain >= 0 && plain != was)
             for (int t = 0; t < static_cast<int>(kTableCount); ++t)
                 if (kTemplate[slot(t, mac)] == was)
-                    kb.kchr[slot(t, mac)] = static_cast<UInt8>(plain);
+                    kb.kchr[slot(t, mac)] = static_cast<std::uint8_t>(plain);
         const int shifted = character(d, keycode, ShiftMask, m.at(o, 1));
         if (shifted >= 0)
-            kb.kchr[slot(kShift, mac)] = static_cast<UInt8>(shifted);
+            kb.kchr[slot(kShift, mac)] = static_cast<std::uint8_t>(shifted);
     }
 }
 
@@ -363,11 +370,11 @@ std::uintptr_t gui_kmap_caps_lock_key()
     return kb.caps_lock;
 }
 
-void gui_default_kmap(UInt8 **map, std::size_t *map_size, UInt8 **kchr, std::size_t *kchr_size)
+void gui_default_kmap(std::uint8_t **map, std::size_t *map_size, std::uint8_t **kchr, std::size_t *kchr_size)
 {
     if (!kb.built) {
         build();
-        kb.built = kb.display != nullptr;
+        kb.built = display() != nullptr;
     }
     if (map)
         *map = kb.map;
@@ -384,9 +391,9 @@ const char *gui_key_name(std::uintptr_t native_key)
     static char name[64];
     const unsigned keycode = static_cast<unsigned>(native_key & 0xFFFF) + kb.lowest;
     KeySym ks = NoSymbol;
-    if (kb.display && keycode <= kb.highest) {
+    if (display() && keycode <= kb.highest) {
         int per = 0;
-        if (KeySym *syms = XGetKeyboardMapping(kb.display, static_cast<KeyCode>(keycode), 1, &per)) {
+        if (KeySym *syms = XGetKeyboardMapping(display(), static_cast<KeyCode>(keycode), 1, &per)) {
             if (per > 0)
                 ks = syms[0];
             XFree(syms);
@@ -400,36 +407,6 @@ const char *gui_key_name(std::uintptr_t native_key)
     else
         std::snprintf(name, sizeof name, "%s", text);
     return name;
-}
-
-/* ---- The keyboard's lights ------------------------------------------------------ */
-
-void gui_kmap_set_leds(std::intptr_t value)
-{
-    if (!kb.display)
-        return;
-    XKeyboardControl c{};
-    c.led = 3;
-    c.led_mode = (value & 1) ? LedModeOff : LedModeOn;
-    XChangeKeyboardControl(kb.display, KBLed | KBLedMode, &c);
-    XFlush(kb.display);
-}
-
-std::intptr_t gui_kmap_leds()
-{
-    std::intptr_t v = 0xFFFF;
-    if (!kb.display)
-        return v;
-    XKeyboardState state{};
-    XGetKeyboardControl(kb.display, &state);
-    const unsigned long lit = state.led_mask;
-    if (lit & (1ul << 2))
-        v &= ~std::intptr_t{1};
-    if (lit & (1ul << 0))
-        v &= ~std::intptr_t{2};
-    if (lit & (1ul << 1))
-        v &= ~std::intptr_t{4};
-    return v;
 }
 
 /* ---- The tablet -------------------------------------------------------------- */
@@ -459,7 +436,7 @@ int gui_tablet_choose(const XDeviceInfo *devices, int count, Atom tablet, int *m
 
 void gui_tablet_open()
 {
-    Display *d = kb.display;
+    Display *d = display();
     if (!d || gui_tablet.device)
         return;
     const Atom tablet = XInternAtom(d, "TABLET", True);
@@ -486,15 +463,15 @@ void gui_tablet_open()
 
 void gui_tablet_close()
 {
-    if (gui_tablet.device && kb.display)
-        XCloseDevice(kb.display, gui_tablet.device);
+    if (gui_tablet.device && display())
+        XCloseDevice(display(), gui_tablet.device);
     gui_tablet = GuiTablet{nullptr, {0, 0, 0}, -1, -1, -1, 0, 0, -1, false};
 }
 
 void gui_tablet_select_events(unsigned long window)
 {
-    if (gui_tablet.device && kb.display)
-        XSelectExtensionEvent(kb.display, window, gui_tablet.classes, 3);
+    if (gui_tablet.device && display())
+        XSelectExtensionEvent(display(), window, gui_tablet.classes, 3);
 }
 
 void gui_tablet_set_pen_down(bool down)
@@ -531,7 +508,7 @@ void gui_tablet_set_pressure(const union _XEvent *event)
     }
 }
 
-int lg_darudivo_get_pressure_info(SInt32 *minimum, SInt32 *maximum)
+int lg_darudivo_get_pressure_info(std::int32_t *minimum, std::int32_t *maximum)
 {
     if (!gui_tablet.device)
         return 0;
@@ -542,7 +519,7 @@ int lg_darudivo_get_pressure_info(SInt32 *minimum, SInt32 *maximum)
     return 1;
 }
 
-SInt32 lg_darudivo_get_pressure()
+std::int32_t lg_darudivo_get_pressure()
 {
     return gui_tablet.device ? gui_tablet.pressure : -1;
 }

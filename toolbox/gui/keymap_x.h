@@ -14,7 +14,7 @@ struct GuiTablet {
     XEventClass classes[3];   /* press, release, motion */
     int pressType, releaseType, motionType;
     int minimum, maximum;     /* the range of the third valuator */
-    SInt32 pressure;          /* -1 while the pen is up */
+    std::int32_t pressure;          /* -1 while the pen is up */
     bool penDown;
 };
 extern GuiTablet gui_tablet;

@@ -14,6 +14,7 @@
 #include "toolbox/core/sound.h"
 #include "toolbox/core/timer.h"
 #include "toolbox/core/toolutils.h"
+#include "toolbox/gui/adb.h"
 #include "toolbox/gui/events.h"
 #include "toolbox/files/file_traps.h"
 #include "toolbox/quickdraw/qd_geometry.h"
