@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -206,6 +207,17 @@ TEST_F(TimersTest, RmvTimeStopsATaskAndKeepsTheTimeLeft)
     EXPECT_EQ(RmvTime(q(t.tm)), noErr);
     EXPECT_GT(t.tm.tmCount, 2146000) << "positive milliseconds beyond 2,146 seconds";
     EXPECT_LE(t.tm.tmCount, 2147000);
+}
+
+TEST_F(TimersTest, RmvTimeAfterTheDeadlineBeforeTheLoopFiredLeavesNothing)
+{
+    Task t = make(false);
+    EXPECT_EQ(PrimeTime(q(t.tm), 2), noErr);
+    std::this_thread::sleep_for(30ms); /* the loop does not run meanwhile */
+    EXPECT_EQ(RmvTime(q(t.tm)), noErr);
+    EXPECT_EQ(t.tm.tmCount, 0) << "no time is left, and none is owed";
+    run_event_loop(40ms);
+    EXPECT_TRUE(t.fired_us.empty()) << "its timer went with it";
 }
 
 TEST_F(TimersTest, RmvTimeOnAFiredTaskLeavesNothingAndClearsTheExtendedBit)
