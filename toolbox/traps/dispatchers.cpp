@@ -20,6 +20,8 @@
 #include "toolbox/core/resources.h"
 #include "toolbox/core/script.h"
 #include "toolbox/core/sane.h"
+#include "toolbox/core/sound.h"
+#include "toolbox/core/threads.h"
 #include "toolbox/files/file_traps.h"
 
 #define LG_DISPATCH_MODE LG_DISPATCH_CODE

@@ -1,4 +1,5 @@
-/* Sound Manager: the _SoundDispatch calls. The older calls (SndPlay,
+/* Sound Manager: the _SoundDispatch calls and the records of the older
+ * calls. The older calls (SndPlay,
  * SndNewChannel, SndDoCommand ...) have slots of their own but no entry
  * point here; the newer interface (output volumes and information, sound
  * preferences, compression information, the sound converter) travels through
@@ -34,10 +35,22 @@ typedef CompressionInfo *CompressionInfoPtr;
 struct OpaqueSoundConverter;
 typedef OpaqueSoundConverter *SoundConverter;
 
+/* A sound command: the command number (0x8000 set: param2 is an offset
+ * into the sound resource), and its two parameters. */
+struct SndCommand {
+    UInt16 cmd;
+    SInt16 param1;
+    SInt32 param2;
+};
+
+typedef void (*SndCallBackProcPtr)(SndChannelPtr chan, SndCommand *cmd);
+typedef SndCallBackProcPtr SndCallBackUPP;
+
 typedef void (*FilePlayCompletionProcPtr)(SndChannelPtr chan);
 typedef FilePlayCompletionProcPtr FilePlayCompletionUPP;
 
 enum : OSErr {
+    noHardwareErr = -200,
     notEnoughHardwareErr = -201,
     queueFull = -203,
     resProblem = -204,
@@ -51,6 +64,8 @@ enum : OSErr {
     noMoreRealTime = -212,
     siBadSoundInDevice = -221,
 };
+
+enum : UInt16 { bufferCmd = 81, soundCmd = 80, dataOffsetFlag = 0x8000 };
 
 /* The kinds in the low word of a _SoundDispatch selector. */
 enum : UInt32 {
