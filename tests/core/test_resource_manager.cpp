@@ -205,6 +205,66 @@ TEST_F(ResManager, GrowingAResourceMovesItAndUpdateCompacts)
     EXPECT_EQ(GetResFileAttrs(ref) & (mapChanged | mapCompact), 0);
 }
 
+/* A file written a resource at a time, each one let go once on disk and
+ * the map updated after each, as a model file is saved page by page: the
+ * update knows the sizes it wrote or read and reads none of them back, so
+ * that the save does not grow with the square of the resources. Whatever
+ * it knows is checked against the file all the same. */
+TEST_F(ResManager, UpdatingAfterEachAddedResourceReadsNoSizeBack)
+{
+    FSSpec spec = fake_spec("Pages");
+    FSpCreateResFile(&spec, 0, 0, 0);
+    const SInt16 ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    constexpr int kPages = 40;
+    auto page = [](int i) { return std::string(static_cast<std::size_t>(1 + i * 7 % 23), static_cast<char>('a' + i % 26)); };
+    for (int i = 0; i < kPages; ++i) {
+        SCOPED_TRACE(i);
+        const std::string text = page(i);
+        Handle h = NewHandle(static_cast<Size>(text.size()));
+        std::memcpy(*h, text.data(), text.size());
+        AddResource(h, four_cc(i % 2 ? "WIWI" : "PAGE"), static_cast<SInt16>(2 + i), nullptr);
+        ASSERT_EQ(ResError(), noErr);
+        /* Any read of the fork fails from here to the end of the update. */
+        fake_fail_reads(0, ioErr);
+        UpdateResFile(ref);
+        fake_fail_reads(-1, noErr);
+        ASSERT_EQ(ResError(), noErr);
+        DetachResource(h);
+        DisposeHandle(h);
+    }
+    /* One read back, then let go again: its size is known as read. */
+    SetResLoad(false);
+    Handle seen = Get1Resource(four_cc("PAGE"), 2);
+    SetResLoad(true);
+    ASSERT_NE(seen, nullptr);
+    LoadResource(seen);
+    ASSERT_EQ(ResError(), noErr);
+    DetachResource(seen);
+    DisposeHandle(seen);
+    Handle last = NewHandle(3);
+    std::memcpy(*last, "end", 3);
+    AddResource(last, four_cc("PAGE"), 1000, nullptr);
+    fake_fail_reads(0, ioErr);
+    UpdateResFile(ref);
+    fake_fail_reads(-1, noErr);
+    ASSERT_EQ(ResError(), noErr);
+    CloseResFile(ref);
+    ASSERT_EQ(ResError(), noErr);
+
+    const std::vector<UInt8> fork = fake_read_fork("Pages");
+    const auto entries = parse(fork);
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(kPages + 1));
+    for (const auto &e : entries) {
+        SCOPED_TRACE(e.id);
+        ASSERT_TRUE(e.data_valid);
+        const std::string data(e.data, e.data + e.data_size);
+        EXPECT_EQ(data, e.id == 1000 ? std::string("end") : page(e.id - 2));
+    }
+    EXPECT_EQ(header_of(fork).data_length, fork.size() - 256u - header_of(fork).map_length)
+        << "the data area packed, nothing left between the resources";
+}
+
 TEST_F(ResManager, RemovingTheOnlyResourceOfATypeRemovesTheType)
 {
     ASSERT_GT(open_fork("Doc", build_fork({item("AAAA", 1, {1}, "gone"), item("BBBB", 2, {2}, "kept")})), 0);

@@ -109,13 +109,23 @@ private:
     int shift_ = 64;
 };
 
+/* The length word of a resource's data on disk as this session last read
+ * or wrote it, at the data offset it was read or written at: it holds for
+ * the reference while the reference keeps that offset. */
+struct KnownSize {
+    std::uint32_t offset = lg::kResNoData;
+    std::uint32_t length = 0;
+};
+
 /* What the file layout cannot hold: the handles of the references (one per
- * reference entry, in entry order), the next map of the chain, and an index
- * of the references by type and ID. */
+ * reference entry, in entry order), the sizes on disk known of them (in the
+ * same order), the next map of the chain, and an index of the references by
+ * type and ID. */
 struct MapSide {
     Handle map = nullptr;
     Handle next = nullptr;
     std::vector<Handle> handles;
+    std::vector<KnownSize> known;
     /* (type << 16 | id) -> (type index << 16 | reference index); the first
      * reference of a type and ID wins, as a walk of the map would find it. */
     RefIndex index;
@@ -462,7 +472,27 @@ OSErr disk_size(const RefLoc &l, SInt32 &size)
     const std::uint32_t length = be32(word);
     if (OSErr err = lg::resfile_check_extent(offset, h.data_length, length))
         return err;
+    l.side->known[l.index] = KnownSize{offset, length};
     size = static_cast<SInt32>(length);
+    return noErr;
+}
+
+/* The length word of a resource on disk without reading it when this
+ * session read or wrote it at the reference's present offset, so that a
+ * map of many resources is updated without reading each one's size back;
+ * checked against the data area all the same. */
+OSErr known_disk_size(const RefLoc &l, SInt32 &size)
+{
+    const KnownSize known = l.side->known[l.index];
+    const std::uint32_t offset = ref_data_offset(l);
+    if (known.offset != offset || offset == lg::kResNoData)
+        return disk_size(l, size);
+    const lg::ResFileHeader h = header_of(*l.side);
+    if (OSErr err = lg::resfile_check_data_offset(offset, h.data_length))
+        return err;
+    if (OSErr err = lg::resfile_check_extent(offset, h.data_length, known.length))
+        return err;
+    size = static_cast<SInt32>(known.length);
     return noErr;
 }
 
@@ -486,7 +516,7 @@ OSErr size_on_disk(const RefLoc &l, SInt32 &size)
         size = 0;
         return noErr;
     }
-    return disk_size(l, size);
+    return known_disk_size(l, size);
 }
 
 /* ---- Loading ------------------------------------------------------------- */
@@ -682,6 +712,7 @@ MapSide *add_side(Handle map, std::size_t refs)
     auto s = std::make_unique<MapSide>();
     s->map = map;
     s->handles.assign(refs, nullptr);
+    s->known.assign(refs, KnownSize{});
     MapSide *raw = s.get();
     maps.push_back(std::move(s));
     set_hook();
@@ -778,6 +809,7 @@ OSErr write_data(const RefLoc &l)
         if (err != noErr)
             return err;
     }
+    s.known[l.index] = KnownSize{offset, static_cast<std::uint32_t>(data.size())};
     set_ref_attrs(l, ref_attrs(l) & static_cast<UInt8>(~lg::kResChanged));
     return noErr;
 }
@@ -903,7 +935,7 @@ OSErr compact(MapSide &s)
         if (!*hd)
             return mapReadErr; /* its data on disk overlap the next resource's */
         SInt32 size = 0;
-        if (OSErr err = disk_size(loc_at(s, it.type, it.index), size))
+        if (OSErr err = known_disk_size(loc_at(s, it.type, it.index), size))
             return err;
         if (std::uint64_t(size) + 4 > room)
             return mapReadErr;
@@ -2179,6 +2211,7 @@ void lg_resource_addresource(Handle theData, ResType theType, SInt16 theID, Cons
 
     const std::size_t index = (at - lg::resmap_refs_start(m)) / lg::kResRefEntrySize;
     s.handles.insert(s.handles.begin() + static_cast<std::ptrdiff_t>(index), nullptr);
+    s.known.insert(s.known.begin() + static_cast<std::ptrdiff_t>(index), KnownSize{});
     register_handle(s, index, theData);
     layout_changed(s);
     if (*theData)
@@ -2219,6 +2252,7 @@ void lg_resource_removeresource(Handle theResource)
         shift_name_list(s, -static_cast<int>(lg::kResTypeEntrySize));
     }
     s.handles.erase(s.handles.begin() + static_cast<std::ptrdiff_t>(l.index));
+    s.known.erase(s.known.begin() + static_cast<std::ptrdiff_t>(l.index));
     handle_owner.erase(theResource);
     cache_forget(theResource);
 
