@@ -225,6 +225,13 @@ TEST_F(ResManager, UpdatingAfterEachAddedResourceReadsNoSizeBack)
         std::memcpy(*h, text.data(), text.size());
         AddResource(h, four_cc(i % 2 ? "WIWI" : "PAGE"), static_cast<SInt16>(2 + i), nullptr);
         ASSERT_EQ(ResError(), noErr);
+        /* Every resource added so far is found by type and ID. */
+        EXPECT_EQ(Get1Resource(four_cc(i % 2 ? "WIWI" : "PAGE"), static_cast<SInt16>(2 + i)), h);
+        if (i > 0) {
+            SetResLoad(false);
+            EXPECT_NE(Get1Resource(four_cc(i % 2 ? "PAGE" : "WIWI"), static_cast<SInt16>(1 + i)), nullptr);
+            SetResLoad(true);
+        }
         /* Any read of the fork fails from here to the end of the update. */
         fake_fail_reads(0, ioErr);
         UpdateResFile(ref);
@@ -249,20 +256,34 @@ TEST_F(ResManager, UpdatingAfterEachAddedResourceReadsNoSizeBack)
     UpdateResFile(ref);
     fake_fail_reads(-1, noErr);
     ASSERT_EQ(ResError(), noErr);
+
+    /* A resource removed from the middle leaves a hole: the next update
+     * packs the data area again, moving what follows. */
+    SetResLoad(false);
+    Handle gone = Get1Resource(four_cc("PAGE"), 10);
+    SetResLoad(true);
+    ASSERT_NE(gone, nullptr);
+    RemoveResource(gone);
+    ASSERT_EQ(ResError(), noErr);
+    DisposeHandle(gone);
+    UpdateResFile(ref);
+    ASSERT_EQ(ResError(), noErr);
     CloseResFile(ref);
     ASSERT_EQ(ResError(), noErr);
 
     const std::vector<UInt8> fork = fake_read_fork("Pages");
     const auto entries = parse(fork);
-    ASSERT_EQ(entries.size(), static_cast<std::size_t>(kPages + 1));
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(kPages));
+    std::uint64_t used = 0;
     for (const auto &e : entries) {
         SCOPED_TRACE(e.id);
         ASSERT_TRUE(e.data_valid);
+        EXPECT_NE(e.id, 10);
         const std::string data(e.data, e.data + e.data_size);
         EXPECT_EQ(data, e.id == 1000 ? std::string("end") : page(e.id - 2));
+        used += 4 + e.data_size;
     }
-    EXPECT_EQ(header_of(fork).data_length, fork.size() - 256u - header_of(fork).map_length)
-        << "the data area packed, nothing left between the resources";
+    EXPECT_EQ(header_of(fork).data_length, used) << "the data area packed, nothing left between the resources";
 }
 
 TEST_F(ResManager, RemovingTheOnlyResourceOfATypeRemovesTheType)

@@ -103,7 +103,9 @@ OSErr resmap_check(const UInt8 *map, std::size_t map_length)
     /* Every name lies whole inside the name list, and (as the names of a map
      * written by the Resource Manager never overlap) their total does too. */
     const std::size_t names_size = map_length - name_list;
-    std::vector<std::size_t> named;
+    /* The names used, marked by their offsets: shared ones count once. */
+    std::vector<bool> named(names_size, false);
+    std::size_t total = 0;
     const std::size_t first_ref = kResTypeListOffset + type_list_size;
     for (std::size_t r = 0; r < refs; ++r) {
         const std::size_t pos = first_ref + kResRefEntrySize * r;
@@ -115,13 +117,10 @@ OSErr resmap_check(const UInt8 *map, std::size_t map_length)
         const std::size_t length = map[name_list + offset];
         if (offset + 1 + length > names_size)
             return kMapReadErr;
-        named.push_back(offset);
-    }
-    std::sort(named.begin(), named.end());
-    named.erase(std::unique(named.begin(), named.end()), named.end());
-    std::size_t total = 0;
-    for (std::size_t offset : named) {
-        total += 1 + std::size_t{map[name_list + offset]};
+        if (named[offset])
+            continue;
+        named[offset] = true;
+        total += 1 + length;
         if (total > names_size)
             return kMapReadErr;
     }

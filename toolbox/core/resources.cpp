@@ -47,6 +47,7 @@ public:
         slots_.clear();
         mask_ = 0;
         shift_ = 64;
+        count_ = 0;
     }
 
     /* Makes room for count keys; the table is empty afterwards. */
@@ -61,6 +62,18 @@ public:
         slots_.assign(capacity, Slot{});
         mask_ = capacity - 1;
         shift_ = 64 - bits;
+        count_ = 0;
+    }
+
+    /* Room for one more key without growing. */
+    bool has_room() const { return (count_ + 1) * 2 <= slots_.size(); }
+
+    /* A reference entered at ref_index: those at or after it move up one. */
+    void shift_from(std::uint32_t ref_index)
+    {
+        for (Slot &slot : slots_)
+            if (slot.key != kEmpty && (slot.value & 0xFFFF) >= ref_index)
+                ++slot.value;
     }
 
     /* The first value given for a key stays, as a walk of the map would find
@@ -73,6 +86,7 @@ public:
                 return;
             if (slot.key == kEmpty) {
                 slot = {key, value};
+                ++count_;
                 return;
             }
         }
@@ -105,6 +119,7 @@ private:
     }
 
     std::vector<Slot> slots_;
+    std::size_t count_ = 0;
     std::size_t mask_ = 0;
     int shift_ = 64;
 };
@@ -126,6 +141,10 @@ struct MapSide {
     Handle next = nullptr;
     std::vector<Handle> handles;
     std::vector<KnownSize> known;
+    /* The data area is known to hold every resource end to end, with no
+     * hole and no overlap: set by a compaction, kept while resources only
+     * come at its end, lost as soon as one leaves a hole. */
+    bool packed = false;
     /* (type << 16 | id) -> (type index << 16 | reference index); the first
      * reference of a type and ID wins, as a walk of the map would find it. */
     RefIndex index;
@@ -863,6 +882,12 @@ OSErr update(MapSide &s)
  * mapReadErr and changes nothing. */
 OSErr compact(MapSide &s)
 {
+    if (s.packed) {
+        /* Nothing to move: only resources added at the end since the last
+         * compaction. */
+        set_attrs(s, static_cast<UInt16>((attrs_of(s) | lg::kResMapChanged) & ~lg::kResMapCompact));
+        return noErr;
+    }
     const std::size_t refs = ref_count(s);
     /* Every reference gets a handle, empty when not loaded. */
     for (std::size_t i = 0; i < refs; ++i) {
@@ -976,6 +1001,7 @@ OSErr compact(MapSide &s)
     h.map_offset = static_cast<std::uint32_t>(lg::kResDataStart + running);
     put_header(s, h);
     set_attrs(s, static_cast<UInt16>((attrs_of(s) | lg::kResMapChanged) & ~lg::kResMapCompact));
+    s.packed = true;
     return noErr;
 }
 
@@ -2134,6 +2160,9 @@ void lg_resource_changedresource(Handle theResource)
             } else {
                 err = SetEOF(refnum_of(s), static_cast<SInt32>(std::uint64_t{h.map_offset} + h.map_length + grow));
                 if (err == noErr) {
+                    /* A resource that had data leaves a hole behind. */
+                    if (ref_data_offset(l) != lg::kResNoData)
+                        s.packed = false;
                     set_ref_data_offset(l, h.data_length);
                     h.data_length += static_cast<std::uint32_t>(grow);
                     h.map_offset += static_cast<std::uint32_t>(grow);
@@ -2213,7 +2242,15 @@ void lg_resource_addresource(Handle theData, ResType theType, SInt16 theID, Cons
     s.handles.insert(s.handles.begin() + static_cast<std::ptrdiff_t>(index), nullptr);
     s.known.insert(s.known.begin() + static_cast<std::ptrdiff_t>(index), KnownSize{});
     register_handle(s, index, theData);
-    layout_changed(s);
+    if (s.index_valid && s.index.has_room()) {
+        /* The index follows the new entry rather than being built again
+         * for every resource added. */
+        cache_clear(s.map);
+        s.index.shift_from(static_cast<std::uint32_t>(index));
+        s.index.insert(key_of(theType, theID), (static_cast<std::uint32_t>(t) << 16) | static_cast<std::uint32_t>(index));
+    } else {
+        layout_changed(s);
+    }
     if (*theData)
         HSetRBit(theData);
     ResErr = noErr;
@@ -2253,6 +2290,7 @@ void lg_resource_removeresource(Handle theResource)
     }
     s.handles.erase(s.handles.begin() + static_cast<std::ptrdiff_t>(l.index));
     s.known.erase(s.known.begin() + static_cast<std::ptrdiff_t>(l.index));
+    s.packed = false;
     handle_owner.erase(theResource);
     cache_forget(theResource);
 
