@@ -104,26 +104,24 @@ OSErr resmap_check(const UInt8 *map, std::size_t map_length)
      * written by the Resource Manager never overlap) their total does too. */
     const std::size_t names_size = map_length - name_list;
     /* The names used, marked by their offsets: shared ones count once. */
-    std::vector<bool> named(names_size, false);
+    std::vector<UInt8> named(names_size, 0);
     std::size_t total = 0;
-    const std::size_t first_ref = kResTypeListOffset + type_list_size;
-    for (std::size_t r = 0; r < refs; ++r) {
-        const std::size_t pos = first_ref + kResRefEntrySize * r;
-        const std::uint16_t offset = be16(map + pos + 2);
+    const UInt8 *ref = map + kResTypeListOffset + type_list_size;
+    const UInt8 *names = map + name_list;
+    for (std::size_t r = 0; r < refs; ++r, ref += kResRefEntrySize) {
+        const std::size_t offset = be16(ref + 2);
         if (offset == kResNoName)
             continue;
         if (offset >= names_size)
             return kMapReadErr;
-        const std::size_t length = map[name_list + offset];
+        const std::size_t length = names[offset];
         if (offset + 1 + length > names_size)
             return kMapReadErr;
-        if (named[offset])
-            continue;
-        named[offset] = true;
-        total += 1 + length;
-        if (total > names_size)
-            return kMapReadErr;
+        total += named[offset] ? 0 : 1 + length;
+        named[offset] = 1;
     }
+    if (total > names_size)
+        return kMapReadErr;
     return noErr;
 }
 

@@ -149,6 +149,7 @@ struct MapSide {
      * reference of a type and ID wins, as a walk of the map would find it. */
     RefIndex index;
     bool index_valid = false;
+    unsigned unindexed_lookups = 0; /* since the index was last valid */
 };
 
 std::vector<std::unique_ptr<MapSide>> maps;           /* every map the Resource Manager knows */
@@ -266,21 +267,58 @@ void build_index(MapSide &s)
     s.index_valid = true;
 }
 
-/* The index entry of a type and ID (type index << 16 | reference index),
- * or nil. */
-inline const std::uint32_t *index_entry(MapSide &s, ResType type, SInt16 id)
+/* The first reference of a type and ID, found by walking the map's lists
+ * (type index << 16 | reference index); false when there is none. */
+bool scan_entry(MapSide &s, ResType type, SInt16 id, std::uint32_t &entry)
 {
-    if (!s.index_valid)
+    const UInt8 *m = bytes_of(s);
+    const std::size_t start = lg::resmap_refs_start(m);
+    const int types = lg::resmap_type_count(m);
+    for (int t = 0; t < types; ++t) {
+        const std::size_t tp = lg::resmap_type_pos(t);
+        if (lg::resmap_type_at(m, tp) != type)
+            continue;
+        const std::size_t first = lg::resmap_type_first_ref(m, tp);
+        const int count = lg::resmap_type_refs(m, tp);
+        for (int r = 0; r < count; ++r) {
+            const std::size_t pos = first + lg::kResRefEntrySize * static_cast<std::size_t>(r);
+            if (lg::resmap_ref_id(m, pos) == id) {
+                entry = (static_cast<std::uint32_t>(t) << 16) |
+                        static_cast<std::uint32_t>((pos - start) / lg::kResRefEntrySize);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+/* Lookups of a map answered by walking it before its index is built: a map
+ * opened to read one or two resources and closed again (as a model file's
+ * pages are read) is walked once or twice rather than indexed whole. */
+constexpr unsigned kLookupsBeforeIndex = 4;
+
+/* The first reference of a type and ID (type index << 16 | reference
+ * index); false when there is none. */
+inline bool index_entry(MapSide &s, ResType type, SInt16 id, std::uint32_t &entry)
+{
+    if (!s.index_valid) {
+        if (++s.unindexed_lookups <= kLookupsBeforeIndex)
+            return scan_entry(s, type, id, entry);
         build_index(s);
-    return s.index.find(key_of(type, id));
+    }
+    const std::uint32_t *found = s.index.find(key_of(type, id));
+    if (!found)
+        return false;
+    entry = *found;
+    return true;
 }
 
 bool find_ref(MapSide &s, ResType type, SInt16 id, RefLoc &out)
 {
-    const std::uint32_t *found = index_entry(s, type, id);
-    if (!found)
+    std::uint32_t found = 0;
+    if (!index_entry(s, type, id, found))
         return false;
-    out = loc_at(s, static_cast<int>(*found >> 16), *found & 0xFFFF);
+    out = loc_at(s, static_cast<int>(found >> 16), found & 0xFFFF);
     return true;
 }
 
@@ -392,6 +430,7 @@ void layout_changed(MapSide &s)
 {
     cache_clear(s.map);
     s.index_valid = false;
+    s.unindexed_lookups = 0;
 }
 
 /* ---- Registered code-resource types and layout descriptors ------------- */
@@ -1077,20 +1116,20 @@ void set_hook()
 
 Handle get1_in(MapSide &s, ResType type, SInt16 id)
 {
-    const std::uint32_t *found = index_entry(s, type, id);
-    if (!found) {
+    std::uint32_t found = 0;
+    if (!index_entry(s, type, id, found)) {
         ResErr = resNotFound;
         return nullptr;
     }
     /* Most lookups find a handle that is there already and need not be
      * read: answer it without the general path. */
-    const std::size_t index = *found & 0xFFFF;
+    const std::size_t index = found & 0xFFFF;
     Handle h = s.handles[index];
     if (h && (*h || !load_wanted())) {
         ResErr = noErr;
         return h;
     }
-    return entry_handle(loc_at(s, static_cast<int>(*found >> 16), index));
+    return entry_handle(loc_at(s, static_cast<int>(found >> 16), index));
 }
 
 bool names_equal(const UInt8 *a, const UInt8 *b)
