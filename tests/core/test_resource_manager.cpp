@@ -286,6 +286,44 @@ TEST_F(ResManager, UpdatingAfterEachAddedResourceReadsNoSizeBack)
     EXPECT_EQ(header_of(fork).data_length, used) << "the data area packed, nothing left between the resources";
 }
 
+/* The first reference of a type and ID is the one found, whether the map
+ * is walked (its first lookups after opening or a change) or indexed (the
+ * lookups after those). */
+TEST_F(ResManager, TheFirstReferenceOfATypeAndIdIsFoundWalkedOrIndexed)
+{
+    const SInt16 ref = open_fork("Twice", build_fork({item("DATA", 1, {'f'}), item("DATA", 1, {'s'}),
+                                                      item("TEXT", 1, {'t'}), item("DATA", 2, {'x'})}));
+    ASSERT_GT(ref, 0);
+    auto check = [](const char *when) {
+        SCOPED_TRACE(when);
+        for (int i = 0; i < 8; ++i) {
+            SCOPED_TRACE(i);
+            Handle h = Get1Resource(four_cc("DATA"), 1);
+            ASSERT_NE(h, nullptr);
+            EXPECT_EQ(**h, 'f');
+            Handle t = Get1Resource(four_cc("TEXT"), 1);
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(**t, 't');
+            EXPECT_EQ(Get1Resource(four_cc("DATA"), 3), nullptr);
+            EXPECT_EQ(ResError(), resNotFound);
+            EXPECT_EQ(Get1Resource(four_cc("NONE"), 1), nullptr);
+        }
+    };
+    check("after opening");
+    Handle added = NewHandle(1);
+    **added = 'a';
+    AddResource(added, four_cc("DATA"), 1, nullptr);
+    ASSERT_EQ(ResError(), noErr);
+    check("after adding a third one");
+    Handle other = NewHandle(1);
+    **other = 'n';
+    AddResource(other, four_cc("NEWT"), 5, nullptr);
+    ASSERT_EQ(ResError(), noErr);
+    EXPECT_EQ(Get1Resource(four_cc("NEWT"), 5), other);
+    check("after adding a type");
+    CloseResFile(ref);
+}
+
 TEST_F(ResManager, RemovingTheOnlyResourceOfATypeRemovesTheType)
 {
     ASSERT_GT(open_fork("Doc", build_fork({item("AAAA", 1, {1}, "gone"), item("BBBB", 2, {2}, "kept")})), 0);
