@@ -19,8 +19,10 @@
  * (1 is linear; goal: within 1.5), "growth_plain" the same for the graph
  * builder, which shows what the machine's caches alone do to a larger
  * model. "bytes_per_object" is what the loaded model holds of the C heap,
- * per object (the Memory Manager's blocks and the lists' slabs included),
- * "bytes_per_object_plain" the same for the plain graph.
+ * per object (the Memory Manager's blocks and the lists' slabs included);
+ * of it, "handle_bytes_per_object" are the Memory Manager's blocks (the
+ * objects' handle blocks with their headers, and the master pointers).
+ * "bytes_per_object_plain" is the C heap the plain graph holds per object.
  *
  * Writing: the sheet's writer hands each line to a sink that appends it to a
  * buffer; the baseline composes the same bytes with snprintf from the
@@ -48,6 +50,8 @@
 #include "editor/protocol/commande.h"
 #include "editor/protocol/modele.h"
 #include "editor/protocol/reception.h"
+
+#include <mac/Memory.h>
 
 #include "bench_rounds.h"
 
@@ -332,7 +336,7 @@ void LoadModelText(benchmark::State &state)
     const std::vector<std::string> big = make_model(kObjects), small = make_model(kObjects / 10);
     const std::vector<std::vector<char>> bigExact = exact(big), smallExact = exact(small);
     bool ok = true;
-    double bytes = 0, bytesPlain = 0;
+    double bytes = 0, bytesPlain = 0, handleBytes = 0;
 
     auto tokenizer = [&](const std::vector<std::string> &lines) {
         std::vector<Record> records;
@@ -363,11 +367,16 @@ void LoadModelText(benchmark::State &state)
     auto chain = [&](const std::vector<std::vector<char>> &lines) {
         Feuille *s = model.new_sheet();
         const double before = heap_in_use();
+        THz zone = GetZone();
+        const double freeBefore = zone->zcbFree;
         const double t = elapsed_ns([&] { ok = model.load(lines) && ok; });
         /* The first load of the large model only: later ones reuse what
          * the lists' slabs and the Memory Manager keep of the earlier ones. */
-        if (&lines == &bigExact && bytes == 0)
-            bytes = (heap_in_use() - before) / static_cast<double>(lines.size());
+        if (&lines == &bigExact && bytes == 0) {
+            const double n = static_cast<double>(lines.size());
+            bytes = (heap_in_use() - before) / n;
+            handleBytes = (freeBefore - zone->zcbFree) / n;
+        }
         ok = ok && NbElementListe(s->noeuds) + NbElementListe(s->arcs) == static_cast<SInt32>(lines.size());
         model.free_sheet(s);
         Model::forget_calls();
@@ -418,6 +427,7 @@ void LoadModelText(benchmark::State &state)
     growth.report(state, "growth", 1.5);
     growthPlain.report(state, "growth_plain", 0);
     state.counters["bytes_per_object"] = bytes;
+    state.counters["handle_bytes_per_object"] = handleBytes;
     state.counters["bytes_per_object_plain"] = bytesPlain;
 }
 
