@@ -217,6 +217,20 @@ TEST_F(ResManager, UpdatingAfterEachAddedResourceReadsNoSizeBack)
     const SInt16 ref = FSpOpenResFile(&spec, fsRdWrPerm);
     ASSERT_GT(ref, 0);
     constexpr int kPages = 40;
+    /* Any read of the fork fails during the update. */
+    auto update_without_reading = [ref] {
+        fake_fail_reads(0, ioErr);
+        UpdateResFile(ref);
+        fake_fail_reads(-1, noErr);
+        return ResError();
+    };
+    /* A resource of the file found without being read. */
+    auto unread = [](const char(&type)[5], SInt16 id) {
+        SetResLoad(false);
+        Handle h = Get1Resource(four_cc(type), id);
+        SetResLoad(true);
+        return h;
+    };
     auto page = [](int i) { return std::string(static_cast<std::size_t>(1 + i * 7 % 23), static_cast<char>('a' + i % 26)); };
     for (int i = 0; i < kPages; ++i) {
         SCOPED_TRACE(i);
@@ -228,22 +242,14 @@ TEST_F(ResManager, UpdatingAfterEachAddedResourceReadsNoSizeBack)
         /* Every resource added so far is found by type and ID. */
         EXPECT_EQ(Get1Resource(four_cc(i % 2 ? "WIWI" : "PAGE"), static_cast<SInt16>(2 + i)), h);
         if (i > 0) {
-            SetResLoad(false);
-            EXPECT_NE(Get1Resource(four_cc(i % 2 ? "PAGE" : "WIWI"), static_cast<SInt16>(1 + i)), nullptr);
-            SetResLoad(true);
+            EXPECT_NE(unread(i % 2 ? "PAGE" : "WIWI", static_cast<SInt16>(1 + i)), nullptr);
         }
-        /* Any read of the fork fails from here to the end of the update. */
-        fake_fail_reads(0, ioErr);
-        UpdateResFile(ref);
-        fake_fail_reads(-1, noErr);
-        ASSERT_EQ(ResError(), noErr);
+        ASSERT_EQ(update_without_reading(), noErr);
         DetachResource(h);
         DisposeHandle(h);
     }
     /* One read back, then let go again: its size is known as read. */
-    SetResLoad(false);
-    Handle seen = Get1Resource(four_cc("PAGE"), 2);
-    SetResLoad(true);
+    Handle seen = unread("PAGE", 2);
     ASSERT_NE(seen, nullptr);
     LoadResource(seen);
     ASSERT_EQ(ResError(), noErr);
@@ -252,16 +258,11 @@ TEST_F(ResManager, UpdatingAfterEachAddedResourceReadsNoSizeBack)
     Handle last = NewHandle(3);
     std::memcpy(*last, "end", 3);
     AddResource(last, four_cc("PAGE"), 1000, nullptr);
-    fake_fail_reads(0, ioErr);
-    UpdateResFile(ref);
-    fake_fail_reads(-1, noErr);
-    ASSERT_EQ(ResError(), noErr);
+    ASSERT_EQ(update_without_reading(), noErr);
 
     /* A resource removed from the middle leaves a hole: the next update
      * packs the data area again, moving what follows. */
-    SetResLoad(false);
-    Handle gone = Get1Resource(four_cc("PAGE"), 10);
-    SetResLoad(true);
+    Handle gone = unread("PAGE", 10);
     ASSERT_NE(gone, nullptr);
     RemoveResource(gone);
     ASSERT_EQ(ResError(), noErr);
