@@ -4,8 +4,8 @@
  * by identifier in a scattered order, against the same objects inserted into
  * and looked up in an unordered_map from identifier to handle. Every
  * iteration runs baseline and subject in rounds, alternating which goes
- * first; "ratio" is the subject's best round over the baseline's best round,
- * "ratio_mean" compares the totals. Freeing the structures is not timed. */
+ * first; each round's ratio is the subject's time over the baseline's
+ * (goal: within 3). Freeing the structures is not timed. */
 #include "editor/model/liste.h"
 
 #include "bench_rounds.h"
@@ -87,7 +87,7 @@ void InsertAndLookUp100k(benchmark::State &state)
         rounds.run(baseline, subject);
     if (misses)
         state.SkipWithError("a look-up missed its object");
-    rounds.report(state, 2 * kObjects);
+    rounds.report(state, 2 * kObjects, 3);
 }
 
 } // namespace

@@ -1,12 +1,23 @@
 /* Saving and reopening a model of about 10 MB with 500 sub-pages on a Unix
- * volume, against `cp` of the same bytes (the data fork and the side file)
- * and a single write() of them, as ratios measured in the same run.
+ * volume, against the same work in memory, as ratios measured in the same
+ * run.
  *
  * A save writes the data fork and every resource beside the former file,
  * exchanges the two and deletes the former contents; the reopening reads
  * 'Doma', the data fork, and every sub-page through the page readers, so
- * that every byte saved is read back once. The documents, the model text
- * and the shell are the recording fakes of the test tree. */
+ * that every byte saved is read back once. The baseline composes the same
+ * lines in memory, hands each to the same reception, and writes and reads
+ * the same bytes with one write() and one read(): "ratio" is the model
+ * file's time over the baseline's, round by round (goal: within 2). The
+ * same model with 1,000 sub-pages is saved and reopened in the same rounds:
+ * "growth" is its time over the 500-page model's (goal: within 2.2; the
+ * larger model has 15% more bytes, so a time linear in pages stays near
+ * 1.2). "ratio_cp" compares the save and reopening with `cp` of the data
+ * fork and the side file (shown only).
+ *
+ * The documents, the model text and the shell are the recording fakes of
+ * the test tree, as the model file tests link them: the lines written are
+ * composed ahead, and the lines read are recorded. */
 #include "tests/common/test_support.h"
 #include "tests/model/fake_modelfiles.h"
 #include "tests/model/formalism_test_support.h"
@@ -22,8 +33,11 @@
 #include <mac/Resources.h>
 #include <mac/OSUtils.h>
 
+#include "bench_rounds.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,20 +50,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kPages = 500;
+constexpr int kPagesLarge = 1000;
 constexpr int kLigne = 200;          /* bytes of each line, its CR not counted */
 constexpr int kLignesDonnees = 40000; /* the data fork: about 8 MB */
-constexpr int kLignesPage = 5;        /* per resource of a page: about 2 MB for all */
+constexpr int kLignesPage = 5;        /* per resource of a page: about 3 KB a page */
 
 /* The console's title goes to a window that the benchmark does not have. */
 void titre(WindowPtr, ConstStr255Param) {}
-
-double secondes(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
 
 std::string ligne(char c, int n)
 {
@@ -102,7 +110,7 @@ public:
         objets_.reserve(kLignesDonnees);
         for (int i = 0; i < kLignesDonnees; ++i)
             objets_.push_back(ligne('o', i));
-        for (int p = 2; p < kPages + 2; ++p)
+        for (int p = 2; p < kPagesLarge + 2; ++p)
             pages_.push_back({static_cast<SInt16>(p), texte_page('w', p), texte_page('i', p), texte_page('e', p)});
         file_ = static_cast<File *>(std::calloc(1, sizeof(File)));
         FSMakeFSSpec(vref_, 0, reinterpret_cast<ConstStr255Param>("\005model"), &file_->spec);
@@ -118,14 +126,15 @@ public:
         lg_resource_close_all();
         TearDown();
     }
-    /* What the fakes write at the next save. */
-    void scripte()
+    /* What the fakes write at the next save: a model of n pages. */
+    void scripte(int n = kPages)
     {
+        pages = n;
         lorvo_test::reset_documents();
         lorvo_test::g_docs.formalism = {"FO(\"Petri\")"};
         lorvo_test::g_docs.window = {"FE(1)", "WP(10,20)"};
         lorvo_test::g_docs.objets = objets_;
-        lorvo_test::g_docs.pages = pages_;
+        lorvo_test::g_docs.pages.assign(pages_.begin(), pages_.begin() + n);
     }
     bool enregistre() { return FlEnregistrer(file_, reinterpret_cast<Fichier *>(&fichier_)) == 1; }
     /* Opens the file and reads every stored page; frees what it made. */
@@ -135,11 +144,56 @@ public:
         McInitMContext(&contexte);
         FSSpec s = file_->spec;
         bool bon = FlOpenFile(&contexte, 0, &s) == noErr;
-        for (int p = 2; bon && p < kPages + 2; ++p)
+        for (int p = 2; bon && p < pages + 2; ++p)
             bon = FlLectureWiWi(&contexte, DaReceptionMessage, static_cast<SInt16>(p)) == 1 &&
                   FlLecturePage(&contexte, DaReceptionMessage, static_cast<SInt16>(p)) == 1;
-        return bon && lorvo_test::g_docs.received.size() ==
-                          std::size_t{kLignesDonnees} + 5 + 3 * kLignesPage * std::size_t{kPages};
+        return bon && lorvo_test::g_docs.received.size() == attendues();
+    }
+    /* The lines a reopening hands to the reception. */
+    std::size_t attendues() const
+    {
+        return std::size_t{kLignesDonnees} + 5 + 3 * kLignesPage * static_cast<std::size_t>(pages);
+    }
+    /* The same model in memory: every line the save writes, composed into
+     * one buffer as the writers hand them, then each handed to the
+     * reception as the reopening does, and the bytes written and read back
+     * with one write() and one read(). */
+    bool en_memoire(const std::string &fichier)
+    {
+        MContext contexte;
+        McInitMContext(&contexte);
+        std::string tout;
+        auto compose = [&](const std::vector<std::string> &lignes) {
+            for (const std::string &l : lignes) {
+                tout += l;
+                tout += '\r';
+            }
+        };
+        compose({"VE(1)"});
+        compose(lorvo_test::g_docs.formalism);
+        compose(lorvo_test::g_docs.window);
+        compose(lorvo_test::g_docs.objets);
+        for (const lorvo_test::FakePage &p : lorvo_test::g_docs.pages) {
+            tout += p.wiwi;
+            tout += p.intr;
+            tout += p.enon;
+        }
+        const int fd = ::open(fichier.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+        bool bon = fd >= 0 && ::write(fd, tout.data(), tout.size()) == static_cast<ssize_t>(tout.size());
+        std::string lu(tout.size(), '\0');
+        bon = bon && ::lseek(fd, 0, SEEK_SET) == 0 && ::read(fd, lu.data(), lu.size()) == static_cast<ssize_t>(lu.size());
+        if (fd >= 0)
+            ::close(fd);
+        std::size_t lignes = 0;
+        for (std::size_t debut = 0; debut < lu.size();) {
+            std::size_t fin = lu.find('\r', debut);
+            if (fin == std::string::npos)
+                fin = lu.size();
+            bon = DaReceptionMessage(&contexte, lu.data() + debut, static_cast<SInt32>(fin - debut)) == noErr && bon;
+            ++lignes;
+            debut = fin + 1;
+        }
+        return bon && lignes == attendues() - 1;
     }
     void vide_console() { take_console(); }
     std::string chemin(const std::string &nom) const { return vol_ + "/" + nom; }
@@ -153,6 +207,9 @@ private:
     long long fichier_[4] = {};
     std::vector<std::string> objets_;
     std::vector<lorvo_test::FakePage> pages_;
+
+public:
+    int pages = kPages;
 };
 
 std::string lis(const std::string &chemin)
@@ -168,9 +225,10 @@ std::string lis(const std::string &chemin)
     return s;
 }
 
-/* One save and one full reopening, against `cp` of the data fork and the
- * side file, and against one write() of all their bytes. */
-void BM_SaveAndReopenAgainstCpAndWrite(benchmark::State &state)
+/* Rounds of: the in-memory baseline, the save and reopening of the 500-page
+ * model, the same for the 1,000-page model, and `cp`, in an order that
+ * changes from round to round. */
+void BM_SaveAndReopen(benchmark::State &state)
 {
     Banc banc;
     banc.monte();
@@ -179,53 +237,61 @@ void BM_SaveAndReopenAgainstCpAndWrite(benchmark::State &state)
         banc.demonte();
         return;
     }
-    const std::string tout = lis(banc.chemin("model")) + lis(banc.chemin("%model"));
-    double modele = 0, cp = 0, ecrit = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        banc.scripte();
+    bool bon = true;
+    auto fichier = [&](int pages) {
+        banc.scripte(pages);
         banc.vide_console();
-        state.ResumeTiming();
-
-        const auto t0 = Clock::now();
-        const bool bon = banc.enregistre() && banc.rouvre();
-        const auto t1 = Clock::now();
-        if (!bon) {
-            state.SkipWithError("the save or the reopening failed");
-            break;
-        }
-
+        const double t = lg_bench::elapsed_ns([&] { bon = banc.enregistre() && banc.rouvre() && bon; });
+        return t;
+    };
+    auto memoire = [&] {
+        banc.scripte(kPages);
+        g_CommandFrom = kFromFile;
+        const double t = lg_bench::elapsed_ns([&] { bon = banc.en_memoire(banc.autre("memory")) && bon; });
+        g_CommandFrom = kFromUser;
+        return t;
+    };
+    auto copie = [&] {
         const std::string commande = "cp '" + banc.chemin("model") + "' '" + banc.chemin("%model") + "' '" +
                                      banc.autre("") + "'";
-        const auto t2 = Clock::now();
-        if (std::system(commande.c_str()) != 0) {
-            state.SkipWithError("cp failed");
-            break;
+        return lg_bench::elapsed_ns([&] { bon = std::system(commande.c_str()) == 0 && bon; });
+    };
+    lg_bench::Ratios ratio, growth, ratioCp;
+    lg_bench::Best base, subj, large;
+    int round = 0;
+    for (auto _ : state) {
+        double t[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            switch ((round + i) % 3) {
+            case 0: t[0] = memoire(); break;
+            case 1: t[1] = fichier(kPages); break;
+            default: t[2] = fichier(kPagesLarge); break;
+            }
         }
-        const auto t3 = Clock::now();
-
-        const int fd = ::open(banc.autre("one").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const auto t4 = Clock::now();
-        const ssize_t n = fd >= 0 ? ::write(fd, tout.data(), tout.size()) : -1;
-        const auto t5 = Clock::now();
-        if (fd >= 0)
-            ::close(fd);
-        if (n != static_cast<ssize_t>(tout.size())) {
-            state.SkipWithError("write failed");
-            break;
-        }
-        modele += secondes(t0, t1);
-        cp += secondes(t2, t3);
-        ecrit += secondes(t4, t5);
+        /* cp after the 500-page model is saved again, so that it copies
+         * the bytes the ratio speaks of. */
+        const double unSeul = fichier(kPages);
+        const double tc = copie();
+        ratio.add(t[1] / t[0]);
+        growth.add(t[2] / t[1]);
+        ratioCp.add(std::min(t[1], unSeul) / tc);
+        base.add(t[0]);
+        subj.add(std::min(t[1], unSeul));
+        large.add(t[2]);
+        ++round;
     }
-    if (cp > 0 && ecrit > 0) {
-        state.counters["bytes"] = static_cast<double>(tout.size());
-        state.counters["ratio_cp"] = modele / cp;
-        state.counters["ratio_write"] = modele / ecrit;
-    }
+    if (!bon)
+        state.SkipWithError("a save, a reopening or the baseline failed");
+    state.counters["bytes"] = static_cast<double>(lis(banc.chemin("model")).size() + lis(banc.chemin("%model")).size());
+    state.counters["baseline_ms"] = base.best / 1e6;
+    state.counters["subject_ms"] = subj.best / 1e6;
+    state.counters["subject_1000_pages_ms"] = large.best / 1e6;
+    ratio.report(state, "ratio", 2);
+    growth.report(state, "growth", 2.2);
+    ratioCp.report(state, "ratio_cp", 0);
     banc.demonte();
 }
-BENCHMARK(BM_SaveAndReopenAgainstCpAndWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAndReopen)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

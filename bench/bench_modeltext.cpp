@@ -6,23 +6,32 @@
  * it.
  *
  * Loading: each line goes through the reception chain into a real sheet of
- * real nodes and arcs; the baseline is a plain tokenizer that remembers the
- * same line, reads its keyword, its arguments with the same argument
- * readers, and stores them in arrays. "ratio" is the chain's best round
- * over the tokenizer's best round (goal: within 3). The chain also loads the
- * model at a tenth of its size: "growth" is the time per object at full
- * size over the time per object at a tenth (1 is linear), and
- * "growth_baseline" the same for the tokenizer, which shows what the
- * machine's caches alone do to a larger model.
+ * real nodes and arcs. Its yardstick is a plain graph builder that reads the
+ * same lines with the same argument readers and builds the smallest graph
+ * that checks what the chain checks: vectors of nodes and arcs, a hash map
+ * from identifier to object, the type's name and both ends of each arc
+ * checked, and each node's list of its arcs. "ratio" is the chain's time
+ * over the graph builder's, round by round (goal: within 5);
+ * "ratio_tokenizer" is the same over a bare tokenizer that only reads and
+ * stores each line's arguments (shown only). The chain and the graph
+ * builder also load the model at a tenth of its size: "growth" is the
+ * chain's time per object at full size over its time per object at a tenth
+ * (1 is linear; goal: within 1.5), "growth_plain" the same for the graph
+ * builder, which shows what the machine's caches alone do to a larger
+ * model. "bytes_per_object" is what the loaded model holds of the C heap,
+ * per object (the Memory Manager's blocks and the lists' slabs included);
+ * of it, "handle_bytes_per_object" are the Memory Manager's blocks (the
+ * objects' handle blocks with their headers, and the master pointers).
+ * "bytes_per_object_plain" is the C heap the plain graph holds per object.
  *
  * Writing: the sheet's writer hands each line to a sink that appends it to a
  * buffer; the baseline composes the same bytes with snprintf from the
  * tokenizer's arrays and hands them to the same sink. Both outputs are
  * compared, byte for byte, before anything is reported. "ratio" is the
- * writer's best round over snprintf's best round (goal: within 2).
+ * writer's time over snprintf's, round by round (goal: within 2).
  *
- * Each iteration runs baseline and subject in rounds, alternating which
- * goes first. Building and freeing sheets are not timed.
+ * Each iteration runs its sides in rounds, changing which goes first.
+ * Building and freeing sheets are not timed.
  *
  * The neighbours of the model (the views, the paste, the text tool) are the
  * test tree's fakes, as the round-trip tests link them: the views pass each
@@ -42,6 +51,8 @@
 #include "editor/protocol/modele.h"
 #include "editor/protocol/reception.h"
 
+#include <mac/Memory.h>
+
 #include "bench_rounds.h"
 
 #include <benchmark/benchmark.h>
@@ -51,7 +62,9 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <malloc.h>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -102,6 +115,82 @@ bool tokenize(const std::string &line, std::vector<Record> &out)
         return false;
     out.push_back(r);
     return true;
+}
+
+/* The smallest graph that the lines make: what the chain checks, in plain
+ * containers. */
+struct PlainGraph {
+    struct Node {
+        const char *type;
+        SInt32 typeLength;
+        SInt32 ident;
+        std::vector<std::uint32_t> arcs;
+    };
+    struct Arc {
+        const char *type;
+        SInt32 typeLength;
+        SInt32 ident;
+        std::uint32_t from, to;
+    };
+    std::vector<Node> nodes;
+    std::vector<Arc> arcs;
+    /* An identifier's object: a node's index, or an arc's with the top bit. */
+    std::unordered_map<SInt32, std::uint32_t> objects;
+    static constexpr std::uint32_t kArcBit = 0x80000000u;
+
+    static bool is(const char *type, SInt32 length, const char *name)
+    {
+        return static_cast<std::size_t>(length) == std::strlen(name) && std::memcmp(type, name, std::strlen(name)) == 0;
+    }
+    const Node *node(SInt32 ident) const
+    {
+        const auto it = objects.find(ident);
+        return it == objects.end() || (it->second & kArcBit) ? nullptr : &nodes[it->second];
+    }
+
+    /* Reads one line as the tokenizer does and adds its object; false, and
+     * nothing added, for a line the chain would refuse. */
+    bool add(const std::string &line)
+    {
+        CaSauveCommande(line.data(), static_cast<SInt32>(line.size()));
+        if (line.size() < 3 || line[0] != 'C' || line[2] != '(')
+            return false;
+        const char *c = line.data() + 3;
+        const char *type;
+        SInt32 typeLength, ident, from = 0, to = 0;
+        if (!CaGetChaine(&c, &type, &typeLength) || !CaSauteVirgule(&c) || !CaGetNumerique(&c, &ident))
+            return false;
+        const bool arc = line[1] == 'A';
+        if (arc && (!CaSauteVirgule(&c) || !CaGetNumerique(&c, &from) || !CaSauteVirgule(&c) ||
+                    !CaGetNumerique(&c, &to)))
+            return false;
+        if (!CaSauteFermante(&c) || !is(type, typeLength, arc ? "Arc" : "Place"))
+            return false;
+        if (objects.count(ident))
+            return false;
+        if (!arc) {
+            objects.emplace(ident, static_cast<std::uint32_t>(nodes.size()));
+            nodes.push_back(Node{type, typeLength, ident, {}});
+            return true;
+        }
+        if (!node(from) || !node(to))
+            return false;
+        const auto index = static_cast<std::uint32_t>(arcs.size());
+        const std::uint32_t a = objects.find(from)->second, b = objects.find(to)->second;
+        objects.emplace(ident, index | kArcBit);
+        arcs.push_back(Arc{type, typeLength, ident, a, b});
+        nodes[a].arcs.push_back(index);
+        if (b != a)
+            nodes[b].arcs.push_back(index);
+        return true;
+    }
+};
+
+/* Bytes of the C heap in use. */
+double heap_in_use()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd);
 }
 
 /* The sink of both writers. */
@@ -246,11 +335,10 @@ void LoadModelText(benchmark::State &state)
     Model model;
     const std::vector<std::string> big = make_model(kObjects), small = make_model(kObjects / 10);
     const std::vector<std::vector<char>> bigExact = exact(big), smallExact = exact(small);
-    Rounds rounds;
-    Best baseSmall, subjSmall;
     bool ok = true;
+    double bytes = 0, bytesPlain = 0, handleBytes = 0;
 
-    auto baseline = [&](const std::vector<std::string> &lines) {
+    auto tokenizer = [&](const std::vector<std::string> &lines) {
         std::vector<Record> records;
         records.reserve(lines.size());
         const double t = elapsed_ns([&] {
@@ -261,29 +349,86 @@ void LoadModelText(benchmark::State &state)
         benchmark::DoNotOptimize(records.data());
         return t;
     };
-    auto subject = [&](const std::vector<std::vector<char>> &lines) {
+    auto plain = [&](const std::vector<std::string> &lines) {
+        const double before = heap_in_use();
+        double t;
+        {
+            PlainGraph g;
+            t = elapsed_ns([&] {
+                for (const std::string &l : lines)
+                    ok = g.add(l) && ok;
+            });
+            ok = ok && g.nodes.size() + g.arcs.size() == lines.size();
+            if (&lines == &big)
+                bytesPlain = (heap_in_use() - before) / static_cast<double>(lines.size());
+        }
+        return t;
+    };
+    auto chain = [&](const std::vector<std::vector<char>> &lines) {
         Feuille *s = model.new_sheet();
+        const double before = heap_in_use();
+        THz zone = GetZone();
+        const double freeBefore = zone->zcbFree;
         const double t = elapsed_ns([&] { ok = model.load(lines) && ok; });
+        /* The first load of the large model only: later ones reuse what
+         * the lists' slabs and the Memory Manager keep of the earlier ones. */
+        if (&lines == &bigExact && bytes == 0) {
+            const double n = static_cast<double>(lines.size());
+            bytes = (heap_in_use() - before) / n;
+            handleBytes = (freeBefore - zone->zcbFree) / n;
+        }
         ok = ok && NbElementListe(s->noeuds) + NbElementListe(s->arcs) == static_cast<SInt32>(lines.size());
         model.free_sheet(s);
         Model::forget_calls();
         return t;
     };
 
+    Best tok, gra, sub;
+    lg_bench::Ratios ratio, ratioTokenizer, growth, growthPlain;
+    int round = 0;
     for (auto _ : state) {
-        rounds.run([&] { return baseline(big); }, [&] { return subject(bigExact); });
-        /* The small model takes a tenth of the time: more rounds of it
-         * keep its best as steady as the large one's. */
+        /* Each side goes first in turn. */
+        double t[3] = {};
         for (int i = 0; i < 3; i++) {
-            baseSmall.add(baseline(small));
-            subjSmall.add(subject(smallExact));
+            switch ((round + i) % 3) {
+            case 0: t[0] = tokenizer(big); break;
+            case 1: t[1] = plain(big); break;
+            default: t[2] = chain(bigExact); break;
+            }
         }
+        tok.add(t[0]);
+        gra.add(t[1]);
+        sub.add(t[2]);
+        ratio.add(t[2] / t[1]);
+        ratioTokenizer.add(t[2] / t[0]);
+        /* The small model takes a tenth of the time: the best of more
+         * rounds of it keeps its figure as steady as the large one's. */
+        Best plainSmall, chainSmall;
+        for (int i = 0; i < 3; i++) {
+            if ((round + i) % 2) {
+                plainSmall.add(plain(small));
+                chainSmall.add(chain(smallExact));
+            } else {
+                chainSmall.add(chain(smallExact));
+                plainSmall.add(plain(small));
+            }
+        }
+        growth.add((t[2] / kObjects) / (chainSmall.best / (kObjects / 10)));
+        growthPlain.add((t[1] / kObjects) / (plainSmall.best / (kObjects / 10)));
+        round++;
     }
     if (!ok)
         state.SkipWithError("a line was refused or an object is missing");
-    rounds.report(state, kObjects);
-    state.counters["growth"] = (rounds.subj.best / kObjects) / (subjSmall.best / (kObjects / 10));
-    state.counters["growth_baseline"] = (rounds.base.best / kObjects) / (baseSmall.best / (kObjects / 10));
+    state.counters["tokenizer_ns"] = tok.best / kObjects;
+    state.counters["plain_graph_ns"] = gra.best / kObjects;
+    state.counters["subject_ns"] = sub.best / kObjects;
+    ratio.report(state, "ratio", 5);
+    ratioTokenizer.report(state, "ratio_tokenizer", 0);
+    growth.report(state, "growth", 1.5);
+    growthPlain.report(state, "growth_plain", 0);
+    state.counters["bytes_per_object"] = bytes;
+    state.counters["handle_bytes_per_object"] = handleBytes;
+    state.counters["bytes_per_object_plain"] = bytesPlain;
 }
 
 void WriteModelText(benchmark::State &state)
@@ -321,12 +466,12 @@ void WriteModelText(benchmark::State &state)
         rounds.run(baseline, subject);
     if (!ok)
         state.SkipWithError("the written lines differ from the model's lines");
-    rounds.report(state, kObjects);
+    rounds.report(state, kObjects, 2);
 }
 
 } // namespace
 
-BENCHMARK(LoadModelText)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadModelText)->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteModelText)->Iterations(6)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -7,6 +7,9 @@
 #include "toolbox/core/startup.h"
 
 #include <mac/Memory.h>
+#include <mac/Resources.h>
+
+#include "bench_rounds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +44,7 @@ void open_image()
     for (int i = 0; i < kResources; ++i) {
         items[static_cast<std::size_t>(i)].type = type_of(i);
         items[static_cast<std::size_t>(i)].id = static_cast<SInt16>(i);
+        items[static_cast<std::size_t>(i)].data.assign(8, static_cast<UInt8>(i));
     }
     std::vector<UInt8> image;
     lg::resfile_build(items, image, nullptr);
@@ -55,38 +59,49 @@ void open_image()
     lg_darudivo_open_in_memory_file(reinterpret_cast<const unsigned char *>("\5bench"), keep.data(),
                                     static_cast<SInt32>(keep.size()), true, &ref);
     lg_resource_init_chain(ref);
-    SetResLoad(false);
+    SetResLoad(true);
 }
 
-/* 10^5 lookups through GetResource, then the same keys in an unordered_map;
- * "ratio" is the first time over the second (goal: within 3). */
+/* 10^5 lookups through GetResource with loading on, as a client calls it,
+ * against the same keys in an unordered_map, in rounds alternating which
+ * goes first; each round's ratio is the first time over the second (goal:
+ * within 3). The first lookup of each resource, which reads it, is not
+ * timed. */
 void BM_GetResourceAgainstUnorderedMap(benchmark::State &state)
 {
     open_image();
     std::unordered_map<std::uint64_t, Handle> table;
-    for (int i = 0; i < kResources; ++i)
-        table[(std::uint64_t{type_of(i)} << 16) | static_cast<UInt16>(i)] = lg_resource_getresource(type_of(i), static_cast<SInt16>(i));
-    double get_time = 0, map_time = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kLookups; ++i) {
-            const int k = (i * 7919) % kResources;
-            benchmark::DoNotOptimize(lg_resource_getresource(type_of(k), static_cast<SInt16>(k)));
-        }
-        auto t1 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kLookups; ++i) {
-            const int k = (i * 7919) % kResources;
-            benchmark::DoNotOptimize(table.find((std::uint64_t{type_of(k)} << 16) | static_cast<UInt16>(k)));
-        }
-        auto t2 = std::chrono::steady_clock::now();
-        get_time += std::chrono::duration<double>(t1 - t0).count();
-        map_time += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    bool ok = true;
+    for (int i = 0; i < kResources; ++i) {
+        Handle h = GetResource(type_of(i), static_cast<SInt16>(i));
+        ok = ok && h && *h;
+        table[(std::uint64_t{type_of(i)} << 16) | static_cast<UInt16>(i)] = h;
     }
-    state.counters["ratio"] = map_time > 0 ? get_time / map_time : 0;
+    lg_bench::Rounds rounds;
+    auto subject = [&] {
+        return lg_bench::elapsed_ns([&] {
+            for (int i = 0; i < kLookups; ++i) {
+                const int k = (i * 7919) % kResources;
+                benchmark::DoNotOptimize(GetResource(type_of(k), static_cast<SInt16>(k)));
+            }
+        });
+    };
+    auto baseline = [&] {
+        return lg_bench::elapsed_ns([&] {
+            for (int i = 0; i < kLookups; ++i) {
+                const int k = (i * 7919) % kResources;
+                benchmark::DoNotOptimize(table.find((std::uint64_t{type_of(k)} << 16) | static_cast<UInt16>(k)));
+            }
+        });
+    };
+    for (auto _ : state)
+        rounds.run(baseline, subject);
+    if (!ok)
+        state.SkipWithError("a resource was not found or not loaded");
+    rounds.report(state, kLookups, 3);
 }
 
-BENCHMARK(BM_GetResourceAgainstUnorderedMap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_GetResourceAgainstUnorderedMap)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -1,7 +1,8 @@
 /* What the benchmarks share: a timer, and rounds of a baseline and a subject
  * measured in the same run, which of the two goes first alternating from
  * round to round so that neither always runs on the other's warm caches.
- * Figures are the best rounds' times per operation and their ratio. */
+ * Figures are the best rounds' times per operation and the least and the
+ * median of the rounds' ratios. */
 #ifndef LORVO_BENCH_ROUNDS_H
 #define LORVO_BENCH_ROUNDS_H
 
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace lg_bench {
 
@@ -34,33 +37,63 @@ struct Best {
     }
 };
 
+/* The ratios of a figure over its rounds. Each ratio of `scripts/bench`'s
+ * table is reported as three counters: "<name>_min" and "<name>_median",
+ * the least and the median of its rounds' ratios, and "<name>_goal", the
+ * ratio it must stay within. */
+struct Ratios {
+    std::vector<double> values;
+    void add(double r) { values.push_back(r); }
+    double min() const { return values.empty() ? 0 : *std::min_element(values.begin(), values.end()); }
+    double median() const
+    {
+        if (values.empty())
+            return 0;
+        std::vector<double> v = values;
+        std::sort(v.begin(), v.end());
+        const std::size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+    void report(benchmark::State &state, const std::string &name, double goal) const
+    {
+        state.counters[name + "_min"] = min();
+        state.counters[name + "_median"] = median();
+        state.counters[name + "_goal"] = goal;
+    }
+};
+
 /* baseline() and subject() each run one round and answer its nanoseconds. */
 struct Rounds {
     Best base, subj;
+    Ratios ratios;
     bool baselineFirst = true;
 
     template <typename B, typename S>
     void run(B &&baseline, S &&subject)
     {
+        double b, s;
         if (baselineFirst) {
-            base.add(baseline());
-            subj.add(subject());
+            b = baseline();
+            s = subject();
         } else {
-            subj.add(subject());
-            base.add(baseline());
+            s = subject();
+            b = baseline();
         }
+        base.add(b);
+        subj.add(s);
+        ratios.add(s / b);
         baselineFirst = !baselineFirst;
     }
 
-    /* "baseline_ns" and "subject_ns": the best rounds per operation;
-     * "ratio": subject over baseline, best rounds; "ratio_mean": the same
-     * over all rounds. */
-    void report(benchmark::State &state, double operations) const
+    /* "baseline_ns" and "subject_ns": the best rounds per operation; the
+     * ratio of each round, subject over baseline, as "<name>_min",
+     * "<name>_median" and "<name>_goal" (a goal of 0: no goal, the figure
+     * is shown only). */
+    void report(benchmark::State &state, double operations, double goal, const std::string &name = "ratio") const
     {
         state.counters["baseline_ns"] = base.best / operations;
         state.counters["subject_ns"] = subj.best / operations;
-        state.counters["ratio"] = subj.best / base.best;
-        state.counters["ratio_mean"] = subj.total / base.total;
+        ratios.report(state, name, goal);
     }
 };
 

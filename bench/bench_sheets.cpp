@@ -4,8 +4,8 @@
  * list, the release of each node and its lists), against 10,000 handles of
  * a node's size, chosen the same way among 50,000, released with
  * DisposeHandle. Every iteration runs baseline and subject in rounds,
- * alternating which goes first; "ratio" is the subject's best round over
- * the baseline's best round, "ratio_mean" compares the totals. Building the
+ * alternating which goes first; each round's ratio is the subject's time
+ * over the baseline's (no goal: the figure is shown only). Building the
  * sheet and freeing what remains are not timed.
  *
  * The views, routing and the records of constraints, named views, balancing,
@@ -106,7 +106,7 @@ void Delete10kOf50k(benchmark::State &state)
     std::free(formalism);
     std::free(type);
     std::free(typeBoite);
-    rounds.report(state, kDeleted);
+    rounds.report(state, kDeleted, 0);
 }
 
 } // namespace

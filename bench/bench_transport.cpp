@@ -3,9 +3,12 @@
  * peer on 127.0.0.1 echoes the bytes, and the reader task hands each line
  * back; the baseline moves the same bytes over the same kind of connection
  * with send and recv, reading each frame's length and then its body.
- * "ratio" is the transport's best round over the baseline's best round. */
+ * Each round's ratio is the transport's time over the baseline's (goal:
+ * within 2). */
 #include "editor/protocol/tcp.h"
 #include "toolbox/core/startup.h"
+
+#include "bench_rounds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -204,21 +207,10 @@ void BM_TransportVsSendRecv(benchmark::State &state)
     lg_darudivo_pre_init();
     const auto lines = make_lines();
     const auto chunks = pack(lines);
-    double best_base = std::numeric_limits<double>::max();
-    double best_subject = std::numeric_limits<double>::max();
-    int round = 0;
-    for (auto _ : state) {
-        if (round++ % 2 == 0) {
-            best_base = std::min(best_base, baseline_ns(chunks));
-            best_subject = std::min(best_subject, transport_ns(lines, chunks));
-        } else {
-            best_subject = std::min(best_subject, transport_ns(lines, chunks));
-            best_base = std::min(best_base, baseline_ns(chunks));
-        }
-    }
-    state.counters["baseline_ns_per_line"] = best_base / kLines;
-    state.counters["transport_ns_per_line"] = best_subject / kLines;
-    state.counters["ratio"] = best_subject / best_base;
+    lg_bench::Rounds rounds;
+    for (auto _ : state)
+        rounds.run([&] { return baseline_ns(chunks); }, [&] { return transport_ns(lines, chunks); });
+    rounds.report(state, kLines, 2);
 }
 
 BENCHMARK(BM_TransportVsSendRecv)->Iterations(3)->Unit(benchmark::kMillisecond);

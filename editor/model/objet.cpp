@@ -15,6 +15,7 @@
 #include "editor/model/texttool.h"
 #include "editor/shell/drawing.h"
 #include "editor/shell/graphwin.h"
+#include "toolbox/core/memory.h"
 
 #include <mac/Memory.h>
 #include <mac/Quickdraw.h>
@@ -28,134 +29,12 @@ UInt32 indexIdentObjet = 0;
 
 namespace {
 
-/* The live objects. A destroyed object leaves it before its handle is
- * released, so that no test ever reads the released block.
- *
- * Every check of an object asks this registry, and a model holds hundreds
- * of thousands of objects: an open-addressed table of the handles' values,
- * probed linearly, doubled when it is half full (free and vacated slots
- * counted) so that probes stay short and growing stays rare. */
-class Registre {
-public:
-    bool contient(Handle h) const
-    {
-        if (!cases_ || h == nullptr || h == vacant())
-            return false;
-        Handle &recent = recents_[recentDe(h)];
-        if (recent == h)
-            return true;
-        for (std::size_t i = position(h);; i = (i + 1) & masque_) {
-            if (cases_[i] == h) {
-                recent = h;
-                return true;
-            }
-            if (cases_[i] == nullptr)
-                return false;
-        }
-    }
-
-    void inserer(Handle h)
-    {
-        if (h == nullptr || h == vacant())
-            return;
-        if ((occupees_ + 1) * 2 > capacite_)
-            agrandir();
-        std::size_t libre = capacite_;
-        for (std::size_t i = position(h);; i = (i + 1) & masque_) {
-            if (cases_[i] == h)
-                return;
-            if (cases_[i] == vacant() && libre == capacite_)
-                libre = i;
-            if (cases_[i] == nullptr) {
-                if (libre == capacite_) {
-                    libre = i;
-                    occupees_++;
-                }
-                cases_[libre] = h;
-                return;
-            }
-        }
-    }
-
-    void retirer(Handle h)
-    {
-        if (!cases_ || h == nullptr || h == vacant())
-            return;
-        if (recents_[recentDe(h)] == h)
-            recents_[recentDe(h)] = nullptr;
-        for (std::size_t i = position(h);; i = (i + 1) & masque_) {
-            if (cases_[i] == h) {
-                /* A slot followed by a free one ends every probe through it:
-                 * it can be freed outright, and the vacated ones before it. */
-                if (cases_[(i + 1) & masque_] == nullptr) {
-                    cases_[i] = nullptr;
-                    occupees_--;
-                    for (std::size_t j = (i + masque_) & masque_; cases_[j] == vacant(); j = (j + masque_) & masque_) {
-                        cases_[j] = nullptr;
-                        occupees_--;
-                    }
-                } else {
-                    cases_[i] = vacant();
-                }
-                return;
-            }
-            if (cases_[i] == nullptr)
-                return;
-        }
-    }
-
-private:
-    /* Marks a slot whose handle left: probes go on past it. Never a handle's
-     * value, since handles are aligned. */
-    static Handle vacant() { return reinterpret_cast<Handle>(std::uintptr_t{1}); }
-
-    /* The handles last found, by their low bits: one object is checked
-     * again and again by the calls of one operation. */
-    static std::size_t recentDe(Handle h) { return (reinterpret_cast<std::uintptr_t>(h) >> 3) & (kRecents - 1); }
-
-    std::size_t position(Handle h) const
-    {
-        std::uint64_t v = reinterpret_cast<std::uintptr_t>(h);
-        v *= 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(v >> 32) & masque_;
-    }
-
-    void agrandir()
-    {
-        std::vector<Handle> anciennes(std::move(table_));
-        std::size_t capacite = capacite_ ? capacite_ : 1024;
-        /* Only the live handles move: a table full of vacated slots is
-         * rebuilt at its size. */
-        std::size_t vivantes = 0;
-        for (Handle h : anciennes)
-            if (h && h != vacant())
-                vivantes++;
-        while ((vivantes + 1) * 4 > capacite)
-            capacite *= 2;
-        table_.assign(capacite, nullptr);
-        cases_ = table_.data();
-        capacite_ = capacite;
-        masque_ = capacite - 1;
-        occupees_ = 0;
-        for (Handle h : anciennes)
-            if (h && h != vacant())
-                inserer(h);
-    }
-
-    static constexpr std::size_t kRecents = 16;
-    mutable Handle recents_[kRecents] = {};
-    std::vector<Handle> table_;
-    Handle *cases_ = nullptr;
-    std::size_t capacite_ = 0;
-    std::size_t masque_ = 0;
-    std::size_t occupees_ = 0; /* live and vacated slots */
-};
-
-Registre &vivants()
-{
-    static Registre registre;
-    return registre;
-}
+/* The mark that the Memory Manager keeps in the block header of every live
+ * object. A destroyed object loses it before its handle is released, and a
+ * released handle is refused by the Memory Manager from its master pointer
+ * alone, so that no check ever reads a released block; a block made again
+ * for the same master pointer starts without the mark. */
+constexpr UInt8 kMarqueObjet = 0x4F;
 
 Objet g_courant = nullptr;
 
@@ -282,7 +161,7 @@ void ligneTrace(StringPtr ligne, Objet objet)
 
 SInt16 ObIsLive(Objet objet)
 {
-    if (!objet || !vivants().contient(objet) || !*objet)
+    if (lg_memory_handle_mark(objet) != kMarqueObjet)
         return 0;
     return (hdr(objet)->tag >> 16) == 0xABCD ? 1 : 0;
 }
@@ -311,13 +190,13 @@ void ObCompleteMini(Objet objet, TypeObjet *type, UInt32 ident)
     h = hdr(objet);
     h->alias = alias;
     h->ptcs = ptcs;
-    vivants().inserer(objet);
+    lg_memory_set_handle_mark(objet, kMarqueObjet);
 }
 
 void ObEnregistre(Handle ptc)
 {
     if (ptc && *ptc)
-        vivants().inserer(ptc);
+        lg_memory_set_handle_mark(ptc, kMarqueObjet);
 }
 
 void ObRelease(Objet objet)
@@ -345,7 +224,7 @@ void ObRelease(Objet objet)
                 DetruireListe(alias);
         }
     }
-    vivants().retirer(objet);
+    lg_memory_set_handle_mark(objet, 0);
     if (g_courant == objet)
         g_courant = nullptr;
     DisposeHandle(objet);
@@ -1039,7 +918,7 @@ void ObAliasMini(Objet alias, Objet principal)
     a->ptcs = ptcs;
     a->alias = p.alias;
     hdr(principal)->aAlias = 1;
-    vivants().inserer(alias);
+    lg_memory_set_handle_mark(alias, kMarqueObjet);
     AjoutUListe(p.alias, alias);
     AjoutUListe(p.alias, principal);
 }

@@ -4,9 +4,10 @@
  * names and traces, and alias groups.
  *
  * An object is a relocatable handle. Its tag's upper half is 0xABCD while
- * it lives; the lower half names its kind. Which handles are live objects
- * is also kept in a registry, so that a destroyed object is recognised
- * without reading the memory it had: every check goes through
+ * it lives; the lower half names its kind. A live object's block also
+ * carries the objects' mark in its Memory Manager header, so that a
+ * destroyed object, or a handle that is not an object, is recognised
+ * without reading memory that is not an object's: every check goes through
  * ObIsLive first. */
 #ifndef LORVO_EDITOR_MODEL_OBJET_H
 #define LORVO_EDITOR_MODEL_OBJET_H

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -171,6 +175,72 @@ TEST_F(MemoryHandleTest, BlocksGivenBackStartAgainAsNewOnes)
         DisposeHandle(h);
         EXPECT_EQ(counter_of(appl), appl_before);
     }
+}
+
+/* The owner's mark of a handle block: kept while the block lives, moved
+ * with it, gone with it; every block made starts without it, and anything
+ * that is not a handle in use with data can neither get nor show one. */
+TEST_F(MemoryHandleTest, TheOwnersMarkLivesAndDiesWithItsBlock)
+{
+    constexpr Size kSize = 40;
+    Handle h = NewHandle(kSize);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(lg_memory_handle_mark(h), 0);
+    MemErr = 1;
+    EXPECT_TRUE(lg_memory_set_handle_mark(h, 0x4F));
+    EXPECT_EQ(lg_memory_handle_mark(h), 0x4F);
+    EXPECT_EQ(MemErr, 1) << "the mark is no call of the client's";
+    EXPECT_EQ(HGetState(h), 0) << "the mark is no state bit";
+
+    /* A block that moves as it grows keeps the mark. */
+    const Ptr before = *h;
+    SetHandleSize(h, 4096);
+    ASSERT_EQ(MemError(), noErr);
+    EXPECT_NE(*h, before);
+    EXPECT_EQ(lg_memory_handle_mark(h), 0x4F);
+    EXPECT_EQ(RecoverHandle(*h), h);
+
+    /* A purged handle has no block to mark; its new block starts without. */
+    EmptyHandle(h);
+    EXPECT_EQ(lg_memory_handle_mark(h), 0);
+    EXPECT_FALSE(lg_memory_set_handle_mark(h, 0x4F));
+    ReallocateHandle(h, kSize);
+    ASSERT_EQ(MemError(), noErr);
+    EXPECT_EQ(lg_memory_handle_mark(h), 0);
+
+    /* Disposed of: the free master pointer is refused without reading the
+     * block, and the block and master pointer handed out again for the same
+     * size start without the mark. */
+    ASSERT_TRUE(lg_memory_set_handle_mark(h, 0x4F));
+    const Ptr data = *h;
+    DisposeHandle(h);
+    EXPECT_EQ(lg_memory_handle_mark(h), 0);
+    EXPECT_FALSE(lg_memory_set_handle_mark(h, 0x4F));
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(__asan_address_is_poisoned(data));
+#endif
+    Handle again = NewHandle(kSize);
+    ASSERT_EQ(again, h) << "the master pointer given back last is handed out first";
+    EXPECT_EQ(*again, data) << "the block kept for reuse is handed out again";
+    EXPECT_EQ(lg_memory_handle_mark(again), 0);
+    EXPECT_EQ(RecoverHandle(data), again);
+
+    /* Nothing else takes a mark. */
+    Ptr p = NewPtr(kSize);
+    ASSERT_NE(p, nullptr);
+    Ptr own_master[3] = {p, nullptr, nullptr};
+    Handle empty = NewEmptyHandle();
+    const Handle others[] = {nullptr, reinterpret_cast<Handle>(p), reinterpret_cast<Handle>(own_master),
+                             reinterpret_cast<Handle>(reinterpret_cast<char *>(again) + 2), empty};
+    for (Handle other : others) {
+        SCOPED_TRACE(static_cast<const void *>(other));
+        EXPECT_FALSE(lg_memory_set_handle_mark(other, 0x4F));
+        EXPECT_EQ(lg_memory_handle_mark(other), 0);
+    }
+    EXPECT_EQ(block_of(p)->mark, 0);
+    DisposePtr(p);
+    DisposeHandle(empty);
+    DisposeHandle(again);
 }
 
 TEST_F(MemoryHandleTest, VariantsLeaveTheirTrapWordsAndTakeTheirZone)

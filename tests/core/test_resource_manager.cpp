@@ -205,6 +205,126 @@ TEST_F(ResManager, GrowingAResourceMovesItAndUpdateCompacts)
     EXPECT_EQ(GetResFileAttrs(ref) & (mapChanged | mapCompact), 0);
 }
 
+/* A file written a resource at a time, each one let go once on disk and
+ * the map updated after each, as a model file is saved page by page: the
+ * update knows the sizes it wrote or read and reads none of them back, so
+ * that the save does not grow with the square of the resources. Whatever
+ * it knows is checked against the file all the same. */
+TEST_F(ResManager, UpdatingAfterEachAddedResourceReadsNoSizeBack)
+{
+    FSSpec spec = fake_spec("Pages");
+    FSpCreateResFile(&spec, 0, 0, 0);
+    const SInt16 ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    constexpr int kPages = 40;
+    /* Any read of the fork fails during the update. */
+    auto update_without_reading = [ref] {
+        fake_fail_reads(0, ioErr);
+        UpdateResFile(ref);
+        fake_fail_reads(-1, noErr);
+        return ResError();
+    };
+    /* A resource of the file found without being read. */
+    auto unread = [](const char(&type)[5], SInt16 id) {
+        SetResLoad(false);
+        Handle h = Get1Resource(four_cc(type), id);
+        SetResLoad(true);
+        return h;
+    };
+    auto page = [](int i) { return std::string(static_cast<std::size_t>(1 + i * 7 % 23), static_cast<char>('a' + i % 26)); };
+    for (int i = 0; i < kPages; ++i) {
+        SCOPED_TRACE(i);
+        const std::string text = page(i);
+        Handle h = NewHandle(static_cast<Size>(text.size()));
+        std::memcpy(*h, text.data(), text.size());
+        AddResource(h, four_cc(i % 2 ? "WIWI" : "PAGE"), static_cast<SInt16>(2 + i), nullptr);
+        ASSERT_EQ(ResError(), noErr);
+        /* Every resource added so far is found by type and ID. */
+        EXPECT_EQ(Get1Resource(four_cc(i % 2 ? "WIWI" : "PAGE"), static_cast<SInt16>(2 + i)), h);
+        if (i > 0) {
+            EXPECT_NE(unread(i % 2 ? "PAGE" : "WIWI", static_cast<SInt16>(1 + i)), nullptr);
+        }
+        ASSERT_EQ(update_without_reading(), noErr);
+        DetachResource(h);
+        DisposeHandle(h);
+    }
+    /* One read back, then let go again: its size is known as read. */
+    Handle seen = unread("PAGE", 2);
+    ASSERT_NE(seen, nullptr);
+    LoadResource(seen);
+    ASSERT_EQ(ResError(), noErr);
+    DetachResource(seen);
+    DisposeHandle(seen);
+    Handle last = NewHandle(3);
+    std::memcpy(*last, "end", 3);
+    AddResource(last, four_cc("PAGE"), 1000, nullptr);
+    ASSERT_EQ(update_without_reading(), noErr);
+
+    /* A resource removed from the middle leaves a hole: the next update
+     * packs the data area again, moving what follows. */
+    Handle gone = unread("PAGE", 10);
+    ASSERT_NE(gone, nullptr);
+    RemoveResource(gone);
+    ASSERT_EQ(ResError(), noErr);
+    DisposeHandle(gone);
+    UpdateResFile(ref);
+    ASSERT_EQ(ResError(), noErr);
+    CloseResFile(ref);
+    ASSERT_EQ(ResError(), noErr);
+
+    const std::vector<UInt8> fork = fake_read_fork("Pages");
+    const auto entries = parse(fork);
+    ASSERT_EQ(entries.size(), static_cast<std::size_t>(kPages));
+    std::uint64_t used = 0;
+    for (const auto &e : entries) {
+        SCOPED_TRACE(e.id);
+        ASSERT_TRUE(e.data_valid);
+        EXPECT_NE(e.id, 10);
+        const std::string data(e.data, e.data + e.data_size);
+        EXPECT_EQ(data, e.id == 1000 ? std::string("end") : page(e.id - 2));
+        used += 4 + e.data_size;
+    }
+    EXPECT_EQ(header_of(fork).data_length, used) << "the data area packed, nothing left between the resources";
+}
+
+/* The first reference of a type and ID is the one found, whether the map
+ * is walked (its first lookups after opening or a change) or indexed (the
+ * lookups after those). */
+TEST_F(ResManager, TheFirstReferenceOfATypeAndIdIsFoundWalkedOrIndexed)
+{
+    const SInt16 ref = open_fork("Twice", build_fork({item("DATA", 1, {'f'}), item("DATA", 1, {'s'}),
+                                                      item("TEXT", 1, {'t'}), item("DATA", 2, {'x'})}));
+    ASSERT_GT(ref, 0);
+    auto check = [](const char *when) {
+        SCOPED_TRACE(when);
+        for (int i = 0; i < 8; ++i) {
+            SCOPED_TRACE(i);
+            Handle h = Get1Resource(four_cc("DATA"), 1);
+            ASSERT_NE(h, nullptr);
+            EXPECT_EQ(**h, 'f');
+            Handle t = Get1Resource(four_cc("TEXT"), 1);
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(**t, 't');
+            EXPECT_EQ(Get1Resource(four_cc("DATA"), 3), nullptr);
+            EXPECT_EQ(ResError(), resNotFound);
+            EXPECT_EQ(Get1Resource(four_cc("NONE"), 1), nullptr);
+        }
+    };
+    check("after opening");
+    Handle added = NewHandle(1);
+    **added = 'a';
+    AddResource(added, four_cc("DATA"), 1, nullptr);
+    ASSERT_EQ(ResError(), noErr);
+    check("after adding a third one");
+    Handle other = NewHandle(1);
+    **other = 'n';
+    AddResource(other, four_cc("NEWT"), 5, nullptr);
+    ASSERT_EQ(ResError(), noErr);
+    EXPECT_EQ(Get1Resource(four_cc("NEWT"), 5), other);
+    check("after adding a type");
+    CloseResFile(ref);
+}
+
 TEST_F(ResManager, RemovingTheOnlyResourceOfATypeRemovesTheType)
 {
     ASSERT_GT(open_fork("Doc", build_fork({item("AAAA", 1, {1}, "gone"), item("BBBB", 2, {2}, "kept")})), 0);

@@ -313,6 +313,40 @@ TEST_F(FileManagerTest, AnAsynchronousReadCallsItsCompletionOnce)
     FSClose(r);
 }
 
+/* A file read in small pieces does not read the clock at every piece: the
+ * event source's chance to run comes once every 64 synchronous calls, and
+ * at every asynchronous one. */
+TEST_F(FileManagerTest, SmallReadsDoNotReadTheClockEachTime)
+{
+    write_file(dir_.file("d1/pieces"), std::string(640, 'p'));
+    init_default();
+    FSSpec f = spec("pieces");
+    SInt16 r = 0;
+    ASSERT_EQ(FSpOpenDF(&f, fsRdPerm, &r), noErr);
+    const UInt32 before = fake_ticks;
+    for (int i = 0; i < 640; ++i) {
+        char c = 0;
+        SInt32 n = 1;
+        ASSERT_EQ(SetFPos(r, fsFromStart, i), noErr);
+        ASSERT_EQ(FSRead(r, &n, &c), noErr);
+        ASSERT_EQ(c, 'p');
+    }
+    const UInt32 reads = fake_ticks - before;
+    EXPECT_GE(reads, 1u) << "the event source still gets its chance";
+    EXPECT_LE(reads, 1280u / 64 + 1);
+
+    char buf[4];
+    ParamBlockRec pb{};
+    pb.ioParam.ioRefNum = r;
+    pb.ioParam.ioBuffer = buf;
+    pb.ioParam.ioReqCount = 4;
+    pb.ioParam.ioPosMode = fsFromStart;
+    const UInt32 async_before = fake_ticks;
+    EXPECT_EQ(PBReadAsync(&pb), noErr);
+    EXPECT_EQ(fake_ticks - async_before, 1u);
+    FSClose(r);
+}
+
 TEST_F(FileManagerTest, WritingGrowsTheFileAndMarksTheVolume)
 {
     init_default();

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -831,6 +832,76 @@ TEST_F(ObjetTest, ManyObjectsMadeAndDestroyedInTurnsKeepTheirLiveness)
         destroy_node(o);
     for (Objet o : more)
         EXPECT_EQ(ObIsLive(o), 0);
+}
+
+/* Handles that are not objects, however much their bytes look like one,
+ * are refused by every check; nothing is read through a handle the Memory
+ * Manager does not know as one in use. */
+TEST_F(ObjetTest, OnlyTheObjectsOwnHandlesAreObjects)
+{
+    Objet n = node(node_);
+    const std::size_t bytes = static_cast<std::size_t>(GetHandleSize(n));
+    /* A handle in use holding the bytes of a live node. */
+    Handle copie = n;
+    ASSERT_EQ(HandToHand(&copie), noErr);
+    ASSERT_NE(copie, n);
+    /* A handle made with a node's tag and type and nothing else. */
+    Handle semblable = NewHandleClear(static_cast<Size>(bytes));
+    ASSERT_NE(semblable, nullptr);
+    reinterpret_cast<ObjetHeader *>(*semblable)->tag = kObTagNoeud;
+    reinterpret_cast<ObjetHeader *>(*semblable)->type = node_;
+    /* A pointer block with the node's bytes, and a master pointer of the
+     * test's own leading to it. */
+    Ptr bloc = NewPtr(static_cast<Size>(bytes));
+    ASSERT_NE(bloc, nullptr);
+    std::memcpy(bloc, *n, bytes);
+    Ptr maitre[3] = {bloc, nullptr, nullptr};
+    /* A node destroyed, whose master pointer a new handle takes again with
+     * the same bytes. */
+    Objet mort = node(node_, 43);
+    std::vector<char> octets(*mort, *mort + bytes);
+    destroy_node(mort);
+    Handle reprise = NewHandle(static_cast<Size>(bytes));
+    ASSERT_NE(reprise, nullptr);
+    EXPECT_EQ(reprise, mort) << "the last master pointer given back is the next one handed out";
+    std::memcpy(*reprise, octets.data(), bytes);
+    Handle vide = NewEmptyHandle();
+    ASSERT_NE(vide, nullptr);
+    take_errors();
+
+    struct Case {
+        const char *what;
+        Handle h;
+    } cases[] = {
+        {"a copy of a live node", copie},
+        {"a handle with a node's tag", semblable},
+        {"a pointer block", reinterpret_cast<Handle>(bloc)},
+        {"a master pointer the Memory Manager never made", reinterpret_cast<Handle>(maitre)},
+        {"a misaligned address", reinterpret_cast<Handle>(reinterpret_cast<char *>(maitre) + 1)},
+        {"the master pointer of a destroyed node, handed out again", reprise},
+        {"an empty handle", vide},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ObIsLive(c.h), 0);
+        EXPECT_EQ(ObNoeud(c.h), 0);
+        EXPECT_EQ(ObGetIdent(c.h), kObSansIdent);
+        EXPECT_FALSE(ObVerifie(c.h, kObTagNoeud, "Check"));
+        EXPECT_EQ(take_errors(), (std::vector<std::string>{"Ob Noeud incorrect object", "Ob GetIdent incorrect object",
+                                                           "Check incorrect object"}));
+    }
+    /* The node itself is untouched by all this. */
+    EXPECT_EQ(ObIsLive(n), 1);
+    EXPECT_EQ(ObNoeud(n), 1);
+    EXPECT_EQ(ObGetIdent(n), 42u);
+    EXPECT_TRUE(take_errors().empty());
+    DisposeHandle(copie);
+    DisposeHandle(semblable);
+    DisposeHandle(reprise);
+    DisposeHandle(vide);
+    DisposePtr(bloc);
+    destroy_node(n);
+    EXPECT_EQ(ObIsLive(n), 0);
 }
 
 /* ---- Allocation failures ---------------------------------------------------------- */

@@ -3,13 +3,15 @@
  * Three small registries let every call tell a good handle or pointer from a
  * bad one without reading memory that may be freed or foreign:
  *   - the master-pointer blocks (made by MoreMasters, freed only with a
- *     temporary zone), kept sorted: a handle is good when it lies on a
- *     master-pointer boundary inside one of them and its master pointer is
- *     not on the free list (free ones have a nil zone word);
- *   - the live blocks, handle data and pointers alike, in an open-addressing
- *     set keyed by data address: a pointer is read only once it is found
- *     there, and RecoverHandle finds handle data the same way (small blocks
- *     kept for reuse stay in it, tagged free, and are refused by the tag);
+ *     temporary zone), found by the pages they lie on: a handle is good
+ *     when it lies on a master-pointer boundary inside one of them and its
+ *     master pointer is not on the free list (free ones have a nil zone
+ *     word);
+ *   - the live pointer blocks, in an open-addressing set keyed by data
+ *     address: a pointer is read only once it is found there. Handle blocks
+ *     are not in it: a handle is checked through its master pointer, whose
+ *     block is never freed while the zone lives, and RecoverHandle looks
+ *     for the master pointer in use that holds the address;
  *   - the live zones, so that a zone word or TheZone that names no zone is
  *     refused instead of written through.
  * None of them is walked on the allocation paths: each is one probe. */
@@ -27,6 +29,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdlib>
@@ -229,13 +232,12 @@ void live_erase(std::uintptr_t key)
 
 /* ---- Kept blocks ---------------------------------------------------- */
 
-/* Small blocks given back are kept, by physical size, for the next block of
- * that size, so that a dispose followed by a new block of the same size
- * costs neither free nor malloc, nor a change to the live set: a kept block
- * stays in the live set with the free tag, which every check refuses as it
- * refuses an address the set does not hold (-111). Its header stays
- * readable for those checks; under the address sanitizer its data is
- * poisoned, so a stale access through an old pointer is still caught. */
+/* Small blocks given back are kept, by physical size, for the next handle
+ * block of that size, so that a dispose followed by a new handle of the
+ * same size costs neither free nor malloc. A kept block is in no registry
+ * and tagged free; no master pointer in use leads to it, so no check reads
+ * it. Under the address sanitizer its data is poisoned, so a stale access
+ * through an old pointer is still caught. */
 constexpr std::uint64_t kKeepLargest = 256; /* physical size, header included */
 constexpr std::size_t kKeepDepth = 16;
 
@@ -265,8 +267,7 @@ inline void unpoison_data(BlockHeader *block, std::uint64_t physical)
 #endif
 }
 
-/* A kept block of physical bytes, already in the live set; nil when there
- * is none. */
+/* A kept block of physical bytes; nil when there is none. */
 inline BlockHeader *take_kept(std::uint64_t physical)
 {
     if (physical > kKeepLargest)
@@ -279,11 +280,13 @@ inline BlockHeader *take_kept(std::uint64_t physical)
     return block;
 }
 
-/* Gives back a block of the live set that nothing uses any more: kept when
- * there is room, else out of the set and freed. The size in its header is
+/* Gives back a block that nothing uses any more, a pointer's leaving the
+ * live set: kept when there is room, else freed. The size in its header is
  * at most what was allocated for it (blocks shrink in place). */
 inline void block_free(BlockHeader *block)
 {
+    if (tag_of(block) != kLgBlockHandle)
+        live_erase(reinterpret_cast<std::uintptr_t>(data_of(block)));
     const std::uint64_t physical = block->physical;
     if (physical <= kKeepLargest) {
         KeptBlocks &bin = kept_blocks[physical >> 3];
@@ -294,7 +297,6 @@ inline void block_free(BlockHeader *block)
             return;
         }
     }
-    live_erase(reinterpret_cast<std::uintptr_t>(data_of(block)));
     std::free(block);
 }
 
@@ -306,14 +308,106 @@ struct MasterBlock {
     Zone *zone;
 };
 
+/* Every master-pointer block, in the order they were made. */
 struct MasterRegistry {
-    MasterBlock *blocks; /* sorted by begin */
+    MasterBlock *blocks;
     std::size_t count;
     std::size_t capacity;
     std::uintptr_t cache_begin; /* the block found last */
     std::uintptr_t cache_length;
 };
 MasterRegistry masters = {nullptr, 0, 0, 0, 0};
+
+/* The pages that master-pointer blocks lie on, so that a handle is known
+ * for a master pointer or not in one probe however many blocks there are:
+ * an entry for each page a block touches (one page may hold parts of
+ * several blocks, each with its entry), in an open-addressing table keyed
+ * by page number, kept at most half full. Page 0 is never a heap page: a
+ * slot holding it is free. */
+constexpr unsigned kPageShift = 12;
+
+struct MasterPage {
+    std::uintptr_t page;
+    std::uintptr_t begin;
+    std::uintptr_t end;
+};
+
+struct MasterPages {
+    MasterPage *slots;
+    std::size_t mask;
+    std::size_t count;
+    unsigned shift; /* 64 - log2(capacity) */
+};
+MasterPages master_pages = {nullptr, 0, 0, 64};
+
+inline std::size_t page_slot(std::uintptr_t page)
+{
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(page) * 0x9E3779B97F4A7C15ull) >> master_pages.shift);
+}
+
+void page_place(const MasterPage &entry)
+{
+    std::size_t i = page_slot(entry.page);
+    while (master_pages.slots[i].page)
+        i = (i + 1) & master_pages.mask;
+    master_pages.slots[i] = entry;
+    ++master_pages.count;
+}
+
+/* The pages of a block, first to last. */
+inline std::uintptr_t first_page(const MasterBlock &block)
+{
+    return block.begin >> kPageShift;
+}
+inline std::uintptr_t last_page(const MasterBlock &block)
+{
+    return (block.end - 1) >> kPageShift;
+}
+
+/* A table of capacity slots (a power of two) holding the pages of every
+ * block of the registry; false, and the old table kept, when memory runs
+ * out. */
+bool pages_rebuild(std::size_t capacity)
+{
+    auto *slots = static_cast<MasterPage *>(std::calloc(capacity, sizeof(MasterPage)));
+    if (!slots)
+        return false;
+    std::free(master_pages.slots);
+    master_pages.slots = slots;
+    master_pages.mask = capacity - 1;
+    master_pages.count = 0;
+    master_pages.shift = 64 - static_cast<unsigned>(std::countr_zero(capacity));
+    for (std::size_t b = 0; b < masters.count; ++b) {
+        const MasterBlock &block = masters.blocks[b];
+        for (std::uintptr_t page = first_page(block); page <= last_page(block); ++page)
+            page_place(MasterPage{page, block.begin, block.end});
+    }
+    return true;
+}
+
+/* Takes the entry of a page of the block at begin out of the table,
+ * shifting back every following entry whose home lies at or before the
+ * hole, so that probes never stop short. */
+void page_erase(std::uintptr_t page, std::uintptr_t begin)
+{
+    std::size_t i = page_slot(page);
+    while (master_pages.slots[i].page != page || master_pages.slots[i].begin != begin) {
+        if (!master_pages.slots[i].page)
+            return;
+        i = (i + 1) & master_pages.mask;
+    }
+    std::size_t hole = i;
+    for (std::size_t j = (i + 1) & master_pages.mask; master_pages.slots[j].page; j = (j + 1) & master_pages.mask) {
+        const std::size_t home = page_slot(master_pages.slots[j].page);
+        const bool movable = hole <= j ? (home <= hole || home > j) : (home <= hole && home > j);
+        if (movable) {
+            master_pages.slots[hole] = master_pages.slots[j];
+            hole = j;
+        }
+    }
+    master_pages.slots[hole] = MasterPage{0, 0, 0};
+    --master_pages.count;
+}
 
 bool masters_add(std::uintptr_t begin, std::uintptr_t end, Zone *zone)
 {
@@ -325,32 +419,49 @@ bool masters_add(std::uintptr_t begin, std::uintptr_t end, Zone *zone)
         masters.blocks = blocks;
         masters.capacity = grown;
     }
-    std::size_t at = masters.count;
-    while (at > 0 && masters.blocks[at - 1].begin > begin) {
-        masters.blocks[at] = masters.blocks[at - 1];
-        --at;
+    const MasterBlock block{begin, end, zone};
+    const std::size_t pages = last_page(block) - first_page(block) + 1;
+    if (!master_pages.slots || (master_pages.count + pages) * 2 > master_pages.mask + 1) {
+        std::size_t capacity = master_pages.slots ? (master_pages.mask + 1) * 2 : 64;
+        while ((master_pages.count + pages) * 2 > capacity)
+            capacity *= 2;
+        if (!pages_rebuild(capacity))
+            return false;
     }
-    masters.blocks[at] = MasterBlock{begin, end, zone};
-    ++masters.count;
+    masters.blocks[masters.count++] = block;
+    for (std::uintptr_t page = first_page(block); page <= last_page(block); ++page)
+        page_place(MasterPage{page, begin, end});
     return true;
 }
 
-/* The block holding address, found by binary search; it becomes the cached
- * block. False when no block holds it. */
+/* Forgets the block at index i of the registry (the last one takes its
+ * place). */
+void masters_remove(std::size_t i)
+{
+    const MasterBlock block = masters.blocks[i];
+    for (std::uintptr_t page = first_page(block); page <= last_page(block); ++page)
+        page_erase(page, block.begin);
+    masters.blocks[i] = masters.blocks[--masters.count];
+    masters.cache_begin = 0;
+    masters.cache_length = 0;
+}
+
+/* The block holding address, found through the table of pages; it becomes
+ * the cached block. False when no block holds it. */
 [[gnu::noinline]] bool find_master_block(std::uintptr_t address)
 {
-    const MasterBlock *first = masters.blocks;
-    const MasterBlock *last = masters.blocks + masters.count;
-    const MasterBlock *after =
-        std::upper_bound(first, last, address, [](std::uintptr_t a, const MasterBlock &b) { return a < b.begin; });
-    if (after == first)
+    if (!master_pages.slots)
         return false;
-    const MasterBlock &block = after[-1];
-    if (address >= block.end)
-        return false;
-    masters.cache_begin = block.begin;
-    masters.cache_length = block.end - block.begin;
-    return true;
+    const std::uintptr_t page = address >> kPageShift;
+    for (std::size_t i = page_slot(page); master_pages.slots[i].page; i = (i + 1) & master_pages.mask) {
+        const MasterPage &entry = master_pages.slots[i];
+        if (entry.page == page && address - entry.begin < entry.end - entry.begin) {
+            masters.cache_begin = entry.begin;
+            masters.cache_length = entry.end - entry.begin;
+            return true;
+        }
+    }
+    return false;
 }
 
 /* True when address is a master pointer of some block (free or not). */
@@ -359,6 +470,21 @@ inline bool is_master_slot(std::uintptr_t address)
     if (address - masters.cache_begin >= masters.cache_length && !find_master_block(address))
         return false;
     return (address - masters.cache_begin) % sizeof(MasterPointer) == 0;
+}
+
+/* The master pointer in use whose data is p; nil when none is. Walks every
+ * master-pointer block: only RecoverHandle asks, and only master pointers
+ * are read. */
+MasterPointer *master_pointer_of(Ptr p)
+{
+    for (std::size_t i = 0; i < masters.count; ++i) {
+        auto *mp = reinterpret_cast<MasterPointer *>(masters.blocks[i].begin);
+        auto *end = reinterpret_cast<MasterPointer *>(masters.blocks[i].end);
+        for (; mp < end; ++mp)
+            if (mp->data == p && mp->zone)
+                return mp;
+    }
+    return nullptr;
 }
 
 /* ---- Registry of zones ---------------------------------------------- */
@@ -652,12 +778,9 @@ inline bool attach_block(MasterPointer *mp, Zone *zone, Size n, bool clear)
     const std::uint64_t physical = lg_memory_physical_size(n);
     BlockHeader *block = take_kept(physical);
     if (!block) {
-        if (!live_reserve_one())
-            return false;
         block = static_cast<BlockHeader *>(std::malloc(physical));
         if (!block)
             return false;
-        live_insert(reinterpret_cast<std::uintptr_t>(data_of(block)));
     }
     make_pointer_block(zone, block, n, clear);
     block->tag = kLgBlockHandle;
@@ -771,14 +894,10 @@ void set_handle_size(Handle h, Size size)
         return;
     }
     Zone *zone = mp->zone;
-    const std::uintptr_t old_data = reinterpret_cast<std::uintptr_t>(mp->data);
     BlockHeader *resized = block;
     err = resize(zone, resized, n);
-    if (!err && resized != block) {
+    if (!err && resized != block)
         mp->data = data_of(resized);
-        live_erase(old_data);
-        live_insert(reinterpret_cast<std::uintptr_t>(mp->data));
-    }
     zone->allocPtr = nullptr;
     MemErr = err;
 }
@@ -824,17 +943,13 @@ void release_temp_zone()
 {
     Zone *zone = lg_memory_temp_zone;
     free_staging(zone);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < masters.count; ++i) {
-        const MasterBlock &block = masters.blocks[i];
-        if (block.zone == zone)
-            std::free(header_of(reinterpret_cast<Ptr>(block.begin)));
-        else
-            masters.blocks[kept++] = block;
+    for (std::size_t i = masters.count; i-- > 0;) {
+        if (masters.blocks[i].zone == zone) {
+            Ptr first = reinterpret_cast<Ptr>(masters.blocks[i].begin);
+            masters_remove(i);
+            std::free(header_of(first));
+        }
     }
-    masters.count = kept;
-    masters.cache_begin = 0;
-    masters.cache_length = 0;
     zone_forget(zone);
     std::free(zone);
     lg_memory_temp_zone = nullptr;
@@ -1110,32 +1225,27 @@ Handle lg_memory_recoverhandle(Ptr p)
         MemErr = memAdrErr;
         return nullptr;
     }
-    if (!live_contains(address)) {
+    if (live_contains(address)) {
+        /* A pointer block's data. */
+        MemErr = tag_of(header_of(p)) == kLgBlockDamaged ? memBCErr : memWZErr;
+        return nullptr;
+    }
+    /* Handle blocks are found through the master pointers in use: nothing
+     * is read at p before one of them is known to lead there. */
+    MasterPointer *mp = master_pointer_of(p);
+    if (!mp) {
         MemErr = memWZErr;
         return nullptr;
     }
-    BlockHeader *block = header_of(p);
-    switch (tag_of(block)) {
-    case kLgBlockHandle: {
-        /* The back pointer must lead to a master pointer in use that leads
-         * back here; anything else is a damaged header. */
-        Handle h = static_cast<Handle>(block->back);
-        MasterPointer *mp;
-        BlockHeader *found;
-        if (!h || check_handle(h, Need::Data, mp, found) != noErr || found != block) {
-            MemErr = memBCErr;
-            return nullptr;
-        }
-        MemErr = noErr;
-        return h;
-    }
-    case kLgBlockDamaged:
+    /* The header must say so, and its back pointer lead to that master
+     * pointer; anything else is a damaged header. */
+    const BlockHeader *block = header_of(p);
+    if (tag_of(block) != kLgBlockHandle || block->back != mp) {
         MemErr = memBCErr;
         return nullptr;
-    default:
-        MemErr = memWZErr;
-        return nullptr;
     }
+    MemErr = noErr;
+    return reinterpret_cast<Handle>(mp);
 }
 
 /* ---- Sizes ---------------------------------------------------------- */
@@ -1716,6 +1826,25 @@ const void *lg_memory_get_align(Handle h)
     if (check_handle(h, Need::EmptyAllowed, mp, block) != noErr)
         return nullptr;
     return mp->align;
+}
+
+bool lg_memory_set_handle_mark(Handle h, UInt8 mark)
+{
+    MasterPointer *mp;
+    BlockHeader *block;
+    if (check_handle(h, Need::Data, mp, block) != noErr)
+        return false;
+    block->mark = mark;
+    return true;
+}
+
+UInt8 lg_memory_handle_mark(Handle h)
+{
+    MasterPointer *mp;
+    BlockHeader *block;
+    if (check_handle(h, Need::Data, mp, block) != noErr)
+        return 0;
+    return block->mark;
 }
 
 int lg_memory_assert_locked(Handle)

@@ -38,7 +38,7 @@ struct MasterPointer {
 struct BlockHeader {
     UInt8 tag;         /* 0x40 pointer, 0x80 handle data, 0 free or staging; 0xC0 damaged */
     UInt8 state;       /* handle state: 0x80 locked, 0x40 purgeable, 0x20 resource */
-    UInt8 zeroed;      /* zero when a handle block is made */
+    UInt8 mark;        /* the owner's mark of a handle block: zero when the block is made */
     UInt8 correction;  /* physical size - (logical size + 16) */
     UInt32 physical;   /* the block's size, header included */
     void *back;        /* a pointer's Zone, a handle block's MasterPointer */
@@ -179,6 +179,16 @@ SInt32 lg_memory_applgzproc(Size cbNeeded);
  * converted data; nil for a nil or bad handle. */
 void lg_memory_set_align(Handle h, const void *descriptor);
 const void *lg_memory_get_align(Handle h);
+
+/* A byte that the owner of a handle keeps in the header of its block, so
+ * that it can tell its own handles from any other with one exact check and
+ * no registry: zero in every block made (a new or reallocated handle, a
+ * block kept for reuse handed out again), kept when SetHandleSize moves the
+ * block, gone with the block. Setting answers false, and the mark reads 0,
+ * for anything that is not a handle in use with handle data; nothing is
+ * read through such a handle. */
+bool lg_memory_set_handle_mark(Handle h, UInt8 mark);
+UInt8 lg_memory_handle_mark(Handle h);
 
 int lg_memory_assert_locked(Handle h);
 

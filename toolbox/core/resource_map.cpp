@@ -103,28 +103,25 @@ OSErr resmap_check(const UInt8 *map, std::size_t map_length)
     /* Every name lies whole inside the name list, and (as the names of a map
      * written by the Resource Manager never overlap) their total does too. */
     const std::size_t names_size = map_length - name_list;
-    std::vector<std::size_t> named;
-    const std::size_t first_ref = kResTypeListOffset + type_list_size;
-    for (std::size_t r = 0; r < refs; ++r) {
-        const std::size_t pos = first_ref + kResRefEntrySize * r;
-        const std::uint16_t offset = be16(map + pos + 2);
+    /* The names used, marked by their offsets: shared ones count once. */
+    std::vector<UInt8> named(names_size, 0);
+    std::size_t total = 0;
+    const UInt8 *ref = map + kResTypeListOffset + type_list_size;
+    const UInt8 *names = map + name_list;
+    for (std::size_t r = 0; r < refs; ++r, ref += kResRefEntrySize) {
+        const std::size_t offset = be16(ref + 2);
         if (offset == kResNoName)
             continue;
         if (offset >= names_size)
             return kMapReadErr;
-        const std::size_t length = map[name_list + offset];
+        const std::size_t length = names[offset];
         if (offset + 1 + length > names_size)
             return kMapReadErr;
-        named.push_back(offset);
+        total += named[offset] ? 0 : 1 + length;
+        named[offset] = 1;
     }
-    std::sort(named.begin(), named.end());
-    named.erase(std::unique(named.begin(), named.end()), named.end());
-    std::size_t total = 0;
-    for (std::size_t offset : named) {
-        total += 1 + std::size_t{map[name_list + offset]};
-        if (total > names_size)
-            return kMapReadErr;
-    }
+    if (total > names_size)
+        return kMapReadErr;
     return noErr;
 }
 

@@ -47,6 +47,7 @@ public:
         slots_.clear();
         mask_ = 0;
         shift_ = 64;
+        count_ = 0;
     }
 
     /* Makes room for count keys; the table is empty afterwards. */
@@ -61,6 +62,18 @@ public:
         slots_.assign(capacity, Slot{});
         mask_ = capacity - 1;
         shift_ = 64 - bits;
+        count_ = 0;
+    }
+
+    /* Room for one more key without growing. */
+    bool has_room() const { return (count_ + 1) * 2 <= slots_.size(); }
+
+    /* A reference entered at ref_index: those at or after it move up one. */
+    void shift_from(std::uint32_t ref_index)
+    {
+        for (Slot &slot : slots_)
+            if (slot.key != kEmpty && (slot.value & 0xFFFF) >= ref_index)
+                ++slot.value;
     }
 
     /* The first value given for a key stays, as a walk of the map would find
@@ -73,6 +86,7 @@ public:
                 return;
             if (slot.key == kEmpty) {
                 slot = {key, value};
+                ++count_;
                 return;
             }
         }
@@ -105,21 +119,37 @@ private:
     }
 
     std::vector<Slot> slots_;
+    std::size_t count_ = 0;
     std::size_t mask_ = 0;
     int shift_ = 64;
 };
 
+/* The length word of a resource's data on disk as this session last read
+ * or wrote it, at the data offset it was read or written at: it holds for
+ * the reference while the reference keeps that offset. */
+struct KnownSize {
+    std::uint32_t offset = lg::kResNoData;
+    std::uint32_t length = 0;
+};
+
 /* What the file layout cannot hold: the handles of the references (one per
- * reference entry, in entry order), the next map of the chain, and an index
- * of the references by type and ID. */
+ * reference entry, in entry order), the sizes on disk known of them (in the
+ * same order), the next map of the chain, and an index of the references by
+ * type and ID. */
 struct MapSide {
     Handle map = nullptr;
     Handle next = nullptr;
     std::vector<Handle> handles;
+    std::vector<KnownSize> known;
+    /* The data area is known to hold every resource end to end, with no
+     * hole and no overlap: set by a compaction, kept while resources only
+     * come at its end, lost as soon as one leaves a hole. */
+    bool packed = false;
     /* (type << 16 | id) -> (type index << 16 | reference index); the first
      * reference of a type and ID wins, as a walk of the map would find it. */
     RefIndex index;
     bool index_valid = false;
+    unsigned unindexed_lookups = 0; /* since the index was last valid */
 };
 
 std::vector<std::unique_ptr<MapSide>> maps;           /* every map the Resource Manager knows */
@@ -237,21 +267,58 @@ void build_index(MapSide &s)
     s.index_valid = true;
 }
 
-/* The index entry of a type and ID (type index << 16 | reference index),
- * or nil. */
-inline const std::uint32_t *index_entry(MapSide &s, ResType type, SInt16 id)
+/* The first reference of a type and ID, found by walking the map's lists
+ * (type index << 16 | reference index); false when there is none. */
+bool scan_entry(MapSide &s, ResType type, SInt16 id, std::uint32_t &entry)
 {
-    if (!s.index_valid)
+    const UInt8 *m = bytes_of(s);
+    const std::size_t start = lg::resmap_refs_start(m);
+    const int types = lg::resmap_type_count(m);
+    for (int t = 0; t < types; ++t) {
+        const std::size_t tp = lg::resmap_type_pos(t);
+        if (lg::resmap_type_at(m, tp) != type)
+            continue;
+        const std::size_t first = lg::resmap_type_first_ref(m, tp);
+        const int count = lg::resmap_type_refs(m, tp);
+        for (int r = 0; r < count; ++r) {
+            const std::size_t pos = first + lg::kResRefEntrySize * static_cast<std::size_t>(r);
+            if (lg::resmap_ref_id(m, pos) == id) {
+                entry = (static_cast<std::uint32_t>(t) << 16) |
+                        static_cast<std::uint32_t>((pos - start) / lg::kResRefEntrySize);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+/* Lookups of a map answered by walking it before its index is built: a map
+ * opened to read one or two resources and closed again (as a model file's
+ * pages are read) is walked once or twice rather than indexed whole. */
+constexpr unsigned kLookupsBeforeIndex = 4;
+
+/* The first reference of a type and ID (type index << 16 | reference
+ * index); false when there is none. */
+inline bool index_entry(MapSide &s, ResType type, SInt16 id, std::uint32_t &entry)
+{
+    if (!s.index_valid) {
+        if (++s.unindexed_lookups <= kLookupsBeforeIndex)
+            return scan_entry(s, type, id, entry);
         build_index(s);
-    return s.index.find(key_of(type, id));
+    }
+    const std::uint32_t *found = s.index.find(key_of(type, id));
+    if (!found)
+        return false;
+    entry = *found;
+    return true;
 }
 
 bool find_ref(MapSide &s, ResType type, SInt16 id, RefLoc &out)
 {
-    const std::uint32_t *found = index_entry(s, type, id);
-    if (!found)
+    std::uint32_t found = 0;
+    if (!index_entry(s, type, id, found))
         return false;
-    out = loc_at(s, static_cast<int>(*found >> 16), *found & 0xFFFF);
+    out = loc_at(s, static_cast<int>(found >> 16), found & 0xFFFF);
     return true;
 }
 
@@ -363,6 +430,7 @@ void layout_changed(MapSide &s)
 {
     cache_clear(s.map);
     s.index_valid = false;
+    s.unindexed_lookups = 0;
 }
 
 /* ---- Registered code-resource types and layout descriptors ------------- */
@@ -462,7 +530,27 @@ OSErr disk_size(const RefLoc &l, SInt32 &size)
     const std::uint32_t length = be32(word);
     if (OSErr err = lg::resfile_check_extent(offset, h.data_length, length))
         return err;
+    l.side->known[l.index] = KnownSize{offset, length};
     size = static_cast<SInt32>(length);
+    return noErr;
+}
+
+/* The length word of a resource on disk without reading it when this
+ * session read or wrote it at the reference's present offset, so that a
+ * map of many resources is updated without reading each one's size back;
+ * checked against the data area all the same. */
+OSErr known_disk_size(const RefLoc &l, SInt32 &size)
+{
+    const KnownSize known = l.side->known[l.index];
+    const std::uint32_t offset = ref_data_offset(l);
+    if (known.offset != offset || offset == lg::kResNoData)
+        return disk_size(l, size);
+    const lg::ResFileHeader h = header_of(*l.side);
+    if (OSErr err = lg::resfile_check_data_offset(offset, h.data_length))
+        return err;
+    if (OSErr err = lg::resfile_check_extent(offset, h.data_length, known.length))
+        return err;
+    size = static_cast<SInt32>(known.length);
     return noErr;
 }
 
@@ -486,7 +574,7 @@ OSErr size_on_disk(const RefLoc &l, SInt32 &size)
         size = 0;
         return noErr;
     }
-    return disk_size(l, size);
+    return known_disk_size(l, size);
 }
 
 /* ---- Loading ------------------------------------------------------------- */
@@ -682,6 +770,7 @@ MapSide *add_side(Handle map, std::size_t refs)
     auto s = std::make_unique<MapSide>();
     s->map = map;
     s->handles.assign(refs, nullptr);
+    s->known.assign(refs, KnownSize{});
     MapSide *raw = s.get();
     maps.push_back(std::move(s));
     set_hook();
@@ -778,6 +867,7 @@ OSErr write_data(const RefLoc &l)
         if (err != noErr)
             return err;
     }
+    s.known[l.index] = KnownSize{offset, static_cast<std::uint32_t>(data.size())};
     set_ref_attrs(l, ref_attrs(l) & static_cast<UInt8>(~lg::kResChanged));
     return noErr;
 }
@@ -831,6 +921,12 @@ OSErr update(MapSide &s)
  * mapReadErr and changes nothing. */
 OSErr compact(MapSide &s)
 {
+    if (s.packed) {
+        /* Nothing to move: only resources added at the end since the last
+         * compaction. */
+        set_attrs(s, static_cast<UInt16>((attrs_of(s) | lg::kResMapChanged) & ~lg::kResMapCompact));
+        return noErr;
+    }
     const std::size_t refs = ref_count(s);
     /* Every reference gets a handle, empty when not loaded. */
     for (std::size_t i = 0; i < refs; ++i) {
@@ -903,7 +999,7 @@ OSErr compact(MapSide &s)
         if (!*hd)
             return mapReadErr; /* its data on disk overlap the next resource's */
         SInt32 size = 0;
-        if (OSErr err = disk_size(loc_at(s, it.type, it.index), size))
+        if (OSErr err = known_disk_size(loc_at(s, it.type, it.index), size))
             return err;
         if (std::uint64_t(size) + 4 > room)
             return mapReadErr;
@@ -944,6 +1040,7 @@ OSErr compact(MapSide &s)
     h.map_offset = static_cast<std::uint32_t>(lg::kResDataStart + running);
     put_header(s, h);
     set_attrs(s, static_cast<UInt16>((attrs_of(s) | lg::kResMapChanged) & ~lg::kResMapCompact));
+    s.packed = true;
     return noErr;
 }
 
@@ -1019,20 +1116,20 @@ void set_hook()
 
 Handle get1_in(MapSide &s, ResType type, SInt16 id)
 {
-    const std::uint32_t *found = index_entry(s, type, id);
-    if (!found) {
+    std::uint32_t found = 0;
+    if (!index_entry(s, type, id, found)) {
         ResErr = resNotFound;
         return nullptr;
     }
     /* Most lookups find a handle that is there already and need not be
      * read: answer it without the general path. */
-    const std::size_t index = *found & 0xFFFF;
+    const std::size_t index = found & 0xFFFF;
     Handle h = s.handles[index];
     if (h && (*h || !load_wanted())) {
         ResErr = noErr;
         return h;
     }
-    return entry_handle(loc_at(s, static_cast<int>(*found >> 16), index));
+    return entry_handle(loc_at(s, static_cast<int>(found >> 16), index));
 }
 
 bool names_equal(const UInt8 *a, const UInt8 *b)
@@ -2102,6 +2199,9 @@ void lg_resource_changedresource(Handle theResource)
             } else {
                 err = SetEOF(refnum_of(s), static_cast<SInt32>(std::uint64_t{h.map_offset} + h.map_length + grow));
                 if (err == noErr) {
+                    /* A resource that had data leaves a hole behind. */
+                    if (ref_data_offset(l) != lg::kResNoData)
+                        s.packed = false;
                     set_ref_data_offset(l, h.data_length);
                     h.data_length += static_cast<std::uint32_t>(grow);
                     h.map_offset += static_cast<std::uint32_t>(grow);
@@ -2179,8 +2279,17 @@ void lg_resource_addresource(Handle theData, ResType theType, SInt16 theID, Cons
 
     const std::size_t index = (at - lg::resmap_refs_start(m)) / lg::kResRefEntrySize;
     s.handles.insert(s.handles.begin() + static_cast<std::ptrdiff_t>(index), nullptr);
+    s.known.insert(s.known.begin() + static_cast<std::ptrdiff_t>(index), KnownSize{});
     register_handle(s, index, theData);
-    layout_changed(s);
+    if (s.index_valid && s.index.has_room()) {
+        /* The index follows the new entry rather than being built again
+         * for every resource added. */
+        cache_clear(s.map);
+        s.index.shift_from(static_cast<std::uint32_t>(index));
+        s.index.insert(key_of(theType, theID), (static_cast<std::uint32_t>(t) << 16) | static_cast<std::uint32_t>(index));
+    } else {
+        layout_changed(s);
+    }
     if (*theData)
         HSetRBit(theData);
     ResErr = noErr;
@@ -2219,6 +2328,8 @@ void lg_resource_removeresource(Handle theResource)
         shift_name_list(s, -static_cast<int>(lg::kResTypeEntrySize));
     }
     s.handles.erase(s.handles.begin() + static_cast<std::ptrdiff_t>(l.index));
+    s.known.erase(s.known.begin() + static_cast<std::ptrdiff_t>(l.index));
+    s.packed = false;
     handle_owner.erase(theResource);
     cache_forget(theResource);
 

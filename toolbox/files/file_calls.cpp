@@ -29,14 +29,24 @@ namespace {
 
 enum : UInt16 { kHfsBit = 0x0200, kAsyncBit = 0x0400 };
 
+/* Synchronous calls between two chances of the event source to run: a
+ * file read in small pieces (a resource file's length words, a model's
+ * lines) must not read the clock at every piece. */
+constexpr unsigned kCallsPerTick = 64;
+unsigned calls_since_tick = 0;
+
 /* The common end of every parameter-block call: the result in ioResult,
- * the event source's chance to run, and the completion routine of an
+ * the event source's chance to run (at every asynchronous call and every
+ * kCallsPerTick-th synchronous one), and the completion routine of an
  * asynchronous call, which then answers 0. */
 template <typename PB>
 OSErr finish(PB *pb, OSErr result)
 {
     pb->ioResult = result;
-    TickCount();
+    if ((pb->ioTrap & kAsyncBit) || ++calls_since_tick >= kCallsPerTick) {
+        calls_since_tick = 0;
+        TickCount();
+    }
     if ((pb->ioTrap & kAsyncBit) && pb->ioCompletion) {
         ProcPtr proc = lg_base_check_mac_proc_ptr(reinterpret_cast<ProcPtr>(pb->ioCompletion));
         if (proc) {
