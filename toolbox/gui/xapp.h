@@ -179,6 +179,8 @@ int gui_event_translate(XEvent *event);
 /* The pointer-state update of a translated event. */
 void gui_event_recalc_state(gui_window *target, Widget native, unsigned mask, int x, int y);
 void gui_get_pointer();
+/* Whether Xlib holds no output for the server. */
+bool gui_output_empty(Display *display);
 /* 1 when any key but caps lock is believed down. */
 int gui_event_non_caps_lock_key_down();
 void gui_event_wait_for_window_expose(Widget widget);

@@ -325,6 +325,12 @@ int gui_event_translate(XEvent *event)
     case KeyPress:
     case KeyRelease: {
         XKeyEvent &k = event->xkey;
+        /* X's own repeat: the Event Manager makes the Mac auto-keys. With
+         * detectable auto-repeat (start-up asks for it) a repeat is a
+         * press of a key already down; without it, a release followed by
+         * a press at the same time. */
+        if (event->type == KeyPress && key_down(k.keycode) && !is_caps_lock(k.keycode))
+            return 0;
         if (event->type == KeyRelease && is_auto_repeat(k))
             return 0;
         if (target && !(g.flags & kGuiFlagFocusLock))
@@ -472,13 +478,14 @@ void gui_flush(int forced)
     if (!d)
         return;
     if (!forced && gui_loop.flush_countdown > 0) {
-        if (XQLength(d) == 0 && !XEventsQueued(d, QueuedAlready))
+        if (gui_output_empty(d))
             gui_loop.flush_countdown = 100;
         gui_loop.flush_countdown--;
         return;
     }
     XFlush(d);
-    gui_loop.flush_countdown = 100;
+    if (gui_output_empty(d))
+        gui_loop.flush_countdown = 100;
     gui_loop.flush_countdown--;
 }
 
