@@ -13,6 +13,7 @@
 
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 
@@ -96,31 +97,47 @@ std::string xm_text(XmString s)
     return out;
 }
 
+bool viewable(Widget w)
+{
+    XWindowAttributes attrs{};
+    return XtIsRealized(w) && XGetWindowAttributes(XtDisplay(w), XtWindow(w), &attrs) &&
+           attrs.map_state == IsViewable;
+}
+
+/* Polls for the box every 20 ms; a box that is not on the screen within
+ * five seconds is reported as not shown. */
+int box_polls = 0;
+
 void read_box(void *, std::uintptr_t)
 {
     Widget box = XtNameToWidget(gui_globals.app_shell, "*messageBox");
-    if (!box || !XtIsManaged(box)) {
+    const bool shown = box && XtIsManaged(box) && viewable(box);
+    if (!shown && ++box_polls < 250) {
         gui_app_add_timer_entry(20, read_box, nullptr);
         return;
     }
+    if (!box) {
+        std::fputs("BOX not found\n", stderr);
+        std::exit(2);
+    }
     XmString message = nullptr, title = nullptr;
     XtVaGetValues(box, XmNmessageString, &message, XmNdialogTitle, &title, nullptr);
-    const std::string line = "BOX " + xm_text(title) + "|" + xm_text(message) + "\n";
+    const std::string line =
+        shown ? "BOX " + xm_text(title) + "|" + xm_text(message) + "\n" : std::string("BOX not shown\n");
     XmStringFree(message);
     XmStringFree(title);
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
-    Widget ok = XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON);
     XmAnyCallbackStruct cbs{};
     cbs.reason = XmCR_OK;
     XtCallCallbacks(box, XmNokCallback, &cbs);
-    (void)ok;
 }
 
 } // namespace
 
 void arm_message_box_reader()
 {
+    box_polls = 0;
     gui_app_add_timer_entry(20, read_box, nullptr);
 }
 

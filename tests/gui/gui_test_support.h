@@ -26,8 +26,9 @@ Display *own_display(const std::string &fixture = "X11");
 /* Runs the application's X loop for about ms milliseconds. */
 void pump(int ms);
 
-/* Arms a timer of the application that waits for the modal message box,
- * writes "BOX title|message\n" on the standard error as the box shows them,
+/* Arms a timer of the application that waits for the modal message box to
+ * be on the screen, writes "BOX title|message\n" on the standard error as
+ * the box shows them ("BOX not shown\n" when it never becomes viewable),
  * and activates its OK button, so that a death test can assert the exact
  * text of a fatal error shown with the display open. */
 void arm_message_box_reader();
