@@ -338,10 +338,10 @@ resource 'KCHR' (0, "U.S.") {
     hex "10 10 10 10 10 10 00 10 00 00 00 00 00 10 00 10", /* keys 0x60-0x6F */
     hex "00 00 05 01 0B 7F 10 04 10 0C 10 1C 1D 1F 1E 00", /* keys 0x70-0x7F */
     /* 3: option */
-    hex "8C A7 B6 C4 FA A9 BD C5 8D C3 00 BA CF B7 AB A8", /* keys 0x00-0x0F */
+    hex "8C A7 B6 C4 FA A9 BD C5 8D C3 00 BA CF B7 00 A8", /* keys 0x00-0x0F: e dead */
     hex "B4 A0 C1 AA A3 A2 A4 B0 AD BB A6 D0 A5 BC D4 BF", /* keys 0x10-0x1F */
-    hex "AC D2 F6 B9 0D C2 C6 BE FB C9 C7 B2 D6 F7 B5 B3", /* keys 0x20-0x2F */
-    hex "09 CA 60 08 00 1B 00 00 00 00 00 00 00 00 00 00", /* keys 0x30-0x3F:   ` */
+    hex "00 D2 00 B9 0D C2 C6 BE FB C9 C7 B2 D6 00 B5 B3", /* keys 0x20-0x2F: u, i, n dead */
+    hex "09 CA 00 08 00 1B 00 00 00 00 00 00 00 00 00 00", /* keys 0x30-0x3F: ` dead */
     hex "00 2E 00 2A 00 2B 00 1B 00 00 00 2F 03 00 2D 00", /* keys 0x40-0x4F:  . * +     /  - */
     hex "00 3D 30 31 32 33 34 35 36 37 00 38 39 00 00 00", /* keys 0x50-0x5F:  =01234567 89 */
     hex "10 10 10 10 10 10 00 10 00 00 00 00 00 10 00 10", /* keys 0x60-0x6F */
@@ -355,5 +355,15 @@ resource 'KCHR' (0, "U.S.") {
     hex "00 3D 30 31 32 33 34 35 36 37 00 38 39 00 00 00", /* keys 0x50-0x5F:  =01234567 89 */
     hex "10 10 10 10 10 10 00 10 00 00 00 00 00 10 00 10", /* keys 0x60-0x6F */
     hex "00 00 05 01 0B 7F 10 04 10 0C 10 1C 1D 1F 1E 00", /* keys 0x70-0x7F */
-    word 0         /* dead keys: none */
+    word 5,        /* dead keys of the option table: table, key, completions, then the accent alone */
+    /* option-e, acute: a e i o u and their capitals, space */
+    hex "03 0E 00 0B", hex "61 87 41 E7 65 8E 45 83 69 92 49 EA 6F 97 4F EE 75 9C 55 F2 20 AB", hex "00 AB",
+    /* option-`, grave */
+    hex "03 32 00 0B", hex "61 88 41 CB 65 8F 45 E9 69 93 49 ED 6F 98 4F F1 75 9D 55 F4 20 60", hex "00 60",
+    /* option-i, circumflex */
+    hex "03 22 00 0B", hex "61 89 41 E5 65 90 45 E6 69 94 49 EB 6F 99 4F EF 75 9E 55 F3 20 F6", hex "00 F6",
+    /* option-n, tilde: a n o and their capitals, space */
+    hex "03 2D 00 07", hex "61 8B 41 CC 6E 96 4E 84 6F 9B 4F CD 20 F7", hex "00 F7",
+    /* option-u, umlaut: a e i o u y and their capitals, space */
+    hex "03 20 00 0D", hex "61 8A 41 80 65 91 45 E8 69 95 49 EC 6F 9A 4F 85 75 9F 55 86 79 D8 59 D9 20 AC", hex "00 AC"
 };

@@ -43,15 +43,3 @@ std::intptr_t gui_app_get(unsigned number, std::intptr_t, std::intptr_t)
         return 0;
     }
 }
-
-void lg_adb_set_kchr(void **kchr)
-{
-    lorvo_test::FakeGui &gui = lorvo_test::fake_gui();
-    gui.kchrs.push_back(kchr);
-    gui.kchr_cache = kchr ? *kchr : nullptr;
-}
-
-void *lg_adb_get_kchrcache()
-{
-    return lorvo_test::fake_gui().kchr_cache;
-}

@@ -23,10 +23,6 @@ struct FakeGui {
     std::intptr_t menu_bar_height = 20;
     /* Other attributes by number; these take precedence. */
     std::map<unsigned, std::intptr_t> app_values;
-    /* The keyboard layouts handed to the driver, in order, and the address
-     * the driver reports as its current layout. */
-    std::vector<void **> kchrs;
-    void *kchr_cache = nullptr;
 };
 
 /* The fake's state; reset it at the start of a test. */

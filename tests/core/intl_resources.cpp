@@ -13,7 +13,10 @@
 
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace lorvo_test {
 
@@ -471,7 +474,37 @@ Bytes us_kchr()
         b[at + 384] = static_cast<std::uint8_t>(k.option);
         b[at + 512] = static_cast<std::uint8_t>(k.plain >= 'a' && k.plain <= 'z' ? k.plain - 'a' + 1 : k.plain);
     }
-    put16(b, 260 + 128 * kTables, 0); /* no dead keys */
+    /* The dead keys of the option table: the accent's key, the accent
+     * alone, and what it makes of the letters (Mac Roman). */
+    struct Dead {
+        int key, accent;
+        std::vector<std::pair<int, int>> completions;
+    };
+    const Dead dead[] = {
+        {0x0E, 0xAB, {{'a', 0x87}, {'A', 0xE7}, {'e', 0x8E}, {'E', 0x83}, {'i', 0x92}, {'I', 0xEA},
+                      {'o', 0x97}, {'O', 0xEE}, {'u', 0x9C}, {'U', 0xF2}, {' ', 0xAB}}},
+        {0x32, 0x60, {{'a', 0x88}, {'A', 0xCB}, {'e', 0x8F}, {'E', 0xE9}, {'i', 0x93}, {'I', 0xED},
+                      {'o', 0x98}, {'O', 0xF1}, {'u', 0x9D}, {'U', 0xF4}, {' ', 0x60}}},
+        {0x22, 0xF6, {{'a', 0x89}, {'A', 0xE5}, {'e', 0x90}, {'E', 0xE6}, {'i', 0x94}, {'I', 0xEB},
+                      {'o', 0x99}, {'O', 0xEF}, {'u', 0x9E}, {'U', 0xF3}, {' ', 0xF6}}},
+        {0x2D, 0xF7, {{'a', 0x8B}, {'A', 0xCC}, {'n', 0x96}, {'N', 0x84}, {'o', 0x9B}, {'O', 0xCD}, {' ', 0xF7}}},
+        {0x20, 0xAC, {{'a', 0x8A}, {'A', 0x80}, {'e', 0x91}, {'E', 0xE8}, {'i', 0x95}, {'I', 0xEC}, {'o', 0x9A},
+                      {'O', 0x85}, {'u', 0x9F}, {'U', 0x86}, {'y', 0xD8}, {'Y', 0xD9}, {' ', 0xAC}}},
+    };
+    put16(b, 260 + 128 * kTables, static_cast<int>(std::size(dead)));
+    for (const Dead &d : dead) {
+        b[260 + 3 * 128 + static_cast<std::size_t>(d.key)] = 0; /* the option table's entry */
+        b.push_back(3);
+        b.push_back(static_cast<std::uint8_t>(d.key));
+        b.push_back(0);
+        b.push_back(static_cast<std::uint8_t>(d.completions.size()));
+        for (auto [ch, result] : d.completions) {
+            b.push_back(static_cast<std::uint8_t>(ch));
+            b.push_back(static_cast<std::uint8_t>(result));
+        }
+        b.push_back(0);
+        b.push_back(static_cast<std::uint8_t>(d.accent));
+    }
     return b;
 }
 

@@ -11,6 +11,7 @@
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/osutil.h"
 #include "toolbox/core/script.h"
+#include "toolbox/gui/gui.h"
 #include "toolbox/traps/dispatchers.h"
 
 #include <mac/Memory.h>
@@ -174,10 +175,16 @@ TEST_F(ScriptTest, ItlcFieldsReachTheirVariables)
 
 TEST_F(ScriptTest, KeyboardLayoutVariableHoldsAFullAddress)
 {
-    static int layout;
-    lorvo_test::fake_gui().kchr_cache = &layout;
+    /* The keyboard driver's layout, handed over as the Script Manager does:
+     * its data's address is what variable 38 holds. */
+    const Bytes us = lorvo_test::us_kchr();
+    Handle layout = NewHandle(static_cast<Size>(us.size()));
+    ASSERT_NE(layout, nullptr);
+    std::memcpy(*layout, us.data(), us.size());
+    lg_adb_set_kchr(reinterpret_cast<void **>(layout));
+    ASSERT_EQ(lg_adb_get_kchrcache(), static_cast<void *>(*layout));
     lg_script_init();
-    EXPECT_EQ(GetScriptManagerVariable(38), reinterpret_cast<std::intptr_t>(&layout));
+    EXPECT_EQ(GetScriptManagerVariable(38), reinterpret_cast<std::intptr_t>(*layout));
     ASSERT_EQ(SetScriptManagerVariable(38, reinterpret_cast<std::intptr_t>(this)), noErr);
     EXPECT_EQ(GetScriptManagerVariable(38), reinterpret_cast<std::intptr_t>(this));
 }
@@ -225,22 +232,31 @@ TEST_F(ScriptTest, FontsMapToScriptsByBlocksOf512)
 TEST_F(ScriptTest, KeyScriptInstallsTheScriptsLayout)
 {
     const std::intptr_t changes = GetScriptManagerVariable(2);
+    void *const before = lg_adb_get_kchrcache();
     KeyScript(-1);
     KeyScript(-5);
-    EXPECT_TRUE(lorvo_test::fake_gui().kchrs.empty());
+    EXPECT_EQ(lg_adb_get_kchrcache(), before);
     EXPECT_EQ(GetScriptManagerVariable(2), changes);
 
     SetScriptManagerVariable(22, 9);
     KeyScript(-2);
     EXPECT_EQ(GetScriptManagerVariable(22), 0);
     EXPECT_EQ(GetScriptManagerVariable(20), 9);
-    EXPECT_EQ(GetScriptManagerVariable(2), changes + 2);
-    ASSERT_EQ(lorvo_test::fake_gui().kchrs.size(), 1u);
-    Handle kchr = reinterpret_cast<Handle>(lorvo_test::fake_gui().kchrs[0]);
+    /* Three changes: variable 22, the key script, and the driver storing
+     * its new layout in variable 38. */
+    EXPECT_EQ(GetScriptManagerVariable(2), changes + 3);
+    /* The driver now translates with the System's U.S. layout, detached
+     * from its resource, and variable 38 points at it. */
+    void *const installed = lg_adb_get_kchrcache();
+    ASSERT_NE(installed, nullptr);
+    ASSERT_NE(installed, before);
+    EXPECT_EQ(GetScriptManagerVariable(38), reinterpret_cast<std::intptr_t>(installed));
+    Handle kchr = RecoverHandle(static_cast<Ptr>(installed));
+    ASSERT_NE(kchr, nullptr);
     const Bytes us_kchr = lorvo_test::us_kchr();
     EXPECT_EQ(handle_text(kchr), std::string(us_kchr.begin(), us_kchr.end()));
     KeyScript(7);
-    EXPECT_EQ(lorvo_test::fake_gui().kchrs.size(), 1u) << "no script 7";
+    EXPECT_EQ(lg_adb_get_kchrcache(), installed) << "no script 7";
 }
 
 /* ---- International resources ------------------------------------------------ */

@@ -41,6 +41,7 @@ bool start_gui_app(const std::string &fixture, const std::vector<std::string> &e
         app_argv.push_back(a.data());
     app_argv.push_back(nullptr);
     gui_app_init(static_cast<int>(app_args.size()), app_argv.data(), kTestCreator, "lorvo", nullptr);
+    mac_init_input();
     app_started = true;
     return gui_globals.display != nullptr;
 }

@@ -1,18 +1,27 @@
-/* The Mac side of the GUI suites, and stand-ins for the Mac-side calls of
- * neighbours that are not built yet: the keyboard and mouse drivers (which
- * post the Mac key events the real ones would) and the Window and Menu
- * Managers (which record what they are handed). */
+/* The Mac side of the X application's suites, and stand-ins for the
+ * Mac-side calls of neighbours that are not built yet: the Window and Menu
+ * Managers, which record what they are handed, and the cursor. */
 #include "tests/gui/mac_side.h"
 
+#include "resources/startup_table.h"
+#include "tests/common/test_support.h"
 #include "toolbox/core/config.h"
+#include "toolbox/core/lowmem.h"
+#include "toolbox/core/resources.h"
 #include "toolbox/core/startup.h"
+#include "toolbox/core/toolutils.h"
 #include "toolbox/gui/adb.h"
 #include "toolbox/gui/events.h"
 #include "toolbox/ui/menu.h"
 #include "toolbox/ui/window.h"
 
 #include <mac/Events.h>
+#include <mac/Files.h>
 #include <mac/OSUtils.h>
+#include <mac/Resources.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
 
 namespace lorvo_test {
 
@@ -32,11 +41,35 @@ void mac_init()
 {
     static bool done = false;
     if (!done) {
-        lg_darudivo_pre_init();
-        InitEvents();
         done = true;
+        lg_darudivo_pre_init();
+        /* Volumes and a home of the process's own, kept for its life. */
+        static TempDir area;
+        ::mkdir(area.file("home").c_str(), 0777);
+        ::mkdir(area.file("vol").c_str(), 0777);
+        ::setenv("HOME", area.file("home").c_str(), 1);
+        lg_base_set_values(kLgCatVolumes, kLgVolPath, area.file("vol").c_str(), 0);
+        lg_base_set_values(kLgCatKeyboard, kLgKeyboardName, "Default Keyboard", 0);
+        InitFS();
+        lg_resource_memres_init(lorvo_startup_table());
+        InitResources();
+        /* The System file stays open for the process, closed at its end. */
+        static struct Closer {
+            ~Closer() { lg_resource_close_all(); }
+        } closer;
+        InitEvents();
     }
-    SetEventMask(everyEvent);
+    SysEvtMask = static_cast<SInt16>(0xFFFF); /* key-ups too */
+    FlushEvents(everyEvent, 0);
+}
+
+void mac_init_input()
+{
+    static bool done = false;
+    if (!done) {
+        done = true;
+        lg_adb_init();
+    }
     FlushEvents(everyEvent, 0);
 }
 
@@ -61,28 +94,28 @@ void mac_flush_events()
     FlushEvents(everyEvent, 0);
 }
 
+std::vector<MacEvent> mac_take_events()
+{
+    std::vector<MacEvent> out;
+    for (QElemPtr q = EventQueue.qHead; q; q = q->qLink) {
+        const EvQEl *e = reinterpret_cast<const EvQEl *>(q);
+        out.push_back({e->evtQWhat, e->evtQMessage, e->evtQWhen, e->evtQModifiers});
+    }
+    FlushEvents(everyEvent, 0);
+    return out;
+}
+
+bool mac_key_down(int mac_code)
+{
+    KeyMap keys{};
+    GetKeys(keys);
+    const auto *bytes = reinterpret_cast<const UInt8 *>(keys);
+    return (bytes[mac_code >> 3] >> (mac_code & 7)) & 1;
+}
+
 } // namespace lorvo_test
 
 using lorvo_test::input_record;
-
-/* ---- The keyboard and mouse drivers ---------------------------------------- */
-
-void lg_adb_key(std::uintptr_t native_key, Boolean released)
-{
-    input_record().keys.emplace_back(native_key, released != 0);
-    if (input_record().post_keys)
-        PostEvent(released ? keyUp : keyDown, native_key & 0xFF);
-}
-
-void lg_adb_menumouse(std::intptr_t value, Boolean chosen)
-{
-    input_record().menu_mice.emplace_back(value, chosen != 0);
-}
-
-void lg_adb_gui_remapped_keyboard()
-{
-    input_record().remaps++;
-}
 
 /* ---- The Window and Menu Managers ----------------------------------------- */
 
@@ -100,6 +133,16 @@ void lg_window_gui_new_focus(gui_window *) {}
 void lg_menu_post_quit()
 {
     input_record().quits++;
+}
+
+void lg_menu_record_choice(SInt32 choice)
+{
+    input_record().choices.push_back(choice);
+}
+
+void lg_menu_record_menu(std::intptr_t menu)
+{
+    input_record().menus.push_back(menu);
 }
 
 Boolean lg_window_checkupdate(EventRecord *)
@@ -129,8 +172,6 @@ void lg_darudivo_tracker_flush(std::uintptr_t) {}
 
 void lg_menu_drawmenubar(SInt16) {}
 
-void lg_adb_init() {}
+void lg_util_set_gui_cursor(const Cursor *) {}
 
-void lg_adb_mouse_click(WindowPtr, UInt16, const Point *, std::uintptr_t) {}
-
-void lg_adb_mousedriver(UInt8) {}
+void lg_util_cursor_free() {}

@@ -1,6 +1,6 @@
-/* The Mac side of the GUI suites, reached through plain types: the test
- * files that include Xlib and Xt cannot include the Mac interface headers
- * (both define Boolean, Cursor, Region ...). */
+/* The Mac side of the X application's suites, reached through plain types:
+ * the test files that include Xlib and Xt cannot include the Mac interface
+ * headers (both define Boolean, Cursor, Region ...). */
 #ifndef LORVO_TESTS_GUI_MAC_SIDE_H
 #define LORVO_TESTS_GUI_MAC_SIDE_H
 
@@ -23,31 +23,38 @@ struct MacEvent {
  * menucontrol.menu_font "fixed". */
 void configure_for_start_up();
 
-/* Start-up of the Toolbox tables and the Event Manager with every event
- * allowed; once per process, then the queue is emptied. */
+/* Start-up of the emulation as far as input needs it (the Toolbox tables,
+ * volumes over a directory of the test, the System file, the Event
+ * Manager with every event allowed); once per process, then the queue is
+ * emptied. */
 void mac_init();
+/* The ADB bus and the keyboard, once the X application runs (the keyboard
+ * map is built from its display). */
+void mac_init_input();
 /* WaitNextEvent over every event: whether one came, and which. */
 bool mac_wait_next_event(std::uint32_t sleep, MacEvent *event);
 /* PostEvent; its result. */
 int mac_post_event(int what, std::uintptr_t message);
 void mac_flush_events();
+/* Every queued event, oldest first; the queue is emptied. */
+std::vector<MacEvent> mac_take_events();
+/* Whether the Mac key code is down in the keyboard's state (GetKeys). */
+bool mac_key_down(int mac_code);
 
 enum : int { kMacNullEvent = 0, kMacKeyDown = 3, kMacKeyUp = 4, kMacAutoKey = 5, kMacApp4 = 15 };
+enum : int { kMacCapsLockCode = 0x39 };
 
-/* What the stand-ins of the keyboard driver and the Window Manager saw. */
+/* What the stand-ins of the Window and Menu Managers saw. */
 struct InputRecord {
-    std::vector<std::pair<std::uintptr_t, bool>> keys; /* native key, released */
-    std::vector<std::pair<std::intptr_t, bool>> menu_mice;
+    std::vector<std::intptr_t> menus;   /* lg_menu_record_menu: pulled-down menus */
+    std::vector<std::int32_t> choices;  /* lg_menu_record_choice */
     struct Mouse {
         void *window;
         std::uint32_t flags;
         int h, v;
     };
     std::vector<Mouse> window_mice;
-    int remaps = 0;
     int quits = 0;
-    /* Post a Mac key event for each key, as the driver does. */
-    bool post_keys = true;
 };
 InputRecord &input_record();
 

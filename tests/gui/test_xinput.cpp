@@ -14,6 +14,7 @@
 #include <X11/keysym.h>
 
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -34,6 +35,10 @@ protected:
         XSetInputFocus(own, XtWindow(area), RevertToParent, CurrentTime);
         XSync(own, False);
         pump(50);
+        /* What the GUI windows' focus handling does when one of them takes
+         * the focus: the program knows it holds it (attribute 27). */
+        gui_app_check_wm_focus();
+        ASSERT_EQ(gui_app_get(27), reinterpret_cast<std::intptr_t>(area));
         mac_flush_events();
         input_record() = InputRecord{};
         fake_windows() = FakeWindowsState{};
@@ -82,25 +87,33 @@ TEST_F(XInputTest, KeysOfTheFocusedWidgetArriveAsMacKeyEvents)
         if (e.what == kMacKeyDown || e.what == kMacKeyUp)
             whats.push_back(e.what);
     EXPECT_EQ(whats, (std::vector<int>{kMacKeyDown, kMacKeyUp, kMacKeyDown, kMacKeyUp}));
-    const unsigned a = XKeysymToKeycode(own, XK_a);
-    ASSERT_EQ(input_record().keys.size(), 4u);
-    EXPECT_EQ(input_record().keys[0].first, (static_cast<std::uintptr_t>(XK_a) << 16) | (a - gui_globals.min_keycode));
-    EXPECT_FALSE(input_record().keys[0].second);
-    EXPECT_TRUE(input_record().keys[1].second);
+    std::string typed;
+    for (const MacEvent &e : events)
+        if (e.what == kMacKeyDown)
+            typed += static_cast<char>(e.message & 0xFF);
+    EXPECT_EQ(typed, "ab");
 }
 
-TEST_F(XInputTest, AHeldKeyReachesTheDriverOnceDownAndOnceUp)
+TEST_F(XInputTest, AHeldKeyGivesOneKeyDownThenAutoKeys)
 {
     XkbSetAutoRepeatRate(own, XkbUseCoreKbd, 100, 30);
     XAutoRepeatOn(own);
     key(XK_c, true);
-    events_for(900);
+    std::vector<MacEvent> events = events_for(1500);
     key(XK_c, false);
-    events_for(200);
-    const unsigned c = XKeysymToKeycode(own, XK_c);
-    const std::uintptr_t native = (static_cast<std::uintptr_t>(XK_c) << 16) | (c - gui_globals.min_keycode);
-    using Keys = std::vector<std::pair<std::uintptr_t, bool>>;
-    EXPECT_EQ(input_record().keys, (Keys{{native, false}, {native, true}}));
+    for (const MacEvent &e : events_for(200))
+        events.push_back(e);
+    std::vector<int> whats;
+    for (const MacEvent &e : events)
+        if (e.what == kMacKeyDown || e.what == kMacKeyUp || e.what == kMacAutoKey) {
+            EXPECT_EQ(static_cast<char>(e.message & 0xFF), 'c');
+            whats.push_back(e.what);
+        }
+    ASSERT_GE(whats.size(), 3u);
+    EXPECT_EQ(whats.front(), kMacKeyDown);
+    EXPECT_EQ(whats.back(), kMacKeyUp);
+    EXPECT_EQ(std::count(whats.begin(), whats.end(), kMacKeyDown), 1) << "X's repeats are not Mac key-downs";
+    EXPECT_GE(std::count(whats.begin(), whats.end(), kMacAutoKey), 1);
 }
 
 TEST_F(XInputTest, ClicksInTheMenuBarGoToTheMenuDriver)
@@ -120,8 +133,10 @@ TEST_F(XInputTest, ClicksInTheMenuBarGoToTheMenuDriver)
     XTestFakeButtonEvent(own, 1, False, CurrentTime);
     XSync(own, False);
     events_for(300);
-    ASSERT_EQ(input_record().menu_mice.size(), 1u);
-    EXPECT_EQ(input_record().menu_mice[0], std::make_pair(std::intptr_t{0}, false));
+    /* A press on the bar itself, not on a pane's button: the pull-down of
+     * no menu, reported through the mouse driver. */
+    EXPECT_EQ(input_record().menus, (std::vector<std::intptr_t>{0}));
+    EXPECT_TRUE(input_record().choices.empty());
     EXPECT_TRUE(input_record().window_mice.empty());
     /* A click leaves a Motif menu bar posted, holding the pointer: Escape
      * lets it go, so that the next test's clicks reach their window. */
@@ -149,12 +164,12 @@ TEST_F(XInputTest, ClicksInAGuiWindowGoToTheWindowManager)
     XSync(own, False);
     events_for(300);
     ASSERT_EQ(input_record().window_mice.size(), 2u);
+    EXPECT_TRUE(input_record().menus.empty());
     EXPECT_EQ(input_record().window_mice[0].window, &w);
     EXPECT_EQ(input_record().window_mice[0].h, rx);
     EXPECT_EQ(input_record().window_mice[0].v, ry);
     EXPECT_EQ(input_record().window_mice[0].flags & (1u << 16), 0u) << "a press";
     EXPECT_NE(input_record().window_mice[1].flags & (1u << 16), 0u) << "a release";
-    EXPECT_TRUE(input_record().menu_mice.empty());
 }
 
 TEST_F(XInputTest, WarpMovesThePointerOnlyWhileTheProgramHasTheFocus)

@@ -15,6 +15,7 @@
 #include <X11/Shell.h>
 
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -134,7 +135,18 @@ XEvent key_event(int type, unsigned keycode, Time time)
     return e;
 }
 
-TEST_F(XLoopTest, XAutoRepeatPairsAreDroppedAndTheKeyStaysDown)
+/* The key events the drivers queued: what and character, oldest first. */
+std::vector<std::pair<int, char>> key_events()
+{
+    std::vector<std::pair<int, char>> out;
+    for (const MacEvent &e : mac_take_events())
+        if (e.what == kMacKeyDown || e.what == kMacKeyUp || e.what == kMacAutoKey)
+            out.emplace_back(e.what, static_cast<char>(e.message & 0xFF));
+    return out;
+}
+using KeyEvents = std::vector<std::pair<int, char>>;
+
+TEST_F(XLoopTest, XAutoRepeatIsDroppedAndTheKeyStaysDown)
 {
     const unsigned a = XKeysymToKeycode(gui_globals.display, XK_a);
     gui_globals.pointer_time = 0;
@@ -143,18 +155,17 @@ TEST_F(XLoopTest, XAutoRepeatPairsAreDroppedAndTheKeyStaysDown)
     /* With detectable auto-repeat the server repeats the press alone. */
     XEvent again = key_event(KeyPress, a, 1050);
     EXPECT_EQ(gui_event_translate(&again), 0);
-    /* A release followed by a press of the same key at the same time is
-     * X's repeat: neither reaches the drivers. */
+    /* Without it, a release followed by a press of the same key at the
+     * same time: neither reaches the drivers. */
     XEvent repeat_press = key_event(KeyPress, a, 1100);
     XPutBackEvent(gui_globals.display, &repeat_press);
     XEvent repeat_release = key_event(KeyRelease, a, 1100);
     EXPECT_EQ(gui_event_translate(&repeat_release), 0);
     EXPECT_EQ(XEventsQueued(gui_globals.display, QueuedAlready), 0);
+    EXPECT_EQ(gui_event_non_caps_lock_key_down(), 1);
     XEvent release = key_event(KeyRelease, a, 1200);
     gui_event_translate(&release);
-    const std::uintptr_t native = (static_cast<std::uintptr_t>(XK_a) << 16) | (a - gui_globals.min_keycode);
-    using Keys = std::vector<std::pair<std::uintptr_t, bool>>;
-    EXPECT_EQ(input_record().keys, (Keys{{native, false}, {native, true}}));
+    EXPECT_EQ(key_events(), (KeyEvents{{kMacKeyDown, 'a'}, {kMacKeyUp, 'a'}}));
     EXPECT_EQ(gui_event_non_caps_lock_key_down(), 0);
     EXPECT_EQ(gui_globals.pointer_time, 1200u);
 }
@@ -165,25 +176,22 @@ TEST_F(XLoopTest, KeymapOnFocusPostsTheMissingChanges)
     const unsigned b = XKeysymToKeycode(gui_globals.display, XK_b);
     XEvent press = key_event(KeyPress, a, 2000);
     gui_event_translate(&press);
-    input_record().keys.clear();
+    EXPECT_EQ(key_events(), (KeyEvents{{kMacKeyDown, 'a'}}));
     /* Focus comes back with a up and b down. */
     XEvent map{};
     map.xkeymap.type = KeymapNotify;
     map.xkeymap.display = gui_globals.display;
     map.xkeymap.key_vector[b >> 3] = static_cast<char>(1 << (b & 7));
     gui_event_translate(&map);
-    const std::uintptr_t na = (static_cast<std::uintptr_t>(XK_a) << 16) | (a - gui_globals.min_keycode);
-    const std::uintptr_t nb = (static_cast<std::uintptr_t>(XK_b) << 16) | (b - gui_globals.min_keycode);
-    ASSERT_EQ(input_record().keys.size(), 2u);
-    EXPECT_TRUE(std::find(input_record().keys.begin(), input_record().keys.end(), std::make_pair(na, true)) !=
-                input_record().keys.end());
-    EXPECT_TRUE(std::find(input_record().keys.begin(), input_record().keys.end(), std::make_pair(nb, false)) !=
-                input_record().keys.end());
+    KeyEvents got = key_events();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (KeyEvents{{kMacKeyDown, 'b'}, {kMacKeyUp, 'a'}}));
     EXPECT_EQ(gui_event_non_caps_lock_key_down(), 1);
     XEvent none{};
     none.xkeymap.type = KeymapNotify;
     none.xkeymap.display = gui_globals.display;
     gui_event_translate(&none);
+    EXPECT_EQ(key_events(), (KeyEvents{{kMacKeyUp, 'b'}}));
     EXPECT_EQ(gui_event_non_caps_lock_key_down(), 0);
 }
 
@@ -191,16 +199,17 @@ TEST_F(XLoopTest, CapsLockChangesReachTheMacSideOncePerChange)
 {
     ASSERT_NE(gui_globals.caps_lock_key, 0u);
     gui_event_recalc_state(nullptr, nullptr, 0, 0, 0);
-    input_record().keys.clear();
+    EXPECT_FALSE(mac_key_down(kMacCapsLockCode));
     gui_event_recalc_state(nullptr, nullptr, LockMask, 1, 1);
+    EXPECT_TRUE(mac_key_down(kMacCapsLockCode));
     gui_event_recalc_state(nullptr, nullptr, LockMask | ShiftMask, 2, 2);
+    EXPECT_TRUE(mac_key_down(kMacCapsLockCode));
     gui_event_recalc_state(nullptr, nullptr, 0, 3, 3);
-    using Keys = std::vector<std::pair<std::uintptr_t, bool>>;
-    EXPECT_EQ(input_record().keys, (Keys{{gui_globals.caps_lock_key, false}, {gui_globals.caps_lock_key, true}}));
+    EXPECT_FALSE(mac_key_down(kMacCapsLockCode));
     EXPECT_EQ(gui_globals.root_x, 3);
 }
 
-TEST_F(XLoopTest, ARemappingBurstReloadsTheKeyboardOnce)
+TEST_F(XLoopTest, ARemappingBurstIsTakenInOneGo)
 {
     XEvent m{};
     m.xmapping.type = MappingNotify;
@@ -211,10 +220,16 @@ TEST_F(XLoopTest, ARemappingBurstReloadsTheKeyboardOnce)
     XPutBackEvent(gui_globals.display, &m);
     XPutBackEvent(gui_globals.display, &m);
     EXPECT_EQ(gui_event_translate(&m), 0);
-    EXPECT_EQ(input_record().remaps, 1);
     XEvent left;
     EXPECT_FALSE(XCheckTypedEvent(gui_globals.display, MappingNotify, &left));
     EXPECT_TRUE(gui_globals.flags & kGuiFlagKeyboardMapBuilt);
+    /* The keyboard still types. */
+    const unsigned a = XKeysymToKeycode(gui_globals.display, XK_a);
+    XEvent press = key_event(KeyPress, a, 3000);
+    gui_event_translate(&press);
+    XEvent release = key_event(KeyRelease, a, 3001);
+    gui_event_translate(&release);
+    EXPECT_EQ(key_events(), (KeyEvents{{kMacKeyDown, 'a'}, {kMacKeyUp, 'a'}}));
 }
 
 int filter_calls = 0;

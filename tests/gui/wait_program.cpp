@@ -10,6 +10,7 @@ int main(int argc, char **argv)
 {
     lorvo_test::mac_init();
     gui_app_init(argc, argv, lorvo_test::kTestCreator, "lorvo", nullptr);
+    lorvo_test::mac_init_input();
     std::puts("ready");
     std::fflush(stdout);
     for (;;) {

@@ -34,10 +34,10 @@ struct LgADBEntry {
     Ptr dataArea;
 };
 
-/* The table's address, or nil before lg_adb_init (low-memory ADBBase). */
+/* The table's address, or nil before lg_adb_init (low-memory ADBBase).
+ * KbdLast and KbdType, the keyboard last used, are low-memory globals of
+ * toolbox/core/lowmem.h. */
 extern LgADBEntry *ADBBase;
-extern UInt8 KbdLast;
-extern UInt8 KbdType;
 
 /* ---- ADB Manager entry points (OS traps 0xA077-0xA07C) -------------------- */
 

@@ -3,13 +3,12 @@
  * server gives, the names of native keys, and the XInput tablet with its pen
  * pressure.
  *
- * No X header here: the display, the X window and the X event pass as the
+ * No X header and no Mac type header here (the X files include it
+ * beside Xt): the display, the X window and the X event pass as the
  * Xlib types' opaque tags (Display is struct _XDisplay, XEvent is union
  * _XEvent, a Window an XID). */
 #ifndef LORVO_GUI_KEYMAP_H
 #define LORVO_GUI_KEYMAP_H
-
-#include <mac/MacTypes.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -19,11 +18,11 @@ union _XEvent;
 
 enum : std::size_t { kGuiKmapSize = 129, kGuiKchrSize = 1422 };
 /* A map byte for a keycode without a Mac key. */
-enum : UInt8 { kGuiKmapNone = 255 };
+enum : std::uint8_t { kGuiKmapNone = 255 };
 
 /* ---- The display the map is built from -------------------------------------- */
 
-/* Start-up hands the display over (nil: none) and whether the
+/* Start-up hands the display over (nil: the application's) and whether the
  * enableExtraKeys resource is on: keys absent from the standard keyboard
  * then take the free Mac codes. The map is rebuilt on the next call. */
 void gui_kmap_set_display(struct _XDisplay *display, bool enable_extra_keys);
@@ -42,7 +41,7 @@ std::uintptr_t gui_kmap_caps_lock_key();
  * kGuiKmapNone for a keycode without a Mac key) and the 'KCHR' (kGuiKchrSize
  * bytes, published layout) of the X server's current mapping. Both live in
  * static storage that the next build overwrites. */
-void gui_default_kmap(UInt8 **map, std::size_t *map_size, UInt8 **kchr, std::size_t *kchr_size);
+void gui_default_kmap(std::uint8_t **map, std::size_t *map_size, std::uint8_t **kchr, std::size_t *kchr_size);
 /* The X keysym name of the native key's column 0 ("Key %d" with the X
  * keycode when it has none; "Ctrl" in place of a leading "Control"). The
  * text lives in a static buffer. */
@@ -64,8 +63,8 @@ void gui_tablet_set_pen_down(bool down);
  * button 1 lifts the pen (-1). */
 void gui_tablet_set_pressure(const union _XEvent *event);
 /* 0 without a tablet; else the pressure range and 1. */
-int lg_darudivo_get_pressure_info(SInt32 *minimum, SInt32 *maximum);
+int lg_darudivo_get_pressure_info(std::int32_t *minimum, std::int32_t *maximum);
 /* The current pressure, -1 while the pen is up or without a tablet. */
-SInt32 lg_darudivo_get_pressure();
+std::int32_t lg_darudivo_get_pressure();
 
 #endif

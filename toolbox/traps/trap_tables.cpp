@@ -12,6 +12,7 @@
 #include "toolbox/core/script.h"
 #include "toolbox/core/segment.h"
 #include "toolbox/core/toolutils.h"
+#include "toolbox/gui/adb.h"
 #include "toolbox/gui/events.h"
 #include "toolbox/files/file_traps.h"
 #include "toolbox/quickdraw/qd_geometry.h"
