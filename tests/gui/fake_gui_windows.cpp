@@ -48,6 +48,11 @@ void gui_control_window_controls_sensitive(gui_window *window, int sensitive)
     fake_windows().sensitivity.emplace_back(window, sensitive);
 }
 
+void gui_window_dispose(gui_window *window)
+{
+    fake_windows().disposed.push_back(window);
+}
+
 gui_window *gui_window_next(gui_window *window)
 {
     return as_window(fw(window)->next);

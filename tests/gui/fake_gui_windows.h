@@ -20,6 +20,7 @@ struct FakeWindowsState {
     std::vector<gui_menu *> panes_created;
     std::vector<std::pair<gui_menu *, int>> menu_sets;
     int focus_callbacks = 0;
+    std::vector<gui_window *> disposed;
     /* What gui_scrap_synchronous_get answers (copied with XtNewString). */
     std::string primary;
     bool primary_set = false;

@@ -289,6 +289,54 @@ TEST_F(XAppTest, ModalWindowLeavesOnlyItsOwnControlsSensitive)
     gui_globals.window_list = nullptr;
 }
 
+TEST_F(XAppTest, WindowUnderThePointerIsReportedOnlyAsTheResourceSays)
+{
+    gui_window_fake w;
+    void *window_out = &w;
+    gui_globals.pointer_window = gui_globals.menu_shell;
+    EXPECT_EQ(gui_app_get(18, reinterpret_cast<std::intptr_t>(&window_out)),
+              reinterpret_cast<std::intptr_t>(gui_globals.menu_shell));
+    EXPECT_EQ(window_out, nullptr) << "the menu shell is no GUI window";
+    gui_globals.pointer_window = &w;
+    EXPECT_EQ(gui_app_get(18, reinterpret_cast<std::intptr_t>(&window_out)), reinterpret_cast<std::intptr_t>(&w));
+    EXPECT_EQ(window_out, nullptr) << "reportInMenubarWindow is false";
+    gui_globals.res.report_in_menubar_window = true;
+    gui_app_get(18, reinterpret_cast<std::intptr_t>(&window_out));
+    EXPECT_EQ(window_out, &w);
+    gui_globals.res.report_in_menubar_window = false;
+    gui_globals.pointer_window = nullptr;
+    EXPECT_EQ(gui_app_get(18, reinterpret_cast<std::intptr_t>(&window_out)), 0);
+    EXPECT_EQ(window_out, nullptr);
+}
+
+TEST_F(XAppTest, ShutDownFreesEveryWindowOfTheList)
+{
+    gui_window_fake a, b;
+    a.next = &b;
+    gui_globals.window_list = as_window(&a);
+    gui_app_fini();
+    EXPECT_EQ(fake_windows().disposed, (std::vector<gui_window *>{as_window(&a), as_window(&b)}));
+    EXPECT_EQ(gui_globals.window_list, nullptr);
+    gui_app_fini();
+    EXPECT_EQ(fake_windows().disposed.size(), 2u);
+}
+
+TEST_F(XAppTest, ATrueColorMapRefusesStoresWithoutHarm)
+{
+    /* The shared server's colormap is TrueColor: its cells cannot be
+     * written or allocated. */
+    const std::uint32_t pixel = 5;
+    const float colour[1][3] = {{0.5f, 0.5f, 0.5f}};
+    gui_globals.last_x_error = 0;
+    EXPECT_EQ(gui_pixel_set(1, &pixel, colour), 0);
+    XSync(gui_globals.display, False);
+    EXPECT_EQ(gui_globals.last_x_error, BadAccess);
+    std::vector<std::int32_t> flags(kGuiCmapMaxPixels, -1);
+    std::vector<float> r(kGuiCmapMaxPixels), g(kGuiCmapMaxPixels), b(kGuiCmapMaxPixels);
+    gui_cmap_query(flags.data(), r.data(), g.data(), b.data());
+    EXPECT_EQ(std::count(flags.begin(), flags.end(), 1), kGuiCmapMaxPixels) << "every cell is held";
+}
+
 TEST_F(XAppTest, StackingOrderListsTheWindowsTopFirst)
 {
     Display *own = own_display();

@@ -494,10 +494,10 @@ int gui_app_init(int argc, char **argv, std::uint32_t creator, const char *appli
 
 void gui_app_fini()
 {
-    /* The GUI windows free their own records; with none, nothing is left
-     * to free here. */
-    for (gui_window *w = gui_globals.window_list; w; w = gui_window_next(w))
-        gui_window_mark_modal(w, false);
+    while (gui_window *w = gui_globals.window_list) {
+        gui_globals.window_list = gui_window_next(w);
+        gui_window_dispose(w);
+    }
 }
 
 Display *gui_get_display()

@@ -221,6 +221,8 @@ void gui_window_update_floaters();
 /* Iconifies (1) or de-iconifies (0) every GUI window. */
 void gui_iconify_windows(int iconify);
 void gui_control_window_controls_sensitive(gui_window *window, int sensitive);
+/* Frees a GUI window's widgets and record (it is off the list already). */
+void gui_window_dispose(gui_window *window);
 /* The window list, walked from gui_globals.window_list. */
 gui_window *gui_window_next(gui_window *window);
 enum class GuiWindowPart { Shell, Canvas, Frame, Drawable, MenuBar };

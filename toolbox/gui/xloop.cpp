@@ -116,8 +116,6 @@ std::intptr_t pulled_menu(Widget w)
     return 0;
 }
 
-std::uint32_t tracker_time = 0;
-
 void route_button(XEvent *event, gui_window *target, Widget native)
 {
     GuiGlobals &g = gui_globals;
@@ -140,8 +138,6 @@ void route_button(XEvent *event, gui_window *target, Widget native)
         const std::uint32_t flags = event->type == ButtonRelease ? (1u << 16) | b.state : b.state;
         lg_window_mouse(target, flags, static_cast<std::int16_t>(b.x_root), static_cast<std::int16_t>(b.y_root),
                         reinterpret_cast<std::intptr_t>(native));
-        const std::uint32_t time = b.time ? static_cast<std::uint32_t>(b.time) : tracker_time + 1;
-        tracker_time = time;
     }
 }
 
