@@ -26,12 +26,14 @@ protected:
     void SetUp() override
     {
         configure_for_start_up();
-        ASSERT_TRUE(start_gui_app());
+        /* Windows of their own, away from where the other suites on the
+         * display put theirs. */
+        ASSERT_TRUE(start_gui_app("X11", {"-xrm", "*menuShell.geometry: +700+640"}));
         own = own_display();
         ASSERT_NE(own, nullptr);
         int ev = 0, err = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(own, &ev, &err, &major, &minor));
-        area = focus_widget();
+        area = focus_widget(900, 300);
         XSetInputFocus(own, XtWindow(area), RevertToParent, CurrentTime);
         XSync(own, False);
         pump(50);
@@ -120,6 +122,8 @@ TEST_F(XInputTest, ClicksInTheMenuBarGoToTheMenuDriver)
 {
     gui_app_set(0);
     pump(100);
+    XRaiseWindow(gui_globals.display, XtWindow(gui_globals.menu_shell->shell));
+    XSync(gui_globals.display, False);
     Widget bar = gui_globals.menu_shell->menu_bar;
     ASSERT_TRUE(XtIsRealized(bar));
     XWindowAttributes attrs{};
