@@ -9,15 +9,7 @@
 
 #include <mac/DeskBus.h>
 
-/* Xlib and the Mac interfaces both name a Cursor and a Region: Xlib's are
- * renamed in this file. */
-#define Cursor XCursor
-#define Region XRegion
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-#undef Cursor
-#undef Region
+#include "tests/gui/xlib_beside_mac.h"
 
 #include <chrono>
 #include <thread>
