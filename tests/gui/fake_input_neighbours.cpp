@@ -81,3 +81,7 @@ void lg_window_mouse(void *gui_window, UInt32 flags, SInt16 h, SInt16 v, std::in
     lg_adb_mousedriver(state ? 1 : 0);
     lg_event_set_window(window, 3, &where, static_cast<std::uintptr_t>(extra));
 }
+
+/* The scrap's wake-up, which the X application's start-up calls: nothing to
+ * hand over here. */
+void gui_scrap_awake() {}
