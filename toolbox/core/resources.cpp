@@ -784,6 +784,38 @@ OSErr write_data(const RefLoc &l)
 
 OSErr compact(MapSide &s);
 
+/* The end of the fork once every changed resource and the map are
+ * written: the space up to it is reserved before any byte is, so that a
+ * full disk leaves the fork as it was. */
+OSErr reserve_for_update(MapSide &s)
+{
+    const UInt8 *m = bytes_of(s);
+    const std::size_t start = lg::resmap_refs_start(m);
+    const lg::ResFileHeader h = header_of(s);
+    std::uint64_t end = 0;
+    if (attrs_of(s) & lg::kResMapChanged)
+        end = std::uint64_t{h.map_offset} + size_of(s);
+    for (std::size_t i = 0; i < ref_count(s); ++i) {
+        const std::size_t pos = start + lg::kResRefEntrySize * i;
+        Handle hd = s.handles[i];
+        if (!(lg::resmap_ref_attrs(m, pos) & lg::kResChanged) || !hd || !*hd)
+            continue;
+        const std::uint32_t offset = lg::resmap_ref_data_offset(m, pos);
+        const SInt32 size = lg_align_mac_bytes(hd, nullptr, 0);
+        if (offset == lg::kResNoData || size < 0)
+            continue;
+        end = std::max<std::uint64_t>(end, std::uint64_t{lg::kResDataStart} + offset + 4 + static_cast<std::uint32_t>(size));
+    }
+    SInt32 eof = 0;
+    if (OSErr err = GetEOF(refnum_of(s), &eof))
+        return err;
+    if (end <= static_cast<std::uint64_t>(eof))
+        return noErr;
+    if (end > 0x7FFFFFFF)
+        return dskFulErr;
+    return SetEOF(refnum_of(s), static_cast<SInt32>(end));
+}
+
 OSErr update(MapSide &s)
 {
     if (!writable(s))
@@ -792,6 +824,8 @@ OSErr update(MapSide &s)
         if (OSErr err = compact(s))
             return err;
     }
+    if (OSErr err = reserve_for_update(s))
+        return err;
     const UInt8 *m = bytes_of(s);
     const std::size_t start = lg::resmap_refs_start(m);
     const std::size_t refs = ref_count(s);
@@ -952,8 +986,9 @@ OSErr compact(MapSide &s)
 void close_map(MapSide *s)
 {
     const SInt16 refNum = refnum_of(*s);
-    if (writable(*s))
-        (void)update(*s);
+    /* A failed update is the close's answer: the fork keeps its former
+     * contents, and the caller must hear that the changes are lost. */
+    const OSErr updated = writable(*s) ? update(*s) : OSErr{noErr};
     for (std::size_t i = 0; i < s->handles.size(); ++i) {
         Handle h = s->handles[i];
         if (!h)
@@ -984,7 +1019,8 @@ void close_map(MapSide *s)
     const bool file = has_file(*s);
     remove_side(s);
     DisposeHandle(map);
-    ResErr = file ? FSClose(refNum) : OSErr{noErr};
+    const OSErr closed = file ? FSClose(refNum) : OSErr{noErr};
+    ResErr = updated != noErr ? updated : closed;
 }
 
 /* ---- The DisposeHandle hook ------------------------------------------------- */

@@ -302,7 +302,9 @@ OSErr lg_foreign_file_flush(FCB *fcb)
     if (!t)
         return nsvErr;
     OSErr err = t->file_flush(fcb);
-    fcb->fcbFlags &= static_cast<UInt16>(~kLgFcbWritten);
+    /* A flush that failed is tried again by the next one. */
+    if (err == noErr)
+        fcb->fcbFlags &= static_cast<UInt16>(~kLgFcbWritten);
     return err;
 }
 

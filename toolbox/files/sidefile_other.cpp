@@ -44,12 +44,12 @@ bool is_root(const ux_cache_entry *e)
 
 UInt32 unix_date_to_mac(UInt32 d)
 {
-    return d == 0 ? 0 : d + static_cast<UInt32>(lg_base_native_to_mac_time);
+    return d == 0 ? 0 : d + static_cast<UInt32>(lg_base_mac_time_offset());
 }
 
 UInt32 mac_date_to_unix(UInt32 d)
 {
-    return d == 0 ? 0 : d - static_cast<UInt32>(lg_base_native_to_mac_time);
+    return d == 0 ? 0 : d - static_cast<UInt32>(lg_base_mac_time_offset());
 }
 
 /* Takes the Finder information of a side file, keeping the item's own
@@ -101,7 +101,7 @@ FILE *open_side_for_writing(ux_cache_entry *e, const char *side)
 {
     if (!ux_side_make_directory(side))
         return nullptr;
-    int fd = ::open(side, O_RDWR | O_CREAT, 0666);
+    int fd = ux_open_regular(side, O_RDWR | O_CREAT, 0666);
     if (fd < 0)
         return nullptr;
     ::close(fd);
@@ -142,7 +142,7 @@ int prefix_validate(const char *path, int *has_content, SInt64 *mtime, prefix_ki
     std::strcpy(side, path);
     if (!side_in_subdir(side, ".rsrc"))
         return 0;
-    int fd = ::open(side, O_RDONLY);
+    int fd = ux_open_regular(side, O_RDONLY);
     if (fd < 0)
         return 0;
     unsigned char b[4];
@@ -291,7 +291,7 @@ int helios_read_vcb(const char *native_path, VCB *image)
     char path[kLgPathMax];
     if (!lg_base_path_join(path, sizeof path, native_path, ".rsrc/::volrsrc"))
         return 0;
-    int fd = ::open(path, O_RDONLY);
+    int fd = ux_open_regular(path, O_RDONLY);
     if (fd < 0)
         return 0;
     unsigned char b[28];
@@ -397,7 +397,7 @@ int ipt_read_vcb(const char *native_path, VCB *image)
     char path[kLgPathMax];
     if (!lg_base_path_join(path, sizeof path, native_path, ".volrsrc"))
         return 0;
-    int fd = ::open(path, O_RDONLY);
+    int fd = ux_open_regular(path, O_RDONLY);
     if (fd < 0)
         return 0;
     unsigned char b[256] = {};
@@ -575,7 +575,7 @@ int ka_validate(const char *path, ux_cache_entry *e, int *has_content, SInt64 *m
     char anc[kLgPathMax];
     if (!ancillary_path(path, anc))
         return 0;
-    FILE *f = std::fopen(anc, "r");
+    FILE *f = ux_fopen_regular(anc, "r");
     if (!f)
         return 0;
     long offset;
@@ -603,7 +603,7 @@ void ka_get_info(const char *path, int found, const struct stat *, ux_cache_entr
         return;
     char anc[kLgPathMax];
     if (ancillary_path(path, anc)) {
-        if (FILE *f = std::fopen(anc, "r")) {
+        if (FILE *f = ux_fopen_regular(anc, "r")) {
             long offset;
             bool have = false;
             unsigned char rec[kKaRecordSize];
@@ -642,7 +642,7 @@ OSErr ka_set_info(const char *path, ux_cache_entry *e, ConstStr255Param comment)
     char anc[kLgPathMax];
     if (!ancillary_path(path, anc))
         return ioErr;
-    int fd = ::open(anc, O_RDWR | O_CREAT, 0666);
+    int fd = ux_open_regular(anc, O_RDWR | O_CREAT, 0666);
     FILE *f = fd >= 0 ? ::fdopen(fd, "r+") : nullptr;
     if (!f) {
         if (fd >= 0)
@@ -683,7 +683,7 @@ OSErr ka_set_real_name(const char *path, ux_cache_entry *e, ConstStr255Param nam
     char anc[kLgPathMax];
     if (!ancillary_path(path, anc))
         return ioErr;
-    FILE *f = std::fopen(anc, "r+");
+    FILE *f = ux_fopen_regular(anc, "r+");
     if (!f) {
         lg_warning("xi_cache_write_real_name_entry: could not open %s", anc);
         return ioErr;
@@ -711,7 +711,7 @@ OSErr ka_clear_info(const char *path, ux_cache_entry *e)
     char anc[kLgPathMax];
     if (!ancillary_path(path, anc))
         return noErr;
-    FILE *f = std::fopen(anc, "r+");
+    FILE *f = ux_fopen_regular(anc, "r+");
     if (!f)
         return noErr;
     long offset;

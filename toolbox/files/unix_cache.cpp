@@ -345,33 +345,45 @@ void clear_children(volume_cache *vc, ux_cache_entry *dir)
 
 void relist(volume_cache *vc, ux_cache_entry *dir, const char *path)
 {
-    DIR *d = ::opendir(path);
-    if (!d) {
-        clear_children(vc, dir);
-        return;
-    }
     std::vector<ux_dir_slot> slots;
     UInt8 hints = kUxHintValid;
-    while (struct dirent *de = ::readdir(d)) {
-        const char *name = de->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        if (std::strcmp(name, ".rsrc") == 0)
-            hints |= kUxHintRsrc;
-        else if (std::strcmp(name, ".HSancillary") == 0)
-            hints |= kUxHintAncillary;
-        else if (std::strcmp(name, ".HSResource") == 0)
-            hints |= kUxHintHSResource;
-        std::size_t n = std::strlen(name);
-        if (n > kUxUnixNameMax)
-            continue;
-        if (slots.size() == slots.capacity())
-            slots.reserve(slots.size() + kSlotGrowth);
-        ux_dir_slot slot{};
-        std::memcpy(slot.unix_name, name, n + 1);
-        slots.push_back(slot);
+    for (int pass = 0;; ++pass) {
+        DIR *d = ::opendir(path);
+        if (!d) {
+            clear_children(vc, dir);
+            return;
+        }
+        slots.clear();
+        hints = kUxHintValid;
+        bool records = false;
+        while (struct dirent *de = ::readdir(d)) {
+            const char *name = de->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            records = records || ux_is_exchange_record(name);
+            if (std::strcmp(name, ".rsrc") == 0)
+                hints |= kUxHintRsrc;
+            else if (std::strcmp(name, ".HSancillary") == 0)
+                hints |= kUxHintAncillary;
+            else if (std::strcmp(name, ".HSResource") == 0)
+                hints |= kUxHintHSResource;
+            std::size_t n = std::strlen(name);
+            if (n > kUxUnixNameMax)
+                continue;
+            if (slots.size() == slots.capacity())
+                slots.reserve(slots.size() + kSlotGrowth);
+            ux_dir_slot slot{};
+            std::memcpy(slot.unix_name, name, n + 1);
+            slots.push_back(slot);
+        }
+        ::closedir(d);
+        /* An exchange that a crash cut short is finished first, so that the
+         * listing sees whole files; a record that cannot be finished is
+         * listed as any other file. */
+        if (!records || pass > 0)
+            break;
+        ux_recover_exchanges(path);
     }
-    ::closedir(d);
     dir->side_hints = hints;
 
     ux_sel_prelim_filter_dirlist(slots.data(), slots.size());
@@ -1008,7 +1020,7 @@ FILE *ux_cache_open_stream(SInt16 vrefnum, UInt32 file_id, int resource, int wri
             /* A reader holds the stream: it is opened again for writing, so
              * that a later writer is not refused because a reader came
              * first. Every fork finds its stream through the pair. */
-            FILE *upgraded = std::fopen(path, "r+");
+            FILE *upgraded = ux_fopen_regular(path, "r+");
             if (!upgraded)
                 return nullptr;
             std::fflush(stream);
@@ -1021,11 +1033,11 @@ FILE *ux_cache_open_stream(SInt16 vrefnum, UInt32 file_id, int resource, int wri
     }
     FILE *f = nullptr;
     if (writable) {
-        f = std::fopen(path, "r+");
+        f = ux_fopen_regular(path, "r+");
         can_write = f ? 1 : 0;
     }
     if (!f)
-        f = std::fopen(path, "r");
+        f = ux_fopen_regular(path, "r");
     if (!f) {
         maybe_drop_pair(vc, file_id, pair);
         return nullptr;
