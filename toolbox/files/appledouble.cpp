@@ -717,38 +717,80 @@ void ad_set_fs_type(ux_cache_entry *e)
         e->cpb.hFileInfo.ioFlRStBlk = static_cast<UInt16>(kAdResourceStart);
 }
 
-OSErr ad_prepare_fork_for_writing(ux_cache_entry *e, bool may_replace)
+namespace {
+
+/* The header of a side file that is ours and the place of its resource
+ * entry (count when it has none); false when the file is not one. */
+OSErr read_own_header(const char *side, std::vector<unsigned char> &old, header &h, std::size_t &rsrc)
 {
-    char side[kLgPathMax];
-    if (!ux_cache_side_path(e, side))
-        return ioErr;
     const int state = side_state(side);
     if (state != 1)
         return state == 0 ? OSErr{fnfErr} : refusal(state);
-    std::vector<unsigned char> old;
-    header h;
     if (!read_whole(side, old) || !parse_header(old, &h, false))
         return refusal(-2);
-    std::size_t rsrc = h.count();
+    rsrc = h.count();
     for (std::size_t i = 0; i < h.count(); ++i)
         if (h.id(i) == kIdResource) {
             rsrc = i;
             break;
         }
-    /* Nothing to do when the fork is the last thing in the file. */
-    bool last = rsrc < h.count();
-    if (last)
-        for (std::size_t i = 0; i < h.count(); ++i)
-            if (i != rsrc && h.length(i) > 0 && h.offset(i) >= h.offset(rsrc))
-                last = false;
-    if (last && h.offset(rsrc) <= 0xFFFF) {
+    return noErr;
+}
+
+/* The bytes between the resource fork's start and the next entry;
+ * 0xFFFFFFFF when nothing follows it. */
+UInt32 space_behind(const header &h, std::size_t rsrc)
+{
+    UInt32 next = 0xFFFFFFFF;
+    for (std::size_t i = 0; i < h.count(); ++i)
+        if (i != rsrc && h.length(i) > 0 && h.offset(i) >= h.offset(rsrc))
+            next = std::min(next, h.offset(i));
+    return next == 0xFFFFFFFF ? next : next - h.offset(rsrc);
+}
+
+/* The bytes the resource fork may hold where it is: all it wants when it
+ * is the last thing in the file, else up to the next entry; nothing when
+ * there is no fork or its place does not fit the catalog's 16 bits. */
+UInt32 room_of(const header &h, std::size_t rsrc)
+{
+    if (rsrc >= h.count() || h.offset(rsrc) > 0xFFFF)
+        return 0;
+    return space_behind(h, rsrc);
+}
+
+} // namespace
+
+OSErr ad_fork_room(ux_cache_entry *e, UInt32 *room)
+{
+    char side[kLgPathMax];
+    if (!ux_cache_side_path(e, side))
+        return ioErr;
+    std::vector<unsigned char> old;
+    header h;
+    std::size_t rsrc;
+    if (OSErr err = read_own_header(side, old, h, rsrc))
+        return err;
+    *room = room_of(h, rsrc);
+    if (rsrc < h.count() && h.offset(rsrc) <= 0xFFFF)
+        e->cpb.hFileInfo.ioFlRStBlk = static_cast<UInt16>(h.offset(rsrc));
+    return noErr;
+}
+
+OSErr ad_prepare_fork_for_writing(ux_cache_entry *e, UInt32 length)
+{
+    char side[kLgPathMax];
+    if (!ux_cache_side_path(e, side))
+        return ioErr;
+    std::vector<unsigned char> old;
+    header h;
+    std::size_t rsrc;
+    if (OSErr err = read_own_header(side, old, h, rsrc))
+        return err;
+    if (room_of(h, rsrc) == 0xFFFFFFFF) {
         e->cpb.hFileInfo.ioFlRStBlk = static_cast<UInt16>(h.offset(rsrc));
         return noErr;
     }
 
-    /* A stream open on the file would lose it. */
-    if (!may_replace)
-        return fBsyErr;
     /* Lay the file out again, as a new file put in the old one's place:
      * header, entry table (with a resource entry), every other entry's
      * data in table order, then the fork. */
@@ -772,9 +814,11 @@ OSErr ad_prepare_fork_for_writing(ux_cache_entry *e, bool may_replace)
     const UInt32 at = static_cast<UInt32>(image.size());
     lg::put_be32(&out.table[j * kEntrySize], kIdResource);
     out.set_offset(j, at);
-    out.set_length(j, rsrc < h.count() ? h.length(rsrc) : 0);
-    if (rsrc < h.count())
-        image.insert(image.end(), old.begin() + h.offset(rsrc), old.begin() + h.offset(rsrc) + h.length(rsrc));
+    /* The fork as long as its open paths have it, within its place. */
+    const UInt32 keep = rsrc < h.count() ? std::min<UInt32>(length, std::min<UInt64>(space_behind(h, rsrc), old.size() - h.offset(rsrc))) : 0;
+    out.set_length(j, keep);
+    if (keep > 0)
+        image.insert(image.end(), old.begin() + h.offset(rsrc), old.begin() + h.offset(rsrc) + keep);
     std::memcpy(image.data() + kHeaderSize, out.table.data(), out.table.size());
     if (OSErr err = ux_replace_file(side, image.data(), image.size()))
         return err;

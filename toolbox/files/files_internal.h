@@ -52,6 +52,9 @@ struct ux_fork {
     UInt32 base;
     /* Space was reserved behind the logical end since the last flush. */
     UInt8 reserved;
+    /* The bytes the fork may hold where it is without overwriting what
+     * follows it in its file; 0xFFFFFFFF when nothing does. */
+    UInt32 room;
     Ptr image;
     SInt32 image_size;
 };
@@ -231,6 +234,9 @@ OSErr ux_cache_remove_entry(SInt16 vrefnum, UInt32 file_id);
 OSErr ux_cache_write_cpb(SInt16 vrefnum, UInt32 file_id);
 OSErr ux_cache_write_real_name_entry(SInt16 vrefnum, UInt32 file_id, ConstStr255Param name);
 FILE *ux_cache_open_stream(SInt16 vrefnum, UInt32 file_id, int resource, int writable);
+/* Opens an open fork's stream again, on the file now at its path (one that
+ * was put in the old one's place). */
+FILE *ux_cache_reopen_stream(SInt16 vrefnum, UInt32 file_id, int resource);
 /* The stream of an open fork, without counting a new open; nil when none. */
 FILE *ux_cache_find_stream(SInt16 vrefnum, UInt32 file_id, int resource);
 OSErr ux_cache_close_stream(SInt16 vrefnum, UInt32 file_id, int resource);
@@ -314,11 +320,16 @@ void ad_set_fs_type(ux_cache_entry *entry);
  * that is all zero but for the invisible flag (which the Unix name and
  * permissions give). */
 bool ad_header_needed(const ux_cache_entry *entry);
-/* Before a resource fork is opened for writing: a header written elsewhere
- * whose fork is followed by other entries is laid out again with the fork
- * last (a new file put in its place, which may_replace allows), so that
- * the fork can grow. 0, -36, -48 (not a header of ours) or -47. */
-OSErr ad_prepare_fork_for_writing(ux_cache_entry *entry, bool may_replace);
+/* When a resource fork opened for writing must grow past what its place
+ * holds: a header written elsewhere whose fork is followed by other entries
+ * (or that has none) is laid out again with the fork last, as a new file
+ * put in its place, the fork length bytes long. 0, -36 (not a header of
+ * ours) or -43. */
+OSErr ad_prepare_fork_for_writing(ux_cache_entry *entry, UInt32 length);
+/* The bytes the resource fork may hold at its place (all it wants when it
+ * is last; the fork's start is set in the entry); the header is left as it
+ * is. 0, -36 or -43. */
+OSErr ad_fork_room(ux_cache_entry *entry, UInt32 *room);
 
 /* ---- K-ASHARE, ETHERSHARE, PARTNER --------------------------------------- */
 

@@ -1047,6 +1047,31 @@ FILE *ux_cache_open_stream(SInt16 vrefnum, UInt32 file_id, int resource, int wri
     return f;
 }
 
+FILE *ux_cache_reopen_stream(SInt16 vrefnum, UInt32 file_id, int resource)
+{
+    volume_cache *vc = cache_of(vrefnum);
+    ux_cache_entry *e = vc ? lookup(vc, file_id) : nullptr;
+    ux_stream_pair *pair = vc ? stream_pair(vc, file_id, false) : nullptr;
+    if (!e || !pair)
+        return nullptr;
+    if (e->layout == kUxLayoutAppleSingle)
+        resource = 1;
+    char path[kLgPathMax];
+    if (resource ? !ux_cache_side_path(e, path) : !ux_cache_entry_path(e, path))
+        return nullptr;
+    FILE *&stream = resource ? pair->rsrc : pair->data;
+    const bool can_write = (resource ? pair->rsrc_writable : pair->data_writable) != 0;
+    if (!stream)
+        return nullptr;
+    FILE *again = ux_fopen_regular(path, can_write ? "r+" : "r");
+    if (!again)
+        return nullptr;
+    std::fflush(stream);
+    std::fclose(stream);
+    stream = again;
+    return again;
+}
+
 OSErr ux_cache_close_stream(SInt16 vrefnum, UInt32 file_id, int resource)
 {
     volume_cache *vc = cache_of(vrefnum);

@@ -445,10 +445,11 @@ UInt32 ux_file_open(const FSSpec *spec, UInt8 resource, SInt8 permission, Ptr im
         e->cpb.hFileInfo.ioFlRLgLen = 0;
         e->cpb.hFileInfo.ioFlRPyLen = 0;
     }
-    /* A header written elsewhere is laid out so that the fork can grow,
-     * before any stream reaches it. */
+    /* A header written elsewhere stays as it is until its fork must grow
+     * past its place. */
+    UInt32 room = 0xFFFFFFFF;
     if (stream && resource && !read_only && !create && e->layout == kUxLayoutAppleDouble &&
-        ad_prepare_fork_for_writing(e, !ux_cache_find_stream(vrefnum, id, 1)) != noErr)
+        ad_fork_room(e, &room) != noErr)
         return 0;
     if (stream && !ux_cache_open_stream(vrefnum, id, resource, read_only ? 0 : 1)) {
         if (create)
@@ -482,6 +483,11 @@ UInt32 ux_file_open(const FSSpec *spec, UInt8 resource, SInt8 permission, Ptr im
     f->resource = resource;
     f->has_stream = stream ? 1 : 0;
     f->base = resource ? e->cpb.hFileInfo.ioFlRStBlk : e->cpb.hFileInfo.ioFlStBlk;
+    f->room = room;
+    /* Every open path of the fork sees the same place. */
+    for (ux_fork *o : forks)
+        if (o && o->has_stream && o->vrefnum == vrefnum && o->file_id == id && o->resource == resource)
+            f->room = std::min(f->room, o->room);
     if (stream && !resource && ux_type(e) == kUxTypeText && e->cpb.hFileInfo.ioFlPyLen != 0) {
         VCB *vcb = lg_foreign_vcb_for_vrefnum(vrefnum);
         if (!vcb)
@@ -532,15 +538,68 @@ OSErr ux_file_read(FCB *fcb, void *buffer, SInt32 *count)
     return noErr;
 }
 
+/* Reserves the fork's bytes up to end (a fork position) for real, behind
+ * what the file holds already. */
+OSErr reserve_fork(ux_fork *f, FILE *s, SInt64 end)
+{
+    struct stat st;
+    if (std::fflush(s) != 0 || ::fstat(fileno(s), &st) != 0) {
+        const OSErr err = ux_write_error_code(errno);
+        std::clearerr(s);
+        return err;
+    }
+    const off_t to = static_cast<off_t>(f->base) + static_cast<off_t>(end);
+    if (to <= st.st_size)
+        return noErr;
+    f->reserved = 1;
+    return ux_reserve(fileno(s), st.st_size, to);
+}
+
+/* A resource fork that must grow past its place: its side file is laid
+ * out again with the fork last, and every open path of the fork moves to
+ * the new file. */
+OSErr move_fork_last(ux_fork *f, UInt32 length)
+{
+    ux_cache_entry *e = ux_cache_lookup(f->vrefnum, f->file_id);
+    if (!e)
+        return ioErr;
+    FILE *s = ux_cache_find_stream(f->vrefnum, f->file_id, 1);
+    if (s && std::fflush(s) != 0)
+        return ux_write_error_code(errno);
+    if (OSErr err = ad_prepare_fork_for_writing(e, length))
+        return err;
+    if (!ux_cache_reopen_stream(f->vrefnum, f->file_id, 1))
+        return ioErr;
+    for (ux_fork *o : forks)
+        if (o && o->has_stream && o->vrefnum == f->vrefnum && o->file_id == f->file_id && o->resource) {
+            o->base = e->cpb.hFileInfo.ioFlRStBlk;
+            o->room = 0xFFFFFFFF;
+        }
+    return noErr;
+}
+
 OSErr ux_file_write(FCB *fcb, const void *buffer, SInt32 *count)
 {
     ux_fork *f = fork_of(fcb);
     if (!f || !count)
         return ioErr;
+    const SInt64 end = static_cast<SInt64>(fcb->fcbCrPs) + std::max<SInt32>(*count, 0);
+    if (f->has_stream && f->room != 0xFFFFFFFF && end > f->room) {
+        if (OSErr err = move_fork_last(f, fcb->fcbEOF)) {
+            *count = 0;
+            return err;
+        }
+        fork_of(fcb);
+    }
     FILE *s = f->has_stream ? ux_cache_find_stream(f->vrefnum, f->file_id, f->resource) : nullptr;
     if (!s) {
         *count = 0;
         return ioErr;
+    }
+    /* What grows the file is on the disk before a byte is written. */
+    if (OSErr err = reserve_fork(f, s, end)) {
+        *count = 0;
+        return err;
     }
     /* The bytes go to the file itself, not to the stream's buffer: a full
      * disk answers at the write that meets it, and the count says exactly
@@ -571,23 +630,6 @@ OSErr ux_file_write(FCB *fcb, const void *buffer, SInt32 *count)
     }
     *count = static_cast<SInt32>(done);
     return err;
-}
-
-/* Reserves the fork's bytes up to end (a fork position) for real, behind
- * what the file holds already. */
-OSErr reserve_fork(ux_fork *f, FILE *s, SInt64 end)
-{
-    struct stat st;
-    if (std::fflush(s) != 0 || ::fstat(fileno(s), &st) != 0) {
-        const OSErr err = ux_write_error_code(errno);
-        std::clearerr(s);
-        return err;
-    }
-    const off_t to = static_cast<off_t>(f->base) + static_cast<off_t>(end);
-    if (to <= st.st_size)
-        return noErr;
-    f->reserved = 1;
-    return ux_reserve(fileno(s), st.st_size, to);
 }
 
 OSErr ux_file_allocate(FCB *fcb, SInt32 count, SInt32 *actual)
@@ -625,6 +667,11 @@ OSErr ux_file_set_eof(FCB *fcb, UInt32 eof)
     ux_fork *f = fork_of(fcb);
     if (!f)
         return ioErr;
+    if (f->has_stream && f->room != 0xFFFFFFFF && eof > f->room) {
+        if (OSErr err = move_fork_last(f, fcb->fcbEOF))
+            return err;
+        fork_of(fcb);
+    }
     FILE *s = f->has_stream ? ux_cache_find_stream(f->vrefnum, f->file_id, f->resource) : nullptr;
     if (eof > fcb->fcbEOF) {
         if (!s)
@@ -633,7 +680,7 @@ OSErr ux_file_set_eof(FCB *fcb, UInt32 eof)
         if (OSErr err = reserve_fork(f, s, eof))
             return err;
     }
-    if (s) {
+    if (s && f->room == 0xFFFFFFFF) {
         /* The Unix size is the logical end of file at every instant. */
         const off_t size = static_cast<off_t>(f->base) + eof;
         if (std::fflush(s) != 0 || ::ftruncate(fileno(s), size) != 0) {
@@ -693,7 +740,7 @@ OSErr ux_file_flush(FCB *fcb)
     FILE *s = f->has_stream ? ux_cache_find_stream(f->vrefnum, f->file_id, f->resource) : nullptr;
     if (writable && s && std::fflush(s) != 0)
         return ux_write_error_code(errno);
-    if (writable && s) {
+    if (writable && s && f->room == 0xFFFFFFFF) {
         const off_t size = static_cast<off_t>(fcb->fcbSBlk) + fcb->fcbEOF;
         struct stat st;
         if (::fstat(fileno(s), &st) != 0)
