@@ -620,9 +620,16 @@ OSErr ad_write_header(ux_cache_entry *e, ConstStr255Param comment)
             /* The dates in the header's own form; the access date stays
              * as the header has it. */
             unsigned char buf[16];
-            lg::put_be32(buf, write_date(ux_crdat(e), h.version));
-            lg::put_be32(buf + 4, write_date(ux_mddat(e), h.version));
-            lg::put_be32(buf + 8, write_date(ux_bkdat(e), h.version));
+            const UInt32 dates[3] = {ux_crdat(e), ux_mddat(e), ux_bkdat(e)};
+            for (int d = 0; d < 3; ++d) {
+                /* A date read as it stands keeps its bytes (a version-1
+                 * header's dates are read in the nearer of two epochs). */
+                const std::size_t at = off + 4 * static_cast<std::size_t>(d);
+                if (state != 0 && len >= 4u * (d + 1) && read_date(lg::be32(image.data() + at), h.version) == dates[d])
+                    std::memcpy(buf + 4 * d, image.data() + at, 4);
+                else
+                    lg::put_be32(buf + 4 * d, write_date(dates[d], h.version));
+            }
             if (state == 0 || len < 16) {
                 UInt32 access = h.version == kAdVersion2 ? static_cast<UInt32>(st.st_atime - kUnix2000)
                                                          : ux_unix_to_mac(st.st_atime);

@@ -430,6 +430,8 @@ UInt32 ux_file_open(const FSSpec *spec, UInt8 resource, SInt8 permission, Ptr im
                    e->layout == kUxLayoutKAShare) && !ux_side_make_directory(path))
         return 0;
     int fd = ux_open_regular(path, flags, 0666);
+    if (fd < 0 && ux_write_error_code(errno) == dskFulErr)
+        lg_foreign_open_error = dskFulErr;
     if (fd < 0) {
         if (!resource && read_only && e->cpb.hFileInfo.ioFlPyLen < 1)
             stream = false;
@@ -468,6 +470,8 @@ UInt32 ux_file_open(const FSSpec *spec, UInt8 resource, SInt8 permission, Ptr im
             ux_cache_close_stream(vrefnum, id, resource);
             /* The side file made above is ours and holds nothing. */
             ux_sys.unlink(path);
+            if (side_err == dskFulErr)
+                lg_foreign_open_error = dskFulErr;
             return 0;
         }
     }
