@@ -7,6 +7,7 @@
 #include "tests/common/test_support.h"
 #include "resources/startup_table.h"
 #include "tests/files/appledouble_reader.h"
+#include "tests/files/safety_support.h"
 #include "tests/traps/trap_test_support.h"
 #include "toolbox/core/base.h"
 #include "toolbox/core/config.h"
@@ -64,66 +65,6 @@ constexpr OSType four(const char (&s)[5])
            static_cast<OSType>(static_cast<unsigned char>(s[2])) << 8 | static_cast<unsigned char>(s[3]);
 }
 
-/* A folder as it is on disk, recursively: every name with its kind and,
- * for regular files, their bytes. */
-using Tree = std::map<std::string, std::string>;
-void snapshot_into(const std::string &dir, const std::string &prefix, Tree &out)
-{
-    DIR *d = ::opendir(dir.c_str());
-    if (!d)
-        return;
-    while (dirent *e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const std::string path = dir + "/" + name;
-        struct stat st;
-        if (::lstat(path.c_str(), &st) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode)) {
-            out[prefix + name] = "folder";
-            snapshot_into(path, prefix + name + "/", out);
-        } else if (S_ISLNK(st.st_mode)) {
-            char target[4096] = {};
-            const ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-            out[prefix + name] = "link to " + std::string(target, n > 0 ? static_cast<std::size_t>(n) : 0);
-        } else if (S_ISFIFO(st.st_mode)) {
-            out[prefix + name] = "fifo";
-        } else {
-            out[prefix + name] = "file " + read_file(path);
-        }
-    }
-    ::closedir(d);
-}
-
-Tree snapshot(const std::string &dir)
-{
-    Tree out;
-    snapshot_into(dir, "", out);
-    return out;
-}
-
-/* Puts a folder back as a snapshot had it (regular files and folders). */
-void restore(const std::string &dir, const Tree &tree)
-{
-    run_command("rm -rf '" + dir + "' && mkdir -p '" + dir + "'");
-    for (const auto &[name, what] : tree) {
-        const std::string path = dir + "/" + name;
-        if (what == "folder")
-            ::mkdir(path.c_str(), 0777);
-        else if (what.compare(0, 5, "file ") == 0)
-            write_file(path, what.substr(5));
-    }
-}
-
-bool has_temporary(const Tree &tree)
-{
-    for (const auto &[name, what] : tree)
-        if (name.find(".%lorvo-") != std::string::npos)
-            return true;
-    return false;
-}
-
 class SafetyTest : public TrapTablesTest {
 protected:
     void SetUp() override
@@ -148,6 +89,7 @@ protected:
     /* Mounts one folder as the volume and starts the Resource Manager. */
     void start(const std::string &vol)
     {
+        unmount_all_volumes();
         lg_base_set_values(kLgCatVolumes, kLgVolPath, vol.c_str(), 0);
         ASSERT_EQ(InitFS(), noErr);
         lg_resource_memres_init(lorvo_startup_table());
@@ -701,48 +643,6 @@ TEST_F(SafetyTest, AUserWhoMayNotWriteGetsErrorsAndNothingChanges)
 }
 
 /* ---- A crash at every step of an exchange ------------------------------------------------------ */
-
-int g_calls = 0;
-int g_stop_at = 0;
-void count_step()
-{
-    if (++g_calls == g_stop_at)
-        ::_exit(42);
-}
-int stopping_rename(const char *a, const char *b)
-{
-    count_step();
-    return ::rename(a, b);
-}
-int stopping_exchange(const char *a, const char *b)
-{
-    count_step();
-    return ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE);
-}
-int no_exchange(const char *, const char *)
-{
-    count_step();
-    errno = EINVAL;
-    return -1;
-}
-int stopping_fsync(int fd)
-{
-    count_step();
-    return ::fsync(fd);
-}
-int stopping_unlink(const char *p)
-{
-    count_step();
-    return ::unlink(p);
-}
-
-/* Stops the process at the n-th call that changes what a crash leaves. */
-void stop_at(int n, bool with_exchange)
-{
-    g_calls = 0;
-    g_stop_at = n;
-    ux_sys = {stopping_rename, with_exchange ? stopping_exchange : no_exchange, stopping_fsync, stopping_unlink};
-}
 
 TEST_F(SafetyTest, AnExchangeKilledAtAnyStepLeavesTheOldOrTheNewFilesWhole)
 {

@@ -361,6 +361,10 @@ void relist(volume_cache *vc, ux_cache_entry *dir, const char *path)
             if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
                 continue;
             records = records || ux_is_exchange_record(name);
+            /* A FIFO, socket or device is no item of the volume: listed,
+             * it would be a hole that ends an indexed listing early. */
+            if (de->d_type == DT_FIFO || de->d_type == DT_SOCK || de->d_type == DT_CHR || de->d_type == DT_BLK)
+                continue;
             if (std::strcmp(name, ".rsrc") == 0)
                 hints |= kUxHintRsrc;
             else if (std::strcmp(name, ".HSancillary") == 0)
