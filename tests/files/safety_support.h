@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace lorvo_test {
@@ -120,6 +121,24 @@ inline void stop_at(int n, bool with_exchange)
     g_crash_calls = 0;
     g_crash_stop_at = n;
     ux_sys = {stopping_rename, with_exchange ? stopping_exchange : no_exchange, stopping_fsync, stopping_unlink};
+}
+
+/* Runs work in a child process of its own and answers its exit status
+ * (-1 for a child that did not exit). */
+template <typename F>
+int in_child(F work)
+{
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int code = work();
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 /* Unmounts every volume an earlier test of the same process left mounted,

@@ -181,23 +181,6 @@ protected:
         CloseResFile(ref);
         return out;
     }
-    /* Runs work in a child process of its own and answers its exit status
-     * (-1 for a child that did not exit). */
-    template <typename F>
-    int in_child(F work)
-    {
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int code = work();
-            std::fflush(nullptr);
-            ::_exit(code);
-        }
-        int status = 0;
-        if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-            return -1;
-        return WEXITSTATUS(status);
-    }
 
     TempDir dir_;
     std::string vol_;

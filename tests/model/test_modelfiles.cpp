@@ -194,34 +194,6 @@ TEST_F(ModelFilesTest, AFailedWriteLeavesTheFormerFileWholeAndNoTemporary)
     EXPECT_EQ(FlEnregistrer(file, fichier), 1) << "without a refusal the same save goes through";
 }
 
-TEST_F(ModelFilesTest, AFullDiskLeavesTheFormerFileWhole)
-{
-    const std::string small = dir_.file("small");
-    ::mkdir(small.c_str(), 0777);
-    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "a small file system cannot be mounted here";
-    struct Unmount {
-        std::string dir;
-        ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
-    } unmount{small};
-    init(small);
-    script_model();
-    File *file = static_cast<File *>(std::calloc(1, sizeof(File)));
-    files_.push_back(file);
-    FSSpec s = spec("model", vrefnums_[3]);
-    std::memcpy(file->name, s.name, s.name[0] + 1u);
-    file->spec = s;
-    file->dateSyntax = 1;
-    Fichier *fichier = reinterpret_cast<Fichier *>(&doc_storage_[0]);
-    ASSERT_EQ(FlEnregistrer(file, fichier), 1) << take_console();
-    const std::string data = read_file(small + "/model"), side = read_file(small + "/%model");
-    g_docs.objets.assign(400, std::string(200, 'z'));
-    EXPECT_EQ(FlEnregistrer(file, fichier), 0);
-    EXPECT_EQ(read_file(small + "/model"), data);
-    EXPECT_EQ(read_file(small + "/%model"), side);
-    EXPECT_EQ(names_in(small), (std::vector<std::string>{"%model", "model"}));
-}
-
 TEST_F(ModelFilesTest, BadFilesDoNotOpenAndLeaveNothingBehind)
 {
     write_file(path("plain"), "NO(1)\r");

@@ -19,23 +19,6 @@ protected:
         ModelFilesTest::SetUp();
         unmount_all_volumes();
     }
-    /* Runs work in a child process and answers its exit status (-1 when it
-     * did not exit). */
-    template <typename F>
-    int in_child(F work)
-    {
-        std::fflush(nullptr);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            const int code = work();
-            std::fflush(nullptr);
-            ::_exit(code);
-        }
-        int status = 0;
-        if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-            return -1;
-        return WEXITSTATUS(status);
-    }
     /* Saves the model "model" with the given objects; 1 when saved. */
     SInt16 save(const std::vector<std::string> &objets)
     {

@@ -728,8 +728,11 @@ namespace {
 
 /* The header of a side file that is ours and the place of its resource
  * entry (count when it has none); false when the file is not one. */
-OSErr read_own_header(const char *side, std::vector<unsigned char> &old, header &h, std::size_t &rsrc)
+OSErr read_own_header(const ux_cache_entry *e, char *side, std::vector<unsigned char> &old, header &h,
+                      std::size_t &rsrc)
 {
+    if (!ux_cache_side_path(e, side))
+        return ioErr;
     const int state = side_state(side);
     if (state != 1)
         return state == 0 ? OSErr{fnfErr} : refusal(state);
@@ -770,12 +773,10 @@ UInt32 room_of(const header &h, std::size_t rsrc)
 OSErr ad_fork_room(ux_cache_entry *e, UInt32 *room)
 {
     char side[kLgPathMax];
-    if (!ux_cache_side_path(e, side))
-        return ioErr;
     std::vector<unsigned char> old;
     header h;
     std::size_t rsrc;
-    if (OSErr err = read_own_header(side, old, h, rsrc))
+    if (OSErr err = read_own_header(e, side, old, h, rsrc))
         return err;
     *room = room_of(h, rsrc);
     if (rsrc < h.count() && h.offset(rsrc) <= 0xFFFF)
@@ -786,12 +787,10 @@ OSErr ad_fork_room(ux_cache_entry *e, UInt32 *room)
 OSErr ad_prepare_fork_for_writing(ux_cache_entry *e, UInt32 length)
 {
     char side[kLgPathMax];
-    if (!ux_cache_side_path(e, side))
-        return ioErr;
     std::vector<unsigned char> old;
     header h;
     std::size_t rsrc;
-    if (OSErr err = read_own_header(side, old, h, rsrc))
+    if (OSErr err = read_own_header(e, side, old, h, rsrc))
         return err;
     if (room_of(h, rsrc) == 0xFFFFFFFF) {
         e->cpb.hFileInfo.ioFlRStBlk = static_cast<UInt16>(h.offset(rsrc));

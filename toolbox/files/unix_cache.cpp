@@ -1000,18 +1000,27 @@ FILE *ux_cache_find_stream(SInt16 vrefnum, UInt32 file_id, int resource)
     return resource ? pair->rsrc : pair->data;
 }
 
+namespace {
+
+/* The Unix path of a fork's stream (an AppleSingle file's forks are both
+ * in its side file); false when it has none. */
+bool stream_path(volume_cache *vc, UInt32 file_id, int &resource, char *path)
+{
+    ux_cache_entry *e = vc ? lookup(vc, file_id) : nullptr;
+    if (!e)
+        return false;
+    if (e->layout == kUxLayoutAppleSingle)
+        resource = 1;
+    return resource ? ux_cache_side_path(e, path) : ux_cache_entry_path(e, path);
+}
+
+} // namespace
+
 FILE *ux_cache_open_stream(SInt16 vrefnum, UInt32 file_id, int resource, int writable)
 {
     volume_cache *vc = cache_of(vrefnum);
-    if (!vc)
-        return nullptr;
-    ux_cache_entry *e = lookup(vc, file_id);
-    if (!e)
-        return nullptr;
-    if (e->layout == kUxLayoutAppleSingle)
-        resource = 1;
     char path[kLgPathMax];
-    if (resource ? !ux_cache_side_path(e, path) : !ux_cache_entry_path(e, path))
+    if (!stream_path(vc, file_id, resource, path))
         return nullptr;
     ux_stream_pair *pair = stream_pair(vc, file_id, true);
     if (!pair)
@@ -1054,14 +1063,9 @@ FILE *ux_cache_open_stream(SInt16 vrefnum, UInt32 file_id, int resource, int wri
 FILE *ux_cache_reopen_stream(SInt16 vrefnum, UInt32 file_id, int resource)
 {
     volume_cache *vc = cache_of(vrefnum);
-    ux_cache_entry *e = vc ? lookup(vc, file_id) : nullptr;
-    ux_stream_pair *pair = vc ? stream_pair(vc, file_id, false) : nullptr;
-    if (!e || !pair)
-        return nullptr;
-    if (e->layout == kUxLayoutAppleSingle)
-        resource = 1;
     char path[kLgPathMax];
-    if (resource ? !ux_cache_side_path(e, path) : !ux_cache_entry_path(e, path))
+    ux_stream_pair *pair = vc ? stream_pair(vc, file_id, false) : nullptr;
+    if (!pair || !stream_path(vc, file_id, resource, path))
         return nullptr;
     FILE *&stream = resource ? pair->rsrc : pair->data;
     const bool can_write = (resource ? pair->rsrc_writable : pair->data_writable) != 0;
