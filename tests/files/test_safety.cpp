@@ -742,5 +742,46 @@ TEST_F(SafetyTest, FileDatesAreRightBeforeAnythingReadsTheClock)
     EXPECT_LT(std::llabs(static_cast<std::int64_t>(date) - now), 2 * 86400) << text;
 }
 
+/* In every layout, opening a file's forks for writing and closing them
+ * without a change rewrites none of its side files. */
+TEST_F(SafetyTest, OpeningAndClosingWithoutAChangeRewritesNoSideFileInAnyLayout)
+{
+    for (const char *layout : {"AD", "K-ASHARE", "ETHERSHARE", "PARTNER"}) {
+        SCOPED_TRACE(layout);
+        const std::string folder = dir_.file(std::string("layout-") + layout);
+        ::mkdir(folder.c_str(), 0777);
+        vol_ = folder;
+        ASSERT_EQ(in_child([&] {
+                      start(folder);
+                      lg_file_volume_default_format(lg_file_drive_for_vrefnum(vref_), layout);
+                      make_model("f", "data", {"rsrc"});
+                      return ::testing::Test::HasFailure() ? 1 : 0;
+                  }),
+                  0);
+        const Tree before = snapshot(folder);
+        ASSERT_EQ(in_child([&] {
+                      start(folder);
+                      lg_file_volume_default_format(lg_file_drive_for_vrefnum(vref_), layout);
+                      FSSpec s = spec("f");
+                      int bad = 0;
+                      for (bool resource : {true, false}) {
+                          SInt16 ref = 0;
+                          bad += (resource ? FSpOpenRF(&s, fsRdWrPerm, &ref) : FSpOpenDF(&s, fsRdWrPerm, &ref)) != noErr;
+                          char buf[4];
+                          SInt32 n = 4;
+                          FSRead(ref, &n, buf);
+                          bad += FSClose(ref) != noErr;
+                      }
+                      const SInt16 file = FSpOpenResFile(&s, fsRdWrPerm);
+                      bad += file <= 0;
+                      CloseResFile(file);
+                      bad += ResError() != noErr;
+                      return bad;
+                  }),
+                  0);
+        EXPECT_EQ(snapshot(folder), before);
+    }
+}
+
 } // namespace
 } // namespace lorvo_test

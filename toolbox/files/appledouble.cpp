@@ -726,22 +726,28 @@ void ad_set_fs_type(ux_cache_entry *e)
 
 namespace {
 
-/* The header of a side file that is ours and the place of its resource
- * entry (count when it has none); false when the file is not one. */
-OSErr read_own_header(const ux_cache_entry *e, char *side, std::vector<unsigned char> &old, header &h,
-                      std::size_t &rsrc)
+/* A side file that is ours read whole, with its header and the place of
+ * its resource entry; an error when the file is not one. */
+struct own_header {
+    char side[kLgPathMax];
+    std::vector<unsigned char> bytes;
+    header h;
+    std::size_t rsrc; /* the resource entry; h.count() when there is none */
+};
+
+OSErr read_own_header(const ux_cache_entry *e, own_header &o)
 {
-    if (!ux_cache_side_path(e, side))
+    if (!ux_cache_side_path(e, o.side))
         return ioErr;
-    const int state = side_state(side);
+    const int state = side_state(o.side);
     if (state != 1)
         return state == 0 ? OSErr{fnfErr} : refusal(state);
-    if (!read_whole(side, old) || !parse_header(old, &h, false))
+    if (!read_whole(o.side, o.bytes) || !parse_header(o.bytes, &o.h, false))
         return refusal(-2);
-    rsrc = h.count();
-    for (std::size_t i = 0; i < h.count(); ++i)
-        if (h.id(i) == kIdResource) {
-            rsrc = i;
+    o.rsrc = o.h.count();
+    for (std::size_t i = 0; i < o.h.count(); ++i)
+        if (o.h.id(i) == kIdResource) {
+            o.rsrc = i;
             break;
         }
     return noErr;
@@ -772,12 +778,11 @@ UInt32 room_of(const header &h, std::size_t rsrc)
 
 OSErr ad_fork_room(ux_cache_entry *e, UInt32 *room)
 {
-    char side[kLgPathMax];
-    std::vector<unsigned char> old;
-    header h;
-    std::size_t rsrc;
-    if (OSErr err = read_own_header(e, side, old, h, rsrc))
+    own_header o;
+    if (OSErr err = read_own_header(e, o))
         return err;
+    const header &h = o.h;
+    const std::size_t rsrc = o.rsrc;
     *room = room_of(h, rsrc);
     if (rsrc < h.count() && h.offset(rsrc) <= 0xFFFF)
         e->cpb.hFileInfo.ioFlRStBlk = static_cast<UInt16>(h.offset(rsrc));
@@ -786,12 +791,13 @@ OSErr ad_fork_room(ux_cache_entry *e, UInt32 *room)
 
 OSErr ad_prepare_fork_for_writing(ux_cache_entry *e, UInt32 length)
 {
-    char side[kLgPathMax];
-    std::vector<unsigned char> old;
-    header h;
-    std::size_t rsrc;
-    if (OSErr err = read_own_header(e, side, old, h, rsrc))
+    own_header o;
+    if (OSErr err = read_own_header(e, o))
         return err;
+    const char *side = o.side;
+    const std::vector<unsigned char> &old = o.bytes;
+    const header &h = o.h;
+    const std::size_t rsrc = o.rsrc;
     if (room_of(h, rsrc) == 0xFFFFFFFF) {
         e->cpb.hFileInfo.ioFlRStBlk = static_cast<UInt16>(h.offset(rsrc));
         return noErr;

@@ -363,7 +363,12 @@ void relist(volume_cache *vc, ux_cache_entry *dir, const char *path)
             records = records || ux_is_exchange_record(name);
             /* A FIFO, socket or device is no item of the volume: listed,
              * it would be a hole that ends an indexed listing early. */
-            if (de->d_type == DT_FIFO || de->d_type == DT_SOCK || de->d_type == DT_CHR || de->d_type == DT_BLK)
+            unsigned char type = de->d_type;
+            struct stat st;
+            if (type == DT_UNKNOWN && ::fstatat(::dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISFIFO(st.st_mode) ? DT_FIFO : S_ISSOCK(st.st_mode) ? DT_SOCK
+                                                    : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? DT_CHR : DT_REG;
+            if (type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK)
                 continue;
             if (std::strcmp(name, ".rsrc") == 0)
                 hints |= kUxHintRsrc;
