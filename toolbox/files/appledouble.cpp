@@ -312,12 +312,9 @@ int side_state(const char *side)
     return state;
 }
 
-/* The refusal of a call that would have to change a side file that is not
+/* The answer of a call that would have to change a side file that is not
  * a valid header of ours: the reader's own code. */
-OSErr refusal(int)
-{
-    return ioErr;
-}
+constexpr OSErr kNotOurs = ioErr;
 
 } // namespace
 
@@ -574,7 +571,7 @@ OSErr ad_write_header(ux_cache_entry *e, ConstStr255Param comment)
     } else {
         state = side_state(side);
         if (state < 0)
-            return refusal(state);
+            return kNotOurs;
         if (state == 1 && !read_whole(side, old))
             return ioErr;
         const char *dated = state == 1 ? side : nullptr;
@@ -594,7 +591,7 @@ OSErr ad_write_header(ux_cache_entry *e, ConstStr255Param comment)
         new_header_image(image);
     header h;
     if (!parse_header(image, &h, open_fork != nullptr))
-        return state == 0 ? OSErr{ioErr} : refusal(-2);
+        return kNotOurs;
 
     HFileInfo &file = e->cpb.hFileInfo;
     if (ux_mddat(e) == 0)
@@ -686,14 +683,14 @@ OSErr ad_set_real_name(ux_cache_entry *e, ConstStr255Param name)
     if (state == 0)
         return noErr;
     if (state < 0)
-        return refusal(state);
+        return kNotOurs;
     FILE *open_fork = ux_cache_find_stream(ux_entry_vrefnum(e), ux_entry_id(e), 1);
     std::vector<unsigned char> old;
     if (!(open_fork ? read_whole(open_fork, old) : read_whole(side, old)))
         return ioErr;
     header h;
     if (!parse_header(old, &h, open_fork != nullptr))
-        return refusal(-2);
+        return kNotOurs;
     std::vector<unsigned char> image = old;
     for (std::size_t i = 0; i < h.count(); ++i)
         if (h.id(i) == kIdName)
@@ -741,9 +738,9 @@ OSErr read_own_header(const ux_cache_entry *e, own_header &o)
         return ioErr;
     const int state = side_state(o.side);
     if (state != 1)
-        return state == 0 ? OSErr{fnfErr} : refusal(state);
+        return state == 0 ? OSErr{fnfErr} : kNotOurs;
     if (!read_whole(o.side, o.bytes) || !parse_header(o.bytes, &o.h, false))
-        return refusal(-2);
+        return kNotOurs;
     o.rsrc = o.h.count();
     for (std::size_t i = 0; i < o.h.count(); ++i)
         if (o.h.id(i) == kIdResource) {
