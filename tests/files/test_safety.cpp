@@ -781,6 +781,33 @@ TEST_F(SafetyTest, OpeningAndClosingWithoutAChangeRewritesNoSideFileInAnyLayout)
                   0);
         EXPECT_EQ(snapshot(folder), before);
     }
+    /* A side file written elsewhere, bytes of its own in every field. */
+    const std::string folder = dir_.file("foreign");
+    ::mkdir(folder.c_str(), 0777);
+    ::mkdir((folder + "/.rsrc").c_str(), 0777);
+    std::string prefix(512, '\x5a');
+    prefix.replace(0, 4, std::string("\x03\x68\x10\x93", 4));
+    prefix.replace(32, 8, "ESESESES");
+    write_file(folder + "/e", "data");
+    write_file(folder + "/.rsrc/e", prefix + "fork");
+    const Tree before = snapshot(folder);
+    vol_ = folder;
+    EXPECT_EQ(in_child([&] {
+                  start(folder);
+                  FSSpec s = spec("e");
+                  int bad = 0;
+                  for (bool resource : {true, false}) {
+                      SInt16 ref = 0;
+                      bad += (resource ? FSpOpenRF(&s, fsRdWrPerm, &ref) : FSpOpenDF(&s, fsRdWrPerm, &ref)) != noErr;
+                      char buf[4];
+                      SInt32 n = 4;
+                      FSRead(ref, &n, buf);
+                      bad += FSClose(ref) != noErr;
+                  }
+                  return bad;
+              }),
+              0);
+    EXPECT_EQ(snapshot(folder), before);
 }
 
 } // namespace

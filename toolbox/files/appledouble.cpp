@@ -192,68 +192,12 @@ bool parse_header(const std::vector<unsigned char> &bytes, header *h, bool rewri
     return check_entries(*h, size, rewriting);
 }
 
-/* The whole of a side file; false when it cannot be read. */
-bool read_whole(FILE *f, std::vector<unsigned char> &out)
-{
-    struct stat st;
-    if (std::fflush(f) != 0 || ::fstat(fileno(f), &st) != 0 || st.st_size > 0x7FFFFFFF)
-        return false;
-    out.resize(static_cast<std::size_t>(st.st_size));
-    return ux_pread(f, 0, out.data(), out.size());
-}
-
-bool read_whole(const char *path, std::vector<unsigned char> &out)
-{
-    FILE *f = ux_fopen_regular(path, "r");
-    if (!f)
-        return false;
-    const bool ok = read_whole(f, out);
-    std::fclose(f);
-    return ok;
-}
-
 /* Puts bytes into a side file image at an offset, growing it as needed. */
 void put_bytes(std::vector<unsigned char> &image, std::size_t at, const void *bytes, std::size_t n)
 {
     if (image.size() < at + n)
         image.resize(at + n, 0);
     std::memcpy(image.data() + at, bytes, n);
-}
-
-/* Writes a side file's new image: nothing when no byte changed; over the
- * open fork's stream, only the bytes that changed, while its fork is open
- * for writing (the stream must go on reaching it); otherwise as a new file
- * put in the old one's place. */
-OSErr store_image(const char *side, FILE *open_fork, const std::vector<unsigned char> &old,
-                  const std::vector<unsigned char> &image)
-{
-    if (image == old)
-        return noErr;
-    if (!open_fork)
-        return ux_replace_file(side, image.data(), image.size());
-    const int fd = fileno(open_fork);
-    if (std::fflush(open_fork) != 0)
-        return ux_write_error_code(errno);
-    if (image.size() > old.size())
-        if (OSErr err = ux_reserve(fd, static_cast<off_t>(old.size()), static_cast<off_t>(image.size())))
-            return err;
-    for (std::size_t i = 0; i < image.size();) {
-        if (i < old.size() && image[i] == old[i]) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i;
-        while (j < image.size() && !(j < old.size() && image[j] == old[j]))
-            ++j;
-        if (!ux_pwrite(open_fork, static_cast<long>(i), image.data() + i, j - i))
-            return ux_write_error_code(errno);
-        i = j;
-    }
-    if (std::fflush(open_fork) != 0)
-        return ux_write_error_code(errno);
-    if (image.size() < old.size() && ::ftruncate(fd, static_cast<off_t>(image.size())) != 0)
-        return ioErr;
-    return ux_sys.fsync(fd) == 0 ? OSErr{noErr} : OSErr{ioErr};
 }
 
 void new_header_image(std::vector<unsigned char> &image)
@@ -565,14 +509,14 @@ OSErr ad_write_header(ux_cache_entry *e, ConstStr255Param comment)
     struct stat st;
     int state;
     if (open_fork) {
-        if (!read_whole(open_fork, old) || ::fstat(fileno(open_fork), &st) != 0)
+        if (!ux_read_whole(open_fork, old) || ::fstat(fileno(open_fork), &st) != 0)
             return ioErr;
         state = old.empty() ? 0 : 1;
     } else {
         state = side_state(side);
         if (state < 0)
             return kNotOurs;
-        if (state == 1 && !read_whole(side, old))
+        if (state == 1 && !ux_read_whole(side, old))
             return ioErr;
         const char *dated = state == 1 ? side : nullptr;
         char data[kLgPathMax];
@@ -665,7 +609,7 @@ OSErr ad_write_header(ux_cache_entry *e, ConstStr255Param comment)
             if (h.id(i) == kIdResource && static_cast<UInt64>(h.offset(i)) + h.length(i) > image.size())
                 return ioErr;
     }
-    const OSErr err = store_image(side, open_fork, old, image);
+    const OSErr err = ux_store_image(side, open_fork, old, image);
     if (err == noErr) {
         e->header_listed = 1;
         if (image != old)
@@ -686,7 +630,7 @@ OSErr ad_set_real_name(ux_cache_entry *e, ConstStr255Param name)
         return kNotOurs;
     FILE *open_fork = ux_cache_find_stream(ux_entry_vrefnum(e), ux_entry_id(e), 1);
     std::vector<unsigned char> old;
-    if (!(open_fork ? read_whole(open_fork, old) : read_whole(side, old)))
+    if (!(open_fork ? ux_read_whole(open_fork, old) : ux_read_whole(side, old)))
         return ioErr;
     header h;
     if (!parse_header(old, &h, open_fork != nullptr))
@@ -695,7 +639,7 @@ OSErr ad_set_real_name(ux_cache_entry *e, ConstStr255Param name)
     for (std::size_t i = 0; i < h.count(); ++i)
         if (h.id(i) == kIdName)
             write_pascal_field(image, h.offset(i), h.length(i), name);
-    return store_image(side, open_fork, old, image);
+    return ux_store_image(side, open_fork, old, image);
 }
 
 bool ad_header_is_empty(const char *side_path)
@@ -739,7 +683,7 @@ OSErr read_own_header(const ux_cache_entry *e, own_header &o)
     const int state = side_state(o.side);
     if (state != 1)
         return state == 0 ? OSErr{fnfErr} : kNotOurs;
-    if (!read_whole(o.side, o.bytes) || !parse_header(o.bytes, &o.h, false))
+    if (!ux_read_whole(o.side, o.bytes) || !parse_header(o.bytes, &o.h, false))
         return kNotOurs;
     o.rsrc = o.h.count();
     for (std::size_t i = 0; i < o.h.count(); ++i)

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <vector>
 
 constexpr OSType ux_four_cc(const char (&s)[5])
 {
@@ -105,6 +106,17 @@ OSErr ux_write_error_code(int error);
 /* Writes a new file beside path with the given bytes, flushes it and puts
  * it in path's place (keeping path's mode when it exists). */
 OSErr ux_replace_file(const char *path, const void *bytes, std::size_t n);
+
+/* The whole of a file, through an open stream or by its path; false when
+ * it cannot be read. */
+bool ux_read_whole(FILE *f, std::vector<unsigned char> &out);
+bool ux_read_whole(const char *path, std::vector<unsigned char> &out);
+/* Writes a side file's new bytes (old: what it holds now): nothing when no
+ * byte changed; while its fork is open for writing (open_fork, the stream
+ * that must go on reaching it), only the bytes that changed, in place;
+ * otherwise as a new file put in the old one's place. */
+OSErr ux_store_image(const char *side, FILE *open_fork, const std::vector<unsigned char> &old,
+                     const std::vector<unsigned char> &image);
 
 /* Exchanges, as one step to a crash, the contents of two lists of paths:
  * a[i] and b[i] swap names (b[i] nil: a[i] is renamed to to[i]). A record

@@ -527,3 +527,59 @@ OSErr ux_replace_file(const char *path, const void *bytes, std::size_t n)
     ux_sync_path(dir);
     return noErr;
 }
+
+bool ux_read_whole(FILE *f, std::vector<unsigned char> &out)
+{
+    struct stat st;
+    if (std::fflush(f) != 0 || ::fstat(fileno(f), &st) != 0 || st.st_size > 0x7FFFFFFF)
+        return false;
+    out.resize(static_cast<std::size_t>(st.st_size));
+    return ux_pread(f, 0, out.data(), out.size());
+}
+
+bool ux_read_whole(const char *path, std::vector<unsigned char> &out)
+{
+    FILE *f = ux_fopen_regular(path, "r");
+    if (!f)
+        return false;
+    const bool ok = ux_read_whole(f, out);
+    std::fclose(f);
+    return ok;
+}
+
+/* Writes a side file's new image: nothing when no byte changed; over the
+ * open fork's stream, only the bytes that changed, while its fork is open
+ * for writing (the stream must go on reaching it); otherwise as a new file
+ * put in the old one's place. */
+OSErr ux_store_image(const char *side, FILE *open_fork, const std::vector<unsigned char> &old,
+                  const std::vector<unsigned char> &image)
+{
+    if (image == old)
+        return noErr;
+    if (!open_fork)
+        return ux_replace_file(side, image.data(), image.size());
+    const int fd = fileno(open_fork);
+    if (std::fflush(open_fork) != 0)
+        return ux_write_error_code(errno);
+    if (image.size() > old.size())
+        if (OSErr err = ux_reserve(fd, static_cast<off_t>(old.size()), static_cast<off_t>(image.size())))
+            return err;
+    for (std::size_t i = 0; i < image.size();) {
+        if (i < old.size() && image[i] == old[i]) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < image.size() && !(j < old.size() && image[j] == old[j]))
+            ++j;
+        if (!ux_pwrite(open_fork, static_cast<long>(i), image.data() + i, j - i))
+            return ux_write_error_code(errno);
+        i = j;
+    }
+    if (std::fflush(open_fork) != 0)
+        return ux_write_error_code(errno);
+    if (image.size() < old.size() && ::ftruncate(fd, static_cast<off_t>(image.size())) != 0)
+        return ioErr;
+    return ux_sys.fsync(fd) == 0 ? OSErr{noErr} : OSErr{ioErr};
+}
+
