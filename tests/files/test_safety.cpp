@@ -127,6 +127,22 @@ protected:
         FSClose(ref);
         return out;
     }
+    /* Opens both forks for writing, reads a little and closes them; the
+     * number of calls that failed. */
+    int open_and_close(const FSSpec &s)
+    {
+        int bad = 0;
+        for (bool resource : {true, false}) {
+            SInt16 ref = 0;
+            FSSpec copy = s;
+            bad += (resource ? FSpOpenRF(&copy, fsRdWrPerm, &ref) : FSpOpenDF(&copy, fsRdWrPerm, &ref)) != noErr;
+            char buf[4];
+            SInt32 n = 4;
+            FSRead(ref, &n, buf);
+            bad += FSClose(ref) != noErr;
+        }
+        return bad;
+    }
     /* Writes a data fork whole through the File Manager. */
     OSErr put_data(const FSSpec &s, const std::string &bytes, bool append = false)
     {
@@ -763,15 +779,7 @@ TEST_F(SafetyTest, OpeningAndClosingWithoutAChangeRewritesNoSideFileInAnyLayout)
                       start(folder);
                       lg_file_volume_default_format(lg_file_drive_for_vrefnum(vref_), layout);
                       FSSpec s = spec("f");
-                      int bad = 0;
-                      for (bool resource : {true, false}) {
-                          SInt16 ref = 0;
-                          bad += (resource ? FSpOpenRF(&s, fsRdWrPerm, &ref) : FSpOpenDF(&s, fsRdWrPerm, &ref)) != noErr;
-                          char buf[4];
-                          SInt32 n = 4;
-                          FSRead(ref, &n, buf);
-                          bad += FSClose(ref) != noErr;
-                      }
+                      int bad = open_and_close(s);
                       const SInt16 file = FSpOpenResFile(&s, fsRdWrPerm);
                       bad += file <= 0;
                       CloseResFile(file);
@@ -795,16 +803,7 @@ TEST_F(SafetyTest, OpeningAndClosingWithoutAChangeRewritesNoSideFileInAnyLayout)
     EXPECT_EQ(in_child([&] {
                   start(folder);
                   FSSpec s = spec("e");
-                  int bad = 0;
-                  for (bool resource : {true, false}) {
-                      SInt16 ref = 0;
-                      bad += (resource ? FSpOpenRF(&s, fsRdWrPerm, &ref) : FSpOpenDF(&s, fsRdWrPerm, &ref)) != noErr;
-                      char buf[4];
-                      SInt32 n = 4;
-                      FSRead(ref, &n, buf);
-                      bad += FSClose(ref) != noErr;
-                  }
-                  return bad;
+                  return open_and_close(s);
               }),
               0);
     EXPECT_EQ(snapshot(folder), before);
