@@ -17,6 +17,7 @@
 #include "editor/model/objet.h"
 #include "editor/model/objette.h"
 #include "editor/model/pstring.h"
+#include "editor/model/suppression.h"
 #include "editor/model/typeobjet.h"
 #include "editor/model/voisins.h"
 #include "editor/protocol/commande.h"
@@ -164,9 +165,9 @@ std::intptr_t nettoyerFeuille(void *donnee, std::intptr_t s, std::intptr_t, std:
     FeScanObjects(feuille, kFeMasqueBoites | kFeMasqueNoeuds | kFeMasquePorts | kFeMasqueArcs, noterObjet, s);
     Fenetre *vue = FeGetLastSelectedFenetre(feuille);
     for (Objet t : sup->textes)
-        SuSupprime(t, vue);
+        SuSupprime(&t, vue);
     for (Objet o : sup->objets)
-        SuSupprime(o, vue);
+        SuSupprime(&o, vue);
     return 0;
 }
 
