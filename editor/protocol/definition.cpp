@@ -177,6 +177,9 @@ std::intptr_t nettoyerFeuille(void *donnee, std::intptr_t s, std::intptr_t, std:
 void nettoyerFeuilles(MContext *contexte, Suppression &sup)
 {
     if (Fichier *fichier = McGetFichier(contexte)) {
+        /* The document's list of pages holds its sub-pages only. */
+        if (Feuille *principale = FiGetMainPage(fichier))
+            nettoyerFeuille(principale, reinterpret_cast<std::intptr_t>(&sup), 0, 0, 0, 0, 0, 0, 0);
         FiParcoursHierachicalPage(fichier, nettoyerFeuille, reinterpret_cast<std::intptr_t>(&sup));
         return;
     }

@@ -185,5 +185,35 @@ TEST_F(WholeModel, ATwoLevelModelSavedReopenedAndSavedAgainIsTheSameObjectByObje
     EXPECT_EQ(saves[0].resources.count({"Wiwi", 130}), 1u);
 }
 
+/* SO takes an attribute type, or a whole type, out of the formalism: the
+ * texts and objects of it go first, through the real deletion. */
+TEST_F(WholeModel, SODeletesTheTextsAndObjectsOfWhatItRemovesThroughTheRealDeletion)
+{
+    MContext c;
+    Fichier *f = volume_.new_model(&c);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(send_lines(&c, {"CN(7:Place12,1)", "CT(4:name,1,1:a)", "CT(6:tokens,1,1:5)", "CN(7:Place12,2)",
+                              "CT(4:name,2,1:b)", "CN(7:Trans13,3)", "CA(3:Arc,4,1,3)"}),
+              std::vector<OSErr>(7, noErr))
+        << take_console();
+    ASSERT_EQ(send_lines(&c, {"SO(4:name,7:Place12)"}), std::vector<OSErr>{noErr}) << take_console();
+    std::vector<std::string> d = describe(FiGetMainPage(f));
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_EQ(d[0].find("name="), std::string::npos) << d[0];
+    EXPECT_NE(d[0].find("tokens=\"5\""), std::string::npos) << d[0];
+    EXPECT_EQ(d[1].find("name="), std::string::npos) << d[1];
+    /* The model writes without the attribute type (ASan sees any text left
+     * pointing at it). */
+    EXPECT_EQ(send_lines(&c, {"DF()"}), std::vector<OSErr>{noErr});
+
+    ASSERT_EQ(send_lines(&c, {"SO(,7:Place12)"}), std::vector<OSErr>{noErr}) << take_console();
+    d = describe(FiGetMainPage(f));
+    ASSERT_EQ(d.size(), 1u) << "the places go, and the arc that hung on one";
+    EXPECT_NE(d[0].find("#3 class 1 Trans13"), std::string::npos);
+    EXPECT_EQ(send_lines(&c, {"CN(7:Place12,5)"}), std::vector<OSErr>{-50}) << "the type is gone";
+    EXPECT_EQ(send_lines(&c, {"DF()"}), std::vector<OSErr>{noErr});
+    take_errors();
+}
+
 } // namespace
 } // namespace lorvo_test
