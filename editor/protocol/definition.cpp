@@ -35,6 +35,18 @@ namespace {
 TypeObjet *g_typeCourant = nullptr;
 bool g_attributAttendu = false;
 
+/* A definition left in the middle (a link dropped, a file read stopped)
+ * keeps its current type; the formalism that owns it may be freed before
+ * the next short-form line arrives. */
+void oublierFormalism(Formalism *formalism)
+{
+    if (g_typeCourant && ChercheElement(MFGetListeTypeObjet(formalism), g_typeCourant)) {
+        g_typeCourant = nullptr;
+        g_attributAttendu = false;
+    }
+}
+const bool g_oubliInscrit = (MFAjouteOubli(oublierFormalism), true);
+
 constexpr std::size_t kLigneMax = 255;
 
 /* A counted string as a Pascal string; false when it is longer than 255. */
