@@ -7,6 +7,7 @@
 #include "tests/integration/fake_unbuilt.h"
 
 #include "editor/model/arc.h"
+#include "editor/model/attribut.h"
 #include "editor/model/duplique.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
@@ -236,7 +237,23 @@ void ClCalculatePosText(Point *pos, Objet, SInt16, SInt16, SInt16 h, SInt16 v)
 }
 LG_NOTHING(TtCalculAndSetTailleText, Handle)
 LG_NOTHING(TtPositionneTextInside, Handle)
-LG_NOTHING(TtTestAttribTPossible, Objet)
+/* Marks the attribute types of the object's type that already have a
+ * text, as the text tool does before the writers look for defaults. */
+void TtTestAttribTPossible(Objet objet)
+{
+    auto nonPris = [](void *d, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                      std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t {
+        AtSetDejaPris(static_cast<AttributT *>(d), 0);
+        return 0;
+    };
+    auto pris = [](void *d, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                   std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t {
+        AtSetDejaPris(ObTEGetAttribT(static_cast<Objet>(d)), 1);
+        return 0;
+    };
+    CfParcoursText(nonPris, ObGetTypeObjet(objet));
+    ObParcoursText(pris, objet);
+}
 LG_NOTHING(TtDessine, Handle, const Rect *, UInt8, SInt16, Fenetre *)
 
 /* ---- The clipboard: identifiers and texts pass unchanged ------------------ */

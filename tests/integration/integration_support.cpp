@@ -1,6 +1,7 @@
 #include "tests/integration/integration_support.h"
 
 #include "tests/integration/fake_unbuilt.h"
+#include "tests/files/volume_teardown.h"
 #include "tests/traps/trap_test_support.h"
 
 #include "editor/model/arc.h"
@@ -268,6 +269,7 @@ void WholeVolume::stop()
 {
     close_all_documents();
     lg_resource_close_all();
+    unmount_all_volumes();
     dir_.reset();
 }
 
@@ -340,6 +342,9 @@ void close_all_documents()
 {
     FiCloseAll();
     forget_windows();
+    /* Lines queued for the platform go with the documents: there is no
+     * connection to take them. */
+    CmVideFile();
 }
 
 } // namespace lorvo_test
