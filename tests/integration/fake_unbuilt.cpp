@@ -5,6 +5,8 @@
  * session. Everything the model, its text, its pages and its files do is
  * their own code. A neighbour that would ask the user stops the test. */
 #include "tests/integration/fake_unbuilt.h"
+#include "tests/model/fake_macros.h"
+#include "tests/model/label_support.h"
 
 #include "editor/model/arc.h"
 #include "editor/model/attribut.h"
@@ -83,15 +85,6 @@ void forget_windows()
 
 using lorvo_test::g_unbuilt;
 
-#define LG_EMPTY(ret, name, value, ...) \
-    ret name(__VA_ARGS__)               \
-    {                                   \
-        return value;                   \
-    }
-#define LG_NOTHING(name, ...) \
-    void name(__VA_ARGS__)    \
-    {                         \
-    }
 #define LG_NEVER(ret, name, ...)                    \
     ret name(__VA_ARGS__)                           \
     {                                               \
@@ -207,17 +200,7 @@ Objet TtCreerText(Fenetre *, AttributT *attribut, Objet objet, const char *texte
 {
     Formalism *f = FeGetFormalism(ObGetFeuilleIn(objet));
     TypeObjet *type = f ? CfGetTypeObjet(MFGetListeTypeObjet(f), kCfTexte) : nullptr;
-    if (!type)
-        return nullptr;
-    Point pos;
-    ObTETakePos(&pos, objet, attribut);
-    Objet l = CreerObjetTE(objet, type, pos, attribut);
-    if (!l)
-        return nullptr;
-    ObTESetLib(l, texte);
-    ObSetSel(l, 0);
-    FePasseObjet(l, ObGetFeuilleIn(objet), kFeInsere);
-    return l;
+    return type ? lorvo_test::make_label(objet, type, attribut, texte) : nullptr;
 }
 void TtChangerText(Fenetre *, Objet label, const char *texte)
 {
@@ -237,22 +220,9 @@ void ClCalculatePosText(Point *pos, Objet, SInt16, SInt16, SInt16 h, SInt16 v)
 }
 LG_NOTHING(TtCalculAndSetTailleText, Handle)
 LG_NOTHING(TtPositionneTextInside, Handle)
-/* Marks the attribute types of the object's type that already have a
- * text, as the text tool does before the writers look for defaults. */
 void TtTestAttribTPossible(Objet objet)
 {
-    auto nonPris = [](void *d, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
-                      std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t {
-        AtSetDejaPris(static_cast<AttributT *>(d), 0);
-        return 0;
-    };
-    auto pris = [](void *d, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
-                   std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t {
-        AtSetDejaPris(ObTEGetAttribT(static_cast<Objet>(d)), 1);
-        return 0;
-    };
-    CfParcoursText(nonPris, ObGetTypeObjet(objet));
-    ObParcoursText(pris, objet);
+    lorvo_test::mark_taken_attributes(objet);
 }
 LG_NOTHING(TtDessine, Handle, const Rect *, UInt8, SInt16, Fenetre *)
 

@@ -282,31 +282,33 @@ FSSpec WholeVolume::spec(const std::string &name) const
     return s;
 }
 
-Fichier *WholeVolume::new_model(MContext *contexte)
+namespace {
+/* The file opened into a fresh context, its document in the open list. */
+Fichier *open_into(MContext *contexte, FSSpec *spec)
 {
     McInitMContext(contexte);
-    FSSpec s{};
-    Str255 nom;
-    to_pstr(nom, "petri");
-    FSMakeFSSpec(g_unbuilt.prefVRefNum, g_unbuilt.prefDirID, nom, &s);
-    if (FlOpenFile(contexte, 0, &s) != noErr)
+    if (FlOpenFile(contexte, 0, spec) != noErr)
         return nullptr;
     Fichier *fichier = McGetFichier(contexte);
     if (fichier)
         FiAddInOpenFileList(fichier);
     return fichier;
 }
+} // namespace
+
+Fichier *WholeVolume::new_model(MContext *contexte)
+{
+    FSSpec s{};
+    Str255 nom;
+    to_pstr(nom, "petri");
+    FSMakeFSSpec(g_unbuilt.prefVRefNum, g_unbuilt.prefDirID, nom, &s);
+    return open_into(contexte, &s);
+}
 
 Fichier *WholeVolume::open_model(MContext *contexte, const std::string &name)
 {
-    McInitMContext(contexte);
     FSSpec s = spec(name);
-    if (FlOpenFile(contexte, 0, &s) != noErr)
-        return nullptr;
-    Fichier *fichier = McGetFichier(contexte);
-    if (fichier)
-        FiAddInOpenFileList(fichier);
-    return fichier;
+    return open_into(contexte, &s);
 }
 
 bool WholeVolume::save_as(Fichier *fichier, const std::string &name)

@@ -229,8 +229,9 @@ TEST_F(WholeModel, DFAnswersAModelThatReadsBackIntoTheSameAnswer)
     ASSERT_EQ(send_lines(&c1, lines), std::vector<OSErr>(lines.size(), noErr)) << take_console();
     take_console();
     /* The lines DF() answers with, as the queue's sender traces them. */
-    auto answer = [&](MContext *c) {
+    auto answer = [this](MContext *c) {
         EXPECT_EQ(send_lines(c, {"DF()"}), std::vector<OSErr>{noErr});
+        take_console();
         gTraceVEKO_OUT = 1;
         CmVideFile();
         gTraceVEKO_OUT = 0;
