@@ -233,13 +233,7 @@ LG_NOTHING(DrSetIdent, UInt32, UInt32)
 LG_NOTHING(DrGetNewPos, SInt32 *, SInt32 *)
 char *DrMallocTranscodeText(AttributT *, const char *texte, SInt32 longueur)
 {
-    char *c = static_cast<char *>(std::malloc(static_cast<std::size_t>(longueur) + 1));
-    if (!c)
-        return nullptr;
-    if (longueur > 0)
-        std::memcpy(c, texte, static_cast<std::size_t>(longueur));
-    c[longueur] = 0;
-    return c;
+    return lorvo_test::copy_text(texte, longueur);
 }
 LG_NEVER(SInt16, CcRC, SInt16, SInt16, SInt16, SInt16)
 LG_NEVER(void, DuDupliqueObjet, Objet, MContext *, Fenetre *, Feuille *, Point *, Point *)

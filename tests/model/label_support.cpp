@@ -7,6 +7,8 @@
 #include "editor/model/typeobjet.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace lorvo_test {
 
@@ -37,6 +39,17 @@ void mark_taken_attributes(Objet objet)
     };
     CfParcoursText(nonPris, ObGetTypeObjet(objet));
     ObParcoursText(pris, objet);
+}
+
+char *copy_text(const char *texte, SInt32 longueur)
+{
+    char *c = static_cast<char *>(std::malloc(static_cast<std::size_t>(longueur) + 1));
+    if (!c)
+        return nullptr;
+    if (longueur > 0)
+        std::memcpy(c, texte, static_cast<std::size_t>(longueur));
+    c[longueur] = 0;
+    return c;
 }
 
 } // namespace lorvo_test

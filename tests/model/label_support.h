@@ -15,6 +15,9 @@ namespace lorvo_test {
 
 Objet make_label(Objet owner, TypeObjet *type, AttributT *attribut, const char *texte);
 void mark_taken_attributes(Objet objet);
+/* The clipboard's copy of a text as the suites stand it in: the bytes and
+ * a terminating zero, in a block of malloc (null when there is no room). */
+char *copy_text(const char *texte, SInt32 longueur);
 
 } // namespace lorvo_test
 

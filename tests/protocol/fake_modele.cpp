@@ -243,13 +243,7 @@ char *DrMallocTranscodeText(AttributT *, const char *texte, SInt32 longueur)
 {
     if (g_modele.manqueMemoire)
         return nullptr;
-    char *c = static_cast<char *>(std::malloc(static_cast<std::size_t>(longueur) + 1));
-    if (!c)
-        return nullptr;
-    if (longueur > 0)
-        std::memcpy(c, texte, static_cast<std::size_t>(longueur));
-    c[longueur] = 0;
-    return c;
+    return lorvo_test::copy_text(texte, longueur);
 }
 
 void DiPasse(MContext *, Objet objet, SInt16 operation)
