@@ -374,6 +374,7 @@ void a_code_procedure()
 
 TEST_F(ResManager, CodeResourcesAreRegisteredNativeProcedures)
 {
+    code_calls = 0;
     const ResType type = four_cc("WDEF");
     ASSERT_GT(open_fork("Doc", build_fork({item("DATA", 1, {1})})), 0);
     const SInt16 cur = CurResFile();
