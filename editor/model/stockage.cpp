@@ -477,7 +477,9 @@ void FlTransDate(MContext *contexte, File *file)
         TxPutErrorMessage("dateSyntax==0 !");
         return;
     }
-    const std::string ligne = "DA(" + std::to_string(file->dateSyntax) + ")";
+    /* Signed, as the other date lines: every date after 1972 is above
+     * 2^31, which the chain's integer reader refuses in its unsigned form. */
+    const std::string ligne = "DA(" + std::to_string(static_cast<SInt32>(file->dateSyntax)) + ")";
     FlEcritResource(contexte, ligne.data(), static_cast<SInt32>(ligne.size()));
 }
 

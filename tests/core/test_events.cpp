@@ -6,6 +6,7 @@
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/hlevents.h"
+#include "toolbox/gui/events.h"
 
 #include <mac/Memory.h>
 #include <mac/Notification.h>
@@ -53,6 +54,22 @@ TEST_F(EventsQueueTest, SixtyFifthPostDropsTheOldest)
     EXPECT_EQ(fake_events().dispatch_enabled, 0) << "one free slot is not enough";
     ASSERT_TRUE(GetNextEvent(everyEvent, &r));
     EXPECT_EQ(fake_events().dispatch_enabled, 1) << "two free slots let X dispatch again";
+}
+
+TEST_F(EventsQueueTest, ANewDriveIsAnnouncedByADiskInsertedEventWithItsNumber)
+{
+    ASSERT_EQ(lg_event_post_disk_inserted(5), noErr);
+    ASSERT_EQ(lg_event_post_disk_inserted(-3), noErr);
+    /* The drive number as its 16 bits; the high word (the mount's result)
+     * is the event layer's to fill. */
+    EXPECT_EQ(queued_messages(), (std::vector<std::uintptr_t>{5u, 0xFFFDu}));
+    for (QElemPtr q = EventQueue.qHead; q; q = q->qLink)
+        EXPECT_EQ(reinterpret_cast<EvQEl *>(q)->evtQWhat, diskEvt);
+    /* A system mask without disk events refuses it, as PostEvent does. */
+    FlushEvents(everyEvent, 0);
+    SetEventMask(everyEvent & ~diskMask);
+    EXPECT_EQ(lg_event_post_disk_inserted(5), 1);
+    EXPECT_EQ(EventQueue.qHead, nullptr);
 }
 
 TEST_F(EventsQueueTest, KeyUpIsRefusedByTheDefaultSystemMask)

@@ -387,6 +387,10 @@ TEST_F(ScriptTest, CaseDeltasMatchTheBuiltInTables)
         unsigned char text[1] = {up};
         ASSERT_EQ(LowerText(reinterpret_cast<Ptr>(text), 1), noErr);
         EXPECT_EQ(text[0], i) << "capital " << static_cast<int>(up);
+        /* The trap's own name reaches the same conversion. */
+        text[0] = up;
+        ASSERT_EQ(LowerTextTrap(reinterpret_cast<Ptr>(text), 1), noErr);
+        EXPECT_EQ(text[0], i) << "capital " << static_cast<int>(up);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "tests/files/files_test_support.h"
+#include "tests/files/volume_teardown.h"
 
 #include "toolbox/core/config.h"
 #include "toolbox/core/osutil.h"
@@ -81,24 +82,7 @@ void VolumesTest::SetUp()
 
 void VolumesTest::TearDown()
 {
-    while (VCBQHdr.qHead) {
-        VCB *vcb = reinterpret_cast<VCB *>(VCBQHdr.qHead);
-        lg_drive *drive = lg_foreign_drive_for_number(vcb->vcbDrvNum);
-        if (drive) {
-            EXPECT_EQ(lg_foreign_vol_unmount(vcb, drive), noErr);
-        }
-        lg_osutil_dequeue(reinterpret_cast<QElemPtr>(vcb), &VCBQHdr);
-        DisposePtr(reinterpret_cast<Ptr>(vcb));
-    }
-    /* Drives made without a volume. */
-    while (DrvQHdr.qHead) {
-        lg_drive *d = lg_drive_of(reinterpret_cast<DrvQEl *>(DrvQHdr.qHead));
-        lg_osutil_dequeue(reinterpret_cast<QElemPtr>(&d->el), &DrvQHdr);
-        lg_foreign_dispose_drivenum(d->el.dQDrive);
-        std::free(d->native_path);
-        std::free(d->canonical_path);
-        std::free(d);
-    }
+    unmount_all_volumes();
     TrapTablesTest::TearDown();
 }
 

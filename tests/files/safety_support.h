@@ -6,6 +6,7 @@
 #define LORVO_TESTS_FILES_SAFETY_SUPPORT_H
 
 #include "tests/common/test_support.h"
+#include "tests/files/volume_teardown.h"
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/files_internal.h"
 
@@ -139,20 +140,6 @@ int in_child(F work)
     if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
-}
-
-/* Unmounts every volume an earlier test of the same process left mounted,
- * so that the folders of this one are volumes of their own (a folder
- * inside a mounted volume would be reached through it instead). */
-inline void unmount_all_volumes()
-{
-    for (int guard = 0; guard < 64; ++guard) {
-        VCB *vcb = nullptr;
-        if (lg_file_pb_get_volume_info(&vcb, nullptr, 0, 1) != noErr || !vcb)
-            return;
-        if (lg_file_pb_unmount_volume(nullptr, vcb->vcbVRefNum) != noErr)
-            return;
-    }
 }
 
 } // namespace lorvo_test

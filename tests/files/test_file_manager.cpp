@@ -2,6 +2,7 @@
  * configuration over real directories, files opened, read and written by
  * reference number, FSSpecs, aliases and FindFolder. */
 #include "tests/common/test_support.h"
+#include "tests/files/volume_teardown.h"
 #include "resources/startup_table.h"
 #include "tests/traps/trap_test_support.h"
 #include "toolbox/core/base.h"
@@ -80,6 +81,12 @@ protected:
         slot_of(0xA9A0) = as_proc(&fake_getresource);
         ::mkdir(dir_.file("d1").c_str(), 0777);
         ::mkdir(dir_.file("d2").c_str(), 0777);
+    }
+    /* Each test mounts its own volumes: none is left for the next one. */
+    void TearDown() override
+    {
+        unmount_all_volumes();
+        TrapTablesTest::TearDown();
     }
     void init(const std::string &path)
     {

@@ -7,6 +7,7 @@
 #include "tests/common/test_support.h"
 #include "tests/core/resource_fork_reader.h"
 #include "tests/files/appledouble_reader.h"
+#include "tests/files/volume_teardown.h"
 #include "tests/model/fake_modelfiles.h"
 #include "tests/model/formalism_test_support.h"
 #include "tests/model/model_test_support.h"
@@ -137,6 +138,7 @@ protected:
             FlFree(&f);
         reset_documents();
         lg_resource_close_all();
+        unmount_all_volumes();
         FormalismFixture::TearDown();
     }
     FSSpec spec(const std::string &name, SInt16 vrefnum = 0, SInt32 dir = 0)

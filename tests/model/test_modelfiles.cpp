@@ -33,7 +33,8 @@ TEST_F(ModelFilesTest, ASaveWritesTheDataForkTheResourcesAndTheFinderInformation
         {{"vers", 2}, vers2},
         {{"PREC", 0}, "PRT1"},
         {{"lvf1", 0}, "\x05hello"},
-        {{"Doma", 1}, "VE(3,\"3.2\")\rFO(\"Petri\")\rEO(1)\rDA(3000000000)\rFE(1)\rWP(10,20)\r"},
+        /* The date, above 2^31, is written signed. */
+        {{"Doma", 1}, "VE(3,\"3.2\")\rFO(\"Petri\")\rEO(1)\rDA(-1294967296)\rFE(1)\rWP(10,20)\r"},
         {{"Wiwi", 130}, "W2a\rW2b\r"},
         {{"Enon", 130}, "E2\r"},
         {{"Wiwi", 131}, "W3\r"},
@@ -58,7 +59,7 @@ TEST_F(ModelFilesTest, ReopeningHandsTheLinesInOrderWithALastLineWithoutItsCR)
     McInitMContext(&contexte);
     FSSpec s = spec("model");
     ASSERT_EQ(FlOpenFile(&contexte, 0, &s), noErr) << take_console();
-    const std::vector<std::string> lines = {"VE(3,\"3.2\")", "FO(\"Petri\")", "EO(1)", "DA(3000000000)", "FE(1)",
+    const std::vector<std::string> lines = {"VE(3,\"3.2\")", "FO(\"Petri\")", "EO(1)", "DA(-1294967296)", "FE(1)",
                                             "WP(10,20)", "NO(1,2)", std::string(255, 'x'), "AR(3)", "TX(9)"};
     EXPECT_EQ(g_docs.received, lines);
     ASSERT_EQ(g_docs.made.size(), 1u);

@@ -448,9 +448,21 @@ const lg_align_word *descriptor_for(ResType type)
 
 /* ---- Small helpers --------------------------------------------------------- */
 
+MapSide *side_for_refnum(SInt16 refNum);
+
+/* CurMap in low memory and the map the searches start from are one state:
+ * a program (or another manager) that stores CurMap directly makes that
+ * file current for the Resource Manager too. */
 MapSide *current_side()
 {
-    return side_of(lg_resource_current_map);
+    MapSide *s = side_of(lg_resource_current_map);
+    if ((s ? refnum_of(*s) : 0) != CurMap) {
+        if (MapSide *t = side_for_refnum(CurMap)) {
+            lg_resource_current_map = t->map;
+            return t;
+        }
+    }
+    return s;
 }
 
 void make_current(MapSide *s)

@@ -20,13 +20,6 @@ OSErr lg_device_close_driver(SInt16)
     lg_error("%s is not built yet", "lg_device_close_driver");
 }
 
-/* The Event Manager's queue, which a new drive's disk-inserted event goes
- * to once start-up is over. */
-OSErr lg_event_post_disk_inserted(SInt16)
-{
-    lg_error("%s is not built yet", "lg_event_post_disk_inserted");
-}
-
 /* The initialise dialogs of a diskette that holds no volume. */
 OSErr lg_file_badmount_dialog(SInt16, OSErr)
 {
