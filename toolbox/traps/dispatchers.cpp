@@ -21,6 +21,7 @@
 #include "toolbox/core/script.h"
 #include "toolbox/core/sane.h"
 #include "toolbox/files/file_traps.h"
+#include "toolbox/quickdraw/colour.h"
 
 #define LG_DISPATCH_MODE LG_DISPATCH_CODE
 #include "toolbox/traps/dispatch.h"
