@@ -6,7 +6,7 @@ set -eu
 build_pkgs=(g++ cmake ninja-build pkg-config libmotif-dev libxt-dev libx11-dev libxext-dev
             libxi-dev libtirpc-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils xdotool xclip mwm
-           hfsutils ghostscript imagemagick procps tzdata)
+           hfsutils ghostscript imagemagick procps tzdata python3)
 want=("${build_pkgs[@]}")
 if [ "${1:-build}" = test ]; then
     want+=("${test_pkgs[@]}")

@@ -18,6 +18,8 @@
 /* The low-memory QDErr: the last Colour QuickDraw error (-50, -108,
  * -153, -154, -157, or 0); QDError answers it. */
 extern SInt16 lg_qd_err;
+/* QDError: lg_qd_err. */
+SInt16 lg_qd_qderror();
 /* The last seed handed out by GetCTSeed; it starts at 1024. */
 extern SInt32 TableSeed;
 extern const RGBColor RGBWhite;
@@ -123,6 +125,11 @@ Boolean lg_qd_realcolor(const RGBColor *rgb);
 void lg_qd_invertcolor(RGBColor *rgb);
 void lg_qd_getsubtable(CTabHandle myColors, SInt16 iTabRes, CTabHandle targetTbl);
 void lg_qd_makeitable(CTabHandle cTabH, ITabHandle iTabH, SInt16 res);
+
+/* Empties the lookup cache of Color2Index; every disposal of a device, a
+ * pixel map or a colour table does, so that a new record at the address of
+ * a freed one never meets the old one's answers. */
+void lg_qd_colour_cache_flush();
 
 /* The inverse-table cell of a colour at resolution res. */
 inline UInt32 lg_qd_itable_index(const RGBColor &c, int res)

@@ -41,6 +41,7 @@ struct Cache {
     GDHandle device = nullptr;
     ITabHandle itab = nullptr;
     CTabHandle ctab = nullptr;
+    SInt32 seed = 0; /* the table's seed when the answers were found */
     CacheSlot slots[3];
 
     void empty()
@@ -180,6 +181,16 @@ void refresh(GDHandle gd, ITabHandle itab, CTabHandle ctab)
 
 } // namespace
 
+SInt16 lg_qd_qderror()
+{
+    return lg_qd_err;
+}
+
+void lg_qd_colour_cache_flush()
+{
+    cache = Cache{};
+}
+
 /* ---- Seeds ----------------------------------------------------------------- */
 
 SInt32 lg_qd_getctseed()
@@ -229,7 +240,9 @@ SInt32 lg_qd_color2index(const RGBColor *rgbp)
     if (!itab || !ctab || !*ctab)
         return same(rgb, RGBWhite) ? 0 : 1;
 
-    if (cache.device == gd && cache.itab == itab && cache.ctab == ctab) {
+    /* A new seed empties the cache too: a better entry may have come in
+     * while the answered one stayed as it was. */
+    if (cache.device == gd && cache.itab == itab && cache.ctab == ctab && cache.seed == (**ctab).ctSeed) {
         for (int k = 0; k < 3; ++k) {
             CacheSlot &slot = cache.slots[k];
             if (!slot.valid || !same(slot.asked, rgb))
@@ -247,6 +260,7 @@ SInt32 lg_qd_color2index(const RGBColor *rgbp)
         cache.device = gd;
         cache.itab = itab;
         cache.ctab = ctab;
+        cache.seed = (**ctab).ctSeed;
         cache.empty();
     }
 

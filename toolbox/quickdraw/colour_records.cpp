@@ -97,6 +97,7 @@ CTabHandle lg_qd_getctable(SInt16 id)
 
 void lg_qd_disposectable(CTabHandle h)
 {
+    lg_qd_colour_cache_flush();
     dispose(reinterpret_cast<Handle>(h));
 }
 
@@ -125,6 +126,7 @@ void lg_qd_disposepixmap(PixMapHandle h)
 {
     if (!h)
         return;
+    lg_qd_colour_cache_flush();
     lg_qd_for_each_colour_port([h](CGrafPtr port) {
         if (port->portPixMap == h)
             port->portPixMap = nullptr;
@@ -438,6 +440,7 @@ void lg_qd_disposegdevice(GDHandle h)
 {
     if (!h)
         return;
+    lg_qd_colour_cache_flush();
     dispose(reinterpret_cast<Handle>((**h).gdITable));
     if ((**h).gdPMap)
         lg_qd_disposepixmap((**h).gdPMap);

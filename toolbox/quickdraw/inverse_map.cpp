@@ -1,83 +1,29 @@
 /* The inverse colour map: for every cell of the colour cube, the nearest
- * entry of a colour table to the cell's centre, in the incremental manner
- * of Thomas's efficient inverse colour map. Each entry visits only the
- * cells it wins against the entries before it: that set is an intersection
- * of half-spaces, hence convex, so along every blue line, every green line
- * of a red plane and every red plane it is one unbroken run. A scan in one
- * direction goes on while it has found nothing yet and stops at the first
- * step that improves nothing after one that did. */
+ * entry of a colour table to the cell's centre, after Thomas's efficient
+ * inverse colour map. The entries are placed one after the other; each
+ * keeps the squared distance of every cell to its best entry so far, and
+ * the distances of an entry are built from three per-axis tables.
+ *
+ * An entry visits only the blue lines and red planes where it can win: the
+ * best distance it could reach there (its per-axis minima) is compared
+ * with the largest distance stored in the line or plane, which is kept as
+ * the lines are improved. Stopping a scan at the first line that improves
+ * nothing after one that did is not enough: the cells an entry wins form a
+ * convex region, but a thin one can slip between the cell centres of one
+ * line and reach those of the next, so the bound is what decides. */
 #include "toolbox/quickdraw/colour.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
-/* The scan state of the entry being placed. */
-struct Scan {
-    int colormax = 0;
-    UInt32 dr[32] = {};
-    UInt32 dg[32] = {};
-    UInt32 db[32] = {};
-    UInt32 *dist = nullptr;
-    UInt8 *map = nullptr;
-    UInt8 index = 0;
-    int bstart = 0; /* where the next line's scan begins */
-    int gstart = 0; /* where the next plane's scan begins */
+/* The scan state: the largest stored distance of each blue line and of
+ * each red plane (upper bounds, exact after each improvement). */
+struct Bounds {
+    std::vector<UInt32> line;
+    std::vector<UInt32> plane;
 };
-
-/* One blue line from bstart up and from bstart - 1 down; true when a cell
- * took the entry. */
-bool scan_line(Scan &s, int r, int g)
-{
-    const UInt32 base = s.dr[r] + s.dg[g];
-    const std::size_t row = (static_cast<std::size_t>(r) * s.colormax + static_cast<std::size_t>(g)) * s.colormax;
-    bool found = false;
-    int first = -1;
-    for (int dir = 0; dir < 2; ++dir) {
-        bool detect = false;
-        const int step = dir == 0 ? 1 : -1;
-        for (int b = dir == 0 ? s.bstart : s.bstart - 1; b >= 0 && b < s.colormax; b += step) {
-            const UInt32 d = base + s.db[b];
-            UInt32 &cell = s.dist[row + static_cast<std::size_t>(b)];
-            if (cell > d) {
-                cell = d;
-                s.map[row + static_cast<std::size_t>(b)] = s.index;
-                if (!detect && (first < 0 || dir == 1))
-                    first = b;
-                detect = true;
-            } else if (detect) {
-                break;
-            }
-        }
-        found = found || detect;
-    }
-    if (first >= 0)
-        s.bstart = first;
-    return found;
-}
-
-bool scan_plane(Scan &s, int r)
-{
-    bool found = false;
-    const int bstart = s.bstart;
-    int first = -1;
-    for (int dir = 0; dir < 2; ++dir) {
-        bool detect = false;
-        const int step = dir == 0 ? 1 : -1;
-        s.bstart = bstart;
-        for (int g = dir == 0 ? s.gstart : s.gstart - 1; g >= 0 && g < s.colormax; g += step) {
-            if (scan_line(s, r, g)) {
-                if (!detect && (first < 0 || dir == 1))
-                    first = g;
-                detect = true;
-            } else if (detect) {
-                break;
-            }
-        }
-        found = found || detect;
-    }
-    if (first >= 0)
-        s.gstart = first;
-    return found;
-}
 
 } // namespace
 
@@ -85,42 +31,57 @@ void lg_qd_inv_cmap(int colors, const ColorSpec *colormap, int bits, UInt32 *dis
 {
     if (bits < 3 || bits > 5 || !dist_buf || !rgbmap)
         return;
-    Scan s;
     const int nbits = 8 - bits;
-    s.colormax = 1 << bits;
+    const int cm = 1 << bits;
     const int x = 1 << nbits;
     const std::size_t cells = std::size_t{1} << (3 * bits);
-    for (std::size_t i = 0; i < cells; ++i)
-        dist_buf[i] = 0xFFFFFFFFu;
-    s.dist = dist_buf;
-    s.map = rgbmap;
+    std::fill(dist_buf, dist_buf + cells, 0xFFFFFFFFu);
+    Bounds bounds;
+    bounds.line.assign(static_cast<std::size_t>(cm) * cm, 0xFFFFFFFFu);
+    bounds.plane.assign(static_cast<std::size_t>(cm), 0xFFFFFFFFu);
+    UInt32 dr[32], dg[32], db[32];
     for (int i = 0; i < colors; ++i) {
         const int r = colormap[i].rgb.red >> 8;
         const int g = colormap[i].rgb.green >> 8;
         const int b = colormap[i].rgb.blue >> 8;
-        for (int c = 0; c < s.colormax; ++c) {
+        for (int c = 0; c < cm; ++c) {
             const int centre = c * x + x / 2;
-            s.dr[c] = static_cast<UInt32>((centre - r) * (centre - r));
-            s.dg[c] = static_cast<UInt32>((centre - g) * (centre - g));
-            s.db[c] = static_cast<UInt32>((centre - b) * (centre - b));
+            dr[c] = static_cast<UInt32>((centre - r) * (centre - r));
+            dg[c] = static_cast<UInt32>((centre - g) * (centre - g));
+            db[c] = static_cast<UInt32>((centre - b) * (centre - b));
         }
-        s.index = static_cast<UInt8>(i);
-        s.bstart = b >> nbits;
-        s.gstart = g >> nbits;
-        const int rc = r >> nbits;
-        for (int dir = 0; dir < 2; ++dir) {
-            bool detect = false;
-            const int step = dir == 0 ? 1 : -1;
-            const int bstart = s.bstart, gstart = s.gstart;
-            for (int rr = dir == 0 ? rc : rc - 1; rr >= 0 && rr < s.colormax; rr += step) {
-                if (scan_plane(s, rr)) {
-                    detect = true;
-                } else if (detect) {
-                    break;
+        /* The nearest cell centre of each axis is the colour's own cell. */
+        const UInt32 min_g = dg[g >> nbits], min_b = db[b >> nbits];
+        const auto index = static_cast<UInt8>(i);
+        for (int rr = 0; rr < cm; ++rr) {
+            if (dr[rr] + min_g + min_b >= bounds.plane[static_cast<std::size_t>(rr)])
+                continue;
+            bool plane_changed = false;
+            for (int gg = 0; gg < cm; ++gg) {
+                const std::size_t line = static_cast<std::size_t>(rr) * cm + static_cast<std::size_t>(gg);
+                const UInt32 base = dr[rr] + dg[gg];
+                if (base + min_b >= bounds.line[line])
+                    continue;
+                UInt32 *dist = dist_buf + line * static_cast<std::size_t>(cm);
+                UInt8 *map = rgbmap + line * static_cast<std::size_t>(cm);
+                UInt32 largest = 0;
+                for (int bb = 0; bb < cm; ++bb) {
+                    const UInt32 d = base + db[bb];
+                    if (dist[bb] > d) {
+                        dist[bb] = d;
+                        map[bb] = index;
+                    }
+                    largest = std::max(largest, dist[bb]);
+                }
+                if (largest != bounds.line[line]) {
+                    bounds.line[line] = largest;
+                    plane_changed = true;
                 }
             }
-            s.bstart = bstart;
-            s.gstart = gstart;
+            if (plane_changed) {
+                const auto first = bounds.line.begin() + static_cast<std::ptrdiff_t>(rr) * cm;
+                bounds.plane[static_cast<std::size_t>(rr)] = *std::max_element(first, first + cm);
+            }
         }
     }
 }
