@@ -11,13 +11,19 @@
 
 namespace lorvo_test {
 
-std::string display_name()
+std::string display_name(const std::string &fixture)
 {
-    std::string name = read_file(std::string(LORVO_XVFB_DIR) + "/display");
+    /* Each fixture's server reports its display in a directory of its own
+     * (tests/CMakeLists.txt): the shared one in LORVO_XVFB_DIR, the others
+     * beside it with the fixture's name appended. */
+    std::string dir = LORVO_XVFB_DIR;
+    if (fixture != "X11")
+        dir += "-" + fixture;
+    std::string name = read_file(dir + "/display");
     while (!name.empty() && (name.back() == '\n' || name.back() == ' '))
         name.pop_back();
     if (name.empty())
-        ADD_FAILURE() << "no private Xvfb: run this test through ctest (fixture X11)";
+        ADD_FAILURE() << "no private Xvfb: run this test through ctest (fixture " << fixture << ")";
     return name;
 }
 

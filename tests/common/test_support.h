@@ -6,9 +6,11 @@
 
 namespace lorvo_test {
 
-/* The private Xvfb's display name (":N"); fails the test when the X11
- * fixture has not started it. */
-std::string display_name();
+/* The display name (":N") of the private Xvfb that a CTest fixture started:
+ * "X11" (the shared 24-bit server, the default), "X11_DEPTH8",
+ * "X11_DEPTH16" or "X11_MWM". Fails the test when that fixture has not
+ * started it. */
+std::string display_name(const std::string &fixture = "X11");
 
 /* A fresh directory under the test's temporary area, removed by the
  * TempDir's destructor. */

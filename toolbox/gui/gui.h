@@ -3,12 +3,61 @@
 #ifndef LORVO_GUI_GUI_H
 #define LORVO_GUI_GUI_H
 
+#include <cstddef>
 #include <cstdint>
+
+/* ---- The X application ------------------------------------------------ */
+
+/* Opens the display and builds the Motif application: signal and X error
+ * handlers, fallback resources from the configuration (and the caller's,
+ * a nil-terminated list, when given), the shells, the colormap and the
+ * keyboard map. Once, at start-up; failures are fatal. Non-zero on success.
+ * argv stays the caller's; the X toolkit's options are taken out of the
+ * copy the application keeps. */
+int gui_app_init(int argc, char **argv, std::uint32_t creator, const char *application_name,
+                 const char *const *fallback_resources);
+/* Frees the GUI windows at shut-down. */
+void gui_app_fini();
+/* The application's display (an Xlib Display), nil before start-up. */
+struct _XDisplay *gui_get_display();
+
+/* A timer of the X loop: proc (data, id) runs once, ms milliseconds from
+ * now, from inside the X event loop; the id is never 0. Removing a timer
+ * that has run or been removed does nothing. */
+typedef void (*GuiTimerProc)(void *data, std::uintptr_t id);
+std::uintptr_t gui_app_add_timer_entry(std::uint32_t ms, GuiTimerProc proc, void *data);
+void gui_app_remove_timer_entry(std::uintptr_t id);
+
+/* Sends the X output: forced at once, else once every 100 calls while
+ * output waits. */
+void gui_flush(int forced);
+/* Sets (on non-zero) or clears the focus lock; answers the previous flags. */
+std::uint32_t lg_darudivo_focus_lock(int on);
+int lg_darudivo_qap_running();
+/* The menu-bar placement bits: 1 floating, 2 document, 4 explicitly not
+ * floating. */
+std::int16_t lg_darudivo_gui_menubar_type();
 
 /* Shows text in a modal message box titled title and returns once it is
  * dismissed; without an open display writes "title: text" on the standard
  * error stream. The fatal-error path relies on it returning. */
 void gui_message(const char *title, const char *text);
+
+/* A Mac Roman C string as an ISO 8859-1 label, in a static buffer that the
+ * next call overwrites; nil for nil. Each option is on when non-zero:
+ * spaces become "_", colons are dropped, returns become newlines, ellipses
+ * and periods are dropped. A label that would not fit is cut at a whole
+ * character. */
+const char *gui_string_remap(const char *text, int spaces_to_underscores, int drop_colons,
+                             int returns_to_newlines, int drop_ellipses);
+enum : std::size_t { kGuiRemapBufferSize = 1024 };
+/* The byte with its bit order reversed. */
+std::uint8_t gui_icon_mirror(std::uint8_t byte);
+
+/* Writes count colours (red, green, blue floats from 0 to 1) into the
+ * pixels of the application colormap; more than 256 at once are refused
+ * (answer -1), else 0. */
+int gui_pixel_set(int count, const std::uint32_t *pixels, const float (*colours)[3]);
 
 /* Rings the display's bell at volume 100. */
 void gui_beep();

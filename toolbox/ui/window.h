@@ -6,6 +6,8 @@
 #include <mac/MacTypes.h>
 #include <mac/Quickdraw.h>
 
+#include <cstdint>
+
 /* Fills the record with the next update event (code 6, message the
  * window) and answers non-zero when a window needs updating. */
 Boolean lg_window_checkupdate(EventRecord *record);
@@ -17,10 +19,34 @@ WindowPtr lg_window_mouse_get(Point *point);
 void lg_window_change_active(WindowPtr deactivate, WindowPtr activate);
 WindowPtr lg_window_frontwindow();
 SInt16 lg_window_getwvariant(WindowPtr window);
+/* A GUI button event for the Mac side: flags holds the button state << 16
+ * | the X button (bit 16 set: a release), h and v the global point, extra
+ * the native control or child involved (0 none). Posts the click through
+ * the mouse driver. */
+void lg_window_mouse(void *gui_window, UInt32 flags, SInt16 h, SInt16 v, std::intptr_t extra);
 /* The colour table of the window whose port this is (its auxiliary
  * window record), or nil when it has none. */
 CTabHandle lg_window_port_ctab(GrafPtr port);
 /* Removes a tracker from the pointer-motion tracker queue. */
 void lg_darudivo_tracker_flush(std::uintptr_t id);
+
+/* ---- Calls of the GUI layer's event loop --------------------------------- */
+
+struct gui_window; /* the GUI layer's record of a Mac window */
+
+/* A pointer event of the tracker: position relative to the press,
+ * pen pressure, event time. */
+struct LgTrackerEvent {
+    SInt16 h, v;
+    SInt32 pressure;
+    UInt32 time;
+};
+
+/* Feeds pointer motion to the window's active tracker. */
+void lg_window_tracker_postevent(gui_window *window, SInt32 button, const LgTrackerEvent *event);
+/* Recomputes the visible regions after a restacking (window or nil). */
+void lg_window_gui_calcvisrgn(gui_window *window);
+/* The GUI focus moved to the window (nil: to none of them). */
+void lg_window_gui_new_focus(gui_window *window);
 
 #endif

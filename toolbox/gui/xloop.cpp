@@ -1,0 +1,534 @@
+/* The X event loop: X events pass the registered filters, are translated
+ * into key and button input for the ADB drivers, pointer state and window
+ * notices, and then go to the Motif widgets through Xt unless the
+ * translation consumed them. Also the bounded wait that WaitNextEvent
+ * sleeps in, the wake-up that posting sends, and output flushing. Main
+ * thread only; runs only inside Toolbox calls. */
+#include "toolbox/gui/xapp.h"
+
+#include "toolbox/gui/xmac.h"
+
+#include <X11/XKBlib.h>
+#include <Xm/CascadeB.h>
+#include <Xm/DrawingA.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+struct FilterNode {
+    int type; /* -1 matches every type */
+    GuiEventFilter filter;
+    FilterNode *next;
+};
+FilterNode *event_filters = nullptr;
+
+struct NativeChild {
+    NativeChild *next;
+    Widget widget;
+    gui_window *window;
+};
+NativeChild *native_children = nullptr;
+
+} // namespace
+
+bool gui_event_dispatch_possible()
+{
+    return (gui_globals.flags & kGuiFlagDispatchAllowed) && !gui_loop.in_progress && gui_loop.enabled &&
+           gui_globals.display;
+}
+
+namespace {
+
+std::uintptr_t native_key_value(unsigned keycode)
+{
+    const KeySym sym = XkbKeycodeToKeysym(gui_globals.display, static_cast<KeyCode>(keycode), 0, 0);
+    return (static_cast<std::uintptr_t>(sym) << 16) | ((keycode - gui_globals.min_keycode) & 0xFFFF);
+}
+
+bool key_down(unsigned keycode)
+{
+    return (gui_globals.key_vector[keycode >> 3] >> (keycode & 7)) & 1;
+}
+
+void set_key(unsigned keycode, bool down)
+{
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << (keycode & 7));
+    if (down)
+        gui_globals.key_vector[keycode >> 3] |= bit;
+    else
+        gui_globals.key_vector[keycode >> 3] &= static_cast<std::uint8_t>(~bit);
+}
+
+bool is_caps_lock(unsigned keycode)
+{
+    return gui_globals.caps_lock_key && (gui_globals.caps_lock_key & 0xFFFF) == ((keycode - gui_globals.min_keycode) & 0xFFFF);
+}
+
+/* The key's change as the Mac side must see it, and the last pressed key. */
+void post_key(unsigned keycode, bool released)
+{
+    const std::uintptr_t value = native_key_value(keycode);
+    lg_adb_key(value, released ? 1 : 0);
+    set_key(keycode, !released);
+    if (!released) {
+        if (!gui_loop.last_key)
+            gui_loop.last_key = value;
+    } else if (gui_loop.last_key == value) {
+        gui_loop.last_key = 0;
+        gui_globals.flags &= ~kGuiFlagPointerPolling;
+    }
+}
+
+/* The GUI window whose X window of the given part is w (nil with no
+ * windows). */
+gui_window *window_by(Window w, GuiWindowPart part)
+{
+    for (gui_window *g = gui_globals.window_list; g; g = gui_window_next(g))
+        if (gui_window_x_window(g, part) == w)
+            return g;
+    return nullptr;
+}
+
+bool in_menu_bar(Widget w)
+{
+    for (; w; w = XtParent(w))
+        if (std::strcmp(XtName(w), "menuBar") == 0)
+            return XtIsSensitive(w);
+    return false;
+}
+
+/* The pulled-down menu: the cascade button's pane record, whose second
+ * word is the gui_menu. */
+std::intptr_t pulled_menu(Widget w)
+{
+    for (; w; w = XtParent(w)) {
+        if (XmIsCascadeButton(w)) {
+            XtPointer user = nullptr;
+            XtVaGetValues(w, XmNuserData, &user, nullptr);
+            if (user)
+                return reinterpret_cast<std::intptr_t>(static_cast<void **>(user)[1]);
+            return 0;
+        }
+    }
+    return 0;
+}
+
+std::uint32_t tracker_time = 0;
+
+void route_button(XEvent *event, gui_window *target, Widget native)
+{
+    GuiGlobals &g = gui_globals;
+    const XButtonEvent &b = event->xbutton;
+    lg_event_set_mouse_button_number(static_cast<std::int8_t>(b.button));
+    if (event->type == ButtonPress) {
+        Widget w = XtWindowToWidget(g.display, b.window);
+        if (w && in_menu_bar(w)) {
+            g.flags &= ~kGuiFlagDispatchAllowed;
+            if (g.ignore_next_menubar_press) {
+                g.ignore_next_menubar_press = false;
+            } else {
+                lg_adb_menumouse(pulled_menu(w), 0);
+            }
+            g.flags |= kGuiFlagDispatchAllowed;
+            return;
+        }
+    }
+    if (target) {
+        const std::uint32_t flags = event->type == ButtonRelease ? (1u << 16) | b.state : b.state;
+        lg_window_mouse(target, flags, static_cast<std::int16_t>(b.x_root), static_cast<std::int16_t>(b.y_root),
+                        reinterpret_cast<std::intptr_t>(native));
+        const std::uint32_t time = b.time ? static_cast<std::uint32_t>(b.time) : tracker_time + 1;
+        tracker_time = time;
+    }
+}
+
+} // namespace
+
+/* ---- Filters and native children -------------------------------------------- */
+
+int lg_darudivo_register_event_filter(int type, GuiEventFilter filter)
+{
+    auto *node = static_cast<FilterNode *>(std::malloc(sizeof(FilterNode)));
+    if (!node)
+        return 0;
+    node->type = type;
+    node->filter = filter;
+    node->next = event_filters;
+    event_filters = node;
+    return 1;
+}
+
+int lg_darudivo_remove_event_filter(int type, GuiEventFilter filter)
+{
+    for (FilterNode **p = &event_filters; *p; p = &(*p)->next) {
+        if ((*p)->type == type && (*p)->filter == filter) {
+            FilterNode *gone = *p;
+            *p = gone->next;
+            std::free(gone);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+void native_child_destroyed(Widget widget, XtPointer, XtPointer)
+{
+    lg_darudivo_remove_mac_events_for_native_child(widget);
+}
+
+} // namespace
+
+int lg_darudivo_add_mac_events_for_native_child(Widget widget)
+{
+    if (!widget)
+        return 0;
+    gui_window *window = nullptr;
+    for (Widget w = XtParent(widget); w; w = XtParent(w)) {
+        if (XtIsShell(w))
+            return 0;
+        if (XmIsDrawingArea(w) && XtIsRealized(w)) {
+            window = window_by(XtWindow(w), GuiWindowPart::Canvas);
+            if (window)
+                break;
+        }
+    }
+    if (!window)
+        return 0;
+    auto *node = reinterpret_cast<NativeChild *>(XtMalloc(sizeof(NativeChild)));
+    node->next = native_children;
+    node->widget = widget;
+    node->window = window;
+    native_children = node;
+    XtAddCallback(widget, XmNdestroyCallback, native_child_destroyed, nullptr);
+    return 1;
+}
+
+int lg_darudivo_remove_mac_events_for_native_child(Widget widget)
+{
+    for (NativeChild **p = &native_children; *p; p = &(*p)->next) {
+        if ((*p)->widget == widget) {
+            NativeChild *gone = *p;
+            *p = gone->next;
+            XtRemoveCallback(widget, XmNdestroyCallback, native_child_destroyed, nullptr);
+            XtFree(reinterpret_cast<char *>(gone));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+/* ---- The translator --------------------------------------------------------------- */
+
+void gui_event_recalc_state(gui_window *, Widget native, unsigned mask, int x, int y)
+{
+    GuiGlobals &g = gui_globals;
+    if (!(g.flags & kGuiFlagTrackingSuspended) && native) {
+        /* Positions inside a native child count from its shell. */
+        for (Widget w = native; w && !XtIsShell(w); w = XtParent(w)) {
+            Position wx = 0, wy = 0;
+            XtVaGetValues(w, XmNx, &wx, XmNy, &wy, nullptr);
+            x += wx;
+            y += wy;
+        }
+    }
+    if ((mask & LockMask) != (g.modifier_mask & LockMask) && g.caps_lock_key)
+        lg_adb_key(g.caps_lock_key, (mask & LockMask) ? 0 : 1);
+    g.root_x = static_cast<std::int16_t>(x);
+    g.root_y = static_cast<std::int16_t>(y);
+    g.modifier_mask = mask;
+}
+
+namespace {
+
+void note_time(Time time)
+{
+    if (time && static_cast<std::uint32_t>(time) > gui_globals.pointer_time)
+        gui_globals.pointer_time = static_cast<std::uint32_t>(time);
+}
+
+/* X auto-repeat: a release followed in the queue by a press of the same
+ * key at the same time. */
+bool is_auto_repeat(const XKeyEvent &release)
+{
+    if (!XPending(gui_globals.display))
+        return false;
+    XEvent next;
+    XPeekEvent(gui_globals.display, &next);
+    if (next.type != KeyPress || next.xkey.keycode != release.keycode || next.xkey.time != release.time)
+        return false;
+    XNextEvent(gui_globals.display, &next);
+    return true;
+}
+
+} // namespace
+
+int gui_event_translate(XEvent *event)
+{
+    GuiGlobals &g = gui_globals;
+    int dispatch = 1;
+
+    bool keep = true;
+    for (FilterNode *node = event_filters; node; node = node->next)
+        if ((node->type == -1 || node->type == event->type) && !node->filter(event))
+            keep = false;
+    if (!keep) {
+        if (event->type == ButtonPress)
+            gui_loop.native_button_held = true;
+        else if (event->type == ButtonRelease)
+            gui_loop.native_button_held = false;
+        return 1;
+    }
+
+    /* The target: a registered native child's window, else the GUI window
+     * whose canvas is the event window. */
+    gui_window *target = nullptr;
+    Widget native = nullptr;
+    const Window ev_window = event->xany.window;
+    for (NativeChild *n = native_children; n; n = n->next) {
+        if (XtIsRealized(n->widget) && XtWindow(n->widget) == ev_window) {
+            target = n->window;
+            native = n->widget;
+            dispatch = 0;
+            break;
+        }
+    }
+    if (!target)
+        target = window_by(ev_window, GuiWindowPart::Canvas);
+
+    const bool pointer_event = event->type == ButtonPress || event->type == ButtonRelease ||
+                               event->type == MotionNotify;
+    if (pointer_event && (gui_loop.native_button_held || (!target && !native))) {
+        /* Input of a native widget, or a press that began in one: Motif's. */
+        if (event->type == ButtonPress)
+            gui_loop.native_button_held = true;
+        else if (event->type == ButtonRelease)
+            gui_loop.native_button_held = false;
+        if (event->type == ButtonPress) {
+            Widget w = XtWindowToWidget(g.display, ev_window);
+            if (w && in_menu_bar(w)) {
+                gui_loop.native_button_held = false;
+                gui_event_recalc_state(nullptr, nullptr, event->xbutton.state, event->xbutton.x_root,
+                                       event->xbutton.y_root);
+                route_button(event, nullptr, nullptr);
+            }
+        }
+        note_time(event->xbutton.time);
+        return dispatch;
+    }
+
+    switch (event->type) {
+    case KeyPress:
+    case KeyRelease: {
+        XKeyEvent &k = event->xkey;
+        if (event->type == KeyRelease && is_auto_repeat(k))
+            return 0;
+        if (target && !(g.flags & kGuiFlagFocusLock))
+            gui_window_focus_callback(gui_window_shell(target), nullptr, nullptr);
+        const int x = target ? k.x : k.x_root;
+        const int y = target ? k.y : k.y_root;
+        if (is_caps_lock(k.keycode)) {
+            gui_get_pointer();
+        } else {
+            gui_event_recalc_state(target, native, k.state, x, y);
+            post_key(k.keycode, event->type == KeyRelease);
+        }
+        note_time(k.time);
+        break;
+    }
+    case ButtonPress:
+    case ButtonRelease:
+        gui_event_recalc_state(target, native, event->xbutton.state, event->xbutton.x_root, event->xbutton.y_root);
+        route_button(event, target, native);
+        note_time(event->xbutton.time);
+        break;
+    case MotionNotify: {
+        XMotionEvent m = event->xmotion;
+        while (XPending(g.display)) {
+            XEvent next;
+            XPeekEvent(g.display, &next);
+            if (next.type != MotionNotify || next.xmotion.window != m.window)
+                break;
+            XNextEvent(g.display, &next);
+            m = next.xmotion;
+        }
+        gui_event_recalc_state(target, native, m.state, m.x_root, m.y_root);
+        note_time(m.time);
+        break;
+    }
+    case EnterNotify:
+    case LeaveNotify: {
+        XCrossingEvent &c = event->xcrossing;
+        gui_event_recalc_state(target, native, c.state, target ? c.x : c.x_root, target ? c.y : c.y_root);
+        note_time(c.time);
+        break;
+    }
+    case KeymapNotify: {
+        const char *keys = event->xkeymap.key_vector;
+        for (unsigned code = 8; code < 256; ++code) {
+            const bool now = (static_cast<unsigned char>(keys[code >> 3]) >> (code & 7)) & 1;
+            if (now == key_down(code) || is_caps_lock(code))
+                continue;
+            if (code < g.min_keycode || code > g.max_keycode ||
+                XkbKeycodeToKeysym(g.display, static_cast<KeyCode>(code), 0, 0) == NoSymbol) {
+                set_key(code, now);
+                continue;
+            }
+            post_key(code, !now);
+        }
+        std::memcpy(g.key_vector, keys, sizeof g.key_vector);
+        break;
+    }
+    case Expose:
+        if (gui_loop.expose_wait && event->xexpose.window == gui_loop.awaited)
+            gui_loop.expose_wait = false;
+        break;
+    case ConfigureNotify:
+        if (window_by(event->xconfigure.window, GuiWindowPart::Shell)) {
+            gui_window_update_floaters();
+            lg_window_gui_calcvisrgn(nullptr);
+        }
+        break;
+    case PropertyNotify:
+        note_time(event->xproperty.time);
+        break;
+    case SelectionClear:
+        note_time(event->xselectionclear.time);
+        break;
+    case MappingNotify:
+        if (event->xmapping.request == MappingModifier || event->xmapping.request == MappingKeyboard) {
+            XSync(g.display, False);
+            XRefreshKeyboardMapping(&event->xmapping);
+            XtDispatchEvent(event);
+            XEvent more;
+            while (XCheckTypedEvent(g.display, MappingNotify, &more)) {
+                XRefreshKeyboardMapping(&more.xmapping);
+                XtDispatchEvent(&more);
+            }
+            g.flags &= ~kGuiFlagKeyboardMapBuilt;
+            gui_kmap_invalidate();
+            lg_adb_gui_remapped_keyboard();
+            g.caps_lock_key = gui_kmap_caps_lock_key();
+            g.flags |= kGuiFlagKeyboardMapBuilt;
+            return 0;
+        }
+        break;
+    default:
+        if (event->type > MappingNotify)
+            gui_tablet_set_pressure(event);
+        break;
+    }
+    return dispatch;
+}
+
+void lg_darudivo_dispatch_event(XEvent *event)
+{
+    switch (event->type) {
+    case KeyPress:
+    case KeyRelease:
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+    case ClientMessage: {
+        bool keep = true;
+        for (FilterNode *node = event_filters; node; node = node->next)
+            if ((node->type == -1 || node->type == event->type) && !node->filter(event))
+                keep = false;
+        (void)keep;
+        XtDispatchEvent(event);
+        break;
+    }
+    case UnmapNotify:
+    case MapNotify:
+        if (window_by(event->xany.window, GuiWindowPart::Shell))
+            gui_iconify_windows(event->type == UnmapNotify ? 1 : 0);
+        XtDispatchEvent(event);
+        break;
+    default:
+        if (gui_event_translate(event))
+            XtDispatchEvent(event);
+        break;
+    }
+}
+
+/* ---- The loop ------------------------------------------------------------------- */
+
+void gui_event_handle_one(XEvent *event)
+{
+    const bool was = gui_loop.in_progress;
+    gui_loop.in_progress = true;
+    if (gui_event_translate(event))
+        XtDispatchEvent(event);
+    gui_loop.in_progress = was;
+}
+
+void gui_flush(int forced)
+{
+    Display *d = gui_globals.display;
+    if (!d)
+        return;
+    if (!forced && gui_loop.flush_countdown > 0) {
+        if (XQLength(d) == 0 && !XEventsQueued(d, QueuedAlready))
+            gui_loop.flush_countdown = 100;
+        gui_loop.flush_countdown--;
+        return;
+    }
+    XFlush(d);
+    gui_loop.flush_countdown = 100;
+    gui_loop.flush_countdown--;
+}
+
+void gui_event_wait_for_window_expose(Widget widget)
+{
+    GuiGlobals &g = gui_globals;
+    if (!widget || !XtIsRealized(widget) || !g.display)
+        return;
+    gui_loop.expose_wait = true;
+    gui_loop.awaited = XtWindow(widget);
+    /* The expose may never come (a window that stays unmapped or fully
+     * covered): the wait gives up after a bounded number of polls. */
+    for (int polls = 0; gui_loop.expose_wait && polls < kGuiExposeWaitPolls; ++polls) {
+        XEvent event;
+        if (XCheckWindowEvent(g.display, gui_loop.awaited, ExposureMask | StructureNotifyMask, &event)) {
+            gui_event_handle_one(&event);
+            continue;
+        }
+        XSync(g.display, False);
+        if (!XCheckWindowEvent(g.display, gui_loop.awaited, ExposureMask | StructureNotifyMask, &event)) {
+            usleep(1000);
+            continue;
+        }
+        gui_event_handle_one(&event);
+    }
+    gui_loop.expose_wait = false;
+    gui_loop.awaited = None;
+}
+
+void gui_get_pointer()
+{
+    GuiGlobals &g = gui_globals;
+    if (!g.display)
+        return;
+    Window root = None, child = None;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    if (XQueryPointer(g.display, g.root, &root, &child, &rx, &ry, &wx, &wy, &mask))
+        gui_event_recalc_state(nullptr, nullptr, mask, rx, ry);
+}
+
+int gui_event_non_caps_lock_key_down()
+{
+    GuiGlobals &g = gui_globals;
+    for (unsigned code = 8; code < 256; ++code) {
+        if (!key_down(code) || is_caps_lock(code))
+            continue;
+        if (g.display && XkbKeycodeToKeysym(g.display, static_cast<KeyCode>(code), 0, 0) == NoSymbol)
+            continue;
+        return 1;
+    }
+    return 0;
+}

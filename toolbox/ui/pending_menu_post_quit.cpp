@@ -1,0 +1,12 @@
+/* The Menu Manager's quit command, which the GUI layer posts when the window
+ * manager asks the program to end; not built yet (it comes with the menus,
+ * issue 40): it stops the program naming itself. Kept in an object of its
+ * own so that a test can link a fake of it alone. */
+#include "toolbox/ui/menu.h"
+
+#include "toolbox/core/base.h"
+
+void lg_menu_post_quit()
+{
+    lg_error("%s is not built yet", "lg_menu_post_quit");
+}
