@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace lorvo_test {
@@ -469,6 +470,22 @@ TEST_F(ColourMatch, SeedsCountUpAndChangedTablesTakeOne)
     CTabChanged(nullptr);
     EXPECT_EQ(TableSeed, s + 3);
     DisposeCTable(t);
+}
+
+TEST_F(ColourMatch, AChangedPixelPatternIsExpandedAgain)
+{
+    GDHandle gd = make_device(131);
+    PixPatHandle pp = NewPixPat();
+    EXPECT_EQ((**pp).patXValid, 0);
+    PixPatChanged(pp);
+    EXPECT_EQ((**pp).patXValid, -1);
+    PixPatChanged(nullptr);
+    /* Ports and devices keep nothing derived: their calls change nothing. */
+    const GDevice before = **gd;
+    GDeviceChanged(gd);
+    PortChanged(nullptr);
+    EXPECT_EQ(std::memcmp(&before, *gd, sizeof before), 0);
+    DisposePixPat(pp);
 }
 
 } // namespace
