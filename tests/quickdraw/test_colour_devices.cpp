@@ -3,8 +3,10 @@
  * kind, its colour flag and, at 16 bits, the masks of its visual. The X
  * application starts once per process, so each case runs in a child. */
 #include "tests/common/test_support.h"
-#include "tests/core/fake_resource_files.h"
 #include "tests/core/test_memory_support.h"
+#include "tests/files/volume_teardown.h"
+
+#include "toolbox/core/config.h"
 
 #include "resources/startup_table.h"
 #include "toolbox/core/lowmem.h"
@@ -12,6 +14,7 @@
 #include "toolbox/gui/gui.h"
 #include "toolbox/quickdraw/colour.h"
 
+#include <mac/Files.h>
 #include <mac/Quickdraw.h>
 
 #include <gtest/gtest.h>
@@ -30,7 +33,9 @@ protected:
     void SetUp() override
     {
         MemoryTest::SetUp();
-        fake_files_install(dir_.path());
+        setenv("HOME", dir_.path().c_str(), 1);
+        lg_base_set_values(kLgCatVolumes, kLgVolPath, dir_.path().c_str(), 0);
+        ASSERT_EQ(InitFS(), noErr);
         ResLoad = 1;
         CurApRefNum = 0;
         for (const lg_resource_memfile *f = lorvo_startup_table(); f->kind; ++f) {
@@ -40,11 +45,11 @@ protected:
         }
         ASSERT_GT(sys_, 0);
         ASSERT_EQ(lg_resource_init_chain(sys_), sys_);
-        setenv("HOME", dir_.path().c_str(), 1);
     }
     void TearDown() override
     {
         lg_resource_close_all();
+        unmount_all_volumes();
         MemoryTest::TearDown();
     }
 
