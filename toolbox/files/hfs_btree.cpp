@@ -1,0 +1,679 @@
+/* The B-trees of an HFS volume (catalog and extents overflow): 512-byte
+ * nodes in a file whose extents the master directory block holds, a header
+ * node with the node map, index nodes whose keys are the first keys of
+ * their children (at the tree's full key length), and doubly linked leaves.
+ *
+ * Every node read from the medium is checked before use: a bad offset, a
+ * record past its node, a node of the wrong kind or height, or a walk that
+ * does not end answers an I/O error and nothing is written. */
+#include "toolbox/files/hfs_volume.h"
+
+#include "toolbox/core/bigendian.h"
+#include "toolbox/core/osutil.h"
+
+#include <algorithm>
+#include <cstring>
+
+using lg::be16;
+using lg::be32;
+using lg::put_be16;
+using lg::put_be32;
+
+namespace {
+
+constexpr UInt32 kNodeSize = 512;
+constexpr std::size_t kHeaderMapBytes = 256;
+constexpr std::size_t kMapNodeBytes = 494;
+
+std::size_t node_bytes(const hfs_node &n)
+{
+    std::size_t total = 14 + 2 * (n.recs.size() + 1);
+    for (const auto &r : n.recs)
+        total += r.size();
+    return total;
+}
+
+/* The size of a record's key, padded to a word. */
+std::size_t key_size(const std::vector<UInt8> &rec)
+{
+    return rec.empty() ? 0 : (static_cast<std::size_t>(rec[0]) + 2) & ~std::size_t{1};
+}
+
+} // namespace
+
+/* ---- Keys ------------------------------------------------------------------ */
+
+int hfs_compare_names(const unsigned char *a, std::size_t alen, const unsigned char *b, std::size_t blen)
+{
+    const std::size_t n = std::min(alen, blen);
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char ca = lg_script_upper_table[a[i]], cb = lg_script_upper_table[b[i]];
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return alen == blen ? 0 : (alen < blen ? -1 : 1);
+}
+
+/* Catalog keys: length, reserved, parent ID, Pascal name. */
+int hfs_catalog_compare(const UInt8 *a, std::size_t alen, const UInt8 *b, std::size_t blen)
+{
+    auto parts = [](const UInt8 *k, std::size_t len, UInt32 *parent, const UInt8 **name, std::size_t *nlen) {
+        *parent = len >= 6 ? be32(k + 2) : 0;
+        std::size_t n = len >= 7 ? k[6] : 0;
+        const std::size_t room = len >= 7 ? len - 7 : 0;
+        n = std::min<std::size_t>({n, room, 31});
+        *name = k + 7;
+        *nlen = n;
+    };
+    UInt32 pa, pb;
+    const UInt8 *na, *nb;
+    std::size_t la, lb;
+    parts(a, alen, &pa, &na, &la);
+    parts(b, blen, &pb, &nb, &lb);
+    if (pa != pb)
+        return pa < pb ? -1 : 1;
+    return hfs_compare_names(na, la, nb, lb);
+}
+
+/* Extents keys: length, fork type, file ID, first allocation block. */
+int hfs_extents_compare(const UInt8 *a, std::size_t alen, const UInt8 *b, std::size_t blen)
+{
+    if (alen < 8 || blen < 8)
+        return alen < blen ? -1 : (alen > blen ? 1 : 0);
+    const UInt32 ia = be32(a + 2), ib = be32(b + 2);
+    if (ia != ib)
+        return ia < ib ? -1 : 1;
+    if (a[1] != b[1])
+        return a[1] < b[1] ? -1 : 1;
+    const UInt16 sa = be16(a + 6), sb = be16(b + 6);
+    return sa == sb ? 0 : (sa < sb ? -1 : 1);
+}
+
+/* ---- Nodes ------------------------------------------------------------------ */
+
+OSErr hfs_tree::node_sector(UInt32 node, UInt32 *sector) const
+{
+    if (node >= total_nodes)
+        return ioErr;
+    return hfs_fork_sector(v, ext, static_cast<UInt64>(node) * kNodeSize, sector) ? noErr : ioErr;
+}
+
+OSErr hfs_tree::read(UInt32 number, hfs_node &n) const
+{
+    UInt32 sector;
+    if (node_sector(number, &sector) != noErr)
+        return ioErr;
+    unsigned char raw[kNodeSize];
+    if (read_block(v->address, sector, raw) != 0)
+        return ioErr;
+    n.number = number;
+    n.flink = be32(raw);
+    n.blink = be32(raw + 4);
+    n.kind = static_cast<SInt8>(raw[8]);
+    n.height = raw[9];
+    const UInt16 count = be16(raw + 10);
+    if (n.kind < -1 || n.kind > 2 || count > (kNodeSize - 14) / 2 - 1)
+        return ioErr;
+    n.recs.clear();
+    n.recs.reserve(count);
+    UInt16 start = be16(raw + kNodeSize - 2);
+    if (start != 14)
+        return ioErr;
+    const std::size_t table = kNodeSize - 2 * (static_cast<std::size_t>(count) + 1);
+    for (UInt16 i = 0; i < count; ++i) {
+        const UInt16 end = be16(raw + kNodeSize - 2 * (i + 2));
+        if (end <= start || end > table)
+            return ioErr;
+        n.recs.emplace_back(raw + start, raw + end);
+        start = end;
+    }
+    /* Every keyed record holds its whole key. */
+    if (n.kind == -1 || n.kind == 0)
+        for (const auto &r : n.recs)
+            if (r.empty() || key_size(r) > r.size() || r[0] == 0)
+                return ioErr;
+    return noErr;
+}
+
+OSErr hfs_tree::write(const hfs_node &n) const
+{
+    if (node_bytes(n) > kNodeSize || !v->writable)
+        return ioErr;
+    UInt32 sector;
+    if (node_sector(n.number, &sector) != noErr)
+        return ioErr;
+    unsigned char raw[kNodeSize];
+    std::memset(raw, 0, sizeof raw);
+    put_be32(raw, n.flink);
+    put_be32(raw + 4, n.blink);
+    raw[8] = static_cast<UInt8>(n.kind);
+    raw[9] = n.height;
+    put_be16(raw + 10, static_cast<UInt16>(n.recs.size()));
+    std::size_t at = 14;
+    for (std::size_t i = 0; i < n.recs.size(); ++i) {
+        put_be16(raw + kNodeSize - 2 * (i + 1), static_cast<UInt16>(at));
+        std::memcpy(raw + at, n.recs[i].data(), n.recs[i].size());
+        at += n.recs[i].size();
+    }
+    put_be16(raw + kNodeSize - 2 * (n.recs.size() + 1), static_cast<UInt16>(at));
+    return write_block(v->address, sector, raw) == 0 ? noErr : ioErr;
+}
+
+/* ---- Header --------------------------------------------------------------- */
+
+OSErr hfs_tree::open()
+{
+    hfs_node h;
+    total_nodes = 1;
+    if (read(0, h) != noErr || h.kind != 1 || h.recs.size() < 3 || h.recs[0].size() < 106)
+        return ioErr;
+    const UInt8 *r = h.recs[0].data();
+    depth = be16(r);
+    root = be32(r + 2);
+    leaf_records = be32(r + 6);
+    first_leaf = be32(r + 10);
+    last_leaf = be32(r + 14);
+    const UInt16 node_size = be16(r + 18);
+    max_key_len = be16(r + 20);
+    total_nodes = be32(r + 22);
+    free_nodes = be32(r + 26);
+    const UInt64 file_nodes = file_bytes / kNodeSize;
+    if (node_size != kNodeSize || total_nodes == 0 || total_nodes > file_nodes || free_nodes >= total_nodes ||
+        depth > 8 || (depth == 0) != (root == 0) || root >= total_nodes || first_leaf >= total_nodes ||
+        last_leaf >= total_nodes || max_key_len == 0 || max_key_len > 255)
+        return ioErr;
+    return noErr;
+}
+
+OSErr hfs_tree::write_header() const
+{
+    hfs_node h;
+    if (OSErr err = read(0, h))
+        return err;
+    if (h.recs.empty() || h.recs[0].size() < 30)
+        return ioErr;
+    UInt8 *r = h.recs[0].data();
+    put_be16(r, depth);
+    put_be32(r + 2, root);
+    put_be32(r + 6, leaf_records);
+    put_be32(r + 10, first_leaf);
+    put_be32(r + 14, last_leaf);
+    put_be32(r + 22, total_nodes);
+    put_be32(r + 26, free_nodes);
+    return write(h);
+}
+
+/* Visits the map records in order: the header's, then each map node's,
+ * until f answers true. Loops and bad map nodes end the walk with an
+ * error. */
+template <typename F>
+OSErr hfs_tree_each_map(const hfs_tree &t, F f)
+{
+    hfs_node n;
+    if (OSErr err = t.read(0, n))
+        return err;
+    if (n.recs.size() < 3)
+        return ioErr;
+    UInt32 base = 0;
+    for (UInt32 steps = 0;; ++steps) {
+        std::vector<UInt8> &map = n.kind == 1 ? n.recs[2] : n.recs[0];
+        if (f(n, map, base))
+            return noErr;
+        base += static_cast<UInt32>(map.size() * 8);
+        if (n.flink == 0)
+            return fnfErr;
+        if (steps > t.total_nodes || t.read(n.flink, n) != noErr || n.kind != 2 || n.recs.empty())
+            return ioErr;
+    }
+}
+
+UInt32 hfs_tree::map_capacity() const
+{
+    UInt32 bits = 0;
+    hfs_tree_each_map(*this, [&](hfs_node &, std::vector<UInt8> &map, UInt32) {
+        bits += static_cast<UInt32>(map.size() * 8);
+        return false;
+    });
+    return bits;
+}
+
+OSErr hfs_tree::set_node_bit(UInt32 number, bool used)
+{
+    bool done = false;
+    OSErr err = hfs_tree_each_map(*this, [&](hfs_node &n, std::vector<UInt8> &map, UInt32 base) {
+        if (number < base || number >= base + map.size() * 8)
+            return false;
+        const UInt32 i = number - base;
+        if (used)
+            map[i / 8] = static_cast<UInt8>(map[i / 8] | (0x80 >> (i % 8)));
+        else
+            map[i / 8] = static_cast<UInt8>(map[i / 8] & ~(0x80 >> (i % 8)));
+        done = write(n) == noErr;
+        return true;
+    });
+    return err == noErr && done ? noErr : ioErr;
+}
+
+OSErr hfs_tree::alloc_node(UInt32 *number)
+{
+    UInt32 found = 0;
+    OSErr err = hfs_tree_each_map(*this, [&](hfs_node &, std::vector<UInt8> &map, UInt32 base) {
+        for (std::size_t byte = 0; byte < map.size(); ++byte) {
+            if (map[byte] == 0xFF)
+                continue;
+            for (int bit = 0; bit < 8; ++bit) {
+                const UInt32 i = base + static_cast<UInt32>(byte * 8 + bit);
+                if (i >= total_nodes)
+                    return true;
+                if (!(map[byte] & (0x80 >> bit))) {
+                    found = i;
+                    return true;
+                }
+            }
+        }
+        return false;
+    });
+    if ((err != noErr && err != fnfErr) || found == 0)
+        return err == ioErr ? OSErr{ioErr} : OSErr{dskFulErr};
+    if (OSErr e = set_node_bit(found, true))
+        return e;
+    --free_nodes;
+    *number = found;
+    return noErr;
+}
+
+OSErr hfs_tree::free_node(UInt32 number)
+{
+    if (OSErr err = set_node_bit(number, false))
+        return err;
+    ++free_nodes;
+    return noErr;
+}
+
+/* Grows the tree's file so that at least `need` nodes are free, adding map
+ * nodes when the map no longer covers every node. */
+OSErr hfs_tree::reserve(UInt32 need)
+{
+    if (free_nodes >= need)
+        return noErr;
+    const UInt32 block = v->al_blk_siz;
+    UInt32 want_bytes = std::max<UInt32>(clump, (need - free_nodes + 2) * kNodeSize);
+    UInt32 blocks = (want_bytes + block - 1) / block;
+    std::vector<hfs_extent> grown = ext;
+    if (OSErr err = hfs_extend_extents(v, grown, blocks, 3))
+        return err;
+    const UInt32 old_total = total_nodes;
+    ext = grown;
+    file_bytes += static_cast<UInt64>(blocks) * block;
+    total_nodes = static_cast<UInt32>(file_bytes / kNodeSize);
+    free_nodes += total_nodes - old_total;
+    hfs_tree_extents_changed(v, this);
+    /* Map nodes for nodes no map record covers. */
+    for (UInt32 capacity = map_capacity(); capacity < total_nodes; capacity = map_capacity()) {
+        hfs_node last;
+        UInt32 last_number = 0;
+        hfs_tree_each_map(*this, [&](hfs_node &n, std::vector<UInt8> &, UInt32) {
+            last = n;
+            last_number = n.number;
+            return false;
+        });
+        /* The new map node takes the first node it covers itself when no
+         * covered node is free. */
+        UInt32 number = 0;
+        if (alloc_node(&number) != noErr) {
+            number = capacity;
+        }
+        hfs_node map;
+        map.number = number;
+        map.kind = 2;
+        map.height = 0;
+        map.recs.emplace_back(kMapNodeBytes, 0);
+        if (number == capacity) {
+            map.recs[0][0] = 0x80;
+            --free_nodes;
+        }
+        if (OSErr err = write(map))
+            return err;
+        last.flink = number;
+        last.number = last_number;
+        if (OSErr err = write(last))
+            return err;
+    }
+    (void)kHeaderMapBytes;
+    return write_header();
+}
+
+/* ---- Search ---------------------------------------------------------------- */
+
+int hfs_tree::compare(const std::vector<UInt8> &rec, const UInt8 *key, std::size_t key_len) const
+{
+    return cmp(rec.data(), std::min<std::size_t>(rec.size(), static_cast<std::size_t>(rec[0]) + 1), key, key_len);
+}
+
+OSErr hfs_tree::search(const UInt8 *key, std::size_t key_len, std::vector<hfs_path_step> &path, bool *found) const
+{
+    path.clear();
+    *found = false;
+    if (depth == 0)
+        return noErr;
+    UInt32 number = root;
+    for (UInt16 level = depth; level >= 1; --level) {
+        hfs_node n;
+        if (read(number, n) != noErr || n.height != level || n.recs.empty() || (level == 1) != (n.kind == -1) ||
+            (level > 1 && n.kind != 0))
+            return ioErr;
+        /* The last record whose key is not above the key looked for. */
+        std::size_t lo = 0, hi = n.recs.size();
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (compare(n.recs[mid], key, key_len) <= 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (level == 1) {
+            /* lo: the place of the first record above the key. */
+            std::size_t at = lo;
+            if (at > 0 && compare(n.recs[at - 1], key, key_len) == 0) {
+                --at;
+                *found = true;
+            }
+            path.push_back({number, static_cast<UInt32>(at)});
+            return noErr;
+        }
+        const std::size_t child = lo == 0 ? 0 : lo - 1;
+        const std::vector<UInt8> &r = n.recs[child];
+        if (r.size() < key_size(r) + 4)
+            return ioErr;
+        path.push_back({number, static_cast<UInt32>(child)});
+        number = be32(r.data() + key_size(r));
+        if (number == 0 || number >= total_nodes)
+            return ioErr;
+    }
+    return ioErr;
+}
+
+OSErr hfs_tree::find(const UInt8 *key, std::size_t key_len, std::vector<UInt8> *data) const
+{
+    std::vector<hfs_path_step> path;
+    bool found;
+    if (OSErr err = search(key, key_len, path, &found))
+        return err;
+    if (!found)
+        return fnfErr;
+    hfs_node n;
+    if (read(path.back().node, n) != noErr)
+        return ioErr;
+    const std::vector<UInt8> &r = n.recs[path.back().index];
+    if (data)
+        data->assign(r.begin() + static_cast<std::ptrdiff_t>(key_size(r)), r.end());
+    return noErr;
+}
+
+/* ---- Changes ----------------------------------------------------------------- */
+
+std::vector<UInt8> hfs_tree::index_record(const std::vector<UInt8> &first, UInt32 child) const
+{
+    std::vector<UInt8> rec(static_cast<std::size_t>(max_key_len) + 1, 0);
+    const std::size_t n = std::min<std::size_t>(rec.size(), static_cast<std::size_t>(first[0]) + 1);
+    std::memcpy(rec.data(), first.data(), n);
+    rec[0] = static_cast<UInt8>(max_key_len);
+    rec.resize((rec.size() + 1) & ~std::size_t{1}, 0);
+    rec.resize(rec.size() + 4);
+    put_be32(rec.data() + rec.size() - 4, child);
+    return rec;
+}
+
+/* After the first record of the node at path[level] changed, the keys
+ * that lead to it change with it. */
+OSErr hfs_tree::fix_parent_keys(std::vector<hfs_path_step> &path, std::size_t level, const std::vector<UInt8> &first)
+{
+    while (level > 0 && path[level].index == 0) {
+        hfs_node parent;
+        if (OSErr err = read(path[level - 1].node, parent))
+            return err;
+        if (path[level - 1].index >= parent.recs.size())
+            return ioErr;
+        parent.recs[path[level - 1].index] = index_record(first, path[level].node);
+        if (OSErr err = write(parent))
+            return err;
+        --level;
+    }
+    return noErr;
+}
+
+OSErr hfs_tree::insert_at(std::vector<hfs_path_step> &path, std::size_t level, std::vector<UInt8> rec)
+{
+    hfs_node n;
+    if (OSErr err = read(path[level].node, n))
+        return err;
+    const std::size_t at = path[level].index;
+    if (at > n.recs.size())
+        return ioErr;
+    n.recs.insert(n.recs.begin() + static_cast<std::ptrdiff_t>(at), std::move(rec));
+    if (node_bytes(n) <= kNodeSize) {
+        if (OSErr err = write(n))
+            return err;
+        return at == 0 ? fix_parent_keys(path, level, n.recs[0]) : OSErr{noErr};
+    }
+    /* Split: the right half goes to a new node after this one. */
+    UInt32 right_number;
+    if (OSErr err = alloc_node(&right_number))
+        return err;
+    std::size_t total = 0, half = 0, split = 0;
+    for (const auto &r : n.recs)
+        total += r.size() + 2;
+    while (split < n.recs.size() - 1 && half + n.recs[split].size() + 2 <= total / 2) {
+        half += n.recs[split].size() + 2;
+        ++split;
+    }
+    if (split == 0)
+        split = 1;
+    hfs_node right;
+    right.number = right_number;
+    right.kind = n.kind;
+    right.height = n.height;
+    right.recs.assign(n.recs.begin() + static_cast<std::ptrdiff_t>(split), n.recs.end());
+    n.recs.resize(split);
+    right.flink = n.flink;
+    right.blink = n.number;
+    n.flink = right_number;
+    if (right.flink) {
+        hfs_node next;
+        if (OSErr err = read(right.flink, next))
+            return err;
+        next.blink = right_number;
+        if (OSErr err = write(next))
+            return err;
+    } else if (n.kind == -1) {
+        last_leaf = right_number;
+    }
+    if (OSErr err = write(n))
+        return err;
+    if (OSErr err = write(right))
+        return err;
+    if (at == 0)
+        if (OSErr err = fix_parent_keys(path, level, n.recs[0]))
+            return err;
+    std::vector<UInt8> up = index_record(right.recs[0], right_number);
+    if (level == 0) {
+        UInt32 new_root;
+        if (OSErr err = alloc_node(&new_root))
+            return err;
+        hfs_node r;
+        r.number = new_root;
+        r.kind = 0;
+        r.height = static_cast<UInt8>(n.height + 1);
+        r.recs.push_back(index_record(n.recs[0], n.number));
+        r.recs.push_back(std::move(up));
+        root = new_root;
+        ++depth;
+        return write(r);
+    }
+    path[level - 1].index += 1;
+    return insert_at(path, level - 1, std::move(up));
+}
+
+OSErr hfs_tree::insert(const std::vector<UInt8> &rec)
+{
+    if (rec.empty() || key_size(rec) > rec.size())
+        return paramErr;
+    if (OSErr err = reserve(static_cast<UInt32>(depth) + 2))
+        return err;
+    std::vector<hfs_path_step> path;
+    bool found;
+    if (OSErr err = search(rec.data(), static_cast<std::size_t>(rec[0]) + 1, path, &found))
+        return err;
+    if (found)
+        return dupFNErr;
+    if (depth == 0) {
+        UInt32 number;
+        if (OSErr err = alloc_node(&number))
+            return err;
+        hfs_node leaf;
+        leaf.number = number;
+        leaf.kind = -1;
+        leaf.height = 1;
+        leaf.recs.push_back(rec);
+        root = first_leaf = last_leaf = number;
+        depth = 1;
+        leaf_records = 1;
+        if (OSErr err = write(leaf))
+            return err;
+        return write_header();
+    }
+    OSErr err = insert_at(path, path.size() - 1, rec);
+    if (err == noErr)
+        ++leaf_records;
+    OSErr h = write_header();
+    return err != noErr ? err : h;
+}
+
+OSErr hfs_tree::replace(const std::vector<UInt8> &rec)
+{
+    std::vector<hfs_path_step> path;
+    bool found;
+    if (OSErr err = search(rec.data(), static_cast<std::size_t>(rec[0]) + 1, path, &found))
+        return err;
+    if (!found)
+        return fnfErr;
+    hfs_node n;
+    if (OSErr err = read(path.back().node, n))
+        return err;
+    if (n.recs[path.back().index].size() != rec.size())
+        return ioErr;
+    n.recs[path.back().index] = rec;
+    return write(n);
+}
+
+OSErr hfs_tree::remove_at(std::vector<hfs_path_step> &path, std::size_t level)
+{
+    hfs_node n;
+    if (OSErr err = read(path[level].node, n))
+        return err;
+    const std::size_t at = path[level].index;
+    if (at >= n.recs.size())
+        return ioErr;
+    n.recs.erase(n.recs.begin() + static_cast<std::ptrdiff_t>(at));
+    if (!n.recs.empty()) {
+        if (OSErr err = write(n))
+            return err;
+        if (at == 0)
+            if (OSErr err = fix_parent_keys(path, level, n.recs[0]))
+                return err;
+        /* A root index node left with one child gives way to it. */
+        if (level == 0 && n.kind == 0 && n.recs.size() == 1) {
+            const std::vector<UInt8> &r = n.recs[0];
+            root = be32(r.data() + key_size(r));
+            --depth;
+            return free_node(n.number);
+        }
+        return noErr;
+    }
+    /* An empty node leaves the tree. */
+    if (n.kind == -1) {
+        if (n.blink) {
+            hfs_node prev;
+            if (OSErr err = read(n.blink, prev))
+                return err;
+            prev.flink = n.flink;
+            if (OSErr err = write(prev))
+                return err;
+        } else {
+            first_leaf = n.flink;
+        }
+        if (n.flink) {
+            hfs_node next;
+            if (OSErr err = read(n.flink, next))
+                return err;
+            next.blink = n.blink;
+            if (OSErr err = write(next))
+                return err;
+        } else {
+            last_leaf = n.blink;
+        }
+    } else {
+        /* Index nodes are linked at their level too. */
+        if (n.blink) {
+            hfs_node prev;
+            if (read(n.blink, prev) == noErr) {
+                prev.flink = n.flink;
+                write(prev);
+            }
+        }
+        if (n.flink) {
+            hfs_node next;
+            if (read(n.flink, next) == noErr) {
+                next.blink = n.blink;
+                write(next);
+            }
+        }
+    }
+    if (OSErr err = free_node(n.number))
+        return err;
+    if (level == 0) {
+        root = 0;
+        depth = 0;
+        first_leaf = last_leaf = 0;
+        return noErr;
+    }
+    return remove_at(path, level - 1);
+}
+
+OSErr hfs_tree::remove(const UInt8 *key, std::size_t key_len)
+{
+    std::vector<hfs_path_step> path;
+    bool found;
+    if (OSErr err = search(key, key_len, path, &found))
+        return err;
+    if (!found)
+        return fnfErr;
+    OSErr err = remove_at(path, path.size() - 1);
+    if (err == noErr)
+        --leaf_records;
+    OSErr h = write_header();
+    return err != noErr ? err : h;
+}
+
+OSErr hfs_tree::leaf_at(UInt32 node, UInt32 index, std::vector<UInt8> &rec, UInt32 *next_node, UInt32 *next_index) const
+{
+    for (UInt32 steps = 0; node != 0; ++steps) {
+        hfs_node n;
+        if (steps > total_nodes || read(node, n) != noErr || n.kind != -1)
+            return ioErr;
+        if (index < n.recs.size()) {
+            rec = n.recs[index];
+            *next_node = node;
+            *next_index = index + 1;
+            return noErr;
+        }
+        index -= static_cast<UInt32>(n.recs.size());
+        node = n.flink;
+    }
+    return fnfErr;
+}
+
+std::size_t hfs_key_size(const std::vector<UInt8> &rec)
+{
+    return key_size(rec);
+}
