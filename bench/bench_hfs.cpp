@@ -59,7 +59,7 @@ Area &area()
 
 void run(const std::string &command)
 {
-    const std::string full = "HOME='" + area().dir + "' " + command + " >/dev/null 2>&1";
+    const std::string full = "export HOME='" + area().dir + "'; " + command + " >/dev/null 2>&1";
     if (std::system(full.c_str()) != 0) {
         std::fprintf(stderr, "failed: %s\n", command.c_str());
         std::abort();
@@ -74,7 +74,8 @@ std::string make_image(const std::string &name, int megabytes)
     return path;
 }
 
-/* Mounts the image as the only volume; its vRefNum. */
+/* Mounts the image; its vRefNum. The File Manager starts once, with no
+ * volume. */
 SInt16 mount(const std::string &image)
 {
     static bool started = false;
@@ -82,11 +83,15 @@ SInt16 mount(const std::string &image)
         started = true;
         lg_darudivo_pre_init();
         NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&bench_tickcount), 0xA975 & 0x3FF, kToolboxTrapType);
+        lg_base_set_values(kLgCatVolumes, kLgVolPath, "", 0);
+        if (InitFS() != noErr)
+            std::abort();
     }
-    lg_base_set_values(kLgCatVolumes, kLgVolPath, image.c_str(), 0);
-    if (InitFS() != noErr || !VCBQHdr.qHead)
+    SInt16 number = 0, vrefnum = 0;
+    if (lg_foreign_make_drive(image.c_str(), &number, nullptr) != noErr ||
+        lg_file_pb_mount_volume(number, &vrefnum) != noErr)
         std::abort();
-    return reinterpret_cast<VCB *>(VCBQHdr.qHead)->vcbVRefNum;
+    return vrefnum;
 }
 
 void unmount(SInt16 vrefnum)

@@ -472,6 +472,27 @@ TEST_F(HfsTest, ManyChangesLeaveAVolumeThatHfsutilsReads)
     hls_all(image_);
 }
 
+/* Enough files that the catalog grows past what its header's node map
+ * covers: map nodes are added, and hfsutils still reads every name. */
+TEST_F(HfsTest, CatalogGrowsPastItsNodeMap)
+{
+    hformat(image_, 40960);
+    const SInt16 v = mount(image_);
+    const int count = 4600;
+    for (int i = 0; i < count; ++i) {
+        FSSpec s = spec(v, fsRtDirID, "entry number " + std::to_string(i));
+        ASSERT_EQ(FSpCreate(&s, kCreator, kText, 0), noErr) << i;
+    }
+    ASSERT_EQ(UnmountVol(nullptr, v), noErr);
+    expect_sound(image_);
+    EXPECT_EQ(hfs_check_list(image_, 2).size(), static_cast<std::size_t>(count));
+    int status = 0;
+    const std::string out = hfs("hmount '" + image_ + "' && hls -1 | wc -l", &status);
+    hfs("humount");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find(std::to_string(count)), std::string::npos) << out;
+}
+
 TEST_F(HfsTest, FinderInformationDatesAndLocks)
 {
     hformat(image_, 4096);

@@ -22,8 +22,8 @@ using lg::put_be32;
 namespace {
 
 constexpr UInt32 kNodeSize = 512;
-constexpr std::size_t kHeaderMapBytes = 256;
-constexpr std::size_t kMapNodeBytes = 494;
+/* A map node's one record, as other HFS implementations lay it out. */
+constexpr std::size_t kMapNodeBytes = 492;
 
 std::size_t node_bytes(const hfs_node &n)
 {
@@ -310,36 +310,37 @@ OSErr hfs_tree::reserve(UInt32 need)
     hfs_tree_extents_changed(v, this);
     /* Map nodes for nodes no map record covers. */
     for (UInt32 capacity = map_capacity(); capacity < total_nodes; capacity = map_capacity()) {
-        hfs_node last;
-        UInt32 last_number = 0;
-        hfs_tree_each_map(*this, [&](hfs_node &n, std::vector<UInt8> &, UInt32) {
-            last = n;
-            last_number = n.number;
-            return false;
-        });
         /* The new map node takes the first node it covers itself when no
          * covered node is free. */
         UInt32 number = 0;
-        if (alloc_node(&number) != noErr) {
-            number = capacity;
-        }
+        const OSErr taken = alloc_node(&number);
+        if (taken != noErr && taken != dskFulErr)
+            return taken;
         hfs_node map;
-        map.number = number;
         map.kind = 2;
         map.height = 0;
         map.recs.emplace_back(kMapNodeBytes, 0);
-        if (number == capacity) {
+        if (taken != noErr) {
+            number = capacity;
             map.recs[0][0] = 0x80;
             --free_nodes;
         }
+        map.number = number;
         if (OSErr err = write(map))
             return err;
+        /* Linked behind the last map record's node, read as it is now. */
+        UInt32 last_number = 0;
+        hfs_tree_each_map(*this, [&](hfs_node &n, std::vector<UInt8> &, UInt32) {
+            last_number = n.number;
+            return false;
+        });
+        hfs_node last;
+        if (OSErr err = read(last_number, last))
+            return err;
         last.flink = number;
-        last.number = last_number;
         if (OSErr err = write(last))
             return err;
     }
-    (void)kHeaderMapBytes;
     return write_header();
 }
 
