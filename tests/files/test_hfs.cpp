@@ -685,6 +685,57 @@ TEST_F(HfsTest, DirtyDataSurvivesAFailedWriteBack)
     ASSERT_EQ(UnmountVol(nullptr, v), noErr);
 }
 
+TEST_F(HfsTest, AnotherMediumMakesTheUserPutTheVolumeBack)
+{
+    hformat(image_, 4096);
+    const SInt16 v = mount(image_);
+    hfs_device *dev = hfs_device_of(static_cast<SInt16>(-v));
+    const hfs_partition &p = dev->parts[0];
+    const UInt32 vol = hfs_volume_address(static_cast<SInt16>(-v), p.index, p.sequence);
+    ASSERT_EQ(sync_cache(), 0);
+    /* Another volume in its place: its creation date differs. */
+    std::string disk = read_file(image_);
+    const std::string date = disk.substr(1026, 4);
+    disk[1026] = static_cast<char>(disk[1026] ^ 0x55);
+    write_file(image_, disk);
+    fake_ticks += 1000;
+    unsigned char block[512];
+    EXPECT_EQ(read_blk(vol, 5, block, 1), -1);
+    EXPECT_EQ(g_volume_back_calls, 1);
+    EXPECT_EQ(read_file(image_), disk) << "nothing written to the other medium";
+    /* The right one back: the drive opens it again. */
+    disk.replace(1026, 4, date);
+    write_file(image_, disk);
+    fake_ticks += 1000;
+    EXPECT_EQ(read_blk(vol, 5, block, 1), 0);
+    EXPECT_EQ(g_volume_back_calls, 1);
+    ASSERT_EQ(UnmountVol(nullptr, v), noErr);
+    expect_sound(image_);
+}
+
+TEST_F(HfsTest, EjectWritesTheVolumeAndLetsItGo)
+{
+    hformat(image_, 4096);
+    const SInt16 v = mount(image_);
+    FSSpec f = spec(v, fsRtDirID, "Kept");
+    ASSERT_EQ(FSpCreate(&f, kCreator, kText, 0), noErr);
+    write_fork(f, false, pattern(3000, 6));
+    VCB *vcb = lg_foreign_vcb_for_vrefnum(v);
+    lg_drive *d = lg_foreign_drive_for_number(static_cast<SInt16>(-v));
+    ASSERT_EQ(lg_foreign_vol_eject(vcb, d), noErr);
+    const std::string mdb = read_file(image_).substr(1024, 512);
+    EXPECT_FALSE(static_cast<unsigned char>(mdb[11]) & 0x20) << "no longer held";
+    expect_sound(image_);
+    const std::string listing = hls_all(image_);
+    EXPECT_NE(listing.find("Kept"), std::string::npos) << listing;
+    /* Back in: read again through the same volume. */
+    fake_ticks += 1000;
+    EXPECT_EQ(read_fork(f, false), pattern(3000, 6));
+    EXPECT_TRUE(static_cast<unsigned char>(read_file(image_)[1024 + 11]) & 0x20) << "held again";
+    ASSERT_EQ(UnmountVol(nullptr, v), noErr);
+    expect_sound(image_);
+}
+
 /* ---- Drives and recognition ----------------------------------------------------- */
 
 TEST_F(HfsTest, PartitionedImageMountsAtItsPartition)

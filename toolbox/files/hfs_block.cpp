@@ -62,9 +62,15 @@ bool full_write(int fd, const void *buffer, std::size_t n, off_t at)
     return true;
 }
 
+void ensure_volume_existence(hfs_device *dev, SInt16 drive_number);
+
+/* The partition of a volume address, on a drive whose medium is the
+ * mounted volume's (checked now and then). */
 hfs_partition *partition_of(UInt32 volume, hfs_device **dev_out)
 {
     hfs_device *dev = hfs_device_of(hfs_address_drive(volume));
+    if (dev && dev->volume)
+        ensure_volume_existence(dev, hfs_address_drive(volume));
     if (!dev || !dev->open || dev->fd < 0)
         return nullptr;
     const UInt32 index = volume & 0xF;
@@ -83,13 +89,9 @@ bool in_partition(const hfs_partition *p, UInt32 block, UInt32 count)
     return count > 0 && block < p->count && count <= p->count - block;
 }
 
-void ensure_volume_existence(hfs_device *dev, SInt16 drive_number);
-
 int transfer(UInt32 volume, UInt32 block, void *buffer, UInt32 count, bool write)
 {
-    hfs_device *dev = hfs_device_of(hfs_address_drive(volume));
-    if (dev && dev->volume)
-        ensure_volume_existence(dev, hfs_address_drive(volume));
+    hfs_device *dev;
     hfs_partition *p = partition_of(volume, &dev);
     if (!p || !in_partition(p, block, count))
         return -1;
@@ -191,16 +193,21 @@ void ensure_volume_existence(hfs_device *dev, SInt16 drive_number)
         return;
     dev->last_check = now;
     hfs_volume *mounted = dev->volume;
+    const UInt32 address = hfs_volume_address_of(mounted);
     /* The check's own read is not checked again. */
     dev->volume = nullptr;
     for (;;) {
+        bool reopened = false;
         if (!dev->open && open_stream(dev))
-            dev->open = 1;
+            dev->open = 1, reopened = true;
         if (dev->open) {
             unsigned char mdb[kHfsBlockSize];
-            if (read_blk(hfs_volume_address_of(mounted), 2, mdb, 1) == 0 &&
-                lg::be32(mdb + 2) == hfs_volume_created(mounted))
+            if (read_blk(address, 2, mdb, 1) == 0 && lg::be32(mdb + 2) == hfs_volume_created(mounted)) {
+                /* Back in the drive: held again while mounted here. */
+                if (reopened && dev->writable)
+                    scsi_lockvol(drive_number, address);
                 break;
+            }
             close_stream(dev);
         }
         /* Another medium, or none: the user puts the right one back or

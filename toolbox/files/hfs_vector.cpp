@@ -663,6 +663,10 @@ OSErr hfs_vol_eject(VCB *, lg_drive *d)
     OSErr err = hfs_flush(v);
     if (err == noErr && v->writable)
         err = scsi_unlockvol(v->drive, v->address);
+    /* Whatever another program does to the medium meanwhile is read
+     * afresh. */
+    if (err == noErr)
+        hfs_cache_forget(v->address);
     hfs_device *dev = hfs_device_of(d->el.dQDrive);
     if (err == noErr && dev && dev->fd >= 0) {
         ::close(dev->fd);
