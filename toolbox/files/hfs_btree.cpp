@@ -591,44 +591,27 @@ OSErr hfs_tree::remove_at(std::vector<hfs_path_step> &path, std::size_t level)
         }
         return noErr;
     }
-    /* An empty node leaves the tree. */
-    if (n.kind == -1) {
-        if (n.blink) {
-            hfs_node prev;
-            if (OSErr err = read(n.blink, prev))
-                return err;
-            prev.flink = n.flink;
-            if (OSErr err = write(prev))
-                return err;
-        } else {
-            first_leaf = n.flink;
-        }
-        if (n.flink) {
-            hfs_node next;
-            if (OSErr err = read(n.flink, next))
-                return err;
-            next.blink = n.blink;
-            if (OSErr err = write(next))
-                return err;
-        } else {
-            last_leaf = n.blink;
-        }
-    } else {
-        /* Index nodes are linked at their level too. */
-        if (n.blink) {
-            hfs_node prev;
-            if (read(n.blink, prev) == noErr) {
-                prev.flink = n.flink;
-                write(prev);
-            }
-        }
-        if (n.flink) {
-            hfs_node next;
-            if (read(n.flink, next) == noErr) {
-                next.blink = n.blink;
-                write(next);
-            }
-        }
+    /* An empty node leaves the tree, and the chain of its level. */
+    const bool leaf = n.kind == -1;
+    if (n.blink) {
+        hfs_node prev;
+        if (OSErr err = read(n.blink, prev))
+            return err;
+        prev.flink = n.flink;
+        if (OSErr err = write(prev))
+            return err;
+    } else if (leaf) {
+        first_leaf = n.flink;
+    }
+    if (n.flink) {
+        hfs_node next;
+        if (OSErr err = read(n.flink, next))
+            return err;
+        next.blink = n.blink;
+        if (OSErr err = write(next))
+            return err;
+    } else if (leaf) {
+        last_leaf = n.blink;
     }
     if (OSErr err = free_node(n.number))
         return err;

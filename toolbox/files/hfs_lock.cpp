@@ -86,6 +86,14 @@ OSErr finish(ParmBlkPtr pb, OSErr err)
     return err;
 }
 
+/* The open path and the range a block names. */
+OSErr locate(const ParamBlockRec *pb, FCB **fcb, UInt32 *first, UInt32 *last)
+{
+    if (OSErr err = descriptor(pb->ioParam.ioRefNum, fcb))
+        return err;
+    return range_of(pb, *fcb, first, last);
+}
+
 } // namespace
 
 OSErr hfs_init_lock(int count)
@@ -109,10 +117,8 @@ OSErr hfs_pblockrange(ParmBlkPtr pb)
         return paramErr;
     FCB *fcb;
     const SInt16 refnum = pb->ioParam.ioRefNum;
-    if (OSErr err = descriptor(refnum, &fcb))
-        return finish(pb, err);
     UInt32 first, last;
-    if (OSErr err = range_of(pb, fcb, &first, &last))
+    if (OSErr err = locate(pb, &fcb, &first, &last))
         return finish(pb, err);
     if (is_locked(refnum, fcb, first, last))
         return finish(pb, kRangeOverlap);
@@ -133,10 +139,8 @@ OSErr hfs_pbunlockrange(ParmBlkPtr pb)
         return paramErr;
     FCB *fcb;
     const SInt16 refnum = pb->ioParam.ioRefNum;
-    if (OSErr err = descriptor(refnum, &fcb))
-        return finish(pb, err);
     UInt32 first, last;
-    if (OSErr err = range_of(pb, fcb, &first, &last))
+    if (OSErr err = locate(pb, &fcb, &first, &last))
         return finish(pb, err);
     for (lock_record &l : pool)
         if (l.used && l.owner == refnum && l.vcb == fcb->fcbVPtr && l.file == fcb->fcbFlNm && l.first == first &&

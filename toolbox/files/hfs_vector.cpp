@@ -346,21 +346,35 @@ UInt32 hfs_file_open(const FSSpec *spec, UInt8 resource, SInt8 permission, Ptr i
     return add_open(o);
 }
 
-/* The open fork of an FCB, its volume, item and extents. */
-OSErr fork_of(FCB *fcb, hfs_open **o_out, hfs_volume **v, hfs_item &item, hfs_fork &fork)
+/* An open fork as the catalog has it now: its volume, item and extents. */
+struct open_fork {
+    hfs_open *o = nullptr;
+    hfs_volume *v = nullptr;
+    hfs_item item;
+    hfs_fork fork;
+};
+
+OSErr fork_of(FCB *fcb, open_fork &f)
 {
-    hfs_open *o = open_of(fcb);
-    if (!o)
+    f.o = open_of(fcb);
+    if (!f.o)
         return rfNumErr;
-    *o_out = o;
-    if (o->image)
+    if (f.o->image)
         return noErr;
-    *v = volume_for(o->vrefnum);
-    if (!*v)
+    f.v = volume_for(f.o->vrefnum);
+    if (!f.v)
         return nsvErr;
-    if (OSErr err = hfs_lookup(*v, o->parent, o->name, item))
+    if (OSErr err = hfs_lookup(f.v, f.o->parent, f.o->name, f.item))
         return err == fnfErr ? OSErr{ioErr} : err;
-    return hfs_fork_load(*v, item, o->resource != 0, fork);
+    return hfs_fork_load(f.v, f.item, f.o->resource != 0, f.fork);
+}
+
+/* A stored fork (not an image) for a change. */
+OSErr writable_fork_of(FCB *fcb, open_fork &f)
+{
+    if (OSErr err = fork_of(fcb, f))
+        return err;
+    return f.o->image ? OSErr{wrPermErr} : OSErr{noErr};
 }
 
 OSErr hfs_file_read(FCB *fcb, void *buffer, SInt32 *count)
@@ -369,21 +383,18 @@ OSErr hfs_file_read(FCB *fcb, void *buffer, SInt32 *count)
         return paramErr;
     const SInt32 wanted = std::max<SInt32>(*count, 0);
     *count = 0;
-    hfs_open *o;
-    hfs_volume *v = nullptr;
-    hfs_item item;
-    hfs_fork fork;
-    if (OSErr err = fork_of(fcb, &o, &v, item, fork))
+    open_fork f;
+    if (OSErr err = fork_of(fcb, f))
         return err;
     const UInt32 mark = fcb->fcbCrPs;
-    const UInt32 end = o->image ? static_cast<UInt32>(std::max<SInt32>(o->image_size, 0)) : fork.logical;
+    const UInt32 end = f.o->image ? static_cast<UInt32>(std::max<SInt32>(f.o->image_size, 0)) : f.fork.logical;
     if (mark >= end)
         return wanted == 0 ? OSErr{noErr} : OSErr{eofErr};
     const UInt32 n = std::min<UInt32>(static_cast<UInt32>(wanted), end - mark);
-    if (o->image) {
+    if (f.o->image) {
         if (buffer)
-            std::memcpy(buffer, o->image + mark, n);
-    } else if (OSErr err = hfs_fork_read(v, fork, mark, buffer, n)) {
+            std::memcpy(buffer, f.o->image + mark, n);
+    } else if (OSErr err = hfs_fork_read(f.v, f.fork, mark, buffer, n)) {
         return err;
     }
     *count = static_cast<SInt32>(n);
@@ -396,22 +407,17 @@ OSErr hfs_file_write(FCB *fcb, const void *buffer, SInt32 *count)
         return paramErr;
     const UInt32 wanted = static_cast<UInt32>(std::max<SInt32>(*count, 0));
     *count = 0;
-    hfs_open *o;
-    hfs_volume *v = nullptr;
-    hfs_item item;
-    hfs_fork fork;
-    if (OSErr err = fork_of(fcb, &o, &v, item, fork))
+    open_fork f;
+    if (OSErr err = writable_fork_of(fcb, f))
         return err;
-    if (o->image)
-        return wrPermErr;
     const UInt64 end = static_cast<UInt64>(fcb->fcbCrPs) + wanted;
-    if (end > fork.logical)
-        if (OSErr err = hfs_fork_set_eof(v, item, fork, static_cast<UInt32>(std::min<UInt64>(end, 0x7FFFFFFF))))
+    if (end > f.fork.logical)
+        if (OSErr err = hfs_fork_set_eof(f.v, f.item, f.fork, static_cast<UInt32>(std::min<UInt64>(end, 0x7FFFFFFF))))
             return err;
-    if (OSErr err = hfs_fork_write(v, fork, fcb->fcbCrPs, buffer, wanted))
+    if (OSErr err = hfs_fork_write(f.v, f.fork, fcb->fcbCrPs, buffer, wanted))
         return err;
     *count = static_cast<SInt32>(wanted);
-    refresh_vcb(o->vrefnum, v);
+    refresh_vcb(f.o->vrefnum, f.v);
     return noErr;
 }
 
@@ -419,58 +425,45 @@ OSErr hfs_file_allocate(FCB *fcb, SInt32 count, SInt32 *actual)
 {
     if (actual)
         *actual = 0;
-    hfs_open *o;
-    hfs_volume *v = nullptr;
-    hfs_item item;
-    hfs_fork fork;
-    if (OSErr err = fork_of(fcb, &o, &v, item, fork))
+    open_fork f;
+    if (OSErr err = writable_fork_of(fcb, f))
         return err;
-    if (o->image)
-        return wrPermErr;
     if (count <= 0)
         return noErr;
-    const UInt32 before = fork.physical;
-    if (OSErr err = hfs_fork_allocate(v, item, fork, static_cast<UInt32>(count)))
+    const UInt32 before = f.fork.physical;
+    if (OSErr err = hfs_fork_allocate(f.v, f.item, f.fork, static_cast<UInt32>(count)))
         return err;
-    fcb->fcbPLen = fork.physical;
+    fcb->fcbPLen = f.fork.physical;
     if (actual)
-        *actual = static_cast<SInt32>(fork.physical - before);
-    refresh_vcb(o->vrefnum, v);
+        *actual = static_cast<SInt32>(f.fork.physical - before);
+    refresh_vcb(f.o->vrefnum, f.v);
     return noErr;
 }
 
 OSErr hfs_file_set_eof(FCB *fcb, UInt32 eof)
 {
-    hfs_open *o;
-    hfs_volume *v = nullptr;
-    hfs_item item;
-    hfs_fork fork;
-    if (OSErr err = fork_of(fcb, &o, &v, item, fork))
+    open_fork f;
+    if (OSErr err = writable_fork_of(fcb, f))
         return err;
-    if (o->image)
-        return wrPermErr;
     if (eof > 0x7FFFFFFF)
         return dskFulErr;
-    if (OSErr err = hfs_fork_set_eof(v, item, fork, eof))
+    if (OSErr err = hfs_fork_set_eof(f.v, f.item, f.fork, eof))
         return err;
-    fcb->fcbPLen = fork.physical;
-    refresh_vcb(o->vrefnum, v);
+    fcb->fcbPLen = f.fork.physical;
+    refresh_vcb(f.o->vrefnum, f.v);
     return noErr;
 }
 
 OSErr hfs_file_flush(FCB *fcb)
 {
-    hfs_open *o;
-    hfs_volume *v = nullptr;
-    hfs_item item;
-    hfs_fork fork;
-    if (OSErr err = fork_of(fcb, &o, &v, item, fork))
+    open_fork f;
+    if (OSErr err = fork_of(fcb, f))
         return err;
-    if (o->image || !(fcb->fcbFlags & kLgFcbWriteAccess))
+    if (f.o->image || !(fcb->fcbFlags & kLgFcbWriteAccess))
         return noErr;
-    fcb->fcbFlNm = item.id();
-    OSErr err = hfs_set_dates(v, item, hfs_now());
-    refresh_vcb(o->vrefnum, v);
+    fcb->fcbFlNm = f.item.id();
+    OSErr err = hfs_set_dates(f.v, f.item, hfs_now());
+    refresh_vcb(f.o->vrefnum, f.v);
     return err;
 }
 
