@@ -545,11 +545,25 @@ TEST_F(HfsTest, ComplexRequestsOnTheTable)
     const SInt16 v = mount(image_);
     FSSpec f = spec(v, fsRtDirID, "Doc");
     ASSERT_EQ(FSpCreate(&f, kCreator, kText, 0), noErr);
-    /* Comments: none is kept, and none can be set. */
+    /* Comments: none at first, then kept in the Desktop file. */
     Str255 comment{};
     comment[0] = 5;
     EXPECT_EQ(lg_foreign_file_comment(&f, comment, 0), noErr);
     EXPECT_EQ(comment[0], 0);
+    ASSERT_EQ(lg_foreign_file_comment(&f, P("A comment"), 1), noErr);
+    const SInt32 folder = make_folder(v, fsRtDirID, "Folder");
+    FSSpec dir = spec(v, fsRtDirID, "Folder");
+    ASSERT_GT(folder, 2);
+    ASSERT_EQ(lg_foreign_file_comment(&dir, P("On a folder"), 1), noErr);
+    ASSERT_EQ(lg_foreign_file_comment(&f, P("Changed"), 1), noErr);
+    EXPECT_EQ(lg_foreign_file_comment(&f, P(std::string(201, 'x')), 1), paramErr);
+    ASSERT_EQ(lg_foreign_file_comment(&f, comment, 0), noErr);
+    EXPECT_EQ(pstr(comment), "Changed");
+    ASSERT_EQ(lg_foreign_file_comment(&dir, comment, 0), noErr);
+    EXPECT_EQ(pstr(comment), "On a folder");
+    ASSERT_EQ(lg_foreign_file_comment(&f, P(std::string(200, 'y')), 1), noErr);
+    ASSERT_EQ(lg_foreign_file_comment(&f, comment, 0), noErr);
+    EXPECT_EQ(pstr(comment), std::string(200, 'y'));
     /* Native names: the image, then the full Mac path. */
     char native[kLgPathMax] = {};
     ASSERT_EQ(lg_darudivo_fsspec_to_native(&f, native), noErr);
@@ -579,6 +593,13 @@ TEST_F(HfsTest, ComplexRequestsOnTheTable)
     EXPECT_EQ(pstr(mapped), "Doc");
     ASSERT_EQ(FSpDelete(&f), noErr);
     EXPECT_EQ(hfs_idmap_get(v, &parent, mapped, static_cast<UInt32>(pb.hFileInfo.ioDirID)), 0);
+    ASSERT_EQ(UnmountVol(nullptr, v), noErr);
+    expect_sound(image_);
+    int status = 0;
+    const std::string out = hfs("hmount '" + image_ + "' && hls -la", &status);
+    hfs("humount");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("FNDR/ERIK"), std::string::npos) << "the Desktop file: " << out;
 }
 
 /* ---- Block cache ------------------------------------------------------------ */

@@ -41,6 +41,8 @@ struct hfs_idmap {
 namespace {
 
 constexpr SInt16 kLockPoolSize = 300;
+/* What the desktop calls answer when a comment cannot be kept. */
+constexpr OSErr kLgCommentFailed = -5012;
 constexpr UInt32 kFormatBlocks = 2880;
 
 /* An open fork: the FCB's native handle is its index here plus one. */
@@ -504,8 +506,46 @@ OSErr hfs_file_lock(const FSSpec *spec, UInt8 lock)
     return err;
 }
 
-/* Finder comments are kept by the Finder's desktop database, which these
- * volumes do not carry: an item has no comment, and one cannot be set. */
+/* Finder comments live where the Finder keeps them: 'FCMT' resources of
+ * the invisible "Desktop" file at the volume's root, numbered by the
+ * comment ID of the item's extended Finder information. */
+constexpr OSType kCommentType = 0x46434D54;  /* 'FCMT' */
+constexpr OSType kDesktopType = 0x464E4452;  /* 'FNDR' */
+constexpr OSType kDesktopOwner = 0x4552494B; /* 'ERIK' */
+constexpr std::size_t kCommentMax = 200;
+const unsigned char kDesktopName[] = "\x07" "Desktop";
+
+/* Where an item's record keeps its comment ID. */
+std::size_t comment_field(const hfs_item &item)
+{
+    return item.is_dir() ? 38 + 10 : 56 + 10;
+}
+
+/* Opens the Desktop file, making it first when asked; -1 when it cannot
+ * be had. The current resource file is left as it was. */
+SInt16 open_desktop(SInt16 vrefnum, bool make)
+{
+    FSSpec desk{};
+    desk.vRefNum = vrefnum;
+    desk.parID = fsRtDirID;
+    std::memcpy(desk.name, kDesktopName, sizeof kDesktopName);
+    const SInt16 saved = CurResFile();
+    SInt16 ref = FSpOpenResFile(&desk, make ? fsRdWrPerm : fsRdPerm);
+    if (ref == -1 && make) {
+        FSpCreateResFile(&desk, kDesktopOwner, kDesktopType, 0);
+        hfs_volume *v = volume_for(vrefnum);
+        hfs_item item;
+        if (ResError() == noErr && v && hfs_lookup(v, fsRtDirID, kDesktopName, item) == noErr && !item.is_dir()) {
+            /* Invisible, as the Finder makes it. */
+            put_be16(item.data.data() + 4 + 8, static_cast<UInt16>(be16(item.data.data() + 4 + 8) | 0x4000));
+            hfs_store(v, item);
+        }
+        ref = FSpOpenResFile(&desk, fsRdWrPerm);
+    }
+    UseResFile(saved);
+    return ref;
+}
+
 OSErr hfs_file_comment(const FSSpec *spec, StringPtr buffer, UInt8 set)
 {
     hfs_volume *v;
@@ -514,11 +554,73 @@ OSErr hfs_file_comment(const FSSpec *spec, StringPtr buffer, UInt8 set)
     hfs_item item;
     if (OSErr err = hfs_lookup(v, static_cast<UInt32>(spec->parID), spec->name, item))
         return err;
-    if (set)
-        return buffer && buffer[0] > 200 ? OSErr{paramErr} : OSErr{-5012};
-    if (buffer)
+    if (!buffer)
+        return paramErr;
+    SInt16 id = static_cast<SInt16>(be16(item.data.data() + comment_field(item)));
+    const SInt16 saved = CurResFile();
+    if (!set) {
         buffer[0] = 0;
-    return noErr;
+        const SInt16 ref = id > 0 ? open_desktop(spec->vRefNum, false) : -1;
+        if (ref == -1)
+            return noErr;
+        UseResFile(ref);
+        Handle h = Get1Resource(kCommentType, id);
+        if (h && *h && GetHandleSize(h) > 0) {
+            const std::size_t n = std::min<std::size_t>(
+                {static_cast<std::size_t>(static_cast<UInt8>((*h)[0])), static_cast<std::size_t>(GetHandleSize(h) - 1),
+                 kCommentMax});
+            buffer[0] = static_cast<unsigned char>(n);
+            std::memcpy(buffer + 1, *h + 1, n);
+        }
+        CloseResFile(ref);
+        UseResFile(saved);
+        return noErr;
+    }
+    if (buffer[0] > kCommentMax)
+        return paramErr;
+    if (!v->writable)
+        return wPrErr;
+    const SInt16 ref = open_desktop(spec->vRefNum, true);
+    if (ref == -1)
+        return kLgCommentFailed;
+    UseResFile(ref);
+    Handle h = id > 0 ? Get1Resource(kCommentType, id) : nullptr;
+    const Size size = static_cast<Size>(buffer[0]) + 1;
+    bool added = false;
+    if (h) {
+        SetHandleSize(h, size);
+        if (MemError() == noErr) {
+            std::memcpy(*h, buffer, static_cast<std::size_t>(size));
+            ChangedResource(h);
+        }
+    } else {
+        id = Unique1ID(kCommentType);
+        h = NewHandle(size);
+        if (h) {
+            std::memcpy(*h, buffer, static_cast<std::size_t>(size));
+            static const unsigned char no_name[] = "";
+            AddResource(h, kCommentType, id, no_name);
+            added = ResError() == noErr;
+        }
+    }
+    OSErr err = h ? ResError() : OSErr{memFullErr};
+    UpdateResFile(ref);
+    if (err == noErr)
+        err = ResError();
+    CloseResFile(ref);
+    UseResFile(saved);
+    if (err != noErr)
+        return kLgCommentFailed;
+    if (added) {
+        /* The catalog changed with the Desktop file: the item is read
+         * again before its comment ID is written. */
+        if (OSErr e = hfs_lookup(v, static_cast<UInt32>(spec->parID), spec->name, item))
+            return e;
+        put_be16(item.data.data() + comment_field(item), static_cast<UInt16>(id));
+        err = hfs_store(v, item);
+    }
+    refresh_vcb(spec->vRefNum, v);
+    return err;
 }
 
 OSErr hfs_rename_file(const FSSpec *spec, const FSSpec *destination)
