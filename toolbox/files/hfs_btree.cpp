@@ -98,40 +98,54 @@ OSErr hfs_tree::node_sector(UInt32 node, UInt32 *sector) const
     return hfs_fork_sector(v, ext, static_cast<UInt64>(node) * kNodeSize, sector) ? noErr : ioErr;
 }
 
-OSErr hfs_tree::read(UInt32 number, hfs_node &n) const
+OSErr hfs_tree::read_raw(UInt32 number, hfs_raw_node &n) const
 {
     UInt32 sector;
     if (node_sector(number, &sector) != noErr)
         return ioErr;
-    unsigned char raw[kNodeSize];
-    if (read_block(v->address, sector, raw) != 0)
+    if (read_block(v->address, sector, n.raw) != 0)
         return ioErr;
-    n.number = number;
+    const UInt8 *raw = n.raw;
     n.flink = be32(raw);
     n.blink = be32(raw + 4);
     n.kind = static_cast<SInt8>(raw[8]);
     n.height = raw[9];
-    const UInt16 count = be16(raw + 10);
-    if (n.kind < -1 || n.kind > 2 || count > (kNodeSize - 14) / 2 - 1)
+    n.count = be16(raw + 10);
+    if (n.kind < -1 || n.kind > 2 || n.count > (kNodeSize - 14) / 2 - 1)
         return ioErr;
-    n.recs.clear();
-    n.recs.reserve(count);
     UInt16 start = be16(raw + kNodeSize - 2);
     if (start != 14)
         return ioErr;
-    const std::size_t table = kNodeSize - 2 * (static_cast<std::size_t>(count) + 1);
-    for (UInt16 i = 0; i < count; ++i) {
+    const std::size_t table = kNodeSize - 2 * (static_cast<std::size_t>(n.count) + 1);
+    const bool keyed = n.kind == -1 || n.kind == 0;
+    for (UInt16 i = 0; i < n.count; ++i) {
         const UInt16 end = be16(raw + kNodeSize - 2 * (i + 2));
         if (end <= start || end > table)
             return ioErr;
-        n.recs.emplace_back(raw + start, raw + end);
+        /* Every keyed record holds its whole key. */
+        if (keyed && (raw[start] == 0 || ((static_cast<std::size_t>(raw[start]) + 2) & ~std::size_t{1}) > static_cast<std::size_t>(end - start)))
+            return ioErr;
+        n.start[i] = start;
+        n.length[i] = static_cast<UInt16>(end - start);
         start = end;
     }
-    /* Every keyed record holds its whole key. */
-    if (n.kind == -1 || n.kind == 0)
-        for (const auto &r : n.recs)
-            if (r.empty() || key_size(r) > r.size() || r[0] == 0)
-                return ioErr;
+    return noErr;
+}
+
+OSErr hfs_tree::read(UInt32 number, hfs_node &n) const
+{
+    hfs_raw_node raw;
+    if (OSErr err = read_raw(number, raw))
+        return err;
+    n.number = number;
+    n.flink = raw.flink;
+    n.blink = raw.blink;
+    n.kind = raw.kind;
+    n.height = raw.height;
+    n.recs.clear();
+    n.recs.reserve(raw.count);
+    for (UInt16 i = 0; i < raw.count; ++i)
+        n.recs.emplace_back(raw.raw + raw.start[i], raw.raw + raw.start[i] + raw.length[i]);
     return noErr;
 }
 
@@ -346,28 +360,29 @@ OSErr hfs_tree::reserve(UInt32 need)
 
 /* ---- Search ---------------------------------------------------------------- */
 
-int hfs_tree::compare(const std::vector<UInt8> &rec, const UInt8 *key, std::size_t key_len) const
-{
-    return cmp(rec.data(), std::min<std::size_t>(rec.size(), static_cast<std::size_t>(rec[0]) + 1), key, key_len);
-}
-
-OSErr hfs_tree::search(const UInt8 *key, std::size_t key_len, std::vector<hfs_path_step> &path, bool *found) const
+OSErr hfs_tree::search(const UInt8 *key, std::size_t key_len, std::vector<hfs_path_step> &path, bool *found,
+                       std::vector<UInt8> *record) const
 {
     path.clear();
     *found = false;
     if (depth == 0)
         return noErr;
     UInt32 number = root;
+    hfs_raw_node n;
+    /* Compares record i of the node with the key looked for. */
+    auto order = [&](std::size_t i) {
+        const UInt8 *r = n.raw + n.start[i];
+        return cmp(r, std::min<std::size_t>(n.length[i], static_cast<std::size_t>(r[0]) + 1), key, key_len);
+    };
     for (UInt16 level = depth; level >= 1; --level) {
-        hfs_node n;
-        if (read(number, n) != noErr || n.height != level || n.recs.empty() || (level == 1) != (n.kind == -1) ||
+        if (read_raw(number, n) != noErr || n.height != level || n.count == 0 || (level == 1) != (n.kind == -1) ||
             (level > 1 && n.kind != 0))
             return ioErr;
         /* The last record whose key is not above the key looked for. */
-        std::size_t lo = 0, hi = n.recs.size();
+        std::size_t lo = 0, hi = n.count;
         while (lo < hi) {
             const std::size_t mid = (lo + hi) / 2;
-            if (compare(n.recs[mid], key, key_len) <= 0)
+            if (order(mid) <= 0)
                 lo = mid + 1;
             else
                 hi = mid;
@@ -375,19 +390,22 @@ OSErr hfs_tree::search(const UInt8 *key, std::size_t key_len, std::vector<hfs_pa
         if (level == 1) {
             /* lo: the place of the first record above the key. */
             std::size_t at = lo;
-            if (at > 0 && compare(n.recs[at - 1], key, key_len) == 0) {
+            if (at > 0 && order(at - 1) == 0) {
                 --at;
                 *found = true;
+                if (record)
+                    record->assign(n.raw + n.start[at], n.raw + n.start[at] + n.length[at]);
             }
             path.push_back({number, static_cast<UInt32>(at)});
             return noErr;
         }
         const std::size_t child = lo == 0 ? 0 : lo - 1;
-        const std::vector<UInt8> &r = n.recs[child];
-        if (r.size() < key_size(r) + 4)
+        const UInt8 *r = n.raw + n.start[child];
+        const std::size_t ks = (static_cast<std::size_t>(r[0]) + 2) & ~std::size_t{1};
+        if (n.length[child] < ks + 4)
             return ioErr;
         path.push_back({number, static_cast<UInt32>(child)});
-        number = be32(r.data() + key_size(r));
+        number = be32(r + ks);
         if (number == 0 || number >= total_nodes)
             return ioErr;
     }
@@ -398,14 +416,11 @@ OSErr hfs_tree::find(const UInt8 *key, std::size_t key_len, std::vector<UInt8> *
 {
     std::vector<hfs_path_step> path;
     bool found;
-    if (OSErr err = search(key, key_len, path, &found))
+    std::vector<UInt8> r;
+    if (OSErr err = search(key, key_len, path, &found, &r))
         return err;
     if (!found)
         return fnfErr;
-    hfs_node n;
-    if (read(path.back().node, n) != noErr)
-        return ioErr;
-    const std::vector<UInt8> &r = n.recs[path.back().index];
     if (data)
         data->assign(r.begin() + static_cast<std::ptrdiff_t>(key_size(r)), r.end());
     return noErr;

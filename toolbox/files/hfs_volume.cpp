@@ -579,7 +579,8 @@ OSErr hfs_lookup(hfs_volume *v, UInt32 parent, ConstStr255Param name, hfs_item &
     const std::vector<UInt8> key = catalog_key(parent, name);
     std::vector<hfs_path_step> path;
     bool found;
-    if (OSErr err = v->cat.search(key.data(), key.size(), path, &found))
+    std::vector<UInt8> record;
+    if (OSErr err = v->cat.search(key.data(), key.size(), path, &found, &record))
         return err;
     if (!found) {
         /* A missing folder is told from a missing item. */
@@ -588,11 +589,8 @@ OSErr hfs_lookup(hfs_volume *v, UInt32 parent, ConstStr255Param name, hfs_item &
             return dirNFErr;
         return fnfErr;
     }
-    hfs_node n;
-    if (v->cat.read(path.back().node, n) != noErr)
-        return ioErr;
     /* The item as the catalog spells its name. */
-    if (!item_from_record(n.recs[path.back().index], item) || !record_sane(item.data) ||
+    if (!item_from_record(record, item) || !record_sane(item.data) ||
         (item.data[0] != kHfsDirRecord && item.data[0] != kHfsFileRecord))
         return ioErr;
     return noErr;

@@ -27,6 +27,17 @@ struct hfs_path_step {
     UInt32 index;
 };
 
+/* A node as read, its records left in place. */
+struct hfs_raw_node {
+    UInt8 raw[512];
+    UInt32 flink, blink;
+    SInt8 kind;
+    UInt8 height;
+    UInt16 count;
+    UInt16 start[254];
+    UInt16 length[254];
+};
+
 typedef int (*hfs_key_compare)(const UInt8 *a, std::size_t alen, const UInt8 *b, std::size_t blen);
 
 struct hfs_tree {
@@ -46,10 +57,14 @@ struct hfs_tree {
     UInt32 free_nodes = 0;
 
     OSErr open();
+    OSErr read_raw(UInt32 number, hfs_raw_node &n) const;
     OSErr read(UInt32 number, hfs_node &n) const;
     OSErr write(const hfs_node &n) const;
     OSErr write_header() const;
-    OSErr search(const UInt8 *key, std::size_t key_len, std::vector<hfs_path_step> &path, bool *found) const;
+    /* The path to where the key is or would be; with `record`, a copy of
+     * the record found. */
+    OSErr search(const UInt8 *key, std::size_t key_len, std::vector<hfs_path_step> &path, bool *found,
+                 std::vector<UInt8> *record = nullptr) const;
     /* The data (behind the key) of the record with that key. */
     OSErr find(const UInt8 *key, std::size_t key_len, std::vector<UInt8> *data) const;
     OSErr insert(const std::vector<UInt8> &rec);
@@ -67,7 +82,6 @@ private:
     OSErr set_node_bit(UInt32 number, bool used);
     OSErr alloc_node(UInt32 *number);
     OSErr free_node(UInt32 number);
-    int compare(const std::vector<UInt8> &rec, const UInt8 *key, std::size_t key_len) const;
     std::vector<UInt8> index_record(const std::vector<UInt8> &first, UInt32 child) const;
     OSErr fix_parent_keys(std::vector<hfs_path_step> &path, std::size_t level, const std::vector<UInt8> &first);
     OSErr insert_at(std::vector<hfs_path_step> &path, std::size_t level, std::vector<UInt8> rec);
