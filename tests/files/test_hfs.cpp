@@ -694,12 +694,16 @@ TEST_F(HfsTest, DirtyDataSurvivesAFailedWriteBack)
     unsigned char block[512];
     std::memset(block, 0x77, sizeof block);
     ASSERT_EQ(write_block(vol, 3001, block), 0);
-    /* The medium refuses writes for a while. */
+    /* The medium refuses reads (the rest of the group cannot be merged),
+     * then writes, for a while: the block stays dirty and the failure is
+     * told. */
     const int saved = dev->fd;
-    dev->fd = ::open(image_.c_str(), O_RDONLY);
-    EXPECT_EQ(sync_cache(), -1);
-    EXPECT_EQ(hfs_cache_dirty_count(), 1);
-    ::close(dev->fd);
+    for (int mode : {O_WRONLY, O_RDONLY}) {
+        dev->fd = ::open(image_.c_str(), mode);
+        EXPECT_EQ(sync_cache(), -1) << mode;
+        EXPECT_EQ(hfs_cache_dirty_count(), 1) << mode;
+        ::close(dev->fd);
+    }
     dev->fd = saved;
     EXPECT_EQ(sync_cache(), 0);
     EXPECT_EQ(read_file(image_).substr(3001 * 512, 512), std::string(512, '\x77'));
