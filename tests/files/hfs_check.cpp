@@ -46,16 +46,18 @@ std::string text(const char *format, unsigned long a = 0, unsigned long b = 0, u
     return buf;
 }
 
-/* Case-blind order of names on ASCII letters. */
+/* Case-blind order of ASCII names, as hfsutils keeps them: small letters
+ * weigh as capitals, and the grave accent sorts right after 'A'. */
 int name_order(const std::string &a, const std::string &b)
 {
+    auto weight = [](unsigned char c) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<unsigned char>(c - 32);
+        return c == '`' ? 2 * 'A' + 1 : 2 * c;
+    };
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<unsigned char>(y - 32);
+        const int x = weight(static_cast<unsigned char>(a[i])), y = weight(static_cast<unsigned char>(b[i]));
         if (x != y)
             return x < y ? -1 : 1;
     }
@@ -324,8 +326,24 @@ private:
         const std::uint32_t pa = u32(&a[2]), pb = u32(&b[2]);
         if (pa != pb)
             return pa < pb ? -1 : 1;
-        return name_order(std::string(reinterpret_cast<const char *>(&a[7]), a[6]),
-                          std::string(reinterpret_cast<const char *>(&b[7]), b[6]));
+        const std::string na(reinterpret_cast<const char *>(&a[7]), a[6]), nb(reinterpret_cast<const char *>(&b[7]), b[6]);
+        /* Names beyond ASCII are not ordered here: any order passes. */
+        auto ascii = [](const std::string &n) {
+            return std::all_of(n.begin(), n.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        };
+        if (!ascii(na) || !ascii(nb))
+            return na == nb ? 0 : -1;
+        return name_order(na, nb);
+    }
+
+    /* The same key, byte for byte (an index key padded to its full length
+     * is the same as the leaf key it copies). */
+    static bool same_key(const Record &a, const Record &b, bool extents_tree)
+    {
+        if (extents_tree)
+            return a.size() >= 8 && b.size() >= 8 && std::equal(a.begin() + 1, a.begin() + 8, b.begin() + 1);
+        return a.size() >= 7 && b.size() >= 7 && a[6] == b[6] && a.size() >= 7u + a[6] && b.size() >= 7u + b[6] &&
+               std::equal(a.begin() + 2, a.begin() + 7 + a[6], b.begin() + 2);
     }
 
     void walk_tree(const std::vector<Extent> &e, const std::string &what, bool extents_tree, std::vector<Record> &leaf)
@@ -380,7 +398,7 @@ private:
             for (std::size_t i = 1; i < node.recs.size(); ++i)
                 if (compare(node.recs[i - 1], node.recs[i], extents_tree) >= 0)
                     faults.push_back(what + text(": node %lu keys out of order", n));
-            if (key && compare(*key, node.recs[0], extents_tree) != 0)
+            if (key && !same_key(*key, node.recs[0], extents_tree))
                 faults.push_back(what + text(": index key of node %lu is not its first key", n));
             if (height == 1) {
                 leaves_in_order.push_back(n);

@@ -384,6 +384,43 @@ TEST_F(HfsTest, FilesPutThereByHcopyReadBackExactly)
     EXPECT_EQ(pb.dirInfo.ioDrNmFls, 2);
 }
 
+/* Names with punctuation sort as the catalog keeps them: each name hcopy
+ * put there is found by a catalog search here. */
+TEST_F(HfsTest, NamesHfsutilsSortedAreFoundHere)
+{
+    hformat(image_, 4096);
+    const std::vector<std::string> names = {"a_b", "a-b", "A`c", "a{b", "a|b", "a~b", "a^b", "a[b", "a]b",
+                                            "a@b", "z",   "Z1",  "_x",  "~y",  "a b", "a.b", "a=b", "a+b",
+                                            /* Mac Roman: a umlaut, A circumflex, ae, e acute. */
+                                            "\x8a" "x", "\xe5" "y", "\xbe" "z", "\x8e" "w"};
+    write_file(dir_.file("one"), "1");
+    std::string command = "hmount '" + image_ + "'";
+    for (const std::string &n : names)
+        command += " && hcopy -r '" + dir_.file("one") + "' ':" + n + "'";
+    int status = 0;
+    std::string out = hfs(command + " && humount", &status);
+    ASSERT_EQ(status, 0) << out;
+    const SInt16 v = mount(image_);
+    for (const std::string &n : names) {
+        FSSpec s{};
+        EXPECT_EQ(FSMakeFSSpec(v, fsRtDirID, P(n), &s), noErr) << n;
+    }
+    /* Another case of an accented letter is the same name. */
+    FSSpec other{};
+    EXPECT_EQ(FSMakeFSSpec(v, fsRtDirID, P("\x80" "x"), &other), noErr);
+    EXPECT_EQ(FSMakeFSSpec(v, fsRtDirID, P("\x83" "w"), &other), noErr);
+    /* And what is made here, hfsutils finds. */
+    for (const char *n : {"b_c", "b-c", "B`d", "b{c", "b~c"}) {
+        FSSpec s = spec(v, fsRtDirID, n);
+        ASSERT_EQ(FSpCreate(&s, kCreator, kText, 0), noErr) << n;
+    }
+    ASSERT_EQ(UnmountVol(nullptr, v), noErr);
+    expect_sound(image_);
+    out = hfs("hmount '" + image_ + "' && hcopy -r ':b_c' - && hcopy -r ':B`d' - && hcopy -r ':b~c' - && humount",
+              &status);
+    EXPECT_EQ(status, 0) << out;
+}
+
 /* A long run of changes, checked after each phase by hfsutils and the
  * consistency check. */
 TEST_F(HfsTest, ManyChangesLeaveAVolumeThatHfsutilsReads)

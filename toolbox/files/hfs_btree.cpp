@@ -9,7 +9,6 @@
 #include "toolbox/files/hfs_volume.h"
 
 #include "toolbox/core/bigendian.h"
-#include "toolbox/core/osutil.h"
 
 #include <algorithm>
 #include <cstring>
@@ -43,11 +42,35 @@ std::size_t key_size(const std::vector<UInt8> &rec)
 
 /* ---- Keys ------------------------------------------------------------------ */
 
+/* The weight of each byte of a catalog name, in the order other HFS
+ * implementations keep catalog names: letters of either case weigh the
+ * same, accented letters follow their letter (the accented capitals added
+ * to Mac Roman later sort apart, after every letter), the grave accent
+ * follows 'A', and a space weighs as a non-breaking space. */
+constexpr unsigned char kNameOrder[256] = {
+      0,   1,   2,   3,   4,   5,   6,   7,   8,   9,  10,  11,  12,  13,  14,  15,
+     16,  17,  18,  19,  20,  21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,
+     32,  33,  34,  39,  40,  41,  42,  43,  46,  47,  48,  49,  50,  51,  52,  53,
+     54,  55,  56,  57,  58,  59,  60,  61,  62,  63,  64,  65,  66,  67,  68,  69,
+     70,  71,  81,  82,  84,  85,  90,  91,  92,  93,  98,  99, 100, 101, 102, 104,
+    113, 114, 115, 116, 118, 119, 124, 125, 126, 127, 129, 130, 131, 132, 133, 134,
+     77,  71,  81,  82,  84,  85,  90,  91,  92,  93,  98,  99, 100, 101, 102, 104,
+    113, 114, 115, 116, 118, 119, 124, 125, 126, 127, 129, 135, 136, 137, 138, 139,
+     73,  75,  83,  86, 103, 105, 120,  78,  72,  79,  73,  74,  75,  83,  86,  87,
+     88,  89,  94,  95,  96,  97, 103, 109, 110, 111, 105, 106, 121, 122, 123, 120,
+    140, 141, 142, 143, 144, 145, 146, 117, 147, 148, 149, 150, 151, 152,  76, 107,
+    153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163,  80, 112, 164,  76, 107,
+    165, 166, 167, 168, 169, 170, 171,  37,  38, 172,  32,  72,  74, 106, 108, 108,
+    173, 174,  35,  36,  44,  45, 175, 176, 128, 177, 178, 179, 180, 181, 182, 183,
+    184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199,
+    200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 215,
+};
+
 int hfs_compare_names(const unsigned char *a, std::size_t alen, const unsigned char *b, std::size_t blen)
 {
     const std::size_t n = std::min(alen, blen);
     for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char ca = lg_script_upper_table[a[i]], cb = lg_script_upper_table[b[i]];
+        const unsigned char ca = kNameOrder[a[i]], cb = kNameOrder[b[i]];
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
