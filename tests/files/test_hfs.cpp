@@ -530,6 +530,52 @@ TEST_F(HfsTest, CatalogGrowsPastItsNodeMap)
     EXPECT_NE(out.find(std::to_string(count)), std::string::npos) << out;
 }
 
+/* Space a fork gains never shows what a deleted file left there: through
+ * the same path, another path, after a write in the middle, and on disk. */
+TEST_F(HfsTest, GrownForksReadAsZeros)
+{
+    hformat(image_, 4096);
+    const SInt16 v = mount(image_);
+    FSSpec old = spec(v, fsRtDirID, "Old");
+    ASSERT_EQ(FSpCreate(&old, kCreator, kText, 0), noErr);
+    write_fork(old, false, std::string(60000, '\xEE'));
+    ASSERT_EQ(FSpDelete(&old), noErr);
+    FSSpec f = spec(v, fsRtDirID, "New");
+    ASSERT_EQ(FSpCreate(&f, kCreator, kText, 0), noErr);
+    SInt16 w = 0, r = 0;
+    ASSERT_EQ(FSpOpenDF(&f, fsRdWrShPerm, &w), noErr);
+    ASSERT_EQ(FSpOpenDF(&f, fsRdWrShPerm, &r), noErr);
+    ASSERT_EQ(SetEOF(w, 50000), noErr);
+    ASSERT_EQ(SetFPos(w, fsFromStart, 20000), noErr);
+    SInt32 n = 5;
+    ASSERT_EQ(FSWrite(w, &n, "hello"), noErr);
+    std::string expected(50000, '\0');
+    expected.replace(20000, 5, "hello");
+    std::string back(50000, 'x');
+    n = 50000;
+    ASSERT_EQ(SetFPos(r, fsFromStart, 0), noErr);
+    ASSERT_EQ(FSRead(r, &n, back.data()), noErr);
+    EXPECT_EQ(back, expected);
+    /* Grown again, then written at the end. */
+    ASSERT_EQ(SetEOF(w, 60000), noErr);
+    ASSERT_EQ(SetFPos(w, fsFromStart, 60000), noErr);
+    n = 3;
+    ASSERT_EQ(FSWrite(w, &n, "end"), noErr);
+    expected.resize(60000, '\0');
+    expected += "end";
+    ASSERT_EQ(FSClose(w), noErr);
+    ASSERT_EQ(FSClose(r), noErr);
+    EXPECT_EQ(read_fork(f, false), expected);
+    ASSERT_EQ(UnmountVol(nullptr, v), noErr);
+    expect_sound(image_);
+    int status = 0;
+    hfs("hmount '" + image_ + "'");
+    const std::string out = hfs("hcopy -r ':New' '" + dir_.file("new.data") + "'", &status);
+    hfs("humount");
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(read_file(dir_.file("new.data")), expected);
+}
+
 TEST_F(HfsTest, FinderInformationDatesAndLocks)
 {
     hformat(image_, 4096);

@@ -255,6 +255,135 @@ OSErr spec_volume(const FSSpec *spec, hfs_volume **v)
     return *v ? OSErr{noErr} : OSErr{nsvErr};
 }
 
+/* An open fork as the catalog has it now: its volume, item and extents. */
+struct open_fork {
+    hfs_open *o = nullptr;
+    hfs_volume *v = nullptr;
+    hfs_item item;
+    hfs_fork fork;
+};
+
+OSErr fork_of(FCB *fcb, open_fork &f)
+{
+    f.o = open_of(fcb);
+    if (!f.o)
+        return rfNumErr;
+    if (f.o->image)
+        return noErr;
+    f.v = volume_for(f.o->vrefnum);
+    if (!f.v)
+        return nsvErr;
+    if (OSErr err = hfs_lookup(f.v, f.o->parent, f.o->name, f.item))
+        return err == fnfErr ? OSErr{ioErr} : err;
+    return hfs_fork_load(f.v, f.item, f.o->resource != 0, f.fork);
+}
+
+/* A stored fork (not an image) for a change. */
+OSErr writable_fork_of(FCB *fcb, open_fork &f)
+{
+    if (OSErr err = fork_of(fcb, f))
+        return err;
+    return f.o->image ? OSErr{wrPermErr} : OSErr{noErr};
+}
+
+/* Bytes a fork gained by a change of its end that are not written yet:
+ * they are zeroed before anything can read them (a read of the fork, a
+ * flush, a close, a change of the volume), and a write that covers them
+ * spares zeroing them at all. */
+struct pending_zero {
+    SInt16 vrefnum;
+    UInt32 parent;
+    Str31 name;
+    UInt8 resource;
+    UInt32 from, to;
+};
+
+std::vector<pending_zero> pending;
+
+pending_zero *pending_of(const hfs_open *o)
+{
+    for (pending_zero &p : pending)
+        if (p.vrefnum == o->vrefnum && p.parent == o->parent && p.resource == o->resource &&
+            std::memcmp(p.name, o->name, static_cast<std::size_t>(o->name[0]) + 1) == 0)
+            return &p;
+    return nullptr;
+}
+
+void drop_pending(const pending_zero *p)
+{
+    pending.erase(pending.begin() + (p - pending.data()));
+}
+
+/* Zeroes what is pending on the fork (up to its logical end). */
+OSErr settle(open_fork &f)
+{
+    pending_zero *p = f.o && !f.o->image ? pending_of(f.o) : nullptr;
+    if (!p)
+        return noErr;
+    const UInt32 from = p->from, to = std::min(p->to, f.fork.logical);
+    drop_pending(p);
+    return from < to ? hfs_fork_zero(f.v, f.fork, from, to) : OSErr{noErr};
+}
+
+/* Zeroes everything pending on a volume. */
+OSErr settle_volume(SInt16 vrefnum)
+{
+    OSErr result = noErr;
+    for (std::size_t i = pending.size(); i-- > 0;) {
+        if (pending[i].vrefnum != vrefnum)
+            continue;
+        const pending_zero p = pending[i];
+        pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(i));
+        hfs_volume *v = volume_for(vrefnum);
+        hfs_item item;
+        hfs_fork fork;
+        OSErr err = v ? hfs_lookup(v, p.parent, p.name, item) : OSErr{nsvErr};
+        if (err == noErr)
+            err = hfs_fork_load(v, item, p.resource != 0, fork);
+        if (err == noErr && p.from < std::min(p.to, fork.logical))
+            err = hfs_fork_zero(v, fork, p.from, std::min(p.to, fork.logical));
+        if (result == noErr)
+            result = err;
+    }
+    return result;
+}
+
+/* The fork's end moved from `from` to `to`: what it gained waits. */
+OSErr defer_zero(open_fork &f, UInt32 from, UInt32 to)
+{
+    pending_zero *p = pending_of(f.o);
+    if (p && p->to == from) {
+        p->to = to;
+        return noErr;
+    }
+    if (OSErr err = settle(f))
+        return err;
+    pending_zero z{};
+    z.vrefnum = f.o->vrefnum;
+    z.parent = f.o->parent;
+    std::memcpy(z.name, f.o->name, sizeof z.name);
+    z.resource = f.o->resource;
+    z.from = from;
+    z.to = to;
+    pending.push_back(z);
+    return noErr;
+}
+
+/* Bytes [from, to) were just written: they need no zeroing; what is
+ * pending before them is zeroed now, what is pending after them waits. */
+OSErr written(open_fork &f, UInt32 from, UInt32 to)
+{
+    pending_zero *p = pending_of(f.o);
+    if (!p || to <= p->from || from >= p->to)
+        return noErr;
+    const UInt32 left_from = p->from, left_to = std::min(p->to, from);
+    if (to >= p->to)
+        drop_pending(p);
+    else
+        p->from = std::max(p->from, to);
+    return left_from < left_to ? hfs_fork_zero(f.v, f.fork, left_from, left_to) : OSErr{noErr};
+}
+
 OSErr create_item(const FSSpec *spec, bool folder)
 {
     hfs_volume *v;
@@ -283,6 +412,8 @@ OSErr delete_item(const FSSpec *spec, bool folder)
     hfs_volume *v;
     if (OSErr err = spec_volume(spec, &v))
         return err;
+    if (OSErr err = settle_volume(spec->vRefNum))
+        return err;
     hfs_item item;
     if (OSErr err = hfs_lookup(v, static_cast<UInt32>(spec->parID), spec->name, item))
         return err;
@@ -310,6 +441,8 @@ OSErr hfs_exchange_data(const FSSpec *spec1, const FSSpec *spec2)
         return err;
     if (!spec2 || spec2->vRefNum != spec1->vRefNum)
         return diffVolErr;
+    if (OSErr err = settle_volume(spec1->vRefNum))
+        return err;
     hfs_item a, b;
     if (OSErr err = hfs_lookup(v, static_cast<UInt32>(spec1->parID), spec1->name, a))
         return err;
@@ -348,37 +481,6 @@ UInt32 hfs_file_open(const FSSpec *spec, UInt8 resource, SInt8 permission, Ptr i
     return add_open(o);
 }
 
-/* An open fork as the catalog has it now: its volume, item and extents. */
-struct open_fork {
-    hfs_open *o = nullptr;
-    hfs_volume *v = nullptr;
-    hfs_item item;
-    hfs_fork fork;
-};
-
-OSErr fork_of(FCB *fcb, open_fork &f)
-{
-    f.o = open_of(fcb);
-    if (!f.o)
-        return rfNumErr;
-    if (f.o->image)
-        return noErr;
-    f.v = volume_for(f.o->vrefnum);
-    if (!f.v)
-        return nsvErr;
-    if (OSErr err = hfs_lookup(f.v, f.o->parent, f.o->name, f.item))
-        return err == fnfErr ? OSErr{ioErr} : err;
-    return hfs_fork_load(f.v, f.item, f.o->resource != 0, f.fork);
-}
-
-/* A stored fork (not an image) for a change. */
-OSErr writable_fork_of(FCB *fcb, open_fork &f)
-{
-    if (OSErr err = fork_of(fcb, f))
-        return err;
-    return f.o->image ? OSErr{wrPermErr} : OSErr{noErr};
-}
-
 OSErr hfs_file_read(FCB *fcb, void *buffer, SInt32 *count)
 {
     if (!count)
@@ -387,6 +489,8 @@ OSErr hfs_file_read(FCB *fcb, void *buffer, SInt32 *count)
     *count = 0;
     open_fork f;
     if (OSErr err = fork_of(fcb, f))
+        return err;
+    if (OSErr err = settle(f))
         return err;
     const UInt32 mark = fcb->fcbCrPs;
     const UInt32 end = f.o->image ? static_cast<UInt32>(std::max<SInt32>(f.o->image_size, 0)) : f.fork.logical;
@@ -413,10 +517,15 @@ OSErr hfs_file_write(FCB *fcb, const void *buffer, SInt32 *count)
     if (OSErr err = writable_fork_of(fcb, f))
         return err;
     const UInt64 end = static_cast<UInt64>(fcb->fcbCrPs) + wanted;
-    if (end > f.fork.logical)
-        if (OSErr err = hfs_fork_set_eof(f.v, f.item, f.fork, static_cast<UInt32>(std::min<UInt64>(end, 0x7FFFFFFF))))
+    if (end > 0x7FFFFFFF)
+        return dskFulErr;
+    /* Written at once: what the write itself adds needs no zeroing. */
+    if (end > f.fork.logical && fcb->fcbCrPs <= f.fork.logical)
+        if (OSErr err = hfs_fork_set_eof(f.v, f.item, f.fork, static_cast<UInt32>(end), false))
             return err;
     if (OSErr err = hfs_fork_write(f.v, f.fork, fcb->fcbCrPs, buffer, wanted))
+        return err;
+    if (OSErr err = written(f, fcb->fcbCrPs, static_cast<UInt32>(end)))
         return err;
     *count = static_cast<SInt32>(wanted);
     refresh_vcb(f.o->vrefnum, f.v);
@@ -432,6 +541,8 @@ OSErr hfs_file_allocate(FCB *fcb, SInt32 count, SInt32 *actual)
         return err;
     if (count <= 0)
         return noErr;
+    if (OSErr err = settle(f))
+        return err;
     const UInt32 before = f.fork.physical;
     if (OSErr err = hfs_fork_allocate(f.v, f.item, f.fork, static_cast<UInt32>(count)))
         return err;
@@ -449,7 +560,10 @@ OSErr hfs_file_set_eof(FCB *fcb, UInt32 eof)
         return err;
     if (eof > 0x7FFFFFFF)
         return dskFulErr;
-    if (OSErr err = hfs_fork_set_eof(f.v, f.item, f.fork, eof))
+    const UInt32 old = f.fork.logical;
+    if (OSErr err = hfs_fork_set_eof(f.v, f.item, f.fork, eof, false))
+        return err;
+    if (OSErr err = eof > old ? defer_zero(f, old, eof) : settle(f))
         return err;
     fcb->fcbPLen = f.fork.physical;
     refresh_vcb(f.o->vrefnum, f.v);
@@ -463,6 +577,8 @@ OSErr hfs_file_flush(FCB *fcb)
         return err;
     if (f.o->image || !(fcb->fcbFlags & kLgFcbWriteAccess))
         return noErr;
+    if (OSErr err = settle(f))
+        return err;
     fcb->fcbFlNm = f.item.id();
     OSErr err = hfs_set_dates(f.v, f.item, hfs_now());
     refresh_vcb(f.o->vrefnum, f.v);
@@ -483,6 +599,9 @@ OSErr hfs_file_close(FCB *fcb)
     hfs_open *o = open_of(fcb);
     if (!o)
         return rfNumErr;
+    open_fork f;
+    if (!o->image && fork_of(fcb, f) == noErr)
+        settle(f);
     if (SInt16 refnum = refnum_of(fcb))
         clear_locks(refnum);
     opens[fcb->fcbNative - 1] = nullptr;
@@ -632,6 +751,8 @@ OSErr hfs_rename_file(const FSSpec *spec, const FSSpec *destination)
         return paramErr;
     if (destination->vRefNum != spec->vRefNum)
         return diffVolErr;
+    if (OSErr err = settle_volume(spec->vRefNum))
+        return err;
     hfs_item item;
     if (OSErr err = hfs_lookup(v, static_cast<UInt32>(spec->parID), spec->name, item))
         return err;
@@ -728,7 +849,9 @@ OSErr hfs_vol_flush(VCB *vcb, lg_drive *d)
     hfs_volume *v = volume_of_drive(d);
     if (!v)
         return nsvErr;
-    OSErr err = hfs_flush(v);
+    OSErr err = vcb ? settle_volume(vcb->vcbVRefNum) : OSErr{noErr};
+    if (OSErr e = hfs_flush(v); err == noErr)
+        err = e;
     if (vcb)
         refresh_vcb(vcb->vcbVRefNum, v);
     return err;
@@ -739,6 +862,9 @@ OSErr hfs_vol_unmount(VCB *vcb, lg_drive *d)
     hfs_volume *v = volume_of_drive(d);
     if (!v)
         return nsvErr;
+    if (vcb)
+        if (OSErr err = settle_volume(vcb->vcbVRefNum))
+            return err;
     if (OSErr err = hfs_unmount(v))
         return err;
     auto *drive = reinterpret_cast<hfs_drive *>(d);
@@ -748,11 +874,14 @@ OSErr hfs_vol_unmount(VCB *vcb, lg_drive *d)
     return noErr;
 }
 
-OSErr hfs_vol_eject(VCB *, lg_drive *d)
+OSErr hfs_vol_eject(VCB *vcb, lg_drive *d)
 {
     hfs_volume *v = volume_of_drive(d);
     if (!v)
         return noErr;
+    if (vcb)
+        if (OSErr err = settle_volume(vcb->vcbVRefNum))
+            return err;
     /* The volume stays known: the medium is opened again, and checked to
      * be the same, at the next transfer. */
     OSErr err = hfs_flush(v);

@@ -1055,7 +1055,9 @@ namespace {
 
 /* Zeroes bytes [from, to) of the fork, so that space it gains never shows
  * what a deleted file left there. */
-OSErr zero_range(hfs_volume *v, const hfs_fork &fork, UInt32 from, UInt32 to)
+} // namespace
+
+OSErr hfs_fork_zero(hfs_volume *v, const hfs_fork &fork, UInt32 from, UInt32 to)
 {
     if (to <= from)
         return noErr;
@@ -1067,6 +1069,8 @@ OSErr zero_range(hfs_volume *v, const hfs_fork &fork, UInt32 from, UInt32 to)
         return write_block(v->address, sector, block) == 0 ? OSErr{noErr} : OSErr{ioErr};
     });
 }
+
+namespace {
 
 OSErr grow(hfs_volume *v, hfs_item &item, hfs_fork &fork, UInt32 blocks)
 {
@@ -1102,10 +1106,10 @@ OSErr hfs_fork_allocate(hfs_volume *v, hfs_item &item, hfs_fork &fork, UInt32 by
     const UInt32 old_physical = fork.physical;
     if (OSErr err = grow(v, item, fork, blocks))
         return err;
-    return zero_range(v, fork, old_physical, fork.physical);
+    return hfs_fork_zero(v, fork, old_physical, fork.physical);
 }
 
-OSErr hfs_fork_set_eof(hfs_volume *v, hfs_item &item, hfs_fork &fork, UInt32 eof)
+OSErr hfs_fork_set_eof(hfs_volume *v, hfs_item &item, hfs_fork &fork, UInt32 eof, bool zero_gain)
 {
     if (!v->writable)
         return wPrErr;
@@ -1126,8 +1130,8 @@ OSErr hfs_fork_set_eof(hfs_volume *v, hfs_item &item, hfs_fork &fork, UInt32 eof
         return save_fork(v, item, fork, fork.type == 0xFF, fork.ext.size() > 3 && fork.ext.size() != old_count);
     }
     /* What the fork gains reads as zeros. */
-    if (eof > old_logical)
-        if (OSErr err = zero_range(v, fork, old_logical, std::min(eof, fork.physical)))
+    if (eof > old_logical && zero_gain)
+        if (OSErr err = hfs_fork_zero(v, fork, old_logical, std::min(eof, fork.physical)))
             return err;
     fork.logical = eof;
     return save_fork(v, item, fork, fork.type == 0xFF, false);

@@ -172,8 +172,11 @@ OSErr hfs_fork_load(hfs_volume *v, const hfs_item &item, bool resource, hfs_fork
 OSErr hfs_fork_read(hfs_volume *v, const hfs_fork &fork, UInt32 offset, void *buffer, UInt32 count);
 OSErr hfs_fork_write(hfs_volume *v, const hfs_fork &fork, UInt32 offset, const void *buffer, UInt32 count);
 /* Sets the logical end (the physical end follows when it must grow, or
- * when the fork shrinks), writes the item back. */
-OSErr hfs_fork_set_eof(hfs_volume *v, hfs_item &item, hfs_fork &fork, UInt32 eof);
+ * when the fork shrinks), writes the item back. What the fork gains is
+ * zeroed unless the caller zeroes it (or writes it) itself. */
+OSErr hfs_fork_set_eof(hfs_volume *v, hfs_item &item, hfs_fork &fork, UInt32 eof, bool zero_gain = true);
+/* Zeroes bytes [from, to) of the fork. */
+OSErr hfs_fork_zero(hfs_volume *v, const hfs_fork &fork, UInt32 from, UInt32 to);
 /* Adds at least `bytes` of physical space. */
 OSErr hfs_fork_allocate(hfs_volume *v, hfs_item &item, hfs_fork &fork, UInt32 bytes);
 OSErr hfs_set_dates(hfs_volume *v, hfs_item &item, UInt32 modified);
