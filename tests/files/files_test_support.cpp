@@ -1,5 +1,6 @@
 #include "tests/files/files_test_support.h"
 #include "tests/files/volume_teardown.h"
+#include "toolbox/files/hfs_internal.h"
 
 #include "toolbox/core/config.h"
 #include "toolbox/core/osutil.h"
@@ -20,6 +21,7 @@ namespace lorvo_test {
 
 std::vector<std::string> g_fsspec_calls;
 UInt32 g_ticks = 1000;
+int g_volume_back_calls = 0;
 
 namespace {
 
@@ -73,7 +75,7 @@ void VolumesTest::SetUp()
     for (int key : kVolumeKeys)
         lg_base_set_values(kLgCatVolumes, key, nullptr, 0);
     g_fsspec_calls.clear();
-    g_hfs_recognise_calls = 0;
+    g_volume_back_calls = 0;
     g_ticks = 1000;
     ASSERT_EQ(lg_foreign_init(), noErr);
     root_ = dir_.path() + "/vol";
@@ -248,3 +250,10 @@ std::string VolumesTest::fork_text(const FSSpec &s, bool resource)
 
 
 } // namespace lorvo_test
+
+/* The user gives the medium up at once. */
+bool hfs_get_volume_back(SInt16)
+{
+    ++lorvo_test::g_volume_back_calls;
+    return false;
+}

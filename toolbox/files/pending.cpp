@@ -1,10 +1,9 @@
 /* Calls of the File Manager that the volumes already make but that are not
  * built yet: each stops the program naming itself. This file shrinks as
  * they land.
- *
- * HFS volumes come later: until then the HFS table recognises no path, so
- * no drive is ever made with it, and every other slot stops. */
+ */
 #include "toolbox/files/fs_records.h"
+#include "toolbox/files/hfs_internal.h"
 
 #include "toolbox/core/base.h"
 
@@ -37,4 +36,12 @@ OSErr lg_file_badmount_dialog(SInt16, OSErr)
 SInt16 lg_file_appfiledlghook(SInt16, void *)
 {
     lg_error("%s is not built yet", "lg_file_appfiledlghook");
+}
+
+/* The alert of the Dialog Manager issue that asks the user to put an HFS
+ * volume's medium back. Tests link a stand-in, which takes the place of
+ * this weak stop. */
+[[gnu::weak]] bool hfs_get_volume_back(SInt16)
+{
+    lg_error("%s is not built yet", "hfs_get_volume_back");
 }
