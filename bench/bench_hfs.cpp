@@ -155,7 +155,7 @@ void BM_HfsCopyEightMegabytes(benchmark::State &state)
     }
     if (std::memcmp(data.data(), back.data(), kSize) != 0)
         std::abort();
-    rounds.report(state, 1);
+    rounds.report(state, 1, 0);
     unmount(v);
 }
 BENCHMARK(BM_HfsCopyEightMegabytes)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -196,7 +196,7 @@ void BM_HfsLookUpFiveThousandNames(benchmark::State &state)
                        });
                    });
     }
-    rounds.report(state, 1);
+    rounds.report(state, 1, 0);
     unmount(v);
 }
 BENCHMARK(BM_HfsLookUpFiveThousandNames)->Iterations(3)->Unit(benchmark::kMillisecond);
