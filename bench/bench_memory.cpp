@@ -5,9 +5,9 @@
  *     grown with realloc;
  *   - BlockMove against memmove at 16 B, 4 KiB and 4 MiB.
  * Every iteration runs the baseline and the subject in rounds, alternating
- * which goes first. "ratio" is the subject's best round over the baseline's
- * best round, the figure least disturbed by other work on the machine;
- * "ratio_mean" compares the totals. */
+ * which goes first; each round's ratio is the subject's time over the
+ * baseline's. Goals: the allocation pair within 1.5, BlockMove within 1.1
+ * from 4 KiB up; the other figures are shown only. */
 #include "toolbox/core/startup.h"
 
 #include <mac/Memory.h>
@@ -25,8 +25,20 @@
 
 namespace {
 
-using lg_bench::compare;
 using lg_bench::elapsed_ns;
+
+/* Runs rounds of baseline and subject, each round doing operations of each,
+ * and sets the counters (nanoseconds per operation and the ratios, with
+ * their goal: 0 for none). */
+template <typename B, typename S>
+void compare(benchmark::State &state, int rounds, double operations, double goal, B &&baseline, S &&subject)
+{
+    lg_bench::Rounds r;
+    for (auto _ : state)
+        for (int i = 0; i < rounds; ++i)
+            r.run([&] { return elapsed_ns(baseline); }, [&] { return elapsed_ns(subject); });
+    r.report(state, operations, goal);
+}
 
 void AllocationPair64(benchmark::State &state)
 {
@@ -35,7 +47,7 @@ void AllocationPair64(benchmark::State &state)
     constexpr int kRounds = 10;
     constexpr int kPairs = 100000;
     compare(
-        state, kRounds, kPairs,
+        state, kRounds, kPairs, 1.5,
         [] {
             for (int i = 0; i < kPairs; ++i) {
                 void *p = std::malloc(64);
@@ -58,7 +70,7 @@ void GrowingResize(benchmark::State &state)
     lg_darudivo_pre_init();
     constexpr int kSteps = 4096; /* up to 256 KiB */
     compare(
-        state, 4, kSteps,
+        state, 4, kSteps, 0,
         [] {
             void *p = std::malloc(0);
             for (int i = 1; i <= kSteps; ++i) {
@@ -89,7 +101,7 @@ void BlockMoveAgainstMemmove(benchmark::State &state)
     char *src = from.data();
     char *dst = to.data();
     compare(
-        state, 8, static_cast<double>(moves),
+        state, 8, static_cast<double>(moves), size >= 4096 ? 1.1 : 0,
         [&] {
             for (long i = 0; i < moves; ++i) {
                 std::memmove(dst, src, static_cast<std::size_t>(size));
