@@ -251,7 +251,10 @@ void lg_qd_init_screen()
     if (!watch)
         lg_error("InitGraf: could not initialize cursor");
     lg_qd_setcursor(*watch);
-    ReleaseResource(reinterpret_cast<Handle>(watch));
+    /* Released as ReleaseResource would, without asking the Menu Manager
+     * about a cursor: the map forgets the handle, then it is freed. */
+    DetachResource(reinterpret_cast<Handle>(watch));
+    DisposeHandle(reinterpret_cast<Handle>(watch));
     CrsrNew = 1;
 
     CTabHandle colours = GetCTable(127);
