@@ -232,8 +232,8 @@ std::uintptr_t lg_shape_font_open(const unsigned char *family, std::int16_t size
     for (const std::string &fam : families) {
         if (fam.empty())
             continue;
-        for (const char *slant : italic ? std::initializer_list<const char *>{"i", "o", "*"}
-                                        : std::initializer_list<const char *>{"r", "*"}) {
+        static const std::vector<const char *> upright{"r", "*"}, slanted{"i", "o", "*"};
+        for (const char *slant : italic ? slanted : upright) {
             chosen = nearest(dpy, pattern(fam, weight, slant), size);
             if (chosen.empty())
                 chosen = nearest(dpy, pattern(fam, "*", slant), size);
@@ -255,7 +255,12 @@ std::uintptr_t lg_shape_font_open(const unsigned char *family, std::int16_t size
     }
     if (!font)
         return 0;
-    auto rec = std::make_unique<OpenFont>(OpenFont{dpy, font, chosen, measure(dpy, font, size)});
+    lg_shape_font_metrics metrics = measure(dpy, font, size);
+    /* The size the server lists the font at, when its name says. */
+    const std::vector<std::string> fields = xlfd_fields(chosen);
+    if (fields.size() == 14 && std::atoi(fields[6].c_str()) > 0)
+        metrics.size = static_cast<std::int16_t>(std::atoi(fields[6].c_str()));
+    auto rec = std::make_unique<OpenFont>(OpenFont{dpy, font, chosen, metrics});
     const auto key = reinterpret_cast<std::uintptr_t>(rec.get());
     open_fonts().push_back(std::move(rec));
     return key;
