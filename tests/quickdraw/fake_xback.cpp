@@ -130,11 +130,6 @@ void lg_qd_tile_bits(lg_shape_ink *, lg_shape *shape)
     fake_xback().calls.push_back("tile " + shape->what);
 }
 
-void lg_qd_synchronize_color_table(GDHandle)
-{
-    fake_xback().calls.push_back("synchronize");
-}
-
 void lg_qd_pic_record(Handle, UInt16 opcode, const void *, std::size_t size)
 {
     char b[48];

@@ -416,7 +416,12 @@ struct GrafVars {
     SInt16 pmFlags;
 };
 
-struct ReqListRec;
+/* A request list: reqLSize requests follow, each an entry index (one that
+ * cannot be served is overwritten with -153). */
+struct ReqListRec {
+    SInt16 reqLSize;
+    SInt16 reqLData[1];
+};
 struct OpenCPicParams;
 
 /* The drawing verb of the shape bottlenecks: frame 0, paint 1, erase 2,
