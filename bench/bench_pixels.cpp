@@ -5,6 +5,7 @@
  * (tests/common/xvfb.sh). Each round ends when the server has drawn it.
  * Goal: within 1.2 times the bare put. */
 #include "bench/bench_rounds.h"
+#include "bench/bench_xvfb.h"
 #include "tests/common/test_support.h"
 
 #include "toolbox/gui/xapp.h"
@@ -28,19 +29,6 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kPutsPerRound = 10;
-const std::string kXvfb = std::string(LORVO_SOURCE_DIR) + "/tests/common/xvfb.sh";
-
-/* The benchmark's X server, stopped when the program ends. */
-struct Server {
-    Server()
-    {
-        int status = 0;
-        lorvo_test::run_command(kXvfb + " start " + LORVO_XVFB_DIR + " >/dev/null", &status);
-        ok = status == 0;
-    }
-    ~Server() { lorvo_test::run_command(kXvfb + " stop " + LORVO_XVFB_DIR); }
-    bool ok = false;
-};
 
 /* The baseline's own segment, attached by both sides and gone with them. */
 struct BareImage {
@@ -74,7 +62,7 @@ struct BareImage {
 
 void BM_MemoryToWindow1024x768(benchmark::State &state)
 {
-    static Server server;
+    static lg_bench::XvfbServer server;
     Display *d = server.ok ? XOpenDisplay(lorvo_test::display_name().c_str()) : nullptr;
     if (!d) {
         state.SkipWithError("no X server");

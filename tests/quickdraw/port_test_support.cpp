@@ -63,6 +63,12 @@ void fake_rectrgn(RgnHandle rgn, const Rect *r)
     region_calls().push_back(text("RectRgn", *r));
     set_box(rgn, *r);
 }
+void fake_setrectrgn(RgnHandle rgn, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom)
+{
+    const Rect r = {top, left, bottom, right};
+    region_calls().push_back(text("SetRectRgn", r));
+    set_box(rgn, r);
+}
 void fake_copyrgn(RgnHandle src, RgnHandle dst)
 {
     region_calls().push_back(text("CopyRgn", rgn_box(src)));
@@ -121,6 +127,7 @@ void PortTest::SetUp()
     slot_of(0xA8D8) = as_slot(&fake_newrgn);
     slot_of(0xA8D9) = as_slot(&fake_disposergn);
     slot_of(0xA8DF) = as_slot(&fake_rectrgn);
+    slot_of(0xA8DE) = as_slot(&fake_setrectrgn);
     slot_of(0xA8DC) = as_slot(&fake_copyrgn);
     slot_of(0xA8E0) = as_slot(&fake_offsetrgn);
     slot_of(0xA8DD) = as_slot(&fake_setemptyrgn);

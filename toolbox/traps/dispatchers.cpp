@@ -25,6 +25,7 @@
 #include "toolbox/files/file_traps.h"
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/quickdraw/fonts.h"
+#include "toolbox/quickdraw/gworld.h"
 #include "toolbox/quickdraw/ports.h"
 
 #define LG_DISPATCH_MODE LG_DISPATCH_CODE
