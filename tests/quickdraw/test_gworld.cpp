@@ -5,6 +5,7 @@
 #include "tests/quickdraw/port_test_support.h"
 
 #include "toolbox/quickdraw/blit.h"
+#include "toolbox/quickdraw/cpixel.h"
 #include "toolbox/quickdraw/gworld.h"
 #include "toolbox/quickdraw/pixel_access.h"
 
@@ -173,6 +174,41 @@ TEST_F(GWorld, DrawingIntoAWorldsPixels)
             EXPECT_EQ(lg::get_pixel(px.base + y * px.rowBytes, x, 8), (y >= 2 && y < 4 && x >= 3 && x < 7) ? 255u : 0u);
     lg_qd_unlockpixels(pm);
     lg_qd_disposegworld(w);
+}
+
+TEST_F(GWorld, SetCPixelAndGetCPixelInAWorldOfEachKind)
+{
+    GDHandle main = make_device(131);
+    const Rect bounds = {0, 0, 5, 9};
+    for (SInt16 depth : {1, 8, 16, 32}) {
+        GWorldPtr w = nullptr;
+        ASSERT_EQ(lg_qd_newgworld(&w, depth, &bounds, nullptr, nullptr, 0), 0) << depth;
+        lg_qd_setgworld(w, nullptr);
+        /* Colours every depth holds exactly. */
+        const RGBColor colours[] = {RGBBlack, RGBWhite, {0xFFFF, 0, 0}, {0, 0, 0xFFFF}};
+        for (const RGBColor &c : colours) {
+            if (depth == 1 && c.red != c.blue)
+                continue;
+            lg_qd_setcpixel(4, 2, &c);
+            RGBColor got = {1, 2, 3};
+            lg_qd_getcpixel(4, 2, &got);
+            EXPECT_EQ(got.red, c.red) << depth;
+            EXPECT_EQ(got.green, c.green) << depth;
+            EXPECT_EQ(got.blue, c.blue) << depth;
+        }
+        /* A neighbour is untouched; outside the pixels nothing is read. */
+        lg_qd_setcpixel(0, 0, &RGBWhite);
+        lg_qd_setcpixel(1, 0, &RGBBlack);
+        RGBColor got{};
+        lg_qd_getcpixel(0, 0, &got);
+        EXPECT_EQ(got.red, 0xFFFF) << depth;
+        got = {1, 2, 3};
+        lg_qd_getcpixel(9, 0, &got);
+        lg_qd_setcpixel(-1, 0, &RGBBlack);
+        EXPECT_EQ(got.red, 1) << depth;
+        lg_qd_setgworld(reinterpret_cast<CGrafPtr>(&port_), main);
+        lg_qd_disposegworld(w);
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "toolbox/gui/events.h"
 #include "toolbox/files/file_traps.h"
 #include "toolbox/quickdraw/colour.h"
+#include "toolbox/quickdraw/cpixel.h"
 #include "toolbox/quickdraw/entries.h"
 #include "toolbox/quickdraw/gworld.h"
 #include "toolbox/quickdraw/fonts.h"
