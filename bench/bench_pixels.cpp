@@ -2,7 +2,8 @@
  * through the image transfer (rows copied into a block of the shared
  * segment, then XShmPutImage) against a bare XShmPutImage of an image that
  * already lies in shared memory, on an Xvfb of the benchmark's own
- * (tests/common/xvfb.sh). Each round ends when the server has drawn it.
+ * (tests/common/xvfb.sh); and the same image from the back end's image
+ * memory, sent in place. Each round ends when the server has drawn it.
  * Goal: within 1.2 times the bare put. */
 #include "bench/bench_rounds.h"
 #include "bench/bench_xvfb.h"
@@ -60,10 +61,14 @@ struct BareImage {
     }
 };
 
-void BM_MemoryToWindow1024x768(benchmark::State &state)
+/* inPlace: the image lies in image memory of the back end (a block of
+ * the segment, as lg_shape_imagem_alloc gives), sent without a copy;
+ * otherwise it is ordinary memory and its rows are copied into a block. */
+void run(benchmark::State &state, bool inPlace)
 {
     static lg_bench::XvfbServer server;
-    Display *d = server.ok ? XOpenDisplay(lorvo_test::display_name().c_str()) : nullptr;
+    /* One connection for the program: the segment stays attached to it. */
+    static Display *d = server.ok ? XOpenDisplay(lorvo_test::display_name().c_str()) : nullptr;
     if (!d) {
         state.SkipWithError("no X server");
         return;
@@ -88,6 +93,15 @@ void BM_MemoryToWindow1024x768(benchmark::State &state)
     }
     std::memcpy(bare.image->data, memory.data(), memory.size() * 4);
     const std::int16_t rect[4] = {0, 0, kWidth, kHeight};
+    void *source = memory.data();
+    if (inPlace) {
+        source = lg_shape_imagem_alloc(memory.size() * 4);
+        if (!lg_darudivo_shm_valid(source)) {
+            state.SkipWithError("the segment cannot hold the image");
+            return;
+        }
+        std::memcpy(source, memory.data(), memory.size() * 4);
+    }
 
     lg_bench::compare(
         state, 5, kPutsPerRound, 1.2,
@@ -98,19 +112,31 @@ void BM_MemoryToWindow1024x768(benchmark::State &state)
         },
         [&] {
             for (int i = 0; i < kPutsPerRound; ++i)
-                lg_shape_put_bits(w, reinterpret_cast<std::uintptr_t>(gc), depth, memory.data(), kWidth * 4, 32,
+                lg_shape_put_bits(w, reinterpret_cast<std::uintptr_t>(gc), depth, source, kWidth * 4, 32,
                                   rect, 0, 0);
             XSync(d, False);
         });
+    if (inPlace)
+        lg_shape_imagem_free(source);
     XShmDetach(d, &bare.info);
     XFreeGC(d, gc);
     XDestroyWindow(d, w);
-    XCloseDisplay(d);
-    gui_globals.display = nullptr;
+    XSync(d, False);
+}
+
+void BM_MemoryToWindow1024x768(benchmark::State &state)
+{
+    run(state, false);
+}
+
+void BM_ImageMemoryToWindow1024x768(benchmark::State &state)
+{
+    run(state, true);
 }
 
 } // namespace
 
 BENCHMARK(BM_MemoryToWindow1024x768)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImageMemoryToWindow1024x768)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

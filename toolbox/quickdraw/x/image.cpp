@@ -286,6 +286,13 @@ void *lg_darudivo_shm_alloc(std::size_t size)
     if (size < kMinimum || size >= shm.size - shm.in_use)
         return nullptr;
     drain_completions();
+    if (size >= shm.size - shm.in_use - shm.in_flight && shm.flights > 0) {
+        /* Blocks the server has still to read would make room: one round
+         * trip brings their completions, far cheaper than sending the
+         * image through the X connection. */
+        XSync(shm.display, False);
+        drain_completions();
+    }
     if (size >= shm.size - shm.in_use - shm.in_flight)
         return nullptr;
     Node *n = shm.head;
