@@ -8,18 +8,6 @@
 
 #include "toolbox/core/base.h"
 
-/* The Device Manager, which is offered driver names and driver reference
- * numbers before the File Manager takes them. */
-OSErr lg_device_open_driver(ConstStr255Param, SInt16 *)
-{
-    lg_error("%s is not built yet", "lg_device_open_driver");
-}
-
-OSErr lg_device_close_driver(SInt16)
-{
-    lg_error("%s is not built yet", "lg_device_close_driver");
-}
-
 /* The Event Manager's queue, which a new drive's disk-inserted event goes
  * to once start-up is over. */
 OSErr lg_event_post_disk_inserted(SInt16)
