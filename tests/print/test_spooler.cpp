@@ -327,6 +327,13 @@ TEST_F(SpoolerTest, SystemVSubmitsListsAndCancelsAJob)
 {
     start_cups();
     ASSERT_EQ(SLSetSpooler(SL_SPOOLER_SYSV), 0);
+    SLPrinter *list = nullptr;
+    int printers = 0;
+    ASSERT_EQ(SLGetPrinterList(&list, &printers), 0);
+    ASSERT_EQ(printers, 1) << command_output();
+    EXPECT_STREQ(list[0].name, "P");
+    EXPECT_EQ(std::string(list[0].device), "tofile:" + daemon_.out("P"));
+    EXPECT_EQ(list[0].flags, 0u) << "neither the default nor remote";
     const std::string f = job_file("page one\n");
     const char title[] = "it's \"the\" model";
     SLJob *job = SLSubmitJob(f.c_str(), "P", 2, 1, 0, title, nullptr);

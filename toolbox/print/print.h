@@ -54,6 +54,9 @@ Boolean lg_print_prstldialog(THPrint hPrint);
 Boolean lg_print_prjobdialog(THPrint hPrint);
 TPPrDlg lg_print_prstlinit(THPrint hPrint);
 TPPrDlg lg_print_prjobinit(THPrint hPrint);
+/* Runs the dialog whose record initProc builds (with NewPtr: the record is
+ * disposed of with the dialog) until its item procedure sets fDone;
+ * answers fDoIt, and validates the record when it is set. */
 Boolean lg_print_prdlgmain(THPrint hPrint, PDlgInitUPP initProc);
 void lg_print_prjobmerge(THPrint hPrintSrc, THPrint hPrintDst);
 TPPrPort lg_print_propendoc(THPrint hPrint, TPPrPort pPrPort, Ptr pIOBuf);
