@@ -175,6 +175,14 @@ protected:
         write_file(f, text);
         return f;
     }
+    /* A stand-in spooler command: a shell script of the test's. */
+    std::string script(const std::string &name, const std::string &body)
+    {
+        const std::string file = dir_.file(name);
+        write_file(file, "#!/bin/sh\n" + body);
+        ::chmod(file.c_str(), 0755);
+        return file;
+    }
     static std::string cups(const std::string &command)
     {
         return run_command(command + " 2>&1");
@@ -251,50 +259,33 @@ TEST_F(SpoolerTest, RefusalsComeBeforeAnyCommandRuns)
 {
     const std::string before = lg_spool_last_command();
     const std::string f = job_file("data");
-    struct Case {
+    const char *file = f.c_str();
+    const struct {
         const char *name;
-        bool failed;
+        bool (*refused)(const char *file);
         int err;
+    } cases[] = {
+        {"no file", [](const char *) { return SLSubmitJob(nullptr, "P", 1, 0, 0, nullptr, nullptr) == nullptr; }, 5},
+        {"copies 0", [](const char *x) { return SLSubmitJob(x, "P", 0, 0, 0, nullptr, nullptr) == nullptr; }, 6},
+        {"copy 2", [](const char *x) { return SLSubmitJob(x, "P", 1, 2, 0, nullptr, nullptr) == nullptr; }, 7},
+        {"mail 2", [](const char *x) { return SLSubmitJob(x, "P", 1, 0, 2, nullptr, nullptr) == nullptr; }, 17},
+        {"no descriptor", [](const char *) { return SLSubmitJobFd(-1, "P", 1, 0, 0, nullptr, nullptr) == nullptr; },
+         18},
+        {"no buffer",
+         [](const char *) { return SLSubmitJobBuf(nullptr, 4, "P", 1, 0, 0, nullptr, nullptr) == nullptr; }, 19},
+        {"empty buffer",
+         [](const char *) { return SLSubmitJobBuf("abcd", 0, "P", 1, 0, 0, nullptr, nullptr) == nullptr; }, 19},
+        {"no job id", [](const char *) { return SLCancelJob(nullptr, 0, "P") == -1; }, 10},
+        {"function 2", [](const char *) { return SLGetSpoolerState("P", 2, nullptr) == -1; }, 11},
+        {"set function 2", [](const char *) { return SLSetSpoolerState("P", 2, 1) == -1; }, 11},
+        {"state 3", [](const char *) { return SLSetSpoolerState("P", 0, 3) == -1; }, 12},
+        {"no printer record", [](const char *) { return SLGetQueue(nullptr, 0, nullptr, nullptr) == -1; }, 14},
     };
-    SLerrno = 0;
-    const Case cases[] = {
-        {"no file", SLSubmitJob(nullptr, "P", 1, 0, 0, nullptr, nullptr) == nullptr, 5},
-        {"copies 0", SLSubmitJob(f.c_str(), "P", 0, 0, 0, nullptr, nullptr) == nullptr, 6},
-        {"copy 2", SLSubmitJob(f.c_str(), "P", 1, 2, 0, nullptr, nullptr) == nullptr, 7},
-        {"mail 2", SLSubmitJob(f.c_str(), "P", 1, 0, 2, nullptr, nullptr) == nullptr, 17},
-        {"no descriptor", SLSubmitJobFd(-1, "P", 1, 0, 0, nullptr, nullptr) == nullptr, 18},
-        {"no buffer", SLSubmitJobBuf(nullptr, 4, "P", 1, 0, 0, nullptr, nullptr) == nullptr, 19},
-        {"empty buffer", SLSubmitJobBuf("abcd", 0, "P", 1, 0, 0, nullptr, nullptr) == nullptr, 19},
-        {"no job id", SLCancelJob(nullptr, 0, "P") == -1, 10},
-        {"function 2", SLGetSpoolerState("P", 2, nullptr) == -1, 11},
-        {"set function 2", SLSetSpoolerState("P", 2, 1) == -1, 11},
-        {"state 3", SLSetSpoolerState("P", 0, 3) == -1, 12},
-        {"no printer record", SLGetQueue(nullptr, 0, nullptr, nullptr) == -1, 14},
-    };
-    for (const Case &c : cases) {
-        EXPECT_TRUE(c.failed) << c.name;
+    for (const auto &c : cases) {
+        SLerrno = 0;
+        EXPECT_TRUE(c.refused(file)) << c.name;
+        EXPECT_EQ(SLerrno, c.err) << c.name;
     }
-    /* Each again, alone, for its own error number. */
-    EXPECT_EQ(SLSubmitJob(f.c_str(), "P", 0, 0, 0, nullptr, nullptr), nullptr);
-    EXPECT_EQ(SLerrno, 6);
-    EXPECT_EQ(SLSubmitJob(nullptr, "P", 1, 0, 0, nullptr, nullptr), nullptr);
-    EXPECT_EQ(SLerrno, 5);
-    EXPECT_EQ(SLSubmitJob(f.c_str(), "P", 1, 2, 0, nullptr, nullptr), nullptr);
-    EXPECT_EQ(SLerrno, 7);
-    EXPECT_EQ(SLSubmitJob(f.c_str(), "P", 1, 0, 2, nullptr, nullptr), nullptr);
-    EXPECT_EQ(SLerrno, 17);
-    EXPECT_EQ(SLSubmitJobFd(-1, "P", 1, 0, 0, nullptr, nullptr), nullptr);
-    EXPECT_EQ(SLerrno, 18);
-    EXPECT_EQ(SLSubmitJobBuf(nullptr, 4, "P", 1, 0, 0, nullptr, nullptr), nullptr);
-    EXPECT_EQ(SLerrno, 19);
-    EXPECT_EQ(SLCancelJob(nullptr, 0, "P"), -1);
-    EXPECT_EQ(SLerrno, 10);
-    EXPECT_EQ(SLGetSpoolerState("P", 2, nullptr), -1);
-    EXPECT_EQ(SLerrno, 11);
-    EXPECT_EQ(SLSetSpoolerState("P", 0, 3), -1);
-    EXPECT_EQ(SLerrno, 12);
-    EXPECT_EQ(SLGetQueue(nullptr, 0, nullptr, nullptr), -1);
-    EXPECT_EQ(SLerrno, 14);
     EXPECT_EQ(lg_spool_last_command(), before) << "no command ran";
     int count = 5;
     EXPECT_EQ(SLGetSpoolerError(nullptr, &count), 0);
@@ -546,9 +537,7 @@ TEST_F(SpoolerTest, ACommandThatEndsWithoutReadingItsJobIsAnError)
 {
     /* A spooler that exits at once: the buffer's writer sees a closed pipe,
      * survives it, and reports the job as not taken. */
-    const std::string quick = dir_.file("quick-lp");
-    write_file(quick, "#!/bin/sh\nexit 0\n");
-    ::chmod(quick.c_str(), 0755);
+    const std::string quick = script("quick-lp", "exit 0\n");
     set(lg_spool_path::lp, quick);
     ASSERT_EQ(SLSetSpooler(SL_SPOOLER_SYSV), 0);
     const std::string big(4 << 20, 'x');
@@ -556,7 +545,7 @@ TEST_F(SpoolerTest, ACommandThatEndsWithoutReadingItsJobIsAnError)
     EXPECT_EQ(SLerrno, 9);
 
     /* One that reads everything ends, and its reader sees the end. */
-    write_file(quick, "#!/bin/sh\nwc -c\n");
+    script("quick-lp", "wc -c\n");
     SLJob *job = SLSubmitJobBuf(big.data(), big.size(), "P", 1, 0, 0, nullptr, nullptr);
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(command_output(), std::to_string(big.size()) + "\n");
@@ -571,9 +560,7 @@ TEST_F(SpoolerTest, ACommandThatEndsWithoutReadingItsJobIsAnError)
 
 TEST_F(SpoolerTest, DebugLinesNameTheJobAndTheCommand)
 {
-    const std::string echo = dir_.file("echo-lp");
-    write_file(echo, "#!/bin/sh\necho 'request id is P-42 (1 file(s))'\n");
-    ::chmod(echo.c_str(), 0755);
+    const std::string echo = script("echo-lp", "echo 'request id is P-42 (1 file(s))'\n");
     set(lg_spool_path::lp, echo);
     ASSERT_EQ(SLSetSpooler(SL_SPOOLER_SYSV), 0);
     SLdebug = 1;
