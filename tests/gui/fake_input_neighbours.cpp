@@ -1,4 +1,4 @@
-/* Stand-ins for the unbuilt neighbours of the input path. */
+/* The stand-ins of fake_input_neighbours.h. */
 #include "tests/gui/fake_input_neighbours.h"
 
 #include "toolbox/gui/adb.h"
@@ -53,6 +53,11 @@ void lg_util_set_gui_cursor(const Cursor *) {}
 
 void lg_util_cursor_free() {}
 
+void lg_menu_post_quit()
+{
+    lorvo_test::fake_input().quits++;
+}
+
 void lg_menu_record_choice(SInt32 choice)
 {
     lorvo_test::fake_input().choices.push_back(choice);
@@ -70,7 +75,7 @@ void lg_menu_record_menu(std::intptr_t gui_menu)
  * Mac window here. */
 void lg_window_mouse(void *gui_window, UInt32 flags, SInt16 h, SInt16 v, std::intptr_t extra)
 {
-    lorvo_test::fake_input().mouse_flags.push_back(flags);
+    lorvo_test::fake_input().window_mice.push_back({gui_window, flags, h, v});
     const Point where{v, h};
     const UInt8 state = (flags & 0x10000) ? 0x80 : 0;
     WindowPtr window = static_cast<WindowPtr>(gui_window);
@@ -82,6 +87,10 @@ void lg_window_mouse(void *gui_window, UInt32 flags, SInt16 h, SInt16 v, std::in
     lg_event_set_window(window, 3, &where, static_cast<std::uintptr_t>(extra));
 }
 
-/* The scrap's wake-up, which the X application's start-up calls: nothing to
- * hand over here. */
-void gui_scrap_awake() {}
+/* The Window Manager's sides of GUI window tracking, visible regions and
+ * the focus: no Mac window to tell. */
+void lg_window_tracker_postevent(gui_window *, SInt32, const LgTrackerEvent *) {}
+
+void lg_window_gui_calcvisrgn(gui_window *) {}
+
+void lg_window_gui_new_focus(gui_window *) {}
