@@ -237,6 +237,12 @@ TEST_F(EventsFetchTest, SourcesAreConsultedInOrder)
     slot_of(0xA8E8) = as_proc(+[](Point, RgnHandle) -> Boolean { return false; });
     /* Auto-key needs the X keyboard focus on the application. */
     ASSERT_TRUE(take_x_focus());
+    /* The last position a mouse-moved event reported lives as long as the
+     * process: one elsewhere first, so that the cases' position is new. */
+    fake_events().pointer = Point{1, 1};
+    EventRecord settle{};
+    WaitNextEvent(osMask, &settle, 0, reinterpret_cast<RgnHandle>(kHighAddress));
+    EXPECT_EQ(settle.what, osEvt);
     const std::vector<OrderCase> cases = {
         {"deactivate before activate", {true, true, false, false, false, false, false}, {8, 8}},
         {"activate before the queue", {false, true, true, false, false, false, false}, {8, 3}},
@@ -251,8 +257,11 @@ TEST_F(EventsFetchTest, SourcesAreConsultedInOrder)
         arrange(c.sources);
         std::vector<UInt16> got;
         for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            /* Without high-level events, which another test's launched
+             * process may have left waiting in a whole-process run. */
             EventRecord r{};
-            WaitNextEvent(everyEvent, &r, 0, reinterpret_cast<RgnHandle>(kHighAddress));
+            WaitNextEvent(static_cast<EventMask>(everyEvent & ~highLevelEventMask), &r, 0,
+                          reinterpret_cast<RgnHandle>(kHighAddress));
             got.push_back(r.what);
             if (r.what == autoKey) {
                 EXPECT_EQ(r.message, 0x62u);
@@ -265,10 +274,14 @@ TEST_F(EventsFetchTest, SourcesAreConsultedInOrder)
 
 TEST_F(EventsFetchTest, HighLevelEventsComeAfterAutoKeyAndBeforeUpdates)
 {
-    /* The high-level queue needs a current process: without one the scan
-     * finds nothing and the update stands. */
-    fake_events().update_window = window_at(3);
+    /* The high-level queue needs a current process: without one, or with
+     * its queue empty, the scan finds nothing and the update stands. (In a
+     * whole-process run another test's launched process may still have
+     * events waiting: they are taken first.) */
     EventRecord r{};
+    for (int i = 0; i < 64 && GetNextEvent(highLevelEventMask, &r); ++i)
+        EXPECT_EQ(r.what, kHighLevelEvent);
+    fake_events().update_window = window_at(3);
     EXPECT_TRUE(GetNextEvent(everyEvent, &r));
     EXPECT_EQ(r.what, updateEvt);
     EXPECT_EQ(r.message, reinterpret_cast<std::uintptr_t>(window_at(3)));

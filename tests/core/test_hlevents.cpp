@@ -194,12 +194,22 @@ TEST_F(EventsPpcTest, OpenNeedsInitAndNumbersPortsFrom1000)
     PPCOpenPBRec pb{};
     pb.serviceType = ppcServiceRealTime;
     pb.portName = &name;
-    EXPECT_EQ(lg_ppc_ppcopentrap(&pb), notInitErr);
+    /* PPCInit holds for the process, and port numbers go on rising: a
+     * second run in one process starts initialised, further up. */
+    static bool first_run = true;
+    if (first_run) {
+        EXPECT_EQ(lg_ppc_ppcopentrap(&pb), notInitErr);
+    }
     EXPECT_EQ(lg_ppc_ppcinit(), noErr);
     EXPECT_EQ(lg_ppc_ppcopentrap(&pb), noErr);
-    EXPECT_EQ(pb.portRefNum, 1000);
+    const SInt16 first = pb.portRefNum;
+    if (first_run) {
+        EXPECT_EQ(first, 1000);
+    }
+    EXPECT_GE(first, 1000);
+    first_run = false;
     EXPECT_EQ(lg_ppc_ppcopentrap(&pb), noErr);
-    EXPECT_EQ(pb.portRefNum, 1001);
+    EXPECT_EQ(pb.portRefNum, first + 1);
     pb.serviceType = 2;
     EXPECT_EQ(lg_ppc_ppcopentrap(&pb), badServiceMethodErr);
     pb.serviceType = ppcServiceRealTime;

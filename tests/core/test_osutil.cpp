@@ -771,6 +771,7 @@ void recording_initallpacks()
 
 TEST_F(OsUtilEnvTest, PackageEntryPointsReachTheirSlots)
 {
+    pack_seen = PackSeen{};
     NSetTrapAddress(as_proc(&recording_initpack), 0x1E5, kToolboxTrapType);
     NSetTrapAddress(as_proc(&recording_initallpacks), 0x1E6, kToolboxTrapType);
     InitPack(7);
@@ -1354,12 +1355,13 @@ OSErr gestalt_two(OSType, GestaltResponse *response)
 
 TEST_F(OsUtilGlueTest, GestaltGlueRegistersAndReplaces)
 {
-    const OSType selector = four_cc("lZ6t");
+    /* A selector of each run's own: a registration stays for the process. */
+    static OSType run = 0;
+    const OSType selector = four_cc("lZ6a") + run++;
     SelectorFunctionUPP old = nullptr;
     EXPECT_EQ(ReplaceGestalt(selector, &gestalt_two, &old), gestaltUndefSelectorErr);
     EXPECT_EQ(lg_current_trap, 0xA5AD);
-    const OSErr first = NewGestalt(selector, &gestalt_one);
-    EXPECT_TRUE(first == noErr || first == gestaltDupSelectorErr); /* a second run in one process */
+    EXPECT_EQ(NewGestalt(selector, &gestalt_one), noErr);
     EXPECT_EQ(lg_current_trap, 0xA3AD);
     EXPECT_EQ(NewGestalt(selector, &gestalt_two), gestaltDupSelectorErr);
     GestaltResponse response{};
