@@ -8,12 +8,14 @@
 
 #include "resources/startup_table.h"
 #include "toolbox/core/base.h"
+#include "toolbox/core/gestalt.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/resources.h"
 #include "toolbox/quickdraw/fonts.h"
 #include "toolbox/quickdraw/quickdraw.h"
 
 #include <mac/Fonts.h>
+#include <mac/Gestalt.h>
 #include <mac/Memory.h>
 #include <mac/Resources.h>
 #include <mac/Script.h>
@@ -103,6 +105,17 @@ TEST_F(TextTest, FamiliesByNameAndNumber)
     /* The application font is its family. */
     GetFontName(applFont, name);
     EXPECT_EQ(std::string(reinterpret_cast<char *>(name + 1), name[0]), "Geneva");
+}
+
+TEST_F(TextTest, InitFontsAnswersGestalt)
+{
+    InitFonts();
+    std::intptr_t answer = -1;
+    EXPECT_EQ(Gestalt(0x666F6E74, &answer), noErr);
+    EXPECT_EQ(answer, 0) << "no outline fonts";
+    for (lg_gestalt_slot &s : lg_gestalt_table)
+        if (s.selector == 0x666F6E74)
+            s = {};
 }
 
 TEST_F(TextTest, FamiliesAreKnownBeforeTheFontsAreOpen)
