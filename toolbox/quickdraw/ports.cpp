@@ -221,8 +221,8 @@ void lg_qd_init_screen()
     double magnification = mag_text ? std::atof(mag_text) : 1.0;
     if (!(magnification > 0))
         magnification = 1.0;
-    const auto *geometry = reinterpret_cast<const SInt16 *>(gui_app_get(6));
-    lg_window_device = {geometry[0], geometry[1], geometry[2], geometry[3]};
+    if (const auto *geometry = reinterpret_cast<const SInt16 *>(gui_app_get(6)))
+        lg_window_device = {geometry[0], geometry[1], geometry[2], geometry[3]};
     RowBits = static_cast<SInt16>(lg_window_device.width / magnification);
     ColLines = static_cast<SInt16>(lg_window_device.height / magnification);
     lg_xform_mac_to_dev = {static_cast<SInt32>(ScrHRes * magnification), ScrHRes,
