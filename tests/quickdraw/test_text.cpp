@@ -462,3 +462,63 @@ TEST_F(DrawnText, SpaceExtraWidensTheDrawnRun)
 
 } // namespace
 } // namespace lorvo_test
+
+namespace lorvo_test {
+namespace {
+
+TEST_F(TextTest, TheOtherFontManagerCalls)
+{
+    use(21, 12, 0);
+    FMetricRec m{};
+    FontMetrics(&m);
+    FontInfo info{};
+    GetFontInfo(&info);
+    EXPECT_EQ(m.ascent, info.ascent << 16);
+    EXPECT_EQ(m.descent, info.descent << 16);
+    ASSERT_NE(m.wTabHandle, nullptr);
+    const auto *table = reinterpret_cast<const lg_font_width_table *>(*m.wTabHandle);
+    EXPECT_EQ(table->widths['W'] >> 16, CharWidth('W'));
+
+    SetFScaleDisable(1);
+    EXPECT_EQ(FScaleDisable, 0xFF);
+    SetFScaleDisable(0);
+    EXPECT_EQ(FScaleDisable, 0);
+    SetFractEnable(1);
+    EXPECT_EQ(FractEnable, 0xFF);
+    SetFractEnable(0);
+    SetFontLock(1);
+
+    /* _FontDispatch: no font of the system has outlines. */
+    EXPECT_FALSE(IsOutline({1, 1}, {1, 1}));
+    SetOutlinePreferred(1);
+    EXPECT_TRUE(GetOutlinePreferred());
+    SetOutlinePreferred(0);
+    EXPECT_FALSE(GetOutlinePreferred());
+    SetPreserveGlyph(1);
+    EXPECT_TRUE(GetPreserveGlyph());
+    SetPreserveGlyph(0);
+    SInt16 ymax = 0, ymin = 0;
+    EXPECT_EQ(OutlineMetrics(1, "a", {1, 1}, {1, 1}, &ymax, &ymin, nullptr, nullptr, nullptr), -32615);
+    EXPECT_EQ(FlushFonts(), noErr);
+    EXPECT_EQ(CharWidth('W'), table->widths['W'] >> 16) << "the table is rebuilt after a flush";
+}
+
+TEST_F(TextTest, TheSwapAnswersTheFamilysFontThroughTheCache)
+{
+    FMInput in{21, 12, 0, 0, 0, {1, 1}, {1, 1}};
+    const FMOutput *out = FMSwapFont(&in);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->errNum, 0);
+    EXPECT_EQ(out->numer.h, 1);
+    EXPECT_EQ(out->denom.v, 1);
+    EXPECT_EQ(WidthPtr, reinterpret_cast<Ptr>(&lg_font_widths));
+    EXPECT_EQ(lg_font_widths.size, 12);
+    EXPECT_EQ(lg_font_widths.FScaleHFact, 0x10000);
+    /* Size 0 is the system size. */
+    in.size = 0;
+    FMSwapFont(&in);
+    EXPECT_EQ(lg_font_widths.size, 12);
+}
+
+} // namespace
+} // namespace lorvo_test
