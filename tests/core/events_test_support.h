@@ -1,5 +1,6 @@
-/* Shared by the event suites: start-up, a fresh event queue and fresh
- * fakes before every test, the trap tables put back after it. */
+/* Shared by the event suites: start-up, a fresh event queue, fresh
+ * high-level events, PPC ports and Apple-event tables, and fresh fakes
+ * before every test, the trap tables put back after it. */
 #ifndef LORVO_TESTS_CORE_EVENTS_TEST_SUPPORT_H
 #define LORVO_TESTS_CORE_EVENTS_TEST_SUPPORT_H
 
@@ -7,6 +8,8 @@
 #include "tests/core/fake_gui.h"
 #include "tests/traps/trap_test_support.h"
 
+#include "toolbox/core/appleevents.h"
+#include "toolbox/core/hlevents.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/gui/events.h"
 
@@ -26,6 +29,8 @@ protected:
         CurActivate = nullptr;
         CurDeactive = nullptr;
         KeyLast = 0;
+        lg_eppc_reset();
+        lg_ae_reset();
         InitEvents();
     }
 };

@@ -752,6 +752,7 @@ void recording_initallpacks()
 
 TEST_F(OsUtilEnvTest, PackageEntryPointsReachTheirSlots)
 {
+    pack_seen = {};
     NSetTrapAddress(as_proc(&recording_initpack), 0x1E5, kToolboxTrapType);
     NSetTrapAddress(as_proc(&recording_initallpacks), 0x1E6, kToolboxTrapType);
     InitPack(7);
@@ -1332,12 +1333,13 @@ OSErr gestalt_two(OSType, GestaltResponse *response)
 
 TEST_F(OsUtilGlueTest, GestaltGlueRegistersAndReplaces)
 {
-    const OSType selector = four_cc("lZ6t");
+    /* Selectors cannot be taken back: each run registers a new one. */
+    static OSType next_selector = four_cc("lZ6a");
+    const OSType selector = next_selector++;
     SelectorFunctionUPP old = nullptr;
     EXPECT_EQ(ReplaceGestalt(selector, &gestalt_two, &old), gestaltUndefSelectorErr);
     EXPECT_EQ(lg_current_trap, 0xA5AD);
-    const OSErr first = NewGestalt(selector, &gestalt_one);
-    EXPECT_TRUE(first == noErr || first == gestaltDupSelectorErr); /* a second run in one process */
+    EXPECT_EQ(NewGestalt(selector, &gestalt_one), noErr);
     EXPECT_EQ(lg_current_trap, 0xA3AD);
     EXPECT_EQ(NewGestalt(selector, &gestalt_two), gestaltDupSelectorErr);
     GestaltResponse response{};
