@@ -1,6 +1,5 @@
-/* Shared by the event suites: start-up, a fresh event queue, fresh
- * high-level events, PPC ports and Apple-event tables, and fresh fakes
- * before every test, the trap tables put back after it. */
+/* Shared by the event suites: start-up, a fresh event queue and fresh
+ * fakes before every test, the trap tables put back after it. */
 #ifndef LORVO_TESTS_CORE_EVENTS_TEST_SUPPORT_H
 #define LORVO_TESTS_CORE_EVENTS_TEST_SUPPORT_H
 
@@ -8,13 +7,15 @@
 #include "tests/core/fake_gui.h"
 #include "tests/traps/trap_test_support.h"
 
-#include "toolbox/core/appleevents.h"
-#include "toolbox/core/hlevents.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/gui/events.h"
 
 #include <mac/Events.h>
 #include <mac/OSUtils.h>
+
+/* The managers whose process-wide state every test starts afresh. */
+#include "toolbox/core/appleevents.h"
+#include "toolbox/core/hlevents.h"
 
 namespace lorvo_test {
 
@@ -29,6 +30,8 @@ protected:
         CurActivate = nullptr;
         CurDeactive = nullptr;
         KeyLast = 0;
+        /* High-level events, PPC ports and Apple-event tables as before
+         * the first call, whatever an earlier test of the process left. */
         lg_eppc_reset();
         lg_ae_reset();
         InitEvents();

@@ -209,6 +209,8 @@ using EventsFetchTest = EventsTest;
 
 TEST_F(EventsFetchTest, SourcesAreConsultedInOrder)
 {
+    /* A region that never holds the mouse: PtInRgn answers false. */
+    slot_of(0xA8E8) = as_proc(+[](Point, RgnHandle) -> Boolean { return false; });
     const std::vector<OrderCase> cases = {
         {"deactivate before activate", {true, true, false, false, false, false, false}, {8, 8}},
         {"activate before the queue", {false, true, true, false, false, false, false}, {8, 3}},
@@ -219,12 +221,7 @@ TEST_F(EventsFetchTest, SourcesAreConsultedInOrder)
     };
     for (const OrderCase &c : cases) {
         SCOPED_TRACE(c.name);
-        /* A fresh start for each case, the tables put back first so that
-         * the patch below never outlives the test. */
-        TearDown();
         SetUp();
-        /* A region that never holds the mouse: PtInRgn answers false. */
-        slot_of(0xA8E8) = as_proc(+[](Point, RgnHandle) -> Boolean { return false; });
         arrange(c.sources);
         std::vector<UInt16> got;
         for (std::size_t i = 0; i < c.expected.size(); ++i) {

@@ -752,7 +752,7 @@ void recording_initallpacks()
 
 TEST_F(OsUtilEnvTest, PackageEntryPointsReachTheirSlots)
 {
-    pack_seen = {};
+    pack_seen = PackSeen{};
     NSetTrapAddress(as_proc(&recording_initpack), 0x1E5, kToolboxTrapType);
     NSetTrapAddress(as_proc(&recording_initallpacks), 0x1E6, kToolboxTrapType);
     InitPack(7);
@@ -1333,9 +1333,9 @@ OSErr gestalt_two(OSType, GestaltResponse *response)
 
 TEST_F(OsUtilGlueTest, GestaltGlueRegistersAndReplaces)
 {
-    /* Selectors cannot be taken back: each run registers a new one. */
-    static OSType next_selector = four_cc("lZ6a");
-    const OSType selector = next_selector++;
+    /* A selector of each run's own: a registration stays for the process. */
+    static OSType run = 0;
+    const OSType selector = four_cc("lZ6a") + run++;
     SelectorFunctionUPP old = nullptr;
     EXPECT_EQ(ReplaceGestalt(selector, &gestalt_two, &old), gestaltUndefSelectorErr);
     EXPECT_EQ(lg_current_trap, 0xA5AD);
