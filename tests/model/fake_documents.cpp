@@ -453,7 +453,6 @@ void DiUrgentQuit()
 
 /* ---- Neighbours of the objects and formalisms, not under test here -------- */
 
-void CtEnleveContraintes(Objet) {}
 void DiEnleveEquilibre(Objet) {}
 void ReEnleveResultat(Fichier *, Objet) {}
 void VuEnleveVue(Liste *, Objet) {}
