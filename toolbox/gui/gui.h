@@ -83,6 +83,11 @@ void gui_scrap_ready();
 void gui_app_set(unsigned number, std::intptr_t a = 0, std::intptr_t b = 0);
 std::intptr_t gui_app_get(unsigned number, std::intptr_t a = 0, std::intptr_t b = 0);
 
+/* The red, green and blue masks of the application's visual: what a
+ * direct pixel of the screen holds where. A visual without masks (colour
+ * lookup tables) gives three zeros. */
+void gui_visual_masks(std::uint32_t *red, std::uint32_t *green, std::uint32_t *blue);
+
 /* The name of the X display in use. */
 const char *gui_display_name();
 

@@ -10,6 +10,7 @@
 
 #include "toolbox/core/base.h"
 
+#include <cstddef>
 #include <cstdint>
 
 /* The X drawable that mirrors a port's pixels (the X drawing back end). */
@@ -27,6 +28,25 @@ void lg_shape_sys_pref_font_family(StringPtr name, SInt16 flags);
 
 /* The text font (txFont) of a graphics port. */
 SInt16 lg_qd_port_text_font(GrafPtr port);
+
+/* Image memory of the X back end for pixels built in memory: from the
+ * shared-memory segment when it can, else from the C heap; nil when memory
+ * ran out. Freed with lg_shape_imagem_free. */
+void *lg_shape_imagem_alloc(std::size_t size);
+void lg_shape_imagem_free(void *image);
+/* Frees the X pixmap of a full-colour pixel pattern (the word its patXMap
+ * handle holds). */
+void lg_shape_pixpat_free(std::uint32_t pixmap);
+
+/* The list of open ports (QuickDraw ports): a handle holding a 16-bit count
+ * and, from the alignment of a pointer, that many port pointers, newest
+ * first; nil before InitGraf. */
+Handle lg_qd_port_list();
+/* Puts a new port at the head of the port list (count + 1). */
+void lg_qd_port_list_insert(GrafPtr port);
+/* The size of the current port's font from the current font metrics
+ * (QuickDraw text): 0 when there is none. */
+SInt16 lg_qd_current_font_size();
 
 /* From pixel base address (an integer key) to the drawable that mirrors
  * those pixels; nil until QuickDraw sets up the screen. */

@@ -17,6 +17,7 @@
 #include "toolbox/gui/adb.h"
 #include "toolbox/gui/events.h"
 #include "toolbox/files/file_traps.h"
+#include "toolbox/quickdraw/colour.h"
 #include "toolbox/quickdraw/qd_geometry.h"
 #include "toolbox/traps/dispatchers.h"
 
