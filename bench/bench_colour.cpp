@@ -37,7 +37,7 @@ void compare(benchmark::State &state, int rounds, double operations, B &&baselin
     for (auto _ : state)
         for (int i = 0; i < rounds; ++i)
             r.run([&] { return elapsed_ns(baseline); }, [&] { return elapsed_ns(subject); });
-    r.report(state, operations);
+    r.report(state, operations, 0);
 }
 
 /* The 6 x 6 x 6 cube and ramps of the 8-bit System table. */

@@ -19,6 +19,7 @@
 #include "toolbox/files/file_traps.h"
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/quickdraw/qd_geometry.h"
+#include "toolbox/quickdraw/regions.h"
 #include "toolbox/traps/dispatchers.h"
 
 #include <algorithm>
