@@ -2,11 +2,6 @@
  * stops the program naming itself. This file shrinks as they land. */
 #include "toolbox/quickdraw/quickdraw.h"
 
-void lg_shape_drawable_free(lg_shape_drawable *)
-{
-    lg_error("lg_shape_drawable_free: the X drawing back end is not built yet");
-}
-
 void lg_shape_font_init()
 {
     lg_error("lg_shape_font_init: the X drawing back end is not built yet");
