@@ -458,14 +458,19 @@ void lg_qd_closergn(RgnHandle dst)
 
 /* ---- Set operations --------------------------------------------------------------- */
 
+/* A nil destination: nothing; a nil operand: an empty destination. True
+ * when the operation goes on. */
+static bool operands(RgnHandle a, RgnHandle b, RgnHandle dst)
+{
+    if (dst && (!a || !b))
+        lg_qd_setemptyrgn(dst);
+    return dst && a && b;
+}
+
 void lg_qd_sectrgn(RgnHandle a, RgnHandle b, RgnHandle dst)
 {
-    if (!dst)
+    if (!operands(a, b, dst))
         return;
-    if (!a || !b) {
-        lg_qd_setemptyrgn(dst);
-        return;
-    }
     Rect box;
     if (!lg_qd_sectrect(&(**a).rgnBBox, &(**b).rgnBBox, &box)) {
         lg_qd_setemptyrgn(dst);
@@ -480,12 +485,8 @@ void lg_qd_sectrgn(RgnHandle a, RgnHandle b, RgnHandle dst)
 
 void lg_qd_unionrgn(RgnHandle a, RgnHandle b, RgnHandle dst)
 {
-    if (!dst)
+    if (!operands(a, b, dst))
         return;
-    if (!a || !b) {
-        lg_qd_setemptyrgn(dst);
-        return;
-    }
     if (lg_qd_emptyrgn(a)) {
         lg_qd_copyrgn(b, dst);
         return;
@@ -527,12 +528,8 @@ void lg_qd_diffrgn(RgnHandle a, RgnHandle b, RgnHandle dst)
 
 void lg_qd_xorrgn(RgnHandle a, RgnHandle b, RgnHandle dst)
 {
-    if (!dst)
+    if (!operands(a, b, dst))
         return;
-    if (!a || !b) {
-        lg_qd_setemptyrgn(dst);
-        return;
-    }
     through_shapes(a, b, dst, lg_shape_xor);
 }
 

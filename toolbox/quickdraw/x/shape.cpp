@@ -184,34 +184,35 @@ lg_shape *lg_shape_rect(const Rect *r)
     return s;
 }
 
-lg_shape *lg_shape_oval(const Rect *r)
+namespace {
+
+/* A rectangle shape with a pair of its 16-bit fields set. */
+lg_shape *rect_with(const Rect *r, SInt16 lg_shape::*f1, SInt16 v1, SInt16 lg_shape::*f2, SInt16 v2)
 {
     lg_shape *s = lg_shape_rect(r);
     if (s) {
-        s->ovalWidth = static_cast<SInt16>(r->right - r->left);
-        s->ovalHeight = static_cast<SInt16>(r->bottom - r->top);
+        s->*f1 = v1;
+        s->*f2 = v2;
     }
     return s;
+}
+
+} // namespace
+
+lg_shape *lg_shape_oval(const Rect *r)
+{
+    return rect_with(r, &lg_shape::ovalWidth, static_cast<SInt16>(r->right - r->left), &lg_shape::ovalHeight,
+                     static_cast<SInt16>(r->bottom - r->top));
 }
 
 lg_shape *lg_shape_rrect(const Rect *r, SInt16 ovalWidth, SInt16 ovalHeight)
 {
-    lg_shape *s = lg_shape_rect(r);
-    if (s) {
-        s->ovalWidth = ovalWidth;
-        s->ovalHeight = ovalHeight;
-    }
-    return s;
+    return rect_with(r, &lg_shape::ovalWidth, ovalWidth, &lg_shape::ovalHeight, ovalHeight);
 }
 
 lg_shape *lg_shape_arc(const Rect *r, SInt16 startAngle, SInt16 arcAngle)
 {
-    lg_shape *s = lg_shape_rect(r);
-    if (s) {
-        s->startAngle = startAngle;
-        s->arcAngle = arcAngle;
-    }
-    return s;
+    return rect_with(r, &lg_shape::startAngle, startAngle, &lg_shape::arcAngle, arcAngle);
 }
 
 lg_shape *lg_shape_poly(const Point *points, SInt32 count)
