@@ -28,17 +28,8 @@
 
 namespace {
 
+using lg_bench::compare;
 using lg_bench::elapsed_ns;
-
-template <typename B, typename S>
-void compare(benchmark::State &state, int rounds, double operations, B &&baseline, S &&subject)
-{
-    lg_bench::Rounds r;
-    for (auto _ : state)
-        for (int i = 0; i < rounds; ++i)
-            r.run([&] { return elapsed_ns(baseline); }, [&] { return elapsed_ns(subject); });
-    r.report(state, operations, 0);
-}
 
 /* The 6 x 6 x 6 cube and ramps of the 8-bit System table. */
 std::vector<RGBColor> system_colours()

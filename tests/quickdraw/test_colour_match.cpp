@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 namespace lorvo_test {
@@ -303,6 +304,36 @@ TEST_F(ColourMatch, WithoutAnInverseTableWhiteIsZeroAndEverythingElseOne)
     EXPECT_EQ(Color2Index(&grey), 1);
 }
 
+TEST_F(ColourMatch, AnInverseTableOfNoResolutionIsNeverRead)
+{
+    /* An indexed device whose preferred resolution is none: its 8-byte
+     * inverse table is never built, and never read past its end. */
+    GDHandle gd = make_device(131);
+    (**gd).gdResPref = 0;
+    const RGBColor white = {0xFFFF, 0xFFFF, 0xFFFF}, red = {0xFFFF, 0, 0};
+    EXPECT_EQ(Color2Index(&white), 0);
+    EXPECT_EQ(Color2Index(&red), 1);
+    EXPECT_FALSE(RealColor(&red));
+    EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>((**gd).gdITable)), static_cast<Size>(sizeof(ITab)));
+}
+
+TEST_F(ColourMatch, OnlyTheFirst256EntriesOfALongRampAreNamed)
+{
+    make_device(131);
+    CTabHandle ramp = GetCTable(41); /* 512 greys */
+    ASSERT_NE(ramp, nullptr);
+    auto itab = reinterpret_cast<ITabHandle>(NewHandle(0));
+    MakeITable(ramp, itab, 4);
+    EXPECT_EQ(QDError(), noErr);
+    /* Black, the last entry, is beyond what a cell can name: the darkest
+     * cell takes the darkest of the first 256 (254 and 255 share their
+     * high byte, the first wins), the brightest the grey at its centre. */
+    EXPECT_EQ((**itab).iTTable[0], 254);
+    EXPECT_EQ((**itab).iTTable[(std::size_t{1} << 12) - 1], 15);
+    DisposeHandle(reinterpret_cast<Handle>(itab));
+    DisposeCTable(ramp);
+}
+
 TEST_F(ColourMatch, Index2ColorReadsTheTableAndEntryZeroOutOfRange)
 {
     make_device(130);
@@ -439,6 +470,22 @@ TEST_F(ColourMatch, SeedsCountUpAndChangedTablesTakeOne)
     CTabChanged(nullptr);
     EXPECT_EQ(TableSeed, s + 3);
     DisposeCTable(t);
+}
+
+TEST_F(ColourMatch, AChangedPixelPatternIsExpandedAgain)
+{
+    GDHandle gd = make_device(131);
+    PixPatHandle pp = NewPixPat();
+    EXPECT_EQ((**pp).patXValid, 0);
+    PixPatChanged(pp);
+    EXPECT_EQ((**pp).patXValid, -1);
+    PixPatChanged(nullptr);
+    /* Ports and devices keep nothing derived: their calls change nothing. */
+    const GDevice before = **gd;
+    GDeviceChanged(gd);
+    PortChanged(nullptr);
+    EXPECT_EQ(std::memcmp(&before, *gd, sizeof before), 0);
+    DisposePixPat(pp);
 }
 
 } // namespace

@@ -303,6 +303,48 @@ TEST_F(ColourRecords, NewPixPatIsAGreyFullColourPattern)
     DisposePixPat(copy);
 }
 
+TEST_F(ColourRecords, NewPixPatWithoutMemoryIsNilAndLeavesNothing)
+{
+    make_device(131);
+    for (int after = 0; after < 6; ++after) {
+        SCOPED_TRACE(after);
+        fail_handles_after(after);
+        EXPECT_EQ(NewPixPat(), nullptr);
+        stop_failing_handles();
+    }
+}
+
+Cursor set_cursor;
+int set_cursor_calls = 0;
+void record_setcursor(const Cursor *c)
+{
+    set_cursor = *c;
+    ++set_cursor_calls;
+}
+
+TEST_F(ColourRecords, AColourCursorIsShownByItsOneBitImage)
+{
+    make_device(131);
+    auto h = reinterpret_cast<CCrsrHandle>(NewHandleClear(sizeof(CCrsr)));
+    (**h).crsr1Data[3] = 0x0FF0;
+    (**h).crsrMask[3] = 0x1FF8;
+    (**h).crsrHotSpot = {5, 6};
+    (**h).crsrMap = NewPixMap();
+    (**h).crsrData = NewHandle(32);
+    (**h).crsrXData = NewHandle(0);
+    (**h).crsrXHandle = NewHandle(4);
+    set_cursor_calls = 0;
+    slot_of(0xA851) = reinterpret_cast<lg_trap_proc>(&record_setcursor);
+    SetCCursor(h);
+    EXPECT_EQ(set_cursor_calls, 1);
+    EXPECT_EQ(set_cursor.data[3], 0x0FF0);
+    EXPECT_EQ(set_cursor.mask[3], 0x1FF8);
+    EXPECT_EQ(set_cursor.hotSpot.v, 5);
+    EXPECT_EQ(set_cursor.hotSpot.h, 6);
+    DisposeCCursor(h);
+    DisposeCCursor(nullptr);
+}
+
 TEST_F(ColourRecords, DisposingAPortsPenPatternLeavesTheSlotNil)
 {
     make_device(131);

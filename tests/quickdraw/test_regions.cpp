@@ -9,6 +9,7 @@
 #include "toolbox/core/base.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/quickdraw/colour.h"
+#include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/quickdraw.h"
 #include "toolbox/quickdraw/regions.h"
 
@@ -31,18 +32,11 @@
 
 namespace {
 int flushed_bits = 0;
-std::map<GrafPtr, Handle> rgn_saves;
-int pen_hidden = 0;
 } // namespace
 
 void lg_qd_flush_bits(const BitMap *)
 {
     ++flushed_bits;
-}
-
-Handle *lg_qd_port_rgnsave(GrafPtr port)
-{
-    return &rgn_saves[port];
 }
 
 namespace {
@@ -74,19 +68,6 @@ static_assert(same_signature<RectInRgn, &lg_qd_rectinrgn>);
 static_assert(same_signature<MapRgn, &lg_qd_maprgn>);
 static_assert(same_signature<BitMapToRegion, &lg_qd_bitmaptoregion>);
 
-GrafPtr fake_port = nullptr;
-void fake_getport(GrafPtr *port)
-{
-    *port = fake_port;
-}
-void fake_hidepen()
-{
-    ++pen_hidden;
-}
-void fake_showpen()
-{
-    --pen_hidden;
-}
 
 /* The oracle: a set of pixels in a window of coordinates [kLo, kHi). */
 constexpr int kLo = -16, kHi = 80, kSide = kHi - kLo;
@@ -179,19 +160,16 @@ protected:
     {
         MemoryTest::SetUp();
         lorvo_test::fake_neighbours_reset();
-        slot_of(0xA874) = reinterpret_cast<lg_trap_proc>(&fake_getport);
-        slot_of(0xA896) = reinterpret_cast<lg_trap_proc>(&fake_hidepen);
-        slot_of(0xA897) = reinterpret_cast<lg_trap_proc>(&fake_showpen);
-        fake_port = nullptr;
-        pen_hidden = 0;
+        saved_port_ = thePort;
+        thePort = nullptr;
         flushed_bits = 0;
-        rgn_saves.clear();
         lg_qd_err = 0;
     }
     void TearDown() override
     {
         for (RgnHandle r : made_)
             DisposeRgn(r);
+        thePort = saved_port_;
         lorvo_test::fake_neighbours_reset();
         MemoryTest::TearDown();
     }
@@ -258,6 +236,7 @@ protected:
     }
 
     std::vector<RgnHandle> made_;
+    GrafPtr saved_port_ = nullptr;
 };
 
 TEST_F(RegionTest, TheToolboxTableHoldsTheHandlers)
@@ -667,11 +646,11 @@ TEST_F(RegionTest, BitMapToRegionFollowsTheSetBits)
 
 TEST_F(RegionTest, RecordingCollectsFramedShapes)
 {
-    GrafPort *port = reinterpret_cast<GrafPort *>(&made_); /* any address stands for the port */
-    fake_port = port;
+    GrafPort port{};
+    thePort = &port;
     OpenRgn();
-    EXPECT_EQ(pen_hidden, 1);
-    RgnHandle rec = reinterpret_cast<RgnHandle>(rgn_saves[port]);
+    EXPECT_EQ(port.pnVis, -1);
+    auto rec = reinterpret_cast<RgnHandle>(port.rgnSave);
     ASSERT_NE(rec, nullptr);
     /* Two framed rectangles, xor-ed, then a closed triangle of lines. */
     const Rect r1{0, 0, 20, 20}, r2{10, 10, 30, 30};
@@ -680,13 +659,13 @@ TEST_F(RegionTest, RecordingCollectsFramedShapes)
     for (const auto &line : tri)
         framed.push_back(lg_shape_poly(line, 2));
     for (lg_shape *s : framed) {
-        lg_qd_rgn_append_shape(rec, s);
+        lg_qd_rgn_append_shape(port.rgnSave, s);
         lg_shape_free(s);
     }
     RgnHandle d = rgn();
     CloseRgn(d);
-    EXPECT_EQ(pen_hidden, 0);
-    EXPECT_EQ(rgn_saves[port], nullptr);
+    EXPECT_EQ(port.pnVis, 0);
+    EXPECT_EQ(port.rgnSave, nullptr);
     EXPECT_TRUE(PtInRgn(Point{5, 5}, d));
     EXPECT_FALSE(PtInRgn(Point{15, 15}, d));
     EXPECT_TRUE(PtInRgn(Point{25, 25}, d));
@@ -695,9 +674,8 @@ TEST_F(RegionTest, RecordingCollectsFramedShapes)
     const Rect box{0, 0, 60, 60};
     EXPECT_TRUE(EqualRect(&(**d).rgnBBox, &box));
 
-    fake_port = nullptr;
+    thePort = nullptr;
     OpenRgn(); /* no port: nothing */
-    EXPECT_EQ(pen_hidden, 0);
     RgnHandle e = rgn({0, 0, 5, 5});
     CloseRgn(e);
     EXPECT_TRUE(EmptyRgn(e));

@@ -25,6 +25,13 @@ constexpr int kW = 40, kH = 40;
 constexpr int kGXcopy = 3, kGXxor = 6;
 constexpr int kFillSolid = 0, kFillStippled = 2, kFillOpaqueStippled = 3;
 
+/* Draws a shape and frees it, as the bottlenecks do. */
+void draw(lg_shape_ink *ink, lg_shape *shape)
+{
+    lg_shape_draw(ink, shape);
+    lg_shape_free(shape);
+}
+
 class XDrawTestBase : public lorvo_test::MemoryTest {
 public:
     void open(const char *fixture)
@@ -116,7 +123,7 @@ void frame_rect_is_four_bands(T &t)
     auto k = t.ink(0, 8);
     k.penSize = Point{3, 2}; /* 2 wide, 3 high */
     const Rect r{5, 6, 30, 26};
-    lg_shape_draw(&k, lg_shape_rect(&r));
+    draw(&k, lg_shape_rect(&r));
     ASSERT_EQ(lg_shape_error, 0);
     /* The reference: the four bands drawn one by one. */
     auto want = lorvo_test::x_reference(XRef::fill_rect, kW, kH, t.back_, t.fore_, {6, 5, 20, 3});
@@ -134,7 +141,7 @@ void paint_arc_is_xfillarc(T &t)
 {
     auto k = t.ink(1, 8);
     const Rect r{4, 4, 36, 36};
-    lg_shape_draw(&k, lg_shape_arc(&r, 0, 90));
+    draw(&k, lg_shape_arc(&r, 0, 90));
     ASSERT_EQ(lg_shape_error, 0);
     EXPECT_EQ(t.picture(t.pixels()), t.picture(t.reference(XRef::fill_arc, {4, 4, 32, 32, 5760, -5760})));
 }
@@ -144,7 +151,7 @@ void one_pixel_line_covers_eleven(T &t)
 {
     auto k = t.ink(0, 8);
     const Point ends[2] = {{10, 10}, {20, 10}};
-    lg_shape_draw(&k, lg_shape_poly(ends, 2));
+    draw(&k, lg_shape_poly(ends, 2));
     ASSERT_EQ(lg_shape_error, 0);
     const auto p = t.pixels();
     EXPECT_EQ(std::count(p.begin(), p.end(), t.fore_), 11);
@@ -196,7 +203,7 @@ TEST_F(XDrawTest, FilledShapesCoverTheirRegionsInsideTheClip)
         auto k = ink(1, 8);
         lg_shape_free(k.clipShape);
         k.clipShape = lg_shape_rect(&clip);
-        lg_shape_draw(&k, c.make(r, tri));
+        draw(&k, c.make(r, tri));
         ASSERT_EQ(lg_shape_error, 0) << c.what;
         lg_shape *oracle = c.make(r, tri);
         std::vector<std::uint32_t> want(kW * kH, back_);
@@ -215,7 +222,7 @@ TEST_F(XDrawTest, FilledShapesCoverTheirRegionsInsideTheClip)
     lg_shape_free(o);
     lg_shape_free(i);
     auto k = ink(1, 8);
-    lg_shape_draw(&k, ring);
+    draw(&k, ring);
     const auto p = pixels();
     EXPECT_EQ(p[5 * kW + 5], fore_);
     EXPECT_EQ(p[20 * kW + 20], back_);
@@ -302,7 +309,7 @@ TEST_F(XDrawTest, EraseFillAndInvertChooseTheirOwnContexts)
     EXPECT_EQ(gc().function, kGXxor);
     EXPECT_EQ(gc().foreground, 0xFFFFFFu);
     const Rect r{0, 0, 10, 10};
-    lg_shape_draw(&k, lg_shape_rect(&r));
+    draw(&k, lg_shape_rect(&r));
     const auto p = pixels();
     EXPECT_EQ(p[0], back_ ^ 0xFFFFFFu);
     EXPECT_EQ(p[10 * kW + 10], back_);
@@ -316,15 +323,15 @@ TEST_F(XDrawTest, HiliteSwapsBackgroundAndHiliteBackAndForth)
     auto k0 = ink(1, 8);
     const Rect left{0, 0, kH, 10}, middle{0, 10, kH, 20};
     k0.fore = hilite_;
-    lg_shape_draw(&k0, lg_shape_rect(&left));
+    draw(&k0, lg_shape_rect(&left));
     auto k1 = ink(1, 8);
     k1.fore = other;
-    lg_shape_draw(&k1, lg_shape_rect(&middle));
+    draw(&k1, lg_shape_rect(&middle));
     const auto before = pixels();
 
     const Rect box{5, 5, 35, 35};
     auto k = ink(3, 50);
-    lg_shape_draw(&k, lg_shape_rect(&box));
+    draw(&k, lg_shape_rect(&box));
     ASSERT_EQ(lg_shape_error, 0);
     const auto once = pixels();
     for (int y = 0; y < kH; ++y)
@@ -339,7 +346,7 @@ TEST_F(XDrawTest, HiliteSwapsBackgroundAndHiliteBackAndForth)
             ASSERT_EQ(once[i], want) << x << "," << y;
         }
     auto again = ink(3, 50);
-    lg_shape_draw(&again, lg_shape_rect(&box));
+    draw(&again, lg_shape_rect(&box));
     EXPECT_EQ(pixels(), before);
 }
 
@@ -362,15 +369,15 @@ TEST_F(XDrawTest, AScreenshotOfTheShapes)
 {
     auto k = ink(1, 8);
     const Rect a{2, 2, 18, 18}, b{2, 22, 18, 38}, c{22, 2, 38, 18}, e{22, 22, 38, 38};
-    lg_shape_draw(&k, lg_shape_oval(&a));
+    draw(&k, lg_shape_oval(&a));
     k = ink(0, 8);
     k.penSize = Point{2, 2};
-    lg_shape_draw(&k, lg_shape_rrect(&b, 8, 8));
+    draw(&k, lg_shape_rrect(&b, 8, 8));
     k = ink(1, 8);
-    lg_shape_draw(&k, lg_shape_arc(&c, 45, 270));
+    draw(&k, lg_shape_arc(&c, 45, 270));
     k = ink(0, 8);
     k.penSize = Point{3, 2};
-    lg_shape_draw(&k, lg_shape_rect(&e));
+    draw(&k, lg_shape_rect(&e));
     lorvo_test::TempDir dir;
     const std::string png = dir.file("shapes.png");
     const char *keep = std::getenv("LORVO_XDRAW_SCREENSHOT");

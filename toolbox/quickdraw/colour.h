@@ -210,7 +210,9 @@ void lg_qd_ps_to_mac_rgb(const float f[3], RGBColor *rgb);
 /* Scales an image (depth 1, 2, 4, 8, 16 or 32) to newWidth x newHeight by
  * nearest neighbour into new image memory, which the caller frees with
  * lg_shape_imagem_free; 8-bit images shrunk on a 256-colour device keep the
- * darkest pixel. Other depths and equal sizes: nothing happens. */
+ * darkest pixel. base addresses the image's first row and its pixels count
+ * from the start of each row; the rectangle gives the size. Other depths,
+ * equal sizes and empty sizes: nothing happens. */
 void lg_qd_scale_image(Ptr *base, SInt16 *rowBytes, SInt16 *top, SInt16 *left, SInt16 *bottom, SInt16 *right,
                        SInt16 depth, SInt16 newWidth, SInt16 newHeight);
 

@@ -397,7 +397,8 @@ void lg_qd_makeitable(CTabHandle cTabH, ITabHandle iTabH, SInt16 res)
         lg_qd_err = memFullErr;
         return;
     }
-    const SInt16 n = static_cast<SInt16>((**cTabH).ctSize + 1);
+    /* A cell holds one byte: only the first 256 entries can be named. */
+    const SInt16 n = static_cast<SInt16>(std::min((**cTabH).ctSize + 1, 256));
     lg_qd_inv_cmap(n, (**cTabH).ctTable, res, reinterpret_cast<UInt32 *>(work), (**iTabH).iTTable);
     DisposePtr(work);
 

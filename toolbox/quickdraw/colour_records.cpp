@@ -49,6 +49,26 @@ CTabHandle new_small_ctab(SInt32 seed, UInt16 flags)
     return h;
 }
 
+/* Both lists are chains of {next, procedure} blocks headed in the device;
+ * the two element kinds share their layout. */
+static_assert(sizeof(SProcRec) == sizeof(CProcRec) && offsetof(SProcRec, srchProc) == offsetof(CProcRec, compProc));
+
+struct ProcElement {
+    Handle next;
+    void *proc;
+};
+
+/* Frees every element of a list and empties it. */
+void empty_list(Handle *head)
+{
+    for (Handle e = *head; e;) {
+        Handle next = reinterpret_cast<ProcElement *>(*e)->next;
+        DisposeHandle(e);
+        e = next;
+    }
+    *head = nullptr;
+}
+
 } // namespace
 
 SInt16 lg_darudivo_pixel_byte_order()
@@ -444,16 +464,8 @@ void lg_qd_disposegdevice(GDHandle h)
     dispose(reinterpret_cast<Handle>((**h).gdITable));
     if ((**h).gdPMap)
         lg_qd_disposepixmap((**h).gdPMap);
-    for (Handle e = reinterpret_cast<Handle>((**h).gdSearchProc); e;) {
-        Handle next = reinterpret_cast<SProcHndl>(e)[0]->nxtSrch;
-        DisposeHandle(e);
-        e = next;
-    }
-    for (Handle e = reinterpret_cast<Handle>((**h).gdCompProc); e;) {
-        Handle next = reinterpret_cast<CProcHndl>(e)[0]->nxtComp;
-        DisposeHandle(e);
-        e = next;
-    }
+    empty_list(reinterpret_cast<Handle *>(&(**h).gdSearchProc));
+    empty_list(reinterpret_cast<Handle *>(&(**h).gdCompProc));
     DisposeHandle(reinterpret_cast<Handle>(h));
 }
 
@@ -530,32 +542,12 @@ void lg_qd_deviceloop(RgnHandle, DeviceLoopDrawingUPP proc, SRefCon userData, De
 
 namespace {
 
-/* Both lists are chains of {next, procedure} blocks headed in the device;
- * the two element kinds share their layout. */
-static_assert(sizeof(SProcRec) == sizeof(CProcRec) && offsetof(SProcRec, srchProc) == offsetof(CProcRec, compProc));
-
-struct ProcElement {
-    Handle next;
-    void *proc;
-};
-
 Handle *list_head(bool search)
 {
     GDHandle gd = TheGDevice;
     if (!gd)
         return nullptr;
     return search ? reinterpret_cast<Handle *>(&(**gd).gdSearchProc) : reinterpret_cast<Handle *>(&(**gd).gdCompProc);
-}
-
-/* Frees every element of a list and empties it. */
-void empty_list(Handle *head)
-{
-    for (Handle e = *head; e;) {
-        Handle next = reinterpret_cast<ProcElement *>(*e)->next;
-        DisposeHandle(e);
-        e = next;
-    }
-    *head = nullptr;
 }
 
 void push_proc(bool search, void *proc, const char *name)
@@ -576,7 +568,7 @@ void push_proc(bool search, void *proc, const char *name)
     *head = e;
 }
 
-void unlink_proc(bool search, void *proc, const char *fatal)
+void unlink_proc(bool search, void *proc)
 {
     Handle *head = list_head(search);
     if (!head)
@@ -586,8 +578,11 @@ void unlink_proc(bool search, void *proc, const char *fatal)
         if (reinterpret_cast<ProcElement *>(*e)->proc == proc) {
             *link = reinterpret_cast<ProcElement *>(*e)->next;
             DisposeHandle(e);
-            if (const OSErr err = MemError())
-                lg_error(fatal, err);
+            if (const OSErr err = MemError()) {
+                if (search)
+                    lg_error("lg_qd_delsearch: memory error %d", err);
+                lg_error("lg_qd_delcomp: memory error %d", err);
+            }
             return;
         }
         link = &reinterpret_cast<ProcElement *>(*e)->next;
@@ -608,10 +603,10 @@ void lg_qd_addcomp(ColorComplementUPP proc)
 
 void lg_qd_delsearch(ColorSearchUPP proc)
 {
-    unlink_proc(true, reinterpret_cast<void *>(proc), "lg_qd_delsearch: memory error %d");
+    unlink_proc(true, reinterpret_cast<void *>(proc));
 }
 
 void lg_qd_delcomp(ColorComplementUPP proc)
 {
-    unlink_proc(false, reinterpret_cast<void *>(proc), "lg_qd_delcomp: memory error %d");
+    unlink_proc(false, reinterpret_cast<void *>(proc));
 }

@@ -60,8 +60,12 @@ std::uintptr_t lg_shape_drawable_gc(lg_shape_drawable *drawable);
  * cannot draw: the context is untouched) or 4 (memory), also left in
  * lg_shape_error. */
 int lg_shape_push_ink(lg_shape_ink *ink);
-/* Draws the shape with the ink and frees it; on an error the shape is left
- * alive for the caller's software path. */
+/* Draws the shape with the ink; the caller frees the shape (after an error,
+ * 2, its software path draws it first). */
 void lg_shape_draw(lg_shape_ink *ink, lg_shape *shape);
+Boolean lg_shape_ink_has_drawable(const lg_shape_ink *ink);
+/* 0 at depths up to 8; else the order of the first visual of the display's
+ * depth: 1 for 0x00RRGGBB, 2, 3 or 4 for the others. */
+SInt16 lg_shape_preferred_pixel_byte_order();
 
 #endif

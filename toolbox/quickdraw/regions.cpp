@@ -8,6 +8,7 @@
 #include "toolbox/core/base.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/quickdraw/colour.h"
+#include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/qd_geometry.h"
 #include "toolbox/quickdraw/quickdraw.h"
 
@@ -254,7 +255,7 @@ lg_shape *lg_qd_rgn_native_shape(RgnHandle rgn)
     return native_of(rgn) ? s : nullptr;
 }
 
-lg_shape *lg_qd_rgn_shape(RgnHandle rgn, bool copy)
+lg_shape *lg_qd_rgn_shape(RgnHandle rgn, Boolean copy)
 {
     if (!copy) {
         lg_qd_native_region *n = native_of(rgn);
@@ -287,9 +288,10 @@ void lg_qd_rgn_install_shape(RgnHandle rgn, lg_shape *shape)
         lg_qd_setemptyrgn(rgn);
 }
 
-void lg_qd_rgn_append_shape(RgnHandle rgn, lg_shape *shape)
+void lg_qd_rgn_append_shape(Handle h, lg_shape *shape)
 {
-    if (!rgn || !shape)
+    auto rgn = reinterpret_cast<RgnHandle>(h);
+    if (!rgn || !*rgn || !shape)
         return;
     lg_shape *acc = lg_qd_rgn_native_shape(rgn);
     if (!acc) {
@@ -297,11 +299,13 @@ void lg_qd_rgn_append_shape(RgnHandle rgn, lg_shape *shape)
          * collects points it must stay native, so it is not installed by
          * lg_qd_rgn_install_shape, which would make an empty area a
          * rectangle again. */
-        acc = lg_shape_rect(&(**rgn).rgnBBox);
+        const Rect &b = (**rgn).rgnBBox;
+        const lg_shape_box box{b.left, b.right, b.top, b.bottom};
+        acc = lg_shape_from_boxes(&box, lg_qd_emptyrect(&b) ? 0 : 1);
         if (!acc)
             return;
         SetHandleSize(reinterpret_cast<Handle>(rgn), sizeof(lg_qd_native_region));
-        if (MemError() || lg_shape_to_native_region(acc, nullptr)) {
+        if (MemError()) {
             lg_shape_free(acc);
             return;
         }
@@ -341,16 +345,6 @@ OSErr lg_flush_region(RgnHandle rgn)
     }
     lg_shape_free(shape);
     return noErr;
-}
-
-Boolean lg_qd_equalrgn_quick(RgnHandle a, RgnHandle b)
-{
-    if (!a || !b)
-        return 0;
-    if (a == b)
-        return 1;
-    const Size sa = handle_size(a);
-    return sa == handle_size(b) && std::memcmp(*a, *b, static_cast<std::size_t>(sa)) == 0;
 }
 
 /* ---- Making and disposing -------------------------------------------------------- */
@@ -433,7 +427,7 @@ void lg_qd_openrgn()
     GetPort(&port);
     if (!port)
         return;
-    Handle *save = lg_qd_port_rgnsave(port);
+    Handle *save = &port->rgnSave;
     if (*save)
         lg_qd_disposergn(reinterpret_cast<RgnHandle>(*save));
     *save = reinterpret_cast<Handle>(lg_qd_newrgn());
@@ -444,7 +438,7 @@ void lg_qd_closergn(RgnHandle dst)
 {
     GrafPtr port = nullptr;
     GetPort(&port);
-    Handle *save = port ? lg_qd_port_rgnsave(port) : nullptr;
+    Handle *save = port ? &port->rgnSave : nullptr;
     if (!save || !*save) {
         lg_qd_setemptyrgn(dst);
         return;

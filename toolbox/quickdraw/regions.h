@@ -64,19 +64,13 @@ OSErr lg_qd_bitmaptoregion(RgnHandle rgn, const BitMap *bitmap);
 lg_shape *lg_qd_rgn_native_shape(RgnHandle rgn);
 /* copy set: a new shape the caller frees (a copy of the native shape, or a
  * rectangle shape of the box). copy clear: the native shape, or nil. */
-lg_shape *lg_qd_rgn_shape(RgnHandle rgn, bool copy);
+lg_shape *lg_qd_rgn_shape(RgnHandle rgn, Boolean copy);
 /* Makes the handle native with that shape, which it then owns. */
 void lg_qd_rgn_install_shape(RgnHandle rgn, lg_shape *shape);
 /* Adds a framed shape's outline to the region being recorded. */
-void lg_qd_rgn_append_shape(RgnHandle rgn, lg_shape *shape);
+void lg_qd_rgn_append_shape(Handle rgn, lg_shape *shape);
 /* Turns a native handle back into scan-line data (or a rectangle). 0, or
  * -108 / the Memory Manager's error with the handle as it was. */
 OSErr lg_flush_region(RgnHandle rgn);
-/* 1 when both are the same handle, or have equal sizes and equal bytes;
- * 0 for nil. */
-Boolean lg_qd_equalrgn_quick(RgnHandle a, RgnHandle b);
-
-/* The region being recorded in a port (its rgnSave), QuickDraw's ports. */
-Handle *lg_qd_port_rgnsave(GrafPtr port);
 
 #endif

@@ -1,98 +1,22 @@
-/* Drawing on X: the drawables that mirror Mac pixels and their graphics
- * contexts, the context loaded from the ink (transfer modes, patterns as
- * stipples or tiles, pen width, pattern origin, clip), and each kind of
- * shape filled or framed, with the highlight exchange of mode 50. */
+/* Drawing on X: the graphics context loaded from the ink (transfer modes,
+ * patterns as stipples or tiles, pen width, pattern origin, clip), and each
+ * kind of shape filled or framed, with the highlight exchange of mode 50.
+ * The caller frees the shape it draws. */
 #include "toolbox/quickdraw/ink.h"
+#include "toolbox/quickdraw/x/drawable_x.h"
 #include "toolbox/quickdraw/x/shape_x.h"
 
 #include "toolbox/core/base.h"
-#include "toolbox/gui/gui.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 
-struct lg_shape_drawable {
-    std::uint32_t marker;
-    Drawable xd;
-    int depth, width, height;
-    Pixmap stipple;
-    lg_shape *clip;
-    int kind; /* 0 a GUI window's X window, 1 an owned pixmap, 2 an owned window, 3 an image pixmap */
-    void *window;
-    GC gc;
-    XGCValues cache;
-    UInt8 pat[8];
-    bool pat_inverted; /* the stipple holds the inverse of pat */
-    bool inverted;
-};
+
+using namespace lg_x;
 
 namespace {
-
-Display *display = nullptr;
-unsigned long all_planes = 0;
-GC stipple_gc = nullptr;
-char stipple_bits[8];
-XImage *xy_image = nullptr;
-XImage *z_image = nullptr;
-
-bool ensure_display()
-{
-    Display *now = gui_get_display();
-    if (display && display == now)
-        return true;
-    /* A new display: the shared objects of the old one are dropped. */
-    display = now;
-    stipple_gc = nullptr;
-    for (XImage **im : {&xy_image, &z_image})
-        if (*im) {
-            (*im)->data = nullptr;
-            XDestroyImage(*im);
-            *im = nullptr;
-        }
-    if (!display)
-        return false;
-    const int depth = DefaultDepth(display, DefaultScreen(display));
-    all_planes = depth >= 32 ? 0xFFFFFFFFul : (1ul << depth) - 1;
-    return true;
-}
-
-void check_drawable(const lg_shape_drawable *d)
-{
-    if (!d || d->marker != kLgShapeLive)
-        lg_error("attempt to draw on dead drawable");
-}
-
-void new_gc(lg_shape_drawable *d)
-{
-    d->marker = kLgShapeLive;
-    d->cache = XGCValues{};
-    d->cache.function = GXcopy;
-    d->cache.plane_mask = AllPlanes;
-    d->cache.foreground = 0;
-    d->cache.background = 1;
-    d->cache.line_width = 0;
-    d->cache.fill_style = FillSolid;
-    d->cache.stipple = None;
-    d->cache.graphics_exposures = True;
-    std::memset(d->pat, 0xFF, sizeof d->pat);
-    d->clip = nullptr;
-    XGCValues v{};
-    v.graphics_exposures = True;
-    d->gc = XCreateGC(display, d->xd, GCGraphicsExposures, &v);
-}
-
-bool alloc_failed = false;
-int (*previous_handler)(Display *, XErrorEvent *) = nullptr;
-int alloc_error_handler(Display *dpy, XErrorEvent *e)
-{
-    if (e->error_code == BadAlloc || e->error_code == BadValue) {
-        alloc_failed = true;
-        return 0;
-    }
-    return previous_handler ? previous_handler(dpy, e) : 0;
-}
 
 /* The ink's transform as a shape transform. */
 lg_shape_xform xform_of(const lg_shape_ink *ink)
@@ -319,74 +243,6 @@ lg_xregion shrunk_copy(lg_xregion r, int dx, int dy)
 
 } // namespace
 
-/* ---- Drawables ----------------------------------------------------------- */
-
-lg_shape_drawable *lg_shape_pixmap_drawable(SInt16 width, SInt16 height, SInt16 depth)
-{
-    lg_shape_error = 0;
-    if (!ensure_display() || width <= 0 || height <= 0) {
-        lg_shape_error = 4;
-        return nullptr;
-    }
-    auto *d = static_cast<lg_shape_drawable *>(std::calloc(1, sizeof(lg_shape_drawable)));
-    if (!d) {
-        lg_shape_error = 4;
-        return nullptr;
-    }
-    const int xdepth = depth == 32 ? 24 : depth;
-    /* A server that cannot give a large mirror answers BadAlloc: the
-     * callers draw without one. */
-    XSync(display, False);
-    alloc_failed = false;
-    previous_handler = XSetErrorHandler(alloc_error_handler);
-    const Pixmap p = XCreatePixmap(display, DefaultRootWindow(display), static_cast<unsigned>(width),
-                                   static_cast<unsigned>(height), static_cast<unsigned>(xdepth));
-    XSync(display, False);
-    XSetErrorHandler(previous_handler);
-    if (alloc_failed) {
-        std::free(d);
-        lg_warning("Failed to allocate pixmap");
-        lg_shape_error = 4;
-        return nullptr;
-    }
-    d->kind = 1;
-    d->xd = p;
-    d->depth = xdepth;
-    d->width = width;
-    d->height = height;
-    new_gc(d);
-    return d;
-}
-
-void lg_shape_drawable_free(lg_shape_drawable *d)
-{
-    check_drawable(d);
-    if (d->stipple)
-        XFreePixmap(display, d->stipple);
-    if (d->gc)
-        XFreeGC(display, d->gc);
-    if (d->clip)
-        lg_shape_free(d->clip);
-    if (d->kind == 1 || d->kind == 3)
-        XFreePixmap(display, d->xd);
-    else if (d->kind == 2)
-        XDestroyWindow(display, d->xd);
-    d->marker = 0;
-    std::free(d);
-}
-
-std::uintptr_t lg_shape_drawable_xid(lg_shape_drawable *d)
-{
-    check_drawable(d);
-    return d->xd;
-}
-
-std::uintptr_t lg_shape_drawable_gc(lg_shape_drawable *d)
-{
-    check_drawable(d);
-    return reinterpret_cast<std::uintptr_t>(d->gc);
-}
-
 /* ---- The context from the ink ---------------------------------------------- */
 
 int lg_shape_push_ink(lg_shape_ink *ink)
@@ -505,11 +361,9 @@ int lg_shape_push_ink(lg_shape_ink *ink)
 void lg_shape_draw(lg_shape_ink *ink, lg_shape *s)
 {
     lg_shape_error = 0;
-    if (!ink) {
-        lg_shape_free(s);
-        return;
-    }
     lg_shape_check(s);
+    if (!ink)
+        return;
     if (lg_shape_push_ink(ink))
         return;
     lg_shape_drawable *d = ink->drawable;
@@ -537,7 +391,6 @@ void lg_shape_draw(lg_shape_ink *ink, lg_shape *s)
         } else {
             frame_poly(ink, s);
         }
-        lg_shape_free(s);
         return;
     }
     const SInt16 w = static_cast<SInt16>(s->rect.right - s->rect.left);
@@ -563,7 +416,6 @@ void lg_shape_draw(lg_shape_ink *ink, lg_shape *s)
         else
             XFillArc(display, d->xd, d->gc, s->rect.left, s->rect.top, static_cast<unsigned>(std::max<int>(w, 0)),
                      static_cast<unsigned>(std::max<int>(h, 0)), start, extent);
-        lg_shape_free(s);
         return;
     }
     if (s->region) {
@@ -598,7 +450,6 @@ void lg_shape_draw(lg_shape_ink *ink, lg_shape *s)
             fill_area(ink, area);
             XDestroyRegion(area);
         }
-        lg_shape_free(s);
         return;
     }
     if (!frame) {
@@ -616,5 +467,9 @@ void lg_shape_draw(lg_shape_ink *ink, lg_shape *s)
     } else {
         frame_rect(ink, s);
     }
-    lg_shape_free(s);
+}
+
+Boolean lg_shape_ink_has_drawable(const lg_shape_ink *ink)
+{
+    return ink && ink->drawable ? 1 : 0;
 }

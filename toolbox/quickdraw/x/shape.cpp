@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 
-SInt16 lg_shape_error = 0;
-
 static_assert(sizeof(BOX) == sizeof(lg_shape_box) && offsetof(BOX, x2) == offsetof(lg_shape_box, x2) &&
                   offsetof(BOX, y1) == offsetof(lg_shape_box, y1) && offsetof(BOX, y2) == offsetof(lg_shape_box, y2),
               "Xlib's boxes are handed out as lg_shape_box");
@@ -137,6 +135,12 @@ long scale(long v, long num, long den)
 }
 
 } // namespace
+
+SInt32 lg_shape_live_pool_records()
+{
+    return static_cast<SInt32>(std::count_if(std::begin(pool), std::end(pool),
+                                             [](const lg_shape &p) { return p.marker == kLgShapeLive; }));
+}
 
 void lg_shape_check(const lg_shape *shape)
 {

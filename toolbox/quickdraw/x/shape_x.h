@@ -28,6 +28,9 @@ struct lg_shape {
     bool rounded;          /* its region is an oval's or a rounded rectangle's */
 };
 
+/* How many of the ten pool records are alive (for the tests' leak
+ * checks). */
+SInt32 lg_shape_live_pool_records();
 /* Stops the program unless the shape is alive. */
 void lg_shape_check(const lg_shape *shape);
 /* The shape's box list: Xlib's own boxes, which have the layout of
