@@ -12,6 +12,7 @@
 #include "toolbox/quickdraw/ink.h"
 
 #include "bench_rounds.h"
+#include "bench_xvfb.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,22 +27,10 @@ void x_plain_close();
 namespace {
 
 constexpr int kPerRound = 100000;
-const std::string kXvfb = std::string(LORVO_SOURCE_DIR) + "/tests/common/xvfb.sh";
-
-struct Server {
-    Server()
-    {
-        int status = 0;
-        lorvo_test::run_command(kXvfb + " start " + LORVO_XVFB_DIR + " >/dev/null", &status);
-        ok = status == 0;
-    }
-    ~Server() { lorvo_test::run_command(kXvfb + " stop " + LORVO_XVFB_DIR); }
-    bool ok = false;
-};
 
 void FrameRectAgainstXFillRectangle(benchmark::State &state)
 {
-    static Server server;
+    static lg_bench::XvfbServer server;
     if (!server.ok || !lorvo_test::x_display_open()) {
         state.SkipWithError("no X server");
         return;
