@@ -102,3 +102,10 @@ Boolean lg_qd_text_target(GrafPtr, std::uintptr_t *drawable, SInt32 *dx, SInt32 
     *bg = f.text_background;
     return 1;
 }
+
+void lg_window_set_scale(double scale)
+{
+    char b[32];
+    std::snprintf(b, sizeof b, "window scale %.2f", scale);
+    fake_xback().calls.push_back(b);
+}

@@ -3,6 +3,7 @@
  * and coordinates, polygons, StuffHex, the cursor words, the mask table,
  * and the start-up of the screen. */
 #include "tests/quickdraw/port_test_support.h"
+#include "tests/core/fake_shape.h"
 #include "tests/traps/trap_test_support.h"
 
 #include "toolbox/core/base.h"
@@ -456,6 +457,55 @@ TEST_F(ScreenStart, TheSameProcedureAnswersOtherSelectorsWithAnError)
 TEST_F(ScreenStart, WithoutTheWatchCursorStartUpStops)
 {
     EXPECT_EXIT(InitGraf(nullptr), ::testing::ExitedWithCode(1), "InitGraf: could not initialize cursor");
+}
+
+} // namespace
+} // namespace lorvo_test
+
+namespace lorvo_test {
+namespace {
+
+TEST_F(Ports, TheDrawableTableFollowsBaseAddresses)
+{
+    Object *saved = lg_qd_drawable_table;
+    lg_qd_drawable_table = lg_ht_new("i", "i", 16);
+    auto *first = reinterpret_cast<lg_shape_drawable *>(kHighAddress);
+    auto *second = reinterpret_cast<lg_shape_drawable *>(kHighAddress + 64);
+    const void *base = reinterpret_cast<const void *>(kHighAddress + 4096);
+    lg_qd_new_port_info(base, first);
+    EXPECT_EQ(lg_qd_drawable_for_base(base), first);
+    lg_qd_drawable_cache = {reinterpret_cast<std::uintptr_t>(base), first};
+    lg_qd_new_port_info(base, second);
+    EXPECT_EQ(lg_qd_drawable_for_base(base), second);
+    EXPECT_EQ(lg_qd_drawable_cache.base, 0u) << "the cache forgets a replaced address";
+    fake_shape_freed.clear();
+    lg_qd_remove_baseaddr(base);
+    EXPECT_EQ(lg_qd_drawable_for_base(base), nullptr);
+    EXPECT_EQ(fake_shape_freed, std::vector<lg_shape_drawable *>{second});
+    lg_ht_free(lg_qd_drawable_table);
+    lg_qd_drawable_table = saved;
+}
+
+TEST_F(Ports, ScaleForDpiAndTheOffscreenByteOrder)
+{
+    const Ptr saved_screen = ScrnBase;
+    ScrnBase = reinterpret_cast<Ptr>(kHighAddress);
+    port_.portBits.baseAddr = ScrnBase;
+    EXPECT_EQ(lg_darudivo_scale_for_dpi(&port_, 2.0), 1);
+    EXPECT_EQ(fake_xback().calls, std::vector<std::string>{"window scale 2.00"});
+    port_.portBits.baseAddr = reinterpret_cast<Ptr>(kHighAddress + 8);
+    EXPECT_EQ(lg_darudivo_scale_for_dpi(&port_, 2.0), 0) << "a classic port off the screen";
+    ScrnBase = saved_screen;
+    CGrafPort c{};
+    c.portVersion = static_cast<SInt16>(0xC000);
+    c.portPixMap = NewPixMap();
+    (**c.portPixMap).baseAddr = reinterpret_cast<Ptr>(kHighAddress + 16);
+    EXPECT_EQ(lg_darudivo_scale_for_dpi(reinterpret_cast<GrafPtr>(&c), 1.5), 1);
+    EXPECT_EQ((**c.portPixMap).hRes, 0x00018000);
+    DisposePixMap(c.portPixMap);
+    const SInt16 before = lg_darudivo_gworld_byte_order(3);
+    EXPECT_EQ(lg_qd_gworld_byte_order_get(), 3);
+    EXPECT_EQ(lg_darudivo_gworld_byte_order(before), 3);
 }
 
 } // namespace

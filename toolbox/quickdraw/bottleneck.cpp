@@ -535,3 +535,8 @@ void lg_qd_stdcomment(SInt16 kind, SInt16 dataSize, Handle dataHandle)
     if (thePort && thePort->picSave)
         record(0xA0, kind, dataSize, dataHandle);
 }
+
+void lg_qd_show()
+{
+    lg_error("lg_qd_show not implemented");
+}
