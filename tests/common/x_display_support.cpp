@@ -114,6 +114,26 @@ XGcState x_gc_state(std::uintptr_t gc)
     return {v.function, v.foreground, v.background, v.fill_style, v.line_width, v.ts_x_origin, v.ts_y_origin};
 }
 
+std::vector<std::uint8_t> x_gc_stipple(std::uintptr_t gc)
+{
+    XGCValues v{};
+    XGetGCValues(display, reinterpret_cast<GC>(gc), GCStipple, &v);
+    std::vector<std::uint8_t> rows;
+    if (!v.stipple || v.stipple == static_cast<Pixmap>(~0ul))
+        return rows;
+    XSync(display, False);
+    XImage *im = XGetImage(display, v.stipple, 0, 0, 8, 8, 1, ZPixmap);
+    for (int y = 0; im && y < 8; ++y) {
+        std::uint8_t row = 0;
+        for (int x = 0; x < 8; ++x)
+            row = static_cast<std::uint8_t>(row << 1 | (XGetPixel(im, x, y) & 1));
+        rows.push_back(row);
+    }
+    if (im)
+        XDestroyImage(im);
+    return rows;
+}
+
 bool x_screenshot(std::uintptr_t xid, int w, int h, const std::string &png)
 {
     XSync(display, False);

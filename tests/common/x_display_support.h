@@ -41,6 +41,9 @@ struct XGcState {
     int ts_y_origin;
 };
 XGcState x_gc_state(std::uintptr_t gc);
+/* The 8 rows of the context's 8 x 8 stipple, most significant bit left;
+ * empty without one. */
+std::vector<std::uint8_t> x_gc_stipple(std::uintptr_t gc);
 
 /* Writes a PNG of a drawable for a person to look at (ImageMagick's
  * convert): true when it was written. */

@@ -9,6 +9,7 @@
 #include "toolbox/core/base.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/quickdraw/colour.h"
+#include "toolbox/quickdraw/ink.h"
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/quickdraw.h"
 #include "toolbox/quickdraw/regions.h"
@@ -696,6 +697,59 @@ TEST_F(RegionTest, HugeCoordinatesDoNotCrash)
     EXPECT_LE((**d).rgnBBox.left, (**d).rgnBBox.right);
 }
 
+/* The boxes the software rasteriser fills: frames of the pen's size,
+ * clipped; a framed line is its pen sweep. */
+TEST_F(RegionTest, ShapesBecomeTheBoxesOfTheirInkedArea)
+{
+    lg_shape_ink ink{};
+    ink.penSize = Point{3, 2}; /* 2 wide, 3 high */
+    const Rect clip{0, 0, 100, 100};
+    ink.clipShape = lg_shape_rect(&clip);
+    auto area_of = [](SInt32 n, const lg_shape_box *b) {
+        Area a;
+        for (SInt32 i = 0; i < n; ++i)
+            a |= rect_area(Rect{b[i].y1, b[i].x1, b[i].y2, b[i].x2});
+        return a;
+    };
+    const Rect r{5, 6, 30, 26};
+    lg_shape *s = lg_shape_rect(&r);
+    SInt32 n = -1;
+    const lg_shape_box *boxes = nullptr;
+    lg_shape_to_rectangles(&ink, s, &n, &boxes);
+    EXPECT_EQ(picture(area_of(n, boxes)), picture(rect_area(r) & ~rect_area({8, 8, 27, 24})));
+    lg_shape_free(s);
+
+    /* Paint, clipped to the clip's box. */
+    ink.verb = 1;
+    lg_shape_free(ink.clipShape);
+    const Rect half{0, 0, 100, 15};
+    ink.clipShape = lg_shape_rect(&half);
+    s = lg_shape_rect(&r);
+    lg_shape_to_rectangles(&ink, s, &n, &boxes);
+    EXPECT_EQ(picture(area_of(n, boxes)), picture(rect_area({5, 6, 30, 15})));
+    lg_shape_free(s);
+
+    /* A framed vertical line: a rectangle pen wide and its length plus the
+     * pen high; the verb becomes paint. */
+    ink.verb = 0;
+    lg_shape_free(ink.clipShape);
+    ink.clipShape = lg_shape_rect(&clip);
+    const Point ends[2] = {{10, 10}, {20, 10}};
+    s = lg_shape_poly(ends, 2);
+    lg_shape_to_rectangles(&ink, s, &n, &boxes);
+    EXPECT_EQ(ink.verb, 1);
+    EXPECT_EQ(picture(area_of(n, boxes)), picture(rect_area({10, 10, 23, 12})));
+    lg_shape_free(s);
+
+    /* An arc: nothing is handed back. */
+    s = lg_shape_arc(&r, 0, 90);
+    n = 77;
+    lg_shape_to_rectangles(&ink, s, &n, &boxes);
+    EXPECT_EQ(n, 77);
+    lg_shape_free(s);
+    lg_shape_free(ink.clipShape);
+}
+
 using RegionDeathTest = RegionTest;
 
 TEST_F(RegionDeathTest, UsingAFreedShapeIsFatal)
@@ -704,6 +758,19 @@ TEST_F(RegionDeathTest, UsingAFreedShapeIsFatal)
     lg_shape *s = lg_shape_rect(&r);
     lg_shape_free(s);
     EXPECT_EXIT(lg_shape_free(s), ::testing::ExitedWithCode(1), "^Fatal Error: Attempt to free dead shape\n$");
+}
+
+TEST_F(RegionDeathTest, FramingAPolygonForTheRasteriserIsFatal)
+{
+    lg_shape_ink ink{};
+    ink.penSize = Point{1, 1};
+    const Point tri[3] = {{0, 0}, {10, 0}, {0, 10}};
+    lg_shape *s = lg_shape_poly(tri, 3);
+    SInt32 n = 0;
+    const lg_shape_box *boxes = nullptr;
+    EXPECT_EXIT(lg_shape_to_rectangles(&ink, s, &n, &boxes), ::testing::ExitedWithCode(1),
+                "^Fatal Error: Attempt to frame Polygon\n$");
+    lg_shape_free(s);
 }
 
 } // namespace

@@ -255,11 +255,24 @@ TEST_F(XDrawTest, TheContextFollowsTheInk)
     EXPECT_EQ(g.background, fore_);
     EXPECT_EQ(g.fill_style, kFillOpaqueStippled);
 
+    const std::vector<std::uint8_t> grey_rows(grey, grey + 8), inverse_rows = [&] {
+        std::vector<std::uint8_t> v;
+        for (UInt8 b : grey)
+            v.push_back(static_cast<std::uint8_t>(~b));
+        return v;
+    }();
+    EXPECT_EQ(lorvo_test::x_gc_stipple(lg_shape_drawable_gc(d_)), grey_rows) << "notPatCopy keeps the stipple";
+
     k.mode = 13; /* notPatOr */
     ASSERT_EQ(lg_shape_push_ink(&k), 0);
     g = gc();
     EXPECT_EQ(g.foreground, fore_);
     EXPECT_EQ(g.fill_style, kFillStippled);
+    EXPECT_EQ(lorvo_test::x_gc_stipple(lg_shape_drawable_gc(d_)), inverse_rows) << "notPatOr inverts it";
+    /* The same bytes in patOr: the cached stipple is not reused inverted. */
+    k.mode = 9;
+    ASSERT_EQ(lg_shape_push_ink(&k), 0);
+    EXPECT_EQ(lorvo_test::x_gc_stipple(lg_shape_drawable_gc(d_)), grey_rows) << "patOr after notPatOr";
 
     k.mode = 10; /* patXor */
     ASSERT_EQ(lg_shape_push_ink(&k), 0);
@@ -316,38 +329,48 @@ TEST_F(XDrawTest, EraseFillAndInvertChooseTheirOwnContexts)
 }
 
 /* The highlight exchanges exactly the background and highlight pixels. */
-TEST_F(XDrawTest, HiliteSwapsBackgroundAndHiliteBackAndForth)
+template <typename T>
+void hilite_swaps(T &t)
 {
     /* Stripes of background, highlight and a third colour. */
-    const std::uint32_t other = 0x336699;
-    auto k0 = ink(1, 8);
+    const std::uint32_t other = t.depth_ == 8 ? 5 : 0x336699;
+    auto k0 = t.ink(1, 8);
     const Rect left{0, 0, kH, 10}, middle{0, 10, kH, 20};
-    k0.fore = hilite_;
+    k0.fore = t.hilite_;
     draw(&k0, lg_shape_rect(&left));
-    auto k1 = ink(1, 8);
+    auto k1 = t.ink(1, 8);
     k1.fore = other;
     draw(&k1, lg_shape_rect(&middle));
-    const auto before = pixels();
+    const auto before = t.pixels();
 
     const Rect box{5, 5, 35, 35};
-    auto k = ink(3, 50);
+    auto k = t.ink(3, 50);
     draw(&k, lg_shape_rect(&box));
     ASSERT_EQ(lg_shape_error, 0);
-    const auto once = pixels();
+    const auto once = t.pixels();
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const std::size_t i = static_cast<std::size_t>(y * kW + x);
             const bool inside = x >= 5 && x < 35 && y >= 5 && y < 35;
             std::uint32_t want = before[i];
-            if (inside && want == back_)
-                want = hilite_;
-            else if (inside && want == hilite_)
-                want = back_;
+            if (inside && want == t.back_)
+                want = t.hilite_;
+            else if (inside && want == t.hilite_)
+                want = t.back_;
             ASSERT_EQ(once[i], want) << x << "," << y;
         }
-    auto again = ink(3, 50);
+    auto again = t.ink(3, 50);
     draw(&again, lg_shape_rect(&box));
-    EXPECT_EQ(pixels(), before);
+    EXPECT_EQ(t.pixels(), before);
+}
+
+TEST_F(XDrawTest, HiliteSwapsBackgroundAndHiliteBackAndForth)
+{
+    hilite_swaps(*this);
+}
+TEST_F(XDrawDepth8Test, HiliteSwapsBackgroundAndHiliteBackAndForth)
+{
+    hilite_swaps(*this);
 }
 
 /* A mirror the X server refuses (here a depth it has no pixmaps of): no

@@ -64,6 +64,13 @@ int lg_shape_push_ink(lg_shape_ink *ink);
  * 2, its software path draws it first). */
 void lg_shape_draw(lg_shape_ink *ink, lg_shape *shape);
 Boolean lg_shape_ink_has_drawable(const lg_shape_ink *ink);
+/* The area the ink's verb covers of the shape, clipped by the ink's clip
+ * shape, as boxes for the software rasteriser: a frame is the outline of
+ * the pen's size (a framed line its pen sweep, the ink's verb then paint).
+ * The boxes are the shape's own (valid until it changes or is freed); an
+ * arc leaves count and boxes as they were. Framing a polygon of other than
+ * two points is fatal. */
+void lg_shape_to_rectangles(lg_shape_ink *ink, lg_shape *shape, SInt32 *count, const lg_shape_box **boxes);
 /* 0 at depths up to 8; else the order of the first visual of the display's
  * depth: 1 for 0x00RRGGBB, 2, 3 or 4 for the others. */
 SInt16 lg_shape_preferred_pixel_byte_order();

@@ -473,3 +473,65 @@ Boolean lg_shape_ink_has_drawable(const lg_shape_ink *ink)
 {
     return ink && ink->drawable ? 1 : 0;
 }
+
+void lg_shape_to_rectangles(lg_shape_ink *ink, lg_shape *s, SInt32 *count, const lg_shape_box **boxes)
+{
+    lg_shape_error = 0;
+    lg_shape_check(s);
+    lg_shape *clip = ink->clipShape;
+    if (clip && clip->marker != kLgShapeLive)
+        lg_error("Attempt to clip on dead shape");
+    if (clip && !clip->region && lg_shape_to_native_region(clip, nullptr))
+        return;
+    const int pw = ink->penSize.h, ph = ink->penSize.v;
+    if (s->npoints) {
+        if (ink->verb == 0) {
+            if (s->npoints != 2)
+                lg_error("Attempt to frame Polygon");
+            if (s->region)
+                XDestroyRegion(s->region);
+            s->region = line_region(s->points, pw, ph);
+            ink->verb = 1;
+        } else if (!s->region && lg_shape_to_native_region(s, nullptr)) {
+            return;
+        }
+    } else if (s->ovalWidth && s->ovalHeight) {
+        if (!s->region && lg_shape_to_native_region(s, nullptr))
+            return;
+        s->rounded = true;
+    }
+    if (s->startAngle || s->arcAngle)
+        return;
+    if (!s->region && lg_shape_to_native_region(s, nullptr))
+        return;
+    lg_xregion area = XCreateRegion();
+    if (!area) {
+        lg_shape_error = 4;
+        return;
+    }
+    if (ink->verb == 0) {
+        Rect inset = s->rect;
+        inset.left = static_cast<SInt16>(inset.left + pw);
+        inset.right = static_cast<SInt16>(inset.right - pw);
+        inset.top = static_cast<SInt16>(inset.top + ph);
+        inset.bottom = static_cast<SInt16>(inset.bottom - ph);
+        lg_shape *inner = nullptr;
+        if (s->rounded && inset.left < inset.right && inset.top < inset.bottom &&
+            (inner = lg_shape_oval(&inset)) && lg_shape_to_native_region(inner, nullptr) == 0) {
+            XSubtractRegion(s->region, inner->region, area);
+        } else {
+            lg_xregion in = shrunk_copy(s->region, pw, ph);
+            XSubtractRegion(s->region, in, area);
+            XDestroyRegion(in);
+        }
+        if (inner)
+            lg_shape_free(inner);
+    } else {
+        XUnionRegion(s->region, area, area);
+    }
+    if (clip)
+        XIntersectRegion(area, clip->region, area);
+    XDestroyRegion(s->region);
+    s->region = area;
+    *boxes = lg_shape_region_boxes(area, count);
+}
