@@ -1,6 +1,8 @@
 /* The fixture of the Colour QuickDraw suites. */
 #include "tests/quickdraw/colour_test_support.h"
 
+#include "toolbox/quickdraw/ports.h"
+
 #include "tests/core/fake_resource_files.h"
 #include "tests/traps/trap_test_support.h"
 
@@ -80,6 +82,7 @@ void ColourTest::SetUp()
     ASSERT_GT(sys_, 0);
     ASSERT_EQ(lg_resource_init_chain(sys_), sys_);
     fake_neighbours_reset();
+    lg_qd_port_list_reset();
     fake_gui() = FakeGui{};
     set_visual(0, 1);
     fake_current_port() = nullptr;
@@ -113,8 +116,7 @@ void ColourTest::TearDown()
         lg_qd_disposegdevice(d);
     if (QDColors)
         DisposeHandle(QDColors);
-    if (fake_neighbours().port_list)
-        DisposeHandle(fake_neighbours().port_list);
+    lg_qd_port_list_dispose();
     fake_neighbours_reset();
     TheGDevice = saved_the_;
     MainDevice = saved_main_;

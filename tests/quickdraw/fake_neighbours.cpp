@@ -1,9 +1,10 @@
 /* The recording stand-ins of fake_neighbours.h, linked in place of the
- * pending stops of the X back end, QuickDraw's ports, the Window Manager
+ * pending stops of the X back end, the Window Manager
  * and the GUI layer's visual. */
 #include "tests/quickdraw/fake_neighbours.h"
 
 #include "toolbox/gui/gui.h"
+#include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/quickdraw.h"
 #include "toolbox/ui/window.h"
 
@@ -31,16 +32,26 @@ void fake_neighbours_reset()
 void fake_port_list_sync()
 {
     FakeNeighbours &f = fake_neighbours();
-    const std::size_t at = alignof(GrafPtr);
-    const std::size_t bytes = at + f.ports.size() * sizeof(GrafPtr);
-    if (!f.port_list)
-        f.port_list = NewHandle(static_cast<Size>(bytes));
-    else
-        SetHandleSize(f.port_list, static_cast<Size>(bytes));
-    const auto count = static_cast<SInt16>(f.ports.size());
-    std::memcpy(*f.port_list, &count, sizeof count);
-    for (std::size_t i = 0; i < f.ports.size(); ++i)
-        std::memcpy(*f.port_list + at + i * sizeof(GrafPtr), &f.ports[i], sizeof(GrafPtr));
+    lg_qd_port_list_reset();
+    for (auto it = f.ports.rbegin(); it != f.ports.rend(); ++it)
+        lg_qd_port_list_insert(*it);
+    f.port_list = lg_qd_port_list();
+}
+
+std::vector<GrafPtr> port_list_ports()
+{
+    std::vector<GrafPtr> out;
+    Handle list = lg_qd_port_list();
+    if (!list || !*list)
+        return out;
+    SInt16 count = 0;
+    std::memcpy(&count, *list, sizeof count);
+    for (SInt16 i = 0; i < count; ++i) {
+        GrafPtr p = nullptr;
+        std::memcpy(&p, *list + alignof(GrafPtr) + static_cast<std::size_t>(i) * sizeof(GrafPtr), sizeof p);
+        out.push_back(p);
+    }
+    return out;
 }
 
 } // namespace lorvo_test
@@ -69,23 +80,6 @@ void lg_shape_imagem_free(void *image)
 void lg_shape_pixpat_free(std::uint32_t pixmap)
 {
     fake_neighbours().freed_pixpats.push_back(pixmap);
-}
-
-Handle lg_qd_port_list()
-{
-    return fake_neighbours().port_list;
-}
-
-void lg_qd_port_list_insert(GrafPtr port)
-{
-    auto &f = fake_neighbours();
-    f.ports.insert(f.ports.begin(), port);
-    lorvo_test::fake_port_list_sync();
-}
-
-SInt16 lg_qd_current_font_size()
-{
-    return fake_neighbours().font_size;
 }
 
 CTabHandle lg_window_port_ctab(GrafPtr)

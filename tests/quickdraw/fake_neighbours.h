@@ -1,6 +1,5 @@
 /* Stand-ins for the neighbours of Colour QuickDraw that are not built yet:
- * the X back end's image memory and pixel patterns, QuickDraw's port list
- * and font size, the Window Manager's window colours and the GUI layer's
+ * the X back end's image memory and pixel patterns, the Window Manager's window colours and the GUI layer's
  * visual masks. Each records what it was asked and answers what the test
  * set. */
 #ifndef LORVO_TESTS_QUICKDRAW_FAKE_NEIGHBOURS_H
@@ -22,10 +21,10 @@ struct FakeNeighbours {
     int fail_images = 0;
     /* X pixel patterns freed, in order. */
     std::vector<std::uint32_t> freed_pixpats;
-    /* The open ports, newest first, as the port list holds them. */
+    /* The open ports, newest first, that fake_port_list_sync puts into
+     * QuickDraw's port list, and that list. */
     std::vector<GrafPtr> ports;
     Handle port_list = nullptr;
-    SInt16 font_size = 12;
     /* The colour table of the current window, or nil. */
     CTabHandle window_ctab = nullptr;
     /* The visual's masks. */
@@ -35,8 +34,10 @@ struct FakeNeighbours {
 FakeNeighbours &fake_neighbours();
 /* Forgets everything (the images still held are freed). */
 void fake_neighbours_reset();
-/* Rebuilds the port-list handle from ports. */
+/* Makes QuickDraw's port list hold ports. */
 void fake_port_list_sync();
+/* The ports QuickDraw's port list holds, newest first. */
+std::vector<GrafPtr> port_list_ports();
 
 } // namespace lorvo_test
 

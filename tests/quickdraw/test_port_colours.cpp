@@ -2,6 +2,7 @@
  * calls QuickDraw does not have yet (GetPort, SetPort, the pen calls and
  * the region constructors) are recording fakes in their trap slots. */
 #include "tests/quickdraw/colour_test_support.h"
+#include "toolbox/quickdraw/ports.h"
 #include "tests/traps/trap_test_support.h"
 
 #include <mac/Quickdraw.h>
@@ -122,7 +123,7 @@ TEST_F(PortColours, OpenCPortSetsUpTheColourPort)
     EXPECT_EQ(vars->rgbHiliteColor.red, HiliteRGB.red);
     EXPECT_EQ(calls, (std::vector<std::string>{"NewRgn", "RectRgn 480,640", "NewRgn",
                                                "SetRectRgn -32767,-32767,32767,32767", "SetPort"}));
-    EXPECT_EQ(fake_neighbours().ports, std::vector<GrafPtr>{reinterpret_cast<GrafPtr>(&colour_)});
+    EXPECT_EQ(port_list_ports(), std::vector<GrafPtr>{reinterpret_cast<GrafPtr>(&colour_)});
 }
 
 TEST_F(PortColours, InitCPortKeepsPixelPatternsAlreadyThere)
@@ -270,13 +271,17 @@ TEST_F(PortColours, PenNormalResetsSizeModeAndPattern)
 TEST_F(PortColours, CharExtraDividesByTheFontSize)
 {
     open_colour();
-    fake_neighbours().font_size = 12;
+    thePort = reinterpret_cast<GrafPtr>(&colour_);
+    colour_.txSize = 24;
     CharExtra(0x00030000);
-    EXPECT_EQ(colour_.chExtra, (0x00030000 / 12) >> 4);
+    EXPECT_EQ(colour_.chExtra, (0x00030000 / 24) >> 4);
     CharExtra(0);
     EXPECT_EQ(colour_.chExtra, 0);
-    fake_neighbours().font_size = 0;
-    EXPECT_EXIT(CharExtra(0x10000), ::testing::ExitedWithCode(1), "Fatal Error: CharExtra: zero font size");
+    /* Size 0 is the system size. */
+    colour_.txSize = 0;
+    CharExtra(0x00030000);
+    EXPECT_EQ(colour_.chExtra, (0x00030000 / 12) >> 4);
+    thePort = nullptr;
 }
 
 TEST_F(PortColours, SetPortPixActsOnColourPortsOnly)

@@ -65,4 +65,69 @@ extern lg_qd_drawable_cache_entry lg_qd_drawable_cache;
  * address. Any other address: nothing happens. */
 void lg_qd_remove_baseaddr(const void *baseAddr);
 
+/* ---- The X drawing back end and the pixels, seen from QuickDraw ----------
+ * The X back end builds these (shapes, the drawing state of a port, X
+ * regions, fonts); the pixel code builds CopyBits, the colour table's
+ * mirror in the X colormap and the software rasteriser. QuickDraw reaches
+ * them through these declarations only: X objects are opaque here. */
+
+/* A device-space shape (rectangle, oval, round rectangle, arc, polygon,
+ * region) and the flat drawing state derived from a port. */
+struct lg_shape;
+struct lg_shape_ink;
+
+lg_shape *lg_shape_rect(const Rect *r);
+lg_shape *lg_shape_oval(const Rect *r);
+lg_shape *lg_shape_rrect(const Rect *r, SInt16 ovalWidth, SInt16 ovalHeight);
+lg_shape *lg_shape_arc(const Rect *r, SInt16 startAngle, SInt16 arcAngle);
+/* A polygon of count points (v, h pairs). */
+lg_shape *lg_shape_poly(const Point *points, SInt32 count);
+void lg_shape_free(lg_shape *shape);
+/* Draws the shape with the ink on the ink's X drawable. */
+void lg_shape_draw(lg_shape_ink *ink, lg_shape *shape);
+/* Whether the ink has an X drawable to draw on. */
+Boolean lg_shape_ink_has_drawable(const lg_shape_ink *ink);
+/* The soft failure of the last back-end call: 0, 2 (a transfer mode X
+ * cannot draw), 4 (an allocation failed). */
+extern SInt16 lg_shape_error;
+/* The byte order of direct pixels the X server prefers (1 to 4). */
+SInt16 lg_shape_preferred_pixel_byte_order();
+
+/* The drawing state of the current port for a verb, nil when the port
+ * cannot be drawn on. */
+lg_shape_ink *lg_qd_state_from_port(GrafVerb verb);
+/* Makes sure the pixels of bits are mirrored by an X drawable. */
+lg_shape_drawable *lg_qd_drawable(const BitMap *bits, Boolean create, SInt32 flags);
+/* The region's area as a new shape the caller frees (copy set). */
+lg_shape *lg_qd_rgn_shape(RgnHandle rgn, Boolean copy);
+/* Adds the outline of a framed shape to the region being recorded. */
+void lg_qd_rgn_append_shape(Handle rgn, lg_shape *shape);
+/* 1 when both are the same handle or hold the same bytes; 0 for nil. */
+Boolean lg_qd_equalrgn_quick(RgnHandle a, RgnHandle b);
+/* The common tail of the shape bottlenecks: adds a frame to the region
+ * being recorded, then draws the shape with the ink (through X, or in
+ * software when X cannot draw the transfer mode) and frees it. */
+void lg_qd_draw_shape(lg_shape *shape, lg_shape_ink *ink, GrafVerb verb);
+/* Rasters the shape in software into the port's pixel memory. */
+void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape);
+/* Mirrors a changeable colour table of the device into the X colormap. */
+void lg_qd_synchronize_color_table(GDHandle gd);
+/* The picture recorder: appends an opcode and the call's arguments (the
+ * arguments as the bottleneck received them, packed in order) to the
+ * picture held in picSave. */
+void lg_qd_pic_record(Handle picSave, UInt16 opcode, const void *args, std::size_t size);
+
+/* ---- The Window Manager, seen from QuickDraw ------------------------------ */
+
+/* Hands a drawing scale for the screen to the Window Manager. */
+void lg_window_set_scale(double scale);
+/* The window whose area holds the global rectangle, or nil. */
+GrafPtr lg_window_global_rect_to_window(const Rect *r);
+/* The default-button rule of a round rectangle r (local to port) drawn in a
+ * window: true when it surrounds the first visible push button inside it
+ * that the GUI shows as a widget (the widget draws its own border); in a
+ * dialog drawn with a pen pattern that is not white it also makes that
+ * button the default item. */
+Boolean lg_window_rrect_default_button(GrafPtr port, const Rect *r);
+
 #endif

@@ -11,6 +11,8 @@
 
 #include <mac/MacTypes.h>
 
+#include <cstddef>
+
 #include "toolbox/traps/trap_frame.h"
 
 /* ---- Constants ---------------------------------------------------------- */
@@ -254,19 +256,27 @@ struct Cursor {
 
 /* A graphics port in the emulation's native layout. The 16-bit word after
  * the first pointer tells the kinds apart: a colour port has its two top
- * bits set (portVersion), a classic port holds its row bytes there. */
+ * bits set (portVersion), a classic port holds its row bytes there.
+ *
+ * Every field that both kinds share lies at the same offset in both: the
+ * classic port's bitmap and patterns are padded to the room the colour
+ * port's pixel map, handles and RGB colours take, so that QuickDraw may read
+ * the shared fields of either through a GrafPtr. */
 struct GrafPort {
     SInt16 device;
     BitMap portBits;
+    SInt16 portBitsPad[2];
     Rect portRect;
     RgnHandle visRgn;
     RgnHandle clipRgn;
     Pattern bkPat;
     Pattern fillPat;
+    SInt16 patPad[2];
     Point pnLoc;
     Point pnSize;
     SInt16 pnMode;
     Pattern pnPat;
+    SInt16 pnPatPad[5];
     SInt16 pnVis;
     SInt16 txFont;
     UInt8 txFace;
@@ -318,6 +328,82 @@ struct CGrafPort {
     Handle polySave;
     CQDProcsPtr grafProcs;
 };
+
+#define LG_QD_SAME_OFFSET(field) static_assert(offsetof(GrafPort, field) == offsetof(CGrafPort, field), #field)
+LG_QD_SAME_OFFSET(portRect);
+LG_QD_SAME_OFFSET(visRgn);
+LG_QD_SAME_OFFSET(clipRgn);
+LG_QD_SAME_OFFSET(pnLoc);
+LG_QD_SAME_OFFSET(pnSize);
+LG_QD_SAME_OFFSET(pnMode);
+LG_QD_SAME_OFFSET(pnVis);
+LG_QD_SAME_OFFSET(txFont);
+LG_QD_SAME_OFFSET(txFace);
+LG_QD_SAME_OFFSET(txMode);
+LG_QD_SAME_OFFSET(txSize);
+LG_QD_SAME_OFFSET(spExtra);
+LG_QD_SAME_OFFSET(fgColor);
+LG_QD_SAME_OFFSET(bkColor);
+LG_QD_SAME_OFFSET(colrBit);
+LG_QD_SAME_OFFSET(patStretch);
+LG_QD_SAME_OFFSET(picSave);
+LG_QD_SAME_OFFSET(rgnSave);
+LG_QD_SAME_OFFSET(polySave);
+LG_QD_SAME_OFFSET(grafProcs);
+#undef LG_QD_SAME_OFFSET
+static_assert(offsetof(GrafPort, portBits.rowBytes) == offsetof(CGrafPort, portVersion), "port kind word");
+static_assert(sizeof(GrafPort) == sizeof(CGrafPort), "one size for both kinds of port");
+
+/* The bottleneck procedures of a port. Each slot holds a procedure pointer
+ * as Mac code stores it (a registered stub or a native procedure), resolved
+ * before every call. */
+struct QDProcs {
+    ProcPtr textProc;
+    ProcPtr lineProc;
+    ProcPtr rectProc;
+    ProcPtr rRectProc;
+    ProcPtr ovalProc;
+    ProcPtr arcProc;
+    ProcPtr polyProc;
+    ProcPtr rgnProc;
+    ProcPtr bitsProc;
+    ProcPtr commentProc;
+    ProcPtr txMeasProc;
+    ProcPtr getPicProc;
+    ProcPtr putPicProc;
+};
+/* The colour port's bottlenecks: the thirteen, then seven more. */
+struct CQDProcs {
+    ProcPtr textProc;
+    ProcPtr lineProc;
+    ProcPtr rectProc;
+    ProcPtr rRectProc;
+    ProcPtr ovalProc;
+    ProcPtr arcProc;
+    ProcPtr polyProc;
+    ProcPtr rgnProc;
+    ProcPtr bitsProc;
+    ProcPtr commentProc;
+    ProcPtr txMeasProc;
+    ProcPtr getPicProc;
+    ProcPtr putPicProc;
+    ProcPtr opcodeProc;
+    ProcPtr newProc1;
+    ProcPtr glyphsProc;
+    ProcPtr printerStatusProc;
+    ProcPtr newProc4;
+    ProcPtr newProc5;
+    ProcPtr newProc6;
+};
+
+/* A polygon: its size in bytes (10 plus 4 per point), its bounding box,
+ * then its points (polyPoints declares the first). */
+struct Polygon {
+    SInt16 polySize;
+    Rect polyBBox;
+    Point polyPoints[1];
+};
+static_assert(offsetof(Polygon, polyPoints) == 10, "points follow the box unpadded");
 
 /* The colour variables of a colour port (its grafVars handle). */
 struct GrafVars {
