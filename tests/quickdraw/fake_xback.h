@@ -1,6 +1,5 @@
 /* Stand-ins for the drawing back end that is not built yet (the X shapes,
- * the port-to-X bridge, X regions, the software rasteriser, the picture
- * recorder) and for the Window Manager's calls that the round-rectangle
+ * the port-to-X bridge, X regions, the software rasteriser) and for the Window Manager's calls that the round-rectangle
  * bottleneck makes: each records what it is asked as one line, in order. */
 #ifndef LORVO_TESTS_QUICKDRAW_FAKE_XBACK_H
 #define LORVO_TESTS_QUICKDRAW_FAKE_XBACK_H

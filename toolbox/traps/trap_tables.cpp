@@ -19,6 +19,7 @@
 #include "toolbox/files/file_traps.h"
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/quickdraw/fonts.h"
+#include "toolbox/quickdraw/pictures.h"
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/qd_geometry.h"
 #include "toolbox/traps/dispatchers.h"
