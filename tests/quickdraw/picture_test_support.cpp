@@ -78,6 +78,25 @@ void rec_comment(SInt16 kind, SInt16 size, Handle data)
     bottleneck_calls().push_back(s);
 }
 
+void rec_bits(const BitMap *bits, const Rect *src, const Rect *dst, SInt16 mode, RgnHandle mask)
+{
+    const std::size_t rb = static_cast<UInt16>(bits->rowBytes) & 0x3FFF;
+    const std::size_t rows = static_cast<std::size_t>(bits->bounds.bottom - bits->bounds.top);
+    std::string s;
+    char b[160];
+    std::snprintf(b, sizeof b, "bits %s%d rows %zu of %zu from %d,%d,%d,%d to %d,%d,%d,%d mode %d%s",
+                  (bits->rowBytes & 0x8000) ? "pixmap depth " : "bitmap ",
+                  (bits->rowBytes & 0x8000) ? reinterpret_cast<const PixMap *>(bits)->pixelSize : 1, rows, rb,
+                  src->top, src->left, src->bottom, src->right, dst->top, dst->left, dst->bottom, dst->right, mode,
+                  mask ? " masked" : "");
+    s = b;
+    for (std::size_t i = 0; i < rows * rb; ++i) {
+        std::snprintf(b, sizeof b, " %02X", static_cast<UInt8>(bits->baseAddr[i]));
+        s += b;
+    }
+    bottleneck_calls().push_back(s);
+}
+
 void box_sect(RgnHandle a, RgnHandle b, RgnHandle dst)
 {
     const Rect x = rgn_box(a), y = rgn_box(b);
@@ -134,6 +153,7 @@ void PictureTest::record_bottlenecks()
     procs_.lineProc = reinterpret_cast<ProcPtr>(&rec_line);
     procs_.textProc = reinterpret_cast<ProcPtr>(&rec_text);
     procs_.commentProc = reinterpret_cast<ProcPtr>(&rec_comment);
+    procs_.bitsProc = reinterpret_cast<ProcPtr>(&rec_bits);
     port_.grafProcs = &procs_;
 }
 

@@ -58,6 +58,15 @@ std::vector<Op> opcodes(PicHandle pic)
             size = 8; break;
         case 0x0060: case 0x0061: size = 12; break;
         case 0x00A1: size = 4 + be16(b + at + 2); break;
+        case 0x0090: {
+            const UInt16 rowBytes = be16(b + at);
+            const std::size_t rows = static_cast<std::size_t>(be16(b + at + 6) - be16(b + at + 2));
+            size = 2 + 8;
+            if (rowBytes & 0x8000)
+                size += 36 + 8 + (static_cast<std::size_t>(static_cast<SInt16>(be16(b + at + size + 36 + 6))) + 1) * 8;
+            size += 8 + 8 + 2 + rows * (rowBytes & 0x3FFF);
+            break;
+        }
         case 0x00FF: size = 0; break;
         default: ADD_FAILURE() << "unexpected opcode " << op; return ops;
         }
@@ -69,6 +78,14 @@ std::vector<Op> opcodes(PicHandle pic)
         }
     }
     return ops;
+}
+
+PicHandle as_picture(const std::vector<UInt8> &bytes)
+{
+    Handle h = NewHandle(static_cast<Size>(bytes.size()));
+    if (!bytes.empty())
+        std::memcpy(*h, bytes.data(), bytes.size());
+    return reinterpret_cast<PicHandle>(h);
 }
 
 class Pictures : public PictureTest {
@@ -215,6 +232,113 @@ TEST_F(Pictures, PolygonsRegionsAndClipChangesAreRecordedAndPlayed)
     KillPicture(pic);
 }
 
+TEST_F(Pictures, TextIsRecordedWithItsStyleAndPlayedAtItsPlace)
+{
+    const Rect frame{0, 0, 100, 100};
+    PicHandle pic = OpenPicture(&frame);
+    TextFace(1);
+    TextSize(12);
+    MoveTo(10, 30);
+    const UInt8 ab[] = {2, 'A', 'B'};
+    DrawString(ab);
+    ClosePicture();
+    EXPECT_EQ(port_.pnVis, 0);
+    const auto *b = reinterpret_cast<const UInt8 *>(*pic);
+    const std::vector<UInt8> bytes(b, b + GetHandleSize(reinterpret_cast<Handle>(pic)));
+    const UInt8 text[] = {0x00, 0x04, 0x01, 0x00, 0x00, 0x0D, 0x00, 0x0C,
+                          0x00, 0x28, 0x00, 0x1E, 0x00, 0x0A, 0x02, 'A', 'B', 0x00};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(text), std::end(text)), bytes.end())
+        << "face and size, then the text at the pen, padded";
+
+    TextFace(0);
+    TextSize(0);
+    record_bottlenecks();
+    const Rect twice{0, 0, 200, 200};
+    DrawPicture(pic, &twice);
+    EXPECT_EQ(bottleneck_calls(), (Calls{"text AB at 20,60 scale 200/100"}));
+    EXPECT_EQ(port_.txFace, 0) << "the port's style is as it was";
+    KillPicture(pic);
+}
+
+/* What StdBits hands the recorder: the source, the rectangles, the mode
+ * and the mask, one after the other. */
+void record_bits(const void *bits, const Rect &src, const Rect &dst, SInt16 mode, RgnHandle mask)
+{
+    std::vector<UInt8> args(sizeof bits + 2 * sizeof(Rect) + 2 + sizeof mask);
+    std::memcpy(args.data(), &bits, sizeof bits);
+    std::memcpy(args.data() + 8, &src, sizeof src);
+    std::memcpy(args.data() + 16, &dst, sizeof dst);
+    std::memcpy(args.data() + 24, &mode, sizeof mode);
+    std::memcpy(args.data() + 26, &mask, sizeof mask);
+    lg_qd_pic_record(thePort->picSave, 0x90, args.data(), args.size());
+}
+
+TEST_F(Pictures, BitsAreRecordedAndHandedToTheBitsProcedure)
+{
+    const Rect frame{0, 0, 20, 20};
+    PicHandle pic = OpenPicture(&frame);
+    UInt8 rows[3][2] = {{0x81, 0x00}, {0x42, 0x00}, {0x24, 0x00}};
+    BitMap bm{reinterpret_cast<Ptr>(rows), 2, Rect{0, 0, 3, 16}};
+    record_bits(&bm, Rect{1, 0, 3, 8}, Rect{5, 5, 7, 13}, srcCopy, nullptr);
+
+    UInt8 pixels[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+    CTabHandle table = reinterpret_cast<CTabHandle>(NewHandleClear(sizeof(ColorTable) + sizeof(ColorSpec)));
+    (**table).ctSize = 1;
+    (**table).ctTable[1] = ColorSpec{1, RGBColor{0xFFFF, 0, 0}};
+    PixMap pm{};
+    pm.baseAddr = reinterpret_cast<Ptr>(pixels);
+    pm.rowBytes = static_cast<SInt16>(0x8000 | 4);
+    pm.bounds = Rect{0, 0, 2, 4};
+    pm.pixelSize = 8;
+    pm.cmpCount = 1;
+    pm.cmpSize = 8;
+    pm.hRes = pm.vRes = 72 << 16;
+    pm.pmTable = table;
+    record_bits(&pm, Rect{0, 0, 2, 4}, Rect{0, 0, 4, 8}, srcOr, nullptr);
+    ClosePicture();
+    DisposeHandle(reinterpret_cast<Handle>(table));
+
+    const std::vector<Op> ops = opcodes(pic);
+    ASSERT_EQ(ops.size(), 6u);
+    EXPECT_EQ(ops[3].op, 0x0090);
+    EXPECT_EQ(ops[3].size, 2u + 8 + 8 + 8 + 2 + 2 * 2) << "a bitmap of the two rows asked for";
+    EXPECT_EQ(ops[4].op, 0x0090);
+    EXPECT_EQ(ops[4].size, 2u + 8 + 36 + 8 + 2 * 8 + 8 + 8 + 2 + 2 * 4) << "a pixel map with two colours";
+
+    record_bottlenecks();
+    const Rect twice{0, 0, 40, 40};
+    DrawPicture(pic, &twice);
+    EXPECT_EQ(QDError(), 0);
+    EXPECT_EQ(bottleneck_calls(),
+              (Calls{"bits bitmap 1 rows 2 of 2 from 1,0,3,8 to 10,10,14,26 mode 0 42 00 24 00",
+                     "bits pixmap depth 8 rows 2 of 4 from 0,0,2,4 to 0,0,8,16 mode 1 01 02 03 04 05 06 07 08"}));
+    KillPicture(pic);
+}
+
+TEST_F(Pictures, PackedBitsAreUnpackedRowByRow)
+{
+    record_bottlenecks();
+    std::vector<UInt8> b(sizeof(Picture));
+    Picture header{0, Rect{0, 0, 10, 80}};
+    std::memcpy(b.data(), &header, sizeof header);
+    const UInt8 ops[] = {
+        0x11, 0x01,
+        0x98, 0x00, 0x08, 0, 0, 0, 0, 0, 2, 0, 64,      /* packed bits: 8 bytes a row, 2 rows */
+        0, 0, 0, 0, 0, 2, 0, 64, 0, 0, 0, 0, 0, 2, 0, 64, 0, 0,
+        0x05, 0xFB, 0xAA, 0x01, 0x12, 0x34,             /* 6 x AA, then 12 34 */
+        0x02, 0xF9, 0x0F,                               /* 8 x 0F */
+        0xFF,
+    };
+    b.insert(b.end(), std::begin(ops), std::end(ops));
+    PicHandle pic = as_picture(b);
+    const Rect frame{0, 0, 10, 80};
+    DrawPicture(pic, &frame);
+    EXPECT_EQ(QDError(), 0);
+    EXPECT_EQ(bottleneck_calls(), (Calls{"bits bitmap 1 rows 2 of 8 from 0,0,2,64 to 0,0,2,64 mode 0"
+                                         " AA AA AA AA AA AA 12 34 0F 0F 0F 0F 0F 0F 0F 0F"}));
+    KillPicture(pic);
+}
+
 TEST_F(Pictures, CommentsReachThePortsCommentProcedure)
 {
     const Rect frame{0, 0, 10, 10};
@@ -256,13 +380,6 @@ std::vector<UInt8> version1()
     return b;
 }
 
-PicHandle as_picture(const std::vector<UInt8> &bytes)
-{
-    Handle h = NewHandle(static_cast<Size>(bytes.size()));
-    if (!bytes.empty())
-        std::memcpy(*h, bytes.data(), bytes.size());
-    return reinterpret_cast<PicHandle>(h);
-}
 
 TEST_F(Pictures, AVersion1PictureBuiltByHandPlays)
 {
@@ -300,7 +417,8 @@ TEST_F(Pictures, OpcodesThatAreNotDrawnAreSkippedByTheirLength)
     const Rect frame{0, 0, 10, 10};
     DrawPicture(pic, &frame);
     EXPECT_EQ(QDError(), 0);
-    EXPECT_EQ(bottleneck_calls(), (Calls{"rect 0 1,1,2,2"}));
+    EXPECT_EQ(bottleneck_calls(), (Calls{"bits bitmap 1 rows 2 of 2 from 0,0,2,16 to 0,0,2,16 mode 0 AA AA 55 55",
+                                         "rect 0 1,1,2,2"}));
     KillPicture(pic);
 }
 

@@ -151,6 +151,68 @@ void put_polygon(Out &o, PolyHandle poly)
         o.point((**poly).polyPoints[i]);
 }
 
+/* A bits call: the source rows under srcRect as they lie in memory
+ * (unpacked), a pixel map's fields and an indexed one's colour table, the
+ * rectangles, the mode and the mask. Answers false, writing nothing, when
+ * there is nothing to copy. */
+bool put_bits(Out &o, const void *bits, const Rect &srcRect, const Rect &dstRect, SInt16 mode, RgnHandle mask)
+{
+    const auto *bm = static_cast<const BitMap *>(bits);
+    if (!bm || !bm->baseAddr)
+        return false;
+    const bool pix = (bm->rowBytes & 0x8000) != 0;
+    const PixMap *pm = pix ? static_cast<const PixMap *>(bits) : nullptr;
+    const bool direct = pm && pm->pixelSize > 8;
+    const std::size_t rb = static_cast<UInt16>(bm->rowBytes) & 0x3FFF;
+    const SInt16 top = std::max(srcRect.top, bm->bounds.top);
+    const SInt16 bottom = std::min(srcRect.bottom, bm->bounds.bottom);
+    if (bottom <= top || rb == 0)
+        return false;
+    o.op(static_cast<UInt16>((direct ? 0x9A : 0x90) | (mask ? 1 : 0)));
+    if (direct)
+        o.u32(0x000000FF);
+    o.u16(static_cast<UInt16>(rb | (pix ? 0x8000 : 0)));
+    o.rect(Rect{top, bm->bounds.left, bottom, bm->bounds.right});
+    if (pm) {
+        o.u16(0);                        /* pmVersion */
+        o.u16(direct ? 1 : 0);           /* packType: rows as they are */
+        o.u32(0);                        /* packSize */
+        o.u32(static_cast<UInt32>(pm->hRes));
+        o.u32(static_cast<UInt32>(pm->vRes));
+        o.u16(direct ? 16 : 0);          /* pixelType */
+        o.s16(pm->pixelSize);
+        o.s16(pm->cmpCount);
+        o.s16(pm->cmpSize);
+        o.u32(0), o.u32(0), o.u32(0);    /* planeBytes, pmTable, pmReserved */
+        if (!direct) {
+            CTabHandle t = pm->pmTable;
+            const Size held = t && *t ? GetHandleSize(reinterpret_cast<Handle>(t)) : 0;
+            std::size_t n = 0;
+            if (held >= static_cast<Size>(offsetof(ColorTable, ctTable))) {
+                const std::size_t room = (static_cast<std::size_t>(held) - offsetof(ColorTable, ctTable)) / sizeof(ColorSpec);
+                n = std::min<std::size_t>({room, static_cast<std::size_t>(std::max<SInt16>((**t).ctSize, -1) + 1), 256});
+            }
+            o.u32(n ? static_cast<UInt32>((**t).ctSeed) : 0);
+            o.s16(n ? (**t).ctFlags : 0);
+            o.s16(static_cast<SInt16>(n) - 1);
+            for (std::size_t i = 0; i < n; ++i) {
+                const ColorSpec &c = (**t).ctTable[i];
+                o.s16(c.value);
+                o.u16(c.rgb.red), o.u16(c.rgb.green), o.u16(c.rgb.blue);
+            }
+        }
+    }
+    o.rect(srcRect);
+    o.rect(dstRect);
+    o.s16(mode);
+    if (mask)
+        put_region(o, mask);
+    const auto *base = reinterpret_cast<const UInt8 *>(bm->baseAddr);
+    for (SInt16 r = top; r < bottom; ++r)
+        o.bytes(base + static_cast<std::size_t>(r - bm->bounds.top) * rb, rb);
+    return true;
+}
+
 /* What the picture being recorded last said of the drawing state. */
 struct Recorder {
     Handle pic = nullptr;
@@ -164,6 +226,9 @@ struct Recorder {
     Pattern fillPat = kBlack;
     Point ovSize{0, 0};
     SInt32 fgColor = blackColor, bkColor = whiteColor;
+    SInt16 txFont = 0, txMode = srcOr, txSize = 0;
+    UInt8 txFace = 0;
+    Fixed spExtra = 0;
     RGBColor rgbFg{0, 0, 0}, rgbBk{0xFFFF, 0xFFFF, 0xFFFF};
 };
 
@@ -204,6 +269,37 @@ bool same_pattern(const Pattern &a, const Pattern &b)
 bool same_rgb(const RGBColor &a, const RGBColor &b)
 {
     return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+void record_text_state(Recorder &rec, Out &o)
+{
+    const GrafPtr port = thePort;
+    if (port->txFont != rec.txFont) {
+        o.op(0x0003);
+        o.s16(port->txFont);
+        rec.txFont = port->txFont;
+    }
+    if (port->txFace != rec.txFace) {
+        o.op(0x0004);
+        o.u8(port->txFace);
+        o.align();
+        rec.txFace = port->txFace;
+    }
+    if (port->txMode != rec.txMode) {
+        o.op(0x0005);
+        o.s16(port->txMode);
+        rec.txMode = port->txMode;
+    }
+    if (port->txSize != rec.txSize) {
+        o.op(0x000D);
+        o.s16(port->txSize);
+        rec.txSize = port->txSize;
+    }
+    if (port->spExtra != rec.spExtra) {
+        o.op(0x0006);
+        o.u32(static_cast<UInt32>(port->spExtra));
+        rec.spExtra = port->spExtra;
+    }
 }
 
 /* The opcodes that bring the picture's drawing state up to the port's. */
@@ -247,6 +343,8 @@ void record_state(Recorder &rec, Out &o, UInt16 opcode)
         o.pattern(fp);
         rec.fillPat = fp;
     }
+    if (opcode == 0x28)
+        record_text_state(rec, o);
     if (colour_port(port)) {
         const CGrafPort *cp = reinterpret_cast<const CGrafPort *>(port);
         if (!same_rgb(cp->rgbFgColor, rec.rgbFg)) {
@@ -446,68 +544,171 @@ struct Player {
     Rect map(const Rect &r) const { return Rect{v(r.top), h(r.left), v(r.bottom), h(r.right)}; }
 };
 
-/* The bytes of pixel data after a bits record: packed rows (with a byte
- * or word count each) unless rows are short or the packing says
- * otherwise. */
-void skip_pixels(Player &p, UInt16 rowBytes, const Rect &bounds, bool packed, UInt16 packType, UInt16 pixelSize)
-{
-    const SInt32 rows = SInt32{bounds.bottom} - bounds.top;
-    const SInt32 width = SInt32{bounds.right} - bounds.left;
-    const UInt16 rb = rowBytes & 0x3FFF;
-    if (rows < 0 || width < 0) {
-        p.bad = true;
-        return;
-    }
-    if (!packed || rb < 8 || packType == 1) {
-        p.skip(static_cast<std::size_t>(rows) * rb);
-        return;
-    }
-    if (packType == 2 && pixelSize == 32) {
-        p.skip(static_cast<std::size_t>(rows) * static_cast<std::size_t>(width) * 3);
-        return;
-    }
-    for (SInt32 i = 0; i < rows && !p.bad; ++i)
-        p.skip(rb > 250 ? p.u16() : p.u8());
-}
-
-/* A bitmap or pixel map record (without its base address) and, for an
- * indexed pixel map, its colour table; answers what the pixel data needs. */
+/* A bitmap or pixel map record as a picture holds it (without its base
+ * address), with an indexed pixel map's colour table. */
 struct BitsHeader {
     UInt16 rowBytes = 0;
-    Rect bounds{};
-    UInt16 packType = 0, pixelSize = 1;
+    PixMap pm{};
+    std::vector<ColorSpec> colours;
+    SInt32 ctSeed = 0;
+    SInt16 ctFlags = 0;
 };
 
-BitsHeader skip_bits_header(Player &p, bool direct)
+BitsHeader read_bits_header(Player &p, bool direct)
 {
     BitsHeader h;
     h.rowBytes = p.u16();
-    h.bounds = p.rect();
+    h.pm.rowBytes = static_cast<SInt16>(h.rowBytes);
+    h.pm.bounds = p.rect();
+    h.pm.pixelSize = 1;
     if (h.rowBytes & 0x8000) {
-        p.skip(2); /* pmVersion */
-        h.packType = p.u16();
-        p.skip(4 + 4 + 4 + 2); /* packSize, hRes, vRes, pixelType */
-        h.pixelSize = p.u16();
-        p.skip(2 + 2 + 4 + 4 + 4); /* cmpCount, cmpSize, planeBytes, pmTable, pmReserved */
+        h.pm.pmVersion = p.s16();
+        h.pm.packType = p.s16();
+        h.pm.packSize = static_cast<SInt32>(p.u32());
+        h.pm.hRes = static_cast<Fixed>(p.u32());
+        h.pm.vRes = static_cast<Fixed>(p.u32());
+        h.pm.pixelType = p.s16();
+        h.pm.pixelSize = p.s16();
+        h.pm.cmpCount = p.s16();
+        h.pm.cmpSize = p.s16();
+        p.skip(4 + 4 + 4); /* planeBytes, pmTable, pmReserved */
         if (!direct) {
-            p.skip(4 + 2); /* ctSeed, ctFlags */
-            const UInt16 ctSize = p.u16();
-            p.skip((std::size_t{ctSize} + 1) * 8);
+            h.ctSeed = static_cast<SInt32>(p.u32());
+            h.ctFlags = p.s16();
+            const SInt16 ctSize = p.s16();
+            if (ctSize < -1 || ctSize > 255) {
+                p.bad = true;
+                return h;
+            }
+            for (SInt16 i = 0; i <= ctSize && !p.bad; ++i) {
+                ColorSpec c;
+                c.value = p.s16();
+                c.rgb.red = p.u16();
+                c.rgb.green = p.u16();
+                c.rgb.blue = p.u16();
+                h.colours.push_back(c);
+            }
         }
     }
     return h;
 }
 
-void skip_bits(Player &p, UInt16 op)
+/* The most pixel memory a picture may ask for; larger images are skipped. */
+constexpr std::size_t kMostPixels = std::size_t{64} << 20;
+
+/* One row of PackBits data into out (rb bytes); false when the data does
+ * not make exactly a row. */
+bool unpack_row(const UInt8 *in, std::size_t n, UInt8 *out, std::size_t rb)
+{
+    std::size_t i = 0, o = 0;
+    while (i < n) {
+        const UInt8 flag = in[i++];
+        if (flag < 128) {
+            const std::size_t run = std::size_t{flag} + 1;
+            if (run > n - i || run > rb - o)
+                return false;
+            std::memcpy(out + o, in + i, run);
+            i += run;
+            o += run;
+        } else if (flag > 128) {
+            const std::size_t run = 257 - std::size_t{flag};
+            if (i >= n || run > rb - o)
+                return false;
+            std::memset(out + o, in[i++], run);
+            o += run;
+        }
+    }
+    return o == rb;
+}
+
+/* The pixel data after a bits record: rows as they are when they are
+ * short or unpacked, else each with a byte or word count and PackBits.
+ * Into pixels when it is given and the packing is one this reads;
+ * answers whether pixels holds the image. */
+bool read_pixels(Player &p, const BitsHeader &h, bool packed, std::vector<UInt8> *pixels)
+{
+    const Rect &bounds = h.pm.bounds;
+    const SInt32 rows = SInt32{bounds.bottom} - bounds.top;
+    const SInt32 width = SInt32{bounds.right} - bounds.left;
+    const std::size_t rb = h.rowBytes & 0x3FFF;
+    if (rows < 0 || width < 0) {
+        p.bad = true;
+        return false;
+    }
+    const auto nrows = static_cast<std::size_t>(rows);
+    const bool raw = !packed || rb < 8 || h.pm.packType == 1;
+    const bool readable = pixels && (h.pm.pixelSize <= 8 || raw) && nrows * rb <= kMostPixels;
+    if (readable)
+        pixels->assign(nrows * rb, 0);
+    if (raw) {
+        if (p.need(nrows * rb) && readable && rb)
+            std::memcpy(pixels->data(), p.data + p.pos, nrows * rb);
+        p.skip(nrows * rb);
+        return readable && !p.bad;
+    }
+    if (h.pm.packType == 2 && h.pm.pixelSize == 32) {
+        p.skip(nrows * static_cast<std::size_t>(width) * 3);
+        return false;
+    }
+    bool whole = readable;
+    for (std::size_t r = 0; r < nrows && !p.bad; ++r) {
+        const std::size_t n = rb > 250 ? p.u16() : p.u8();
+        if (!p.need(n))
+            break;
+        if (whole && !unpack_row(p.data + p.pos, n, pixels->data() + r * rb, rb))
+            whole = false;
+        p.pos += n;
+    }
+    return whole && !p.bad;
+}
+
+RgnHandle make_rgn(const Player &p, const std::vector<UInt8> &bytes);
+
+/* A bits opcode: the image is handed to the port's bits bottleneck with
+ * its destination mapped; images this does not read are skipped. */
+void draw_bits(Player &p, UInt16 op)
 {
     const bool direct = op == 0x9A || op == 0x9B;
     if (direct)
         p.skip(4); /* base address */
-    const BitsHeader h = skip_bits_header(p, direct);
-    p.skip(8 + 8 + 2); /* srcRect, dstRect, mode */
+    BitsHeader h = read_bits_header(p, direct);
+    const Rect srcRect = p.rect();
+    const Rect dstRect = p.rect();
+    const SInt16 mode = p.s16();
+    std::vector<UInt8> mask;
     if (op & 1)
-        p.sized(); /* mask region */
-    skip_pixels(p, h.rowBytes, h.bounds, op >= 0x98, h.packType, h.pixelSize);
+        mask = p.sized();
+    std::vector<UInt8> pixels;
+    if (!read_pixels(p, h, op >= 0x98, &pixels) || p.bad)
+        return;
+    using BitsProc = void (*)(const void *, const Rect *, const Rect *, SInt16, RgnHandle);
+    BitsProc f = proc<BitsProc>(kBits);
+    if (!f)
+        return;
+    h.pm.baseAddr = reinterpret_cast<Ptr>(pixels.data());
+    CTabHandle table = nullptr;
+    if (h.rowBytes & 0x8000) {
+        if (!direct) {
+            const std::size_t n = h.colours.size();
+            table = reinterpret_cast<CTabHandle>(
+                NewHandleClear(static_cast<Size>(offsetof(ColorTable, ctTable) + std::max<std::size_t>(n, 1) * sizeof(ColorSpec))));
+            if (!table)
+                return;
+            (**table).ctSeed = h.ctSeed;
+            (**table).ctFlags = h.ctFlags;
+            (**table).ctSize = static_cast<SInt16>(n - 1);
+            for (std::size_t i = 0; i < n; ++i)
+                (**table).ctTable[i] = h.colours[i];
+            h.pm.pmTable = table;
+        }
+    }
+    RgnHandle maskRgn = mask.size() >= 10 ? make_rgn(p, mask) : nullptr;
+    const Rect dst = p.map(dstRect);
+    f(&h.pm, &srcRect, &dst, mode, maskRgn);
+    if (maskRgn)
+        DisposeHandle(reinterpret_cast<Handle>(maskRgn));
+    if (table)
+        DisposeHandle(reinterpret_cast<Handle>(table));
 }
 
 void skip_pixpat(Player &p)
@@ -515,8 +716,8 @@ void skip_pixpat(Player &p)
     const UInt16 type = p.u16();
     p.skip(8);
     if (type == 1) {
-        const BitsHeader h = skip_bits_header(p, false);
-        skip_pixels(p, h.rowBytes, h.bounds, true, h.packType, h.pixelSize);
+        const BitsHeader h = read_bits_header(p, false);
+        read_pixels(p, h, true, nullptr);
     } else if (type == 2) {
         p.skip(6);
     }
@@ -545,10 +746,6 @@ bool skip_other(Player &p, UInt16 op)
     if ((op >= 0xA2) || (op >= 0x92 && op <= 0x97) || (op >= 0x9C && op <= 0x9F) || (op >= 0x24 && op <= 0x27) ||
         (op >= 0x2C && op <= 0x2F)) {
         p.skip(p.u16());
-        return true;
-    }
-    if (op >= 0x90 && op <= 0x9B) {
-        skip_bits(p, op);
         return true;
     }
     if (op >= 0x12 && op <= 0x14) {
@@ -888,6 +1085,14 @@ bool step(Player &p)
         p.text.v = static_cast<SInt16>(p.text.v + p.u8());
         draw_text(p);
         break;
+    case 0x90:
+    case 0x91:
+    case 0x98:
+    case 0x99:
+    case 0x9A:
+    case 0x9B:
+        draw_bits(p, op);
+        break;
     case 0xA0:
         comment(p, false);
         break;
@@ -1190,6 +1395,28 @@ void lg_qd_pic_record(Handle picSave, UInt16 opcode, const void *args, std::size
     } else if (kind == 0x80) {
         o.op(opcode);
         put_region(o, arg<RgnHandle>(args, size, 0));
+    } else if (kind == 0x90) {
+        const Rect srcRect = arg<Rect>(args, size, sizeof(void *));
+        const Rect dstRect = arg<Rect>(args, size, sizeof(void *) + sizeof(Rect));
+        const SInt16 mode = arg<SInt16>(args, size, sizeof(void *) + 2 * sizeof(Rect));
+        const RgnHandle mask = arg<RgnHandle>(args, size, sizeof(void *) + 2 * sizeof(Rect) + 2);
+        if (!put_bits(o, arg<const void *>(args, size, 0), srcRect, dstRect, mode, mask))
+            return;
+    } else if (opcode == 0x28) {
+        /* The text at the pen, in runs of the 255 bytes an opcode holds;
+         * each run after the first where the one before it ends. */
+        const auto *text = static_cast<const UInt8 *>(args);
+        Point at = thePort->pnLoc;
+        for (std::size_t done = 0; done < size;) {
+            const std::size_t n = std::min<std::size_t>(size - done, 255);
+            o.op(0x28);
+            o.point(at);
+            o.u8(static_cast<UInt8>(n));
+            o.bytes(text + done, n);
+            o.align();
+            at.h = static_cast<SInt16>(at.h + lg_qd_textwidth(text, static_cast<SInt16>(done), static_cast<SInt16>(n)));
+            done += n;
+        }
     } else if (opcode == 0xA0) {
         const SInt16 commentKind = arg<SInt16>(args, size, 0);
         const SInt16 dataSize = arg<SInt16>(args, size, 2);

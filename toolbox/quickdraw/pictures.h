@@ -34,7 +34,10 @@ void lg_qd_stdputpic(const void *dataPtr, SInt16 byteCount);
 /* The recorder the bottlenecks call: the opcode and the call's arguments
  * as the bottleneck holds them in memory (a Rect; a Rect and two 16-bit
  * values; two Points for a line; a PolyHandle or RgnHandle; a comment's
- * kind, size and data handle). The port's drawing state that the opcode
+ * kind, size and data handle; for a bits call (0x90) the source BitMap
+ * or PixMap pointer, the source and destination Rects, the 16-bit mode
+ * and the mask RgnHandle, one after the other without padding; for text
+ * (0x28) the characters). The port's drawing state that the opcode
  * depends on is recorded first when it changed. */
 void lg_qd_pic_record(Handle picSave, UInt16 opcode, const void *args, std::size_t size);
 
