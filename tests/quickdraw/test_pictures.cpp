@@ -80,6 +80,17 @@ std::vector<Op> opcodes(PicHandle pic)
     return ops;
 }
 
+/* A picture's bytes: the native header with the frame, then the opcodes
+ * as given. */
+std::vector<UInt8> picture_bytes(const Rect &frame, const std::vector<UInt8> &ops)
+{
+    std::vector<UInt8> b(sizeof(Picture));
+    const Picture header{0, frame};
+    std::memcpy(b.data(), &header, sizeof header);
+    b.insert(b.end(), ops.begin(), ops.end());
+    return b;
+}
+
 PicHandle as_picture(const std::vector<UInt8> &bytes)
 {
     Handle h = NewHandle(static_cast<Size>(bytes.size()));
@@ -318,18 +329,14 @@ TEST_F(Pictures, BitsAreRecordedAndHandedToTheBitsProcedure)
 TEST_F(Pictures, PackedBitsAreUnpackedRowByRow)
 {
     record_bottlenecks();
-    std::vector<UInt8> b(sizeof(Picture));
-    Picture header{0, Rect{0, 0, 10, 80}};
-    std::memcpy(b.data(), &header, sizeof header);
-    const UInt8 ops[] = {
+    const std::vector<UInt8> b = picture_bytes(Rect{0, 0, 10, 80}, {
         0x11, 0x01,
         0x98, 0x00, 0x08, 0, 0, 0, 0, 0, 2, 0, 64,      /* packed bits: 8 bytes a row, 2 rows */
         0, 0, 0, 0, 0, 2, 0, 64, 0, 0, 0, 0, 0, 2, 0, 64, 0, 0,
         0x05, 0xFB, 0xAA, 0x01, 0x12, 0x34,             /* 6 x AA, then 12 34 */
         0x02, 0xF9, 0x0F,                               /* 8 x 0F */
         0xFF,
-    };
-    b.insert(b.end(), std::begin(ops), std::end(ops));
+    });
     PicHandle pic = as_picture(b);
     const Rect frame{0, 0, 10, 80};
     DrawPicture(pic, &frame);
@@ -360,10 +367,7 @@ TEST_F(Pictures, CommentsReachThePortsCommentProcedure)
  * no alignment. */
 std::vector<UInt8> version1()
 {
-    std::vector<UInt8> b(sizeof(Picture));
-    Picture header{0, Rect{0, 0, 40, 80}};
-    std::memcpy(b.data(), &header, sizeof header);
-    const UInt8 ops[] = {
+    std::vector<UInt8> b = picture_bytes(Rect{0, 0, 40, 80}, {
         0x11, 0x01,                                     /* version 1 */
         0x07, 0x00, 0x02, 0x00, 0x02,                   /* pen size 2 by 2 */
         0x31, 0x00, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, /* paint rect */
@@ -373,8 +377,7 @@ std::vector<UInt8> version1()
         0xA1, 0x00, 0x96, 0x00, 0x01, 0x07,             /* long comment 150, one byte */
         0x38,                                           /* frame the same rect */
         0xFF,
-    };
-    b.insert(b.end(), std::begin(ops), std::end(ops));
+    });
     const SInt16 size = static_cast<SInt16>(b.size());
     std::memcpy(b.data(), &size, sizeof size);
     return b;
@@ -397,10 +400,7 @@ TEST_F(Pictures, AVersion1PictureBuiltByHandPlays)
 TEST_F(Pictures, OpcodesThatAreNotDrawnAreSkippedByTheirLength)
 {
     record_bottlenecks();
-    std::vector<UInt8> b(sizeof(Picture));
-    Picture header{0, Rect{0, 0, 10, 10}};
-    std::memcpy(b.data(), &header, sizeof header);
-    const UInt8 ops[] = {
+    const std::vector<UInt8> b = picture_bytes(Rect{0, 0, 10, 10}, {
         0x00, 0x11, 0x02, 0xFF, 0x0C, 0x00, 0xFF, 0xFE, 0, 0, 0, 0x48, 0, 0, 0, 0x48, 0, 0,
         0, 0, 0, 0, 0, 0, 0, 0x0A, 0, 0, 0, 0,           /* header, extended version 2, 72 dpi, frame 0,0,0,10: ignored */
         0x00, 0xA2, 0x00, 0x03, 1, 2, 3, 0,              /* reserved, word length 3, padded */
@@ -411,8 +411,7 @@ TEST_F(Pictures, OpcodesThatAreNotDrawnAreSkippedByTheirLength)
         0, 0, 0, 0, 0, 2, 0, 16, 0, 0, 0, 0, 0, 2, 0, 16, 0, 0, 0xAA, 0xAA, 0x55, 0x55,
         0x00, 0x30, 0x00, 0x01, 0x00, 0x01, 0x00, 0x02, 0x00, 0x02,
         0x00, 0xFF,
-    };
-    b.insert(b.end(), std::begin(ops), std::end(ops));
+    });
     PicHandle pic = as_picture(b);
     const Rect frame{0, 0, 10, 10};
     DrawPicture(pic, &frame);
@@ -558,6 +557,22 @@ TEST_F(Pictures, APortsPutPicProcedureReceivesTheBytes)
     UInt8 buffer[4] = {1, 2, 3, 4};
     StdGetPic(buffer, 4);
     EXPECT_EQ(buffer[0] | buffer[1] | buffer[2] | buffer[3], 0);
+}
+
+TEST_F(Pictures, APictureKilledWhileItRecordsLeavesThePortRecordingNothing)
+{
+    const Rect frame{0, 0, 10, 10};
+    PicHandle pic = OpenPicture(&frame);
+    KillPicture(pic);
+    EXPECT_EQ(port_.picSave, nullptr);
+    EXPECT_EQ(port_.pnVis, 0) << "the pen is shown again";
+    PaintRect(&frame);
+    ClosePicture();
+    EXPECT_EQ(port_.pnVis, 0);
+    PicHandle next = OpenPicture(&frame);
+    EXPECT_NE(next, nullptr) << "a new picture may be opened";
+    ClosePicture();
+    KillPicture(next);
 }
 
 TEST_F(Pictures, KillPictureAndDrawPictureAcceptNothing)

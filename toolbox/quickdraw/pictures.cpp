@@ -1300,8 +1300,22 @@ void lg_qd_closepicture()
 
 void lg_qd_killpicture(PicHandle pic)
 {
-    if (pic)
-        DisposeHandle(reinterpret_cast<Handle>(pic));
+    if (!pic)
+        return;
+    Handle h = reinterpret_cast<Handle>(pic);
+    /* A picture killed while it records: its port stops recording into
+     * memory that is gone, and gets its pen back. */
+    auto &list = recorders();
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->pic == h) {
+            if (it->port && it->port->picSave == h) {
+                it->port->picSave = nullptr;
+                it->port->pnVis = static_cast<SInt16>(it->port->pnVis + 1);
+            }
+            list.erase(it);
+            break;
+        }
+    DisposeHandle(h);
 }
 
 void lg_qd_drawpicture(PicHandle pic, const Rect *dstRect)
