@@ -3,11 +3,15 @@
  * pictures that are cut short or lie about their lengths. */
 #include "tests/quickdraw/picture_test_support.h"
 
+#include "tests/core/fake_resource_files.h"
+
 #include "toolbox/core/lowmem.h"
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/quickdraw/pictures.h"
 
+#include <mac/Files.h>
 #include <mac/Memory.h>
+#include <mac/Resources.h>
 #include <mac/Quickdraw.h>
 
 #include <gtest/gtest.h>
@@ -573,6 +577,46 @@ TEST_F(Pictures, APictureKilledWhileItRecordsLeavesThePortRecordingNothing)
     EXPECT_NE(next, nullptr) << "a new picture may be opened";
     ClosePicture();
     KillPicture(next);
+}
+
+TEST_F(Pictures, APictResourceIsBigEndianInTheFileAndNativeInMemory)
+{
+    lg_qd_pictures_init();
+    const Rect frame{1, 2, 300, 400};
+    PicHandle pic = OpenPicture(&frame);
+    PaintRect(&frame);
+    ClosePicture();
+    const Size size = GetHandleSize(reinterpret_cast<Handle>(pic));
+    std::vector<UInt8> stream(reinterpret_cast<UInt8 *>(*pic) + sizeof(Picture),
+                              reinterpret_cast<UInt8 *>(*pic) + size);
+
+    const FSSpec spec = fake_spec("pictures");
+    FSpCreateResFile(&spec, 0x4C4F5256, 0x54455854, 0);
+    ASSERT_EQ(ResError(), noErr);
+    SInt16 file = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_GT(file, 0);
+    const UInt8 noName[] = {0};
+    AddResource(reinterpret_cast<Handle>(pic), 0x50494354, 128, noName);
+    ASSERT_EQ(ResError(), noErr);
+    CloseResFile(file);
+
+    /* In the file: the size and frame big-endian, then the same stream. */
+    const std::vector<UInt8> fork = fake_read_fork("pictures");
+    std::vector<UInt8> mac = {static_cast<UInt8>(size >> 8), static_cast<UInt8>(size), 0, 1, 0, 2, 0x01, 0x2C, 0x01, 0x90};
+    mac.insert(mac.end(), stream.begin(), stream.end());
+    EXPECT_NE(std::search(fork.begin(), fork.end(), mac.begin(), mac.end()), fork.end());
+
+    file = FSpOpenResFile(&spec, fsRdPerm);
+    ASSERT_GT(file, 0);
+    PicHandle back = GetPicture(128);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ((**back).picSize, static_cast<SInt16>(size));
+    EXPECT_EQ((**back).picFrame.bottom, 300);
+    EXPECT_EQ((**back).picFrame.right, 400);
+    record_bottlenecks();
+    DrawPicture(back, &frame);
+    EXPECT_EQ(bottleneck_calls(), (Calls{"rect 1 1,2,300,400"}));
+    CloseResFile(file);
 }
 
 TEST_F(Pictures, KillPictureAndDrawPictureAcceptNothing)

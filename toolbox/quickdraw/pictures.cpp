@@ -9,6 +9,7 @@
 #include "toolbox/core/align.h"
 #include "toolbox/core/base.h"
 #include "toolbox/core/bigendian.h"
+#include "toolbox/core/memory.h"
 #include "toolbox/core/resources.h"
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/quickdraw/colour_internal.h"
@@ -25,6 +26,10 @@ namespace {
 constexpr SInt16 kParamErr = -50;
 constexpr SInt16 kMemFullErr = -108;
 constexpr UInt16 kOpEnd = 0x00FF;
+/* picSize and picFrame in the native layout; the opcodes after them stay
+ * the byte stream the format defines. */
+const lg_align_word kPictLayout[] = {kLgAlignShort, kLgAlignShort, kLgAlignShort,
+                                     kLgAlignShort, kLgAlignShort, kLgAlignEnd};
 enum Slot { kText = 0, kLine = 1, kRect, kRRect, kOval, kArc, kPoly, kRgn, kBits, kComment, kTxMeas, kGetPic, kPutPic };
 
 using TextProc = void (*)(SInt16, const void *, Point, Point);
@@ -392,6 +397,9 @@ void begin_picture(const Rect &frame, const OpenCPicParams *params)
     }
     Picture header{10, frame};
     std::memcpy(*pic, &header, sizeof header);
+    /* Native from the start: written as a resource or to the scrap, the
+     * header goes out big-endian. */
+    lg_memory_set_align(pic, kPictLayout);
     thePort->picSave = pic;
     Recorder rec;
     rec.pic = pic;
@@ -1454,9 +1462,5 @@ void lg_qd_pic_record(Handle picSave, UInt16 opcode, const void *args, std::size
 
 void lg_qd_pictures_init()
 {
-    /* picSize and picFrame in the native layout; the opcodes after them stay
-     * the byte stream the format defines. */
-    static const lg_align_word layout[] = {kLgAlignShort, kLgAlignShort, kLgAlignShort,
-                                           kLgAlignShort, kLgAlignShort, kLgAlignEnd};
-    lg_darudivo_align_resource(0x50494354 /* 'PICT' */, layout);
+    lg_darudivo_align_resource(0x50494354 /* 'PICT' */, kPictLayout);
 }
