@@ -72,13 +72,6 @@ void lg_qd_synchronize_color_table(GDHandle)
     fake_xback().calls.push_back("synchronize");
 }
 
-void lg_qd_pic_record(Handle, UInt16 opcode, const void *, std::size_t size)
-{
-    char b[48];
-    std::snprintf(b, sizeof b, "picture 0x%02X %zu", opcode, size);
-    fake_xback().calls.push_back(b);
-}
-
 GrafPtr lg_window_global_rect_to_window(const Rect *)
 {
     return nullptr;

@@ -1,8 +1,8 @@
 /* Stand-ins for what is not built yet or needs a display (the port-to-X
- * bridge, drawing on X, the software rasteriser, the picture recorder) and
- * for the Window Manager's calls that the round-rectangle bottleneck makes:
- * each records what it is asked as one line, in order; shapes are
- * described by their kind and fields. */
+ * bridge, drawing on X, the software rasteriser) and for the Window
+ * Manager's calls that the round-rectangle bottleneck makes: each records
+ * what it is asked as one line, in order; shapes are described by their
+ * kind and fields. */
 #ifndef LORVO_TESTS_QUICKDRAW_FAKE_XBACK_H
 #define LORVO_TESTS_QUICKDRAW_FAKE_XBACK_H
 

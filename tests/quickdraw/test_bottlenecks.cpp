@@ -14,6 +14,7 @@
 #include <mac/Memory.h>
 #include <mac/Quickdraw.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -224,31 +225,40 @@ TEST_F(Bottlenecks, ATransferModeXCannotDrawGoesToTheSoftwareRasteriser)
 
 TEST_F(Bottlenecks, HiddenPenAndEmptyShapeRules)
 {
-    Handle pic = NewHandle(0);
-    port_.picSave = pic;
     const Rect r{0, 0, 10, 10};
     const Rect empty{5, 5, 5, 9};
+    PicHandle pic = OpenPicture(&r);
+    ASSERT_NE(pic, nullptr);
     struct Case {
         SInt16 pnVis;
         const Rect *shape;
+        bool recorded;
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {0, &r, {"picture 0x31 8", "ink 1", "draw rect 0,0,10,10"}},
-        {-1, &r, {"picture 0x31 8"}},
-        {-2, &r, {}},
-        {0, &empty, {"picture 0x31 8"}},
+        {0, &r, true, {"ink 1", "draw rect 0,0,10,10"}},
+        {-1, &r, true, {}},
+        {-2, &r, false, {}},
+        {0, &empty, true, {}},
     };
     for (const Case &c : cases) {
         fake_xback().calls.clear();
         HiliteMode = 0;
         port_.pnVis = c.pnVis;
+        const Size before = GetHandleSize(reinterpret_cast<Handle>(pic));
         PaintRect(c.shape);
+        const Size after = GetHandleSize(reinterpret_cast<Handle>(pic));
         EXPECT_EQ(fake_xback().calls, c.calls) << c.pnVis;
+        EXPECT_EQ(after > before, c.recorded) << c.pnVis;
+        if (c.recorded) {
+            const auto *end = reinterpret_cast<const UInt8 *>(*pic) + after;
+            EXPECT_EQ(end[-10] << 8 | end[-9], 0x31) << "PaintRect's opcode with its rectangle";
+        }
         EXPECT_EQ(HiliteMode, 0x80) << "every bottleneck spends the highlight request";
     }
-    port_.picSave = nullptr;
-    DisposeHandle(pic);
+    port_.pnVis = -1;
+    ClosePicture();
+    KillPicture(pic);
 }
 
 TEST_F(Bottlenecks, AFrameWithoutAPenOnlyAddsToAnOpenRegion)
@@ -290,14 +300,20 @@ TEST_F(Bottlenecks, AFrameWithoutAPenOnlyAddsToAnOpenRegion)
 
 TEST_F(Bottlenecks, RoundRectangleCornersAreLimitedToTheRectangle)
 {
-    Handle pic = NewHandle(0);
-    port_.picSave = pic;
     const Rect r{0, 0, 10, 20};
+    PicHandle pic = OpenPicture(&r);
+    ShowPen();
     PaintRoundRect(&r, 50, 4);
-    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"picture 0x41 12", "ink 1",
-                                                            "draw rrect 0,0,10,20 20,4"}));
-    port_.picSave = nullptr;
-    DisposeHandle(pic);
+    EXPECT_EQ(fake_xback().calls,
+              (std::vector<std::string>{"ink 1", "draw rrect 0,0,10,20 20,4"}));
+    HidePen();
+    ClosePicture();
+    /* The oval size went into the picture as limited: 20 wide, 4 high. */
+    const auto *b = reinterpret_cast<const UInt8 *>(*pic);
+    const std::vector<UInt8> bytes(b, b + GetHandleSize(reinterpret_cast<Handle>(pic)));
+    const UInt8 ovSize[] = {0x00, 0x0B, 0x00, 0x04, 0x00, 0x14, 0x00, 0x41};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(ovSize), std::end(ovSize)), bytes.end());
+    KillPicture(pic);
 }
 
 TEST_F(Bottlenecks, LinesDrawAsTwoPointPolygonsAndMoveThePen)
@@ -344,13 +360,18 @@ TEST_F(Bottlenecks, CommentsOnlyRecord)
 {
     PicComment(130, 0, nullptr);
     EXPECT_TRUE(fake_xback().calls.empty());
-    Handle pic = NewHandle(0);
-    port_.picSave = pic;
+    const Rect r{0, 0, 10, 10};
+    PicHandle pic = OpenPicture(&r);
+    const Size before = GetHandleSize(reinterpret_cast<Handle>(pic));
     PicComment(130, 0, nullptr);
-    EXPECT_EQ(fake_xback().calls.size(), 1u);
-    EXPECT_EQ(fake_xback().calls[0].rfind("picture 0xA0", 0), 0u);
-    port_.picSave = nullptr;
-    DisposeHandle(pic);
+    EXPECT_TRUE(fake_xback().calls.empty()) << "nothing is drawn";
+    const Size after = GetHandleSize(reinterpret_cast<Handle>(pic));
+    ASSERT_GE(after, before + 4);
+    const auto *end = reinterpret_cast<const UInt8 *>(*pic) + after;
+    EXPECT_EQ(end[-4] << 8 | end[-3], 0xA0) << "a short comment";
+    EXPECT_EQ(end[-2] << 8 | end[-1], 130);
+    ClosePicture();
+    KillPicture(pic);
 }
 
 } // namespace

@@ -47,6 +47,15 @@ P bottleneck(Slot slot)
     return reinterpret_cast<P>(lg_base_check_mac_proc_ptr(table[slot]));
 }
 
+} // namespace
+
+ProcPtr lg_qd_bottleneck_proc(int slot)
+{
+    return reinterpret_cast<ProcPtr>(bottleneck<ProcPtr>(static_cast<Slot>(slot)));
+}
+
+namespace {
+
 void spend_hilite()
 {
     HiliteMode = static_cast<UInt8>(HiliteMode | 0x80);

@@ -3,6 +3,7 @@
  * and global coordinates, origin and scrolling, polygons being recorded and
  * the cursor words. */
 #include "toolbox/quickdraw/ports.h"
+#include "toolbox/quickdraw/pictures.h"
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/config.h"
@@ -213,6 +214,7 @@ Ptr lg_qd_port_base(GrafPtr port)
 void lg_qd_init_screen()
 {
     lg_qd_fill_standard_procs();
+    lg_qd_pictures_init();
     if (!lg_qd_drawable_table)
         lg_qd_drawable_table = lg_ht_new("i", "i", 64);
     ScrHRes = ScrVRes = 72;

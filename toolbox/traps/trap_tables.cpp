@@ -20,6 +20,7 @@
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/print/device.h"
 #include "toolbox/quickdraw/fonts.h"
+#include "toolbox/quickdraw/pictures.h"
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/qd_geometry.h"
 #include "toolbox/quickdraw/regions.h"

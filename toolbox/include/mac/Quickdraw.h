@@ -111,7 +111,15 @@ struct Polygon;
 typedef Polygon *PolyPtr;
 typedef PolyPtr *PolyHandle;
 
-struct Picture;
+/* A picture: its header in the native layout (the 'PICT' resource's
+ * layout descriptor and the scrap turn it to and from the big-endian
+ * form), then the opcodes and their data exactly as the picture format
+ * has them, big-endian, through to the end opcode. picSize is the low 16
+ * bits of the whole size; the handle's size is the true one. */
+struct Picture {
+    SInt16 picSize;
+    Rect picFrame;
+};
 typedef Picture *PicPtr;
 typedef PicPtr *PicHandle;
 
@@ -424,7 +432,16 @@ struct GrafVars {
 };
 
 struct ReqListRec;
-struct OpenCPicParams;
+/* What OpenCPicture records: the frame at the picture's resolution, the
+ * resolution, and the header version (-2). */
+struct OpenCPicParams {
+    Rect srcRect;
+    Fixed hRes;
+    Fixed vRes;
+    SInt16 version;
+    SInt16 reserved1;
+    SInt32 reserved2;
+};
 
 /* The drawing verb of the shape bottlenecks: frame 0, paint 1, erase 2,
  * invert 3, fill 4. A signed byte at the interface. */
