@@ -71,6 +71,10 @@ struct Report {
     int families = 0;
     std::map<int, std::string> xfnt; /* ID -> X font name */
     std::vector<int> unmarked;       /* fonts of a family with no 'xfnt' */
+    std::vector<std::pair<int, int>> fonts; /* family and ID of every font */
+    int nfnt = 0;                    /* bitmap fonts kept in the cache file */
+    int held = 0;                    /* ... and in its map in memory */
+    std::map<int, long> fetched;     /* ID -> size of the font answered */
     std::string complaint;
 };
 
@@ -96,7 +100,17 @@ Report parse(const std::string &out)
             r.xfnt[std::atoi(rest.substr(0, at).c_str())] = rest.substr(at + 1);
         } else if (key == "UNMARKED")
             r.unmarked.push_back(std::atoi(rest.c_str()));
-        else if (key == "FAIL")
+        else if (key == "ENTRY") {
+            const std::size_t at = rest.find(' ');
+            r.fonts.emplace_back(std::atoi(rest.substr(0, at).c_str()), std::atoi(rest.substr(at + 1).c_str()));
+        } else if (key == "NFNT")
+            r.nfnt = std::atoi(rest.c_str());
+        else if (key == "HELD")
+            r.held = std::atoi(rest.c_str());
+        else if (key == "GOT") {
+            const std::size_t at = rest.find(' ');
+            r.fetched[std::atoi(rest.substr(0, at).c_str())] = std::atol(rest.substr(at + 1).c_str());
+        } else if (key == "FAIL")
             r.complaint += rest + "\n";
     }
     return r;
@@ -109,7 +123,11 @@ Report in_child(F body)
 {
     int fds[2];
     if (pipe(fds) != 0)
-        return Report{{}, "", "", 0, {}, {}, "no pipe"};
+    {
+        Report r;
+        r.complaint = "no pipe";
+        return r;
+    }
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -181,6 +199,7 @@ void report_cache(FILE *out, SInt16 vref, SInt32 dir, const std::string &name)
     std::fprintf(out, "LSFT %s\n", text_of(Get1Resource(kLsftType, 0)).c_str());
     const SInt16 families = Count1Resources(kFondType);
     std::fprintf(out, "FOND %d\n", families);
+    std::fprintf(out, "NFNT %d\n", Count1Resources(0x4E464E54 /* 'NFNT' */));
     const SInt16 marks = Count1Resources(kXfntType);
     for (SInt16 i = 1; i <= marks; ++i) {
         Handle h = Get1IndResource(kXfntType, i);
@@ -200,6 +219,11 @@ void report_cache(FILE *out, SInt16 vref, SInt32 dir, const std::string &name)
         for (int e = 0; e < entries && 54 + (e + 1) * 6 <= GetHandleSize(fond); ++e) {
             const UInt8 *a = b + 54 + e * 6;
             const auto id = static_cast<SInt16>(a[4] << 8 | a[5]);
+            SInt16 family = 0;
+            ResType type = 0;
+            Str255 fname{};
+            GetResInfo(fond, &family, &type, fname);
+            std::fprintf(out, "ENTRY %d %d\n", family, id);
             SetResLoad(false);
             const bool marked = Get1Resource(kXfntType, id) != nullptr;
             SetResLoad(true);
@@ -211,8 +235,10 @@ void report_cache(FILE *out, SInt16 vref, SInt32 dir, const std::string &name)
 }
 
 /* One start of the program on display with that server font pattern:
- * the X application, InitFonts, then the cache read back. */
-Report start(const std::string &display, const char *server_fonts)
+ * the X application, InitFonts, the bitmap fonts of fetch asked for, then
+ * the cache read back. */
+Report start(const std::string &display, const char *server_fonts,
+             const std::vector<std::pair<int, int>> &fetch = {})
 {
     return in_child([&](FILE *out) {
         lg_base_set_values(kLgCatDisplay, kLgDisplayServerFonts, server_fonts, 0);
@@ -226,6 +252,18 @@ Report start(const std::string &display, const char *server_fonts)
             std::fprintf(out, "FAIL no font cache after InitFonts\n");
             return;
         }
+        for (const auto &[family, id] : fetch) {
+            Handle font = lg_resource_get_font(static_cast<SInt16>(family), static_cast<SInt16>(id));
+            std::fprintf(out, "GOT %d %ld\n", id, font ? static_cast<long>(GetHandleSize(font)) : -1L);
+        }
+        /* How many bitmap fonts the cache now holds in memory. */
+        const Handle current = lg_resource_current_map;
+        const SInt16 cur_map = CurMap;
+        lg_resource_current_map = lg_resource_font_cache_map;
+        CurMap = static_cast<SInt16>(lg::be16(*lg_resource_font_cache_map + lg::kResMapRefNum));
+        std::fprintf(out, "HELD %d\n", Count1Resources(0x4E464E54 /* 'NFNT' */));
+        lg_resource_current_map = current;
+        CurMap = cur_map;
         /* Closed, the cache is written; then it is read as any file. */
         CloseResFile(static_cast<SInt16>(lg::be16(*lg_resource_font_cache_map + lg::kResMapRefNum)));
         SInt16 vref = 0;
@@ -404,6 +442,25 @@ TEST_F(FontCache, OtherServerFontsRebuildIt)
     mark_old();
     expect_contents(start(display_, kAdobe), kAdobe, "-adobe-");
     EXPECT_TRUE(written_since_marked());
+}
+
+/* Bitmap fonts fetched through a kept cache are added to it in memory
+ * only: the cache was opened read-only, and its file stays as it was. */
+TEST_F(FontCache, FontsFetchedThroughAKeptCacheLeaveItsFileAlone)
+{
+    const Report first = start(display_, kAdobe);
+    ASSERT_EQ(first.complaint, "");
+    ASSERT_FALSE(first.fonts.empty());
+    EXPECT_EQ(first.nfnt, 0);
+    mark_old();
+    const Report second = start(display_, kAdobe, first.fonts);
+    expect_contents(second, kAdobe, "-adobe-");
+    ASSERT_EQ(second.fetched.size(), first.xfnt.size());
+    for (const auto &[id, size] : second.fetched)
+        EXPECT_GT(size, 0) << id;
+    EXPECT_GT(second.held, 0);
+    EXPECT_EQ(second.nfnt, 0);
+    EXPECT_FALSE(written_since_marked());
 }
 
 /* A cache whose preferred family differs from the X back end's, or that
