@@ -75,6 +75,7 @@ struct Report {
     int nfnt = 0;                    /* bitmap fonts kept in the cache file */
     int held = 0;                    /* ... and in its map in memory */
     std::map<int, long> fetched;     /* ID -> size of the font answered */
+    bool cache = true; /* InitFonts left a font cache */
     std::string complaint;
 };
 
@@ -105,6 +106,8 @@ Report parse(const std::string &out)
             r.fonts.emplace_back(std::atoi(rest.substr(0, at).c_str()), std::atoi(rest.substr(at + 1).c_str()));
         } else if (key == "NFNT")
             r.nfnt = std::atoi(rest.c_str());
+        else if (key == "NOCACHE")
+            r.cache = false;
         else if (key == "HELD")
             r.held = std::atoi(rest.c_str());
         else if (key == "GOT") {
@@ -249,7 +252,7 @@ Report start(const std::string &display, const char *server_fonts,
         gui_app_init(3, argv, 0x4C4F5256 /* 'LORV' */, "lorvo", nullptr);
         InitFonts();
         if (!lg_resource_font_cache_map) {
-            std::fprintf(out, "FAIL no font cache after InitFonts\n");
+            std::fprintf(out, "NOCACHE\n");
             return;
         }
         for (const auto &[family, id] : fetch) {
@@ -413,6 +416,33 @@ TEST_F(FontCache, NameIsTheDisplayCutAtFiftyWithDashes)
 
 TEST_F(FontCache, ListsTheServerFontsOfEveryFamily)
 {
+    expect_contents(start(display_, kAdobe), kAdobe, "-adobe-");
+}
+
+/* A file of somebody else's that bears the cache's name is never deleted
+ * to make room for a cache: it stays as it was, and the program starts
+ * without a font cache. Once it is gone, the cache comes back. */
+TEST_F(FontCache, AFileOfAnotherKindWithItsNameIsKept)
+{
+    ASSERT_EQ(start(display_, kAdobe).complaint, "");
+    std::filesystem::path cache;
+    for (const auto &f : unix_files()) {
+        if (f.filename().string().rfind("Cache-", 0) == 0)
+            cache = f;
+        std::filesystem::remove(f);
+    }
+    ASSERT_FALSE(cache.empty());
+    const std::string notes = "notes of somebody's, kept in the Fonts folder\n";
+    write_file(cache.string(), notes);
+
+    for (const char *pattern : {kAdobe, kBitstream}) {
+        SCOPED_TRACE(pattern);
+        const Report r = start(display_, pattern);
+        EXPECT_EQ(r.complaint, "");
+        EXPECT_FALSE(r.cache);
+        EXPECT_EQ(read_file(cache.string()), notes);
+    }
+    std::filesystem::remove(cache);
     expect_contents(start(display_, kAdobe), kAdobe, "-adobe-");
 }
 
