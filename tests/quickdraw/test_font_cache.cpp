@@ -31,6 +31,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -79,15 +80,25 @@ struct Report {
     std::string complaint;
 };
 
+/* The text before the first space, and the text after it. */
+std::pair<std::string, std::string> split(const std::string &line)
+{
+    const std::size_t space = line.find(' ');
+    if (space == std::string::npos)
+        return {line, ""};
+    return {line.substr(0, space), line.substr(space + 1)};
+}
+
 Report parse(const std::string &out)
 {
     Report r;
     std::istringstream in(out);
     std::string line;
     while (std::getline(in, line)) {
-        const std::size_t space = line.find(' ');
-        const std::string key = line.substr(0, space);
-        const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+        /* A line is a key, then a number and text, each after a space. */
+        const auto [key, rest] = split(line);
+        const auto [number_text, text] = split(rest);
+        const int number = std::atoi(number_text.c_str());
         if (key == "NAME")
             r.names.push_back(rest);
         else if (key == "LFCH")
@@ -95,25 +106,22 @@ Report parse(const std::string &out)
         else if (key == "LSFT")
             r.lsft = rest;
         else if (key == "FOND")
-            r.families = std::atoi(rest.c_str());
-        else if (key == "XFNT") {
-            const std::size_t at = rest.find(' ');
-            r.xfnt[std::atoi(rest.substr(0, at).c_str())] = rest.substr(at + 1);
-        } else if (key == "UNMARKED")
-            r.unmarked.push_back(std::atoi(rest.c_str()));
-        else if (key == "ENTRY") {
-            const std::size_t at = rest.find(' ');
-            r.fonts.emplace_back(std::atoi(rest.substr(0, at).c_str()), std::atoi(rest.substr(at + 1).c_str()));
-        } else if (key == "NFNT")
-            r.nfnt = std::atoi(rest.c_str());
+            r.families = number;
+        else if (key == "XFNT")
+            r.xfnt[number] = text;
+        else if (key == "UNMARKED")
+            r.unmarked.push_back(number);
+        else if (key == "ENTRY")
+            r.fonts.emplace_back(number, std::atoi(text.c_str()));
+        else if (key == "NFNT")
+            r.nfnt = number;
         else if (key == "NOCACHE")
             r.cache = false;
         else if (key == "HELD")
-            r.held = std::atoi(rest.c_str());
-        else if (key == "GOT") {
-            const std::size_t at = rest.find(' ');
-            r.fetched[std::atoi(rest.substr(0, at).c_str())] = std::atol(rest.substr(at + 1).c_str());
-        } else if (key == "FAIL")
+            r.held = number;
+        else if (key == "GOT")
+            r.fetched[number] = std::atol(text.c_str());
+        else if (key == "FAIL")
             r.complaint += rest + "\n";
     }
     return r;
