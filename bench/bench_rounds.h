@@ -98,7 +98,8 @@ struct Rounds {
 };
 
 /* Runs rounds of baseline and subject for every iteration of the state,
- * each round doing `operations` of each, and sets the counters. */
+ * each round doing `operations` of each, and sets the counters against
+ * the goal (0: shown only). */
 template <typename B, typename S>
 void compare(benchmark::State &state, int rounds, double operations, double goal, B &&baseline, S &&subject)
 {

@@ -1,5 +1,5 @@
-/* The X server of a benchmark: an Xvfb of its own (tests/common/xvfb.sh)
- * in LORVO_XVFB_DIR, started on first use and stopped when the program
+/* The X server of a benchmark that draws or reads X input: an Xvfb of its
+ * own (tests/common/xvfb.sh) in LORVO_XVFB_DIR, stopped when the program
  * ends. */
 #ifndef LORVO_BENCH_BENCH_XVFB_H
 #define LORVO_BENCH_BENCH_XVFB_H

@@ -6,6 +6,7 @@
 
 #include "tests/common/test_support.h"
 #include "tests/gui/fake_gui_windows.h"
+#include "tests/gui/fake_input_neighbours.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/mac_side.h"
 
@@ -42,7 +43,7 @@ protected:
         gui_app_check_wm_focus();
         ASSERT_EQ(gui_app_get(27), reinterpret_cast<std::intptr_t>(area));
         mac_flush_events();
-        input_record() = InputRecord{};
+        fake_input() = FakeInputNeighbours{};
         fake_windows() = FakeWindowsState{};
     }
     void TearDown() override
@@ -139,9 +140,9 @@ TEST_F(XInputTest, ClicksInTheMenuBarGoToTheMenuDriver)
     events_for(300);
     /* A press on the bar itself, not on a pane's button: the pull-down of
      * no menu, reported through the mouse driver. */
-    EXPECT_EQ(input_record().menus, (std::vector<std::intptr_t>{0}));
-    EXPECT_TRUE(input_record().choices.empty());
-    EXPECT_TRUE(input_record().window_mice.empty());
+    EXPECT_EQ(fake_input().menus, (std::vector<std::intptr_t>{0}));
+    EXPECT_TRUE(fake_input().choices.empty());
+    EXPECT_TRUE(fake_input().window_mice.empty());
     /* A click leaves a Motif menu bar posted, holding the pointer: Escape
      * lets it go, so that the next test's clicks reach their window. */
     key(XK_Escape, true);
@@ -167,13 +168,13 @@ TEST_F(XInputTest, ClicksInAGuiWindowGoToTheWindowManager)
     XTestFakeButtonEvent(own, 1, False, CurrentTime);
     XSync(own, False);
     events_for(300);
-    ASSERT_EQ(input_record().window_mice.size(), 2u);
-    EXPECT_TRUE(input_record().menus.empty());
-    EXPECT_EQ(input_record().window_mice[0].window, &w);
-    EXPECT_EQ(input_record().window_mice[0].h, rx);
-    EXPECT_EQ(input_record().window_mice[0].v, ry);
-    EXPECT_EQ(input_record().window_mice[0].flags & (1u << 16), 0u) << "a press";
-    EXPECT_NE(input_record().window_mice[1].flags & (1u << 16), 0u) << "a release";
+    ASSERT_EQ(fake_input().window_mice.size(), 2u);
+    EXPECT_TRUE(fake_input().menus.empty());
+    EXPECT_EQ(fake_input().window_mice[0].window, &w);
+    EXPECT_EQ(fake_input().window_mice[0].h, rx);
+    EXPECT_EQ(fake_input().window_mice[0].v, ry);
+    EXPECT_EQ(fake_input().window_mice[0].flags & (1u << 16), 0u) << "a press";
+    EXPECT_NE(fake_input().window_mice[1].flags & (1u << 16), 0u) << "a release";
 }
 
 TEST_F(XInputTest, WarpMovesThePointerOnlyWhileTheProgramHasTheFocus)

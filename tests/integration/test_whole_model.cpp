@@ -172,7 +172,10 @@ TEST_F(WholeModel, ATwoLevelModelSavedReopenedAndSavedAgainIsTheSameObjectByObje
         MContext c;
         Fichier *m = volume_.open_model(&c, "model");
         ASSERT_NE(m, nullptr) << take_console();
-        EXPECT_EQ(g_unbuilt.dates, std::vector<UInt32>{date}) << "the date reads back";
+        /* The file holds the date of the change; the document notes the end
+         * of its save, which may fall in the next second. */
+        ASSERT_EQ(g_unbuilt.dates.size(), 1u);
+        EXPECT_LE(date - g_unbuilt.dates[0], 1u) << "the date reads back";
         open_boxes(FiGetMainPage(m));
         EXPECT_EQ(describe(FiGetMainPage(m)), built) << "round " << round;
         ASSERT_EQ(FlEnregistrer(FiGetFile(m), m), 1) << take_console();

@@ -3,6 +3,7 @@
  * their own; reopening; saves that fail leaving the former file whole; bad
  * files; and the Apple-event handlers that open and quit. */
 #include "tests/model/modelfiles_fixture.h"
+#include "toolbox/print/device.h"
 
 namespace lorvo_test {
 namespace {
@@ -86,7 +87,7 @@ TEST_F(ModelFilesTest, ReopeningHandsTheLinesInOrderWithALastLineWithoutItsCR)
 TEST_F(ModelFilesTest, ThePrintRecordIsWrittenPackedAndReadBackNative)
 {
     init();
-    lg_darudivo_align_resource(0x50524543 /* 'PREC' */, lg_align_STRUCT_TPRINT);
+    lg_device_init(); /* it registers the layout of 'PREC' */
     ASSERT_EQ(lg_align_sizeof(lg_align_STRUCT_TPRINT), 120);
     /* The packed record, every byte its own value but the three pointers
      * (the idle procedure, the file name, the extension), which files hold

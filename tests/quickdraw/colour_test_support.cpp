@@ -83,7 +83,7 @@ void ColourTest::SetUp()
     ASSERT_EQ(lg_resource_init_chain(sys_), sys_);
     fake_neighbours_reset();
     lg_qd_port_list_reset();
-    fake_gui() = FakeGui{};
+    fake_gui_app_reset();
     set_visual(0, 1);
     fake_current_port() = nullptr;
     slot_of(0xA874) = reinterpret_cast<lg_trap_proc>(&fake_getport);
@@ -157,8 +157,7 @@ CTabHandle ColourTest::make_table(const std::vector<RGBColor> &colours, SInt32 s
 
 void ColourTest::set_visual(std::intptr_t kind, std::intptr_t colour)
 {
-    fake_gui().app_values[11] = kind;
-    fake_gui().app_values[12] = colour;
+    fake_visual(kind, colour);
 }
 
 } // namespace lorvo_test

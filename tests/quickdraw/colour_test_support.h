@@ -6,7 +6,7 @@
 #define LORVO_TESTS_QUICKDRAW_COLOUR_TEST_SUPPORT_H
 
 #include "tests/common/test_support.h"
-#include "tests/core/fake_gui.h"
+#include "tests/quickdraw/fake_gui_app.h"
 #include "tests/core/test_memory_support.h"
 #include "tests/quickdraw/fake_neighbours.h"
 

@@ -364,8 +364,8 @@ protected:
         ClosePort(&port_);
         port_ = GrafPort{};
         static const SInt16 geometry[4] = {0, 0, 640, 480};
-        fake_gui().app_values[6] = reinterpret_cast<std::intptr_t>(geometry);
-        fake_gui().app_values[7] = 8;
+        fake_app_value(6, reinterpret_cast<std::intptr_t>(geometry));
+        fake_app_value(7, 8);
     }
     /* 'CURS' 0 and 4 in a resource file of the test's own, at the top of
      * the chain. */
@@ -463,6 +463,55 @@ TEST_F(ScreenStart, TheSameProcedureAnswersOtherSelectorsWithAnError)
 TEST_F(ScreenStart, WithoutTheWatchCursorStartUpStops)
 {
     EXPECT_EXIT(InitGraf(nullptr), ::testing::ExitedWithCode(1), "InitGraf: could not initialize cursor");
+}
+
+} // namespace
+} // namespace lorvo_test
+
+namespace lorvo_test {
+namespace {
+
+TEST_F(Ports, TheDrawableTableFollowsBaseAddresses)
+{
+    Object *saved = lg_qd_drawable_table;
+    lg_qd_drawable_table = lg_ht_new("i", "i", 16);
+    auto *first = reinterpret_cast<lg_shape_drawable *>(kHighAddress);
+    auto *second = reinterpret_cast<lg_shape_drawable *>(kHighAddress + 64);
+    const void *base = reinterpret_cast<const void *>(kHighAddress + 4096);
+    lg_qd_new_port_info(base, first);
+    EXPECT_EQ(lg_qd_drawable_for_base(base), first);
+    lg_qd_drawable_cache = {reinterpret_cast<std::uintptr_t>(base), first};
+    lg_qd_new_port_info(base, second);
+    EXPECT_EQ(lg_qd_drawable_for_base(base), second);
+    EXPECT_EQ(lg_qd_drawable_cache.base, 0u) << "the cache forgets a replaced address";
+    /* Forgetting the address frees its drawable, which needs a real one: the
+     * Memory Manager's drawable-table suite checks that with X pixmaps. */
+    lg_qd_new_port_info(base, nullptr);
+    EXPECT_EQ(lg_qd_drawable_for_base(base), nullptr);
+    lg_ht_free(lg_qd_drawable_table);
+    lg_qd_drawable_table = saved;
+}
+
+TEST_F(Ports, ScaleForDpiAndTheOffscreenByteOrder)
+{
+    const Ptr saved_screen = ScrnBase;
+    ScrnBase = reinterpret_cast<Ptr>(kHighAddress);
+    port_.portBits.baseAddr = ScrnBase;
+    EXPECT_EQ(lg_darudivo_scale_for_dpi(&port_, 2.0), 1);
+    EXPECT_EQ(fake_xback().calls, std::vector<std::string>{"window scale 2.00"});
+    port_.portBits.baseAddr = reinterpret_cast<Ptr>(kHighAddress + 8);
+    EXPECT_EQ(lg_darudivo_scale_for_dpi(&port_, 2.0), 0) << "a classic port off the screen";
+    ScrnBase = saved_screen;
+    CGrafPort c{};
+    c.portVersion = static_cast<SInt16>(0xC000);
+    c.portPixMap = NewPixMap();
+    (**c.portPixMap).baseAddr = reinterpret_cast<Ptr>(kHighAddress + 16);
+    EXPECT_EQ(lg_darudivo_scale_for_dpi(reinterpret_cast<GrafPtr>(&c), 1.5), 1);
+    EXPECT_EQ((**c.portPixMap).hRes, 0x00018000);
+    DisposePixMap(c.portPixMap);
+    const SInt16 before = lg_darudivo_gworld_byte_order(3);
+    EXPECT_EQ(lg_qd_gworld_byte_order_get(), 3);
+    EXPECT_EQ(lg_darudivo_gworld_byte_order(before), 3);
 }
 
 } // namespace

@@ -8,12 +8,15 @@
 
 #include "resources/startup_table.h"
 #include "toolbox/core/base.h"
+#include "toolbox/core/gestalt.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/resources.h"
+#include "toolbox/gui/gui.h"
 #include "toolbox/quickdraw/fonts.h"
 #include "toolbox/quickdraw/quickdraw.h"
 
 #include <mac/Fonts.h>
+#include <mac/Gestalt.h>
 #include <mac/Memory.h>
 #include <mac/Resources.h>
 #include <mac/Script.h>
@@ -103,6 +106,17 @@ TEST_F(TextTest, FamiliesByNameAndNumber)
     /* The application font is its family. */
     GetFontName(applFont, name);
     EXPECT_EQ(std::string(reinterpret_cast<char *>(name + 1), name[0]), "Geneva");
+}
+
+TEST_F(TextTest, InitFontsAnswersGestalt)
+{
+    InitFonts();
+    std::intptr_t answer = -1;
+    EXPECT_EQ(Gestalt(0x666F6E74, &answer), noErr);
+    EXPECT_EQ(answer, 0) << "no outline fonts";
+    for (lg_gestalt_slot &s : lg_gestalt_table)
+        if (s.selector == 0x666F6E74)
+            s = {};
 }
 
 TEST_F(TextTest, FamiliesAreKnownBeforeTheFontsAreOpen)
@@ -352,7 +366,7 @@ TEST_F(TextTest, TheFontCacheMarksTheFamiliesXDraws)
 
     Str255 family;
     lg_shape_sys_pref_font_family(family, 0);
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(family + 1), family[0]), fake_gui().sys_font_name);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(family + 1), family[0]), reinterpret_cast<const char *>(gui_app_get(kGuiAppSysFontName)));
 }
 
 /* ---- StdText ------------------------------------------------------------------ */
@@ -445,6 +459,66 @@ TEST_F(DrawnText, SpaceExtraWidensTheDrawnRun)
     const SInt16 ab = TextWidth("a ", 0, 2);
     EXPECT_GT(xtext_count(pixmap_, 10 + ab + 10, 0, 10 + ab + 10 + CharWidth('b'), kHeight, xtext_black()), 3);
     EXPECT_EQ(xtext_count(pixmap_, 10 + CharWidth('a') + 1, 0, 10 + ab + 10, kHeight, xtext_black()), 0);
+}
+
+} // namespace
+} // namespace lorvo_test
+
+namespace lorvo_test {
+namespace {
+
+TEST_F(TextTest, TheOtherFontManagerCalls)
+{
+    use(21, 12, 0);
+    FMetricRec m{};
+    FontMetrics(&m);
+    FontInfo info{};
+    GetFontInfo(&info);
+    EXPECT_EQ(m.ascent, info.ascent << 16);
+    EXPECT_EQ(m.descent, info.descent << 16);
+    ASSERT_NE(m.wTabHandle, nullptr);
+    const auto *table = reinterpret_cast<const lg_font_width_table *>(*m.wTabHandle);
+    EXPECT_EQ(table->widths['W'] >> 16, CharWidth('W'));
+
+    SetFScaleDisable(1);
+    EXPECT_EQ(FScaleDisable, 0xFF);
+    SetFScaleDisable(0);
+    EXPECT_EQ(FScaleDisable, 0);
+    SetFractEnable(1);
+    EXPECT_EQ(FractEnable, 0xFF);
+    SetFractEnable(0);
+    SetFontLock(1);
+
+    /* _FontDispatch: no font of the system has outlines. */
+    EXPECT_FALSE(IsOutline({1, 1}, {1, 1}));
+    SetOutlinePreferred(1);
+    EXPECT_TRUE(GetOutlinePreferred());
+    SetOutlinePreferred(0);
+    EXPECT_FALSE(GetOutlinePreferred());
+    SetPreserveGlyph(1);
+    EXPECT_TRUE(GetPreserveGlyph());
+    SetPreserveGlyph(0);
+    SInt16 ymax = 0, ymin = 0;
+    EXPECT_EQ(OutlineMetrics(1, "a", {1, 1}, {1, 1}, &ymax, &ymin, nullptr, nullptr, nullptr), -32615);
+    EXPECT_EQ(FlushFonts(), noErr);
+    EXPECT_EQ(CharWidth('W'), table->widths['W'] >> 16) << "the table is rebuilt after a flush";
+}
+
+TEST_F(TextTest, TheSwapAnswersTheFamilysFontThroughTheCache)
+{
+    FMInput in{21, 12, 0, 0, 0, {1, 1}, {1, 1}};
+    const FMOutput *out = FMSwapFont(&in);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->errNum, 0);
+    EXPECT_EQ(out->numer.h, 1);
+    EXPECT_EQ(out->denom.v, 1);
+    EXPECT_EQ(WidthPtr, reinterpret_cast<Ptr>(&lg_font_widths));
+    EXPECT_EQ(lg_font_widths.size, 12);
+    EXPECT_EQ(lg_font_widths.FScaleHFact, 0x10000);
+    /* Size 0 is the system size. */
+    in.size = 0;
+    FMSwapFont(&in);
+    EXPECT_EQ(lg_font_widths.size, 12);
 }
 
 } // namespace

@@ -100,4 +100,16 @@ void xtext_extents(const std::string &font, int *ascent, int *descent)
         XFreeFont(dpy, f);
 }
 
+bool xtext_font_loads(const std::string &display_name, const std::string &font)
+{
+    Display *own = XOpenDisplay(display_name.c_str());
+    if (!own)
+        return false;
+    XFontStruct *f = XLoadQueryFont(own, font.c_str());
+    if (f)
+        XFreeFont(own, f);
+    XCloseDisplay(own);
+    return f != nullptr;
+}
+
 } // namespace lorvo_test

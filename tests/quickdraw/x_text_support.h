@@ -30,6 +30,10 @@ int xtext_count(std::uintptr_t drawable, int x0, int y0, int x1, int y1, std::ui
 int xtext_width(const std::string &font, const std::string &text);
 void xtext_extents(const std::string &font, int *ascent, int *descent);
 
+/* Whether the X server of that display loads the font of that name, asked
+ * on a connection of the test's own. */
+bool xtext_font_loads(const std::string &display_name, const std::string &font);
+
 } // namespace lorvo_test
 
 #endif

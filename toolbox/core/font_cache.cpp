@@ -140,6 +140,26 @@ void copy_families(SInt16 font_ref, ConstStr255Param font_file, Handle cache_map
     }
 }
 
+/* Whether the file of the cache's name may be replaced: there is none, or
+ * it is a cache (its type and creator say so). A file of somebody else's
+ * that happens to bear the name is left as it is, and there is no cache. */
+bool cache_replaceable()
+{
+    Str63 name;
+    std::memcpy(name, cache_name, sizeof name);
+    CInfoPBRec pb;
+    std::memset(&pb, 0, sizeof pb);
+    pb.hFileInfo.ioNamePtr = name;
+    pb.hFileInfo.ioVRefNum = fonts_vref;
+    pb.hFileInfo.ioDirID = fonts_dir;
+    const OSErr err = PBGetCatInfoSync(&pb);
+    if (err == fnfErr)
+        return true;
+    if (err != noErr || (pb.hFileInfo.ioFlAttrib & 0x10))
+        return false;
+    return pb.hFileInfo.ioFlFndrInfo.fdType == kLfch && pb.hFileInfo.ioFlFndrInfo.fdCreator == kCreatorVIRU;
+}
+
 SInt16 open_cache(SInt8 permission)
 {
     return lg_resource_hopenresfile(fonts_vref, fonts_dir, cache_name, permission);
@@ -204,6 +224,8 @@ void lg_resource_build_font_cache(Boolean rebuild)
         }
     }
     if (ref == -1) {
+        if (!cache_replaceable())
+            return;
         (void)HDelete(fonts_vref, fonts_dir, cache_name);
         FSSpec spec;
         OSErr err = FSMakeFSSpec(fonts_vref, fonts_dir, cache_name, &spec);

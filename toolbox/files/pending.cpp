@@ -7,18 +7,6 @@
 
 #include "toolbox/core/base.h"
 
-/* The Device Manager, which is offered driver names and driver reference
- * numbers before the File Manager takes them. */
-OSErr lg_device_open_driver(ConstStr255Param, SInt16 *)
-{
-    lg_error("%s is not built yet", "lg_device_open_driver");
-}
-
-OSErr lg_device_close_driver(SInt16)
-{
-    lg_error("%s is not built yet", "lg_device_close_driver");
-}
-
 /* The initialise dialogs of a diskette that holds no volume. */
 OSErr lg_file_badmount_dialog(SInt16, OSErr)
 {

@@ -12,7 +12,9 @@
  * - Only regular files are opened as forks or side files: a FIFO, socket or
  *   device is never opened, so nothing waits on it.
  * - A side file is rewritten only when its bytes change, and then as a new
- *   file written beside it, flushed, and renamed over it.
+ *   file written beside it, flushed, and renamed over it; only when the disk
+ *   has no room for that file, a change of the same size within one sector
+ *   (a flag, a date) is written in that sector, which reaches the disk whole.
  * - Growing a fork reserves its space for real (the Unix size stays the
  *   logical end of file at every instant; the physical length is a figure
  *   the File Manager keeps), so a full disk answers -34 before any byte of

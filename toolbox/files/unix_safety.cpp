@@ -547,17 +547,62 @@ bool ux_read_whole(const char *path, std::vector<unsigned char> &out)
     return ok;
 }
 
+namespace {
+
+constexpr std::size_t kSector = 512;
+
+/* The range of bytes that differ, when the two images have one size and
+ * every difference lies in one aligned sector: a sector reaches the disk
+ * whole or not at all, so such a change needs no new file. */
+bool within_one_sector(const std::vector<unsigned char> &old, const std::vector<unsigned char> &image,
+                       std::size_t &from, std::size_t &to)
+{
+    if (old.size() != image.size())
+        return false;
+    from = 0;
+    while (from < image.size() && image[from] == old[from])
+        ++from;
+    to = image.size();
+    while (to > from && image[to - 1] == old[to - 1])
+        --to;
+    return from < to && from / kSector == (to - 1) / kSector;
+}
+
+/* Writes the changed bytes of one sector in place and flushes them. */
+OSErr patch_sector(const char *path, const std::vector<unsigned char> &image, std::size_t from, std::size_t to)
+{
+    const int fd = ux_open_regular(path, O_WRONLY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return ux_write_error_code(errno);
+    OSErr err = noErr;
+    if (::pwrite(fd, image.data() + from, to - from, static_cast<off_t>(from)) != static_cast<ssize_t>(to - from))
+        err = ux_write_error_code(errno);
+    else if (ux_sys.fsync(fd) != 0)
+        err = ioErr;
+    ::close(fd);
+    return err;
+}
+
+} // namespace
+
 /* Writes a side file's new image: nothing when no byte changed; over the
  * open fork's stream, only the bytes that changed, while its fork is open
  * for writing (the stream must go on reaching it); otherwise as a new file
- * put in the old one's place. */
+ * put in the old one's place, or, when the disk has no room for a new file
+ * and the change stays within one sector of an image of the same size (a
+ * flag, a date), in that sector. */
 OSErr ux_store_image(const char *side, FILE *open_fork, const std::vector<unsigned char> &old,
                   const std::vector<unsigned char> &image)
 {
     if (image == old)
         return noErr;
-    if (!open_fork)
-        return ux_replace_file(side, image.data(), image.size());
+    if (!open_fork) {
+        const OSErr err = ux_replace_file(side, image.data(), image.size());
+        std::size_t from = 0, to = 0;
+        if (err == dskFulErr && within_one_sector(old, image, from, to))
+            return patch_sector(side, image, from, to);
+        return err;
+    }
     const int fd = fileno(open_fork);
     if (std::fflush(open_fork) != 0)
         return ux_write_error_code(errno);

@@ -47,6 +47,15 @@ P bottleneck(Slot slot)
     return reinterpret_cast<P>(lg_base_check_mac_proc_ptr(table[slot]));
 }
 
+} // namespace
+
+ProcPtr lg_qd_bottleneck_proc(int slot)
+{
+    return reinterpret_cast<ProcPtr>(bottleneck<ProcPtr>(static_cast<Slot>(slot)));
+}
+
+namespace {
+
 void spend_hilite()
 {
     HiliteMode = static_cast<UInt8>(HiliteMode | 0x80);
@@ -534,4 +543,9 @@ void lg_qd_stdcomment(SInt16 kind, SInt16 dataSize, Handle dataHandle)
 {
     if (thePort && thePort->picSave)
         record(0xA0, kind, dataSize, dataHandle);
+}
+
+void lg_qd_show()
+{
+    lg_error("lg_qd_show not implemented");
 }

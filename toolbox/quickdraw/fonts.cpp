@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -113,6 +114,34 @@ SInt16 fond_class(SInt16 family)
     if (at == 0 || at + 2 > static_cast<UInt32>(size))
         return -1;
     return static_cast<SInt16>(b[at] << 8 | b[at + 1]);
+}
+
+/* The font ID of the family's association entry nearest in size, 0 when
+ * its 'FOND' has none. */
+SInt16 font_id_of(SInt16 family, SInt16 size)
+{
+    Handle h = fond_of(family);
+    if (!h)
+        return 0;
+    const SInt16 saved_err = ResErr;
+    LoadResource(h);
+    ResErr = saved_err;
+    if (!*h || GetHandleSize(h) < 54)
+        return 0;
+    const auto *b = reinterpret_cast<const UInt8 *>(*h);
+    const Size bytes = GetHandleSize(h);
+    const int entries = ((b[52] << 8) | b[53]) + 1;
+    SInt16 best = 0;
+    int best_distance = 1 << 30;
+    for (int e = 0; e < entries && 54 + (e + 1) * 6 <= bytes; ++e) {
+        const UInt8 *a = b + 54 + e * 6;
+        const int distance = std::abs((a[0] << 8 | a[1]) - size);
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = static_cast<SInt16>(a[4] << 8 | a[5]);
+        }
+    }
+    return best;
 }
 
 OSErr font_gestalt(OSType, std::intptr_t *response)
@@ -281,6 +310,9 @@ FMOutPtr lg_font_fmswapfont(const FMInput *inRec)
         FOutRec.ulOffset = 1;
         FOutRec.ulThick = 1;
         FOutRec.curStyle = static_cast<SInt8>(face);
+        /* The bitmap font, or the empty one that marks a font X draws. */
+        if (const SInt16 id = font_id_of(family, size))
+            FOutRec.fontHandle = lg_resource_get_font(family, id);
     }
     FOutRec.errNum = 0;
     /* The X font is used at its own size, unscaled: the caller's factors

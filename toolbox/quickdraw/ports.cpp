@@ -3,6 +3,7 @@
  * and global coordinates, origin and scrolling, polygons being recorded and
  * the cursor words. */
 #include "toolbox/quickdraw/ports.h"
+#include "toolbox/quickdraw/pictures.h"
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/config.h"
@@ -29,6 +30,9 @@ Pattern white = {}, black = {}, gray = {}, ltGray = {}, dkGray = {};
 Cursor arrow = {};
 UInt8 QDExist = 0;
 SInt16 ScreenRow = 0;
+namespace {
+SInt16 gworld_byte_order = 0;
+} // namespace
 lg_qd_device_rect lg_window_device = {};
 lg_qd_xform lg_xform_mac_to_dev = {1, 1, 1, 1, 0, 0};
 
@@ -141,6 +145,14 @@ const RgnHandle &clip_rect_rgn()
     return rgn;
 }
 
+/* A setting of the current port; nothing without one. */
+template <typename T, typename V>
+void set_port(T GrafPort::*field, V value)
+{
+    if (thePort)
+        thePort->*field = static_cast<T>(value);
+}
+
 Rect rgn_bbox(RgnHandle rgn)
 {
     Rect r{0, 0, 0, 0};
@@ -202,6 +214,7 @@ Ptr lg_qd_port_base(GrafPtr port)
 void lg_qd_init_screen()
 {
     lg_qd_fill_standard_procs();
+    lg_qd_pictures_init();
     if (!lg_qd_drawable_table)
         lg_qd_drawable_table = lg_ht_new("i", "i", 64);
     ScrHRes = ScrVRes = 72;
@@ -210,8 +223,8 @@ void lg_qd_init_screen()
     double magnification = mag_text ? std::atof(mag_text) : 1.0;
     if (!(magnification > 0))
         magnification = 1.0;
-    const auto *geometry = reinterpret_cast<const SInt16 *>(gui_app_get(6));
-    lg_window_device = {geometry[0], geometry[1], geometry[2], geometry[3]};
+    if (const auto *geometry = reinterpret_cast<const SInt16 *>(gui_app_get(6)))
+        lg_window_device = {geometry[0], geometry[1], geometry[2], geometry[3]};
     RowBits = static_cast<SInt16>(lg_window_device.width / magnification);
     ColLines = static_cast<SInt16>(lg_window_device.height / magnification);
     lg_xform_mac_to_dev = {static_cast<SInt32>(ScrHRes * magnification), ScrHRes,
@@ -229,6 +242,7 @@ void lg_qd_init_screen()
     case 24:
         mode = 133;
         lg_qd_set_screen_pixel_byte_order(lg_shape_preferred_pixel_byte_order());
+        gworld_byte_order = lg_darudivo_pixel_byte_order();
         break;
     default: break;
     }
@@ -395,14 +409,12 @@ void lg_qd_setportbits(const BitMap *bm)
 
 void lg_qd_grafdevice(SInt16 device)
 {
-    if (thePort)
-        thePort->device = device;
+    set_port(&GrafPort::device, device);
 }
 
 void lg_qd_colorbit(SInt16 bit)
 {
-    if (thePort)
-        thePort->colrBit = bit;
+    set_port(&GrafPort::colrBit, bit);
 }
 
 void lg_qd_setclientid(SInt16 id)
@@ -421,8 +433,7 @@ void lg_qd_pensize(SInt16 width, SInt16 height)
 
 void lg_qd_penmode(SInt16 mode)
 {
-    if (thePort)
-        thePort->pnMode = mode;
+    set_port(&GrafPort::pnMode, mode);
 }
 
 void lg_qd_penpat(const Pattern *pat)
@@ -501,32 +512,27 @@ void lg_qd_move(SInt16 dh, SInt16 dv)
 
 void lg_qd_textfont(SInt16 font)
 {
-    if (thePort)
-        thePort->txFont = font;
+    set_port(&GrafPort::txFont, font);
 }
 
 void lg_qd_textface(SInt16 face)
 {
-    if (thePort)
-        thePort->txFace = static_cast<UInt8>(face);
+    set_port(&GrafPort::txFace, face);
 }
 
 void lg_qd_textmode(SInt16 mode)
 {
-    if (thePort)
-        thePort->txMode = mode;
+    set_port(&GrafPort::txMode, mode);
 }
 
 void lg_qd_textsize(SInt16 size)
 {
-    if (thePort)
-        thePort->txSize = size;
+    set_port(&GrafPort::txSize, size);
 }
 
 void lg_qd_spaceextra(Fixed extra)
 {
-    if (thePort)
-        thePort->spExtra = extra;
+    set_port(&GrafPort::spExtra, extra);
 }
 
 SInt16 lg_qd_port_text_font(GrafPtr port)
@@ -848,4 +854,32 @@ Boolean lg_qd_equalrgn_quick(RgnHandle a, RgnHandle b)
     if (size != GetHandleSize(reinterpret_cast<Handle>(b)))
         return 0;
     return std::memcmp(*a, *b, static_cast<std::size_t>(size)) == 0 ? 1 : 0;
+}
+
+SInt16 lg_darudivo_gworld_byte_order(SInt16 order)
+{
+    const SInt16 before = gworld_byte_order;
+    gworld_byte_order = order;
+    return before;
+}
+
+SInt16 lg_qd_gworld_byte_order_get()
+{
+    return gworld_byte_order;
+}
+
+SInt16 lg_darudivo_scale_for_dpi(GrafPtr port, double scale)
+{
+    if (!port)
+        return 0;
+    if (lg_qd_port_base(port) == ScrnBase) {
+        lg_window_set_scale(scale);
+        return 1;
+    }
+    if (CGrafPtr c = colour(port)) {
+        if (c->portPixMap && *c->portPixMap)
+            (**c->portPixMap).hRes = static_cast<Fixed>(scale * 65536.0);
+        return 1;
+    }
+    return 0;
 }

@@ -121,6 +121,12 @@ enum : GrafVerb { kLgFrame = 0, kLgPaint = 1, kLgErase = 2, kLgInvert = 3, kLgFi
 
 void lg_qd_setstdprocs(QDProcs *procs);
 void lg_qd_setstdcprocs(CQDProcs *procs);
+/* A call of the old drawing interface that this system has no use for:
+ * stops the program. */
+[[noreturn]] void lg_qd_show();
+/* The native procedure of a bottleneck slot (0 text ... 12 putPic) of the
+ * current port's table, or of the standard one; nil when there is none. */
+ProcPtr lg_qd_bottleneck_proc(int slot);
 /* Fills lg_qd_standard_procs from the current Toolbox trap table. */
 void lg_qd_fill_standard_procs();
 

@@ -48,6 +48,10 @@ void lg_qd_port_list_insert(GrafPtr port);
  * (QuickDraw text): 0 when there is none. */
 SInt16 lg_qd_current_font_size();
 
+/* Brings the bits of a bitmap or pixel map up to date from the X pixmap
+ * that mirrors them (the pixels of CopyBits). */
+void lg_qd_flush_bits(const BitMap *bits);
+
 /* From pixel base address (an integer key) to the drawable that mirrors
  * those pixels; nil until QuickDraw sets up the screen. */
 extern Object *lg_qd_drawable_table;
@@ -64,6 +68,21 @@ extern lg_qd_drawable_cache_entry lg_qd_drawable_cache;
  * its entry, frees its drawable and clears the cache if it held the
  * address. Any other address: nothing happens. */
 void lg_qd_remove_baseaddr(const void *baseAddr);
+/* Enters the drawable that mirrors the pixels at baseAddr, in place of an
+ * earlier one (which its owner frees); clears the cache if it held the
+ * address. */
+void lg_qd_new_port_info(const void *baseAddr, lg_shape_drawable *drawable);
+/* The drawable that mirrors the pixels at baseAddr, or nil. */
+lg_shape_drawable *lg_qd_drawable_for_base(const void *baseAddr);
+
+/* The byte order of the direct pixels of new offscreen worlds: set sets it
+ * and answers the one before. */
+SInt16 lg_darudivo_gworld_byte_order(SInt16 order);
+SInt16 lg_qd_gworld_byte_order_get();
+/* A drawing scale for a port: the Window Manager's for the screen (1), the
+ * horizontal resolution of a colour port's pixel map (1), nothing for any
+ * other classic port (0). */
+SInt16 lg_darudivo_scale_for_dpi(GrafPtr port, double scale);
 
 /* ---- The X drawing back end and the pixels, seen from QuickDraw ----------
  * The X back end builds these (shapes, the drawing state of a port, X

@@ -167,6 +167,8 @@ void lg_qd_stdtext(SInt16 count, const void *text, Point numer, Point denom)
 {
     if (!thePort || !text || count <= 0)
         return;
+    if (thePort->pnVis >= -1 && thePort->picSave)
+        lg_qd_pic_record(thePort->picSave, 0x28, text, static_cast<std::size_t>(count));
     const auto *bytes = static_cast<const UInt8 *>(text);
     swap_port_font(numer, denom);
     const Fixed space_extra = thePort->spExtra;

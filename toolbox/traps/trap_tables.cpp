@@ -18,12 +18,15 @@
 #include "toolbox/gui/events.h"
 #include "toolbox/files/file_traps.h"
 #include "toolbox/quickdraw/colour.h"
+#include "toolbox/print/device.h"
 #include "toolbox/quickdraw/cpixel.h"
 #include "toolbox/quickdraw/entries.h"
 #include "toolbox/quickdraw/gworld.h"
 #include "toolbox/quickdraw/fonts.h"
+#include "toolbox/quickdraw/pictures.h"
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/qd_geometry.h"
+#include "toolbox/quickdraw/regions.h"
 #include "toolbox/traps/dispatchers.h"
 
 #include <algorithm>

@@ -33,6 +33,8 @@ void lg_darudivo_tracker_flush(std::uintptr_t id);
 /* ---- Calls of the GUI layer's event loop --------------------------------- */
 
 struct gui_window; /* the GUI layer's record of a Mac window */
+/* The GUI window that shows a Mac window (nil for none). */
+gui_window *lg_window_gui_window(WindowPtr window);
 
 /* A pointer event of the tracker: position relative to the press,
  * pen pressure, event time. */

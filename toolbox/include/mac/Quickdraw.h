@@ -96,7 +96,14 @@ struct FontInfo {
     SInt16 leading;
 };
 
-struct Region;
+/* A region: its size in bytes and bounding box, then its form's data. A
+ * size of 10 is a rectangle region (the box; all zeros when empty); the
+ * X back end's native form is marked by size 20 (see regions.h); any other
+ * size holds scan lines. */
+struct Region {
+    UInt16 rgnSize;
+    Rect rgnBBox;
+};
 typedef Region *RgnPtr;
 typedef RgnPtr *RgnHandle;
 
@@ -104,7 +111,15 @@ struct Polygon;
 typedef Polygon *PolyPtr;
 typedef PolyPtr *PolyHandle;
 
-struct Picture;
+/* A picture: its header in the native layout (the 'PICT' resource's
+ * layout descriptor and the scrap turn it to and from the big-endian
+ * form), then the opcodes and their data exactly as the picture format
+ * has them, big-endian, through to the end opcode. picSize is the low 16
+ * bits of the whole size; the handle's size is the true one. */
+struct Picture {
+    SInt16 picSize;
+    Rect picFrame;
+};
 typedef Picture *PicPtr;
 typedef PicPtr *PicHandle;
 
@@ -422,7 +437,16 @@ struct ReqListRec {
     SInt16 reqLSize;
     SInt16 reqLData[1];
 };
-struct OpenCPicParams;
+/* What OpenCPicture records: the frame at the picture's resolution, the
+ * resolution, and the header version (-2). */
+struct OpenCPicParams {
+    Rect srcRect;
+    Fixed hRes;
+    Fixed vRes;
+    SInt16 version;
+    SInt16 reserved1;
+    SInt32 reserved2;
+};
 
 /* The drawing verb of the shape bottlenecks: frame 0, paint 1, erase 2,
  * invert 3, fill 4. A signed byte at the interface. */
