@@ -7,7 +7,7 @@
 
 #include "resources/startup_table.h"
 #include "tests/common/test_support.h"
-#include "tests/gui/fake_input_neighbours.h"
+#include "tests/gui/mac_side.h"
 #include "tests/traps/trap_test_support.h"
 #include "toolbox/core/config.h"
 #include "toolbox/core/lowmem.h"
@@ -66,35 +66,19 @@ inline std::vector<std::uintptr_t> take_messages(UInt16 what)
 }
 
 /* The volumes, the System file and the Preferences folder are set up once
- * per process (the File Manager keeps its drives for the life of the
- * process); each test starts with a fresh event queue and bus and without
- * a keyboard file. */
+ * per process (mac_init: the File Manager keeps its drives for the life of
+ * the process); each test starts with a fresh event queue and bus and
+ * without a keyboard file. */
 class InputTest : public TrapTablesTest {
 protected:
     void SetUp() override
     {
         TrapTablesTest::SetUp();
-        static TempDir *area = nullptr;
-        if (!area) {
-            area = new TempDir;
-            ::mkdir(area->file("home").c_str(), 0777);
-            ::mkdir(area->file("vol").c_str(), 0777);
-            ::setenv("HOME", area->file("home").c_str(), 1);
-            lg_base_set_values(kLgCatVolumes, kLgVolPath, area->file("vol").c_str(), 0);
-            lg_base_set_values(kLgCatKeyboard, kLgKeyboardName, "Default Keyboard", 0);
-            ASSERT_EQ(InitFS(), noErr);
-            lg_resource_memres_init(lorvo_startup_table());
-            ASSERT_GT(InitResources(), 0);
-            /* The System file stays open for the process, closed at its end. */
-            static struct Closer {
-                ~Closer() { lg_resource_close_all(); }
-            } closer;
-        }
-        area_ = area;
+        mac_init();
         remove_keyboard_files();
         InitEvents();
         SysEvtMask = static_cast<SInt16>(0xFFFF); /* key-ups too */
-        fake_input() = FakeInputNeighbours{};
+        input_record() = InputRecord{};
         gui_kmap_set_display(display(), false);
         lg_adb_init();
         take_events();
@@ -129,7 +113,6 @@ protected:
         }
     }
 
-    TempDir *area_ = nullptr;
 };
 
 } // namespace lorvo_test

@@ -5,7 +5,6 @@
 #include "tests/gui/input_test_support.h"
 
 #include "toolbox/core/base.h"
-#include "toolbox/ui/window.h"
 
 #include <mac/Folders.h>
 #include <mac/Memory.h>
@@ -373,7 +372,7 @@ TEST_F(AdbTest, MenuBarActionsPostTheirTransitionsAndRecordTheValue)
     for (const Case &c : cases) {
         lg_adb_mousedriver(c.button_down ? 0 : 1);
         take_events();
-        fake_input() = FakeInputNeighbours{};
+        input_record() = InputRecord{};
         lg_adb_menumouse(0x00800003, c.chosen);
         std::vector<UInt16> whats;
         for (const QueuedEvent &e : take_events()) {
@@ -383,33 +382,13 @@ TEST_F(AdbTest, MenuBarActionsPostTheirTransitionsAndRecordTheValue)
         }
         EXPECT_EQ(whats, c.whats) << c.button_down << c.chosen;
         if (c.chosen) {
-            EXPECT_EQ(fake_input().choices, std::vector<std::int32_t>{0x00800003});
-            EXPECT_TRUE(fake_input().menus.empty());
+            EXPECT_EQ(input_record().choices, std::vector<std::int32_t>{0x00800003});
+            EXPECT_TRUE(input_record().menus.empty());
         } else {
-            EXPECT_EQ(fake_input().menus, std::vector<std::intptr_t>{0x00800003});
-            EXPECT_TRUE(fake_input().choices.empty());
+            EXPECT_EQ(input_record().menus, std::vector<std::intptr_t>{0x00800003});
+            EXPECT_TRUE(input_record().choices.empty());
         }
     }
-}
-
-TEST_F(AdbTest, AGuiButtonEventReachesTheQueueThroughTheWindowManager)
-{
-    WindowPtr w = reinterpret_cast<WindowPtr>(0x6000);
-    lg_window_mouse(w, 1, 100, 50, 0x77);            /* press of button 1 */
-    lg_window_mouse(w, 0x10000 | 1, 101, 51, 0x77);  /* release */
-    lg_window_mouse(w, 0x10000 | 1, 101, 51, 0x78);  /* a release while up: a whole click */
-    const std::vector<QueuedEvent> events = take_events();
-    ASSERT_EQ(events.size(), 4u);
-    const UInt16 whats[] = {mouseDown, mouseUp, mouseDown, mouseUp};
-    for (std::size_t i = 0; i < events.size(); ++i) {
-        EXPECT_EQ(events[i].what, whats[i]) << i;
-        EXPECT_EQ(events[i].window, w);
-        EXPECT_EQ(events[i].tag, 3);
-    }
-    EXPECT_EQ(events[0].where.h, 100);
-    EXPECT_EQ(events[0].where.v, 50);
-    EXPECT_EQ(events[1].extra, 0x77u);
-    EXPECT_EQ(events[3].extra, 0x78u);
 }
 
 /* ---- The map and its names ----------------------------------------------------------- */

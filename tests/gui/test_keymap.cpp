@@ -4,17 +4,9 @@
 #include "tests/gui/input_test_support.h"
 
 #include <mac/Memory.h>
+#include <mac/Script.h>
 
-/* Xlib and the Mac interfaces both name a Cursor and a Region: Xlib's are
- * renamed in this file. */
-#define Cursor XCursor
-#define Region XRegion
-#include "toolbox/gui/keymap_x.h"
-
-#include <X11/Xutil.h>
-#include <X11/keysym.h>
-#undef Cursor
-#undef Region
+#include "tests/gui/xlib_beside_mac.h"
 
 #include <algorithm>
 
@@ -232,6 +224,45 @@ TEST_F(KeymapTest, KeysAreNamedByTheirKeysyms)
     EXPECT_NE(shifts.find(", "), std::string::npos);
     lg_darudivo_native_key_name(0x24, name);
     EXPECT_EQ(std::string(reinterpret_cast<char *>(name + 1), name[0]), "Return");
+}
+
+/* The server renumbered two keys since the keyboard file was written: the
+ * user's mapping of each old keycode moves to the keycode that now carries
+ * that key, and the file is written again with the server's new map. */
+TEST_F(KeymapTest, LoadingAfterTheServerMovedKeysMovesTheUsersMapping)
+{
+    const int a = offset_of(XK_a), s = offset_of(XK_s);
+    ASSERT_EQ(map_[a], 0x00);
+    ASSERT_EQ(map_[s], 0x01);
+    std::vector<UInt8> old_server(map_, map_ + 128), user(map_, map_ + 128);
+    std::swap(old_server[a], old_server[s]);
+    user[a] = 0x05; /* the user's 'g' on the key that was 's' */
+    const FSSpec file = preference("Default Keyboard");
+    FSpCreateResFile(&file, 0x56495255, 0x4C6B6264, smSystemScript);
+    ASSERT_EQ(ResError(), noErr);
+    const SInt16 ref = FSpOpenResFile(&file, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    for (auto [id, bytes] : {std::make_pair(SInt16{0}, &user), std::make_pair(SInt16{1}, &old_server)}) {
+        Handle h = NewHandle(128);
+        std::memcpy(*h, bytes->data(), 128);
+        AddResource(h, 0x4B4D4150, id, reinterpret_cast<ConstStr255Param>("\0"));
+    }
+    CloseResFile(ref);
+
+    ASSERT_EQ(lg_adb_load_keyboard(nullptr), noErr);
+    lg_adb_key(native(s + lowest_), 0);
+    lg_adb_key(native(a + lowest_), 0);
+    EXPECT_EQ(take_messages(keyDown), (std::vector<std::uintptr_t>{0x00020567u, 0x00020173u}));
+
+    const SInt16 again = FSpOpenResFile(&file, fsRdPerm);
+    ASSERT_GT(again, 0);
+    Handle written = Get1Resource(0x4B4D4150, 1);
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(std::memcmp(*written, map_, 128), 0) << "the file holds the server's new map";
+    Handle users = Get1Resource(0x4B4D4150, 0);
+    ASSERT_NE(users, nullptr);
+    EXPECT_EQ(static_cast<UInt8>((*users)[s]), 0x05);
+    CloseResFile(again);
 }
 
 TEST_F(KeymapTest, XvfbHasNoTabletSoThePressureReadsNone)

@@ -7,6 +7,7 @@
 #include "toolbox/gui/xmac.h"
 
 #include <X11/Shell.h>
+#include <X11/XKBlib.h>
 #include <X11/StringDefs.h>
 #include <Xm/CascadeB.h>
 #include <Xm/DrawingA.h>
@@ -478,6 +479,10 @@ int gui_app_init(int argc, char **argv, std::uint32_t creator, const char *appli
     XDisplayKeycodes(g.display, &lowest, &highest);
     g.min_keycode = static_cast<unsigned>(lowest);
     g.max_keycode = static_cast<unsigned>(highest);
+    /* Without it the server sends a release before every repeated press,
+     * and the press may come in a later packet than its release. */
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(g.display, True, &detectable);
     gui_kmap_set_display(g.display, g.res.enable_extra_keys);
     std::uint8_t *map = nullptr, *kchr = nullptr;
     std::size_t map_size = 0, kchr_size = 0;
@@ -489,10 +494,10 @@ int gui_app_init(int argc, char **argv, std::uint32_t creator, const char *appli
 
 void gui_app_fini()
 {
-    /* The GUI windows free their own records; with none, nothing is left
-     * to free here. */
-    for (gui_window *w = gui_globals.window_list; w; w = gui_window_next(w))
-        gui_window_mark_modal(w, false);
+    while (gui_window *w = gui_globals.window_list) {
+        gui_globals.window_list = gui_window_next(w);
+        gui_window_dispose(w);
+    }
 }
 
 Display *gui_get_display()

@@ -39,6 +39,12 @@ void show_menu_bar()
                       XmNbottomShadowColor, bottom, nullptr);
     }
     XtRealizeWidget(ms->shell);
+    /* The menu shell stands for the program: its class hint is the
+     * application's name and class, not the widget's name. */
+    String app_name = nullptr, app_class = nullptr;
+    XtGetApplicationNameAndClass(g.display, &app_name, &app_class);
+    XClassHint hint{app_name, app_class};
+    XSetClassHint(g.display, XtWindow(ms->shell), &hint);
     if (!(g.flags & kGuiFlagMotifWm)) {
         const Atom del = XInternAtom(g.display, "_OL_DECOR_DEL", False);
         const Atom resize = XInternAtom(g.display, "_OL_DECOR_RESIZE", False);

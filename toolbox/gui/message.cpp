@@ -136,6 +136,9 @@ void gui_message(const char *title, const char *text)
     Screen *screen = DefaultScreenOfDisplay(g.display);
     XtVaSetValues(shell, XmNx, WidthOfScreen(screen) / 2 - width / 2, XmNy, HeightOfScreen(screen) / 2 - height / 2,
                   nullptr);
+    /* The box was managed unmapped so that it could be placed first; both
+     * it and its shell are mapped now. */
+    XtMapWidget(box);
     XtMapWidget(shell);
     while (!done)
         XtAppProcessEvent(g.app, XtIMAll);

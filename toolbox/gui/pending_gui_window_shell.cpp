@@ -1,6 +1,6 @@
 /* A call that the X application makes, not built yet (it comes with
- * the GUI windows, issue 30): it stops the program naming itself. Kept in an object of
- * its own so that a test can link a fake of it alone. */
+ * the GUI windows, issue 30): it stops the program naming itself. Kept in
+ * an object of its own so that a test can link a fake of it alone. */
 #include "toolbox/gui/xapp.h"
 
 #include "toolbox/gui/xmac.h"

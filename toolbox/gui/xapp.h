@@ -179,6 +179,8 @@ int gui_event_translate(XEvent *event);
 /* The pointer-state update of a translated event. */
 void gui_event_recalc_state(gui_window *target, Widget native, unsigned mask, int x, int y);
 void gui_get_pointer();
+/* Whether Xlib holds no output for the server. */
+bool gui_output_empty(Display *display);
 /* 1 when any key but caps lock is believed down. */
 int gui_event_non_caps_lock_key_down();
 void gui_event_wait_for_window_expose(Widget widget);
@@ -219,6 +221,8 @@ void gui_window_update_floaters();
 /* Iconifies (1) or de-iconifies (0) every GUI window. */
 void gui_iconify_windows(int iconify);
 void gui_control_window_controls_sensitive(gui_window *window, int sensitive);
+/* Frees a GUI window's widgets and record (it is off the list already). */
+void gui_window_dispose(gui_window *window);
 /* The window list, walked from gui_globals.window_list. */
 gui_window *gui_window_next(gui_window *window);
 enum class GuiWindowPart { Shell, Canvas, Frame, Drawable, MenuBar };

@@ -116,8 +116,6 @@ std::intptr_t pulled_menu(Widget w)
     return 0;
 }
 
-std::uint32_t tracker_time = 0;
-
 void route_button(XEvent *event, gui_window *target, Widget native)
 {
     GuiGlobals &g = gui_globals;
@@ -140,8 +138,6 @@ void route_button(XEvent *event, gui_window *target, Widget native)
         const std::uint32_t flags = event->type == ButtonRelease ? (1u << 16) | b.state : b.state;
         lg_window_mouse(target, flags, static_cast<std::int16_t>(b.x_root), static_cast<std::int16_t>(b.y_root),
                         reinterpret_cast<std::intptr_t>(native));
-        const std::uint32_t time = b.time ? static_cast<std::uint32_t>(b.time) : tracker_time + 1;
-        tracker_time = time;
     }
 }
 
@@ -325,6 +321,12 @@ int gui_event_translate(XEvent *event)
     case KeyPress:
     case KeyRelease: {
         XKeyEvent &k = event->xkey;
+        /* X's own repeat: the Event Manager makes the Mac auto-keys. With
+         * detectable auto-repeat (start-up asks for it) a repeat is a
+         * press of a key already down; without it, a release followed by
+         * a press at the same time. */
+        if (event->type == KeyPress && key_down(k.keycode) && !is_caps_lock(k.keycode))
+            return 0;
         if (event->type == KeyRelease && is_auto_repeat(k))
             return 0;
         if (target && !(g.flags & kGuiFlagFocusLock))
@@ -472,13 +474,14 @@ void gui_flush(int forced)
     if (!d)
         return;
     if (!forced && gui_loop.flush_countdown > 0) {
-        if (XQLength(d) == 0 && !XEventsQueued(d, QueuedAlready))
+        if (gui_output_empty(d))
             gui_loop.flush_countdown = 100;
         gui_loop.flush_countdown--;
         return;
     }
     XFlush(d);
-    gui_loop.flush_countdown = 100;
+    if (gui_output_empty(d))
+        gui_loop.flush_countdown = 100;
     gui_loop.flush_countdown--;
 }
 

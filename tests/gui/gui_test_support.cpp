@@ -1,0 +1,162 @@
+/* The shared helpers of gui_test_support.h. */
+/* gtest first: Xlib defines macros (None, Bool ...) that its headers use as names. */
+#include <gtest/gtest.h>
+
+#include "tests/gui/gui_test_support.h"
+
+#include "tests/common/test_support.h"
+#include "tests/gui/mac_side.h"
+
+#include <X11/Shell.h>
+#include <Xm/DrawingA.h>
+#include <Xm/MessageB.h>
+
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+
+namespace lorvo_test {
+
+namespace {
+
+bool app_started = false;
+std::vector<std::string> app_args;
+std::vector<char *> app_argv;
+
+} // namespace
+
+bool start_gui_app(const std::string &fixture, const std::vector<std::string> &extra)
+{
+    if (app_started)
+        return gui_globals.display != nullptr;
+    const std::string name = display_name(fixture);
+    if (name.empty())
+        return false;
+    mac_init();
+    app_args = {"lorvo", "-display", name};
+    app_args.insert(app_args.end(), extra.begin(), extra.end());
+    for (std::string &a : app_args)
+        app_argv.push_back(a.data());
+    app_argv.push_back(nullptr);
+    gui_app_init(static_cast<int>(app_args.size()), app_argv.data(), kTestCreator, "lorvo", nullptr);
+    mac_init_input();
+    app_started = true;
+    return gui_globals.display != nullptr;
+}
+
+Display *own_display(const std::string &fixture)
+{
+    static std::map<std::string, Display *> opened;
+    auto it = opened.find(fixture);
+    if (it != opened.end())
+        return it->second;
+    const std::string name = display_name(fixture);
+    Display *d = name.empty() ? nullptr : XOpenDisplay(name.c_str());
+    opened[fixture] = d;
+    return d;
+}
+
+void pump(int ms)
+{
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (;;) {
+        XSync(gui_globals.display, False);
+        while (const XtInputMask mask = XtAppPending(gui_globals.app)) {
+            /* XtAppNextEvent would wait for an X event after running a
+             * timer: timers and alternate input are processed alone. */
+            if (!(mask & XtIMXEvent)) {
+                XtAppProcessEvent(gui_globals.app, mask);
+                continue;
+            }
+            XEvent event;
+            XtAppNextEvent(gui_globals.app, &event);
+            if (gui_event_translate(&event))
+                XtDispatchEvent(&event);
+        }
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long elapsed = (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (elapsed >= ms)
+            break;
+        usleep(5000);
+    }
+}
+
+namespace {
+
+std::string xm_text(XmString s)
+{
+    if (!s)
+        return "";
+    char *text = static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
+                                                     XmOUTPUT_ALL));
+    std::string out = text ? text : "";
+    XtFree(text);
+    return out;
+}
+
+bool viewable(Widget w)
+{
+    XWindowAttributes attrs{};
+    return XtIsRealized(w) && XGetWindowAttributes(XtDisplay(w), XtWindow(w), &attrs) &&
+           attrs.map_state == IsViewable;
+}
+
+/* Polls for the box every 20 ms; a box that is not on the screen within
+ * five seconds is reported as not shown. */
+int box_polls = 0;
+
+void read_box(void *, std::uintptr_t)
+{
+    Widget box = XtNameToWidget(gui_globals.app_shell, "*messageBox");
+    const bool shown = box && XtIsManaged(box) && viewable(box);
+    if (!shown && ++box_polls < 250) {
+        gui_app_add_timer_entry(20, read_box, nullptr);
+        return;
+    }
+    if (!box) {
+        std::fputs("BOX not found\n", stderr);
+        std::exit(2);
+    }
+    XmString message = nullptr, title = nullptr;
+    XtVaGetValues(box, XmNmessageString, &message, XmNdialogTitle, &title, nullptr);
+    const std::string line =
+        shown ? "BOX " + xm_text(title) + "|" + xm_text(message) + "\n" : std::string("BOX not shown\n");
+    XmStringFree(message);
+    XmStringFree(title);
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    XmAnyCallbackStruct cbs{};
+    cbs.reason = XmCR_OK;
+    XtCallCallbacks(box, XmNokCallback, &cbs);
+}
+
+} // namespace
+
+void arm_message_box_reader()
+{
+    box_polls = 0;
+    gui_app_add_timer_entry(20, read_box, nullptr);
+}
+
+Widget focus_widget()
+{
+    static Widget area = nullptr;
+    if (area)
+        return area;
+    Widget shell = XtVaCreatePopupShell("testShell", topLevelShellWidgetClass, gui_globals.app_shell, XmNvisual,
+                                        gui_globals.visual, XmNdepth, gui_globals.depth, XmNcolormap,
+                                        gui_globals.colormap, XmNwidth, 200, XmNheight, 150, XmNx, 100, XmNy, 100,
+                                        nullptr);
+    area = XtVaCreateManagedWidget("testArea", xmDrawingAreaWidgetClass, shell, XmNwidth, 200, XmNheight, 150,
+                                   nullptr);
+    XtPopup(shell, XtGrabNone);
+    XSync(gui_globals.display, False);
+    pump(100);
+    return area;
+}
+
+} // namespace lorvo_test

@@ -1,0 +1,42 @@
+/* Shared by the GUI suites: the X application started once per process on
+ * a fixture's display, a display connection of the test's own (another
+ * client), pumping the X loop, and the reader of the "Fatal Error" box that
+ * the death tests use. */
+#ifndef LORVO_TESTS_GUI_GUI_TEST_SUPPORT_H
+#define LORVO_TESTS_GUI_GUI_TEST_SUPPORT_H
+
+#include "toolbox/gui/xapp.h"
+
+#include <string>
+#include <vector>
+
+namespace lorvo_test {
+
+/* The creator the suites start the application with ('WZKS'). */
+constexpr std::uint32_t kTestCreator = 0x575A4B53u;
+
+/* Starts the X application (once per process; later calls only check that
+ * it runs) on the fixture's display, named "lorvo" with the test creator,
+ * with extra command-line arguments after "-display :N". Answers whether it
+ * runs. */
+bool start_gui_app(const std::string &fixture = "X11", const std::vector<std::string> &extra = {});
+/* A connection of the test's own to the fixture's display, opened once and
+ * kept for the process. */
+Display *own_display(const std::string &fixture = "X11");
+/* Runs the application's X loop for about ms milliseconds. */
+void pump(int ms);
+
+/* Arms a timer of the application that waits for the modal message box to
+ * be on the screen, writes "BOX title|message\n" on the standard error as
+ * the box shows them ("BOX not shown\n" when it never becomes viewable),
+ * and activates its OK button, so that a death test can assert the exact
+ * text of a fatal error shown with the display open. */
+void arm_message_box_reader();
+
+/* A program widget that can take the keyboard focus: a mapped top-level
+ * shell of the application holding a drawing area, created once. */
+Widget focus_widget();
+
+} // namespace lorvo_test
+
+#endif

@@ -1,0 +1,19 @@
+/* Calls of the ADB Manager and the keyboard driver with plain types, for the
+ * input tests that include Xlib and Xt (which cannot include the Mac
+ * interface headers beside them). */
+#ifndef LORVO_TESTS_GUI_INPUT_MAC_SIDE_H
+#define LORVO_TESTS_GUI_INPUT_MAC_SIDE_H
+
+#include <cstdint>
+
+namespace lorvo_test {
+
+/* ADBOp through its trap slot on a buffer (a length byte, then the
+ * register's bytes), without a completion routine; its result. */
+int adb_op(unsigned char *buffer, int command);
+/* The byte of the keyboard driver's layout at an offset. */
+std::uint8_t layout_byte(int offset);
+
+} // namespace lorvo_test
+
+#endif

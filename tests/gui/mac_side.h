@@ -1,0 +1,63 @@
+/* The Mac side of the X application's suites, reached through plain types:
+ * the test files that include Xlib and Xt cannot include the Mac interface
+ * headers (both define Boolean, Cursor, Region ...). */
+#ifndef LORVO_TESTS_GUI_MAC_SIDE_H
+#define LORVO_TESTS_GUI_MAC_SIDE_H
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lorvo_test {
+
+struct MacEvent {
+    int what = 0;
+    std::uintptr_t message = 0;
+    std::uint32_t when = 0;
+    int modifiers = 0;
+};
+
+/* The configuration the suites start the application with:
+ * menucontrol.placement "-floating document", display.iconify "True",
+ * menucontrol.menu_font "fixed". */
+void configure_for_start_up();
+
+/* Start-up of the emulation as far as input needs it (the Toolbox tables,
+ * volumes over a directory of the test, the System file, the Event
+ * Manager with every event allowed); once per process, then the queue is
+ * emptied. */
+void mac_init();
+/* The ADB bus and the keyboard, once the X application runs (the keyboard
+ * map is built from its display). */
+void mac_init_input();
+/* WaitNextEvent over every event: whether one came, and which. */
+bool mac_wait_next_event(std::uint32_t sleep, MacEvent *event);
+/* PostEvent; its result. */
+int mac_post_event(int what, std::uintptr_t message);
+void mac_flush_events();
+/* Every queued event, oldest first; the queue is emptied. */
+std::vector<MacEvent> mac_take_events();
+/* Whether the Mac key code is down in the keyboard's state (GetKeys). */
+bool mac_key_down(int mac_code);
+
+enum : int { kMacNullEvent = 0, kMacKeyDown = 3, kMacKeyUp = 4, kMacAutoKey = 5, kMacApp4 = 15 };
+enum : int { kMacCapsLockCode = 0x39 };
+
+/* What the stand-ins of the Window and Menu Managers saw. */
+struct InputRecord {
+    std::vector<std::intptr_t> menus;   /* lg_menu_record_menu: pulled-down menus */
+    std::vector<std::int32_t> choices;  /* lg_menu_record_choice */
+    struct Mouse {
+        void *window;
+        std::uint32_t flags;
+        int h, v;
+    };
+    std::vector<Mouse> window_mice;
+    int quits = 0;
+};
+InputRecord &input_record();
+
+} // namespace lorvo_test
+
+#endif

@@ -1,0 +1,527 @@
+/* Start-up of the X application on the shared display: shells and widgets,
+ * resources from the command line and the configuration, the display
+ * name, and the attributes read back against the server. */
+/* gtest first: Xlib defines macros (None, Bool ...) that its headers use as names. */
+#include <gtest/gtest.h>
+
+#include "tests/common/test_support.h"
+#include "tests/gui/fake_gui_windows.h"
+#include "tests/gui/gui_test_support.h"
+#include "tests/gui/mac_side.h"
+#include "toolbox/gui/xmac.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <Xm/CascadeB.h>
+
+
+#include <algorithm>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+using namespace lorvo_test;
+
+/* Arguments every process of this suite starts with: X toolkit options
+ * and resources on the command line. */
+const std::vector<std::string> kArgs = {"-geometry", "200x100-0-0", "-xrm", "*maintainVisRgn: True", "-xrm",
+                                        "*helpButtonAlignment: RIGHT"};
+
+class XAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        configure_for_start_up();
+        ASSERT_TRUE(start_gui_app("X11", kArgs));
+        fake_windows() = FakeWindowsState{};
+    }
+};
+
+TEST_F(XAppTest, StartUpBuildsTheShellAndMenuBarWidgets)
+{
+    Widget app = lg_darudivo_get_main_widget();
+    ASSERT_NE(app, nullptr);
+    Widget menu_shell = XtNameToWidget(app, "menuShell");
+    ASSERT_NE(menu_shell, nullptr);
+    EXPECT_EQ(menu_shell, gui_globals.menu_shell->shell);
+    EXPECT_EQ(XtNameToWidget(menu_shell, "menuManager.menuBar"), gui_globals.menu_shell->menu_bar);
+    EXPECT_EQ(std::strcmp(XtName(XtParent(gui_globals.menu_shell->menu_bar)), "menuManager"), 0);
+    /* The prototypes gave their resources and are gone. */
+    EXPECT_EQ(XtNameToWidget(app, "windowManager"), nullptr);
+    EXPECT_TRUE(gui_globals.flags & kGuiFlagDispatchAllowed);
+}
+
+TEST_F(XAppTest, MenuShellHasAWindowOnlyOnceTheMenuBarIsShown)
+{
+    Widget menu_shell = gui_globals.menu_shell->shell;
+    Display *own = own_display();
+    ASSERT_NE(own, nullptr);
+    if (!XtIsRealized(menu_shell)) {
+        EXPECT_EQ(gui_app_get(0), 0);
+        EXPECT_EQ(XtWindow(menu_shell), 0u);
+        gui_app_set(15, reinterpret_cast<std::intptr_t>("Lorvo \xA5 Editor"));
+        gui_app_set(0);
+    }
+    ASSERT_TRUE(XtIsRealized(menu_shell));
+    EXPECT_EQ(gui_app_get(0), 1);
+    XSync(gui_globals.display, False);
+    const Window w = XtWindow(menu_shell);
+    XClassHint hint{};
+    ASSERT_NE(XGetClassHint(own, w, &hint), 0);
+    EXPECT_STREQ(hint.res_name, "lorvo");
+    EXPECT_STREQ(hint.res_class, "WZKS");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    /* Set 15 named the menu shell with the label text (the bullet becomes
+     * the currency sign). */
+    char *name = nullptr;
+    ASSERT_NE(XFetchName(own, w, &name), 0);
+    EXPECT_STREQ(name, "Lorvo \xA4 Editor");
+    XFree(name);
+    /* Without a Motif window manager the shell asks OPEN LOOK not to
+     * offer a resize handle. */
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(own, w, XInternAtom(own, "_OL_DECOR_DEL", False), 0, 4, False, XA_ATOM, &type,
+                                 &format, &count, &after, &data),
+              Success);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(reinterpret_cast<Atom *>(data)[0], XInternAtom(own, "_OL_DECOR_RESIZE", False));
+    XFree(data);
+    /* The menu bar asks for a height of its own. */
+    EXPECT_GT(gui_app_get(22), 0);
+}
+
+TEST_F(XAppTest, ApplicationResourcesComeFromTheCommandLineAndTheConfiguration)
+{
+    const GuiAppResources &res = gui_globals.res;
+    EXPECT_EQ(gui_app_get(32), 1) << "-xrm *maintainVisRgn: True";
+    EXPECT_EQ(res.help_alignment, 2) << "-xrm *helpButtonAlignment: RIGHT";
+    /* From the configuration, through the fallback resources. */
+    EXPECT_EQ(res.placement, kGuiPlaceDocument | kGuiPlaceNotFloating) << "menucontrol.placement -floating document";
+    EXPECT_EQ(lg_darudivo_gui_menubar_type(), kGuiPlaceDocument | kGuiPlaceNotFloating);
+    EXPECT_TRUE(res.iconify_documents) << "display.iconify True";
+    /* Defaults of the rest. */
+    EXPECT_TRUE(res.backing_store);
+    EXPECT_FALSE(res.qa_partner);
+    EXPECT_STREQ(res.use_depth, "Default");
+    EXPECT_TRUE(res.maximize_documents);
+    EXPECT_FALSE(res.enable_extra_keys);
+    EXPECT_FALSE(res.disable_window_restacking);
+    EXPECT_TRUE(res.only_active_menubar_sensitive);
+    EXPECT_TRUE(res.window_activation_follows_focus);
+    EXPECT_FALSE(res.activate_floaters);
+    EXPECT_FALSE(res.report_in_menubar_window);
+    EXPECT_TRUE(res.use_native_color_chooser);
+    EXPECT_EQ(gui_app_get(26), 1);
+    EXPECT_STREQ(reinterpret_cast<const char *>(gui_app_get(30)), "fixed") << "menucontrol.menu_font";
+}
+
+TEST(XAppFallbacks, ConfigurationValuesBecomeResourceLines)
+{
+    configure_for_start_up();
+    std::vector<std::string> lines;
+    for (const char *const *l = gui_app_config_fallbacks(); *l; ++l)
+        lines.emplace_back(*l);
+    auto has = [&](const std::string &line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("*menubarPlacement: -floating document"));
+    EXPECT_TRUE(has("*iconifyDocuments: True"));
+    EXPECT_TRUE(has("*fontList: fixed"));
+    EXPECT_TRUE(has("*qaPartner: False"));
+    EXPECT_TRUE(has("*menuBar.orientation: XmHORIZONTAL"));
+    EXPECT_TRUE(has("*XmMenuShell*XmToggleButton*indicatorSize: 15"));
+    EXPECT_TRUE(has("*XmDrawingArea*XmToggleButton*alignment: ALIGNMENT_BEGINNING"));
+}
+
+TEST(XAppParsing, MenuBarPlacementWords)
+{
+    struct Case {
+        const char *text;
+        std::int16_t bits;
+    };
+    const Case cases[] = {
+        {"floating", kGuiPlaceFloating},
+        {"-floating document", kGuiPlaceDocument | kGuiPlaceNotFloating},
+        {"document", kGuiPlaceDocument},
+        {"+Floating +DOCUMENT", kGuiPlaceFloating | kGuiPlaceDocument},
+        {"-document", kGuiPlaceFloating},
+        {"", kGuiPlaceFloating},
+        {nullptr, kGuiPlaceFloating},
+        {"nonsense", kGuiPlaceFloating},
+        {"-floating", kGuiPlaceNotFloating},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(gui_app_parse_placement(c.text), c.bits) << (c.text ? c.text : "(nil)");
+}
+
+TEST(XAppParsing, BooleanValuesKeepTheirDefaultUnlessTheyBeginWithTFOr01)
+{
+    EXPECT_TRUE(gui_app_parse_boolean("True", false));
+    EXPECT_TRUE(gui_app_parse_boolean("t", false));
+    EXPECT_TRUE(gui_app_parse_boolean("1", false));
+    EXPECT_FALSE(gui_app_parse_boolean("False", true));
+    EXPECT_FALSE(gui_app_parse_boolean("f", true));
+    EXPECT_FALSE(gui_app_parse_boolean("0", true));
+    EXPECT_TRUE(gui_app_parse_boolean("yes", true));
+    EXPECT_FALSE(gui_app_parse_boolean("yes", false));
+    EXPECT_TRUE(gui_app_parse_boolean(nullptr, true));
+}
+
+TEST_F(XAppTest, DisplayNameIsTheHostFollowedByTheDisplay)
+{
+    char host[256] = "";
+    ASSERT_EQ(gethostname(host, sizeof host), 0);
+    EXPECT_EQ(std::string(gui_display_name()), std::string(host) + display_name());
+}
+
+TEST_F(XAppTest, ScreenSizeResolutionAndDepthMatchTheServer)
+{
+    Display *own = own_display();
+    const int s = DefaultScreen(own);
+    auto *size = reinterpret_cast<const std::int16_t *>(gui_app_get(4));
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size[0], DisplayWidth(own, s));
+    EXPECT_EQ(size[1], DisplayHeight(own, s));
+    /* xdpyinfo gives the resolution of the same screen. */
+    const std::string info = run_command("xdpyinfo -display " + display_name() + " | grep resolution");
+    int h = 0, v = 0;
+    ASSERT_EQ(std::sscanf(info.c_str(), " resolution: %dx%d", &h, &v), 2) << info;
+    auto *dpi = reinterpret_cast<const std::int16_t *>(gui_app_get(5));
+    EXPECT_EQ(dpi[0], h);
+    EXPECT_EQ(dpi[1], v);
+    EXPECT_EQ(gui_app_get(7), 24);
+    EXPECT_EQ(gui_app_get(24), 24);
+    EXPECT_EQ(gui_app_get(11), kGuiCmapDirect);
+    EXPECT_EQ(gui_app_get(12), 1);
+    EXPECT_STREQ(reinterpret_cast<const char *>(gui_app_get(13)), "Helvetica");
+    EXPECT_EQ(gui_app_get(14), 12);
+    EXPECT_EQ(gui_app_get(38), 0) << "Xvfb is not a Silicon Graphics server";
+}
+
+TEST_F(XAppTest, InitialGeometryComesFromTheCommandLineOnceThenTheScreen)
+{
+    /* -geometry 200x100-0-0: the bottom right corner. */
+    if (gui_globals.geometry) {
+        auto *r = reinterpret_cast<const std::int16_t *>(gui_app_get(6));
+        EXPECT_EQ(r[0], 1280 - 200);
+        EXPECT_EQ(r[1], 1024 - 100);
+        EXPECT_EQ(r[2], 200);
+        EXPECT_EQ(r[3], 100);
+    }
+    auto *r = reinterpret_cast<const std::int16_t *>(gui_app_get(6));
+    EXPECT_EQ(r[0], 0);
+    EXPECT_EQ(r[1], 0);
+    EXPECT_EQ(r[2], 1280);
+    EXPECT_EQ(r[3], 1024);
+}
+
+TEST_F(XAppTest, NumbersOutsideTheListsDoNothingAndReadZero)
+{
+    for (unsigned n : {2u, 3u, 9u, 15u, 16u, 19u, 20u, 35u, 36u, 37u, 39u, 40u, 1000u, 0xFFFFFFFFu}) {
+        if (n == 3 || n == 15 || n == 16)
+            continue; /* sets, not gets */
+        EXPECT_EQ(gui_app_get(n, 1, 2), 0) << n;
+    }
+    const std::uintptr_t word = gui_globals.menubar_word;
+    for (unsigned n : {4u, 5u, 6u, 7u, 9u, 11u, 12u, 13u, 14u, 18u, 19u, 35u, 39u, 1000u})
+        gui_app_set(n, 0x1234, 0x5678);
+    EXPECT_EQ(gui_globals.menubar_word, word);
+}
+
+TEST_F(XAppTest, MenuBarTargetWordIsStoredAndRead)
+{
+    gui_app_set(29, 0);
+    EXPECT_EQ(gui_app_get(29), 0);
+    gui_app_set(29, -1);
+    EXPECT_EQ(gui_app_get(29), -1);
+    gui_app_set(29, 0);
+}
+
+TEST_F(XAppTest, BuiltInIconsAreCentredIn32By32)
+{
+    const int widths[5] = {20, 11, 22, 9, 21};
+    const int heights[5] = {20, 24, 22, 22, 23};
+    for (int i = 0; i < 5; ++i) {
+        auto *icon = reinterpret_cast<const std::uint8_t *>(gui_app_get(25, i));
+        ASSERT_NE(icon, nullptr) << i;
+        const int top = (32 - heights[i]) / 2, left = (32 - widths[i]) / 2;
+        int set = 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                /* X bitmap order: the leftmost pixel in the low bit. */
+                const bool bit = (icon[y * 4 + x / 8] >> (x % 8)) & 1;
+                if (!bit)
+                    continue;
+                ++set;
+                EXPECT_TRUE(y >= top && y < top + heights[i] && x >= left && x < left + widths[i])
+                    << "icon " << i << " bit at " << x << "," << y;
+            }
+        }
+        EXPECT_GT(set, 10) << i;
+    }
+    EXPECT_EQ(gui_app_get(25, 5), 0);
+    EXPECT_EQ(gui_app_get(25, -1), 0);
+}
+
+TEST_F(XAppTest, ModalWindowLeavesOnlyItsOwnControlsSensitive)
+{
+    gui_window_fake a, b;
+    a.next = &b;
+    gui_globals.window_list = as_window(&a);
+    gui_app_set(10, reinterpret_cast<std::intptr_t>(as_window(&b)));
+    EXPECT_EQ(gui_app_get(10), reinterpret_cast<std::intptr_t>(as_window(&b)));
+    using Calls = std::vector<std::pair<gui_window *, int>>;
+    EXPECT_EQ(fake_windows().sensitivity, (Calls{{as_window(&a), 0}, {as_window(&b), 1}}));
+    ASSERT_EQ(fake_windows().modal_marks.size(), 1u);
+    /* The same window again touches nothing. */
+    gui_app_set(10, reinterpret_cast<std::intptr_t>(as_window(&b)));
+    EXPECT_EQ(fake_windows().sensitivity.size(), 2u);
+    /* No modal window: every window's controls are sensitive again. */
+    gui_app_set(10, 0);
+    EXPECT_EQ(fake_windows().sensitivity,
+              (Calls{{as_window(&a), 0}, {as_window(&b), 1}, {as_window(&a), 1}, {as_window(&b), 1}}));
+    EXPECT_EQ(gui_app_get(10), 0);
+    gui_globals.window_list = nullptr;
+}
+
+TEST_F(XAppTest, WindowUnderThePointerIsReportedOnlyAsTheResourceSays)
+{
+    gui_window_fake w;
+    void *window_out = &w;
+    gui_globals.pointer_window = gui_globals.menu_shell;
+    EXPECT_EQ(gui_app_get(18, reinterpret_cast<std::intptr_t>(&window_out)),
+              reinterpret_cast<std::intptr_t>(gui_globals.menu_shell));
+    EXPECT_EQ(window_out, nullptr) << "the menu shell is no GUI window";
+    gui_globals.pointer_window = &w;
+    EXPECT_EQ(gui_app_get(18, reinterpret_cast<std::intptr_t>(&window_out)), reinterpret_cast<std::intptr_t>(&w));
+    EXPECT_EQ(window_out, nullptr) << "reportInMenubarWindow is false";
+    gui_globals.res.report_in_menubar_window = true;
+    gui_app_get(18, reinterpret_cast<std::intptr_t>(&window_out));
+    EXPECT_EQ(window_out, &w);
+    gui_globals.res.report_in_menubar_window = false;
+    gui_globals.pointer_window = nullptr;
+    EXPECT_EQ(gui_app_get(18, reinterpret_cast<std::intptr_t>(&window_out)), 0);
+    EXPECT_EQ(window_out, nullptr);
+}
+
+TEST_F(XAppTest, ShutDownFreesEveryWindowOfTheList)
+{
+    gui_window_fake a, b;
+    a.next = &b;
+    gui_globals.window_list = as_window(&a);
+    gui_app_fini();
+    EXPECT_EQ(fake_windows().disposed, (std::vector<gui_window *>{as_window(&a), as_window(&b)}));
+    EXPECT_EQ(gui_globals.window_list, nullptr);
+    gui_app_fini();
+    EXPECT_EQ(fake_windows().disposed.size(), 2u);
+}
+
+TEST_F(XAppTest, ATrueColorMapRefusesStoresWithoutHarm)
+{
+    /* The shared server's colormap is TrueColor: its cells cannot be
+     * written or allocated. */
+    const std::uint32_t pixel = 5;
+    const float colour[1][3] = {{0.5f, 0.5f, 0.5f}};
+    gui_globals.last_x_error = 0;
+    EXPECT_EQ(gui_pixel_set(1, &pixel, colour), 0);
+    XSync(gui_globals.display, False);
+    EXPECT_EQ(gui_globals.last_x_error, BadAccess);
+    std::vector<std::int32_t> flags(kGuiCmapMaxPixels, -1);
+    std::vector<float> r(kGuiCmapMaxPixels), g(kGuiCmapMaxPixels), b(kGuiCmapMaxPixels);
+    gui_cmap_query(flags.data(), r.data(), g.data(), b.data());
+    EXPECT_EQ(std::count(flags.begin(), flags.end(), 1), kGuiCmapMaxPixels) << "every cell is held";
+}
+
+TEST_F(XAppTest, StackingOrderListsTheWindowsTopFirst)
+{
+    Display *own = own_display();
+    const Window root = DefaultRootWindow(own);
+    gui_window_fake a, b, c;
+    a.next = &b;
+    b.next = &c;
+    a.frame = XCreateSimpleWindow(own, root, 0, 0, 10, 10, 0, 0, 0);
+    b.frame = XCreateSimpleWindow(own, root, 0, 0, 10, 10, 0, 0, 0);
+    c.frame = XCreateSimpleWindow(own, root, 0, 0, 10, 10, 0, 0, 0);
+    XRaiseWindow(own, b.frame);
+    XRaiseWindow(own, c.frame);
+    XRaiseWindow(own, a.frame);
+    XSync(own, False);
+    gui_globals.window_list = as_window(&a);
+    auto *list = reinterpret_cast<gui_window **>(gui_app_get(33));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list[0], as_window(&a));
+    EXPECT_EQ(list[1], as_window(&c));
+    EXPECT_EQ(list[2], as_window(&b));
+    EXPECT_EQ(list[3], nullptr);
+    gui_globals.window_list = nullptr;
+    list = reinterpret_cast<gui_window **>(gui_app_get(33));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list[0], nullptr);
+    XDestroyWindow(own, a.frame);
+    XDestroyWindow(own, b.frame);
+    XDestroyWindow(own, c.frame);
+    XSync(own, False);
+}
+
+TEST_F(XAppTest, PanesAppendedToTheMenuBarAreListedAndCleared)
+{
+    gui_menu_fake file, help;
+    file.title = "File";
+    help.title = "\x14";
+    gui_app_set(29, 0);
+    gui_app_set(1, reinterpret_cast<std::intptr_t>(as_menu(&file)));
+    gui_app_set(1, reinterpret_cast<std::intptr_t>(as_menu(&help)));
+    EXPECT_EQ(file.flag, 0);
+    ASSERT_EQ(fake_windows().panes_created.size(), 2u);
+    Widget bar = gui_globals.menu_shell->menu_bar;
+    Widget file_button = XtNameToWidget(bar, "File");
+    ASSERT_NE(file_button, nullptr);
+    Widget help_button = XtNameToWidget(bar, "helpButton");
+    ASSERT_NE(help_button, nullptr);
+    Widget help_widget = nullptr;
+    XtVaGetValues(bar, XmNmenuHelpWidget, &help_widget, nullptr);
+    EXPECT_EQ(help_widget, help_button) << "helpButtonAlignment right";
+    ASSERT_NE(file.pane, nullptr);
+    EXPECT_EQ(static_cast<void **>(file.pane)[1], as_menu(&file));
+    auto *menus = reinterpret_cast<gui_menu **>(gui_app_get(31));
+    ASSERT_NE(menus, nullptr);
+    EXPECT_EQ(menus[0], as_menu(&file));
+    EXPECT_EQ(menus[1], as_menu(&help));
+    EXPECT_EQ(menus[2], nullptr);
+
+    gui_app_set(2);
+    using Sets = std::vector<std::pair<gui_menu *, int>>;
+    EXPECT_EQ(fake_windows().menu_sets, (Sets{{as_menu(&file), 1}, {as_menu(&help), 1}}));
+    EXPECT_EQ(file.pane, nullptr);
+    EXPECT_EQ(help.pane, nullptr);
+    pump(50);
+    menus = reinterpret_cast<gui_menu **>(gui_app_get(31));
+    ASSERT_NE(menus, nullptr);
+    EXPECT_EQ(menus[0], nullptr);
+}
+
+TEST_F(XAppTest, MenuBarModeFourLeavesTheMenuBarAlone)
+{
+    const unsigned mode = gui_globals.menubar_mode;
+    gui_globals.menubar_mode = 4;
+    gui_menu_fake file;
+    file.title = "File";
+    gui_app_set(1, reinterpret_cast<std::intptr_t>(as_menu(&file)));
+    gui_app_set(2);
+    EXPECT_TRUE(fake_windows().panes_created.empty());
+    EXPECT_TRUE(fake_windows().menu_sets.empty());
+    EXPECT_EQ(file.flag, 1);
+    gui_globals.menubar_mode = mode;
+}
+
+TEST_F(XAppTest, CurrentCursorIsRecordedOnlyWithAnXCursor)
+{
+    gui_cursor_fake none;
+    gui_app_set(8, reinterpret_cast<std::intptr_t>(as_cursor(&none)));
+    EXPECT_NE(gui_app_get(8), reinterpret_cast<std::intptr_t>(as_cursor(&none)));
+    gui_cursor_fake arrow;
+    arrow.cursor = XCreateFontCursor(gui_globals.display, 68 /* XC_left_ptr */);
+    gui_app_set(8, reinterpret_cast<std::intptr_t>(as_cursor(&arrow)));
+    EXPECT_EQ(gui_app_get(8), reinterpret_cast<std::intptr_t>(as_cursor(&arrow)));
+    gui_app_set(8, 0);
+    EXPECT_EQ(gui_app_get(8), reinterpret_cast<std::intptr_t>(as_cursor(&arrow)));
+    gui_globals.current_cursor = nullptr;
+}
+
+TEST_F(XAppTest, PrimaryTextIsCopiedAndRefreshedFromTheScrap)
+{
+    const char text[] = "hello world";
+    gui_app_set(34, reinterpret_cast<std::intptr_t>(text), 5);
+    EXPECT_EQ(fake_windows().scrap_awakes, 1);
+    EXPECT_STREQ(gui_globals.selection_text, "hello");
+    gui_app_set(34, reinterpret_cast<std::intptr_t>(text), 0);
+    EXPECT_EQ(gui_globals.selection_text, nullptr);
+    fake_windows().primary = "from X";
+    fake_windows().primary_set = true;
+    std::uint32_t length = 99;
+    EXPECT_STREQ(reinterpret_cast<const char *>(gui_app_get(34, reinterpret_cast<std::intptr_t>(&length))), "from X");
+    EXPECT_EQ(length, 6u);
+    fake_windows().primary_set = false;
+    EXPECT_EQ(gui_app_get(34, reinterpret_cast<std::intptr_t>(&length)), 0);
+    EXPECT_EQ(length, 0u);
+}
+
+TEST_F(XAppTest, ApplicationIconBecomesTheMenuShellIconAndALabel)
+{
+    std::uint8_t icon[128], mask[128];
+    for (int i = 0; i < 128; ++i) {
+        icon[i] = static_cast<std::uint8_t>(i % 2 ? 0x80 : 0x01);
+        mask[i] = 0xFF;
+    }
+    gui_app_set(16, reinterpret_cast<std::intptr_t>(icon), reinterpret_cast<std::intptr_t>(mask));
+    ASSERT_NE(gui_globals.icon_bitmap, 0u);
+    XImage *image = XGetImage(gui_globals.display, gui_globals.icon_bitmap, 0, 0, 32, 32, 1, XYPixmap);
+    ASSERT_NE(image, nullptr);
+    /* Byte 0 (0x01: the rightmost of the first eight Mac pixels) is pixel
+     * 7 of row 0; byte 1 (0x80) is pixel 8. */
+    EXPECT_EQ(XGetPixel(image, 7, 0), 1u);
+    EXPECT_EQ(XGetPixel(image, 0, 0), 0u);
+    EXPECT_EQ(XGetPixel(image, 8, 0), 1u);
+    EXPECT_EQ(XGetPixel(image, 9, 0), 0u);
+    XDestroyImage(image);
+    Widget label = XtNameToWidget(gui_globals.menu_shell->form, "menuIcon");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label, gui_globals.menu_shell->icon);
+}
+
+TEST_F(XAppTest, QuitRequestIsPostedOnceTheScrapIsOwned)
+{
+    const std::uint32_t flags = gui_globals.flags;
+    gui_globals.quit_request = 2;
+    gui_globals.flags &= ~kGuiFlagOwnsScrap;
+    const int awakes = fake_windows().scrap_awakes;
+    gui_app_get(21);
+    EXPECT_EQ(fake_windows().scrap_awakes, awakes + 1);
+    EXPECT_EQ(input_record().quits, 0);
+    gui_globals.flags |= kGuiFlagOwnsScrap;
+    EXPECT_EQ(gui_app_get(21), 1) << "owning the scrap keeps the program busy";
+    EXPECT_EQ(input_record().quits, 1);
+    EXPECT_EQ(gui_globals.quit_request, 1);
+    gui_app_get(21);
+    EXPECT_TRUE(gui_globals.flags & kGuiFlagMapBarOnBeep);
+    EXPECT_EQ(gui_globals.quit_request, 0);
+    EXPECT_EQ(input_record().quits, 1);
+    gui_globals.flags = flags;
+}
+
+TEST_F(XAppTest, TimersRunOnceAndRemovedOnesNever)
+{
+    static int runs[2];
+    runs[0] = runs[1] = 0;
+    auto count = [](void *data, std::uintptr_t) { ++*static_cast<int *>(data); };
+    const std::uintptr_t a = gui_app_add_timer_entry(10, count, &runs[0]);
+    const std::uintptr_t b = gui_app_add_timer_entry(10, count, &runs[1]);
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    gui_app_remove_timer_entry(b);
+    pump(100);
+    EXPECT_EQ(runs[0], 1);
+    EXPECT_EQ(runs[1], 0);
+    gui_app_remove_timer_entry(a); /* already run: nothing */
+    gui_app_remove_timer_entry(b);
+    EXPECT_EQ(gui_app_add_timer_entry(10, nullptr, nullptr), 0u);
+}
+
+TEST_F(XAppTest, XErrorOfADestroyedWindowIsRecordedNotFatal)
+{
+    Display *own = own_display();
+    const Window w = XCreateSimpleWindow(own, DefaultRootWindow(own), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(own, w);
+    XSync(own, False);
+    gui_globals.last_x_error = 0;
+    XMapWindow(gui_globals.display, w);
+    XSync(gui_globals.display, False);
+    EXPECT_EQ(gui_globals.last_x_error, BadWindow);
+}
+
+} // namespace
