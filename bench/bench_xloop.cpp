@@ -107,7 +107,7 @@ void BM_KeyEventsThroughWaitNextEvent(benchmark::State &state)
                 });
             });
     }
-    rounds.report(state, kKeyEvents);
+    rounds.report(state, kKeyEvents, 2);
 }
 BENCHMARK(BM_KeyEventsThroughWaitNextEvent)->Iterations(6)->Unit(benchmark::kMillisecond);
 

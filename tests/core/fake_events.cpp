@@ -44,11 +44,6 @@ void gui_ignore_menubar_mousedown()
     fake_events().ignore_menubar++;
 }
 
-void gui_scrap_ready()
-{
-    fake_events().scrap_ready++;
-}
-
 void gui_app_set(unsigned number, std::intptr_t a, std::intptr_t)
 {
     fake_events().app_set.emplace_back(number, a);
@@ -96,15 +91,6 @@ void lg_darudivo_tracker_flush(std::uintptr_t id)
 void lg_menu_drawmenubar(SInt16)
 {
     fake_events().menubar_draws++;
-}
-
-void lg_util_set_gui_cursor(const Cursor *cursor)
-{
-    fake_events().cursors.push_back(cursor);
-}
-
-void lg_util_cursor_free()
-{
 }
 
 OSErr lg_darudivo_open_in_memory_file(ConstStr255Param, const UInt8 *, SInt32, Boolean, SInt16 *refNum)

@@ -27,7 +27,6 @@ struct FakeEvents {
     int unblocks = 0;
     int dispatches = 0;
     int ignore_menubar = 0;
-    int scrap_ready = 0;
     /* The update that lg_window_checkupdate reports (nil: none). */
     WindowPtr update_window = nullptr;
     int checkupdates = 0;
@@ -38,7 +37,6 @@ struct FakeEvents {
     std::vector<std::pair<WindowPtr, WindowPtr>> change_active;
     std::vector<std::uintptr_t> tracker_flushes;
     int menubar_draws = 0;
-    std::vector<const void *> cursors; /* lg_util_set_gui_cursor's argument */
     /* The in-memory application file. */
     SInt16 application_refnum = 40;
     int memfile_opens = 0;

@@ -1,6 +1,6 @@
-/* The Window and Menu Managers' calls that the Event Manager makes, and the
- * GUI cursor, faked until they land: a screen without windows, with the
- * pointer at the origin. The Thread Manager's yield asks the Event Manager
+/* The Window and Menu Managers' calls that the Event Manager makes, faked
+ * until they land: a screen without windows, with the pointer at the
+ * origin. The Thread Manager's yield asks the Event Manager
  * whether an operating-system event waits. */
 #include "toolbox/core/toolutils.h"
 #include "toolbox/ui/menu.h"
@@ -34,6 +34,4 @@ void lg_darudivo_tracker_flush(std::uintptr_t) {}
 
 void lg_menu_drawmenubar(SInt16) {}
 
-void lg_util_set_gui_cursor(const Cursor *) {}
 
-void lg_util_cursor_free() {}

@@ -84,23 +84,6 @@ int gui_window_frame_offset(gui_window *)
     return 0;
 }
 
-Cursor gui_cursor_x_cursor(gui_cursor *cursor)
-{
-    return cursor ? reinterpret_cast<gui_cursor_fake *>(cursor)->cursor : None;
-}
-
-void gui_scrap_awake()
-{
-    fake_windows().scrap_awakes++;
-}
-
-char *gui_scrap_synchronous_get(Atom, Time, int)
-{
-    if (!fake_windows().primary_set)
-        return nullptr;
-    return XtNewString(fake_windows().primary.c_str());
-}
-
 Widget gui_menu_create_pane(gui_menu *menu)
 {
     fake_windows().panes_created.push_back(menu);

@@ -1,6 +1,6 @@
-/* Recording stand-ins for the GUI windows, cursors, controls, scrap and
- * menus, which are not built yet. A test may give the application a window
- * list of fake windows, each standing for an X window of the test's own. */
+/* Recording stand-ins for the GUI windows, controls and menus, which are
+ * not built yet. A test may give the application a window list of fake
+ * windows, each standing for an X window of the test's own. */
 #ifndef LORVO_TESTS_GUI_FAKE_GUI_WINDOWS_H
 #define LORVO_TESTS_GUI_FAKE_GUI_WINDOWS_H
 
@@ -12,7 +12,6 @@
 namespace lorvo_test {
 
 struct FakeWindowsState {
-    int scrap_awakes = 0;
     int floater_updates = 0;
     std::vector<int> iconify_calls;
     std::vector<std::pair<gui_window *, int>> sensitivity; /* window, sensitive */
@@ -21,9 +20,6 @@ struct FakeWindowsState {
     std::vector<std::pair<gui_menu *, int>> menu_sets;
     int focus_callbacks = 0;
     std::vector<gui_window *> disposed;
-    /* What gui_scrap_synchronous_get answers (copied with XtNewString). */
-    std::string primary;
-    bool primary_set = false;
 };
 FakeWindowsState &fake_windows();
 
@@ -40,10 +36,6 @@ struct gui_menu_fake {
     void *pane = nullptr;
     Widget pane_widget = nullptr;
 };
-/* A stand-in cursor. */
-struct gui_cursor_fake {
-    Cursor cursor = None;
-};
 
 inline gui_window *as_window(gui_window_fake *w)
 {
@@ -52,10 +44,6 @@ inline gui_window *as_window(gui_window_fake *w)
 inline gui_menu *as_menu(gui_menu_fake *m)
 {
     return reinterpret_cast<gui_menu *>(m);
-}
-inline gui_cursor *as_cursor(gui_cursor_fake *c)
-{
-    return reinterpret_cast<gui_cursor *>(c);
 }
 
 } // namespace lorvo_test

@@ -1,6 +1,6 @@
 /* The Mac side of the X application's suites, and stand-ins for the
  * Mac-side calls of neighbours that are not built yet: the Window and Menu
- * Managers, which record what they are handed, and the cursor. */
+ * Managers, which record what they are handed. */
 #include "tests/gui/mac_side.h"
 
 #include "resources/startup_table.h"
@@ -35,6 +35,11 @@ void configure_for_start_up()
 {
     lg_base_set_values(kLgCatMenucontrol, kLgMenuPlacement, "-floating document", kLgMenuMenuFont, "fixed", 0);
     lg_base_set_values(kLgCatDisplay, kLgDisplayIconify, "True", 0);
+}
+
+void configure_focus_lock(bool on)
+{
+    lg_base_set_values(kLgCatDisplay, kLgDisplayFocusLock, on ? "True" : "False", 0);
 }
 
 void mac_init()
@@ -172,6 +177,4 @@ void lg_darudivo_tracker_flush(std::uintptr_t) {}
 
 void lg_menu_drawmenubar(SInt16) {}
 
-void lg_util_set_gui_cursor(const Cursor *) {}
 
-void lg_util_cursor_free() {}

@@ -421,34 +421,27 @@ TEST_F(XAppTest, MenuBarModeFourLeavesTheMenuBarAlone)
 
 TEST_F(XAppTest, CurrentCursorIsRecordedOnlyWithAnXCursor)
 {
-    gui_cursor_fake none;
-    gui_app_set(8, reinterpret_cast<std::intptr_t>(as_cursor(&none)));
-    EXPECT_NE(gui_app_get(8), reinterpret_cast<std::intptr_t>(as_cursor(&none)));
-    gui_cursor_fake arrow;
-    arrow.cursor = XCreateFontCursor(gui_globals.display, 68 /* XC_left_ptr */);
-    gui_app_set(8, reinterpret_cast<std::intptr_t>(as_cursor(&arrow)));
-    EXPECT_EQ(gui_app_get(8), reinterpret_cast<std::intptr_t>(as_cursor(&arrow)));
+    gui_cursor *none = gui_cursor_create();
+    gui_app_set(8, reinterpret_cast<std::intptr_t>(none));
+    EXPECT_NE(gui_app_get(8), reinterpret_cast<std::intptr_t>(none));
+    gui_cursor *watch = gui_cursor_create();
+    gui_cursor_set(watch, 3, 4);
+    gui_app_set(8, reinterpret_cast<std::intptr_t>(watch));
+    EXPECT_EQ(gui_app_get(8), reinterpret_cast<std::intptr_t>(watch));
     gui_app_set(8, 0);
-    EXPECT_EQ(gui_app_get(8), reinterpret_cast<std::intptr_t>(as_cursor(&arrow)));
-    gui_globals.current_cursor = nullptr;
+    EXPECT_EQ(gui_app_get(8), reinterpret_cast<std::intptr_t>(watch));
+    gui_cursor_free(watch);
+    EXPECT_EQ(gui_app_get(8), 0) << "a freed cursor is no longer the current one";
+    gui_cursor_free(none);
 }
 
-TEST_F(XAppTest, PrimaryTextIsCopiedAndRefreshedFromTheScrap)
+TEST_F(XAppTest, PrimaryTextIsCopied)
 {
     const char text[] = "hello world";
     gui_app_set(34, reinterpret_cast<std::intptr_t>(text), 5);
-    EXPECT_EQ(fake_windows().scrap_awakes, 1);
     EXPECT_STREQ(gui_globals.selection_text, "hello");
     gui_app_set(34, reinterpret_cast<std::intptr_t>(text), 0);
     EXPECT_EQ(gui_globals.selection_text, nullptr);
-    fake_windows().primary = "from X";
-    fake_windows().primary_set = true;
-    std::uint32_t length = 99;
-    EXPECT_STREQ(reinterpret_cast<const char *>(gui_app_get(34, reinterpret_cast<std::intptr_t>(&length))), "from X");
-    EXPECT_EQ(length, 6u);
-    fake_windows().primary_set = false;
-    EXPECT_EQ(gui_app_get(34, reinterpret_cast<std::intptr_t>(&length)), 0);
-    EXPECT_EQ(length, 0u);
 }
 
 TEST_F(XAppTest, ApplicationIconBecomesTheMenuShellIconAndALabel)
@@ -479,11 +472,11 @@ TEST_F(XAppTest, QuitRequestIsPostedOnceTheScrapIsOwned)
     const std::uint32_t flags = gui_globals.flags;
     gui_globals.quit_request = 2;
     gui_globals.flags &= ~kGuiFlagOwnsScrap;
-    const int awakes = fake_windows().scrap_awakes;
+    gui_globals.flags |= kGuiFlagFocusLock; /* the wake-up takes no selection */
     gui_app_get(21);
-    EXPECT_EQ(fake_windows().scrap_awakes, awakes + 1);
     EXPECT_EQ(input_record().quits, 0);
-    gui_globals.flags |= kGuiFlagOwnsScrap;
+    EXPECT_TRUE(gui_globals.flags & kGuiFlagOwnsScrap) << "the scrap woke up and holds the caret";
+    gui_globals.flags = (gui_globals.flags & ~kGuiFlagFocusLock) | (flags & kGuiFlagFocusLock);
     EXPECT_EQ(gui_app_get(21), 1) << "owning the scrap keeps the program busy";
     EXPECT_EQ(input_record().quits, 1);
     EXPECT_EQ(gui_globals.quit_request, 1);

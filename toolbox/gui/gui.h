@@ -78,10 +78,32 @@ void gui_ignore_menubar_mousedown();
 /* Hands the scrap to the X selection when the program goes to the
  * background. */
 void gui_scrap_ready();
+/* Takes the CLIPBOARD for the scrap (when the application does not own it
+ * already); another client waits until gui_scrap_ready. */
+void gui_scrap_own();
+/* Reads another client's CLIPBOARD into the scrap, when another client
+ * owns it; non-zero when something was stored. */
+int gui_scrap_import();
 /* The application-wide attributes of the GUI layer, by number; a and b are
  * the arguments the attribute takes. */
 void gui_app_set(unsigned number, std::intptr_t a = 0, std::intptr_t b = 0);
 std::intptr_t gui_app_get(unsigned number, std::intptr_t a = 0, std::intptr_t b = 0);
+
+/* ---- GUI cursors ------------------------------------------------------ */
+
+/* A Mac cursor or a standard cursor kind made into an X cursor. */
+struct gui_cursor;
+/* A record without image, hot spot (-1, -1), kind 0, no X cursor. */
+gui_cursor *gui_cursor_create();
+/* 0: the hot spot, two int16 (x, y) at value; 1: the image (value) and
+ * mask (second), 32 bytes each in Mac bitmap order, kept by address; 3: a
+ * standard kind (-1 invisible, 0 the menu cursor, 1 I-beam, 2 cross, 3 plus,
+ * 4 watch). The X cursor is built once the image and hot spot are known. */
+void gui_cursor_set(gui_cursor *cursor, int attribute, std::intptr_t value, std::intptr_t second = 0);
+/* 0: the address of the hot spot; 1: the image; 3: the kind; else 0. */
+std::intptr_t gui_cursor_get(gui_cursor *cursor, int attribute);
+/* Frees the record and the X cursor made for it; nil is ignored. */
+void gui_cursor_free(gui_cursor *cursor);
 
 /* The name of the X display in use. */
 const char *gui_display_name();

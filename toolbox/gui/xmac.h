@@ -40,6 +40,15 @@ void lg_window_mouse(void *gui_window, std::uint32_t flags, std::int16_t h, std:
 void lg_window_gui_calcvisrgn(gui_window *window);
 void lg_window_gui_new_focus(gui_window *window);
 
+/* toolbox/gui/scrap.h (ResType is UInt32, OSErr SInt16) */
+short lg_scrap_gui_set_data(const std::uint32_t *type, const void *data, std::int32_t length);
+void lg_scrap_gui_get_data(const std::uint32_t *type, const void **data, std::int32_t *length);
+void lg_scrap_gui_scrap_changed();
+void lg_scrap_update_scrap_info();
+
+/* toolbox/ui/text.h */
+void lg_text_take_down_primary_selection();
+
 /* toolbox/ui/menu.h */
 void lg_menu_post_quit();
 
