@@ -133,7 +133,10 @@ void lg_window_tracker_postevent(gui_window *, SInt32, const LgTrackerEvent *) {
 
 void lg_window_gui_calcvisrgn(gui_window *) {}
 
-void lg_window_gui_new_focus(gui_window *) {}
+void lg_window_gui_new_focus(gui_window *window)
+{
+    input_record().focus.push_back(window);
+}
 
 void lg_menu_post_quit()
 {

@@ -57,6 +57,7 @@ struct InputRecord {
     };
     std::vector<Mouse> window_mice;
     int quits = 0;
+    std::vector<void *> focus; /* lg_window_gui_new_focus */
 };
 InputRecord &input_record();
 
