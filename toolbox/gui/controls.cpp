@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <cstdlib>
 
 namespace {
@@ -327,29 +328,33 @@ gui_control *gui_control_create(gui_window *window, int kind, const char *title)
     if (kind < 0 || kind > 4 || !window->canvas || !g.display)
         return c;
     static const char *const kNames[] = {"pushButton", "checkButton", "toggleButton", "scrollbar", "scrollbar"};
+    /* The widget's name is the title made a resource name (no blanks or
+     * colons); the label shows the title itself. */
     const char *remapped = title && *title ? gui_string_remap(title, 1, 1, 0, 1) : nullptr;
-    const char *name = remapped && *remapped ? remapped : kNames[kind];
+    const std::string name = remapped && *remapped ? remapped : kNames[kind];
+    const char *shown = title && *title ? gui_string_remap(title, 0, 0, 0, 0) : nullptr;
+    const std::string label_text = shown ? shown : "";
     Arg args[4];
     int n = 0;
     switch (kind) {
     case 0:
         if (!title || !*title)
             XtSetArg(args[n], XmNlabelString, empty_label()), n++;
-        c->widget = XmCreatePushButton(window->canvas, const_cast<char *>(name), args, n);
+        c->widget = XmCreatePushButton(window->canvas, const_cast<char *>(name.c_str()), args, n);
         XtAddCallback(c->widget, XmNactivateCallback, gui_window_focus_callback, nullptr);
         XtAddCallback(c->widget, XmNactivateCallback, push_callback, c);
         break;
     case 1:
     case 2:
         XtSetArg(args[n], XmNindicatorType, kind == 2 ? XmONE_OF_MANY : XmN_OF_MANY), n++;
-        c->widget = XmCreateToggleButton(window->canvas, const_cast<char *>(name), args, n);
+        c->widget = XmCreateToggleButton(window->canvas, const_cast<char *>(name.c_str()), args, n);
         XtAddCallback(c->widget, XmNvalueChangedCallback, gui_window_focus_callback, nullptr);
         break;
     default: {
         XtSetArg(args[n], XmNorientation, kind == 3 ? XmHORIZONTAL : XmVERTICAL), n++;
         XtSetArg(args[n], XmNmaximum, 1000), n++;
         XtSetArg(args[n], XmNsliderSize, 1000), n++;
-        c->widget = XmCreateScrollBar(window->canvas, const_cast<char *>(name), args, n);
+        c->widget = XmCreateScrollBar(window->canvas, const_cast<char *>(name.c_str()), args, n);
         for (const char *reason : {XmNvalueChangedCallback, XmNincrementCallback, XmNdecrementCallback,
                                    XmNpageIncrementCallback, XmNpageDecrementCallback, XmNtoTopCallback,
                                    XmNtoBottomCallback, XmNdragCallback}) {
@@ -361,8 +366,8 @@ gui_control *gui_control_create(gui_window *window, int kind, const char *title)
     }
     }
     /* The label of a titled button is its text, not its name. */
-    if (kind <= 2 && remapped && *remapped) {
-        XmString label = XmStringCreateLocalized(const_cast<char *>(remapped));
+    if (kind <= 2 && !label_text.empty()) {
+        XmString label = XmStringCreateLocalized(const_cast<char *>(label_text.c_str()));
         XtVaSetValues(c->widget, XmNlabelString, label, nullptr);
         XmStringFree(label);
     }
