@@ -23,11 +23,14 @@ protected:
 
     /* The cursor as the server shows it with the pointer in a window
      * whose cursor is c. */
-    static XFixesCursorImage *shown(gui_cursor *c)
+    static XFixesCursorImage *shown(gui_cursor *c) { return shown(gui_cursor_x_cursor(c)); }
+    /* On top of the other suites' windows, with the pointer inside. */
+    static XFixesCursorImage *shown(Cursor cursor)
     {
         Display *d = gui_globals.display;
         const Window w = XtWindow(focus_widget());
-        XDefineCursor(d, w, gui_cursor_x_cursor(c));
+        XRaiseWindow(d, XtWindow(XtParent(focus_widget())));
+        XDefineCursor(d, w, cursor);
         XWarpPointer(d, None, w, 0, 0, 0, 0, 50, 50);
         XSync(d, False);
         pump(50);
@@ -125,11 +128,7 @@ TEST_F(GuiCursorTest, StandardKindsAreTheMenuCursorAndFourFontCursors)
         ASSERT_NE(gui_cursor_x_cursor(c), None) << kind;
         XFixesCursorImage *ours = shown(c);
         const Cursor font = XCreateFontCursor(d, shapes[kind - 1]);
-        const Window w = XtWindow(focus_widget());
-        XDefineCursor(d, w, font);
-        XSync(d, False);
-        pump(50);
-        XFixesCursorImage *theirs = XFixesGetCursorImage(d);
+        XFixesCursorImage *theirs = shown(font);
         ASSERT_TRUE(ours && theirs);
         EXPECT_EQ(ours->width, theirs->width) << kind;
         EXPECT_EQ(ours->xhot, theirs->xhot) << kind;

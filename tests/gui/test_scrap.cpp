@@ -270,6 +270,10 @@ TEST_F(ScrapTest, LosingTheClipboardEmptiesTheScrapAndKeepsItsCount)
     EXPECT_EQ(InfoScrap()->scrapSize, 0);
     EXPECT_EQ(get(kText).data, "theirs");
     stop_client(pid);
+    /* The CLIPBOARD is taken again after the other client's later claim. */
+    ASSERT_EQ(put(kText, "again"), noErr);
+    EXPECT_TRUE(app_owns("CLIPBOARD"));
+    EXPECT_EQ(run_client({"xclip", "-o", "-selection", "clipboard"}), "again");
 }
 
 TEST_F(ScrapTest, AnOwnerForeverBusyIsGivenUp)
@@ -301,6 +305,29 @@ TEST_F(ScrapTest, MacScrapCarriesEveryTypeBetweenTwoInstances)
         EXPECT_EQ(g.data, e.data) << std::hex << e.type;
     }
     stop_client(pid);
+}
+
+} // namespace
+} // namespace lorvo_test
+
+namespace lorvo_test {
+namespace {
+
+TEST_F(ScrapTest, ALargeTextCrossesWhole)
+{
+    std::string mac(3u << 20, 'y');
+    for (std::size_t i = 99; i < mac.size(); i += 100)
+        mac[i] = '\r';
+    ASSERT_EQ(put(kText, mac), noErr);
+    std::string x = mac;
+    for (char &c : x)
+        if (c == '\r')
+            c = '\n';
+    int status = -1;
+    const std::string got = run_client({"xclip", "-o", "-selection", "clipboard", "-t", "STRING"}, "", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(got.size(), x.size());
+    EXPECT_TRUE(got == x);
 }
 
 } // namespace

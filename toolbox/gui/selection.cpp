@@ -108,12 +108,50 @@ bool focus_lock()
     return gui_globals.flags & kGuiFlagFocusLock;
 }
 
+Boolean convert(Widget, Atom *selection, Atom *target, Atom *type, XtPointer *value, unsigned long *length,
+                int *format);
+void lose(Widget, Atom *selection);
+
+/* The latest server time the application has seen. */
 Time now()
 {
-    if (gui_globals.pointer_time)
-        return gui_globals.pointer_time;
     const Time last = XtLastTimestampProcessed(gui_globals.display);
-    return last ? last : CurrentTime;
+    const Time pointer = gui_globals.pointer_time;
+    const Time latest = last > pointer ? last : pointer;
+    return latest ? latest : CurrentTime;
+}
+
+/* The server's time at once: an empty append to a property of the
+ * application shell, whose PropertyNotify carries it. */
+Bool is_time_notify(Display *, XEvent *event, XPointer arg)
+{
+    return event->type == PropertyNotify && event->xproperty.window == *reinterpret_cast<Window *>(arg);
+}
+
+Time server_time()
+{
+    Display *d = gui_globals.display;
+    Window w = XtWindow(gui_globals.app_shell);
+    XWindowAttributes a;
+    if (!w || !XGetWindowAttributes(d, w, &a))
+        return CurrentTime;
+    XSelectInput(d, w, a.your_event_mask | PropertyChangeMask);
+    const Atom stamp = XInternAtom(d, "_LORVO_TIMESTAMP", False);
+    XChangeProperty(d, w, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent event;
+    XIfEvent(d, &event, is_time_notify, reinterpret_cast<XPointer>(&w));
+    XSelectInput(d, w, a.your_event_mask);
+    return event.xproperty.time;
+}
+
+/* Takes a selection; another client's later claim makes an old time fail,
+ * so a refusal is tried again at the server's present time. */
+bool own(Atom selection)
+{
+    Widget shell = gui_globals.app_shell;
+    if (XtOwnSelection(shell, selection, now(), convert, lose, nullptr))
+        return true;
+    return XtOwnSelection(shell, selection, server_time(), convert, lose, nullptr);
 }
 
 /* ---- Text across the boundary ------------------------------------------- */
@@ -463,7 +501,7 @@ void gui_scrap_own()
     if (!g.display || !g.app_shell)
         return;
     if (!sel.clipboard_owned)
-        sel.clipboard_owned = XtOwnSelection(g.app_shell, atoms().clipboard, now(), convert, lose, nullptr);
+        sel.clipboard_owned = own(atoms().clipboard);
     sel.ready = false;
 }
 
@@ -543,7 +581,7 @@ void gui_scrap_awake()
     }
     request(XA_PRIMARY, XA_STRING, time, false);
     if (!focus_lock()) {
-        if (XtOwnSelection(g.app_shell, a.caret, time, convert, lose, nullptr))
+        if (own(a.caret))
             g.flags |= kGuiFlagOwnsScrap;
         else
             g.flags &= ~kGuiFlagOwnsScrap;
