@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "bench/bench_rounds.h"
+#include "bench/bench_xvfb.h"
 #include "tests/common/test_support.h"
 #include "tests/gui/mac_side.h"
 #include "tests/gui/scrap_test_support.h"
@@ -17,19 +18,6 @@
 namespace {
 
 constexpr std::size_t kScrapBytes = 10u << 20;
-const std::string kXvfb = std::string(LORVO_SOURCE_DIR) + "/tests/common/xvfb.sh";
-
-/* The benchmark's X server, stopped when the program ends. */
-struct Server {
-    Server()
-    {
-        int status = 0;
-        lorvo_test::run_command(kXvfb + " start " + LORVO_XVFB_DIR + " >/dev/null", &status);
-        ok = status == 0;
-    }
-    ~Server() { lorvo_test::run_command(kXvfb + " stop " + LORVO_XVFB_DIR); }
-    bool ok = false;
-};
 
 /* Text of lines ended by returns on the Mac side (line feeds in X). */
 std::string text(char end)
@@ -42,7 +30,7 @@ std::string text(char end)
 
 void BM_TenMegabytesThroughTheClipboard(benchmark::State &state)
 {
-    static Server server;
+    static lg_bench::XServer server;
     if (!server.ok || !lorvo_test::start_scrap_app("X11")) {
         state.SkipWithError("no X server");
         return;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "bench/bench_rounds.h"
+#include "bench/bench_xvfb.h"
 #include "tests/common/test_support.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/mac_side.h"
@@ -19,19 +20,6 @@
 namespace {
 
 constexpr int kKeyEvents = 10000;
-const std::string kXvfb = std::string(LORVO_SOURCE_DIR) + "/tests/common/xvfb.sh";
-
-/* The benchmark's X server, stopped when the program ends. */
-struct Server {
-    Server()
-    {
-        int status = 0;
-        lorvo_test::run_command(kXvfb + " start " + LORVO_XVFB_DIR + " >/dev/null", &status);
-        ok = status == 0;
-    }
-    ~Server() { lorvo_test::run_command(kXvfb + " stop " + LORVO_XVFB_DIR); }
-    bool ok = false;
-};
 
 /* Sends count key events (presses and releases of a few letters) from the
  * sender connection to whatever has the focus. */
@@ -50,7 +38,7 @@ void send_keys(Display *sender, int count)
 
 void BM_KeyEventsThroughWaitNextEvent(benchmark::State &state)
 {
-    static Server server;
+    static lg_bench::XServer server;
     if (!server.ok || !lorvo_test::start_gui_app()) {
         state.SkipWithError("no X server");
         return;

@@ -1,0 +1,27 @@
+/* The X server of a benchmark that needs one: an Xvfb of its own, started
+ * with tests/common/xvfb.sh in LORVO_XVFB_DIR and stopped when the program
+ * ends. */
+#ifndef LORVO_BENCH_BENCH_XVFB_H
+#define LORVO_BENCH_BENCH_XVFB_H
+
+#include "tests/common/test_support.h"
+
+#include <string>
+
+namespace lg_bench {
+
+struct XServer {
+    XServer()
+    {
+        int status = 0;
+        lorvo_test::run_command(script() + " start " + LORVO_XVFB_DIR + " >/dev/null", &status);
+        ok = status == 0;
+    }
+    ~XServer() { lorvo_test::run_command(script() + " stop " + LORVO_XVFB_DIR); }
+    static std::string script() { return std::string(LORVO_SOURCE_DIR) + "/tests/common/xvfb.sh"; }
+    bool ok = false;
+};
+
+} // namespace lg_bench
+
+#endif
