@@ -184,6 +184,29 @@ TEST_F(GuiWindowTest, AMaximumBelowTheScreenKeepsTheOldOne)
     EXPECT_EQ(max[1], screen_h);
 }
 
+TEST_F(GuiWindowTest, AnIconBitmapBecomesTheShellsIconWindow)
+{
+    gui_window *w = make("Iconed", "Iconed", 10, 10, 100, 100, false);
+    std::uint8_t bits[128] = {};
+    bits[0] = 0x80;
+    gui_window_set(w, 22, reinterpret_cast<std::intptr_t>(bits));
+    XtRealizeWidget(gui_window_shell(w));
+    XSync(gui_globals.display, False);
+    XWMHints *hints = XGetWMHints(gui_globals.display, shell_of(w));
+    ASSERT_NE(hints, nullptr);
+    EXPECT_TRUE(hints->flags & IconWindowHint);
+    const Window icon = hints->icon_window;
+    EXPECT_EQ(icon, w->icon_window);
+    XFree(hints);
+    gui_window_set(w, 22, reinterpret_cast<std::intptr_t>(bits));
+    EXPECT_EQ(w->icon_window, icon) << "the icon window is made once";
+    XImage *image = XGetImage(gui_globals.display, w->icon, 0, 0, 32, 32, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(XGetPixel(image, 0, 0), BlackPixel(gui_globals.display, 0)) << "the Mac's leftmost bit";
+    EXPECT_EQ(XGetPixel(image, 1, 0), WhitePixel(gui_globals.display, 0));
+    XDestroyImage(image);
+}
+
 /* ---- Controls --------------------------------------------------------------- */
 
 class GuiControlTest : public GuiWindowTest {};
@@ -271,6 +294,19 @@ TEST_F(GuiControlTest, ScrollBarValuesRoundTripAndTheThumbStaysVisible)
     gui_control_set(bar, 11, -50);
     EXPECT_EQ(gui_control_get(bar, 11), -50);
     EXPECT_GE(gui_control_get(bar, 2), -50);
+}
+
+TEST_F(GuiControlTest, TheThumbRuleHoldsPastThirtyTwoBits)
+{
+    /* L = 1000 and S = 4 295 000 (a window 4 295 pixels wide): L x S is
+     * 2^32 + 32 704, so a 32-bit product would read 0 over a range of
+     * 10 000 000 and enlarge the slider; the true quotient is 429. */
+    gui_window *w = make("Wide", "Wide", 0, 0, 4295, 50, false);
+    gui_control *bar = gui_control_create(w, 3, nullptr);
+    const std::int16_t size[2] = {1048, 16};
+    gui_control_set(bar, 6, reinterpret_cast<std::intptr_t>(size));
+    gui_control_set(bar, 12, 10000);
+    EXPECT_EQ(motif(bar, XmNsliderSize), 4295000);
 }
 
 TEST_F(GuiControlTest, ClicksOnTheArrowsGiveTheirParts)

@@ -435,6 +435,35 @@ void set_highlight(gui_window *w, bool on)
         gui_control_window_controls_sensitive(w, 1);
 }
 
+/* The desktop icon: a 32 x 32 Mac bitmap shown in an icon window of the
+ * shell, made once. */
+void set_icon(gui_window *w, const std::uint8_t *data)
+{
+    GuiGlobals &g = gui_globals;
+    if (!data || !w->shell)
+        return;
+    Display *d = g.display;
+    char bits[128];
+    for (int i = 0; i < 128; ++i)
+        bits[i] = static_cast<char>(gui_icon_mirror(data[i]));
+    const int screen = DefaultScreen(d);
+    const Pixmap icon = XCreatePixmapFromBitmapData(d, g.root, bits, 32, 32, BlackPixel(d, screen),
+                                                    WhitePixel(d, screen), DefaultDepth(d, screen));
+    if (!icon)
+        return;
+    if (w->icon)
+        XFreePixmap(d, w->icon);
+    w->icon = icon;
+    if (!w->icon_window) {
+        w->icon_window = XCreateSimpleWindow(d, g.root, 0, 0, 32, 32, 0, BlackPixel(d, screen), WhitePixel(d, screen));
+        XtVaSetValues(w->shell, XmNiconWindow, w->icon_window, nullptr);
+    }
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = icon;
+    XChangeWindowAttributes(d, w->icon_window, CWBackPixmap, &attributes);
+    XClearWindow(d, w->icon_window);
+}
+
 void iconify(gui_window *w, bool on)
 {
     GuiGlobals &g = gui_globals;
@@ -551,9 +580,12 @@ void gui_window_dispose(gui_window *w)
         g.modal_window = nullptr;
     if (g.focus_widget && w->shell && (g.focus_widget == w->shell))
         g.focus_widget = nullptr;
-    if (w->shell) {
+    if (w->shell)
         XtDestroyWidget(w->shell);
-    }
+    if (w->icon_window)
+        XDestroyWindow(g.display, w->icon_window);
+    if (w->icon)
+        XFreePixmap(g.display, w->icon);
     std::free(w->bar);
     std::free(w);
 }
@@ -623,7 +655,10 @@ void gui_window_set(gui_window *w, unsigned attribute, std::intptr_t value, std:
         else
             w->state &= ~kGuiWinHeld;
         break;
-    case 21: w->state = (w->state & ~(3u << kGuiWinFloatShift)) | (static_cast<std::uint32_t>(value & 3) << kGuiWinFloatShift); break;
+    case 21:
+        w->state = (w->state & ~(3u << kGuiWinFloatShift)) | (static_cast<std::uint32_t>(value & 3) << kGuiWinFloatShift);
+        break;
+    case 22: set_icon(w, reinterpret_cast<const std::uint8_t *>(value)); break;
     case 24: iconify(w, value != 0); break;
     case 25:
         if (value > 0)

@@ -67,6 +67,8 @@ struct gui_window {
     std::int32_t frame_geometry[4];
     std::int32_t content_offset[2]; /* vertical, horizontal */
     std::uint32_t state;
+    Pixmap icon;        /* the desktop icon of attribute 22 */
+    Window icon_window; /* the shell's icon window that shows it */
 };
 
 struct gui_control {
