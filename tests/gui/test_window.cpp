@@ -162,6 +162,67 @@ TEST_F(GuiWindowTest, ExposuresAndCloseRequestsReachTheWindowManager)
     EXPECT_EQ(window_calls().dismissed, std::vector<gui_window *>{w});
 }
 
+TEST_F(GuiWindowTest, WithoutMwmTheKindIsAlsoGivenAsOpenLookDecorations)
+{
+    gui_window *w = make("Decorated", "Decorated", 20, 20, 100, 80, false);
+    gui_window_set(w, 10, 16 | 64 | 0x8000); /* title bar and close box, no grow box */
+    XSync(gui_globals.display, False);
+    const std::string added = xprop(shell_of(w), "_OL_DECOR_ADD");
+    const std::string removed = xprop(shell_of(w), "_OL_DECOR_DEL");
+    EXPECT_NE(added.find("_OL_DECOR_HEADER"), std::string::npos) << added;
+    EXPECT_NE(added.find("_OL_DECOR_CLOSE"), std::string::npos) << added;
+    EXPECT_NE(removed.find("_OL_DECOR_RESIZE"), std::string::npos) << removed;
+    Display *d = gui_globals.display;
+    const Atom attr = XInternAtom(d, "_OL_WIN_ATTR", False);
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(d, shell_of(w), attr, 0, 3, False, attr, &type, &format, &count, &after, &data), Success);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(static_cast<Atom>(reinterpret_cast<long *>(data)[0]), XInternAtom(d, "_OL_WT_CMD", False));
+    XFree(data);
+}
+
+TEST_F(GuiWindowTest, TheSamePositionTwiceAndAHeldPositionMoveNothing)
+{
+    gui_window *w = make("Placed", "Placed", 30, 30, 100, 80);
+    Display *own = own_display();
+    Window root, child;
+    int x, y;
+    XMoveWindow(own, shell_of(w), 200, 210); /* another client moves it */
+    XSync(own, False);
+    pump(100);
+    /* The window reported its new place; setting it again changes nothing. */
+    const std::int16_t *now = reinterpret_cast<const std::int16_t *>(gui_window_get(w, 2));
+    EXPECT_EQ(now[0], 200);
+    const std::int16_t same[2] = {200, 210};
+    gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(same));
+    gui_window_set(w, 19, 1);
+    const std::int16_t held[2] = {5, 5};
+    gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(held));
+    XSync(gui_globals.display, False);
+    pump(100);
+    root = DefaultRootWindow(gui_globals.display);
+    XTranslateCoordinates(gui_globals.display, shell_of(w), root, 0, 0, &x, &y, &child);
+    EXPECT_EQ(x, 200) << "a held position is only stored";
+    EXPECT_EQ(y, 210);
+    gui_window_set(w, 19, 0);
+}
+
+TEST_F(GuiWindowTest, FreeingTheGrabWindowReleasesTheButtonFirst)
+{
+    gui_window *w = gui_window_create("Grabbed", 0, 0, 0);
+    input_record().window_mice.clear();
+    gui_globals.pointer_window = w;
+    gui_window_free(w);
+    ASSERT_EQ(input_record().window_mice.size(), 1u);
+    EXPECT_EQ(input_record().window_mice[0].window, w);
+    EXPECT_NE(input_record().window_mice[0].flags & (1u << 16), 0u) << "a release";
+    EXPECT_EQ(gui_globals.pointer_window, nullptr);
+}
+
 TEST_F(GuiWindowTest, ANilRecordDoesNothingAndReadsZero)
 {
     gui_window_set(nullptr, 0, 1);

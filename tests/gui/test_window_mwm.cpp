@@ -185,6 +185,21 @@ TEST_F(MwmWindowTest, FocusReachesTheWindowManager)
     EXPECT_EQ(input_record().focus.size(), seen);
 }
 
+TEST_F(MwmWindowTest, AnActivationDelayDeliversTheFocusLater)
+{
+    gui_window *w = make("Delayed", 220, 220, 150, 100);
+    gui_window_set(w, 1, 0);
+    gui_globals.activate_delay = 150;
+    input_record().focus.clear();
+    gui_globals.flags &= ~kGuiFlagOwnsScrap;
+    gui_window_focus_callback(gui_window_shell(w), nullptr, nullptr);
+    EXPECT_TRUE(input_record().focus.empty()) << "not at once";
+    pump(400);
+    gui_globals.activate_delay = 0;
+    ASSERT_EQ(input_record().focus.size(), 1u);
+    EXPECT_EQ(input_record().focus[0], w);
+}
+
 TEST_F(MwmWindowTest, APictureOfAWindowWithItsControls)
 {
     gui_window *w = make("Controls \x80", 50, 50, 320, 200);

@@ -264,11 +264,44 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
     }
 }
 
+/* The OPEN LOOK decorations of the kind flags, for window managers that
+ * read them instead of the Motif hints. */
+void set_open_look_decorations(gui_window *w)
+{
+    Display *d = gui_globals.display;
+    if (!XtIsRealized(w->shell))
+        XtRealizeWidget(w->shell);
+    const Window shell = XtWindow(w->shell);
+    const Atom attr = XInternAtom(d, "_OL_WIN_ATTR", False);
+    const long attributes[3] = {static_cast<long>(XInternAtom(d, "_OL_WT_CMD", False)), 0, 0};
+    XChangeProperty(d, shell, attr, attr, 32, PropModeReplace, reinterpret_cast<const unsigned char *>(attributes), 3);
+    const struct {
+        std::uint32_t bit;
+        const char *name;
+    } kDecorations[] = {{kGuiKindTitle, "_OL_DECOR_HEADER"}, {kGuiKindGrow, "_OL_DECOR_RESIZE"},
+                        {kGuiKindClose, "_OL_DECOR_CLOSE"}};
+    long added[3], removed[3];
+    int n_added = 0, n_removed = 0;
+    for (const auto &k : kDecorations) {
+        const long a = static_cast<long>(XInternAtom(d, k.name, False));
+        if (w->kind_flags & k.bit)
+            added[n_added++] = a;
+        else
+            removed[n_removed++] = a;
+    }
+    XChangeProperty(d, shell, XInternAtom(d, "_OL_DECOR_ADD", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(added), n_added);
+    XChangeProperty(d, shell, XInternAtom(d, "_OL_DECOR_DEL", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(removed), n_removed);
+}
+
 /* The Motif decorations and functions of the kind flags. */
 void set_decorations(gui_window *w)
 {
     if (!w->shell)
         return;
+    if (!motif_wm())
+        set_open_look_decorations(w);
     long decor = MWM_DECOR_BORDER, funcs = 0;
     if (w->kind_flags & kGuiKindTitle) {
         decor |= MWM_DECOR_TITLE | MWM_DECOR_MENU;
