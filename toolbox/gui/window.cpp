@@ -634,7 +634,9 @@ void gui_window_free(gui_window *w)
 void gui_window_set(gui_window *w, unsigned attribute, std::intptr_t value, std::intptr_t)
 {
     GuiGlobals &g = gui_globals;
-    if (!w || !g.display)
+    /* Without a display only what the record itself holds is kept. */
+    const bool record_only = attribute == 8 || attribute == 19 || attribute == 21 || attribute == 25;
+    if (!w || (!g.display && !record_only))
         return;
     const std::int16_t *pt = reinterpret_cast<const std::int16_t *>(value);
     switch (attribute) {
