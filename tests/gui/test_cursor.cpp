@@ -24,17 +24,37 @@ protected:
     /* The cursor as the server shows it with the pointer in a window
      * whose cursor is c. */
     static XFixesCursorImage *shown(gui_cursor *c) { return shown(gui_cursor_x_cursor(c)); }
-    /* On top of the other suites' windows, with the pointer inside. */
+    /* On top of the other suites' windows (which may come up over it
+     * meanwhile: then it is raised again), with the pointer inside. */
     static XFixesCursorImage *shown(Cursor cursor)
     {
         Display *d = gui_globals.display;
         const Window w = XtWindow(focus_widget());
-        XRaiseWindow(d, XtWindow(XtParent(focus_widget())));
+        const Window top = XtWindow(XtParent(focus_widget()));
         XDefineCursor(d, w, cursor);
-        XWarpPointer(d, None, w, 0, 0, 0, 0, 50, 50);
-        XSync(d, False);
-        pump(50);
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            XRaiseWindow(d, top);
+            XWarpPointer(d, None, w, 0, 0, 0, 0, 50, 50);
+            XSync(d, False);
+            pump(30);
+            if (!pointer_in(top))
+                continue;
+            XFixesCursorImage *image = XFixesGetCursorImage(d);
+            if (pointer_in(top))
+                return image;
+            if (image)
+                XFree(image);
+        }
+        ADD_FAILURE() << "the test window never stayed under the pointer";
         return XFixesGetCursorImage(d);
+    }
+    static bool pointer_in(Window top)
+    {
+        Display *d = gui_globals.display;
+        Window root, child;
+        int rx, ry, x, y;
+        unsigned mask;
+        return XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &x, &y, &mask) && child == top;
     }
 };
 
