@@ -25,20 +25,8 @@
 
 namespace {
 
+using lg_bench::compare;
 using lg_bench::elapsed_ns;
-
-/* Runs rounds of baseline and subject, each round doing operations of each,
- * and sets the counters (nanoseconds per operation and the ratios, with
- * their goal: 0 for none). */
-template <typename B, typename S>
-void compare(benchmark::State &state, int rounds, double operations, double goal, B &&baseline, S &&subject)
-{
-    lg_bench::Rounds r;
-    for (auto _ : state)
-        for (int i = 0; i < rounds; ++i)
-            r.run([&] { return elapsed_ns(baseline); }, [&] { return elapsed_ns(subject); });
-    r.report(state, operations, goal);
-}
 
 void AllocationPair64(benchmark::State &state)
 {

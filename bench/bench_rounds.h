@@ -97,6 +97,19 @@ struct Rounds {
     }
 };
 
+/* Runs rounds of baseline and subject for every iteration of the state,
+ * each round doing `operations` of each, and sets the counters against
+ * the goal (0: shown only). */
+template <typename B, typename S>
+void compare(benchmark::State &state, int rounds, double operations, double goal, B &&baseline, S &&subject)
+{
+    Rounds r;
+    for (auto _ : state)
+        for (int i = 0; i < rounds; ++i)
+            r.run([&] { return elapsed_ns(baseline); }, [&] { return elapsed_ns(subject); });
+    r.report(state, operations, goal);
+}
+
 } // namespace lg_bench
 
 #endif

@@ -1,7 +1,8 @@
 # Helpers shared by every subsystem's CMakeLists.
 
 # lorvo_library(name [X11] SOURCES ...): one static library per subsystem folder.
-# Only the GUI layer may pass X11; the others get the X headers blocked.
+# Only the GUI layer and QuickDraw's X back end may pass X11; the others get
+# the X headers blocked.
 function(lorvo_library name)
   cmake_parse_arguments(L "X11" "" "SOURCES;DEPENDS" ${ARGN})
   if(L_SOURCES)

@@ -486,6 +486,11 @@ void FeActualiseIdent(Feuille *f, UInt32 ident)
         f->dernierIdent = ident;
 }
 
+Boolean FeIdentValide(SInt32 ident)
+{
+    return ident >= 1 && static_cast<UInt32>(ident) != kSansIdent;
+}
+
 /* ---- Selection ------------------------------------------------------------- */
 
 SInt16 FeInverseSelection(Objet objet, Feuille *f)

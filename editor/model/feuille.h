@@ -100,6 +100,9 @@ Objet FeGetObjetEnonce(Feuille *feuille);
 /* A new identifier: the last one plus 1, never the 99999 of no identifier. */
 UInt32 FeGetNextIdent(Feuille *feuille);
 void FeActualiseIdent(Feuille *feuille, UInt32 ident);
+/* Whether an identifier read from a line may name a new object: 1 and above
+ * as a signed 32-bit value, and not 99999, which says "no identifier". */
+Boolean FeIdentValide(SInt32 ident);
 
 SInt16 FeInverseSelection(Objet objet, Feuille *feuille);
 void FeViderSelection(Feuille *feuille);

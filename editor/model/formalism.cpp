@@ -9,6 +9,7 @@
 
 #include <mac/TextUtils.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -203,10 +204,26 @@ Formalism *MFNewFormalism()
     return f;
 }
 
+namespace {
+std::vector<MFOubliProc> &oublis()
+{
+    static std::vector<MFOubliProc> procs;
+    return procs;
+}
+} // namespace
+
+void MFAjouteOubli(MFOubliProc proc)
+{
+    if (proc && std::find(oublis().begin(), oublis().end(), proc) == oublis().end())
+        oublis().push_back(proc);
+}
+
 void MFDeleteFormalism(Formalism *formalism)
 {
     if (!verifie(formalism, "MF DeleteFormalism:pFormalism==NULL"))
         return;
+    for (MFOubliProc proc : oublis())
+        proc(formalism);
     ParcoursListe(formalism->autorisations, libererAutorisation);
     DetruireListe(formalism->autorisations);
     for (void *type : elements(formalism->typesObjet))

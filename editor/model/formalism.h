@@ -56,6 +56,11 @@ void MFInit();
  * memory is exhausted. */
 Formalism *MFNewFormalism();
 void MFDeleteFormalism(Formalism *formalism);
+/* Modules that keep a type or an attribute of a formalism between two
+ * calls register here: each procedure is told of a formalism about to be
+ * freed, so that it forgets what belongs to it. */
+typedef void (*MFOubliProc)(Formalism *formalism);
+void MFAjouteOubli(MFOubliProc proc);
 /* Appends the type, and files it in the palette group when the group is
  * not 0. A type already in the formalism is refused. */
 void MFAttachToGroup(Formalism *formalism, TypeObjet *type, UInt16 groupe);

@@ -438,7 +438,8 @@ void diriger(MContext *contexte, Fenetre *vue)
  * named by the line, of the class expected, at a random place in the view's
  * logical rectangle, under a free identifier. */
 Objet creerDepuisLigne(MContext *contexte, const char *nomType, SInt32 longueur, SInt32 ident, UInt32 classe,
-                       const char *sansVue, const char *typeInconnu, const char *identPris)
+                       const char *sansVue, const char *typeInconnu, const char *identPris,
+                       const char *identInvalide)
 {
     Fenetre *vue = McGetFenetre(contexte);
     Feuille *feuille = vue ? FnGetFeuille(vue) : nullptr;
@@ -459,8 +460,13 @@ Objet creerDepuisLigne(MContext *contexte, const char *nomType, SInt32 longueur,
     }
     const UInt32 id = DrGetIdent(static_cast<UInt32>(ident), feuille);
     /* Two objects under one identifier would make every later line about
-     * it ambiguous. */
-    if (ident < 1 || id < 1 || FeGetObjet(feuille, id)) {
+     * it ambiguous; a negative one would wrap near 2^32, and 99999 means
+     * "none". */
+    if (!FeIdentValide(ident) || !FeIdentValide(static_cast<SInt32>(id))) {
+        TxPutErrorMessage(identInvalide);
+        return nullptr;
+    }
+    if (FeGetObjet(feuille, id)) {
         TxPutErrorMessage(identPris);
         return nullptr;
     }
@@ -488,7 +494,8 @@ Objet creerDepuisLigne(MContext *contexte, const char *nomType, SInt32 longueur,
 SInt16 CcCB(MContext *contexte, const char *nomType, SInt32 longueur, SInt32 ident, SInt32 noPage)
 {
     Objet boite = creerDepuisLigne(contexte, nomType, longueur, ident, kCfBoite, "Cc CB:no destination window !",
-                                   "Cc CB:type non reconnu", "Cc CB:identifier already used");
+                                   "Cc CB:type non reconnu", "Cc CB:identifier already used",
+                                   "Cc CB:invalid identifier");
     if (!boite)
         return 0;
     NoSetPageNumberTemp(boite, static_cast<UInt16>(noPage));
@@ -498,7 +505,8 @@ SInt16 CcCB(MContext *contexte, const char *nomType, SInt32 longueur, SInt32 ide
 SInt16 CcCP(MContext *contexte, const char *nomType, SInt32 longueur, SInt32 ident)
 {
     return creerDepuisLigne(contexte, nomType, longueur, ident, kCfPort, "CcCP:no destination window !",
-                            "CcCP:type non reconnu", "CcCP:identifier already used")
+                            "CcCP:type non reconnu", "CcCP:identifier already used",
+                            "CcCP:invalid identifier")
                ? 1
                : 0;
 }
@@ -575,6 +583,15 @@ SInt16 CcCD(MContext *contexte, SInt32 identBoite)
 
 /* ---- Opening a box and moving between the levels ---------------------------- */
 
+SInt16 HiProfondeur(Feuille *feuille)
+{
+    SInt16 n = 0;
+    for (Objet pere = feuille ? FeGetObjetPere(feuille) : nullptr; pere && n < kHiProfondeurMax + 1;
+         pere = FeGetObjetPere(ObGetFeuilleIn(pere)))
+        n++;
+    return n;
+}
+
 SInt16 HiOpenObject(Objet boite, UInt8 lecture)
 {
     if (!NoFamille(boite) || !ObOpenable(boite)) {
@@ -582,6 +599,11 @@ SInt16 HiOpenObject(Objet boite, UInt8 lecture)
         return 0;
     }
     Feuille *feuille = ObGetFeuilleIn(boite);
+    if (!NoGetFeuille(boite) && HiProfondeur(feuille) >= kHiProfondeurMax) {
+        TxPutErrorMessage("Hi OpenObject:the page would lie deeper than 256 boxes inside each other");
+        SqSysBeep(2);
+        return 0;
+    }
     Fichier *fichier = feuille ? FeGetFichier(feuille) : nullptr;
     MContext contexte;
     McInitMContextFromFichier(&contexte, fichier);

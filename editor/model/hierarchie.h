@@ -41,6 +41,13 @@ OSErr HiVekoWPWI(MContext *contexte, const char *texte, SInt32 longueur);
 
 /* 1 only when a new sub-page was created with its internal ports. */
 SInt16 HiOpenObject(Objet boite, UInt8 lecture);
+/* The deepest a page may lie below its document's main page: the writers
+ * and the page scans walk the pages recursively, and a peer must not be
+ * able to nest boxes until the stack runs out. A box whose page would lie
+ * deeper does not open. */
+enum : SInt16 { kHiProfondeurMax = 256 };
+/* How many boxes a sheet lies inside (0 for a main page). */
+SInt16 HiProfondeur(Feuille *feuille);
 /* Puts a port where the user dropped it: on a box's side, or on the border
  * of a sub-page (then mirrored on the father box). 1 when placed. */
 SInt16 HiCreationPort(Fenetre *vue, Objet port, Objet boite, Point *ou, UInt8 *drapeau);

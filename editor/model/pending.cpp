@@ -73,9 +73,8 @@ LG_MODEL_STOP(void, ReEnleveResultat, Fichier *, Objet)
 LG_MODEL_STOP(void, ItDelete, Objet)
 /* Of the command language's needs. */
 LG_MODEL_STOP(SInt16, ReSessionInteractive)
-/* Of the text tool, the result session and the clipboard's duplicator. */
+/* Of the text tool and the clipboard's duplicator. */
 LG_MODEL_STOP(Handle, TtCreateText, Fenetre *, Handle, Point, TypeObjet *, AttributT *, const char *)
-LG_MODEL_STOP(void, DiPasse, MContext *, Objet, SInt16)
 LG_MODEL_STOP(void, DuDupliqueObjet, Objet, MContext *, Fenetre *, Feuille *, Point *, Point *)
 /* Of the deletion. */
 /* What the model files ask of the close question. */

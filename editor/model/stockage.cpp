@@ -477,7 +477,9 @@ void FlTransDate(MContext *contexte, File *file)
         TxPutErrorMessage("dateSyntax==0 !");
         return;
     }
-    const std::string ligne = "DA(" + std::to_string(file->dateSyntax) + ")";
+    /* Signed, as the other date lines: every date after 1972 is above
+     * 2^31, which the chain's integer reader refuses in its unsigned form. */
+    const std::string ligne = "DA(" + std::to_string(static_cast<SInt32>(file->dateSyntax)) + ")";
     FlEcritResource(contexte, ligne.data(), static_cast<SInt32>(ligne.size()));
 }
 
@@ -538,23 +540,55 @@ bool FlCreateResource(MContext *contexte, File *file, Fichier *fichier)
     return FlAjouteResource(h, kTypeDoma, 1, "Fl CreateResource:AddResource Doma:1 ");
 }
 
+/* The n-th name of a new file beside the target: the target's name, cut,
+ * then " saving n". */
+OSErr nomTemporaire(const FSSpec *cible, int n, FSSpec *temporaire)
+{
+    Str63 nom;
+    std::memcpy(nom, cible->name, sizeof nom);
+    if (nom[0] > 20)
+        nom[0] = 20;
+    ajoute(nom, " saving " + std::to_string(n), 31);
+    return FSMakeFSSpec(cible->vRefNum, cible->parID, nom, temporaire);
+}
+
 /* A name for the new file beside the target that no item of the folder
  * holds. */
 OSErr FlNomTemporaire(const FSSpec *cible, FSSpec *temporaire)
 {
     for (int n = 1; n < 1000; ++n) {
-        Str63 nom;
-        std::memcpy(nom, cible->name, sizeof nom);
-        if (nom[0] > 20)
-            nom[0] = 20;
-        ajoute(nom, " saving " + std::to_string(n), 31);
-        const OSErr err = FSMakeFSSpec(cible->vRefNum, cible->parID, nom, temporaire);
+        const OSErr err = nomTemporaire(cible, n, temporaire);
         if (err == fnfErr)
             return noErr;
         if (err != noErr)
             return err;
     }
     return dupFNErr;
+}
+
+/* A save cut short (the program killed, the machine stopped) leaves its new
+ * file beside the target: a model file of ours under a name of the save.
+ * The target itself is whole (the old or the new version), so the next
+ * open or save of the target removes them; a file of another kind under
+ * such a name is not ours and stays. */
+void FlOteTemporaires(const FSSpec *cible)
+{
+    for (int n = 1; n < 1000; ++n) {
+        FSSpec temporaire{};
+        if (nomTemporaire(cible, n, &temporaire) != noErr)
+            return;
+        CInfoPBRec pb{};
+        pb.hFileInfo.ioNamePtr = temporaire.name;
+        pb.hFileInfo.ioVRefNum = temporaire.vRefNum;
+        pb.hFileInfo.ioDirID = temporaire.parID;
+        if (PBGetCatInfoSync(&pb) != noErr || (pb.hFileInfo.ioFlAttrib & 0x10))
+            continue;
+        const FInfo &info = pb.hFileInfo.ioFlFndrInfo;
+        /* One cut before it was given its type holds nothing at all. */
+        const bool vide = pb.hFileInfo.ioFlLgLen == 0 && pb.hFileInfo.ioFlRLgLen == 0;
+        if ((info.fdType == kFlTypeModele && info.fdCreator == kFlCreateur) || vide)
+            FSpDelete(&temporaire);
+    }
 }
 
 /* Writes the File's document to a new file beside its target, then puts it
@@ -583,6 +617,7 @@ SInt16 FlSaveFile(MContext *contexte)
             return 0;
         }
     }
+    FlOteTemporaires(&cible);
     FSSpec temporaire{};
     OSErr err = FlNomTemporaire(&cible, &temporaire);
     if (err != noErr) {
@@ -853,6 +888,7 @@ OSErr FlOpenFile(MContext *contexte, std::intptr_t drapeau, FSSpec *spec)
 
     Handle hPrint = nullptr, hDoma = nullptr;
     if (!formalisme) {
+        FlOteTemporaires(spec);
         const SInt16 courant = CurResFile();
         const SInt16 ref = FSpOpenResFile(spec, fsRdPerm);
         if (ref == -1) {

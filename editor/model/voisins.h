@@ -35,8 +35,5 @@ void DiPasse(MContext *contexte, Objet objet, SInt16 mode);
 void ItDelete(Objet objet);
 /* Non-zero while an interactive result session is on. */
 SInt16 ReSessionInteractive();
-struct Fenetre;
-/* Deletes an object or a text of a view's sheet, with everything that hangs on it. */
-void SuSupprime(Objet objet, Fenetre *vue);
 
 #endif

@@ -415,6 +415,26 @@ std::intptr_t CmAjouteTampon(void *donnee, std::intptr_t pris, std::intptr_t, st
     return 0;
 }
 
+/* A connection that is gone can carry nothing more: the lines left for it
+ * are dropped at once, with one message, instead of being offered again
+ * on every pass. */
+bool liaisonPerdue(OSErr r)
+{
+    return r == invalidStreamPtr || r == connectionDoesntExist || r == connectionClosing ||
+           r == connectionTerminated;
+}
+
+void abandonnerFile()
+{
+    SInt32 n = 0;
+    while (Handle h = static_cast<Handle>(ListePremier(g_file))) {
+        EnleveElement(g_file, h);
+        DisposeHandle(h);
+        n++;
+    }
+    AfficheNb("# Cm VideFile:no connection, lines dropped: ", n);
+}
+
 } // namespace
 
 SInt16 CmVideFile()
@@ -424,7 +444,15 @@ SInt16 CmVideFile()
     TCPClearBuffer();
     SInt32 pris = 0;
     ParcoursListe(g_file, &CmAjouteTampon, reinterpret_cast<std::intptr_t>(&pris));
-    if (pris > 0 && TCPSendBuffer() == noErr) {
+    const bool sansLiaison = TCPGetStream() == kTCPNoStream;
+    const OSErr envoi = pris > 0 && !sansLiaison ? TCPSendBuffer() : OSErr{noErr};
+    if (sansLiaison || liaisonPerdue(envoi)) {
+        TCPClearBuffer();
+        abandonnerFile();
+        CuEndWait(2);
+        return 0;
+    }
+    if (pris > 0 && envoi == noErr) {
         /* Only lines that went out leave the queue. */
         for (SInt32 i = 0; i < pris; i++) {
             Handle h = static_cast<Handle>(ListePremier(g_file));

@@ -17,6 +17,7 @@
 #include "editor/model/objet.h"
 #include "editor/model/objette.h"
 #include "editor/model/pstring.h"
+#include "editor/model/suppression.h"
 #include "editor/model/typeobjet.h"
 #include "editor/model/voisins.h"
 #include "editor/protocol/commande.h"
@@ -33,6 +34,18 @@ namespace {
  * follow (the result of the last OB line). */
 TypeObjet *g_typeCourant = nullptr;
 bool g_attributAttendu = false;
+
+/* A definition left in the middle (a link dropped, a file read stopped)
+ * keeps its current type; the formalism that owns it may be freed before
+ * the next short-form line arrives. */
+void oublierFormalism(Formalism *formalism)
+{
+    if (g_typeCourant && ChercheElement(MFGetListeTypeObjet(formalism), g_typeCourant)) {
+        g_typeCourant = nullptr;
+        g_attributAttendu = false;
+    }
+}
+const bool g_oubliInscrit = (MFAjouteOubli(oublierFormalism), true);
 
 constexpr std::size_t kLigneMax = 255;
 
@@ -164,9 +177,9 @@ std::intptr_t nettoyerFeuille(void *donnee, std::intptr_t s, std::intptr_t, std:
     FeScanObjects(feuille, kFeMasqueBoites | kFeMasqueNoeuds | kFeMasquePorts | kFeMasqueArcs, noterObjet, s);
     Fenetre *vue = FeGetLastSelectedFenetre(feuille);
     for (Objet t : sup->textes)
-        SuSupprime(t, vue);
+        SuSupprime(&t, vue);
     for (Objet o : sup->objets)
-        SuSupprime(o, vue);
+        SuSupprime(&o, vue);
     return 0;
 }
 
@@ -176,6 +189,9 @@ std::intptr_t nettoyerFeuille(void *donnee, std::intptr_t s, std::intptr_t, std:
 void nettoyerFeuilles(MContext *contexte, Suppression &sup)
 {
     if (Fichier *fichier = McGetFichier(contexte)) {
+        /* The document's list of pages holds its sub-pages only. */
+        if (Feuille *principale = FiGetMainPage(fichier))
+            nettoyerFeuille(principale, reinterpret_cast<std::intptr_t>(&sup), 0, 0, 0, 0, 0, 0, 0);
         FiParcoursHierachicalPage(fichier, nettoyerFeuille, reinterpret_cast<std::intptr_t>(&sup));
         return;
     }

@@ -11,6 +11,7 @@
 #include "editor/model/esthetic.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
+#include "editor/model/hierarchie.h"
 #include "editor/model/fichier.h"
 #include "editor/model/modelfile.h"
 #include "editor/model/noeud.h"
@@ -632,6 +633,7 @@ struct Arbre {
     SInt32 compteur = 2;
     std::set<SInt32> pages;     /* pages already scanned: a cycle ends there */
     std::set<Feuille *> feuilles;
+    SInt16 profondeur = 0;      /* pages being scanned, one inside the other */
 };
 
 struct Parcours {
@@ -676,6 +678,17 @@ void scanBox(MContext *contexte, SInt32 page, Feuille *feuille, Arbre &arbre, SI
         AfficheNb("Pr ScanBox:page reached twice, not scanned again ", numero);
         return;
     }
+    /* Pages of a file may name each other as deep as the file likes: the
+     * scan stops where no page may lie. */
+    if (arbre.profondeur >= kHiProfondeurMax) {
+        TxPutErrorMessage("Pr ScanBox:page nested too deep, not scanned");
+        return;
+    }
+    struct Niveau {
+        SInt16 &n;
+        explicit Niveau(SInt16 &p) : n(++p) {}
+        ~Niveau() { --n; }
+    } niveau(arbre.profondeur);
     SInt32 noeud = 0;
     if (page) {
         noeudDePage(arbre, parent, boite, feuille, page, noeud);

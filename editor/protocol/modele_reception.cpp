@@ -185,6 +185,17 @@ bool identLibre(Feuille *feuille, UInt32 ident, const char *message)
     return true;
 }
 
+/* A negative identifier would wrap to one near 2^32, after which the sheet
+ * hands out identifiers already taken; 99999 means "none". The line's and
+ * the mapped identifier are both checked. */
+bool identValide(Feuille *feuille, SInt32 ident, const char *message)
+{
+    if (FeIdentValide(ident) && FeIdentValide(static_cast<SInt32>(DrGetIdent(static_cast<UInt32>(ident), feuille))))
+        return true;
+    TxPutErrorMessage(message);
+    return false;
+}
+
 /* A text of the line, created on the object (CT and the first CM line). */
 OSErr creerTexte(MContext *contexte, const Cible &c, Objet objet, AttributT *at, const char *texte, SInt32 lg)
 {
@@ -225,6 +236,8 @@ OSErr CcCN(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident)
             return noErr;
         }
     }
+    if (!identValide(c.feuille, ident, "CN:invalid identifier"))
+        return -50;
     const UInt32 id = DrGetIdent(static_cast<UInt32>(ident), c.feuille);
     if (!identLibre(c.feuille, id, "CN:identifier already used"))
         return -50;
@@ -278,6 +291,8 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
             return -50;
         }
     }
+    if (!identValide(c.feuille, ident, "CA:invalid identifier"))
+        return -50;
     const UInt32 id = DrGetIdent(static_cast<UInt32>(ident), c.feuille);
     if (!identLibre(c.feuille, id, "CA:identifier already used"))
         return -50;

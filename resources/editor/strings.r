@@ -1,5 +1,36 @@
 /* The editor's messages. \xD2 \xD3 are the curly double quotes, \xD4 \xD5
- * the curly single quotes, \xCA the non-breaking space, \r a line break. */
+ * the curly single quotes, \xCA the non-breaking space, \xC9 the ellipsis,
+ * \r a line break. */
+/* The words of menus, buttons, labels and the deletion's warnings. */
+resource 'STR#' (2) {
+    /*  1 */ "Hide Toolbox",
+    /*  2 */ "Show Toolbox",
+    /*  3 */ "New Window Copy Of %s",
+    /*  4 */ "Value for attribute \xD2%s\xD3:",
+    /*  5 */ "Attribute:",
+    /*  6 */ "Note for object \xD2%s\xD3:",
+    /*  7 */ "Scale %d%%\xC9",
+    /*  8 */ "Cut",
+    /*  9 */ "Cut to TEXT",
+    /* 10 */ "Copy",
+    /* 11 */ "Copy to TEXT",
+    /* 12 */ "Paste",
+    /* 13 */ "Paste from TEXT",
+    /* 14 */ "Cancel",
+    /* 15 */ "OK",
+    /* 16 */ "Click to see the note",
+    /* 17 */ "",
+    /* 18 */ "One attribute cannot be deleted.",
+    /* 19 */ "One object cannot be deleted.",
+    /* 20 */ "Place the cursor on the first object, then push the mouse button and move the cursor to the second object (without releasing the button) until the second object has been selected.\rRelease the mouse button.",
+    /* 21 */ "Change size\xC9",
+    /* 22 */ "Default",
+    /* 23 */ "",
+    /* 24 */ "Connect current Model",
+    /* 25 */ "Resume current Model",
+    /* 26 */ "To draw an edge"
+};
+
 resource 'STR#' (3) {
     /*  1 */ "untitled",
     /*  2 */ "root",

@@ -1,5 +1,6 @@
 /* Every suite runs with a fixed environment: its own HOME and temporary
- * directory, a fixed time zone, and no inherited display. */
+ * directory, a fixed time zone, no inherited display, and no print
+ * spooler but the one a test starts itself. */
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,6 +29,23 @@ extern "C" const char *__lsan_default_suppressions()
            "leak:libfontconfig.so\n";
 }
 
+namespace {
+
+/* Before every test: the CUPS clients talk to a socket inside the test's
+ * temporary directory, where only a daemon that the test starts can
+ * listen, and no default printer comes from the caller. */
+class NoSystemSpooler : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        const char *tmp = std::getenv("TMPDIR");
+        setenv("CUPS_SERVER", (std::string(tmp ? tmp : "/tmp") + "/cups.sock").c_str(), 1);
+        unsetenv("PRINTER");
+        unsetenv("LPDEST");
+    }
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     std::string base = "/tmp/lorvo-home-" + std::to_string(getpid());
@@ -39,6 +57,7 @@ int main(int argc, char **argv)
     setenv("TZ", "UTC", 1);
     unsetenv("DISPLAY");
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new NoSystemSpooler);
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
     int rc = RUN_ALL_TESTS();
     std::string rm = "rm -rf '" + base + "'";

@@ -1,14 +1,17 @@
-/* Shared by the event suites: start-up, a fresh event queue and fresh
- * fakes before every test, the trap tables put back after it. */
+/* Shared by the event suites: the real X application started once per
+ * process, a fresh event queue and fresh stand-ins before every test, the
+ * trap tables put back after it. */
 #ifndef LORVO_TESTS_CORE_EVENTS_TEST_SUPPORT_H
 #define LORVO_TESTS_CORE_EVENTS_TEST_SUPPORT_H
 
 #include "tests/core/fake_events.h"
-#include "tests/core/fake_gui.h"
+#include "tests/core/x_side.h"
 #include "tests/traps/trap_test_support.h"
 
+#include "toolbox/core/config.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/gui/events.h"
+#include "toolbox/gui/gui.h"
 
 #include <mac/Events.h>
 #include <mac/OSUtils.h>
@@ -17,18 +20,53 @@ namespace lorvo_test {
 
 class EventsTest : public TrapTablesTest {
 protected:
+    /* Death tests run without the display: a fatal error with it open
+     * waits for the user to acknowledge its message box. */
+    virtual bool on_x() const
+    {
+        return true;
+    }
     void SetUp() override
     {
         TrapTablesTest::SetUp();
+        /* The menu bar explicitly not floating: its shell is never shown,
+         * so the application counts as busy (attribute 21) and no suspend
+         * event comes in the way. */
+        if (on_x()) {
+            lg_base_set_values(kLgCatMenucontrol, kLgMenuPlacement, "-floating", 0);
+            ASSERT_TRUE(start_x_application("core_events_tests")) << "the X application on the private display";
+        }
         fake_events() = FakeEvents{};
-        fake_gui() = FakeGui{};
-        fake_gui().app_values = {{21, 1}};
+        /* A test that left the queue full left X input stopped. */
+        gui_event_stop_dispatching(1);
         CurActivate = nullptr;
         CurDeactive = nullptr;
         KeyLast = 0;
         InitEvents();
     }
 };
+
+/* Whether the GUI layer takes X input now, as gui_event_stop_dispatching
+ * answers it (the state is put back). */
+inline bool x_dispatching()
+{
+    const int previous = gui_event_stop_dispatching(1);
+    gui_event_stop_dispatching(previous);
+    return previous != 0;
+}
+
+/* Runs on the X loop's timer: posts the event its data names. */
+struct TimedPost {
+    EventKind what;
+    std::uintptr_t message;
+    int runs = 0;
+};
+inline void post_from_timer(void *data, std::uintptr_t)
+{
+    auto *post = static_cast<TimedPost *>(data);
+    post->runs++;
+    PostEvent(post->what, post->message);
+}
 
 constexpr OSType four_cc(const char (&s)[5])
 {

@@ -3,7 +3,6 @@
 
 #include "toolbox/core/resources.h"
 #include "toolbox/core/toolutils.h"
-#include "toolbox/gui/gui.h"
 #include "toolbox/ui/menu.h"
 #include "toolbox/ui/window.h"
 
@@ -20,37 +19,6 @@ FakeEvents &fake_events()
 } // namespace lorvo_test
 
 using lorvo_test::fake_events;
-
-void gui_unblock()
-{
-    fake_events().unblocks++;
-}
-
-int gui_event_stop_dispatching(int enabled)
-{
-    const int previous = fake_events().dispatch_enabled;
-    fake_events().dispatch_enabled = enabled;
-    fake_events().stop_dispatching.push_back(enabled);
-    return previous;
-}
-
-void gui_dispatch()
-{
-    fake_events().dispatches++;
-}
-
-void gui_ignore_menubar_mousedown()
-{
-    fake_events().ignore_menubar++;
-}
-
-void gui_app_set(unsigned number, std::intptr_t a, std::intptr_t)
-{
-    fake_events().app_set.emplace_back(number, a);
-    if (number == 15)
-        fake_events().app_title = reinterpret_cast<const char *>(a);
-}
-
 
 Boolean lg_window_checkupdate(EventRecord *record)
 {

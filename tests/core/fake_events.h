@@ -1,7 +1,6 @@
 /* Recording stand-ins for the neighbours of the Event and Process Managers
- * that are not built yet: the GUI layer's event loop and attributes, the
- * Window and Menu Managers' calls, the cursor, and the in-memory resource
- * files. */
+ * that are not built yet: the Window and Menu Managers' calls and the
+ * in-memory resource files. */
 #ifndef LORVO_TESTS_CORE_FAKE_EVENTS_H
 #define LORVO_TESTS_CORE_FAKE_EVENTS_H
 
@@ -17,16 +16,6 @@
 namespace lorvo_test {
 
 struct FakeEvents {
-    /* gui_app_set's calls; what gui_app_get answers is the GUI fake's
-     * (the events' tests set 21, busy, to 1, so that no suspend event comes
-     * in the way). */
-    std::vector<std::pair<unsigned, std::intptr_t>> app_set;
-    std::string app_title;
-    int dispatch_enabled = 1;
-    std::vector<int> stop_dispatching; /* every value stored, in order */
-    int unblocks = 0;
-    int dispatches = 0;
-    int ignore_menubar = 0;
     /* The update that lg_window_checkupdate reports (nil: none). */
     WindowPtr update_window = nullptr;
     int checkupdates = 0;

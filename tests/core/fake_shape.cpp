@@ -9,9 +9,3 @@ void lg_shape_drawable_free(lg_shape_drawable *drawable)
     fake_shape_freed.push_back(drawable);
 }
 
-/* The Script Manager asks for the current port's font; these tests never
- * have a port. */
-SInt16 lg_qd_port_text_font(GrafPtr)
-{
-    return 0;
-}

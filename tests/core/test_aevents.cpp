@@ -689,6 +689,9 @@ protected:
     {
         EventsTest::SetUp();
         rec = Recorded{};
+        /* The handler table lives as long as the process: an earlier test
+         * of a whole-process run may have left an 'odoc' handler. */
+        AERemoveEventHandler(kCoreEventClass, kAEOpenDocuments, nullptr, false);
     }
 };
 
@@ -810,6 +813,7 @@ TEST_F(AppleEventDispatchTest, ReturnIdsAreGeneratedFromTheCounter)
     EXPECT_EQ(lg_ae_return_id(kAutoGenerateReturnID), first + 1);
     EXPECT_GE(first, 0x10000);
     EXPECT_EQ(lg_ae_return_id(12), 12);
+    EXPECT_EQ(AESetInteractionAllowed(1), noErr) << "the level the next run starts from";
 }
 
 /* ---- Through the high-level event queue ----------------------------------------- */

@@ -271,7 +271,20 @@ TEST(Config, SaveWritesEveryValueInTableOrder)
         "volumes support_applesingle false\n"
         "volumes irishare_support false\n"
         "applications appl_sig WZKS\n"
-        "printing command lpr\n";
+        "printing command lpr\n"
+        "printing lpr /usr/bin/lpr\n"
+        "printing lpq /usr/bin/lpq\n"
+        "printing lprm /usr/bin/lprm\n"
+        "printing lpc /usr/sbin/lpc\n"
+        "printing printcap /etc/printcap\n"
+        "printing lp /usr/bin/lp\n"
+        "printing lpstat /usr/bin/lpstat\n"
+        "printing cancel /usr/bin/cancel\n"
+        "printing accept /usr/sbin/cupsaccept\n"
+        "printing reject /usr/sbin/cupsreject\n"
+        "printing enable /usr/sbin/cupsenable\n"
+        "printing disable /usr/sbin/cupsdisable\n"
+        "printing shell /usr/bin/sh\n";
     EXPECT_EQ(lorvo_test::read_file(home.file(".darudivo")), expected);
     EXPECT_EQ(lorvo_test::run_command("ls -A '" + home.path() + "'"), ".darudivo\n") << "no temporary file left";
 

@@ -115,7 +115,12 @@ TEST(ErrorsDebugger, DebuggerAnnouncesThenAborts)
 
 TEST(ErrorsMessage, WithoutDisplayWritesTitleAndText)
 {
-    ::testing::internal::CaptureStderr();
-    gui_message("Fatal Error", "no room");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Fatal Error: no room\n");
+    /* In a process of its own: other tests of the suite start the X
+     * application, and with the display open the message is a box. */
+    EXPECT_EXIT(
+        {
+            gui_message("Fatal Error", "no room");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^Fatal Error: no room\n$");
 }

@@ -1,11 +1,13 @@
-/* The Event Manager without a display: the 64-slot queue, the order in
- * which a fetch consults its sources, the OS calls' results, the tick
- * clock, waits of 0 and of "for ever", and key translation through a
+/* The Event Manager on the real X application: the 64-slot queue and the X
+ * input it holds back while full, the order in which a fetch consults its
+ * sources, the OS calls' results, the tick clock, waits of 0, of a while and
+ * of "for ever" and what wakes them, and key translation through a
  * U.S.-style 'KCHR' with dead keys. */
 #include "tests/core/events_test_support.h"
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/hlevents.h"
+#include "toolbox/gui/events.h"
 
 #include <mac/Memory.h>
 #include <mac/Notification.h>
@@ -46,13 +48,45 @@ TEST_F(EventsQueueTest, SixtyFifthPostDropsTheOldest)
         expected.push_back(i);
     EXPECT_EQ(queued_messages(), expected);
     EXPECT_EQ(EvtBufCnt, 64);
-    EXPECT_EQ(fake_events().dispatch_enabled, 0) << "a full queue stops X dispatching";
+    EXPECT_FALSE(x_dispatching()) << "a full queue stops X dispatching";
     EventRecord r{};
     ASSERT_TRUE(GetNextEvent(everyEvent, &r));
     EXPECT_EQ(r.message, 2u);
-    EXPECT_EQ(fake_events().dispatch_enabled, 0) << "one free slot is not enough";
+    EXPECT_FALSE(x_dispatching()) << "one free slot is not enough";
     ASSERT_TRUE(GetNextEvent(everyEvent, &r));
-    EXPECT_EQ(fake_events().dispatch_enabled, 1) << "two free slots let X dispatch again";
+    EXPECT_TRUE(x_dispatching()) << "two free slots let X dispatch again";
+}
+
+TEST_F(EventsQueueTest, AFullQueueLeavesXInputWaitingUntilItDrains)
+{
+    SystemTask();
+    for (std::uintptr_t i = 1; i <= 63; ++i)
+        ASSERT_EQ(PostEvent(keyDown, i), noErr);
+    nudge_application();
+    ASSERT_TRUE(x_input_waiting());
+    SystemTask();
+    EXPECT_TRUE(x_input_waiting()) << "one free slot: the X loop takes nothing";
+    EventRecord r{};
+    ASSERT_TRUE(GetNextEvent(keyDownMask, &r));
+    EXPECT_EQ(r.message, 1u);
+    SystemTask();
+    EXPECT_FALSE(x_input_waiting()) << "two free slots: the X loop takes its input again";
+}
+
+TEST_F(EventsQueueTest, ANewDriveIsAnnouncedByADiskInsertedEventWithItsNumber)
+{
+    ASSERT_EQ(lg_event_post_disk_inserted(5), noErr);
+    ASSERT_EQ(lg_event_post_disk_inserted(-3), noErr);
+    /* The drive number as its 16 bits; the high word (the mount's result)
+     * is the event layer's to fill. */
+    EXPECT_EQ(queued_messages(), (std::vector<std::uintptr_t>{5u, 0xFFFDu}));
+    for (QElemPtr q = EventQueue.qHead; q; q = q->qLink)
+        EXPECT_EQ(reinterpret_cast<EvQEl *>(q)->evtQWhat, diskEvt);
+    /* A system mask without disk events refuses it, as PostEvent does. */
+    FlushEvents(everyEvent, 0);
+    SetEventMask(everyEvent & ~diskMask);
+    EXPECT_EQ(lg_event_post_disk_inserted(5), 1);
+    EXPECT_EQ(EventQueue.qHead, nullptr);
 }
 
 TEST_F(EventsQueueTest, KeyUpIsRefusedByTheDefaultSystemMask)
@@ -76,10 +110,13 @@ TEST_F(EventsQueueTest, PostEventReachesTheQueueThroughSlot2F)
     EXPECT_EQ(EventQueue.qHead, nullptr) << "the patched slot took the event";
 }
 
-TEST_F(EventsQueueTest, PostingGivesTheElementAndWakesTheWait)
+TEST_F(EventsQueueTest, PostingGivesTheElementAndReadsTheMouseWithXStopped)
 {
     EvQElPtr el = nullptr;
     fake_events().pointer = Point{12, 34};
+    SystemTask();
+    nudge_application();
+    ASSERT_TRUE(x_input_waiting());
     ASSERT_EQ(PPostEvent(keyDown, 0x0E65, &el), noErr);
     ASSERT_NE(el, nullptr);
     EXPECT_EQ(el->qType, evType);
@@ -87,8 +124,33 @@ TEST_F(EventsQueueTest, PostingGivesTheElementAndWakesTheWait)
     EXPECT_EQ(el->evtQWhere.v, 12);
     EXPECT_EQ(el->evtQWhere.h, 34);
     EXPECT_EQ(el->evtQModifiers, btnState);
-    EXPECT_EQ(fake_events().unblocks, 1);
-    EXPECT_EQ(fake_events().stop_dispatching, (std::vector<int>{0, 1})) << "the mouse is read with X stopped";
+    EXPECT_TRUE(x_input_waiting()) << "the mouse is read with X stopped: the refresh took no X input";
+    EXPECT_TRUE(x_dispatching()) << "and X is let go again after it";
+    SystemTask();
+    EXPECT_FALSE(x_input_waiting());
+
+    /* Stopped by the caller, X stays stopped. */
+    gui_event_stop_dispatching(0);
+    ASSERT_EQ(PPostEvent(keyDown, 1, nullptr), noErr);
+    EXPECT_FALSE(x_dispatching());
+}
+
+TEST_F(EventsQueueTest, PostingFromAnXTimerWakesTheWait)
+{
+    TimedPost post{keyDown, 0x0E65};
+    const std::uintptr_t id = gui_app_add_timer_entry(50, post_from_timer, &post);
+    const UInt32 start = TickCount();
+    EventRecord r{};
+    /* Twenty seconds of sleep: without the wake the X loop would wait for
+     * all of it, as no X event comes. */
+    EXPECT_TRUE(WaitNextEvent(keyDownMask, &r, 1200, nullptr));
+    const UInt32 waited = TickCount() - start;
+    gui_app_remove_timer_entry(id);
+    EXPECT_EQ(post.runs, 1);
+    EXPECT_EQ(r.what, keyDown);
+    EXPECT_EQ(r.message, 0x0E65u);
+    EXPECT_GE(waited, 2u) << "the timer's 50 ms passed";
+    EXPECT_LT(waited, 600u) << "the post ended the wait long before its sleep";
 }
 
 TEST_F(EventsQueueTest, OsCallsAnswerZeroWhenFoundAnd255WhenNone)
@@ -170,7 +232,6 @@ void arrange(const Sources &s)
     if (s.queued)
         PostEvent(keyDown, 0x61);
     if (s.autokey) {
-        fake_gui().app_values[27] = 1;
         KeyLast = 0x62;
         KeyTime = KeyRepTime = TickCount() - 100;
     }
@@ -191,6 +252,14 @@ TEST_F(EventsFetchTest, SourcesAreConsultedInOrder)
 {
     /* A region that never holds the mouse: PtInRgn answers false. */
     slot_of(0xA8E8) = as_proc(+[](Point, RgnHandle) -> Boolean { return false; });
+    /* Auto-key needs the X keyboard focus on the application. */
+    ASSERT_TRUE(take_x_focus());
+    /* The last position a mouse-moved event reported lives as long as the
+     * process: one elsewhere first, so that the cases' position is new. */
+    fake_events().pointer = Point{1, 1};
+    EventRecord settle{};
+    WaitNextEvent(osMask, &settle, 0, reinterpret_cast<RgnHandle>(kHighAddress));
+    EXPECT_EQ(settle.what, osEvt);
     const std::vector<OrderCase> cases = {
         {"deactivate before activate", {true, true, false, false, false, false, false}, {8, 8}},
         {"activate before the queue", {false, true, true, false, false, false, false}, {8, 3}},
@@ -205,8 +274,11 @@ TEST_F(EventsFetchTest, SourcesAreConsultedInOrder)
         arrange(c.sources);
         std::vector<UInt16> got;
         for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            /* Without high-level events, which another test's launched
+             * process may have left waiting in a whole-process run. */
             EventRecord r{};
-            WaitNextEvent(everyEvent, &r, 0, reinterpret_cast<RgnHandle>(kHighAddress));
+            WaitNextEvent(static_cast<EventMask>(everyEvent & ~highLevelEventMask), &r, 0,
+                          reinterpret_cast<RgnHandle>(kHighAddress));
             got.push_back(r.what);
             if (r.what == autoKey) {
                 EXPECT_EQ(r.message, 0x62u);
@@ -214,14 +286,19 @@ TEST_F(EventsFetchTest, SourcesAreConsultedInOrder)
         }
         EXPECT_EQ(got, c.expected);
     }
+    EXPECT_TRUE(drop_x_focus());
 }
 
 TEST_F(EventsFetchTest, HighLevelEventsComeAfterAutoKeyAndBeforeUpdates)
 {
-    /* The high-level queue needs a current process: without one the scan
-     * finds nothing and the update stands. */
-    fake_events().update_window = window_at(3);
+    /* The high-level queue needs a current process: without one, or with
+     * its queue empty, the scan finds nothing and the update stands. (In a
+     * whole-process run another test's launched process may still have
+     * events waiting: they are taken first.) */
     EventRecord r{};
+    for (int i = 0; i < 64 && GetNextEvent(highLevelEventMask, &r); ++i)
+        EXPECT_EQ(r.what, kHighLevelEvent);
+    fake_events().update_window = window_at(3);
     EXPECT_TRUE(GetNextEvent(everyEvent, &r));
     EXPECT_EQ(r.what, updateEvt);
     EXPECT_EQ(r.message, reinterpret_cast<std::uintptr_t>(window_at(3)));
@@ -239,7 +316,7 @@ TEST_F(EventsFetchTest, UpdateNeedsItsMaskBit)
 
 TEST_F(EventsFetchTest, AutoKeyWaitsForBothThresholds)
 {
-    fake_gui().app_values[27] = 1;
+    ASSERT_TRUE(take_x_focus());
     KeyLast = 0x62;
     const UInt32 now = TickCount();
     struct Case {
@@ -252,7 +329,9 @@ TEST_F(EventsFetchTest, AutoKeyWaitsForBothThresholds)
         EventRecord r{};
         EXPECT_EQ(EventAvail(autoKeyMask, &r) != 0, c.expected) << c.since_down << " " << c.since_repeat;
     }
-    fake_gui().app_values[27] = 0;
+    ASSERT_TRUE(drop_x_focus());
+    KeyTime = now - 60;
+    KeyRepTime = now - 7;
     EventRecord r{};
     EXPECT_FALSE(EventAvail(autoKeyMask, &r)) << "no auto-key without the X focus";
 }
@@ -274,12 +353,18 @@ TEST_F(EventsFetchTest, ModifiersComeFromTheKeyMapAndTheButton)
 
 TEST_F(EventsFetchTest, ANullFetchRedrawsAPendingMenuBar)
 {
+    take_menubar_press_ignored();
     lg_event_set_menu_bar_update();
     EventRecord r{};
+    EXPECT_FALSE(EventAvail(everyEvent, &r));
+    EXPECT_FALSE(take_menubar_press_ignored()) << "a look without removal leaves the menu bar alone";
     EXPECT_FALSE(GetNextEvent(everyEvent, &r));
+    EXPECT_TRUE(take_menubar_press_ignored()) << "a null fetch ignores the next press on the menu bar";
     EXPECT_FALSE(GetNextEvent(everyEvent, &r));
+    EXPECT_TRUE(take_menubar_press_ignored());
+    EXPECT_FALSE(WaitNextEvent(everyEvent, &r, 0, nullptr));
+    EXPECT_TRUE(take_menubar_press_ignored()) << "so does WaitNextEvent's";
     EXPECT_EQ(fake_events().menubar_draws, 1);
-    EXPECT_EQ(fake_events().ignore_menubar, 2);
 }
 
 TEST_F(EventsFetchTest, DiskEventOnDriveZeroOpensTheFileSystemsAccessory)
@@ -300,30 +385,52 @@ TEST_F(EventsFetchTest, DiskEventOnDriveZeroOpensTheFileSystemsAccessory)
 
 TEST_F(EventsFetchTest, WaitWithSleepZeroFetchesOnceAndDoesNotBlock)
 {
+    /* An event a timer posts in a third of a second: a call that waited
+     * would get it. */
+    TimedPost post{keyDown, 9};
+    const std::uintptr_t id = gui_app_add_timer_entry(300, post_from_timer, &post);
     EventRecord r{};
-    EXPECT_FALSE(WaitNextEvent(everyEvent, &r, 0, nullptr));
-    EXPECT_EQ(fake_events().checkupdates, 1);
-    EXPECT_TRUE(fake_gui().blocks.empty());
+    EXPECT_FALSE(WaitNextEvent(keyDownMask, &r, 0, nullptr));
+    EXPECT_EQ(fake_events().checkupdates, 1) << "one fetch";
+    EXPECT_EQ(post.runs, 0) << "no wait";
+    EXPECT_TRUE(WaitNextEvent(keyDownMask, &r, 600, nullptr)) << "a wait gets it";
+    gui_app_remove_timer_entry(id);
+    EXPECT_EQ(post.runs, 1);
+    EXPECT_EQ(r.message, 9u);
 }
 
 TEST_F(EventsFetchTest, ASleepNearTheTopWaitsInsteadOfWrapping)
 {
-    fake_gui().on_block = [](std::uint32_t) { PostEvent(mouseDown, 5); };
+    /* A deadline that wrapped would lie in the past: the call would answer
+     * at once, before the timer's post. */
+    TimedPost post{mouseDown, 5};
+    const std::uintptr_t id = gui_app_add_timer_entry(100, post_from_timer, &post);
     EventRecord r{};
-    EXPECT_TRUE(WaitNextEvent(everyEvent, &r, 0xFFFFFFFFu, nullptr));
+    EXPECT_TRUE(WaitNextEvent(mDownMask, &r, 0xFFFFFFFFu, nullptr));
+    gui_app_remove_timer_entry(id);
+    EXPECT_EQ(post.runs, 1);
+    EXPECT_EQ(r.what, mouseDown);
     EXPECT_EQ(r.message, 5u);
-    ASSERT_EQ(fake_gui().blocks.size(), 1u);
-    EXPECT_GT(fake_gui().blocks[0], 0xFFFF0000u);
 }
 
 TEST_F(EventsFetchTest, ShortSleepBlocksForTheRestOfIt)
 {
-    fake_gui().on_block = [](std::uint32_t) { PostEvent(keyDown, 9); };
     EventRecord r{};
-    EXPECT_TRUE(WaitNextEvent(everyEvent, &r, 30, nullptr));
-    ASSERT_EQ(fake_gui().blocks.size(), 1u);
-    EXPECT_LE(fake_gui().blocks[0], 30u);
-    EXPECT_GE(fake_gui().blocks[0], 25u);
+    UInt32 start = TickCount();
+    EXPECT_FALSE(WaitNextEvent(keyDownMask, &r, 30, nullptr));
+    UInt32 waited = TickCount() - start;
+    EXPECT_GE(waited, 30u) << "no event: the whole sleep";
+    EXPECT_LT(waited, 30u + 600u);
+
+    TimedPost post{keyDown, 9};
+    const std::uintptr_t id = gui_app_add_timer_entry(50, post_from_timer, &post);
+    start = TickCount();
+    EXPECT_TRUE(WaitNextEvent(keyDownMask, &r, 1200, nullptr));
+    waited = TickCount() - start;
+    gui_app_remove_timer_entry(id);
+    EXPECT_EQ(r.message, 9u);
+    EXPECT_GE(waited, 2u);
+    EXPECT_LT(waited, 600u) << "an event ends the sleep early";
 }
 
 TEST_F(EventsFetchTest, TicksFollowTheMonotonicClockAndDatesTheWallClock)

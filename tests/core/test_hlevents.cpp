@@ -24,6 +24,8 @@ using namespace lorvo_test;
 
 TEST_F(EventsProcessTest, LaunchFromTheInMemoryImageGivesASerialNumberAndPostsOapp)
 {
+    gui_app_set(15, reinterpret_cast<std::intptr_t>("before the launch"));
+    ASSERT_EQ(application_title(), "before the launch");
     const ProcessSerialNumber psn = launch_app();
     EXPECT_EQ(psn.highLongOfPSN, four_cc("TWIT"));
     /* An index into the process table from 16 on (one slot per launch in
@@ -34,7 +36,7 @@ TEST_F(EventsProcessTest, LaunchFromTheInMemoryImageGivesASerialNumberAndPostsOa
     EXPECT_EQ(launch.closed, (std::vector<SInt16>{40}));
     EXPECT_EQ(fake_events().memfile_opens, 2);
     EXPECT_EQ(launch.opened_wd_dir, 2);
-    EXPECT_EQ(fake_events().app_title, "lorvo");
+    EXPECT_EQ(application_title(), "lorvo") << "the process names the application's menu bar";
 
     EventRecord r{};
     ASSERT_TRUE(GetNextEvent(highLevelEventMask, &r));
@@ -192,12 +194,22 @@ TEST_F(EventsPpcTest, OpenNeedsInitAndNumbersPortsFrom1000)
     PPCOpenPBRec pb{};
     pb.serviceType = ppcServiceRealTime;
     pb.portName = &name;
-    EXPECT_EQ(lg_ppc_ppcopentrap(&pb), notInitErr);
+    /* PPCInit holds for the process, and port numbers go on rising: a
+     * second run in one process starts initialised, further up. */
+    static bool first_run = true;
+    if (first_run) {
+        EXPECT_EQ(lg_ppc_ppcopentrap(&pb), notInitErr);
+    }
     EXPECT_EQ(lg_ppc_ppcinit(), noErr);
     EXPECT_EQ(lg_ppc_ppcopentrap(&pb), noErr);
-    EXPECT_EQ(pb.portRefNum, 1000);
+    const SInt16 first = pb.portRefNum;
+    if (first_run) {
+        EXPECT_EQ(first, 1000);
+    }
+    EXPECT_GE(first, 1000);
+    first_run = false;
     EXPECT_EQ(lg_ppc_ppcopentrap(&pb), noErr);
-    EXPECT_EQ(pb.portRefNum, 1001);
+    EXPECT_EQ(pb.portRefNum, first + 1);
     pb.serviceType = 2;
     EXPECT_EQ(lg_ppc_ppcopentrap(&pb), badServiceMethodErr);
     pb.serviceType = ppcServiceRealTime;
@@ -209,7 +221,15 @@ TEST_F(EventsPpcTest, OpenNeedsInitAndNumbersPortsFrom1000)
     EXPECT_EQ(lg_ppc_ppcclosetrap(nullptr), noErr);
 }
 
-TEST_F(EventsPpcTest, OtherPpcCallsEndTheProgram)
+class EventsPpcDeathTest : public EventsTest {
+protected:
+    bool on_x() const override
+    {
+        return false;
+    }
+};
+
+TEST_F(EventsPpcDeathTest, OtherPpcCallsEndTheProgram)
 {
     EXPECT_EXIT(lg_ppc_ppcstarttrap(nullptr), ::testing::ExitedWithCode(1), "PPC unimplemented");
 }

@@ -3,15 +3,16 @@
  * wrappers, Mac Roman comparison and case conversion, and the glue of C and
  * Pascal strings, parameter RAM, memory, events and system errors.
  *
- * TickCount (the Event Manager's) is faked by patching its slot; the GUI
- * layer's bell and wait by the fakes of tests/core/fake_gui.cpp. */
+ * TickCount (the Event Manager's) is faked by patching its slot. The bell
+ * and Delay's wait are the GUI layer's own, on the real X application. */
 #include "tests/common/test_support.h"
-#include "tests/core/fake_gui.h"
+#include "tests/core/x_side.h"
 #include "tests/traps/trap_test_support.h"
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/osutil.h"
+#include "toolbox/gui/events.h"
 #include "toolbox/traps/dispatchers.h"
 
 #include <mac/Events.h>
@@ -82,13 +83,7 @@ protected:
          * first. */
         lg_base_native_time(nullptr, nullptr);
         fake_clock = FakeClock{};
-        lorvo_test::fake_gui() = lorvo_test::FakeGui{};
         NSetTrapAddress(as_proc(&fake_tickcount), 0x175, kToolboxTrapType);
-    }
-    void TearDown() override
-    {
-        lorvo_test::fake_gui() = lorvo_test::FakeGui{};
-        TrapTablesTest::TearDown();
     }
 };
 
@@ -385,38 +380,62 @@ TEST_F(OsUtilClockTest, SetTimePassesTheConvertedSecondsToSetDateTime)
 
 using OsUtilDelayTest = OsUtilTest;
 
+/* TickCount for Delay: the Event Manager's own clock, moved by an offset
+ * and read in grains of some ticks, as a coarse clock would be. */
+struct ShiftedClock {
+    UInt32 offset = 0;
+    UInt32 grain = 1;
+};
+ShiftedClock shifted_clock;
+
+UInt32 shifted_tickcount()
+{
+    const UInt32 ticks = lg_event_tickcount() + shifted_clock.offset;
+    return ticks - ticks % shifted_clock.grain;
+}
+
 TEST_F(OsUtilDelayTest, WaitsInTheEventLoopUntilTheTargetTick)
 {
+    ASSERT_TRUE(lorvo_test::start_x_application("core_tests")) << "the X application on the private display";
+    NSetTrapAddress(as_proc(&shifted_tickcount), 0x175, kToolboxTrapType);
     struct Case {
         const char *what;
-        UInt32 start;
+        UInt32 start; /* where the clock starts; 0: where it stands */
+        UInt32 grain;
         SInt32 ticks;
-        UInt32 step; /* the most each wait lets the clock advance */
-        UInt32 target;
-        UInt32 final;
-        std::vector<std::uint32_t> waits;
     } const cases[] = {
-        {"one wait", 1000, 30, 100, 1030, 1100, {30}},
-        {"a coarse clock: waits end early, the last overshoots", 1000, 20, 7, 1020, 1021, {20, 13, 6}},
-        {"no ticks", 500, 0, 100, 500, 500, {}},
-        {"negative ticks", 500, -5, 100, 495, 500, {}},
-        {"the count wraps past 2^32", 0xFFFFFFF0u, 32, 100, 0x10, 0x54, {32}},
+        {"one wait", 0, 1, 30},
+        {"a coarse clock: waits end early, the last overshoots", 0, 7, 20},
+        {"no ticks", 0, 1, 0},
+        {"negative ticks", 0, 1, -5},
+        {"the count wraps past 2^32", 0xFFFFFFF0u, 1, 32},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        fake_clock.ticks = c.start;
-        const UInt32 step = c.step;
-        lorvo_test::fake_gui() = lorvo_test::FakeGui{};
-        lorvo_test::fake_gui().on_block = [step](std::uint32_t) { fake_clock.ticks += step; };
+        shifted_clock = ShiftedClock{c.start ? c.start - lg_event_tickcount() : 0, c.grain};
+        const UInt32 before = TickCount();
         UInt32 final = 0;
-        EXPECT_EQ(Delay(c.ticks, &final), c.target);
-        EXPECT_EQ(final, c.final);
-        EXPECT_EQ(lorvo_test::fake_gui().blocks, c.waits);
+        const UInt32 target = Delay(c.ticks, &final);
+        const UInt32 started = target - static_cast<UInt32>(c.ticks);
+        EXPECT_GE(static_cast<SInt32>(started - before), 0) << "the target counts from the call";
+        EXPECT_LE(static_cast<SInt32>(started - before), 60);
+        if (c.ticks <= 0) {
+            EXPECT_EQ(final, started) << "no wait: the final count is the first reading";
+            continue;
+        }
+        EXPECT_GE(static_cast<SInt32>(final - target), 0) << "the wait lasts until the target";
+        EXPECT_LT(static_cast<SInt32>(final - target), static_cast<SInt32>(c.grain) + 300);
+        EXPECT_EQ(final % c.grain, 0u) << "the final count is a reading of the clock";
+        if (c.start) {
+            EXPECT_LT(target, before) << "the target wrapped, and the wait still lasted";
+        }
     }
     /* A nil final count is not written. */
-    fake_clock.ticks = 10;
-    lorvo_test::fake_gui().on_block = [](std::uint32_t ticks) { fake_clock.ticks += ticks; };
-    EXPECT_EQ(Delay(5, nullptr), 15u);
+    shifted_clock = ShiftedClock{};
+    const UInt32 before = TickCount();
+    const UInt32 target = Delay(5, nullptr);
+    EXPECT_GE(static_cast<SInt32>(target - before), 5);
+    EXPECT_GE(static_cast<SInt32>(TickCount() - target), 0);
 }
 
 /* ---- Queues ----------------------------------------------------------- */
@@ -752,6 +771,7 @@ void recording_initallpacks()
 
 TEST_F(OsUtilEnvTest, PackageEntryPointsReachTheirSlots)
 {
+    pack_seen = PackSeen{};
     NSetTrapAddress(as_proc(&recording_initpack), 0x1E5, kToolboxTrapType);
     NSetTrapAddress(as_proc(&recording_initallpacks), 0x1E6, kToolboxTrapType);
     InitPack(7);
@@ -766,9 +786,12 @@ TEST_F(OsUtilEnvTest, PackageEntryPointsReachTheirSlots)
 
 TEST_F(OsUtilEnvTest, SysBeepRingsTheBellOnce)
 {
+    ASSERT_TRUE(lorvo_test::start_x_application("core_tests")) << "the X application on the private display";
+    ASSERT_GE(lorvo_test::bells_rung(), 0) << "another client sees the display's bells";
     SysBeep(30);
     SysBeep(-1);
-    EXPECT_EQ(lorvo_test::fake_gui().beeps, 2);
+    /* Other suites on the display may ring too: at least these two. */
+    EXPECT_GE(lorvo_test::bells_rung(), 2);
     EXPECT_EQ(lg_current_trap, 0xA9C8);
 }
 
@@ -1332,12 +1355,13 @@ OSErr gestalt_two(OSType, GestaltResponse *response)
 
 TEST_F(OsUtilGlueTest, GestaltGlueRegistersAndReplaces)
 {
-    const OSType selector = four_cc("lZ6t");
+    /* A selector of each run's own: a registration stays for the process. */
+    static OSType run = 0;
+    const OSType selector = four_cc("lZ6a") + run++;
     SelectorFunctionUPP old = nullptr;
     EXPECT_EQ(ReplaceGestalt(selector, &gestalt_two, &old), gestaltUndefSelectorErr);
     EXPECT_EQ(lg_current_trap, 0xA5AD);
-    const OSErr first = NewGestalt(selector, &gestalt_one);
-    EXPECT_TRUE(first == noErr || first == gestaltDupSelectorErr); /* a second run in one process */
+    EXPECT_EQ(NewGestalt(selector, &gestalt_one), noErr);
     EXPECT_EQ(lg_current_trap, 0xA3AD);
     EXPECT_EQ(NewGestalt(selector, &gestalt_two), gestaltDupSelectorErr);
     GestaltResponse response{};

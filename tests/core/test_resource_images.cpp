@@ -10,6 +10,10 @@
 #include <mac/TextUtils.h>
 
 #include <cstddef>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
 
 namespace lorvo_test {
 namespace {
@@ -106,6 +110,84 @@ TEST_F(ResImages, TheEditorsMessagesAreItsStringList3)
     const std::vector<UInt8> list = data_of(app_, "STR#", 3);
     ASSERT_GE(list.size(), 2u);
     EXPECT_EQ((list[0] << 8) | list[1], 12);
+}
+
+/* ---- The census of what the code loads -------------------------------- */
+
+/* Every resource that the editor's landed code loads by a constant type and
+ * ID, with the highest item it reads of a string list: each is carried by
+ * the program, or listed here as built with a later module. */
+struct Loaded {
+    const char *type;
+    SInt16 id;
+    int items;          /* string lists: the highest item read; 0 otherwise */
+    const char *later;  /* the module that brings it, or nullptr when shipped */
+};
+const Loaded kLoaded[] = {
+    {"STR#", 2, 19, nullptr},                   /* the deletion's warnings, items 18 and 19 */
+    {"STR#", 3, 11, nullptr},                   /* model files, formalisms, documents */
+    {"STR#", 4, 2, "the console window's module"}, /* "historic", with its fallback */
+    {"CURS", 209, 0, "the shell's cursors"},    /* the default cursor of object types */
+};
+
+ResType type_of(const char *t)
+{
+    return static_cast<ResType>(static_cast<UInt8>(t[0])) << 24 | static_cast<ResType>(static_cast<UInt8>(t[1])) << 16 |
+           static_cast<ResType>(static_cast<UInt8>(t[2])) << 8 | static_cast<UInt8>(t[3]);
+}
+
+TEST_F(ResImages, EveryResourceTheCodeLoadsIsShippedOrListedAsLater)
+{
+    for (const Loaded &l : kLoaded) {
+        SCOPED_TRACE(std::string(l.type) + " " + std::to_string(l.id));
+        UseResFile(app_);
+        Handle h = GetResource(type_of(l.type), l.id);
+        if (l.later) {
+            EXPECT_EQ(h, nullptr) << "shipped now: take it off the later list";
+            continue;
+        }
+        ASSERT_NE(h, nullptr);
+        if (l.items) {
+            ASSERT_GE(GetHandleSize(h), 2);
+            const auto *b = reinterpret_cast<const UInt8 *>(*h);
+            EXPECT_GE((b[0] << 8) | b[1], l.items);
+        }
+    }
+    Str255 s{};
+    GetIndString(s, 2, 18);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(s + 1), s[0]), "One attribute cannot be deleted.");
+    GetIndString(s, 2, 19);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(s + 1), s[0]), "One object cannot be deleted.");
+
+    /* The string lists the sources name: a literal list number given to
+     * GetIndString, or a constant that names a list. A new one fails here
+     * until the census above knows it. */
+    std::set<int> known;
+    for (const Loaded &l : kLoaded)
+        if (std::string(l.type) == "STR#")
+            known.insert(l.id);
+    const std::regex literal(R"(GetIndString\([^,()]+,\s*(\d+)\s*,)");
+    const std::regex constant(R"(k\w*Str\w*\s*=\s*(\d+))");
+    int seen = 0;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(std::string(LORVO_SOURCE_DIR) + "/editor")) {
+        const std::string ext = e.path().extension().string();
+        if (ext != ".cpp" && ext != ".h")
+            continue;
+        const std::string text = read_file(e.path().string());
+        for (const std::regex *r : {&literal, &constant})
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), *r); it != std::sregex_iterator(); ++it) {
+                const int id = std::stoi((*it)[1]);
+                /* Item numbers share the naming; lists are the small
+                 * numbers the program's files hold. */
+                const std::string name = it->str();
+                if (name.find("Liste") == std::string::npos && name.find("Messages") == std::string::npos &&
+                    name.find("Titres") == std::string::npos && r == &constant)
+                    continue;
+                ++seen;
+                EXPECT_EQ(known.count(id), 1u) << e.path().filename().string() << ": " << name;
+            }
+    }
+    EXPECT_GT(seen, 3) << "the sources were read";
 }
 
 /* One item of a menu record's data. */

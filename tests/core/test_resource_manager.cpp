@@ -4,6 +4,8 @@
 #include "tests/core/test_resource_support.h"
 
 #include "toolbox/core/memory.h"
+#include "toolbox/core/lowmem.h"
+#include "toolbox/core/osutil.h"
 
 #include <mac/TextUtils.h>
 
@@ -102,6 +104,33 @@ TEST_F(ResManager, ResourcesAreFoundByTypeIdNameAndIndexAlongTheChain)
     UseResFile(4242);
     EXPECT_EQ(ResError(), resFNotFound);
     EXPECT_EQ(CurResFile(), sys_);
+}
+
+/* InitUtil reads the System file's version by making it current through
+ * CurMap; the searches follow CurMap, so the application's own 'vers' does
+ * not answer. */
+TEST_F(ResManager, CurMapAndTheSearchesShareOneCurrentFile)
+{
+    const SInt16 app = open_fork("App", build_fork({item("vers", 1, {1, 0, 0x80, 0, 0, 0, 1, '1', 1, '1'})}));
+    ASSERT_GT(app, 0);
+    ASSERT_EQ(CurResFile(), app);
+    SysVersion = 0;
+    EXPECT_EQ(lg_osutil_initutil(), noErr);
+    EXPECT_EQ(SysVersion, 0x0700) << "the System file's version, not the application's";
+    EXPECT_EQ(CurResFile(), app);
+    Handle mine = GetResource(four_cc("vers"), 1);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(HomeResFile(mine), app) << "the application's file is current again";
+
+    /* A file made current through CurMap alone is where the searches start. */
+    CurMap = sys_;
+    Handle sys = GetResource(four_cc("vers"), 1);
+    ASSERT_NE(sys, nullptr);
+    EXPECT_EQ(HomeResFile(sys), sys_);
+    EXPECT_EQ(Get1Resource(four_cc("STR "), 1) != nullptr, true) << "Get1 looks in the System file alone";
+    UseResFile(app);
+    EXPECT_EQ(CurMap, app);
+    EXPECT_EQ(HomeResFile(GetResource(four_cc("vers"), 1)), app);
 }
 
 TEST_F(ResManager, WithResLoadOffAnEmptyHandleIsLoadedLater)
@@ -465,6 +494,7 @@ void a_code_procedure()
 
 TEST_F(ResManager, CodeResourcesAreRegisteredNativeProcedures)
 {
+    code_calls = 0;
     const ResType type = four_cc("WDEF");
     ASSERT_GT(open_fork("Doc", build_fork({item("DATA", 1, {1})})), 0);
     const SInt16 cur = CurResFile();

@@ -2,7 +2,7 @@
  * through their entry points, over the U.S. international resources served
  * by a stand-in Resource Manager. */
 #include "tests/common/test_support.h"
-#include "tests/core/fake_gui.h"
+#include "tests/core/x_side.h"
 #include "tests/core/intl_resources.h"
 #include "tests/traps/trap_test_support.h"
 
@@ -96,12 +96,21 @@ std::intptr_t fake_script_util(SelectorParamBlock *block, UInt32 selector)
 
 class ScriptTest : public lorvo_test::TrapTablesTest {
 protected:
+    /* Death tests run without the display: a fatal error with it open
+     * waits for the user to acknowledge its message box. */
+    virtual bool on_x() const
+    {
+        return true;
+    }
     void SetUp() override
     {
         TrapTablesTest::SetUp();
         lg_base_native_time(nullptr, nullptr);
-        lorvo_test::fake_gui() = lorvo_test::FakeGui{};
-        lorvo_test::fake_gui().sys_font_name = "Geneva";
+        /* The system font and the menu bar's height come from the X
+         * application. */
+        if (on_x()) {
+            ASSERT_TRUE(lorvo_test::start_x_application("core_tests")) << "the X application on the private display";
+        }
         reset_resources();
         fake_resources().add_us_system();
         fake_resources().install();
@@ -113,7 +122,6 @@ protected:
     void TearDown() override
     {
         reset_resources();
-        lorvo_test::fake_gui() = lorvo_test::FakeGui{};
         TrapTablesTest::TearDown();
     }
     static void reset_resources()
@@ -135,7 +143,13 @@ protected:
     }
 };
 
-using ScriptDeathTest = ScriptTest;
+class ScriptDeathTest : public ScriptTest {
+protected:
+    bool on_x() const override
+    {
+        return false;
+    }
+};
 
 /* ---- Variables and scripts ------------------------------------------------- */
 
@@ -147,7 +161,7 @@ TEST_F(ScriptTest, GlobalVariablesComeFromItlcAndTheSystem)
     EXPECT_EQ(GetScriptManagerVariable(34), 409);
     EXPECT_EQ(GetScriptManagerVariable(41), 0);
     EXPECT_EQ(GetScriptManagerVariable(-2), 0);
-    EXPECT_EQ(MBarHeight, 20);
+    EXPECT_EQ(MBarHeight, gui_app_get(kGuiAppMenuBarHeight)) << "the GUI layer's menu bar";
     EXPECT_EQ(TESysJust, 0);
 
     const std::intptr_t before = GetScriptManagerVariable(2);
@@ -193,10 +207,22 @@ TEST_F(ScriptTest, ScriptVariablesComeFromItlbAndTheGuiFont)
 {
     EXPECT_EQ(GetScriptVariable(smSystemScript, 0), 17);
     EXPECT_EQ(GetScriptVariable(smRoman, 4), 1);
-    EXPECT_EQ(GetScriptVariable(smRoman, 12), 3) << "Geneva from the GUI, through GetFNum";
+    /* The system font is the one the GUI layer names, as the Font Manager
+     * numbers it, at the GUI layer's size. */
+    const char *gui_font = reinterpret_cast<const char *>(gui_app_get(kGuiAppSysFontName));
+    ASSERT_NE(gui_font, nullptr);
+    ASSERT_GT(std::strlen(gui_font), 0u);
+    Str255 name{};
+    name[0] = static_cast<unsigned char>(std::strlen(gui_font));
+    std::memcpy(name + 1, gui_font, name[0]);
+    SInt16 fnum = -1;
+    lg_trap_entry<0xA900, void, ConstStr255Param, SInt16 *>(name, &fnum);
+    const auto size = static_cast<UInt16>(gui_app_get(kGuiAppSysFontSize));
+    EXPECT_GT(size, 0);
+    EXPECT_EQ(GetScriptVariable(smRoman, 12), fnum) << gui_font << " from the GUI, through GetFNum";
     EXPECT_EQ(GetScriptVariable(smRoman, 14), 3) << "application font of the 'itlb'";
     EXPECT_EQ(GetScriptVariable(smRoman, 78), (4 << 16) | 9);
-    EXPECT_EQ(GetScriptVariable(smRoman, 84), (3 << 16) | 12);
+    EXPECT_EQ(GetScriptVariable(smRoman, 84), (static_cast<UInt16>(fnum) << 16) | size);
     EXPECT_EQ(GetScriptVariable(smRoman, 90), 0x7F);
     EXPECT_EQ(pstr(reinterpret_cast<const unsigned char *>(GetScriptVariable(smRoman, 42))), "System");
     EXPECT_EQ(pstr(reinterpret_cast<const unsigned char *>(GetScript(smRoman, 44))), "Roman");
@@ -386,6 +412,10 @@ TEST_F(ScriptTest, CaseDeltasMatchTheBuiltInTables)
             continue;
         unsigned char text[1] = {up};
         ASSERT_EQ(LowerText(reinterpret_cast<Ptr>(text), 1), noErr);
+        EXPECT_EQ(text[0], i) << "capital " << static_cast<int>(up);
+        /* The trap's own name reaches the same conversion. */
+        text[0] = up;
+        ASSERT_EQ(LowerTextTrap(reinterpret_cast<Ptr>(text), 1), noErr);
         EXPECT_EQ(text[0], i) << "capital " << static_cast<int>(up);
     }
 }

@@ -3,7 +3,7 @@
 #ifndef LORVO_TESTS_CORE_TIMER_TEST_SUPPORT_H
 #define LORVO_TESTS_CORE_TIMER_TEST_SUPPORT_H
 
-#include "tests/common/test_support.h"
+#include "tests/core/x_side.h"
 #include "tests/traps/trap_test_support.h"
 
 #include "toolbox/gui/gui.h"
@@ -12,8 +12,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 
 namespace lorvo_test {
 
@@ -22,16 +20,7 @@ protected:
     void SetUp() override
     {
         TrapTablesTest::SetUp();
-        static const bool started = [] {
-            const std::string display = display_name();
-            if (display.empty())
-                return false;
-            setenv("DISPLAY", display.c_str(), 1);
-            static char name[] = "core_timers_tests";
-            static char *argv[] = {name, nullptr};
-            return gui_app_init(1, argv, 0x4C52564F /* 'LRVO' */, "lorvo", nullptr) != 0;
-        }();
-        ASSERT_TRUE(started) << "the X application on the private display";
+        ASSERT_TRUE(start_x_application("core_timers_tests")) << "the X application on the private display";
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lorvo_test {
@@ -49,6 +50,33 @@ inline AdHeader parse_ad(const std::string &bytes)
         h.entries.push_back({be32_at(bytes, 26 + i * 12), be32_at(bytes, 30 + i * 12), be32_at(bytes, 34 + i * 12)});
     h.ok = true;
     return h;
+}
+
+inline std::string be32(UInt32 v)
+{
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
+    return s;
+}
+
+inline std::string be16(UInt16 v)
+{
+    return std::string{static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+/* A header as another program writes it: entries in the order given, their
+ * data behind the table. */
+inline std::string foreign_header(UInt32 version, const std::vector<std::pair<UInt32, std::string>> &entries)
+{
+    std::string out = be32(0x00051607) + be32(version) + std::string(16, ' ') + be16(static_cast<UInt16>(entries.size()));
+    std::size_t at = 26 + entries.size() * 12;
+    std::string data;
+    for (const auto &[id, bytes] : entries) {
+        out += be32(id) + be32(static_cast<UInt32>(at + data.size())) + be32(static_cast<UInt32>(bytes.size()));
+        data += bytes;
+    }
+    return out + data;
 }
 
 inline const AdEntry *AdHeader::find(UInt32 id) const

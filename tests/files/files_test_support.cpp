@@ -1,4 +1,6 @@
 #include "tests/files/files_test_support.h"
+#include "tests/files/volume_teardown.h"
+#include "toolbox/files/hfs_internal.h"
 
 #include "toolbox/core/config.h"
 #include "toolbox/core/osutil.h"
@@ -19,6 +21,7 @@ namespace lorvo_test {
 
 std::vector<std::string> g_fsspec_calls;
 UInt32 g_ticks = 1000;
+int g_volume_back_calls = 0;
 
 namespace {
 
@@ -72,7 +75,7 @@ void VolumesTest::SetUp()
     for (int key : kVolumeKeys)
         lg_base_set_values(kLgCatVolumes, key, nullptr, 0);
     g_fsspec_calls.clear();
-    g_hfs_recognise_calls = 0;
+    g_volume_back_calls = 0;
     g_ticks = 1000;
     ASSERT_EQ(lg_foreign_init(), noErr);
     root_ = dir_.path() + "/vol";
@@ -81,24 +84,7 @@ void VolumesTest::SetUp()
 
 void VolumesTest::TearDown()
 {
-    while (VCBQHdr.qHead) {
-        VCB *vcb = reinterpret_cast<VCB *>(VCBQHdr.qHead);
-        lg_drive *drive = lg_foreign_drive_for_number(vcb->vcbDrvNum);
-        if (drive) {
-            EXPECT_EQ(lg_foreign_vol_unmount(vcb, drive), noErr);
-        }
-        lg_osutil_dequeue(reinterpret_cast<QElemPtr>(vcb), &VCBQHdr);
-        DisposePtr(reinterpret_cast<Ptr>(vcb));
-    }
-    /* Drives made without a volume. */
-    while (DrvQHdr.qHead) {
-        lg_drive *d = lg_drive_of(reinterpret_cast<DrvQEl *>(DrvQHdr.qHead));
-        lg_osutil_dequeue(reinterpret_cast<QElemPtr>(&d->el), &DrvQHdr);
-        lg_foreign_dispose_drivenum(d->el.dQDrive);
-        std::free(d->native_path);
-        std::free(d->canonical_path);
-        std::free(d);
-    }
+    unmount_all_volumes();
     TrapTablesTest::TearDown();
 }
 
@@ -264,3 +250,10 @@ std::string VolumesTest::fork_text(const FSSpec &s, bool resource)
 
 
 } // namespace lorvo_test
+
+/* The user gives the medium up at once. */
+bool hfs_get_volume_back(SInt16)
+{
+    ++lorvo_test::g_volume_back_calls;
+    return false;
+}

@@ -19,33 +19,6 @@ bool exists(const std::string &p)
     return ::lstat(p.c_str(), &st) == 0;
 }
 
-std::string be32(UInt32 v)
-{
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
-    return s;
-}
-
-std::string be16(UInt16 v)
-{
-    return std::string{static_cast<char>(v >> 8), static_cast<char>(v)};
-}
-
-/* A header as another program writes it: entries in the order given, their
- * data behind the table. */
-std::string foreign_header(UInt32 version, const std::vector<std::pair<UInt32, std::string>> &entries)
-{
-    std::string out = be32(0x00051607) + be32(version) + std::string(16, ' ') + be16(static_cast<UInt16>(entries.size()));
-    std::size_t at = 26 + entries.size() * 12;
-    std::string data;
-    for (const auto &[id, bytes] : entries) {
-        out += be32(id) + be32(static_cast<UInt32>(at + data.size())) + be32(static_cast<UInt32>(bytes.size()));
-        data += bytes;
-    }
-    return out + data;
-}
-
 TEST_F(VolAppleDouble, NewHeaderIsByteExact)
 {
     SInt16 v = mount(root());

@@ -2,6 +2,7 @@
  * configuration over real directories, files opened, read and written by
  * reference number, FSSpecs, aliases and FindFolder. */
 #include "tests/common/test_support.h"
+#include "tests/files/volume_teardown.h"
 #include "resources/startup_table.h"
 #include "tests/traps/trap_test_support.h"
 #include "toolbox/core/base.h"
@@ -80,6 +81,12 @@ protected:
         slot_of(0xA9A0) = as_proc(&fake_getresource);
         ::mkdir(dir_.file("d1").c_str(), 0777);
         ::mkdir(dir_.file("d2").c_str(), 0777);
+    }
+    /* Each test mounts its own volumes: none is left for the next one. */
+    void TearDown() override
+    {
+        unmount_all_volumes();
+        TrapTablesTest::TearDown();
     }
     void init(const std::string &path)
     {
@@ -1024,6 +1031,42 @@ TEST_F(FileManagerFullDiskTest, EveryWriteLandsBeforeItIsReportedAndTheOneThatMe
     EXPECT_EQ(back, written);
     EXPECT_EQ(FSClose(w), noErr);
     EXPECT_EQ(read_file(dir_.file("small/chunks")), written);
+}
+
+/* On a full disk a side file cannot be written anew beside the old one; a
+ * change that stays the same size and within one sector (Finder flags, the
+ * dates a close records) is written in its place, since a sector is written
+ * whole or not at all. */
+TEST_F(FileManagerFullDiskTest, FinderFlagsAndDatesAreRecordedOnAFullDisk)
+{
+    if (!mounted_)
+        GTEST_SKIP() << "a full disk needs a tmpfs of the test's own";
+    init(small_);
+    FSSpec f = spec("kept");
+    ASSERT_EQ(FSpCreate(&f, 0x74657374, 0x54455854, 0), noErr);
+    /* Fill the volume to its last byte. */
+    FSSpec filler = spec("filler");
+    ASSERT_EQ(FSpCreate(&filler, 0x74657374, 0x54455854, 0), noErr);
+    SInt16 w = 0;
+    ASSERT_EQ(FSpOpenDF(&filler, fsRdWrPerm, &w), noErr);
+    const std::string block(512, 'f');
+    OSErr err = noErr;
+    for (int i = 0; i < 1000 && err == noErr; ++i) {
+        SInt32 n = static_cast<SInt32>(block.size());
+        err = FSWrite(w, &n, block.data());
+    }
+    ASSERT_EQ(err, dskFulErr);
+    FInfo info{};
+    ASSERT_EQ(FSpGetFInfo(&f, &info), noErr);
+    info.fdFlags = static_cast<UInt16>(info.fdFlags ^ 0x4000);
+    const UInt16 flags = info.fdFlags;
+    EXPECT_EQ(FSpSetFInfo(&f, &info), noErr);
+    FInfo back{};
+    ASSERT_EQ(FSpGetFInfo(&f, &back), noErr);
+    EXPECT_EQ(back.fdFlags, flags);
+    EXPECT_EQ(back.fdType, 0x54455854u);
+    /* Closing the file that filled the disk records its dates too. */
+    EXPECT_EQ(FSClose(w), noErr);
 }
 
 /* ---- Catalog search -------------------------------------------------------------------------- */

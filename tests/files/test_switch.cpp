@@ -16,7 +16,7 @@ TEST_F(VolSwitch, DriveInsideAMountedOneIsRefused)
     sh("mkdir -p a/b/c a/bc");
     SInt16 outer = 0;
     ASSERT_EQ(lg_foreign_make_drive(path("a/b").c_str(), &outer, nullptr), noErr);
-    EXPECT_GE(g_hfs_recognise_calls, 1);
+    EXPECT_EQ(lg_foreign_drive_for_number(outer)->vector, &ux_vector);
     SInt16 v = 0;
     ASSERT_EQ(lg_file_pb_mount_volume(outer, &v), noErr);
     SInt16 number = 0;

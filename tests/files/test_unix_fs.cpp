@@ -32,14 +32,24 @@ int failing_rename(const char *from, const char *to)
     return ::rename(from, to);
 }
 
+/* A file system without an exchange of names. */
+int no_exchange(const char *, const char *)
+{
+    errno = EINVAL;
+    return -1;
+}
+
 struct RenameFault {
     explicit RenameFault(int at)
     {
         g_rename_calls = 0;
         g_fail_at = at;
+        saved = ux_sys;
         ux_sys.rename = failing_rename;
+        ux_sys.exchange = no_exchange;
     }
-    ~RenameFault() { ux_sys.rename = ::rename; }
+    ~RenameFault() { ux_sys = saved; }
+    ux_unix_calls saved;
 };
 
 TEST_F(VolUnixFs, CreateShowsInTheDirectoryAndRefusesDuplicates)
@@ -138,9 +148,11 @@ TEST_F(VolUnixFs, AllocateRoundsToTheBlockSize)
     ASSERT_EQ(lg_foreign_file_allocate(fcb, 1, &actual), noErr);
     EXPECT_EQ(actual, 8192);
     EXPECT_EQ(fcb->fcbPLen, 8192u);
+    /* The Unix size stays the logical end of file; the physical length
+     * is the File Manager's figure. */
     struct stat st;
     ASSERT_EQ(::stat(path("big").c_str(), &st), 0);
-    EXPECT_EQ(st.st_size, 8192);
+    EXPECT_EQ(st.st_size, 0);
     EXPECT_TRUE(fcb->fcbFlags & kLgFcbWritten);
     /* Each allocation reads the space figures again. */
     vcb->vcbAlBlkSiz = 8192;
@@ -240,7 +252,7 @@ TEST_F(VolUnixFs, ExchangeSwapsBothForksAndFinderInformation)
     ASSERT_TRUE(h.ok);
     ASSERT_NE(h.find(3), nullptr);
     EXPECT_EQ(read_file(path("%B")).substr(h.find(3)->offset, 2), std::string("\x01" "B", 2));
-    EXPECT_FALSE(exists(path("excg.0")));
+    EXPECT_FALSE(exists(path(".%lorvo-exchange.0")));
     later();
     EXPECT_EQ(fork_text(b, true), "rsrc of A");
     ASSERT_EQ(info(a, &pb), noErr);
@@ -260,10 +272,10 @@ TEST_F(VolUnixFs, ExchangeTakesTheFirstFreeTemporaryNameAndLeavesNoneBehind)
     FSSpec a = spec(v, fsRtDirID, "A"), b = spec(v, fsRtDirID, "B");
     make_file(a, "1");
     make_file(b, "2");
-    write_file(path("excg.0"), "someone else's");
+    write_file(path(".%lorvo-exchange.0"), "someone else's");
     ASSERT_EQ(lg_foreign_exchange_data(&a, &b), noErr);
-    EXPECT_EQ(read_file(path("excg.0")), "someone else's");
-    EXPECT_FALSE(exists(path("excg.1")));
+    EXPECT_EQ(read_file(path(".%lorvo-exchange.0")), "someone else's");
+    EXPECT_FALSE(exists(path(".%lorvo-exchange.1")));
     EXPECT_EQ(read_file(path("A")), "2");
 }
 
@@ -286,7 +298,7 @@ TEST_F(VolUnixFs, ExchangeRollsBackAFailedMove)
         EXPECT_EQ(read_file(path("B")), "data of B");
         EXPECT_EQ(read_file(path("%A")), side_a);
         EXPECT_EQ(read_file(path("%B")), side_b);
-        EXPECT_FALSE(exists(path("excg.0")));
+        EXPECT_FALSE(exists(path(".%lorvo-exchange.0")));
     }
 }
 

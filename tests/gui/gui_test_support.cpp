@@ -149,14 +149,17 @@ void arm_message_box_reader()
     gui_app_add_timer_entry(20, read_box, nullptr);
 }
 
-Widget focus_widget()
+Widget focus_widget(int x, int y)
 {
     static Widget area = nullptr;
-    if (area)
+    if (area) {
+        XRaiseWindow(gui_globals.display, XtWindow(XtParent(area)));
+        XSync(gui_globals.display, False);
         return area;
+    }
     Widget shell = XtVaCreatePopupShell("testShell", topLevelShellWidgetClass, gui_globals.app_shell, XmNvisual,
                                         gui_globals.visual, XmNdepth, gui_globals.depth, XmNcolormap,
-                                        gui_globals.colormap, XmNwidth, 200, XmNheight, 150, XmNx, 100, XmNy, 100,
+                                        gui_globals.colormap, XmNwidth, 200, XmNheight, 150, XmNx, x, XmNy, y,
                                         nullptr);
     area = XtVaCreateManagedWidget("testArea", xmDrawingAreaWidgetClass, shell, XmNwidth, 200, XmNheight, 150,
                                    nullptr);

@@ -34,8 +34,9 @@ void pump(int ms);
 void arm_message_box_reader();
 
 /* A program widget that can take the keyboard focus: a mapped top-level
- * shell of the application holding a drawing area, created once. */
-Widget focus_widget();
+ * shell of the application holding a 200 x 150 drawing area, created once
+ * at (x, y) and raised above the other windows at every call. */
+Widget focus_widget(int x = 100, int y = 100);
 
 } // namespace lorvo_test
 

@@ -7,6 +7,7 @@
 
 #include "resources/startup_table.h"
 #include "tests/common/test_support.h"
+#include "tests/gui/fake_input_neighbours.h"
 #include "tests/gui/mac_side.h"
 #include "tests/traps/trap_test_support.h"
 #include "toolbox/core/config.h"
@@ -78,7 +79,7 @@ protected:
         remove_keyboard_files();
         InitEvents();
         SysEvtMask = static_cast<SInt16>(0xFFFF); /* key-ups too */
-        input_record() = InputRecord{};
+        fake_input() = FakeInputNeighbours{};
         gui_kmap_set_display(display(), false);
         lg_adb_init();
         take_events();

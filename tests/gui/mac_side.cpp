@@ -1,6 +1,4 @@
-/* The Mac side of the X application's suites, and stand-ins for the
- * Mac-side calls of neighbours that are not built yet: the Window and Menu
- * Managers, which record what they are handed. */
+/* The Mac side of the X application's suites. */
 #include "tests/gui/mac_side.h"
 
 #include "resources/startup_table.h"
@@ -9,11 +7,8 @@
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/resources.h"
 #include "toolbox/core/startup.h"
-#include "toolbox/core/toolutils.h"
 #include "toolbox/gui/adb.h"
 #include "toolbox/gui/events.h"
-#include "toolbox/ui/menu.h"
-#include "toolbox/ui/window.h"
 
 #include <mac/Events.h>
 #include <mac/Files.h>
@@ -24,12 +19,6 @@
 #include <sys/stat.h>
 
 namespace lorvo_test {
-
-InputRecord &input_record()
-{
-    static InputRecord record;
-    return record;
-}
 
 void configure_for_start_up()
 {
@@ -119,65 +108,3 @@ bool mac_key_down(int mac_code)
 }
 
 } // namespace lorvo_test
-
-using lorvo_test::input_record;
-
-/* ---- The Window and Menu Managers ----------------------------------------- */
-
-void lg_window_mouse(void *window, UInt32 flags, SInt16 h, SInt16 v, std::intptr_t)
-{
-    input_record().window_mice.push_back({window, flags, h, v});
-}
-
-void lg_window_tracker_postevent(gui_window *, SInt32, const LgTrackerEvent *) {}
-
-void lg_window_gui_calcvisrgn(gui_window *) {}
-
-void lg_window_gui_new_focus(gui_window *window)
-{
-    input_record().focus.push_back(window);
-}
-
-void lg_menu_post_quit()
-{
-    input_record().quits++;
-}
-
-void lg_menu_record_choice(SInt32 choice)
-{
-    input_record().choices.push_back(choice);
-}
-
-void lg_menu_record_menu(std::intptr_t menu)
-{
-    input_record().menus.push_back(menu);
-}
-
-Boolean lg_window_checkupdate(EventRecord *)
-{
-    return false;
-}
-
-WindowPtr lg_window_mouse_get(Point *point)
-{
-    point->h = point->v = 0;
-    return nullptr;
-}
-
-void lg_window_change_active(WindowPtr, WindowPtr) {}
-
-WindowPtr lg_window_frontwindow()
-{
-    return nullptr;
-}
-
-SInt16 lg_window_getwvariant(WindowPtr)
-{
-    return 0;
-}
-
-void lg_darudivo_tracker_flush(std::uintptr_t) {}
-
-void lg_menu_drawmenubar(SInt16) {}
-
-

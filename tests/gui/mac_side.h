@@ -46,21 +46,6 @@ bool mac_key_down(int mac_code);
 enum : int { kMacNullEvent = 0, kMacKeyDown = 3, kMacKeyUp = 4, kMacAutoKey = 5, kMacApp4 = 15 };
 enum : int { kMacCapsLockCode = 0x39 };
 
-/* What the stand-ins of the Window and Menu Managers saw. */
-struct InputRecord {
-    std::vector<std::intptr_t> menus;   /* lg_menu_record_menu: pulled-down menus */
-    std::vector<std::int32_t> choices;  /* lg_menu_record_choice */
-    struct Mouse {
-        void *window;
-        std::uint32_t flags;
-        int h, v;
-    };
-    std::vector<Mouse> window_mice;
-    int quits = 0;
-    std::vector<void *> focus; /* lg_window_gui_new_focus */
-};
-InputRecord &input_record();
-
 } // namespace lorvo_test
 
 #endif

@@ -372,7 +372,7 @@ TEST_F(AdbTest, MenuBarActionsPostTheirTransitionsAndRecordTheValue)
     for (const Case &c : cases) {
         lg_adb_mousedriver(c.button_down ? 0 : 1);
         take_events();
-        input_record() = InputRecord{};
+        fake_input() = FakeInputNeighbours{};
         lg_adb_menumouse(0x00800003, c.chosen);
         std::vector<UInt16> whats;
         for (const QueuedEvent &e : take_events()) {
@@ -382,11 +382,11 @@ TEST_F(AdbTest, MenuBarActionsPostTheirTransitionsAndRecordTheValue)
         }
         EXPECT_EQ(whats, c.whats) << c.button_down << c.chosen;
         if (c.chosen) {
-            EXPECT_EQ(input_record().choices, std::vector<std::int32_t>{0x00800003});
-            EXPECT_TRUE(input_record().menus.empty());
+            EXPECT_EQ(fake_input().choices, std::vector<std::int32_t>{0x00800003});
+            EXPECT_TRUE(fake_input().menus.empty());
         } else {
-            EXPECT_EQ(input_record().menus, std::vector<std::intptr_t>{0x00800003});
-            EXPECT_TRUE(input_record().choices.empty());
+            EXPECT_EQ(fake_input().menus, std::vector<std::intptr_t>{0x00800003});
+            EXPECT_TRUE(fake_input().choices.empty());
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <mac/Script.h>
 
 #include "tests/gui/xlib_beside_mac.h"
+#include "toolbox/gui/charset.h"
 
 #include <algorithm>
 
@@ -274,6 +275,30 @@ TEST_F(KeymapTest, XvfbHasNoTabletSoThePressureReadsNone)
     EXPECT_EQ(lg_darudivo_get_pressure(), -1);
     gui_tablet_select_events(DefaultRootWindow(dpy_)); /* nothing to select */
     gui_tablet_close();
+}
+
+TEST(Charset, Latin1CharactersBecomeMacRomanOrNothing)
+{
+    const std::pair<unsigned char, unsigned char> cases[] = {
+        {'a', 'a'}, {0xE4, 0x8A}, {0xC4, 0x80}, {0xE9, 0x8E}, {0xC9, 0x83}, {0xF1, 0x96}, {0xDF, 0xA7},
+        {0xA0, 0xCA}, {0xFF, 0xD8}, {0xB4, 0xAB},
+        /* no Mac Roman counterpart */
+        {0xB9, 0}, {0xB2, 0}, {0xB3, 0}, {0xBC, 0}, {0xD7, 0}, {0xD0, 0}, {0xFE, 0}, {0xA6, 0}, {0xAD, 0},
+    };
+    for (auto [latin1, mac] : cases)
+        EXPECT_EQ(gui_latin1_to_mac_roman(latin1), mac) << int(latin1);
+    int round_trips = 0;
+    for (int mac = 0x80; mac <= 0xFF; ++mac) {
+        const std::uint16_t u = gui_mac_roman_upper[mac - 0x80];
+        if (u >= 0x80 && u <= 0xFF) {
+            EXPECT_EQ(gui_latin1_to_mac_roman(static_cast<unsigned char>(u)), mac) << mac;
+            ++round_trips;
+        }
+    }
+    /* Of the 96 printable Latin-1 characters, Mac Roman lacks 15: the broken
+     * bar, the soft hyphen, the superscripts, the fractions, the sign of
+     * multiplication, eth, thorn and y acute in both cases. */
+    EXPECT_EQ(round_trips, 96 - 15);
 }
 
 TEST(TabletChoice, TheTabletIsFoundByItsTypeOrAWacomName)

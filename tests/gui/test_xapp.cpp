@@ -6,6 +6,7 @@
 
 #include "tests/common/test_support.h"
 #include "tests/gui/fake_gui_menus.h"
+#include "tests/gui/fake_input_neighbours.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/mac_side.h"
 #include "toolbox/gui/window_x.h"
@@ -492,16 +493,16 @@ TEST_F(XAppTest, QuitRequestIsPostedOnceTheScrapIsOwned)
     gui_globals.flags &= ~kGuiFlagOwnsScrap;
     gui_globals.flags |= kGuiFlagFocusLock; /* the wake-up takes no selection */
     gui_app_get(21);
-    EXPECT_EQ(input_record().quits, 0);
+    EXPECT_EQ(fake_input().quits, 0);
     EXPECT_TRUE(gui_globals.flags & kGuiFlagOwnsScrap) << "the scrap woke up and holds the caret";
     gui_globals.flags = (gui_globals.flags & ~kGuiFlagFocusLock) | (flags & kGuiFlagFocusLock);
     EXPECT_EQ(gui_app_get(21), 1) << "owning the scrap keeps the program busy";
-    EXPECT_EQ(input_record().quits, 1);
+    EXPECT_EQ(fake_input().quits, 1);
     EXPECT_EQ(gui_globals.quit_request, 1);
     gui_app_get(21);
     EXPECT_TRUE(gui_globals.flags & kGuiFlagMapBarOnBeep);
     EXPECT_EQ(gui_globals.quit_request, 0);
-    EXPECT_EQ(input_record().quits, 1);
+    EXPECT_EQ(fake_input().quits, 1);
     gui_globals.flags = flags;
 }
 

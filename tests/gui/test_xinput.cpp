@@ -6,6 +6,7 @@
 
 #include "tests/common/test_support.h"
 #include "tests/gui/fake_gui_menus.h"
+#include "tests/gui/fake_input_neighbours.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/mac_side.h"
 
@@ -26,12 +27,14 @@ protected:
     void SetUp() override
     {
         configure_for_start_up();
-        ASSERT_TRUE(start_gui_app());
+        /* Windows of their own, away from where the other suites on the
+         * display put theirs. */
+        ASSERT_TRUE(start_gui_app("X11", {"-xrm", "*menuShell.geometry: +700+640"}));
         own = own_display();
         ASSERT_NE(own, nullptr);
         int ev = 0, err = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(own, &ev, &err, &major, &minor));
-        area = focus_widget();
+        area = focus_widget(900, 300);
         XSetInputFocus(own, XtWindow(area), RevertToParent, CurrentTime);
         XSync(own, False);
         pump(50);
@@ -40,7 +43,7 @@ protected:
         gui_app_check_wm_focus();
         ASSERT_EQ(gui_app_get(27), reinterpret_cast<std::intptr_t>(area));
         mac_flush_events();
-        input_record() = InputRecord{};
+        fake_input() = FakeInputNeighbours{};
         fake_menus() = FakeMenusState{};
     }
     void TearDown() override
@@ -120,6 +123,8 @@ TEST_F(XInputTest, ClicksInTheMenuBarGoToTheMenuDriver)
 {
     gui_app_set(0);
     pump(100);
+    XRaiseWindow(gui_globals.display, XtWindow(gui_globals.menu_shell->shell));
+    XSync(gui_globals.display, False);
     Widget bar = gui_globals.menu_shell->menu_bar;
     ASSERT_TRUE(XtIsRealized(bar));
     XWindowAttributes attrs{};
@@ -135,9 +140,9 @@ TEST_F(XInputTest, ClicksInTheMenuBarGoToTheMenuDriver)
     events_for(300);
     /* A press on the bar itself, not on a pane's button: the pull-down of
      * no menu, reported through the mouse driver. */
-    EXPECT_EQ(input_record().menus, (std::vector<std::intptr_t>{0}));
-    EXPECT_TRUE(input_record().choices.empty());
-    EXPECT_TRUE(input_record().window_mice.empty());
+    EXPECT_EQ(fake_input().menus, (std::vector<std::intptr_t>{0}));
+    EXPECT_TRUE(fake_input().choices.empty());
+    EXPECT_TRUE(fake_input().window_mice.empty());
     /* A click leaves a Motif menu bar posted, holding the pointer: Escape
      * lets it go, so that the next test's clicks reach their window. */
     key(XK_Escape, true);
@@ -159,7 +164,7 @@ TEST_F(XInputTest, ClicksInAGuiWindowGoToTheWindowManager)
     gui_window_set(w, 0, 1);
     XSync(gui_globals.display, False);
     events_for(200);
-    input_record().window_mice.clear();
+    fake_input().window_mice.clear();
     int rx = 0, ry = 0;
     Window child = None;
     XTranslateCoordinates(own, gui_drawable_from_window(w), DefaultRootWindow(own), 30, 40, &rx, &ry, &child);
@@ -168,13 +173,13 @@ TEST_F(XInputTest, ClicksInAGuiWindowGoToTheWindowManager)
     XTestFakeButtonEvent(own, 1, False, CurrentTime);
     XSync(own, False);
     events_for(300);
-    ASSERT_EQ(input_record().window_mice.size(), 2u);
-    EXPECT_TRUE(input_record().menus.empty());
-    EXPECT_EQ(input_record().window_mice[0].window, w);
-    EXPECT_EQ(input_record().window_mice[0].h, rx);
-    EXPECT_EQ(input_record().window_mice[0].v, ry);
-    EXPECT_EQ(input_record().window_mice[0].flags & (1u << 16), 0u) << "a press";
-    EXPECT_NE(input_record().window_mice[1].flags & (1u << 16), 0u) << "a release";
+    ASSERT_EQ(fake_input().window_mice.size(), 2u);
+    EXPECT_TRUE(fake_input().menus.empty());
+    EXPECT_EQ(fake_input().window_mice[0].window, w);
+    EXPECT_EQ(fake_input().window_mice[0].h, rx);
+    EXPECT_EQ(fake_input().window_mice[0].v, ry);
+    EXPECT_EQ(fake_input().window_mice[0].flags & (1u << 16), 0u) << "a press";
+    EXPECT_NE(fake_input().window_mice[1].flags & (1u << 16), 0u) << "a release";
     gui_window_free(w);
     events_for(50);
 }

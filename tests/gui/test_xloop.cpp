@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/gui/fake_gui_menus.h"
+#include "tests/gui/fake_input_neighbours.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/mac_side.h"
 
@@ -36,10 +37,10 @@ protected:
         configure_for_start_up();
         ASSERT_TRUE(start_gui_app());
         mac_init();
-        input_record() = InputRecord{};
+        fake_input() = FakeInputNeighbours{};
         pump(20);
         mac_flush_events();
-        input_record() = InputRecord{};
+        fake_input() = FakeInputNeighbours{};
     }
 };
 

@@ -22,17 +22,9 @@
 #include "editor/shell/routing.h"
 #include "editor/shell/sq.h"
 
+#include "tests/model/fake_macros.h"
 #include "toolbox/core/base.h"
 
-#define LG_EMPTY(ret, name, value, ...) \
-    ret name(__VA_ARGS__)               \
-    {                                   \
-        return value;                   \
-    }
-#define LG_NOTHING(name, ...) \
-    void name(__VA_ARGS__)    \
-    {                         \
-    }
 #define LG_NEVER(ret, name, ...) \
     ret name(__VA_ARGS__)        \
     {                            \

@@ -359,7 +359,12 @@ TEST_F(HierarchieTest, BoxAndPortLineRefusalsChangeNothing)
         {true, "Port", 5, "Cc CB:type non reconnu"},  /* a port is no box */
         {true, "", 5, "Cc CB:type non reconnu"},
         {true, "Box", 1, "Cc CB:identifier already used"},
-        {true, "Box", 0, "Cc CB:identifier already used"},
+        {true, "Box", 0, "Cc CB:invalid identifier"},
+        /* A negative identifier would wrap near 2^32; 99999 means "none". */
+        {true, "Box", -1, "Cc CB:invalid identifier"},
+        {true, "Box", 99999, "Cc CB:invalid identifier"},
+        {false, "Port", -2, "CcCP:invalid identifier"},
+        {false, "Port", 99999, "CcCP:invalid identifier"},
         {false, "Nope", 5, "CcCP:type non reconnu"},
         {false, "Box", 5, "CcCP:type non reconnu"},
         {false, "Place", 5, "CcCP:type non reconnu"},

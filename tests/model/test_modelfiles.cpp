@@ -2,174 +2,11 @@
  * AppleDouble side file and the Finder information, read back by readers of
  * their own; reopening; saves that fail leaving the former file whole; bad
  * files; and the Apple-event handlers that open and quit. */
-#include "tests/common/test_support.h"
-#include "tests/core/resource_fork_reader.h"
-#include "tests/files/appledouble_reader.h"
-#include "tests/model/fake_modelfiles.h"
-#include "tests/model/formalism_test_support.h"
-#include "tests/model/model_test_support.h"
-
-#include "editor/model/fichier.h"
-#include "editor/model/stockage.h"
-#include "editor/protocol/appleevents.h"
-#include "editor/protocol/reception.h"
-#include "toolbox/core/align.h"
-#include "toolbox/core/config.h"
-#include "toolbox/core/memory.h"
-#include "toolbox/core/resources.h"
-#include "toolbox/files/fs_records.h"
-
-#include <mac/AppleEvents.h>
-#include <mac/Files.h>
-#include <mac/Memory.h>
-#include <mac/OSUtils.h>
-#include <mac/Resources.h>
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <map>
-#include <cstdlib>
-#include <cstring>
-#include <dirent.h>
-#include <set>
-#include <string>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <vector>
+#include "tests/model/modelfiles_fixture.h"
+#include "toolbox/print/device.h"
 
 namespace lorvo_test {
 namespace {
-
-std::vector<std::string> g_titles;
-void fake_setwtitle(WindowPtr, ConstStr255Param title)
-{
-    g_titles.emplace_back(reinterpret_cast<const char *>(title + 1), title[0]);
-}
-
-
-std::vector<std::string> names_in(const std::string &dir)
-{
-    std::vector<std::string> out;
-    if (DIR *d = ::opendir(dir.c_str())) {
-        while (dirent *e = ::readdir(d))
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
-                out.emplace_back(e->d_name);
-        ::closedir(d);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-/* The resource fork held by a side file, as bytes. */
-std::vector<UInt8> resource_fork_of(const std::string &side)
-{
-    const std::string bytes = read_file(side);
-    const AdHeader h = parse_ad(bytes);
-    EXPECT_TRUE(h.ok) << side;
-    const AdEntry *e = h.find(2);
-    if (!e)
-        return {};
-    return std::vector<UInt8>(bytes.begin() + e->offset, bytes.begin() + e->offset + e->length);
-}
-
-std::string finder_type_creator(const std::string &side)
-{
-    const std::string bytes = read_file(side);
-    const AdHeader h = parse_ad(bytes);
-    const AdEntry *e = h.find(9);
-    return e ? bytes.substr(e->offset, 8) : std::string();
-}
-
-class ModelFilesTest : public FormalismFixture {
-protected:
-    void SetUp() override
-    {
-        FormalismFixture::SetUp();
-        NSetTrapAddress(as_proc(&fake_setwtitle), 0xA91A & 0x3FF, kToolboxTrapType);
-        g_titles.clear();
-        reset_documents();
-        vol_ = dir_.file("vol");
-        ::mkdir(vol_.c_str(), 0777);
-        ::mkdir((vol_ + "/b").c_str(), 0777);
-        ::mkdir((vol_ + "/prefs").c_str(), 0777);
-        ::mkdir(dir_.file("sys").c_str(), 0777);
-    }
-    void init(const std::string &extra = "")
-    {
-        const std::string path = dir_.file("sys") + ":" + vol_ + (extra.empty() ? "" : ":" + extra);
-        lg_base_set_values(kLgCatVolumes, kLgVolPath, path.c_str(), 0);
-        ASSERT_EQ(InitFS(), noErr);
-        for (SInt16 index = 1; index <= 3; ++index) {
-            HParamBlockRec pb{};
-            pb.volumeParam.ioVolIndex = index;
-            vrefnums_[index] = PBHGetVInfoSync(&pb) == noErr ? pb.volumeParam.ioVRefNum : 0;
-        }
-        FSSpec sys = spec("System", vrefnums_[1]);
-        FSpCreateResFile(&sys, 0x4D414353, 0x7A737973, 0);
-        ASSERT_EQ(ResError(), noErr);
-        const SInt16 ref = FSpOpenResFile(&sys, fsRdPerm);
-        ASSERT_GT(ref, 0) << ResError();
-        ASSERT_EQ(lg_resource_init_chain(ref), ref);
-        FlInit();
-        take_console();
-    }
-    void TearDown() override
-    {
-        for (File *f : files_)
-            FlFree(&f);
-        reset_documents();
-        lg_resource_close_all();
-        FormalismFixture::TearDown();
-    }
-    FSSpec spec(const std::string &name, SInt16 vrefnum = 0, SInt32 dir = 0)
-    {
-        if (vrefnum == 0)
-            vrefnum = vrefnums_[2];
-        FSSpec s{};
-        const OSErr err = FSMakeFSSpec(vrefnum, dir, PStr(name), &s);
-        EXPECT_TRUE(err == noErr || err == fnfErr) << name << " " << err;
-        return s;
-    }
-    SInt32 dir_id(const std::string &name)
-    {
-        CInfoPBRec pb{};
-        PStr n(name);
-        pb.dirInfo.ioNamePtr = n;
-        pb.dirInfo.ioVRefNum = vrefnums_[2];
-        pb.dirInfo.ioDrDirID = 2;
-        EXPECT_EQ(PBGetCatInfoSync(&pb), noErr);
-        return pb.dirInfo.ioDrDirID;
-    }
-    /* A document whose File is that of an existing place on the volume. */
-    Fichier *document(const std::string &name, File **file, SInt32 dir = 0)
-    {
-        *file = static_cast<File *>(std::calloc(1, sizeof(File)));
-        FSSpec s = spec(name, 0, dir);
-        std::memcpy((*file)->name, s.name, s.name[0] + 1u);
-        (*file)->spec = s;
-        (*file)->scriptCode = 0;
-        (*file)->dateSyntax = 3000000000u;
-        (*file)->hPrint = NewHandle(4);
-        std::memcpy(*(*file)->hPrint, "PRT1", 4);
-        files_.push_back(*file);
-        return reinterpret_cast<Fichier *>(&doc_storage_[files_.size() - 1]);
-    }
-    void script_model()
-    {
-        g_docs.formalism = {"FO(\"Petri\")", "EO(1)"};
-        g_docs.window = {"FE(1)", "WP(10,20)"};
-        g_docs.objets = {"NO(1,2)", std::string(255, 'x'), "AR(3)"};
-        g_docs.pages = {{2, "W2a\rW2b\r", "", "E2\r"}, {3, "W3\r", "I3\r", "E3\r"}};
-    }
-    std::string path(const std::string &name) const { return vol_ + "/" + name; }
-
-    TempDir dir_;
-    std::string vol_;
-    std::vector<File *> files_;
-    long long doc_storage_[8] = {};
-    SInt16 vrefnums_[4] = {};
-};
 
 TEST_F(ModelFilesTest, ASaveWritesTheDataForkTheResourcesAndTheFinderInformation)
 {
@@ -197,7 +34,8 @@ TEST_F(ModelFilesTest, ASaveWritesTheDataForkTheResourcesAndTheFinderInformation
         {{"vers", 2}, vers2},
         {{"PREC", 0}, "PRT1"},
         {{"lvf1", 0}, "\x05hello"},
-        {{"Doma", 1}, "VE(3,\"3.2\")\rFO(\"Petri\")\rEO(1)\rDA(3000000000)\rFE(1)\rWP(10,20)\r"},
+        /* The date, above 2^31, is written signed. */
+        {{"Doma", 1}, "VE(3,\"3.2\")\rFO(\"Petri\")\rEO(1)\rDA(-1294967296)\rFE(1)\rWP(10,20)\r"},
         {{"Wiwi", 130}, "W2a\rW2b\r"},
         {{"Enon", 130}, "E2\r"},
         {{"Wiwi", 131}, "W3\r"},
@@ -222,7 +60,7 @@ TEST_F(ModelFilesTest, ReopeningHandsTheLinesInOrderWithALastLineWithoutItsCR)
     McInitMContext(&contexte);
     FSSpec s = spec("model");
     ASSERT_EQ(FlOpenFile(&contexte, 0, &s), noErr) << take_console();
-    const std::vector<std::string> lines = {"VE(3,\"3.2\")", "FO(\"Petri\")", "EO(1)", "DA(3000000000)", "FE(1)",
+    const std::vector<std::string> lines = {"VE(3,\"3.2\")", "FO(\"Petri\")", "EO(1)", "DA(-1294967296)", "FE(1)",
                                             "WP(10,20)", "NO(1,2)", std::string(255, 'x'), "AR(3)", "TX(9)"};
     EXPECT_EQ(g_docs.received, lines);
     ASSERT_EQ(g_docs.made.size(), 1u);
@@ -249,7 +87,7 @@ TEST_F(ModelFilesTest, ReopeningHandsTheLinesInOrderWithALastLineWithoutItsCR)
 TEST_F(ModelFilesTest, ThePrintRecordIsWrittenPackedAndReadBackNative)
 {
     init();
-    lg_darudivo_align_resource(0x50524543 /* 'PREC' */, lg_align_STRUCT_TPRINT);
+    lg_device_init(); /* it registers the layout of 'PREC' */
     ASSERT_EQ(lg_align_sizeof(lg_align_STRUCT_TPRINT), 120);
     /* The packed record, every byte its own value but the three pointers
      * (the idle procedure, the file name, the extension), which files hold
@@ -356,45 +194,6 @@ TEST_F(ModelFilesTest, AFailedWriteLeavesTheFormerFileWholeAndNoTemporary)
     g_docs.formalismErr = noErr;
     g_docs.objetsErr = noErr;
     EXPECT_EQ(FlEnregistrer(file, fichier), 1) << "without a refusal the same save goes through";
-}
-
-TEST_F(ModelFilesTest, AFullDiskLeavesTheFormerFileWhole)
-{
-    const std::string small = dir_.file("small");
-    ::mkdir(small.c_str(), 0777);
-    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "a small file system cannot be mounted here";
-    struct Unmount {
-        std::string dir;
-        ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
-    } unmount{small};
-    init(small);
-    script_model();
-    File *file = static_cast<File *>(std::calloc(1, sizeof(File)));
-    files_.push_back(file);
-    FSSpec s = spec("model", vrefnums_[3]);
-    std::memcpy(file->name, s.name, s.name[0] + 1u);
-    file->spec = s;
-    file->dateSyntax = 1;
-    Fichier *fichier = reinterpret_cast<Fichier *>(&doc_storage_[0]);
-    ASSERT_EQ(FlEnregistrer(file, fichier), 1) << take_console();
-    const std::string data = read_file(small + "/model"), side = read_file(small + "/%model");
-    g_docs.objets.assign(400, std::string(200, 'z'));
-    EXPECT_EQ(FlEnregistrer(file, fichier), 0);
-    EXPECT_EQ(read_file(small + "/model"), data);
-    EXPECT_EQ(read_file(small + "/%model"), side);
-    EXPECT_EQ(names_in(small), (std::vector<std::string>{"%model", "model"}));
-}
-
-/* A fork written through the File Manager, so that the volume sees it. */
-void put_fork(const FSSpec &s, bool resource, const std::string &bytes)
-{
-    SInt16 ref = 0;
-    ASSERT_EQ(resource ? FSpOpenRF(&s, fsRdWrPerm, &ref) : FSpOpenDF(&s, fsRdWrPerm, &ref), noErr);
-    SInt32 n = static_cast<SInt32>(bytes.size());
-    EXPECT_EQ(FSWrite(ref, &n, bytes.data()), noErr);
-    EXPECT_EQ(SetEOF(ref, n), noErr);
-    EXPECT_EQ(FSClose(ref), noErr);
 }
 
 TEST_F(ModelFilesTest, BadFilesDoNotOpenAndLeaveNothingBehind)

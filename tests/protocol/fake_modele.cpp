@@ -1,6 +1,7 @@
 /* The neighbours of the model as command lines, linked in place of their
  * pending stops. */
 #include "tests/protocol/fake_modele.h"
+#include "tests/model/label_support.h"
 #include "tests/model/fake_objets.h"
 
 #include "editor/model/fenetre.h"
@@ -195,15 +196,7 @@ SInt16 CcCD(MContext *, SInt32 boite)
 
 Objet TtCreerText(Fenetre *, AttributT *attribut, Objet objet, const char *texte)
 {
-    Point pos;
-    ObTETakePos(&pos, objet, attribut);
-    Objet l = CreerObjetTE(objet, g_modele.typeTexte, pos, attribut);
-    if (!l)
-        return nullptr;
-    ObTESetLib(l, texte);
-    ObSetSel(l, 0);
-    FePasseObjet(l, ObGetFeuilleIn(objet), kFeInsere);
-    return l;
+    return lorvo_test::make_label(objet, g_modele.typeTexte, attribut, texte);
 }
 
 void TtChangerText(Fenetre *, Objet label, const char *texte)
@@ -214,18 +207,7 @@ void TtChangerText(Fenetre *, Objet label, const char *texte)
 
 void TtTestAttribTPossible(Objet objet)
 {
-    auto nonPris = [](void *d, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
-                      std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t {
-        AtSetDejaPris(static_cast<AttributT *>(d), 0);
-        return 0;
-    };
-    auto pris = [](void *d, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
-                   std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t {
-        AtSetDejaPris(ObTEGetAttribT(static_cast<Objet>(d)), 1);
-        return 0;
-    };
-    CfParcoursText(nonPris, ObGetTypeObjet(objet));
-    ObParcoursText(pris, objet);
+    lorvo_test::mark_taken_attributes(objet);
 }
 
 void ClCalculatePosText(Point *pos, Objet, SInt16, SInt16, SInt16 h, SInt16 v)
@@ -261,13 +243,7 @@ char *DrMallocTranscodeText(AttributT *, const char *texte, SInt32 longueur)
 {
     if (g_modele.manqueMemoire)
         return nullptr;
-    char *c = static_cast<char *>(std::malloc(static_cast<std::size_t>(longueur) + 1));
-    if (!c)
-        return nullptr;
-    if (longueur > 0)
-        std::memcpy(c, texte, static_cast<std::size_t>(longueur));
-    c[longueur] = 0;
-    return c;
+    return lorvo_test::copy_text(texte, longueur);
 }
 
 void DiPasse(MContext *, Objet objet, SInt16 operation)

@@ -58,12 +58,6 @@ void FnPasseText(MContext *, const char *, SInt32) { g_modeltext.appels.emplace_
 
 void RT2ReOrganiseMini(Objet) { g_modeltext.appels.emplace_back("RT2ReOrganiseMini"); }
 
-void SuSupprime(Objet objet, Fenetre *)
-{
-    g_modeltext.appels.push_back("SuSupprime " + std::to_string(ObGetIdent(objet)));
-    g_modeltext.supprimes.push_back(objet);
-}
-
 std::intptr_t FiParcoursHierachicalPage(Fichier *, ListeProc proc, std::intptr_t a1, std::intptr_t a2,
                                         std::intptr_t a3, std::intptr_t a4)
 {

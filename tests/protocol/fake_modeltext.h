@@ -1,7 +1,7 @@
 /* The neighbours of the model-text modules that no other fake of the tree
  * stands in: the chain's other handlers (they refuse, recording their
  * keyword), the connection, the shell's cursor and loop, the documents'
- * sheets and deletion. */
+ * sheets. */
 #ifndef LORVO_TESTS_PROTOCOL_FAKE_MODELTEXT_H
 #define LORVO_TESTS_PROTOCOL_FAKE_MODELTEXT_H
 
@@ -15,8 +15,7 @@
 namespace lorvo_test {
 
 struct ModelTextFakes {
-    std::vector<std::string> appels;   /* "CcOC", "SuSupprime <ident>", ... */
-    std::vector<Objet> supprimes;      /* SuSupprime's objects, in order */
+    std::vector<std::string> appels;   /* "CcOC", "RmClose", ... */
     std::vector<Feuille *> feuilles;   /* FiParcoursHierachicalPage walks these */
 };
 extern ModelTextFakes g_modeltext;

@@ -140,6 +140,11 @@ Boolean TCPPlein()
     return g_protocol.plein;
 }
 
+StreamPtr TCPGetStream()
+{
+    return g_protocol.flux;
+}
+
 Boolean RmPlein()
 {
     return g_protocol.plein;

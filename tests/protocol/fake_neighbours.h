@@ -9,6 +9,7 @@
 #include "editor/protocol/definition.h"
 #include "editor/protocol/mcontext.h"
 
+#include <mac/MacTCP.h>
 #include <mac/MacTypes.h>
 
 #include <functional>
@@ -47,6 +48,7 @@ struct ProtocolFakes {
     int envoisEchoues = 0;                      /* sends refused so far */
     OSErr resultatEnvoi = noErr;                /* what TCPSendBuffer answers */
     Boolean plein = false;                      /* RmPlein */
+    StreamPtr flux = 1;                         /* TCPGetStream: a link is open */
 
     Fenetre *destination = nullptr;             /* FnGetFenetreDestination */
     std::vector<std::string> textes;            /* FnPasseText lines */

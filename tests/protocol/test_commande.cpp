@@ -372,6 +372,45 @@ TEST_F(VekoQueue, AFailedSendKeepsTheLinesQueued)
     EXPECT_EQ(sent_since_start(), 8u);
 }
 
+/* Once the connection is gone nothing can carry the queued lines: they are
+ * dropped at the first pass with one message, and the task rests. */
+TEST_F(VekoQueue, LinesQueuedForAConnectionThatIsGoneAreDroppedOnce)
+{
+    struct Case {
+        const char *name;
+        StreamPtr flux;
+        OSErr envoi;
+        int essais; /* sends attempted */
+    };
+    const Case cases[] = {
+        {"no stream any more", kTCPNoStream, noErr, 0},
+        {"stream released under the sender", 1, invalidStreamPtr, 1},
+        {"connection that does not exist", 1, connectionDoesntExist, 1},
+        {"connection terminated", 1, connectionTerminated, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_protocol_fakes();
+        take_console();
+        CaEmettre(nullptr, "DI()", 4);
+        CaEmettre(nullptr, "FI()", 4);
+        g_protocol.flux = c.flux;
+        g_protocol.resultatEnvoi = c.envoi;
+        int busy = 0;
+        for (int pass = 0; pass < 1000; pass++)
+            busy += CmVideFile();
+        EXPECT_EQ(busy, 0);
+        EXPECT_TRUE(CaFini());
+        EXPECT_EQ(g_protocol.envoisEchoues, c.essais);
+        EXPECT_EQ(take_messages(), std::vector<std::string>{"# Cm VideFile:no connection, lines dropped: 2"});
+        /* A new connection starts with an empty queue. */
+        g_protocol.flux = 1;
+        g_protocol.resultatEnvoi = noErr;
+        CaEmettre(nullptr, "QQ()", 4);
+        EXPECT_EQ(drain(), (std::vector<std::string>{"QQ()"}));
+    }
+}
+
 TEST_F(VekoQueue, TheOutgoingTraceHidesTheLoginPassword)
 {
     gTraceVEKO_OUT = 1;

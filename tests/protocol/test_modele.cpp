@@ -465,9 +465,8 @@ TEST_F(ModelTextModel, ModelRequestsAnswerTheirFramedLines)
     g_modele.appels.clear();
     take_console();
     /* The lines queued since the last call, as the queue's sender traces
-     * them when it hands them to the link. No link is open here, so every
-     * line stays queued and each pass traces them all again. */
-    std::size_t seen = 0;
+     * them when it hands them to the link. No link is open here, so the
+     * pass drops them once traced. */
     auto answered = [&] {
         take_console();
         gTraceVEKO_OUT = 1;
@@ -478,10 +477,7 @@ TEST_F(ModelTextModel, ModelRequestsAnswerTheirFramedLines)
         for (const std::string &m : take_messages())
             if (m.compare(0, prefix.size(), prefix) == 0)
                 lines.push_back(m.substr(prefix.size()));
-        std::vector<std::string> fresh(lines.begin() + static_cast<std::ptrdiff_t>(std::min(seen, lines.size())),
-                                       lines.end());
-        seen = lines.size();
-        return fresh;
+        return lines;
     };
     UInt32 queued0 = 0, sent = 0;
     CaGetStat(&queued0, &sent);

@@ -12,6 +12,7 @@
 #include <mac/Events.h>
 #include <mac/Files.h>
 #include <mac/Folders.h>
+#include <mac/ImageCompression.h>
 #include <mac/Memory.h>
 #include <mac/PPCToolbox.h>
 #include <mac/Processes.h>
@@ -384,6 +385,8 @@ TEST_F(DispatchSystemDeathTest, SelectorsWithoutACaseStopNamingTheDispatcher)
         {"_Pack9 0x0D01", &call_selector<0xA82B, 0x0D01>, "0xa82b \\(_Pack9\\)"},
         {"_Pack11 0x0206", &call_selector<0xA82D, 0x0206>, "0xa82d \\(_Pack11\\)"},
         {"_OSDispatch 0x36", &call_selector<0xA88F, 0x36>, "0xa88f \\(_OSDispatch\\)"},
+        {"LaunchDeskAccessory", [] { LaunchDeskAccessory(nullptr, nullptr); }, "0xa88f \\(_OSDispatch\\)"},
+        {"FindCodec", [] { FindCodec(0, nullptr, nullptr, nullptr); }, "0xaaa3 \\(AAA3\\)"},
         {"_OSDispatch 71", &call_selector<0xA88F, 71>, "0xa88f \\(_OSDispatch\\)"},
         {"_Pack2 12", &call_selector<0xA9E9, 12>, "0xa9e9 \\(_Pack2\\)"},
         {"_Pack3 9", &call_selector<0xA9EA, 9>, "0xa9ea \\(_Pack3\\)"},

@@ -157,7 +157,7 @@ TEST_F(EntryGfxTest, EveryFamilyHasTheCallsItsInterfaceLists)
     const std::map<std::string, std::pair<int, int>> expected = {
         {"Quickdraw.def", {231, 12}},  {"TextEdit.def", {26, 16}}, {"AppleEvents.def", {0, 48}},
         {"Printing.def", {0, 25}},     {"QDOffscreen.def", {0, 24}}, {"DiskInit.def", {0, 9}},
-        {"StandardFile.def", {0, 8}},  {"ColorPicker.def", {0, 19}},
+        {"StandardFile.def", {0, 8}},  {"ColorPicker.def", {0, 27}},
     };
     std::map<std::string, std::pair<int, int>> counted;
     std::set<std::string> names;

@@ -435,7 +435,7 @@ std::vector<Expect> expected_calls()
         {"GetCSequencePrevBuffer", 25},  {"CDSequenceBusy", 26},           {"CDSequenceEnd", 27},
         {"GetCompressedImageSize", 28},  {"GetSimilarity", 29},            {"GetImageDescriptionCTable", 30},
         {"SetImageDescriptionCTable", 31}, {"GetImageDescriptionExtension", 32},
-        {"AddImageDescriptionExtension", 33}, {"CompressPicture", 36},    {"FCompressPicture", 37},
+        {"AddImageDescriptionExtension", 33}, {"FindCodec", 35},  {"CompressPicture", 36},    {"FCompressPicture", 37},
         {"CompressPictureFile", 38},     {"FCompressPictureFile", 39},     {"GetPictureFileHeader", 40},
         {"DrawPictureFile", 41},         {"MakeThumbnailFromPicture", 42}, {"MakeThumbnailFromPictureFile", 43},
         {"MakeThumbnailFromPixMap", 44}, {"TrimImage", 45},                {"DrawTrimmedPicture", 46},
@@ -541,8 +541,8 @@ TEST(EntrySystemCensus, EveryRowHasTheWordSelectorFieldsAndResultOfItsCall)
     for (const Expect &x : expected)
         EXPECT_EQ(seen.count(x.name), 1u) << "no row for " << x.name;
     /* 34 folder, alias, FSSpec, file and device calls, 19 sound calls, 29
-     * edition calls, 218 calls without an implementation. */
-    EXPECT_EQ(expected.size(), 300u);
+     * edition calls, 219 calls without an implementation. */
+    EXPECT_EQ(expected.size(), 301u);
 }
 
 /* A packed selector carries the size of the call's parameters on the 68k
@@ -628,7 +628,7 @@ TEST(EntrySystemCensus, TheCallsThatStopAreExactlyThoseWithoutACase)
         EXPECT_EQ(reaches_a_handler(x.word, x.selector == kTrap ? 0 : x.selector, &why), !x.stops) << why;
         stopping += x.stops;
     }
-    EXPECT_EQ(stopping, 269);
+    EXPECT_EQ(stopping, 270);
 
     /* The parameter-block calls through _FSDispatch that stop. */
     const std::set<UInt32> fs_stops = {18, 33, 38, 41, 43, 44, 46, 47, 49, 51, 52,

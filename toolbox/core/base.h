@@ -136,6 +136,11 @@ const char *lg_base_default_root(const char *argv0);
 extern std::int64_t lg_base_native_boot_time;
 extern std::int64_t lg_base_native_to_mac_time;
 void lg_base_native_time(std::int64_t *seconds, std::int64_t *microseconds);
+/* Starts the clock when nothing has read it yet: the boot time and the
+ * offset from Unix to Mac seconds are fixed from then on. */
+void lg_base_clock_start();
+/* That offset, the clock started first. */
+std::int64_t lg_base_mac_time_offset();
 int lg_base_tm_compare(const struct tm *a, const struct tm *b);
 /* Inverses of localtime and gmtime over signed 32-bit Unix time. */
 std::int64_t lg_base_timelocal(const struct tm *tm);

@@ -87,17 +87,30 @@ std::int64_t lg_base_timegm(const struct tm *tm)
     return search(tm, utc_of);
 }
 
-void lg_base_native_time(std::int64_t *seconds, std::int64_t *microseconds)
+void lg_base_clock_start()
 {
-    struct timeval now;
-    gettimeofday(&now, nullptr);
-    /* The first read fixes the clock base, whichever thread makes it. */
-    std::call_once(clock_started, [&now] {
+    /* The first start fixes the clock base, whichever thread makes it. */
+    std::call_once(clock_started, [] {
+        struct timeval now;
+        gettimeofday(&now, nullptr);
         lg_base_native_boot_time = static_cast<std::int64_t>(now.tv_sec) & ~std::int64_t{4095};
         struct tm unix_epoch = midnight_new_year(1970);
         struct tm mac_epoch = midnight_new_year(1904);
         lg_base_native_to_mac_time = lg_base_timegm(&unix_epoch) - lg_base_timelocal(&mac_epoch);
     });
+}
+
+std::int64_t lg_base_mac_time_offset()
+{
+    lg_base_clock_start();
+    return lg_base_native_to_mac_time;
+}
+
+void lg_base_native_time(std::int64_t *seconds, std::int64_t *microseconds)
+{
+    lg_base_clock_start();
+    struct timeval now;
+    gettimeofday(&now, nullptr);
     if (seconds)
         *seconds = now.tv_sec;
     if (microseconds)

@@ -82,6 +82,23 @@ lg_base_value_entry applications_keys[] = {
 lg_base_value_entry printing_keys[] = {
     KEY(1, "print", nullptr),
     KEY(2, "command", "lpr"),
+    /* The print spoolers' programs and files on this machine (CUPS). */
+    KEY(3, "lpr", "/usr/bin/lpr"),
+    KEY(4, "lpq", "/usr/bin/lpq"),
+    KEY(5, "lprm", "/usr/bin/lprm"),
+    KEY(6, "lpc", "/usr/sbin/lpc"),
+    KEY(7, "printcap", "/etc/printcap"),
+    KEY(8, "lp", "/usr/bin/lp"),
+    KEY(9, "lpstat", "/usr/bin/lpstat"),
+    KEY(10, "cancel", "/usr/bin/cancel"),
+    KEY(11, "accept", "/usr/sbin/cupsaccept"),
+    KEY(12, "reject", "/usr/sbin/cupsreject"),
+    KEY(13, "enable", "/usr/sbin/cupsenable"),
+    KEY(14, "disable", "/usr/sbin/cupsdisable"),
+    KEY(15, "bsd_lock", nullptr),
+    KEY(16, "sysv_lock", nullptr),
+    KEY(17, "shell", "/usr/bin/sh"),
+    KEY(18, "rsh", nullptr),
     END,
 };
 

@@ -97,8 +97,11 @@ Handle decompressor(Handle map, SInt16 id)
     return h;
 }
 
+/* A failed load leaves the handle empty, as an unloaded resource is; the
+ * lock taken for the read would keep the Memory Manager from emptying it. */
 Boolean fail(Handle h, OSErr err)
 {
+    HUnlock(h);
     EmptyHandle(h);
     ResErr = err;
     return false;

@@ -192,8 +192,7 @@ std::int64_t unix_from_local(std::int64_t local)
 /* The offset from Unix to Mac seconds, fixed by the clock's first reading. */
 std::int64_t mac_offset()
 {
-    lg_base_native_time(nullptr, nullptr);
-    return lg_base_native_to_mac_time;
+    return lg_base_mac_time_offset();
 }
 
 } // namespace

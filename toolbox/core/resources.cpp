@@ -448,9 +448,21 @@ const lg_align_word *descriptor_for(ResType type)
 
 /* ---- Small helpers --------------------------------------------------------- */
 
+MapSide *side_for_refnum(SInt16 refNum);
+
+/* CurMap in low memory and the map the searches start from are one state:
+ * a program (or another manager) that stores CurMap directly makes that
+ * file current for the Resource Manager too. */
 MapSide *current_side()
 {
-    return side_of(lg_resource_current_map);
+    MapSide *s = side_of(lg_resource_current_map);
+    if ((s ? refnum_of(*s) : 0) != CurMap) {
+        if (MapSide *t = side_for_refnum(CurMap)) {
+            lg_resource_current_map = t->map;
+            return t;
+        }
+    }
+    return s;
 }
 
 void make_current(MapSide *s)
@@ -874,14 +886,94 @@ OSErr write_data(const RefLoc &l)
 
 OSErr compact(MapSide &s);
 
+/* New space for a resource at the end of the data area, reserved on the
+ * disk; the map moves up. */
+OSErr place_at_end(const RefLoc &l, SInt32 size)
+{
+    MapSide &s = *l.side;
+    lg::ResFileHeader h = header_of(s);
+    const std::uint64_t grow = std::uint64_t(size) + 4;
+    if (std::uint64_t{h.data_length} + grow > lg::kResMaxDataOffset)
+        return dskFulErr;
+    if (OSErr err = SetEOF(refnum_of(s), static_cast<SInt32>(std::uint64_t{h.map_offset} + h.map_length + grow)))
+        return err;
+    /* A resource that had data leaves a hole behind. */
+    if (ref_data_offset(l) != lg::kResNoData)
+        s.packed = false;
+    set_ref_data_offset(l, h.data_length);
+    h.data_length += static_cast<std::uint32_t>(grow);
+    h.map_offset += static_cast<std::uint32_t>(grow);
+    put_header(s, h);
+    set_attrs(s, attrs_of(s) | lg::kResMapChanged | lg::kResMapCompact);
+    return noErr;
+}
+
+/* A changed resource that has no place yet (the disk was full when it was
+ * added or grew) gets one now, so that nothing points at data never
+ * written. */
+OSErr place_unplaced(MapSide &s)
+{
+    const std::size_t start = lg::resmap_refs_start(bytes_of(s));
+    for (std::size_t i = 0; i < ref_count(s); ++i) {
+        const std::size_t pos = start + lg::kResRefEntrySize * i;
+        Handle hd = s.handles[i];
+        if (!(lg::resmap_ref_attrs(bytes_of(s), pos) & lg::kResChanged) || !hd || !*hd ||
+            lg::resmap_ref_data_offset(bytes_of(s), pos) != lg::kResNoData)
+            continue;
+        const int t = type_of_ref(s, pos);
+        if (t < 0)
+            return mapReadErr;
+        SInt32 size = loaded_size(hd);
+        if (OSErr err = place_at_end(loc_at(s, t, i), size))
+            return err;
+    }
+    return noErr;
+}
+
+/* The end of the fork once every changed resource and the map are
+ * written: the space up to it is reserved before any byte is, so that a
+ * full disk leaves the fork as it was. */
+OSErr reserve_for_update(MapSide &s)
+{
+    const UInt8 *m = bytes_of(s);
+    const std::size_t start = lg::resmap_refs_start(m);
+    const lg::ResFileHeader h = header_of(s);
+    std::uint64_t end = 0;
+    if (attrs_of(s) & lg::kResMapChanged)
+        end = std::uint64_t{h.map_offset} + size_of(s);
+    for (std::size_t i = 0; i < ref_count(s); ++i) {
+        const std::size_t pos = start + lg::kResRefEntrySize * i;
+        Handle hd = s.handles[i];
+        if (!(lg::resmap_ref_attrs(m, pos) & lg::kResChanged) || !hd || !*hd)
+            continue;
+        const std::uint32_t offset = lg::resmap_ref_data_offset(m, pos);
+        const SInt32 size = lg_align_mac_bytes(hd, nullptr, 0);
+        if (offset == lg::kResNoData || size < 0)
+            continue;
+        end = std::max<std::uint64_t>(end, std::uint64_t{lg::kResDataStart} + offset + 4 + static_cast<std::uint32_t>(size));
+    }
+    SInt32 eof = 0;
+    if (OSErr err = GetEOF(refnum_of(s), &eof))
+        return err;
+    if (end <= static_cast<std::uint64_t>(eof))
+        return noErr;
+    if (end > 0x7FFFFFFF)
+        return dskFulErr;
+    return SetEOF(refnum_of(s), static_cast<SInt32>(end));
+}
+
 OSErr update(MapSide &s)
 {
     if (!writable(s))
         return mapReadErr;
+    if (OSErr err = place_unplaced(s))
+        return err;
     if (attrs_of(s) & lg::kResMapCompact) {
         if (OSErr err = compact(s))
             return err;
     }
+    if (OSErr err = reserve_for_update(s))
+        return err;
     const UInt8 *m = bytes_of(s);
     const std::size_t start = lg::resmap_refs_start(m);
     const std::size_t refs = ref_count(s);
@@ -1049,8 +1141,9 @@ OSErr compact(MapSide &s)
 void close_map(MapSide *s)
 {
     const SInt16 refNum = refnum_of(*s);
-    if (writable(*s))
-        (void)update(*s);
+    /* A failed update is the close's answer: the fork keeps its former
+     * contents, and the caller must hear that the changes are lost. */
+    const OSErr updated = writable(*s) ? update(*s) : OSErr{noErr};
     for (std::size_t i = 0; i < s->handles.size(); ++i) {
         Handle h = s->handles[i];
         if (!h)
@@ -1081,7 +1174,8 @@ void close_map(MapSide *s)
     const bool file = has_file(*s);
     remove_side(s);
     DisposeHandle(map);
-    ResErr = file ? FSClose(refNum) : OSErr{noErr};
+    const OSErr closed = file ? FSClose(refNum) : OSErr{noErr};
+    ResErr = updated != noErr ? updated : closed;
 }
 
 /* ---- The DisposeHandle hook ------------------------------------------------- */
@@ -2190,26 +2284,8 @@ void lg_resource_changedresource(Handle theResource)
     if (writable(s)) {
         SInt32 size = 0;
         err = size_on_disk(l, size);
-        if (err == noErr && size > lg_resource_getmaxresourcesize(theResource)) {
-            /* New space at the end of the data area; the map moves up. */
-            lg::ResFileHeader h = header_of(s);
-            const std::uint64_t grow = std::uint64_t(size) + 4;
-            if (std::uint64_t{h.data_length} + grow > lg::kResMaxDataOffset) {
-                err = dskFulErr;
-            } else {
-                err = SetEOF(refnum_of(s), static_cast<SInt32>(std::uint64_t{h.map_offset} + h.map_length + grow));
-                if (err == noErr) {
-                    /* A resource that had data leaves a hole behind. */
-                    if (ref_data_offset(l) != lg::kResNoData)
-                        s.packed = false;
-                    set_ref_data_offset(l, h.data_length);
-                    h.data_length += static_cast<std::uint32_t>(grow);
-                    h.map_offset += static_cast<std::uint32_t>(grow);
-                    put_header(s, h);
-                    set_attrs(s, attrs_of(s) | lg::kResMapChanged | lg::kResMapCompact);
-                }
-            }
-        }
+        if (err == noErr && size > lg_resource_getmaxresourcesize(theResource))
+            err = place_at_end(l, size);
     }
     set_ref_attrs(l, ref_attrs(l) | lg::kResChanged);
     ResErr = err;

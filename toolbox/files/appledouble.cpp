@@ -49,10 +49,11 @@ constexpr new_entry kNewEntries[] = {
 static_assert(kHeaderSize + std::size(kNewEntries) * kEntrySize == 98);
 static_assert(434 + 4 == kAdResourceStart);
 
-/* 1 AppleDouble, 2 AppleSingle, 0 neither or unreadable. */
+/* 1 AppleDouble, 2 AppleSingle, 0 neither or unreadable (or not a
+ * regular file, which is never opened). */
 int magic_kind(const char *path)
 {
-    int fd = ::open(path, O_RDONLY);
+    int fd = ux_open_regular(path, O_RDONLY);
     if (fd < 0)
         return 0;
     unsigned char b[4];
@@ -110,9 +111,10 @@ UInt32 read_date(UInt32 d, UInt32 version)
     return d;
 }
 
-UInt32 write_date(UInt32 d)
+/* A date in the form of the header's version. */
+UInt32 write_date(UInt32 d, UInt32 version)
 {
-    if (!dates_from_2000)
+    if (version != kAdVersion2)
         return d;
     return d == 0 ? kAdUnknownDate : d - kAd2000Offset;
 }
@@ -129,42 +131,79 @@ struct header {
     void set_offset(std::size_t i, UInt32 v) { lg::put_be32(&table[i * kEntrySize + 4], v); }
 };
 
-/* Reads the fixed header and the whole entry table, and checks that every
- * entry lies inside the file. A writer (rewriting) is about to set the
- * lengths of the forks itself, so only their places must lie inside. */
-bool read_header(FILE *f, header *h, bool single_allowed, bool rewriting = false)
+/* Checks the fixed header and the entry table against the file's size:
+ * the magic and version, at least one entry, at most one entry of each
+ * fork, and every entry inside the file and behind the table. A writer
+ * whose fork is open (rewriting) sets the lengths of the forks itself, so
+ * only their places must lie inside. */
+bool check_header(const unsigned char *b, header *h, UInt64 size, bool single_allowed)
 {
-    unsigned char b[kHeaderSize];
-    struct stat st;
-    if (std::fflush(f) != 0 || ::fstat(fileno(f), &st) != 0)
-        return false;
-    if (!ux_pread(f, 0, b, sizeof b))
-        return false;
     h->magic = lg::be32(b);
     h->version = lg::be32(b + 4);
     if (h->magic != kAdMagicDouble && !(single_allowed && h->magic == kAdMagicSingle))
         return false;
     if (h->version != kAdVersion1 && h->version != kAdVersion2)
         return false;
-    std::size_t count = lg::be16(b + 24);
-    if (count == 0)
+    const std::size_t count = lg::be16(b + 24);
+    if (count == 0 || kHeaderSize + count * kEntrySize > size)
         return false;
-    h->table.resize(count * kEntrySize);
-    if (!ux_pread(f, kHeaderSize, h->table.data(), h->table.size()))
-        return false;
-    const UInt64 size = static_cast<UInt64>(st.st_size);
-    for (std::size_t i = 0; i < h->count(); ++i) {
-        const bool fork = h->id(i) == kIdData || h->id(i) == kIdResource;
-        const UInt64 end = static_cast<UInt64>(h->offset(i)) + (rewriting && fork ? 0 : h->length(i));
-        if (end > size)
+    return true;
+}
+
+bool check_entries(const header &h, UInt64 size, bool rewriting)
+{
+    const UInt64 table_end = kHeaderSize + h.table.size();
+    int forks[2] = {0, 0};
+    for (std::size_t i = 0; i < h.count(); ++i) {
+        const bool fork = h.id(i) == kIdData || h.id(i) == kIdResource;
+        if (fork && ++forks[h.id(i) - kIdData] > 1)
+            return false;
+        const UInt64 end = static_cast<UInt64>(h.offset(i)) + (rewriting && fork ? 0 : h.length(i));
+        if (end > size || (h.length(i) > 0 && h.offset(i) < table_end))
             return false;
     }
     return true;
 }
 
-bool write_new_header(FILE *f)
+/* Reads the fixed header and the whole entry table, and checks them. */
+bool read_header(FILE *f, header *h, bool single_allowed, bool rewriting = false)
 {
-    unsigned char b[kAdResourceStart] = {};
+    unsigned char b[kHeaderSize];
+    struct stat st;
+    if (std::fflush(f) != 0 || ::fstat(fileno(f), &st) != 0)
+        return false;
+    const UInt64 size = static_cast<UInt64>(st.st_size);
+    if (size < kHeaderSize || !ux_pread(f, 0, b, sizeof b) || !check_header(b, h, size, single_allowed))
+        return false;
+    h->table.resize(lg::be16(b + 24) * kEntrySize);
+    if (!ux_pread(f, kHeaderSize, h->table.data(), h->table.size()))
+        return false;
+    return check_entries(*h, size, rewriting);
+}
+
+/* The same over a whole file's bytes. */
+bool parse_header(const std::vector<unsigned char> &bytes, header *h, bool rewriting)
+{
+    const UInt64 size = bytes.size();
+    if (size < kHeaderSize || !check_header(bytes.data(), h, size, false))
+        return false;
+    const std::size_t n = lg::be16(bytes.data() + 24) * kEntrySize;
+    h->table.assign(bytes.begin() + kHeaderSize, bytes.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + n));
+    return check_entries(*h, size, rewriting);
+}
+
+/* Puts bytes into a side file image at an offset, growing it as needed. */
+void put_bytes(std::vector<unsigned char> &image, std::size_t at, const void *bytes, std::size_t n)
+{
+    if (image.size() < at + n)
+        image.resize(at + n, 0);
+    std::memcpy(image.data() + at, bytes, n);
+}
+
+void new_header_image(std::vector<unsigned char> &image)
+{
+    image.assign(kAdResourceStart, 0);
+    unsigned char *b = image.data();
     lg::put_be32(b, kAdMagicDouble);
     lg::put_be32(b + 4, dates_from_2000 ? kAdVersion2 : kAdVersion1);
     std::memcpy(b + 8, "Macintosh       ", 16);
@@ -176,23 +215,50 @@ bool write_new_header(FILE *f)
         lg::put_be32(e + 8, n.length);
         e += kEntrySize;
     }
-    return ux_pwrite(f, 0, b, sizeof b);
 }
 
 /* Writes a Pascal string into a field of n bytes, its length cut so that
- * the length byte never claims more text than the field holds. */
-bool write_pascal_field(FILE *f, UInt32 offset, UInt32 n, ConstStr255Param s)
+ * the length byte never claims more text than the field holds. The bytes
+ * behind the text are left as they are when the text is unchanged. */
+void write_pascal_field(std::vector<unsigned char> &image, UInt32 offset, UInt32 n, ConstStr255Param s)
 {
     if (n == 0)
-        return true;
+        return;
     unsigned char buf[256] = {};
     std::size_t len = s ? s[0] : 0;
     len = std::min<std::size_t>(len, std::min<std::size_t>(n, 256) - 1);
     buf[0] = static_cast<unsigned char>(len);
     if (s)
         std::memcpy(buf + 1, s + 1, len);
-    return ux_pwrite(f, offset, buf, std::min<std::size_t>(n, 256));
+    if (offset + len + 1 <= image.size() && std::memcmp(image.data() + offset, buf, len + 1) == 0)
+        return;
+    put_bytes(image, offset, buf, std::min<std::size_t>(n, 256));
 }
+
+/* What is at a side path, for the rule that only a valid header of ours is
+ * rewritten or deleted: 1 a valid AppleDouble header, 0 nothing, -1 not an
+ * AppleDouble file (a user's own file, a folder, a FIFO), -2 a damaged
+ * AppleDouble header. */
+int side_state(const char *side)
+{
+    const int regular = ux_regular_file(side);
+    if (regular <= 0)
+        return regular;
+    FILE *f = ux_fopen_regular(side, "r");
+    if (!f)
+        return -1;
+    header h;
+    int state = 1;
+    unsigned char magic[4];
+    if (!read_header(f, &h, false))
+        state = ux_pread(f, 0, magic, 4) && lg::be32(magic) == kAdMagicDouble ? -2 : -1;
+    std::fclose(f);
+    return state;
+}
+
+/* The answer of a call that would have to change a side file that is not
+ * a valid header of ours: the reader's own code. */
+constexpr OSErr kNotOurs = ioErr;
 
 } // namespace
 
@@ -267,7 +333,7 @@ int ad_read_vcb(const char *native_path, VCB *image)
     char path[kLgPathMax];
     if (!lg_base_path_join(path, sizeof path, native_path, ".Darudivorc"))
         return 0;
-    int fd = ::open(path, O_RDONLY);
+    int fd = ux_open_regular(path, O_RDONLY);
     if (fd < 0)
         return 0;
     char buf[256];
@@ -393,6 +459,11 @@ bool ad_header_needed(const ux_cache_entry *e)
     return false;
 }
 
+int ad_side_state(const char *side_path)
+{
+    return side_state(side_path);
+}
+
 OSErr ad_set_info(const char *path, ux_cache_entry *e, ConstStr255Param comment)
 {
     if (ux_mddat(e) != 0)
@@ -406,8 +477,15 @@ OSErr ad_set_info(const char *path, ux_cache_entry *e, ConstStr255Param comment)
         return ioErr;
     /* A header whose fork is open stays while it is. */
     if (!ad_header_needed(e) && !ux_cache_find_stream(ux_entry_vrefnum(e), ux_entry_id(e), 1)) {
-        if (::unlink(side) == 0 || errno == ENOENT) {
+        /* Only a header read as ours goes; anything else under its name
+         * is someone else's and stays. */
+        if (side_state(side) != 1) {
             e->header_listed = 0;
+            return noErr;
+        }
+        if (ux_sys.unlink(side) == 0 || errno == ENOENT) {
+            e->header_listed = 0;
+            ux_sync_parent(side);
             return noErr;
         }
         return ioErr;
@@ -422,136 +500,160 @@ OSErr ad_write_header(ux_cache_entry *e, ConstStr255Param comment)
     char side[kLgPathMax];
     if (!ux_cache_side_path(e, side))
         return ioErr;
-    int fd = ::open(side, O_RDWR | O_CREAT, 0666);
-    if (fd < 0)
-        return ioErr;
-    ::close(fd);
     const SInt16 vrefnum = ux_entry_vrefnum(e);
     const UInt32 id = ux_entry_id(e);
-    FILE *f = ux_cache_open_stream(vrefnum, id, 1, 1);
-    if (!f)
-        return ioErr;
-
-    OSErr err = noErr;
+    /* While the fork is open for writing its stream is the side file, and
+     * the fork's lengths are the ones the File Manager keeps. */
+    FILE *open_fork = ux_cache_find_stream(vrefnum, id, 1);
+    std::vector<unsigned char> old;
     struct stat st;
-    header h;
-    if (std::fflush(f) != 0 || ::fstat(fileno(f), &st) != 0) {
-        err = ioErr;
-    } else if (st.st_size == 0 && !write_new_header(f)) {
-        err = ioErr;
-    } else if (!read_header(f, &h, false, true)) {
-        err = ioErr;
-    }
-    if (err == noErr) {
-        HFileInfo &file = e->cpb.hFileInfo;
-        if (ux_mddat(e) == 0)
-            ux_mddat(e) = ux_unix_to_mac(st.st_mtime);
-        if (ux_crdat(e) == 0)
-            ux_crdat(e) = ux_mddat(e);
-        /* The version says how the dates count. */
-        unsigned char version[4];
-        lg::put_be32(version, dates_from_2000 ? kAdVersion2 : kAdVersion1);
-        bool ok = ux_pwrite(f, 4, version, sizeof version);
-        for (std::size_t i = 0; ok && i < h.count(); ++i) {
-            const UInt32 off = h.offset(i), len = h.length(i);
-            switch (h.id(i)) {
-            case kIdData:
-                h.set_length(i, static_cast<UInt32>(file.ioFlPyLen));
-                break;
-            case kIdResource:
-                h.set_length(i, static_cast<UInt32>(file.ioFlRLgLen));
-                break;
-            case kIdName:
-                ok = write_pascal_field(f, off, len, e->mac_name);
-                break;
-            case kIdComment:
-                ok = write_pascal_field(f, off, len, comment);
-                break;
-            case kIdDates: {
-                unsigned char buf[16];
-                lg::put_be32(buf, write_date(ux_crdat(e)));
-                lg::put_be32(buf + 4, write_date(ux_mddat(e)));
-                lg::put_be32(buf + 8, write_date(ux_bkdat(e)));
-                UInt32 access = dates_from_2000 ? static_cast<UInt32>(st.st_atime - kUnix2000)
-                                                : ux_unix_to_mac(st.st_atime);
-                lg::put_be32(buf + 12, access);
-                ok = ux_pwrite(f, off, buf, std::min<UInt32>(len, 16));
-                break;
-            }
-            case kIdFinder: {
-                unsigned char buf[32];
-                ux_finder_encode(e, buf);
-                ok = ux_pwrite(f, off, buf, std::min<UInt32>(len, 32));
-                break;
-            }
-            case kIdAttributes: {
-                unsigned char buf[4];
-                lg::put_be32(buf, static_cast<UInt32>(file.ioFlAttrib & kUxAttrLocked));
-                ok = ux_pwrite(f, off, buf, std::min<UInt32>(len, 4));
-                break;
-            }
-            default:
-                break;
-            }
+    int state;
+    if (open_fork) {
+        if (!ux_read_whole(open_fork, old) || ::fstat(fileno(open_fork), &st) != 0)
+            return ioErr;
+        state = old.empty() ? 0 : 1;
+    } else {
+        state = side_state(side);
+        if (state < 0)
+            return kNotOurs;
+        if (state == 1 && !ux_read_whole(side, old))
+            return ioErr;
+        const char *dated = state == 1 ? side : nullptr;
+        char data[kLgPathMax];
+        if (!dated && ux_cache_entry_path(e, data) && ::stat(data, &st) == 0)
+            dated = data;
+        if (!dated || ::stat(dated, &st) != 0) {
+            std::memset(&st, 0, sizeof st);
+            std::int64_t seconds, micro;
+            lg_base_native_time(&seconds, &micro);
+            st.st_mtime = static_cast<time_t>(seconds);
+            st.st_atime = st.st_mtime;
         }
-        if (ok)
-            ok = ux_pwrite(f, kHeaderSize, h.table.data(), h.table.size());
-        if (!ok || std::fflush(f) != 0)
-            err = ioErr;
     }
-    ux_cache_close_stream(vrefnum, id, 1);
+    std::vector<unsigned char> image = old;
+    if (state == 0)
+        new_header_image(image);
+    header h;
+    if (!parse_header(image, &h, open_fork != nullptr))
+        return kNotOurs;
+
+    HFileInfo &file = e->cpb.hFileInfo;
+    if (ux_mddat(e) == 0)
+        ux_mddat(e) = ux_unix_to_mac(st.st_mtime);
+    if (ux_crdat(e) == 0)
+        ux_crdat(e) = ux_mddat(e);
+    for (std::size_t i = 0; i < h.count(); ++i) {
+        const UInt32 off = h.offset(i), len = h.length(i);
+        switch (h.id(i)) {
+        case kIdData:
+            h.set_length(i, static_cast<UInt32>(file.ioFlPyLen));
+            break;
+        case kIdResource:
+            h.set_length(i, static_cast<UInt32>(file.ioFlRLgLen));
+            break;
+        case kIdName:
+            write_pascal_field(image, off, len, e->mac_name);
+            break;
+        case kIdComment:
+            write_pascal_field(image, off, len, comment);
+            break;
+        case kIdDates: {
+            /* The dates in the header's own form; the access date stays
+             * as the header has it. */
+            unsigned char buf[16];
+            const UInt32 dates[3] = {ux_crdat(e), ux_mddat(e), ux_bkdat(e)};
+            for (int d = 0; d < 3; ++d) {
+                /* A date read as it stands keeps its bytes (a version-1
+                 * header's dates are read in the nearer of two epochs). */
+                const std::size_t at = off + 4 * static_cast<std::size_t>(d);
+                if (state != 0 && len >= 4u * (d + 1) && read_date(lg::be32(image.data() + at), h.version) == dates[d])
+                    std::memcpy(buf + 4 * d, image.data() + at, 4);
+                else
+                    lg::put_be32(buf + 4 * d, write_date(dates[d], h.version));
+            }
+            if (state == 0 || len < 16) {
+                UInt32 access = h.version == kAdVersion2 ? static_cast<UInt32>(st.st_atime - kUnix2000)
+                                                         : ux_unix_to_mac(st.st_atime);
+                lg::put_be32(buf + 12, access);
+            } else {
+                std::memcpy(buf + 12, image.data() + off + 12, 4);
+            }
+            put_bytes(image, off, buf, std::min<UInt32>(len, 16));
+            break;
+        }
+        case kIdFinder: {
+            unsigned char buf[32];
+            ux_finder_encode(e, buf);
+            put_bytes(image, off, buf, std::min<UInt32>(len, 32));
+            break;
+        }
+        case kIdAttributes: {
+            unsigned char buf[4];
+            if (len >= 4)
+                std::memcpy(buf, image.data() + off, 4);
+            else
+                std::memset(buf, 0, 4);
+            lg::put_be32(buf, (lg::be32(buf) & ~UInt32{1}) | static_cast<UInt32>(file.ioFlAttrib & kUxAttrLocked));
+            put_bytes(image, off, buf, std::min<UInt32>(len, 4));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    put_bytes(image, kHeaderSize, h.table.data(), h.table.size());
+    if (!open_fork) {
+        /* Laid out anew, the file ends with its resource fork as long as
+         * the header now says. */
+        for (std::size_t i = 0; i < h.count(); ++i)
+            if (h.id(i) == kIdResource && static_cast<UInt64>(h.offset(i)) + h.length(i) > image.size())
+                return ioErr;
+    }
+    const OSErr err = ux_store_image(side, open_fork, old, image);
     if (err == noErr) {
         e->header_listed = 1;
-        ux_set_times(side, ux_mddat(e));
+        if (image != old)
+            ux_set_times(side, ux_mddat(e));
     }
     return err;
 }
 
 OSErr ad_set_real_name(ux_cache_entry *e, ConstStr255Param name)
 {
-    const SInt16 vrefnum = ux_entry_vrefnum(e);
-    const UInt32 id = ux_entry_id(e);
     char side[kLgPathMax];
-    struct stat st;
-    if (!ux_cache_side_path(e, side) || ::stat(side, &st) != 0)
+    if (!ux_cache_side_path(e, side))
         return noErr;
-    FILE *f = ux_cache_open_stream(vrefnum, id, 1, 1);
-    if (!f)
+    const int state = side_state(side);
+    if (state == 0)
         return noErr;
-    OSErr err = noErr;
+    if (state < 0)
+        return kNotOurs;
+    FILE *open_fork = ux_cache_find_stream(ux_entry_vrefnum(e), ux_entry_id(e), 1);
+    std::vector<unsigned char> old;
+    if (!(open_fork ? ux_read_whole(open_fork, old) : ux_read_whole(side, old)))
+        return ioErr;
     header h;
-    if (!read_header(f, &h, false, true)) {
-        err = ioErr;
-    } else {
-        for (std::size_t i = 0; i < h.count(); ++i)
-            if (h.id(i) == kIdName && !write_pascal_field(f, h.offset(i), h.length(i), name)) {
-                err = ioErr;
-                break;
-            }
-        if (std::fflush(f) != 0)
-            err = ioErr;
-    }
-    ux_cache_close_stream(vrefnum, id, 1);
-    return err;
+    if (!parse_header(old, &h, open_fork != nullptr))
+        return kNotOurs;
+    std::vector<unsigned char> image = old;
+    for (std::size_t i = 0; i < h.count(); ++i)
+        if (h.id(i) == kIdName)
+            write_pascal_field(image, h.offset(i), h.length(i), name);
+    return ux_store_image(side, open_fork, old, image);
 }
 
 bool ad_header_is_empty(const char *side_path)
 {
-    FILE *f = std::fopen(side_path, "r");
+    FILE *f = ux_fopen_regular(side_path, "r");
     if (!f)
         return false;
-    struct stat st;
     bool empty = false;
     header h;
-    if (::fstat(fileno(f), &st) == 0) {
-        if (st.st_size == 0) {
-            empty = true;
-        } else if (read_header(f, &h, false)) {
-            empty = true;
-            for (std::size_t i = 0; i < h.count(); ++i)
-                if (h.id(i) == kIdResource && h.length(i) != 0)
-                    empty = false;
-        }
+    if (read_header(f, &h, false)) {
+        empty = true;
+        for (std::size_t i = 0; i < h.count(); ++i)
+            if (h.id(i) == kIdResource && h.length(i) != 0)
+                empty = false;
     }
     std::fclose(f);
     return empty;
@@ -563,91 +665,116 @@ void ad_set_fs_type(ux_cache_entry *e)
         e->cpb.hFileInfo.ioFlRStBlk = static_cast<UInt16>(kAdResourceStart);
 }
 
-OSErr ad_prepare_fork_for_writing(ux_cache_entry *e)
-{
-    const SInt16 vrefnum = ux_entry_vrefnum(e);
-    const UInt32 id = ux_entry_id(e);
-    FILE *f = ux_cache_open_stream(vrefnum, id, 1, 1);
-    if (!f)
-        return ioErr;
-    OSErr err = noErr;
+namespace {
+
+/* A side file that is ours read whole, with its header and the place of
+ * its resource entry; an error when the file is not one. */
+struct own_header {
+    char side[kLgPathMax];
+    std::vector<unsigned char> bytes;
     header h;
-    struct stat st;
-    if (std::fflush(f) != 0 || ::fstat(fileno(f), &st) != 0 || !read_header(f, &h, false)) {
-        ux_cache_close_stream(vrefnum, id, 1);
+    std::size_t rsrc; /* the resource entry; h.count() when there is none */
+};
+
+OSErr read_own_header(const ux_cache_entry *e, own_header &o)
+{
+    if (!ux_cache_side_path(e, o.side))
         return ioErr;
-    }
-    const std::size_t size = static_cast<std::size_t>(st.st_size);
-    std::size_t rsrc = h.count();
-    for (std::size_t i = 0; i < h.count(); ++i)
-        if (h.id(i) == kIdResource) {
-            rsrc = i;
+    const int state = side_state(o.side);
+    if (state != 1)
+        return state == 0 ? OSErr{fnfErr} : kNotOurs;
+    if (!ux_read_whole(o.side, o.bytes) || !parse_header(o.bytes, &o.h, false))
+        return kNotOurs;
+    o.rsrc = o.h.count();
+    for (std::size_t i = 0; i < o.h.count(); ++i)
+        if (o.h.id(i) == kIdResource) {
+            o.rsrc = i;
             break;
         }
-    /* Nothing to do when the fork is the last thing in the file. */
-    bool last = rsrc < h.count();
-    if (last)
-        for (std::size_t i = 0; i < h.count(); ++i)
-            if (i != rsrc && h.length(i) > 0 && h.offset(i) >= h.offset(rsrc))
-                last = false;
-    if (last && h.offset(rsrc) <= 0xFFFF) {
-        ux_cache_close_stream(vrefnum, id, 1);
+    return noErr;
+}
+
+/* The bytes between the resource fork's start and the next entry;
+ * 0xFFFFFFFF when nothing follows it. */
+UInt32 space_behind(const header &h, std::size_t rsrc)
+{
+    UInt32 next = 0xFFFFFFFF;
+    for (std::size_t i = 0; i < h.count(); ++i)
+        if (i != rsrc && h.length(i) > 0 && h.offset(i) >= h.offset(rsrc))
+            next = std::min(next, h.offset(i));
+    return next == 0xFFFFFFFF ? next : next - h.offset(rsrc);
+}
+
+/* The bytes the resource fork may hold where it is: all it wants when it
+ * is the last thing in the file, else up to the next entry; nothing when
+ * there is no fork or its place does not fit the catalog's 16 bits. */
+UInt32 room_of(const header &h, std::size_t rsrc)
+{
+    if (rsrc >= h.count() || h.offset(rsrc) > 0xFFFF)
+        return 0;
+    return space_behind(h, rsrc);
+}
+
+} // namespace
+
+OSErr ad_fork_room(ux_cache_entry *e, UInt32 *room)
+{
+    own_header o;
+    if (OSErr err = read_own_header(e, o))
+        return err;
+    const header &h = o.h;
+    const std::size_t rsrc = o.rsrc;
+    *room = room_of(h, rsrc);
+    if (rsrc < h.count() && h.offset(rsrc) <= 0xFFFF)
+        e->cpb.hFileInfo.ioFlRStBlk = static_cast<UInt16>(h.offset(rsrc));
+    return noErr;
+}
+
+OSErr ad_prepare_fork_for_writing(ux_cache_entry *e, UInt32 length)
+{
+    own_header o;
+    if (OSErr err = read_own_header(e, o))
+        return err;
+    const char *side = o.side;
+    const std::vector<unsigned char> &old = o.bytes;
+    const header &h = o.h;
+    const std::size_t rsrc = o.rsrc;
+    if (room_of(h, rsrc) == 0xFFFFFFFF) {
+        e->cpb.hFileInfo.ioFlRStBlk = static_cast<UInt16>(h.offset(rsrc));
         return noErr;
     }
 
-    /* Lay the file out again: header, entry table (with a resource entry),
-     * every other entry's data in table order, then the fork. */
-    std::vector<std::vector<unsigned char>> data(h.count());
-    for (std::size_t i = 0; i < h.count() && err == noErr; ++i) {
-        UInt64 end = static_cast<UInt64>(h.offset(i)) + h.length(i);
-        if (end > size) {
-            err = ioErr;
-            break;
-        }
-        data[i].resize(h.length(i));
-        if (h.length(i) > 0 && !ux_pread(f, h.offset(i), data[i].data(), h.length(i)))
-            err = ioErr;
+    /* Lay the file out again, as a new file put in the old one's place:
+     * header, entry table (with a resource entry), every other entry's
+     * data in table order, then the fork. */
+    const std::size_t count = h.count() + (rsrc == h.count() ? 1 : 0);
+    header out;
+    out.table.assign(count * kEntrySize, 0);
+    std::vector<unsigned char> image(old.begin(), old.begin() + kHeaderSize);
+    lg::put_be16(image.data() + 24, static_cast<UInt16>(count));
+    image.resize(kHeaderSize + out.table.size());
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < h.count(); ++i) {
+        if (i == rsrc)
+            continue;
+        std::memcpy(&out.table[j * kEntrySize], &h.table[i * kEntrySize], kEntrySize);
+        out.set_offset(j, static_cast<UInt32>(image.size()));
+        image.insert(image.end(), old.begin() + h.offset(i), old.begin() + h.offset(i) + h.length(i));
+        ++j;
     }
-    if (err == noErr) {
-        std::size_t count = h.count() + (rsrc == h.count() ? 1 : 0);
-        header out;
-        out.table.assign(count * kEntrySize, 0);
-        std::size_t at = kHeaderSize + count * kEntrySize;
-        std::size_t j = 0;
-        for (std::size_t i = 0; i < h.count(); ++i) {
-            if (i == rsrc)
-                continue;
-            std::memcpy(&out.table[j * kEntrySize], &h.table[i * kEntrySize], kEntrySize);
-            out.set_offset(j, static_cast<UInt32>(at));
-            at += data[i].size();
-            ++j;
-        }
-        if (at > 0xFFFF) {
-            err = ioErr;
-        } else {
-            lg::put_be32(&out.table[j * kEntrySize], kIdResource);
-            out.set_offset(j, static_cast<UInt32>(at));
-            out.set_length(j, rsrc < h.count() ? h.length(rsrc) : 0);
-            unsigned char head[kHeaderSize];
-            ux_pread(f, 0, head, kHeaderSize);
-            lg::put_be16(head + 24, static_cast<UInt16>(count));
-            bool ok = ux_pwrite(f, 0, head, kHeaderSize) && ux_pwrite(f, kHeaderSize, out.table.data(), out.table.size());
-            std::size_t pos = kHeaderSize + out.table.size();
-            for (std::size_t i = 0; ok && i < h.count(); ++i) {
-                if (i == rsrc)
-                    continue;
-                ok = data[i].empty() || ux_pwrite(f, static_cast<long>(pos), data[i].data(), data[i].size());
-                pos += data[i].size();
-            }
-            if (ok && rsrc < h.count() && !data[rsrc].empty())
-                ok = ux_pwrite(f, static_cast<long>(pos), data[rsrc].data(), data[rsrc].size());
-            pos += rsrc < h.count() ? data[rsrc].size() : 0;
-            if (!ok || std::fflush(f) != 0 || ::ftruncate(fileno(f), static_cast<off_t>(pos)) != 0)
-                err = ioErr;
-            else
-                e->cpb.hFileInfo.ioFlRStBlk = static_cast<UInt16>(at);
-        }
-    }
-    ux_cache_close_stream(vrefnum, id, 1);
-    return err;
+    if (image.size() > 0xFFFF)
+        return ioErr;
+    const UInt32 at = static_cast<UInt32>(image.size());
+    lg::put_be32(&out.table[j * kEntrySize], kIdResource);
+    out.set_offset(j, at);
+    /* The fork as long as its open paths have it, within its place. */
+    const UInt32 keep = rsrc < h.count() ? std::min<UInt32>(length, std::min<UInt64>(space_behind(h, rsrc), old.size() - h.offset(rsrc))) : 0;
+    out.set_length(j, keep);
+    if (keep > 0)
+        image.insert(image.end(), old.begin() + h.offset(rsrc), old.begin() + h.offset(rsrc) + keep);
+    std::memcpy(image.data() + kHeaderSize, out.table.data(), out.table.size());
+    if (OSErr err = ux_replace_file(side, image.data(), image.size()))
+        return err;
+    e->cpb.hFileInfo.ioFlRStBlk = static_cast<UInt16>(at);
+    return noErr;
 }

@@ -4,6 +4,7 @@
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/file_traps.h"
 #include "toolbox/files/fs_records.h"
+#include "toolbox/print/device.h"
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/bigendian.h"
@@ -20,10 +21,6 @@
 #include <cstdint>
 #include <cstring>
 
-/* The Device Manager's side of open and close: a driver's name begins with
- * '.', and its reference number is negative. */
-OSErr lg_device_open_driver(ConstStr255Param name, SInt16 *refnum);
-OSErr lg_device_close_driver(SInt16 refnum);
 
 namespace {
 

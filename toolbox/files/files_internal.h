@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <vector>
 
 constexpr OSType ux_four_cc(const char (&s)[5])
 {
@@ -50,6 +51,11 @@ struct ux_fork {
      * once the fork was laid out for this open; the FCB's start field is
      * set from it at every transfer. */
     UInt32 base;
+    /* Space was reserved behind the logical end since the last flush. */
+    UInt8 reserved;
+    /* The bytes the fork may hold where it is without overwriting what
+     * follows it in its file; 0xFFFFFFFF when nothing does. */
+    UInt32 room;
     Ptr image;
     SInt32 image_size;
 };
@@ -67,12 +73,65 @@ OSErr ux_move_file(const char *from, const char *to);
  * mapping escapes; otherwise *byte is the escape character and *consumed 1. */
 void ux_convert_c3(const char *text, int *consumed, unsigned char *byte);
 
-/* The Unix calls that the moves make, replaceable by tests that inject a
- * failure in the middle of an exchange or a rename. */
+/* The Unix calls that change what a crash leaves on disk, replaceable by
+ * tests that inject a failure or stop the process at any one of them. */
 struct ux_unix_calls {
     int (*rename)(const char *from, const char *to);
+    /* Swaps two names at once; -1 with EINVAL (or ENOSYS) where the file
+     * system cannot. */
+    int (*exchange)(const char *a, const char *b);
+    int (*fsync)(int fd);
+    int (*unlink)(const char *path);
 };
 extern ux_unix_calls ux_sys;
+
+/* Opens a path only when it names a regular file (through symbolic links):
+ * a FIFO, socket, device or folder answers -1 with errno set, and is never
+ * opened, so that nothing waits on it. */
+int ux_open_regular(const char *path, int flags, mode_t mode = 0666);
+/* The same as a stream: mode "r" or "r+". */
+FILE *ux_fopen_regular(const char *path, const char *mode);
+/* 1 regular file, 0 absent, -1 anything else or unreadable (errno set). */
+int ux_regular_file(const char *path);
+/* Flushes a file (by path) or a folder to the disk; true when done. */
+bool ux_sync_path(const char *path);
+bool ux_sync_parent(const char *path);
+/* Reserves the bytes [from, to) of an open file on the disk without
+ * changing its size, falling back to a check of the free space where the
+ * file system cannot reserve; 0 or -34. */
+OSErr ux_reserve(int fd, off_t from, off_t to);
+/* The code of a failed write: a full disk, a quota or a file-size limit is
+ * -34, anything else -36. */
+OSErr ux_write_error_code(int error);
+/* Writes a new file beside path with the given bytes, flushes it and puts
+ * it in path's place (keeping path's mode when it exists). */
+OSErr ux_replace_file(const char *path, const void *bytes, std::size_t n);
+
+/* The whole of a file, through an open stream or by its path; false when
+ * it cannot be read. */
+bool ux_read_whole(FILE *f, std::vector<unsigned char> &out);
+bool ux_read_whole(const char *path, std::vector<unsigned char> &out);
+/* Writes a side file's new bytes (old: what it holds now): nothing when no
+ * byte changed; while its fork is open for writing (open_fork, the stream
+ * that must go on reaching it), only the bytes that changed, in place;
+ * otherwise as a new file put in the old one's place. */
+OSErr ux_store_image(const char *side, FILE *open_fork, const std::vector<unsigned char> &old,
+                     const std::vector<unsigned char> &image);
+
+/* Exchanges, as one step to a crash, the contents of two lists of paths:
+ * a[i] and b[i] swap names (b[i] nil: a[i] is renamed to to[i]). A record
+ * beside the first path lets the next listing of its folder finish an
+ * exchange that a crash cut short. */
+struct ux_swap {
+    const char *a;
+    const char *b;  /* nil: a rename of a to to */
+    const char *to;
+};
+OSErr ux_exchange_paths(const ux_swap *swaps, std::size_t count);
+/* True for the name of such a record; the listing finishes or drops it
+ * and never shows it. */
+bool ux_is_exchange_record(const char *unix_name);
+void ux_recover_exchanges(const char *directory);
 
 /* ---- Directory cache ------------------------------------------------------- */
 
@@ -187,6 +246,9 @@ OSErr ux_cache_remove_entry(SInt16 vrefnum, UInt32 file_id);
 OSErr ux_cache_write_cpb(SInt16 vrefnum, UInt32 file_id);
 OSErr ux_cache_write_real_name_entry(SInt16 vrefnum, UInt32 file_id, ConstStr255Param name);
 FILE *ux_cache_open_stream(SInt16 vrefnum, UInt32 file_id, int resource, int writable);
+/* Opens an open fork's stream again, on the file now at its path (one that
+ * was put in the old one's place). */
+FILE *ux_cache_reopen_stream(SInt16 vrefnum, UInt32 file_id, int resource);
 /* The stream of an open fork, without counting a new open; nil when none. */
 FILE *ux_cache_find_stream(SInt16 vrefnum, UInt32 file_id, int resource);
 OSErr ux_cache_close_stream(SInt16 vrefnum, UInt32 file_id, int resource);
@@ -270,10 +332,16 @@ void ad_set_fs_type(ux_cache_entry *entry);
  * that is all zero but for the invisible flag (which the Unix name and
  * permissions give). */
 bool ad_header_needed(const ux_cache_entry *entry);
-/* Before a resource fork is opened for writing: a header written elsewhere
- * whose fork is followed by other entries is laid out again with the fork
- * last, so that the fork can grow. 0 or -36. */
-OSErr ad_prepare_fork_for_writing(ux_cache_entry *entry);
+/* When a resource fork opened for writing must grow past what its place
+ * holds: a header written elsewhere whose fork is followed by other entries
+ * (or that has none) is laid out again with the fork last, as a new file
+ * put in its place, the fork length bytes long. 0, -36 (not a header of
+ * ours) or -43. */
+OSErr ad_prepare_fork_for_writing(ux_cache_entry *entry, UInt32 length);
+/* The bytes the resource fork may hold at its place (all it wants when it
+ * is last; the fork's start is set in the entry); the header is left as it
+ * is. 0, -36 or -43. */
+OSErr ad_fork_room(ux_cache_entry *entry, UInt32 *room);
 
 /* ---- K-ASHARE, ETHERSHARE, PARTNER --------------------------------------- */
 
@@ -306,6 +374,13 @@ void ipt_get_info(const char *path, ux_cache_entry *entry, StringPtr comment);
 OSErr ipt_set_info(const char *path, ux_cache_entry *entry, ConstStr255Param comment);
 OSErr ipt_set_real_name(const char *path, ux_cache_entry *entry, ConstStr255Param name);
 void ipt_set_fs_type(ux_cache_entry *entry);
+
+/* Whether the file at a side path is a side file of the entry's layout
+ * that this layer may rewrite or delete: 1 yes, 0 nothing there, -1
+ * something else (a user's own file, a damaged header, a folder, a FIFO). */
+int ux_side_file_is_own(const ux_cache_entry *entry, const char *side_path);
+/* The same for an AppleDouble header. */
+int ad_side_state(const char *side_path);
 
 /* Makes the side directory holding path's side file when it is missing,
  * with the mode of the file's own directory (0777 less the umask when that

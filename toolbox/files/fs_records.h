@@ -241,6 +241,10 @@ OSErr lg_foreign_delete_file(const FSSpec *spec);
 OSErr lg_foreign_delete_folder(const FSSpec *spec);
 OSErr lg_foreign_exchange_data(const FSSpec *spec1, const FSSpec *spec2);
 OSErr lg_foreign_file_open(FCB *fcb, SInt8 permission, Ptr image, SInt32 image_size);
+/* Why a file system's file_open answered no fork, when it is not that the
+ * fork is missing (a full disk making a new one): set by the file system,
+ * answered by lg_foreign_file_open. */
+extern OSErr lg_foreign_open_error;
 OSErr lg_foreign_file_read(FCB *fcb, void *buffer, SInt32 *count);
 OSErr lg_foreign_file_write(FCB *fcb, const void *buffer, SInt32 *count);
 OSErr lg_foreign_file_allocate(FCB *fcb, SInt32 count, SInt32 *actual);

@@ -266,6 +266,8 @@ OSErr lg_foreign_init()
     return noErr;
 }
 
+OSErr lg_foreign_open_error = noErr;
+
 OSErr lg_foreign_file_open(FCB *fcb, SInt8 permission, Ptr image, SInt32 image_size)
 {
     if (!fcb || !fcb->fcbVPtr || fcb->fcbVPtr->vcbVRefNum == 0)
@@ -281,6 +283,7 @@ OSErr lg_foreign_file_open(FCB *fcb, SInt8 permission, Ptr image, SInt32 image_s
         spec.name[0] = 63;
     const UInt8 resource = (fcb->fcbFlags & kLgFcbResource) ? 1 : 0;
     UInt32 handle = 0;
+    lg_foreign_open_error = noErr;
     if (fcb->fcbFlags & kLgFcbWriteAccess) {
         handle = t->file_open(&spec, resource, permission, nullptr, 0);
         if (handle == 0)
@@ -289,7 +292,9 @@ OSErr lg_foreign_file_open(FCB *fcb, SInt8 permission, Ptr image, SInt32 image_s
     if (handle == 0)
         handle = t->file_open(&spec, resource, fsRdPerm, image, image_size);
     fcb->fcbNative = handle;
-    return handle > 0 ? noErr : fnfErr;
+    if (handle > 0)
+        return noErr;
+    return lg_foreign_open_error != noErr ? lg_foreign_open_error : OSErr{fnfErr};
 }
 
 OSErr lg_foreign_file_flush(FCB *fcb)
@@ -302,7 +307,9 @@ OSErr lg_foreign_file_flush(FCB *fcb)
     if (!t)
         return nsvErr;
     OSErr err = t->file_flush(fcb);
-    fcb->fcbFlags &= static_cast<UInt16>(~kLgFcbWritten);
+    /* A flush that failed is tried again by the next one. */
+    if (err == noErr)
+        fcb->fcbFlags &= static_cast<UInt16>(~kLgFcbWritten);
     return err;
 }
 

@@ -1,31 +1,11 @@
 /* Calls of the File Manager that the volumes already make but that are not
  * built yet: each stops the program naming itself. This file shrinks as
  * they land.
- *
- * HFS volumes come later: until then the HFS table recognises no path, so
- * no drive is ever made with it, and every other slot stops. */
+ */
 #include "toolbox/files/fs_records.h"
+#include "toolbox/files/hfs_internal.h"
 
 #include "toolbox/core/base.h"
-
-/* The Device Manager, which is offered driver names and driver reference
- * numbers before the File Manager takes them. */
-OSErr lg_device_open_driver(ConstStr255Param, SInt16 *)
-{
-    lg_error("%s is not built yet", "lg_device_open_driver");
-}
-
-OSErr lg_device_close_driver(SInt16)
-{
-    lg_error("%s is not built yet", "lg_device_close_driver");
-}
-
-/* The Event Manager's queue, which a new drive's disk-inserted event goes
- * to once start-up is over. */
-OSErr lg_event_post_disk_inserted(SInt16)
-{
-    lg_error("%s is not built yet", "lg_event_post_disk_inserted");
-}
 
 /* The initialise dialogs of a diskette that holds no volume. */
 OSErr lg_file_badmount_dialog(SInt16, OSErr)
@@ -44,4 +24,12 @@ OSErr lg_file_badmount_dialog(SInt16, OSErr)
 SInt16 lg_file_appfiledlghook(SInt16, void *)
 {
     lg_error("%s is not built yet", "lg_file_appfiledlghook");
+}
+
+/* The alert of the Dialog Manager issue that asks the user to put an HFS
+ * volume's medium back. Tests link a stand-in, which takes the place of
+ * this weak stop. */
+[[gnu::weak]] bool hfs_get_volume_back(SInt16)
+{
+    lg_error("%s is not built yet", "hfs_get_volume_back");
 }

@@ -513,3 +513,13 @@ OSErr ux_sel_unix_to_mac_name(const char *unix_name, StringPtr mac_name)
     mac_name[0] = static_cast<unsigned char>(out);
     return noErr;
 }
+
+int ux_side_file_is_own(const ux_cache_entry *entry, const char *side_path)
+{
+    const UInt32 layout = entry->layout != kUxLayoutNone ? entry->layout : ux_sel_default_type(ux_entry_vrefnum(entry));
+    if (layout == kUxLayoutAppleDouble) {
+        const int state = ad_side_state(side_path);
+        return state < 0 ? -1 : state;
+    }
+    return ux_regular_file(side_path);
+}

@@ -44,12 +44,12 @@ bool is_root(const ux_cache_entry *e)
 
 UInt32 unix_date_to_mac(UInt32 d)
 {
-    return d == 0 ? 0 : d + static_cast<UInt32>(lg_base_native_to_mac_time);
+    return d == 0 ? 0 : d + static_cast<UInt32>(lg_base_mac_time_offset());
 }
 
 UInt32 mac_date_to_unix(UInt32 d)
 {
-    return d == 0 ? 0 : d - static_cast<UInt32>(lg_base_native_to_mac_time);
+    return d == 0 ? 0 : d - static_cast<UInt32>(lg_base_mac_time_offset());
 }
 
 /* Takes the Finder information of a side file, keeping the item's own
@@ -95,41 +95,41 @@ void put_cstring(unsigned char *field, std::size_t n, const unsigned char *text,
     std::memcpy(field, text, std::min(len, n - 1));
 }
 
-/* Opens (creating when missing) a side file for writing through the
- * resource-side stream of the item. */
-FILE *open_side_for_writing(ux_cache_entry *e, const char *side)
-{
-    if (!ux_side_make_directory(side))
-        return nullptr;
-    int fd = ::open(side, O_RDWR | O_CREAT, 0666);
-    if (fd < 0)
-        return nullptr;
-    ::close(fd);
-    return ux_cache_open_stream(ux_entry_vrefnum(e), ux_entry_id(e), 1, 1);
-}
-
-/* The data file dated first, then its side file in the ".rsrc" folder
- * (whose path lands in side) opened for writing; nil when it cannot be. */
-FILE *open_rsrc_side_for_writing(const char *path, ux_cache_entry *e, char *side)
+/* Rewrites the side file of a prefix layout (".rsrc/name": a 512-byte
+ * prefix, then the fork), made when missing: edit changes its bytes, which
+ * are written only when one changed, as a new file put in its place unless
+ * its fork is open. A file under that name that is not such a side file
+ * (too short, or the other layout's magic) is someone else's: -36 and
+ * nothing changed. */
+template <typename Edit>
+OSErr rewrite_prefix(const char *path, ux_cache_entry *e, bool helios, Edit edit)
 {
     if (ux_mddat(e) != 0)
         ux_set_times(path, ux_mddat(e));
+    char side[kLgPathMax];
     std::strcpy(side, path);
-    if (!side_in_subdir(side, ".rsrc"))
-        return nullptr;
-    return open_side_for_writing(e, side);
-}
-
-/* The end of a write into a side file: flushed, closed, and dated as the
- * data file when all went well. */
-OSErr close_written_side(FILE *f, ux_cache_entry *e, const char *side, bool ok)
-{
-    if (ok && std::fflush(f) != 0)
-        ok = false;
-    ux_cache_close_stream(ux_entry_vrefnum(e), ux_entry_id(e), 1);
-    if (ok && ux_mddat(e) != 0)
+    if (!side_in_subdir(side, ".rsrc") || !ux_side_make_directory(side))
+        return ioErr;
+    FILE *open_fork = ux_cache_find_stream(ux_entry_vrefnum(e), ux_entry_id(e), 1);
+    const int present = ux_regular_file(side);
+    std::vector<unsigned char> old;
+    if (present < 0 || (open_fork ? !ux_read_whole(open_fork, old) : present == 1 && !ux_read_whole(side, old)))
+        return ioErr;
+    if (!old.empty() && (old.size() < kSidePrefixSize || (lg::be32(old.data()) == kHeliosMagic) != helios))
+        return ioErr;
+    std::vector<unsigned char> image = old;
+    if (image.empty()) {
+        image.assign(kSidePrefixSize, 0);
+        if (helios) {
+            lg::put_be32(image.data(), kHeliosMagic);
+            lg::put_be16(image.data() + 8, 0x0102);
+        }
+    }
+    edit(image.data());
+    const OSErr err = ux_store_image(side, open_fork, old, image);
+    if (err == noErr && image != old && ux_mddat(e) != 0)
         ux_set_times(side, ux_mddat(e));
-    return ok ? noErr : ioErr;
+    return err;
 }
 
 /* ---- ETHERSHARE and PARTNER prefix files ------------------------------ */
@@ -142,7 +142,7 @@ int prefix_validate(const char *path, int *has_content, SInt64 *mtime, prefix_ki
     std::strcpy(side, path);
     if (!side_in_subdir(side, ".rsrc"))
         return 0;
-    int fd = ::open(side, O_RDONLY);
+    int fd = ux_open_regular(side, O_RDONLY);
     if (fd < 0)
         return 0;
     unsigned char b[4];
@@ -291,7 +291,7 @@ int helios_read_vcb(const char *native_path, VCB *image)
     char path[kLgPathMax];
     if (!lg_base_path_join(path, sizeof path, native_path, ".rsrc/::volrsrc"))
         return 0;
-    int fd = ::open(path, O_RDONLY);
+    int fd = ux_open_regular(path, O_RDONLY);
     if (fd < 0)
         return 0;
     unsigned char b[28];
@@ -346,42 +346,17 @@ void helios_get_info(const char *, ux_cache_entry *e, StringPtr comment)
 
 OSErr helios_set_info(const char *path, ux_cache_entry *e, ConstStr255Param comment)
 {
-    char side[kLgPathMax];
-    FILE *f = open_rsrc_side_for_writing(path, e, side);
-    if (!f)
-        return ioErr;
-    bool ok = true;
-    struct stat st;
-    unsigned char prefix[64] = {};
-    if (std::fflush(f) != 0 || ::fstat(fileno(f), &st) != 0) {
-        ok = false;
-    } else if (st.st_size == 0) {
-        unsigned char fresh[kSidePrefixSize] = {};
-        lg::put_be32(fresh, kHeliosMagic);
-        lg::put_be16(fresh + 8, 0x0102);
-        ok = ux_pwrite(f, 0, fresh, sizeof fresh);
-        std::memcpy(prefix, fresh, sizeof prefix);
-    } else {
-        ok = ux_pread(f, 0, prefix, sizeof prefix);
-    }
-    if (ok) {
+    return rewrite_prefix(path, e, true, [&](unsigned char *prefix) {
         lg::put_be32(prefix + 24, mac_date_to_unix(ux_crdat(e)));
         lg::put_be32(prefix + 28, mac_date_to_unix(ux_bkdat(e)));
         ux_finder_encode(e, prefix + 32);
-        ok = ux_pwrite(f, 0, prefix, sizeof prefix);
-    }
-    if (ok) {
-        unsigned char stored = 0;
-        ux_pread(f, 116, &stored, 1);
-        if ((comment && comment[0] != 0) || stored != 0) {
-            /* The 252 bytes after the prefix, the comment at their byte 52,
-             * in 200 bytes. */
-            unsigned char tail[252] = {};
-            put_pascal(tail + 52, 200, comment);
-            ok = ux_pwrite(f, 64, tail, sizeof tail);
+        if ((comment && comment[0] != 0) || prefix[116] != 0) {
+            /* The 252 bytes after the first 64, the comment at their byte
+             * 52, in 200 bytes. */
+            std::memset(prefix + 64, 0, 252);
+            put_pascal(prefix + 64 + 52, 200, comment);
         }
-    }
-    return close_written_side(f, e, side, ok);
+    });
 }
 
 void helios_set_fs_type(ux_cache_entry *e)
@@ -397,7 +372,7 @@ int ipt_read_vcb(const char *native_path, VCB *image)
     char path[kLgPathMax];
     if (!lg_base_path_join(path, sizeof path, native_path, ".volrsrc"))
         return 0;
-    int fd = ::open(path, O_RDONLY);
+    int fd = ux_open_regular(path, O_RDONLY);
     if (fd < 0)
         return 0;
     unsigned char b[256] = {};
@@ -477,69 +452,38 @@ void ipt_get_info(const char *, ux_cache_entry *e, StringPtr comment)
     ux_cache_close_stream(vrefnum, id, 1);
 }
 
+/* The name fields of a PARTNER prefix: the Mac name and the side file's. */
+void ipt_put_names(unsigned char *block, const char *path, ConstStr255Param name)
+{
+    put_cstring(block + 56, 46, name + 1, name[0]);
+    const char *side_name = ux_basename(path);
+    put_cstring(block + 102, 256 - 102, reinterpret_cast<const unsigned char *>(side_name), std::strlen(side_name));
+}
+
 OSErr ipt_set_info(const char *path, ux_cache_entry *e, ConstStr255Param comment)
 {
-    char side[kLgPathMax];
-    FILE *f = open_rsrc_side_for_writing(path, e, side);
-    if (!f)
-        return ioErr;
-    bool ok = true;
-    struct stat st;
-    unsigned char block[256] = {};
-    if (std::fflush(f) != 0 || ::fstat(fileno(f), &st) != 0) {
-        ok = false;
-    } else if (st.st_size == 0) {
-        unsigned char fresh[kSidePrefixSize] = {};
-        ok = ux_pwrite(f, 0, fresh, sizeof fresh);
-    } else {
-        ok = ux_pread(f, 0, block, sizeof block);
-    }
-    if (ok) {
+    return rewrite_prefix(path, e, false, [&](unsigned char *block) {
         ux_finder_encode(e, block);
         lg::put_be32(block + 32, mac_date_to_unix(ux_bkdat(e)));
         lg::put_be32(block + 40, mac_date_to_unix(ux_crdat(e)));
         lg::put_be32(block + 52, mac_date_to_unix(ux_mddat(e)));
-        put_cstring(block + 56, 46, e->mac_name + 1, e->mac_name[0]);
-        const char *side_name = ux_basename(side);
-        put_cstring(block + 102, 256 - 102, reinterpret_cast<const unsigned char *>(side_name), std::strlen(side_name));
-        ok = ux_pwrite(f, 0, block, sizeof block);
-    }
-    if (ok) {
-        unsigned char stored = 0;
-        ux_pread(f, 256, &stored, 1);
-        if ((comment && comment[0] != 0) || stored != 0) {
-            unsigned char field[256];
-            std::size_t len = comment ? comment[0] : 0;
-            field[0] = static_cast<unsigned char>(len);
+        ipt_put_names(block, path, e->mac_name);
+        if ((comment && comment[0] != 0) || block[256] != 0) {
+            const std::size_t len = comment ? comment[0] : 0;
+            block[256] = static_cast<unsigned char>(len);
             if (len)
-                std::memcpy(field + 1, comment + 1, len);
-            ok = ux_pwrite(f, 256, field, len + 1);
+                std::memcpy(block + 257, comment + 1, len);
         }
-    }
-    return close_written_side(f, e, side, ok);
+    });
 }
 
 OSErr ipt_set_real_name(const char *path, ux_cache_entry *e, ConstStr255Param name)
 {
     char side[kLgPathMax];
     std::strcpy(side, path);
-    if (!side_in_subdir(side, ".rsrc"))
+    if (!side_in_subdir(side, ".rsrc") || ux_regular_file(side) != 1)
         return ioErr;
-    const SInt16 vrefnum = ux_entry_vrefnum(e);
-    const UInt32 id = ux_entry_id(e);
-    FILE *f = ux_cache_open_stream(vrefnum, id, 1, 1);
-    if (!f)
-        return ioErr;
-    unsigned char block[256];
-    bool ok = ux_pread(f, 0, block, sizeof block);
-    if (ok) {
-        put_cstring(block + 56, 46, name + 1, name[0]);
-        const char *side_name = ux_basename(side);
-        put_cstring(block + 102, 256 - 102, reinterpret_cast<const unsigned char *>(side_name), std::strlen(side_name));
-        ok = ux_pwrite(f, 0, block, sizeof block) && std::fflush(f) == 0;
-    }
-    ux_cache_close_stream(vrefnum, id, 1);
-    return ok ? noErr : ioErr;
+    return rewrite_prefix(path, e, false, [&](unsigned char *block) { ipt_put_names(block, path, name); });
 }
 
 void ipt_set_fs_type(ux_cache_entry *e)
@@ -575,7 +519,7 @@ int ka_validate(const char *path, ux_cache_entry *e, int *has_content, SInt64 *m
     char anc[kLgPathMax];
     if (!ancillary_path(path, anc))
         return 0;
-    FILE *f = std::fopen(anc, "r");
+    FILE *f = ux_fopen_regular(anc, "r");
     if (!f)
         return 0;
     long offset;
@@ -603,7 +547,7 @@ void ka_get_info(const char *path, int found, const struct stat *, ux_cache_entr
         return;
     char anc[kLgPathMax];
     if (ancillary_path(path, anc)) {
-        if (FILE *f = std::fopen(anc, "r")) {
+        if (FILE *f = ux_fopen_regular(anc, "r")) {
             long offset;
             bool have = false;
             unsigned char rec[kKaRecordSize];
@@ -642,7 +586,7 @@ OSErr ka_set_info(const char *path, ux_cache_entry *e, ConstStr255Param comment)
     char anc[kLgPathMax];
     if (!ancillary_path(path, anc))
         return ioErr;
-    int fd = ::open(anc, O_RDWR | O_CREAT, 0666);
+    int fd = ux_open_regular(anc, O_RDWR | O_CREAT, 0666);
     FILE *f = fd >= 0 ? ::fdopen(fd, "r+") : nullptr;
     if (!f) {
         if (fd >= 0)
@@ -651,8 +595,9 @@ OSErr ka_set_info(const char *path, ux_cache_entry *e, ConstStr255Param comment)
         return ioErr;
     }
     long offset;
-    bool found;
-    bool ok = find_record(f, e->mac_name, &offset, &found, nullptr);
+    bool found = false;
+    unsigned char existing[kKaRecordSize] = {};
+    bool ok = find_record(f, e->mac_name, &offset, &found, existing);
     if (ok) {
         unsigned char rec[kKaRecordSize] = {};
         ux_finder_encode(e, rec + 8);
@@ -663,7 +608,9 @@ OSErr ka_set_info(const char *path, ux_cache_entry *e, ConstStr255Param comment)
         rec[53] = static_cast<unsigned char>(e->cpb.hFileInfo.ioACUser);
         put_pascal(rec + 54, kKaCommentField, comment);
         put_cstring(rec + 254, kKaNameField, e->mac_name + 1, e->mac_name[0]);
-        ok = write_record(f, offset, rec);
+        /* A record that says the same is not written again. */
+        if (!found || std::memcmp(rec, existing, sizeof rec) != 0)
+            ok = write_record(f, offset, rec) && std::fflush(f) == 0 && ux_sys.fsync(fileno(f)) == 0;
     }
     std::fclose(f);
     if (!ok)
@@ -683,7 +630,7 @@ OSErr ka_set_real_name(const char *path, ux_cache_entry *e, ConstStr255Param nam
     char anc[kLgPathMax];
     if (!ancillary_path(path, anc))
         return ioErr;
-    FILE *f = std::fopen(anc, "r+");
+    FILE *f = ux_fopen_regular(anc, "r+");
     if (!f) {
         lg_warning("xi_cache_write_real_name_entry: could not open %s", anc);
         return ioErr;
@@ -711,7 +658,7 @@ OSErr ka_clear_info(const char *path, ux_cache_entry *e)
     char anc[kLgPathMax];
     if (!ancillary_path(path, anc))
         return noErr;
-    FILE *f = std::fopen(anc, "r+");
+    FILE *f = ux_fopen_regular(anc, "r+");
     if (!f)
         return noErr;
     long offset;

@@ -345,33 +345,54 @@ void clear_children(volume_cache *vc, ux_cache_entry *dir)
 
 void relist(volume_cache *vc, ux_cache_entry *dir, const char *path)
 {
-    DIR *d = ::opendir(path);
-    if (!d) {
-        clear_children(vc, dir);
-        return;
-    }
     std::vector<ux_dir_slot> slots;
     UInt8 hints = kUxHintValid;
-    while (struct dirent *de = ::readdir(d)) {
-        const char *name = de->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-            continue;
-        if (std::strcmp(name, ".rsrc") == 0)
-            hints |= kUxHintRsrc;
-        else if (std::strcmp(name, ".HSancillary") == 0)
-            hints |= kUxHintAncillary;
-        else if (std::strcmp(name, ".HSResource") == 0)
-            hints |= kUxHintHSResource;
-        std::size_t n = std::strlen(name);
-        if (n > kUxUnixNameMax)
-            continue;
-        if (slots.size() == slots.capacity())
-            slots.reserve(slots.size() + kSlotGrowth);
-        ux_dir_slot slot{};
-        std::memcpy(slot.unix_name, name, n + 1);
-        slots.push_back(slot);
+    for (int pass = 0;; ++pass) {
+        DIR *d = ::opendir(path);
+        if (!d) {
+            clear_children(vc, dir);
+            return;
+        }
+        slots.clear();
+        hints = kUxHintValid;
+        bool records = false;
+        while (struct dirent *de = ::readdir(d)) {
+            const char *name = de->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            records = records || ux_is_exchange_record(name);
+            /* A FIFO, socket or device is no item of the volume: listed,
+             * it would be a hole that ends an indexed listing early. */
+            unsigned char type = de->d_type;
+            struct stat st;
+            if (type == DT_UNKNOWN && ::fstatat(::dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISFIFO(st.st_mode) ? DT_FIFO : S_ISSOCK(st.st_mode) ? DT_SOCK
+                                                    : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? DT_CHR : DT_REG;
+            if (type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK)
+                continue;
+            if (std::strcmp(name, ".rsrc") == 0)
+                hints |= kUxHintRsrc;
+            else if (std::strcmp(name, ".HSancillary") == 0)
+                hints |= kUxHintAncillary;
+            else if (std::strcmp(name, ".HSResource") == 0)
+                hints |= kUxHintHSResource;
+            std::size_t n = std::strlen(name);
+            if (n > kUxUnixNameMax)
+                continue;
+            if (slots.size() == slots.capacity())
+                slots.reserve(slots.size() + kSlotGrowth);
+            ux_dir_slot slot{};
+            std::memcpy(slot.unix_name, name, n + 1);
+            slots.push_back(slot);
+        }
+        ::closedir(d);
+        /* An exchange that a crash cut short is finished first, so that the
+         * listing sees whole files; a record that cannot be finished is
+         * listed as any other file. */
+        if (!records || pass > 0)
+            break;
+        ux_recover_exchanges(path);
     }
-    ::closedir(d);
     dir->side_hints = hints;
 
     ux_sel_prelim_filter_dirlist(slots.data(), slots.size());
@@ -984,18 +1005,27 @@ FILE *ux_cache_find_stream(SInt16 vrefnum, UInt32 file_id, int resource)
     return resource ? pair->rsrc : pair->data;
 }
 
+namespace {
+
+/* The Unix path of a fork's stream (an AppleSingle file's forks are both
+ * in its side file); false when it has none. */
+bool stream_path(volume_cache *vc, UInt32 file_id, int &resource, char *path)
+{
+    ux_cache_entry *e = vc ? lookup(vc, file_id) : nullptr;
+    if (!e)
+        return false;
+    if (e->layout == kUxLayoutAppleSingle)
+        resource = 1;
+    return resource ? ux_cache_side_path(e, path) : ux_cache_entry_path(e, path);
+}
+
+} // namespace
+
 FILE *ux_cache_open_stream(SInt16 vrefnum, UInt32 file_id, int resource, int writable)
 {
     volume_cache *vc = cache_of(vrefnum);
-    if (!vc)
-        return nullptr;
-    ux_cache_entry *e = lookup(vc, file_id);
-    if (!e)
-        return nullptr;
-    if (e->layout == kUxLayoutAppleSingle)
-        resource = 1;
     char path[kLgPathMax];
-    if (resource ? !ux_cache_side_path(e, path) : !ux_cache_entry_path(e, path))
+    if (!stream_path(vc, file_id, resource, path))
         return nullptr;
     ux_stream_pair *pair = stream_pair(vc, file_id, true);
     if (!pair)
@@ -1008,7 +1038,7 @@ FILE *ux_cache_open_stream(SInt16 vrefnum, UInt32 file_id, int resource, int wri
             /* A reader holds the stream: it is opened again for writing, so
              * that a later writer is not refused because a reader came
              * first. Every fork finds its stream through the pair. */
-            FILE *upgraded = std::fopen(path, "r+");
+            FILE *upgraded = ux_fopen_regular(path, "r+");
             if (!upgraded)
                 return nullptr;
             std::fflush(stream);
@@ -1021,11 +1051,11 @@ FILE *ux_cache_open_stream(SInt16 vrefnum, UInt32 file_id, int resource, int wri
     }
     FILE *f = nullptr;
     if (writable) {
-        f = std::fopen(path, "r+");
+        f = ux_fopen_regular(path, "r+");
         can_write = f ? 1 : 0;
     }
     if (!f)
-        f = std::fopen(path, "r");
+        f = ux_fopen_regular(path, "r");
     if (!f) {
         maybe_drop_pair(vc, file_id, pair);
         return nullptr;
@@ -1033,6 +1063,26 @@ FILE *ux_cache_open_stream(SInt16 vrefnum, UInt32 file_id, int resource, int wri
     stream = f;
     count = 1;
     return f;
+}
+
+FILE *ux_cache_reopen_stream(SInt16 vrefnum, UInt32 file_id, int resource)
+{
+    volume_cache *vc = cache_of(vrefnum);
+    char path[kLgPathMax];
+    ux_stream_pair *pair = vc ? stream_pair(vc, file_id, false) : nullptr;
+    if (!pair || !stream_path(vc, file_id, resource, path))
+        return nullptr;
+    FILE *&stream = resource ? pair->rsrc : pair->data;
+    const bool can_write = (resource ? pair->rsrc_writable : pair->data_writable) != 0;
+    if (!stream)
+        return nullptr;
+    FILE *again = ux_fopen_regular(path, can_write ? "r+" : "r");
+    if (!again)
+        return nullptr;
+    std::fflush(stream);
+    std::fclose(stream);
+    stream = again;
+    return again;
 }
 
 OSErr ux_cache_close_stream(SInt16 vrefnum, UInt32 file_id, int resource)

@@ -2,7 +2,29 @@
  * each Mac file a Unix file holding its data fork, with the resource fork,
  * Finder information, comment and full Mac name in side files whose layout
  * the selector chooses per file. Catalog state comes from the directory
- * cache. */
+ * cache.
+ *
+ * The rules that keep a user's files whole:
+ * - A side file is deleted or rewritten only when it was read as a valid
+ *   header of the volume's layout. Anything else under that name (a user's
+ *   own file, a damaged header, a folder, a FIFO) stays byte for byte, and
+ *   a call that would have to change it answers an error, changing nothing.
+ * - Only regular files are opened as forks or side files: a FIFO, socket or
+ *   device is never opened, so nothing waits on it.
+ * - A side file is rewritten only when its bytes change, and then as a new
+ *   file written beside it, flushed, and renamed over it; only when the disk
+ *   has no room for that file, a change of the same size within one sector
+ *   (a flag, a date) is written in that sector, which reaches the disk whole.
+ * - Growing a fork reserves its space for real (the Unix size stays the
+ *   logical end of file at every instant; the physical length is a figure
+ *   the File Manager keeps), so a full disk answers -34 before any byte of
+ *   the old content is overwritten.
+ * - An exchange flushes both files, writes a record beside them, swaps the
+ *   names at once (renameat2 RENAME_EXCHANGE, or renames through a parking
+ *   name where the file system cannot) and flushes the folders: a crash
+ *   leaves the old or the new contents, and the next listing of the folder
+ *   finishes or drops what the record says.
+ * - PBFlushFile, PBFlushVol, FSClose and CloseResFile reach the disk. */
 #include "toolbox/files/files_internal.h"
 
 #include "toolbox/core/base.h"
@@ -23,8 +45,6 @@
 #include <unistd.h>
 #include <utime.h>
 #include <vector>
-
-ux_unix_calls ux_sys = {::rename};
 
 namespace {
 
@@ -197,6 +217,8 @@ bool crs_to_lfs(FILE *f, UInt32 length)
 
 OSErr ux_init()
 {
+    /* File dates count from the clock's base: it is set before any. */
+    lg_base_clock_start();
     return ux_cache_init();
 }
 
@@ -245,13 +267,14 @@ OSErr ux_delete_file(const FSSpec *spec)
     if (!ux_cache_entry_path(e, data) || !ux_cache_side_path(e, side))
         return bdNamErr;
     const bool has_data = exists(data);
-    const bool has_side = e->layout != kUxLayoutAppleSingle && exists(side);
+    /* A file under the side file's name that is not one stays. */
+    const bool has_side = e->layout != kUxLayoutAppleSingle && ux_side_file_is_own(e, side) == 1;
     if (!has_data && !has_side)
         return fnfErr;
     OSErr result = noErr;
-    if (has_data && ::unlink(data) != 0 && errno != ENOENT)
+    if (has_data && ux_sys.unlink(data) != 0 && errno != ENOENT)
         result = ioErr;
-    if (has_side && ::unlink(side) != 0 && errno != ENOENT)
+    if (has_side && ux_sys.unlink(side) != 0 && errno != ENOENT)
         result = ioErr;
     if (result == noErr)
         result = ux_cache_remove_entry(spec->vRefNum, ux_entry_id(e));
@@ -290,30 +313,6 @@ OSErr ux_delete_folder(const FSSpec *spec)
     return ux_cache_remove_entry(spec->vRefNum, id);
 }
 
-/* One completed move of an exchange, for rolling back. */
-struct move_step {
-    char from[kLgPathMax];
-    char to[kLgPathMax];
-};
-
-OSErr do_move(std::vector<move_step> &done, const char *from, const char *to)
-{
-    if (OSErr err = ux_move_file(from, to))
-        return err;
-    move_step s;
-    std::strcpy(s.from, from);
-    std::strcpy(s.to, to);
-    done.push_back(s);
-    return noErr;
-}
-
-void roll_back(std::vector<move_step> &done)
-{
-    for (auto it = done.rbegin(); it != done.rend(); ++it)
-        ux_move_file(it->to, it->from);
-    done.clear();
-}
-
 OSErr ux_exchange_data(const FSSpec *spec1, const FSSpec *spec2)
 {
     ux_cache_entry *e1, *e2;
@@ -326,23 +325,8 @@ OSErr ux_exchange_data(const FSSpec *spec1, const FSSpec *spec2)
     char data1[kLgPathMax], data2[kLgPathMax];
     if (!ux_cache_entry_path(e1, data1) || !ux_cache_entry_path(e2, data2))
         return bdNamErr;
-
-    char dir[kLgPathMax], temp[kLgPathMax];
-    if (!ux_dirname(data1, dir))
-        return bdNamErr;
-    for (int n = 0;; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "excg.%d", n);
-        if (!lg_base_path_join(temp, sizeof temp, dir, name))
-            return bdNamErr;
-        int fd = ::open(temp, O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            break;
-        }
-        if (errno != EEXIST)
-            return ioErr;
-    }
+    if (ux_regular_file(data1) != 1 || ux_regular_file(data2) != 1)
+        return fnfErr;
 
     /* Side files: each moves to the other file's side path in its own
      * layout, and the layouts change hands with them. */
@@ -354,52 +338,37 @@ OSErr ux_exchange_data(const FSSpec *spec1, const FSSpec *spec2)
     std::strcpy(side1_to, data2);
     std::strcpy(side2_to, data1);
     if (!ux_sel_data_to_resource_path(side1, layout1) || !ux_sel_data_to_resource_path(side2, layout2) ||
-        !ux_sel_data_to_resource_path(side1_to, layout1) || !ux_sel_data_to_resource_path(side2_to, layout2)) {
-        ::unlink(temp);
+        !ux_sel_data_to_resource_path(side1_to, layout1) || !ux_sel_data_to_resource_path(side2_to, layout2))
         return bdNamErr;
-    }
+    /* A name that holds something other than a side file of ours makes the
+     * exchange impossible without touching it. */
+    const int own1 = layout1 == kUxLayoutAppleSingle ? 0 : ux_side_file_is_own(e1, side1);
+    const int own2 = layout2 == kUxLayoutAppleSingle ? 0 : ux_side_file_is_own(e2, side2);
+    if (own1 < 0 || own2 < 0)
+        return ioErr;
 
-    std::vector<move_step> done;
-    OSErr err = noErr;
-    struct pair {
-        const char *a, *a_to, *b, *b_to;
-        bool side;
-    } pairs[] = {{data1, data2, data2, data1, false}, {side1, side1_to, side2, side2_to, true}};
-    for (const pair &p : pairs) {
-        const bool has_a = exists(p.a), has_b = exists(p.b);
-        if (!has_a && !has_b)
-            continue;
-        if (!p.side && (!has_a || !has_b)) {
-            err = fnfErr;
-            break;
-        }
-        if (p.side && (!has_a || !has_b)) {
-            /* Only one of the files has a side file: it changes owner. */
-            if (has_a && (err = (ux_side_make_directory(p.a_to) ? do_move(done, p.a, p.a_to) : OSErr{ioErr})))
-                break;
-            if (has_b && (err = (ux_side_make_directory(p.b_to) ? do_move(done, p.b, p.b_to) : OSErr{ioErr})))
-                break;
-            continue;
-        }
-        struct stat sa, sb;
-        if (::stat(p.a, &sa) != 0 || ::stat(p.b, &sb) != 0) {
-            err = ioErr;
-            break;
-        }
-        if (sa.st_size == 0 && sb.st_size == 0 && !p.side)
-            continue;
-        if ((err = do_move(done, p.a, temp)) || (err = do_move(done, p.b, p.b_to)) ||
-            (err = do_move(done, temp, p.a_to)))
-            break;
+    ux_swap swaps[3];
+    std::size_t n = 0;
+    swaps[n++] = {data1, data2, nullptr};
+    if (own1 && own2 && std::strcmp(side1_to, side2) == 0) {
+        swaps[n++] = {side1, side2, nullptr};
+    } else {
+        /* Each side file changes owner on its own. */
+        if (own1 && (exists(side1_to) || !ux_side_make_directory(side1_to)))
+            return dupFNErr;
+        if (own2 && (exists(side2_to) || !ux_side_make_directory(side2_to)))
+            return dupFNErr;
+        if (own1)
+            swaps[n++] = {side1, nullptr, side1_to};
+        if (own2)
+            swaps[n++] = {side2, nullptr, side2_to};
     }
+    OSErr err = ux_exchange_paths(swaps, n);
     if (err != noErr) {
-        roll_back(done);
-        ::unlink(temp);
         ux_cache_invalidate_file(spec1->vRefNum, ux_entry_id(e1), nullptr);
         ux_cache_invalidate_file(spec2->vRefNum, ux_entry_id(e2), nullptr);
         return err;
     }
-    ::unlink(temp);
 
     e1->layout = layout2;
     e2->layout = layout1;
@@ -407,9 +376,9 @@ OSErr ux_exchange_data(const FSSpec *spec1, const FSSpec *spec2)
     ux_sel_set_fs_type(e2, layout1);
     /* Each side file's name entry names its new owner. */
     OSErr name_err = noErr;
-    if (exists(side2_to))
+    if (own2)
         name_err = ux_cache_write_real_name_entry(spec1->vRefNum, ux_entry_id(e1), e1->mac_name);
-    if (exists(side1_to)) {
+    if (own1) {
         OSErr e = ux_cache_write_real_name_entry(spec2->vRefNum, ux_entry_id(e2), e2->mac_name);
         if (name_err == noErr)
             name_err = e;
@@ -455,10 +424,16 @@ UInt32 ux_file_open(const FSSpec *spec, UInt8 resource, SInt8 permission, Ptr im
      * file) gets its data file when it is opened for writing. */
     if (create || (!resource && !read_only))
         flags |= O_CREAT;
+    /* A new side file is made here, never taken over from whatever holds
+     * its name. */
+    if (create)
+        flags |= O_EXCL;
     if (create && (e->layout == kUxLayoutEtherShare || e->layout == kUxLayoutPartner ||
                    e->layout == kUxLayoutKAShare) && !ux_side_make_directory(path))
         return 0;
-    int fd = ::open(path, flags, 0666);
+    int fd = ux_open_regular(path, flags, 0666);
+    if (fd < 0 && ux_write_error_code(errno) == dskFulErr)
+        lg_foreign_open_error = dskFulErr;
     if (fd < 0) {
         if (!resource && read_only && e->cpb.hFileInfo.ioFlPyLen < 1)
             stream = false;
@@ -474,19 +449,31 @@ UInt32 ux_file_open(const FSSpec *spec, UInt8 resource, SInt8 permission, Ptr im
         e->cpb.hFileInfo.ioFlRLgLen = 0;
         e->cpb.hFileInfo.ioFlRPyLen = 0;
     }
-    if (stream && !ux_cache_open_stream(vrefnum, id, resource, read_only ? 0 : 1))
+    /* A header written elsewhere stays as it is until its fork must grow
+     * past its place. */
+    UInt32 room = 0xFFFFFFFF;
+    if (stream && resource && !read_only && !create && e->layout == kUxLayoutAppleDouble &&
+        ad_fork_room(e, &room) != noErr)
         return 0;
-    if (stream && resource && !read_only) {
+    if (stream && !ux_cache_open_stream(vrefnum, id, resource, read_only ? 0 : 1)) {
+        if (create)
+            ux_sys.unlink(path);
+        return 0;
+    }
+    if (stream && resource && create) {
         /* A new side file starts with its layout's header, so that the fork
-         * is written at its place behind it; a header written elsewhere is
-         * laid out so that the fork can grow. */
+         * is written at its place behind it. */
         OSErr side_err = noErr;
         if (e->layout == kUxLayoutAppleDouble)
-            side_err = create ? ad_write_header(e, e->comment) : ad_prepare_fork_for_writing(e);
-        else if (create && (e->layout == kUxLayoutEtherShare || e->layout == kUxLayoutPartner))
+            side_err = ad_write_header(e, e->comment);
+        else if (e->layout == kUxLayoutEtherShare || e->layout == kUxLayoutPartner)
             side_err = ux_cache_write_cpb(vrefnum, id);
         if (side_err != noErr) {
             ux_cache_close_stream(vrefnum, id, resource);
+            /* The side file made above is ours and holds nothing. */
+            ux_sys.unlink(path);
+            if (side_err == dskFulErr)
+                lg_foreign_open_error = dskFulErr;
             return 0;
         }
     }
@@ -502,6 +489,11 @@ UInt32 ux_file_open(const FSSpec *spec, UInt8 resource, SInt8 permission, Ptr im
     f->resource = resource;
     f->has_stream = stream ? 1 : 0;
     f->base = resource ? e->cpb.hFileInfo.ioFlRStBlk : e->cpb.hFileInfo.ioFlStBlk;
+    f->room = room;
+    /* Every open path of the fork sees the same place. */
+    for (ux_fork *o : forks)
+        if (o && o->has_stream && o->vrefnum == vrefnum && o->file_id == id && o->resource == resource)
+            f->room = std::min(f->room, o->room);
     if (stream && !resource && ux_type(e) == kUxTypeText && e->cpb.hFileInfo.ioFlPyLen != 0) {
         VCB *vcb = lg_foreign_vcb_for_vrefnum(vrefnum);
         if (!vcb)
@@ -552,11 +544,44 @@ OSErr ux_file_read(FCB *fcb, void *buffer, SInt32 *count)
     return noErr;
 }
 
-/* The code of a failed write: a full disk, a quota or a file-size limit
- * is a full disk; anything else an I/O error. */
-OSErr write_error_code(int error)
+/* Reserves the fork's bytes up to end (a fork position) for real, behind
+ * what the file holds already. */
+OSErr reserve_fork(ux_fork *f, FILE *s, SInt64 end)
 {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG ? OSErr{dskFulErr} : OSErr{ioErr};
+    struct stat st;
+    if (std::fflush(s) != 0 || ::fstat(fileno(s), &st) != 0) {
+        const OSErr err = ux_write_error_code(errno);
+        std::clearerr(s);
+        return err;
+    }
+    const off_t to = static_cast<off_t>(f->base) + static_cast<off_t>(end);
+    if (to <= st.st_size)
+        return noErr;
+    f->reserved = 1;
+    return ux_reserve(fileno(s), st.st_size, to);
+}
+
+/* A resource fork that must grow past its place: its side file is laid
+ * out again with the fork last, and every open path of the fork moves to
+ * the new file. */
+OSErr move_fork_last(ux_fork *f, UInt32 length)
+{
+    ux_cache_entry *e = ux_cache_lookup(f->vrefnum, f->file_id);
+    if (!e)
+        return ioErr;
+    FILE *s = ux_cache_find_stream(f->vrefnum, f->file_id, 1);
+    if (s && std::fflush(s) != 0)
+        return ux_write_error_code(errno);
+    if (OSErr err = ad_prepare_fork_for_writing(e, length))
+        return err;
+    if (!ux_cache_reopen_stream(f->vrefnum, f->file_id, 1))
+        return ioErr;
+    for (ux_fork *o : forks)
+        if (o && o->has_stream && o->vrefnum == f->vrefnum && o->file_id == f->file_id && o->resource) {
+            o->base = e->cpb.hFileInfo.ioFlRStBlk;
+            o->room = 0xFFFFFFFF;
+        }
+    return noErr;
 }
 
 OSErr ux_file_write(FCB *fcb, const void *buffer, SInt32 *count)
@@ -564,17 +589,30 @@ OSErr ux_file_write(FCB *fcb, const void *buffer, SInt32 *count)
     ux_fork *f = fork_of(fcb);
     if (!f || !count)
         return ioErr;
+    const SInt64 end = static_cast<SInt64>(fcb->fcbCrPs) + std::max<SInt32>(*count, 0);
+    if (f->has_stream && f->room != 0xFFFFFFFF && end > f->room) {
+        if (OSErr err = move_fork_last(f, fcb->fcbEOF)) {
+            *count = 0;
+            return err;
+        }
+        fork_of(fcb);
+    }
     FILE *s = f->has_stream ? ux_cache_find_stream(f->vrefnum, f->file_id, f->resource) : nullptr;
     if (!s) {
         *count = 0;
         return ioErr;
+    }
+    /* What grows the file is on the disk before a byte is written. */
+    if (OSErr err = reserve_fork(f, s, end)) {
+        *count = 0;
+        return err;
     }
     /* The bytes go to the file itself, not to the stream's buffer: a full
      * disk answers at the write that meets it, and the count says exactly
      * what landed. Flushing first empties the buffer, so later reads through
      * the stream see what is written here. */
     if (std::fflush(s) != 0) {
-        const OSErr err = write_error_code(errno);
+        const OSErr err = ux_write_error_code(errno);
         std::clearerr(s);
         *count = 0;
         return err;
@@ -593,7 +631,7 @@ OSErr ux_file_write(FCB *fcb, const void *buffer, SInt32 *count)
         }
         if (n < 0 && errno == EINTR)
             continue;
-        err = n == 0 ? OSErr{dskFulErr} : write_error_code(errno);
+        err = n == 0 ? OSErr{dskFulErr} : ux_write_error_code(errno);
         break;
     }
     *count = static_cast<SInt32>(done);
@@ -616,29 +654,11 @@ OSErr ux_file_allocate(FCB *fcb, SInt32 count, SInt32 *actual)
     FILE *s = f->has_stream ? ux_cache_find_stream(f->vrefnum, f->file_id, f->resource) : nullptr;
     if (!s)
         return ioErr;
-    const off_t end = static_cast<off_t>(fcb->fcbSBlk) + fcb->fcbPLen + rounded;
-    struct stat st;
-    if (std::fflush(s) != 0 || ::fstat(fileno(s), &st) != 0) {
-        const OSErr err = write_error_code(errno);
-        std::clearerr(s);
+    /* The disk holds what was asked for, behind the logical end; the
+     * rounding to allocation blocks is a figure only, so a limit on the
+     * file size or a small disk does not refuse a small fork. */
+    if (OSErr err = reserve_fork(f, s, static_cast<SInt64>(fcb->fcbEOF) + count))
         return err;
-    }
-    /* The reserving byte never lands on data the file already holds. A
-     * reservation that does not fit leaves the physical end as it was. */
-    if (st.st_size < end) {
-        const char zero = 0;
-        ssize_t n;
-        do
-            n = ::pwrite(fileno(s), &zero, 1, end - 1);
-        while (n < 0 && errno == EINTR);
-        if (n != 1) {
-            const OSErr err = n == 0 ? OSErr{dskFulErr} : write_error_code(errno);
-            /* Nothing of the reservation stays behind the old end. */
-            if (::ftruncate(fileno(s), st.st_size) != 0)
-                return ioErr;
-            return err;
-        }
-    }
     fcb->fcbPLen += static_cast<UInt32>(rounded);
     if (actual)
         *actual = static_cast<SInt32>(rounded);
@@ -650,12 +670,34 @@ OSErr ux_file_allocate(FCB *fcb, SInt32 count, SInt32 *actual)
 
 OSErr ux_file_set_eof(FCB *fcb, UInt32 eof)
 {
-    if (!fork_of(fcb))
+    ux_fork *f = fork_of(fcb);
+    if (!f)
         return ioErr;
-    if (eof > fcb->fcbPLen) {
-        SInt32 actual;
-        if (OSErr err = ux_file_allocate(fcb, static_cast<SInt32>(eof - fcb->fcbPLen), &actual))
+    if (f->has_stream && f->room != 0xFFFFFFFF && eof > f->room) {
+        if (OSErr err = move_fork_last(f, fcb->fcbEOF))
             return err;
+        fork_of(fcb);
+    }
+    FILE *s = f->has_stream ? ux_cache_find_stream(f->vrefnum, f->file_id, f->resource) : nullptr;
+    if (eof > fcb->fcbEOF) {
+        if (!s)
+            return ioErr;
+        /* Every new byte is on the disk before the fork claims it. */
+        if (OSErr err = reserve_fork(f, s, eof))
+            return err;
+    }
+    if (s && f->room == 0xFFFFFFFF) {
+        /* The Unix size is the logical end of file at every instant. */
+        const off_t size = static_cast<off_t>(f->base) + eof;
+        if (std::fflush(s) != 0 || ::ftruncate(fileno(s), size) != 0) {
+            const OSErr err = ux_write_error_code(errno);
+            std::clearerr(s);
+            return err;
+        }
+    }
+    if (eof > fcb->fcbPLen) {
+        const SInt64 block = fcb->fcbVPtr && fcb->fcbVPtr->vcbAlBlkSiz > 0 ? fcb->fcbVPtr->vcbAlBlkSiz : 512;
+        fcb->fcbPLen = static_cast<UInt32>(std::min<SInt64>((eof + block - 1) / block * block, 0x7FFFFFFF));
     }
     fcb->fcbEOF = eof;
     if (fcb->fcbCrPs > eof)
@@ -703,9 +745,23 @@ OSErr ux_file_flush(FCB *fcb)
     }
     FILE *s = f->has_stream ? ux_cache_find_stream(f->vrefnum, f->file_id, f->resource) : nullptr;
     if (writable && s && std::fflush(s) != 0)
-        return ioErr;
-    if (writable && s && ::ftruncate(fileno(s), static_cast<off_t>(fcb->fcbSBlk) + fcb->fcbEOF) != 0)
-        return ioErr;
+        return ux_write_error_code(errno);
+    if (writable && s && f->room == 0xFFFFFFFF) {
+        const off_t size = static_cast<off_t>(fcb->fcbSBlk) + fcb->fcbEOF;
+        struct stat st;
+        if (::fstat(fileno(s), &st) != 0)
+            return ioErr;
+        /* A cut gives back what a reservation held behind the end (some
+         * file systems keep it through a cut to the same size). */
+        if (f->reserved && st.st_size == size && ::ftruncate(fileno(s), size + 1) != 0)
+            return ioErr;
+        if ((f->reserved || st.st_size != size) && ::ftruncate(fileno(s), size) != 0)
+            return ioErr;
+        f->reserved = 0;
+    }
+    /* Flushed as on the Mac: the bytes are on the disk when this answers. */
+    if (writable && s && ux_sys.fsync(fileno(s)) != 0)
+        return ux_write_error_code(errno);
     OSErr err = ux_cache_write_cpb(spec.vRefNum, ux_entry_id(e));
     char path[kLgPathMax];
     if (ux_cache_native_name(&spec, path, f->resource) != noErr && f->has_stream)
@@ -1252,12 +1308,12 @@ SInt64 ux_stat_mtime_ns(const struct stat *st)
 
 UInt32 ux_unix_to_mac(SInt64 unix_seconds)
 {
-    return static_cast<UInt32>(unix_seconds + lg_base_native_to_mac_time);
+    return static_cast<UInt32>(unix_seconds + lg_base_mac_time_offset());
 }
 
 SInt64 ux_mac_to_unix(UInt32 mac_seconds)
 {
-    return static_cast<SInt64>(mac_seconds) - lg_base_native_to_mac_time;
+    return static_cast<SInt64>(mac_seconds) - lg_base_mac_time_offset();
 }
 
 void ux_set_times(const char *path, UInt32 mac_date)

@@ -410,6 +410,11 @@ OSErr lg_event_ppostevent(SInt16 what, std::uintptr_t message, EvQElPtr *element
     return noErr;
 }
 
+OSErr lg_event_post_disk_inserted(SInt16 drive_number)
+{
+    return lg_event_ppostevent(diskEvt, static_cast<UInt16>(drive_number), nullptr);
+}
+
 OSErr lg_event_flusheventstrap(SInt32 masks)
 {
     const EventMask mask = static_cast<EventMask>(masks & 0xFFFF);

@@ -49,6 +49,10 @@ void lg_event_initevents();
 /* Queues an event (result 0), or refuses it when SysEvtMask lacks its bit
  * (result 1); never fails for lack of room: the oldest event is dropped. */
 OSErr lg_event_ppostevent(SInt16 what, std::uintptr_t message, EvQElPtr *element);
+/* A drive made once start-up is over is announced by a disk-inserted
+ * event (code 7) whose message is the drive number, so that the event
+ * layer mounts it. The File Manager's answer is PostEvent's. */
+OSErr lg_event_post_disk_inserted(SInt16 drive_number);
 Boolean lg_event_getnextevent(EventMask mask, EventRecord *record);
 Boolean lg_event_eventavail(EventMask mask, EventRecord *record);
 Boolean lg_event_waitnextevent(EventMask mask, EventRecord *record, UInt32 sleep, RgnHandle mouseRgn);

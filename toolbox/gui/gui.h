@@ -134,6 +134,10 @@ void gui_control_free(gui_control *control);
  * values (the widget holds them times 1000). */
 void gui_control_set(gui_control *control, unsigned attribute, std::intptr_t value);
 std::intptr_t gui_control_get(gui_control *control, unsigned attribute);
+/* The red, green and blue masks of the application's visual: what a
+ * direct pixel of the screen holds where. A visual without masks (colour
+ * lookup tables) gives three zeros. */
+void gui_visual_masks(std::uint32_t *red, std::uint32_t *green, std::uint32_t *blue);
 
 /* The name of the X display in use. */
 const char *gui_display_name();

@@ -19,3 +19,22 @@ void lg_qd_remove_baseaddr(const void *baseAddr)
         lg_qd_drawable_cache = {0, nullptr};
     lg_shape_drawable_free(drawable);
 }
+
+void lg_qd_new_port_info(const void *baseAddr, lg_shape_drawable *drawable)
+{
+    if (!lg_qd_drawable_table)
+        return;
+    const auto key = reinterpret_cast<lg_ht_key>(baseAddr);
+    lg_ht_remove_key(lg_qd_drawable_table, key);
+    lg_ht_insert_key_value(lg_qd_drawable_table, key, drawable);
+    if (lg_qd_drawable_cache.base == key)
+        lg_qd_drawable_cache = {0, nullptr};
+}
+
+lg_shape_drawable *lg_qd_drawable_for_base(const void *baseAddr)
+{
+    if (!lg_qd_drawable_table)
+        return nullptr;
+    return static_cast<lg_shape_drawable *>(
+        lg_ht_value_for_key(lg_qd_drawable_table, reinterpret_cast<lg_ht_key>(baseAddr)));
+}

@@ -10,6 +10,7 @@
 
 #include "toolbox/core/base.h"
 
+#include <cstddef>
 #include <cstdint>
 
 /* The X drawable that mirrors a port's pixels (the X drawing back end). */
@@ -28,6 +29,25 @@ void lg_shape_sys_pref_font_family(StringPtr name, SInt16 flags);
 /* The text font (txFont) of a graphics port. */
 SInt16 lg_qd_port_text_font(GrafPtr port);
 
+/* Image memory of the X back end for pixels built in memory: from the
+ * shared-memory segment when it can, else from the C heap; nil when memory
+ * ran out. Freed with lg_shape_imagem_free. */
+void *lg_shape_imagem_alloc(std::size_t size);
+void lg_shape_imagem_free(void *image);
+/* Frees the X pixmap of a full-colour pixel pattern (the word its patXMap
+ * handle holds). */
+void lg_shape_pixpat_free(std::uint32_t pixmap);
+
+/* The list of open ports (QuickDraw ports): a handle holding a 16-bit count
+ * and, from the alignment of a pointer, that many port pointers, newest
+ * first; nil before InitGraf. */
+Handle lg_qd_port_list();
+/* Puts a new port at the head of the port list (count + 1). */
+void lg_qd_port_list_insert(GrafPtr port);
+/* The size of the current port's font from the current font metrics
+ * (QuickDraw text): 0 when there is none. */
+SInt16 lg_qd_current_font_size();
+
 /* From pixel base address (an integer key) to the drawable that mirrors
  * those pixels; nil until QuickDraw sets up the screen. */
 extern Object *lg_qd_drawable_table;
@@ -44,5 +64,85 @@ extern lg_qd_drawable_cache_entry lg_qd_drawable_cache;
  * its entry, frees its drawable and clears the cache if it held the
  * address. Any other address: nothing happens. */
 void lg_qd_remove_baseaddr(const void *baseAddr);
+/* Enters the drawable that mirrors the pixels at baseAddr, in place of an
+ * earlier one (which its owner frees); clears the cache if it held the
+ * address. */
+void lg_qd_new_port_info(const void *baseAddr, lg_shape_drawable *drawable);
+/* The drawable that mirrors the pixels at baseAddr, or nil. */
+lg_shape_drawable *lg_qd_drawable_for_base(const void *baseAddr);
+
+/* The byte order of the direct pixels of new offscreen worlds: set sets it
+ * and answers the one before. */
+SInt16 lg_darudivo_gworld_byte_order(SInt16 order);
+SInt16 lg_qd_gworld_byte_order_get();
+/* A drawing scale for a port: the Window Manager's for the screen (1), the
+ * horizontal resolution of a colour port's pixel map (1), nothing for any
+ * other classic port (0). */
+SInt16 lg_darudivo_scale_for_dpi(GrafPtr port, double scale);
+
+/* ---- The X drawing back end and the pixels, seen from QuickDraw ----------
+ * The X back end builds these (shapes, the drawing state of a port, X
+ * regions, fonts); the pixel code builds CopyBits, the colour table's
+ * mirror in the X colormap and the software rasteriser. QuickDraw reaches
+ * them through these declarations only: X objects are opaque here. */
+
+/* A device-space shape (rectangle, oval, round rectangle, arc, polygon,
+ * region) and the flat drawing state derived from a port. */
+struct lg_shape;
+struct lg_shape_ink;
+
+lg_shape *lg_shape_rect(const Rect *r);
+lg_shape *lg_shape_oval(const Rect *r);
+lg_shape *lg_shape_rrect(const Rect *r, SInt16 ovalWidth, SInt16 ovalHeight);
+lg_shape *lg_shape_arc(const Rect *r, SInt16 startAngle, SInt16 arcAngle);
+/* A polygon of count points (v, h pairs). */
+lg_shape *lg_shape_poly(const Point *points, SInt32 count);
+void lg_shape_free(lg_shape *shape);
+/* Draws the shape with the ink on the ink's X drawable. */
+void lg_shape_draw(lg_shape_ink *ink, lg_shape *shape);
+/* Whether the ink has an X drawable to draw on. */
+Boolean lg_shape_ink_has_drawable(const lg_shape_ink *ink);
+/* The soft failure of the last back-end call: 0, 2 (a transfer mode X
+ * cannot draw), 4 (an allocation failed). */
+extern SInt16 lg_shape_error;
+/* The byte order of direct pixels the X server prefers (1 to 4). */
+SInt16 lg_shape_preferred_pixel_byte_order();
+
+/* The drawing state of the current port for a verb, nil when the port
+ * cannot be drawn on. */
+lg_shape_ink *lg_qd_state_from_port(GrafVerb verb);
+/* Makes sure the pixels of bits are mirrored by an X drawable. */
+lg_shape_drawable *lg_qd_drawable(const BitMap *bits, Boolean create, SInt32 flags);
+/* The region's area as a new shape the caller frees (copy set). */
+lg_shape *lg_qd_rgn_shape(RgnHandle rgn, Boolean copy);
+/* Adds the outline of a framed shape to the region being recorded. */
+void lg_qd_rgn_append_shape(Handle rgn, lg_shape *shape);
+/* 1 when both are the same handle or hold the same bytes; 0 for nil. */
+Boolean lg_qd_equalrgn_quick(RgnHandle a, RgnHandle b);
+/* The common tail of the shape bottlenecks: adds a frame to the region
+ * being recorded, then draws the shape with the ink (through X, or in
+ * software when X cannot draw the transfer mode) and frees it. */
+void lg_qd_draw_shape(lg_shape *shape, lg_shape_ink *ink, GrafVerb verb);
+/* Rasters the shape in software into the port's pixel memory. */
+void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape);
+/* Mirrors a changeable colour table of the device into the X colormap. */
+void lg_qd_synchronize_color_table(GDHandle gd);
+/* The picture recorder: appends an opcode and the call's arguments (the
+ * arguments as the bottleneck received them, packed in order) to the
+ * picture held in picSave. */
+void lg_qd_pic_record(Handle picSave, UInt16 opcode, const void *args, std::size_t size);
+
+/* ---- The Window Manager, seen from QuickDraw ------------------------------ */
+
+/* Hands a drawing scale for the screen to the Window Manager. */
+void lg_window_set_scale(double scale);
+/* The window whose area holds the global rectangle, or nil. */
+GrafPtr lg_window_global_rect_to_window(const Rect *r);
+/* The default-button rule of a round rectangle r (local to port) drawn in a
+ * window: true when it surrounds the first visible push button inside it
+ * that the GUI shows as a widget (the widget draws its own border); in a
+ * dialog drawn with a pen pattern that is not white it also makes that
+ * button the default item. */
+Boolean lg_window_rrect_default_button(GrafPtr port, const Rect *r);
 
 #endif

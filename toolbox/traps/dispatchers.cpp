@@ -23,6 +23,10 @@
 #include "toolbox/core/sound.h"
 #include "toolbox/core/threads.h"
 #include "toolbox/files/file_traps.h"
+#include "toolbox/quickdraw/colour.h"
+#include "toolbox/print/print.h"
+#include "toolbox/quickdraw/fonts.h"
+#include "toolbox/quickdraw/ports.h"
 
 #define LG_DISPATCH_MODE LG_DISPATCH_CODE
 #include "toolbox/traps/dispatch.h"

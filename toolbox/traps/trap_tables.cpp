@@ -18,6 +18,10 @@
 #include "toolbox/gui/events.h"
 #include "toolbox/gui/scrap.h"
 #include "toolbox/files/file_traps.h"
+#include "toolbox/quickdraw/colour.h"
+#include "toolbox/print/device.h"
+#include "toolbox/quickdraw/fonts.h"
+#include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/qd_geometry.h"
 #include "toolbox/traps/dispatchers.h"
 

@@ -15,4 +15,9 @@ SInt32 lg_dialog_countditl(DialogPtr theDialog);
 /* Removes the last numberItems items of the dialog. */
 void lg_dialog_shortenditl(DialogPtr theDialog, SInt16 numberItems);
 
+/* The filter stack of the library's own dialogs: a modal dialog keeps the
+ * other registered dialogs alive (updates, drags) while it runs. */
+void lg_dialog_register_filter_proc(DialogPtr dialog, ModalFilterUPP filter);
+void lg_dialog_deregister_filter_proc(DialogPtr dialog);
+
 #endif

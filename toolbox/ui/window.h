@@ -4,6 +4,7 @@
 
 #include <mac/Events.h>
 #include <mac/MacTypes.h>
+#include <mac/Quickdraw.h>
 
 #include <cstdint>
 
@@ -23,12 +24,17 @@ SInt16 lg_window_getwvariant(WindowPtr window);
  * the native control or child involved (0 none). Posts the click through
  * the mouse driver. */
 void lg_window_mouse(void *gui_window, UInt32 flags, SInt16 h, SInt16 v, std::intptr_t extra);
+/* The colour table of the window whose port this is (its auxiliary
+ * window record), or nil when it has none. */
+CTabHandle lg_window_port_ctab(GrafPtr port);
 /* Removes a tracker from the pointer-motion tracker queue. */
 void lg_darudivo_tracker_flush(std::uintptr_t id);
 
 /* ---- Calls of the GUI layer's event loop --------------------------------- */
 
 struct gui_window; /* the GUI layer's record of a Mac window */
+/* The GUI window that shows a Mac window (nil for none). */
+gui_window *lg_window_gui_window(WindowPtr window);
 
 /* A pointer event of the tracker: position relative to the press,
  * pen pressure, event time. */

@@ -6,6 +6,7 @@
 
 #include <mac/Files.h>
 #include <mac/MacTypes.h>
+#include <mac/OSUtils.h>
 
 #include "toolbox/traps/trap_frame.h"
 
@@ -22,6 +23,32 @@ enum : OSErr {
     dInstErr = -26,
     abortErr = -27,
     notOpenErr = -28,
+};
+
+/* The device control entry of an installed unit: a relocatable block that
+ * the unit table's slot holds. Its first field is the driver's 'DRVR'
+ * resource, whose content leads to the driver's record. */
+struct DCtlEntry {
+    Handle dCtlDriver;
+    UInt16 dCtlFlags;
+    QHdr dCtlQHdr;
+    SInt32 dCtlPosition;
+    Handle dCtlStorage;
+    SInt16 dCtlRefNum;
+    SInt32 dCtlCurTicks;
+    Ptr dCtlWindow; /* a WindowPtr: the accessory's window */
+    SInt16 dCtlDelay;
+    SInt16 dCtlEMask;
+    SInt16 dCtlMenu;
+};
+typedef DCtlEntry *DCtlPtr;
+typedef DCtlPtr *DCtlHandle;
+
+/* Bits of dCtlFlags. */
+enum : UInt16 {
+    dOpenedMask = 0x0020,
+    dCtlEnableMask = 0x0400,
+    dStatEnableMask = 0x0800,
 };
 
 /* csCode of the kill call, which the Device Manager performs as a control

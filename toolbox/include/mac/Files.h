@@ -14,6 +14,8 @@
 
 #include <mac/MacTypes.h>
 
+#include <cstdint>
+
 #include "toolbox/traps/trap_frame.h"
 
 /* Owned by the OS Utilities: only pointers are needed here. */
@@ -221,11 +223,16 @@ struct VolumeParam {
     UInt16 ioVFrBlk;
 };
 
+/* csParam is the driver's to read: words, or the pointer-sized longs that
+ * the Print Manager's control call hands the print driver. */
 struct CntrlParam {
     LG_PARAM_BLOCK_HEADER
     SInt16 ioCRefNum;
     SInt16 csCode;
-    SInt16 csParam[11];
+    union {
+        SInt16 csParam[11];
+        std::intptr_t csLParam[3];
+    };
 };
 
 union ParamBlockRec {

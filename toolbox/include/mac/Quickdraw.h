@@ -11,7 +11,43 @@
 
 #include <mac/MacTypes.h>
 
+#include <cstddef>
+
 #include "toolbox/traps/trap_frame.h"
+
+/* ---- Constants ---------------------------------------------------------- */
+
+/* The eight classic colours of old-style ports. */
+enum : SInt32 {
+    whiteColor = 30,
+    blackColor = 33,
+    yellowColor = 69,
+    magentaColor = 137,
+    redColor = 205,
+    cyanColor = 273,
+    greenColor = 341,
+    blueColor = 409,
+};
+
+/* Transfer modes: the source modes, then the pattern modes. */
+enum : SInt16 {
+    srcCopy = 0,
+    srcOr = 1,
+    srcXor = 2,
+    srcBic = 3,
+    notSrcCopy = 4,
+    notSrcOr = 5,
+    notSrcXor = 6,
+    notSrcBic = 7,
+    patCopy = 8,
+    patOr = 9,
+    patXor = 10,
+    patBic = 11,
+    notPatCopy = 12,
+    notPatOr = 13,
+    notPatXor = 14,
+    notPatBic = 15,
+};
 
 /* ---- Records ------------------------------------------------------------ */
 
@@ -38,6 +74,8 @@ struct BitMap {
 typedef BitMap *BitMapPtr;
 typedef BitMapPtr *BitMapHandle;
 
+/* A 16 x 16 one-bit image, one word per row. */
+typedef SInt16 Bits16[16];
 struct Cursor;
 typedef Cursor *CursPtr;
 typedef CursPtr *CursHandle;
@@ -98,7 +136,14 @@ struct ColorTable {
 typedef ColorTable *CTabPtr;
 typedef CTabPtr *CTabHandle;
 
-struct ITab;
+/* An inverse table: for each cell of a cube of 2^iTabRes steps per
+ * component (red most significant), the index of the nearest colour of the
+ * table whose seed it remembers. The handle is sized for the cells. */
+struct ITab {
+    SInt32 iTabSeed;
+    SInt16 iTabRes;
+    UInt8 iTTable[1];
+};
 typedef ITab *ITabPtr;
 typedef ITabPtr *ITabHandle;
 
@@ -123,8 +168,6 @@ struct PixMap {
 typedef PixMap *PixMapPtr;
 typedef PixMapPtr *PixMapHandle;
 
-/* A 16 x 16 one-bit image, one word per row. */
-typedef SInt16 Bits16[16];
 
 /* A pixel pattern: its pixel map and pixel data, and the one-bit pattern
  * used on one-bit devices. */
@@ -157,9 +200,221 @@ struct CCrsr {
 typedef CCrsr *CCrsrPtr;
 typedef CCrsrPtr *CCrsrHandle;
 
+/* Colour search and complement procedures of a graphics device. */
+typedef Boolean (*ColorSearchProcPtr)(RGBColor *rgb, SInt32 *position);
+typedef ColorSearchProcPtr ColorSearchUPP;
+typedef Boolean (*ColorComplementProcPtr)(RGBColor *rgb);
+typedef ColorComplementProcPtr ColorComplementUPP;
+
+/* One element of a device's list of search (complement) procedures. */
+struct SProcRec {
+    Handle nxtSrch;
+    ColorSearchUPP srchProc;
+};
+typedef SProcRec *SProcPtr;
+typedef SProcPtr *SProcHndl;
+struct CProcRec {
+    Handle nxtComp;
+    ColorComplementUPP compProc;
+};
+typedef CProcRec *CProcPtr;
+typedef CProcPtr *CProcHndl;
+
 struct GDevice;
 typedef GDevice *GDPtr;
 typedef GDPtr *GDHandle;
+
+/* A graphics device: its pixel map, inverse table and search procedures.
+ * gdType 0 indexed with a changeable table, 1 fixed table, 2 direct. */
+struct GDevice {
+    SInt16 gdRefNum;
+    SInt16 gdID;
+    SInt16 gdType;
+    ITabHandle gdITable;
+    SInt16 gdResPref;
+    SProcHndl gdSearchProc;
+    CProcHndl gdCompProc;
+    UInt16 gdFlags;
+    PixMapHandle gdPMap;
+    SRefCon gdRefCon;
+    GDHandle gdNextGD;
+    Rect gdRect;
+    SInt32 gdMode;
+    SInt16 gdCCBytes;
+    SInt16 gdCCDepth;
+    Handle gdCCXData;
+    Handle gdCCXMask;
+    SInt32 gdReserved;
+};
+
+/* A 16 x 16 one-bit cursor: image, mask and hot spot. */
+struct Cursor {
+    Bits16 data;
+    Bits16 mask;
+    Point hotSpot;
+};
+
+/* A graphics port in the emulation's native layout. The 16-bit word after
+ * the first pointer tells the kinds apart: a colour port has its two top
+ * bits set (portVersion), a classic port holds its row bytes there.
+ *
+ * Every field that both kinds share lies at the same offset in both: the
+ * classic port's bitmap and patterns are padded to the room the colour
+ * port's pixel map, handles and RGB colours take, so that QuickDraw may read
+ * the shared fields of either through a GrafPtr. */
+struct GrafPort {
+    SInt16 device;
+    BitMap portBits;
+    SInt16 portBitsPad[2];
+    Rect portRect;
+    RgnHandle visRgn;
+    RgnHandle clipRgn;
+    Pattern bkPat;
+    Pattern fillPat;
+    SInt16 patPad[2];
+    Point pnLoc;
+    Point pnSize;
+    SInt16 pnMode;
+    Pattern pnPat;
+    SInt16 pnPatPad[5];
+    SInt16 pnVis;
+    SInt16 txFont;
+    UInt8 txFace;
+    SInt16 txMode;
+    SInt16 txSize;
+    Fixed spExtra;
+    SInt32 fgColor;
+    SInt32 bkColor;
+    SInt16 colrBit;
+    SInt16 patStretch;
+    Handle picSave;
+    Handle rgnSave;
+    Handle polySave;
+    QDProcsPtr grafProcs;
+};
+
+/* A colour port: the classic frame, with the pixel map, the colour
+ * patterns and the RGB colours in the slots of the bitmap and patterns. */
+struct CGrafPort {
+    SInt16 device;
+    PixMapHandle portPixMap;
+    SInt16 portVersion;
+    Handle grafVars;
+    SInt16 chExtra;
+    SInt16 pnLocHFrac;
+    Rect portRect;
+    RgnHandle visRgn;
+    RgnHandle clipRgn;
+    PixPatHandle bkPixPat;
+    RGBColor rgbFgColor;
+    RGBColor rgbBkColor;
+    Point pnLoc;
+    Point pnSize;
+    SInt16 pnMode;
+    PixPatHandle pnPixPat;
+    PixPatHandle fillPixPat;
+    SInt16 pnVis;
+    SInt16 txFont;
+    UInt8 txFace;
+    SInt16 txMode;
+    SInt16 txSize;
+    Fixed spExtra;
+    SInt32 fgColor;
+    SInt32 bkColor;
+    SInt16 colrBit;
+    SInt16 patStretch;
+    Handle picSave;
+    Handle rgnSave;
+    Handle polySave;
+    CQDProcsPtr grafProcs;
+};
+
+#define LG_QD_SAME_OFFSET(field) static_assert(offsetof(GrafPort, field) == offsetof(CGrafPort, field), #field)
+LG_QD_SAME_OFFSET(portRect);
+LG_QD_SAME_OFFSET(visRgn);
+LG_QD_SAME_OFFSET(clipRgn);
+LG_QD_SAME_OFFSET(pnLoc);
+LG_QD_SAME_OFFSET(pnSize);
+LG_QD_SAME_OFFSET(pnMode);
+LG_QD_SAME_OFFSET(pnVis);
+LG_QD_SAME_OFFSET(txFont);
+LG_QD_SAME_OFFSET(txFace);
+LG_QD_SAME_OFFSET(txMode);
+LG_QD_SAME_OFFSET(txSize);
+LG_QD_SAME_OFFSET(spExtra);
+LG_QD_SAME_OFFSET(fgColor);
+LG_QD_SAME_OFFSET(bkColor);
+LG_QD_SAME_OFFSET(colrBit);
+LG_QD_SAME_OFFSET(patStretch);
+LG_QD_SAME_OFFSET(picSave);
+LG_QD_SAME_OFFSET(rgnSave);
+LG_QD_SAME_OFFSET(polySave);
+LG_QD_SAME_OFFSET(grafProcs);
+#undef LG_QD_SAME_OFFSET
+static_assert(offsetof(GrafPort, portBits.rowBytes) == offsetof(CGrafPort, portVersion), "port kind word");
+static_assert(sizeof(GrafPort) == sizeof(CGrafPort), "one size for both kinds of port");
+
+/* The bottleneck procedures of a port. Each slot holds a procedure pointer
+ * as Mac code stores it (a registered stub or a native procedure), resolved
+ * before every call. */
+struct QDProcs {
+    ProcPtr textProc;
+    ProcPtr lineProc;
+    ProcPtr rectProc;
+    ProcPtr rRectProc;
+    ProcPtr ovalProc;
+    ProcPtr arcProc;
+    ProcPtr polyProc;
+    ProcPtr rgnProc;
+    ProcPtr bitsProc;
+    ProcPtr commentProc;
+    ProcPtr txMeasProc;
+    ProcPtr getPicProc;
+    ProcPtr putPicProc;
+};
+/* The colour port's bottlenecks: the thirteen, then seven more. */
+struct CQDProcs {
+    ProcPtr textProc;
+    ProcPtr lineProc;
+    ProcPtr rectProc;
+    ProcPtr rRectProc;
+    ProcPtr ovalProc;
+    ProcPtr arcProc;
+    ProcPtr polyProc;
+    ProcPtr rgnProc;
+    ProcPtr bitsProc;
+    ProcPtr commentProc;
+    ProcPtr txMeasProc;
+    ProcPtr getPicProc;
+    ProcPtr putPicProc;
+    ProcPtr opcodeProc;
+    ProcPtr newProc1;
+    ProcPtr glyphsProc;
+    ProcPtr printerStatusProc;
+    ProcPtr newProc4;
+    ProcPtr newProc5;
+    ProcPtr newProc6;
+};
+
+/* A polygon: its size in bytes (10 plus 4 per point), its bounding box,
+ * then its points (polyPoints declares the first). */
+struct Polygon {
+    SInt16 polySize;
+    Rect polyBBox;
+    Point polyPoints[1];
+};
+static_assert(offsetof(Polygon, polyPoints) == 10, "points follow the box unpadded");
+
+/* The colour variables of a colour port (its grafVars handle). */
+struct GrafVars {
+    RGBColor rgbOpColor;
+    RGBColor rgbHiliteColor;
+    Handle pmFgColor;
+    SInt16 pmFgIndex;
+    Handle pmBkColor;
+    SInt16 pmBkIndex;
+    SInt16 pmFlags;
+};
 
 struct ReqListRec;
 struct OpenCPicParams;
@@ -177,12 +432,6 @@ typedef OffPair OffsetTable[3];
 
 /* Where a style run lies on its line, for the justified-text calls. */
 typedef SInt16 JustStyleCode;
-
-/* Colour search and complement procedures of a graphics device. */
-typedef Boolean (*ColorSearchProcPtr)(RGBColor *rgb, SInt32 *position);
-typedef ColorSearchProcPtr ColorSearchUPP;
-typedef void (*ColorComplementProcPtr)(RGBColor *rgb);
-typedef ColorComplementProcPtr ColorComplementUPP;
 
 /* DeviceLoop calls its drawing procedure once per device under the region;
  * the user data travels unchanged and may hold an address. */

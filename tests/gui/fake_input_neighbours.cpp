@@ -1,0 +1,131 @@
+/* The stand-ins of fake_input_neighbours.h. */
+#include "tests/gui/fake_input_neighbours.h"
+
+#include "toolbox/gui/adb.h"
+#include "toolbox/gui/events.h"
+#include "toolbox/ui/control.h"
+#include "toolbox/ui/menu.h"
+#include "toolbox/ui/window.h"
+
+#include "toolbox/core/toolutils.h"
+
+#include <mac/Quickdraw.h>
+
+namespace lorvo_test {
+
+FakeInputNeighbours &fake_input()
+{
+    static FakeInputNeighbours f;
+    return f;
+}
+
+WindowCalls &window_calls()
+{
+    static WindowCalls calls;
+    return calls;
+}
+
+} // namespace lorvo_test
+
+/* The Window Manager as the Event Manager consults it: no window anywhere. */
+Boolean lg_window_checkupdate(EventRecord *)
+{
+    return 0;
+}
+
+WindowPtr lg_window_mouse_get(Point *point)
+{
+    if (point)
+        *point = Point{0, 0};
+    return nullptr;
+}
+
+void lg_window_change_active(WindowPtr, WindowPtr) {}
+
+WindowPtr lg_window_frontwindow()
+{
+    return nullptr;
+}
+
+SInt16 lg_window_getwvariant(WindowPtr)
+{
+    return 0;
+}
+
+void lg_darudivo_tracker_flush(std::uintptr_t) {}
+
+void lg_menu_drawmenubar(SInt16) {}
+
+void lg_menu_post_quit()
+{
+    lorvo_test::fake_input().quits++;
+}
+
+void lg_menu_record_choice(SInt32 choice)
+{
+    lorvo_test::fake_input().choices.push_back(choice);
+}
+
+void lg_menu_record_menu(std::intptr_t gui_menu)
+{
+    lorvo_test::fake_input().menus.push_back(gui_menu);
+}
+
+/* The Window Manager's side of a GUI button event as it is to be built: a
+ * press or release that changes the button goes to the mouse driver and is
+ * tagged with the window, part 3 (content) and the extra word; one that
+ * does not change it becomes a whole click. The GUI window stands for its
+ * Mac window here. */
+void lg_window_mouse(void *gui_window, UInt32 flags, SInt16 h, SInt16 v, std::intptr_t extra)
+{
+    lorvo_test::fake_input().window_mice.push_back({gui_window, flags, h, v});
+    const Point where{v, h};
+    const UInt8 state = (flags & 0x10000) ? 0x80 : 0;
+    WindowPtr window = static_cast<WindowPtr>(gui_window);
+    if (state == MBState) {
+        lg_adb_mouse_click(window, 3, &where, static_cast<std::uintptr_t>(extra));
+        return;
+    }
+    lg_adb_mousedriver(state ? 1 : 0);
+    lg_event_set_window(window, 3, &where, static_cast<std::uintptr_t>(extra));
+}
+
+/* The Window Manager's sides of GUI window tracking and visible regions: no
+ * Mac window to tell; the focus is recorded. */
+void lg_window_tracker_postevent(gui_window *, SInt32, const LgTrackerEvent *) {}
+
+void lg_window_gui_calcvisrgn(gui_window *) {}
+
+void lg_window_gui_new_focus(gui_window *window)
+{
+    lorvo_test::fake_input().focus.push_back(window);
+}
+
+/* The Window and Control Managers' callbacks of the GUI windows and
+ * controls, recorded. */
+using lorvo_test::window_calls;
+
+void lg_window_gui_dismiss(gui_window *window)
+{
+    window_calls().dismissed.push_back(window);
+}
+
+void lg_window_gui_new_rect(gui_window *window)
+{
+    window_calls().new_rects.push_back(window);
+}
+
+void lg_window_gui_update(gui_window *window, SInt16 x, SInt16 y, SInt16 width, SInt16 height)
+{
+    window_calls().updates.push_back({window, {x, y, width, height}});
+}
+
+void lg_window_gui_iconified_state(gui_window *window, int iconified)
+{
+    window_calls().iconified.emplace_back(window, iconified);
+}
+
+void lg_control_gui_control_destroyed(gui_control *control)
+{
+    window_calls().controls_destroyed.push_back(control);
+}

@@ -1,0 +1,487 @@
+/* The model core linked whole: a document made from its formalism file,
+ * built from command lines through the real chain, saved and reopened
+ * through the real model files on a real Unix volume, its pages opened by
+ * the real hierarchy, asked for by DF and read back. */
+#include "tests/integration/fake_unbuilt.h"
+#include "tests/integration/integration_support.h"
+#include "tests/model/formalism_test_support.h"
+
+#include "editor/model/feuille.h"
+#include "editor/model/fichier.h"
+#include "editor/model/hierarchie.h"
+#include "editor/model/noeud.h"
+#include "editor/model/objet.h"
+#include "editor/protocol/commande.h"
+#include "editor/protocol/definition.h"
+#include "editor/shell/debug.h"
+#include "editor/protocol/mcontext.h"
+#include "editor/protocol/reception.h"
+
+#include "tests/core/resource_fork_reader.h"
+#include "tests/files/appledouble_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace lorvo_test {
+namespace {
+
+/* A two-level model: a box with its page, an outer port and its internal
+ * port, three nodes, arcs with bend points and text ends, labels moved
+ * from their place, a three-line comment. The box's page arrives inline,
+ * between CD(3) and CD(0), as the platform sends it. */
+const std::vector<std::string> kTwoLevel = {
+    "CN(7:Place12,1)",
+    "CM(4:name,1,1,-12,3:one)",
+    "CM(4:name,1,2,2,3:two)",
+    "CM(4:name,1,3,3,5:three)",
+    "CT(6:tokens,1,1:3)",
+    "PO(1,100,50)",
+    "PT(1,6:tokens,7,-9)",
+    "CN(7:Trans13,2)",
+    "CT(5:guard,2,2:t1)",
+    "PO(2,300,60)",
+    "CB(3:Box,3,-2)",
+    "CT(5:title,3,3:sub)",
+    "PO(-1,3,10,200,120,260)",
+    "CP(4:Port,4)",
+    "AP(4,3,11)",
+    "PO(4,65,200)",
+    "CA(3:Arc,5,1,2)",
+    "CT(6:weight,5,1:2)",
+    "PI(-1,5,150,70,-1)",
+    "PI(-1,5,200,90,4)",
+    "CA(3:Arc,-2,6,2,,,1,4:name,2)",
+    "CD(3)",
+    "CP(4:Port,11)",
+    "CN(7:Place12,12)",
+    "CT(4:name,12,5:inner)",
+    "PO(12,40,40)",
+    "CA(3:Arc,13,11,12)",
+    "CD(0)",
+};
+
+template <typename F>
+std::intptr_t each_object(void *d, std::intptr_t f, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                          std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    (*reinterpret_cast<F *>(f))(static_cast<Objet>(d));
+    return 0;
+}
+
+class WholeModel : public FormalismFixture {
+protected:
+    void SetUp() override
+    {
+        FormalismFixture::SetUp();
+        reset_unbuilt();
+        ASSERT_TRUE(volume_.start(full_formalism()));
+        take_console();
+    }
+    void TearDown() override
+    {
+        volume_.stop();
+        reset_unbuilt();
+        FormalismFixture::TearDown();
+    }
+    /* A new model with the two-level lines sent in. */
+    Fichier *two_level(MContext *contexte)
+    {
+        Fichier *fichier = volume_.new_model(contexte);
+        EXPECT_NE(fichier, nullptr) << take_console();
+        if (!fichier)
+            return nullptr;
+        const std::vector<OSErr> r = send_lines(contexte, kTwoLevel);
+        EXPECT_EQ(r, std::vector<OSErr>(kTwoLevel.size(), noErr)) << take_console();
+        return fichier;
+    }
+
+    WholeVolume volume_;
+};
+
+/* The file as bytes: the data fork and each resource of the side file. */
+struct Stored {
+    std::string data;
+    std::map<std::pair<std::string, int>, std::string> resources;
+};
+
+Stored stored(const WholeVolume &v, const std::string &name)
+{
+    Stored s;
+    s.data = read_file(v.path(name));
+    const std::string side = read_file(v.path("%" + name));
+    const AdHeader h = parse_ad(side);
+    EXPECT_TRUE(h.ok) << name;
+    if (const AdEntry *e = h.find(2)) {
+        const std::vector<UInt8> fork(side.begin() + e->offset, side.begin() + e->offset + e->length);
+        for (const Read &r : independent_read(fork))
+            s.resources[{r.type, r.id}] = r.data;
+    }
+    return s;
+}
+
+/* Opens every box of the sheet, reading its stored page. */
+void open_boxes(Feuille *feuille)
+{
+    std::vector<Objet> boites;
+    auto collect = [&boites](Objet o) { boites.push_back(o); };
+    FeScanObjects(feuille, kFeMasqueBoites, each_object<decltype(collect)>, reinterpret_cast<std::intptr_t>(&collect));
+    for (Objet b : boites) {
+        HiOpenObject(b, 1);
+        if (ObGetFeuille(b))
+            open_boxes(ObGetFeuille(b));
+    }
+}
+
+/* A box opened without a stored window gets the default grid. */
+const std::vector<std::string> kOpenedBoxMessages = {"Fi CreerRacine and null grid"};
+
+TEST_F(WholeModel, ATwoLevelModelSavedReopenedAndSavedAgainIsTheSameObjectByObjectAndByteByByte)
+{
+    MContext c1;
+    Fichier *m1 = two_level(&c1);
+    ASSERT_NE(m1, nullptr);
+    const std::vector<std::string> built = describe(FiGetMainPage(m1));
+    EXPECT_EQ(take_errors(), kOpenedBoxMessages);
+    ASSERT_EQ(built.size(), 9u) << "three nodes, a box, two ports, three arcs";
+    for (const char *expected :
+         {"#1 class 1 Place12 at 100,50 rect 100,50,140,80 text name=\"one|two|three\"",
+          "#4 class 8 Port at 65,200 rect 65,200,73,208 ports 11 on 3",
+          "#5 class 2 Arc at", "from 1:0 to 2:0 bend 150,70~16 bend 200,90~4", "3/#11 class 8 Port",
+          "#6 class 2 Arc at", "from 2:0 to 1.name:2", "3/#13 class 2 Arc", "from 11:0 to 12:0"})
+        EXPECT_TRUE(std::any_of(built.begin(), built.end(),
+                                [&](const std::string &l) { return l.find(expected) != std::string::npos; }))
+            << expected;
+    /* A change by the user gives the model its date. */
+    FiModifSyntax(m1);
+    ASSERT_TRUE(volume_.save_as(m1, "model")) << take_console();
+    const UInt32 date = FlGetDateTime(FiGetFile(m1));
+    close_all_documents();
+    EXPECT_EQ(take_errors(), std::vector<std::string>{});
+
+    /* Loaded from its file form, saved, reopened and saved again. */
+    std::vector<Stored> saves;
+    for (int round = 0; round < 2; round++) {
+        g_unbuilt.dates.clear();
+        MContext c;
+        Fichier *m = volume_.open_model(&c, "model");
+        ASSERT_NE(m, nullptr) << take_console();
+        /* The file holds the date of the change; the document notes the end
+         * of its save, which may fall in the next second. */
+        ASSERT_EQ(g_unbuilt.dates.size(), 1u);
+        EXPECT_LE(date - g_unbuilt.dates[0], 1u) << "the date reads back";
+        open_boxes(FiGetMainPage(m));
+        EXPECT_EQ(describe(FiGetMainPage(m)), built) << "round " << round;
+        ASSERT_EQ(FlEnregistrer(FiGetFile(m), m), 1) << take_console();
+        saves.push_back(stored(volume_, "model"));
+        close_all_documents();
+        for (const std::string &e : take_errors())
+            EXPECT_EQ(e, "CcET: unknown defaultJust") << "attribute types without their own esthetics";
+    }
+    EXPECT_EQ(saves[1].data, saves[0].data);
+    EXPECT_EQ(saves[1].resources, saves[0].resources);
+    EXPECT_EQ(saves[0].resources.count({"Enon", 130}), 1u) << "the box's page is stored under its own number";
+    EXPECT_EQ(saves[0].resources.count({"Intr", 130}), 1u);
+    EXPECT_EQ(saves[0].resources.count({"Wiwi", 130}), 1u);
+}
+
+/* SO takes an attribute type, or a whole type, out of the formalism: the
+ * texts and objects of it go first, through the real deletion. */
+TEST_F(WholeModel, SODeletesTheTextsAndObjectsOfWhatItRemovesThroughTheRealDeletion)
+{
+    MContext c;
+    Fichier *f = volume_.new_model(&c);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(send_lines(&c, {"CN(7:Place12,1)", "CT(4:name,1,1:a)", "CT(6:tokens,1,1:5)", "CN(7:Place12,2)",
+                              "CT(4:name,2,1:b)", "CN(7:Trans13,3)", "CA(3:Arc,4,1,3)"}),
+              std::vector<OSErr>(7, noErr))
+        << take_console();
+    ASSERT_EQ(send_lines(&c, {"SO(4:name,7:Place12)"}), std::vector<OSErr>{noErr}) << take_console();
+    std::vector<std::string> d = describe(FiGetMainPage(f));
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_EQ(d[0].find("name="), std::string::npos) << d[0];
+    EXPECT_NE(d[0].find("tokens=\"5\""), std::string::npos) << d[0];
+    EXPECT_EQ(d[1].find("name="), std::string::npos) << d[1];
+    /* The model writes without the attribute type (ASan sees any text left
+     * pointing at it). */
+    EXPECT_EQ(send_lines(&c, {"DF()"}), std::vector<OSErr>{noErr});
+
+    ASSERT_EQ(send_lines(&c, {"SO(,7:Place12)"}), std::vector<OSErr>{noErr}) << take_console();
+    d = describe(FiGetMainPage(f));
+    ASSERT_EQ(d.size(), 1u) << "the places go, and the arc that hung on one";
+    EXPECT_NE(d[0].find("#3 class 1 Trans13"), std::string::npos);
+    EXPECT_EQ(send_lines(&c, {"CN(7:Place12,5)"}), std::vector<OSErr>{-50}) << "the type is gone";
+    EXPECT_EQ(send_lines(&c, {"DF()"}), std::vector<OSErr>{noErr});
+    take_errors();
+}
+
+TEST_F(WholeModel, DFAnswersAModelThatReadsBackIntoTheSameAnswer)
+{
+    /* The platform is not sent the names (their attribute is not
+     * transmitted): the arc that ends on one stays out of this model. */
+    std::vector<std::string> lines = kTwoLevel;
+    lines.erase(std::find(lines.begin(), lines.end(), "CA(3:Arc,-2,6,2,,,1,4:name,2)"));
+    MContext c1;
+    ASSERT_NE(volume_.new_model(&c1), nullptr);
+    ASSERT_EQ(send_lines(&c1, lines), std::vector<OSErr>(lines.size(), noErr)) << take_console();
+    take_console();
+    /* The lines DF() answers with, as the queue's sender traces them. */
+    auto answer = [this](MContext *c) {
+        EXPECT_EQ(send_lines(c, {"DF()"}), std::vector<OSErr>{noErr});
+        take_console();
+        gTraceVEKO_OUT = 1;
+        CmVideFile();
+        gTraceVEKO_OUT = 0;
+        std::vector<std::string> lines;
+        const std::string prefix = "\xC4 -> ";
+        for (const std::string &m : take_messages())
+            if (m.compare(0, prefix.size(), prefix) == 0)
+                lines.push_back(m.substr(prefix.size()));
+        return lines;
+    };
+    const std::vector<std::string> first = answer(&c1);
+    ASSERT_GE(first.size(), 3u);
+    EXPECT_EQ(first.front(), "DB()");
+    EXPECT_EQ(first.back(), "FB()");
+    for (const char *expected : {"CB(3:Box,3,2)", "CD(3)", "CN(7:Place12,12)", "CD(0)", "AP(4,3,11)",
+                                 "CT(6:tokens,1,1:3)", "CA(3:Arc,5,1,2)", "CP(4:Port,11)"})
+        EXPECT_NE(std::find(first.begin(), first.end(), expected), first.end()) << expected;
+
+    /* The answer, without its frame, read into a new model. */
+    MContext c2;
+    Fichier *m2 = volume_.new_model(&c2);
+    ASSERT_NE(m2, nullptr);
+    const std::vector<std::string> body(first.begin() + 1, first.end() - 1);
+    EXPECT_EQ(send_lines(&c2, body), std::vector<OSErr>(body.size(), noErr)) << take_console();
+    EXPECT_EQ(answer(&c2), first);
+    for (const std::string &e : take_errors())
+        EXPECT_EQ(e, "Fi CreerRacine and null grid");
+}
+
+std::vector<std::string> without_arc_course(std::vector<std::string> lines)
+{
+    static const std::regex course(R"((class 2 \w+) at -?\d+,-?\d+ rect -?\d+,-?\d+,-?\d+,-?\d+)");
+    for (std::string &l : lines)
+        l = std::regex_replace(l, course, "$1");
+    return lines;
+}
+
+/* Each keyword's refusals as its handler words them. */
+bool known_refusal(const std::string &line, const std::string &message)
+{
+    static const std::vector<std::pair<std::string, std::vector<std::string>>> kMessages = {
+        {"CN", {"CN:type non reconnu", "CN:identifier already used"}},
+        {"CA", {"CA:begin Object unknown", "CA:end Object unknown", "CA:begin attribut not defined for this object",
+                "CA:end attribut not defined for this object", "CA:identifier already used"}},
+        {"CT", {"Cc CT:object unknown", "Cc CT:Unknown attribut for this objet"}},
+        {"CM", {"CM:object unknown", "CM:Unknown attribut for this objet", "CM:hObjetTE has not been created"}},
+        {"CB", {"Cc CB:identifier already used"}},
+        {"CP", {"CcCP:identifier already used"}},
+        {"AP", {"CcAP:unknown port", "CcAP:unknown box", "CcAP:AP has already be done", "CcAP:unknown internal port"}},
+        {"CD", {"CcCD:unknown box", "CcCD:on remonte trop haut", "CcCD:could not open the box"}},
+        {"PO", {"Cc PO: can't find object nb:"}},
+        {"PT", {"# can't find object nb:", "Attrib name unknown for this object"}},
+        {"PI", {"#Cc PI: can't find object nb "}},
+    };
+    for (const auto &[k, messages] : kMessages)
+        if (line.compare(0, 2, k) == 0)
+            for (const std::string &m : messages)
+                if (message.compare(0, m.size(), m) == 0)
+                    return true;
+    return false;
+}
+
+TEST_F(WholeModel, ShuffledLinesAreRefusedUntilWhatTheyNameExistsAndNothingDangles)
+{
+    std::mt19937 random(26);
+    for (int round = 0; round < 6; round++) {
+        std::vector<std::string> lines = kTwoLevel;
+        if (round == 0)
+            std::reverse(lines.begin(), lines.end());
+        else
+            std::shuffle(lines.begin(), lines.end(), random);
+        MContext c;
+        Fichier *f = volume_.new_model(&c);
+        ASSERT_NE(f, nullptr);
+        take_console();
+        int refused = 0;
+        for (const std::string &l : lines) {
+            SCOPED_TRACE("round " + std::to_string(round) + ": " + l);
+            const std::vector<std::string> before = describe(FiGetMainPage(f));
+            const OSErr r = send_lines(&c, {l})[0];
+            const std::vector<std::string> errors = take_errors();
+            if (r == noErr)
+                continue;
+            refused++;
+            EXPECT_EQ(r, -50);
+            /* CD may open the box's page before it finds no view there. */
+            if (l.compare(0, 2, "CD") != 0) {
+                EXPECT_EQ(describe(FiGetMainPage(f)), before) << "a refused line changes nothing";
+            }
+            ASSERT_FALSE(errors.empty());
+            for (const std::string &e : errors) {
+                if (e == l || e == "Fi CreerRacine and null grid")
+                    continue;
+                EXPECT_TRUE(known_refusal(l, e)) << e;
+            }
+        }
+        if (round == 0) {
+            EXPECT_GT(refused, 10) << "reversed, most lines name what is not made yet";
+        }
+        /* What arrived writes, saves, reopens and closes cleanly. */
+        EXPECT_EQ(send_lines(&c, {"DF()", "DF(0,0,3)"}), std::vector<OSErr>(2, noErr));
+        CmVideFile();
+        FiModifSyntax(f);
+        /* An arc made before its ends moved keeps its first course until
+         * the router (not built yet) lays it again: arcs are compared by
+         * their ends, texts and bend points. */
+        const std::vector<std::string> kept = without_arc_course(describe(FiGetMainPage(f)));
+        ASSERT_TRUE(volume_.save_as(f, "shuffled")) << take_console();
+        close_all_documents();
+        MContext r;
+        Fichier *again = volume_.open_model(&r, "shuffled");
+        ASSERT_NE(again, nullptr) << take_console();
+        open_boxes(FiGetMainPage(again));
+        EXPECT_EQ(without_arc_course(describe(FiGetMainPage(again))), kept);
+        close_all_documents();
+        take_console();
+    }
+}
+
+/* Identifiers below 1, or 99999 ("none"), are refused from every creating
+ * line: a wrapped identifier would make the sheet hand out taken ones. */
+TEST_F(WholeModel, IdentifiersBelowOneOrMeaningNoneAreRefusedAndTheModelReadsBack)
+{
+    MContext c;
+    Fichier *f = volume_.new_model(&c);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(send_lines(&c, {"CN(7:Place12,1)", "CN(7:Trans13,2)"}), std::vector<OSErr>(2, noErr));
+    take_console();
+    const struct {
+        const char *line;
+        const char *message;
+    } cases[] = {
+        {"CN(7:Place12,-1)", "CN:invalid identifier"},
+        {"CN(7:Place12,0)", "CN:invalid identifier"},
+        {"CN(7:Place12,99999)", "CN:invalid identifier"},
+        {"CA(3:Arc,-2,-2,1,,,2,,)", "CA:invalid identifier"},
+        {"CA(3:Arc,-2,99999,1,,,2,,)", "CA:invalid identifier"},
+        {"CB(3:Box,-7,-2)", "Cc CB:invalid identifier"},
+        {"CB(3:Box,99999,-2)", "Cc CB:invalid identifier"},
+        {"CP(4:Port,-3)", "CcCP:invalid identifier"},
+    };
+    Feuille *sheet = FiGetMainPage(f);
+    const std::vector<std::string> before = describe(sheet);
+    const UInt32 last = sheet->dernierIdent;
+    for (const auto &k : cases) {
+        EXPECT_EQ(send_lines(&c, {k.line}), std::vector<OSErr>{-50}) << k.line;
+        EXPECT_EQ(take_errors(), (std::vector<std::string>{k.message, k.line}));
+        EXPECT_EQ(describe(sheet), before) << k.line;
+        EXPECT_EQ(sheet->dernierIdent, last) << k.line;
+    }
+    /* New objects get fresh identifiers and the model reads back whole. */
+    ASSERT_EQ(send_lines(&c, {"CA(3:Arc,3,1,2)", "CA(3:Arc,-2,4,2,,,1,,)"}), std::vector<OSErr>(2, noErr));
+    EXPECT_EQ(FeGetNextIdent(sheet), 5u);
+    FiModifSyntax(f);
+    const std::vector<std::string> kept = describe(sheet);
+    ASSERT_TRUE(volume_.save_as(f, "idents"));
+    close_all_documents();
+    MContext r;
+    Fichier *again = volume_.open_model(&r, "idents");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(describe(FiGetMainPage(again)), kept);
+    for (const std::string &e : take_errors())
+        EXPECT_EQ(e, "CcET: unknown defaultJust") << "attribute types without their own esthetics";
+}
+
+/* A definition left in the middle, then its document closed: the next
+ * short-form line must not reach the freed formalism's type. */
+TEST_F(WholeModel, AShortFormLineAfterItsFormalismWasFreedIsRefused)
+{
+    const struct {
+        const char *line;
+        OSErr result;
+        const char *message;
+    } cases[] = {
+        {"AT(5:extra,1,0,1,)", noErr, "AT: pas d'objet pour l'attribut"},
+        {"SO(4:name,0:)", -50, "Cc SO:pTypeObjet not found"},
+        {"ET(-2,4:name,0:,5:Times,10,0,12,2,0,0,0,0,0,0,0,0,0,-3,-13,0,0,0,0)", -50, "CcET:pTypeObjet not found"},
+    };
+    for (const auto &k : cases) {
+        const char *shortForm = k.line;
+        SCOPED_TRACE(shortForm);
+        MContext c;
+        ASSERT_NE(volume_.new_model(&c), nullptr);
+        /* The type becomes the current one, and the link drops here. */
+        ASSERT_EQ(send_lines(&c, {"OB(-2,1,12,7:Place12,5:Place,5:Place,2)"}), std::vector<OSErr>{noErr})
+            << take_console();
+        EXPECT_NE(DfGetTypeCourant(), nullptr);
+        close_all_documents();
+        EXPECT_EQ(DfGetTypeCourant(), nullptr) << "the freed formalism's type is forgotten";
+        MContext c2;
+        ASSERT_NE(volume_.new_model(&c2), nullptr);
+        take_console();
+        EXPECT_EQ(send_lines(&c2, {shortForm}), std::vector<OSErr>{k.result});
+        const std::vector<std::string> errors = take_errors();
+        EXPECT_NE(std::find(errors.begin(), errors.end(), k.message), errors.end());
+        close_all_documents();
+        take_console();
+    }
+}
+
+/* A peer nesting boxes without end: pages stop at the stated depth, the
+ * rest of the lines are refused, and the writers, the page tree and the
+ * close stay within the stack. */
+TEST_F(WholeModel, BoxesNestedTwentyThousandDeepStopAtTheStatedDepth)
+{
+    MContext c;
+    Fichier *f = volume_.new_model(&c);
+    ASSERT_NE(f, nullptr);
+    std::vector<std::string> lines;
+    const int kLevels = 20000;
+    for (int i = 1; i <= kLevels; i++) {
+        lines.push_back("CB(3:Box," + std::to_string(i) + ",-2)");
+        lines.push_back("CD(" + std::to_string(i) + ")");
+    }
+    /* In slices, the console emptied between them. */
+    std::vector<OSErr> r;
+    std::vector<std::string> errors;
+    for (std::size_t at = 0; at < lines.size(); at += 1000) {
+        const std::vector<std::string> slice(lines.begin() + static_cast<std::ptrdiff_t>(at),
+                                             lines.begin() + static_cast<std::ptrdiff_t>(std::min(at + 1000, lines.size())));
+        for (OSErr e : send_lines(&c, slice))
+            r.push_back(e);
+        for (std::string &e : take_errors())
+            if (errors.size() < 100)
+                errors.push_back(e);
+    }
+    int opened = 0;
+    for (std::size_t i = 1; i < r.size(); i += 2)
+        opened += r[i] == noErr;
+    EXPECT_EQ(opened, kHiProfondeurMax);
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        "Hi OpenObject:the page would lie deeper than 256 boxes inside each other"),
+              errors.end());
+    Feuille *deepest = McGetFeuille(&c);
+    EXPECT_EQ(HiProfondeur(deepest), kHiProfondeurMax);
+    EXPECT_EQ(send_lines(&c, {"DF()", "DF(0,0,3)"}), std::vector<OSErr>(2, noErr));
+    CmVideFile();
+    FiModifSyntax(f);
+    ASSERT_TRUE(volume_.save_as(f, "deep"));
+    close_all_documents();
+    MContext r2;
+    Fichier *again = volume_.open_model(&r2, "deep");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(send_lines(&r2, {"DF(0,0,3)"}), std::vector<OSErr>{noErr}) << "the page tree from the file";
+    CmVideFile();
+    take_console();
+}
+
+} // namespace
+} // namespace lorvo_test

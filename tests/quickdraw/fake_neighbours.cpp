@@ -1,0 +1,96 @@
+/* The recording stand-ins of fake_neighbours.h, linked in place of the
+ * pending stops of the X back end, the Window Manager
+ * and the GUI layer's visual. */
+#include "tests/quickdraw/fake_neighbours.h"
+
+#include "toolbox/gui/gui.h"
+#include "toolbox/quickdraw/ports.h"
+#include "toolbox/quickdraw/quickdraw.h"
+#include "toolbox/ui/window.h"
+
+#include <mac/Memory.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace lorvo_test {
+
+FakeNeighbours &fake_neighbours()
+{
+    static FakeNeighbours state;
+    return state;
+}
+
+void fake_neighbours_reset()
+{
+    FakeNeighbours &f = fake_neighbours();
+    for (void *p : f.images)
+        std::free(p);
+    f = FakeNeighbours{};
+}
+
+void fake_port_list_sync()
+{
+    FakeNeighbours &f = fake_neighbours();
+    lg_qd_port_list_reset();
+    for (auto it = f.ports.rbegin(); it != f.ports.rend(); ++it)
+        lg_qd_port_list_insert(*it);
+    f.port_list = lg_qd_port_list();
+}
+
+std::vector<GrafPtr> port_list_ports()
+{
+    std::vector<GrafPtr> out;
+    Handle list = lg_qd_port_list();
+    if (!list || !*list)
+        return out;
+    SInt16 count = 0;
+    std::memcpy(&count, *list, sizeof count);
+    for (SInt16 i = 0; i < count; ++i) {
+        GrafPtr p = nullptr;
+        std::memcpy(&p, *list + alignof(GrafPtr) + static_cast<std::size_t>(i) * sizeof(GrafPtr), sizeof p);
+        out.push_back(p);
+    }
+    return out;
+}
+
+} // namespace lorvo_test
+
+using lorvo_test::fake_neighbours;
+
+void *lg_shape_imagem_alloc(std::size_t size)
+{
+    auto &f = fake_neighbours();
+    if (f.fail_images > 0) {
+        --f.fail_images;
+        return nullptr;
+    }
+    void *p = std::malloc(size ? size : 1);
+    f.images.insert(p);
+    return p;
+}
+
+void lg_shape_imagem_free(void *image)
+{
+    auto &f = fake_neighbours();
+    if (f.images.erase(image))
+        std::free(image);
+}
+
+void lg_shape_pixpat_free(std::uint32_t pixmap)
+{
+    fake_neighbours().freed_pixpats.push_back(pixmap);
+}
+
+CTabHandle lg_window_port_ctab(GrafPtr)
+{
+    return fake_neighbours().window_ctab;
+}
+
+void gui_visual_masks(std::uint32_t *red, std::uint32_t *green, std::uint32_t *blue)
+{
+    auto &f = fake_neighbours();
+    *red = f.red_mask;
+    *green = f.green_mask;
+    *blue = f.blue_mask;
+}

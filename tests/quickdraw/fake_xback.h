@@ -1,0 +1,33 @@
+/* Stand-ins for the drawing back end that is not built yet (the X shapes,
+ * the port-to-X bridge, X regions, the software rasteriser, the picture
+ * recorder) and for the Window Manager's calls that the round-rectangle
+ * bottleneck makes: each records what it is asked as one line, in order. */
+#ifndef LORVO_TESTS_QUICKDRAW_FAKE_XBACK_H
+#define LORVO_TESTS_QUICKDRAW_FAKE_XBACK_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lorvo_test {
+
+struct FakeXBack {
+    std::vector<std::string> calls;
+    /* Shapes made and not yet freed. */
+    int live_shapes = 0;
+    /* The ink lg_qd_state_from_port answers: with a drawable, without one,
+     * or none at all. */
+    enum class Ink { drawable, pixels, none } ink = Ink::drawable;
+    /* lg_shape_error after lg_shape_draw. */
+    std::int16_t draw_error = 0;
+    /* What lg_qd_text_target answers; 0: no drawable. */
+    std::uintptr_t text_drawable = 0;
+    std::int32_t text_dx = 0, text_dy = 0;
+    std::uint32_t text_foreground = 0, text_background = 0;
+};
+
+FakeXBack &fake_xback();
+
+} // namespace lorvo_test
+
+#endif

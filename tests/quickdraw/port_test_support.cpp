@@ -1,0 +1,149 @@
+#include "tests/quickdraw/port_test_support.h"
+
+#include "tests/traps/trap_test_support.h"
+
+#include "toolbox/core/lowmem.h"
+
+#include <mac/Memory.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace lorvo_test {
+
+std::vector<std::string> &region_calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+Rect rgn_box(RgnHandle rgn)
+{
+    Rect r{};
+    std::memcpy(&r, reinterpret_cast<char *>(*rgn) + 2, sizeof r);
+    return r;
+}
+
+namespace {
+
+template <typename F>
+lg_trap_proc as_slot(F *f)
+{
+    return reinterpret_cast<lg_trap_proc>(f);
+}
+
+void set_box(RgnHandle rgn, const Rect &r)
+{
+    std::memcpy(reinterpret_cast<char *>(*rgn) + 2, &r, sizeof r);
+}
+
+std::string text(const char *call, const Rect &r)
+{
+    char b[80];
+    std::snprintf(b, sizeof b, "%s %d,%d,%d,%d", call, r.top, r.left, r.bottom, r.right);
+    return b;
+}
+
+RgnHandle fake_newrgn()
+{
+    region_calls().push_back("NewRgn");
+    Handle h = NewHandleClear(10);
+    SInt16 size = 10;
+    std::memcpy(*h, &size, sizeof size);
+    return reinterpret_cast<RgnHandle>(h);
+}
+void fake_disposergn(RgnHandle rgn)
+{
+    region_calls().push_back("DisposeRgn");
+    DisposeHandle(reinterpret_cast<Handle>(rgn));
+}
+void fake_rectrgn(RgnHandle rgn, const Rect *r)
+{
+    region_calls().push_back(text("RectRgn", *r));
+    set_box(rgn, *r);
+}
+void fake_copyrgn(RgnHandle src, RgnHandle dst)
+{
+    region_calls().push_back(text("CopyRgn", rgn_box(src)));
+    set_box(dst, rgn_box(src));
+}
+void fake_offsetrgn(RgnHandle rgn, SInt16 dh, SInt16 dv)
+{
+    region_calls().push_back("OffsetRgn " + std::to_string(dh) + "," + std::to_string(dv));
+    Rect r = rgn_box(rgn);
+    r.left = static_cast<SInt16>(r.left + dh);
+    r.right = static_cast<SInt16>(r.right + dh);
+    r.top = static_cast<SInt16>(r.top + dv);
+    r.bottom = static_cast<SInt16>(r.bottom + dv);
+    set_box(rgn, r);
+}
+void fake_setemptyrgn(RgnHandle rgn)
+{
+    region_calls().push_back("SetEmptyRgn");
+    set_box(rgn, Rect{0, 0, 0, 0});
+}
+Boolean fake_emptyrgn(RgnHandle rgn)
+{
+    const Rect r = rgn_box(rgn);
+    return r.left >= r.right || r.top >= r.bottom;
+}
+void fake_unionrgn(RgnHandle a, RgnHandle b, RgnHandle dst)
+{
+    const Rect ra = rgn_box(a), rb = rgn_box(b);
+    region_calls().push_back(text("UnionRgn", rb));
+    const Rect u{std::min(ra.top, rb.top), std::min(ra.left, rb.left), std::max(ra.bottom, rb.bottom),
+                 std::max(ra.right, rb.right)};
+    set_box(dst, fake_emptyrgn(a) ? rb : u);
+}
+void fake_copybits(const BitMap *, const BitMap *, const Rect *src, const Rect *dst, SInt16 mode, RgnHandle mask)
+{
+    region_calls().push_back(text("CopyBits", *src) + text(" to", *dst) + " mode " + std::to_string(mode) +
+                             (mask ? text(" mask", rgn_box(mask)) : std::string()));
+}
+
+/* _QDExtensions: only QDDone (selector 0x13) is expected. */
+std::intptr_t fake_qdextensions(SelectorParamBlock *, UInt32 selector)
+{
+    region_calls().push_back((selector & 0xFFFF) == 0x13 ? "QDDone" : "QDExtensions " + std::to_string(selector));
+    return 1;
+}
+
+} // namespace
+
+void PortTest::SetUp()
+{
+    ColourTest::SetUp();
+    region_calls().clear();
+    fake_xback() = FakeXBack{};
+    /* QuickDraw's own port calls, not the colour suites' stand-in. */
+    slot_of(0xA874) = lg_toolbox_base_traptable[0x074];
+    slot_of(0xA8D8) = as_slot(&fake_newrgn);
+    slot_of(0xA8D9) = as_slot(&fake_disposergn);
+    slot_of(0xA8DF) = as_slot(&fake_rectrgn);
+    slot_of(0xA8DC) = as_slot(&fake_copyrgn);
+    slot_of(0xA8E0) = as_slot(&fake_offsetrgn);
+    slot_of(0xA8DD) = as_slot(&fake_setemptyrgn);
+    slot_of(0xA8E2) = as_slot(&fake_emptyrgn);
+    slot_of(0xA8E5) = as_slot(&fake_unionrgn);
+    slot_of(0xA8EC) = as_slot(&fake_copybits);
+    slot_of(0xAB1D) = as_slot(&fake_qdextensions);
+    lg_qd_fill_standard_procs();
+    HiliteMode = 0;
+    screenBits = {nullptr, 80, {0, 0, 480, 640}};
+    white = {};
+    for (UInt8 &b : black.pat)
+        b = 0xFF;
+    thePort = nullptr;
+    OpenPort(&port_);
+    region_calls().clear();
+}
+
+void PortTest::TearDown()
+{
+    thePort = nullptr;
+    ClosePort(&port_);
+    ColourTest::TearDown();
+}
+
+} // namespace lorvo_test

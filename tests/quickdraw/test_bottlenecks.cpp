@@ -1,0 +1,355 @@
+/* The bottleneck procedures: a port's own table sees every verb with its
+ * arguments (through registered stubs, as Mac code installs them), and the
+ * standard bottlenecks follow their order of picture recording, empty
+ * shapes, hidden pens, region recording and drawing, each spending the
+ * highlight request. */
+#include "tests/quickdraw/port_test_support.h"
+#include "tests/traps/trap_test_support.h"
+
+#include "toolbox/core/base.h"
+#include "toolbox/core/lowmem.h"
+
+#include <mac/Memory.h>
+#include <mac/Quickdraw.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace lorvo_test {
+namespace {
+
+std::vector<std::string> recorded;
+
+std::string r_text(const Rect *r)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, "%d,%d,%d,%d", r->top, r->left, r->bottom, r->right);
+    return b;
+}
+
+void rec_rect(GrafVerb v, const Rect *r)
+{
+    recorded.push_back("rect " + std::to_string(v) + " " + r_text(r));
+}
+void rec_rrect(GrafVerb v, const Rect *r, SInt16 w, SInt16 h)
+{
+    recorded.push_back("rrect " + std::to_string(v) + " " + r_text(r) + " " + std::to_string(w) + "," +
+                       std::to_string(h));
+}
+void rec_oval(GrafVerb v, const Rect *r)
+{
+    recorded.push_back("oval " + std::to_string(v) + " " + r_text(r));
+}
+void rec_arc(GrafVerb v, const Rect *r, SInt16 s, SInt16 a)
+{
+    recorded.push_back("arc " + std::to_string(v) + " " + r_text(r) + " " + std::to_string(s) + "," +
+                       std::to_string(a));
+}
+void rec_poly(GrafVerb v, PolyHandle p)
+{
+    recorded.push_back("poly " + std::to_string(v) + " " + std::to_string((**p).polySize));
+}
+void rec_rgn(GrafVerb v, RgnHandle rgn)
+{
+    const Rect box = rgn_box(rgn);
+    recorded.push_back("rgn " + std::to_string(v) + " " + r_text(&box));
+}
+void rec_line(Point p)
+{
+    recorded.push_back("line " + std::to_string(p.h) + "," + std::to_string(p.v));
+}
+void rec_comment(SInt16 kind, SInt16 size, Handle h)
+{
+    recorded.push_back("comment " + std::to_string(kind) + " " + std::to_string(size) + " " +
+                       (h ? "data" : "nil"));
+}
+void rec_text(SInt16 count, const void *text, Point numer, Point denom)
+{
+    recorded.push_back("text " + std::string(static_cast<const char *>(text), static_cast<std::size_t>(count)) + " " +
+                       std::to_string(numer.h) + "/" + std::to_string(denom.h));
+}
+SInt16 rec_txmeas(SInt16 count, const void *, Point *, Point *, FontInfo *)
+{
+    recorded.push_back("measure " + std::to_string(count));
+    return static_cast<SInt16>(count * 7);
+}
+
+/* A procedure as Mac code stores it: the address of a 6-byte jump stub to
+ * its registered index. */
+struct Stub {
+    unsigned char code[6];
+};
+
+class Bottlenecks : public PortTest {
+protected:
+    void SetUp() override
+    {
+        PortTest::SetUp();
+        recorded.clear();
+    }
+    template <typename F>
+    ProcPtr stub(F *f)
+    {
+        stubs_.push_back(std::make_unique<Stub>());
+        lg_base_make_proc_stub(stubs_.back()->code, reinterpret_cast<ProcPtr>(f));
+        return reinterpret_cast<ProcPtr>(stubs_.back()->code);
+    }
+    void install_recording_procs()
+    {
+        SetStdProcs(&procs_);
+        procs_.rectProc = stub(&rec_rect);
+        procs_.rRectProc = stub(&rec_rrect);
+        procs_.ovalProc = stub(&rec_oval);
+        procs_.arcProc = stub(&rec_arc);
+        procs_.polyProc = stub(&rec_poly);
+        procs_.rgnProc = stub(&rec_rgn);
+        procs_.lineProc = stub(&rec_line);
+        procs_.commentProc = stub(&rec_comment);
+        procs_.textProc = stub(&rec_text);
+        procs_.txMeasProc = stub(&rec_txmeas);
+        port_.grafProcs = &procs_;
+    }
+    QDProcs procs_{};
+    std::vector<std::unique_ptr<Stub>> stubs_;
+};
+
+TEST_F(Bottlenecks, ARecordingTableSeesEveryVerbWithItsArguments)
+{
+    install_recording_procs();
+    const Rect r{1, 2, 30, 40};
+    Pattern pat{{1, 2, 3, 4, 5, 6, 7, 8}};
+    FrameRect(&r);
+    PaintRect(&r);
+    EraseRect(&r);
+    InvertRect(&r);
+    FillRect(&r, &pat);
+    FrameRoundRect(&r, 8, 6);
+    FillRoundRect(&r, 8, 6, &pat);
+    PaintOval(&r);
+    InvertArc(&r, 45, 90);
+    FillArc(&r, 10, 20, &pat);
+    PolyHandle poly = reinterpret_cast<PolyHandle>(NewHandleClear(18));
+    (**poly).polySize = 18;
+    ErasePoly(poly);
+    RgnHandle rgn = NewRgn();
+    RectRgn(rgn, &r);
+    FrameRgn(rgn);
+    FillRgn(rgn, &pat);
+    MoveTo(5, 5);
+    Line(10, 20);
+    LineTo(7, 8);
+    PicComment(100, 4, nullptr);
+    DrawChar('A');
+    DrawString(reinterpret_cast<ConstStr255Param>("\x02Hi"));
+    DrawText("xyz", 1, 2);
+    EXPECT_EQ(TextWidth("abcd", 0, 3), 21);
+    EXPECT_EQ(StringWidth(reinterpret_cast<ConstStr255Param>("\x02Hi")), 14);
+    EXPECT_EQ(CharWidth('A'), 7);
+    EXPECT_EQ(TextWidth("abcd", 0, 0), 0);
+    EXPECT_EQ(recorded, (std::vector<std::string>{
+                            "rect 0 1,2,30,40", "rect 1 1,2,30,40", "rect 2 1,2,30,40", "rect 3 1,2,30,40",
+                            "rect 4 1,2,30,40", "rrect 0 1,2,30,40 8,6", "rrect 4 1,2,30,40 8,6",
+                            "oval 1 1,2,30,40", "arc 3 1,2,30,40 45,90", "arc 4 1,2,30,40 10,20", "poly 2 18",
+                            "rgn 0 1,2,30,40", "rgn 4 1,2,30,40", "line 15,25", "line 7,8", "comment 100 4 nil",
+                            "text A 1/1", "text Hi 1/1", "text yz 1/1", "measure 3", "measure 2", "measure 1"}));
+    /* The fills set the port's fill pattern first. */
+    EXPECT_EQ(std::memcmp(&port_.fillPat, &pat, 8), 0);
+    /* Nothing reached the standard bottlenecks. */
+    EXPECT_TRUE(fake_xback().calls.empty());
+    /* Nil handles end the region calls before the table. */
+    recorded.clear();
+    FrameRgn(nullptr);
+    FillRgn(nullptr, &pat);
+    EXPECT_TRUE(recorded.empty());
+    DisposeRgn(rgn);
+    DisposeHandle(reinterpret_cast<Handle>(poly));
+}
+
+TEST_F(Bottlenecks, ASlotThatResolvesToNilDoesNothing)
+{
+    install_recording_procs();
+    procs_.rectProc = nullptr;
+    const Rect r{0, 0, 10, 10};
+    PaintRect(&r);
+    EXPECT_TRUE(recorded.empty());
+    EXPECT_TRUE(fake_xback().calls.empty());
+}
+
+TEST_F(Bottlenecks, SetStdCProcsCopiesAllTwentySlots)
+{
+    CQDProcs c{};
+    std::memset(&c, 0x5A, sizeof c);
+    SetStdCProcs(&c);
+    EXPECT_EQ(c.textProc, lg_qd_standard_procs.textProc);
+    EXPECT_EQ(c.putPicProc, lg_qd_standard_procs.putPicProc);
+    EXPECT_EQ(c.newProc6, nullptr);
+    QDProcs q{};
+    SetStdProcs(&q);
+    EXPECT_EQ(q.txMeasProc, reinterpret_cast<ProcPtr>(lg_toolbox_traptable[0x0ED]));
+}
+
+TEST_F(Bottlenecks, AVisiblePenDrawsThroughX)
+{
+    const Rect r{10, 20, 30, 40};
+    PaintOval(&r);
+    EXPECT_EQ(fake_xback().calls,
+              (std::vector<std::string>{"make oval 10,20,30,40", "ink 1", "draw oval 10,20,30,40"}));
+    EXPECT_EQ(fake_xback().live_shapes, 0);
+    EXPECT_EQ(HiliteMode & 0x80, 0x80);
+}
+
+TEST_F(Bottlenecks, ATransferModeXCannotDrawGoesToTheSoftwareRasteriser)
+{
+    fake_xback().draw_error = 2;
+    const Rect r{0, 0, 8, 8};
+    InvertRect(&r);
+    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"make rect 0,0,8,8", "ink 3", "draw rect 0,0,8,8",
+                                                            "tile rect 0,0,8,8"}));
+    fake_xback() = FakeXBack{};
+    fake_xback().ink = FakeXBack::Ink::pixels;
+    port_.portBits.baseAddr = reinterpret_cast<Ptr>(kHighAddress);
+    PaintRect(&r);
+    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"make rect 0,0,8,8", "ink 1", "tile rect 0,0,8,8"}));
+    /* On the screen without a drawable nothing is drawn. */
+    fake_xback().calls.clear();
+    port_.portBits.baseAddr = ScrnBase;
+    PaintRect(&r);
+    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"make rect 0,0,8,8", "ink 1"}));
+    EXPECT_EQ(fake_xback().live_shapes, 0);
+}
+
+TEST_F(Bottlenecks, HiddenPenAndEmptyShapeRules)
+{
+    Handle pic = NewHandle(0);
+    port_.picSave = pic;
+    const Rect r{0, 0, 10, 10};
+    const Rect empty{5, 5, 5, 9};
+    struct Case {
+        SInt16 pnVis;
+        const Rect *shape;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {0, &r, {"picture 0x31 8", "make rect 0,0,10,10", "ink 1", "draw rect 0,0,10,10"}},
+        {-1, &r, {"picture 0x31 8"}},
+        {-2, &r, {}},
+        {0, &empty, {"picture 0x31 8"}},
+    };
+    for (const Case &c : cases) {
+        fake_xback().calls.clear();
+        HiliteMode = 0;
+        port_.pnVis = c.pnVis;
+        PaintRect(c.shape);
+        EXPECT_EQ(fake_xback().calls, c.calls) << c.pnVis;
+        EXPECT_EQ(HiliteMode, 0x80) << "every bottleneck spends the highlight request";
+    }
+    port_.picSave = nullptr;
+    DisposeHandle(pic);
+}
+
+TEST_F(Bottlenecks, AFrameWithoutAPenOnlyAddsToAnOpenRegion)
+{
+    Handle region = NewHandle(0);
+    port_.rgnSave = region;
+    PenSize(0, 1);
+    const Rect r{0, 0, 10, 10};
+    FrameRect(&r);
+    EXPECT_EQ(fake_xback().calls,
+              (std::vector<std::string>{"make rect 0,0,10,10", "ink 0", "region rect 0,0,10,10"}));
+    EXPECT_EQ(fake_xback().live_shapes, 0);
+
+    /* With a hidden pen too: the region still takes the frame. */
+    fake_xback().calls.clear();
+    PenSize(1, 1);
+    HidePen();
+    FrameRect(&r);
+    EXPECT_EQ(fake_xback().calls,
+              (std::vector<std::string>{"make rect 0,0,10,10", "ink 0", "region rect 0,0,10,10"}));
+    ShowPen();
+
+    /* Arcs never go into a region. */
+    fake_xback().calls.clear();
+    FrameArc(&r, 0, 90);
+    for (const std::string &call : fake_xback().calls)
+        EXPECT_EQ(call.rfind("region", 0), std::string::npos) << call;
+    port_.rgnSave = nullptr;
+    DisposeHandle(region);
+
+    /* Without a region to record, a pen of 0 by 1 does nothing at all. */
+    fake_xback().calls.clear();
+    PenSize(0, 1);
+    FrameRect(&r);
+    EXPECT_TRUE(fake_xback().calls.empty());
+}
+
+TEST_F(Bottlenecks, RoundRectangleCornersAreLimitedToTheRectangle)
+{
+    Handle pic = NewHandle(0);
+    port_.picSave = pic;
+    const Rect r{0, 0, 10, 20};
+    PaintRoundRect(&r, 50, 4);
+    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"picture 0x41 12", "make rrect 0,0,10,20 20,4", "ink 1",
+                                                            "draw rrect 0,0,10,20 20,4"}));
+    port_.picSave = nullptr;
+    DisposeHandle(pic);
+}
+
+TEST_F(Bottlenecks, LinesDrawAsTwoPointPolygonsAndMoveThePen)
+{
+    MoveTo(1, 2);
+    HiliteMode = 0;
+    LineTo(11, 12);
+    EXPECT_EQ(fake_xback().calls,
+              (std::vector<std::string>{"make poly 1:2 11:12", "ink 0", "draw poly 1:2 11:12"}));
+    EXPECT_EQ(port_.pnLoc.h, 11);
+    EXPECT_EQ(HiliteMode, 0x80);
+}
+
+TEST_F(Bottlenecks, PolygonsFrameAndFill)
+{
+    PolyHandle poly = reinterpret_cast<PolyHandle>(NewHandleClear(22));
+    (**poly).polySize = 22;
+    (**poly).polyPoints[0] = {0, 0};
+    Point *pts = (**poly).polyPoints;
+    pts[1] = {0, 10};
+    pts[2] = {10, 10};
+    FramePoly(poly);
+    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"ink 0", "make poly 0:0 10:0 10:10",
+                                                            "draw poly 0:0 10:0 10:10"}));
+    EXPECT_EQ(port_.pnLoc.h, 10);
+    EXPECT_EQ(port_.pnLoc.v, 10);
+    /* Without a drawable a frame is rastered edge by edge. */
+    fake_xback().calls.clear();
+    fake_xback().ink = FakeXBack::Ink::pixels;
+    port_.portBits.baseAddr = reinterpret_cast<Ptr>(kHighAddress);
+    FramePoly(poly);
+    EXPECT_EQ(fake_xback().calls,
+              (std::vector<std::string>{"ink 0", "make poly 0:0 10:0", "tile poly 0:0 10:0", "make poly 10:0 10:10",
+                                        "tile poly 10:0 10:10", "make poly 10:10 0:0", "tile poly 10:10 0:0"}));
+    EXPECT_EQ(fake_xback().live_shapes, 0);
+    /* An empty polygon and a nil one do nothing. */
+    fake_xback().calls.clear();
+    (**poly).polySize = 10;
+    PaintPoly(poly);
+    PaintPoly(nullptr);
+    EXPECT_TRUE(fake_xback().calls.empty());
+    DisposeHandle(reinterpret_cast<Handle>(poly));
+}
+
+TEST_F(Bottlenecks, CommentsOnlyRecord)
+{
+    PicComment(130, 0, nullptr);
+    EXPECT_TRUE(fake_xback().calls.empty());
+    Handle pic = NewHandle(0);
+    port_.picSave = pic;
+    PicComment(130, 0, nullptr);
+    EXPECT_EQ(fake_xback().calls.size(), 1u);
+    EXPECT_EQ(fake_xback().calls[0].rfind("picture 0xA0", 0), 0u);
+    port_.picSave = nullptr;
+    DisposeHandle(pic);
+}
+
+} // namespace
+} // namespace lorvo_test

@@ -1,0 +1,1138 @@
+/* A mounted HFS volume: the master directory block, the allocation bitmap
+ * (kept in memory, written back at flush), the extents of forks, and the
+ * catalog calls built on the B-trees.
+ *
+ * A change reserves what it needs first (B-tree nodes, allocation blocks),
+ * then writes, so that a full volume refuses a change instead of leaving
+ * it half made. */
+#include "toolbox/files/hfs_volume.h"
+
+#include "toolbox/core/base.h"
+#include "toolbox/core/bigendian.h"
+#include "toolbox/files/files_internal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+using lg::be16;
+using lg::be32;
+using lg::put_be16;
+using lg::put_be32;
+
+namespace {
+
+UInt8 next_sequence = 0;
+
+std::vector<hfs_extent> decode_extents(const UInt8 *p)
+{
+    std::vector<hfs_extent> out;
+    for (int i = 0; i < 3; ++i) {
+        hfs_extent e{be16(p + 4 * i), be16(p + 4 * i + 2)};
+        if (e.count == 0)
+            break;
+        out.push_back(e);
+    }
+    return out;
+}
+
+void encode_extents(UInt8 *p, const std::vector<hfs_extent> &ext, std::size_t from)
+{
+    for (std::size_t i = 0; i < 3; ++i) {
+        const hfs_extent e = from + i < ext.size() ? ext[from + i] : hfs_extent{0, 0};
+        put_be16(p + 4 * i, e.start);
+        put_be16(p + 4 * i + 2, e.count);
+    }
+}
+
+UInt32 extent_blocks(const std::vector<hfs_extent> &ext)
+{
+    UInt32 n = 0;
+    for (const hfs_extent &e : ext)
+        n += e.count;
+    return n;
+}
+
+bool bit(const hfs_volume *v, UInt32 block)
+{
+    return (v->bitmap[block / 8] & (0x80 >> (block % 8))) != 0;
+}
+
+void set_bits(hfs_volume *v, UInt32 start, UInt32 count, bool used)
+{
+    for (UInt32 b = start; b < start + count; ++b) {
+        if (used)
+            v->bitmap[b / 8] = static_cast<UInt8>(v->bitmap[b / 8] | (0x80 >> (b % 8)));
+        else
+            v->bitmap[b / 8] = static_cast<UInt8>(v->bitmap[b / 8] & ~(0x80 >> (b % 8)));
+        v->bitmap_dirty[b / (kHfsBlockSize * 8)] = true;
+    }
+    v->free_bks = static_cast<UInt16>(used ? v->free_bks - count : v->free_bks + count);
+}
+
+/* Extents must lie inside the allocation area and be marked used. */
+bool extents_sane(const hfs_volume *v, const std::vector<hfs_extent> &ext)
+{
+    for (const hfs_extent &e : ext)
+        if (static_cast<UInt32>(e.start) + e.count > v->nm_al_blks)
+            return false;
+    return true;
+}
+
+std::vector<UInt8> catalog_key(UInt32 parent, ConstStr255Param name)
+{
+    const std::size_t n = name ? std::min<std::size_t>(name[0], 31) : 0;
+    std::vector<UInt8> key(7 + n, 0);
+    key[0] = static_cast<UInt8>(6 + n);
+    put_be32(key.data() + 2, parent);
+    key[6] = static_cast<UInt8>(n);
+    if (n)
+        std::memcpy(key.data() + 7, name + 1, n);
+    return key;
+}
+
+std::vector<UInt8> make_record(const std::vector<UInt8> &key, const std::vector<UInt8> &data)
+{
+    std::vector<UInt8> rec = key;
+    if (rec.size() % 2)
+        rec.push_back(0);
+    rec.insert(rec.end(), data.begin(), data.end());
+    return rec;
+}
+
+std::vector<UInt8> extents_key(UInt32 id, UInt8 type, UInt16 start)
+{
+    std::vector<UInt8> key(8, 0);
+    key[0] = 7;
+    key[1] = type;
+    put_be32(key.data() + 2, id);
+    put_be16(key.data() + 6, start);
+    return key;
+}
+
+std::vector<UInt8> thread_data(UInt8 type, UInt32 parent, ConstStr255Param name)
+{
+    std::vector<UInt8> d(kHfsThreadRecSize, 0);
+    d[0] = type;
+    put_be32(d.data() + 10, parent);
+    const std::size_t n = std::min<std::size_t>(name[0], 31);
+    d[14] = static_cast<UInt8>(n);
+    std::memcpy(d.data() + 15, name + 1, n);
+    return d;
+}
+
+/* Splits a leaf record into an item. */
+bool item_from_record(const std::vector<UInt8> &rec, hfs_item &item)
+{
+    const std::size_t ks = hfs_key_size(rec);
+    if (rec.size() < 7 || ks > rec.size())
+        return false;
+    item.parent = be32(rec.data() + 2);
+    const std::size_t n = std::min<std::size_t>({rec[6], 31, static_cast<std::size_t>(rec[0]) >= 6 ? rec[0] - 6u : 0u});
+    item.name[0] = static_cast<UInt8>(n);
+    std::memcpy(item.name + 1, rec.data() + 7, n);
+    item.data.assign(rec.begin() + static_cast<std::ptrdiff_t>(ks), rec.end());
+    return true;
+}
+
+bool record_sane(const std::vector<UInt8> &data)
+{
+    if (data.empty())
+        return false;
+    switch (data[0]) {
+    case kHfsDirRecord:
+        return data.size() >= kHfsDirRecSize;
+    case kHfsFileRecord:
+        return data.size() >= kHfsFileRecSize;
+    case kHfsDirThread:
+    case kHfsFileThread:
+        return data.size() >= kHfsThreadRecSize;
+    default:
+        return false;
+    }
+}
+
+OSErr read_bitmap(hfs_volume *v)
+{
+    const UInt32 bytes = (static_cast<UInt32>(v->nm_al_blks) + 7) / 8;
+    const UInt32 blocks = (bytes + kHfsBlockSize - 1) / kHfsBlockSize;
+    if (static_cast<UInt32>(v->vbm_st) + blocks > v->al_bl_st)
+        return ioErr;
+    v->bitmap.assign(static_cast<std::size_t>(blocks) * kHfsBlockSize, 0);
+    v->bitmap_dirty.assign(blocks, false);
+    for (UInt32 i = 0; i < blocks; ++i)
+        if (read_block(v->address, v->vbm_st + i, v->bitmap.data() + i * kHfsBlockSize) != 0)
+            return ioErr;
+    return noErr;
+}
+
+void encode_mdb(const hfs_volume *v, UInt8 *m)
+{
+    put_be16(m, kHfsSigMdb);
+    put_be32(m + 2, v->cr_date);
+    put_be32(m + 6, v->ls_mod);
+    put_be16(m + 10, v->atrb);
+    put_be16(m + 12, v->nm_fls);
+    put_be16(m + 14, v->vbm_st);
+    put_be16(m + 16, v->alloc_ptr);
+    put_be16(m + 18, v->nm_al_blks);
+    put_be32(m + 20, v->al_blk_siz);
+    put_be32(m + 24, v->clp_siz);
+    put_be16(m + 28, v->al_bl_st);
+    put_be32(m + 30, v->nxt_cnid);
+    put_be16(m + 34, v->free_bks);
+    std::memcpy(m + 36, v->name, 28);
+    put_be32(m + 64, v->vol_bkup);
+    put_be16(m + 68, v->v_seq_num);
+    put_be32(m + 70, v->wr_cnt);
+    put_be32(m + 74, v->xt_clp_siz);
+    put_be32(m + 78, v->ct_clp_siz);
+    put_be16(m + 82, v->nm_rt_dirs);
+    put_be32(m + 84, v->fil_cnt);
+    put_be32(m + 88, v->dir_cnt);
+    std::memcpy(m + 92, v->finder_info, 32);
+    std::memcpy(m + 124, v->embed, 6);
+    put_be32(m + 130, static_cast<UInt32>(v->ext.file_bytes));
+    encode_extents(m + 134, v->ext.ext, 0);
+    put_be32(m + 146, static_cast<UInt32>(v->cat.file_bytes));
+    encode_extents(m + 150, v->cat.ext, 0);
+}
+
+} // namespace
+
+UInt32 hfs_item::id() const
+{
+    if (data.size() >= kHfsFileRecSize && data[0] == kHfsFileRecord)
+        return be32(data.data() + 20);
+    if (data.size() >= kHfsDirRecSize && data[0] == kHfsDirRecord)
+        return be32(data.data() + 6);
+    return 0;
+}
+
+UInt32 hfs_now()
+{
+    std::int64_t seconds, micro;
+    lg_base_native_time(&seconds, &micro);
+    return ux_unix_to_mac(seconds);
+}
+
+UInt32 hfs_volume_address_of(const hfs_volume *v)
+{
+    return v ? v->address : 0;
+}
+
+UInt32 hfs_volume_created(const hfs_volume *v)
+{
+    return v ? v->cr_date : 0;
+}
+
+void hfs_mark_dirty(hfs_volume *v)
+{
+    ++v->generation;
+    v->ls_mod = hfs_now();
+}
+
+/* ---- Allocation ------------------------------------------------------------ */
+
+bool hfs_fork_sector(const hfs_volume *v, const std::vector<hfs_extent> &ext, UInt64 offset, UInt32 *sector)
+{
+    const UInt32 per_block = v->al_blk_siz / kHfsBlockSize;
+    UInt64 block = offset / v->al_blk_siz;
+    const UInt32 within = static_cast<UInt32>((offset % v->al_blk_siz) / kHfsBlockSize);
+    for (const hfs_extent &e : ext) {
+        if (block < e.count) {
+            const UInt64 s = v->al_bl_st + (static_cast<UInt64>(e.start) + block) * per_block + within;
+            if (s >= v->blocks)
+                return false;
+            *sector = static_cast<UInt32>(s);
+            return true;
+        }
+        block -= e.count;
+    }
+    return false;
+}
+
+OSErr hfs_extend_extents(hfs_volume *v, std::vector<hfs_extent> &ext, UInt32 blocks, std::size_t max_extents)
+{
+    if (blocks == 0)
+        return noErr;
+    if (!v->writable)
+        return wPrErr;
+    if (blocks > v->free_bks)
+        return dskFulErr;
+    std::vector<hfs_extent> out = ext;
+    std::vector<hfs_extent> taken;
+    UInt32 left = blocks;
+    UInt32 hint = out.empty() ? v->alloc_ptr : static_cast<UInt32>(out.back().start) + out.back().count;
+    while (left > 0) {
+        /* Right behind the fork first, then the first free run from the
+         * allocation pointer on, wrapping once. */
+        UInt32 start = 0, run = 0;
+        auto run_at = [&](UInt32 s) {
+            UInt32 n = 0;
+            while (s + n < v->nm_al_blks && n < left && n < 0xFFFF && !bit(v, s + n))
+                ++n;
+            return n;
+        };
+        if (hint < v->nm_al_blks && (run = run_at(hint)) > 0) {
+            start = hint;
+        } else {
+            for (UInt32 i = 0; i < v->nm_al_blks && run == 0; ++i) {
+                const UInt32 s = (v->alloc_ptr + i) % v->nm_al_blks;
+                if (!bit(v, s)) {
+                    start = s;
+                    run = run_at(s);
+                }
+            }
+        }
+        if (run == 0)
+            break;
+        set_bits(v, start, run, true);
+        taken.push_back({static_cast<UInt16>(start), static_cast<UInt16>(run)});
+        if (!out.empty() && static_cast<UInt32>(out.back().start) + out.back().count == start &&
+            static_cast<UInt32>(out.back().count) + run <= 0xFFFF)
+            out.back().count = static_cast<UInt16>(out.back().count + run);
+        else
+            out.push_back({static_cast<UInt16>(start), static_cast<UInt16>(run)});
+        left -= run;
+        hint = start + run;
+    }
+    if (left > 0 || (max_extents && out.size() > max_extents)) {
+        for (const hfs_extent &e : taken)
+            set_bits(v, e.start, e.count, false);
+        return dskFulErr;
+    }
+    v->alloc_ptr = static_cast<UInt16>(hint < v->nm_al_blks ? hint : 0);
+    ext = out;
+    return noErr;
+}
+
+/* Frees what passes `keep` allocation blocks. */
+void truncate_extents(hfs_volume *v, std::vector<hfs_extent> &ext, UInt32 keep)
+{
+    std::vector<hfs_extent> out;
+    for (const hfs_extent &e : ext) {
+        if (keep >= e.count) {
+            out.push_back(e);
+            keep -= e.count;
+            continue;
+        }
+        if (keep > 0)
+            out.push_back({e.start, static_cast<UInt16>(keep)});
+        set_bits(v, e.start + keep, e.count - keep, false);
+        keep = 0;
+    }
+    ext = out;
+}
+
+void hfs_tree_extents_changed(hfs_volume *v, hfs_tree *)
+{
+    hfs_mark_dirty(v);
+}
+
+/* ---- Mounting ------------------------------------------------------------- */
+
+OSErr hfs_mount(SInt16 drive_number, hfs_volume **out)
+{
+    *out = nullptr;
+    if (OSErr err = scsi_init(drive_number))
+        return err == -1 ? OSErr{noMacDskErr} : err;
+    hfs_device *dev = hfs_device_of(drive_number);
+    if (dev->volume) {
+        *out = dev->volume;
+        return noErr;
+    }
+    hfs_partition &part = dev->parts[0];
+    part.sequence = ++next_sequence;
+    auto *v = new (std::nothrow) hfs_volume;
+    if (!v)
+        return memFullErr;
+    v->drive = drive_number;
+    v->address = hfs_volume_address(drive_number, part.index, part.sequence);
+    v->blocks = part.count;
+    v->writable = dev->writable != 0;
+    auto fail = [&](OSErr err) {
+        hfs_cache_forget(v->address);
+        delete v;
+        scsi_close(drive_number);
+        return err;
+    };
+    if (OSErr err = scsi_canlock(drive_number, v->address))
+        return fail(err);
+    UInt8 m[kHfsBlockSize];
+    if (read_blk(v->address, 2, m, 1) != 0)
+        return fail(ioErr);
+    v->cr_date = be32(m + 2);
+    v->ls_mod = be32(m + 6);
+    v->atrb = be16(m + 10);
+    v->nm_fls = be16(m + 12);
+    v->vbm_st = be16(m + 14);
+    v->alloc_ptr = be16(m + 16);
+    v->nm_al_blks = be16(m + 18);
+    v->al_blk_siz = be32(m + 20);
+    v->clp_siz = be32(m + 24);
+    v->al_bl_st = be16(m + 28);
+    v->nxt_cnid = be32(m + 30);
+    v->free_bks = be16(m + 34);
+    std::memcpy(v->name, m + 36, 28);
+    if (v->name[0] > 27)
+        v->name[0] = 27;
+    v->vol_bkup = be32(m + 64);
+    v->v_seq_num = be16(m + 68);
+    v->wr_cnt = be32(m + 70);
+    v->xt_clp_siz = be32(m + 74);
+    v->ct_clp_siz = be32(m + 78);
+    v->nm_rt_dirs = be16(m + 82);
+    v->fil_cnt = be32(m + 84);
+    v->dir_cnt = be32(m + 88);
+    std::memcpy(v->finder_info, m + 92, 32);
+    std::memcpy(v->embed, m + 124, 6);
+    /* The figures must describe an allocation area inside the partition. */
+    const UInt32 per_block = v->al_blk_siz / kHfsBlockSize;
+    if (v->al_blk_siz == 0 || v->al_blk_siz % kHfsBlockSize || v->nm_al_blks == 0 || v->vbm_st < 3 ||
+        static_cast<UInt64>(v->al_bl_st) + static_cast<UInt64>(v->nm_al_blks) * per_block > v->blocks ||
+        v->alloc_ptr >= v->nm_al_blks)
+        return fail(badMDBErr);
+    if (read_bitmap(v) != noErr)
+        return fail(ioErr);
+    /* The free count is what the bitmap says. */
+    UInt32 free_blocks = 0;
+    for (UInt32 b = 0; b < v->nm_al_blks; ++b)
+        if (!bit(v, b))
+            ++free_blocks;
+    v->free_bks = static_cast<UInt16>(free_blocks);
+    struct tree_setup {
+        hfs_tree &t;
+        UInt32 id;
+        UInt32 size;
+        const UInt8 *ext;
+        UInt32 clump;
+        hfs_key_compare cmp;
+    } trees[] = {{v->ext, kHfsExtentsFile, be32(m + 130), m + 134, v->xt_clp_siz, hfs_extents_compare},
+                 {v->cat, kHfsCatalogFile, be32(m + 146), m + 150, v->ct_clp_siz, hfs_catalog_compare}};
+    for (tree_setup &s : trees) {
+        s.t.v = v;
+        s.t.file_id = s.id;
+        s.t.ext = decode_extents(s.ext);
+        s.t.file_bytes = s.size;
+        s.t.clump = s.clump ? s.clump : v->al_blk_siz * 4;
+        s.t.cmp = s.cmp;
+        if (!extents_sane(v, s.t.ext) || static_cast<UInt64>(extent_blocks(s.t.ext)) * v->al_blk_siz != s.size ||
+            s.size == 0 || s.t.open() != noErr)
+            return fail(badMDBErr);
+    }
+    /* The root folder must be there. */
+    hfs_item root;
+    if (hfs_lookup_dir(v, kHfsRootDir, root) != noErr)
+        return fail(badMDBErr);
+    if (v->writable) {
+        if (OSErr err = scsi_lockvol(drive_number, v->address))
+            return fail(err);
+        /* Until the volume is put away cleanly. */
+        v->atrb = static_cast<UInt16>(v->atrb & ~kHfsAtrbUnmounted);
+    }
+    v->atrb = static_cast<UInt16>(v->atrb & ~kHfsAtrbHeld);
+    dev->volume = v;
+    *out = v;
+    return noErr;
+}
+
+OSErr hfs_flush(hfs_volume *v)
+{
+    if (!v->writable)
+        return noErr;
+    OSErr result = noErr;
+    UInt8 m[kHfsBlockSize];
+    if (read_block(v->address, 2, m) != 0)
+        return ioErr;
+    const UInt16 held = be16(m + 10) & kHfsAtrbHeld;
+    ++v->wr_cnt;
+    encode_mdb(v, m);
+    put_be16(m + 10, static_cast<UInt16>(v->atrb | held));
+    if (write_block(v->address, 2, m) != 0)
+        result = ioErr;
+    /* The alternate copy, in the block before the last. */
+    if (v->blocks > 3) {
+        UInt8 alt[kHfsBlockSize];
+        if (read_block(v->address, v->blocks - 2, alt) == 0 && be16(alt) == kHfsSigMdb) {
+            std::memcpy(alt, m, 162);
+            put_be16(alt + 10, v->atrb);
+            if (write_block(v->address, v->blocks - 2, alt) != 0)
+                result = ioErr;
+        }
+    }
+    for (std::size_t i = 0; i < v->bitmap_dirty.size(); ++i)
+        if (v->bitmap_dirty[i]) {
+            if (write_block(v->address, v->vbm_st + static_cast<UInt32>(i), v->bitmap.data() + i * kHfsBlockSize) != 0)
+                result = ioErr;
+            else
+                v->bitmap_dirty[i] = false;
+        }
+    if (sync_cache() != 0 || scsi_flush(v->address) != 0)
+        result = ioErr;
+    return result;
+}
+
+OSErr hfs_unmount(hfs_volume *v)
+{
+    OSErr err = noErr;
+    if (v->writable) {
+        v->atrb = static_cast<UInt16>(v->atrb | kHfsAtrbUnmounted);
+        err = hfs_flush(v);
+        if (err == noErr)
+            err = scsi_unlockvol(v->drive, v->address);
+        if (err != noErr)
+            return err;
+    }
+    hfs_cache_forget(v->address);
+    scsi_close(v->drive);
+    delete v;
+    return noErr;
+}
+
+void hfs_forget_device(SInt16 drive_number)
+{
+    hfs_device *dev = hfs_device_of(drive_number);
+    if (!dev)
+        return;
+    if (dev->volume) {
+        hfs_cache_forget(dev->volume->address);
+        delete dev->volume;
+    }
+    scsi_close(drive_number);
+}
+
+void hfs_fill_vcb(hfs_volume *v, VCB *vcb)
+{
+    vcb->vcbSigWord = kHfsSigMdb;
+    vcb->vcbCrDate = v->cr_date;
+    vcb->vcbLsMod = v->ls_mod;
+    vcb->vcbNmFls = v->nm_fls;
+    vcb->vcbVBMSt = static_cast<SInt16>(v->vbm_st);
+    vcb->vcbAllocPtr = static_cast<SInt16>(v->alloc_ptr);
+    vcb->vcbNmAlBlks = v->nm_al_blks;
+    vcb->vcbAlBlkSiz = static_cast<SInt32>(v->al_blk_siz);
+    vcb->vcbClpSiz = static_cast<SInt32>(v->clp_siz);
+    vcb->vcbAlBlSt = static_cast<SInt16>(v->al_bl_st);
+    vcb->vcbNxtCNID = v->nxt_cnid;
+    vcb->vcbFreeBks = v->free_bks;
+    std::memcpy(vcb->vcbVN, v->name, 28);
+    vcb->vcbVolBkUp = v->vol_bkup;
+    vcb->vcbVSeqNum = v->v_seq_num;
+    vcb->vcbWrCnt = static_cast<SInt32>(v->wr_cnt);
+    vcb->vcbXTClpSiz = static_cast<SInt32>(v->xt_clp_siz);
+    vcb->vcbCTClpSiz = static_cast<SInt32>(v->ct_clp_siz);
+    vcb->vcbNmRtDirs = v->nm_rt_dirs;
+    vcb->vcbFilCnt = static_cast<SInt32>(v->fil_cnt);
+    vcb->vcbDirCnt = static_cast<SInt32>(v->dir_cnt);
+    for (int i = 0; i < 8; ++i)
+        vcb->vcbFndrInfo[i] = static_cast<SInt32>(be32(v->finder_info + 4 * i));
+    vcb->vcbXTAlBlks = static_cast<UInt16>(v->ext.file_bytes / v->al_blk_siz);
+    vcb->vcbCTAlBlks = static_cast<UInt16>(v->cat.file_bytes / v->al_blk_siz);
+    vcb->vcbAtrb = static_cast<UInt16>((vcb->vcbAtrb & ~kLgVcbHardwareLock) | (v->writable ? 0 : kLgVcbHardwareLock));
+}
+
+/* ---- Catalog ------------------------------------------------------------- */
+
+OSErr hfs_check_name(ConstStr255Param name)
+{
+    if (!name || name[0] == 0 || name[0] > 31)
+        return bdNamErr;
+    for (int i = 1; i <= name[0]; ++i)
+        if (name[i] == ':')
+            return bdNamErr;
+    return noErr;
+}
+
+OSErr hfs_lookup_dir(hfs_volume *v, UInt32 id, hfs_item &item)
+{
+    std::vector<UInt8> thread;
+    const std::vector<UInt8> key = catalog_key(id, nullptr);
+    OSErr err = v->cat.find(key.data(), key.size(), &thread);
+    if (err == fnfErr)
+        return dirNFErr;
+    if (err != noErr)
+        return err;
+    if (!record_sane(thread) || thread[0] != kHfsDirThread || thread[14] > 31)
+        return dirNFErr;
+    Str31 name;
+    std::memcpy(name, thread.data() + 14, 32);
+    const UInt32 parent = be32(thread.data() + 10);
+    const std::vector<UInt8> dir_key = catalog_key(parent, name);
+    std::vector<UInt8> data;
+    if (OSErr e = v->cat.find(dir_key.data(), dir_key.size(), &data))
+        return e == fnfErr ? OSErr{dirNFErr} : e;
+    if (!record_sane(data) || data[0] != kHfsDirRecord || be32(data.data() + 6) != id)
+        return ioErr;
+    item.parent = parent;
+    std::memcpy(item.name, name, 32);
+    item.data = std::move(data);
+    return noErr;
+}
+
+OSErr hfs_lookup(hfs_volume *v, UInt32 parent, ConstStr255Param name, hfs_item &item)
+{
+    if (!name || name[0] == 0)
+        return hfs_lookup_dir(v, parent, item);
+    if (name[0] > 31)
+        return bdNamErr;
+    const std::vector<UInt8> key = catalog_key(parent, name);
+    std::vector<hfs_path_step> path;
+    bool found;
+    std::vector<UInt8> record;
+    if (OSErr err = v->cat.search(key.data(), key.size(), path, &found, &record))
+        return err;
+    if (!found) {
+        /* A missing folder is told from a missing item. */
+        hfs_item dir;
+        if (parent != kHfsRootParent && hfs_lookup_dir(v, parent, dir) == dirNFErr)
+            return dirNFErr;
+        return fnfErr;
+    }
+    /* The item as the catalog spells its name. */
+    if (!item_from_record(record, item) || !record_sane(item.data) ||
+        (item.data[0] != kHfsDirRecord && item.data[0] != kHfsFileRecord))
+        return ioErr;
+    return noErr;
+}
+
+OSErr hfs_lookup_index(hfs_volume *v, UInt32 dir, SInt16 index, hfs_item &item)
+{
+    if (index < 1)
+        return fnfErr;
+    hfs_item folder;
+    if (OSErr err = hfs_lookup_dir(v, dir, folder))
+        return err;
+    UInt32 node, at;
+    SInt16 skip;
+    if (v->cursor_dir == dir && v->cursor_generation == v->generation && v->cursor_item > 0 &&
+        v->cursor_item < index) {
+        /* Going on from the last item handed out. */
+        node = v->cursor_node;
+        at = v->cursor_index;
+        skip = static_cast<SInt16>(index - v->cursor_item - 1);
+    } else {
+        const std::vector<UInt8> key = catalog_key(dir, nullptr);
+        std::vector<hfs_path_step> path;
+        bool found;
+        if (OSErr err = v->cat.search(key.data(), key.size(), path, &found))
+            return err;
+        if (path.empty())
+            return fnfErr;
+        node = path.back().node;
+        at = path.back().index + (found ? 1 : 0);
+        skip = static_cast<SInt16>(index - 1);
+    }
+    for (UInt32 steps = 0;; ++steps) {
+        std::vector<UInt8> rec;
+        UInt32 next_node, next_index;
+        if (steps > v->cat.leaf_records + 1)
+            return ioErr;
+        OSErr err = v->cat.leaf_at(node, at, rec, &next_node, &next_index);
+        if (err != noErr)
+            return err;
+        hfs_item candidate;
+        if (!item_from_record(rec, candidate) || candidate.parent != dir)
+            return fnfErr;
+        node = next_node;
+        at = next_index;
+        if (candidate.data.empty() || candidate.data[0] == kHfsDirThread || candidate.data[0] == kHfsFileThread)
+            continue;
+        if (!record_sane(candidate.data))
+            return ioErr;
+        if (skip-- > 0)
+            continue;
+        item = std::move(candidate);
+        v->cursor_dir = dir;
+        v->cursor_generation = v->generation;
+        v->cursor_node = node;
+        v->cursor_index = at;
+        v->cursor_item = index;
+        return noErr;
+    }
+}
+
+OSErr hfs_store(hfs_volume *v, const hfs_item &item)
+{
+    if (!v->writable)
+        return wPrErr;
+    const std::vector<UInt8> rec = make_record(catalog_key(item.parent, item.name), item.data);
+    OSErr err = v->cat.replace(rec);
+    if (err == noErr)
+        hfs_mark_dirty(v);
+    return err;
+}
+
+namespace {
+
+/* Changes a folder's valence and its modification date. */
+OSErr adjust_valence(hfs_volume *v, UInt32 dir, int delta)
+{
+    hfs_item folder;
+    if (OSErr err = hfs_lookup_dir(v, dir, folder))
+        return err;
+    UInt16 valence = be16(folder.data.data() + 4);
+    valence = static_cast<UInt16>(valence + delta);
+    put_be16(folder.data.data() + 4, valence);
+    put_be32(folder.data.data() + 14, hfs_now());
+    return hfs_store(v, folder);
+}
+
+void count_item(hfs_volume *v, UInt32 parent, bool folder, int delta)
+{
+    if (folder) {
+        v->dir_cnt = static_cast<UInt32>(static_cast<SInt64>(v->dir_cnt) + delta);
+        if (parent == kHfsRootDir)
+            v->nm_rt_dirs = static_cast<UInt16>(v->nm_rt_dirs + delta);
+    } else {
+        v->fil_cnt = static_cast<UInt32>(static_cast<SInt64>(v->fil_cnt) + delta);
+        if (parent == kHfsRootDir)
+            v->nm_fls = static_cast<UInt16>(v->nm_fls + delta);
+    }
+}
+
+/* Is `dir` the folder `ancestor` or inside it? */
+bool inside(hfs_volume *v, UInt32 dir, UInt32 ancestor)
+{
+    for (int steps = 0; steps < 1000 && dir >= kHfsRootDir; ++steps) {
+        if (dir == ancestor)
+            return true;
+        hfs_item folder;
+        if (hfs_lookup_dir(v, dir, folder) != noErr)
+            return false;
+        dir = folder.parent;
+    }
+    return false;
+}
+
+OSErr remove_overflow(hfs_volume *v, UInt32 id, UInt8 type, std::vector<std::vector<UInt8>> *saved)
+{
+    for (;;) {
+        const std::vector<UInt8> key = extents_key(id, type, 0);
+        std::vector<hfs_path_step> path;
+        bool found;
+        if (OSErr err = v->ext.search(key.data(), key.size(), path, &found))
+            return err;
+        if (path.empty())
+            return noErr;
+        std::vector<UInt8> rec;
+        UInt32 nn, ni;
+        OSErr err = v->ext.leaf_at(path.back().node, path.back().index, rec, &nn, &ni);
+        if (err == fnfErr)
+            return noErr;
+        if (err != noErr)
+            return err;
+        if (rec.size() < 20 || be32(rec.data() + 2) != id || rec[1] != type)
+            return noErr;
+        if (saved)
+            saved->push_back(rec);
+        if (OSErr e = v->ext.remove(rec.data(), 8))
+            return e;
+    }
+}
+
+} // namespace
+
+OSErr hfs_create(hfs_volume *v, UInt32 parent, ConstStr255Param name, bool folder, UInt32 *id)
+{
+    if (OSErr err = hfs_check_name(name))
+        return err;
+    if (!v->writable)
+        return wPrErr;
+    hfs_item dir, existing;
+    if (OSErr err = hfs_lookup_dir(v, parent, dir))
+        return err;
+    OSErr err = hfs_lookup(v, parent, name, existing);
+    if (err == noErr)
+        return dupFNErr;
+    if (err != fnfErr)
+        return err;
+    if (v->nxt_cnid == 0xFFFFFFFF)
+        return dskFulErr;
+    if (OSErr e = v->cat.reserve(2 * (static_cast<UInt32>(v->cat.depth) + 2)))
+        return e;
+    const UInt32 cnid = v->nxt_cnid;
+    const UInt32 now = hfs_now();
+    std::vector<UInt8> data(folder ? kHfsDirRecSize : kHfsFileRecSize, 0);
+    data[0] = folder ? kHfsDirRecord : kHfsFileRecord;
+    if (folder) {
+        put_be32(data.data() + 6, cnid);
+        put_be32(data.data() + 10, now);
+        put_be32(data.data() + 14, now);
+    } else {
+        put_be32(data.data() + 20, cnid);
+        put_be32(data.data() + 44, now);
+        put_be32(data.data() + 48, now);
+    }
+    if (OSErr e = v->cat.insert(make_record(catalog_key(parent, name), data)))
+        return e;
+    if (folder) {
+        OSErr e = v->cat.insert(make_record(catalog_key(cnid, nullptr), thread_data(kHfsDirThread, parent, name)));
+        if (e != noErr) {
+            const std::vector<UInt8> key = catalog_key(parent, name);
+            v->cat.remove(key.data(), key.size());
+            return e;
+        }
+    }
+    ++v->nxt_cnid;
+    count_item(v, parent, folder, 1);
+    hfs_mark_dirty(v);
+    if (OSErr e = adjust_valence(v, parent, 1))
+        return e;
+    if (id)
+        *id = cnid;
+    return noErr;
+}
+
+OSErr hfs_delete(hfs_volume *v, UInt32 parent, ConstStr255Param name, bool folder)
+{
+    if (!v->writable)
+        return wPrErr;
+    hfs_item item;
+    if (OSErr err = hfs_lookup(v, parent, name, item))
+        return err;
+    if (!name || name[0] == 0)
+        return fnfErr;
+    if (item.is_dir() != folder)
+        return folder ? OSErr{dirNFErr} : OSErr{notAFileErr};
+    const UInt32 id = item.id();
+    if (id < kHfsFirstUserID && id != 0)
+        return permErr;
+    if (folder && be16(item.data.data() + 4) != 0)
+        return fBsyErr;
+    if (!folder) {
+        /* Both forks' space goes back to the volume. */
+        for (bool resource : {false, true}) {
+            hfs_fork fork;
+            if (OSErr err = hfs_fork_load(v, item, resource, fork))
+                return err;
+            if (OSErr err = remove_overflow(v, id, fork.type, nullptr))
+                return err;
+            truncate_extents(v, fork.ext, 0);
+        }
+    }
+    const std::vector<UInt8> key = catalog_key(item.parent, item.name);
+    if (OSErr err = v->cat.remove(key.data(), key.size()))
+        return err;
+    const std::vector<UInt8> thread = catalog_key(id, nullptr);
+    v->cat.remove(thread.data(), thread.size());
+    count_item(v, item.parent, folder, -1);
+    hfs_mark_dirty(v);
+    return adjust_valence(v, item.parent, -1);
+}
+
+OSErr hfs_move(hfs_volume *v, UInt32 parent, ConstStr255Param name, UInt32 new_parent, ConstStr255Param new_name)
+{
+    if (OSErr err = hfs_check_name(new_name))
+        return err;
+    if (!v->writable)
+        return wPrErr;
+    hfs_item item, dest_dir, there;
+    if (OSErr err = hfs_lookup(v, parent, name, item))
+        return err;
+    if (!name || name[0] == 0)
+        return fnfErr;
+    if (OSErr err = hfs_lookup_dir(v, new_parent, dest_dir))
+        return err;
+    const UInt32 id = item.id();
+    if (item.is_dir() && id == kHfsRootDir)
+        return badMovErr;
+    if (item.is_dir() && inside(v, new_parent, id))
+        return badMovErr;
+    OSErr err = hfs_lookup(v, new_parent, new_name, there);
+    const bool same_key = err == noErr && there.id() == id;
+    if (err == noErr && !same_key)
+        return dupFNErr;
+    if (err != noErr && err != fnfErr)
+        return err;
+    if (OSErr e = v->cat.reserve(2 * (static_cast<UInt32>(v->cat.depth) + 2)))
+        return e;
+    const std::vector<UInt8> old_key = catalog_key(item.parent, item.name);
+    if (same_key) {
+        /* Another case of the same name: the record stays, its key is
+         * written with the new spelling. */
+        if (OSErr e = v->cat.remove(old_key.data(), old_key.size()))
+            return e;
+    } else {
+        if (OSErr e = v->cat.insert(make_record(catalog_key(new_parent, new_name), item.data)))
+            return e;
+        if (OSErr e = v->cat.remove(old_key.data(), old_key.size()))
+            return e;
+    }
+    if (same_key)
+        if (OSErr e = v->cat.insert(make_record(catalog_key(new_parent, new_name), item.data)))
+            return e;
+    /* The thread follows. */
+    const std::vector<UInt8> thread_key = catalog_key(id, nullptr);
+    std::vector<UInt8> thread;
+    if (v->cat.find(thread_key.data(), thread_key.size(), &thread) == noErr && record_sane(thread))
+        v->cat.replace(make_record(thread_key, thread_data(thread[0], new_parent, new_name)));
+    hfs_mark_dirty(v);
+    if (new_parent != item.parent) {
+        count_item(v, item.parent, item.is_dir(), -1);
+        count_item(v, new_parent, item.is_dir(), 1);
+        if (OSErr e = adjust_valence(v, item.parent, -1))
+            return e;
+        if (OSErr e = adjust_valence(v, new_parent, 1))
+            return e;
+    }
+    return noErr;
+}
+
+OSErr hfs_exchange(hfs_volume *v, const hfs_item &a, const hfs_item &b)
+{
+    if (!v->writable)
+        return wPrErr;
+    if (a.is_dir() || b.is_dir() || a.data.size() < kHfsFileRecSize || b.data.size() < kHfsFileRecSize)
+        return notAFileErr;
+    const UInt32 ida = a.id(), idb = b.id();
+    if (ida == idb)
+        return noErr;
+    /* The overflow extents change owner with the data. */
+    std::vector<std::vector<UInt8>> saved_a, saved_b;
+    for (UInt8 type : {UInt8{0}, UInt8{0xFF}}) {
+        if (OSErr err = remove_overflow(v, ida, type, &saved_a))
+            return err;
+        if (OSErr err = remove_overflow(v, idb, type, &saved_b))
+            return err;
+    }
+    if (OSErr err = v->ext.reserve(static_cast<UInt32>(saved_a.size() + saved_b.size()) * (v->ext.depth + 2u)))
+        return err;
+    for (auto *list : {&saved_a, &saved_b})
+        for (auto &rec : *list) {
+            put_be32(rec.data() + 2, list == &saved_a ? idb : ida);
+            if (OSErr err = v->ext.insert(rec))
+                return err;
+        }
+    hfs_item na = a, nb = b;
+    /* Fork fields: first blocks, lengths and extent records; the
+     * modification dates go with the data. */
+    struct span {
+        std::size_t at, n;
+    } spans[] = {{24, 20}, {48, 4}, {74, 24}};
+    for (const span &s : spans) {
+        std::memcpy(na.data.data() + s.at, b.data.data() + s.at, s.n);
+        std::memcpy(nb.data.data() + s.at, a.data.data() + s.at, s.n);
+    }
+    if (OSErr err = hfs_store(v, na))
+        return err;
+    return hfs_store(v, nb);
+}
+
+OSErr hfs_set_dates(hfs_volume *v, hfs_item &item, UInt32 modified)
+{
+    if (item.is_dir())
+        put_be32(item.data.data() + 14, modified);
+    else
+        put_be32(item.data.data() + 48, modified);
+    return hfs_store(v, item);
+}
+
+/* ---- Forks ---------------------------------------------------------------- */
+
+namespace {
+
+struct fork_fields {
+    std::size_t first_block, logical, physical, extents;
+};
+
+fork_fields fields_of(bool resource)
+{
+    return resource ? fork_fields{34, 36, 40, 86} : fork_fields{24, 26, 30, 74};
+}
+
+OSErr save_fork(hfs_volume *v, hfs_item &item, const hfs_fork &fork, bool resource, bool overflow_changed)
+{
+    const fork_fields f = fields_of(resource);
+    UInt8 *d = item.data.data();
+    put_be16(d + f.first_block, fork.ext.empty() ? 0 : fork.ext[0].start);
+    put_be32(d + f.logical, fork.logical);
+    put_be32(d + f.physical, fork.physical);
+    encode_extents(d + f.extents, fork.ext, 0);
+    if (overflow_changed) {
+        if (OSErr err = remove_overflow(v, fork.id, fork.type, nullptr))
+            return err;
+        UInt32 start = 0;
+        for (std::size_t i = 0; i < 3 && i < fork.ext.size(); ++i)
+            start += fork.ext[i].count;
+        for (std::size_t i = 3; i < fork.ext.size(); i += 3) {
+            std::vector<UInt8> rec = extents_key(fork.id, fork.type, static_cast<UInt16>(start));
+            rec.resize(20, 0);
+            encode_extents(rec.data() + 8, fork.ext, i);
+            if (OSErr err = v->ext.insert(rec))
+                return err;
+            for (std::size_t k = i; k < i + 3 && k < fork.ext.size(); ++k)
+                start += fork.ext[k].count;
+        }
+    }
+    return hfs_store(v, item);
+}
+
+} // namespace
+
+OSErr hfs_fork_load(hfs_volume *v, const hfs_item &item, bool resource, hfs_fork &fork)
+{
+    if (item.data.size() < kHfsFileRecSize || item.data[0] != kHfsFileRecord)
+        return notAFileErr;
+    const fork_fields f = fields_of(resource);
+    const UInt8 *d = item.data.data();
+    fork.id = item.id();
+    fork.type = resource ? 0xFF : 0;
+    fork.logical = be32(d + f.logical);
+    fork.physical = be32(d + f.physical);
+    fork.ext = decode_extents(d + f.extents);
+    const UInt32 want = (fork.physical + v->al_blk_siz - 1) / v->al_blk_siz;
+    UInt32 have = extent_blocks(fork.ext);
+    if (fork.ext.size() == 3)
+        for (int steps = 0; have < want; ++steps) {
+            const std::vector<UInt8> key = extents_key(fork.id, fork.type, static_cast<UInt16>(have));
+            std::vector<UInt8> data;
+            if (steps > 1000 || have > 0xFFFF || v->ext.find(key.data(), key.size(), &data) != noErr ||
+                data.size() < 12)
+                return ioErr;
+            std::vector<hfs_extent> more = decode_extents(data.data());
+            if (more.empty())
+                return ioErr;
+            fork.ext.insert(fork.ext.end(), more.begin(), more.end());
+            have = extent_blocks(fork.ext);
+        }
+    if (have < want || fork.logical > fork.physical || !extents_sane(v, fork.ext))
+        return ioErr;
+    return noErr;
+}
+
+namespace {
+
+template <typename F>
+OSErr each_block(hfs_volume *v, const hfs_fork &fork, UInt32 offset, UInt32 count, F f)
+{
+    if (static_cast<UInt64>(offset) + count > fork.physical)
+        return ioErr;
+    UInt32 done = 0;
+    while (done < count) {
+        const UInt32 at = offset + done;
+        UInt32 sector;
+        if (!hfs_fork_sector(v, fork.ext, at, &sector))
+            return ioErr;
+        const UInt32 within = at % kHfsBlockSize;
+        const UInt32 n = std::min(count - done, kHfsBlockSize - within);
+        if (OSErr err = f(sector, within, n, done))
+            return err;
+        done += n;
+    }
+    return noErr;
+}
+
+} // namespace
+
+OSErr hfs_fork_read(hfs_volume *v, const hfs_fork &fork, UInt32 offset, void *buffer, UInt32 count)
+{
+    auto *out = static_cast<UInt8 *>(buffer);
+    return each_block(v, fork, offset, count, [&](UInt32 sector, UInt32 within, UInt32 n, UInt32 done) {
+        UInt8 block[kHfsBlockSize];
+        if (read_block(v->address, sector, block) != 0)
+            return OSErr{ioErr};
+        std::memcpy(out + done, block + within, n);
+        return OSErr{noErr};
+    });
+}
+
+OSErr hfs_fork_write(hfs_volume *v, const hfs_fork &fork, UInt32 offset, const void *buffer, UInt32 count)
+{
+    if (!v->writable)
+        return wPrErr;
+    const auto *in = static_cast<const UInt8 *>(buffer);
+    return each_block(v, fork, offset, count, [&](UInt32 sector, UInt32 within, UInt32 n, UInt32 done) {
+        UInt8 block[kHfsBlockSize];
+        if (n < kHfsBlockSize && read_block(v->address, sector, block) != 0)
+            return OSErr{ioErr};
+        std::memcpy(block + within, in + done, n);
+        return write_block(v->address, sector, block) == 0 ? OSErr{noErr} : OSErr{ioErr};
+    });
+}
+
+namespace {
+
+/* Zeroes bytes [from, to) of the fork, so that space it gains never shows
+ * what a deleted file left there. */
+} // namespace
+
+OSErr hfs_fork_zero(hfs_volume *v, const hfs_fork &fork, UInt32 from, UInt32 to)
+{
+    if (to <= from)
+        return noErr;
+    return each_block(v, fork, from, to - from, [&](UInt32 sector, UInt32 within, UInt32 n, UInt32) {
+        UInt8 block[kHfsBlockSize];
+        if (n < kHfsBlockSize && read_block(v->address, sector, block) != 0)
+            return OSErr{ioErr};
+        std::memset(block + within, 0, n);
+        return write_block(v->address, sector, block) == 0 ? OSErr{noErr} : OSErr{ioErr};
+    });
+}
+
+namespace {
+
+OSErr grow(hfs_volume *v, hfs_item &item, hfs_fork &fork, UInt32 blocks)
+{
+    const std::size_t old_count = fork.ext.size();
+    std::vector<hfs_extent> grown = fork.ext;
+    if (OSErr err = hfs_extend_extents(v, grown, blocks, 0))
+        return err;
+    const bool overflow = grown.size() > 3 || old_count > 3;
+    if (overflow) {
+        /* Room for the overflow records first. */
+        const UInt32 records = static_cast<UInt32>((grown.size() + 2) / 3);
+        if (OSErr err = v->ext.reserve(records * (v->ext.depth + 2u))) {
+            std::vector<hfs_extent> back = grown;
+            truncate_extents(v, back, extent_blocks(fork.ext));
+            return err;
+        }
+    }
+    const UInt32 old_physical = fork.physical;
+    fork.ext = grown;
+    fork.physical = static_cast<UInt32>(std::min<UInt64>(static_cast<UInt64>(extent_blocks(grown)) * v->al_blk_siz,
+                                                         0xFFFFFFFFu));
+    (void)old_physical;
+    return save_fork(v, item, fork, fork.type == 0xFF, overflow && grown.size() != old_count);
+}
+
+} // namespace
+
+OSErr hfs_fork_allocate(hfs_volume *v, hfs_item &item, hfs_fork &fork, UInt32 bytes)
+{
+    if (!v->writable)
+        return wPrErr;
+    const UInt32 blocks = static_cast<UInt32>((static_cast<UInt64>(bytes) + v->al_blk_siz - 1) / v->al_blk_siz);
+    const UInt32 old_physical = fork.physical;
+    if (OSErr err = grow(v, item, fork, blocks))
+        return err;
+    return hfs_fork_zero(v, fork, old_physical, fork.physical);
+}
+
+OSErr hfs_fork_set_eof(hfs_volume *v, hfs_item &item, hfs_fork &fork, UInt32 eof, bool zero_gain)
+{
+    if (!v->writable)
+        return wPrErr;
+    const UInt32 need = static_cast<UInt32>((static_cast<UInt64>(eof) + v->al_blk_siz - 1) / v->al_blk_siz);
+    const UInt32 have = extent_blocks(fork.ext);
+    const UInt32 old_logical = fork.logical;
+    if (need > have) {
+        if (OSErr err = grow(v, item, fork, need - have))
+            return err;
+    } else if (eof < fork.logical && need < have) {
+        const std::size_t old_count = fork.ext.size();
+        truncate_extents(v, fork.ext, need);
+        fork.physical = need * v->al_blk_siz;
+        if (old_count > 3 && fork.ext.size() != old_count)
+            if (OSErr err = remove_overflow(v, fork.id, fork.type, nullptr))
+                return err;
+        fork.logical = eof;
+        return save_fork(v, item, fork, fork.type == 0xFF, fork.ext.size() > 3 && fork.ext.size() != old_count);
+    }
+    /* What the fork gains reads as zeros. */
+    if (eof > old_logical && zero_gain)
+        if (OSErr err = hfs_fork_zero(v, fork, old_logical, std::min(eof, fork.physical)))
+            return err;
+    fork.logical = eof;
+    return save_fork(v, item, fork, fork.type == 0xFF, false);
+}

@@ -1,0 +1,303 @@
+/* The X font back end: the X server fonts that draw the Mac font families,
+ * chosen by the configuration's pattern of server fonts, measured per Mac
+ * Roman character, and the drawing of text with them.
+ *
+ * A family maps to an X family by its name; the families of the System
+ * that the X bitmap fonts lack get substitutes (Chicago: Helvetica bold,
+ * Geneva: Helvetica, New York: Times, Monaco: Courier). Of the fonts that
+ * the server lists for the family, weight and slant, the one nearest in
+ * pixel size is taken; a family the server does not have falls back to
+ * Helvetica, then to any font it has. */
+
+#include "toolbox/quickdraw/x/xfont.h"
+
+#include "toolbox/gui/xapp.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Substitute {
+    const char *mac;
+    const char *x_family;
+    bool bold;
+};
+constexpr Substitute kSubstitutes[] = {
+    {"chicago", "helvetica", true}, {"geneva", "helvetica", false}, {"new york", "times", false},
+    {"monaco", "courier", false},   {"times", "times", false},      {"helvetica", "helvetica", false},
+    {"courier", "courier", false},
+};
+
+struct OpenFont {
+    Display *display;
+    XFontStruct *font;
+    std::string name;
+    lg_shape_font_metrics metrics;
+};
+
+/* Every font opened, for the life of the process (the keys handed out
+ * point at these records). */
+std::vector<std::unique_ptr<OpenFont>> &open_fonts()
+{
+    static std::vector<std::unique_ptr<OpenFont>> fonts;
+    return fonts;
+}
+
+Display *display()
+{
+    return gui_globals.display;
+}
+
+/* Mac Roman to ISO 8859-1, by the GUI layer's own conversion; 0 where
+ * Latin-1 has no such character. */
+const std::array<std::uint8_t, 256> &latin1()
+{
+    static std::array<std::uint8_t, 256> table{};
+    static bool made = false;
+    if (!made) {
+        for (int c = 0x20; c < 256; ++c) {
+            const char in[2] = {static_cast<char>(c), 0};
+            const char *out = gui_string_remap(in, 0, 0, 0, 0);
+            table[static_cast<std::size_t>(c)] = out && out[0] && !out[1] ? static_cast<std::uint8_t>(out[0]) : 0;
+        }
+        made = true;
+    }
+    return table;
+}
+
+/* The fields of an XLFD name, without the leading empty one; fewer than
+ * 14 when it is no XLFD name. */
+std::vector<std::string> xlfd_fields(const std::string &name)
+{
+    std::vector<std::string> fields;
+    if (name.empty() || name[0] != '-')
+        return fields;
+    std::size_t at = 1;
+    while (true) {
+        const std::size_t dash = name.find('-', at);
+        fields.push_back(name.substr(at, dash == std::string::npos ? std::string::npos : dash - at));
+        if (dash == std::string::npos)
+            break;
+        at = dash + 1;
+    }
+    return fields;
+}
+
+std::string join(const std::vector<std::string> &fields)
+{
+    std::string out;
+    for (const std::string &f : fields)
+        out += "-" + f;
+    return out;
+}
+
+/* The configured pattern with the family, weight and slant given, any
+ * size, Latin-1 encoded. */
+std::string pattern(const std::string &family, const char *weight, const char *slant)
+{
+    const char *configured = lg_shape_server_fonts_pattern();
+    std::vector<std::string> f = xlfd_fields(configured ? configured : "");
+    if (f.size() != 14)
+        f.assign(14, "*");
+    f[1] = family;
+    f[2] = weight;
+    f[3] = slant;
+    f[4] = "normal";
+    f[6] = "*";
+    f[7] = "*";
+    f[12] = "iso8859";
+    f[13] = "1";
+    return join(f);
+}
+
+/* The listed font nearest to size pixels (a scalable one is asked at the
+ * size itself); "" when the pattern lists none. */
+std::string nearest(Display *dpy, const std::string &pat, int size)
+{
+    int count = 0;
+    char **names = XListFonts(dpy, pat.c_str(), 2000, &count);
+    std::string best;
+    int best_distance = 1 << 30;
+    int best_size = 0;
+    for (int i = 0; i < count; ++i) {
+        std::vector<std::string> f = xlfd_fields(names[i]);
+        if (f.size() != 14)
+            continue;
+        int pixels = std::atoi(f[6].c_str());
+        std::string name = names[i];
+        if (pixels == 0) {
+            f[6] = std::to_string(size);
+            f[7] = "*";
+            f[10] = "*";
+            pixels = size;
+            name = join(f);
+        }
+        const int distance = std::abs(pixels - size);
+        if (distance < best_distance || (distance == best_distance && pixels < best_size)) {
+            best = name;
+            best_distance = distance;
+            best_size = pixels;
+        }
+    }
+    if (names)
+        XFreeFontNames(names);
+    return best;
+}
+
+lg_shape_font_metrics measure(Display *dpy, XFontStruct *font, int asked)
+{
+    lg_shape_font_metrics m{};
+    const std::array<std::uint8_t, 256> &map = latin1();
+    for (int c = 0; c < 256; ++c) {
+        const unsigned x = map[static_cast<std::size_t>(c)];
+        if (x == 0 || x < font->min_char_or_byte2 || x > font->max_char_or_byte2)
+            continue;
+        std::int16_t w = font->max_bounds.width;
+        if (font->per_char) {
+            const XCharStruct &cs = font->per_char[x - font->min_char_or_byte2];
+            if (cs.width == 0 && cs.ascent == 0 && cs.descent == 0)
+                continue;
+            w = cs.width;
+        }
+        m.widths[c] = w;
+    }
+    m.ascent = static_cast<std::int16_t>(font->ascent);
+    m.descent = static_cast<std::int16_t>(font->descent);
+    m.widMax = font->max_bounds.width;
+    m.leading = 0;
+    m.size = static_cast<std::int16_t>(asked);
+    /* The pixel size field of the font's own name. */
+    unsigned long atom = 0;
+    if (XGetFontProperty(font, XA_FONT, &atom)) {
+        if (char *full = XGetAtomName(dpy, atom)) {
+            const std::vector<std::string> f = xlfd_fields(full);
+            if (f.size() == 14 && std::atoi(f[6].c_str()) > 0)
+                m.size = static_cast<std::int16_t>(std::atoi(f[6].c_str()));
+            XFree(full);
+        }
+    }
+    return m;
+}
+
+GC text_gc(Display *dpy, Drawable d)
+{
+    static Display *gc_display = nullptr;
+    static GC gc = nullptr;
+    if (gc_display != dpy) {
+        gc = XCreateGC(dpy, d, 0, nullptr);
+        gc_display = dpy;
+    }
+    return gc;
+}
+
+} // namespace
+
+std::uintptr_t lg_shape_font_open(const unsigned char *family, std::int16_t size, std::uint8_t face)
+{
+    Display *dpy = display();
+    if (!dpy)
+        return 0;
+    if (size <= 0)
+        size = 12;
+    std::string name;
+    if (family)
+        for (int i = 0; i < family[0]; ++i)
+            name += static_cast<char>(std::tolower(family[1 + i]));
+    std::string x_family = name;
+    bool bold = (face & 0x01) != 0;
+    for (const Substitute &s : kSubstitutes)
+        if (name == s.mac) {
+            x_family = s.x_family;
+            bold = bold || s.bold;
+        }
+    for (std::size_t i = 0; i < x_family.size(); ++i)
+        if (x_family[i] == '-' || x_family[i] == '*' || x_family[i] == '?')
+            x_family[i] = ' ';
+    const bool italic = (face & 0x02) != 0;
+    const char *weight = bold ? "bold" : "medium";
+
+    /* From the exact request to anything the server has. */
+    std::string chosen;
+    const std::string families[] = {x_family, "helvetica", "*"};
+    for (const std::string &fam : families) {
+        if (fam.empty())
+            continue;
+        static const std::vector<const char *> upright{"r", "*"}, slanted{"i", "o", "*"};
+        for (const char *slant : italic ? slanted : upright) {
+            chosen = nearest(dpy, pattern(fam, weight, slant), size);
+            if (chosen.empty())
+                chosen = nearest(dpy, pattern(fam, "*", slant), size);
+            if (!chosen.empty())
+                break;
+        }
+        if (!chosen.empty())
+            break;
+    }
+    if (chosen.empty())
+        chosen = "fixed";
+    for (const auto &f : open_fonts())
+        if (f->display == dpy && f->name == chosen)
+            return reinterpret_cast<std::uintptr_t>(f.get());
+    XFontStruct *font = XLoadQueryFont(dpy, chosen.c_str());
+    if (!font && chosen != "fixed") {
+        chosen = "fixed";
+        font = XLoadQueryFont(dpy, chosen.c_str());
+    }
+    if (!font)
+        return 0;
+    lg_shape_font_metrics metrics = measure(dpy, font, size);
+    /* The size the server lists the font at, when its name says. */
+    const std::vector<std::string> fields = xlfd_fields(chosen);
+    if (fields.size() == 14 && std::atoi(fields[6].c_str()) > 0)
+        metrics.size = static_cast<std::int16_t>(std::atoi(fields[6].c_str()));
+    auto rec = std::make_unique<OpenFont>(OpenFont{dpy, font, chosen, metrics});
+    const auto key = reinterpret_cast<std::uintptr_t>(rec.get());
+    open_fonts().push_back(std::move(rec));
+    return key;
+}
+
+void lg_shape_font_get_metrics(std::uintptr_t font, lg_shape_font_metrics *out)
+{
+    if (!out)
+        return;
+    *out = font ? reinterpret_cast<const OpenFont *>(font)->metrics : lg_shape_font_metrics{};
+}
+
+const char *lg_shape_font_name(std::uintptr_t font)
+{
+    return font ? reinterpret_cast<const OpenFont *>(font)->name.c_str() : "";
+}
+
+void lg_shape_text_draw(std::uintptr_t font, std::uintptr_t drawable, int x, int y, const unsigned char *text,
+                        int count, std::uint32_t foreground, std::uint32_t background, std::int16_t mode)
+{
+    if (!font || !drawable || !text || count <= 0)
+        return;
+    const auto *f = reinterpret_cast<const OpenFont *>(font);
+    Display *dpy = f->display;
+    const std::array<std::uint8_t, 256> &map = latin1();
+    std::vector<char> bytes(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t c = map[text[i]];
+        bytes[static_cast<std::size_t>(i)] = static_cast<char>(c ? c : ' ');
+    }
+    GC gc = text_gc(dpy, static_cast<Drawable>(drawable));
+    XSetFont(dpy, gc, f->font->fid);
+    XSetForeground(dpy, gc, foreground);
+    XSetBackground(dpy, gc, background);
+    if (mode == 0)
+        XDrawImageString(dpy, static_cast<Drawable>(drawable), gc, x, y, bytes.data(), count);
+    else
+        XDrawString(dpy, static_cast<Drawable>(drawable), gc, x, y, bytes.data(), count);
+    XFlush(dpy);
+}
