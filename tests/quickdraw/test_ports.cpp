@@ -3,6 +3,7 @@
  * and coordinates, polygons, StuffHex, the cursor words, the mask table,
  * and the start-up of the screen. */
 #include "tests/quickdraw/port_test_support.h"
+#include "tests/core/fake_shape.h"
 #include "tests/traps/trap_test_support.h"
 
 #include "toolbox/core/base.h"
@@ -455,6 +456,13 @@ TEST_F(ScreenStart, TheSameProcedureAnswersOtherSelectorsWithAnError)
 
 TEST_F(ScreenStart, WithoutTheWatchCursorStartUpStops)
 {
+    /* The System file carries the watch: it is taken out of the chain first. */
+    Handle watch = GetResource(0x43555253, 4);
+    ASSERT_NE(watch, nullptr);
+    RemoveResource(watch);
+    ASSERT_EQ(ResError(), noErr);
+    DisposeHandle(watch);
+    ASSERT_EQ(GetResource(0x43555253, 4), nullptr);
     EXPECT_EXIT(InitGraf(nullptr), ::testing::ExitedWithCode(1), "InitGraf: could not initialize cursor");
 }
 
@@ -477,10 +485,10 @@ TEST_F(Ports, TheDrawableTableFollowsBaseAddresses)
     lg_qd_new_port_info(base, second);
     EXPECT_EQ(lg_qd_drawable_for_base(base), second);
     EXPECT_EQ(lg_qd_drawable_cache.base, 0u) << "the cache forgets a replaced address";
-    /* Forgetting the address frees its drawable, which needs a real one: the
-     * Memory Manager's drawable-table suite checks that with X pixmaps. */
-    lg_qd_new_port_info(base, nullptr);
+    fake_shape_freed.clear();
+    lg_qd_remove_baseaddr(base);
     EXPECT_EQ(lg_qd_drawable_for_base(base), nullptr);
+    EXPECT_EQ(fake_shape_freed, std::vector<lg_shape_drawable *>{second});
     lg_ht_free(lg_qd_drawable_table);
     lg_qd_drawable_table = saved;
 }
