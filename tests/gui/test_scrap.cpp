@@ -185,6 +185,7 @@ SInt32 patched_zero()
 
 TEST_F(ScrapTest, EntryPointsReachTheirSlots)
 {
+    patched_zero_calls = 0;
     EXPECT_EQ(InfoScrap(), &ScrapInfo);
     EXPECT_EQ(LoadScrap(), noErr);
     EXPECT_EQ(put(kText, "abc"), noErr);
