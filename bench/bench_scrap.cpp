@@ -30,7 +30,7 @@ std::string text(char end)
 
 void BM_TenMegabytesThroughTheClipboard(benchmark::State &state)
 {
-    static lg_bench::XServer server;
+    static lg_bench::XvfbServer server;
     if (!server.ok || !lorvo_test::start_scrap_app("X11")) {
         state.SkipWithError("no X server");
         return;

@@ -38,7 +38,7 @@ void send_keys(Display *sender, int count)
 
 void BM_KeyEventsThroughWaitNextEvent(benchmark::State &state)
 {
-    static lg_bench::XServer server;
+    static lg_bench::XvfbServer server;
     if (!server.ok || !lorvo_test::start_gui_app()) {
         state.SkipWithError("no X server");
         return;

@@ -1,5 +1,5 @@
-/* The X server of a benchmark that needs one: an Xvfb of its own, started
- * with tests/common/xvfb.sh in LORVO_XVFB_DIR and stopped when the program
+/* The X server of a benchmark that draws or reads X input: an Xvfb of its
+ * own (tests/common/xvfb.sh) in LORVO_XVFB_DIR, stopped when the program
  * ends. */
 #ifndef LORVO_BENCH_BENCH_XVFB_H
 #define LORVO_BENCH_BENCH_XVFB_H
@@ -10,14 +10,14 @@
 
 namespace lg_bench {
 
-struct XServer {
-    XServer()
+struct XvfbServer {
+    XvfbServer()
     {
         int status = 0;
         lorvo_test::run_command(script() + " start " + LORVO_XVFB_DIR + " >/dev/null", &status);
         ok = status == 0;
     }
-    ~XServer() { lorvo_test::run_command(script() + " stop " + LORVO_XVFB_DIR); }
+    ~XvfbServer() { lorvo_test::run_command(script() + " stop " + LORVO_XVFB_DIR); }
     static std::string script() { return std::string(LORVO_SOURCE_DIR) + "/tests/common/xvfb.sh"; }
     bool ok = false;
 };

@@ -16,6 +16,10 @@
 #include <mac/Events.h>
 #include <mac/OSUtils.h>
 
+/* The managers whose process-wide state every test starts afresh. */
+#include "toolbox/core/appleevents.h"
+#include "toolbox/core/hlevents.h"
+
 namespace lorvo_test {
 
 class EventsTest : public TrapTablesTest {
@@ -42,6 +46,10 @@ protected:
         CurActivate = nullptr;
         CurDeactive = nullptr;
         KeyLast = 0;
+        /* High-level events, PPC ports and Apple-event tables as before
+         * the first call, whatever an earlier test of the process left. */
+        lg_eppc_reset();
+        lg_ae_reset();
         InitEvents();
     }
 };

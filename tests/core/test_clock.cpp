@@ -13,6 +13,9 @@
 
 namespace {
 
+/* Taken before main, so before any test reads the clock. */
+const std::int64_t g_program_start = static_cast<std::int64_t>(std::time(nullptr));
+
 struct tm make_tm(int year, int month, int day, int hour = 0, int min = 0, int sec = 0)
 {
     struct tm t {};
@@ -204,7 +207,8 @@ TEST(ClockBase, NativeTimeAndBootTime)
     /* Rounded down to a multiple of 4096 from the first read. */
     EXPECT_EQ(lg_base_native_boot_time % 4096, 0);
     EXPECT_LE(lg_base_native_boot_time, s);
-    EXPECT_GT(lg_base_native_boot_time, before.tv_sec - 4096 - 1);
+    /* The first read came after the program started, whichever test made it. */
+    EXPECT_GT(lg_base_native_boot_time, g_program_start - 4096 - 1);
     std::int64_t boot = lg_base_native_boot_time;
     lg_base_native_time(&s, &us);
     EXPECT_EQ(lg_base_native_boot_time, boot);

@@ -237,7 +237,10 @@ void arrange(const Sources &s)
     }
     if (s.update)
         fake_events().update_window = window_at(3);
-    fake_events().pointer = Point{50, 50};
+    /* A mouse-moved event comes only where the last one did not: each
+     * arrangement puts the pointer somewhere new, whatever ran before. */
+    static SInt16 h = 50;
+    fake_events().pointer = Point{50, h++};
 }
 
 struct OrderCase {

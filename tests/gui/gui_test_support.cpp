@@ -53,6 +53,19 @@ bool start_gui_app(const std::string &fixture, const std::vector<std::string> &e
     return gui_globals.display != nullptr;
 }
 
+void *hide_app_display()
+{
+    void *display = gui_globals.display;
+    gui_globals.display = nullptr;
+    return display;
+}
+
+void restore_app_display(void *display)
+{
+    if (display)
+        gui_globals.display = static_cast<Display *>(display);
+}
+
 Display *own_display(const std::string &fixture)
 {
     static std::map<std::string, Display *> opened;

@@ -70,11 +70,19 @@ inline std::vector<std::uintptr_t> take_messages(UInt16 what)
  * per process (mac_init: the File Manager keeps its drives for the life of
  * the process); each test starts with a fresh event queue and bus and
  * without a keyboard file. */
+/* The application's display, hidden from the keyboard for a test that
+ * builds its map without one (the application started by another suite of
+ * the process stays open), and given back; in gui_test_support.cpp. */
+void *hide_app_display();
+void restore_app_display(void *display);
+
 class InputTest : public TrapTablesTest {
 protected:
     void SetUp() override
     {
         TrapTablesTest::SetUp();
+        if (!display())
+            hidden_display_ = hide_app_display();
         mac_init();
         remove_keyboard_files();
         InitEvents();
@@ -89,8 +97,11 @@ protected:
         take_events();
         remove_keyboard_files();
         gui_kmap_set_display(nullptr, false);
+        restore_app_display(hidden_display_);
+        hidden_display_ = nullptr;
         TrapTablesTest::TearDown();
     }
+    void *hidden_display_ = nullptr;
     /* The display the keyboard map is built from; none here. */
     virtual struct _XDisplay *display() { return nullptr; }
     /* A file or folder of the Preferences folder. */

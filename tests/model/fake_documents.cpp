@@ -453,7 +453,6 @@ void DiUrgentQuit()
 
 /* ---- Neighbours of the objects and formalisms, not under test here -------- */
 
-void CtEnleveContraintes(Objet) {}
 void DiEnleveEquilibre(Objet) {}
 void ReEnleveResultat(Fichier *, Objet) {}
 void VuEnleveVue(Liste *, Objet) {}
@@ -536,40 +535,8 @@ SInt16 MPCcWP(Palette *, UInt8, SInt16, SInt16)
 }
 void MPTransPosPalette(MContext *, Palette *, McWriterProc) {}
 
-/* ---- The command language's later handlers: none takes a line here ----------- */
+/* ---- The command language's handlers not built yet: none takes a line here --- */
 
-SInt16 CcAT(MContext *, const char **)
-{
-    return 0;
-}
-SInt16 CcET(MContext *, const char **)
-{
-    return 0;
-}
-SInt16 CcOB(MContext *, const char **)
-{
-    return 0;
-}
-SInt16 CcAU(MContext *, SInt32, SInt32, SInt32)
-{
-    return 0;
-}
-SInt16 CcAU2(MContext *, CaChaine, CaChaine, CaChaine, SInt32, CaChaine, CaChaine, SInt32)
-{
-    return 0;
-}
-SInt16 CcEY(MContext *, const CaChaine *, SInt32, CaChaine, const SInt32 *)
-{
-    return 0;
-}
-SInt16 CcFA(MContext *)
-{
-    return 0;
-}
-SInt16 CcSO(MContext *, CaChaine, CaChaine)
-{
-    return 0;
-}
 SInt16 CcTL(MContext *)
 {
     return 0;
@@ -594,7 +561,6 @@ SInt16 CcVE(MContext *, const char *, SInt32)
 {
     return 0;
 }
-void GaInit() {}
 void UtInit() {}
 void RmClose()
 {
@@ -623,7 +589,7 @@ Boolean WNE(SInt16, EventRecord *, UInt32)
     ret name(__VA_ARGS__)                                     \
     {                                                         \
         ADD_FAILURE() << #name " was not expected";           \
-        return ret();                                         \
+        return static_cast<ret>(0);                           \
     }
 #define LG_DOCUMENTS_NEVER_VOID(name, ...)                    \
     void name(__VA_ARGS__)                                    \
@@ -655,3 +621,15 @@ LG_DOCUMENTS_NEVER(UInt32, DrGetIdent, UInt32, Feuille *)
 LG_DOCUMENTS_NEVER_VOID(DrGetNewPos, SInt32 *, SInt32 *)
 LG_DOCUMENTS_NEVER_VOID(ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)
 LG_DOCUMENTS_NEVER(SInt16, CcRC, SInt16, SInt16, SInt16, SInt16)
+/* The model text's neighbours that are not built yet: the documents' pages
+ * hold no model lines, so the real model text never reaches them. */
+LG_DOCUMENTS_NEVER_VOID(DiPasse, MContext *, Objet, SInt16)
+LG_DOCUMENTS_NEVER(Boolean, ReSaveVEKO, MContext *, const char *, SInt32)
+LG_DOCUMENTS_NEVER(char *, DrMallocTranscodeText, AttributT *, const char *, SInt32)
+LG_DOCUMENTS_NEVER_VOID(DrSetIdent, UInt32, UInt32)
+LG_DOCUMENTS_NEVER_VOID(SqSysBeep, SInt16)
+LG_DOCUMENTS_NEVER(Objet, TtCreerText, Fenetre *, AttributT *, Objet, const char *)
+LG_DOCUMENTS_NEVER_VOID(TtChangerText, Fenetre *, Objet, const char *)
+LG_DOCUMENTS_NEVER_VOID(WiSetNextWI, SInt16, const Rect *, Point *, Point *)
+LG_DOCUMENTS_NEVER_VOID(WiResetNextWI)
+UInt8 g_ReverseApply = 0;

@@ -1,9 +1,12 @@
 /* The recording stand-ins of fake_xback.h, linked in place of the pending
- * stops of the X back end, the pixels, the pictures and the Window
- * Manager. */
+ * stops of the port-to-X bridge, the drawing, the pixels, the pictures and
+ * the Window Manager. Shapes and regions are the real ones. */
 #include "tests/quickdraw/fake_xback.h"
 
+#include "tests/quickdraw/x_shape_describe.h"
+
 #include "toolbox/quickdraw/fonts.h"
+#include "toolbox/quickdraw/ink.h"
 #include "toolbox/quickdraw/quickdraw.h"
 
 #include <cstdio>
@@ -21,82 +24,26 @@ FakeXBack &fake_xback()
 
 using lorvo_test::fake_xback;
 
-/* A fake shape is its description. */
-struct lg_shape {
-    std::string what;
-};
-struct lg_shape_ink {
-    bool drawable;
-};
-
-namespace {
-
-lg_shape_ink ink_with{true}, ink_without{false};
-
-std::string rect_text(const Rect *r)
-{
-    char b[64];
-    std::snprintf(b, sizeof b, "%d,%d,%d,%d", r->top, r->left, r->bottom, r->right);
-    return b;
-}
-
-lg_shape *make(const std::string &what)
-{
-    fake_xback().calls.push_back("make " + what);
-    ++fake_xback().live_shapes;
-    return new lg_shape{what};
-}
-
-} // namespace
-
-lg_shape *lg_shape_rect(const Rect *r)
-{
-    return make("rect " + rect_text(r));
-}
-
-lg_shape *lg_shape_oval(const Rect *r)
-{
-    return make("oval " + rect_text(r));
-}
-
-lg_shape *lg_shape_rrect(const Rect *r, SInt16 w, SInt16 h)
-{
-    return make("rrect " + rect_text(r) + " " + std::to_string(w) + "," + std::to_string(h));
-}
-
-lg_shape *lg_shape_arc(const Rect *r, SInt16 start, SInt16 angle)
-{
-    return make("arc " + rect_text(r) + " " + std::to_string(start) + "," + std::to_string(angle));
-}
-
-lg_shape *lg_shape_poly(const Point *points, SInt32 count)
-{
-    std::string s = "poly";
-    for (SInt32 i = 0; i < count; ++i)
-        s += " " + std::to_string(points[i].h) + ":" + std::to_string(points[i].v);
-    return make(s);
-}
-
-void lg_shape_free(lg_shape *shape)
-{
-    --fake_xback().live_shapes;
-    delete shape;
-}
+/* The ink the stand-in of lg_qd_state_from_port answers: the real record,
+ * its drawable an address that is never drawn on (the drawing itself is a
+ * stand-in here), or nil for pixels only. */
+lg_shape_ink ink_with = [] {
+    lg_shape_ink k{};
+    static int marker;
+    k.drawable = reinterpret_cast<lg_shape_drawable *>(&marker);
+    return k;
+}();
+lg_shape_ink ink_without{};
 
 void lg_shape_draw(lg_shape_ink *, lg_shape *shape)
 {
-    fake_xback().calls.push_back("draw " + shape->what);
+    fake_xback().calls.push_back("draw " + lorvo_test::describe_shape(shape));
     lg_shape_error = fake_xback().draw_error;
 }
 
 Boolean lg_shape_ink_has_drawable(const lg_shape_ink *ink)
 {
     return ink->drawable ? 1 : 0;
-}
-
-SInt16 lg_shape_preferred_pixel_byte_order()
-{
-    return 1;
 }
 
 lg_shape_ink *lg_qd_state_from_port(GrafVerb verb)
@@ -115,19 +62,9 @@ lg_shape_drawable *lg_qd_drawable(const BitMap *, Boolean, SInt32)
     return nullptr;
 }
 
-lg_shape *lg_qd_rgn_shape(RgnHandle, Boolean)
-{
-    return make("rgn");
-}
-
-void lg_qd_rgn_append_shape(Handle, lg_shape *shape)
-{
-    fake_xback().calls.push_back("region " + shape->what);
-}
-
 void lg_qd_tile_bits(lg_shape_ink *, lg_shape *shape)
 {
-    fake_xback().calls.push_back("tile " + shape->what);
+    fake_xback().calls.push_back("tile " + lorvo_test::describe_shape(shape));
 }
 
 void lg_qd_synchronize_color_table(GDHandle)

@@ -1,7 +1,8 @@
-/* Stand-ins for the drawing back end that is not built yet (the X shapes,
- * the port-to-X bridge, X regions, the software rasteriser, the picture
- * recorder) and for the Window Manager's calls that the round-rectangle
- * bottleneck makes: each records what it is asked as one line, in order. */
+/* Stand-ins for what is not built yet or needs a display (the port-to-X
+ * bridge, drawing on X, the software rasteriser, the picture recorder) and
+ * for the Window Manager's calls that the round-rectangle bottleneck makes:
+ * each records what it is asked as one line, in order; shapes are
+ * described by their kind and fields. */
 #ifndef LORVO_TESTS_QUICKDRAW_FAKE_XBACK_H
 #define LORVO_TESTS_QUICKDRAW_FAKE_XBACK_H
 
@@ -13,8 +14,6 @@ namespace lorvo_test {
 
 struct FakeXBack {
     std::vector<std::string> calls;
-    /* Shapes made and not yet freed. */
-    int live_shapes = 0;
     /* The ink lg_qd_state_from_port answers: with a drawable, without one,
      * or none at all. */
     enum class Ink { drawable, pixels, none } ink = Ink::drawable;

@@ -1,5 +1,7 @@
 #include "tests/quickdraw/port_test_support.h"
 
+#include "toolbox/quickdraw/regions.h"
+
 #include "tests/traps/trap_test_support.h"
 
 #include "toolbox/core/lowmem.h"
@@ -33,11 +35,6 @@ lg_trap_proc as_slot(F *f)
     return reinterpret_cast<lg_trap_proc>(f);
 }
 
-void set_box(RgnHandle rgn, const Rect &r)
-{
-    std::memcpy(reinterpret_cast<char *>(*rgn) + 2, &r, sizeof r);
-}
-
 std::string text(const char *call, const Rect &r)
 {
     char b[80];
@@ -45,56 +42,46 @@ std::string text(const char *call, const Rect &r)
     return b;
 }
 
+/* The region calls the ports make, recorded on their way to the real
+ * region handlers. */
 RgnHandle fake_newrgn()
 {
     region_calls().push_back("NewRgn");
-    Handle h = NewHandleClear(10);
-    SInt16 size = 10;
-    std::memcpy(*h, &size, sizeof size);
-    return reinterpret_cast<RgnHandle>(h);
+    return lg_qd_newrgn();
 }
 void fake_disposergn(RgnHandle rgn)
 {
     region_calls().push_back("DisposeRgn");
-    DisposeHandle(reinterpret_cast<Handle>(rgn));
+    lg_qd_disposergn(rgn);
 }
 void fake_rectrgn(RgnHandle rgn, const Rect *r)
 {
     region_calls().push_back(text("RectRgn", *r));
-    set_box(rgn, *r);
+    lg_qd_rectrgn(rgn, r);
 }
 void fake_copyrgn(RgnHandle src, RgnHandle dst)
 {
     region_calls().push_back(text("CopyRgn", rgn_box(src)));
-    set_box(dst, rgn_box(src));
+    lg_qd_copyrgn(src, dst);
 }
 void fake_offsetrgn(RgnHandle rgn, SInt16 dh, SInt16 dv)
 {
     region_calls().push_back("OffsetRgn " + std::to_string(dh) + "," + std::to_string(dv));
-    Rect r = rgn_box(rgn);
-    r.left = static_cast<SInt16>(r.left + dh);
-    r.right = static_cast<SInt16>(r.right + dh);
-    r.top = static_cast<SInt16>(r.top + dv);
-    r.bottom = static_cast<SInt16>(r.bottom + dv);
-    set_box(rgn, r);
+    lg_qd_offsetrgn(rgn, dh, dv);
 }
 void fake_setemptyrgn(RgnHandle rgn)
 {
     region_calls().push_back("SetEmptyRgn");
-    set_box(rgn, Rect{0, 0, 0, 0});
+    lg_qd_setemptyrgn(rgn);
 }
 Boolean fake_emptyrgn(RgnHandle rgn)
 {
-    const Rect r = rgn_box(rgn);
-    return r.left >= r.right || r.top >= r.bottom;
+    return lg_qd_emptyrgn(rgn);
 }
 void fake_unionrgn(RgnHandle a, RgnHandle b, RgnHandle dst)
 {
-    const Rect ra = rgn_box(a), rb = rgn_box(b);
-    region_calls().push_back(text("UnionRgn", rb));
-    const Rect u{std::min(ra.top, rb.top), std::min(ra.left, rb.left), std::max(ra.bottom, rb.bottom),
-                 std::max(ra.right, rb.right)};
-    set_box(dst, fake_emptyrgn(a) ? rb : u);
+    region_calls().push_back(text("UnionRgn", rgn_box(b)));
+    lg_qd_unionrgn(a, b, dst);
 }
 void fake_copybits(const BitMap *, const BitMap *, const Rect *src, const Rect *dst, SInt16 mode, RgnHandle mask)
 {

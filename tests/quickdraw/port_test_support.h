@@ -1,8 +1,8 @@
 /* Shared by the port, bottleneck and text suites: the colour core's set-up
  * (Memory Manager, the System file's resources, the GUI layer faked), the
- * real port calls in their trap slots, regions as their bounding boxes in
- * the region traps (the region code is not built yet) and the drawing back
- * end's recording stand-ins. */
+ * real port calls in their trap slots, the real region calls recorded on
+ * their way through the region traps, and the drawing back end's recording
+ * stand-ins. */
 #ifndef LORVO_TESTS_QUICKDRAW_PORT_TEST_SUPPORT_H
 #define LORVO_TESTS_QUICKDRAW_PORT_TEST_SUPPORT_H
 
@@ -18,7 +18,7 @@ namespace lorvo_test {
 
 /* The region calls made, one line each ("RectRgn 0,0,10,20"). */
 std::vector<std::string> &region_calls();
-/* A fake region's bounding box. */
+/* A region's bounding box. */
 Rect rgn_box(RgnHandle rgn);
 
 class PortTest : public ColourTest {

@@ -4,10 +4,12 @@
  * shapes, hidden pens, region recording and drawing, each spending the
  * highlight request. */
 #include "tests/quickdraw/port_test_support.h"
+#include "tests/quickdraw/x_shape_describe.h"
 #include "tests/traps/trap_test_support.h"
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/lowmem.h"
+#include "toolbox/quickdraw/regions.h"
 
 #include <mac/Memory.h>
 #include <mac/Quickdraw.h>
@@ -195,8 +197,8 @@ TEST_F(Bottlenecks, AVisiblePenDrawsThroughX)
     const Rect r{10, 20, 30, 40};
     PaintOval(&r);
     EXPECT_EQ(fake_xback().calls,
-              (std::vector<std::string>{"make oval 10,20,30,40", "ink 1", "draw oval 10,20,30,40"}));
-    EXPECT_EQ(fake_xback().live_shapes, 0);
+              (std::vector<std::string>{"ink 1", "draw oval 10,20,30,40"}));
+    EXPECT_EQ(lorvo_test::live_pool_shapes(), 0);
     EXPECT_EQ(HiliteMode & 0x80, 0x80);
 }
 
@@ -205,19 +207,19 @@ TEST_F(Bottlenecks, ATransferModeXCannotDrawGoesToTheSoftwareRasteriser)
     fake_xback().draw_error = 2;
     const Rect r{0, 0, 8, 8};
     InvertRect(&r);
-    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"make rect 0,0,8,8", "ink 3", "draw rect 0,0,8,8",
+    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"ink 3", "draw rect 0,0,8,8",
                                                             "tile rect 0,0,8,8"}));
     fake_xback() = FakeXBack{};
     fake_xback().ink = FakeXBack::Ink::pixels;
     port_.portBits.baseAddr = reinterpret_cast<Ptr>(kHighAddress);
     PaintRect(&r);
-    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"make rect 0,0,8,8", "ink 1", "tile rect 0,0,8,8"}));
+    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"ink 1", "tile rect 0,0,8,8"}));
     /* On the screen without a drawable nothing is drawn. */
     fake_xback().calls.clear();
     port_.portBits.baseAddr = ScrnBase;
     PaintRect(&r);
-    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"make rect 0,0,8,8", "ink 1"}));
-    EXPECT_EQ(fake_xback().live_shapes, 0);
+    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"ink 1"}));
+    EXPECT_EQ(lorvo_test::live_pool_shapes(), 0);
 }
 
 TEST_F(Bottlenecks, HiddenPenAndEmptyShapeRules)
@@ -232,7 +234,7 @@ TEST_F(Bottlenecks, HiddenPenAndEmptyShapeRules)
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {0, &r, {"picture 0x31 8", "make rect 0,0,10,10", "ink 1", "draw rect 0,0,10,10"}},
+        {0, &r, {"picture 0x31 8", "ink 1", "draw rect 0,0,10,10"}},
         {-1, &r, {"picture 0x31 8"}},
         {-2, &r, {}},
         {0, &empty, {"picture 0x31 8"}},
@@ -251,31 +253,33 @@ TEST_F(Bottlenecks, HiddenPenAndEmptyShapeRules)
 
 TEST_F(Bottlenecks, AFrameWithoutAPenOnlyAddsToAnOpenRegion)
 {
-    Handle region = NewHandle(0);
-    port_.rgnSave = region;
+    /* A real region (the region slots of these suites are stand-ins). */
+    RgnHandle region = lg_qd_newrgn();
+    port_.rgnSave = reinterpret_cast<Handle>(region);
     PenSize(0, 1);
     const Rect r{0, 0, 10, 10};
     FrameRect(&r);
-    EXPECT_EQ(fake_xback().calls,
-              (std::vector<std::string>{"make rect 0,0,10,10", "ink 0", "region rect 0,0,10,10"}));
-    EXPECT_EQ(fake_xback().live_shapes, 0);
+    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"ink 0"}));
+    EXPECT_TRUE(EqualRect(&(**region).rgnBBox, &r));
+    EXPECT_TRUE(lg_qd_ptinrgn(Point{5, 5}, region));
+    EXPECT_EQ(lorvo_test::live_pool_shapes(), 0);
 
-    /* With a hidden pen too: the region still takes the frame. */
+    /* With a hidden pen too: the region still takes the frame (the same
+     * rectangle again: the outlines cancel). */
     fake_xback().calls.clear();
     PenSize(1, 1);
     HidePen();
     FrameRect(&r);
-    EXPECT_EQ(fake_xback().calls,
-              (std::vector<std::string>{"make rect 0,0,10,10", "ink 0", "region rect 0,0,10,10"}));
+    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"ink 0"}));
+    EXPECT_FALSE(lg_qd_ptinrgn(Point{5, 5}, region));
     ShowPen();
 
     /* Arcs never go into a region. */
     fake_xback().calls.clear();
     FrameArc(&r, 0, 90);
-    for (const std::string &call : fake_xback().calls)
-        EXPECT_EQ(call.rfind("region", 0), std::string::npos) << call;
+    EXPECT_FALSE(lg_qd_ptinrgn(Point{5, 5}, region));
     port_.rgnSave = nullptr;
-    DisposeHandle(region);
+    lg_qd_disposergn(region);
 
     /* Without a region to record, a pen of 0 by 1 does nothing at all. */
     fake_xback().calls.clear();
@@ -290,7 +294,7 @@ TEST_F(Bottlenecks, RoundRectangleCornersAreLimitedToTheRectangle)
     port_.picSave = pic;
     const Rect r{0, 0, 10, 20};
     PaintRoundRect(&r, 50, 4);
-    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"picture 0x41 12", "make rrect 0,0,10,20 20,4", "ink 1",
+    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"picture 0x41 12", "ink 1",
                                                             "draw rrect 0,0,10,20 20,4"}));
     port_.picSave = nullptr;
     DisposeHandle(pic);
@@ -302,7 +306,7 @@ TEST_F(Bottlenecks, LinesDrawAsTwoPointPolygonsAndMoveThePen)
     HiliteMode = 0;
     LineTo(11, 12);
     EXPECT_EQ(fake_xback().calls,
-              (std::vector<std::string>{"make poly 1:2 11:12", "ink 0", "draw poly 1:2 11:12"}));
+              (std::vector<std::string>{"ink 0", "draw poly 1:2 11:12"}));
     EXPECT_EQ(port_.pnLoc.h, 11);
     EXPECT_EQ(HiliteMode, 0x80);
 }
@@ -316,8 +320,7 @@ TEST_F(Bottlenecks, PolygonsFrameAndFill)
     pts[1] = {0, 10};
     pts[2] = {10, 10};
     FramePoly(poly);
-    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"ink 0", "make poly 0:0 10:0 10:10",
-                                                            "draw poly 0:0 10:0 10:10"}));
+    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"ink 0", "draw poly 0:0 10:0 10:10"}));
     EXPECT_EQ(port_.pnLoc.h, 10);
     EXPECT_EQ(port_.pnLoc.v, 10);
     /* Without a drawable a frame is rastered edge by edge. */
@@ -326,9 +329,8 @@ TEST_F(Bottlenecks, PolygonsFrameAndFill)
     port_.portBits.baseAddr = reinterpret_cast<Ptr>(kHighAddress);
     FramePoly(poly);
     EXPECT_EQ(fake_xback().calls,
-              (std::vector<std::string>{"ink 0", "make poly 0:0 10:0", "tile poly 0:0 10:0", "make poly 10:0 10:10",
-                                        "tile poly 10:0 10:10", "make poly 10:10 0:0", "tile poly 10:10 0:0"}));
-    EXPECT_EQ(fake_xback().live_shapes, 0);
+              (std::vector<std::string>{"ink 0", "tile poly 0:0 10:0", "tile poly 10:0 10:10", "tile poly 10:10 0:0"}));
+    EXPECT_EQ(lorvo_test::live_pool_shapes(), 0);
     /* An empty polygon and a nil one do nothing. */
     fake_xback().calls.clear();
     (**poly).polySize = 10;

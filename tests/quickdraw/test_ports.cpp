@@ -3,7 +3,6 @@
  * and coordinates, polygons, StuffHex, the cursor words, the mask table,
  * and the start-up of the screen. */
 #include "tests/quickdraw/port_test_support.h"
-#include "tests/core/fake_shape.h"
 #include "tests/traps/trap_test_support.h"
 
 #include "toolbox/core/base.h"
@@ -485,10 +484,10 @@ TEST_F(Ports, TheDrawableTableFollowsBaseAddresses)
     lg_qd_new_port_info(base, second);
     EXPECT_EQ(lg_qd_drawable_for_base(base), second);
     EXPECT_EQ(lg_qd_drawable_cache.base, 0u) << "the cache forgets a replaced address";
-    fake_shape_freed.clear();
-    lg_qd_remove_baseaddr(base);
+    /* Forgetting the address frees its drawable, which needs a real one: the
+     * Memory Manager's drawable-table suite checks that with X pixmaps. */
+    lg_qd_new_port_info(base, nullptr);
     EXPECT_EQ(lg_qd_drawable_for_base(base), nullptr);
-    EXPECT_EQ(fake_shape_freed, std::vector<lg_shape_drawable *>{second});
     lg_ht_free(lg_qd_drawable_table);
     lg_qd_drawable_table = saved;
 }

@@ -143,6 +143,10 @@ TEST_F(TrapCensusTest, NameTablesFollowTheSlotRows)
         for (std::size_t i = 0; i < kTables[k].count; ++i)
             named[k] += kTables[k].names[i] != nullptr;
     std::cout << "named slots: " << named[0] << " OS, " << named[1] << " Toolbox\n";
+    /* The published names that the entry points and the trap rows give; the
+     * other slots stay unnamed and the unimplemented-trap report says so. */
+    EXPECT_EQ(static_cast<int>(kLgOSTrapCount) - named[0], 123);
+    EXPECT_EQ(static_cast<int>(kLgToolboxTrapCount) - named[1], 409);
 
     EXPECT_STREQ(lg_toolbox_trap_name[675], "AAA3");
     EXPECT_STREQ(lg_toolbox_trap_name[1005], "ABED");

@@ -915,6 +915,40 @@ bool has_param(const AppleEvent *e, AEKeyword key)
 
 /* ---- Between the halves ------------------------------------------------------- */
 
+namespace {
+
+void dispose_chain(Handle head)
+{
+    while (head) {
+        Handle next = entry_of(head)->next;
+        DisposeHandle(head);
+        head = next;
+    }
+}
+
+void dispose_table(Table *t)
+{
+    dispose_chain(t->events);
+    dispose_chain(t->coercions);
+    *t = Table{};
+}
+
+} // namespace
+
+void lg_ae_reset()
+{
+    if (Table *t = table(true, false))
+        dispose_table(t);
+    if (sys_handle)
+        DisposeHandle(sys_handle);
+    sys_handle = nullptr;
+    if (AppGlobals *g = app(false))
+        dispose_table(&g->table);
+    if (app_handle)
+        DisposeHandle(app_handle);
+    app_handle = nullptr;
+}
+
 SInt32 lg_ae_return_id(SInt32 requested)
 {
     if (requested != kAutoGenerateReturnID)

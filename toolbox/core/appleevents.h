@@ -138,6 +138,11 @@ OSErr lg_ae_aeeventhandler(const AppleEvent *event, AppleEvent *reply, SRefCon r
 
 /* Checks an event handle and sets its counts and parameter offset. */
 OSErr lg_ae_validate(Handle event);
+/* Forgets both handler tables with their handlers, the waiting and current
+ * events' links, the return-ID counter and the interaction level, as before
+ * the first call: a fresh start for a program that starts its event managers
+ * over. The events themselves belong to their callers. */
+void lg_ae_reset();
 /* A requested return ID of -1 replaced by a generated one. */
 SInt32 lg_ae_return_id(SInt32 requested);
 /* Calls a special handler of the application table with the event (and a

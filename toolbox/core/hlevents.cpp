@@ -229,6 +229,20 @@ OSErr lg_eppc_getprocessserialnumberfromportname(const PPCPortRec *, ProcessSeri
     return destPortErr;
 }
 
+void lg_eppc_reset()
+{
+    while (QElemPtr e = queue.qHead) {
+        lg_osutil_dequeue(e, &queue);
+        DisposePtr(reinterpret_cast<Ptr>(e));
+    }
+    if (current)
+        DisposePtr(reinterpret_cast<Ptr>(current));
+    current = nullptr;
+    accept_state = 0;
+    port_counter = 1000;
+    ppc_ready = false;
+}
+
 OSErr lg_ppc_ppcinit()
 {
     ppc_ready = true;

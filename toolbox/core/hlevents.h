@@ -34,6 +34,11 @@ OSErr lg_ppc_ppcclosetrap(PPCClosePBRec *pb);
                                     LocationNamePtr location, PortInfoPtr port, PPCFilterUPP filter,
                                     const unsigned char *typeName);
 
+/* Empties the high-level queue, drops the current event and puts the PPC
+ * Toolbox back as before PPCInit (ports numbered from 1000 again): a fresh
+ * start for a program that starts its event managers over. */
+void lg_eppc_reset();
+
 /* ---- Calls for the Event Manager -------------------------------------- */
 
 /* 1 when an event waits (its record copied out; with remove it becomes the

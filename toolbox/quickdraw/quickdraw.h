@@ -48,6 +48,10 @@ void lg_qd_port_list_insert(GrafPtr port);
  * (QuickDraw text): 0 when there is none. */
 SInt16 lg_qd_current_font_size();
 
+/* Brings the bits of a bitmap or pixel map up to date from the X pixmap
+ * that mirrors them (the pixels of CopyBits). */
+void lg_qd_flush_bits(const BitMap *bits);
+
 /* From pixel base address (an integer key) to the drawable that mirrors
  * those pixels; nil until QuickDraw sets up the screen. */
 extern Object *lg_qd_drawable_table;

@@ -23,6 +23,7 @@
 #include "toolbox/quickdraw/fonts.h"
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/qd_geometry.h"
+#include "toolbox/quickdraw/regions.h"
 #include "toolbox/traps/dispatchers.h"
 
 #include <algorithm>

@@ -96,7 +96,14 @@ struct FontInfo {
     SInt16 leading;
 };
 
-struct Region;
+/* A region: its size in bytes and bounding box, then its form's data. A
+ * size of 10 is a rectangle region (the box; all zeros when empty); the
+ * X back end's native form is marked by size 20 (see regions.h); any other
+ * size holds scan lines. */
+struct Region {
+    UInt16 rgnSize;
+    Rect rgnBBox;
+};
 typedef Region *RgnPtr;
 typedef RgnPtr *RgnHandle;
 

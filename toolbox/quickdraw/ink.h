@@ -1,0 +1,78 @@
+/* The flat drawing state (the ink) that QuickDraw derives from the current
+ * port before it draws, and the X back end's drawing calls that consume it.
+ * No X type appears here: drawables and shapes are opaque, X pixel
+ * patterns are integers. */
+#ifndef LORVO_QUICKDRAW_INK_H
+#define LORVO_QUICKDRAW_INK_H
+
+#include <mac/MacTypes.h>
+
+#include "toolbox/quickdraw/shape.h"
+
+/* The Toolbox records the ink names, declared only: the X back end cannot
+ * see the Toolbox's QuickDraw header, whose Cursor and Region are X's names
+ * too. */
+struct GrafPort;
+struct Region;
+
+#include <cstdint>
+
+/* An X window or pixmap that mirrors Mac pixels, with its graphics
+ * context. */
+struct lg_shape_drawable;
+
+struct lg_shape_ink {
+    lg_shape_drawable *drawable; /* nil: software only */
+    UInt8 verb;                  /* GrafVerb, or 15 and 16 for the X back end's own */
+    SInt16 mode;                 /* pnMode, or 50 (hilite) */
+    UInt32 fore;
+    UInt32 back;
+    UInt32 hilite;
+    UInt8 backPat[8]; /* 8 x 8 one-bit patterns, top row first */
+    UInt8 fillPat[8];
+    UInt8 penPat[8];
+    std::uintptr_t backPixPat; /* X pixmaps of full-colour patterns, or 0 */
+    std::uintptr_t fillPixPat;
+    std::uintptr_t penPixPat;
+    Rect clipBox;
+    Region **clipRgn;
+    lg_shape *clipShape; /* passes to the drawable at the next push */
+    Point penSize;
+    SInt32 hNum, hDen, vNum, vDen, hOff, vOff;
+    SInt32 clipXform[8];
+    UInt16 hiliteRGB[3];
+    GrafPort *port;
+};
+
+/* An offscreen X pixmap of that size and depth (32 made 24); nil with
+ * lg_shape_error 4 when the X server cannot give it, so that callers draw
+ * without a mirror. */
+lg_shape_drawable *lg_shape_pixmap_drawable(SInt16 width, SInt16 height, SInt16 depth);
+/* Frees a drawable, its context, stipple and clip shape, and the pixmap or
+ * window it owns. */
+void lg_shape_drawable_free(lg_shape_drawable *drawable);
+/* The X drawable (an XID) of a drawable, and its graphics context (an
+ * Xlib GC). */
+std::uintptr_t lg_shape_drawable_xid(lg_shape_drawable *drawable);
+std::uintptr_t lg_shape_drawable_gc(lg_shape_drawable *drawable);
+
+/* Loads the drawable's graphics context from the ink; 0, or 2 (a mode X
+ * cannot draw: the context is untouched) or 4 (memory), also left in
+ * lg_shape_error. */
+int lg_shape_push_ink(lg_shape_ink *ink);
+/* Draws the shape with the ink; the caller frees the shape (after an error,
+ * 2, its software path draws it first). */
+void lg_shape_draw(lg_shape_ink *ink, lg_shape *shape);
+Boolean lg_shape_ink_has_drawable(const lg_shape_ink *ink);
+/* The area the ink's verb covers of the shape, clipped by the ink's clip
+ * shape, as boxes for the software rasteriser: a frame is the outline of
+ * the pen's size (a framed line its pen sweep, the ink's verb then paint).
+ * The boxes are the shape's own (valid until it changes or is freed); an
+ * arc leaves count and boxes as they were. Framing a polygon of other than
+ * two points is fatal. */
+void lg_shape_to_rectangles(lg_shape_ink *ink, lg_shape *shape, SInt32 *count, const lg_shape_box **boxes);
+/* 0 at depths up to 8; else the order of the first visual of the display's
+ * depth: 1 for 0x00RRGGBB, 2, 3 or 4 for the others. */
+SInt16 lg_shape_preferred_pixel_byte_order();
+
+#endif

@@ -1,0 +1,44 @@
+/* The drawables of the X back end and the X objects they share, for the
+ * back end's own files. */
+#ifndef LORVO_QUICKDRAW_X_DRAWABLE_X_H
+#define LORVO_QUICKDRAW_X_DRAWABLE_X_H
+
+#include "toolbox/quickdraw/ink.h"
+#include "toolbox/quickdraw/x/shape_x.h"
+
+struct lg_shape_drawable {
+    std::uint32_t marker;
+    Drawable xd;
+    int depth, width, height;
+    Pixmap stipple;
+    lg_shape *clip;
+    int kind; /* 0 a GUI window's X window, 1 an owned pixmap, 2 an owned window, 3 an image pixmap */
+    void *window;
+    GC gc;
+    XGCValues cache;
+    UInt8 pat[8];
+    bool pat_inverted; /* the stipple holds the inverse of pat */
+    bool inverted;
+};
+
+namespace lg_x {
+
+/* The GUI layer's display, taken on first use; all planes of its depth. */
+extern Display *display;
+extern unsigned long all_planes;
+/* The shared stipple context and the two 8 x 8 one-bit images (XYBitmap and
+ * ZPixmap) over stipple_bits through which stipples are written. */
+extern GC stipple_gc;
+extern char stipple_bits[8];
+extern XImage *xy_image;
+extern XImage *z_image;
+
+/* Takes the GUI layer's display (dropping the shared objects of an earlier
+ * one); false when there is none. */
+bool ensure_display();
+/* Stops the program unless the drawable is alive. */
+void check_drawable(const lg_shape_drawable *d);
+
+} // namespace lg_x
+
+#endif

@@ -1,0 +1,502 @@
+/* Device-space shapes over X regions: the pool of rectangle records, the
+ * constructors, the X region of each kind of shape, set operations,
+ * equality, transforms and the outline that region recording accumulates.
+ * Xlib's regions live in the client, so none of this needs a display. */
+#include "toolbox/quickdraw/x/shape_x.h"
+
+#include "toolbox/core/base.h"
+
+#include <X11/Xregion.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+static_assert(sizeof(BOX) == sizeof(lg_shape_box) && offsetof(BOX, x2) == offsetof(lg_shape_box, x2) &&
+                  offsetof(BOX, y1) == offsetof(lg_shape_box, y1) && offsetof(BOX, y2) == offsetof(lg_shape_box, y2),
+              "Xlib's boxes are handed out as lg_shape_box");
+
+namespace {
+
+constexpr int kPoolSize = 10;
+lg_shape pool[kPoolSize];
+
+bool in_pool(const lg_shape *s)
+{
+    return s >= pool && s < pool + kPoolSize;
+}
+
+SInt16 clamp16(long v)
+{
+    return static_cast<SInt16>(std::clamp<long>(v, -32768, 32767));
+}
+
+lg_shape *new_record()
+{
+    auto *s = static_cast<lg_shape *>(std::calloc(1, sizeof(lg_shape)));
+    if (!s) {
+        lg_shape_error = 4;
+        return nullptr;
+    }
+    s->marker = kLgShapeLive;
+    return s;
+}
+
+/* A new region shape around an X region it takes over; the rect is the
+ * region's clip box. Nil (and the region destroyed) when out of memory. */
+lg_shape *region_shape(lg_xregion region)
+{
+    if (!region) {
+        lg_shape_error = 4;
+        return nullptr;
+    }
+    lg_shape *s = new_record();
+    if (!s) {
+        XDestroyRegion(region);
+        return nullptr;
+    }
+    s->region = region;
+    s->rect = lg_shape_region_rect(region);
+    return s;
+}
+
+/* The even-odd region of a polygon of (x, y) pairs. */
+lg_xregion polygon_region(const SInt16 *xy, SInt32 n)
+{
+    std::vector<XPoint> pts(static_cast<std::size_t>(n));
+    for (SInt32 i = 0; i < n; ++i)
+        pts[static_cast<std::size_t>(i)] = {xy[2 * i], xy[2 * i + 1]};
+    return XPolygonRegion(pts.data(), n, EvenOddRule);
+}
+
+void add_rect(lg_xregion region, long x, long y, long w, long h)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    XRectangle r{clamp16(x), clamp16(y), static_cast<unsigned short>(std::min(w, 65535L)),
+                 static_cast<unsigned short>(std::min(h, 65535L))};
+    XUnionRectWithRegion(&r, region, region);
+}
+
+/* The rectangles, ovals and rounded rectangles: a union of rows walked by
+ * the midpoint ellipse algorithm over the corner ellipse; a plain rectangle
+ * is its own one row. Widths and heights are not cut to 16 bits, so that a
+ * rectangle wider than 32767 pixels keeps its area. Rows nearer the centre than the clip distance are
+ * covered by the last rectangle only. */
+void rounded_rect_region(lg_xregion region, const Rect &r, SInt16 ovalW, SInt16 ovalH, const Rect *clip)
+{
+    const long a = ovalW / 2, b = ovalH / 2;
+    const long w = r.right - r.left, h = r.bottom - r.top;
+    long c = 0;
+    if (clip) {
+        const long centre = r.top + b;
+        if (clip->top > centre)
+            c = clip->top - centre;
+        else if (clip->bottom < centre)
+            c = centre - clip->bottom;
+        if (c > b)
+            return;
+    }
+    auto add = [&](long x, long y) {
+        add_rect(region, r.left + a - x, r.top + b - y, 2 * x + w - ovalW, 2 * y + h - ovalH);
+    };
+    const double a2 = static_cast<double>(a) * a, b2 = static_cast<double>(b) * b;
+    long x = 0, y = b;
+    double d = 4 * b2 - 4 * a2 * b + a2;
+    while (2 * b2 * (x + 1) < a2 * (2 * y - 1)) {
+        if (d < 0) {
+            d += 12 * b2 + 8 * b2 * x;
+            ++x;
+        } else {
+            add(x, y);
+            d += 12 * b2 - 8 * a2 * y + 8 * a2 + 8 * b2 * x;
+            ++x;
+            --y;
+        }
+    }
+    double e = b2 * (2.0 * x + 1) * (2.0 * x + 1) + 4 * a2 * (y - 1.0) * (y - 1.0) - 4 * a2 * b2;
+    while (y > c) {
+        if (e < 0) {
+            add(x, y);
+            e += 8 * b2 * (x + 1) + 4 * a2 * (3 - 2 * y);
+            ++x;
+            --y;
+        } else {
+            e += 4 * a2 * (3 - 2 * y);
+            --y;
+        }
+    }
+    add(x, y);
+}
+
+long scale(long v, long num, long den)
+{
+    return den ? static_cast<long>(static_cast<std::int32_t>(v * num) / den) : v;
+}
+
+} // namespace
+
+SInt32 lg_shape_live_pool_records()
+{
+    return static_cast<SInt32>(std::count_if(std::begin(pool), std::end(pool),
+                                             [](const lg_shape &p) { return p.marker == kLgShapeLive; }));
+}
+
+void lg_shape_check(const lg_shape *shape)
+{
+    if (!shape || shape->marker != kLgShapeLive)
+        lg_error("Attempt to operate on dead shape");
+}
+
+const lg_shape_box *lg_shape_region_boxes(lg_xregion region, SInt32 *count)
+{
+    *count = region ? static_cast<SInt32>(region->numRects) : 0;
+    return region ? reinterpret_cast<const lg_shape_box *>(region->rects) : nullptr;
+}
+
+Rect lg_shape_region_rect(lg_xregion region)
+{
+    XRectangle box{};
+    XClipBox(region, &box);
+    Rect r;
+    r.top = box.y;
+    r.left = box.x;
+    r.bottom = clamp16(box.y + box.height);
+    r.right = clamp16(box.x + box.width);
+    return r;
+}
+
+/* ---- Constructors ---------------------------------------------------------- */
+
+lg_shape *lg_shape_rect(const Rect *r)
+{
+    lg_shape_error = 0;
+    lg_shape *s = nullptr;
+    for (lg_shape &p : pool)
+        if (p.marker == 0) {
+            s = &p;
+            break;
+        }
+    if (s)
+        *s = lg_shape{};
+    else if (!(s = static_cast<lg_shape *>(std::calloc(1, sizeof(lg_shape))))) {
+        lg_shape_error = 4;
+        return nullptr;
+    }
+    s->marker = kLgShapeLive;
+    s->rect = *r;
+    return s;
+}
+
+namespace {
+
+/* A rectangle shape with a pair of its 16-bit fields set. */
+lg_shape *rect_with(const Rect *r, SInt16 lg_shape::*f1, SInt16 v1, SInt16 lg_shape::*f2, SInt16 v2)
+{
+    lg_shape *s = lg_shape_rect(r);
+    if (s) {
+        s->*f1 = v1;
+        s->*f2 = v2;
+    }
+    return s;
+}
+
+} // namespace
+
+lg_shape *lg_shape_oval(const Rect *r)
+{
+    return rect_with(r, &lg_shape::ovalWidth, static_cast<SInt16>(r->right - r->left), &lg_shape::ovalHeight,
+                     static_cast<SInt16>(r->bottom - r->top));
+}
+
+lg_shape *lg_shape_rrect(const Rect *r, SInt16 ovalWidth, SInt16 ovalHeight)
+{
+    return rect_with(r, &lg_shape::ovalWidth, ovalWidth, &lg_shape::ovalHeight, ovalHeight);
+}
+
+lg_shape *lg_shape_arc(const Rect *r, SInt16 startAngle, SInt16 arcAngle)
+{
+    return rect_with(r, &lg_shape::startAngle, startAngle, &lg_shape::arcAngle, arcAngle);
+}
+
+lg_shape *lg_shape_poly(const Point *points, SInt32 count)
+{
+    lg_shape_error = 0;
+    lg_shape *s = new_record();
+    if (!s)
+        return nullptr;
+    if (count > 0) {
+        s->points = static_cast<SInt16 *>(std::malloc(sizeof(SInt16) * 2 * static_cast<std::size_t>(count)));
+        if (!s->points) {
+            std::free(s);
+            lg_shape_error = 4;
+            return nullptr;
+        }
+        for (SInt32 i = 0; i < count; ++i) {
+            s->points[2 * i] = points[i].h;
+            s->points[2 * i + 1] = points[i].v;
+        }
+        s->npoints = count;
+    }
+    return s;
+}
+
+lg_shape *lg_shape_from_boxes(const lg_shape_box *boxes, SInt32 count)
+{
+    lg_shape_error = 0;
+    lg_xregion region = XCreateRegion();
+    for (SInt32 i = 0; region && i < count; ++i)
+        add_rect(region, boxes[i].x1, boxes[i].y1, boxes[i].x2 - boxes[i].x1, boxes[i].y2 - boxes[i].y1);
+    return region_shape(region);
+}
+
+lg_shape *lg_shape_copy(lg_shape *shape)
+{
+    lg_shape_error = 0;
+    lg_shape_check(shape);
+    lg_shape *s = new_record();
+    if (!s)
+        return nullptr;
+    *s = *shape;
+    s->region = nullptr;
+    s->points = nullptr;
+    if (shape->region) {
+        s->region = XCreateRegion();
+        if (s->region)
+            XUnionRegion(shape->region, s->region, s->region);
+    }
+    if (shape->npoints) {
+        s->points = static_cast<SInt16 *>(std::malloc(sizeof(SInt16) * 2 * static_cast<std::size_t>(shape->npoints)));
+        if (s->points)
+            std::memcpy(s->points, shape->points, sizeof(SInt16) * 2 * static_cast<std::size_t>(shape->npoints));
+    }
+    if ((shape->region && !s->region) || (shape->npoints && !s->points)) {
+        if (s->region)
+            XDestroyRegion(s->region);
+        std::free(s->points);
+        std::free(s);
+        lg_shape_error = 4;
+        return nullptr;
+    }
+    return s;
+}
+
+void lg_shape_free(lg_shape *shape)
+{
+    if (!shape || shape->marker != kLgShapeLive)
+        lg_error("Attempt to free dead shape");
+    if (shape->region)
+        XDestroyRegion(shape->region);
+    std::free(shape->points);
+    shape->region = nullptr;
+    shape->points = nullptr;
+    shape->npoints = 0;
+    shape->marker = 0;
+    if (!in_pool(shape))
+        std::free(shape);
+}
+
+/* ---- Questions -------------------------------------------------------------- */
+
+Boolean lg_shape_equal(lg_shape *a, lg_shape *b)
+{
+    lg_shape_check(a);
+    lg_shape_check(b);
+    if (a == b)
+        return 1;
+    if (std::memcmp(&a->rect, &b->rect, sizeof(Rect)) != 0 || a->ovalWidth != b->ovalWidth ||
+        a->ovalHeight != b->ovalHeight || a->startAngle != b->startAngle || a->arcAngle != b->arcAngle ||
+        a->npoints != b->npoints || !a->region != !b->region)
+        return 0;
+    if (a->npoints &&
+        std::memcmp(a->points, b->points, sizeof(SInt16) * 2 * static_cast<std::size_t>(a->npoints)) != 0)
+        return 0;
+    if (a->region == b->region)
+        return 1;
+    return XEqualRegion(a->region, b->region) ? 1 : 0;
+}
+
+void lg_shape_bbox(lg_shape *shape, Rect *r)
+{
+    lg_shape_check(shape);
+    *r = shape->rect;
+}
+
+Boolean lg_shape_point_in_region(lg_shape *shape, Point pt)
+{
+    if (!shape)
+        return 0;
+    lg_shape_check(shape);
+    if (!shape->region && lg_shape_to_native_region(shape, nullptr) != 0)
+        return 0;
+    return XPointInRegion(shape->region, pt.h, pt.v) ? 1 : 0;
+}
+
+void lg_shape_rgn_to_rectangles(lg_shape *shape, SInt32 *count, const lg_shape_box **boxes)
+{
+    lg_shape_check(shape);
+    *count = 0;
+    *boxes = nullptr;
+    if (!shape->region && lg_shape_to_native_region(shape, nullptr) != 0)
+        return;
+    *boxes = lg_shape_region_boxes(shape->region, count);
+}
+
+/* ---- Changes ------------------------------------------------------------------ */
+
+void lg_shape_transform(lg_shape *shape, const lg_shape_xform *t)
+{
+    lg_shape_check(shape);
+    if (t->hNum == t->hDen && t->vNum == t->vDen && t->hOff == 0 && t->vOff == 0)
+        return;
+    auto mx = [&](long x) { return scale(x, t->hNum, t->hDen) + t->hOff; };
+    auto my = [&](long y) { return scale(y, t->vNum, t->vDen) + t->vOff; };
+    if (shape->region) {
+        /* The region is not rescaled row by row: it grows or shrinks by half
+         * the change of its box on each side and moves to the box's new
+         * place. */
+        XRectangle box{};
+        XClipBox(shape->region, &box);
+        const long dw = box.width - scale(box.width, t->hNum, t->hDen);
+        const long dh = (box.height - scale(box.height, t->vNum, t->vDen)) / 2;
+        if (dw / 2 || dh)
+            XShrinkRegion(shape->region, static_cast<int>(dw / 2), static_cast<int>(dh));
+        const long ox = mx(box.x) - box.x - dw / 2, oy = my(box.y) - box.y - dh;
+        if (ox || oy)
+            XOffsetRegion(shape->region, static_cast<int>(ox), static_cast<int>(oy));
+    }
+    for (SInt32 i = 0; i < shape->npoints; ++i) {
+        shape->points[2 * i] = clamp16(mx(shape->points[2 * i]));
+        shape->points[2 * i + 1] = clamp16(my(shape->points[2 * i + 1]));
+    }
+    shape->ovalWidth = clamp16(scale(shape->ovalWidth, t->hNum, t->hDen));
+    shape->ovalHeight = clamp16(scale(shape->ovalHeight, t->vNum, t->vDen));
+    shape->rect.top = clamp16(my(shape->rect.top));
+    shape->rect.bottom = clamp16(my(shape->rect.bottom));
+    shape->rect.left = clamp16(mx(shape->rect.left));
+    shape->rect.right = clamp16(mx(shape->rect.right));
+}
+
+int lg_shape_to_native_region(lg_shape *shape, const Rect *clipBox)
+{
+    lg_shape_check(shape);
+    lg_shape_error = 0;
+    if (shape->region)
+        return 0;
+    lg_xregion region = nullptr;
+    if (shape->npoints) {
+        region = polygon_region(shape->points, shape->npoints);
+    } else {
+        region = XCreateRegion();
+        if (region && shape->startAngle == 0 && shape->arcAngle == 0)
+            rounded_rect_region(region, shape->rect, shape->ovalWidth, shape->ovalHeight, clipBox);
+    }
+    if (!region) {
+        lg_shape_error = 4;
+        return 4;
+    }
+    shape->region = region;
+    return 0;
+}
+
+/* ---- Set operations ------------------------------------------------------------ */
+
+namespace {
+
+lg_shape *set_operation(lg_shape *a, lg_shape *b, int (*op)(lg_xregion, lg_xregion, lg_xregion))
+{
+    lg_shape_check(a);
+    lg_shape_check(b);
+    if ((!a->region && lg_shape_to_native_region(a, nullptr)) ||
+        (!b->region && lg_shape_to_native_region(b, nullptr)))
+        return nullptr;
+    lg_shape_error = 0;
+    lg_xregion result = XCreateRegion();
+    if (result)
+        op(a->region, b->region, result);
+    return region_shape(result);
+}
+
+/* Appends a point to the accumulated outline; a point equal to the first
+ * closes the polygon, whose area is xor-ed into the outline's region. */
+void add_point(lg_shape *acc, SInt16 x, SInt16 y)
+{
+    auto *grown = static_cast<SInt16 *>(
+        std::realloc(acc->points, sizeof(SInt16) * 2 * (static_cast<std::size_t>(acc->npoints) + 1)));
+    if (!grown) {
+        lg_shape_error = 4;
+        return;
+    }
+    acc->points = grown;
+    acc->points[2 * acc->npoints] = x;
+    acc->points[2 * acc->npoints + 1] = y;
+    ++acc->npoints;
+    if (acc->npoints < 2 || x != acc->points[0] || y != acc->points[1])
+        return;
+    lg_xregion poly = polygon_region(acc->points, acc->npoints);
+    if (!poly) {
+        lg_shape_error = 4;
+        return;
+    }
+    if (acc->region) {
+        XXorRegion(acc->region, poly, acc->region);
+        XDestroyRegion(poly);
+    } else {
+        acc->region = poly;
+    }
+    std::free(acc->points);
+    acc->points = nullptr;
+    acc->npoints = 0;
+    acc->rect = lg_shape_region_rect(acc->region);
+}
+
+} // namespace
+
+lg_shape *lg_shape_sect(lg_shape *a, lg_shape *b)
+{
+    return set_operation(a, b, XIntersectRegion);
+}
+
+lg_shape *lg_shape_diff(lg_shape *a, lg_shape *b)
+{
+    return set_operation(a, b, XSubtractRegion);
+}
+
+lg_shape *lg_shape_union(lg_shape *a, lg_shape *b)
+{
+    return set_operation(a, b, XUnionRegion);
+}
+
+lg_shape *lg_shape_xor(lg_shape *a, lg_shape *b)
+{
+    return set_operation(a, b, XXorRegion);
+}
+
+void lg_shape_append_shape(lg_shape **acc, lg_shape *shape)
+{
+    lg_shape_check(*acc);
+    lg_shape_check(shape);
+    lg_shape *a = *acc;
+    if (shape->npoints == 2) {
+        if (a->npoints) {
+            add_point(a, shape->points[2], shape->points[3]);
+        } else {
+            add_point(a, shape->points[0], shape->points[1]);
+            add_point(a, shape->points[2], shape->points[3]);
+        }
+        return;
+    }
+    if (a->npoints)
+        add_point(a, a->points[0], a->points[1]);
+    /* The outline so far is a region without points (or an empty one). */
+    if (a->npoints) {
+        std::free(a->points);
+        a->points = nullptr;
+        a->npoints = 0;
+    }
+    lg_shape *combined = lg_shape_xor(a, shape);
+    if (!combined)
+        return;
+    lg_shape_free(a);
+    *acc = combined;
+}
