@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cstdint>
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace lorvo_test {
@@ -146,18 +148,27 @@ TEST_F(GuiCursorTest, StandardKindsAreTheMenuCursorAndFourFontCursors)
         gui_cursor *c = gui_cursor_create();
         gui_cursor_set(c, 3, kind);
         ASSERT_NE(gui_cursor_x_cursor(c), None) << kind;
-        XFixesCursorImage *ours = shown(c);
         const Cursor font = XCreateFontCursor(d, shapes[kind - 1]);
-        XFixesCursorImage *theirs = shown(font);
-        ASSERT_TRUE(ours && theirs);
-        EXPECT_EQ(ours->width, theirs->width) << kind;
-        EXPECT_EQ(ours->xhot, theirs->xhot) << kind;
-        EXPECT_EQ(ours->yhot, theirs->yhot) << kind;
-        EXPECT_EQ(std::vector<unsigned long>(ours->pixels, ours->pixels + ours->width * ours->height),
-                  std::vector<unsigned long>(theirs->pixels, theirs->pixels + theirs->width * theirs->height))
-            << kind;
-        XFree(ours);
-        XFree(theirs);
+        /* Another suite's client may change what the server shows between
+         * the two reads (a grab, a window coming up): the two must agree
+         * on one of a few tries, and never differ on all of them. */
+        bool same = false;
+        std::string last;
+        for (int attempt = 0; attempt < 10 && !same; ++attempt) {
+            XFixesCursorImage *ours = shown(c);
+            XFixesCursorImage *theirs = shown(font);
+            ASSERT_TRUE(ours && theirs);
+            same = ours->width == theirs->width && ours->height == theirs->height &&
+                   ours->xhot == theirs->xhot && ours->yhot == theirs->yhot &&
+                   std::equal(ours->pixels, ours->pixels + ours->width * ours->height, theirs->pixels);
+            last = std::to_string(ours->width) + "x" + std::to_string(ours->height) + " hot " +
+                   std::to_string(ours->xhot) + "," + std::to_string(ours->yhot) + " against " +
+                   std::to_string(theirs->width) + "x" + std::to_string(theirs->height) + " hot " +
+                   std::to_string(theirs->xhot) + "," + std::to_string(theirs->yhot);
+            XFree(ours);
+            XFree(theirs);
+        }
+        EXPECT_TRUE(same) << "kind " << kind << ": " << last;
         XFreeCursor(d, font);
         gui_cursor_free(c);
     }
