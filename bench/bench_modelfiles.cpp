@@ -1,50 +1,57 @@
 /* Saving and reopening a model of about 10 MB with 500 sub-pages on a Unix
- * volume, against the same work in memory, as ratios measured in the same
- * run.
+ * volume, against the same model composed and parsed in memory, as ratios
+ * measured in the same run.
  *
- * A save writes the data fork and every resource beside the former file,
- * exchanges the two and deletes the former contents; the reopening reads
- * 'Doma', the data fork, and every sub-page through the page readers, so
- * that every byte saved is read back once. The baseline composes the same
- * lines in memory, hands each to the same reception, and writes and reads
- * the same bytes with one write() and one read(): "ratio" is the model
- * file's time over the baseline's, round by round (goal: within 2). The
- * same model with 1,000 sub-pages is saved and reopened in the same rounds:
- * "growth" is its time over the 500-page model's (goal: within 2.2; the
- * larger model has 15% more bytes, so a time linear in pages stays near
- * 1.2). "ratio_cp" compares the save and reopening with `cp` of the data
- * fork and the side file (shown only).
+ * Everything is the real model: the documents, the model text's writers
+ * and reception, the formalism definitions and the chain, the page
+ * hierarchy and the model files, with the modules not built yet (windows,
+ * shell, text tool, questions, results) stood in as the whole-model suites
+ * link them.
  *
- * The documents, the model text and the shell are the recording fakes of
- * the test tree, as the model file tests link them: the lines written are
- * composed ahead, and the lines read are recorded. */
+ * The model: 32,000 places with a 200-character name on the main page, and
+ * one box per sub-page, each page holding ten such places. A round of the
+ * model file opens the file (its 'Doma' formalism, its data fork), opens
+ * every box (reading the page's 'Wiwi', 'Intr' and 'Enon'), and saves the
+ * document again, so that every byte is read and written once. The
+ * baseline, from the same model in memory, composes every line the save
+ * writes (formalism, window, objects, each page between CD lines) into one
+ * buffer through the same writers, writes the buffer with one write(),
+ * flushes it to the disk with one fsync() as the save flushes its file,
+ * reads it with one read(), and parses the lines into a new document made
+ * from the formalism file, through the same chain.
+ *
+ * "ratio" is the model file's time over the baseline's, round by round
+ * (goal: within 2); "ratio_unflushed" leaves the baseline's fsync out, and
+ * "ratio_cpu" compares the processor time of the two (both shown only: on
+ * a shared machine a flush waits for everyone's writes). The same model
+ * with 1,000 sub-pages is timed in the same rounds: "growth" is its time
+ * over the 500-page model's (goal: within 2.2; the larger model has about
+ * 15% more bytes, so a time linear in pages stays near 1.2), "growth_cpu"
+ * the same in processor time (shown only). Closing the documents is left
+ * out of every timing. */
 #include "tests/common/test_support.h"
-#include "tests/model/fake_modelfiles.h"
+#include "tests/integration/fake_unbuilt.h"
+#include "tests/integration/integration_support.h"
 #include "tests/model/formalism_test_support.h"
 
 #include "editor/model/feuille.h"
-#include "editor/model/stockage.h"
+#include "editor/model/fichier.h"
+#include "editor/model/modelfile.h"
+#include "editor/model/objet.h"
+#include "editor/protocol/commande.h"
+#include "editor/protocol/mcontext.h"
+#include "editor/protocol/modele.h"
 #include "editor/protocol/reception.h"
-#include "toolbox/core/config.h"
-#include "toolbox/core/resources.h"
-
-#include <mac/Files.h>
-#include <mac/Memory.h>
-#include <mac/Resources.h>
-#include <mac/OSUtils.h>
 
 #include "bench_rounds.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -52,215 +59,269 @@ namespace {
 
 constexpr int kPages = 500;
 constexpr int kPagesLarge = 1000;
-constexpr int kLigne = 200;          /* bytes of each line, its CR not counted */
-constexpr int kLignesDonnees = 40000; /* the data fork: about 8 MB */
-constexpr int kLignesPage = 5;        /* per resource of a page: about 3 KB a page */
+constexpr int kPlaces = 32000;      /* the main page: about 8 MB */
+constexpr int kPlacesPage = 10;     /* each sub-page: about 2.5 KB */
+constexpr int kNom = 200;           /* characters of each place's name */
 
-/* The console's title goes to a window that the benchmark does not have. */
-void titre(WindowPtr, ConstStr255Param) {}
-
-std::string ligne(char c, int n)
+std::string place(UInt32 ident)
 {
-    std::string l = "TX(" + std::to_string(n) + ",\"";
-    l.resize(kLigne - 2, c);
-    return l + "\")";
+    return "CN(7:Place12," + std::to_string(ident) + ")";
 }
 
-std::string texte_page(char c, int page)
+std::string nom(UInt32 ident, char c)
 {
-    std::string t;
-    for (int i = 0; i < kLignesPage; ++i)
-        t += ligne(c, page * 10 + i) + "\r";
+    return "CT(4:name," + std::to_string(ident) + "," + std::to_string(kNom) + ":" + std::string(kNom, c) + ")";
+}
+
+/* The lines that make the model of n pages, each page inline between CD
+ * lines as the platform sends it. */
+std::vector<std::string> lignes_modele(int pages)
+{
+    std::vector<std::string> l;
+    UInt32 ident = 1;
+    for (int i = 0; i < kPlaces; ++i, ++ident) {
+        l.push_back(place(ident));
+        l.push_back(nom(ident, static_cast<char>('a' + i % 26)));
+    }
+    std::vector<UInt32> boites;
+    for (int p = 0; p < pages; ++p, ++ident) {
+        boites.push_back(ident);
+        l.push_back("CB(3:Box," + std::to_string(ident) + ",-2)");
+    }
+    for (UInt32 b : boites) {
+        l.push_back("CD(" + std::to_string(b) + ")");
+        for (int i = 0; i < kPlacesPage; ++i, ++ident) {
+            l.push_back(place(ident));
+            l.push_back(nom(ident, static_cast<char>('A' + i)));
+        }
+        l.push_back("CD(0)");
+    }
+    return l;
+}
+
+template <typename F>
+std::intptr_t chaque(void *d, std::intptr_t f, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                     std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    (*reinterpret_cast<F *>(f))(static_cast<Objet>(d));
+    return 0;
+}
+
+/* The processor time of the process, in nanoseconds. */
+double cpu_ns()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+/* The wall and processor times of one run. */
+struct Temps {
+    double mur = 0, cpu = 0;
+};
+
+template <typename F>
+Temps chronometre(F &&f)
+{
+    const double debut = cpu_ns();
+    Temps t;
+    t.mur = lg_bench::elapsed_ns(f);
+    t.cpu = cpu_ns() - debut;
     return t;
 }
 
-/* The fixture of the model file tests, run outside the test runner. */
+std::string *g_tampon = nullptr;
+
+/* The baseline's writer: every line and its CR into one buffer. */
+void en_tampon(MContext *, const char *texte, SInt32 longueur)
+{
+    g_tampon->append(texte, static_cast<std::size_t>(longueur));
+    g_tampon->push_back('\r');
+}
+
+/* The whole model, its volume and its two files, run outside the test
+ * runner as the fuzz targets run it. */
 class Banc : public lorvo_test::FormalismFixture {
 public:
     void TestBody() override {}
-    void monte()
+    bool monte()
     {
         SetUp();
-        NSetTrapAddress(lorvo_test::as_proc(&titre), 0xA91A & 0x3FF, kToolboxTrapType);
-        vol_ = dir_.file("vol");
-        ::mkdir(vol_.c_str(), 0777);
-        ::mkdir(dir_.file("sys").c_str(), 0777);
-        const std::string chemin = dir_.file("sys") + ":" + vol_;
-        lg_base_set_values(kLgCatVolumes, kLgVolPath, chemin.c_str(), 0);
-        if (InitFS() != noErr)
-            std::abort();
-        HParamBlockRec pb{};
-        pb.volumeParam.ioVolIndex = 1;
-        if (PBHGetVInfoSync(&pb) != noErr)
-            std::abort();
-        FSSpec sys{};
-        FSMakeFSSpec(pb.volumeParam.ioVRefNum, 0, reinterpret_cast<ConstStr255Param>("\006System"), &sys);
-        FSpCreateResFile(&sys, 0x4D414353, 0x7A737973, 0);
-        const SInt16 ref = FSpOpenResFile(&sys, fsRdPerm);
-        if (ref <= 0 || lg_resource_init_chain(ref) != ref)
-            std::abort();
-        pb = HParamBlockRec{};
-        pb.volumeParam.ioVolIndex = 2;
-        if (PBHGetVInfoSync(&pb) != noErr)
-            std::abort();
-        vref_ = pb.volumeParam.ioVRefNum;
-        FlInit();
-        take_console();
-
-        objets_.reserve(kLignesDonnees);
-        for (int i = 0; i < kLignesDonnees; ++i)
-            objets_.push_back(ligne('o', i));
-        for (int p = 2; p < kPagesLarge + 2; ++p)
-            pages_.push_back({static_cast<SInt16>(p), texte_page('w', p), texte_page('i', p), texte_page('e', p)});
-        file_ = static_cast<File *>(std::calloc(1, sizeof(File)));
-        FSMakeFSSpec(vref_, 0, reinterpret_cast<ConstStr255Param>("\005model"), &file_->spec);
-        std::memcpy(file_->name, file_->spec.name, file_->spec.name[0] + 1u);
-        file_->dateSyntax = 1;
-        file_->hPrint = NewHandle(4);
-        scripte();
+        lorvo_test::reset_unbuilt();
+        if (!volume.start(lorvo_test::full_formalism()))
+            return false;
+        for (int pages : {kPages, kPagesLarge}) {
+            MContext c;
+            Fichier *f = volume.new_model(&c);
+            if (!f)
+                return false;
+            const std::vector<std::string> l = lignes_modele(pages);
+            for (OSErr e : lorvo_test::send_lines(&c, l))
+                if (e != noErr)
+                    return false;
+            FiModifSyntax(f);
+            if (!volume.save_as(f, fichier(pages)))
+                return false;
+            lorvo_test::close_all_documents();
+            vide();
+        }
+        return true;
     }
     void demonte()
     {
-        FlFree(&file_);
-        lorvo_test::reset_documents();
-        lg_resource_close_all();
+        volume.stop();
         TearDown();
     }
-    /* What the fakes write at the next save: a model of n pages. */
-    void scripte(int n = kPages)
+    /* The model file of n pages, or its side file with "%model". */
+    static std::string fichier(int pages, const char *nom = "model") { return nom + std::to_string(pages); }
+    static std::size_t objets(int pages)
     {
-        pages = n;
-        lorvo_test::reset_documents();
-        lorvo_test::g_docs.formalism = {"FO(\"Petri\")"};
-        lorvo_test::g_docs.window = {"FE(1)", "WP(10,20)"};
-        lorvo_test::g_docs.objets = objets_;
-        lorvo_test::g_docs.pages.assign(pages_.begin(), pages_.begin() + n);
+        return std::size_t{kPlaces} + static_cast<std::size_t>(pages) * (1 + kPlacesPage);
     }
-    bool enregistre() { return FlEnregistrer(file_, reinterpret_cast<Fichier *>(&fichier_)) == 1; }
-    /* Opens the file and reads every stored page; frees what it made. */
-    bool rouvre()
+    void vide()
     {
-        MContext contexte;
-        McInitMContext(&contexte);
-        FSSpec s = file_->spec;
-        bool bon = FlOpenFile(&contexte, 0, &s) == noErr;
-        for (int p = 2; bon && p < pages + 2; ++p)
-            bon = FlLectureWiWi(&contexte, DaReceptionMessage, static_cast<SInt16>(p)) == 1 &&
-                  FlLecturePage(&contexte, DaReceptionMessage, static_cast<SInt16>(p)) == 1;
-        return bon && lorvo_test::g_docs.received.size() == attendues();
+        take_console();
+        lorvo_test::g_unbuilt.dates.clear();
     }
-    /* The lines a reopening hands to the reception. */
-    std::size_t attendues() const
+
+    /* Opens the model, every page, and saves it; leaves it open. */
+    bool rouvre_et_enregistre(int pages, Fichier **ouvert)
     {
-        return std::size_t{kLignesDonnees} + 5 + 3 * kLignesPage * static_cast<std::size_t>(pages);
+        MContext c;
+        Fichier *f = volume.open_model(&c, fichier(pages));
+        if (!f)
+            return false;
+        lorvo_test::open_boxes(FiGetMainPage(f));
+        *ouvert = f;
+        return FlEnregistrer(FiGetFile(f), f) == 1;
     }
-    /* The same model in memory: every line the save writes, composed into
-     * one buffer as the writers hand them, then each handed to the
-     * reception as the reopening does, and the bytes written and read back
-     * with one write() and one read(). */
-    bool en_memoire(const std::string &fichier)
+
+    /* Composes every line the save writes, writes, flushes and reads them,
+     * and parses them into a new document; leaves it open. The model it
+     * composes is open and its pages too. The flush's time goes to *flush. */
+    bool en_memoire(Fichier *source, Fichier **nouveau, double *flush, std::string *objetsPrincipaux = nullptr)
     {
-        MContext contexte;
-        McInitMContext(&contexte);
-        std::string tout;
-        auto compose = [&](const std::vector<std::string> &lignes) {
-            for (const std::string &l : lignes) {
-                tout += l;
-                tout += '\r';
-            }
-        };
-        compose({"VE(1)"});
-        compose(lorvo_test::g_docs.formalism);
-        compose(lorvo_test::g_docs.window);
-        compose(lorvo_test::g_docs.objets);
-        for (const lorvo_test::FakePage &p : lorvo_test::g_docs.pages) {
-            tout += p.wiwi;
-            tout += p.intr;
-            tout += p.enon;
+        std::string tampon;
+        g_tampon = &tampon;
+        MContext c;
+        McInitMContextFromFichier(&c, source);
+        FiTransFormalism(&c, en_tampon, source);
+        FiTransWindow(&c, en_tampon, source);
+        const std::size_t debutObjets = tampon.size();
+        Feuille *principale = FiGetMainPage(source);
+        /* The file's choice of lines: no default attribute is written. */
+        g_ToClipboard = 1;
+        bool bon = PrTransObjets(&c, en_tampon, principale, true) == noErr;
+        if (objetsPrincipaux)
+            *objetsPrincipaux = tampon.substr(debutObjets);
+        std::vector<Objet> boites;
+        auto collecte = [&boites](Objet o) { boites.push_back(o); };
+        FeScanObjects(principale, kFeMasqueBoites, chaque<decltype(collecte)>,
+                      reinterpret_cast<std::intptr_t>(&collecte));
+        for (Objet b : boites) {
+            Feuille *page = ObGetFeuille(b);
+            if (!page)
+                return false;
+            const std::string cd = "CD(" + std::to_string(ObGetIdent(b)) + ")";
+            en_tampon(&c, cd.data(), static_cast<SInt32>(cd.size()));
+            FeTransFirstWindow(&c, en_tampon, page);
+            bon = PrTransObjets(&c, en_tampon, page, true) == noErr && bon;
+            en_tampon(&c, "CD(0)", 5);
         }
-        const int fd = ::open(fichier.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
-        bool bon = fd >= 0 && ::write(fd, tout.data(), tout.size()) == static_cast<ssize_t>(tout.size());
-        std::string lu(tout.size(), '\0');
-        bon = bon && ::lseek(fd, 0, SEEK_SET) == 0 && ::read(fd, lu.data(), lu.size()) == static_cast<ssize_t>(lu.size());
+        g_ToClipboard = 0;
+        g_tampon = nullptr;
+
+        const std::string chemin = volume.path("memory");
+        const int fd = ::open(chemin.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+        bon = fd >= 0 && ::write(fd, tampon.data(), tampon.size()) == static_cast<ssize_t>(tampon.size()) && bon;
+        *flush = lg_bench::elapsed_ns([&] { bon = bon && ::fsync(fd) == 0; });
+        std::string lu(tampon.size(), '\0');
+        bon = bon && ::lseek(fd, 0, SEEK_SET) == 0 &&
+              ::read(fd, lu.data(), lu.size()) == static_cast<ssize_t>(lu.size());
         if (fd >= 0)
             ::close(fd);
-        std::size_t lignes = 0;
-        for (std::size_t debut = 0; debut < lu.size();) {
+
+        /* The formalism and the main view come from the formalism file;
+         * the objects and pages from the buffer read back. */
+        MContext r;
+        Fichier *f = volume.new_model(&r);
+        *nouveau = f;
+        if (!f)
+            return false;
+        for (std::size_t debut = debutObjets; debut < lu.size();) {
             std::size_t fin = lu.find('\r', debut);
             if (fin == std::string::npos)
                 fin = lu.size();
-            bon = DaReceptionMessage(&contexte, lu.data() + debut, static_cast<SInt32>(fin - debut)) == noErr && bon;
-            ++lignes;
+            g_CommandFrom = kFromFile;
+            bon = DaReceptionMessage(&r, lu.data() + debut, static_cast<SInt32>(fin - debut)) == noErr && bon;
             debut = fin + 1;
         }
-        return bon && lignes == attendues() - 1;
+        g_CommandFrom = kFromUser;
+        return bon;
     }
-    void vide_console() { take_console(); }
-    std::string chemin(const std::string &nom) const { return vol_ + "/" + nom; }
-    std::string autre(const std::string &nom) const { return dir_.file(nom); }
 
-private:
-    lorvo_test::TempDir dir_;
-    std::string vol_;
-    SInt16 vref_ = 0;
-    File *file_ = nullptr;
-    long long fichier_[4] = {};
-    std::vector<std::string> objets_;
-    std::vector<lorvo_test::FakePage> pages_;
-
-public:
-    int pages = kPages;
+    lorvo_test::WholeVolume volume;
 };
 
-std::string lis(const std::string &chemin)
+/* Every object of the model and of its pages, once for each round's check. */
+std::size_t compte(Fichier *f)
 {
-    std::string s;
-    if (FILE *f = std::fopen(chemin.c_str(), "rb")) {
-        char tampon[65536];
-        std::size_t n;
-        while ((n = std::fread(tampon, 1, sizeof tampon, f)) > 0)
-            s.append(tampon, n);
-        std::fclose(f);
-    }
-    return s;
+    return f ? lorvo_test::describe(FiGetMainPage(f)).size() : 0;
 }
 
-/* Rounds of: the in-memory baseline, the save and reopening of the 500-page
- * model, the same for the 1,000-page model, and `cp`, in an order that
- * changes from round to round. */
+/* Rounds of: the in-memory baseline, the 500-page model file and the
+ * 1,000-page one, in an order that changes from round to round. */
 void BM_SaveAndReopen(benchmark::State &state)
 {
     Banc banc;
-    banc.monte();
-    if (!banc.enregistre()) {
-        state.SkipWithError("the first save failed");
+    if (!banc.monte()) {
+        state.SkipWithError("the models could not be made and saved");
         banc.demonte();
         return;
     }
+    /* Once: the baseline composes exactly the data fork the save writes,
+     * and both read back the same model object by object. */
+    {
+        Fichier *f = nullptr, *m = nullptr;
+        std::string objets;
+        const bool fichierBon = banc.rouvre_et_enregistre(kPages, &f);
+        double flush = 0;
+        const bool memoireBon = fichierBon && banc.en_memoire(f, &m, &flush, &objets);
+        const bool memes = memoireBon && lorvo_test::describe(FiGetMainPage(f)) ==
+                                             lorvo_test::describe(FiGetMainPage(m));
+        const bool donnees = objets == lorvo_test::read_file(banc.volume.path(Banc::fichier(kPages)));
+        const bool tous = compte(f) == Banc::objets(kPages);
+        lorvo_test::close_all_documents();
+        banc.vide();
+        if (!fichierBon || !memoireBon || !memes || !donnees || !tous) {
+            state.SkipWithError("the baseline and the model file do not read the same model");
+            banc.demonte();
+            return;
+        }
+    }
     bool bon = true;
     auto fichier = [&](int pages) {
-        banc.scripte(pages);
-        banc.vide_console();
-        const double t = lg_bench::elapsed_ns([&] { bon = banc.enregistre() && banc.rouvre() && bon; });
+        Fichier *f = nullptr;
+        const Temps t = chronometre([&] { bon = banc.rouvre_et_enregistre(pages, &f) && bon; });
+        lorvo_test::close_all_documents();
+        banc.vide();
         return t;
     };
+    double flush = 0;
     auto memoire = [&] {
-        banc.scripte(kPages);
-        g_CommandFrom = kFromFile;
-        const double t = lg_bench::elapsed_ns([&] { bon = banc.en_memoire(banc.autre("memory")) && bon; });
-        g_CommandFrom = kFromUser;
+        Fichier *source = nullptr;
+        bon = banc.rouvre_et_enregistre(kPages, &source) && bon;
+        Fichier *m = nullptr;
+        const Temps t = chronometre([&] { bon = banc.en_memoire(source, &m, &flush) && bon; });
+        lorvo_test::close_all_documents();
+        banc.vide();
         return t;
     };
-    auto copie = [&] {
-        const std::string commande = "cp '" + banc.chemin("model") + "' '" + banc.chemin("%model") + "' '" +
-                                     banc.autre("") + "'";
-        return lg_bench::elapsed_ns([&] { bon = std::system(commande.c_str()) == 0 && bon; });
-    };
-    lg_bench::Ratios ratio, growth, ratioCp;
+    lg_bench::Ratios ratio, unflushed, cpu, growth, growthCpu;
     lg_bench::Best base, subj, large;
     int round = 0;
     for (auto _ : state) {
-        double t[3] = {};
+        Temps t[3];
         for (int i = 0; i < 3; ++i) {
             switch ((round + i) % 3) {
             case 0: t[0] = memoire(); break;
@@ -268,27 +329,29 @@ void BM_SaveAndReopen(benchmark::State &state)
             default: t[2] = fichier(kPagesLarge); break;
             }
         }
-        /* cp after the 500-page model is saved again, so that it copies
-         * the bytes the ratio speaks of. */
-        const double unSeul = fichier(kPages);
-        const double tc = copie();
-        ratio.add(t[1] / t[0]);
-        growth.add(t[2] / t[1]);
-        ratioCp.add(std::min(t[1], unSeul) / tc);
-        base.add(t[0]);
-        subj.add(std::min(t[1], unSeul));
-        large.add(t[2]);
+        ratio.add(t[1].mur / t[0].mur);
+        unflushed.add(t[1].mur / (t[0].mur - flush));
+        cpu.add(t[1].cpu / t[0].cpu);
+        growth.add(t[2].mur / t[1].mur);
+        growthCpu.add(t[2].cpu / t[1].cpu);
+        base.add(t[0].mur);
+        subj.add(t[1].mur);
+        large.add(t[2].mur);
         ++round;
     }
     if (!bon)
         state.SkipWithError("a save, a reopening or the baseline failed");
-    state.counters["bytes"] = static_cast<double>(lis(banc.chemin("model")).size() + lis(banc.chemin("%model")).size());
+    state.counters["bytes"] = static_cast<double>(
+        lorvo_test::read_file(banc.volume.path(Banc::fichier(kPages))).size() +
+        lorvo_test::read_file(banc.volume.path(Banc::fichier(kPages, "%model"))).size());
     state.counters["baseline_ms"] = base.best / 1e6;
     state.counters["subject_ms"] = subj.best / 1e6;
     state.counters["subject_1000_pages_ms"] = large.best / 1e6;
     ratio.report(state, "ratio", 2);
+    unflushed.report(state, "ratio_unflushed", 0);
+    cpu.report(state, "ratio_cpu", 0);
     growth.report(state, "growth", 2.2);
-    ratioCp.report(state, "ratio_cp", 0);
+    growthCpu.report(state, "growth_cpu", 0);
     banc.demonte();
 }
 BENCHMARK(BM_SaveAndReopen)->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -60,6 +60,12 @@ File *g_FileEcritFichier = nullptr;
 SInt16 g_curResRefNum = 0;
 /* Set by any writer that failed during the save that runs it. */
 bool g_echecEcriture = false;
+/* The data fork's lines not yet handed to FSWrite: a model is a hundred
+ * thousand lines, and one File Manager write per line cost the save more
+ * than everything else it does. Written in blocks of kTailleBloc bytes and
+ * at the end of the objects; the bytes are those of one write per line. */
+std::string g_blocDonnees;
+constexpr std::size_t kTailleBloc = 64 * 1024;
 /* The file as it was before the save. */
 FSSpec g_ancienSpec{};
 /* The File being read. */
@@ -591,6 +597,26 @@ void FlOteTemporaires(const FSSpec *cible)
     }
 }
 
+/* The data fork's waiting lines to the file; false when the save has
+ * failed. Whatever happens, nothing waits any more. */
+bool ecritBlocDonnees(File *file)
+{
+    const std::size_t taille = g_blocDonnees.size();
+    if (taille && !g_echecEcriture) {
+        SInt32 n = static_cast<SInt32>(taille);
+        const OSErr err = FSWrite(file->refNumData, &n, g_blocDonnees.data());
+        if (err != noErr) {
+            afficheErreur("FlEcritFichier:FSWrite", err);
+            g_echecEcriture = true;
+        } else if (n != static_cast<SInt32>(taille)) {
+            TxPutErrorMessage("FlEcritFichier:Pb nb car e'cris");
+            g_echecEcriture = true;
+        }
+    }
+    g_blocDonnees.clear();
+    return !g_echecEcriture;
+}
+
 /* Writes the File's document to a new file beside its target, then puts it
  * in the target's place. Nothing of the target changes before that. */
 SInt16 FlSaveFile(MContext *contexte)
@@ -661,9 +687,10 @@ SInt16 FlSaveFile(MContext *contexte)
             if (ok) {
                 file->refNumData = donnees;
                 g_FileEcritFichier = file;
+                g_blocDonnees.clear();
                 const bool objets = FiTransObjets(contexte, FlEcritFichier, fichier, 1) == noErr;
+                ok = ecritBlocDonnees(file) && objets;
                 g_FileEcritFichier = nullptr;
-                ok = objets && !g_echecEcriture;
             }
             CloseResFile(ressources);
             err = ResError();
@@ -1177,18 +1204,10 @@ void FlEcritFichier(MContext *, const char *texte, SInt32 longueur)
         g_echecEcriture = true;
         return;
     }
-    char ligne[kFlLigneMax + 1];
-    std::memcpy(ligne, texte, static_cast<std::size_t>(longueur));
-    ligne[longueur] = static_cast<char>(kCR);
-    SInt32 n = longueur + 1;
-    const OSErr err = FSWrite(file->refNumData, &n, ligne);
-    if (err != noErr) {
-        afficheErreur("FlEcritFichier:FSWrite", err);
-        g_echecEcriture = true;
-    } else if (n != longueur + 1) {
-        TxPutErrorMessage("FlEcritFichier:Pb nb car e'cris");
-        g_echecEcriture = true;
-    }
+    g_blocDonnees.append(texte, static_cast<std::size_t>(longueur));
+    g_blocDonnees.push_back(static_cast<char>(kCR));
+    if (g_blocDonnees.size() >= kTailleBloc)
+        ecritBlocDonnees(file);
 }
 
 void FlEcritResource(MContext *, const char *texte, SInt32 longueur)

@@ -3,7 +3,6 @@
 
 #include "toolbox/core/resources.h"
 #include "toolbox/core/toolutils.h"
-#include "toolbox/gui/gui.h"
 #include "toolbox/ui/menu.h"
 #include "toolbox/ui/window.h"
 
@@ -20,11 +19,6 @@ FakeEvents &fake_events()
 } // namespace lorvo_test
 
 using lorvo_test::fake_events;
-
-void gui_scrap_ready()
-{
-    fake_events().scrap_ready++;
-}
 
 Boolean lg_window_checkupdate(EventRecord *record)
 {
@@ -65,15 +59,6 @@ void lg_darudivo_tracker_flush(std::uintptr_t id)
 void lg_menu_drawmenubar(SInt16)
 {
     fake_events().menubar_draws++;
-}
-
-void lg_util_set_gui_cursor(const Cursor *cursor)
-{
-    fake_events().cursors.push_back(cursor);
-}
-
-void lg_util_cursor_free()
-{
 }
 
 OSErr lg_darudivo_open_in_memory_file(ConstStr255Param, const UInt8 *, SInt32, Boolean, SInt16 *refNum)

@@ -1,6 +1,6 @@
 /* Recording stand-ins for the neighbours of the Event and Process Managers
- * that are not built yet: the scrap's hand-over, the Window and Menu
- * Managers' calls, the cursor, and the in-memory resource files. */
+ * that are not built yet: the Window and Menu Managers' calls and the
+ * in-memory resource files. */
 #ifndef LORVO_TESTS_CORE_FAKE_EVENTS_H
 #define LORVO_TESTS_CORE_FAKE_EVENTS_H
 
@@ -16,7 +16,6 @@
 namespace lorvo_test {
 
 struct FakeEvents {
-    int scrap_ready = 0;
     /* The update that lg_window_checkupdate reports (nil: none). */
     WindowPtr update_window = nullptr;
     int checkupdates = 0;
@@ -27,7 +26,6 @@ struct FakeEvents {
     std::vector<std::pair<WindowPtr, WindowPtr>> change_active;
     std::vector<std::uintptr_t> tracker_flushes;
     int menubar_draws = 0;
-    std::vector<const void *> cursors; /* lg_util_set_gui_cursor's argument */
     /* The in-memory application file. */
     SInt16 application_refnum = 40;
     int memfile_opens = 0;

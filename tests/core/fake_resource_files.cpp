@@ -345,13 +345,3 @@ OSErr lg_darudivo_open_in_memory_file(ConstStr255Param, const UInt8 *data, SInt3
         return noErr;
     return lg_resource_read_resource_map(n) == n ? OSErr{noErr} : OSErr{ResErr};
 }
-
-void lg_util_set_gui_cursor(const Cursor *)
-{
-    lg_error("%s is not built yet", "lg_util_set_gui_cursor");
-}
-
-void lg_util_cursor_free()
-{
-    lg_error("%s is not built yet", "lg_util_cursor_free");
-}

@@ -116,6 +116,26 @@ TEST(ResRezc, ASizeIsItsFlagsThenPreferredAndMinimumSizes)
               (std::vector<UInt8>{0x58, 0x80, 0x12, 0x34, 0x56, 0x78, 0, 0, 0, 1}));
 }
 
+TEST(ResRezc, ACursorIsItsImageMaskAndHotSpot)
+{
+    std::string image, mask;
+    for (int row = 0; row < 16; ++row) {
+        image += std::string(row ? ",\n" : "") + (row == 0 ? "\"#..............#\"" : "\"................\"");
+        mask += std::string(row ? ",\n" : "") + (row == 15 ? "\"################\"" : "\"........########\"");
+    }
+    const std::vector<UInt8> got =
+        compiled("resource 'CURS' (7) {\n" + image + ";\n" + mask + ";\n 3, 12 };", "CURS", 7);
+    ASSERT_EQ(got.size(), 68u);
+    EXPECT_EQ(got[0], 0x80);
+    EXPECT_EQ(got[1], 0x01);
+    EXPECT_EQ(got[2], 0x00);
+    EXPECT_EQ(got[32], 0x00);
+    EXPECT_EQ(got[33], 0xFF);
+    EXPECT_EQ(got[62], 0xFF);
+    EXPECT_EQ(got[63], 0xFF);
+    EXPECT_EQ((std::vector<UInt8>(got.begin() + 64, got.end())), (std::vector<UInt8>{0, 3, 0, 12}));
+}
+
 TEST(ResRezc, SlotsFillsAlignmentAndCharacterConstants)
 {
     EXPECT_EQ(compiled("resource 'itl1' (0) { byte '.', pstring 6 \"May\", text 4 \", \", fill 3, align 4,"
@@ -153,6 +173,8 @@ TEST(ResRezc, ASyntaxErrorNamesTheFileAndLine)
         {"resource 'itl0' (0) { byte 'abcde' };", ":1: a character constant is one to four characters between quotes"},
         {"resource 'itl0' (0) { byte '' };", ":1: a character constant is one to four characters between quotes"},
         {"resource 'itl0' (0) { byte 'ab' };", ":1: the constant 24930 is out of range"},
+        {"resource 'CURS' (0) { \"###\" };", ":1: a cursor row holds 16 pixels"},
+        {"resource 'CURS' (0) { \"#######x########\" };", ":1: a bitmap row holds '#' and '.' only"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -3,6 +3,7 @@
 
 #include "toolbox/gui/adb.h"
 #include "toolbox/gui/events.h"
+#include "toolbox/ui/control.h"
 #include "toolbox/ui/menu.h"
 #include "toolbox/ui/window.h"
 
@@ -16,6 +17,12 @@ FakeInputNeighbours &fake_input()
 {
     static FakeInputNeighbours f;
     return f;
+}
+
+WindowCalls &window_calls()
+{
+    static WindowCalls calls;
+    return calls;
 }
 
 } // namespace lorvo_test
@@ -48,10 +55,6 @@ SInt16 lg_window_getwvariant(WindowPtr)
 void lg_darudivo_tracker_flush(std::uintptr_t) {}
 
 void lg_menu_drawmenubar(SInt16) {}
-
-void lg_util_set_gui_cursor(const Cursor *) {}
-
-void lg_util_cursor_free() {}
 
 void lg_menu_post_quit()
 {
@@ -87,10 +90,42 @@ void lg_window_mouse(void *gui_window, UInt32 flags, SInt16 h, SInt16 v, std::in
     lg_event_set_window(window, 3, &where, static_cast<std::uintptr_t>(extra));
 }
 
-/* The Window Manager's sides of GUI window tracking, visible regions and
- * the focus: no Mac window to tell. */
+/* The Window Manager's sides of GUI window tracking and visible regions: no
+ * Mac window to tell; the focus is recorded. */
 void lg_window_tracker_postevent(gui_window *, SInt32, const LgTrackerEvent *) {}
 
 void lg_window_gui_calcvisrgn(gui_window *) {}
 
-void lg_window_gui_new_focus(gui_window *) {}
+void lg_window_gui_new_focus(gui_window *window)
+{
+    lorvo_test::fake_input().focus.push_back(window);
+}
+
+/* The Window and Control Managers' callbacks of the GUI windows and
+ * controls, recorded. */
+using lorvo_test::window_calls;
+
+void lg_window_gui_dismiss(gui_window *window)
+{
+    window_calls().dismissed.push_back(window);
+}
+
+void lg_window_gui_new_rect(gui_window *window)
+{
+    window_calls().new_rects.push_back(window);
+}
+
+void lg_window_gui_update(gui_window *window, SInt16 x, SInt16 y, SInt16 width, SInt16 height)
+{
+    window_calls().updates.push_back({window, {x, y, width, height}});
+}
+
+void lg_window_gui_iconified_state(gui_window *window, int iconified)
+{
+    window_calls().iconified.emplace_back(window, iconified);
+}
+
+void lg_control_gui_control_destroyed(gui_control *control)
+{
+    window_calls().controls_destroyed.push_back(control);
+}

@@ -40,7 +40,14 @@ bool start_gui_app(const std::string &fixture, const std::vector<std::string> &e
     for (std::string &a : app_args)
         app_argv.push_back(a.data());
     app_argv.push_back(nullptr);
+    /* The suites share one display: started under the focus lock, the
+     * application's start-up takes no selection from the other suites'
+     * applications (whose waits a SelectionClear would end); the lock is
+     * released once it runs. */
+    configure_focus_lock(true);
     gui_app_init(static_cast<int>(app_args.size()), app_argv.data(), kTestCreator, "lorvo", nullptr);
+    configure_focus_lock(false);
+    lg_darudivo_focus_lock(0);
     mac_init_input();
     app_started = true;
     return gui_globals.display != nullptr;

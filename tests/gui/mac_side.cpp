@@ -26,6 +26,11 @@ void configure_for_start_up()
     lg_base_set_values(kLgCatDisplay, kLgDisplayIconify, "True", 0);
 }
 
+void configure_focus_lock(bool on)
+{
+    lg_base_set_values(kLgCatDisplay, kLgDisplayFocusLock, on ? "True" : "False", 0);
+}
+
 void mac_init()
 {
     static bool done = false;

@@ -22,6 +22,8 @@ struct MacEvent {
  * menucontrol.placement "-floating document", display.iconify "True",
  * menucontrol.menu_font "fixed". */
 void configure_for_start_up();
+/* Sets display.focus_lock, which start-up reads. */
+void configure_focus_lock(bool on);
 
 /* Start-up of the emulation as far as input needs it (the Toolbox tables,
  * volumes over a directory of the test, the System file, the Event

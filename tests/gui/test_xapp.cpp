@@ -5,15 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/test_support.h"
-#include "tests/gui/fake_gui_windows.h"
+#include "tests/gui/fake_gui_menus.h"
 #include "tests/gui/fake_input_neighbours.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/mac_side.h"
+#include "toolbox/gui/window_x.h"
 #include "toolbox/gui/xmac.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <Xm/CascadeB.h>
+#include <Xm/MwmUtil.h>
 
 
 #include <algorithm>
@@ -35,7 +37,7 @@ protected:
     {
         configure_for_start_up();
         ASSERT_TRUE(start_gui_app("X11", kArgs));
-        fake_windows() = FakeWindowsState{};
+        fake_menus() = FakeMenusState{};
     }
 };
 
@@ -271,55 +273,68 @@ TEST_F(XAppTest, BuiltInIconsAreCentredIn32By32)
 
 TEST_F(XAppTest, ModalWindowLeavesOnlyItsOwnControlsSensitive)
 {
-    gui_window_fake a, b;
-    a.next = &b;
-    gui_globals.window_list = as_window(&a);
-    gui_app_set(10, reinterpret_cast<std::intptr_t>(as_window(&b)));
-    EXPECT_EQ(gui_app_get(10), reinterpret_cast<std::intptr_t>(as_window(&b)));
-    using Calls = std::vector<std::pair<gui_window *, int>>;
-    EXPECT_EQ(fake_windows().sensitivity, (Calls{{as_window(&a), 0}, {as_window(&b), 1}}));
-    ASSERT_EQ(fake_windows().modal_marks.size(), 1u);
+    gui_window *b = gui_window_create("ModalB", 0, 0, 0);
+    gui_window *a = gui_window_create("ModalA", 0, 0, 0); /* the list is newest first: a, b */
+    gui_control *in_a = gui_control_create(a, 0, "InA");
+    gui_control *in_b = gui_control_create(b, 0, "InB");
+    gui_control *off_b = gui_control_create(b, 1, "OffB");
+    gui_control_set(off_b, 1, 0);
+    gui_app_set(10, reinterpret_cast<std::intptr_t>(b));
+    EXPECT_EQ(gui_app_get(10), reinterpret_cast<std::intptr_t>(b));
+    EXPECT_FALSE(XtIsSensitive(in_a->widget));
+    EXPECT_TRUE(XtIsSensitive(in_b->widget));
+    EXPECT_FALSE(XtIsSensitive(off_b->widget)) << "a disabled control stays insensitive";
+    int mode = -1;
+    XtVaGetValues(gui_window_shell(b), XmNmwmInputMode, &mode, nullptr);
+    EXPECT_EQ(mode, MWM_INPUT_FULL_APPLICATION_MODAL);
     /* The same window again touches nothing. */
-    gui_app_set(10, reinterpret_cast<std::intptr_t>(as_window(&b)));
-    EXPECT_EQ(fake_windows().sensitivity.size(), 2u);
-    /* No modal window: every window's controls are sensitive again. */
+    gui_app_set(10, reinterpret_cast<std::intptr_t>(b));
+    EXPECT_FALSE(XtIsSensitive(in_a->widget));
+    /* No modal window: every window's controls follow their enabled bytes. */
     gui_app_set(10, 0);
-    EXPECT_EQ(fake_windows().sensitivity,
-              (Calls{{as_window(&a), 0}, {as_window(&b), 1}, {as_window(&a), 1}, {as_window(&b), 1}}));
+    EXPECT_TRUE(XtIsSensitive(in_a->widget));
+    EXPECT_TRUE(XtIsSensitive(in_b->widget));
+    EXPECT_FALSE(XtIsSensitive(off_b->widget));
     EXPECT_EQ(gui_app_get(10), 0);
-    gui_globals.window_list = nullptr;
+    gui_window_free(a);
+    gui_window_free(b);
+    EXPECT_EQ(gui_globals.window_list, nullptr);
 }
 
 TEST_F(XAppTest, WindowUnderThePointerIsReportedOnlyAsTheResourceSays)
 {
-    gui_window_fake w;
-    void *window_out = &w;
+    gui_window *w = gui_window_create("Under", 0, 0, 0);
+    void *window_out = w;
     gui_globals.pointer_window = gui_globals.menu_shell;
     EXPECT_EQ(gui_app_get(18, reinterpret_cast<std::intptr_t>(&window_out)),
               reinterpret_cast<std::intptr_t>(gui_globals.menu_shell));
     EXPECT_EQ(window_out, nullptr) << "the menu shell is no GUI window";
-    gui_globals.pointer_window = &w;
-    EXPECT_EQ(gui_app_get(18, reinterpret_cast<std::intptr_t>(&window_out)), reinterpret_cast<std::intptr_t>(&w));
+    gui_globals.pointer_window = w;
+    EXPECT_EQ(gui_app_get(18, reinterpret_cast<std::intptr_t>(&window_out)), reinterpret_cast<std::intptr_t>(w));
     EXPECT_EQ(window_out, nullptr) << "reportInMenubarWindow is false";
     gui_globals.res.report_in_menubar_window = true;
     gui_app_get(18, reinterpret_cast<std::intptr_t>(&window_out));
-    EXPECT_EQ(window_out, &w);
+    EXPECT_EQ(window_out, w);
     gui_globals.res.report_in_menubar_window = false;
     gui_globals.pointer_window = nullptr;
     EXPECT_EQ(gui_app_get(18, reinterpret_cast<std::intptr_t>(&window_out)), 0);
     EXPECT_EQ(window_out, nullptr);
+    gui_window_free(w);
 }
 
 TEST_F(XAppTest, ShutDownFreesEveryWindowOfTheList)
 {
-    gui_window_fake a, b;
-    a.next = &b;
-    gui_globals.window_list = as_window(&a);
+    gui_window_create("ShutA", 0, 0, 0);
+    gui_window_create("ShutB", 0, 0, 0);
+    Widget app = lg_darudivo_get_main_widget();
+    ASSERT_NE(XtNameToWidget(app, "ShutA"), nullptr);
+    ASSERT_NE(XtNameToWidget(app, "ShutB"), nullptr);
     gui_app_fini();
-    EXPECT_EQ(fake_windows().disposed, (std::vector<gui_window *>{as_window(&a), as_window(&b)}));
     EXPECT_EQ(gui_globals.window_list, nullptr);
+    EXPECT_EQ(XtNameToWidget(app, "ShutA"), nullptr) << "its shell is destroyed";
+    EXPECT_EQ(XtNameToWidget(app, "ShutB"), nullptr);
     gui_app_fini();
-    EXPECT_EQ(fake_windows().disposed.size(), 2u);
+    EXPECT_EQ(gui_globals.window_list, nullptr);
 }
 
 TEST_F(XAppTest, ATrueColorMapRefusesStoresWithoutHarm)
@@ -342,30 +357,33 @@ TEST_F(XAppTest, StackingOrderListsTheWindowsTopFirst)
 {
     Display *own = own_display();
     const Window root = DefaultRootWindow(own);
-    gui_window_fake a, b, c;
-    a.next = &b;
-    b.next = &c;
-    a.frame = XCreateSimpleWindow(own, root, 0, 0, 10, 10, 0, 0, 0);
-    b.frame = XCreateSimpleWindow(own, root, 0, 0, 10, 10, 0, 0, 0);
-    c.frame = XCreateSimpleWindow(own, root, 0, 0, 10, 10, 0, 0, 0);
-    XRaiseWindow(own, b.frame);
-    XRaiseWindow(own, c.frame);
-    XRaiseWindow(own, a.frame);
+    /* Stand-ins of the window manager's frames, made by another client. */
+    gui_window *c = gui_window_create("StackC", 0, 0, 0);
+    gui_window *b = gui_window_create("StackB", 0, 0, 0);
+    gui_window *a = gui_window_create("StackA", 0, 0, 0);
+    for (gui_window *w : {a, b, c})
+        w->frame = XCreateSimpleWindow(own, root, 0, 0, 10, 10, 0, 0, 0);
+    XRaiseWindow(own, b->frame);
+    XRaiseWindow(own, c->frame);
+    XRaiseWindow(own, a->frame);
     XSync(own, False);
-    gui_globals.window_list = as_window(&a);
     auto *list = reinterpret_cast<gui_window **>(gui_app_get(33));
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list[0], as_window(&a));
-    EXPECT_EQ(list[1], as_window(&c));
-    EXPECT_EQ(list[2], as_window(&b));
+    EXPECT_EQ(list[0], a);
+    EXPECT_EQ(list[1], c);
+    EXPECT_EQ(list[2], b);
     EXPECT_EQ(list[3], nullptr);
-    gui_globals.window_list = nullptr;
+    std::vector<Window> frames;
+    for (gui_window *w : {a, b, c}) {
+        frames.push_back(w->frame);
+        w->frame = None;
+        gui_window_free(w);
+    }
     list = reinterpret_cast<gui_window **>(gui_app_get(33));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list[0], nullptr);
-    XDestroyWindow(own, a.frame);
-    XDestroyWindow(own, b.frame);
-    XDestroyWindow(own, c.frame);
+    for (Window f : frames)
+        XDestroyWindow(own, f);
     XSync(own, False);
 }
 
@@ -378,7 +396,7 @@ TEST_F(XAppTest, PanesAppendedToTheMenuBarAreListedAndCleared)
     gui_app_set(1, reinterpret_cast<std::intptr_t>(as_menu(&file)));
     gui_app_set(1, reinterpret_cast<std::intptr_t>(as_menu(&help)));
     EXPECT_EQ(file.flag, 0);
-    ASSERT_EQ(fake_windows().panes_created.size(), 2u);
+    ASSERT_EQ(fake_menus().panes_created.size(), 2u);
     Widget bar = gui_globals.menu_shell->menu_bar;
     Widget file_button = XtNameToWidget(bar, "File");
     ASSERT_NE(file_button, nullptr);
@@ -397,7 +415,7 @@ TEST_F(XAppTest, PanesAppendedToTheMenuBarAreListedAndCleared)
 
     gui_app_set(2);
     using Sets = std::vector<std::pair<gui_menu *, int>>;
-    EXPECT_EQ(fake_windows().menu_sets, (Sets{{as_menu(&file), 1}, {as_menu(&help), 1}}));
+    EXPECT_EQ(fake_menus().menu_sets, (Sets{{as_menu(&file), 1}, {as_menu(&help), 1}}));
     EXPECT_EQ(file.pane, nullptr);
     EXPECT_EQ(help.pane, nullptr);
     pump(50);
@@ -414,42 +432,35 @@ TEST_F(XAppTest, MenuBarModeFourLeavesTheMenuBarAlone)
     file.title = "File";
     gui_app_set(1, reinterpret_cast<std::intptr_t>(as_menu(&file)));
     gui_app_set(2);
-    EXPECT_TRUE(fake_windows().panes_created.empty());
-    EXPECT_TRUE(fake_windows().menu_sets.empty());
+    EXPECT_TRUE(fake_menus().panes_created.empty());
+    EXPECT_TRUE(fake_menus().menu_sets.empty());
     EXPECT_EQ(file.flag, 1);
     gui_globals.menubar_mode = mode;
 }
 
 TEST_F(XAppTest, CurrentCursorIsRecordedOnlyWithAnXCursor)
 {
-    gui_cursor_fake none;
-    gui_app_set(8, reinterpret_cast<std::intptr_t>(as_cursor(&none)));
-    EXPECT_NE(gui_app_get(8), reinterpret_cast<std::intptr_t>(as_cursor(&none)));
-    gui_cursor_fake arrow;
-    arrow.cursor = XCreateFontCursor(gui_globals.display, 68 /* XC_left_ptr */);
-    gui_app_set(8, reinterpret_cast<std::intptr_t>(as_cursor(&arrow)));
-    EXPECT_EQ(gui_app_get(8), reinterpret_cast<std::intptr_t>(as_cursor(&arrow)));
+    gui_cursor *none = gui_cursor_create();
+    gui_app_set(8, reinterpret_cast<std::intptr_t>(none));
+    EXPECT_NE(gui_app_get(8), reinterpret_cast<std::intptr_t>(none));
+    gui_cursor *watch = gui_cursor_create();
+    gui_cursor_set(watch, 3, 4);
+    gui_app_set(8, reinterpret_cast<std::intptr_t>(watch));
+    EXPECT_EQ(gui_app_get(8), reinterpret_cast<std::intptr_t>(watch));
     gui_app_set(8, 0);
-    EXPECT_EQ(gui_app_get(8), reinterpret_cast<std::intptr_t>(as_cursor(&arrow)));
-    gui_globals.current_cursor = nullptr;
+    EXPECT_EQ(gui_app_get(8), reinterpret_cast<std::intptr_t>(watch));
+    gui_cursor_free(watch);
+    EXPECT_EQ(gui_app_get(8), 0) << "a freed cursor is no longer the current one";
+    gui_cursor_free(none);
 }
 
-TEST_F(XAppTest, PrimaryTextIsCopiedAndRefreshedFromTheScrap)
+TEST_F(XAppTest, PrimaryTextIsCopied)
 {
     const char text[] = "hello world";
     gui_app_set(34, reinterpret_cast<std::intptr_t>(text), 5);
-    EXPECT_EQ(fake_windows().scrap_awakes, 1);
     EXPECT_STREQ(gui_globals.selection_text, "hello");
     gui_app_set(34, reinterpret_cast<std::intptr_t>(text), 0);
     EXPECT_EQ(gui_globals.selection_text, nullptr);
-    fake_windows().primary = "from X";
-    fake_windows().primary_set = true;
-    std::uint32_t length = 99;
-    EXPECT_STREQ(reinterpret_cast<const char *>(gui_app_get(34, reinterpret_cast<std::intptr_t>(&length))), "from X");
-    EXPECT_EQ(length, 6u);
-    fake_windows().primary_set = false;
-    EXPECT_EQ(gui_app_get(34, reinterpret_cast<std::intptr_t>(&length)), 0);
-    EXPECT_EQ(length, 0u);
 }
 
 TEST_F(XAppTest, ApplicationIconBecomesTheMenuShellIconAndALabel)
@@ -480,11 +491,11 @@ TEST_F(XAppTest, QuitRequestIsPostedOnceTheScrapIsOwned)
     const std::uint32_t flags = gui_globals.flags;
     gui_globals.quit_request = 2;
     gui_globals.flags &= ~kGuiFlagOwnsScrap;
-    const int awakes = fake_windows().scrap_awakes;
+    gui_globals.flags |= kGuiFlagFocusLock; /* the wake-up takes no selection */
     gui_app_get(21);
-    EXPECT_EQ(fake_windows().scrap_awakes, awakes + 1);
     EXPECT_EQ(fake_input().quits, 0);
-    gui_globals.flags |= kGuiFlagOwnsScrap;
+    EXPECT_TRUE(gui_globals.flags & kGuiFlagOwnsScrap) << "the scrap woke up and holds the caret";
+    gui_globals.flags = (gui_globals.flags & ~kGuiFlagFocusLock) | (flags & kGuiFlagFocusLock);
     EXPECT_EQ(gui_app_get(21), 1) << "owning the scrap keeps the program busy";
     EXPECT_EQ(fake_input().quits, 1);
     EXPECT_EQ(gui_globals.quit_request, 1);

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/test_support.h"
-#include "tests/gui/fake_gui_windows.h"
+#include "tests/gui/fake_gui_menus.h"
 #include "tests/gui/fake_input_neighbours.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/mac_side.h"
@@ -44,7 +44,7 @@ protected:
         ASSERT_EQ(gui_app_get(27), reinterpret_cast<std::intptr_t>(area));
         mac_flush_events();
         fake_input() = FakeInputNeighbours{};
-        fake_windows() = FakeWindowsState{};
+        fake_menus() = FakeMenusState{};
     }
     void TearDown() override
     {
@@ -157,12 +157,17 @@ TEST_F(XInputTest, ClicksInTheMenuBarGoToTheMenuDriver)
 
 TEST_F(XInputTest, ClicksInAGuiWindowGoToTheWindowManager)
 {
-    gui_window_fake w;
-    w.canvas = XtWindow(area);
-    gui_globals.window_list = as_window(&w);
+    gui_window *w = gui_window_create("Clicked", 0, 0, 0);
+    const std::int16_t size[2] = {120, 90}, at[2] = {400, 300};
+    gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
+    gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(at));
+    gui_window_set(w, 0, 1);
+    XSync(gui_globals.display, False);
+    events_for(200);
+    fake_input().window_mice.clear();
     int rx = 0, ry = 0;
     Window child = None;
-    XTranslateCoordinates(own, XtWindow(area), DefaultRootWindow(own), 30, 40, &rx, &ry, &child);
+    XTranslateCoordinates(own, gui_drawable_from_window(w), DefaultRootWindow(own), 30, 40, &rx, &ry, &child);
     XTestFakeMotionEvent(own, -1, rx, ry, CurrentTime);
     XTestFakeButtonEvent(own, 1, True, CurrentTime);
     XTestFakeButtonEvent(own, 1, False, CurrentTime);
@@ -170,11 +175,13 @@ TEST_F(XInputTest, ClicksInAGuiWindowGoToTheWindowManager)
     events_for(300);
     ASSERT_EQ(fake_input().window_mice.size(), 2u);
     EXPECT_TRUE(fake_input().menus.empty());
-    EXPECT_EQ(fake_input().window_mice[0].window, &w);
+    EXPECT_EQ(fake_input().window_mice[0].window, w);
     EXPECT_EQ(fake_input().window_mice[0].h, rx);
     EXPECT_EQ(fake_input().window_mice[0].v, ry);
     EXPECT_EQ(fake_input().window_mice[0].flags & (1u << 16), 0u) << "a press";
     EXPECT_NE(fake_input().window_mice[1].flags & (1u << 16), 0u) << "a release";
+    gui_window_free(w);
+    events_for(50);
 }
 
 TEST_F(XInputTest, WarpMovesThePointerOnlyWhileTheProgramHasTheFocus)

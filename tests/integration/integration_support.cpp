@@ -11,6 +11,7 @@
 #include "editor/model/esthetic.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/geometrie.h"
+#include "editor/model/hierarchie.h"
 #include "editor/model/projet.h"
 #include "editor/model/suppression.h"
 #include "editor/model/attribut.h"
@@ -338,6 +339,18 @@ std::vector<std::string> describe(Feuille *feuille)
     if (feuille)
         describe_into(feuille, "", out);
     return out;
+}
+
+void open_boxes(Feuille *feuille)
+{
+    std::vector<Objet> boites;
+    auto collect = [&boites](Objet o) { boites.push_back(o); };
+    FeScanObjects(feuille, kFeMasqueBoites, each<decltype(collect)>, reinterpret_cast<std::intptr_t>(&collect));
+    for (Objet b : boites) {
+        HiOpenObject(b, 1);
+        if (ObGetFeuille(b))
+            open_boxes(ObGetFeuille(b));
+    }
 }
 
 void close_all_documents()

@@ -60,6 +60,10 @@ std::vector<OSErr> send_lines(MContext *contexte, const std::vector<std::string>
  * points and port links, sorted by identifier. */
 std::vector<std::string> describe(Feuille *feuille);
 
+/* Opens every box of the sheet and of the pages opened so, reading each
+ * stored page. */
+void open_boxes(Feuille *feuille);
+
 /* Closes every open document without asking. */
 void close_all_documents();
 

@@ -67,14 +67,6 @@ const std::vector<std::string> kTwoLevel = {
     "CD(0)",
 };
 
-template <typename F>
-std::intptr_t each_object(void *d, std::intptr_t f, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
-                          std::intptr_t, std::intptr_t, std::intptr_t)
-{
-    (*reinterpret_cast<F *>(f))(static_cast<Objet>(d));
-    return 0;
-}
-
 class WholeModel : public FormalismFixture {
 protected:
     void SetUp() override
@@ -124,19 +116,6 @@ Stored stored(const WholeVolume &v, const std::string &name)
             s.resources[{r.type, r.id}] = r.data;
     }
     return s;
-}
-
-/* Opens every box of the sheet, reading its stored page. */
-void open_boxes(Feuille *feuille)
-{
-    std::vector<Objet> boites;
-    auto collect = [&boites](Objet o) { boites.push_back(o); };
-    FeScanObjects(feuille, kFeMasqueBoites, each_object<decltype(collect)>, reinterpret_cast<std::intptr_t>(&collect));
-    for (Objet b : boites) {
-        HiOpenObject(b, 1);
-        if (ObGetFeuille(b))
-            open_boxes(ObGetFeuille(b));
-    }
 }
 
 /* A box opened without a stored window gets the default grid. */

@@ -84,6 +84,38 @@ TEST_F(ModelFilesTest, ReopeningHandsTheLinesInOrderWithALastLineWithoutItsCR)
     EXPECT_EQ(FlLecturePage(&contexte, DaReceptionMessage, 9), 0) << "a page without 'Enon' is";
 }
 
+/* A data fork of many lines, of every length from none to 255, far longer
+ * than the blocks the save writes it in: byte for byte each line and its
+ * CR in order, and read back line by line in the same order. */
+TEST_F(ModelFilesTest, AModelOfManyLinesIsWrittenByteForByteAndReadBackInOrder)
+{
+    init();
+    script_model();
+    g_docs.objets.clear();
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        std::string line = "NO(" + std::to_string(i) + ")";
+        line.resize(static_cast<std::size_t>(i % 256), static_cast<char>('a' + i % 26));
+        g_docs.objets.push_back(line);
+        expected += line + "\r";
+    }
+    ASSERT_GT(expected.size(), 3u * 64 * 1024);
+    File *file = nullptr;
+    Fichier *fichier = document("model", &file);
+    ASSERT_EQ(FlEnregistrer(file, fichier), 1) << take_console();
+    EXPECT_EQ(read_file(path("model")), expected);
+
+    g_docs.received.clear();
+    MContext contexte;
+    McInitMContext(&contexte);
+    FSSpec s = spec("model");
+    ASSERT_EQ(FlOpenFile(&contexte, 0, &s), noErr) << take_console();
+    ASSERT_GE(g_docs.received.size(), g_docs.objets.size());
+    const std::vector<std::string> data(g_docs.received.end() - static_cast<std::ptrdiff_t>(g_docs.objets.size()),
+                                        g_docs.received.end());
+    EXPECT_EQ(data, g_docs.objets);
+}
+
 TEST_F(ModelFilesTest, ThePrintRecordIsWrittenPackedAndReadBackNative)
 {
     init();
@@ -164,10 +196,14 @@ TEST_F(ModelFilesTest, AFailedWriteLeavesTheFormerFileWholeAndNoTemporary)
         const char *message; /* null: the writer reported its own refusal */
         OSErr formalismErr = noErr, objetsErr = noErr;
     };
+    std::vector<std::string> many_then_too_long(2000, std::string(200, 'm'));
+    many_then_too_long.push_back(std::string(256, 'y'));
     /* A writer that refused a line reports it without handing the line on:
      * the save fails all the same. */
     const Case cases[] = {
         {"a line too long", {"NO(5)", std::string(256, 'y')}, {}, "FlEcritFichier:line longer than 255 characters"},
+        {"a line too long after blocks of lines", many_then_too_long, {},
+         "FlEcritFichier:line longer than 255 characters"},
         {"an empty page window", {"NO(5)"}, {{4, "", "I", "E"}}, "Fl EcritRessourceWindow:GetHandleSize==0"},
         {"a formalism line refused", {"NO(5)"}, {}, nullptr, paramErr, noErr},
         {"an object line refused", {"NO(5)"}, {}, nullptr, noErr, paramErr},

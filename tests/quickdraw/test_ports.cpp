@@ -462,6 +462,13 @@ TEST_F(ScreenStart, TheSameProcedureAnswersOtherSelectorsWithAnError)
 
 TEST_F(ScreenStart, WithoutTheWatchCursorStartUpStops)
 {
+    /* The System file carries the watch: it is taken out of the chain first. */
+    Handle watch = GetResource(0x43555253, 4);
+    ASSERT_NE(watch, nullptr);
+    RemoveResource(watch);
+    ASSERT_EQ(ResError(), noErr);
+    DisposeHandle(watch);
+    ASSERT_EQ(GetResource(0x43555253, 4), nullptr);
     EXPECT_EXIT(InitGraf(nullptr), ::testing::ExitedWithCode(1), "InitGraf: could not initialize cursor");
 }
 

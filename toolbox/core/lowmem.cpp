@@ -23,6 +23,8 @@ Ptr MMUTbl = nullptr;
 SInt32 MMUTblSize = 0;
 SInt32 HpChk = 0;
 Ptr GZRootPtr = nullptr;
+ScrapStuff ScrapInfo{};
+Str31 ScrapTag{};
 
 namespace {
 
@@ -65,6 +67,18 @@ void set_low_byte(SInt16 &word, UInt8 value)
     }
 LG_LOWMEM_GLOBALS(LG_LOWMEM_DEFINE_ACCESSORS)
 #undef LG_LOWMEM_DEFINE_ACCESSORS
+
+#define LG_LOWMEM_DEFINE_SCRAP_FIELD(name, lower, type, field) \
+    type lg_lowmem_lmget##lower()                              \
+    {                                                          \
+        return ScrapInfo.field;                                \
+    }                                                          \
+    void lg_lowmem_lmset##lower(type value)                    \
+    {                                                          \
+        ScrapInfo.field = value;                               \
+    }
+LG_LOWMEM_SCRAP_FIELDS(LG_LOWMEM_DEFINE_SCRAP_FIELD)
+#undef LG_LOWMEM_DEFINE_SCRAP_FIELD
 
 #define LG_LOWMEM_DEFINE_ALIAS(alias, name, type) \
     type lg_lowmem_lmget##alias()                 \

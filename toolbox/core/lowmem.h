@@ -15,6 +15,7 @@
 #include <mac/Memory.h>
 #include <mac/OSUtils.h>
 #include <mac/Quickdraw.h>
+#include <mac/Scrap.h>
 
 /* Records of other managers that some globals point at: only their
  * addresses pass through here. The headers of their managers declare the
@@ -99,8 +100,6 @@ typedef SysParmType *SysPPtr;
     X(SaveUpdate, saveupdate, SInt16) \
     X(ScrHRes, scrhres, SInt16) \
     X(ScrVRes, scrvres, SInt16) \
-    X(ScrapCount, scrapcount, SInt16) \
-    X(ScrapState, scrapstate, SInt16) \
     X(SysEvtMask, sysevtmask, SInt16) \
     X(SysFontFam, sysfontfam, SInt16) \
     X(SysFontSiz, sysfontsiz, SInt16) \
@@ -177,9 +176,6 @@ typedef SysParmType *SysPPtr;
     X(SCCRd, sccrd, Ptr) \
     X(SCCWr, sccwr, Ptr) \
     X(SaveVisRgn, savevisrgn, RgnHandle) \
-    X(ScrapHandle, scraphandle, Handle) \
-    X(ScrapName, scrapname, StringPtr) \
-    X(ScrapSize, scrapsize, SInt32) \
     X(ScrnBase, scrnbase, Ptr) \
     X(SoundBase, soundbase, Ptr) \
     X(SoundPtr, soundptr, Ptr) \
@@ -234,6 +230,19 @@ extern Ptr MMUTbl;
 extern SInt32 MMUTblSize;
 extern SInt32 HpChk;
 extern Ptr GZRootPtr; /* the block that the grow-zone procedure must leave in place */
+/* The scrap record: the low-memory ScrapSize, ScrapHandle, ScrapCount,
+ * ScrapState and ScrapName are its fields, and InfoScrap answers its
+ * address. ScrapName points at ScrapTag, the scrap file's name. */
+extern ScrapStuff ScrapInfo;
+extern Str31 ScrapTag;
+
+/* X(Name, lower, Type, field): the globals that are fields of ScrapInfo. */
+#define LG_LOWMEM_SCRAP_FIELDS(X) \
+    X(ScrapCount, scrapcount, SInt16, scrapCount) \
+    X(ScrapHandle, scraphandle, Handle, scrapHandle) \
+    X(ScrapName, scrapname, StringPtr, scrapName) \
+    X(ScrapSize, scrapsize, SInt32, scrapSize) \
+    X(ScrapState, scrapstate, SInt16, scrapState)
 
 /* ---- Accessors ------------------------------------------------------ */
 
@@ -242,6 +251,12 @@ extern Ptr GZRootPtr; /* the block that the grow-zone procedure must leave in pl
     void lg_lowmem_lmset##lower(type value);
 LG_LOWMEM_GLOBALS(LG_LOWMEM_DECLARE_ACCESSORS)
 #undef LG_LOWMEM_DECLARE_ACCESSORS
+
+#define LG_LOWMEM_DECLARE_SCRAP_FIELD(name, lower, type, field) \
+    type lg_lowmem_lmget##lower();                              \
+    void lg_lowmem_lmset##lower(type value);
+LG_LOWMEM_SCRAP_FIELDS(LG_LOWMEM_DECLARE_SCRAP_FIELD)
+#undef LG_LOWMEM_DECLARE_SCRAP_FIELD
 
 #define LG_LOWMEM_DECLARE_ALIAS(alias, name, type) \
     type lg_lowmem_lmget##alias();                 \

@@ -118,11 +118,22 @@ void lg_util_getind(ResType type, SInt16 id, SInt16 index, StringPtr result);
 
 /* ---- Cursors -------------------------------------------------------- */
 
+/* A Mac cursor is 68 bytes as its 'CURS' resource holds them: the image
+ * and the mask (16 rows of 16 bits each, most significant bit leftmost) and
+ * the hot spot (vertical, horizontal; 16-bit big-endian). */
 struct Cursor;
-/* Makes the cursor the application's GUI cursor (nil: the arrow), through a
- * cache of GUI cursors keyed by the 68 bytes of the Mac cursor. */
+enum : Size { kLgCursorBytes = 68 };
+/* Start-up: empties the cache and makes the GUI cursors of the standard
+ * cursors 0, 1, 3 and 2 (arrow, I-beam, plus, cross), each cached under
+ * the 68 bytes of its 'CURS' resource (a missing resource is skipped). */
+void lg_util_cursor_init();
+/* Makes the cursor the application's GUI cursor, through a cache of GUI
+ * cursors keyed by the 68 bytes of the Mac cursor: an equal cursor reuses
+ * its GUI cursor. Nil is the hidden cursor (the GUI's invisible one). */
 void lg_util_set_gui_cursor(const Cursor *cursor);
 /* Frees every cached GUI cursor and empties the cache (shut-down). */
 void lg_util_cursor_free();
+/* How many GUI cursors the cache holds. */
+std::size_t lg_util_cursor_count();
 
 #endif

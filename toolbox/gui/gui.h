@@ -81,11 +81,62 @@ void gui_ignore_menubar_mousedown();
 /* Hands the scrap to the X selection when the program goes to the
  * background. */
 void gui_scrap_ready();
+/* Takes the CLIPBOARD for the scrap (when the application does not own it
+ * already); another client waits until gui_scrap_ready. */
+void gui_scrap_own();
+/* Reads another client's CLIPBOARD into the scrap, when another client
+ * owns it; non-zero when something was stored. */
+int gui_scrap_import();
 /* The application-wide attributes of the GUI layer, by number; a and b are
  * the arguments the attribute takes. */
 void gui_app_set(unsigned number, std::intptr_t a = 0, std::intptr_t b = 0);
 std::intptr_t gui_app_get(unsigned number, std::intptr_t a = 0, std::intptr_t b = 0);
 
+/* ---- GUI cursors ------------------------------------------------------ */
+
+/* A Mac cursor or a standard cursor kind made into an X cursor. */
+struct gui_cursor;
+/* A record without image, hot spot (-1, -1), kind 0, no X cursor. */
+gui_cursor *gui_cursor_create();
+/* 0: the hot spot, two int16 (x, y) at value; 1: the image (value) and
+ * mask (second), 32 bytes each in Mac bitmap order, kept by address; 3: a
+ * standard kind (-1 invisible, 0 the menu cursor, 1 I-beam, 2 cross, 3 plus,
+ * 4 watch). The X cursor is built once the image and hot spot are known. */
+void gui_cursor_set(gui_cursor *cursor, int attribute, std::intptr_t value, std::intptr_t second = 0);
+/* 0: the address of the hot spot; 1: the image; 3: the kind; else 0. */
+std::intptr_t gui_cursor_get(gui_cursor *cursor, int attribute);
+/* Frees the record and the X cursor made for it; nil is ignored. */
+void gui_cursor_free(gui_cursor *cursor);
+
+/* ---- GUI windows and controls ------------------------------------------ */
+
+/* A Mac window's twin: a Motif shell with a form and a drawing canvas. */
+struct gui_window;
+/* A standard control's twin: a Motif widget in the window's canvas. */
+struct gui_control;
+/* A new window record. name is a Mac Roman C string (nil or empty:
+ * "windowShell"); a non-zero low byte of transient or dialog makes a
+ * transient shell; a non-zero low byte of icon gives the shell the
+ * application's icon. */
+gui_window *gui_window_create(const char *name, int transient, int dialog, int icon);
+void gui_window_free(gui_window *window);
+/* The attributes of a window by number; points are two int16 (h, v or
+ * width, height) at the address given; a nil record does nothing and reads
+ * 0; point and colour results are in a buffer the next call overwrites. */
+void gui_window_set(gui_window *window, unsigned attribute, std::intptr_t value, std::intptr_t extra = 0);
+std::intptr_t gui_window_get(gui_window *window, unsigned attribute);
+/* The X window that QuickDraw draws into, 0 for nil. */
+std::uintptr_t gui_drawable_from_window(gui_window *window);
+
+/* A new control of the window: kind 0 push button, 1 check box, 2 radio
+ * button, 3 horizontal and 4 vertical scroll bar (above 4: a record
+ * without widget); title a Mac Roman C string or nil. */
+gui_control *gui_control_create(gui_window *window, int kind, const char *title);
+void gui_control_free(gui_control *control);
+/* The attributes of a control by number; values of scroll bars are Mac
+ * values (the widget holds them times 1000). */
+void gui_control_set(gui_control *control, unsigned attribute, std::intptr_t value);
+std::intptr_t gui_control_get(gui_control *control, unsigned attribute);
 /* The red, green and blue masks of the application's visual: what a
  * direct pixel of the screen holds where. A visual without masks (colour
  * lookup tables) gives three zeros. */

@@ -211,8 +211,7 @@ void gui_window_bar_show();
 void gui_window_bar_append(gui_menu *menu);
 void gui_window_bar_clear();
 
-/* ---- Calls of the GUI windows, cursors, controls and scrap (built with the
- * GUI windows; stopped until then in pending_windows.cpp) ------------------- */
+/* ---- Calls of the GUI windows, cursors, controls and scrap ------------------ */
 
 /* WM_TAKE_FOCUS on a shell. */
 void gui_window_focus_callback(Widget widget, XtPointer client, XtPointer call);
@@ -236,6 +235,10 @@ void gui_window_mark_modal(gui_window *window, bool modal);
 /* The vertical offset of a shown window's frame above its canvas (0 while
  * unknown or hidden). */
 int gui_window_frame_offset(gui_window *window);
+/* Whether the widget's X window is mapped and viewable. */
+bool gui_window_isviewable(Widget widget);
+/* Gives the control widget the colours of the window's canvas. */
+void gui_control_match_window_colors(Widget widget, Widget canvas);
 /* The X cursor of a cursor record (None when it has none). */
 Cursor gui_cursor_x_cursor(gui_cursor *cursor);
 /* Wakes the scrap: takes or gives up the selections as the focus says. */

@@ -3,6 +3,7 @@
  * entry points. */
 #include <mac/Memory.h>
 #include <mac/Quickdraw.h>
+#include <mac/Scrap.h>
 #include <mac/TextEdit.h>
 
 #include "toolbox/core/bigendian.h"
@@ -11,12 +12,9 @@
 
 namespace {
 
-/* The Resource and Scrap Manager calls this glue makes, through the trap
- * table as their entry points do (so a patched slot is honoured). */
+/* The Resource Manager call this glue makes, through the trap table as its
+ * entry point does (so a patched slot is honoured). */
 constexpr auto ResourceGet = &lg_trap_entry<0xA9A0, Handle, ResType, SInt16>;
-constexpr auto ScrapZero = &lg_trap_entry<0xA9FC, SInt32>;
-constexpr auto ScrapGet = &lg_trap_entry<0xA9FD, SInt32, Handle, ResType, SInt32 *>;
-constexpr auto ScrapPut = &lg_trap_entry<0xA9FE, SInt32, SInt32, ResType, const void *>;
 
 constexpr ResType kPatternListType = FOUR_CHAR_CODE(0x50415423); /* 'PAT#' */
 constexpr ResType kTextType = FOUR_CHAR_CODE(0x54455854);        /* 'TEXT' */
@@ -97,7 +95,7 @@ OSErr TEFromScrap()
         return nilHandleErr;
     }
     SInt32 offset = 0;
-    const SInt32 found = ScrapGet(scrap, kTextType, &offset);
+    const SInt32 found = GetScrap(scrap, kTextType, &offset);
     OSErr result = noErr;
     /* Without 'TEXT' the private scrap is emptied. So is a text too long for
      * TextEdit: taking its first 32,767 characters, or its length modulo
@@ -113,7 +111,7 @@ OSErr TEFromScrap()
 
 OSErr TEToScrap()
 {
-    ScrapZero();
+    ZeroScrap();
     Handle scrap = TEScrpHandle;
     /* Never hand the Scrap Manager more bytes than the private scrap holds,
      * whatever TEScrpLength was set to. */
@@ -124,5 +122,5 @@ OSErr TEToScrap()
     if (length > held)
         length = held;
     const void *data = (scrap && *scrap) ? static_cast<const void *>(*scrap) : nullptr;
-    return static_cast<OSErr>(ScrapPut(length, kTextType, data));
+    return static_cast<OSErr>(PutScrap(length, kTextType, data));
 }

@@ -16,6 +16,7 @@
 #include "toolbox/core/toolutils.h"
 #include "toolbox/gui/adb.h"
 #include "toolbox/gui/events.h"
+#include "toolbox/gui/scrap.h"
 #include "toolbox/files/file_traps.h"
 #include "toolbox/print/device.h"
 #include "toolbox/quickdraw/colour.h"

@@ -50,5 +50,13 @@ void lg_window_tracker_postevent(gui_window *window, SInt32 button, const LgTrac
 void lg_window_gui_calcvisrgn(gui_window *window);
 /* The GUI focus moved to the window (nil: to none of them). */
 void lg_window_gui_new_focus(gui_window *window);
+/* The window manager asks to close the window (WM_DELETE_WINDOW). */
+void lg_window_gui_dismiss(gui_window *window);
+/* The window's position or size changed. */
+void lg_window_gui_new_rect(gui_window *window);
+/* A part of the window was exposed: its rectangle in the window. */
+void lg_window_gui_update(gui_window *window, SInt16 x, SInt16 y, SInt16 width, SInt16 height);
+/* The window was iconified (1) or shown again (0). */
+void lg_window_gui_iconified_state(gui_window *window, int iconified);
 
 #endif

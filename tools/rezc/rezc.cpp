@@ -30,6 +30,9 @@
  *           item hierarchical, and its mark is then the submenu's ID. mark:
  *           noMark, check, "c" or a number. style: plain, or names joined
  *           by '+': bold italic underline outline shadow condense extend.)
+ *   'CURS'  { 16 image rows; 16 mask rows; hot spot v, h }
+ *           (each row "################", '#' a set bit and '.' a clear
+ *           one, 16 of them; rows are separated by commas)
  * Every other type is a list of fields, each laid out big-endian in order:
  *   byte N   word N   long N   pstring "text"   text "text"
  *   pstring S "text"  text S "text"  (the same in a slot of S bytes,
@@ -409,6 +412,8 @@ private:
             put(out, number(0, 4294967295LL), 4);
         } else if (type == 0x4D454E55) { /* 'MENU' */
             menu(out);
+        } else if (type == 0x43555253) { /* 'CURS' */
+            cursor(out);
         } else {
             fields(out);
         }
@@ -471,6 +476,38 @@ private:
         }
         expect('}');
         out.push_back(0);
+    }
+
+    /* A 16 x 16 bitmap: 16 rows of 16 '#' or '.', most significant bit
+     * leftmost. */
+    void bitmap16(std::vector<UInt8> &out)
+    {
+        for (int row = 0; row < 16; ++row) {
+            if (row)
+                expect(',');
+            skip();
+            const std::string bits = string();
+            if (bits.size() != 16)
+                fail("a cursor row holds 16 pixels");
+            unsigned value = 0;
+            for (char c : bits) {
+                if (c != '#' && c != '.')
+                    fail("a bitmap row holds '#' and '.' only");
+                value = (value << 1) | (c == '#');
+            }
+            put(out, value, 2);
+        }
+    }
+
+    void cursor(std::vector<UInt8> &out)
+    {
+        bitmap16(out);
+        expect(';');
+        bitmap16(out);
+        expect(';');
+        put(out, number(0, 15), 2);
+        expect(',');
+        put(out, number(0, 15), 2);
     }
 
     int one_character(const char *what)

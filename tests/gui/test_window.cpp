@@ -1,0 +1,409 @@
+/* GUI windows and controls on the X server: what xprop, xwininfo and
+ * XGetGeometry read of a window, the exposures and close requests that
+ * reach the Window Manager's callbacks, the Motif widgets of the controls
+ * and their values, and the parts a click on a scroll bar's arrows gives.
+ * Windows are mapped and the pointer moved: the suite holds the display's
+ * lock. */
+#include <gtest/gtest.h>
+
+#include "tests/gui/gui_test_support.h"
+#include "tests/gui/mac_side.h"
+#include "tests/gui/scrap_test_support.h"
+#include "tests/gui/fake_input_neighbours.h"
+#include "toolbox/gui/window_x.h"
+
+#include <X11/Xatom.h>
+#include <X11/extensions/XTest.h>
+#include <Xm/ScrollBar.h>
+#include <Xm/ToggleB.h>
+
+#include <cstdio>
+#include <string>
+
+namespace lorvo_test {
+namespace {
+
+std::string run(const std::string &command)
+{
+    std::string out;
+    if (FILE *p = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+std::string display_arg()
+{
+    return " -display " + std::string(DisplayString(gui_globals.display));
+}
+
+std::string xprop(Window w, const char *property)
+{
+    return run("xprop" + display_arg() + " -id " + std::to_string(w) + " " + property);
+}
+
+class GuiWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(start_scrap_app(fixture()));
+        window_calls() = WindowCalls{};
+    }
+    void TearDown() override
+    {
+        for (gui_window *w : made_)
+            gui_window_free(w);
+        pump(50);
+    }
+    virtual std::string fixture() const { return "X11"; }
+
+    gui_window *make(const char *name, const char *title, int h, int v, int width, int height, bool shown = true)
+    {
+        gui_window *w = gui_window_create(name, 0, 0, 0);
+        made_.push_back(w);
+        gui_window_set(w, 10, 16 | 32 | 64 | 0x8000);
+        gui_window_set(w, 9, reinterpret_cast<std::intptr_t>(title));
+        const std::int16_t size[2] = {static_cast<std::int16_t>(width), static_cast<std::int16_t>(height)};
+        gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
+        const std::int16_t at[2] = {static_cast<std::int16_t>(h), static_cast<std::int16_t>(v)};
+        gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(at));
+        if (shown)
+            gui_window_set(w, 0, 1);
+        XSync(gui_globals.display, False);
+        pump(100);
+        return w;
+    }
+    static Window shell_of(gui_window *w) { return gui_window_x_window(w, GuiWindowPart::Shell); }
+
+    std::vector<gui_window *> made_;
+};
+
+TEST_F(GuiWindowTest, AWindowShowsWithItsNameTitleGeometryAndHints)
+{
+    gui_window *w = make("Document", "Caf\x8E \x80", 40, 60, 300, 200);
+    Widget shell = gui_window_shell(w);
+    ASSERT_NE(shell, nullptr);
+    EXPECT_STREQ(XtName(shell), "Document");
+    EXPECT_EQ(XtNameToWidget(shell, "windowManager.windowCanvas"), reinterpret_cast<Widget>(gui_window_get(w, 16)));
+    EXPECT_EQ(gui_window_get(w, 0), 1);
+    EXPECT_EQ(static_cast<Window>(gui_window_get(w, 6)), XtWindow(reinterpret_cast<Widget>(gui_window_get(w, 16))));
+    EXPECT_EQ(gui_drawable_from_window(w), static_cast<std::uintptr_t>(gui_window_get(w, 6)));
+
+    /* Without a Motif window manager the Mac Roman bytes pass through the
+     * table: e acute is "e", A diaeresis "A:". */
+    EXPECT_EQ(xprop(shell_of(w), "WM_NAME"), "WM_NAME(STRING) = \"Cafe A:\"\n");
+    EXPECT_NE(xprop(shell_of(w), "WM_PROTOCOLS").find("WM_DELETE_WINDOW"), std::string::npos);
+    EXPECT_NE(xprop(shell_of(w), "_MOTIF_WM_HINTS").find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = "), std::string::npos);
+
+    Window root, child;
+    int x, y;
+    unsigned width, height, border, depth;
+    ASSERT_TRUE(XGetGeometry(gui_globals.display, shell_of(w), &root, &x, &y, &width, &height, &border, &depth));
+    EXPECT_EQ(width, 300u);
+    EXPECT_EQ(height, 200u);
+    XTranslateCoordinates(gui_globals.display, shell_of(w), root, 0, 0, &x, &y, &child);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 60);
+    const std::string info = run("xwininfo" + display_arg() + " -id " + std::to_string(shell_of(w)));
+    EXPECT_NE(info.find("Width: 300"), std::string::npos) << info;
+    EXPECT_NE(info.find("Absolute upper-left X:  40"), std::string::npos) << info;
+    EXPECT_NE(info.find("Map State: IsViewable"), std::string::npos) << info;
+    const std::int16_t *size = reinterpret_cast<const std::int16_t *>(gui_window_get(w, 3));
+    EXPECT_EQ(size[0], 300);
+    EXPECT_EQ(size[1], 200);
+
+    const std::int16_t moved[2] = {70, 90};
+    gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(moved));
+    const std::int16_t bigger[2] = {320, 210};
+    gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(bigger));
+    XSync(gui_globals.display, False);
+    pump(100);
+    ASSERT_TRUE(XGetGeometry(gui_globals.display, shell_of(w), &root, &x, &y, &width, &height, &border, &depth));
+    XTranslateCoordinates(gui_globals.display, shell_of(w), root, 0, 0, &x, &y, &child);
+    EXPECT_EQ(x, 70);
+    EXPECT_EQ(y, 90);
+    EXPECT_EQ(width, 320u);
+    EXPECT_FALSE(window_calls().new_rects.empty());
+
+    gui_window_set(w, 9, reinterpret_cast<std::intptr_t>(""));
+    XSync(gui_globals.display, False);
+    EXPECT_EQ(xprop(shell_of(w), "WM_NAME"), "WM_NAME(STRING) = \" \"\n") << "an empty title is one blank";
+}
+
+TEST_F(GuiWindowTest, ExposuresAndCloseRequestsReachTheWindowManager)
+{
+    gui_window *w = make(nullptr, "Exposed", 50, 50, 200, 150);
+    EXPECT_STREQ(XtName(gui_window_shell(w)), "windowShell");
+    window_calls().updates.clear();
+    XClearArea(gui_globals.display, gui_drawable_from_window(w), 10, 20, 30, 40, True);
+    XSync(gui_globals.display, False);
+    pump(100);
+    bool seen = false;
+    for (const auto &u : window_calls().updates)
+        seen |= u.window == w && u.rect == std::array<int, 4>{10, 20, 30, 40};
+    EXPECT_TRUE(seen) << "the exposed rectangle reaches the update callback";
+
+    /* xdotool has no window-close command: the request is sent as the
+     * window manager sends it. */
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = shell_of(w);
+    e.xclient.message_type = XInternAtom(gui_globals.display, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(gui_globals.display, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(gui_globals.display, shell_of(w), False, NoEventMask, &e);
+    XSync(gui_globals.display, False);
+    pump(100);
+    EXPECT_EQ(window_calls().dismissed, std::vector<gui_window *>{w});
+}
+
+TEST_F(GuiWindowTest, WithoutMwmTheKindIsAlsoGivenAsOpenLookDecorations)
+{
+    gui_window *w = make("Decorated", "Decorated", 20, 20, 100, 80, false);
+    gui_window_set(w, 10, 16 | 64 | 0x8000); /* title bar and close box, no grow box */
+    XSync(gui_globals.display, False);
+    const std::string added = xprop(shell_of(w), "_OL_DECOR_ADD");
+    const std::string removed = xprop(shell_of(w), "_OL_DECOR_DEL");
+    EXPECT_NE(added.find("_OL_DECOR_HEADER"), std::string::npos) << added;
+    EXPECT_NE(added.find("_OL_DECOR_CLOSE"), std::string::npos) << added;
+    EXPECT_NE(removed.find("_OL_DECOR_RESIZE"), std::string::npos) << removed;
+    Display *d = gui_globals.display;
+    const Atom attr = XInternAtom(d, "_OL_WIN_ATTR", False);
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(d, shell_of(w), attr, 0, 3, False, attr, &type, &format, &count, &after, &data), Success);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(static_cast<Atom>(reinterpret_cast<long *>(data)[0]), XInternAtom(d, "_OL_WT_CMD", False));
+    XFree(data);
+}
+
+TEST_F(GuiWindowTest, TheSamePositionTwiceAndAHeldPositionMoveNothing)
+{
+    gui_window *w = make("Placed", "Placed", 30, 30, 100, 80);
+    Display *own = own_display();
+    Window root, child;
+    int x, y;
+    XMoveWindow(own, shell_of(w), 200, 210); /* another client moves it */
+    XSync(own, False);
+    pump(100);
+    /* The window reported its new place; setting it again changes nothing. */
+    const std::int16_t *now = reinterpret_cast<const std::int16_t *>(gui_window_get(w, 2));
+    EXPECT_EQ(now[0], 200);
+    const std::int16_t same[2] = {200, 210};
+    gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(same));
+    gui_window_set(w, 19, 1);
+    const std::int16_t held[2] = {5, 5};
+    gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(held));
+    XSync(gui_globals.display, False);
+    pump(100);
+    root = DefaultRootWindow(gui_globals.display);
+    XTranslateCoordinates(gui_globals.display, shell_of(w), root, 0, 0, &x, &y, &child);
+    EXPECT_EQ(x, 200) << "a held position is only stored";
+    EXPECT_EQ(y, 210);
+    gui_window_set(w, 19, 0);
+}
+
+TEST_F(GuiWindowTest, FreeingTheGrabWindowReleasesTheButtonFirst)
+{
+    gui_window *w = gui_window_create("Grabbed", 0, 0, 0);
+    fake_input().window_mice.clear();
+    gui_globals.pointer_window = w;
+    gui_window_free(w);
+    ASSERT_EQ(fake_input().window_mice.size(), 1u);
+    EXPECT_EQ(fake_input().window_mice[0].window, w);
+    EXPECT_NE(fake_input().window_mice[0].flags & (1u << 16), 0u) << "a release";
+    EXPECT_EQ(gui_globals.pointer_window, nullptr);
+}
+
+TEST_F(GuiWindowTest, ANilRecordDoesNothingAndReadsZero)
+{
+    gui_window_set(nullptr, 0, 1);
+    for (unsigned a = 0; a <= 30; ++a)
+        EXPECT_EQ(gui_window_get(nullptr, a), 0) << a;
+    EXPECT_EQ(gui_drawable_from_window(nullptr), 0u);
+    gui_window_free(nullptr);
+    EXPECT_EQ(gui_control_get(nullptr, 2), 0);
+    gui_control_set(nullptr, 2, 5);
+}
+
+TEST_F(GuiWindowTest, AMaximumBelowTheScreenKeepsTheOldOne)
+{
+    gui_window *w = make("Sized", "Sized", 10, 10, 100, 100, false);
+    const int screen_w = DisplayWidth(gui_globals.display, 0), screen_h = DisplayHeight(gui_globals.display, 0);
+    const std::int16_t small[2] = {200, 200};
+    gui_window_set(w, 5, reinterpret_cast<std::intptr_t>(small));
+    const std::int16_t *max = reinterpret_cast<const std::int16_t *>(gui_window_get(w, 5));
+    EXPECT_EQ(max[0], screen_w);
+    EXPECT_EQ(max[1], screen_h);
+}
+
+TEST_F(GuiWindowTest, AnIconBitmapBecomesTheShellsIconWindow)
+{
+    gui_window *w = make("Iconed", "Iconed", 10, 10, 100, 100, false);
+    std::uint8_t bits[128] = {};
+    bits[0] = 0x80;
+    gui_window_set(w, 22, reinterpret_cast<std::intptr_t>(bits));
+    XtRealizeWidget(gui_window_shell(w));
+    XSync(gui_globals.display, False);
+    XWMHints *hints = XGetWMHints(gui_globals.display, shell_of(w));
+    ASSERT_NE(hints, nullptr);
+    EXPECT_TRUE(hints->flags & IconWindowHint);
+    const Window icon = hints->icon_window;
+    EXPECT_EQ(icon, w->icon_window);
+    XFree(hints);
+    gui_window_set(w, 22, reinterpret_cast<std::intptr_t>(bits));
+    EXPECT_EQ(w->icon_window, icon) << "the icon window is made once";
+    XImage *image = XGetImage(gui_globals.display, w->icon, 0, 0, 32, 32, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(XGetPixel(image, 0, 0), BlackPixel(gui_globals.display, 0)) << "the Mac's leftmost bit";
+    EXPECT_EQ(XGetPixel(image, 1, 0), WhitePixel(gui_globals.display, 0));
+    XDestroyImage(image);
+}
+
+/* ---- Controls --------------------------------------------------------------- */
+
+class GuiControlTest : public GuiWindowTest {};
+
+int motif(gui_control *c, const char *resource)
+{
+    int v = 0;
+    XtVaGetValues(c->widget, resource, &v, nullptr);
+    return v;
+}
+
+TEST_F(GuiControlTest, ControlsAreMotifWidgetsNamedAfterTheirTitles)
+{
+    gui_window *w = make("Controls", "Controls", 60, 60, 300, 220);
+    Widget canvas = reinterpret_cast<Widget>(gui_window_get(w, 16));
+    gui_control *ok = gui_control_create(w, 0, "OK");
+    gui_control *plain = gui_control_create(w, 0, nullptr);
+    gui_control *check = gui_control_create(w, 1, "Check");
+    gui_control *radio = gui_control_create(w, 2, "Radio");
+    gui_control *none = gui_control_create(w, 5, "None");
+    EXPECT_EQ(XtNameToWidget(canvas, "OK"), ok->widget);
+    EXPECT_EQ(XtNameToWidget(canvas, "pushButton"), plain->widget);
+    EXPECT_EQ(XtNameToWidget(canvas, "Check"), check->widget);
+    EXPECT_EQ(XtNameToWidget(canvas, "Radio"), radio->widget);
+    EXPECT_EQ(none->widget, nullptr);
+    EXPECT_EQ(gui_control_get(none, 4), 5);
+    gui_control_set(none, 2, 3);
+    EXPECT_EQ(gui_control_get(none, 2), 0);
+    EXPECT_STREQ(reinterpret_cast<const char *>(gui_control_get(ok, 7)), "OK");
+
+    gui_control_set(check, 2, 1);
+    EXPECT_EQ(gui_control_get(check, 2), 1);
+    EXPECT_TRUE(XmToggleButtonGetState(check->widget));
+    unsigned char indicator = 0;
+    XtVaGetValues(radio->widget, XmNindicatorType, &indicator, nullptr);
+    EXPECT_EQ(indicator, XmONE_OF_MANY);
+
+    const std::int16_t zero[2] = {0, 0};
+    gui_control_set(ok, 6, reinterpret_cast<std::intptr_t>(zero));
+    const std::int16_t *size = reinterpret_cast<const std::int16_t *>(gui_control_get(ok, 6));
+    EXPECT_EQ(size[0], 1);
+    EXPECT_EQ(size[1], 1);
+    Dimension width = 0, height = 0;
+    XtVaGetValues(ok->widget, XmNwidth, &width, XmNheight, &height, nullptr);
+    EXPECT_EQ(width, 1);
+    EXPECT_EQ(height, 1);
+
+    const std::uintptr_t word = gui_control_get(ok, 3);
+    gui_control_set(ok, 4, 99);
+    gui_control_set(ok, 8, 99);
+    gui_control_set(ok, 9, 99);
+    EXPECT_EQ(static_cast<std::uintptr_t>(gui_control_get(ok, 3)), word) << "4, 8 and 9 change nothing";
+    EXPECT_EQ(gui_control_get(ok, 9), 10);
+    EXPECT_EQ(gui_control_get(check, 9), 11);
+
+    /* Highlighting follows the enabled bytes. */
+    gui_control_set(check, 1, 0);
+    gui_window_set(w, 1, 1);
+    EXPECT_TRUE(XtIsSensitive(ok->widget));
+    EXPECT_FALSE(XtIsSensitive(check->widget));
+}
+
+TEST_F(GuiControlTest, ScrollBarValuesRoundTripAndTheThumbStaysVisible)
+{
+    gui_window *w = make("Scroll", "Scroll", 60, 60, 10, 100);
+    gui_control *bar = gui_control_create(w, 3, nullptr);
+    const std::int16_t at[2] = {0, 0}, size[2] = {148, 16};
+    gui_control_set(bar, 5, reinterpret_cast<std::intptr_t>(at));
+    gui_control_set(bar, 6, reinterpret_cast<std::intptr_t>(size));
+    gui_control_set(bar, 0, 1);
+    /* L = 100, a Mac range of 0 to 10000 in a window 10 pixels wide: the
+     * slider is 12 x 10 000 000 / 100. */
+    gui_control_set(bar, 12, 10000);
+    EXPECT_EQ(motif(bar, XmNsliderSize), 1200000);
+    EXPECT_EQ(motif(bar, XmNmaximum), 10000000 + 1200000);
+    EXPECT_EQ(gui_control_get(bar, 12), 10000);
+
+    for (int v : {-5, -1, 0, 7, 9999, -32768, 32767}) {
+        gui_control_set(bar, 2, v);
+        EXPECT_EQ(gui_control_get(bar, 2), v) << v;
+        EXPECT_EQ(motif(bar, XmNvalue), v * 1000) << v;
+    }
+    EXPECT_EQ(gui_control_get(bar, 11), -32768) << "a value below the minimum lowered it";
+    EXPECT_EQ(gui_control_get(bar, 12), 32767) << "a value above the maximum raised it";
+    gui_control_set(bar, 11, -50);
+    EXPECT_EQ(gui_control_get(bar, 11), -50);
+    EXPECT_GE(gui_control_get(bar, 2), -50);
+}
+
+TEST_F(GuiControlTest, TheThumbRuleHoldsPastThirtyTwoBits)
+{
+    /* L = 1000 and S = 4 295 000 (a window 4 295 pixels wide): L x S is
+     * 2^32 + 32 704, so a 32-bit product would read 0 over a range of
+     * 10 000 000 and enlarge the slider; the true quotient is 429. */
+    gui_window *w = make("Wide", "Wide", 0, 0, 4295, 50, false);
+    gui_control *bar = gui_control_create(w, 3, nullptr);
+    const std::int16_t size[2] = {1048, 16};
+    gui_control_set(bar, 6, reinterpret_cast<std::intptr_t>(size));
+    gui_control_set(bar, 12, 10000);
+    EXPECT_EQ(motif(bar, XmNsliderSize), 4295000);
+}
+
+TEST_F(GuiControlTest, ClicksOnTheArrowsGiveTheirParts)
+{
+    gui_window *w = make("Arrows", "Arrows", 100, 100, 200, 200);
+    gui_control *bar = gui_control_create(w, 4, nullptr);
+    const std::int16_t at[2] = {100, 10}, size[2] = {16, 150};
+    gui_control_set(bar, 5, reinterpret_cast<std::intptr_t>(at));
+    gui_control_set(bar, 6, reinterpret_cast<std::intptr_t>(size));
+    gui_control_set(bar, 12, 100);
+    gui_control_set(bar, 2, 50);
+    gui_control_set(bar, 0, 1);
+    XSync(gui_globals.display, False);
+    pump(100);
+    Display *d = own_display();
+    auto click = [&](int y) {
+        Window child;
+        int rx = 0, ry = 0;
+        XTranslateCoordinates(gui_globals.display, XtWindow(bar->widget), DefaultRootWindow(gui_globals.display), 8,
+                              y, &rx, &ry, &child);
+        XTestFakeMotionEvent(d, -1, rx, ry, CurrentTime);
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XSync(d, False);
+        pump(80);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XSync(d, False);
+        pump(80);
+    };
+    fake_input().window_mice.clear();
+    click(149 - 5); /* the bottom arrow */
+    EXPECT_EQ(gui_control_get(bar, 9), 21);
+    click(5); /* the top arrow */
+    EXPECT_EQ(gui_control_get(bar, 9), 20);
+    ASSERT_GE(fake_input().window_mice.size(), 2u) << "each click was posted as a press and a release";
+    EXPECT_EQ(fake_input().window_mice.front().window, w);
+}
+
+} // namespace
+} // namespace lorvo_test

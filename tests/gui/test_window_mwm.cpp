@@ -1,0 +1,253 @@
+/* GUI windows under the Motif window manager: titles in ISO 8859-1,
+ * iconifying and WM_STATE, the decorations of the Motif hints, floating
+ * windows kept above documents, the PRIMARY selection of attribute 34, and
+ * a picture of a window with its controls. */
+#include <gtest/gtest.h>
+
+#include "tests/common/test_support.h"
+#include "tests/gui/gui_test_support.h"
+#include "tests/gui/mac_side.h"
+#include "tests/gui/scrap_test_support.h"
+#include "tests/gui/fake_input_neighbours.h"
+#include "toolbox/gui/window_x.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace lorvo_test {
+namespace {
+
+class MwmWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        configure_for_start_up();
+        ASSERT_TRUE(start_scrap_app("X11_MWM"));
+        ASSERT_TRUE(gui_globals.flags & kGuiFlagMotifWm) << "mwm runs on this display";
+        window_calls() = WindowCalls{};
+    }
+    void TearDown() override
+    {
+        for (gui_window *w : made_)
+            gui_window_free(w);
+        pump(50);
+    }
+    gui_window *make(const char *title, int h, int v, int width, int height, std::uint32_t kind = 16 | 32 | 64 | 0x8000,
+                     int floating = 0)
+    {
+        gui_window *w = gui_window_create(title, 0, 0, 0);
+        made_.push_back(w);
+        gui_window_set(w, 10, kind);
+        gui_window_set(w, 21, floating);
+        gui_window_set(w, 9, reinterpret_cast<std::intptr_t>(title));
+        const std::int16_t size[2] = {static_cast<std::int16_t>(width), static_cast<std::int16_t>(height)};
+        gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
+        const std::int16_t at[2] = {static_cast<std::int16_t>(h), static_cast<std::int16_t>(v)};
+        gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(at));
+        gui_window_set(w, 0, 1);
+        settle([&] { return w->frame != None; });
+        return w;
+    }
+    /* Runs the loop until done() or two seconds have passed. */
+    template <class F> static bool settle(F done)
+    {
+        for (int i = 0; i < 100; ++i) {
+            XSync(gui_globals.display, False);
+            pump(20);
+            if (done())
+                return true;
+        }
+        return false;
+    }
+    static long wm_state(gui_window *w)
+    {
+        Display *d = gui_globals.display;
+        const Atom state = XInternAtom(d, "WM_STATE", False);
+        Atom type;
+        int format;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        long value = -1;
+        if (XGetWindowProperty(d, gui_window_x_window(w, GuiWindowPart::Shell), state, 0, 2, False, state, &type,
+                               &format, &count, &after, &data) == Success &&
+            data && count >= 1)
+            value = reinterpret_cast<long *>(data)[0];
+        if (data)
+            XFree(data);
+        return value;
+    }
+    static int stacking_index(Window top)
+    {
+        Display *d = gui_globals.display;
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+        int at = -1;
+        for (unsigned i = 0; i < count; ++i)
+            if (children[i] == top)
+                at = static_cast<int>(i);
+        if (children)
+            XFree(children);
+        return at;
+    }
+    std::vector<gui_window *> made_;
+};
+
+TEST_F(MwmWindowTest, TitlesAreIso88591UnderMwm)
+{
+    gui_window *w = make("Caf\x8E", 30, 40, 200, 100);
+    char *name = nullptr;
+    ASSERT_TRUE(XFetchName(gui_globals.display, gui_window_x_window(w, GuiWindowPart::Shell), &name));
+    EXPECT_STREQ(name, "Caf\xE9");
+    XFree(name);
+}
+
+TEST_F(MwmWindowTest, IconifyingSetsWmStateAndIsReported)
+{
+    gui_window *w = make("Iconic", 60, 60, 200, 120);
+    ASSERT_TRUE(settle([&] { return wm_state(w) == NormalState; }));
+    gui_window_set(w, 24, 1);
+    EXPECT_TRUE(settle([&] { return wm_state(w) == IconicState; }));
+    EXPECT_TRUE(settle([&] { return gui_window_get(w, 24) == 1; }));
+    EXPECT_EQ(std::count(window_calls().iconified.begin(), window_calls().iconified.end(), std::make_pair(w, 1)), 1);
+    gui_window_set(w, 24, 0);
+    EXPECT_TRUE(settle([&] { return wm_state(w) == NormalState; }));
+    EXPECT_TRUE(settle([&] { return gui_window_get(w, 0) == 1; }));
+    EXPECT_EQ(window_calls().iconified.back(), std::make_pair(w, 0));
+}
+
+TEST_F(MwmWindowTest, TheMotifHintsDecideTheFrame)
+{
+    gui_window *grow = make("Grow", 20, 300, 200, 100);
+    gui_window *fixed = make("Fixed", 300, 300, 200, 100, 16 | 64 | 0x8000);
+    gui_window *bare = make("Bare", 300, 500, 200, 100, 0);
+    ASSERT_NE(grow->frame, None);
+    ASSERT_NE(fixed->frame, None);
+    /* Resize handles widen mwm's border; no title bar lowers the content
+     * to the border alone. */
+    EXPECT_GT(grow->frame_geometry[2] - 200, fixed->frame_geometry[2] - 200);
+    EXPECT_GT(grow->content_offset[0], bare->content_offset[0]);
+    EXPECT_GT(fixed->content_offset[0], bare->content_offset[0]);
+}
+
+TEST_F(MwmWindowTest, FloatingWindowsStayAboveDocumentsAfterARestack)
+{
+    gui_window *a = make("Document A", 40, 40, 200, 150);
+    gui_window *b = make("Document B", 80, 80, 200, 150);
+    gui_window *palette = make("Palette", 120, 120, 100, 100, 16, 2);
+    gui_window_set(a, 11, 0);
+    XSync(gui_globals.display, False);
+    pump(300);
+    EXPECT_GT(stacking_index(palette->frame), stacking_index(a->frame));
+    EXPECT_GT(stacking_index(a->frame), stacking_index(b->frame)) << "A came to the front of the documents";
+    gui_window_set(b, 11, 0);
+    XSync(gui_globals.display, False);
+    pump(300);
+    EXPECT_GT(stacking_index(palette->frame), stacking_index(b->frame));
+    EXPECT_EQ(gui_globals.window_list, b);
+}
+
+TEST_F(MwmWindowTest, AttributeThirtyFourPublishesPrimary)
+{
+    const char text[] = "picked text";
+    gui_app_set(34, reinterpret_cast<std::intptr_t>(text), 6);
+    EXPECT_TRUE(app_owns("PRIMARY")) << "under mwm the caret selection is PRIMARY";
+    EXPECT_EQ(run_client({"xclip", "-o", "-selection", "primary"}), "picked");
+
+    const int pid = start_owner({"xclip", "-quiet", "-i", "-selection", "primary"}, "from X", "PRIMARY");
+    pump(50);
+    std::uint32_t length = 0;
+    EXPECT_STREQ(reinterpret_cast<const char *>(gui_app_get(34, reinterpret_cast<std::intptr_t>(&length))), "from X");
+    EXPECT_EQ(length, 6u);
+    stop_client(pid);
+}
+
+TEST_F(MwmWindowTest, FocusReachesTheWindowManager)
+{
+    /* A window that maps takes the focus; the first delivery wakes the
+     * scrap, which takes the caret selection. */
+    gui_globals.flags &= ~kGuiFlagOwnsScrap;
+    fake_input().focus.clear();
+    gui_window *w = make("Focus", 200, 200, 150, 100);
+    EXPECT_EQ(gui_globals.focus_widget, gui_window_shell(w));
+    ASSERT_FALSE(fake_input().focus.empty());
+    EXPECT_EQ(fake_input().focus.back(), w);
+    EXPECT_TRUE(gui_globals.flags & kGuiFlagOwnsScrap);
+    /* Again from its canvas while it is the highlighted window and the
+     * caret was owned: nothing new for the Window Manager. */
+    const std::size_t seen = fake_input().focus.size();
+    gui_window_focus_callback(reinterpret_cast<Widget>(gui_window_get(w, 16)), nullptr, nullptr);
+    EXPECT_EQ(fake_input().focus.size(), seen);
+}
+
+TEST_F(MwmWindowTest, AnActivationDelayDeliversTheFocusLater)
+{
+    gui_window *w = make("Delayed", 220, 220, 150, 100);
+    gui_window_set(w, 1, 0);
+    gui_globals.activate_delay = 150;
+    fake_input().focus.clear();
+    gui_globals.flags &= ~kGuiFlagOwnsScrap;
+    gui_window_focus_callback(gui_window_shell(w), nullptr, nullptr);
+    EXPECT_TRUE(fake_input().focus.empty()) << "not at once";
+    pump(400);
+    gui_globals.activate_delay = 0;
+    ASSERT_EQ(fake_input().focus.size(), 1u);
+    EXPECT_EQ(fake_input().focus[0], w);
+}
+
+TEST_F(MwmWindowTest, APictureOfAWindowWithItsControls)
+{
+    gui_window *w = make("Controls \x80", 50, 50, 320, 200);
+    const struct {
+        int kind;
+        const char *title;
+        std::int16_t h, v, width, height;
+    } controls[] = {
+        {0, "OK", 220, 150, 80, 30}, {0, "Cancel", 120, 150, 80, 30}, {1, "Show grid", 20, 20, 150, 25},
+        {2, "Nodes", 20, 50, 150, 25}, {2, "Arcs", 20, 75, 150, 25},  {3, nullptr, 0, 184, 304, 16},
+        {4, nullptr, 304, 0, 16, 184},
+    };
+    for (const auto &c : controls) {
+        gui_control *control = gui_control_create(w, c.kind, c.title);
+        const std::int16_t at[2] = {c.h, c.v}, size[2] = {c.width, c.height};
+        gui_control_set(control, 5, reinterpret_cast<std::intptr_t>(at));
+        gui_control_set(control, 6, reinterpret_cast<std::intptr_t>(size));
+        if (c.kind >= 3) {
+            gui_control_set(control, 12, 100);
+            gui_control_set(control, 2, 30);
+        }
+        if (c.kind == 1)
+            gui_control_set(control, 2, 1);
+        if (c.title && std::string(c.title) == "OK")
+            gui_control_set(control, 10, 1);
+        gui_control_set(control, 0, 1);
+    }
+    gui_window_set(w, 1, 1);
+    XSync(gui_globals.display, False);
+    pump(500);
+    /* Kept beside the build for a look with an image viewer. */
+    const std::string png = std::string(LORVO_BINARY_DIR) + "/gui_window_controls.png";
+    const std::string command = "xwd -silent -root -display " + std::string(DisplayString(gui_globals.display)) +
+                                " | convert xwd:- -crop 420x300+0+0 " + png;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    /* The check box is drawn: its area is not one colour. */
+    Widget box = XtNameToWidget(reinterpret_cast<Widget>(gui_window_get(w, 16)), "Show_grid");
+    ASSERT_NE(box, nullptr);
+    XImage *image = XGetImage(gui_globals.display, XtWindow(box), 0, 0, 150, 25, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    const unsigned long first = XGetPixel(image, 0, 0);
+    bool varied = false;
+    for (int y = 0; y < 25 && !varied; ++y)
+        for (int x = 0; x < 150 && !varied; ++x)
+            varied = XGetPixel(image, x, y) != first;
+    XDestroyImage(image);
+    EXPECT_TRUE(varied);
+}
+
+} // namespace
+} // namespace lorvo_test

@@ -1,0 +1,16 @@
+# The whole model as its suites, fuzz targets and benchmarks link it: the
+# documents, the model text, the page hierarchy and the model files are the
+# real modules; only the modules not built yet (windows, text tool, shell,
+# platform session) are the stand-ins of fake_unbuilt.cpp.
+set(LORVO_WHOLE_MODEL_LIBS
+  editor_model_files editor_model_documents editor_protocol_definition editor_protocol
+  editor_model_files editor_model_documents editor_protocol_definition editor_protocol editor_model
+  toolbox_files toolbox_traps toolbox_core)
+set(LORVO_WHOLE_MODEL_FAKES
+  ${CMAKE_CURRENT_LIST_DIR}/fake_unbuilt.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../model/label_support.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../files/volume_teardown.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../model/model_test_support.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../model/fake_dite.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../model/fake_formalism.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../model/formalism_test_support.cpp)

@@ -1,0 +1,867 @@
+/* GUI windows: every Mac window has a twin here, a Motif top-level shell
+ * holding the form "windowManager" and the drawing area "windowCanvas".
+ * The Window Manager drives it through gui_window_set and gui_window_get;
+ * what the server and the window manager do to it comes back through the
+ * Window Manager's callbacks. */
+#include "toolbox/gui/window_x.h"
+
+#include "toolbox/gui/xmac.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <Xm/DrawingA.h>
+#include <Xm/Form.h>
+#include <Xm/MwmUtil.h>
+#include <Xm/Protocols.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+/* The window that is highlighted (the Mac front window), nil when none. */
+gui_window *highlighted = nullptr;
+/* The pending delivery of a focus change. */
+XtIntervalId focus_timer = 0;
+gui_window *focus_pending = nullptr;
+
+bool motif_wm()
+{
+    return gui_globals.flags & kGuiFlagMotifWm;
+}
+
+/* The text shown for each Mac Roman byte from 0x80 in a title, without a
+ * Motif window manager (whose titles show ISO 8859-1). */
+const char *const kTitleText[128] = {
+    "A:", "Ao", "C", "E", "N", "O", "U", "a", "a", "a", "a:", "a", "ao", "c", "e", "e",         /* 80 */
+    "e", "e", "i", "i", "i", "i", "n", "o", "o", "o", "o", "o", "u", "u", "u", "u",            /* 90 */
+    "?", "o", "c", "?", "?", "?", "?", "?", "?", "?", "?", "?", "?", "?", "AE", "?",           /* A0 */
+    "?", "+-", "?", ">=", "?", "?", "?", "?", "?", "?", "?", "?", "?", "o", "ae", "o/",        /* B0 */
+    "?", "!", "?", "?", "f", "~", "^", "<<", ">>", "...", "?", "A", "A", "O", "OE", "oe",      /* C0 */
+    "-", "--", "``", "''", "`", "'", "?", "o", "y:", "Y:", "/", "?", "<", ">", "?", "?",       /* D0 */
+    "?", "?", ",", "?", "?", "a", "e", "a", "e", "e", "i", "i", "i", "i", "o", "o",            /* E0 */
+    "?", "o", "u", "u", "u", "i", "^", "~", "?", "?", "?", "o", "c", "?", "?", "?",            /* F0 */
+};
+
+std::string title_text(const char *mac)
+{
+    if (!mac || !*mac)
+        return " ";
+    if (motif_wm()) {
+        const char *latin = gui_string_remap(mac, 0, 0, 0, 0);
+        return latin && *latin ? latin : " ";
+    }
+    std::string out;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(mac); *p; ++p)
+        out += *p < 0x80 ? std::string(1, static_cast<char>(*p)) : std::string(kTitleText[*p - 0x80]);
+    return out;
+}
+
+Window shell_window(gui_window *w)
+{
+    return w->shell ? XtWindow(w->shell) : None;
+}
+
+/* The window the window manager stacks: its frame, else the shell. */
+Window top_window(gui_window *w)
+{
+    return w->frame ? w->frame : shell_window(w);
+}
+
+void unlink_window(gui_window *w)
+{
+    GuiGlobals &g = gui_globals;
+    if (w->prev)
+        w->prev->next = w->next;
+    else if (g.window_list == w)
+        g.window_list = w->next;
+    if (w->next)
+        w->next->prev = w->prev;
+    w->next = w->prev = nullptr;
+}
+
+void link_after(gui_window *w, gui_window *behind)
+{
+    GuiGlobals &g = gui_globals;
+    if (!behind) {
+        w->next = g.window_list;
+        w->prev = nullptr;
+        if (g.window_list)
+            g.window_list->prev = w;
+        g.window_list = w;
+        return;
+    }
+    w->prev = behind;
+    w->next = behind->next;
+    if (behind->next)
+        behind->next->prev = w;
+    behind->next = w;
+}
+
+gui_window *record_of(Widget widget)
+{
+    for (Widget w = widget; w; w = XtParent(w))
+        for (gui_window *r = gui_globals.window_list; r; r = r->next)
+            if (r->shell == w || r->canvas == w)
+                return r;
+    return nullptr;
+}
+
+void delete_window(Widget, XtPointer client, XtPointer)
+{
+    gui_window *w = static_cast<gui_window *>(client);
+    if (gui_window_known(w))
+        lg_window_gui_dismiss(w);
+}
+
+void measure_frame(gui_window *w)
+{
+    Display *d = gui_globals.display;
+    if (!w->frame || !w->shell || !XtIsRealized(w->shell))
+        return;
+    Window root;
+    int x, y;
+    unsigned width, height, border, depth;
+    if (!XGetGeometry(d, w->frame, &root, &x, &y, &width, &height, &border, &depth))
+        return;
+    w->frame_geometry[0] = x;
+    w->frame_geometry[1] = y;
+    w->frame_geometry[2] = static_cast<std::int32_t>(width);
+    w->frame_geometry[3] = static_cast<std::int32_t>(height);
+    int cx = 0, cy = 0;
+    Window child;
+    XTranslateCoordinates(d, w->drawable ? w->drawable : shell_window(w), root, 0, 0, &cx, &cy, &child);
+    w->content_offset[0] = cy - y;
+    w->content_offset[1] = cx - x;
+}
+
+void deliver_focus(gui_window *w)
+{
+    GuiGlobals &g = gui_globals;
+    if (!w) {
+        if (focus_timer)
+            XtRemoveTimeOut(focus_timer);
+        focus_timer = 0;
+        return;
+    }
+    if (!gui_window_known(w))
+        return;
+    gui_window_update_floaters();
+    const bool owned_before = g.flags & kGuiFlagOwnsScrap;
+    if (!owned_before) {
+        gui_scrap_awake();
+        if (!(g.flags & kGuiFlagOwnsScrap))
+            return;
+    }
+    if (g.flags & kGuiFlagPointerPolling)
+        return;
+    if (w == highlighted && owned_before)
+        return;
+    lg_window_gui_new_focus(w);
+}
+
+void focus_timer_fired(XtPointer, XtIntervalId *)
+{
+    focus_timer = 0;
+    gui_window *w = focus_pending;
+    focus_pending = nullptr;
+    /* Dropped when the focus moved on meanwhile. */
+    if (w && gui_window_known(w) && gui_globals.focus_widget == w->shell)
+        deliver_focus(w);
+}
+
+void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
+{
+    GuiGlobals &g = gui_globals;
+    gui_window *w = static_cast<gui_window *>(client);
+    if (!gui_window_known(w))
+        return;
+    switch (event->type) {
+    case FocusIn:
+        gui_scrap_awake();
+        gui_app_check_wm_focus();
+        break;
+    case FocusOut:
+        gui_app_check_wm_focus();
+        break;
+    case Expose:
+    case GraphicsExpose: {
+        const XExposeEvent &e = event->xexpose;
+        lg_window_gui_update(w, static_cast<std::int16_t>(e.x), static_cast<std::int16_t>(e.y),
+                             static_cast<std::int16_t>(e.width), static_cast<std::int16_t>(e.height));
+        break;
+    }
+    case UnmapNotify:
+        if (g.res.iconify_documents && gui_window_shown(w) && gui_window_floating(w) != 1 &&
+            (w->kind_flags & kGuiKindDocument)) {
+            gui_window *other = nullptr;
+            for (gui_window *o = g.window_list; o && !other; o = o->next)
+                if (o != w && gui_window_shown(o) && gui_window_floating(o) == 0 && o->shell &&
+                    gui_window_isviewable(o->shell))
+                    other = o;
+            w->state = (w->state & ~kGuiWinShownMask) | kGuiWinIconified;
+            lg_window_gui_iconified_state(w, 1);
+            if (other && !(w->state & kGuiWinFullScreen)) {
+                gui_window_update_floaters();
+                gui_window_focus_callback(other->shell, nullptr, nullptr);
+            } else if (!other) {
+                gui_window_update_floaters();
+            }
+        }
+        break;
+    case MapNotify: {
+        const bool was_iconified = (w->state & kGuiWinShownMask) == kGuiWinIconified;
+        w->state = (w->state & ~kGuiWinShownMask) | kGuiWinShown;
+        if (w->shell)
+            XtVaSetValues(w->shell, XmNinitialState, NormalState, nullptr);
+        gui_window_update_floaters();
+        gui_window_focus_callback(w->shell, nullptr, nullptr);
+        if (was_iconified)
+            lg_window_gui_iconified_state(w, 0);
+        break;
+    }
+    case ReparentNotify: {
+        Display *d = g.display;
+        Window at = shell_window(w);
+        for (;;) {
+            Window root, parent, *children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(d, at, &root, &parent, &children, &count))
+                break;
+            if (children)
+                XFree(children);
+            if (parent == root || parent == None)
+                break;
+            at = parent;
+        }
+        w->frame = at != shell_window(w) ? at : None;
+        if (w->frame)
+            XSelectInput(d, w->frame, StructureNotifyMask);
+        measure_frame(w);
+        break;
+    }
+    case ConfigureNotify: {
+        const XConfigureEvent &c = event->xconfigure;
+        if (c.window != shell_window(w))
+            break;
+        int x = c.x, y = c.y;
+        if (!c.send_event) {
+            Window child;
+            XTranslateCoordinates(g.display, shell_window(w), DefaultRootWindow(g.display), 0, 0, &x, &y, &child);
+        }
+        w->position[0] = static_cast<std::int16_t>(x);
+        w->position[1] = static_cast<std::int16_t>(y);
+        w->size[0] = static_cast<std::int16_t>(c.width);
+        w->size[1] = static_cast<std::int16_t>(c.height);
+        measure_frame(w);
+        if (gui_window_shown(w))
+            lg_window_gui_new_rect(w);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+/* The OPEN LOOK decorations of the kind flags, for window managers that
+ * read them instead of the Motif hints. */
+void set_open_look_decorations(gui_window *w)
+{
+    Display *d = gui_globals.display;
+    if (!XtIsRealized(w->shell))
+        XtRealizeWidget(w->shell);
+    const Window shell = XtWindow(w->shell);
+    const Atom attr = XInternAtom(d, "_OL_WIN_ATTR", False);
+    const long attributes[3] = {static_cast<long>(XInternAtom(d, "_OL_WT_CMD", False)), 0, 0};
+    XChangeProperty(d, shell, attr, attr, 32, PropModeReplace, reinterpret_cast<const unsigned char *>(attributes), 3);
+    const struct {
+        std::uint32_t bit;
+        const char *name;
+    } kDecorations[] = {{kGuiKindTitle, "_OL_DECOR_HEADER"}, {kGuiKindGrow, "_OL_DECOR_RESIZE"},
+                        {kGuiKindClose, "_OL_DECOR_CLOSE"}};
+    long added[3], removed[3];
+    int n_added = 0, n_removed = 0;
+    for (const auto &k : kDecorations) {
+        const long a = static_cast<long>(XInternAtom(d, k.name, False));
+        if (w->kind_flags & k.bit)
+            added[n_added++] = a;
+        else
+            removed[n_removed++] = a;
+    }
+    XChangeProperty(d, shell, XInternAtom(d, "_OL_DECOR_ADD", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(added), n_added);
+    XChangeProperty(d, shell, XInternAtom(d, "_OL_DECOR_DEL", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(removed), n_removed);
+}
+
+/* The Motif decorations and functions of the kind flags. */
+void set_decorations(gui_window *w)
+{
+    if (!w->shell)
+        return;
+    if (!motif_wm())
+        set_open_look_decorations(w);
+    long decor = MWM_DECOR_BORDER, funcs = 0;
+    if (w->kind_flags & kGuiKindTitle) {
+        decor |= MWM_DECOR_TITLE | MWM_DECOR_MENU;
+        funcs |= MWM_FUNC_MOVE | MWM_FUNC_CLOSE;
+    }
+    if (w->kind_flags & kGuiKindGrow) {
+        decor |= MWM_DECOR_RESIZEH;
+        funcs |= MWM_FUNC_RESIZE;
+    }
+    if (w->kind_flags & kGuiKindZoom) {
+        decor |= MWM_DECOR_MAXIMIZE;
+        funcs |= MWM_FUNC_MAXIMIZE;
+    }
+    if (w->kind_flags & kGuiKindDocument) {
+        decor |= MWM_DECOR_MINIMIZE;
+        funcs |= MWM_FUNC_MINIMIZE;
+    }
+    XtVaSetValues(w->shell, XmNmwmDecorations, decor, XmNmwmFunctions, funcs, nullptr);
+}
+
+void select_input(gui_window *w)
+{
+    Display *d = gui_globals.display;
+    if (!w->drawable)
+        return;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w->drawable, &a))
+        return;
+    XSelectInput(d, w->drawable,
+                 a.your_event_mask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
+                     PointerMotionMask | EnterWindowMask | LeaveWindowMask | ExposureMask);
+}
+
+void show(gui_window *w, bool on)
+{
+    GuiGlobals &g = gui_globals;
+    if (!w->shell)
+        return;
+    if (on) {
+        XtRealizeWidget(w->shell);
+        w->drawable = XtWindow(w->canvas);
+        XtManageChild(w->bar->form);
+        XtPopup(w->shell, XtGrabNone);
+        XMapWindow(g.display, XtWindow(w->shell));
+        gui_event_wait_for_window_expose(w->canvas);
+        if (g.current_cursor && gui_cursor_x_cursor(g.current_cursor))
+            XDefineCursor(g.display, w->drawable, gui_cursor_x_cursor(g.current_cursor));
+        select_input(w);
+        w->state = (w->state & ~kGuiWinShownMask) | kGuiWinShown;
+        gui_window_update_floaters();
+        gui_destroy_splash();
+    } else {
+        XtPopdown(w->shell);
+        if (XtIsRealized(w->shell))
+            XWithdrawWindow(g.display, XtWindow(w->shell), DefaultScreen(g.display));
+        if (g.focus_widget == w->shell)
+            g.focus_widget = nullptr;
+        if (g.pointer_window == w)
+            g.pointer_window = nullptr;
+        w->state &= ~kGuiWinShownMask;
+    }
+}
+
+void set_position(gui_window *w, const std::int16_t *point)
+{
+    GuiGlobals &g = gui_globals;
+    if (!point)
+        return;
+    if (gui_window_shown(w) && point[0] == w->position[0] && point[1] == w->position[1])
+        return;
+    w->position[0] = point[0];
+    w->position[1] = static_cast<std::int16_t>(point[1] - w->menubar_height);
+    if (w->state & kGuiWinHeld)
+        return;
+    int h = w->position[0], v = w->position[1];
+    if (!motif_wm() && g.server_vendor == kGuiVendorSun) {
+        const int release = VendorRelease(g.display);
+        const bool title = w->kind_flags & kGuiKindTitle;
+        if (release <= 3000) {
+            h -= 5;
+            v -= title ? 26 : 5;
+        } else if (w->frame) {
+            h -= w->content_offset[1];
+            v -= w->content_offset[0];
+        } else {
+            h -= 5;
+            v -= title ? 25 : 5;
+        }
+    }
+    if (!w->shell)
+        return;
+    XtVaSetValues(w->shell, XmNx, static_cast<Position>(h), XmNy, static_cast<Position>(v), nullptr);
+    if (XtIsRealized(w->shell))
+        XMoveWindow(g.display, XtWindow(w->shell), h, v);
+}
+
+void set_size(gui_window *w, const std::int16_t *point)
+{
+    if (!point)
+        return;
+    std::int16_t width = point[0] > 0 ? point[0] : 1;
+    std::int16_t height = static_cast<std::int16_t>(point[1] + w->menubar_height);
+    if (height <= 0)
+        height = 1;
+    if (gui_window_shown(w) && width == w->size[0] && height == w->size[1])
+        return;
+    w->size[0] = width;
+    w->size[1] = height;
+    if ((w->state & kGuiWinFullScreen) && (w->kind_flags & kGuiKindGrow)) {
+        w->min_size[0] = w->max_size[0] = width;
+        w->min_size[1] = w->max_size[1] = height;
+    }
+    if (!w->shell)
+        return;
+    XtVaSetValues(w->shell, XmNwidth, static_cast<Dimension>(width), XmNheight, static_cast<Dimension>(height), nullptr);
+    if (!XtIsRealized(w->shell))
+        XtRealizeWidget(w->shell);
+    lg_window_gui_new_rect(w);
+}
+
+void set_stacking(gui_window *w, gui_window *behind)
+{
+    GuiGlobals &g = gui_globals;
+    if (behind == w || (behind && !gui_window_known(behind)))
+        return;
+    unlink_window(w);
+    link_after(w, behind);
+    if (w->shell && XtIsRealized(w->shell)) {
+        if (!behind || !behind->shell || !XtIsRealized(behind->shell)) {
+            XRaiseWindow(g.display, XtWindow(w->shell));
+        } else {
+            XWindowChanges changes{};
+            changes.sibling = top_window(behind);
+            changes.stack_mode = Below;
+            XReconfigureWMWindow(g.display, XtWindow(w->shell), DefaultScreen(g.display), CWSibling | CWStackMode,
+                                 &changes);
+        }
+    }
+    gui_window_update_floaters();
+    XmUpdateDisplay(g.app_shell);
+}
+
+void set_background(gui_window *w, std::intptr_t pixel)
+{
+    XtVaSetValues(w->canvas, XmNbackground, static_cast<Pixel>(pixel), nullptr);
+    w->state |= kGuiWinBackground;
+    for (GuiControlNode *n = w->controls; n; n = n->next)
+        if (n->control->widget)
+            gui_control_match_window_colors(n->control->widget, w->canvas);
+}
+
+void set_highlight(gui_window *w, bool on)
+{
+    GuiGlobals &g = gui_globals;
+    if (!on) {
+        if (highlighted == w)
+            highlighted = nullptr;
+        return;
+    }
+    if (!g.modal_window && highlighted && highlighted != w)
+        gui_control_window_controls_sensitive(highlighted, 0);
+    highlighted = w;
+    if (!g.modal_window || g.modal_window == w)
+        gui_control_window_controls_sensitive(w, 1);
+}
+
+/* The desktop icon: a 32 x 32 Mac bitmap shown in an icon window of the
+ * shell, made once. */
+void set_icon(gui_window *w, const std::uint8_t *data)
+{
+    GuiGlobals &g = gui_globals;
+    if (!data || !w->shell)
+        return;
+    Display *d = g.display;
+    char bits[128];
+    for (int i = 0; i < 128; ++i)
+        bits[i] = static_cast<char>(gui_icon_mirror(data[i]));
+    const int screen = DefaultScreen(d);
+    const Pixmap icon = XCreatePixmapFromBitmapData(d, g.root, bits, 32, 32, BlackPixel(d, screen),
+                                                    WhitePixel(d, screen), DefaultDepth(d, screen));
+    if (!icon)
+        return;
+    if (w->icon)
+        XFreePixmap(d, w->icon);
+    w->icon = icon;
+    if (!w->icon_window) {
+        w->icon_window = XCreateSimpleWindow(d, g.root, 0, 0, 32, 32, 0, BlackPixel(d, screen), WhitePixel(d, screen));
+        XtVaSetValues(w->shell, XmNiconWindow, w->icon_window, nullptr);
+    }
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = icon;
+    XChangeWindowAttributes(d, w->icon_window, CWBackPixmap, &attributes);
+    XClearWindow(d, w->icon_window);
+}
+
+void iconify(gui_window *w, bool on)
+{
+    GuiGlobals &g = gui_globals;
+    if (!w->shell)
+        return;
+    if (on) {
+        XtVaSetValues(w->shell, XmNinitialState, IconicState, nullptr);
+        if (XtIsRealized(w->shell))
+            XIconifyWindow(g.display, XtWindow(w->shell), DefaultScreen(g.display));
+        gui_dispatch();
+    } else {
+        XtVaSetValues(w->shell, XmNinitialState, NormalState, nullptr);
+        XtPopup(w->shell, XtGrabNone);
+        XMapWindow(g.display, XtWindow(w->shell));
+    }
+}
+
+/* A point result, in the buffer the next call overwrites. */
+std::int16_t point_result[2];
+std::intptr_t point(int a, int b)
+{
+    point_result[0] = static_cast<std::int16_t>(a);
+    point_result[1] = static_cast<std::int16_t>(b);
+    return reinterpret_cast<std::intptr_t>(point_result);
+}
+
+float colour_result[3];
+std::intptr_t colour(gui_window *w, const char *resource)
+{
+    Pixel pixel = 0;
+    XtVaGetValues(w->canvas, resource, &pixel, nullptr);
+    XColor c{};
+    c.pixel = pixel;
+    XQueryColor(gui_globals.display, gui_globals.colormap, &c);
+    colour_result[0] = static_cast<float>(c.red) / 65535.0f;
+    colour_result[1] = static_cast<float>(c.green) / 65535.0f;
+    colour_result[2] = static_cast<float>(c.blue) / 65535.0f;
+    return reinterpret_cast<std::intptr_t>(colour_result);
+}
+
+} // namespace
+
+bool gui_window_known(gui_window *window)
+{
+    for (gui_window *w = gui_globals.window_list; w; w = w->next)
+        if (w == window)
+            return true;
+    return false;
+}
+
+gui_window *gui_window_create(const char *name, int transient, int dialog, int icon)
+{
+    GuiGlobals &g = gui_globals;
+    gui_window *w = static_cast<gui_window *>(std::calloc(1, sizeof(gui_window)));
+    GuiWindowBar *bar = static_cast<GuiWindowBar *>(std::calloc(1, sizeof(GuiWindowBar)));
+    if (!w || !bar)
+        lg_error("%s: out of memory", "gui_window_create");
+    w->bar = bar;
+    w->kind_flags = 32;
+    if (transient & 0xFF)
+        w->state |= kGuiWinTransient;
+    if (!g.display) {
+        link_after(w, nullptr);
+        return w;
+    }
+    const char *shell_name = name && *name ? gui_string_remap(name, 1, 1, 0, 1) : "windowShell";
+    if (!shell_name || !*shell_name)
+        shell_name = "windowShell";
+    Visual *visual = g.visual;
+    if (g.menu_shell)
+        XtVaGetValues(g.menu_shell->shell, XmNvisual, &visual, nullptr);
+    WidgetClass cls = ((transient | dialog) & 0xFF) ? transientShellWidgetClass : topLevelShellWidgetClass;
+    w->shell = XtVaCreatePopupShell(shell_name, cls, g.app_shell, XmNmappedWhenManaged, False, XmNdepth, g.depth,
+                                    XmNcolormap, g.colormap, XmNvisual, visual ? visual : g.visual,
+                                    XmNdeleteResponse, XmDO_NOTHING, XmNkeyboardFocusPolicy, XmEXPLICIT, nullptr);
+    if ((icon & 0xFF) && g.icon_bitmap)
+        XtVaSetValues(w->shell, XmNiconPixmap, g.icon_bitmap, nullptr);
+    const Atom delete_atom = XmInternAtom(g.display, const_cast<char *>("WM_DELETE_WINDOW"), False);
+    XmAddWMProtocolCallback(w->shell, delete_atom, delete_window, w);
+    XtAddEventHandler(w->shell, StructureNotifyMask | FocusChangeMask, False, structure_handler, w);
+    bar->form = XtVaCreateManagedWidget("windowManager", xmFormWidgetClass, w->shell, nullptr);
+    w->canvas = XtVaCreateManagedWidget("windowCanvas", xmDrawingAreaWidgetClass, bar->form, XmNmarginWidth, 0,
+                                        XmNmarginHeight, 0, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
+                                        XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+                                        XmATTACH_FORM, XmNuserData, w, XmNwidth, 100, XmNheight, 100, nullptr);
+    XtAddEventHandler(w->canvas, ExposureMask, False, structure_handler, w);
+    link_after(w, nullptr);
+    w->max_size[0] = DisplayWidth(g.display, DefaultScreen(g.display));
+    w->max_size[1] = DisplayHeight(g.display, DefaultScreen(g.display));
+    set_decorations(w);
+    return w;
+}
+
+void gui_window_dispose(gui_window *w)
+{
+    GuiGlobals &g = gui_globals;
+    if (!w)
+        return;
+    while (GuiControlNode *n = w->controls) {
+        gui_control *c = n->control;
+        lg_control_gui_control_destroyed(c);
+        if (w->controls == n) /* the Control Manager may have freed it */
+            gui_control_free(c);
+    }
+    if (g.pointer_window == w) {
+        lg_window_mouse(w, 1u << 16, g.root_x, g.root_y, 0);
+        g.pointer_window = nullptr;
+    }
+    if (highlighted == w)
+        highlighted = nullptr;
+    if (focus_pending == w)
+        focus_pending = nullptr;
+    if (g.modal_window == w)
+        g.modal_window = nullptr;
+    if (g.focus_widget && w->shell && (g.focus_widget == w->shell))
+        g.focus_widget = nullptr;
+    if (w->shell)
+        XtDestroyWidget(w->shell);
+    if (w->icon_window)
+        XDestroyWindow(g.display, w->icon_window);
+    if (w->icon)
+        XFreePixmap(g.display, w->icon);
+    std::free(w->bar);
+    std::free(w);
+}
+
+void gui_window_free(gui_window *w)
+{
+    if (!w || !gui_window_known(w))
+        return;
+    unlink_window(w);
+    gui_window_dispose(w);
+}
+
+void gui_window_set(gui_window *w, unsigned attribute, std::intptr_t value, std::intptr_t)
+{
+    GuiGlobals &g = gui_globals;
+    /* Without a display only what the record itself holds is kept. */
+    const bool record_only = attribute == 8 || attribute == 19 || attribute == 21 || attribute == 25;
+    if (!w || (!g.display && !record_only))
+        return;
+    const std::int16_t *pt = reinterpret_cast<const std::int16_t *>(value);
+    switch (attribute) {
+    case 0: show(w, value != 0); break;
+    case 1: set_highlight(w, value != 0); break;
+    case 2: set_position(w, pt); break;
+    case 3: set_size(w, pt); break;
+    case 4:
+        if (pt && (w->kind_flags & kGuiKindGrow) && w->shell) {
+            w->min_size[0] = pt[0];
+            w->min_size[1] = pt[1] + w->menubar_height;
+            XtVaSetValues(w->shell, XmNminWidth, w->min_size[0], XmNminHeight, w->min_size[1], nullptr);
+            w->state |= kGuiWinMinGiven;
+        }
+        break;
+    case 5:
+        if (pt && (w->kind_flags & kGuiKindGrow) && w->shell) {
+            const int sw = DisplayWidth(g.display, DefaultScreen(g.display));
+            const int sh = DisplayHeight(g.display, DefaultScreen(g.display));
+            if (pt[0] >= sw)
+                w->max_size[0] = pt[0];
+            if (pt[1] + w->menubar_height >= sh)
+                w->max_size[1] = pt[1] + w->menubar_height;
+            XtVaSetValues(w->shell, XmNmaxWidth, w->max_size[0], XmNmaxHeight, w->max_size[1], nullptr);
+            w->state |= kGuiWinMaxGiven;
+        }
+        break;
+    case 8: w->mac_window = static_cast<std::uintptr_t>(value); break;
+    case 9:
+        if (w->shell) {
+            const std::string t = title_text(reinterpret_cast<const char *>(value));
+            XtVaSetValues(w->shell, XmNtitle, t.c_str(), XmNiconName, t.c_str(), nullptr);
+        }
+        break;
+    case 10:
+        if (static_cast<std::uint32_t>(value) != w->kind_flags) {
+            w->kind_flags = static_cast<std::uint32_t>(value);
+            set_decorations(w);
+        }
+        break;
+    case 11: set_stacking(w, reinterpret_cast<gui_window *>(value)); break;
+    case 13: set_background(w, value); break;
+    case 17:
+        /* No window carries a menu bar of its own: the canvas keeps the
+         * whole shell. */
+        w->menubar_height = 0;
+        break;
+    case 19:
+        if (value)
+            w->state |= kGuiWinHeld;
+        else
+            w->state &= ~kGuiWinHeld;
+        break;
+    case 21:
+        w->state = (w->state & ~(3u << kGuiWinFloatShift)) | (static_cast<std::uint32_t>(value & 3) << kGuiWinFloatShift);
+        break;
+    case 22: set_icon(w, reinterpret_cast<const std::uint8_t *>(value)); break;
+    case 24: iconify(w, value != 0); break;
+    case 25:
+        if (value > 0)
+            w->state |= kGuiWinFullScreen;
+        else
+            w->state &= ~kGuiWinFullScreen;
+        break;
+    default: break;
+    }
+}
+
+std::intptr_t gui_window_get(gui_window *w, unsigned attribute)
+{
+    GuiGlobals &g = gui_globals;
+    if (!w)
+        return 0;
+    switch (attribute) {
+    case 0: return (w->state >> 30) & 3;
+    case 2: return point(w->position[0], w->position[1] + w->menubar_height);
+    case 3: return point(w->size[0], w->size[1] - w->menubar_height);
+    case 4:
+    case 5: {
+        if (!w->shell)
+            return point(0, 0);
+        int width = 0, height = 0;
+        XtVaGetValues(w->shell, attribute == 4 ? XmNminWidth : XmNmaxWidth, &width,
+                      attribute == 4 ? XmNminHeight : XmNmaxHeight, &height, nullptr);
+        return point(width, height);
+    }
+    case 6: return static_cast<std::intptr_t>(w->drawable);
+    case 7: return static_cast<std::intptr_t>(g.depth);
+    case 8: return static_cast<std::intptr_t>(w->mac_window);
+    case 9: {
+        if (!w->shell)
+            return 0;
+        char *title = nullptr;
+        XtVaGetValues(w->shell, XmNtitle, &title, nullptr);
+        return reinterpret_cast<std::intptr_t>(title);
+    }
+    case 12: return w->canvas ? colour(w, XmNforeground) : 0;
+    case 13: return w->canvas ? colour(w, XmNbackground) : 0;
+    case 14: return w->canvas ? colour(w, XmNtopShadowColor) : 0;
+    case 15: return w->canvas ? colour(w, XmNbottomShadowColor) : 0;
+    case 16: return reinterpret_cast<std::intptr_t>(w->canvas);
+    case 18: return w->bar && w->bar->menu_bar ? 1 : 0;
+    case 20: return w->frame_offset[1];
+    case 21: return gui_window_floating(w);
+    case 24: {
+        const unsigned s = (w->state >> 30) & 3;
+        return s != 1 && s != 0 ? 1 : 0;
+    }
+    case 26: return w->content_offset[1];
+    case 27: return w->content_offset[0];
+    default: return 0;
+    }
+}
+
+std::uintptr_t gui_drawable_from_window(gui_window *w)
+{
+    return w ? w->drawable : 0;
+}
+
+bool gui_window_isviewable(Widget widget)
+{
+    if (!widget || !XtIsRealized(widget))
+        return false;
+    XWindowAttributes a;
+    return XGetWindowAttributes(XtDisplay(widget), XtWindow(widget), &a) && a.map_state == IsViewable;
+}
+
+void gui_window_focus_callback(Widget widget, XtPointer, XtPointer)
+{
+    GuiGlobals &g = gui_globals;
+    gui_window *w = record_of(widget);
+    if (!w)
+        return;
+    if (gui_window_floating(w) == 1 && motif_wm() && highlighted && highlighted != w)
+        w = highlighted;
+    bool in_canvas = false;
+    for (Widget p = widget; p; p = XtParent(p))
+        if (p == w->canvas)
+            in_canvas = true;
+    if (in_canvas && !highlighted)
+        gui_window_set(w, 1, 1);
+    g.focus_widget = w->shell;
+    if (g.activate_delay) {
+        if (focus_timer)
+            XtRemoveTimeOut(focus_timer);
+        focus_pending = w;
+        focus_timer = XtAppAddTimeOut(g.app, g.activate_delay, focus_timer_fired, nullptr);
+        return;
+    }
+    deliver_focus(w);
+}
+
+void gui_window_update_floaters()
+{
+    GuiGlobals &g = gui_globals;
+    if (!g.display)
+        return;
+    /* Back to front, so that the frontmost floater ends on top. */
+    gui_window *last = g.window_list;
+    while (last && last->next)
+        last = last->next;
+    for (gui_window *w = last; w; w = w->prev)
+        if (gui_window_floating(w) != 0 && gui_window_shown(w) && w->shell && XtIsRealized(w->shell))
+            XRaiseWindow(g.display, top_window(w));
+}
+
+void gui_iconify_windows(int on)
+{
+    GuiGlobals &g = gui_globals;
+    for (gui_window *w = g.window_list; w; w = w->next) {
+        if (!w->shell || !XtIsRealized(w->shell))
+            continue;
+        if (on && gui_window_shown(w)) {
+            XIconifyWindow(g.display, XtWindow(w->shell), DefaultScreen(g.display));
+        } else if (!on && (w->state & kGuiWinShownMask) == kGuiWinIconified) {
+            XMapWindow(g.display, XtWindow(w->shell));
+        }
+    }
+    if (on)
+        g.flags |= kGuiFlagMenuBarFloats;
+    else
+        g.flags &= ~kGuiFlagMenuBarFloats;
+}
+
+gui_window *gui_window_next(gui_window *w)
+{
+    return w ? w->next : nullptr;
+}
+
+Window gui_window_x_window(gui_window *w, GuiWindowPart part)
+{
+    if (!w)
+        return None;
+    switch (part) {
+    case GuiWindowPart::Shell: return shell_window(w);
+    case GuiWindowPart::Canvas: return w->canvas && XtIsRealized(w->canvas) ? XtWindow(w->canvas) : None;
+    case GuiWindowPart::Frame: return w->frame;
+    case GuiWindowPart::Drawable: return w->drawable;
+    case GuiWindowPart::MenuBar:
+        return w->bar && w->bar->menu_bar && XtIsRealized(w->bar->menu_bar) ? XtWindow(w->bar->menu_bar) : None;
+    }
+    return None;
+}
+
+Widget gui_window_shell(gui_window *w)
+{
+    return w ? w->shell : nullptr;
+}
+
+void gui_window_mark_modal(gui_window *w, bool modal)
+{
+    if (!w)
+        return;
+    if (modal)
+        w->state |= kGuiWinTransient;
+    else
+        w->state &= ~kGuiWinTransient;
+    if (w->shell)
+        XtVaSetValues(w->shell, XmNmwmInputMode,
+                      modal ? MWM_INPUT_FULL_APPLICATION_MODAL : MWM_INPUT_MODELESS, nullptr);
+}
+
+int gui_window_frame_offset(gui_window *w)
+{
+    if (!w || !gui_window_shown(w) || !w->frame)
+        return 0;
+    return w->content_offset[0];
+}
