@@ -67,11 +67,6 @@ void lg_qd_tile_bits(lg_shape_ink *, lg_shape *shape)
     fake_xback().calls.push_back("tile " + lorvo_test::describe_shape(shape));
 }
 
-void lg_qd_synchronize_color_table(GDHandle)
-{
-    fake_xback().calls.push_back("synchronize");
-}
-
 GrafPtr lg_window_global_rect_to_window(const Rect *)
 {
     return nullptr;

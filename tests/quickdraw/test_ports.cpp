@@ -417,8 +417,15 @@ TEST_F(ScreenStart, InitGrafSetsUpTheScreenAndTheGlobals)
     /* The standard table holds the traps' procedures. */
     EXPECT_EQ(lg_qd_standard_procs.rectProc, reinterpret_cast<ProcPtr>(lg_toolbox_traptable[0x0A0]));
     EXPECT_EQ(lg_qd_standard_procs.newProc1, nullptr);
-    /* An 8-bit screen has a colour table to mirror. */
-    EXPECT_EQ(fake_xback().calls, std::vector<std::string>{"synchronize"});
+    /* An 8-bit screen's table is put in step with the X colormap (here
+     * none: pixel 0 reads black, so black comes first). */
+    EXPECT_TRUE(fake_xback().calls.empty());
+    CTabHandle screen_table = (**(**MainDevice).gdPMap).pmTable;
+    EXPECT_TRUE(static_cast<UInt16>((**screen_table).ctFlags) & 0x8000);
+    EXPECT_EQ(lg_qd_black_index, 0);
+    EXPECT_EQ(lg_qd_white_index, (**screen_table).ctSize);
+    EXPECT_EQ((**screen_table).ctTable[0].rgb.red, 0);
+    EXPECT_EQ((**screen_table).ctTable[(**screen_table).ctSize].rgb.red, 0xFFFF);
 
     std::intptr_t answer = 0;
     EXPECT_EQ(Gestalt(0x71642020, &answer), noErr);

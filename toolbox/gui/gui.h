@@ -58,6 +58,9 @@ std::uint8_t gui_icon_mirror(std::uint8_t byte);
  * pixels of the application colormap; more than 256 at once are refused
  * (answer -1), else 0. */
 int gui_pixel_set(int count, const std::uint32_t *pixels, const float (*colours)[3]);
+/* Probes the application colormap: one element per pixel (2 to the depth,
+ * at most 4096): flag 2 free, 0 writable, 1 held by another client. */
+void gui_cmap_query(std::int32_t *flags, float *reds, float *greens, float *blues);
 
 /* Rings the display's bell at volume 100. */
 void gui_beep();

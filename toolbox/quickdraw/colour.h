@@ -51,6 +51,9 @@ extern lg_qd_pixel_masks lg_qd_direct16_masks;
  * (32-bit pixels) or in the 16-bit masks; each component's bits repeated
  * to 16. */
 RGBColor lg_qd_direct_rgb(UInt32 pixel, SInt16 pixelSize, SInt32 order);
+/* The direct pixel of a colour at that size and byte order: the inverse of
+ * lg_qd_direct_rgb. */
+UInt32 lg_qd_direct_pixel(const RGBColor &rgb, SInt16 pixelSize, SInt32 order);
 
 /* Bytes of a colour table of n entries, of an inverse table at resolution
  * res, and the index-bytes offset of an inverse table. */

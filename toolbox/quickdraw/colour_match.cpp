@@ -96,8 +96,9 @@ UInt16 unpack_component(UInt32 pixel, UInt32 mask)
     return static_cast<UInt16>(v >> (built - 16));
 }
 
-/* The pixel value of a colour on a direct device. */
-UInt32 pack_direct(const RGBColor &rgb, SInt16 pixelSize, SInt32 order)
+} // namespace
+
+UInt32 lg_qd_direct_pixel(const RGBColor &rgb, SInt16 pixelSize, SInt32 order)
 {
     if (pixelSize == 16) {
         const lg_qd_pixel_masks &m = lg_qd_direct16_masks;
@@ -112,8 +113,6 @@ UInt32 pack_direct(const RGBColor &rgb, SInt16 pixelSize, SInt32 order)
     default: return r << 16 | g << 8 | b;
     }
 }
-
-} // namespace
 
 RGBColor lg_qd_direct_rgb(UInt32 pixel, SInt16 pixelSize, SInt32 order)
 {
@@ -234,7 +233,7 @@ SInt32 lg_qd_color2index(const RGBColor *rgbp)
     }
     PixMapHandle pm = (**gd).gdPMap;
     if (pm && is_direct((**pm).pixelSize))
-        return static_cast<SInt32>(pack_direct(rgb, (**pm).pixelSize, (**pm).pmReserved));
+        return static_cast<SInt32>(lg_qd_direct_pixel(rgb, (**pm).pixelSize, (**pm).pmReserved));
     CTabHandle ctab = pm ? (**pm).pmTable : nullptr;
     ITabHandle itab = (**gd).gdITable;
     if (!itab || !ctab || !*ctab)

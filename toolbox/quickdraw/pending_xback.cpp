@@ -1,17 +1,7 @@
 /* Calls of the X drawing back end that Colour QuickDraw makes and that are
- * not built yet (image transfer and X pixel patterns): each stops the
+ * not built yet (X pixel patterns): each stops the
  * program naming itself. */
 #include "toolbox/quickdraw/quickdraw.h"
-
-void *lg_shape_imagem_alloc(std::size_t)
-{
-    lg_error("%s is not built yet", "lg_shape_imagem_alloc");
-}
-
-void lg_shape_imagem_free(void *)
-{
-    lg_error("%s is not built yet", "lg_shape_imagem_free");
-}
 
 void lg_shape_pixpat_free(std::uint32_t)
 {

@@ -26,6 +26,7 @@
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/print/print.h"
 #include "toolbox/quickdraw/fonts.h"
+#include "toolbox/quickdraw/gworld.h"
 #include "toolbox/quickdraw/ports.h"
 
 #define LG_DISPATCH_MODE LG_DISPATCH_CODE

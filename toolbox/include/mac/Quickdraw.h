@@ -431,7 +431,12 @@ struct GrafVars {
     SInt16 pmFlags;
 };
 
-struct ReqListRec;
+/* A request list: reqLSize requests follow, each an entry index (one that
+ * cannot be served is overwritten with -153). */
+struct ReqListRec {
+    SInt16 reqLSize;
+    SInt16 reqLData[1];
+};
 /* What OpenCPicture records: the frame at the picture's resolution, the
  * resolution, and the header version (-2). */
 struct OpenCPicParams {

@@ -1,0 +1,215 @@
+/* Offscreen graphics worlds over the real ports, colour records and
+ * Memory Manager (the regions are the port suites' stand-ins): alignment
+ * to the device, bad input, pixel locking and purging, the current world,
+ * and drawing into a world's pixels. */
+#include "tests/quickdraw/port_test_support.h"
+
+#include "toolbox/quickdraw/blit.h"
+#include "toolbox/quickdraw/cpixel.h"
+#include "toolbox/quickdraw/gworld.h"
+#include "toolbox/quickdraw/pixel_access.h"
+
+namespace lorvo_test {
+namespace {
+
+class GWorld : public PortTest {
+protected:
+    void SetUp() override
+    {
+        PortTest::SetUp();
+        RowBits = 640;
+        ColLines = 480;
+    }
+};
+
+TEST_F(GWorld, DepthZeroKeepsEachPixelsBitPositionOnTheDevice)
+{
+    GDHandle gd = make_device(128); /* 1 bit */
+    ASSERT_EQ((**gd).gdRect.left, 0);
+    GWorldPtr w = nullptr;
+    const Rect bounds = {10, 3, 30, 43};
+    ASSERT_EQ(lg_qd_newgworld(&w, 0, &bounds, nullptr, nullptr, 0), 0);
+    ASSERT_NE(w, nullptr);
+    PixMapHandle pm = lg_qd_getgworldpixmap(w);
+    EXPECT_EQ(w->portRect.left, 0);
+    EXPECT_EQ(w->portRect.right, 40);
+    EXPECT_EQ(w->portRect.bottom, 20);
+    EXPECT_EQ((**pm).bounds.left, -3) << "3 pixels further left than the port";
+    EXPECT_EQ((**pm).pixelSize, 1);
+    /* The row bytes cover the moved bounds: 43 pixels. */
+    EXPECT_EQ((**pm).rowBytes & 0x3FFF, 8);
+    EXPECT_EQ(static_cast<UInt16>(w->portVersion), 0xC001);
+    EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>((**pm).baseAddr)), 8 * 20);
+    lg_qd_disposegworld(w);
+}
+
+TEST_F(GWorld, BadInputIsRefusedWithItsErrorAndNothingMade)
+{
+    make_device(131);
+    struct Case {
+        SInt16 depth;
+        Rect bounds;
+        GWorldFlags flags;
+        QDErr want;
+    };
+    const Case cases[] = {
+        {8, {0, 0, 0, 10}, 0, -50},      /* empty */
+        {8, {5, 5, 4, 10}, 0, -50},      /* upside down */
+        {3, {0, 0, 10, 10}, 0, -157},    /* no such depth */
+        {33, {0, 0, 10, 10}, 0, -157},   /* too deep */
+        {32, {0, 0, 10, 5000}, 0, -50},  /* rowBytes beyond 14 bits */
+        {8, {0, 0, 10, 10}, 2, -50},     /* a shared device not given */
+    };
+    for (const Case &c : cases) {
+        GWorldPtr w = reinterpret_cast<GWorldPtr>(0x1234);
+        EXPECT_EQ(lg_qd_newgworld(&w, c.depth, &c.bounds, nullptr, nullptr, c.flags), c.want) << c.depth;
+        EXPECT_EQ(lg_qd_qderror(), c.want);
+        EXPECT_EQ(w, reinterpret_cast<GWorldPtr>(0x1234));
+    }
+    /* The widest world at 32 bits that the field holds is made. */
+    GWorldPtr w = nullptr;
+    const Rect widest = {0, 0, 2, 4095};
+    ASSERT_EQ(lg_qd_newgworld(&w, 32, &widest, nullptr, nullptr, 0), 0);
+    EXPECT_EQ((**lg_qd_getgworldpixmap(w)).rowBytes & 0x3FFF, 4095 * 4);
+    lg_qd_disposegworld(w);
+}
+
+TEST_F(GWorld, PurgedPixelsCannotBeLocked)
+{
+    make_device(131);
+    GWorldPtr w = nullptr;
+    const Rect bounds = {0, 0, 16, 16};
+    ASSERT_EQ(lg_qd_newgworld(&w, 8, &bounds, nullptr, nullptr, 1), 0);
+    PixMapHandle pm = lg_qd_getgworldpixmap(w);
+    EXPECT_EQ(lg_qd_getpixelsstate(pm) & 0x40, 0x40u) << "purgeable";
+    ASSERT_TRUE(lg_qd_lockpixels(pm));
+    EXPECT_EQ((**pm).pmVersion, 1);
+    Handle pixels = RecoverHandle((**pm).baseAddr);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ((**pm).baseAddr, *pixels);
+    EXPECT_EQ(lg_qd_getpixelsstate(pm) & 0x80, 0x80u);
+    EXPECT_EQ(lg_qd_getpixbaseaddr(pm), *pixels);
+    lg_qd_unlockpixels(pm);
+    EXPECT_EQ((**pm).pmVersion, 2);
+    EXPECT_EQ(reinterpret_cast<Handle>((**pm).baseAddr), pixels);
+    /* The Memory Manager purges the block. */
+    EmptyHandle(pixels);
+    EXPECT_FALSE(lg_qd_lockpixels(pm));
+    EXPECT_EQ((**pm).pmVersion, 2);
+    EXPECT_EQ(lg_qd_getpixbaseaddr(pm), nullptr);
+    /* SetPixelsState: purge bit first, then the lock bit. */
+    lg_qd_setpixelsstate(pm, 0);
+    EXPECT_EQ(lg_qd_getpixelsstate(pm) & 0x40, 0u);
+    lg_qd_disposegworld(w);
+}
+
+TEST_F(GWorld, TheCurrentWorldAndItsDevice)
+{
+    GDHandle main = make_device(131);
+    GWorldPtr w = nullptr;
+    const Rect bounds = {0, 0, 8, 8};
+    ASSERT_EQ(lg_qd_newgworld(&w, 8, &bounds, nullptr, nullptr, 0), 0);
+    GDHandle own = lg_qd_getgworlddevice(w);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, main);
+    EXPECT_EQ((**own).gdPMap, lg_qd_getgworldpixmap(w));
+    EXPECT_EQ((**own).gdMode, -1);
+    EXPECT_EQ((**own).gdResPref, 4);
+    EXPECT_EQ(TheGDevice, main) << "making a world leaves the current device";
+    lg_qd_setgworld(w, main);
+    EXPECT_EQ(TheGDevice, own);
+    CGrafPtr port = nullptr;
+    GDHandle gdh = nullptr;
+    lg_qd_getgworld(&port, &gdh);
+    EXPECT_EQ(port, w);
+    EXPECT_EQ(gdh, own);
+    /* Disposing the world whose device is current leaves the main one. */
+    lg_qd_disposegworld(w);
+    EXPECT_EQ(TheGDevice, main);
+    /* Ports that are not worlds answer the current device and no pixmap. */
+    EXPECT_EQ(lg_qd_getgworlddevice(reinterpret_cast<GWorldPtr>(&port_)), main);
+    EXPECT_EQ(lg_qd_getgworldpixmap(reinterpret_cast<GWorldPtr>(&port_)), nullptr);
+    EXPECT_EQ(lg_qd_offscreenversion(), 0x130);
+}
+
+TEST_F(GWorld, DirectWorldsAndASharedDevice)
+{
+    GDHandle main = make_device(131);
+    GWorldPtr w = nullptr;
+    const Rect bounds = {0, 0, 4, 4};
+    ASSERT_EQ(lg_qd_newgworld(&w, 32, &bounds, nullptr, nullptr, 0), 0);
+    PixMapHandle pm = lg_qd_getgworldpixmap(w);
+    EXPECT_EQ((**pm).pixelType, 16);
+    EXPECT_EQ((**pm).cmpCount, 3);
+    EXPECT_EQ((**pm).cmpSize, 8);
+    EXPECT_EQ((**(**pm).pmTable).ctSeed, 24);
+    EXPECT_EQ((**lg_qd_getgworlddevice(w)).gdType, 2);
+    EXPECT_FALSE(lg_qd_pixmap32bit(pm));
+    lg_qd_disposegworld(w);
+
+    /* Flag 2: the caller's device, its depth and its table. */
+    ASSERT_EQ(lg_qd_newgworld(&w, 1, &bounds, nullptr, main, 2), 0);
+    pm = lg_qd_getgworldpixmap(w);
+    EXPECT_EQ((**pm).pixelSize, 8);
+    EXPECT_EQ((**pm).pmTable, (**(**main).gdPMap).pmTable);
+    EXPECT_EQ(lg_qd_getgworlddevice(w), main);
+    lg_qd_disposegworld(w);
+    EXPECT_NE((**(**main).gdPMap).pmTable, nullptr) << "the shared table outlives the world";
+}
+
+TEST_F(GWorld, DrawingIntoAWorldsPixels)
+{
+    make_device(131);
+    GWorldPtr w = nullptr;
+    const Rect bounds = {0, 0, 6, 10};
+    ASSERT_EQ(lg_qd_newgworld(&w, 8, &bounds, nullptr, nullptr, 0), 0);
+    PixMapHandle pm = lg_qd_getgworldpixmap(w);
+    ASSERT_TRUE(lg_qd_lockpixels(pm));
+    const lg_qd_pixels px = {reinterpret_cast<UInt8 *>((**pm).baseAddr), (**pm).rowBytes & 0x3FFF, (**pm).bounds,
+                             8, (**pm).pmTable, 0};
+    lg_qd_mem_fill(px, {0, 0, 6, 10}, 0);
+    lg_qd_mem_fill(px, {2, 3, 4, 7}, 255);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(lg::get_pixel(px.base + y * px.rowBytes, x, 8), (y >= 2 && y < 4 && x >= 3 && x < 7) ? 255u : 0u);
+    lg_qd_unlockpixels(pm);
+    lg_qd_disposegworld(w);
+}
+
+TEST_F(GWorld, SetCPixelAndGetCPixelInAWorldOfEachKind)
+{
+    GDHandle main = make_device(131);
+    const Rect bounds = {0, 0, 5, 9};
+    for (SInt16 depth : {1, 8, 16, 32}) {
+        GWorldPtr w = nullptr;
+        ASSERT_EQ(lg_qd_newgworld(&w, depth, &bounds, nullptr, nullptr, 0), 0) << depth;
+        lg_qd_setgworld(w, nullptr);
+        /* Colours every depth holds exactly. */
+        const RGBColor colours[] = {RGBBlack, RGBWhite, {0xFFFF, 0, 0}, {0, 0, 0xFFFF}};
+        for (const RGBColor &c : colours) {
+            if (depth == 1 && c.red != c.blue)
+                continue;
+            lg_qd_setcpixel(4, 2, &c);
+            RGBColor got = {1, 2, 3};
+            lg_qd_getcpixel(4, 2, &got);
+            EXPECT_EQ(got.red, c.red) << depth;
+            EXPECT_EQ(got.green, c.green) << depth;
+            EXPECT_EQ(got.blue, c.blue) << depth;
+        }
+        /* A neighbour is untouched; outside the pixels nothing is read. */
+        lg_qd_setcpixel(0, 0, &RGBWhite);
+        lg_qd_setcpixel(1, 0, &RGBBlack);
+        RGBColor got{};
+        lg_qd_getcpixel(0, 0, &got);
+        EXPECT_EQ(got.red, 0xFFFF) << depth;
+        got = {1, 2, 3};
+        lg_qd_getcpixel(9, 0, &got);
+        lg_qd_setcpixel(-1, 0, &RGBBlack);
+        EXPECT_EQ(got.red, 1) << depth;
+        lg_qd_setgworld(reinterpret_cast<CGrafPtr>(&port_), main);
+        lg_qd_disposegworld(w);
+    }
+}
+
+} // namespace
+} // namespace lorvo_test

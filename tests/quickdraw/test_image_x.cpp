@@ -1,0 +1,273 @@
+/* Image transfer on the private X server at depth 24: memory pixels to a
+ * pixmap and back, exact, through the shared-memory extension and without
+ * it; small images through XPutImage; the block allocator of the segment;
+ * and no segment left behind by the process that made it. The X calls are
+ * counted by wrapping them at link time. The shared-memory state lives for
+ * the process, so each case runs in a child. */
+/* gtest first: Xlib defines macros (None, Bool ...) that its headers use as names. */
+#include <gtest/gtest.h>
+
+#include "tests/common/test_support.h"
+
+#include "toolbox/gui/xapp.h"
+#include "toolbox/quickdraw/image.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+/* toolbox/core/config.h, which the X headers cannot meet: the display
+ * category and its no_shared_memory key. */
+void lg_base_set_values(int category, ...);
+constexpr int kCatDisplay = 1;
+constexpr int kDisplayNoSharedMemory = 12;
+
+namespace {
+int put_images = 0, shm_put_images = 0, get_images = 0, copy_areas = 0;
+}
+
+extern "C" {
+int __real_XPutImage(Display *, Drawable, GC, XImage *, int, int, int, int, unsigned, unsigned);
+int __wrap_XPutImage(Display *d, Drawable w, GC gc, XImage *i, int sx, int sy, int dx, int dy, unsigned wd,
+                     unsigned ht)
+{
+    ++put_images;
+    return __real_XPutImage(d, w, gc, i, sx, sy, dx, dy, wd, ht);
+}
+Bool __real_XShmPutImage(Display *, Drawable, GC, XImage *, int, int, int, int, unsigned, unsigned, Bool);
+Bool __wrap_XShmPutImage(Display *d, Drawable w, GC gc, XImage *i, int sx, int sy, int dx, int dy, unsigned wd,
+                         unsigned ht, Bool ev)
+{
+    ++shm_put_images;
+    return __real_XShmPutImage(d, w, gc, i, sx, sy, dx, dy, wd, ht, ev);
+}
+XImage *__real_XGetImage(Display *, Drawable, int, int, unsigned, unsigned, unsigned long, int);
+XImage *__wrap_XGetImage(Display *d, Drawable w, int x, int y, unsigned wd, unsigned ht, unsigned long planes,
+                         int format)
+{
+    ++get_images;
+    return __real_XGetImage(d, w, x, y, wd, ht, planes, format);
+}
+int __real_XCopyArea(Display *, Drawable, Drawable, GC, int, int, unsigned, unsigned, int, int);
+int __wrap_XCopyArea(Display *d, Drawable s, Drawable t, GC gc, int sx, int sy, unsigned w, unsigned h, int dx,
+                     int dy)
+{
+    ++copy_areas;
+    return __real_XCopyArea(d, s, t, gc, sx, sy, w, h, dx, dy);
+}
+}
+
+namespace lorvo_test {
+namespace {
+
+struct Target {
+    Pixmap pixmap = 0;
+    GC gc = nullptr;
+    int depth = 0;
+};
+
+std::string open_display(const std::string &name, Target *t, int w, int h)
+{
+    Display *d = XOpenDisplay(name.c_str());
+    if (!d)
+        return "cannot open " + name;
+    gui_globals.display = d;
+    gui_globals.visual = DefaultVisual(d, DefaultScreen(d));
+    t->depth = DefaultDepth(d, DefaultScreen(d));
+    t->pixmap = XCreatePixmap(d, DefaultRootWindow(d), static_cast<unsigned>(w), static_cast<unsigned>(h),
+                              static_cast<unsigned>(t->depth));
+    t->gc = XCreateGC(d, t->pixmap, 0, nullptr);
+    return t->depth == 24 ? "" : "depth " + std::to_string(t->depth);
+}
+
+/* 32-bit memory pixels 0x00RRGGBB, random. */
+std::vector<std::uint32_t> random_image(int w, int h, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (auto &p : px)
+        p = rng() & 0xFFFFFFu;
+    return px;
+}
+
+/* Sends a w x h image and reads it back; "" when every pixel matches. */
+std::string round_trip(const Target &t, int w, int h, unsigned seed)
+{
+    const std::vector<std::uint32_t> px = random_image(w, h, seed);
+    const std::int16_t r[4] = {0, 0, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h)};
+    if (!lg_shape_put_bits(t.pixmap, reinterpret_cast<std::uintptr_t>(t.gc), t.depth, px.data(), w * 4, 32, r, 0, 0))
+        return "not drawn";
+    XSync(gui_globals.display, False);
+    std::int32_t row = 0;
+    auto *back = static_cast<std::uint8_t *>(lg_shape_get_bits_from_drawable(t.pixmap, 0, 0, w, h, &row));
+    if (!back)
+        return "nothing read back";
+    std::string c;
+    for (int y = 0; y < h && c.empty(); ++y)
+        for (int x = 0; x < w && c.empty(); ++x) {
+            std::uint32_t v;
+            std::memcpy(&v, back + y * row + x * 4, 4);
+            if ((v & 0xFFFFFFu) != px[static_cast<std::size_t>(y * w + x)])
+                c = "pixel " + std::to_string(x) + "," + std::to_string(y) + " differs";
+        }
+    lg_shape_free_bits_from_drawable(back);
+    return c;
+}
+
+/* In the parent's own temporary directory (tests/common/test_main.cpp
+ * makes one per test process, named after it). */
+std::string pid_file_of(pid_t parent)
+{
+    return "/tmp/lorvo-home-" + std::to_string(parent) + "/tmp/image-child";
+}
+
+[[noreturn]] void finish(const std::string &complaint)
+{
+    std::fprintf(stderr, "%s\n", complaint.empty() ? "image ok" : complaint.c_str());
+    std::_Exit(complaint.empty() ? 0 : 2);
+}
+
+[[noreturn]] void child_0(const std::string &name)
+{
+    alarm(30);
+    std::ofstream(pid_file_of(getppid())) << getpid() << "\n";
+    Target t;
+    std::string c = open_display(name, &t, 1024, 96);
+    if (c.empty() && lg_darudivo_shm_size() == 0)
+        c = "shared memory is off";
+    if (c.empty())
+        c = round_trip(t, 1024, 96, 1);
+    if (c.empty() && (shm_put_images != 1 || put_images != 0))
+        c = "puts: shared " + std::to_string(shm_put_images) + ", plain " + std::to_string(put_images);
+    /* 8 x 8 pixels of 4 bytes: 256 bytes, the plain path. */
+    if (c.empty())
+        c = round_trip(t, 8, 8, 2);
+    if (c.empty() && (shm_put_images != 1 || put_images != 1))
+        c = "a 256-byte image went through shared memory";
+    if (c.empty() && copy_areas != 0)
+        c = "a copy area was made";
+    /* The segment is private to the user and already marked for
+     * removal, so it goes with the last process that holds it. */
+    shmid_ds ds{};
+    if (c.empty() && shmctl(lg_darudivo_shm_id(), IPC_STAT, &ds) != 0)
+        c = "no segment";
+    if (c.empty() && ((ds.shm_perm.mode & 0777) != 0600 || !(ds.shm_perm.mode & SHM_DEST)))
+        c = "segment mode " + std::to_string(ds.shm_perm.mode);
+    finish(c);
+}
+
+[[noreturn]] void child_1(const std::string &name)
+{
+    alarm(30);
+    lg_base_set_values(kCatDisplay, kDisplayNoSharedMemory, "True", 0);
+    Target t;
+    std::string c = open_display(name, &t, 640, 48);
+    if (c.empty() && lg_darudivo_shm_size() != 0)
+        c = "shared memory is on";
+    if (c.empty())
+        c = round_trip(t, 640, 48, 3);
+    if (c.empty() && (shm_put_images != 0 || put_images != 1))
+        c = "puts: shared " + std::to_string(shm_put_images) + ", plain " + std::to_string(put_images);
+    void *m = lg_shape_imagem_alloc(100000);
+    if (c.empty() && (!m || lg_darudivo_shm_valid(m)))
+        c = "image memory not from malloc";
+    lg_shape_imagem_free(m);
+    finish(c);
+}
+
+[[noreturn]] void child_2(const std::string &name)
+{
+    alarm(30);
+    Target t;
+    std::string c = open_display(name, &t, 512, 64);
+    const std::size_t size = lg_darudivo_shm_size();
+    if (c.empty() && size == 0)
+        c = "shared memory is off";
+    if (c.empty() && lg_darudivo_shm_alloc(size) != nullptr)
+        c = "a block as large as the segment";
+    if (c.empty() && lg_darudivo_shm_alloc(250) != nullptr)
+        c = "a block below the minimum";
+    void *a = c.empty() ? lg_darudivo_shm_alloc(4096) : nullptr;
+    void *b = c.empty() ? lg_darudivo_shm_alloc(4096) : nullptr;
+    if (c.empty() && (!a || !b || static_cast<char *>(b) - static_cast<char *>(a) != 4096))
+        c = "first fit did not split the free block";
+    /* Image memory in the segment is sent in place; freeing it while
+     * it is in flight leaves it reserved until the completion. */
+    std::vector<std::uint32_t> px = random_image(256, 4, 4);
+    if (c.empty()) {
+        std::memcpy(a, px.data(), 4096);
+        const std::int16_t r[4] = {0, 0, 256, 4};
+        lg_shape_put_bits(t.pixmap, reinterpret_cast<std::uintptr_t>(t.gc), t.depth, a, 1024, 32, r, 0, 0);
+        lg_darudivo_shm_free(a);
+        XSync(gui_globals.display, False);
+        /* The completion freed it: a smaller block fits in it again. */
+        void *after = lg_darudivo_shm_alloc(4092);
+        if (c.empty() && after != a)
+            c = "the completion did not free the block";
+        lg_darudivo_shm_free(after);
+    }
+    lg_darudivo_shm_free(b);
+    /* Everything free again: one block as large as the segment but 4. */
+    void *whole = c.empty() ? lg_darudivo_shm_alloc(size - 4) : nullptr;
+    if (c.empty() && !whole)
+        c = "free blocks were not merged";
+    finish(c);
+}
+
+class ImageTransfer : public ::testing::Test {
+protected:
+    TempDir dir_;
+};
+
+TEST_F(ImageTransfer, MemoryToPixmapAndBackIsExactThroughSharedMemory)
+{
+    const std::string name = display_name("X11");
+    ASSERT_FALSE(name.empty());
+    /* The child (forked, or run again by the death test) names itself in
+     * a file named after its parent. */
+    const std::string pid_file = pid_file_of(getpid());
+    EXPECT_EXIT(child_0(name), ::testing::ExitedWithCode(0), "image ok");
+    /* No segment made by the child remains. */
+    pid_t child = 0;
+    std::ifstream(pid_file) >> child;
+    std::filesystem::remove(pid_file);
+    ASSERT_GT(child, 0);
+    shm_info info{};
+    const int highest = shmctl(0, SHM_INFO, reinterpret_cast<shmid_ds *>(&info));
+    for (int i = 0; i <= highest; ++i) {
+        shmid_ds ds{};
+        if (shmctl(i, SHM_STAT, &ds) >= 0) {
+            EXPECT_NE(ds.shm_cpid, child) << "segment at index " << i;
+        }
+    }
+}
+
+TEST_F(ImageTransfer, WithoutSharedMemoryEveryImageIsAPlainPut)
+{
+    const std::string name = display_name("X11");
+    ASSERT_FALSE(name.empty());
+    EXPECT_EXIT(child_1(name), ::testing::ExitedWithCode(0), "image ok");
+}
+
+TEST_F(ImageTransfer, BlocksFitStrictlyAndABlockSentInPlaceIsFreedByItsCompletion)
+{
+    const std::string name = display_name("X11");
+    ASSERT_FALSE(name.empty());
+    EXPECT_EXIT(child_2(name), ::testing::ExitedWithCode(0), "image ok");
+}
+
+} // namespace
+} // namespace lorvo_test

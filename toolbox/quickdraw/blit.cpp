@@ -1,0 +1,328 @@
+#include "toolbox/quickdraw/blit.h"
+
+#include "toolbox/quickdraw/colour.h"
+#include "toolbox/quickdraw/pixel_access.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+UInt32 depth_mask(int depth)
+{
+    return depth >= 32 ? 0xFFFFFFFFu : depth == 24 ? 0xFFFFFFu : (1u << depth) - 1;
+}
+
+bool direct(int depth)
+{
+    return depth == 16 || depth == 24 || depth == 32;
+}
+
+bool same_rgb(const RGBColor &a, const RGBColor &b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+/* An indexed image whose table starts with white (or has none) keeps
+ * white in the 0 bits, so "or" paints; elsewhere white is all ones and
+ * "and" does. */
+bool white_is_zero(const lg_qd_pixels &img)
+{
+    if (direct(img.depth))
+        return false;
+    if (img.ctab == nullptr || *img.ctab == nullptr || (**img.ctab).ctSize < 0)
+        return true;
+    return same_rgb((**img.ctab).ctTable[0].rgb, RGBWhite);
+}
+
+bool intersect(const Rect &a, const Rect &b, Rect *out)
+{
+    out->top = std::max(a.top, b.top);
+    out->left = std::max(a.left, b.left);
+    out->bottom = std::min(a.bottom, b.bottom);
+    out->right = std::min(a.right, b.right);
+    return out->top < out->bottom && out->left < out->right;
+}
+
+UInt8 *row_of(const lg_qd_pixels &img, SInt32 y)
+{
+    return img.base + static_cast<std::ptrdiff_t>(y - img.bounds.top) * img.rowBytes;
+}
+
+UInt16 clamp16(SInt32 v)
+{
+    return static_cast<UInt16>(std::clamp<SInt32>(v, 0, 65535));
+}
+
+/* The boolean operations on pixel bits. */
+enum class Op { Copy, Or, And, Bic, OrNot, Xor };
+
+UInt32 apply(Op op, UInt32 s, UInt32 d)
+{
+    switch (op) {
+    case Op::Copy: return s;
+    case Op::Or: return d | s;
+    case Op::And: return d & s;
+    case Op::Bic: return d & ~s;
+    case Op::OrNot: return d | ~s;
+    case Op::Xor: return d ^ s;
+    }
+    return s;
+}
+
+/* One row span of pixel values, source and destination of one depth. */
+void bits_row(Op op, const UInt8 *srow, SInt32 sx, UInt8 *drow, SInt32 dx, SInt32 w, int depth)
+{
+    if (depth >= 8) {
+        const std::size_t bpp = static_cast<std::size_t>(depth / 8);
+        const UInt8 *s = srow + sx * bpp;
+        UInt8 *d = drow + dx * bpp;
+        const std::size_t n = static_cast<std::size_t>(w) * bpp;
+        if (op == Op::Copy) {
+            std::memmove(d, s, n);
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = static_cast<UInt8>(apply(op, s[i], d[i]));
+        return;
+    }
+    const UInt32 mask = depth_mask(depth);
+    for (SInt32 i = 0; i < w; ++i) {
+        const UInt32 s = lg::get_pixel(srow, sx + i, depth);
+        const UInt32 d = lg::get_pixel(drow, dx + i, depth);
+        lg::put_pixel(drow, dx + i, depth, apply(op, s, d) & mask);
+    }
+}
+
+UInt16 blend(UInt16 s, UInt16 d, UInt16 o)
+{
+    const double w = o / 65535.0;
+    return clamp16(static_cast<SInt32>(s * w + d * (1.0 - w) + 0.5));
+}
+
+UInt16 add_pin(UInt16 s, UInt16 d, UInt16 o)
+{
+    const SInt32 v = s + d;
+    return v < o ? static_cast<UInt16>(v) : o;
+}
+
+UInt16 sub_pin(UInt16 s, UInt16 d, UInt16 o)
+{
+    const SInt32 v = static_cast<SInt32>(d) - s;
+    return v > o ? static_cast<UInt16>(v) : o;
+}
+
+template <typename F>
+RGBColor per_component(const RGBColor &s, const RGBColor &d, F f)
+{
+    return {f(s.red, d.red), f(s.green, d.green), f(s.blue, d.blue)};
+}
+
+RGBColor colourised(const RGBColor &s, const lg_qd_blit_colours &c)
+{
+    auto mix = [](UInt16 v, UInt16 fg, UInt16 bg) {
+        return static_cast<UInt16>((static_cast<UInt32>(v) * bg + static_cast<UInt32>(65535 - v) * fg) / 65535);
+    };
+    return {mix(s.red, c.fore.red, c.back.red), mix(s.green, c.fore.green, c.back.green),
+            mix(s.blue, c.fore.blue, c.back.blue)};
+}
+
+/* The plain boolean operation of modes 0-3 (pattern and not forms
+ * reduced to them) on that destination. */
+Op plain_op(int base, const lg_qd_pixels &dst)
+{
+    const bool wz = white_is_zero(dst);
+    switch (base & 3) {
+    case 1: return wz ? Op::Or : Op::And;
+    case 2: return Op::Xor;
+    case 3: return wz ? Op::Bic : Op::OrNot;
+    default: return Op::Copy;
+    }
+}
+
+/* The mode a 1-bit destination uses for the arithmetic modes: transparent
+ * paints like srcOr, the others copy. */
+int one_bit_mode(int mode)
+{
+    return mode == 36 ? 1 : 0;
+}
+
+struct PixelJob {
+    const lg_qd_pixels &src;
+    const lg_qd_pixels &dst;
+    int mode;
+    const lg_qd_blit_colours &c;
+};
+
+UInt32 combine(const PixelJob &j, UInt32 sv, UInt32 dv)
+{
+    const lg_qd_pixels &dst = j.dst;
+    int mode = j.mode;
+    if (dst.depth == 1 && mode >= 32 && mode <= 39)
+        mode = one_bit_mode(mode);
+    RGBColor s = lg_qd_pixel_rgb(j.src, sv);
+    const RGBColor d = lg_qd_pixel_rgb(dst, dv);
+    if (mode >= 32 && mode <= 39) {
+        const RGBColor &o = j.c.op;
+        RGBColor r = d;
+        switch (mode) {
+        case 32: r = {blend(s.red, d.red, o.red), blend(s.green, d.green, o.green), blend(s.blue, d.blue, o.blue)}; break;
+        case 33: r = {add_pin(s.red, d.red, o.red), add_pin(s.green, d.green, o.green), add_pin(s.blue, d.blue, o.blue)}; break;
+        case 34: r = per_component(s, d, [](UInt16 a, UInt16 b) { return static_cast<UInt16>(a + b); }); break;
+        case 35: r = {sub_pin(s.red, d.red, o.red), sub_pin(s.green, d.green, o.green), sub_pin(s.blue, d.blue, o.blue)}; break;
+        case 36: r = same_rgb(s, j.c.back) ? d : s; break;
+        case 37: r = per_component(s, d, [](UInt16 a, UInt16 b) { return std::max(a, b); }); break;
+        case 38: r = per_component(s, d, [](UInt16 a, UInt16 b) { return static_cast<UInt16>(b - a); }); break;
+        case 39: r = per_component(s, d, [](UInt16 a, UInt16 b) { return std::min(a, b); }); break;
+        default: break;
+        }
+        return lg_qd_rgb_pixel(dst, r);
+    }
+    if (mode == 50) {
+        /* Background and highlight colours change places under the source's
+         * foreground pixels. */
+        if (same_rgb(s, RGBWhite) && !j.c.colourise)
+            return dv;
+        if (same_rgb(d, j.c.back))
+            return lg_qd_rgb_pixel(dst, j.c.hilite);
+        if (same_rgb(d, j.c.hilite))
+            return lg_qd_rgb_pixel(dst, j.c.back);
+        return dv;
+    }
+    const int base = mode & 7;
+    if (base >= 4)
+        s = {static_cast<UInt16>(~s.red), static_cast<UInt16>(~s.green), static_cast<UInt16>(~s.blue)};
+    if (j.c.colourise)
+        s = colourised(s, j.c);
+    const UInt32 sp = lg_qd_rgb_pixel(dst, s);
+    return apply(plain_op(base, dst), sp, dv) & depth_mask(dst.depth);
+}
+
+void pixel_rect(const PixelJob &j, const Rect &dr, SInt32 sdx, SInt32 sdy)
+{
+    for (SInt32 y = dr.top; y < dr.bottom; ++y) {
+        const UInt8 *srow = row_of(j.src, y + sdy);
+        UInt8 *drow = row_of(j.dst, y);
+        for (SInt32 x = dr.left; x < dr.right; ++x) {
+            const SInt32 sx = x + sdx - j.src.bounds.left;
+            const SInt32 dx = x - j.dst.bounds.left;
+            const UInt32 sv = lg::get_pixel(srow, sx, j.src.depth);
+            const UInt32 dv = lg::get_pixel(drow, dx, j.dst.depth);
+            lg::put_pixel(drow, dx, j.dst.depth, combine(j, sv, dv));
+        }
+    }
+}
+
+} // namespace
+
+RGBColor lg_qd_pixel_rgb(const lg_qd_pixels &img, UInt32 value)
+{
+    if (direct(img.depth))
+        return lg_qd_direct_rgb(value, img.depth == 16 ? 16 : 32, img.order);
+    if (img.ctab == nullptr || *img.ctab == nullptr) {
+        /* No table: 1-bit pixels are white 0 and black 1. */
+        return value == 0 ? RGBWhite : RGBBlack;
+    }
+    const ColorTable &t = **img.ctab;
+    if (static_cast<SInt32>(value) > t.ctSize)
+        return RGBBlack;
+    return t.ctTable[value].rgb;
+}
+
+UInt32 lg_qd_rgb_pixel(const lg_qd_pixels &img, const RGBColor &rgb)
+{
+    if (direct(img.depth))
+        return lg_qd_direct_pixel(rgb, img.depth == 16 ? 16 : 32, img.order);
+    if (img.ctab == nullptr || *img.ctab == nullptr) {
+        const UInt32 sum = static_cast<UInt32>(rgb.red) + rgb.green + rgb.blue;
+        return sum >= 3u * 32768u ? 0 : 1;
+    }
+    const ColorTable &t = **img.ctab;
+    const SInt32 limit = std::min<SInt32>(t.ctSize, static_cast<SInt32>(depth_mask(img.depth)));
+    UInt32 best = 0;
+    UInt32 best_d = 0xFFFFFFFFu;
+    for (SInt32 i = 0; i <= limit; ++i) {
+        const RGBColor &e = t.ctTable[i].rgb;
+        const UInt32 d = static_cast<UInt32>(std::max({std::abs(e.red - rgb.red), std::abs(e.green - rgb.green),
+                                                       std::abs(e.blue - rgb.blue)}));
+        if (d <= best_d) {
+            best_d = d;
+            best = static_cast<UInt32>(i);
+            if (d == 0)
+                break;
+        }
+    }
+    return best;
+}
+
+void lg_qd_mem_fill(const lg_qd_pixels &dst, const Rect &rect, UInt32 value)
+{
+    Rect r;
+    if (!intersect(rect, dst.bounds, &r))
+        return;
+    for (SInt32 y = r.top; y < r.bottom; ++y) {
+        UInt8 *row = row_of(dst, y);
+        for (SInt32 x = r.left; x < r.right; ++x)
+            lg::put_pixel(row, x - dst.bounds.left, dst.depth, value);
+    }
+}
+
+bool lg_qd_mem_blit(const lg_qd_pixels &src, const Rect &srcRect, const lg_qd_pixels &dst, const Rect &dstRect,
+                    SInt16 mode, const Rect *clips, std::size_t clipCount, const lg_qd_blit_colours &colours)
+{
+    lg_qd_err = 0;
+    mode &= 0x7F;
+    /* The destination area that has source pixels and lies in both images. */
+    const SInt32 sdx = srcRect.left - dstRect.left;
+    const SInt32 sdy = srcRect.top - dstRect.top;
+    Rect area;
+    const Rect src_in_dst = {static_cast<SInt16>(src.bounds.top - sdy), static_cast<SInt16>(src.bounds.left - sdx),
+                             static_cast<SInt16>(src.bounds.bottom - sdy), static_cast<SInt16>(src.bounds.right - sdx)};
+    const Rect src_rect_in_dst = {static_cast<SInt16>(srcRect.top - sdy), static_cast<SInt16>(srcRect.left - sdx),
+                                  static_cast<SInt16>(srcRect.bottom - sdy), static_cast<SInt16>(srcRect.right - sdx)};
+    if (!intersect(dstRect, dst.bounds, &area) || !intersect(area, src_in_dst, &area) ||
+        !intersect(area, src_rect_in_dst, &area))
+        return true;
+
+    /* A source that shares memory with the destination is read from a copy
+     * of its rows, so that what is written never feeds what is read. */
+    lg_qd_pixels from = src;
+    std::vector<UInt8> copy;
+    const std::size_t src_bytes = static_cast<std::size_t>(src.bounds.bottom - src.bounds.top) * src.rowBytes;
+    const std::size_t dst_bytes = static_cast<std::size_t>(dst.bounds.bottom - dst.bounds.top) * dst.rowBytes;
+    if (src.base < dst.base + dst_bytes && dst.base < src.base + src_bytes) {
+        try {
+            copy.assign(src.base, src.base + src_bytes);
+        } catch (const std::bad_alloc &) {
+            lg_qd_err = memFullErr;
+            return false;
+        }
+        from.base = copy.data();
+    }
+
+    const int base_mode = mode & 7;
+    const bool boolean_mode = (mode < 16 && (base_mode <= 3)) || mode == 64;
+    const bool bits_path = boolean_mode && !colours.colourise && from.depth == dst.depth;
+    const Op op = plain_op(mode == 64 ? 0 : base_mode, dst);
+    const PixelJob job{from, dst, mode == 64 ? 0 : mode, colours};
+
+    const Rect whole = area;
+    const std::size_t n = clips == nullptr ? 1 : clipCount;
+    for (std::size_t k = 0; k < n; ++k) {
+        Rect r;
+        if (clips == nullptr)
+            r = whole;
+        else if (!intersect(whole, clips[k], &r))
+            continue;
+        if (bits_path) {
+            for (SInt32 y = r.top; y < r.bottom; ++y)
+                bits_row(op, row_of(from, y + sdy), r.left + sdx - from.bounds.left, row_of(dst, y),
+                         r.left - dst.bounds.left, r.right - r.left, dst.depth);
+        } else {
+            pixel_rect(job, r, sdx, sdy);
+        }
+    }
+    return true;
+}

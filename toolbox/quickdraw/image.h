@@ -1,0 +1,46 @@
+/* Image transfer between Mac pixel memory and X drawables, through the
+ * MIT shared-memory extension when an image is large enough, and the one
+ * shared-memory segment of the process carved into image blocks. X objects
+ * pass as opaque integers: this header has no X types. */
+#ifndef LORVO_QUICKDRAW_IMAGE_H
+#define LORVO_QUICKDRAW_IMAGE_H
+
+#include <cstddef>
+#include <cstdint>
+
+/* The segment's size once shared memory is on (set up on first use), else
+ * 0. Blocks of it: nil when shared memory is off, the size is below 256
+ * bytes or no free block is strictly larger. */
+std::size_t lg_darudivo_shm_size();
+void *lg_darudivo_shm_alloc(std::size_t size);
+void lg_darudivo_shm_free(void *address);
+int lg_darudivo_shm_valid(const void *address);
+/* The segment's shared-memory id (-1 when there is none). */
+int lg_darudivo_shm_id();
+
+/* True when the configuration (display.no_shared_memory beginning with
+ * "t" or "T") keeps shared memory off. */
+bool lg_shape_shm_switched_off();
+
+/* Image memory for the rest of the back end: a block of the segment when
+ * possible, else malloc; freed by lg_shape_imagem_free. */
+void *lg_shape_imagem_alloc(std::size_t size);
+void lg_shape_imagem_free(void *image);
+
+/* Sends the pixels of the rectangle (left, top, right, bottom), in the
+ * image's coordinates (the top-left pixel of the memory is (0, 0)), of
+ * memory at base (row bytes, depth 1, 8,
+ * 16, 24 or 32 matching the drawable's, 32 counting as 24) to the
+ * drawable at (dx, dy) with the graphics context gc. 1 when drawn, 0 when
+ * the X side cannot do it. */
+int lg_shape_put_bits(std::uintptr_t drawable, std::uintptr_t gc, int drawableDepth, const void *base,
+                      std::int32_t rowBytes, int depth, const std::int16_t src[4], int dx, int dy);
+
+/* Reads (x, y, width, height) of a drawable into new memory (its row bytes
+ * returned); nil when nothing could be read. Freed with
+ * lg_shape_free_bits_from_drawable. */
+void *lg_shape_get_bits_from_drawable(std::uintptr_t drawable, int x, int y, int width, int height,
+                                      std::int32_t *rowBytes);
+void lg_shape_free_bits_from_drawable(void *data);
+
+#endif

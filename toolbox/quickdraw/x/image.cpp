@@ -1,0 +1,449 @@
+/* Image transfer and the shared-memory segment. The segment is private to
+ * the process (IPC_PRIVATE, mode 0600) and is marked for removal as soon as
+ * both this process and the X server have attached it, so that it never
+ * outlives them, however the process ends; nobody else's segments are ever
+ * looked at. */
+#include "toolbox/quickdraw/image.h"
+
+#include "toolbox/gui/xapp.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kNodes = 25;
+constexpr std::size_t kMinimum = 256;
+constexpr std::size_t kLargest = 0x800000;
+
+enum NodeState : int { kSpare = 0, kFree = 1, kInUse = 2, kInFlight = 3, kEnd = -1 };
+
+struct Node {
+    int state;
+    std::size_t offset;
+    Node *next;
+};
+
+struct Shm {
+    Display *display = nullptr;
+    int state = -1; /* -1 not tried, 0 off, 1 on */
+    pid_t pid = 0;
+    XShmSegmentInfo info{};
+    std::size_t size = 0;
+    std::size_t in_use = 0;
+    std::size_t in_flight = 0;
+    int flights = 0;
+    int completion = 0;
+    Node ring[kNodes]{};
+    Node *head = nullptr;
+    int last_taken = 0;
+    bool attach_error = false;
+    unsigned long attach_serial = 0;
+    XErrorHandler previous = nullptr;
+};
+
+Shm shm;
+
+std::uint8_t *segment()
+{
+    return reinterpret_cast<std::uint8_t *>(shm.info.shmaddr);
+}
+
+std::size_t extent(const Node *n)
+{
+    return n->next ? n->next->offset - n->offset : 0;
+}
+
+Node *block_of(std::size_t offset)
+{
+    for (Node *n = shm.head; n && n->state != kEnd; n = n->next)
+        if (offset >= n->offset && offset < n->next->offset)
+            return n;
+    return nullptr;
+}
+
+void merge_free(Node *n)
+{
+    /* The free neighbour after it joins it; then it joins a free one
+     * before it. */
+    if (n->next && n->next->state == kFree) {
+        Node *gone = n->next;
+        n->next = gone->next;
+        gone->state = kSpare;
+    }
+    for (Node *p = shm.head; p && p->next; p = p->next)
+        if (p->next == n && p->state == kFree) {
+            p->next = n->next;
+            n->state = kSpare;
+            break;
+        }
+}
+
+void release(std::size_t offset, bool completion)
+{
+    Node *n = block_of(offset);
+    if (!n)
+        return;
+    if (n->state == kInFlight) {
+        if (!completion)
+            return;
+        shm.in_flight -= extent(n);
+        --shm.flights;
+    } else if (n->state == kInUse) {
+        shm.in_use -= extent(n);
+    } else {
+        return;
+    }
+    n->state = kFree;
+    merge_free(n);
+}
+
+Boolean completion_filter(XEvent *event)
+{
+    if (event->type != shm.completion)
+        return 1;
+    const auto *c = reinterpret_cast<XShmCompletionEvent *>(event);
+    if (c->shmseg == shm.info.shmseg)
+        release(c->offset, true);
+    return 0;
+}
+
+Bool is_completion(Display *, XEvent *event, XPointer)
+{
+    return event->type == shm.completion &&
+           reinterpret_cast<XShmCompletionEvent *>(event)->shmseg == shm.info.shmseg;
+}
+
+void drain_completions()
+{
+    XEvent event;
+    while (XCheckIfEvent(shm.display, &event, is_completion, nullptr))
+        completion_filter(&event);
+}
+
+int attach_error_handler(Display *d, XErrorEvent *e)
+{
+    if (e->serial >= shm.attach_serial) {
+        shm.attach_error = true;
+        return 0;
+    }
+    return shm.previous ? shm.previous(d, e) : 0;
+}
+
+void cleanup()
+{
+    if (shm.state == 1 && shm.pid == getpid() && shm.info.shmaddr) {
+        shmdt(shm.info.shmaddr);
+        shm.info.shmaddr = nullptr;
+        shm.state = 0;
+    }
+}
+
+bool init()
+{
+    if (shm.state >= 0)
+        return shm.state == 1;
+    shm.state = 0;
+    shm.display = gui_globals.display;
+    shm.pid = getpid();
+    if (!shm.display)
+        return false;
+    if (lg_shape_shm_switched_off())
+        return false;
+    if (!XShmQueryExtension(shm.display))
+        return false;
+    shm.completion = XShmGetEventBase(shm.display) + ShmCompletion;
+
+    /* The largest segment the system grants, from 8 MB down by 1 MB. */
+    std::size_t largest = kLargest, tried = kLargest;
+    bool found = false;
+    while (tried > 0) {
+        const int id = shmget(IPC_PRIVATE, tried, IPC_CREAT | 0600);
+        if (id >= 0) {
+            shmctl(id, IPC_RMID, nullptr);
+            found = true;
+            break;
+        }
+        if (errno == EINVAL)
+            largest = tried;
+        tried = tried > 0x100000 ? tried - 0x100000 : 0;
+    }
+    if (!found || !lg_darudivo_register_event_filter(shm.completion, completion_filter))
+        return false;
+    const std::size_t size = std::min(largest / 2, tried);
+
+    shm.info.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (shm.info.shmid < 0) {
+        lg_darudivo_remove_event_filter(shm.completion, completion_filter);
+        return false;
+    }
+    void *at = shmat(shm.info.shmid, nullptr, 0);
+    if (at == reinterpret_cast<void *>(-1)) {
+        shmctl(shm.info.shmid, IPC_RMID, nullptr);
+        lg_darudivo_remove_event_filter(shm.completion, completion_filter);
+        return false;
+    }
+    shm.info.shmaddr = static_cast<char *>(at);
+    shm.info.readOnly = False;
+
+    XSync(shm.display, False);
+    shm.attach_error = false;
+    shm.attach_serial = NextRequest(shm.display);
+    shm.previous = XSetErrorHandler(attach_error_handler);
+    const Status ok = XShmAttach(shm.display, &shm.info);
+    XSync(shm.display, False);
+    XSetErrorHandler(shm.previous);
+    /* Both sides hold it now: removal takes effect when the last detaches. */
+    shmctl(shm.info.shmid, IPC_RMID, nullptr);
+    if (!ok || shm.attach_error) {
+        shmdt(shm.info.shmaddr);
+        shm.info.shmaddr = nullptr;
+        lg_darudivo_remove_event_filter(shm.completion, completion_filter);
+        return false;
+    }
+    shm.size = size;
+    for (Node &n : shm.ring)
+        n.state = kSpare;
+    shm.ring[0] = {kFree, 0, &shm.ring[1]};
+    shm.ring[1] = {kEnd, size, nullptr};
+    shm.head = &shm.ring[0];
+    shm.last_taken = 1;
+    shm.state = 1;
+    std::atexit(cleanup);
+    return true;
+}
+
+Node *spare_node()
+{
+    for (int k = 1; k <= kNodes; ++k) {
+        const int i = (shm.last_taken + k) % kNodes;
+        if (shm.ring[i].state == kSpare) {
+            shm.last_taken = i;
+            return &shm.ring[i];
+        }
+    }
+    return nullptr;
+}
+
+/* A put that the server refused: the block goes back to its owner (in
+ * place) or is freed. */
+void not_in_flight(const void *data, bool owned)
+{
+    Node *n = block_of(static_cast<std::size_t>(static_cast<const std::uint8_t *>(data) - segment()));
+    if (!n || n->state != kInFlight)
+        return;
+    if (owned) {
+        shm.in_flight -= extent(n);
+        --shm.flights;
+        shm.in_use += extent(n);
+        n->state = kInUse;
+    } else {
+        release(n->offset, true);
+    }
+}
+
+void mark_in_flight(const void *data)
+{
+    Node *n = block_of(static_cast<std::size_t>(static_cast<const std::uint8_t *>(data) - segment()));
+    if (!n)
+        return;
+    if (n->state == kInUse)
+        shm.in_use -= extent(n);
+    if (n->state != kInFlight) {
+        shm.in_flight += extent(n);
+        ++shm.flights;
+    }
+    n->state = kInFlight;
+}
+
+} // namespace
+
+std::size_t lg_darudivo_shm_size()
+{
+    return init() ? shm.size : 0;
+}
+
+int lg_darudivo_shm_id()
+{
+    return shm.state == 1 ? shm.info.shmid : -1;
+}
+
+void *lg_darudivo_shm_alloc(std::size_t size)
+{
+    if (!init())
+        return nullptr;
+    size = (size + 3) & ~static_cast<std::size_t>(3);
+    if (size < kMinimum || size >= shm.size - shm.in_use)
+        return nullptr;
+    drain_completions();
+    if (size >= shm.size - shm.in_use - shm.in_flight && shm.flights > 0) {
+        /* Blocks the server has still to read would make room: one round
+         * trip brings their completions, far cheaper than sending the
+         * image through the X connection. */
+        XSync(shm.display, False);
+        drain_completions();
+    }
+    if (size >= shm.size - shm.in_use - shm.in_flight)
+        return nullptr;
+    Node *n = shm.head;
+    while (n && n->state != kEnd && !(n->state == kFree && extent(n) > size))
+        n = n->next;
+    if (!n || n->state == kEnd)
+        return nullptr;
+    if (Node *s = spare_node()) {
+        *s = {kFree, n->offset + size, n->next};
+        n->next = s;
+        shm.in_use += size;
+    } else {
+        shm.in_use += extent(n);
+    }
+    n->state = kInUse;
+    return segment() + n->offset;
+}
+
+int lg_darudivo_shm_valid(const void *address)
+{
+    if (shm.state != 1 || !address)
+        return 0;
+    const auto *a = static_cast<const std::uint8_t *>(address);
+    return a >= segment() && a < segment() + shm.size ? 1 : 0;
+}
+
+void lg_darudivo_shm_free(void *address)
+{
+    if (lg_darudivo_shm_valid(address))
+        release(static_cast<std::size_t>(static_cast<std::uint8_t *>(address) - segment()), false);
+}
+
+void *lg_shape_imagem_alloc(std::size_t size)
+{
+    if (void *p = lg_darudivo_shm_alloc(size))
+        return p;
+    return std::malloc(size ? size : 1);
+}
+
+void lg_shape_imagem_free(void *image)
+{
+    if (lg_darudivo_shm_valid(image))
+        lg_darudivo_shm_free(image);
+    else
+        std::free(image);
+}
+
+int lg_shape_put_bits(std::uintptr_t drawable, std::uintptr_t gcp, int drawableDepth, const void *base,
+                      std::int32_t rowBytes, int depth, const std::int16_t rect[4], int dx, int dy)
+{
+    struct {
+        int left, top, right, bottom;
+    } src = {rect[0], rect[1], rect[2], rect[3]};
+    Display *d = gui_globals.display;
+    if (!d || !drawable || !gcp || !base || rowBytes <= 0)
+        return 0;
+    const int x_depth = depth == 32 ? 24 : depth;
+    const int want = drawableDepth == 32 ? 24 : drawableDepth;
+    if (x_depth != want || (depth != 1 && depth != 8 && depth != 16 && depth != 32 && depth != 24))
+        return 0;
+    const int w = src.right - src.left, h = src.bottom - src.top;
+    if (w <= 0 || h <= 0 || src.left < 0 || src.top < 0)
+        return 1;
+    GC gc = reinterpret_cast<GC>(gcp);
+    Visual *visual = gui_globals.visual ? gui_globals.visual : DefaultVisual(d, DefaultScreen(d));
+    const int format = depth == 1 ? XYBitmap : ZPixmap;
+    const int bpp = depth == 32 || depth == 24 ? 32 : depth;
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * static_cast<std::size_t>(bpp) / 8;
+
+    if (bytes > kMinimum && init()) {
+        /* The rows of the rectangle, whole 32-bit words of pixels, in a block
+         * of the segment unless the memory already lies in it. */
+        const int per_word = 32 / bpp;
+        const int first = (src.left / per_word) * per_word;
+        const int sx = src.left - first;
+        const std::int32_t line = ((sx + w + per_word - 1) / per_word) * 4;
+        const auto *from = static_cast<const std::uint8_t *>(base) + static_cast<std::size_t>(src.top) * rowBytes +
+                           static_cast<std::size_t>(first) * bpp / 8;
+        std::uint8_t *data = nullptr;
+        std::int32_t stride = line;
+        if (lg_darudivo_shm_valid(base) && rowBytes % 4 == 0) {
+            data = const_cast<std::uint8_t *>(from);
+            stride = rowBytes;
+        } else if ((data = static_cast<std::uint8_t *>(lg_darudivo_shm_alloc(static_cast<std::size_t>(line) * h)))) {
+            for (int y = 0; y < h; ++y)
+                std::memcpy(data + static_cast<std::size_t>(y) * line, from + static_cast<std::size_t>(y) * rowBytes,
+                            static_cast<std::size_t>(line));
+        }
+        if (data) {
+            XImage *img = XShmCreateImage(d, visual, static_cast<unsigned>(x_depth), format, nullptr, &shm.info,
+                                          static_cast<unsigned>(stride * 8 / bpp), static_cast<unsigned>(h));
+            if (img && img->bytes_per_line == stride) {
+                img->data = reinterpret_cast<char *>(data);
+                img->byte_order = LSBFirst;
+                img->bitmap_bit_order = MSBFirst;
+                mark_in_flight(data);
+                const Status sent = XShmPutImage(d, static_cast<Drawable>(drawable), gc, img, sx, 0, dx, dy,
+                                                 static_cast<unsigned>(w), static_cast<unsigned>(h), True);
+                img->data = nullptr;
+                XDestroyImage(img);
+                if (sent) {
+                    XFlush(d);
+                    return 1;
+                }
+                not_in_flight(data, data == from);
+            } else {
+                if (img) {
+                    img->data = nullptr;
+                    XDestroyImage(img);
+                }
+                if (data != from)
+                    lg_darudivo_shm_free(data);
+            }
+        }
+    }
+    XImage *img = XCreateImage(d, visual, static_cast<unsigned>(x_depth), format, 0,
+                               const_cast<char *>(static_cast<const char *>(base)),
+                               static_cast<unsigned>(src.right), static_cast<unsigned>(src.bottom), 32, rowBytes);
+    if (!img)
+        return 0;
+    img->byte_order = LSBFirst;
+    img->bitmap_bit_order = MSBFirst;
+    XPutImage(d, static_cast<Drawable>(drawable), gc, img, src.left, src.top, dx, dy, static_cast<unsigned>(w),
+              static_cast<unsigned>(h));
+    img->data = nullptr;
+    XDestroyImage(img);
+    return 1;
+}
+
+void *lg_shape_get_bits_from_drawable(std::uintptr_t drawable, int x, int y, int width, int height,
+                                      std::int32_t *rowBytes)
+{
+    *rowBytes = 0;
+    Display *d = gui_globals.display;
+    if (!d || !drawable || width <= 0 || height <= 0)
+        return nullptr;
+    XImage *img = XGetImage(d, static_cast<Drawable>(drawable), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!img)
+        return nullptr;
+    void *data = img->data;
+    *rowBytes = img->bytes_per_line;
+    img->data = nullptr;
+    XDestroyImage(img);
+    return data;
+}
+
+void lg_shape_free_bits_from_drawable(void *data)
+{
+    if (lg_darudivo_shm_valid(data))
+        lg_darudivo_shm_free(data);
+    else if (data)
+        XFree(data);
+}
