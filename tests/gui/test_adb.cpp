@@ -152,12 +152,16 @@ TEST_F(AdbTest, ADBOpCallsTheCompletionRoutineWithItsBlock)
 TEST_F(AdbTest, AKeyPostsItsCharacterWithTheKeyboardAddressAndMacKey)
 {
     use_system_layout();
+    const UInt32 before = Ticks;
     press(kA);
+    const UInt32 after = Ticks;
     EXPECT_TRUE(mac_key_down(0x00));
     EXPECT_EQ(KeyLast, 0x0061);
     EXPECT_EQ(HiKeyLast, 0x0002);
-    EXPECT_EQ(KeyTime, Ticks) << "the tick of the posting";
-    EXPECT_EQ(KeyRepTime, Ticks);
+    /* The tick may turn while the key travels through the server. */
+    EXPECT_GE(KeyTime, before) << "the tick of the posting";
+    EXPECT_LE(KeyTime, after) << "the tick of the posting";
+    EXPECT_EQ(KeyRepTime, KeyTime);
     release(kA);
     EXPECT_FALSE(mac_key_down(0x00));
     const std::vector<QueuedEvent> events = take_events();
@@ -315,9 +319,11 @@ TEST_F(AdbTest, ALayoutIndexPastItsTablesPostsNothing)
 TEST_F(AdbTest, TheMouseDriverPostsOnlyChanges)
 {
     MBTicks = 0;
+    const UInt32 before = Ticks;
     lg_adb_mousedriver(0);
     EXPECT_EQ(MBState, 0);
-    EXPECT_EQ(MBTicks, Ticks) << "the tick of the posting";
+    EXPECT_GE(MBTicks, before) << "the tick of the posting";
+    EXPECT_LE(MBTicks, Ticks) << "the tick of the posting";
     lg_adb_mousedriver(0);
     lg_adb_mousedriver(1);
     lg_adb_mousedriver(0xFF);
