@@ -347,6 +347,21 @@ std::vector<OSErr> send_lines(MContext *contexte, const std::vector<std::string>
     return r;
 }
 
+void WholeVolumeTest::SetUp()
+{
+    FormalismFixture::SetUp();
+    reset_unbuilt();
+    ASSERT_TRUE(volume_.start(full_formalism()));
+    take_console();
+}
+
+void WholeVolumeTest::TearDown()
+{
+    volume_.stop();
+    reset_unbuilt();
+    FormalismFixture::TearDown();
+}
+
 Stored stored(const WholeVolume &v, const std::string &name)
 {
     Stored s;

@@ -6,6 +6,7 @@
 #define LORVO_TESTS_INTEGRATION_INTEGRATION_SUPPORT_H
 
 #include "tests/common/test_support.h"
+#include "tests/model/formalism_test_support.h"
 
 #include "editor/protocol/mcontext.h"
 
@@ -50,6 +51,16 @@ private:
     std::unique_ptr<TempDir> dir_;
     std::string vol_;
     SInt16 vrefnum_ = 0;
+};
+
+/* The fixture of the whole-model suites: the formalism fixture's state,
+ * the stand-ins reset, and a volume of its own started. */
+class WholeVolumeTest : public FormalismFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    WholeVolume volume_;
 };
 
 /* A model file as bytes: its data fork and each resource of its side

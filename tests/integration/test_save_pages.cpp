@@ -119,21 +119,8 @@ std::string joined_lines(const std::vector<std::string> &lines)
     return s;
 }
 
-class SavePages : public FormalismFixture {
+class SavePages : public WholeVolumeTest {
 protected:
-    void SetUp() override
-    {
-        FormalismFixture::SetUp();
-        reset_unbuilt();
-        ASSERT_TRUE(volume_.start(full_formalism()));
-        take_console();
-    }
-    void TearDown() override
-    {
-        volume_.stop();
-        reset_unbuilt();
-        FormalismFixture::TearDown();
-    }
     /* The nested model built from the lines and saved as "model"; its
      * description with every page. */
     std::vector<std::string> build_model()
@@ -190,8 +177,6 @@ protected:
         take_console();
         return stored(volume_, "model");
     }
-
-    WholeVolume volume_;
 };
 
 TEST_F(SavePages, PagesOfBoxesNotOpenedOutliveASaveTwoAndThreeLevelsDown)

@@ -63,21 +63,8 @@ const std::vector<std::string> kTwoLevel = {
     "CD(0)",
 };
 
-class WholeModel : public FormalismFixture {
+class WholeModel : public WholeVolumeTest {
 protected:
-    void SetUp() override
-    {
-        FormalismFixture::SetUp();
-        reset_unbuilt();
-        ASSERT_TRUE(volume_.start(full_formalism()));
-        take_console();
-    }
-    void TearDown() override
-    {
-        volume_.stop();
-        reset_unbuilt();
-        FormalismFixture::TearDown();
-    }
     /* A new model with the two-level lines sent in. */
     Fichier *two_level(MContext *contexte)
     {
@@ -89,8 +76,6 @@ protected:
         EXPECT_EQ(r, std::vector<OSErr>(kTwoLevel.size(), noErr)) << take_console();
         return fichier;
     }
-
-    WholeVolume volume_;
 };
 
 /* A box opened without a stored window gets the default grid. */
