@@ -8,7 +8,9 @@
  *
  * A save never touches the file it replaces until the new one is whole: it
  * is written beside it under a temporary name, the two are exchanged, and
- * the former contents are deleted. Any failure before the exchange deletes
+ * the former contents are deleted. A sub-page is read only when its box is
+ * opened: the new file takes the pages in memory, and from the former file
+ * (or stationery pad) every page it still names that was not read. Any failure before the exchange deletes
  * the temporary file and leaves the former file as it was.
  *
  * Opening hands the stored lines to the reception chain as if they came

@@ -13,6 +13,7 @@
 #include "editor/model/objette.h"
 #include "editor/protocol/appleevents.h"
 #include "editor/protocol/connexion.h"
+#include "editor/protocol/modele.h"
 #include "editor/protocol/reception.h"
 #include "editor/shell/cursor.h"
 #include "editor/shell/routing.h"
@@ -29,7 +30,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +49,7 @@ enum : SInt16 {
     kStrMessages = 3, /* 'STR#' 3: "untitled", "root", the questions and alerts */
     kStrTitres = 4,   /* 'STR#' 4: "historic" */
     kPremierePage = 128,
+    kDernierePage = 0x7FFF - 128, /* its resources' id must fit */
     kTailleVers = 520,
     kStationery = 0x0800,
 };
@@ -68,6 +72,12 @@ std::string g_blocDonnees;
 constexpr std::size_t kTailleBloc = 64 * 1024;
 /* The file as it was before the save. */
 FSSpec g_ancienSpec{};
+/* The pages that the box lines written by the save name. A sub-page is
+ * read only when its box is opened: the pages named here that are not in
+ * memory exist only in the former file, and go from it into the new one. */
+std::vector<SInt16> g_pagesNommees;
+/* The pages the save wrote from memory: never replaced by a former version. */
+std::set<SInt16> g_pagesEcrites;
 /* The File being read. */
 File *g_fileLu = nullptr;
 SInt32 g_sansTitre = 0;
@@ -597,6 +607,123 @@ void FlOteTemporaires(const FSSpec *cible)
     }
 }
 
+/* Notes the page that a box line names. */
+void notePageNommee(const char *texte, SInt32 longueur)
+{
+    if (longueur < 4 || texte[0] != 'C' || texte[1] != 'B' || texte[2] != '(')
+        return;
+    SInt32 ident = 0, page = 0;
+    const bool lue = PrLigneBoite(texte, longueur, &ident, &page);
+    if (page < 0)
+        page = -page;
+    if (lue && page > 0 && page <= kDernierePage)
+        g_pagesNommees.push_back(static_cast<SInt16>(page));
+}
+
+/* Notes the pages named by the box lines of a page's CR-ended text. */
+void notePagesNommees(const char *texte, Size taille)
+{
+    Size debut = 0;
+    while (debut < taille) {
+        const void *fin = std::memchr(texte + debut, kCR, static_cast<std::size_t>(taille - debut));
+        const Size longueur = fin ? static_cast<const char *>(fin) - (texte + debut) : taille - debut;
+        notePageNommee(texte + debut, static_cast<SInt32>(longueur));
+        debut += longueur + 1;
+    }
+}
+
+std::intptr_t pageEnMemoire(void *donnee, std::intptr_t a1, std::intptr_t, std::intptr_t, std::intptr_t,
+                            std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    reinterpret_cast<std::set<SInt16> *>(a1)->insert(static_cast<SInt16>(FeGetNoPage(static_cast<Feuille *>(donnee))));
+    return 0;
+}
+
+/* Errors of the former file that leave nothing to carry: it is gone, or
+ * has no resource map that can be read. */
+bool sansPagesLisibles(OSErr err)
+{
+    return err == fnfErr || err == eofErr || err == mapReadErr || err == resNotFound;
+}
+
+/* Copies into the file being written the pages of the former file that the
+ * new file names but that were not read in this session (their boxes were
+ * not opened), and the pages those name in turn. Without a former file
+ * (a new document) no page was ever stored. The pages in memory were
+ * just written; a page that nothing names any more (its box was deleted)
+ * is left behind. False when a page that is there could not be copied:
+ * the save must not replace a file whose pages it would lose. */
+bool FlReprendPages(Fichier *fichier, const FSSpec *ancien)
+{
+    std::set<SInt16> faites = g_pagesEcrites;
+    FiParcoursHierachicalPage(fichier, pageEnMemoire, reinterpret_cast<std::intptr_t>(&faites));
+    faites.insert(1);
+    std::vector<SInt16> aFaire;
+    for (SInt16 page : g_pagesNommees)
+        if (faites.insert(page).second)
+            aFaire.push_back(page);
+    g_pagesNommees.clear();
+    if (aFaire.empty() || !ancien)
+        return true;
+    const SInt16 courant = CurResFile();
+    const SInt16 ref = FSpOpenResFile(ancien, fsRdPerm);
+    if (ref == -1) {
+        const OSErr err = ResError();
+        UseResFile(courant);
+        if (sansPagesLisibles(err)) {
+            afficheErreur("Fl SaveFile:the former file's pages cannot be read, they are not saved = ", err);
+            return true;
+        }
+        afficheErreur("Fl SaveFile:FSpOpenResFile of the former file = ", err);
+        return false;
+    }
+    static constexpr ResType kTypesPage[] = {kTypeWiwi, kTypeIntr, kTypeEnon};
+    bool ok = true;
+    for (std::size_t i = 0; i < aFaire.size() && ok; ++i) {
+        const SInt16 page = aFaire[i];
+        const SInt16 id = static_cast<SInt16>(kPremierePage + page);
+        for (ResType type : kTypesPage) {
+            UseResFile(ref);
+            Handle h = Get1Resource(type, id);
+            OSErr err = ResError();
+            if (h) {
+                DetachResource(h);
+                err = ResError();
+                if (err != noErr) {
+                    ReleaseResource(h);
+                    h = nullptr;
+                }
+            }
+            if (!h) {
+                if (err == noErr || err == resNotFound)
+                    continue;
+                char ligne[160];
+                std::snprintf(ligne, sizeof ligne, "Fl SaveFile:page %d of the former file cannot be read = %d",
+                              page, err);
+                TxPutErrorMessage(ligne);
+                ok = false;
+                break;
+            }
+            if (type == kTypeEnon) {
+                HLock(h);
+                notePagesNommees(*h, GetHandleSize(h));
+                HUnlock(h);
+                for (SInt16 suivante : g_pagesNommees)
+                    if (faites.insert(suivante).second)
+                        aFaire.push_back(suivante);
+                g_pagesNommees.clear();
+            }
+            if (!FlAjouteResource(h, type, id, "Fl SaveFile:AddResource of a former page = ", page)) {
+                ok = false;
+                break;
+            }
+        }
+    }
+    CloseResFile(ref);
+    UseResFile(courant);
+    return ok;
+}
+
 /* The data fork's waiting lines to the file; false when the save has
  * failed. Whatever happens, nothing waits any more. */
 bool ecritBlocDonnees(File *file)
@@ -688,9 +815,17 @@ SInt16 FlSaveFile(MContext *contexte)
                 file->refNumData = donnees;
                 g_FileEcritFichier = file;
                 g_blocDonnees.clear();
+                g_pagesNommees.clear();
+                g_pagesEcrites.clear();
                 const bool objets = FiTransObjets(contexte, FlEcritFichier, fichier, 1) == noErr;
                 ok = ecritBlocDonnees(file) && objets;
                 g_FileEcritFichier = nullptr;
+                /* A new document's pages are all in memory; one opened from
+                 * a file or a stationery pad reads the rest from there. */
+                if (ok)
+                    ok = FlReprendPages(fichier, file->isNew && !file->fromStationery ? nullptr : &g_ancienSpec);
+                g_pagesNommees.clear();
+                g_pagesEcrites.clear();
             }
             CloseResFile(ressources);
             err = ResError();
@@ -790,6 +925,8 @@ SInt16 sauve(File *file, Fichier *fichier)
 SInt16 pageEcrite(Handle texte, SInt16 page, ResType type, const char *nomFonction, bool videRefuse)
 {
     std::string base = std::string("Fl ") + nomFonction;
+    if (g_FileEcritFichier && g_curResRefNum)
+        g_pagesEcrites.insert(page);
     if (!g_FileEcritFichier || !g_curResRefNum) {
         TxPutErrorMessage((base + (g_FileEcritFichier ? ":resRefNumOut==0" : ":g_FileEcritFichier==NULL")).c_str());
         if (texte)
@@ -808,6 +945,8 @@ SInt16 pageEcrite(Handle texte, SInt16 page, ResType type, const char *nomFoncti
         return 1;
     }
     HLock(texte);
+    if (type == kTypeEnon)
+        notePagesNommees(*texte, GetHandleSize(texte));
     if (!FlAjouteResource(texte, type, static_cast<SInt16>(kPremierePage + page),
                           (base + ":AddResource erreur = ").c_str(), page)) {
         g_echecEcriture = true;
@@ -1204,6 +1343,7 @@ void FlEcritFichier(MContext *, const char *texte, SInt32 longueur)
         g_echecEcriture = true;
         return;
     }
+    notePageNommee(texte, longueur);
     g_blocDonnees.append(texte, static_cast<std::size_t>(longueur));
     g_blocDonnees.push_back(static_cast<char>(kCR));
     if (g_blocDonnees.size() >= kTailleBloc)

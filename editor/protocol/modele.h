@@ -43,6 +43,11 @@ OSErr PrGetVEKO(Objet objet, McWriterProc ecrivain, Boolean positions);
 /* Answers a model request for one page, or for the page tree. */
 Boolean PrSendOnePage(MContext *contexte, Boolean aplati, SInt16 page, Boolean positions);
 Boolean PrSendPageTree(MContext *contexte);
+/* Reads a box line "CB(type,ident,page)": its identifier and its page
+ * number as written (negative while the page is not shown). False for
+ * another line, or one that does not read (reported). The readers' current
+ * line is left as it was. */
+Boolean PrLigneBoite(const char *texte, SInt32 longueur, SInt32 *ident, SInt32 *page);
 /* The sink of every written line: to the writer, or collected into the
  * page being saved. */
 void PrSaveInResource(MContext *contexte, ConstStr255Param ligne);

@@ -715,12 +715,8 @@ OSErr seulementBoites(MContext *contexte, const char *texte, SInt32 longueur)
         return -50;
     if (texte[0] != 'C' || texte[1] != 'B' || texte[2] != '(')
         return noErr;
-    CaSauveCommande(texte, longueur);
-    const char *c = texte + 3;
-    const char *nom = nullptr;
-    SInt32 lg = 0, ident = 0, page = 0;
-    if (!CaGetChaine(&c, &nom, &lg) || !CaSauteVirgule(&c) || !CaGetNumerique(&c, &ident) ||
-        !CaSauteVirgule(&c) || !CaGetNumerique(&c, &page) || !CaSauteFermante(&c))
+    SInt32 ident = 0, page = 0;
+    if (!PrLigneBoite(texte, longueur, &ident, &page))
         return -50;
     Parcours *p = static_cast<Parcours *>(McGetRefCon(contexte));
     if (!p) {
@@ -741,6 +737,25 @@ void PrInit()
     fin();
     g_pr.ecrivain = nullptr;
     g_pr.refus = false;
+}
+
+Boolean PrLigneBoite(const char *texte, SInt32 longueur, SInt32 *ident, SInt32 *page)
+{
+    if (longueur < 4 || texte[0] != 'C' || texte[1] != 'B' || texte[2] != '(')
+        return false;
+    /* The readers read the current line only; the one being handled (a
+     * save may run under a received line) is put back after. */
+    const char *courante = nullptr;
+    SInt32 lgCourante = 0;
+    CaRestoreCommande(&courante, &lgCourante);
+    CaSauveCommande(texte, longueur);
+    const char *c = texte + 3;
+    const char *nom = nullptr;
+    SInt32 lg = 0;
+    const bool lue = CaGetChaine(&c, &nom, &lg) && CaSauteVirgule(&c) && CaGetNumerique(&c, ident) &&
+                     CaSauteVirgule(&c) && CaGetNumerique(&c, page) && CaSauteFermante(&c);
+    CaSauveCommande(courante, lgCourante);
+    return lue;
 }
 
 void PrSaveInResource(MContext *contexte, ConstStr255Param ligne)

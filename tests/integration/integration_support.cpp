@@ -1,6 +1,8 @@
 #include "tests/integration/integration_support.h"
 
 #include "tests/integration/fake_unbuilt.h"
+#include "tests/core/resource_fork_reader.h"
+#include "tests/files/appledouble_reader.h"
 #include "tests/files/volume_teardown.h"
 #include "tests/traps/trap_test_support.h"
 
@@ -196,6 +198,27 @@ bool WholeVolume::start(const std::vector<std::string> &formalism)
     std::vector<std::string> petri = formalism;
     petri.push_back("WI(1,100,40,10,300,500,0,0,16,16)");
     write_file(vol_ + "/prefs/petri", joined(petri));
+    if (!mount())
+        return false;
+    /* The formalism file, typed as one, in the preferences folder. */
+    FSSpec f{};
+    Str255 nom;
+    to_pstr(nom, "petri");
+    FSMakeFSSpec(vrefnum_, g_unbuilt.prefDirID, nom, &f);
+    FInfo info{};
+    FSpGetFInfo(&f, &info);
+    info.fdType = kFlTypeFormalisme;
+    info.fdCreator = kFlCreateur;
+    if (FSpSetFInfo(&f, &info) != noErr) {
+        ADD_FAILURE() << "formalism file type";
+        return false;
+    }
+    start_model();
+    return true;
+}
+
+bool WholeVolume::mount()
+{
     NSetTrapAddress(as_proc(&no_title), 0xA91A & 0x3FF, kToolboxTrapType);
     const std::string volumes = dir_->file("sys") + ":" + vol_;
     lg_base_set_values(kLgCatVolumes, kLgVolPath, volumes.c_str(), 0);
@@ -218,7 +241,6 @@ bool WholeVolume::start(const std::vector<std::string> &formalism)
         ADD_FAILURE() << "System file " << ResError();
         return false;
     }
-    /* The formalism file, typed as one, in the preferences folder. */
     CInfoPBRec pb{};
     Str255 prefs;
     to_pstr(prefs, "prefs");
@@ -231,20 +253,14 @@ bool WholeVolume::start(const std::vector<std::string> &formalism)
     }
     g_unbuilt.prefVRefNum = vrefnum_;
     g_unbuilt.prefDirID = pb.dirInfo.ioDrDirID;
-    FSSpec f{};
-    Str255 nom;
-    to_pstr(nom, "petri");
-    FSMakeFSSpec(vrefnum_, g_unbuilt.prefDirID, nom, &f);
-    FInfo info{};
-    FSpGetFInfo(&f, &info);
-    info.fdType = kFlTypeFormalisme;
-    info.fdCreator = kFlCreateur;
-    if (FSpSetFInfo(&f, &info) != noErr) {
-        ADD_FAILURE() << "formalism file type";
-        return false;
-    }
-    start_model();
     return true;
+}
+
+void WholeVolume::unmount()
+{
+    close_all_documents();
+    lg_resource_close_all();
+    unmount_all_volumes();
 }
 
 void start_model()
@@ -268,9 +284,7 @@ void start_model()
 
 void WholeVolume::stop()
 {
-    close_all_documents();
-    lg_resource_close_all();
-    unmount_all_volumes();
+    unmount();
     dir_.reset();
 }
 
@@ -331,6 +345,36 @@ std::vector<OSErr> send_lines(MContext *contexte, const std::vector<std::string>
     }
     g_CommandFrom = kFromUser;
     return r;
+}
+
+void WholeVolumeTest::SetUp()
+{
+    FormalismFixture::SetUp();
+    reset_unbuilt();
+    ASSERT_TRUE(volume_.start(full_formalism()));
+    take_console();
+}
+
+void WholeVolumeTest::TearDown()
+{
+    volume_.stop();
+    reset_unbuilt();
+    FormalismFixture::TearDown();
+}
+
+Stored stored(const WholeVolume &v, const std::string &name)
+{
+    Stored s;
+    s.data = read_file(v.path(name));
+    const std::string side = read_file(v.path("%" + name));
+    const AdHeader h = parse_ad(side);
+    EXPECT_TRUE(h.ok) << name;
+    if (const AdEntry *e = h.find(2)) {
+        const std::vector<UInt8> fork(side.begin() + e->offset, side.begin() + e->offset + e->length);
+        for (const Read &r : independent_read(fork))
+            s.resources[{r.type, r.id}] = r.data;
+    }
+    return s;
 }
 
 std::vector<std::string> describe(Feuille *feuille)

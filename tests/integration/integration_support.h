@@ -6,13 +6,16 @@
 #define LORVO_TESTS_INTEGRATION_INTEGRATION_SUPPORT_H
 
 #include "tests/common/test_support.h"
+#include "tests/model/formalism_test_support.h"
 
 #include "editor/protocol/mcontext.h"
 
 #include <mac/Files.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Feuille;
@@ -29,7 +32,13 @@ public:
     /* False (with a message) when the volume could not be set up. */
     bool start(const std::vector<std::string> &formalism);
     void stop();
+    /* Every document closed and the volumes let go, the folders kept; and
+     * the same folders mounted again, as a new run of the program finds
+     * them (false, with a message, when that failed). */
+    void unmount();
+    bool mount();
     std::string path(const std::string &name) const { return vol_ + "/" + name; }
+    const std::string &folder() const { return vol_; }
     FSSpec spec(const std::string &name) const;
     /* A new model from the formalism file, its document in the open list. */
     Fichier *new_model(MContext *contexte);
@@ -43,6 +52,24 @@ private:
     std::string vol_;
     SInt16 vrefnum_ = 0;
 };
+
+/* The fixture of the whole-model suites: the formalism fixture's state,
+ * the stand-ins reset, and a volume of its own started. */
+class WholeVolumeTest : public FormalismFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    WholeVolume volume_;
+};
+
+/* A model file as bytes: its data fork and each resource of its side
+ * file, read without the volume code. */
+struct Stored {
+    std::string data;
+    std::map<std::pair<std::string, int>, std::string> resources;
+};
+Stored stored(const WholeVolume &v, const std::string &name);
 
 /* The model's modules started as the program starts them. */
 void start_model();

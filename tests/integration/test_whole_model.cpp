@@ -17,13 +17,9 @@
 #include "editor/protocol/mcontext.h"
 #include "editor/protocol/reception.h"
 
-#include "tests/core/resource_fork_reader.h"
-#include "tests/files/appledouble_reader.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <random>
 #include <regex>
 #include <string>
@@ -67,21 +63,8 @@ const std::vector<std::string> kTwoLevel = {
     "CD(0)",
 };
 
-class WholeModel : public FormalismFixture {
+class WholeModel : public WholeVolumeTest {
 protected:
-    void SetUp() override
-    {
-        FormalismFixture::SetUp();
-        reset_unbuilt();
-        ASSERT_TRUE(volume_.start(full_formalism()));
-        take_console();
-    }
-    void TearDown() override
-    {
-        volume_.stop();
-        reset_unbuilt();
-        FormalismFixture::TearDown();
-    }
     /* A new model with the two-level lines sent in. */
     Fichier *two_level(MContext *contexte)
     {
@@ -93,30 +76,7 @@ protected:
         EXPECT_EQ(r, std::vector<OSErr>(kTwoLevel.size(), noErr)) << take_console();
         return fichier;
     }
-
-    WholeVolume volume_;
 };
-
-/* The file as bytes: the data fork and each resource of the side file. */
-struct Stored {
-    std::string data;
-    std::map<std::pair<std::string, int>, std::string> resources;
-};
-
-Stored stored(const WholeVolume &v, const std::string &name)
-{
-    Stored s;
-    s.data = read_file(v.path(name));
-    const std::string side = read_file(v.path("%" + name));
-    const AdHeader h = parse_ad(side);
-    EXPECT_TRUE(h.ok) << name;
-    if (const AdEntry *e = h.find(2)) {
-        const std::vector<UInt8> fork(side.begin() + e->offset, side.begin() + e->offset + e->length);
-        for (const Read &r : independent_read(fork))
-            s.resources[{r.type, r.id}] = r.data;
-    }
-    return s;
-}
 
 /* A box opened without a stored window gets the default grid. */
 const std::vector<std::string> kOpenedBoxMessages = {"Fi CreerRacine and null grid"};

@@ -7,6 +7,7 @@
 #include "editor/model/formalism.h"
 #include "editor/protocol/appleevents.h"
 #include "editor/protocol/connexion.h"
+#include "editor/protocol/modele.h"
 #include "editor/protocol/reception.h"
 #include "editor/shell/cursor.h"
 #include "editor/shell/routing.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace lorvo_test {
@@ -106,6 +109,33 @@ std::intptr_t FiParcoursFile(FiFileProc proc, std::intptr_t a1, std::intptr_t a2
         if (std::intptr_t r = proc(d->file, reinterpret_cast<Fichier *>(d), a1, a2, a3, a4))
             return r;
     return 0;
+}
+
+/* The fake documents hold no sheets of sub-pages: their pages are the
+ * texts FiTransObjets hands to the page writers. */
+std::intptr_t FiParcoursHierachicalPage(Fichier *, ListeProc, std::intptr_t, std::intptr_t, std::intptr_t,
+                                        std::intptr_t)
+{
+    return 0;
+}
+
+/* A box line "CB(n:type,ident,page)". */
+Boolean PrLigneBoite(const char *texte, SInt32 longueur, SInt32 *ident, SInt32 *page)
+{
+    const std::string l(texte, static_cast<std::size_t>(longueur));
+    if (l.compare(0, 3, "CB(") != 0)
+        return false;
+    const std::size_t deuxPoints = l.find(':');
+    if (deuxPoints == std::string::npos)
+        return false;
+    const std::size_t apres = deuxPoints + 1 + static_cast<std::size_t>(std::atoi(l.c_str() + 3));
+    int i = 0, p = 0;
+    char fin = 0;
+    if (apres > l.size() || std::sscanf(l.c_str() + apres, ",%d,%d%c", &i, &p, &fin) != 3 || fin != ')')
+        return false;
+    *ident = i;
+    *page = p;
+    return true;
 }
 
 void FiSetFile(Fichier *fichier, File *file)
