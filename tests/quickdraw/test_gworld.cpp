@@ -5,6 +5,7 @@
 #include "tests/quickdraw/port_test_support.h"
 
 #include "toolbox/quickdraw/blit.h"
+#include "toolbox/quickdraw/copybits.h"
 #include "toolbox/quickdraw/cpixel.h"
 #include "toolbox/quickdraw/gworld.h"
 #include "toolbox/quickdraw/pixel_access.h"

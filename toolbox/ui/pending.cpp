@@ -25,8 +25,3 @@ void lg_menu_free(Handle)
 {
     lg_error("lg_menu_free: the Menu Manager is not built yet");
 }
-
-Boolean lg_darudivo_using_native_alerts(Boolean *)
-{
-    lg_error("%s is not built yet (issue %d)", "lg_darudivo_using_native_alerts", 42);
-}
