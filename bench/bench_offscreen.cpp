@@ -1,7 +1,8 @@
 /* A full-window redraw through offscreen pixels against the same shapes
  * drawn directly with Xlib, on an Xvfb of the benchmark's own
  * (tests/common/xvfb.sh), as a ratio measured in the same run. The scene
- * is a 1024 x 768 window: the background erased, 100 filled rectangles,
+ * is a 1024 x 768 drawable of the display's depth (a pixmap: the window
+ * record of the Window Manager is not built yet): the background erased, 100 filled rectangles,
  * 100 filled ovals and 100 framed rectangles. Through the offscreen
  * pixels, each shape's area comes from the X back end's shapes as boxes
  * (as the software rasteriser takes them), the boxes are filled in 32-bit
@@ -26,14 +27,13 @@
 
 /* bench_offscreen_x.cpp: the display, the window and the plain Xlib side. */
 bool x_scene_open(const std::string &display, int width, int height);
-std::uintptr_t x_scene_window();
 int x_scene_depth();
 struct SceneShape {
     int kind; /* 0 filled rectangle, 1 filled oval, 2 framed rectangle */
-    Rect r;
+    short top, left, bottom, right;
     std::uint32_t pixel;
 };
-void x_scene_draw(const std::vector<SceneShape> &shapes, int width, int height);
+void x_scene_draw(std::uintptr_t target, const std::vector<SceneShape> &shapes, int width, int height);
 void x_scene_sync();
 void x_scene_close();
 
@@ -50,7 +50,8 @@ std::vector<SceneShape> scene()
         for (int i = 0; i < 100; ++i) {
             const SInt16 x = static_cast<SInt16>(rng() % (kWidth - 120)), y = static_cast<SInt16>(rng() % (kHeight - 90));
             const SInt16 w = static_cast<SInt16>(20 + rng() % 100), h = static_cast<SInt16>(15 + rng() % 75);
-            out.push_back({kind, Rect{y, x, static_cast<SInt16>(y + h), static_cast<SInt16>(x + w)}, rng() & 0xFFFFFFu});
+            out.push_back({kind, y, x, static_cast<short>(y + h), static_cast<short>(x + w),
+                           static_cast<std::uint32_t>(rng() & 0xFFFFFFu)});
         }
     return out;
 }
@@ -87,7 +88,8 @@ void OffscreenRedrawAgainstXlib(benchmark::State &state)
     auto offscreen = [&] {
         lg_qd_mem_fill(px, all, 0xFFFFFF);
         for (const SceneShape &s : shapes) {
-            lg_shape *shape = s.kind == 1 ? lg_shape_oval(&s.r) : lg_shape_rect(&s.r);
+            const Rect r{s.top, s.left, s.bottom, s.right};
+            lg_shape *shape = s.kind == 1 ? lg_shape_oval(&r) : lg_shape_rect(&r);
             soft.verb = s.kind == 2 ? 0 : 1;
             SInt32 count = 0;
             const lg_shape_box *boxes = nullptr;
@@ -105,7 +107,7 @@ void OffscreenRedrawAgainstXlib(benchmark::State &state)
                 [&] {
                     return lg_bench::elapsed_ns([&] {
                         for (int n = 0; n < kRedrawsPerRound; ++n)
-                            x_scene_draw(shapes, kWidth, kHeight);
+                            x_scene_draw(lg_shape_drawable_xid(window), shapes, kWidth, kHeight);
                         x_scene_sync();
                     });
                 },

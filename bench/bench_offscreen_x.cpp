@@ -1,6 +1,6 @@
 /* The X side of the offscreen-redraw benchmark: the display handed to the
- * GUI layer, and the baseline, each shape one Xlib request on a window of
- * its own connection. */
+ * GUI layer, and the baseline, each shape one Xlib request on the same
+ * drawable. */
 #include "toolbox/gui/xapp.h"
 
 #include <X11/Xlib.h>
@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-#include <mac/MacTypes.h>
-
 struct SceneShape {
     int kind;
-    Rect r;
+    short top, left, bottom, right;
     std::uint32_t pixel;
 };
 
@@ -39,27 +37,23 @@ bool x_scene_open(const std::string &name, int width, int height)
     return true;
 }
 
-std::uintptr_t x_scene_window()
-{
-    return window;
-}
-
 int x_scene_depth()
 {
     return display ? DefaultDepth(display, DefaultScreen(display)) : 0;
 }
 
-void x_scene_draw(const std::vector<SceneShape> &shapes, int width, int height)
+void x_scene_draw(std::uintptr_t target, const std::vector<SceneShape> &shapes, int width, int height)
 {
+    const auto drawable = static_cast<Drawable>(target);
     XSetForeground(display, gc, 0xFFFFFF);
-    XFillRectangle(display, window, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFillRectangle(display, drawable, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
     for (const SceneShape &s : shapes) {
         XSetForeground(display, gc, s.pixel);
-        const unsigned w = static_cast<unsigned>(s.r.right - s.r.left), h = static_cast<unsigned>(s.r.bottom - s.r.top);
+        const unsigned w = static_cast<unsigned>(s.right - s.left), h = static_cast<unsigned>(s.bottom - s.top);
         switch (s.kind) {
-        case 0: XFillRectangle(display, window, gc, s.r.left, s.r.top, w, h); break;
-        case 1: XFillArc(display, window, gc, s.r.left, s.r.top, w, h, 0, 360 * 64); break;
-        default: XDrawRectangle(display, window, gc, s.r.left, s.r.top, w - 1, h - 1); break;
+        case 0: XFillRectangle(display, drawable, gc, s.left, s.top, w, h); break;
+        case 1: XFillArc(display, drawable, gc, s.left, s.top, w, h, 0, 360 * 64); break;
+        default: XDrawRectangle(display, drawable, gc, s.left, s.top, w - 1, h - 1); break;
         }
     }
 }
