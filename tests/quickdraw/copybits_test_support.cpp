@@ -62,9 +62,17 @@ lg_shape_ink *lg_qd_state_from_port(GrafVerb verb)
         back = lg_qd_classic_rgb(port->bkColor);
     }
     if ((static_cast<UInt16>(reinterpret_cast<CGrafPtr>(port)->portVersion) & 0xC000) == 0xC000) {
-        std::memset(bridge_ink.penPat, 0xFF, 8);
-        std::memset(bridge_ink.fillPat, 0xFF, 8);
-        std::memset(bridge_ink.backPat, 0x00, 8);
+        /* The one-bit form of each pixel pattern; solid without one. */
+        auto *cp = reinterpret_cast<CGrafPtr>(port);
+        auto one_bit = [](PixPatHandle pp, UInt8 *out, UInt8 solid) {
+            if (pp && *pp)
+                std::memcpy(out, &(**pp).pat1Data, 8);
+            else
+                std::memset(out, solid, 8);
+        };
+        one_bit(cp->pnPixPat, bridge_ink.penPat, 0xFF);
+        one_bit(cp->fillPixPat, bridge_ink.fillPat, 0xFF);
+        one_bit(cp->bkPixPat, bridge_ink.backPat, 0x00);
     }
     bridge_ink.fore = lorvo_test::pixel_of(fore);
     bridge_ink.back = lorvo_test::pixel_of(back);

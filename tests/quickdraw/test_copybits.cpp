@@ -273,6 +273,62 @@ TEST_F(CopyBits24, DrawingIntoAWorldThenCopyBitsShowsItInTheWindow)
     DisposeGWorld(w);
 }
 
+TEST_F(CopyBits24, ShapesXCannotDrawAreRasterisedInSoftware)
+{
+    /* A world: patOr of a grey pen paints only under its set bits, and an
+     * inversion turns every component round. */
+    const Rect r{0, 0, 8, 8};
+    GWorldPtr w = nullptr;
+    ASSERT_EQ(NewGWorld(&w, 32, &r, nullptr, nullptr, 0), noErr);
+    PixMapHandle pm = GetGWorldPixMap(w);
+    ASSERT_TRUE(LockPixels(pm));
+    CGrafPtr saved = nullptr;
+    GDHandle saved_device = nullptr;
+    GetGWorld(&saved, &saved_device);
+    SetGWorld(w, nullptr);
+    EraseRect(&r);
+    Pattern grey{};
+    for (int i = 0; i < 8; ++i)
+        grey.pat[i] = i % 2 ? 0x55 : 0xAA;
+    PenPat(&grey);
+    PenMode(patOr);
+    const RGBColor red{0xFFFF, 0, 0};
+    RGBForeColor(&red);
+    const Rect top{0, 0, 4, 8};
+    PaintRect(&top);
+    const Rect bottom{4, 0, 8, 8};
+    InvertRect(&bottom);
+    SetGWorld(saved, saved_device);
+    for (SInt16 y = 0; y < 4; ++y)
+        for (SInt16 x = 0; x < 8; ++x)
+            EXPECT_EQ(world_pixel(pm, x, y), ((grey.pat[y] >> (7 - x)) & 1) ? 0xFF0000u : 0xFFFFFFu) << x << "," << y;
+    for (SInt16 y = 4; y < 8; ++y)
+        for (SInt16 x = 0; x < 8; ++x)
+            EXPECT_EQ(world_pixel(pm, x, y), 0x000000u) << x << "," << y;
+    DisposeGWorld(w);
+
+    /* A window in a mode the X server has no function for: its pixels are
+     * read back, combined in memory and sent again. */
+    x_fill(window_xid_, 0, 0, kW, kH, 0x101010);
+    thePort = reinterpret_cast<GrafPtr>(&window_);
+    const RGBColor grey20{0x2020, 0x2020, 0x2020};
+    RGBForeColor(&grey20);
+    PenMode(34); /* addOver */
+    const Rect box{2, 3, 12, 20};
+    x_image_calls() = XImageCalls{};
+    PaintRect(&box);
+    x_sync();
+    EXPECT_EQ(x_image_calls().get_images, 1);
+    const std::vector<std::uint32_t> got = x_read_pixels(window_xid_, 0, 0, 24, 14);
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const bool in = x >= 3 && x < 20 && y >= 2 && y < 12;
+            ASSERT_EQ(got[static_cast<std::size_t>(y * 24 + x)] & 0xFFFFFFu, in ? 0x303030u : 0x101010u)
+                << x << "," << y;
+        }
+    PenMode(patCopy);
+}
+
 /* A mirror of the world's pixels on the server, as the port-to-X bridge
  * makes one. */
 lg_shape_drawable *mirror(PixMapHandle pm)
@@ -656,6 +712,70 @@ TEST_F(Icons, HitTestsFollowTheMask)
     /* The resources stay with their file (releasing them is the Menu
      * Manager's too, which is not built yet). */
     EXPECT_EQ(DisposeIconSuite(suite, 0), noErr);
+}
+
+TEST_F(Icons, AColourIconFromItsResourceIsPlottedThroughItsMask)
+{
+    /* A 16 x 16 'cicn' of 4 bits: the left half red, the right half white,
+     * masked to its upper eight rows; written big-endian as the resource
+     * holds it. */
+    std::vector<UInt8> r;
+    auto u16 = [&](unsigned v) {
+        r.push_back(static_cast<UInt8>(v >> 8));
+        r.push_back(static_cast<UInt8>(v));
+    };
+    auto u32 = [&](unsigned v) {
+        u16(v >> 16);
+        u16(v & 0xFFFF);
+    };
+    auto rect16 = [&] { u16(0), u16(0), u16(16), u16(16); };
+    u32(0), u16(0x8000 | 8), rect16(), u16(0), u16(0), u32(0), u32(0x480000), u32(0x480000), u16(0), u16(4), u16(1),
+        u16(4), u32(0), u32(0), u32(0); /* the pixel map */
+    u32(0), u16(2), rect16();           /* the mask */
+    u32(0), u16(2), rect16();           /* the one-bit image */
+    u32(0);                             /* iconData */
+    for (int y = 0; y < 16; ++y)
+        u16(y < 8 ? 0xFFFF : 0);
+    for (int y = 0; y < 16; ++y)
+        u16(0xFF00);
+    u32(0), u16(0), u16(1);             /* the colour table: white, red */
+    u16(0), u16(0xFFFF), u16(0xFFFF), u16(0xFFFF);
+    u16(1), u16(0xFFFF), u16(0), u16(0);
+    for (int y = 0; y < 16; ++y)
+        for (int b = 0; b < 8; ++b)
+            r.push_back(b < 4 ? 0x11 : 0x00);
+    add(four_cc("cicn"), 300, r);
+
+    CIconHandle icon = GetCIcon(300);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ((**icon).iconPMap.pixelSize, 4);
+    EXPECT_EQ(GetCIcon(301), nullptr);
+    const Rect wr{0, 0, 20, 20};
+    GWorldPtr w = nullptr;
+    ASSERT_EQ(NewGWorld(&w, 32, &wr, nullptr, nullptr, 0), noErr);
+    PixMapHandle pm = GetGWorldPixMap(w);
+    ASSERT_TRUE(LockPixels(pm));
+    for (SInt16 y = 0; y < 20; ++y)
+        for (SInt16 x = 0; x < 20; ++x)
+            lg::put_pixel(reinterpret_cast<UInt8 *>(GetPixBaseAddr(pm)) + y * ((**pm).rowBytes & 0x3FFF), x, 32,
+                          0x00FF00u);
+    CGrafPtr saved = nullptr;
+    GDHandle saved_device = nullptr;
+    GetGWorld(&saved, &saved_device);
+    SetGWorld(w, nullptr);
+    const Rect at{2, 2, 18, 18};
+    PlotCIcon(&at, icon);
+    SetGWorld(saved, saved_device);
+    for (SInt16 y = 0; y < 20; ++y)
+        for (SInt16 x = 0; x < 20; ++x) {
+            const int ix = x - 2, iy = y - 2;
+            UInt32 want = 0x00FF00u;
+            if (ix >= 0 && ix < 16 && iy >= 0 && iy < 8)
+                want = ix < 8 ? 0xFF0000u : 0xFFFFFFu;
+            ASSERT_EQ(world_pixel(pm, x, y), want) << x << "," << y;
+        }
+    DisposeCIcon(icon);
+    DisposeGWorld(w);
 }
 
 OSErr count_icons(ResType type, Handle *icon, void *data)

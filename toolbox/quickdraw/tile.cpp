@@ -75,21 +75,24 @@ void tile_box(const Target &t, const lg_shape_box &b, const UInt8 *pat, SInt16 m
         }
         return;
     }
-    /* Arithmetic and other modes: the pattern as a one-bit image of the
-     * box, painted in the ink's colours by the colour blitter. */
+    /* Arithmetic and other modes: the pattern as an image of the box in
+     * the ink's two pixels, combined with the destination by the colour
+     * blitter. */
     const SInt16 w = static_cast<SInt16>(r.right - r.left), h = static_cast<SInt16>(r.bottom - r.top);
     if (w <= 0 || h <= 0)
         return;
-    const SInt32 rb = lg::row_bytes_for(w, 1);
-    std::vector<UInt8> bits(static_cast<std::size_t>(rb) * h, 0);
+    const SInt32 rb = lg::row_bytes_for(w, px.depth);
+    std::vector<UInt8> pixels(static_cast<std::size_t>(rb) * h, 0);
     for (SInt16 y = 0; y < h; ++y)
         for (SInt16 x = 0; x < w; ++x) {
             const UInt8 row = pat[static_cast<UInt32>(r.top + y + t.y0 - phaseY) & 7];
-            const UInt32 on = (row >> (7 - (static_cast<UInt32>(r.left + x + t.x0 - phaseX) & 7))) & 1;
-            lg::put_pixel(bits.data() + static_cast<std::ptrdiff_t>(y) * rb, x, 1, on);
+            const bool on = (row >> (7 - (static_cast<UInt32>(r.left + x + t.x0 - phaseX) & 7))) & 1;
+            lg::put_pixel(pixels.data() + static_cast<std::ptrdiff_t>(y) * rb, x, px.depth, on ? ink.fore : ink.back);
         }
-    const lg_qd_pixels src{bits.data(), rb, Rect{0, 0, h, w}, 1, nullptr, 0};
-    lg_qd_mem_blit(src, src.bounds, px, r, static_cast<SInt16>(m >= 8 && m < 16 ? m - 8 : m), nullptr, 0, colours);
+    const lg_qd_pixels src{pixels.data(), rb, Rect{0, 0, h, w}, px.depth, px.ctab, px.order};
+    lg_qd_blit_colours plain = colours;
+    plain.colourise = false;
+    lg_qd_mem_blit(src, src.bounds, px, r, m, nullptr, 0, plain);
 }
 
 } // namespace
@@ -182,7 +185,7 @@ void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape)
         if (cp->grafVars && *cp->grafVars)
             colours.op = reinterpret_cast<const GrafVars *>(*cp->grafVars)->rgbOpColor;
     }
-    colours.colourise = true;
+    colours.colourise = false;
 
     const SInt16 m = mode & 0x7F;
     for (SInt32 i = 0; i < count; ++i) {
