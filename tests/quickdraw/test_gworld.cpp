@@ -5,9 +5,12 @@
 #include "tests/quickdraw/port_test_support.h"
 
 #include "toolbox/quickdraw/blit.h"
+#include "toolbox/quickdraw/copybits.h"
 #include "toolbox/quickdraw/cpixel.h"
 #include "toolbox/quickdraw/gworld.h"
 #include "toolbox/quickdraw/pixel_access.h"
+
+#include "tests/traps/trap_test_support.h"
 
 namespace lorvo_test {
 namespace {
@@ -19,6 +22,29 @@ protected:
         PortTest::SetUp();
         RowBits = 640;
         ColLines = 480;
+        /* The real CopyBits and QDDone, not the port suites' recorders. */
+        slot_of(0xA8EC) = lg_toolbox_base_traptable[0x0EC];
+        slot_of(0xAB1D) = lg_toolbox_base_traptable[0x31D];
+        lg_qd_fill_standard_procs();
+    }
+
+    /* An 8-bit world whose pixel at (x, y) is (x + 10 * y) mod 256. */
+    GWorldPtr numbered_world(SInt16 w, SInt16 h)
+    {
+        GWorldPtr world = nullptr;
+        const Rect bounds = {0, 0, h, w};
+        EXPECT_EQ(lg_qd_newgworld(&world, 8, &bounds, nullptr, nullptr, 0), 0);
+        PixMapHandle pm = lg_qd_getgworldpixmap(world);
+        auto *base = reinterpret_cast<UInt8 *>(lg_qd_getpixbaseaddr(pm));
+        for (SInt16 y = 0; y < h; ++y)
+            for (SInt16 x = 0; x < w; ++x)
+                base[y * ((**pm).rowBytes & 0x3FFF) + x] = static_cast<UInt8>((x + 10 * y) & 0xFF);
+        return world;
+    }
+    static UInt8 pixel(GWorldPtr world, SInt16 x, SInt16 y)
+    {
+        PixMapHandle pm = lg_qd_getgworldpixmap(world);
+        return reinterpret_cast<UInt8 *>(lg_qd_getpixbaseaddr(pm))[y * ((**pm).rowBytes & 0x3FFF) + x];
     }
 };
 
@@ -209,6 +235,143 @@ TEST_F(GWorld, SetCPixelAndGetCPixelInAWorldOfEachKind)
         lg_qd_setgworld(reinterpret_cast<CGrafPtr>(&port_), main);
         lg_qd_disposegworld(w);
     }
+}
+
+TEST_F(GWorld, UpdateGWorldWithNothingChangedLeavesTheWorldAlone)
+{
+    make_device(131);
+    GWorldPtr w = numbered_world(10, 6);
+    const GWorldPtr before = w;
+    const Rect bounds = {0, 0, 6, 10};
+    EXPECT_EQ(lg_qd_updategworld(&w, 8, &bounds, nullptr, nullptr, 0), 0u);
+    EXPECT_EQ(w, before);
+    EXPECT_EQ(pixel(w, 3, 2), 23);
+    EXPECT_EQ(lg_qd_qderror(), 0);
+    lg_qd_disposegworld(w);
+}
+
+TEST_F(GWorld, UpdateGWorldRefusesBadFlagsAndDepths)
+{
+    make_device(131);
+    GWorldPtr w = numbered_world(4, 4);
+    const GWorldPtr before = w;
+    const Rect bounds = {0, 0, 4, 4}, none = {0, 0, 0, 4};
+    struct Case {
+        SInt16 depth;
+        Rect bounds;
+        GWorldFlags flags;
+        SInt32 want;
+    };
+    const Case cases[] = {
+        {8, bounds, 0x40000000, -50}, /* dither alone */
+        {8, bounds, 0x30000000, -50}, /* clip and stretch */
+        {8, bounds, 1, -50},
+        {3, bounds, 0, -157},
+        {40, bounds, 0, -157},
+        {8, none, 0, -50},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(static_cast<SInt32>(lg_qd_updategworld(&w, c.depth, &c.bounds, nullptr, nullptr, c.flags)), c.want)
+            << c.depth << " " << c.flags;
+        EXPECT_EQ(lg_qd_qderror(), c.want);
+        EXPECT_EQ(w, before);
+    }
+    EXPECT_EQ(pixel(w, 3, 3), 33);
+    lg_qd_disposegworld(w);
+}
+
+TEST_F(GWorld, UpdateGWorldStretchesOrClipsTheContents)
+{
+    make_device(131);
+    GWorldPtr w = numbered_world(10, 6);
+    const Rect twice = {0, 0, 12, 20};
+    const GWorldFlags got = lg_qd_updategworld(&w, 8, &twice, nullptr, nullptr, 0x20000000);
+    EXPECT_EQ(got & 0x20000000u, 0x20000000u) << "stretched";
+    EXPECT_EQ(got & 0x100000u, 0x100000u) << "new pixels";
+    EXPECT_EQ(got & 0x80000u, 0x80000u) << "new row bytes";
+    EXPECT_EQ(w->portRect.right, 20);
+    EXPECT_EQ(w->portRect.bottom, 12);
+    ASSERT_TRUE(lg_qd_lockpixels(lg_qd_getgworldpixmap(w)));
+    for (SInt16 y = 0; y < 12; ++y)
+        for (SInt16 x = 0; x < 20; ++x)
+            ASSERT_EQ(pixel(w, x, y), (x / 2 + 10 * (y / 2)) & 0xFF) << x << "," << y;
+    lg_qd_unlockpixels(lg_qd_getgworldpixmap(w));
+
+    /* Clipped: the top-left corner stays where it was. */
+    const Rect smaller = {0, 0, 4, 6};
+    EXPECT_EQ(lg_qd_updategworld(&w, 8, &smaller, nullptr, nullptr, 0x10000000) & 0x10000000u, 0x10000000u);
+    for (SInt16 y = 0; y < 4; ++y)
+        for (SInt16 x = 0; x < 6; ++x)
+            ASSERT_EQ(pixel(w, x, y), (x / 2 + 10 * (y / 2)) & 0xFF) << x << "," << y;
+    lg_qd_disposegworld(w);
+}
+
+TEST_F(GWorld, UpdateGWorldToANewDepthConvertsTheColours)
+{
+    make_device(131);
+    const Rect bounds = {0, 0, 2, 2};
+    GWorldPtr w = nullptr;
+    ASSERT_EQ(lg_qd_newgworld(&w, 32, &bounds, nullptr, nullptr, 0), 0);
+    lg_qd_setgworld(w, nullptr);
+    const RGBColor red{0xFFFF, 0, 0};
+    lg_qd_setcpixel(1, 1, &red);
+    lg_qd_setcpixel(0, 0, &RGBWhite);
+    lg_qd_setgworld(reinterpret_cast<CGrafPtr>(&port_), nullptr);
+    const GWorldFlags got = lg_qd_updategworld(&w, 8, &bounds, nullptr, nullptr, 0x20000000);
+    EXPECT_EQ(got & 0x20000u, 0x20000u) << "new depth";
+    EXPECT_EQ(got & 0x10000u, 0x10000u) << "another table";
+    EXPECT_EQ((**lg_qd_getgworldpixmap(w)).pixelSize, 8);
+    lg_qd_setgworld(w, nullptr);
+    RGBColor c{};
+    lg_qd_getcpixel(1, 1, &c);
+    EXPECT_EQ(c.red, 0xFFFF);
+    EXPECT_EQ(c.green, 0);
+    lg_qd_getcpixel(0, 0, &c);
+    EXPECT_EQ(c.green, 0xFFFF);
+    lg_qd_setgworld(reinterpret_cast<CGrafPtr>(&port_), nullptr);
+    lg_qd_disposegworld(w);
+}
+
+TEST_F(GWorld, UpdateGWorldBringsPurgedPixelsBack)
+{
+    make_device(131);
+    GWorldPtr w = nullptr;
+    const Rect bounds = {0, 0, 8, 8};
+    ASSERT_EQ(lg_qd_newgworld(&w, 8, &bounds, nullptr, nullptr, 1), 0);
+    const GWorldPtr before = w;
+    PixMapHandle pm = lg_qd_getgworldpixmap(w);
+    EmptyHandle(reinterpret_cast<Handle>((**pm).baseAddr));
+    EXPECT_FALSE(lg_qd_lockpixels(pm));
+    EXPECT_EQ(lg_qd_updategworld(&w, 8, &bounds, nullptr, nullptr, 0), 0x100000u);
+    EXPECT_EQ(w, before) << "only the pixels were made again";
+    EXPECT_TRUE(lg_qd_lockpixels(pm));
+    EXPECT_EQ(lg_qd_getpixelsstate(pm) & 0x40, 0x40u) << "still purgeable";
+    lg_qd_disposegworld(w);
+}
+
+TEST_F(GWorld, ScreenBuffersTakeTheDevicesDepthAndAlignment)
+{
+    GDHandle main = make_device(128); /* 1 bit */
+    const Rect r = {10, 5, 30, 45};
+    GDHandle gdh = nullptr;
+    PixMapHandle pm = nullptr;
+    ASSERT_EQ(lg_qd_newscreenbuffer(&r, 0, &gdh, &pm), 0);
+    EXPECT_EQ(gdh, main);
+    EXPECT_EQ((**pm).pixelSize, 1);
+    EXPECT_EQ((**pm).bounds.left, -5);
+    EXPECT_EQ((**pm).bounds.right, 40);
+    EXPECT_EQ((**pm).rowBytes & 0x3FFF, 8) << "45 pixels from the word's first";
+    EXPECT_EQ((**pm).pmTable, (**(**main).gdPMap).pmTable) << "the device's own table";
+    EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>((**pm).baseAddr)), 8 * 20);
+    lg_qd_disposescreenbuffer(pm);
+    EXPECT_NE((**(**main).gdPMap).pmTable, nullptr);
+
+    ASSERT_EQ(lg_qd_newtempscreenbuffer(&r, 1, &gdh, &pm), 0);
+    EXPECT_EQ(lg_qd_getpixelsstate(pm) & 0x40, 0x40u);
+    lg_qd_disposescreenbuffer(pm);
+    const Rect none = {0, 0, 0, 0};
+    EXPECT_EQ(lg_qd_newscreenbuffer(&none, 0, &gdh, &pm), -50);
+    EXPECT_TRUE(lg_qd_qddone(nullptr));
 }
 
 } // namespace

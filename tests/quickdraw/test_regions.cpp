@@ -29,17 +29,6 @@
 #include <type_traits>
 #include <vector>
 
-/* ---- Stand-ins for the neighbours that are not built yet ------------------ */
-
-namespace {
-int flushed_bits = 0;
-} // namespace
-
-void lg_qd_flush_bits(const BitMap *)
-{
-    ++flushed_bits;
-}
-
 namespace {
 
 using lorvo_test::as_proc;
@@ -163,7 +152,6 @@ protected:
         lorvo_test::fake_neighbours_reset();
         saved_port_ = thePort;
         thePort = nullptr;
-        flushed_bits = 0;
         lg_qd_err = 0;
     }
     void TearDown() override
@@ -602,7 +590,6 @@ TEST_F(RegionTest, BitMapToRegionFollowsTheSetBits)
     RgnHandle h = rgn({1, 1, 2, 2});
     EXPECT_EQ(BitMapToRegion(h, &bm), noErr);
     EXPECT_TRUE(EmptyRgn(h));
-    EXPECT_EQ(flushed_bits, 1);
 
     /* One filled rectangle: columns 3-10, rows 2-6. */
     for (int y = 2; y < 6; ++y)

@@ -262,10 +262,24 @@ void lg_qd_mem_fill(const lg_qd_pixels &dst, const Rect &rect, UInt32 value)
     Rect r;
     if (!intersect(rect, dst.bounds, &r))
         return;
+    const SInt32 x0 = r.left - dst.bounds.left, n = r.right - r.left;
     for (SInt32 y = r.top; y < r.bottom; ++y) {
         UInt8 *row = row_of(dst, y);
-        for (SInt32 x = r.left; x < r.right; ++x)
-            lg::put_pixel(row, x - dst.bounds.left, dst.depth, value);
+        /* Whole pixels of a byte or more are filled as runs. */
+        if (dst.depth == 8) {
+            std::memset(row + x0, static_cast<int>(value & 0xFF), static_cast<std::size_t>(n));
+            continue;
+        }
+        if (dst.depth == 32 && reinterpret_cast<std::uintptr_t>(row + 4 * x0) % alignof(UInt32) == 0) {
+            std::fill_n(reinterpret_cast<UInt32 *>(row + 4 * x0), n, value);
+            continue;
+        }
+        if (dst.depth == 16 && reinterpret_cast<std::uintptr_t>(row + 2 * x0) % alignof(UInt16) == 0) {
+            std::fill_n(reinterpret_cast<UInt16 *>(row + 2 * x0), n, static_cast<UInt16>(value));
+            continue;
+        }
+        for (SInt32 x = 0; x < n; ++x)
+            lg::put_pixel(row, x0 + x, dst.depth, value);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <mac/Memory.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -393,4 +394,350 @@ Boolean lg_qd_pixmap32bit(PixMapHandle pm)
 SInt32 lg_qd_offscreenversion()
 {
     return 0x130;
+}
+
+/* ---- UpdateGWorld ---------------------------------------------------------- */
+
+namespace {
+
+constexpr GWorldFlags kClipPix = 0x10000000, kStretchPix = 0x20000000, kDitherPix = 0x40000000;
+constexpr GWorldFlags kMapPix = 0x10000, kNewDepth = 0x20000, kAlignPix = 0x40000, kNewRowBytes = 0x80000,
+                      kReallocPix = 0x100000;
+
+GWorldFlags fail_flags(QDErr err)
+{
+    lg_qd_err = err;
+    return static_cast<GWorldFlags>(static_cast<SInt32>(err));
+}
+
+SInt32 row_bytes_of(SInt32 width, SInt32 align, int shift)
+{
+    return (((width + align) << shift) + 31) >> 5 << 2;
+}
+
+/* What the new world takes over from the old one: text and pen state,
+ * patterns, colours, the picture and region being recorded, the bottleneck
+ * table, the pixel map's pack fields, grafVars and the device's lists. */
+void take_over(CGrafPtr from, CGrafPtr to, bool clipFlag)
+{
+    to->chExtra = from->chExtra;
+    to->pnLocHFrac = from->pnLocHFrac;
+    /* The clip follows the port rectangle: moved with it under the clip
+     * flag, scaled to it otherwise. */
+    if (from->clipRgn && to->clipRgn) {
+        CopyRgn(from->clipRgn, to->clipRgn);
+        if (clipFlag)
+            OffsetRgn(to->clipRgn, static_cast<SInt16>(to->portRect.left - from->portRect.left),
+                      static_cast<SInt16>(to->portRect.top - from->portRect.top));
+        else if (!EqualRect(&from->portRect, &to->portRect) && (**from->clipRgn).rgnSize > 10)
+            MapRgn(to->clipRgn, &from->portRect, &to->portRect);
+    }
+    if (from->bkPixPat && to->bkPixPat)
+        CopyPixPat(from->bkPixPat, to->bkPixPat);
+    if (from->pnPixPat && to->pnPixPat)
+        CopyPixPat(from->pnPixPat, to->pnPixPat);
+    if (from->fillPixPat && to->fillPixPat)
+        CopyPixPat(from->fillPixPat, to->fillPixPat);
+    to->pnLoc = from->pnLoc;
+    to->pnSize = from->pnSize;
+    to->pnMode = from->pnMode;
+    to->pnVis = from->pnVis;
+    to->txFont = from->txFont;
+    to->txFace = from->txFace;
+    to->txMode = from->txMode;
+    to->txSize = from->txSize;
+    to->spExtra = from->spExtra;
+    to->colrBit = from->colrBit;
+    to->patStretch = from->patStretch;
+    to->picSave = from->picSave;
+    to->rgnSave = from->rgnSave;
+    to->polySave = from->polySave;
+    to->grafProcs = from->grafProcs;
+    from->picSave = from->rgnSave = from->polySave = nullptr;
+    PixMap &np = **to->portPixMap;
+    const PixMap &op = **from->portPixMap;
+    np.packType = op.packType;
+    np.packSize = op.packSize;
+    np.hRes = op.hRes;
+    np.vRes = op.vRes;
+    lg_qd_gworld_vars *ov = vars_of(from), *nv = vars_of(to);
+    if (ov && nv) {
+        nv->vars = ov->vars;
+        GDHandle od = ov->device, nd = nv->device;
+        if (od && nd && od != nd && nv->ownDevice) {
+            (**nd).gdSearchProc = (**od).gdSearchProc;
+            (**nd).gdCompProc = (**od).gdCompProc;
+            (**nd).gdRefCon = (**od).gdRefCon;
+            (**od).gdSearchProc = nullptr;
+            (**od).gdCompProc = nullptr;
+        }
+    }
+}
+
+} // namespace
+
+GWorldFlags lg_qd_updategworld(GWorldPtr *offscreen, SInt16 depth, const Rect *bounds, CTabHandle cTable,
+                               GDHandle aGDevice, GWorldFlags flags)
+{
+    if (flags != 0 && flags != kClipPix && flags != kStretchPix && flags != (kClipPix | kDitherPix) &&
+        flags != (kStretchPix | kDitherPix))
+        return fail_flags(kParamErr);
+    if (depth < 0 || depth > 32)
+        return fail_flags(kDepthErr);
+    if (!offscreen || !is_world(*offscreen) || !bounds || bounds->bottom <= bounds->top ||
+        bounds->right <= bounds->left)
+        return fail_flags(kParamErr);
+    CGrafPtr world = *offscreen;
+    PixMapHandle pm = world->portPixMap;
+    lg_qd_gworld_vars *v = vars_of(world);
+    if (!pm || !*pm || !v)
+        return fail_flags(kParamErr);
+
+    const SInt16 asked = depth;
+    if (aGDevice) {
+        if (!*aGDevice || !(**aGDevice).gdPMap)
+            return fail_flags(kParamErr);
+        depth = (**(**aGDevice).gdPMap).pixelSize;
+        cTable = (**(**aGDevice).gdPMap).pmTable;
+    }
+    const SInt32 width = bounds->right - bounds->left, height = bounds->bottom - bounds->top;
+    Rect new_rect = *bounds;
+    SInt32 seed = 0, offset = 0;
+    if (depth > 0) {
+        seed = cTable && *cTable ? ((**cTable).ctSeed & 0xFFFF) : depth == 16 ? 15 : depth == 32 ? 24 : depth;
+    } else {
+        new_rect = {0, 0, static_cast<SInt16>(height), static_cast<SInt16>(width)};
+        GDHandle gd = GetMaxDevice(bounds);
+        if (!gd || !*gd || !(**gd).gdPMap)
+            return fail_flags(kParamErr);
+        depth = (**(**gd).gdPMap).pixelSize;
+        CTabHandle t = lg_qd_device_ctab(gd);
+        seed = t && *t ? ((**t).ctSeed & 0xFFFF) : depth;
+        offset = bounds->left - (**gd).gdRect.left;
+    }
+    const int shift = depth_shift(depth);
+    if (shift < 0)
+        return fail_flags(kDepthErr);
+    const SInt32 align = ((offset << shift) & 31) >> shift;
+
+    /* What changed. */
+    const Rect old_rect = world->portRect;
+    const SInt32 old_w = old_rect.right - old_rect.left, old_h = old_rect.bottom - old_rect.top;
+    const PixMap &p = **pm;
+    const int old_shift = depth_shift(p.pixelSize);
+    GWorldFlags result = 0;
+    SInt16 copy_mode = 0;
+    if (old_w != width || old_h != height) {
+        if ((p.rowBytes & 0x3FFF) != row_bytes_of(width, align, shift) ||
+            row_bytes_of(old_w, 0, old_shift < 0 ? 0 : old_shift) != row_bytes_of(width, 0, shift))
+            result |= kNewRowBytes;
+        result |= (flags & kClipPix) ? kClipPix : kStretchPix;
+    }
+    if (p.bounds.left != new_rect.left - align || p.bounds.top != new_rect.top)
+        result |= kAlignPix;
+    if (p.pixelSize != depth) {
+        result |= kNewDepth;
+        if (flags & kDitherPix) {
+            result |= kDitherPix;
+            copy_mode = 64;
+        }
+    }
+    const SInt32 old_seed = p.pmTable && *p.pmTable ? ((**p.pmTable).ctSeed & 0xFFFF) : -1;
+    if (old_seed != seed)
+        result |= kMapPix;
+
+    /* Purging waits for the call; purged pixels come back. */
+    Handle pixels = pixel_handle(pm);
+    GWorldFlags state = lg_qd_getpixelsstate(pm);
+    lg_qd_nopurgepixels(pm);
+    const bool purged = pixels && !*pixels;
+    if (purged) {
+        result |= kReallocPix;
+        state |= 0x40;
+    }
+    const bool survive = !purged && flags != 0;
+    if (result == 0) {
+        lg_qd_setpixelsstate(pm, state);
+        lg_qd_err = 0;
+        return 0;
+    }
+    if (result == kReallocPix) {
+        ReallocateHandle(pixels, static_cast<Size>(p.rowBytes & 0x3FFF) * old_h);
+        const OSErr err = MemError();
+        if (err == noErr)
+            MoveHHi(pixels);
+        lg_qd_setpixelsstate(pm, state);
+        if (err != noErr)
+            return fail_flags(err);
+        lg_qd_err = 0;
+        return result;
+    }
+    result |= kReallocPix;
+
+    /* Contents that do not survive are freed before the new world is
+     * made, so that both never need memory at once. */
+    Size old_size = 0;
+    if (!survive && pixels && *pixels) {
+        old_size = GetHandleSize(pixels);
+        if (p.pmVersion == 1)
+            lg_qd_unlockpixels(pm);
+        EmptyHandle(pixels);
+    }
+    const bool own = v->ownDevice != 0;
+    GWorldFlags new_flags = (state & 0x40) ? kPurgeable : 0;
+    if (!own)
+        new_flags |= kUseDevice;
+    if (v->tempMemory)
+        new_flags |= kTempMemory;
+    GDHandle device = own ? nullptr : (aGDevice ? aGDevice : v->device);
+    GrafPtr saved_port = nullptr;
+    GetPort(&saved_port);
+    GDHandle saved_device = TheGDevice;
+    GWorldPtr fresh = nullptr;
+    const QDErr err = lg_qd_newgworld(&fresh, asked, bounds, own ? cTable : nullptr, device, new_flags);
+    if (err != noErr) {
+        if (old_size)
+            ReallocateHandle(pixels, old_size);
+        lg_qd_setpixelsstate(pm, state);
+        TheGDevice = saved_device;
+        SetPort(saved_port);
+        return fail_flags(err);
+    }
+    if ((p.rowBytes & 0x3FFF) != ((**fresh->portPixMap).rowBytes & 0x3FFF))
+        result |= kNewRowBytes;
+    take_over(world, fresh, (flags & kClipPix) != 0);
+
+    /* The colours, as the new world's device shows them. */
+    const RGBColor fore = world->rgbFgColor, back = world->rgbBkColor;
+    lg_qd_setgworld(fresh, nullptr);
+    RGBForeColor(&fore);
+    RGBBackColor(&back);
+
+    if (survive) {
+        lg_qd_lockpixels(pm);
+        lg_qd_lockpixels(fresh->portPixMap);
+        RgnHandle saved_clip = NewRgn();
+        if (saved_clip) {
+            CopyRgn(fresh->clipRgn, saved_clip);
+            ClipRect(&fresh->portRect);
+        }
+        Rect from = old_rect, to = fresh->portRect;
+        if (flags & kClipPix) {
+            const SInt16 w = static_cast<SInt16>(std::min(from.right - from.left, to.right - to.left));
+            const SInt16 h = static_cast<SInt16>(std::min(from.bottom - from.top, to.bottom - to.top));
+            from.right = static_cast<SInt16>(from.left + w);
+            from.bottom = static_cast<SInt16>(from.top + h);
+            to.right = static_cast<SInt16>(to.left + w);
+            to.bottom = static_cast<SInt16>(to.top + h);
+        }
+        CopyBits(reinterpret_cast<const BitMap *>(*pm), reinterpret_cast<const BitMap *>(*fresh->portPixMap), &from,
+                 &to, copy_mode, nullptr);
+        if (saved_clip) {
+            CopyRgn(saved_clip, fresh->clipRgn);
+            DisposeRgn(saved_clip);
+        }
+        lg_qd_unlockpixels(fresh->portPixMap);
+    }
+
+    GDHandle old_device = v->device;
+    if (saved_port == reinterpret_cast<GrafPtr>(world))
+        saved_port = reinterpret_cast<GrafPtr>(fresh);
+    if (saved_device == old_device && own)
+        saved_device = lg_qd_getgworlddevice(fresh);
+    TheGDevice = saved_device;
+    SetPort(saved_port);
+    lg_qd_disposegworld(world);
+    lg_qd_setpixelsstate(fresh->portPixMap, state);
+    TheGDevice = saved_device;
+    SetPort(saved_port);
+    *offscreen = fresh;
+    lg_qd_err = 0;
+    return result;
+}
+
+/* ---- Screen buffers --------------------------------------------------------- */
+
+namespace {
+
+QDErr new_screen_buffer(const Rect *globalRect, Boolean purgeable, GDHandle *gdh, PixMapHandle *offscreenPixMap,
+                        bool temporary)
+{
+    if (!globalRect || !gdh || !offscreenPixMap || globalRect->bottom <= globalRect->top ||
+        globalRect->right <= globalRect->left)
+        return fail(kParamErr);
+    GDHandle gd = GetMaxDevice(globalRect);
+    if (!gd || !*gd || !(**gd).gdPMap || !*(**gd).gdPMap)
+        return fail(kParamErr);
+    const PixMap &screen = **(**gd).gdPMap;
+    const SInt16 depth = screen.pixelSize;
+    const int shift = depth_shift(depth);
+    if (shift < 0)
+        return fail(kDepthErr);
+    const SInt32 width = globalRect->right - globalRect->left, height = globalRect->bottom - globalRect->top;
+    const SInt32 offset = globalRect->left - (**gd).gdRect.left;
+    const SInt32 align = ((offset << shift) & 31) >> shift;
+    const SInt32 row_bytes = row_bytes_of(width, align, shift);
+    if (row_bytes > kMaxRowBytes)
+        return fail(kParamErr);
+    Handle pixels = nullptr;
+    if (temporary) {
+        OSErr err = noErr;
+        pixels = TempNewHandle(static_cast<Size>(row_bytes) * height, &err);
+    } else {
+        pixels = NewHandle(static_cast<Size>(row_bytes) * height);
+    }
+    auto pm = pixels ? reinterpret_cast<PixMapHandle>(NewHandleClear(static_cast<Size>(sizeof(PixMap)))) : nullptr;
+    if (!pixels || !pm) {
+        const OSErr err = MemError() ? MemError() : static_cast<OSErr>(memFullErr);
+        if (pixels)
+            DisposeHandle(pixels);
+        return fail(err);
+    }
+    MoveHHi(pixels);
+    if (purgeable)
+        HPurge(pixels);
+    PixMap &p = **pm;
+    p.baseAddr = reinterpret_cast<Ptr>(pixels);
+    p.rowBytes = static_cast<SInt16>(row_bytes | 0x8000);
+    p.bounds = {0, static_cast<SInt16>(-align), static_cast<SInt16>(height), static_cast<SInt16>(width)};
+    p.pmVersion = 2;
+    p.hRes = p.vRes = 0x480000;
+    p.pixelSize = depth;
+    if (depth < 16) {
+        p.pixelType = 0;
+        p.cmpCount = 1;
+        p.cmpSize = depth;
+    } else {
+        p.pixelType = 16;
+        p.cmpCount = 3;
+        p.cmpSize = depth == 16 ? 5 : 8;
+        p.pmReserved = lg_darudivo_pixel_byte_order();
+    }
+    p.pmTable = screen.pmTable;
+    *gdh = gd;
+    *offscreenPixMap = pm;
+    lg_qd_err = 0;
+    return 0;
+}
+
+} // namespace
+
+QDErr lg_qd_newscreenbuffer(const Rect *globalRect, Boolean purgeable, GDHandle *gdh, PixMapHandle *offscreenPixMap)
+{
+    return new_screen_buffer(globalRect, purgeable, gdh, offscreenPixMap, false);
+}
+
+QDErr lg_qd_newtempscreenbuffer(const Rect *globalRect, Boolean purgeable, GDHandle *gdh,
+                                PixMapHandle *offscreenPixMap)
+{
+    return new_screen_buffer(globalRect, purgeable, gdh, offscreenPixMap, true);
+}
+
+void lg_qd_disposescreenbuffer(PixMapHandle offscreenPixMap)
+{
+    if (!offscreenPixMap || !*offscreenPixMap)
+        return;
+    if (Handle pixels = pixel_handle(offscreenPixMap))
+        DisposeHandle(pixels);
+    DisposeHandle(reinterpret_cast<Handle>(offscreenPixMap));
 }

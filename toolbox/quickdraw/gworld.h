@@ -35,6 +35,18 @@ void lg_qd_setpixelsstate(PixMapHandle pm, GWorldFlags state);
 Ptr lg_qd_getpixbaseaddr(PixMapHandle pm);
 Boolean lg_qd_pixmap32bit(PixMapHandle pm);
 SInt32 lg_qd_offscreenversion();
+/* The world rebuilt for a new depth, size, table or device: the flags of
+ * what changed (0 when nothing did and the world is left alone), or an
+ * error as a negative number (also in QDError). The contents survive
+ * (clipped or stretched) only when flags ask for it. */
+GWorldFlags lg_qd_updategworld(GWorldPtr *offscreen, SInt16 depth, const Rect *bounds, CTabHandle cTable,
+                               GDHandle aGDevice, GWorldFlags flags);
+/* Pixels for a screen area: the device under the rectangle and a pixel map
+ * of its depth and table, aligned to it. */
+QDErr lg_qd_newscreenbuffer(const Rect *globalRect, Boolean purgeable, GDHandle *gdh, PixMapHandle *offscreenPixMap);
+QDErr lg_qd_newtempscreenbuffer(const Rect *globalRect, Boolean purgeable, GDHandle *gdh,
+                                PixMapHandle *offscreenPixMap);
+void lg_qd_disposescreenbuffer(PixMapHandle offscreenPixMap);
 
 /* Frees a world's pixels, its own table and device, and the port. */
 void lg_qd_gworld_dispose(CGrafPtr port, GDHandle device, bool ownDevice, PixMapHandle pm, bool ownTable);

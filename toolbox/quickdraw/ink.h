@@ -71,6 +71,34 @@ Boolean lg_shape_ink_has_drawable(const lg_shape_ink *ink);
  * arc leaves count and boxes as they were. Framing a polygon of other than
  * two points is fatal. */
 void lg_shape_to_rectangles(lg_shape_ink *ink, lg_shape *shape, SInt32 *count, const lg_shape_box **boxes);
+/* A device rectangle of the X back end: origin and size. */
+struct lg_shape_xrect {
+    SInt16 x, y, width, height;
+};
+
+/* Sends src (image coordinates: the top-left pixel of the memory at base
+ * is (0, 0); the image imageWidth x imageHeight pixels of depth 1, 8, 16,
+ * 24 or 32) to dst of the ink's drawable with the ink's mode and clip. A
+ * deep source must match the drawable's depth and is sent in the copy
+ * modes (0, 8, 64); a one-bit source onto a deeper drawable paints through
+ * a stipple in the ink's foreground and background (modes 0, 1, 3, 4 and
+ * their pattern forms). 1 when drawn, 0 when X cannot do it (sizes differ,
+ * depth, mode, or a deep source to colourise). */
+int lg_shape_copy_bits_to_drawable(lg_shape_ink *ink, const void *base, SInt32 rowBytes, SInt16 depth,
+                                   SInt16 imageWidth, SInt16 imageHeight, const Rect *src, const lg_shape_xrect *dst,
+                                   Boolean colourise);
+/* Copies src of the drawable `from` to dst (top, left, bottom, right) of
+ * the ink's drawable on the server, under the same rules. */
+int lg_shape_copy_drawable_to_drawable(lg_shape_ink *ink, lg_shape_drawable *from, const lg_shape_xrect *src,
+                                       const Rect *dst, Boolean colourise);
+/* Reads the drawable's width x height pixels from its origin into memory
+ * at base (row bytes, depth 1, 2, 4, 8, 16 or 32; leftmost pixel in the
+ * most significant bits); nothing when they cannot be read. */
+void lg_shape_read_drawable(lg_shape_drawable *drawable, void *base, SInt32 rowBytes, SInt16 depth, SInt16 width,
+                            SInt16 height);
+/* The depth of a drawable's X pixels (24 for 32-bit Mac pixels). */
+SInt16 lg_shape_drawable_depth(lg_shape_drawable *drawable);
+
 /* 0 at depths up to 8; else the order of the first visual of the display's
  * depth: 1 for 0x00RRGGBB, 2, 3 or 4 for the others. */
 SInt16 lg_shape_preferred_pixel_byte_order();

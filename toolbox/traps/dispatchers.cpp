@@ -24,6 +24,8 @@
 #include "toolbox/core/threads.h"
 #include "toolbox/files/file_traps.h"
 #include "toolbox/quickdraw/colour.h"
+#include "toolbox/quickdraw/copybits.h"
+#include "toolbox/quickdraw/icons.h"
 #include "toolbox/print/print.h"
 #include "toolbox/quickdraw/fonts.h"
 #include "toolbox/quickdraw/gworld.h"

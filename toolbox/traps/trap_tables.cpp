@@ -20,6 +20,8 @@
 #include "toolbox/files/file_traps.h"
 #include "toolbox/print/device.h"
 #include "toolbox/quickdraw/colour.h"
+#include "toolbox/quickdraw/copybits.h"
+#include "toolbox/quickdraw/icons.h"
 #include "toolbox/quickdraw/cpixel.h"
 #include "toolbox/quickdraw/entries.h"
 #include "toolbox/quickdraw/gworld.h"

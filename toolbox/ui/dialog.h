@@ -20,4 +20,9 @@ void lg_dialog_shortenditl(DialogPtr theDialog, SInt16 numberItems);
 void lg_dialog_register_filter_proc(DialogPtr dialog, ModalFilterUPP filter);
 void lg_dialog_deregister_filter_proc(DialogPtr dialog);
 
+/* Whether the emulation shows alerts with the window system's own boxes
+ * (and their icons); shortcuts answers whether their keyboard shortcuts
+ * are on. */
+Boolean lg_darudivo_using_native_alerts(Boolean *shortcuts);
+
 #endif

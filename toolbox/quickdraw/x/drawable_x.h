@@ -36,6 +36,8 @@ extern XImage *z_image;
 /* Takes the GUI layer's display (dropping the shared objects of an earlier
  * one); false when there is none. */
 bool ensure_display();
+/* The ink's transform as a shape transform. */
+lg_shape_xform xform_of(const lg_shape_ink *ink);
 /* Stops the program unless the drawable is alive. */
 void check_drawable(const lg_shape_drawable *d);
 

@@ -325,21 +325,6 @@ void lg_darudivo_shm_free(void *address)
         release(static_cast<std::size_t>(static_cast<std::uint8_t *>(address) - segment()), false);
 }
 
-void *lg_shape_imagem_alloc(std::size_t size)
-{
-    if (void *p = lg_darudivo_shm_alloc(size))
-        return p;
-    return std::malloc(size ? size : 1);
-}
-
-void lg_shape_imagem_free(void *image)
-{
-    if (lg_darudivo_shm_valid(image))
-        lg_darudivo_shm_free(image);
-    else
-        std::free(image);
-}
-
 int lg_shape_put_bits(std::uintptr_t drawable, std::uintptr_t gcp, int drawableDepth, const void *base,
                       std::int32_t rowBytes, int depth, const std::int16_t rect[4], int dx, int dy)
 {

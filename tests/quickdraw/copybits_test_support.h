@@ -1,0 +1,200 @@
+/* The fixture of the CopyBits suites on the private X servers: the real
+ * Memory and Resource Managers with the System file, Colour QuickDraw, the
+ * image transfer and the X back end, a screen device of the display's
+ * depth, and a window port whose pixels are an X pixmap. The port-to-X
+ * bridge (not built yet) is the stand-in of copybits_test_support.cpp: it
+ * derives the ink from the port as simply as it can. */
+#ifndef LORVO_TESTS_QUICKDRAW_COPYBITS_TEST_SUPPORT_H
+#define LORVO_TESTS_QUICKDRAW_COPYBITS_TEST_SUPPORT_H
+
+#include "tests/common/test_support.h"
+#include "tests/core/fake_resource_files.h"
+#include "tests/core/test_memory_support.h"
+#include "tests/quickdraw/fake_gui_app.h"
+#include "tests/quickdraw/x_pixels_support.h"
+#include "tests/traps/trap_test_support.h"
+
+#include "resources/startup_table.h"
+#include "toolbox/core/lowmem.h"
+#include "toolbox/core/resources.h"
+#include "toolbox/quickdraw/blit.h"
+#include "toolbox/quickdraw/colour.h"
+#include "toolbox/quickdraw/copybits.h"
+#include "toolbox/quickdraw/cpixel.h"
+#include "toolbox/quickdraw/gworld.h"
+#include "toolbox/quickdraw/icons.h"
+#include "toolbox/quickdraw/image.h"
+#include "toolbox/quickdraw/ink.h"
+#include "toolbox/quickdraw/pixel_access.h"
+#include "toolbox/quickdraw/ports.h"
+#include "toolbox/quickdraw/quickdraw.h"
+
+#include <mac/Icons.h>
+#include <mac/Memory.h>
+#include <mac/Resources.h>
+#include <mac/QDOffscreen.h>
+#include <mac/Quickdraw.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace lorvo_test {
+
+/* The window of the CopyBits suites: its X drawable, and the stand-in's
+ * ink and clip. */
+extern lg_shape_drawable *window_drawable;
+extern lg_shape_ink bridge_ink;
+extern RgnHandle bridge_clip;
+
+constexpr SInt16 kW = 64, kH = 48;
+
+/* The X application's display of the fixture, opened once for the
+ * process (the shared-memory segment belongs to its connection); a screen
+ * device of the display's depth current and main; a colour window port of
+ * kW x kH over an X pixmap, white. */
+class CopyBitsTest : public MemoryTest {
+protected:
+    CopyBitsTest(const char *fixture, int depth, SInt32 mode, std::intptr_t visual)
+        : fixture_(fixture), depth_(depth), mode_(mode), visual_(visual)
+    {
+    }
+
+    void SetUp() override
+    {
+        MemoryTest::SetUp();
+        static const std::string opened = open_gui_display(display_name(fixture_));
+        ASSERT_EQ(opened, "");
+        ASSERT_EQ(gui_display_depth(), depth_);
+        fake_files_install(dir_.path());
+        ResLoad = 1;
+        CurApRefNum = 0;
+        for (const lg_resource_memfile *f = lorvo_startup_table(); f->kind; ++f) {
+            if (f->kind == kLgMemfileSystem) {
+                ASSERT_EQ(lg_darudivo_open_in_memory_file(f->name, f->address, f->length, true, &sys_), noErr);
+            }
+        }
+        ASSERT_GT(sys_, 0);
+        ASSERT_EQ(lg_resource_init_chain(sys_), sys_);
+        fake_gui_app_reset();
+        fake_visual(visual_, 1);
+        /* QuickDraw's own GetPort, not a stand-in. */
+        slot_of(0xA874) = lg_toolbox_base_traptable[0x074];
+        lg_qd_fill_standard_procs();
+        lg_qd_port_list_reset();
+        /* The table of mirrored base addresses, as QuickDraw's start
+         * makes it. */
+        if (!lg_qd_drawable_table)
+            lg_qd_drawable_table = lg_ht_new("i", "i", 64);
+        saved_scrn_ = ScrnBase;
+        ScrnBase = lg_qd_screen_base();
+        lg_qd_set_screen_pixel_byte_order(1);
+        lg_qd_colour_cache_flush();
+        lg_qd_black_index = lg_qd_white_index = -1;
+        HiliteMode = 0x80;
+        screenBits = {ScrnBase, 80, {0, 0, 480, 640}};
+        for (UInt8 &b : black.pat)
+            b = 0xFF;
+        white = {};
+        device_ = NewGDevice(0, mode_);
+        ASSERT_NE(device_, nullptr);
+        TheGDevice = MainDevice = DeviceList = device_;
+        (**(**device_).gdPMap).baseAddr = ScrnBase;
+        window_drawable = lg_shape_pixmap_drawable(kW, kH, static_cast<SInt16>(depth_));
+        ASSERT_NE(window_drawable, nullptr);
+        window_xid_ = lg_shape_drawable_xid(window_drawable);
+        x_fill(window_xid_, 0, 0, kW, kH, depth_ == 8 ? 0 : 0xFFFFFF);
+        OpenCPort(&window_);
+        **window_.portPixMap = **(**device_).gdPMap;
+        (**window_.portPixMap).bounds = {0, 0, kH, kW};
+        window_.portRect = {0, 0, kH, kW};
+        RectRgn(window_.visRgn, &window_.portRect);
+        x_image_calls() = XImageCalls{};
+    }
+    void TearDown() override
+    {
+        thePort = nullptr;
+        CloseCPort(&window_);
+        if (window_.grafVars)
+            DisposeHandle(window_.grafVars);
+        if (bridge_ink.clipShape)
+            lg_shape_free(bridge_ink.clipShape);
+        bridge_ink = lg_shape_ink{};
+        if (bridge_clip)
+            DisposeRgn(bridge_clip);
+        bridge_clip = nullptr;
+        lg_shape_drawable_free(window_drawable);
+        window_drawable = nullptr;
+        TheGDevice = MainDevice = DeviceList = nullptr;
+        lg_qd_disposegdevice(device_);
+        lg_qd_port_list_dispose();
+        ScrnBase = saved_scrn_;
+        lg_resource_close_all();
+        MemoryTest::TearDown();
+    }
+
+    const BitMap *window_bits() { return lg_qd_port_bits(reinterpret_cast<GrafPtr>(&window_)); }
+
+    /* A 32-bit world of random pixels, locked; its pixel map. */
+    PixMapHandle random_world(GWorldPtr *w, SInt16 width, SInt16 height, unsigned seed)
+    {
+        const Rect r{0, 0, height, width};
+        EXPECT_EQ(NewGWorld(w, 32, &r, nullptr, nullptr, 0), noErr);
+        PixMapHandle pm = GetGWorldPixMap(*w);
+        EXPECT_TRUE(LockPixels(pm));
+        std::mt19937 rng(seed);
+        for (SInt16 y = 0; y < height; ++y) {
+            UInt8 *row = reinterpret_cast<UInt8 *>(GetPixBaseAddr(pm)) + y * ((**pm).rowBytes & 0x3FFF);
+            for (SInt16 x = 0; x < width; ++x)
+                lg::put_pixel(row, x, 32, rng() & 0xFFFFFFu);
+        }
+        return pm;
+    }
+    UInt32 world_pixel(PixMapHandle pm, SInt16 x, SInt16 y)
+    {
+        const UInt8 *row = reinterpret_cast<UInt8 *>(GetPixBaseAddr(pm)) + y * ((**pm).rowBytes & 0x3FFF);
+        return lg::get_pixel(row, x, 32) & 0xFFFFFFu;
+    }
+    /* "" when the window's (dx, dy, w, h) holds the world's (sx, sy ...)
+     * pixels, each through f. */
+    template <typename F>
+    std::string window_shows(PixMapHandle pm, SInt16 sx, SInt16 sy, SInt16 dx, SInt16 dy, SInt16 w, SInt16 h, F f)
+    {
+        const std::vector<std::uint32_t> got = x_read_pixels(window_xid_, dx, dy, w, h);
+        if (got.size() != static_cast<std::size_t>(w * h))
+            return "nothing read";
+        for (SInt16 y = 0; y < h; ++y)
+            for (SInt16 x = 0; x < w; ++x) {
+                const UInt32 want = f(world_pixel(pm, static_cast<SInt16>(sx + x), static_cast<SInt16>(sy + y)));
+                const UInt32 have = got[static_cast<std::size_t>(y * w + x)] & 0xFFFFFFu;
+                if (want != have) {
+                    char b[96];
+                    std::snprintf(b, sizeof b, "at %d,%d: %06x, want %06x", dx + x, dy + y, have, want);
+                    return b;
+                }
+            }
+        return "";
+    }
+    std::string window_shows(PixMapHandle pm, SInt16 sx, SInt16 sy, SInt16 dx, SInt16 dy, SInt16 w, SInt16 h)
+    {
+        return window_shows(pm, sx, sy, dx, dy, w, h, [](UInt32 v) { return v; });
+    }
+
+    const char *fixture_;
+    int depth_;
+    SInt32 mode_;
+    std::intptr_t visual_;
+    TempDir dir_;
+    SInt16 sys_ = 0;
+    Ptr saved_scrn_ = nullptr;
+    GDHandle device_ = nullptr;
+    CGrafPort window_{};
+    std::uintptr_t window_xid_ = 0;
+};
+
+} // namespace lorvo_test
+
+#endif

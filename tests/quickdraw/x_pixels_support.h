@@ -1,0 +1,38 @@
+/* The X side of the pixel suites, without X types: the display opened for
+ * the GUI layer, pixels of a drawable read back with XGetImage, an X
+ * drawing straight into a drawable, and the counts of the X image calls
+ * (wrapped at link time in the test executable). */
+#ifndef LORVO_TESTS_QUICKDRAW_X_PIXELS_SUPPORT_H
+#define LORVO_TESTS_QUICKDRAW_X_PIXELS_SUPPORT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lorvo_test {
+
+struct XImageCalls {
+    int put_images = 0;
+    int shm_put_images = 0;
+    int get_images = 0;
+    int copy_areas = 0;
+};
+XImageCalls &x_image_calls();
+
+/* Opens the display for the GUI layer (its display and visual); "" or a
+ * complaint. */
+std::string open_gui_display(const std::string &name);
+void close_gui_display();
+/* The depth of the display's default visual. */
+int gui_display_depth();
+/* Waits for the server to have done everything asked. */
+void x_sync();
+/* The pixel values of (x, y, w, h) of a drawable, row by row, read with
+ * XGetImage; the read is not counted. */
+std::vector<std::uint32_t> x_read_pixels(std::uintptr_t drawable, int x, int y, int w, int h);
+/* Fills (x, y, w, h) of the drawable with one pixel value on the server. */
+void x_fill(std::uintptr_t drawable, int x, int y, int w, int h, std::uint32_t pixel);
+
+} // namespace lorvo_test
+
+#endif

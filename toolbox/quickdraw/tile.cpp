@@ -1,0 +1,211 @@
+/* The software rasteriser of shapes: a shape's area under the ink, filled
+ * with an 8 x 8 one-bit pattern, straight into the port's pixel memory or
+ * into the read-back pixels of a window that X cannot draw in that mode.
+ * Memory that X mirrors is written back before it is written, so that the
+ * mirror can never later overwrite what is drawn here. */
+#include "toolbox/quickdraw/blit.h"
+#include "toolbox/quickdraw/colour.h"
+#include "toolbox/quickdraw/colour_internal.h"
+#include "toolbox/quickdraw/copybits.h"
+#include "toolbox/quickdraw/image.h"
+#include "toolbox/quickdraw/ink.h"
+#include "toolbox/quickdraw/pixel_access.h"
+#include "toolbox/quickdraw/ports.h"
+#include "toolbox/quickdraw/quickdraw.h"
+
+#include "toolbox/core/lowmem.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace {
+
+const std::array<UInt8, 8> kBlack = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+bool all(const UInt8 *pat, UInt8 b)
+{
+    return std::all_of(pat, pat + 8, [b](UInt8 x) { return x == b; });
+}
+
+UInt32 depth_mask(int depth)
+{
+    return depth >= 24 ? 0xFFFFFFu : (1u << depth) - 1;
+}
+
+/* Pixel memory whose (0, 0) is device (x0, y0). */
+struct Target {
+    lg_qd_pixels px;
+    SInt32 x0 = 0, y0 = 0;
+};
+
+/* One box of the pattern in the boolean modes, the highlight exchange,
+ * and through the colour blitter for every other mode. */
+void tile_box(const Target &t, const lg_shape_box &b, const UInt8 *pat, SInt16 mode, const lg_shape_ink &ink,
+              SInt32 phaseX, SInt32 phaseY, const lg_qd_blit_colours &colours)
+{
+    const lg_qd_pixels &px = t.px;
+    const Rect r{static_cast<SInt16>(b.y1 - t.y0), static_cast<SInt16>(b.x1 - t.x0), static_cast<SInt16>(b.y2 - t.y0),
+                 static_cast<SInt16>(b.x2 - t.x0)};
+    const SInt16 m = mode & 0x7F;
+    if ((m >= 8 && m <= 15) || m == 50) {
+        const bool invert_pat = m >= 12 && m <= 15;
+        const UInt32 mask = depth_mask(px.depth);
+        for (SInt32 y = std::max<SInt32>(r.top, 0); y < std::min<SInt32>(r.bottom, px.bounds.bottom); ++y) {
+            UInt8 *row = px.base + static_cast<std::ptrdiff_t>(y) * px.rowBytes;
+            const UInt8 bits = pat[static_cast<UInt32>(y + t.y0 - phaseY) & 7];
+            for (SInt32 x = std::max<SInt32>(r.left, 0); x < std::min<SInt32>(r.right, px.bounds.right); ++x) {
+                bool on = (bits >> (7 - (static_cast<UInt32>(x + t.x0 - phaseX) & 7))) & 1;
+                if (invert_pat)
+                    on = !on;
+                const UInt32 d = lg::get_pixel(row, x, px.depth);
+                UInt32 v = d;
+                switch (m == 50 ? 50 : (m & 3)) {
+                case 0: v = on ? ink.fore : ink.back; break;
+                case 1: v = on ? ink.fore : d; break;
+                case 2: v = on ? (d ^ mask) : d; break;
+                case 3: v = on ? ink.back : d; break;
+                default:
+                    if (on)
+                        v = (d & mask) == (ink.back & mask) ? ink.hilite : (d & mask) == (ink.hilite & mask) ? ink.back : d;
+                    break;
+                }
+                lg::put_pixel(row, x, px.depth, v & mask);
+            }
+        }
+        return;
+    }
+    /* Arithmetic and other modes: the pattern as an image of the box in
+     * the ink's two pixels, combined with the destination by the colour
+     * blitter. */
+    const SInt16 w = static_cast<SInt16>(r.right - r.left), h = static_cast<SInt16>(r.bottom - r.top);
+    if (w <= 0 || h <= 0)
+        return;
+    const SInt32 rb = lg::row_bytes_for(w, px.depth);
+    std::vector<UInt8> pixels(static_cast<std::size_t>(rb) * h, 0);
+    for (SInt16 y = 0; y < h; ++y)
+        for (SInt16 x = 0; x < w; ++x) {
+            const UInt8 row = pat[static_cast<UInt32>(r.top + y + t.y0 - phaseY) & 7];
+            const bool on = (row >> (7 - (static_cast<UInt32>(r.left + x + t.x0 - phaseX) & 7))) & 1;
+            lg::put_pixel(pixels.data() + static_cast<std::ptrdiff_t>(y) * rb, x, px.depth, on ? ink.fore : ink.back);
+        }
+    const lg_qd_pixels src{pixels.data(), rb, Rect{0, 0, h, w}, px.depth, px.ctab, px.order};
+    lg_qd_blit_colours plain = colours;
+    plain.colourise = false;
+    lg_qd_mem_blit(src, src.bounds, px, r, m, nullptr, 0, plain);
+}
+
+} // namespace
+
+void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape)
+{
+    if (!ink || !shape || !thePort)
+        return;
+    lg_shape_ink work = *ink;
+    work.clipShape = nullptr;
+    const lg_shape_xform xf{static_cast<SInt16>(ink->hNum), static_cast<SInt16>(ink->hDen),
+                            static_cast<SInt16>(ink->vNum), static_cast<SInt16>(ink->vDen),
+                            static_cast<SInt16>(ink->hOff), static_cast<SInt16>(ink->vOff)};
+    lg_shape *clip = nullptr;
+    if (ink->clipRgn) {
+        clip = lg_qd_rgn_shape(reinterpret_cast<RgnHandle>(ink->clipRgn), 1);
+        if (!clip)
+            return;
+        lg_shape_transform(clip, &xf);
+        work.clipShape = clip;
+    }
+    lg_shape_transform(shape, &xf);
+    SInt32 count = 0;
+    const lg_shape_box *boxes = nullptr;
+    lg_shape_to_rectangles(&work, shape, &count, &boxes);
+    if (clip)
+        lg_shape_free(clip);
+    if (count <= 0 || !boxes)
+        return;
+
+    const BitMap *bits = lg_qd_port_bits(thePort);
+    const bool screen = lg_qd_port_base(thePort) == ScrnBase;
+    Target t;
+    void *read = nullptr;
+    SInt16 bx1 = boxes[0].x1, by1 = boxes[0].y1, bx2 = boxes[0].x2, by2 = boxes[0].y2;
+    for (SInt32 i = 1; i < count; ++i) {
+        bx1 = std::min(bx1, boxes[i].x1);
+        by1 = std::min(by1, boxes[i].y1);
+        bx2 = std::max(bx2, boxes[i].x2);
+        by2 = std::max(by2, boxes[i].y2);
+    }
+    if (screen) {
+        if (!ink->drawable)
+            return;
+        std::int32_t rb = 0;
+        read = lg_shape_get_bits_from_drawable(lg_shape_drawable_xid(ink->drawable), bx1, by1, bx2 - bx1, by2 - by1,
+                                               &rb);
+        if (!read)
+            return;
+        const SInt16 xdepth = lg_shape_drawable_depth(ink->drawable);
+        GDHandle gd = TheGDevice ? TheGDevice : MainDevice;
+        t.px = {static_cast<UInt8 *>(read), rb, Rect{0, 0, static_cast<SInt16>(by2 - by1), static_cast<SInt16>(bx2 - bx1)},
+                static_cast<SInt16>(xdepth > 16 ? 32 : xdepth),
+                gd && *gd && (**gd).gdPMap ? (**(**gd).gdPMap).pmTable : nullptr, lg_darudivo_pixel_byte_order()};
+        t.x0 = bx1;
+        t.y0 = by1;
+    } else {
+        /* Software writes to memory that X mirrors: the mirror's pixels
+         * come back first and the mirror goes, so that it can never
+         * overwrite this drawing later. */
+        lg_qd_flush_bits(bits);
+        lg_qd_pixels px;
+        if (!lg_qd_bits_pixels(bits, &px))
+            return;
+        /* Device (0, 0) is the first pixel of the memory. */
+        px.bounds = {0, 0, static_cast<SInt16>(px.bounds.bottom - px.bounds.top),
+                     static_cast<SInt16>(px.bounds.right - px.bounds.left)};
+        t.px = px;
+    }
+
+    const UInt8 *pat = ink->penPat;
+    SInt16 mode = ink->mode;
+    switch (ink->verb) {
+    case 2: pat = ink->backPat, mode = 8; break;
+    case 3: pat = kBlack.data(), mode = ink->mode == 50 ? 50 : 10; break;
+    case 4: pat = ink->fillPat, mode = 8; break;
+    default:
+        /* The pen draws with its pattern forms. */
+        if (mode >= 0 && mode < 8)
+            mode = static_cast<SInt16>(mode + 8);
+        break;
+    }
+    lg_qd_blit_colours colours{};
+    colours.fore = lg_qd_pixel_rgb(t.px, ink->fore);
+    colours.back = lg_qd_pixel_rgb(t.px, ink->back);
+    colours.hilite = {ink->hiliteRGB[0], ink->hiliteRGB[1], ink->hiliteRGB[2]};
+    colours.op = RGBWhite;
+    if (lg_qd_is_colour_port(thePort)) {
+        auto *cp = reinterpret_cast<CGrafPtr>(thePort);
+        if (cp->grafVars && *cp->grafVars)
+            colours.op = reinterpret_cast<const GrafVars *>(*cp->grafVars)->rgbOpColor;
+    }
+    colours.colourise = false;
+
+    const SInt16 m = mode & 0x7F;
+    for (SInt32 i = 0; i < count; ++i) {
+        const lg_shape_box &b = boxes[i];
+        if (m == 8 && (all(pat, 0xFF) || all(pat, 0x00))) {
+            const Rect r{static_cast<SInt16>(b.y1 - t.y0), static_cast<SInt16>(b.x1 - t.x0),
+                         static_cast<SInt16>(b.y2 - t.y0), static_cast<SInt16>(b.x2 - t.x0)};
+            lg_qd_mem_fill(t.px, r, all(pat, 0xFF) ? ink->fore : ink->back);
+            continue;
+        }
+        tile_box(t, b, pat, mode, *ink, ink->hOff, ink->vOff, colours);
+    }
+
+    if (screen) {
+        lg_shape_ink back = *ink;
+        back.mode = 0;
+        back.clipShape = nullptr;
+        const lg_shape_xrect dst{bx1, by1, static_cast<SInt16>(bx2 - bx1), static_cast<SInt16>(by2 - by1)};
+        lg_shape_copy_bits_to_drawable(&back, t.px.base, t.px.rowBytes, t.px.depth, dst.width, dst.height,
+                                       &t.px.bounds, &dst, 0);
+        lg_shape_free_bits_from_drawable(read);
+    }
+}

@@ -1,0 +1,21 @@
+/* Image memory for the rest of the back end: a block of the shared-memory
+ * segment when one fits, else the C heap. Apart from the segment itself,
+ * so that code which only sends or reads images need not bring it in. */
+#include "toolbox/quickdraw/image.h"
+
+#include <cstdlib>
+
+void *lg_shape_imagem_alloc(std::size_t size)
+{
+    if (void *p = lg_darudivo_shm_alloc(size))
+        return p;
+    return std::malloc(size ? size : 1);
+}
+
+void lg_shape_imagem_free(void *image)
+{
+    if (lg_darudivo_shm_valid(image))
+        lg_darudivo_shm_free(image);
+    else
+        std::free(image);
+}
