@@ -698,9 +698,9 @@ void update(const Rect *r, TEHandle te)
     const SInt32 n = (*te)->nLines;
     for (SInt32 line = 0; line < n; ++line) {
         const SInt32 top = line_top(te, line);
-        if (top > work.bottom)
+        if (top >= work.bottom)
             break;
-        if (top + line_height(te, line) < work.top)
+        if (top + line_height(te, line) <= work.top)
             continue;
         draw_line(te, line);
     }

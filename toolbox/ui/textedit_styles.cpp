@@ -112,6 +112,9 @@ void compact(Model &m, SInt32 length)
             continue;
         out.push_back(run);
     }
+    /* A run that starts at the end of a text is empty. */
+    while (out.size() > 1 && out.back().startChar >= length)
+        out.pop_back();
     if (out.empty())
         out.push_back({0, 0});
     out.front().startChar = 0;
