@@ -911,6 +911,20 @@ OSErr te_gestalt(OSType selector, std::intptr_t *response)
     return noErr;
 }
 
+/* Waits for the button to be released, taking its mouse-up event (one that
+ * is queued already too). */
+void wait_mouse_up()
+{
+    for (;;) {
+        EventRecord ev{};
+        const bool up = MBState & 0x80;
+        if (WaitNextEvent(mUpMask, &ev, up ? 0 : 1, nullptr) && ev.what == mouseUp)
+            return;
+        if (up)
+            return;
+    }
+}
+
 bool valid(TEHandle te)
 {
     return te && *te;
@@ -919,6 +933,15 @@ bool valid(TEHandle te)
 } // namespace
 
 /* ---- Shared helpers -------------------------------------------------------------------- */
+
+void set_fore_colour(const RGBColor &c)
+{
+    /* Only a change reaches the port: most records never leave black. */
+    RGBColor now{};
+    GetForeColor(&now);
+    if (now.red != c.red || now.green != c.green || now.blue != c.blue)
+        RGBForeColor(&c);
+}
 
 PortScope::PortScope(TEHandle te)
 {
@@ -942,7 +965,7 @@ PortScope::~PortScope()
         TextFace(face_);
         TextMode(mode_);
         TextSize(size_);
-        RGBForeColor(&fg_);
+        set_fore_colour(fg_);
     }
     SetPort(saved_);
 }
@@ -1283,11 +1306,7 @@ void lg_text_teclick(Point pt, Boolean extend, TEHandle hTE)
         if (primary && length > 0)
             copy.assign(primary, primary + length);
         lg_text_tesetselect(offset, offset, hTE);
-        EventRecord ev{};
-        while (!(MBState & 0x80)) {
-            if (WaitNextEvent(mUpMask, &ev, 1, nullptr) && ev.what == mouseUp)
-                break;
-        }
+        wait_mouse_up();
         const SInt32 n = static_cast<SInt32>(copy.size());
         if (n > 0 && n - 1 + (*hTE)->teLength - ((*hTE)->selEnd - (*hTE)->selStart) <= kLgTextMaxLength) {
             if (n > 1)
@@ -1312,11 +1331,7 @@ void lg_text_teclick(Point pt, Boolean extend, TEHandle hTE)
         (*hTE)->clickLoc = 0;
         hilite_update(hTE);
         (*hTE)->clickTime = 0;
-        EventRecord ev{};
-        while (!(MBState & 0x80)) {
-            if (WaitNextEvent(mUpMask, &ev, 1, nullptr) && ev.what == mouseUp)
-                break;
-        }
+        wait_mouse_up();
         publish_primary(hTE);
         HSetState(reinterpret_cast<Handle>(hTE), saved_state);
         SetPort(saved);
@@ -1341,7 +1356,7 @@ void lg_text_teclick(Point pt, Boolean extend, TEHandle hTE)
         SInt32 a = std::min<SInt32>(anchor, offset);
         SInt32 b = std::max<SInt32>(anchor, offset);
         if (word && text_of(hTE)) {
-            OffPair pairs[2];
+            OffPair pairs[3];
             Ptr t = reinterpret_cast<Ptr>(const_cast<UInt8 *>(text_of(hTE)));
             const SInt16 len = (*hTE)->teLength;
             lg_script_findword(t, len, static_cast<SInt16>(a), 1, nullptr, pairs);

@@ -37,6 +37,9 @@ STElement *style_entry(TEStyleHandle sh, SInt16 index);
 /* The style runs' raw array (nRuns + 1 entries). */
 StyleRun *raw_runs(TEStyleHandle sh);
 
+/* Makes c the port's foreground colour when it is not already. */
+void set_fore_colour(const RGBColor &c);
+
 /* Saves the current port and the record's port's text state and foreground
  * colour, makes the record's port current, and gives them back. */
 class PortScope {

@@ -403,7 +403,7 @@ void use_style(TEHandle te, SInt16 style)
     TextFace(copy.stFace);
     TextSize(copy.stSize);
     TextMode((*te)->txMode);
-    RGBForeColor(&copy.stColor);
+    set_fore_colour(copy.stColor);
     if (copy.stHeight < 0 || copy.stAscent < 0) {
         FontInfo info{};
         GetFontInfo(&info);
