@@ -497,42 +497,50 @@ void styles_dispose(TEStyleHandle sh)
     DisposeHandle(reinterpret_cast<Handle>(sh));
 }
 
-void styles_reset(TEHandle te)
+namespace {
+
+/* Takes the record's style record apart, lets change edit it and puts it
+ * back for a text of length bytes; nothing for an unstyled record. */
+template <typename F>
+bool edit_runs(TEHandle te, SInt32 length, F change)
 {
     TEStyleHandle sh = styles_of(te);
     if (!sh)
-        return;
+        return false;
     Model m = load(sh);
-    m.runs.resize(1);
-    m.runs[0].startChar = 0;
-    store(te, m, (*te)->teLength);
-    empty_null_style(te);
+    change(m);
+    store(te, m, length);
+    return true;
+}
+
+} // namespace
+
+void styles_reset(TEHandle te)
+{
+    if (edit_runs(te, (*te)->teLength, [](Model &m) { m.runs.resize(1); }))
+        empty_null_style(te);
 }
 
 void styles_after_insert(TEHandle te, SInt32 offset, SInt32 length)
 {
-    TEStyleHandle sh = styles_of(te);
-    if (!sh)
-        return;
-    Model m = load(sh);
-    for (StyleRun &run : m.runs)
-        if (run.startChar >= offset && run.startChar != 0)
-            run.startChar = static_cast<SInt16>(run.startChar + length);
-    store(te, m, (*te)->teLength);
+    edit_runs(te, (*te)->teLength, [&](Model &m) {
+        for (StyleRun &run : m.runs)
+            if (run.startChar >= offset && run.startChar != 0)
+                run.startChar = static_cast<SInt16>(run.startChar + length);
+    });
 }
 
 void styles_apply_inserted(TEHandle te, SInt32 start, SInt32 end, StScrpHandle scrap)
 {
-    TEStyleHandle sh = styles_of(te);
-    if (!sh)
-        return;
-    Model m = load(sh);
-    if (scrap_count(scrap) > 0)
-        apply_scrap(m, scrap, start, end);
-    else if (scrap_count(null_scrap(te)) > 0)
-        apply_scrap(m, null_scrap(te), start, end);
-    store(te, m, (*te)->teLength);
-    empty_null_style(te);
+    StScrpHandle waiting = null_scrap(te);
+    const bool styled = edit_runs(te, (*te)->teLength, [&](Model &m) {
+        if (scrap_count(scrap) > 0)
+            apply_scrap(m, scrap, start, end);
+        else if (scrap_count(waiting) > 0)
+            apply_scrap(m, waiting, start, end);
+    });
+    if (styled)
+        empty_null_style(te);
 }
 
 void styles_after_delete(TEHandle te, SInt32 start, SInt32 end)
