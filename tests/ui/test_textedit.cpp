@@ -308,6 +308,31 @@ TEST_F(TextEditTest, KeysEditAndMoveTheCaret)
     }
 }
 
+TEST_F(TextEditTest, TypedLinesMatchTheLinesOfTheWholeText)
+{
+    /* Lines calculated as the text is typed, deleted and pasted agree with
+     * the lines of the same text calculated whole. */
+    const Rect dest = columns(*this, char_w_, 8);
+    TEHandle typed = make(dest);
+    const std::string keys = "ab cd\ref gh ij klmnopqrstu v\r\rw";
+    for (char c : keys)
+        TEKey(static_cast<CharParameter>(static_cast<UInt8>(c)), typed);
+    TEHandle whole = make_with(text(typed), dest);
+    EXPECT_EQ(text(typed), keys);
+    EXPECT_EQ(starts(typed), starts(whole));
+    const struct {
+        SInt16 start, end;
+        const char *insert;
+    } edits[] = {{0, 0, "xyz "}, {3, 9, ""}, {10, 10, "long words here\r"}, {0, 30, "q"}, {1, 1, "\r\r"}};
+    for (const auto &e : edits) {
+        TESetSelect(e.start, e.end, typed);
+        TEDelete(typed);
+        TEInsert(e.insert, static_cast<SInt32>(std::strlen(e.insert)), typed);
+        TESetText(text(typed).data(), (*typed)->teLength, whole);
+        EXPECT_EQ(starts(typed), starts(whole)) << text(typed);
+    }
+}
+
 TEST_F(TextEditTest, TypingWrapsAndRedrawsTheChangedLines)
 {
     const Rect dest = columns(*this, char_w_, 8);

@@ -452,7 +452,13 @@ void bring_highlight_to(TEHandle te, const HiliteState &want)
 
 /* ---- Line calculation -------------------------------------------------------------- */
 
-void recalc(TEHandle te)
+/* Breaks the text into lines. After an edit, settle is the offset where
+ * the edit ends and the line starts stored past the edit have been moved
+ * with the text: the calculation then starts at first_line and, once a
+ * line past the edit starts where a stored line starts, keeps the stored
+ * lines from there on. Styled and justified records are always calculated
+ * whole. */
+void recalc(TEHandle te, SInt32 first_line = 0, SInt32 settle = -1)
 {
     if (!te || !*te)
         return;
@@ -477,10 +483,18 @@ void recalc(TEHandle te)
     const SInt16 just = (*te)->just;
     const bool justified = just == teCenter || just == teFlushRight || (just == teFlushDefault && TESysJust == -1);
 
+    const SInt32 old_n = (*te)->nLines;
+    const bool incremental = settle >= 0 && !styled && !justified && starts_of(te)[old_n] == len;
     std::vector<SInt16> starts{0};
     std::vector<SInt16> offsets;
     std::vector<LHElement> heights;
     SInt32 off = 0;
+    SInt32 old_index = 0;
+    if (incremental) {
+        const SInt32 keep = std::clamp<SInt32>(first_line, 0, old_n);
+        starts.assign(starts_of(te), starts_of(te) + keep + 1);
+        off = starts.back();
+    }
     while (off < len) {
         const SInt32 line_begin = off;
         Fixed left = wrap;
@@ -558,6 +572,16 @@ void recalc(TEHandle te)
         if (styled)
             heights.push_back({max_h, max_a});
         off = end;
+        if (incremental && end > settle) {
+            const SInt16 *stored = starts_of(te);
+            while (old_index <= old_n && stored[old_index] < end)
+                ++old_index;
+            if (old_index <= old_n && stored[old_index] == end) {
+                /* From here on the lines are the stored ones. */
+                starts.insert(starts.end(), stored + old_index + 1, stored + old_n + 1);
+                break;
+            }
+        }
     }
     const SInt32 n = static_cast<SInt32>(starts.size()) - 1;
 
@@ -589,7 +613,6 @@ void recalc(TEHandle te)
 
     if (!ensure_lines(te, n))
         return;
-    const SInt32 old_n = (*te)->nLines;
     SInt16 *stored = starts_of(te);
     for (SInt32 i = 0; i <= n; ++i) {
         if (i > old_n || stored[i] != starts[static_cast<std::size_t>(i)]) {
@@ -1085,12 +1108,14 @@ void insert_text(TEHandle te, const void *text, SInt32 length, StScrpHandle scra
     SInt16 *starts = starts_of(te);
     for (SInt32 i = line + 1; i <= (*te)->nLines; ++i)
         starts[i] = static_cast<SInt16>(starts[i] + length);
+    if ((*te)->nLines > 0)
+        starts[(*te)->nLines] = static_cast<SInt16>(len + length);
     (*te)->teLength = static_cast<SInt16>(len + length);
     styles_after_insert(te, at, length);
     styles_apply_inserted(te, at, at + length, scrap);
     (*te)->selStart = static_cast<SInt16>(at + length);
     (*te)->selEnd = static_cast<SInt16>(at + length);
-    recalc(te);
+    recalc(te, line - 1, at + length);
     (*te)->active = was_active ? -1 : 0;
     redraw_changed(te, at);
     hilite_update(te);
@@ -1123,9 +1148,11 @@ void delete_selection(TEHandle te, bool scroll_into_view)
         (*te)->active = was_active ? -1 : 0;
         return;
     }
+    if ((*te)->nLines > 0)
+        starts_of(te)[(*te)->nLines] = static_cast<SInt16>(len - count);
     (*te)->teLength = static_cast<SInt16>(len - count);
     (*te)->selStart = (*te)->selEnd = static_cast<SInt16>(start);
-    recalc(te);
+    recalc(te, line - 1, start);
     if (scroll_into_view)
         sel_view(te);
     (*te)->active = was_active ? -1 : 0;
