@@ -44,6 +44,14 @@ TEST_F(TextEditTest, GestaltAnswersFour)
     std::intptr_t answer = 0;
     EXPECT_EQ(Gestalt(0x74652020, &answer), noErr);
     EXPECT_EQ(answer, 4);
+    /* The procedure knows no other selector. */
+    SelectorFunctionUPP proc = nullptr;
+    ASSERT_EQ(ReplaceGestalt(0x74652020, reinterpret_cast<SelectorFunctionUPP>(1), &proc), noErr);
+    ASSERT_NE(proc, nullptr);
+    SelectorFunctionUPP back = nullptr;
+    ASSERT_EQ(ReplaceGestalt(0x74652020, proc, &back), noErr);
+    EXPECT_EQ(proc(0x74657874, &answer), -5550);
+    EXPECT_EQ(proc(0x74652020, &answer), noErr);
     EXPECT_NE(TEScrpHandle, nullptr);
     EXPECT_EQ(TEScrpLength, 0);
     EXPECT_EQ(CaretTime, 30u);
