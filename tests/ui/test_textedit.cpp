@@ -564,6 +564,21 @@ TEST_F(TextEditTest, BadArgumentsChangeNothing)
     EXPECT_EQ(TEGetOffset(Point{0, 0}, nullptr), 0);
 }
 
+TEST_F(TextEditTest, TextFromTheRecordsOwnTextIsCopiedBeforeItMoves)
+{
+    TEHandle te = make_with("abcdef", columns(*this, char_w_, 40));
+    const std::string big(5000, 'b');
+    TESetSelect(6, 6, te);
+    TEInsert(*TEGetText(te) + 1, 3, te);
+    EXPECT_EQ(text(te), "abcdefbcd");
+    TESetText(*TEGetText(te) + 2, 4, te);
+    EXPECT_EQ(text(te), "cdef");
+    TESetText(big.data(), 5000, te);
+    TESetSelect(0, 0, te);
+    TEInsert(*TEGetText(te), 5000, te);
+    EXPECT_EQ((*te)->teLength, 10000);
+}
+
 TEST_F(TextEditTest, DeleteClosesTheText)
 {
     const Rect dest = columns(*this, char_w_, 6);

@@ -948,6 +948,16 @@ void wait_mouse_up()
     }
 }
 
+/* Whether p points into the block of h. */
+bool inside(Handle h, const void *p)
+{
+    if (!h || !*h || !p)
+        return false;
+    const auto *b = reinterpret_cast<const char *>(*h);
+    const auto *q = static_cast<const char *>(p);
+    return q >= b && q < b + GetHandleSize(h);
+}
+
 bool valid(TEHandle te)
 {
     return te && *te;
@@ -1094,6 +1104,12 @@ void insert_text(TEHandle te, const void *text, SInt32 length, StScrpHandle scra
     hilite_hide(te);
     (*te)->active = 0;
     const SInt32 at = std::clamp<SInt32>((*te)->selStart, 0, len);
+    /* The text may lie in the record's own text, which growing moves. */
+    std::vector<char> own;
+    if (inside(ht, text)) {
+        own.assign(static_cast<const char *>(text), static_cast<const char *>(text) + length);
+        text = own.data();
+    }
     SetHandleSize(ht, len + length);
     if (MemError() != noErr || GetHandleSize(ht) < len + length) {
         (*te)->active = was_active ? -1 : 0;
@@ -1234,6 +1250,11 @@ void lg_text_tesettext(const void *text, SInt32 length, TEHandle hTE)
     /* 16-bit lengths: the first 32,767 bytes are kept. */
     const SInt32 n = std::min(length, kLgTextMaxLength);
     Handle ht = (*hTE)->hText;
+    std::vector<char> own;
+    if (ht && inside(ht, text)) {
+        own.assign(static_cast<const char *>(text), static_cast<const char *>(text) + n);
+        text = own.data();
+    }
     if (!ht) {
         ht = NewHandle(n);
         if (!ht)
