@@ -31,6 +31,7 @@
 #include "toolbox/quickdraw/qd_geometry.h"
 #include "toolbox/quickdraw/regions.h"
 #include "toolbox/traps/dispatchers.h"
+#include "toolbox/ui/textedit.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -11,6 +11,9 @@
 struct TERec;
 typedef TERec *TEPtr;
 typedef TEPtr *TEHandle;
+struct TEStyleRec;
+typedef TEStyleRec *TEStylePtr;
+typedef TEStylePtr *TEStyleHandle;
 
 /* The record's procedures. wordBreak answers whether the character at
  * charPos of text breaks a word; clikLoop is called on every round of click
@@ -50,7 +53,11 @@ struct TERec {
     UInt8 txFace;
     UInt8 filler;
     SInt16 txMode;
-    SInt16 txSize;
+    SInt16 txSize;          /* -1: a styled record, whose styles styleHandle holds */
+    /* The style record of a styled record. On the 32-bit Toolbox txFont and
+     * txFace together held this handle; a pointer does not fit there, so it
+     * has a field of its own and txFont and txFace keep their meaning. */
+    TEStyleHandle styleHandle;
     GrafPtr inPort;
     SInt16 nLines;
     SInt16 lineStarts[16001];
@@ -143,11 +150,51 @@ struct TEStyleRec {
     NullSTHandle nullStyle;
     StyleRun runs[8001];
 };
-typedef TEStyleRec *TEStylePtr;
-typedef TEStylePtr *TEStyleHandle;
 
 /* Which hook TECustomHook exchanges. */
 typedef SInt16 TEIntHook;
+enum : TEIntHook {
+    intEOLHook = 0,
+    intDrawHook = 1,
+    intWidthHook = 2,
+    intHitTestHook = 3,
+    intNWidthHook = 6,
+    intTextWidthHook = 7,
+};
+
+/* The record's hooks (the handle in its hooks field): twelve words, each
+ * wide enough for a procedure. Words 8 to 10 hold the highlight now on the
+ * screen as three (start, end) offset pairs, -1 for none; word 11 the handle
+ * of per-line horizontal offsets of centred and right-aligned text. */
+struct TEHookRec {
+    std::intptr_t words[12];
+};
+typedef TEHookRec *TEHookPtr;
+typedef TEHookPtr *TEHookHandle;
+
+/* The procedures a hook word holds. */
+typedef Boolean (*TEEOLHookProcPtr)(UInt8 theChar, TEPtr pTE);
+typedef void (*TEDrawHookProcPtr)(SInt16 textOffset, SInt16 drawLen, Ptr textBufferPtr, TEPtr pTE);
+typedef SInt16 (*TEWidthHookProcPtr)(Ptr textBufferPtr, SInt16 textOffset, SInt16 textLen);
+/* Gives the offset within the segment (-1 with the pixel width still left
+ * when the pixel lies beyond it) and the leading-edge flag. */
+typedef SInt16 (*TEHitTestHookProcPtr)(SInt16 textLen, Fixed pixel, Fixed slop, Ptr textBufferPtr, TEPtr pTE,
+                                       Boolean *leadingEdge, Fixed *widthRemaining);
+typedef SInt16 (*TENWidthHookProcPtr)(Ptr textBufferPtr, SInt16 textOffset, SInt16 textLen, Fixed slop);
+
+/* TEFeatureFlag: the feature bits and the actions. */
+enum : SInt16 {
+    teFAutoScroll = 0,
+    teBitClear = 0,
+    teBitSet = 1,
+    teBitTest = -1,
+};
+/* The justifications. */
+enum : SInt16 {
+    teFlushDefault = 0,
+    teCenter = 1,
+    teFlushRight = -1,
+};
 
 #include <mac/entries/TextEdit.def>
 

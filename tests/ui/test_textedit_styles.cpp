@@ -1,0 +1,380 @@
+/* Styled TextEdit: runs split, compacted and toggled, the style table and
+ * its counts, continuous styles, replacing a style everywhere, per-line
+ * heights, the null style, and the style scrap in memory. */
+#include "tests/ui/textedit_test_support.h"
+
+#include <mac/Memory.h>
+#include <mac/Quickdraw.h>
+#include <mac/TextEdit.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lorvo_test {
+namespace {
+
+constexpr UInt8 kBold = 1, kItalic = 2;
+
+/* The runs as (start, style index) pairs, the end marker included. */
+std::vector<std::pair<int, int>> runs(TEHandle te)
+{
+    std::vector<std::pair<int, int>> out;
+    TEStyleHandle sh = TEGetStyleHandle(te);
+    for (int i = 0; i <= (*sh)->nRuns; ++i)
+        out.emplace_back((*sh)->runs[i].startChar, (*sh)->runs[i].styleIndex);
+    return out;
+}
+
+/* The face, size and count of each style table entry. */
+struct Entry {
+    int face, size, count;
+    bool operator==(const Entry &) const = default;
+};
+std::vector<Entry> table(TEHandle te)
+{
+    std::vector<Entry> out;
+    TEStyleHandle sh = TEGetStyleHandle(te);
+    for (int i = 0; i < (*sh)->nStyles; ++i) {
+        const STElement &e = (*(*sh)->styleTab)[i];
+        out.push_back({e.stFace, e.stSize, e.stCount});
+    }
+    return out;
+}
+
+std::ostream &operator<<(std::ostream &o, const Entry &e)
+{
+    return o << "{face " << e.face << ", size " << e.size << ", count " << e.count << "}";
+}
+
+TextStyle face(UInt8 f)
+{
+    TextStyle s{};
+    s.tsFace = f;
+    return s;
+}
+
+TextStyle sized(SInt16 size)
+{
+    TextStyle s{};
+    s.tsSize = size;
+    return s;
+}
+
+class TextEditStyles : public TextEditTest {
+protected:
+    TEHandle styled(const std::string &s) { return make_with(s, Rect{10, 10, 300, 400}, true); }
+};
+
+TEST_F(TextEditStyles, ANewStyledRecordHasOneStyleAndOneRun)
+{
+    TEHandle te = make(Rect{10, 10, 100, 200}, nullptr, true);
+    ASSERT_NE(te, nullptr);
+    EXPECT_EQ((*te)->txSize, -1);
+    EXPECT_EQ((*te)->lineHeight, -1);
+    EXPECT_EQ((*te)->fontAscent, -1);
+    TEStyleHandle sh = TEGetStyleHandle(te);
+    ASSERT_NE(sh, nullptr);
+    EXPECT_EQ((*sh)->nStyles, 1);
+    EXPECT_EQ(runs(te), (std::vector<std::pair<int, int>>{{0, 0}, {1, -1}}));
+    const STElement &e = (*(*sh)->styleTab)[0];
+    EXPECT_EQ(e.stFont, 22);
+    EXPECT_EQ(e.stSize, 12);
+    EXPECT_EQ(e.stHeight, line_h_);
+    EXPECT_EQ(e.stAscent, ascent_);
+    EXPECT_EQ(e.stColor.red, 0);
+    EXPECT_EQ(TEGetHeight(0, 0, te), line_h_);
+    TextStyle s{};
+    SInt16 h = 0, a = 0;
+    TEGetStyle(0, &s, &h, &a, te);
+    EXPECT_EQ(s.tsFont, 22);
+    EXPECT_EQ(h, line_h_);
+    EXPECT_EQ(a, ascent_);
+    ASSERT_NE((*sh)->nullStyle, nullptr);
+    EXPECT_EQ((*(*(*sh)->nullStyle)->nullScrap)->scrpNStyles, 0);
+}
+
+TEST_F(TextEditStyles, SettingAFaceSplitsTheRunAndCounts)
+{
+    TEHandle te = styled("abcdef");
+    TESetSelect(2, 4, te);
+    const TextStyle bold = face(kBold);
+    TESetStyle(doFace, &bold, 1, te);
+    EXPECT_EQ(runs(te), (std::vector<std::pair<int, int>>{{0, 0}, {2, 1}, {4, 0}, {7, -1}}));
+    EXPECT_EQ(table(te), (std::vector<Entry>{{0, 12, 2}, {kBold, 12, 1}}));
+    EXPECT_EQ(TENumStyles(0, 6, te), 3);
+    EXPECT_EQ(TENumStyles(2, 4, te), 1);
+    EXPECT_EQ(TENumStyles(3, 5, te), 2);
+    /* Plain again: the runs join and the unused style goes. */
+    const TextStyle plain = face(0);
+    TESetStyle(doFace, &plain, 1, te);
+    EXPECT_EQ(runs(te), (std::vector<std::pair<int, int>>{{0, 0}, {7, -1}}));
+    EXPECT_EQ(table(te), (std::vector<Entry>{{0, 12, 1}}));
+}
+
+TEST_F(TextEditStyles, AStyleOverTheWholeTextLeavesOneRunAndOneEntry)
+{
+    TEHandle te = styled("abcdef");
+    TESetSelect(0, 6, te);
+    const TextStyle big = sized(18);
+    TESetStyle(doSize, &big, 0, te);
+    EXPECT_EQ(runs(te), (std::vector<std::pair<int, int>>{{0, 0}, {7, -1}}));
+    EXPECT_EQ(table(te), (std::vector<Entry>{{0, 18, 1}}));
+    const TextStyle more = sized(2);
+    TESetStyle(addSize | doSize, &more, 0, te);
+    EXPECT_EQ(table(te), (std::vector<Entry>{{0, 20, 1}})) << "add-size adds, and size alone is not looked at";
+}
+
+TEST_F(TextEditStyles, ToggleRemovesAFaceEverySelectedRunHas)
+{
+    const TextStyle bold = face(kBold);
+    {
+        TEHandle te = styled("abcdef");
+        TESetSelect(0, 6, te);
+        TESetStyle(doFace, &bold, 0, te);
+        TESetStyle(doFace | doToggle, &bold, 0, te);
+        EXPECT_EQ(table(te), (std::vector<Entry>{{0, 12, 1}})) << "all bold: toggled off";
+    }
+    {
+        TEHandle te = styled("abcdef");
+        TESetSelect(0, 2, te);
+        TESetStyle(doFace, &bold, 0, te);
+        TESetSelect(0, 6, te);
+        TESetStyle(doFace | doToggle, &bold, 0, te);
+        EXPECT_EQ(table(te), (std::vector<Entry>{{kBold, 12, 1}})) << "partly bold: made all bold";
+        EXPECT_EQ(runs(te), (std::vector<std::pair<int, int>>{{0, 0}, {7, -1}}));
+    }
+}
+
+TEST_F(TextEditStyles, ContinuousStyleAnswersWhatEveryRunShares)
+{
+    TEHandle te = styled("abcdef");
+    TESetSelect(0, 4, te);
+    const TextStyle bold = face(kBold);
+    TESetStyle(doFace, &bold, 0, te);
+    TESetSelect(2, 6, te);
+    const TextStyle italic = face(kItalic);
+    TESetStyle(doFace, &italic, 0, te);
+    /* 0-2 bold, 2-4 bold italic, 4-6 italic. */
+    const struct {
+        SInt16 start, end, mode;
+        Boolean result;
+        SInt16 mode_after;
+        UInt8 face;
+    } cases[] = {
+        {0, 4, doFace, 1, doFace, kBold},
+        {2, 6, doFace, 1, doFace, kItalic},
+        {0, 6, doFace, 0, 0, 0},
+        {0, 6, doFont | doSize, 1, doFont | doSize, 0},
+        {3, 3, doFace, 1, doFace, kBold | kItalic},
+    };
+    for (const auto &c : cases) {
+        TESetSelect(c.start, c.end, te);
+        SInt16 mode = c.mode;
+        TextStyle got{};
+        EXPECT_EQ(TEContinuousStyle(&mode, &got, te), c.result) << c.start << "," << c.end;
+        EXPECT_EQ(mode, c.mode_after) << c.start << "," << c.end;
+        if (c.mode & doFace) {
+            EXPECT_EQ(got.tsFace, c.face) << c.start << "," << c.end;
+        }
+        if (c.mode & doSize) {
+            EXPECT_EQ(got.tsSize, 12);
+        }
+    }
+    /* Sizes that differ clear the size bit. */
+    TESetSelect(5, 6, te);
+    const TextStyle big = sized(18);
+    TESetStyle(doSize, &big, 0, te);
+    TESetSelect(0, 6, te);
+    SInt16 mode = doSize | doFont;
+    TextStyle got{};
+    EXPECT_FALSE(TEContinuousStyle(&mode, &got, te));
+    EXPECT_EQ(mode, doFont);
+}
+
+TEST_F(TextEditStyles, ReplaceStyleReachesAllTextInThatStyle)
+{
+    TEHandle te = styled("abcdefgh");
+    TESetSelect(2, 4, te);
+    const TextStyle bold = face(kBold);
+    TESetStyle(doFace, &bold, 0, te);
+    TESetSelect(6, 8, te);
+    const TextStyle big = sized(24);
+    TESetStyle(doSize, &big, 0, te);
+    TESetSelect(0, 1, te);
+    const TextStyle from = sized(12), to = sized(14);
+    TEReplaceStyle(doSize, &from, &to, 1, te);
+    std::vector<Entry> t = table(te);
+    for (const Entry &e : t)
+        EXPECT_NE(e.size, 12) << "no 12-point text is left";
+    EXPECT_EQ(runs(te).size(), 5u);
+    TextStyle s{};
+    SInt16 h = 0, a = 0;
+    TEGetStyle(3, &s, &h, &a, te);
+    EXPECT_EQ(s.tsSize, 14);
+    EXPECT_EQ(s.tsFace, kBold);
+    TEGetStyle(7, &s, &h, &a, te);
+    EXPECT_EQ(s.tsSize, 24);
+}
+
+TEST_F(TextEditStyles, LinesAreAsHighAsTheirTallestRun)
+{
+    TEHandle te = styled("ab\rcd\ref");
+    TESetSelect(3, 4, te);
+    const TextStyle big = sized(24);
+    TESetStyle(doSize, &big, 1, te);
+    TextStyle s{};
+    SInt16 h24 = 0, a24 = 0;
+    TEGetStyle(3, &s, &h24, &a24, te);
+    ASSERT_GT(h24, line_h_);
+    EXPECT_EQ(TEGetHeight(0, 0, te), line_h_);
+    EXPECT_EQ(TEGetHeight(1, 1, te), h24);
+    EXPECT_EQ(TEGetHeight(2, 0, te), 2 * line_h_ + h24);
+    EXPECT_EQ(TEGetPoint(4, te).v, 10 + line_h_ + h24);
+    /* A height the application fixed (bit 15) stays. */
+    TEStyleHandle sh = TEGetStyleHandle(te);
+    (*(*sh)->lhTab)[0].lhHeight = static_cast<SInt16>(0x8000 | 40);
+    TECalText(te);
+    EXPECT_EQ(TEGetHeight(0, 0, te), 40);
+    EXPECT_EQ(TEGetOffset(Point{49, 11}, te), 0);
+    EXPECT_EQ(TEGetOffset(Point{51, 11}, te), 3) << "the second line begins 40 pixels down";
+}
+
+TEST_F(TextEditStyles, AStyleScrapWithOneEntryCoversTheInsertedText)
+{
+    TEHandle te = styled("abcd");
+    TESetSelect(2, 2, te);
+    StScrpHandle scrap =
+        reinterpret_cast<StScrpHandle>(NewHandleClear(offsetof(StScrpRec, scrpStyleTab) + sizeof(ScrpSTElement)));
+    (*scrap)->scrpNStyles = 1;
+    ScrpSTElement &e = (*scrap)->scrpStyleTab[0];
+    e = ScrpSTElement{0, -1, -1, 22, kItalic, 0, 18, {0xFFFF, 0, 0}};
+    TEStyleInsert("XYZ", 3, scrap, te);
+    EXPECT_EQ(text(te), "abXYZcd");
+    EXPECT_EQ(runs(te), (std::vector<std::pair<int, int>>{{0, 0}, {2, 1}, {5, 0}, {8, -1}}));
+    TextStyle s{};
+    SInt16 h = 0, a = 0;
+    TEGetStyle(4, &s, &h, &a, te);
+    EXPECT_EQ(s.tsFace, kItalic);
+    EXPECT_EQ(s.tsSize, 18);
+    EXPECT_EQ(s.tsColor.red, 0xFFFF);
+    /* The style scrap of a selection across runs describes them from its start. */
+    TESetSelect(1, 6, te);
+    StScrpHandle got = TEGetStyleScrapHandle(te);
+    ASSERT_NE(got, nullptr);
+    ASSERT_EQ((*got)->scrpNStyles, 3);
+    EXPECT_EQ((*got)->scrpStyleTab[0].scrpStartChar, 0);
+    EXPECT_EQ((*got)->scrpStyleTab[1].scrpStartChar, 1);
+    EXPECT_EQ((*got)->scrpStyleTab[2].scrpStartChar, 4);
+    EXPECT_EQ((*got)->scrpStyleTab[1].scrpSize, 18);
+    EXPECT_EQ((*got)->scrpStyleTab[1].scrpMode, 0);
+    EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(got)),
+              static_cast<Size>(offsetof(StScrpRec, scrpStyleTab) + 3 * sizeof(ScrpSTElement)));
+
+    /* Used on another record, it gives the same runs. */
+    TEHandle other = styled("12345");
+    TEUseStyleScrap(0, 5, got, 1, other);
+    EXPECT_EQ(runs(other), (std::vector<std::pair<int, int>>{{0, 0}, {1, 1}, {4, 0}, {6, -1}}));
+    TEGetStyle(2, &s, &h, &a, other);
+    EXPECT_EQ(s.tsFace, kItalic);
+    EXPECT_EQ(s.tsSize, 18);
+    EXPECT_EQ((*other)->selStart, 5) << "the selection is kept";
+
+    TESetSelect(3, 3, te);
+    EXPECT_EQ(TEGetStyleScrapHandle(te), nullptr) << "nothing for an empty selection";
+    TEHandle plain = make_with("abc", Rect{0, 0, 50, 200});
+    TESetSelect(0, 2, plain);
+    EXPECT_EQ(TEGetStyleScrapHandle(plain), nullptr) << "nor for an unstyled record";
+    DisposeHandle(reinterpret_cast<Handle>(got));
+    DisposeHandle(reinterpret_cast<Handle>(scrap));
+}
+
+TEST_F(TextEditStyles, DeletingARunKeepsItsStyleForTheNextCharacter)
+{
+    TEHandle te = styled("abCDef");
+    TESetSelect(2, 4, te);
+    const TextStyle bold = face(kBold);
+    TESetStyle(doFace, &bold, 0, te);
+    TEDelete(te);
+    EXPECT_EQ(text(te), "abef");
+    EXPECT_EQ(runs(te), (std::vector<std::pair<int, int>>{{0, 0}, {5, -1}}));
+    TEKey('x', te);
+    EXPECT_EQ(text(te), "abxef");
+    TextStyle s{};
+    SInt16 h = 0, a = 0;
+    TEGetStyle(2, &s, &h, &a, te);
+    EXPECT_EQ(s.tsFace, kBold) << "the deleted run's style";
+    TEGetStyle(3, &s, &h, &a, te);
+    EXPECT_EQ(s.tsFace, 0);
+    TEKey('y', te);
+    TEGetStyle(3, &s, &h, &a, te);
+    EXPECT_EQ(s.tsFace, kBold) << "typing on joins the run before";
+}
+
+TEST_F(TextEditStyles, AStyleSetAtTheCaretWaitsForTheNextText)
+{
+    TEHandle te = styled("abcd");
+    TESetSelect(2, 2, te);
+    const TextStyle italic = face(kItalic);
+    TESetStyle(doFace, &italic, 0, te);
+    EXPECT_EQ(runs(te).size(), 2u) << "no run changes yet";
+    TEKey('Q', te);
+    TextStyle s{};
+    SInt16 h = 0, a = 0;
+    TEGetStyle(2, &s, &h, &a, te);
+    EXPECT_EQ(s.tsFace, kItalic);
+    TEGetStyle(1, &s, &h, &a, te);
+    EXPECT_EQ(s.tsFace, 0);
+    TEKey('R', te);
+    TEGetStyle(3, &s, &h, &a, te);
+    EXPECT_EQ(s.tsFace, kItalic) << "the text typed after joins the run";
+    /* A new selection forgets the waiting style. */
+    TESetSelect(0, 0, te);
+    TESetStyle(doFace, &italic, 0, te);
+    TESetSelect(4, 4, te);
+    TEKey('S', te);
+    TEGetStyle(4, &s, &h, &a, te);
+    EXPECT_EQ(s.tsFace, kItalic) << "joins the italic run before it";
+    TESetSelect(0, 0, te);
+    TEKey('T', te);
+    TEGetStyle(0, &s, &h, &a, te);
+    EXPECT_EQ(s.tsFace, 0);
+}
+
+TEST_F(TextEditStyles, SetTextGivesTheWholeTextTheFirstStyle)
+{
+    TEHandle te = styled("abcdef");
+    TESetSelect(2, 4, te);
+    const TextStyle bold = face(kBold);
+    TESetStyle(doFace, &bold, 0, te);
+    TESetText("xyz", 3, te);
+    EXPECT_EQ(runs(te), (std::vector<std::pair<int, int>>{{0, 0}, {4, -1}}));
+    EXPECT_EQ(table(te), (std::vector<Entry>{{0, 12, 1}}));
+}
+
+TEST_F(TextEditStyles, UnstyledRecordsAnswerFromTheirOwnStyle)
+{
+    TEHandle te = make_with("abc", Rect{0, 0, 50, 200});
+    TextStyle s{};
+    SInt16 h = 0, a = 0;
+    TEGetStyle(1, &s, &h, &a, te);
+    EXPECT_EQ(s.tsFont, 22);
+    EXPECT_EQ(s.tsSize, 12);
+    EXPECT_EQ(h, line_h_);
+    SInt16 mode = doAll;
+    EXPECT_TRUE(TEContinuousStyle(&mode, &s, te));
+    EXPECT_EQ(TENumStyles(0, 3, te), 1);
+    const TextStyle bold = face(kBold);
+    TESetSelect(0, 3, te);
+    TESetStyle(doFace, &bold, 1, te);
+    EXPECT_EQ((*te)->txFace, 0) << "nothing changes";
+    Handle other = NewHandle(4);
+    TESetStyleHandle(reinterpret_cast<TEStyleHandle>(other), te);
+    EXPECT_EQ(TEGetStyleHandle(te), nullptr) << "stored only in a styled record";
+    DisposeHandle(other);
+}
+
+} // namespace
+} // namespace lorvo_test

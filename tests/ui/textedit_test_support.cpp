@@ -1,0 +1,138 @@
+#include "tests/ui/textedit_test_support.h"
+
+#include "tests/quickdraw/x_text_support.h"
+
+#include "resources/startup_table.h"
+#include "toolbox/core/base.h"
+#include "toolbox/core/gestalt.h"
+#include "toolbox/core/lowmem.h"
+#include "toolbox/core/resources.h"
+#include "toolbox/core/script.h"
+#include "toolbox/quickdraw/fonts.h"
+
+#include <mac/Fonts.h>
+#include <mac/Memory.h>
+#include <mac/Resources.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace lorvo_test {
+
+void TextEditTest::SetUp()
+{
+    PortTest::SetUp();
+    static bool opened = false;
+    if (!opened)
+        opened = xtext_open(display_name("X11"));
+    ASSERT_TRUE(opened);
+    for (const lg_resource_memfile *f = lorvo_startup_table(); f->kind; ++f)
+        if (f->kind == kLgMemfileFonts) {
+            ASSERT_EQ(lg_darudivo_open_in_memory_file(f->name, f->address, f->length, true, &fonts_), noErr);
+        }
+    ASSERT_GT(fonts_, 0);
+    SysFontFam = 0;
+    SysFontSiz = 12;
+    ApFontID = 3;
+    lg_font_flushfonts();
+    /* Word breaks come from the System file's international resources. */
+    lg_script_init();
+    TESysJust = 0;
+    /* Courier: every character as wide as the next. */
+    TextFont(22);
+    TextSize(12);
+    TextFace(0);
+    char_w_ = CharWidth('a');
+    FontInfo info{};
+    GetFontInfo(&info);
+    line_h_ = static_cast<SInt16>(info.ascent + info.descent + info.leading);
+    ascent_ = info.ascent;
+    ASSERT_GT(char_w_, 0);
+    ASSERT_EQ(CharWidth('W'), char_w_) << "a fixed-width font";
+    TEScrpHandle = nullptr;
+    CaretTime = 0;
+    DoubleTime = 20;
+    TEInit();
+    drawn();
+}
+
+void TextEditTest::TearDown()
+{
+    for (TEHandle te : made_)
+        TEDispose(te);
+    made_.clear();
+    if (TEScrpHandle) {
+        DisposeHandle(TEScrpHandle);
+        TEScrpHandle = nullptr;
+    }
+    for (lg_gestalt_slot &s : lg_gestalt_table)
+        if (s.selector == 0x74652020)
+            s = {};
+    CloseResFile(fonts_);
+    PortTest::TearDown();
+}
+
+TEHandle TextEditTest::make(const Rect &dest, const Rect *view, bool styled)
+{
+    TEHandle te = styled ? TEStyleNew(&dest, view ? view : &dest) : TENew(&dest, view ? view : &dest);
+    if (te)
+        made_.push_back(te);
+    return te;
+}
+
+TEHandle TextEditTest::make_with(const std::string &s, const Rect &dest, bool styled)
+{
+    TEHandle te = make(dest, nullptr, styled);
+    if (te)
+        TESetText(s.data(), static_cast<SInt32>(s.size()), te);
+    return te;
+}
+
+void TextEditTest::dispose(TEHandle te)
+{
+    made_.erase(std::remove(made_.begin(), made_.end(), te), made_.end());
+    TEDispose(te);
+}
+
+std::vector<int> TextEditTest::starts(TEHandle te)
+{
+    std::vector<int> out;
+    const SInt16 *s = (*te)->lineStarts;
+    for (int i = 0; i <= (*te)->nLines; ++i)
+        out.push_back(s[i]);
+    return out;
+}
+
+std::string TextEditTest::text(TEHandle te)
+{
+    Handle h = TEGetText(te);
+    return h && *h ? std::string(*h, static_cast<std::size_t>(GetHandleSize(h))) : std::string();
+}
+
+std::vector<std::string> TextEditTest::drawn()
+{
+    static const char *const verbs[] = {"frame", "paint", "erase", "invert", "fill"};
+    std::vector<std::string> out;
+    std::string verb = "?";
+    for (const std::string &c : fake_xback().calls) {
+        if (c.rfind("ink ", 0) == 0) {
+            const int v = std::atoi(c.c_str() + 4);
+            verb = v >= 0 && v < 5 ? verbs[v] : "?";
+        } else if (c.rfind("draw ", 0) == 0) {
+            out.push_back(verb + " " + c.substr(5));
+        }
+    }
+    fake_xback().calls.clear();
+    return out;
+}
+
+std::string TextEditTest::rect_text(int top, int left, int bottom, int right)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, "rect %d,%d,%d,%d", top, left, bottom, right);
+    return b;
+}
+
+} // namespace lorvo_test
