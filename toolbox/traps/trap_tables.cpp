@@ -29,6 +29,7 @@
 #include "toolbox/quickdraw/qd_geometry.h"
 #include "toolbox/quickdraw/regions.h"
 #include "toolbox/traps/dispatchers.h"
+#include "toolbox/ui/control.h"
 
 #include <algorithm>
 #include <cstddef>
