@@ -64,11 +64,14 @@ TEST_F(ControlX, PushButtonIsAMotifWidgetAtItsRectangle)
     EXPECT_EQ(s.y, 20);
     EXPECT_EQ(s.width, 80);
     EXPECT_EQ(s.height, 20);
-    /* The auxiliary record knows the widget and where it is. */
+    /* The auxiliary record reads back where the widget really is. */
     ASSERT_NE(aux(c), nullptr);
     EXPECT_NE((**aux(c)).widget, nullptr);
-    EXPECT_EQ((**aux(c)).widgetRect.left, 30);
-    EXPECT_EQ((**aux(c)).widgetRect.bottom, 40);
+    const Rect wr = (**aux(c)).widgetRect;
+    EXPECT_EQ(wr.left, 30);
+    EXPECT_EQ(wr.top, 20);
+    EXPECT_EQ(wr.right, 30 + s.width);
+    EXPECT_EQ(wr.bottom, 20 + s.height);
 }
 
 TEST_F(ControlX, HiliteInactiveMakesTheWidgetInsensitiveAndBack)
@@ -215,7 +218,10 @@ TEST_F(ControlX, TitleGoesToTheWidget)
     Str255 t;
     GetControlTitle(c, t);
     EXPECT_EQ(std::string(reinterpret_cast<char *>(t + 1), t[0]), "After");
-    EXPECT_EQ(x_widget(gui_of(w), "Before").label, "After");
+    const XWidgetState s = x_widget(gui_of(w), "Before");
+    EXPECT_EQ(s.label, "After");
+    EXPECT_EQ(s.width, 110) << "a new label keeps the control's rectangle";
+    EXPECT_EQ(s.height, 20);
 }
 
 TEST_F(ControlX, FindControlAnswersFromTheListAndTheTag)
@@ -242,10 +248,13 @@ TEST_F(ControlX, ClickWithXdotoolReachesTheButtonAsPart10)
     Rect r{20, 20, 44, 120};
     ControlHandle c = NewControl(w, &r, ps("Press"), true, 0, 0, 1, pushButProc, 0);
     x_pump(200);
+    const XWidgetState button = x_widget(gui_of(w), "Press");
+    ASSERT_TRUE(button.found);
+    const int cx = button.x + button.width / 2, cy = button.y + button.height / 2;
     int rx = 0, ry = 0;
-    x_root_point(gui_of(w), 70, 32, &rx, &ry);
+    x_root_point(gui_of(w), cx, cy, &rx, &ry);
     FlushEvents(everyEvent, 0);
-    x_run("xdotool mousemove --sync " + std::to_string(rx) + " " + std::to_string(ry) + " click 1 2>&1");
+    x_run("DISPLAY=" + x_display() + " xdotool mousemove --sync " + std::to_string(rx) + " " + std::to_string(ry) + " click 1 2>&1");
     x_pump(300);
     EventRecord ev{};
     bool down = false;
@@ -265,7 +274,9 @@ TEST_F(ControlX, ClickWithXdotoolReachesTheButtonAsPart10)
     EXPECT_EQ(found, c);
     /* The mouse-up is queued: the pointer still over the button gives the
      * part, released outside it gives 0. */
-    set_fake_mouse(w, Point{32, 70});
+    EXPECT_EQ(pt.h, cx);
+    EXPECT_EQ(pt.v, cy);
+    set_fake_mouse(w, Point{static_cast<SInt16>(cy), static_cast<SInt16>(cx)});
     EXPECT_EQ(TrackControl(c, pt, nullptr), inButton);
     EXPECT_EQ((**c).contrlHilite, 0);
     PostEvent(mouseUp, 0);
@@ -305,7 +316,7 @@ TEST_F(ControlX, ScrollArrowsCallTheActionProcedureEveryFourTicks)
         int rx = 0, ry = 0;
         x_root_point(gui_of(w), 258, 10 + y, &rx, &ry);
         FlushEvents(everyEvent, 0);
-        x_run("xdotool mousemove --sync " + std::to_string(rx) + " " + std::to_string(ry) + " mousedown 1 2>&1");
+        x_run("DISPLAY=" + x_display() + " xdotool mousemove --sync " + std::to_string(rx) + " " + std::to_string(ry) + " mousedown 1 2>&1");
         x_pump(150);
         EventRecord ev{};
         ASSERT_TRUE(GetNextEvent(mDownMask, &ev)) << part;
@@ -314,7 +325,7 @@ TEST_F(ControlX, ScrollArrowsCallTheActionProcedureEveryFourTicks)
         set_fake_mouse(w, pt);
         /* The button goes up in a while: xdotool, started in the
          * background, releases it. */
-        x_run("(sleep 0.4; xdotool mouseup 1) >/dev/null 2>&1 &");
+        x_run("(sleep 0.4; DISPLAY=" + x_display() + " xdotool mouseup 1) >/dev/null 2>&1 &");
         EXPECT_EQ(TrackControl(c, pt, &record_action), part);
         ASSERT_GE(action_parts.size(), 2u) << part;
         for (SInt16 p : action_parts)
@@ -340,7 +351,7 @@ TEST_F(ControlX, ThreeStateCheckBoxIsDrawnWithACrossForBothStates)
         Draw1Control(c);
         for (const std::string &call : cross)
             EXPECT_TRUE(drew(call)) << value << ": " << call;
-        EXPECT_TRUE(drew("DrawString 31,23 Mixed"));
+        EXPECT_TRUE(drew("DrawString 31,24 Mixed"));
     }
     drawn().clear();
     SetControlValue(c, 0);

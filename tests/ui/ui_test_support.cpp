@@ -32,6 +32,12 @@ std::map<WindowPtr, gui_window *> &guis()
     return m;
 }
 
+std::map<WindowPtr, Point> &origins()
+{
+    static std::map<WindowPtr, Point> m;
+    return m;
+}
+
 WindowPtr mouse_window = nullptr;
 Point mouse_local{0, 0};
 
@@ -128,7 +134,16 @@ WindowPtr make_window(const char *name, int h, int v, int width, int height, boo
     Rect r{0, 0, static_cast<SInt16>(height), static_cast<SInt16>(width)};
     rec->port.portRect = r;
     WindowPtr w = &rec->port;
-    guis()[w] = x_make_gui_window(name, h, v, width, height, visible);
+    gui_window *gui = x_make_gui_window(name, h, v, width, height, visible);
+    guis()[w] = gui;
+    /* Global coordinates are the screen's: the port's bounds put the
+     * canvas's top-left corner at local (0, 0). */
+    int rx = h, ry = v;
+    if (visible)
+        x_root_point(gui, 0, 0, &rx, &ry);
+    origins()[w] = Point{static_cast<SInt16>(ry), static_cast<SInt16>(rx)};
+    rec->port.portBits.bounds = Rect{static_cast<SInt16>(-ry), static_cast<SInt16>(-rx),
+                                     static_cast<SInt16>(-ry + 2000), static_cast<SInt16>(-rx + 2000)};
     return w;
 }
 
@@ -141,6 +156,7 @@ void dispose_window(WindowPtr w)
     if (it != guis().end()) {
         gui_window_free(it->second);
         guis().erase(it);
+        origins().erase(w);
     }
     ClosePort(w);
     DisposePtr(reinterpret_cast<Ptr>(w));
@@ -215,6 +231,7 @@ WindowPtr lg_window_mouse_get(Point *point)
     if (point) {
         *point = lorvo_test::mouse_local;
         if (lorvo_test::mouse_window) {
+            /* Global = local - the port's bounds' top-left. */
             const Rect &b = lorvo_test::mouse_window->portBits.bounds;
             point->h = static_cast<SInt16>(point->h - b.left);
             point->v = static_cast<SInt16>(point->v - b.top);
@@ -273,19 +290,21 @@ gui_window *lg_window_gui_window(WindowPtr w)
     return lorvo_test::gui_of(w);
 }
 
-/* Local and device coordinates coincide for these windows (scale 72):
- * the canvas's origin is the port's. */
-SInt16 lg_window_local_to_device(WindowPtr, Point offset, SInt16 *r)
+/* Device coordinates are the canvas's, at scale 72: the window's origin
+ * is the canvas's place on the screen. */
+SInt16 lg_window_local_to_device(WindowPtr w, Point offset, SInt16 *r)
 {
-    r[0] = static_cast<SInt16>(r[0] - offset.h);
-    r[1] = static_cast<SInt16>(r[1] - offset.v);
+    const Point origin = lorvo_test::origins()[w];
+    r[0] = static_cast<SInt16>(r[0] - (origin.h + offset.h));
+    r[1] = static_cast<SInt16>(r[1] - (origin.v + offset.v));
     return 72;
 }
 
-SInt16 lg_window_device_to_local(WindowPtr, Point offset, SInt16 *r)
+SInt16 lg_window_device_to_local(WindowPtr w, Point offset, SInt16 *r)
 {
-    r[0] = static_cast<SInt16>(r[0] + offset.h);
-    r[1] = static_cast<SInt16>(r[1] + offset.v);
+    const Point origin = lorvo_test::origins()[w];
+    r[0] = static_cast<SInt16>(r[0] + (origin.h + offset.h));
+    r[1] = static_cast<SInt16>(r[1] + (origin.v + offset.v));
     return 72;
 }
 

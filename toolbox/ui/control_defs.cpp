@@ -121,9 +121,20 @@ void sync_widget(ControlHandle c)
     }
     gui_control *w = (**a).widget;
     bool moved = false;
+    /* The title first: a new label makes the widget take the size the
+     * label needs, and the control's rectangle is pushed after it. */
+    bool retitled = false;
+    if (created || std::memcmp((**a).pushedTitle, (**c).contrlTitle, (**c).contrlTitle[0] + 1u) != 0) {
+        char title[256];
+        c_string((**c).contrlTitle, title);
+        gui_control_set(w, 7, reinterpret_cast<std::intptr_t>(title));
+        std::memcpy((**a).pushedTitle, (**c).contrlTitle, (**c).contrlTitle[0] + 1u);
+        moved = true;
+        retitled = true;
+    }
     SInt16 d[4];
     device_rect(c, d);
-    if (created || std::memcmp(d, (**a).pushedRect, sizeof d) != 0) {
+    if (created || retitled || std::memcmp(d, (**a).pushedRect, sizeof d) != 0) {
         gui_control_set(w, 6, reinterpret_cast<std::intptr_t>(&d[2]));
         gui_control_set(w, 5, reinterpret_cast<std::intptr_t>(&d[0]));
         std::memcpy((**a).pushedRect, d, sizeof d);
@@ -139,13 +150,6 @@ void sync_widget(ControlHandle c)
     if (created || (**a).defaultRing != (**a).pushedDefaultRing) {
         gui_control_set(w, 10, (**a).defaultRing);
         (**a).pushedDefaultRing = (**a).defaultRing;
-    }
-    if (created || std::memcmp((**a).pushedTitle, (**c).contrlTitle, (**c).contrlTitle[0] + 1u) != 0) {
-        char title[256];
-        c_string((**c).contrlTitle, title);
-        gui_control_set(w, 7, reinterpret_cast<std::intptr_t>(title));
-        std::memcpy((**a).pushedTitle, (**c).contrlTitle, (**c).contrlTitle[0] + 1u);
-        moved = true;
     }
     if (created || (**c).contrlMax != (**a).pushedMax) {
         gui_control_set(w, 12, (**c).contrlMax);
