@@ -500,7 +500,8 @@ bool tracking_step(ListHandle l, bool first, EventModifiers modifiers)
     track.last = c;
     const SInt32 i = index_of(**l, c);
     if (!onlyOne && (shift || command || extendDrag)) {
-        if (extendDrag && !selected_at(**l, i) && !shift && !command)
+        /* Only the click itself: dragging on adds the cells passed. */
+        if (first && extendDrag && !selected_at(**l, i) && !shift && !command)
             clear_selection(l, nullptr);
     } else {
         clear_selection(l, &c);
