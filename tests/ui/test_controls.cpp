@@ -24,6 +24,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace lorvo_test {
 namespace {
@@ -419,6 +422,205 @@ TEST_F(ControlX, GestaltPopAnswers)
     std::intptr_t answer = 0;
     EXPECT_EQ(Gestalt(0x706F7021 /* 'pop!' */, &answer), noErr);
     EXPECT_EQ(answer, 1);
+}
+
+/* The fatal paths, each in a fresh process of the suite: the box shows the
+ * exact message and the program ends with status 1. */
+class ControlXDeath : public ControlX {
+protected:
+    void SetUp() override
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        ControlX::SetUp();
+    }
+};
+
+TEST_F(ControlXDeath, ControlOfAnUnknownDefinitionIsFatal)
+{
+    WindowPtr w = window();
+    Rect r{10, 10, 30, 90};
+    EXPECT_EXIT(
+        {
+            x_arm_message_box_reader();
+            NewControl(w, &r, ps("Odd"), true, 0, 0, 1, 7 * 16, 0);
+        },
+        ::testing::ExitedWithCode(1), "^BOX Fatal Error\\|ControlHandle 0x[ 0-9a-f]{8} has no gui or defproc\n$");
+}
+
+TEST_F(ControlXDeath, UndefinedMessagesAndVariantsAreFatal)
+{
+    WindowPtr w = window();
+    Rect r{10, 10, 30, 90}, s{40, 200, 180, 216};
+    ControlHandle button = NewControl(w, &r, ps("B"), true, 0, 0, 1, pushButProc, 0);
+    ControlHandle bar = NewControl(w, &s, ps("S"), true, 0, 0, 1, scrollBarProc, 0);
+    const std::vector<std::pair<ControlHandle, std::string>> cases = {
+        {button, "cdef 0: 12, undefined message"},
+        {bar, "darudivo_control_defproc 12, undefined message"},
+    };
+    for (const auto &[c, text] : cases)
+        EXPECT_EXIT(
+            {
+                x_arm_message_box_reader();
+                lg_control_call_cdef(c, 12, 0);
+            },
+            ::testing::ExitedWithCode(1), "^BOX Fatal Error\\|" + text + "\n$");
+    Rect t{60, 10, 80, 90};
+    ControlHandle odd = NewControl(w, &t, ps("V"), false, 0, 0, 1, pushButProc + 3, 0);
+    EXPECT_EXIT(
+        {
+            x_arm_message_box_reader();
+            TestControl(odd, Point{70, 20});
+        },
+        ::testing::ExitedWithCode(1), "^BOX Fatal Error\\|cdef 0: testCntl: unknown variant\n$");
+}
+
+/* The Menu Manager is not built yet: its calls that the pop-up's CDEF
+ * makes are recorded stand-ins in their trap slots, over one menu 300
+ * "One", "Two", "Three" in the menu list. */
+struct FakeMenu {
+    MenuHandle menu = nullptr;
+    std::vector<CharParameter> marks = std::vector<CharParameter>(4, 0);
+    std::vector<std::string> calls;
+    SInt32 choice = 0;
+};
+FakeMenu *fake_menu = nullptr;
+
+MenuHandle fake_getmenuhandle(SInt16 id)
+{
+    return id == 300 ? fake_menu->menu : nullptr;
+}
+MenuHandle fake_getmenu(SInt16)
+{
+    return nullptr;
+}
+SInt16 fake_countmitems(MenuHandle)
+{
+    return 3;
+}
+void fake_getitemmark(MenuHandle, SInt16 item, CharParameter *mark)
+{
+    *mark = fake_menu->marks[static_cast<std::size_t>(item)];
+}
+void fake_setitemmark(MenuHandle, SInt16 item, CharParameter mark)
+{
+    fake_menu->marks[static_cast<std::size_t>(item)] = mark;
+}
+void fake_calcmenusize(MenuHandle m)
+{
+    (**m).menuWidth = 90;
+}
+void fake_getmenuitemtext(MenuHandle, SInt16 item, StringPtr text)
+{
+    static const char *const names[] = {"", "One", "Two", "Three"};
+    lg_base_strc2p(item >= 1 && item <= 3 ? names[item] : "", text);
+}
+SInt32 fake_popupmenuselect(MenuHandle, SInt16 top, SInt16 left, SInt16 item)
+{
+    std::string marks;
+    for (std::size_t i = 1; i < 4; ++i)
+        marks += fake_menu->marks[i] == checkMark ? 'v' : '-';
+    fake_menu->calls.push_back("PopUp " + std::to_string(top) + "," + std::to_string(left) + " item " +
+                               std::to_string(item) + " marks " + marks);
+    return fake_menu->choice;
+}
+void fake_disposemenu(MenuHandle)
+{
+    fake_menu->calls.push_back("DisposeMenu");
+}
+
+class ControlXPopup : public ControlX {
+protected:
+    void SetUp() override
+    {
+        ControlX::SetUp();
+        fake_menu = &menu_;
+        menu_.menu = reinterpret_cast<MenuHandle>(NewHandleClear(sizeof(MenuInfo)));
+        (**menu_.menu).menuID = 300;
+        const std::vector<std::pair<UInt16, lg_trap_proc>> fakes = {
+            {0xA949, reinterpret_cast<lg_trap_proc>(&fake_getmenuhandle)},
+            {0xA9BF, reinterpret_cast<lg_trap_proc>(&fake_getmenu)},
+            {0xA950, reinterpret_cast<lg_trap_proc>(&fake_countmitems)},
+            {0xA943, reinterpret_cast<lg_trap_proc>(&fake_getitemmark)},
+            {0xA944, reinterpret_cast<lg_trap_proc>(&fake_setitemmark)},
+            {0xA948, reinterpret_cast<lg_trap_proc>(&fake_calcmenusize)},
+            {0xA946, reinterpret_cast<lg_trap_proc>(&fake_getmenuitemtext)},
+            {0xA80B, reinterpret_cast<lg_trap_proc>(&fake_popupmenuselect)},
+            {0xA932, reinterpret_cast<lg_trap_proc>(&fake_disposemenu)},
+        };
+        for (const auto &[word, proc] : fakes) {
+            saved_.emplace_back(word, slot_of(word));
+            slot_of(word) = proc;
+        }
+    }
+    void TearDown() override
+    {
+        ControlX::TearDown();
+        for (const auto &[word, proc] : saved_)
+            slot_of(word) = proc;
+        DisposeHandle(reinterpret_cast<Handle>(menu_.menu));
+        fake_menu = nullptr;
+    }
+    FakeMenu menu_;
+    std::vector<std::pair<UInt16, lg_trap_proc>> saved_;
+};
+
+TEST_F(ControlXPopup, PopUpTakesItsMenuDrawsAndTracks)
+{
+    WindowPtr w = window();
+    Rect r{20, 10, 44, 250};
+    ControlHandle c = NewControl(w, &r, ps("Kind:"), true, 0, 300, 60, popupMenuProc, 0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(GetControlMinimum(c), 1);
+    EXPECT_EQ(GetControlMaximum(c), 3);
+    EXPECT_EQ(GetControlValue(c), 1);
+    EXPECT_EQ(GetControlAction(c), reinterpret_cast<ControlActionUPP>(-1));
+    EXPECT_EQ((**aux(c)).widget, nullptr) << "drawn, not a widget";
+    /* The field and the arrow bar framed twice in sunken GUI colours, the
+     * title and the current item. */
+    const auto count = [](const std::string &prefix) {
+        return std::count_if(drawn().begin(), drawn().end(),
+                             [&](const std::string &d) { return d.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(count("FrameGui"), 4);
+    EXPECT_EQ(count("DrawString"), 2);
+    EXPECT_TRUE(std::any_of(drawn().begin(), drawn().end(),
+                            [](const std::string &d) { return d.find(" One") != std::string::npos; }));
+    /* The box is narrowed to the title plus the menu's width. */
+    Point inside{32, 100}, beyond{32, 240};
+    EXPECT_EQ(TestControl(c, inside), 1);
+    EXPECT_EQ(TestControl(c, beyond), 0);
+    /* A click pops the menu up past the title with the current item alone
+     * checked; the choice becomes the value. */
+    menu_.choice = (300 << 16) | 2;
+    drawn().clear();
+    PostEvent(mouseUp, 0);
+    set_fake_mouse(w, inside);
+    EXPECT_EQ(TrackControl(c, inside, reinterpret_cast<ControlActionUPP>(-1)), 1);
+    ASSERT_EQ(menu_.calls.size(), 1u);
+    const Rect &b = w->portBits.bounds;
+    EXPECT_NE(menu_.calls[0].find(" item 1 marks v--"), std::string::npos) << menu_.calls[0];
+    EXPECT_NE(menu_.calls[0].find(std::to_string(10 + 60 + 1 - b.left)), std::string::npos) << menu_.calls[0];
+    EXPECT_EQ(GetControlValue(c), 2);
+    EXPECT_TRUE(std::any_of(drawn().begin(), drawn().end(),
+                            [](const std::string &d) { return d.find(" Two") != std::string::npos; }));
+    /* Another menu's choice changes nothing. */
+    menu_.choice = (301 << 16) | 3;
+    PostEvent(mouseUp, 0);
+    TrackControl(c, inside, reinterpret_cast<ControlActionUPP>(-1));
+    EXPECT_EQ(GetControlValue(c), 2);
+    /* The menu came from the menu list: disposing keeps it. */
+    DisposeControl(c);
+    EXPECT_EQ(std::count(menu_.calls.begin(), menu_.calls.end(), "DisposeMenu"), 0);
+}
+
+TEST_F(ControlXPopup, PopUpOfAMissingMenuStaysEmpty)
+{
+    WindowPtr w = window();
+    Rect r{20, 10, 44, 250};
+    ControlHandle c = NewControl(w, &r, ps("None:"), true, 0, 999, 60, popupMenuProc, 0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ((**c).contrlData, nullptr);
+    EXPECT_EQ(TestControl(c, Point{32, 100}), 0);
 }
 
 TEST_F(ControlX, ControlWindowScreenshot)

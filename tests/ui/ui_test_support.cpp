@@ -176,15 +176,26 @@ void set_fake_mouse(WindowPtr w, Point local)
 
 void UiTest::SetUp()
 {
-    static bool started = false;
     ASSERT_TRUE(x_start_app());
-    if (!started) {
-        started = true;
-        InitGraf(nullptr);
-        lg_control_init();
-    }
+    start_ui();
     drawn().clear();
     set_fake_mouse(nullptr, Point{0, 0});
+    install_drawing_fakes();
+    FlushEvents(everyEvent, 0);
+}
+
+void start_ui()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    InitGraf(nullptr);
+    lg_control_init();
+}
+
+void install_drawing_fakes()
+{
     slot_of(0xA8A3) = reinterpret_cast<lg_trap_proc>(&fake_eraserect);
     slot_of(0xA8A1) = reinterpret_cast<lg_trap_proc>(&fake_framerect);
     slot_of(0xA8A2) = reinterpret_cast<lg_trap_proc>(&fake_paintrect);
@@ -194,7 +205,6 @@ void UiTest::SetUp()
     slot_of(0xA884) = reinterpret_cast<lg_trap_proc>(&fake_drawstring);
     slot_of(0xA8EF) = reinterpret_cast<lg_trap_proc>(&fake_scrollrect);
     slot_of(0xA927) = reinterpret_cast<lg_trap_proc>(&fake_invalrgn);
-    FlushEvents(everyEvent, 0);
 }
 
 void UiTest::TearDown()

@@ -32,6 +32,12 @@ gui_window *gui_of(WindowPtr w);
  * the pointer is over. */
 void set_fake_mouse(WindowPtr w, Point local);
 
+/* QuickDraw and the Control Manager's definitions, once the X application
+ * runs (once per process). */
+void start_ui();
+/* The drawing bottlenecks and InvalRgn recorded in their trap slots. */
+void install_drawing_fakes();
+
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override;

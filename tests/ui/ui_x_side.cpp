@@ -109,6 +109,11 @@ std::string x_display()
     return DisplayString(gui_globals.display);
 }
 
+void x_arm_message_box_reader()
+{
+    arm_message_box_reader();
+}
+
 bool x_screenshot(gui_window *window, const std::string &png)
 {
     pump(200);

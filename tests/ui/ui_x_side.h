@@ -35,6 +35,9 @@ void x_pump(int ms);
 std::string x_run(const std::string &command);
 /* The application's display name. */
 std::string x_display();
+/* Reads the "Fatal Error" box when it shows, onto the standard error as
+ * "BOX title|message\n", and dismisses it. */
+void x_arm_message_box_reader();
 /* Writes a PNG of the GUI window's shell (xwd | convert). */
 bool x_screenshot(gui_window *window, const std::string &png);
 
