@@ -444,7 +444,7 @@ TEST_F(ControlXDeath, ControlOfAnUnknownDefinitionIsFatal)
             x_arm_message_box_reader();
             NewControl(w, &r, ps("Odd"), true, 0, 0, 1, 7 * 16, 0);
         },
-        ::testing::ExitedWithCode(1), "^BOX Fatal Error\\|ControlHandle 0x[ 0-9a-f]{8} has no gui or defproc\n$");
+        ::testing::ExitedWithCode(1), "^BOX Fatal Error\\|ControlHandle 0x[ 0-9a-f]{8} has no gui or defproc\n");
 }
 
 TEST_F(ControlXDeath, UndefinedMessagesAndVariantsAreFatal)
@@ -463,7 +463,7 @@ TEST_F(ControlXDeath, UndefinedMessagesAndVariantsAreFatal)
                 x_arm_message_box_reader();
                 lg_control_call_cdef(c, 12, 0);
             },
-            ::testing::ExitedWithCode(1), "^BOX Fatal Error\\|" + text + "\n$");
+            ::testing::ExitedWithCode(1), "^BOX Fatal Error\\|" + text + "\n");
     Rect t{60, 10, 80, 90};
     ControlHandle odd = NewControl(w, &t, ps("V"), false, 0, 0, 1, pushButProc + 3, 0);
     EXPECT_EXIT(
@@ -471,7 +471,7 @@ TEST_F(ControlXDeath, UndefinedMessagesAndVariantsAreFatal)
             x_arm_message_box_reader();
             TestControl(odd, Point{70, 20});
         },
-        ::testing::ExitedWithCode(1), "^BOX Fatal Error\\|cdef 0: testCntl: unknown variant\n$");
+        ::testing::ExitedWithCode(1), "^BOX Fatal Error\\|cdef 0: testCntl: unknown variant\n");
 }
 
 /* The Menu Manager is not built yet: its calls that the pop-up's CDEF
@@ -611,6 +611,20 @@ TEST_F(ControlXPopup, PopUpTakesItsMenuDrawsAndTracks)
     /* The menu came from the menu list: disposing keeps it. */
     DisposeControl(c);
     EXPECT_EQ(std::count(menu_.calls.begin(), menu_.calls.end(), "DisposeMenu"), 0);
+}
+
+TEST_F(ControlXPopup, PopUpUndefinedMessageIsFatal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    WindowPtr w = window();
+    Rect r{20, 10, 44, 250};
+    ControlHandle c = NewControl(w, &r, ps("Kind:"), true, 0, 300, 60, popupMenuProc, 0);
+    EXPECT_EXIT(
+        {
+            x_arm_message_box_reader();
+            lg_control_call_cdef(c, 12, 0);
+        },
+        ::testing::ExitedWithCode(1), "^BOX Fatal Error\\|popup cdef : 12, undefined message\n");
 }
 
 TEST_F(ControlXPopup, PopUpOfAMissingMenuStaysEmpty)

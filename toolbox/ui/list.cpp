@@ -753,7 +753,19 @@ SInt16 lg_package_laddrow(SInt16 count, SInt16 rowNum, ListHandle l)
         static_cast<SInt32>(r.dataBounds.bottom) + count > 32767)
         return 0;
     const SInt32 first = (rowNum - r.dataBounds.top) * cols, added = count * cols;
-    if (!relayout(l, static_cast<SInt16>(r.dataBounds.bottom + count), r.dataBounds.right,
+    if (rowNum == r.dataBounds.bottom) {
+        /* Appended: empty cells after the last, no data moves. */
+        const SInt32 total = static_cast<SInt32>(GetHandleSize(r.cells));
+        const SInt32 count_now = r.maxIndex + added;
+        SetHandleSize(reinterpret_cast<Handle>(l), header_size() + static_cast<Size>(sizeof(SInt16)) * (count_now + 1));
+        if (MemError() != noErr)
+            return 0;
+        ListRec &w = **l;
+        for (SInt32 i = w.maxIndex; i <= count_now; ++i)
+            set_entry(w, i, total, false);
+        w.maxIndex = static_cast<SInt16>(count_now);
+        w.dataBounds.bottom = static_cast<SInt16>(w.dataBounds.bottom + count);
+    } else if (!relayout(l, static_cast<SInt16>(r.dataBounds.bottom + count), r.dataBounds.right,
                   [&](SInt32 i) { return i < first ? i : (i < first + added ? -1 : i - added); }))
         return 0;
     reset_bars(l);
