@@ -340,6 +340,34 @@ TEST_F(ControlX, ScrollArrowsCallTheActionProcedureEveryFourTicks)
     }
 }
 
+TEST_F(ControlX, PageDownAtTheMaximumFindsNoPart)
+{
+    WindowPtr w = window();
+    Rect r{10, 250, 190, 266};
+    ControlHandle c = NewControl(w, &r, ps("pages"), true, 0, 0, 100, scrollBarProc, 0);
+    x_pump(200);
+    int rx = 0, ry = 0;
+    x_root_point(gui_of(w), 258, 150, &rx, &ry);
+    FlushEvents(everyEvent, 0);
+    x_run("DISPLAY=" + x_display() + " xdotool mousemove --sync " + std::to_string(rx) + " " + std::to_string(ry) +
+          " mousedown 1 2>&1");
+    x_pump(150);
+    EventRecord ev{};
+    ASSERT_TRUE(GetNextEvent(mDownMask, &ev));
+    Point pt = ev.where;
+    SetPort(w);
+    GlobalToLocal(&pt);
+    SetControlValue(c, 50);
+    EXPECT_EQ(TestControl(c, pt), inPageDown);
+    SetControlValue(c, 100);
+    EXPECT_EQ(TestControl(c, pt), 0);
+    ControlHandle found = nullptr;
+    EXPECT_EQ(FindControl(pt, w, &found), 0);
+    x_run("DISPLAY=" + x_display() + " xdotool mouseup 1 2>&1");
+    x_pump(150);
+    FlushEvents(everyEvent, 0);
+}
+
 TEST_F(ControlX, ThreeStateCheckBoxIsDrawnWithACrossForBothStates)
 {
     WindowPtr w = window();

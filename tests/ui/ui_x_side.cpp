@@ -1,6 +1,7 @@
 /* The X side of the user-interface suites. */
 #include "tests/ui/ui_x_side.h"
 
+#include "tests/common/test_support.h"
 #include "tests/gui/gui_test_support.h"
 #include "toolbox/gui/window_x.h"
 
@@ -9,7 +10,6 @@
 #include <Xm/ScrollBar.h>
 #include <Xm/ToggleB.h>
 
-#include <cstdio>
 
 namespace lorvo_test {
 
@@ -93,15 +93,7 @@ void x_pump(int ms)
 
 std::string x_run(const std::string &command)
 {
-    std::string out;
-    if (FILE *p = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        ::pclose(p);
-    }
-    return out;
+    return run_command(command);
 }
 
 std::string x_display()
