@@ -124,8 +124,3 @@ void lg_window_gui_iconified_state(gui_window *window, int iconified)
 {
     window_calls().iconified.emplace_back(window, iconified);
 }
-
-void lg_control_gui_control_destroyed(gui_control *control)
-{
-    window_calls().controls_destroyed.push_back(control);
-}

@@ -43,7 +43,6 @@ struct WindowCalls {
     };
     std::vector<Update> updates;
     std::vector<std::pair<gui_window *, int>> iconified;
-    std::vector<gui_control *> controls_destroyed;
 };
 WindowCalls &window_calls();
 

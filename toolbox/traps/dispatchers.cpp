@@ -31,6 +31,7 @@
 #include "toolbox/quickdraw/gworld.h"
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/ui/textedit.h"
+#include "toolbox/ui/list.h"
 
 #define LG_DISPATCH_MODE LG_DISPATCH_CODE
 #include "toolbox/traps/dispatch.h"

@@ -32,6 +32,7 @@
 #include "toolbox/quickdraw/regions.h"
 #include "toolbox/traps/dispatchers.h"
 #include "toolbox/ui/textedit.h"
+#include "toolbox/ui/control.h"
 
 #include <algorithm>
 #include <cstddef>

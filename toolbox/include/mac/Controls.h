@@ -9,8 +9,8 @@
 
 #include "toolbox/traps/trap_frame.h"
 
-/* The Control Manager keeps a control's record in its own layout; only
- * handles to it pass through the interface here. */
+#include <cstdint>
+
 struct ControlRecord;
 typedef ControlRecord *ControlPtr;
 typedef ControlPtr *ControlHandle;
@@ -21,6 +21,82 @@ typedef AuxCtlPtr *AuxCtlHandle;
 struct CtlCTab;
 typedef CtlCTab *CCTabPtr;
 typedef CCTabPtr *CCTabHandle;
+
+/* Called while TrackControl follows the mouse in an indicator-less part. */
+typedef void (*ControlActionProcPtr)(ControlHandle theControl, SInt16 partCode);
+typedef ControlActionProcPtr ControlActionUPP;
+
+/* A control definition procedure: (variant, control, message, parameter).
+ * Parameters and results that carry a region handle or an address are
+ * pointer-sized. */
+typedef std::intptr_t (*ControlDefProcPtr)(SInt16 varCode, ControlHandle theControl, SInt16 message,
+                                          std::intptr_t param);
+
+/* A control: one relocatable block, in native layout. The owner's
+ * controlList chains the controls of a window, newest first. */
+struct ControlRecord {
+    ControlHandle nextControl;
+    GrafPtr contrlOwner;
+    Rect contrlRect;    /* owner's local coordinates */
+    UInt8 contrlVis;    /* 255 visible, 0 hidden */
+    UInt8 contrlHilite; /* 0 active, 1-253 part highlighted, 255 inactive */
+    SInt16 contrlValue;
+    SInt16 contrlMin;
+    SInt16 contrlMax;
+    Handle contrlDefProc;
+    Handle contrlData;
+    ControlActionUPP contrlAction; /* -1: the CDEF's own tracking */
+    SRefCon contrlRfCon;           /* pointer-sized: a list keeps its handle here */
+    Str255 contrlTitle;
+};
+
+/* What thumbCntl answers: where the indicator may be dragged. */
+struct IndicatorDragConstraint {
+    Rect limitRect;
+    Rect slopRect;
+    SInt16 axis; /* 0 both, 1 horizontal, 2 vertical */
+};
+
+/* CDEF messages. */
+enum : SInt16 {
+    drawCntl = 0,
+    testCntl = 1,
+    calcCRgns = 2,
+    initCntl = 3,
+    dispCntl = 4,
+    posCntl = 5,
+    thumbCntl = 6,
+    dragCntl = 7,
+    autoTrack = 8,
+    calcCntlRgn = 10,
+    calcThumbRgn = 11,
+};
+
+struct gui_control; /* the standard control's widget in the GUI layer */
+
+/* The auxiliary record of a control: colours and the state of its GUI
+ * widget (what was last pushed to it). */
+struct AuxCtlRec {
+    AuxCtlHandle acNext;
+    ControlHandle acOwner;
+    CCTabHandle acCTable;
+    UInt16 acFlags;
+    UInt32 acReserved; /* the variant in the top byte */
+    SRefCon acRefCon;
+    /* Beyond the default record's fields: */
+    gui_control *widget;
+    UInt8 defaultRing;
+    Rect widgetRect;     /* where the widget really is, local; empty without one */
+    SInt16 pushedRect[4]; /* x, y, width, height last pushed */
+    GrafPtr widgetWindow; /* the window the widget was made for */
+    UInt8 pushedHilite;
+    SInt16 pushedValue;
+    SInt16 pushedMin;
+    SInt16 pushedMax;
+    Str255 pushedTitle;
+    SInt16 widgetKind; /* 0, 1, 2 or 16 */
+    UInt8 pushedDefaultRing;
+};
 
 /* A 'CNTL' resource in native layout. */
 struct ControlTemplate {
@@ -59,9 +135,6 @@ enum : SInt16 {
     popupMenuProc = 1008,
 };
 
-/* Called while TrackControl follows the mouse in an indicator-less part. */
-typedef void (*ControlActionProcPtr)(ControlHandle theControl, ControlPartCode partCode);
-typedef ControlActionProcPtr ControlActionUPP;
 
 #include <mac/entries/Controls.def>
 

@@ -10,8 +10,8 @@
 
 #include "toolbox/traps/trap_frame.h"
 
-/* The List Manager keeps a list's record in its own layout; only handles to
- * it pass through the interface here. */
+#include <mac/Controls.h>
+
 struct ListRec;
 typedef ListRec *ListPtr;
 typedef ListPtr *ListHandle;
@@ -20,6 +20,50 @@ typedef ListHandle ListRef;
 /* A cell is named by its row (v) and column (h). */
 typedef Point Cell;
 typedef Rect ListBounds;
+typedef SInt16 DataArray[32001];
+typedef SInt16 *DataPtr;
+typedef DataPtr *DataHandle;
+
+/* Called on every step of click tracking; false ends the tracking. The
+ * argument is the address of the mouse point (local). */
+typedef Boolean (*ListClickLoopProcPtr)(Point *mouse);
+typedef ListClickLoopProcPtr ListClickLoopUPP;
+
+/* A list: the fixed fields, then one cell-array word per cell and a spare
+ * one. Applications read these fields directly. */
+struct ListRec {
+    Rect rView;
+    GrafPtr port;
+    Point indent;
+    Point cellSize;
+    Rect visible;
+    ControlHandle vScroll;
+    ControlHandle hScroll;
+    SInt8 selFlags;
+    Boolean lActive;
+    SInt8 lReserved; /* bit 0: drawing is on */
+    SInt8 listFlags; /* bit 0 autoscroll horizontally, bit 1 vertically */
+    UInt32 clikTime;
+    Point clikLoc;
+    Point mouseLoc;
+    ListClickLoopUPP lClikLoop;
+    Cell lastClick;
+    SRefCon refCon;
+    Handle listDefProc;
+    Handle userHandle;
+    Rect dataBounds;
+    Handle cells;
+    SInt16 maxIndex;
+    SInt16 cellArray[1];
+};
+
+/* List definition messages. */
+enum : SInt16 { lInitMsg = 0, lDrawMsg = 1, lHiliteMsg = 2, lCloseMsg = 3 };
+
+/* A list definition procedure: (message, selected, the cell's rectangle,
+ * the address of a copy of the cell, data offset, data length, list). */
+typedef void (*ListDefProcPtr)(SInt16 lMessage, Boolean lSelect, Rect *lRect, Cell *lCell, SInt16 lDataOffset,
+                               SInt16 lDataLen, ListHandle lHandle);
 
 /* selFlags: how clicks select cells. */
 enum : SInt8 {

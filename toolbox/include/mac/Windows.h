@@ -23,6 +23,29 @@ struct WinCTab;
 typedef WinCTab *WCTabPtr;
 typedef WCTabPtr *WCTabHandle;
 
+struct ControlRecord;
+
+/* A window: its port first, so that a WindowPtr is also the port. */
+struct WindowRecord {
+    GrafPort port;
+    SInt16 windowKind;
+    Boolean visible;
+    Boolean hilited;
+    Boolean goAwayFlag;
+    Boolean spareFlag;
+    RgnHandle strucRgn;
+    RgnHandle contRgn;
+    RgnHandle updateRgn;
+    Handle windowDefProc;
+    Handle dataHandle;
+    StringHandle titleHandle;
+    SInt16 titleWidth;
+    ControlRecord **controlList;
+    WindowPeek nextWindow;
+    PicHandle windowPic;
+    SRefCon refCon;
+};
+
 /* A 'WIND' resource in native layout. */
 struct WindowTemplate {
     Rect boundsRect;

@@ -1,0 +1,686 @@
+/* The Control Manager over real GUI widgets: standard controls are Motif
+ * widgets of the window's canvas kept in step with their records; values,
+ * hit tests, tracking, the drawn three-state check box, the pop-up menu's
+ * CDEF with the menu calls recorded, and the fatal paths. */
+#include "tests/ui/ui_test_support.h"
+#include "tests/ui/ui_x_side.h"
+
+#include "tests/common/test_support.h"
+#include "tests/traps/trap_test_support.h"
+
+#include "toolbox/core/base.h"
+#include "toolbox/core/lowmem.h"
+#include "toolbox/gui/events.h"
+#include "toolbox/gui/gui.h"
+#include "toolbox/ui/control.h"
+#include "toolbox/ui/control_private.h"
+
+#include <mac/Controls.h>
+#include <mac/Events.h>
+#include <mac/Gestalt.h>
+#include <mac/Memory.h>
+#include <mac/Menus.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lorvo_test {
+namespace {
+
+const unsigned char *ps(const char *c)
+{
+    return lg_darudivo_passtr(c);
+}
+
+AuxCtlHandle aux(ControlHandle c)
+{
+    return lg_control_get(c);
+}
+
+bool drew(const std::string &call)
+{
+    return std::find(drawn().begin(), drawn().end(), call) != drawn().end();
+}
+
+class ControlX : public UiTest {};
+
+TEST_F(ControlX, PushButtonIsAMotifWidgetAtItsRectangle)
+{
+    WindowPtr w = window();
+    Rect r{20, 30, 40, 110};
+    ControlHandle c = NewControl(w, &r, ps("Accept"), true, 0, 0, 1, pushButProc, 7);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ((**c).contrlOwner, w);
+    EXPECT_EQ(reinterpret_cast<WindowPeek>(w)->controlList, c);
+    EXPECT_EQ(GetControlReference(c), 7);
+    const XWidgetState s = x_widget(gui_of(w), "Accept");
+    ASSERT_TRUE(s.found);
+    EXPECT_TRUE(s.managed);
+    EXPECT_TRUE(s.sensitive);
+    EXPECT_EQ(s.widget_class, "XmPushButton");
+    EXPECT_EQ(s.label, "Accept");
+    EXPECT_EQ(s.x, 30);
+    EXPECT_EQ(s.y, 20);
+    EXPECT_EQ(s.width, 80);
+    EXPECT_EQ(s.height, 20);
+    /* The auxiliary record reads back where the widget really is. */
+    ASSERT_NE(aux(c), nullptr);
+    EXPECT_NE((**aux(c)).widget, nullptr);
+    const Rect wr = (**aux(c)).widgetRect;
+    EXPECT_EQ(wr.left, 30);
+    EXPECT_EQ(wr.top, 20);
+    EXPECT_EQ(wr.right, 30 + s.width);
+    EXPECT_EQ(wr.bottom, 20 + s.height);
+}
+
+TEST_F(ControlX, HiliteInactiveMakesTheWidgetInsensitiveAndBack)
+{
+    WindowPtr w = window();
+    Rect r{10, 10, 30, 90};
+    ControlHandle c = NewControl(w, &r, ps("Go"), true, 0, 0, 1, pushButProc, 0);
+    HiliteControl(c, 255);
+    EXPECT_FALSE(x_widget(gui_of(w), "Go").sensitive);
+    Point in{20, 50};
+    EXPECT_EQ(TestControl(c, in), 0) << "an inactive control has no part";
+    HiliteControl(c, 0);
+    EXPECT_TRUE(x_widget(gui_of(w), "Go").sensitive);
+    EXPECT_EQ(TestControl(c, in), inButton);
+}
+
+TEST_F(ControlX, CheckBoxAndRadioButtonAreToggles)
+{
+    WindowPtr w = window();
+    Rect r1{10, 10, 30, 120}, r2{40, 10, 60, 120};
+    ControlHandle box = NewControl(w, &r1, ps("Grid"), true, 1, 0, 1, checkBoxProc, 0);
+    ControlHandle radio = NewControl(w, &r2, ps("Snap"), true, 0, 0, 1, radioButProc, 0);
+    XWidgetState b = x_widget(gui_of(w), "Grid");
+    XWidgetState rb = x_widget(gui_of(w), "Snap");
+    EXPECT_EQ(b.widget_class, "XmToggleButton");
+    EXPECT_TRUE(b.set);
+    EXPECT_FALSE(rb.set);
+    SetControlValue(radio, 1);
+    SetControlValue(box, 0);
+    EXPECT_TRUE(x_widget(gui_of(w), "Snap").set);
+    EXPECT_FALSE(x_widget(gui_of(w), "Grid").set);
+    Point in{20, 20};
+    EXPECT_EQ(TestControl(box, in), inCheckBox);
+    EXPECT_EQ(GetControlVariant(box), 1);
+    EXPECT_EQ(GetControlVariant(radio), 2);
+}
+
+TEST_F(ControlX, ValueIsClampedAndTheScrollBarShowsIt)
+{
+    WindowPtr w = window();
+    Rect r{10, 200, 150, 216};
+    ControlHandle c = NewControl(w, &r, ps("bar"), true, 0, 0, 100, scrollBarProc, 0);
+    SetControlValue(c, 500);
+    EXPECT_EQ(GetControlValue(c), 100);
+    XWidgetState s = x_widget(gui_of(w), "bar");
+    ASSERT_TRUE(s.found);
+    EXPECT_EQ(s.widget_class, "XmScrollBar");
+    EXPECT_EQ(s.value, 100);
+    EXPECT_EQ(s.maximum, 100);
+    SetControlValue(c, 50);
+    SetControlMaximum(c, 10);
+    EXPECT_EQ(GetControlValue(c), 10);
+    EXPECT_EQ(GetControlMaximum(c), 10);
+    s = x_widget(gui_of(w), "bar");
+    EXPECT_EQ(s.value, 10);
+    EXPECT_EQ(s.maximum, 10);
+    SetControlValue(c, -5);
+    EXPECT_EQ(GetControlValue(c), 0);
+    EXPECT_EQ(x_widget(gui_of(w), "bar").value, 0);
+}
+
+TEST_F(ControlX, MinimumAboveTheMaximumKeepsTheRecordAndCollapsesTheBar)
+{
+    WindowPtr w = window();
+    Rect r{10, 200, 150, 216};
+    ControlHandle c = NewControl(w, &r, ps("bar"), true, 5, 0, 20, scrollBarProc, 0);
+    SetControlMinimum(c, 30);
+    EXPECT_EQ(GetControlMinimum(c), 30);
+    EXPECT_EQ(GetControlMaximum(c), 20);
+    EXPECT_EQ(GetControlValue(c), 30);
+    const XWidgetState s = x_widget(gui_of(w), "bar");
+    EXPECT_EQ(s.minimum, 30);
+    EXPECT_EQ(s.maximum, 30);
+    EXPECT_EQ(s.value, 30);
+}
+
+TEST_F(ControlX, ScrollBarOrientationFollowsTheRectangle)
+{
+    WindowPtr w = window();
+    Rect r{150, 10, 166, 200};
+    ControlHandle c = NewControl(w, &r, ps("bar"), true, 0, 0, 10, scrollBarProc, 0);
+    EXPECT_EQ(gui_control_get((**aux(c)).widget, 4), 3);
+    SizeControl(c, 16, 120);
+    EXPECT_EQ(gui_control_get((**aux(c)).widget, 4), 4);
+    const XWidgetState s = x_widget(gui_of(w), "bar");
+    EXPECT_EQ(s.width, 16);
+    EXPECT_EQ(s.height, 120);
+}
+
+TEST_F(ControlX, TestControlKeepsVerticalWithANegativeHorizontal)
+{
+    /* Off the canvas to the left: the packed point must not let h's sign
+     * overwrite v. The window is hidden, so the record's rectangle hits. */
+    WindowPtr w = window(300, 200, false);
+    Rect r{10, -60, 30, -10};
+    ControlHandle c = NewControl(w, &r, ps("Left"), true, 0, 0, 1, pushButProc, 0);
+    EXPECT_EQ(TestControl(c, Point{20, -30}), inButton);
+    EXPECT_EQ(TestControl(c, Point{-1, -30}), 0);
+    EXPECT_EQ(lg_control_unpack_point(lg_control_pack_point(Point{20, -30})).v, 20);
+    EXPECT_EQ(lg_control_unpack_point(lg_control_pack_point(Point{-7, -30})).h, -30);
+}
+
+TEST_F(ControlX, HiddenAndShownControlManagesTheWidget)
+{
+    WindowPtr w = window();
+    Rect r{10, 10, 30, 90};
+    ControlHandle c = NewControl(w, &r, ps("Vanish"), true, 0, 0, 1, pushButProc, 0);
+    EXPECT_TRUE(x_widget(gui_of(w), "Vanish").managed);
+    drawn().clear();
+    HideControl(c);
+    EXPECT_FALSE(x_widget(gui_of(w), "Vanish").managed);
+    EXPECT_EQ((**c).contrlVis, 0);
+    EXPECT_TRUE(drew("EraseRect 10,10,30,90"));
+    EXPECT_TRUE(drew("InvalRgn 10,10,30,90"));
+    ShowControl(c);
+    EXPECT_TRUE(x_widget(gui_of(w), "Vanish").managed);
+    EXPECT_EQ((**c).contrlVis, 255);
+}
+
+TEST_F(ControlX, MovingToWhereItIsNeitherHidesNorRedraws)
+{
+    WindowPtr w = window();
+    Rect r{10, 10, 30, 90};
+    ControlHandle c = NewControl(w, &r, ps("Stay"), true, 0, 0, 1, pushButProc, 0);
+    drawn().clear();
+    MoveControl(c, 10, 10);
+    EXPECT_TRUE(drawn().empty());
+    MoveControl(c, 50, 60);
+    EXPECT_TRUE(drew("InvalRgn 10,10,30,90"));
+    EXPECT_EQ((**c).contrlRect.left, 50);
+    EXPECT_EQ((**c).contrlRect.top, 60);
+    EXPECT_EQ((**c).contrlRect.right, 130);
+    const XWidgetState s = x_widget(gui_of(w), "Stay");
+    EXPECT_EQ(s.x, 50);
+    EXPECT_EQ(s.y, 60);
+}
+
+TEST_F(ControlX, TitleGoesToTheWidget)
+{
+    WindowPtr w = window();
+    Rect r{10, 10, 30, 120};
+    ControlHandle c = NewControl(w, &r, ps("Before"), true, 0, 0, 1, pushButProc, 0);
+    SetControlTitle(c, ps("After"));
+    Str255 t;
+    GetControlTitle(c, t);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(t + 1), t[0]), "After");
+    const XWidgetState s = x_widget(gui_of(w), "Before");
+    EXPECT_EQ(s.label, "After");
+    EXPECT_EQ(s.width, 110) << "a new label keeps the control's rectangle";
+    EXPECT_EQ(s.height, 20);
+}
+
+TEST_F(ControlX, FindControlAnswersFromTheListAndTheTag)
+{
+    WindowPtr w = window();
+    Rect r1{10, 10, 30, 90}, r2{40, 10, 60, 90};
+    ControlHandle a = NewControl(w, &r1, ps("One"), true, 0, 0, 1, pushButProc, 0);
+    ControlHandle b = NewControl(w, &r2, ps("Two"), true, 0, 0, 1, checkBoxProc, 0);
+    ControlHandle found = nullptr;
+    EXPECT_EQ(FindControl(Point{20, 20}, w, &found), inButton);
+    EXPECT_EQ(found, a);
+    EXPECT_EQ(FindControl(Point{50, 20}, w, &found), inCheckBox);
+    EXPECT_EQ(found, b);
+    EXPECT_EQ(FindControl(Point{100, 100}, w, &found), 0);
+    EXPECT_EQ(found, nullptr);
+    HiliteControl(a, 255);
+    EXPECT_EQ(FindControl(Point{20, 20}, w, &found), 0);
+    EXPECT_EQ(found, nullptr);
+}
+
+TEST_F(ControlX, ClickWithXdotoolReachesTheButtonAsPart10)
+{
+    WindowPtr w = window();
+    Rect r{20, 20, 44, 120};
+    ControlHandle c = NewControl(w, &r, ps("Press"), true, 0, 0, 1, pushButProc, 0);
+    x_pump(200);
+    const XWidgetState button = x_widget(gui_of(w), "Press");
+    ASSERT_TRUE(button.found);
+    const int cx = button.x + button.width / 2, cy = button.y + button.height / 2;
+    int rx = 0, ry = 0;
+    x_root_point(gui_of(w), cx, cy, &rx, &ry);
+    FlushEvents(everyEvent, 0);
+    x_run("DISPLAY=" + x_display() + " xdotool mousemove --sync " + std::to_string(rx) + " " + std::to_string(ry) + " click 1 2>&1");
+    x_pump(300);
+    EventRecord ev{};
+    bool down = false;
+    for (int i = 0; i < 20 && !down; ++i)
+        down = GetNextEvent(mDownMask, &ev) && ev.what == mouseDown;
+    ASSERT_TRUE(down) << "the click reached the Mac side";
+    WindowPtr tagged = nullptr;
+    std::uintptr_t extra = 0;
+    lg_event_current_window(&tagged, nullptr, nullptr, &extra);
+    EXPECT_EQ(tagged, w);
+    EXPECT_EQ(extra, reinterpret_cast<std::uintptr_t>((**aux(c)).widget));
+    Point pt = ev.where;
+    SetPort(w);
+    GlobalToLocal(&pt);
+    ControlHandle found = nullptr;
+    EXPECT_EQ(FindControl(pt, w, &found), inButton);
+    EXPECT_EQ(found, c);
+    /* The mouse-up is queued: the pointer still over the button gives the
+     * part, released outside it gives 0. */
+    EXPECT_EQ(pt.h, cx);
+    EXPECT_EQ(pt.v, cy);
+    set_fake_mouse(w, Point{static_cast<SInt16>(cy), static_cast<SInt16>(cx)});
+    EXPECT_EQ(TrackControl(c, pt, nullptr), inButton);
+    EXPECT_EQ((**c).contrlHilite, 0);
+    PostEvent(mouseUp, 0);
+    set_fake_mouse(w, Point{150, 250});
+    EXPECT_EQ(TrackControl(c, pt, nullptr), 0);
+    FlushEvents(everyEvent, 0);
+}
+
+TEST_F(ControlX, TrackingAfterReleaseAnswersAtOnce)
+{
+    WindowPtr w = window();
+    Rect r{20, 20, 44, 120};
+    ControlHandle c = NewControl(w, &r, ps("Quick"), true, 0, 0, 1, pushButProc, 0);
+    FlushEvents(everyEvent, 0);
+    set_fake_mouse(w, Point{150, 250});
+    EXPECT_EQ(TrackControl(c, Point{30, 30}, nullptr), inButton);
+    EXPECT_FALSE(lg_control_in_track());
+}
+
+std::vector<SInt16> action_parts;
+std::vector<UInt32> action_ticks;
+void record_action(ControlHandle, SInt16 part)
+{
+    action_parts.push_back(part);
+    action_ticks.push_back(TickCount());
+}
+
+TEST_F(ControlX, ScrollArrowsCallTheActionProcedureEveryFourTicks)
+{
+    WindowPtr w = window();
+    Rect r{10, 250, 190, 266};
+    ControlHandle c = NewControl(w, &r, ps("arrows"), true, 50, 0, 100, scrollBarProc, 0);
+    x_pump(200);
+    for (const auto &[y, part] : {std::pair<int, SInt16>{4, inUpButton}, std::pair<int, SInt16>{175, inDownButton}}) {
+        action_parts.clear();
+        action_ticks.clear();
+        int rx = 0, ry = 0;
+        x_root_point(gui_of(w), 258, 10 + y, &rx, &ry);
+        FlushEvents(everyEvent, 0);
+        x_run("DISPLAY=" + x_display() + " xdotool mousemove --sync " + std::to_string(rx) + " " + std::to_string(ry) + " mousedown 1 2>&1");
+        x_pump(150);
+        EventRecord ev{};
+        ASSERT_TRUE(GetNextEvent(mDownMask, &ev)) << part;
+        Point pt = ev.where;
+        GlobalToLocal(&pt);
+        set_fake_mouse(w, pt);
+        /* The button goes up in a while: xdotool, started in the
+         * background, releases it. */
+        x_run("(sleep 0.4; DISPLAY=" + x_display() + " xdotool mouseup 1) >/dev/null 2>&1 &");
+        EXPECT_EQ(TrackControl(c, pt, &record_action), part);
+        ASSERT_GE(action_parts.size(), 2u) << part;
+        for (SInt16 p : action_parts)
+            EXPECT_EQ(p, part);
+        for (std::size_t i = 1; i < action_ticks.size(); ++i)
+            EXPECT_GE(action_ticks[i] - action_ticks[i - 1], 4u);
+        x_pump(100);
+        FlushEvents(everyEvent, 0);
+    }
+}
+
+TEST_F(ControlX, PageDownAtTheMaximumFindsNoPart)
+{
+    WindowPtr w = window();
+    Rect r{10, 250, 190, 266};
+    ControlHandle c = NewControl(w, &r, ps("pages"), true, 0, 0, 100, scrollBarProc, 0);
+    x_pump(200);
+    int rx = 0, ry = 0;
+    x_root_point(gui_of(w), 258, 150, &rx, &ry);
+    FlushEvents(everyEvent, 0);
+    x_run("DISPLAY=" + x_display() + " xdotool mousemove --sync " + std::to_string(rx) + " " + std::to_string(ry) +
+          " mousedown 1 2>&1");
+    x_pump(150);
+    EventRecord ev{};
+    ASSERT_TRUE(GetNextEvent(mDownMask, &ev));
+    Point pt = ev.where;
+    SetPort(w);
+    GlobalToLocal(&pt);
+    SetControlValue(c, 50);
+    EXPECT_EQ(TestControl(c, pt), inPageDown);
+    SetControlValue(c, 100);
+    EXPECT_EQ(TestControl(c, pt), 0);
+    ControlHandle found = nullptr;
+    EXPECT_EQ(FindControl(pt, w, &found), 0);
+    x_run("DISPLAY=" + x_display() + " xdotool mouseup 1 2>&1");
+    x_pump(150);
+    FlushEvents(everyEvent, 0);
+}
+
+TEST_F(ControlX, ThreeStateCheckBoxIsDrawnWithACrossForBothStates)
+{
+    WindowPtr w = window();
+    Rect r{10, 10, 26, 120};
+    ControlHandle c = NewControl(w, &r, ps("Mixed"), true, -1, -1, 1, checkBoxProc, 0);
+    EXPECT_FALSE(x_widget(gui_of(w), "Mixed").found && x_widget(gui_of(w), "Mixed").managed);
+    EXPECT_EQ((**aux(c)).widget, nullptr);
+    const std::vector<std::string> cross = {"FrameRect 11,11,25,25", "LineTo 12,12-23,23", "LineTo 23,12-12,23"};
+    for (SInt16 value : {-1, 1}) {
+        drawn().clear();
+        SetControlValue(c, value);
+        Draw1Control(c);
+        for (const std::string &call : cross)
+            EXPECT_TRUE(drew(call)) << value << ": " << call;
+        EXPECT_TRUE(drew("DrawString 31,24 Mixed"));
+    }
+    drawn().clear();
+    SetControlValue(c, 0);
+    EXPECT_TRUE(drew("EraseRect 10,10,26,26")) << "129 redraws the box alone";
+    EXPECT_FALSE(drew("LineTo 12,12-23,23"));
+    EXPECT_EQ(TestControl(c, Point{15, 50}), inCheckBox);
+    HiliteControl(c, 255);
+    EXPECT_TRUE(drew("PaintRect 10,10,26,120"));
+    EXPECT_EQ(TestControl(c, Point{15, 50}), 0);
+}
+
+TEST_F(ControlX, GuiDestroyingTheWidgetIsForgottenAndRemadeOnDraw)
+{
+    WindowPtr w = window();
+    Rect r{10, 10, 30, 90};
+    ControlHandle c = NewControl(w, &r, ps("Again"), true, 0, 0, 1, pushButProc, 0);
+    gui_control *first = (**aux(c)).widget;
+    ASSERT_NE(first, nullptr);
+    lg_control_gui_control_destroyed(first);
+    EXPECT_EQ((**aux(c)).widget, nullptr);
+    gui_control_free(first);
+    Draw1Control(c);
+    EXPECT_NE((**aux(c)).widget, nullptr);
+    EXPECT_TRUE(x_widget(gui_of(w), "Again").managed);
+}
+
+TEST_F(ControlX, DisposeAndKillUnlinkEverything)
+{
+    WindowPtr w = window();
+    Rect r1{10, 10, 30, 90}, r2{40, 10, 60, 90}, r3{70, 10, 90, 90};
+    ControlHandle a = NewControl(w, &r1, ps("A"), true, 0, 0, 1, pushButProc, 0);
+    ControlHandle b = NewControl(w, &r2, ps("B"), true, 0, 0, 1, pushButProc, 0);
+    NewControl(w, &r3, ps("C"), true, 0, 0, 1, pushButProc, 0);
+    DisposeControl(b);
+    EXPECT_EQ(lg_control_get(b), nullptr);
+    int count = 0;
+    for (ControlHandle c = reinterpret_cast<WindowPeek>(w)->controlList; c; c = (**c).nextControl)
+        ++count;
+    EXPECT_EQ(count, 2);
+    EXPECT_FALSE(x_widget(gui_of(w), "B").found);
+    KillControls(w);
+    EXPECT_EQ(reinterpret_cast<WindowPeek>(w)->controlList, nullptr);
+    EXPECT_EQ(lg_control_get(a), nullptr);
+    EXPECT_FALSE(x_widget(gui_of(w), "A").found);
+}
+
+TEST_F(ControlX, AuxiliaryRecordAndDefaultRing)
+{
+    WindowPtr w = window();
+    Rect r{10, 10, 30, 90};
+    ControlHandle c = NewControl(w, &r, ps("Ring"), true, 0, 0, 1, pushButProc, 0);
+    AuxCtlHandle h = nullptr;
+    EXPECT_TRUE(GetAuxiliaryControlRecord(c, &h));
+    EXPECT_EQ((**h).acOwner, c);
+    EXPECT_EQ((**h).acReserved >> 24, 0u);
+    EXPECT_FALSE(GetAuxiliaryControlRecord(nullptr, &h));
+    EXPECT_EQ((**h).acOwner, nullptr) << "the default record";
+    EXPECT_EQ(lg_darudivo_control_default_ring(c, true), noErr);
+    EXPECT_EQ((**aux(c)).pushedDefaultRing, 1);
+    EXPECT_EQ(lg_darudivo_control_default_ring(nullptr, true), paramErr);
+}
+
+TEST_F(ControlX, GestaltPopAnswers)
+{
+    std::intptr_t answer = 0;
+    EXPECT_EQ(Gestalt(0x706F7021 /* 'pop!' */, &answer), noErr);
+    EXPECT_EQ(answer, 1);
+}
+
+/* The fatal paths, each in a fresh process of the suite: the box shows the
+ * exact message and the program ends with status 1. */
+class ControlXDeath : public ControlX {
+protected:
+    void SetUp() override
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        ControlX::SetUp();
+    }
+};
+
+TEST_F(ControlXDeath, ControlOfAnUnknownDefinitionIsFatal)
+{
+    WindowPtr w = window();
+    Rect r{10, 10, 30, 90};
+    EXPECT_EXIT(
+        {
+            x_arm_message_box_reader();
+            NewControl(w, &r, ps("Odd"), true, 0, 0, 1, 7 * 16, 0);
+        },
+        ::testing::ExitedWithCode(1), "^BOX Fatal Error\\|ControlHandle 0x[ 0-9a-f]{8} has no gui or defproc\n");
+}
+
+TEST_F(ControlXDeath, UndefinedMessagesAndVariantsAreFatal)
+{
+    WindowPtr w = window();
+    Rect r{10, 10, 30, 90}, s{40, 200, 180, 216};
+    ControlHandle button = NewControl(w, &r, ps("B"), true, 0, 0, 1, pushButProc, 0);
+    ControlHandle bar = NewControl(w, &s, ps("S"), true, 0, 0, 1, scrollBarProc, 0);
+    const std::vector<std::pair<ControlHandle, std::string>> cases = {
+        {button, "cdef 0: 12, undefined message"},
+        {bar, "darudivo_control_defproc 12, undefined message"},
+    };
+    for (const auto &[c, text] : cases)
+        EXPECT_EXIT(
+            {
+                x_arm_message_box_reader();
+                lg_control_call_cdef(c, 12, 0);
+            },
+            ::testing::ExitedWithCode(1), "^BOX Fatal Error\\|" + text + "\n");
+    Rect t{60, 10, 80, 90};
+    ControlHandle odd = NewControl(w, &t, ps("V"), false, 0, 0, 1, pushButProc + 3, 0);
+    EXPECT_EXIT(
+        {
+            x_arm_message_box_reader();
+            TestControl(odd, Point{70, 20});
+        },
+        ::testing::ExitedWithCode(1), "^BOX Fatal Error\\|cdef 0: testCntl: unknown variant\n");
+}
+
+/* The Menu Manager is not built yet: its calls that the pop-up's CDEF
+ * makes are recorded stand-ins in their trap slots, over one menu 300
+ * "One", "Two", "Three" in the menu list. */
+struct FakeMenu {
+    MenuHandle menu = nullptr;
+    std::vector<CharParameter> marks = std::vector<CharParameter>(4, 0);
+    std::vector<std::string> calls;
+    SInt32 choice = 0;
+};
+FakeMenu *fake_menu = nullptr;
+
+MenuHandle fake_getmenuhandle(SInt16 id)
+{
+    return id == 300 ? fake_menu->menu : nullptr;
+}
+MenuHandle fake_getmenu(SInt16)
+{
+    return nullptr;
+}
+SInt16 fake_countmitems(MenuHandle)
+{
+    return 3;
+}
+void fake_getitemmark(MenuHandle, SInt16 item, CharParameter *mark)
+{
+    *mark = fake_menu->marks[static_cast<std::size_t>(item)];
+}
+void fake_setitemmark(MenuHandle, SInt16 item, CharParameter mark)
+{
+    fake_menu->marks[static_cast<std::size_t>(item)] = mark;
+}
+void fake_calcmenusize(MenuHandle m)
+{
+    (**m).menuWidth = 90;
+}
+void fake_getmenuitemtext(MenuHandle, SInt16 item, StringPtr text)
+{
+    static const char *const names[] = {"", "One", "Two", "Three"};
+    lg_base_strc2p(item >= 1 && item <= 3 ? names[item] : "", text);
+}
+SInt32 fake_popupmenuselect(MenuHandle, SInt16 top, SInt16 left, SInt16 item)
+{
+    std::string marks;
+    for (std::size_t i = 1; i < 4; ++i)
+        marks += fake_menu->marks[i] == checkMark ? 'v' : '-';
+    fake_menu->calls.push_back("PopUp " + std::to_string(top) + "," + std::to_string(left) + " item " +
+                               std::to_string(item) + " marks " + marks);
+    return fake_menu->choice;
+}
+void fake_disposemenu(MenuHandle)
+{
+    fake_menu->calls.push_back("DisposeMenu");
+}
+
+class ControlXPopup : public ControlX {
+protected:
+    void SetUp() override
+    {
+        ControlX::SetUp();
+        fake_menu = &menu_;
+        menu_.menu = reinterpret_cast<MenuHandle>(NewHandleClear(sizeof(MenuInfo)));
+        (**menu_.menu).menuID = 300;
+        const std::vector<std::pair<UInt16, lg_trap_proc>> fakes = {
+            {0xA949, reinterpret_cast<lg_trap_proc>(&fake_getmenuhandle)},
+            {0xA9BF, reinterpret_cast<lg_trap_proc>(&fake_getmenu)},
+            {0xA950, reinterpret_cast<lg_trap_proc>(&fake_countmitems)},
+            {0xA943, reinterpret_cast<lg_trap_proc>(&fake_getitemmark)},
+            {0xA944, reinterpret_cast<lg_trap_proc>(&fake_setitemmark)},
+            {0xA948, reinterpret_cast<lg_trap_proc>(&fake_calcmenusize)},
+            {0xA946, reinterpret_cast<lg_trap_proc>(&fake_getmenuitemtext)},
+            {0xA80B, reinterpret_cast<lg_trap_proc>(&fake_popupmenuselect)},
+            {0xA932, reinterpret_cast<lg_trap_proc>(&fake_disposemenu)},
+        };
+        for (const auto &[word, proc] : fakes) {
+            saved_.emplace_back(word, slot_of(word));
+            slot_of(word) = proc;
+        }
+    }
+    void TearDown() override
+    {
+        ControlX::TearDown();
+        for (const auto &[word, proc] : saved_)
+            slot_of(word) = proc;
+        DisposeHandle(reinterpret_cast<Handle>(menu_.menu));
+        fake_menu = nullptr;
+    }
+    FakeMenu menu_;
+    std::vector<std::pair<UInt16, lg_trap_proc>> saved_;
+};
+
+TEST_F(ControlXPopup, PopUpTakesItsMenuDrawsAndTracks)
+{
+    WindowPtr w = window();
+    Rect r{20, 10, 44, 250};
+    ControlHandle c = NewControl(w, &r, ps("Kind:"), true, 0, 300, 60, popupMenuProc, 0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(GetControlMinimum(c), 1);
+    EXPECT_EQ(GetControlMaximum(c), 3);
+    EXPECT_EQ(GetControlValue(c), 1);
+    EXPECT_EQ(GetControlAction(c), reinterpret_cast<ControlActionUPP>(-1));
+    EXPECT_EQ((**aux(c)).widget, nullptr) << "drawn, not a widget";
+    /* The field and the arrow bar framed twice in sunken GUI colours, the
+     * title and the current item. */
+    const auto count = [](const std::string &prefix) {
+        return std::count_if(drawn().begin(), drawn().end(),
+                             [&](const std::string &d) { return d.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(count("FrameGui"), 4);
+    EXPECT_EQ(count("DrawString"), 2);
+    EXPECT_TRUE(std::any_of(drawn().begin(), drawn().end(),
+                            [](const std::string &d) { return d.find(" One") != std::string::npos; }));
+    /* The box is narrowed to the title plus the menu's width. */
+    Point inside{32, 100}, beyond{32, 240};
+    EXPECT_EQ(TestControl(c, inside), 1);
+    EXPECT_EQ(TestControl(c, beyond), 0);
+    /* A click pops the menu up past the title with the current item alone
+     * checked; the choice becomes the value. */
+    menu_.choice = (300 << 16) | 2;
+    drawn().clear();
+    PostEvent(mouseUp, 0);
+    set_fake_mouse(w, inside);
+    EXPECT_EQ(TrackControl(c, inside, reinterpret_cast<ControlActionUPP>(-1)), 1);
+    ASSERT_EQ(menu_.calls.size(), 1u);
+    const Rect &b = w->portBits.bounds;
+    EXPECT_NE(menu_.calls[0].find(" item 1 marks v--"), std::string::npos) << menu_.calls[0];
+    EXPECT_NE(menu_.calls[0].find(std::to_string(10 + 60 + 1 - b.left)), std::string::npos) << menu_.calls[0];
+    EXPECT_EQ(GetControlValue(c), 2);
+    EXPECT_TRUE(std::any_of(drawn().begin(), drawn().end(),
+                            [](const std::string &d) { return d.find(" Two") != std::string::npos; }));
+    /* Another menu's choice changes nothing. */
+    menu_.choice = (301 << 16) | 3;
+    PostEvent(mouseUp, 0);
+    TrackControl(c, inside, reinterpret_cast<ControlActionUPP>(-1));
+    EXPECT_EQ(GetControlValue(c), 2);
+    /* The menu came from the menu list: disposing keeps it. */
+    DisposeControl(c);
+    EXPECT_EQ(std::count(menu_.calls.begin(), menu_.calls.end(), "DisposeMenu"), 0);
+}
+
+TEST_F(ControlXPopup, PopUpUndefinedMessageIsFatal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    WindowPtr w = window();
+    Rect r{20, 10, 44, 250};
+    ControlHandle c = NewControl(w, &r, ps("Kind:"), true, 0, 300, 60, popupMenuProc, 0);
+    EXPECT_EXIT(
+        {
+            x_arm_message_box_reader();
+            lg_control_call_cdef(c, 12, 0);
+        },
+        ::testing::ExitedWithCode(1), "^BOX Fatal Error\\|popup cdef : 12, undefined message\n");
+}
+
+TEST_F(ControlXPopup, PopUpOfAMissingMenuStaysEmpty)
+{
+    WindowPtr w = window();
+    Rect r{20, 10, 44, 250};
+    ControlHandle c = NewControl(w, &r, ps("None:"), true, 0, 999, 60, popupMenuProc, 0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ((**c).contrlData, nullptr);
+    EXPECT_EQ(TestControl(c, Point{32, 100}), 0);
+}
+
+TEST_F(ControlX, ControlWindowScreenshot)
+{
+    WindowPtr w = window(320, 200);
+    Rect r1{20, 20, 44, 120}, r2{60, 20, 80, 160}, r3{90, 20, 110, 160}, r4{10, 290, 190, 306};
+    Rect r5{170, 20, 186, 280};
+    NewControl(w, &r1, ps("OK"), true, 0, 0, 1, pushButProc, 0);
+    NewControl(w, &r2, ps("Show grid"), true, 1, 0, 1, checkBoxProc, 0);
+    NewControl(w, &r3, ps("Snap"), true, 0, 0, 1, radioButProc, 0);
+    NewControl(w, &r4, ps("vbar"), true, 30, 0, 100, scrollBarProc, 0);
+    NewControl(w, &r5, ps("hbar"), true, 70, 0, 100, scrollBarProc, 0);
+    TempDir dir;
+    const std::string png = dir.file("controls.png");
+    ASSERT_TRUE(x_screenshot(gui_of(w), png));
+    if (const char *keep = std::getenv("LORVO_KEEP_SCREENSHOTS"))
+        x_run(std::string("cp ") + png + " " + keep);
+}
+
+} // namespace
+} // namespace lorvo_test

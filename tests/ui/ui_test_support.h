@@ -1,0 +1,52 @@
+/* Shared by the Control and List Manager suites: the emulation started on
+ * the fixture's display, windows made by hand (the Window Manager is not
+ * built yet) over real GUI windows, and the drawing, region and menu calls
+ * that are not built yet recorded on their way through their traps. */
+#ifndef LORVO_TESTS_UI_UI_TEST_SUPPORT_H
+#define LORVO_TESTS_UI_UI_TEST_SUPPORT_H
+
+#include <mac/MacTypes.h>
+#include <mac/Quickdraw.h>
+#include <mac/Windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+struct gui_window;
+
+namespace lorvo_test {
+
+/* One drawing call, as text: "EraseRect 10,20,30,40", "LineTo 5,6",
+ * "DrawString OK", "DrawText abc", "InvalRgn", "FrameGui 1,2,3,4 sunken". */
+std::vector<std::string> &drawn();
+
+/* A window record made by hand over a GUI window of its own, at (h, v) on
+ * the screen; its port's local coordinates are the canvas's. */
+WindowPtr make_window(const char *name, int h, int v, int width, int height, bool visible = true);
+void dispose_window(WindowPtr w);
+gui_window *gui_of(WindowPtr w);
+
+/* Where GetMouse finds the pointer (local to the window), and the window
+ * the pointer is over. */
+void set_fake_mouse(WindowPtr w, Point local);
+
+/* QuickDraw and the Control Manager's definitions, once the X application
+ * runs (once per process). */
+void start_ui();
+/* The drawing bottlenecks and InvalRgn recorded in their trap slots. */
+void install_drawing_fakes();
+
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    /* Puts real handlers back into the slots SetUp faked. */
+    std::vector<WindowPtr> windows_;
+    WindowPtr window(int width = 300, int height = 200, bool visible = true);
+};
+
+} // namespace lorvo_test
+
+#endif
