@@ -637,13 +637,7 @@ Boolean HiPagePrise(Feuille *feuille, SInt32 noPage)
         aVoir.pop_back();
         if (!vues.insert(f).second)
             continue;
-        Liste *boites = f->boites;
-        if (!boites)
-            continue;
-        for (ListeCellule *c = boites->tete.next; c != &boites->tete; c = c->next) {
-            if (c->supprime)
-                continue;
-            Objet boite = static_cast<Objet>(c->donnee);
+        for (Objet boite : ListeCopieDe<Objet>(f->boites)) {
             if (Feuille *sous = NoGetFeuille(boite)) {
                 if (FeGetNoPage(sous) == noPage)
                     return true;

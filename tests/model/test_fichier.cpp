@@ -70,6 +70,18 @@ protected:
         vider_file();
         DocumentsTest::TearDown();
     }
+    /* A context on the document named for a page "Sub", and a box type
+     * of the main page's formalism. */
+    TypeObjet *box_type(MContext *c, Fichier *f)
+    {
+        McInitMContextFromFichier(c, f);
+        Str255 nom;
+        StrPCCpy(nom, "Sub");
+        McSetName(c, nom);
+        TypeObjet *type = CfCreerTypeObjetNC(kCfBoite, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
+        MFAttachToGroup(FeGetFormalism(FiGetMainPage(f)), type, 0);
+        return type;
+    }
     Fichier *document(const std::string &nom)
     {
         File *file = new File;
@@ -140,12 +152,7 @@ TEST_F(FichierTest, SubPagesTakeTheFathersPageNumberOrTheNextOne)
 {
     Fichier *f = document("Doc");
     MContext c;
-    McInitMContextFromFichier(&c, f);
-    Str255 nom;
-    StrPCCpy(nom, "Sub");
-    McSetName(&c, nom);
-    TypeObjet *type = CfCreerTypeObjetNC(kCfBoite, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
-    MFAttachToGroup(FeGetFormalism(FiGetMainPage(f)), type, 0);
+    TypeObjet *type = box_type(&c, f);
     Objet boite = NoCreerObjet(type, 5, Point{10, 10});
     ASSERT_NE(boite, nullptr);
     FePasseObjet(boite, FiGetMainPage(f), kFeInsere);
@@ -180,12 +187,7 @@ TEST_F(FichierTest, ANewSubPageTakesNoNumberHeldByAnotherBox)
 {
     Fichier *f = document("Doc");
     MContext c;
-    McInitMContextFromFichier(&c, f);
-    Str255 nom;
-    StrPCCpy(nom, "Sub");
-    McSetName(&c, nom);
-    TypeObjet *type = CfCreerTypeObjetNC(kCfBoite, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
-    MFAttachToGroup(FeGetFormalism(FiGetMainPage(f)), type, 0);
+    TypeObjet *type = box_type(&c, f);
     Objet tenue = NoCreerObjet(type, 5, Point{10, 10});
     Objet nouvelle = NoCreerObjet(type, 6, Point{10, 100});
     ASSERT_NE(tenue, nullptr);
