@@ -8,6 +8,7 @@
 #include "editor/model/esthetic.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
+#include "editor/model/hierarchie.h"
 #include "editor/model/modelfile.h"
 #include "editor/model/noeud.h"
 #include "editor/model/projet.h"
@@ -183,8 +184,20 @@ Feuille *FiCreerRacine(MContext *contexte, Handle pere, UInt16 echelle, const Re
         }
         noPage = NoGetPageNumberTemp(pere);
         NoSetPageNumberTemp(pere, 0);
-        if (noPage == 0)
-            noPage = ++fichier->dernierePage;
+        /* A number given to a box that is not loaded yet (one the counter
+         * missed) is passed over rather than shared. */
+        if (noPage == 0) {
+            do
+                noPage = ++fichier->dernierePage;
+            while (noPage <= kHiPageMax && fichier->feuille && HiPagePrise(fichier->feuille, noPage));
+            /* Past the highest number the page's resources would take the
+             * id of another's. */
+            if (noPage > kHiPageMax) {
+                fichier->dernierePage = kHiPageMax;
+                TxPutErrorMessage("Fi CreerRacine:no page number left");
+                return nullptr;
+            }
+        }
     }
     Feuille *feuille = FeCreerRacine(fichier, titre, nom, formalism, pere, static_cast<SInt16>(echelle),
                                      interface, position, &p1, &p2, noPage);

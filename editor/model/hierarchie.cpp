@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -439,7 +441,7 @@ void diriger(MContext *contexte, Fenetre *vue)
  * logical rectangle, under a free identifier. */
 Objet creerDepuisLigne(MContext *contexte, const char *nomType, SInt32 longueur, SInt32 ident, UInt32 classe,
                        const char *sansVue, const char *typeInconnu, const char *identPris,
-                       const char *identInvalide)
+                       const char *identInvalide, SInt32 numeroPage)
 {
     Fenetre *vue = McGetFenetre(contexte);
     Feuille *feuille = vue ? FnGetFeuille(vue) : nullptr;
@@ -470,6 +472,15 @@ Objet creerDepuisLigne(MContext *contexte, const char *nomType, SInt32 longueur,
         TxPutErrorMessage(identPris);
         return nullptr;
     }
+    if (numeroPage > kHiPageMax) {
+        TxPutErrorMessage("Cc CB:invalid page number");
+        return nullptr;
+    }
+    if (numeroPage && HiPagePrise(feuille, numeroPage)) {
+        TxPutErrorMessage("Cc CB:page already used");
+        AfficheNb("# -> page ", numeroPage);
+        return nullptr;
+    }
     Rect logique;
     FnGetRectLogi(&logique, vue);
     auto tirage = []() -> SInt32 {
@@ -493,12 +504,24 @@ Objet creerDepuisLigne(MContext *contexte, const char *nomType, SInt32 longueur,
 
 SInt16 CcCB(MContext *contexte, const char *nomType, SInt32 longueur, SInt32 ident, SInt32 noPage)
 {
+    /* A pasted box is a new box: the page it names belongs to the box it
+     * was copied from, whose page's lines the clipboard does not hold. */
+    if (g_CommandFrom == kFromPaste)
+        noPage = 0;
+    /* The number is kept signed (negative: the page is not loaded); its
+     * resources are 128 + the number and must keep a valid id. */
+    const SInt32 numero = noPage < 0 ? -noPage : noPage;
     Objet boite = creerDepuisLigne(contexte, nomType, longueur, ident, kCfBoite, "Cc CB:no destination window !",
                                    "Cc CB:type non reconnu", "Cc CB:identifier already used",
-                                   "Cc CB:invalid identifier");
+                                   "Cc CB:invalid identifier", numero);
     if (!boite)
         return 0;
     NoSetPageNumberTemp(boite, static_cast<UInt16>(noPage));
+    /* A box created later numbers its page after every page the document
+     * was given. */
+    Fichier *fichier = FeGetFichier(ObGetFeuilleIn(boite));
+    if (fichier && numero > fichier->dernierePage)
+        fichier->dernierePage = static_cast<UInt16>(numero);
     return 1;
 }
 
@@ -506,7 +529,7 @@ SInt16 CcCP(MContext *contexte, const char *nomType, SInt32 longueur, SInt32 ide
 {
     return creerDepuisLigne(contexte, nomType, longueur, ident, kCfPort, "CcCP:no destination window !",
                             "CcCP:type non reconnu", "CcCP:identifier already used",
-                            "CcCP:invalid identifier")
+                            "CcCP:invalid identifier", 0)
                ? 1
                : 0;
 }
@@ -590,6 +613,44 @@ SInt16 HiProfondeur(Feuille *feuille)
          pere = FeGetObjetPere(ObGetFeuilleIn(pere)))
         n++;
     return n;
+}
+
+Boolean HiPagePrise(Feuille *feuille, SInt32 noPage)
+{
+    if (!feuille || noPage <= 0)
+        return false;
+    /* From the main page down through the loaded sub-pages, without
+     * recursion: pages nest as deep as a file says. */
+    for (SInt16 n = 0; n <= kHiProfondeurMax; n++) {
+        Objet pere = FeGetObjetPere(feuille);
+        Feuille *dessus = pere ? ObGetFeuilleIn(pere) : nullptr;
+        if (!dessus || dessus == feuille)
+            break;
+        feuille = dessus;
+    }
+    if (FeGetNoPage(feuille) == noPage)
+        return true;
+    std::vector<Feuille *> aVoir{feuille};
+    std::unordered_set<Feuille *> vues;
+    while (!aVoir.empty()) {
+        Feuille *f = aVoir.back();
+        aVoir.pop_back();
+        if (!vues.insert(f).second)
+            continue;
+        for (Objet boite : ListeCopieDe<Objet>(f->boites)) {
+            if (Feuille *sous = NoGetFeuille(boite)) {
+                if (FeGetNoPage(sous) == noPage)
+                    return true;
+                if (sous != f)
+                    aVoir.push_back(sous);
+                continue;
+            }
+            const SInt16 temporaire = static_cast<SInt16>(NoGetPageNumberTemp(boite));
+            if ((temporaire < 0 ? -temporaire : temporaire) == noPage)
+                return true;
+        }
+    }
+    return false;
 }
 
 SInt16 HiOpenObject(Objet boite, UInt8 lecture)

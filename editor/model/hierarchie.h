@@ -46,8 +46,15 @@ SInt16 HiOpenObject(Objet boite, UInt8 lecture);
  * able to nest boxes until the stack runs out. A box whose page would lie
  * deeper does not open. */
 enum : SInt16 { kHiProfondeurMax = 256 };
+/* The highest page number: a page's resources are 128 + its number. */
+enum : SInt32 { kHiPageMax = 0x7FFF - 128 };
 /* How many boxes a sheet lies inside (0 for a main page). */
 SInt16 HiProfondeur(Feuille *feuille);
+/* Whether the page number belongs already to the main page of the
+ * sheet's document or to one of the boxes held in memory (their sub-pages
+ * loaded or not): two owners of one number would share one set of stored
+ * resources, and the save of one would erase the other. */
+Boolean HiPagePrise(Feuille *feuille, SInt32 noPage);
 /* Puts a port where the user dropped it: on a box's side, or on the border
  * of a sub-page (then mirrored on the father box). 1 when placed. */
 SInt16 HiCreationPort(Fenetre *vue, Objet port, Objet boite, Point *ou, UInt8 *drapeau);

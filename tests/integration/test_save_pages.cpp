@@ -9,12 +9,16 @@
 #include "tests/integration/integration_support.h"
 #include "tests/model/formalism_test_support.h"
 
+#include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
 #include "editor/model/hierarchie.h"
 #include "editor/model/modelfile.h"
+#include "editor/model/noeud.h"
 #include "editor/model/objet.h"
+#include "editor/model/typeobjet.h"
 #include "editor/protocol/mcontext.h"
+#include "editor/protocol/reception.h"
 
 #include <mac/Files.h>
 
@@ -22,7 +26,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -350,6 +356,180 @@ TEST_F(SavePages, APageOpenedAndChangedIsSavedWithItsChange)
     const std::vector<std::string> after = seen("model");
     EXPECT_EQ(sorted(after), sorted(expected));
     EXPECT_EQ(without(after, {"3/#15 "}), without(built, {"3/#12 "}));
+}
+
+/* A box as the user makes it on the main page: the creation tool's fresh
+ * identifier and insertion, then a double-click that opens it, which
+ * numbers its new page; a node is put inside. The box's identifier. */
+UInt32 user_box(Fichier *m, MContext *c, UInt32 node, const std::function<std::string()> &console)
+{
+    Feuille *main_page = FiGetMainPage(m);
+    Fenetre *view = FeGetLastSelectedFenetre(main_page);
+    Str255 name = {3, 'B', 'o', 'x'};
+    TypeObjet *type = CfGetNamedTypeObjet(name, FeGetListeTypeObjet(main_page));
+    EXPECT_NE(view, nullptr);
+    EXPECT_NE(type, nullptr);
+    if (!view || !type)
+        return 0;
+    const UInt32 ident = ObGetNextIdent(main_page, type);
+    Objet box = NoCreerObjet(type, ident, Point{200, static_cast<SInt16>(40 + 10 * (node % 50))});
+    EXPECT_NE(box, nullptr);
+    if (!box)
+        return 0;
+    FnPasseObjet(view, box, kFeInsere);
+    HiOpenObject(box, 1);
+    EXPECT_NE(ObGetFeuille(box), nullptr) << console();
+    const std::string n = std::to_string(node);
+    EXPECT_EQ(send_lines(c, {"CD(" + std::to_string(ident) + ")", "CN(7:Place12," + n + ")",
+                             "PO(" + n + ",10,10)", "CD(0)"}),
+              std::vector<OSErr>(4, noErr))
+        << console();
+    return ident;
+}
+
+/* The description's lines of the page of one box ("3/..."). */
+std::vector<std::string> inside(const std::vector<std::string> &lines, UInt32 box)
+{
+    const std::string prefix = std::to_string(box) + "/";
+    std::vector<std::string> out;
+    for (const std::string &l : lines)
+        if (l.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(l);
+    return out;
+}
+
+/* Page numbers that arrive with boxes, from the platform or from a model
+ * file, are taken by no box the user makes afterwards: box 3 owns page 7,
+ * box 4 names page 9 without a stored page, and eight boxes made by the
+ * user keep pages of their own through a save and a new session. */
+TEST_F(SavePages, PagesGivenWithBoxesAreNeverGivenToABoxMadeLater)
+{
+    const std::vector<std::string> given = {
+        "CB(3:Box,3,-7)", "PO(-1,3,10,200,90,260)", "CD(3)", "CN(7:Place12,31)", "PO(31,10,10)", "CD(0)",
+        "CB(3:Box,4,-9)", "PO(-1,4,110,200,190,260)",
+    };
+    const struct {
+        const char *what;
+        bool from_file; /* the boxes were read from the model file */
+    } cases[] = {
+        {"received from the platform in this session", false},
+        {"read from the model file", true},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        MContext c;
+        Fichier *m = volume_.new_model(&c);
+        ASSERT_NE(m, nullptr) << take_console();
+        ASSERT_EQ(send_lines(&c, given), std::vector<OSErr>(given.size(), noErr)) << take_console();
+        if (k.from_file) {
+            ASSERT_TRUE(volume_.save_as(m, "model")) << take_console();
+            close_all_documents();
+            take_console();
+            m = volume_.open_model(&c, "model");
+            ASSERT_NE(m, nullptr) << take_console();
+        }
+        std::vector<UInt32> made;
+        std::set<UInt16> pages = {1, 7, 9};
+        for (UInt32 node = 101; node <= 108; node++) {
+            const UInt32 box = user_box(m, &c, node, [this] { return take_console(); });
+            ASSERT_NE(box, 0u);
+            made.push_back(box);
+            Feuille *page = ObGetFeuille(FeGetObjet(FiGetMainPage(m), box));
+            ASSERT_NE(page, nullptr);
+            EXPECT_TRUE(pages.insert(FeGetNoPage(page)).second)
+                << "box " << box << " was given page " << FeGetNoPage(page) << ", already used";
+        }
+        if (k.from_file) {
+            ASSERT_EQ(FlEnregistrer(FiGetFile(m), m), 1) << take_console();
+        } else {
+            ASSERT_TRUE(volume_.save_as(m, "model")) << take_console();
+        }
+        close_all_documents();
+        take_console();
+
+        const Stored s = stored(volume_, "model");
+        for (UInt16 page : pages)
+            if (page != 1 && page != 9) {
+                EXPECT_EQ(s.resources.count({"Enon", 128 + page}), 1u) << "page " << page;
+            }
+        const std::vector<std::string> after = seen("model");
+        const std::vector<std::string> three = inside(after, 3);
+        ASSERT_EQ(three.size(), 1u) << joined_lines(after);
+        EXPECT_EQ(three[0].compare(0, 8, "3/#31 cl"), 0) << three[0];
+        EXPECT_EQ(inside(after, 4), std::vector<std::string>{}) << "box 4's page was never given anything";
+        for (std::size_t i = 0; i < made.size(); i++) {
+            const std::vector<std::string> own = inside(after, made[i]);
+            const std::string node = std::to_string(made[i]) + "/#" + std::to_string(101 + i) + " class 1";
+            ASSERT_EQ(own.size(), 1u) << "box " << made[i] << "\n" << joined_lines(after);
+            EXPECT_EQ(own[0].compare(0, node.size(), node), 0) << own[0];
+        }
+        FSSpec spec = volume_.spec("model");
+        ASSERT_EQ(FSpDelete(&spec), noErr);
+    }
+}
+
+/* A box line naming a page that another box of the document holds (its
+ * page loaded or not), or the main page, or a page past the highest
+ * number, is refused and changes nothing; a pasted box is a new box and
+ * gets a new, empty page. */
+TEST_F(SavePages, ABoxLineNamingAPageInUseIsRefused)
+{
+    MContext c;
+    Fichier *m = volume_.new_model(&c);
+    ASSERT_NE(m, nullptr) << take_console();
+    ASSERT_EQ(send_lines(&c, {"CB(3:Box,3,-7)", "PO(-1,3,10,200,90,260)", "CD(3)", "CN(7:Place12,31)",
+                              "PO(31,10,10)", "CB(3:Box,32,-8)", "CD(0)", "CB(3:Box,4,-9)"}),
+              std::vector<OSErr>(8, noErr))
+        << take_console();
+    const std::vector<std::string> before = describe(FiGetMainPage(m));
+    const struct {
+        const char *line;
+        const char *message;
+    } refused[] = {
+        {"CB(3:Box,5,7)", "Cc CB:page already used"},       /* box 3's page, loaded */
+        {"CB(3:Box,5,-7)", "Cc CB:page already used"},
+        {"CB(3:Box,5,-9)", "Cc CB:page already used"},      /* box 4's, not loaded */
+        {"CB(3:Box,5,-8)", "Cc CB:page already used"},      /* box 32's, inside box 3 */
+        {"CB(3:Box,5,1)", "Cc CB:page already used"},       /* the main page */
+        {"CB(3:Box,5,32640)", "Cc CB:invalid page number"}, /* its resources' id would not fit */
+        {"CB(3:Box,5,-32768)", "Cc CB:invalid page number"},
+    };
+    for (const auto &k : refused) {
+        SCOPED_TRACE(k.line);
+        take_console();
+        EXPECT_EQ(send_lines(&c, {k.line}), std::vector<OSErr>{-50});
+        EXPECT_NE(take_console().find(k.message), std::string::npos);
+        EXPECT_EQ(describe(FiGetMainPage(m)), before);
+    }
+    /* Inside box 3, its own box 32 keeps page 8 to itself as well. */
+    EXPECT_EQ(send_lines(&c, {"CD(3)", "CB(3:Box,33,8)", "CD(0)"}), (std::vector<OSErr>{noErr, -50, noErr}));
+    EXPECT_EQ(describe(FiGetMainPage(m)), before);
+    /* A copy of box 3 pasted into the same model. */
+    g_CommandFrom = kFromPaste;
+    const char paste[] = "CB(3:Box,8,-7)";
+    std::vector<char> line(paste, paste + sizeof paste - 1);
+    const OSErr pasted = DaReceptionMessage(&c, line.data(), static_cast<SInt32>(line.size()));
+    g_CommandFrom = kFromUser;
+    ASSERT_EQ(pasted, noErr) << take_console();
+    Objet copy = FeGetObjet(FiGetMainPage(m), 8);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(NoGetPageNumberTemp(copy), 0) << "a new page, not box 3's";
+    EXPECT_EQ(send_lines(&c, {"CD(8)", "CD(0)"}), std::vector<OSErr>(2, noErr)) << take_console();
+    ASSERT_NE(ObGetFeuille(copy), nullptr);
+    EXPECT_EQ(inside(describe(FiGetMainPage(m)), 8), std::vector<std::string>{});
+    EXPECT_NE(FeGetNoPage(ObGetFeuille(copy)), 7);
+
+    /* The highest page is accepted and raises the counter to it; a box
+     * made after it finds no number left and gets no page. */
+    EXPECT_EQ(send_lines(&c, {"CB(3:Box,6,-32639)"}), std::vector<OSErr>{noErr}) << take_console();
+    EXPECT_EQ(m->dernierePage, 32639);
+    take_console();
+    EXPECT_EQ(send_lines(&c, {"CB(3:Box,9,0)", "CD(9)"}), (std::vector<OSErr>{noErr, -50}));
+    EXPECT_NE(take_console().find("Fi CreerRacine:no page number left"), std::string::npos);
+    EXPECT_EQ(ObGetFeuille(FeGetObjet(FiGetMainPage(m), 9)), nullptr);
+    EXPECT_EQ(m->dernierePage, 32639);
+    close_all_documents();
+    take_console();
 }
 
 /* The former file removed behind the program's back: its pages are gone

@@ -385,7 +385,7 @@ TEST_F(WholeModel, BoxesNestedTwentyThousandDeepStopAtTheStatedDepth)
     std::vector<std::string> lines;
     const int kLevels = 20000;
     for (int i = 1; i <= kLevels; i++) {
-        lines.push_back("CB(3:Box," + std::to_string(i) + ",-2)");
+        lines.push_back("CB(3:Box," + std::to_string(i) + ",-" + std::to_string(i + 1) + ")");
         lines.push_back("CD(" + std::to_string(i) + ")");
     }
     /* In slices, the console emptied between them. */

@@ -5,6 +5,7 @@
 
 #include "editor/model/feuille.h"
 #include "editor/model/formalism.h"
+#include "editor/model/hierarchie.h"
 #include "editor/model/noeud.h"
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/modele.h"
@@ -68,6 +69,18 @@ protected:
             FiAskClose(f, nullptr);
         vider_file();
         DocumentsTest::TearDown();
+    }
+    /* A context on the document named for a page "Sub", and a box type
+     * of the main page's formalism. */
+    TypeObjet *box_type(MContext *c, Fichier *f)
+    {
+        McInitMContextFromFichier(c, f);
+        Str255 nom;
+        StrPCCpy(nom, "Sub");
+        McSetName(c, nom);
+        TypeObjet *type = CfCreerTypeObjetNC(kCfBoite, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
+        MFAttachToGroup(FeGetFormalism(FiGetMainPage(f)), type, 0);
+        return type;
     }
     Fichier *document(const std::string &nom)
     {
@@ -139,12 +152,7 @@ TEST_F(FichierTest, SubPagesTakeTheFathersPageNumberOrTheNextOne)
 {
     Fichier *f = document("Doc");
     MContext c;
-    McInitMContextFromFichier(&c, f);
-    Str255 nom;
-    StrPCCpy(nom, "Sub");
-    McSetName(&c, nom);
-    TypeObjet *type = CfCreerTypeObjetNC(kCfBoite, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
-    MFAttachToGroup(FeGetFormalism(FiGetMainPage(f)), type, 0);
+    TypeObjet *type = box_type(&c, f);
     Objet boite = NoCreerObjet(type, 5, Point{10, 10});
     ASSERT_NE(boite, nullptr);
     FePasseObjet(boite, FiGetMainPage(f), kFeInsere);
@@ -170,6 +178,38 @@ TEST_F(FichierTest, SubPagesTakeTheFathersPageNumberOrTheNextOne)
         EXPECT_NE(FiGetMainPage(f), page);
         FeFree(page);
     }
+}
+
+/* A new sub-page passes over a number that a box of the document holds
+ * without its page being loaded, and past the highest number there is no
+ * page to give. */
+TEST_F(FichierTest, ANewSubPageTakesNoNumberHeldByAnotherBox)
+{
+    Fichier *f = document("Doc");
+    MContext c;
+    TypeObjet *type = box_type(&c, f);
+    Objet tenue = NoCreerObjet(type, 5, Point{10, 10});
+    Objet nouvelle = NoCreerObjet(type, 6, Point{10, 100});
+    ASSERT_NE(tenue, nullptr);
+    ASSERT_NE(nouvelle, nullptr);
+    FePasseObjet(tenue, FiGetMainPage(f), kFeInsere);
+    FePasseObjet(nouvelle, FiGetMainPage(f), kFeInsere);
+    NoSetPageNumberTemp(tenue, static_cast<UInt16>(-(f->dernierePage + 1)));
+    const UInt16 prise = static_cast<UInt16>(f->dernierePage + 1);
+
+    SInt16 p1 = 8, p2 = 8;
+    Feuille *page = FiCreerRacine(&c, nouvelle, 100, nullptr, nullptr, &p1, &p2, FeGetFormalism(FiGetMainPage(f)));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(FeGetNoPage(page), prise + 1);
+    EXPECT_EQ(f->dernierePage, prise + 1);
+    FeFree(page);
+
+    f->dernierePage = kHiPageMax;
+    take_messages();
+    EXPECT_EQ(FiCreerRacine(&c, nouvelle, 100, nullptr, nullptr, &p1, &p2, FeGetFormalism(FiGetMainPage(f))),
+              nullptr);
+    EXPECT_EQ(take_messages(), std::vector<std::string>{"### Fi CreerRacine:no page number left"});
+    EXPECT_EQ(f->dernierePage, kHiPageMax);
 }
 
 TEST_F(FichierTest, AFailedResultDocumentLeavesNoEntryInTheProject)

@@ -75,7 +75,7 @@ protected:
         return HiVekoWPWI(&contexte_, text.data(), static_cast<SInt32>(text.size()));
     }
     /* A command line's handler called with a text of the line. */
-    SInt16 cb(const std::string &type, SInt32 ident, SInt32 page = 1)
+    SInt16 cb(const std::string &type, SInt32 ident, SInt32 page = 0)
     {
         return CcCB(&contexte_, type.data(), static_cast<SInt32>(type.size()), ident, page);
     }
