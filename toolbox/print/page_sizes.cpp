@@ -125,7 +125,7 @@ OSErr lg_print_custom_sizes_spec(FSSpec *spec)
     if (err != noErr)
         return err;
     err = FSMakeFSSpec(vref, dir, kCustomFileName, spec);
-    return err;
+    return err == fnfErr ? OSErr{noErr} : err;
 }
 
 std::vector<lg_print_named_page_size> lg_print_custom_page_sizes()
