@@ -268,6 +268,11 @@ void PriCommentLineWidth()
     appel("PriCommentLineWidth");
 }
 
+void PriInit()
+{
+    appel("PriInit");
+}
+
 void CuSetCurseurRapide(SInt16) {}
 
 void CuWait(SInt16) {}
