@@ -268,10 +268,8 @@ void PriCommentLineWidth()
     appel("PriCommentLineWidth");
 }
 
-void PriInit()
-{
-    appel("PriInit");
-}
+/* The line-width data of printing: nothing that these tests watch. */
+void PriInit() {}
 
 void CuSetCurseurRapide(SInt16) {}
 

@@ -12,12 +12,14 @@
 #include <mac/Memory.h>
 #include <mac/Printing.h>
 #include <mac/Resources.h>
+#include <mac/TextUtils.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace lorvo_test {
@@ -425,6 +427,85 @@ TEST_F(PrintJobTest, AnApplicationTableReplacesTheListAndFindsTheRecordsSize)
     EXPECT_EQ(e.name[0], 255);
     lg_print_forget_page_sizes();
     DisposeHandle(reinterpret_cast<Handle>(h));
+}
+
+} // namespace
+} // namespace lorvo_test
+
+namespace lorvo_test {
+namespace {
+
+/* The items of a 'DITL' as (type, text or resource ID). */
+std::vector<std::pair<int, std::string>> items_of(SInt16 id)
+{
+    std::vector<std::pair<int, std::string>> out;
+    Handle h = GetResource(0x4449544C, id);
+    if (!h)
+        return out;
+    const auto *p = reinterpret_cast<const UInt8 *>(*h);
+    const std::size_t size = static_cast<std::size_t>(GetHandleSize(h));
+    const int count = ((p[0] << 8) | p[1]) + 1;
+    std::size_t at = 2;
+    for (int i = 0; i < count && at + 14 <= size; ++i) {
+        const int type = p[at + 12] & 0x7F;
+        const std::size_t len = p[at + 13];
+        std::string data(reinterpret_cast<const char *>(p + at + 14), len);
+        if (type == 7 || type == 32)
+            data = std::to_string(static_cast<SInt16>((p[at + 14] << 8) | p[at + 15]));
+        out.emplace_back(type, data);
+        at += 14 + len + (len % 2);
+    }
+    return out;
+}
+
+using PrintDialogResources = PrintTest;
+
+TEST_F(PrintDialogResources, TheDialogsHoldTheirItemsAndTexts)
+{
+    const auto job = items_of(-8191);
+    ASSERT_EQ(job.size(), 23u);
+    EXPECT_EQ(job[0], (std::pair<int, std::string>{4, "Print"}));
+    EXPECT_EQ(job[11], (std::pair<int, std::string>{16, "1"}));
+    EXPECT_EQ(job[21], (std::pair<int, std::string>{6, "PostScript\xA8 File"}));
+    EXPECT_EQ(job[22], (std::pair<int, std::string>{4, "Choose Printer\xC9"}));
+    const auto setup = items_of(-8192);
+    ASSERT_EQ(setup.size(), 23u);
+    EXPECT_EQ(setup[2].second, "PostScript\xA8 Printer Page Setup");
+    EXPECT_EQ(setup[18], (std::pair<int, std::string>{7, "-8192"}));
+    EXPECT_EQ(setup[21], (std::pair<int, std::string>{5, "Invert Image"}));
+    const auto list = items_of(-8193);
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[3].second, "Choose a printer:");
+    const auto custom = items_of(-8194);
+    ASSERT_EQ(custom.size(), 25u);
+    EXPECT_EQ(custom[7], (std::pair<int, std::string>{7, "-8194"}));
+    EXPECT_EQ(custom[22], (std::pair<int, std::string>{7, "-8195"}));
+    EXPECT_EQ(custom[4].first, 16);
+    for (int field : {12, 14, 15, 17, 18, 20})
+        EXPECT_EQ(custom[static_cast<std::size_t>(field - 1)].first, 16) << field;
+    EXPECT_EQ(items_of(-8189).at(0).second, "A screen (bitmap) version of the font \xD2^0\xD3 is being included with the "
+                                            "print job, since no printer font is available.");
+    EXPECT_EQ(items_of(-8197).back().second,
+              "'^0' has already been defined by the system. Please assign a unique name.");
+    EXPECT_EQ(items_of(-8196).at(1).second, "Reassign");
+    for (SInt16 id : {-8195, -8196, -8197})
+        EXPECT_NE(GetResource(0x414C5254, id), nullptr) << id;
+    for (SInt16 id : {-8192, -8194, -8195}) {
+        EXPECT_NE(GetResource(0x434E544C, id), nullptr) << id;
+        EXPECT_NE(GetResource(0x4D454E55, id), nullptr) << id;
+    }
+    for (SInt16 id : {-8180, -8179, -8178}) {
+        Handle icon = GetResource(0x49434F4E, id);
+        ASSERT_NE(icon, nullptr) << id;
+        EXPECT_EQ(GetHandleSize(icon), 128) << id;
+    }
+    Str255 s;
+    GetIndString(s, -8163, 6);
+    EXPECT_EQ(pstring(s), "The value for 'Reduce or Enlarge' is out-of-range.  It will be replaced with the closest "
+                          "allowed value.");
+    Handle version = GetResource(0x53545220, -8157);
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(pstring(reinterpret_cast<StringPtr>(*version)), "1.3");
 }
 
 } // namespace

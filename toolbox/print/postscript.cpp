@@ -713,31 +713,34 @@ void select_font(const lg_font_ps &ps)
 
 /* ---- Test doors ------------------------------------------------------------ */
 
-std::string lg_ps_expand_to_string(ConstStr255Param tmpl, const std::intptr_t *args, int count)
+namespace {
+
+/* What an output step writes, into a string instead of the file. */
+template <typename F>
+std::string captured(F &&step)
 {
     std::string out;
     g.capture = &out;
-    expand(tmpl, Args{args, count});
+    step();
     g.capture = nullptr;
     return out;
+}
+
+} // namespace
+
+std::string lg_ps_expand_to_string(ConstStr255Param tmpl, const std::intptr_t *args, int count)
+{
+    return captured([&] { expand(tmpl, Args{args, count}); });
 }
 
 std::string lg_ps_text_to_string(const UInt8 *bytes, SInt32 count, bool escape)
 {
-    std::string out;
-    g.capture = &out;
-    put_text(bytes, count, escape);
-    g.capture = nullptr;
-    return out;
+    return captured([&] { put_text(bytes, count, escape); });
 }
 
 std::string lg_ps_hex_to_string(const UInt8 *bytes, SInt32 count, bool rgb)
 {
-    std::string out;
-    g.capture = &out;
-    put_hex(bytes, count, rgb);
-    g.capture = nullptr;
-    return out;
+    return captured([&] { put_hex(bytes, count, rgb); });
 }
 
 void lg_darudivo_print_pass_through(Boolean on)

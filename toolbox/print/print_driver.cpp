@@ -241,7 +241,7 @@ void open_document()
         return;
     }
     d.page = 0;
-    if (!((*h)->printX.jobFlags & kFileDestination) && current < 0 && !(printers_built && current >= 0)) {
+    if (!((*h)->printX.jobFlags & kFileDestination)) {
         if (!printers_built)
             lg_print_build_printer_list();
         if (current < 0) {
@@ -346,8 +346,9 @@ void close_document()
                 lg_base_strp2c(s, title);
             }
             SLJob *job = nullptr;
+            const int copies = (*h)->prXInfo.iRowBytes > 0 ? (*h)->prXInfo.iRowBytes : 1;
             if (SLSetSpooler(p.kind) == 0)
-                job = SLSubmitJob(path, p.name.c_str(), (*h)->prXInfo.iRowBytes, 1, 0, title, nullptr);
+                job = SLSubmitJob(path, p.name.c_str(), copies, 1, 0, title, nullptr);
             if (!job)
                 PrintErr = kPrintDriverErr;
         } else {
