@@ -80,7 +80,7 @@ const Printing &printing()
         SInt32 dir = 0;
         if (FindFolder(kOnSystemDisk, kTemporaryFolderType, kCreateFolder, &vref, &dir) != noErr)
             std::abort();
-        FSMakeFSSpec(vref, dir, reinterpret_cast<ConstStr255Param>("\x08page.ps"), &m.spec);
+        FSMakeFSSpec(vref, dir, reinterpret_cast<ConstStr255Param>("\x07page.ps"), &m.spec);
         char path[1024];
         if (lg_darudivo_fsspec_to_native(&m.spec, path) != noErr)
             std::abort();
