@@ -54,7 +54,6 @@ struct Printing {
     std::string dir;
     THPrint record = nullptr;
     FSSpec spec{};
-    std::string path;
 };
 
 const Printing &printing()
@@ -72,6 +71,10 @@ const Printing &printing()
         lg_resource_memres_init(lorvo_startup_table());
         if (InitResources() <= 0)
             std::abort();
+        std::atexit([] {
+            lg_resource_close_all();
+            lg_resource_memres_init(nullptr);
+        });
         lg_device_init_drivers();
         static UInt8 globals[1024];
         InitGraf(globals + sizeof globals - sizeof(void *));
@@ -81,10 +84,6 @@ const Printing &printing()
         if (FindFolder(kOnSystemDisk, kTemporaryFolderType, kCreateFolder, &vref, &dir) != noErr)
             std::abort();
         FSMakeFSSpec(vref, dir, reinterpret_cast<ConstStr255Param>("\x07page.ps"), &m.spec);
-        char path[1024];
-        if (lg_darudivo_fsspec_to_native(&m.spec, path) != noErr)
-            std::abort();
-        m.path = path;
         m.record = reinterpret_cast<THPrint>(NewHandle(0));
         PrintDefault(m.record);
         lg_darudivo_tprint_set_characteristics(m.record, 0x0004, 0, &m.spec, nullptr, nullptr);
@@ -133,7 +132,11 @@ void PostScriptOf5000Objects(benchmark::State &state)
 {
     const Printing &p = printing();
     print_page();
-    std::ifstream in(p.path, std::ios::binary);
+    /* The file exists once printed. */
+    char path[1024];
+    if (lg_darudivo_fsspec_to_native(&p.spec, path) != noErr)
+        std::abort();
+    std::ifstream in(path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string copy = p.dir + "/copy.ps";
     lg_bench::compare(
