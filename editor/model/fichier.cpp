@@ -14,6 +14,7 @@
 #include "editor/model/projet.h"
 #include "editor/model/pstring.h"
 #include "editor/protocol/commande.h"
+#include "editor/shell/impression.h"
 #include "editor/protocol/modele.h"
 #include "editor/protocol/questions.h"
 #include "editor/protocol/reception.h"
@@ -121,6 +122,7 @@ void FiInit()
     g_enCreation = false;
     FlInit();
     PjInit();
+    PriInit();
 }
 
 OSErr FiCreateStructFichier(Fichier **sortie, File *file, UInt16 dernierePage)

@@ -7,6 +7,7 @@
 #include "editor/shell/dite.h"
 #include "editor/shell/drawing.h"
 #include "editor/shell/graphwin.h"
+#include "editor/shell/impression.h"
 #include "editor/shell/infowin.h"
 #include "editor/shell/palette.h"
 #include "editor/shell/prefs.h"
@@ -37,6 +38,8 @@ UInt8 gTraceVEKO_OUT = 0;
 UInt8 g_OffScreenAvailable = 0;
 
 LG_SHELL_STOP(SInt16, WiInPrinting)
+/* A page of the model being printed: the graph windows draw it (issue 49). */
+LG_SHELL_STOP(void, WiDrawStuff, SInt16)
 LG_SHELL_STOP(void, DrInit)
 LG_SHELL_STOP(void, DrDessineSegments, Objet, SInt16, Fenetre *)
 LG_SHELL_STOP(void, Rt1Routage, Objet)
@@ -112,10 +115,8 @@ LG_SHELL_STOP(void, CsClosePage, Feuille *)
 LG_SHELL_STOP(SInt16, PfGetFrameWork)
 LG_SHELL_STOP(Boolean, PfGetCopyLogo)
 LG_SHELL_STOP(Boolean, PfGetPrintLogo)
-LG_SHELL_STOP(void, PriCommentLineWidth)
 LG_SHELL_STOP(void, MnQuitter)
 LG_SHELL_STOP(void, PfGetPrefDir, SInt16 *, SInt32 *)
-LG_SHELL_STOP(OSErr, PriCreer, Handle *)
 LG_SHELL_STOP(void, RtWaitEndRouting, Feuille *)
 
 /* Set at start-up from the version resource and the user's account. */

@@ -295,6 +295,7 @@ void PfGetPrefDir(SInt16 *vRefNum, SInt32 *dirID)
     *dirID = g_unbuilt.prefDirID;
 }
 LG_NOTHING(PriCommentLineWidth)
+LG_NOTHING(PriInit)
 /* A print record of the size the files keep. */
 OSErr PriCreer(Handle *h)
 {

@@ -268,6 +268,9 @@ void PriCommentLineWidth()
     appel("PriCommentLineWidth");
 }
 
+/* The line-width data of printing: nothing that these tests watch. */
+void PriInit() {}
+
 void CuSetCurseurRapide(SInt16) {}
 
 void CuWait(SInt16) {}

@@ -18,18 +18,6 @@
 #include <cstring>
 #include <tuple>
 
-/* The page-size list of the print dialogs, which this suite links in place
- * of their stops: two sizes, A4 and B5 with their built-in margins. */
-SInt16 lg_print_page_size_count()
-{
-    return 2;
-}
-
-lg_print_page_size lg_print_page_size_entry(SInt16 index)
-{
-    return lg_print_builtin_page_size(index == 1 ? 3 : 4);
-}
-
 /* The Dialog Manager's filter stack and the Window Manager's GUI windows,
  * not built yet: recorded. */
 std::vector<std::string> g_dialog_calls;
@@ -294,10 +282,10 @@ TEST_F(PrintManagerTest, ARecordThatIsNotAcceptableBecomesTheDefault)
              r.printX.setupFlags = 0x0200;
              r.printX.pageSizeIndex = 0;
          }},
-        {"page size 3 of 2",
+        {"page size 6 of the System file's 5",
          [](TPrint &r) {
              r.printX.setupFlags = 0x0200;
-             r.printX.pageSizeIndex = 3;
+             r.printX.pageSizeIndex = 6;
          }},
     };
     THPrint def = fresh();
@@ -321,10 +309,10 @@ TEST_F(PrintManagerTest, ARecordThatIsNotAcceptableBecomesTheDefault)
     }
     THPrint listed = fresh();
     (*listed)->printX.setupFlags = 0x0200;
-    (*listed)->printX.pageSizeIndex = 2;
+    (*listed)->printX.pageSizeIndex = 5;
     EXPECT_FALSE(PrValidate(listed));
-    EXPECT_EQ((*listed)->prXInfo.bXInfoX, 3) << "B5, the list's second size";
-    EXPECT_EQ((*listed)->prStl.iPageV, 1180);
+    EXPECT_EQ((*listed)->prXInfo.bXInfoX, 3) << "LaserWriter II B5, the list's fifth size";
+    EXPECT_EQ((*listed)->prStl.iPageV, 1214);
     DisposeHandle(reinterpret_cast<Handle>(listed));
     /* A handle too small to be a record gets the default too. */
     THPrint small = reinterpret_cast<THPrint>(NewHandle(10));

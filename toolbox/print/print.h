@@ -8,7 +8,11 @@
 #include <mac/MacTypes.h>
 #include <mac/Printing.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 /* The refNum under which the print driver must open. */
 inline constexpr SInt16 kLgPrintDriverRefNum = -3;
@@ -81,10 +85,70 @@ void lg_darudivo_tprint_get_characteristics(THPrint hPrint, UInt16 *jobFlags, UI
 void lg_darudivo_tprint_set_characteristics(THPrint hPrint, UInt16 jobFlags, UInt16 setupFlags,
                                             const FSSpec *fileSpec, const char *printerName, void *extension);
 
-/* The printer list's current printer, by name, which the print dialogs
- * bring: its name as a C string (empty when none), and the choice of the
- * first printer of that name (no match leaves the current one). */
+/* The printer list: both spoolers' printers (System V first), sorted by
+ * name, and the current printer (the spoolers' default, else the first).
+ * Built on first use; lg_print_build_printer_list asks the spoolers anew. */
+void lg_print_build_printer_list();
+void lg_print_forget_printers();
+SInt16 lg_print_printer_count();
+/* Each name once, in the list's order. */
+std::vector<std::string> lg_print_printer_names();
+/* The current printer's name as a C string of up to 255 characters (empty
+ * when none), and the choice of the first printer of that name (no match
+ * leaves the current one). */
 void lg_print_current_printer_name(char *name);
 void lg_print_select_printer_named(const char *name);
+void lg_darudivo_current_printer(char *name);
+
+/* The stop alert of a job that has no printer: "No printer selected." */
+void lg_print_no_printer_alert();
+
+/* The print driver's entries keep their state between jobs: this forgets
+ * it (the next open loads the icons and the printer list anew). */
+void lg_print_driver_reset();
+/* The preview icon: 0 as it is, 1 flipped horizontally, 2 vertically,
+ * 3 both. */
+const std::array<UInt8, 128> &lg_print_preview_icon(int flips);
+
+/* ---- Page sizes ---------------------------------------------------------- */
+
+/* A page size with its name. */
+struct lg_print_named_page_size {
+    lg_print_page_size size;
+    Str255 name;
+};
+/* The answers of a custom size whose name is taken: by the system (the
+ * alert -8197) or by another custom size (the alert -8196). */
+inline constexpr OSErr kLgPrintSystemNameClash = -8197;
+inline constexpr OSErr kLgPrintUserNameClash = -8196;
+
+/* The 'pgsz' form: a count, then per entry six Fixed values, the paper
+ * code and the name, padded to an even size. Decoding answers false (and
+ * nothing) for data that runs short or an entry whose margins leave no
+ * page. */
+bool lg_print_decode_page_sizes(const UInt8 *data, std::size_t size, std::vector<lg_print_named_page_size> &out);
+std::vector<UInt8> lg_print_encode_page_sizes(const std::vector<lg_print_named_page_size> &entries);
+/* The System file's sizes and the user's (the file "CustomPageSizes" in
+ * the Preferences folder). */
+std::vector<lg_print_named_page_size> lg_print_system_page_sizes();
+std::vector<lg_print_named_page_size> lg_print_custom_page_sizes();
+OSErr lg_print_custom_sizes_spec(FSSpec *spec);
+/* Adds a custom size, or replaces the one of the same name when reassign
+ * is set; kLgPrintSystemNameClash or kLgPrintUserNameClash when the name
+ * is taken, paramErr for an empty name or margins that leave no page. */
+OSErr lg_print_store_custom_page_size(const lg_print_named_page_size &entry, bool reassign);
+/* The index-th entry of the list (from 1) with its name; false past the
+ * end. */
+bool lg_print_page_size_named(SInt16 index, lg_print_named_page_size *out);
+/* The application table's PostScript of an entry for the page size
+ * (feed 2) or the page region; empty when none. */
+std::string lg_print_page_size_postscript(SInt16 index, bool page_size);
+/* The application's own list of page sizes (sizes in points), in place of
+ * the system's and the user's. */
+void lg_darudivo_set_page_sizes(THPrint hPrint, SInt16 count, const char *const *names,
+                                const char *const *displayNames, const float (*imageable)[4],
+                                const float (*paperSizes)[2], const char *const *pageSizePS,
+                                const char *const *pageRegionPS);
+void lg_print_forget_page_sizes();
 
 #endif

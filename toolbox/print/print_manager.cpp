@@ -341,7 +341,13 @@ TPPrPort lg_print_propendoc(THPrint hPrint, TPPrPort pPrPort, Ptr)
         }
         ours = true;
     }
+    /* The destination file chosen for the job and the printer outlive the
+     * state of the document before. */
+    const FSSpec destination = lg_print_shared.fileSpec;
+    void *printer = lg_print_shared.printer;
     lg_print_shared = lg_print_state{};
+    lg_print_shared.fileSpec = destination;
+    lg_print_shared.printer = printer;
     lg_print_shared.hPrint = hPrint;
     lg_print_shared.port = port;
     port->fOurPtr = ours ? 1 : 0;

@@ -16,6 +16,8 @@
  * Built-in bodies by type:
  *   'STR '  { "text" }
  *   'STR#'  { "one", "two", ... }
+ *   'POST'  { "one", "two", ... } (the PostScript templates and prolog: a
+ *           string list like 'STR#')
  *   'vers'  { major, minor, stage, release, region, "short", "long" }
  *           (stage: development alpha beta final, or a number)
  *   'fld#'  { 'type', version, "name"; ... }
@@ -346,7 +348,7 @@ private:
     {
         if (type == 0x53545220) { /* 'STR ' */
             pstring(out);
-        } else if (type == 0x53545223) { /* 'STR#' */
+        } else if (type == 0x53545223 || type == 0x504F5354) { /* 'STR#', 'POST' */
             std::vector<UInt8> list;
             int count = 0;
             skip();
