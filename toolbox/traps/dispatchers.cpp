@@ -28,6 +28,7 @@
 #include "toolbox/quickdraw/fonts.h"
 #include "toolbox/quickdraw/gworld.h"
 #include "toolbox/quickdraw/ports.h"
+#include "toolbox/ui/drag.h"
 
 #define LG_DISPATCH_MODE LG_DISPATCH_CODE
 #include "toolbox/traps/dispatch.h"
