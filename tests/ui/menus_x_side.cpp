@@ -86,6 +86,14 @@ bool x_item_is_cascade(std::uintptr_t widget)
     return XmIsCascadeButton(reinterpret_cast<Widget>(widget));
 }
 
+bool x_item_has_icon(std::uintptr_t widget)
+{
+    unsigned char type = 0;
+    Pixmap pixmap = None;
+    XtVaGetValues(reinterpret_cast<Widget>(widget), XmNlabelType, &type, XmNlabelPixmap, &pixmap, nullptr);
+    return type == XmPIXMAP_AND_STRING && pixmap != None && pixmap != XmUNSPECIFIED_PIXMAP;
+}
+
 bool x_screen_png(int w, int h, const std::string &png)
 {
     XSync(gui_globals.display, False);

@@ -26,6 +26,8 @@ bool x_widget_centre(std::uintptr_t widget, int *x, int *y);
 std::string x_item_accelerator(std::uintptr_t widget);
 bool x_item_sensitive(std::uintptr_t widget);
 bool x_item_is_cascade(std::uintptr_t widget);
+/* Whether an item shows a pixmap beside its text. */
+bool x_item_has_icon(std::uintptr_t widget);
 /* Writes a PNG of the top-left w x h of the screen. */
 bool x_screen_png(int w, int h, const std::string &png);
 /* Clicks button 1 at a root point with xdotool. */

@@ -413,6 +413,45 @@ TEST_F(MenuBar, GetMenuLoadsAMenuOnceAndGetNewMBarBuildsAList)
     CloseResFile(ref);
 }
 
+TEST_F(MenuBar, GetMenuFallsBackToMdef0AndSurvivesCutRecords)
+{
+    SInt16 vref = 0;
+    SInt32 dir = 0;
+    ASSERT_EQ(HGetVol(nullptr, &vref, &dir), noErr);
+    const P file("menus0");
+    HDelete(vref, dir, file);
+    HCreateResFile(vref, dir, file);
+    SInt16 ref = HOpenResFile(vref, dir, file, fsRdWrPerm);
+    ASSERT_NE(ref, -1);
+    /* Mac layout: id, width, height, MDEF id, 2 bytes, enable flags, title,
+     * items (text, icon, key, mark, style), 0. */
+    const std::vector<UInt8> whole = {0x02, 0x58, 0, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 1, 1, 'M',
+                                      1,    'A',  0, 'K', 0, 0, 1, 'B', 0, 0, 0, 0, 0};
+    const std::vector<UInt8> cut = {0x02, 0x59, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 40, 'L', 'o'};
+    for (auto [id, bytes] : {std::pair{SInt16{600}, whole}, std::pair{SInt16{601}, cut}}) {
+        Handle h = NewHandle(static_cast<Size>(bytes.size()));
+        std::memcpy(*h, bytes.data(), bytes.size());
+        AddResource(h, 0x4D454E55, id, P(""));
+        ASSERT_EQ(ResError(), noErr);
+    }
+    CloseResFile(ref);
+    ref = HOpenResFile(vref, dir, file, fsRdPerm);
+    ASSERT_NE(ref, -1);
+    MenuHandle m = GetMenu(600);
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(lg_menu::is_mdef0(m)) << "MDEF 5 is missing: MDEF 0 draws it";
+    EXPECT_EQ(static_cast<UInt32>((**m).enableFlags), 0xFFFFFFFFu) << "the resource's own flags are not kept";
+    EXPECT_EQ(items_of(m), (std::vector<ItemView>{{"A", 0, 'K', 0, 0, true}, {"B", 0, 0, 0, 0, true}}));
+    MenuHandle c = GetMenu(601);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(CountMItems(c), 0) << "a title cut by the record's end leaves no items";
+    AppendMenu(c, P("Later"));
+    EXPECT_EQ(text_of(c, 1), "Later");
+    DisposeMenu(m);
+    DisposeMenu(c);
+    CloseResFile(ref);
+}
+
 /* ---- Colour table ------------------------------------------------------------------- */
 
 TEST_F(MenuColours, TheTableStartsWithTheDefaultsAndGrows)

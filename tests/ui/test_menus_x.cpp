@@ -4,8 +4,11 @@
  * answered by MenuSelect, the quit request, an unchanged bar left alone,
  * a pop-up menu shown at a point; and the Drag Manager's Gestalt answer on
  * this server. */
+#include <mac/Files.h>
 #include <mac/Gestalt.h>
+#include <mac/Memory.h>
 #include <mac/Menus.h>
+#include <mac/Resources.h>
 
 #include "tests/common/test_support.h"
 #include "tests/gui/mac_side.h"
@@ -64,9 +67,12 @@ protected:
         InsertMenu(fonts, -1);
         DrawMenuBar();
         run_events(200);
+        ready = true;
     }
     void TearDown() override
     {
+        if (!ready)
+            return;
         ClearMenuBar();
         DrawMenuBar();
         for (MenuHandle m : {file, edit, fonts})
@@ -82,6 +88,7 @@ protected:
         run_events(400);
     }
     MenuHandle file = nullptr, edit = nullptr, fonts = nullptr;
+    bool ready = false;
 };
 
 TEST_F(MenusX, TheBarShowsCascadesNamedAfterTheMenus)
@@ -148,6 +155,52 @@ TEST_F(MenusX, SubmenusAreCascadesOfTheirParentItems)
     x_click(x, y);
     run_events(400);
     EXPECT_EQ(MenuSelect(Point{0, 0}), (130 << 16) | 2);
+}
+
+TEST_F(MenusX, ItemIconsComeFromIconAndSicnResources)
+{
+    SInt16 vref = 0;
+    SInt32 dir = 0;
+    ASSERT_EQ(HGetVol(nullptr, &vref, &dir), noErr);
+    const unsigned char *file_name = P("\x0a" "menu icons");
+    HDelete(vref, dir, file_name);
+    HCreateResFile(vref, dir, file_name);
+    const SInt16 ref = HOpenResFile(vref, dir, file_name, fsRdWrPerm);
+    ASSERT_NE(ref, -1);
+    struct Icon {
+        ResType type;
+        SInt16 id;
+        Size size;
+    };
+    for (const Icon &i : {Icon{0x49434F4E, 257, 128}, Icon{0x5349434E, 258, 32}}) {
+        Handle h = NewHandle(i.size);
+        for (Size b = 0; b < i.size; ++b)
+            (*h)[b] = static_cast<char>(b % 2 ? 0xF0 : 0x0F);
+        AddResource(h, i.type, i.id, P("\0"));
+        ASSERT_EQ(ResError(), noErr);
+    }
+    /* A large icon (key 29), a small one (30), and an icon that is
+     * missing. */
+    MenuHandle pics = NewMenu(135, P("\x04" "Pics"));
+    AppendMenu(pics, P("\x14" "Big^1;Small^2;Gone^9"));
+    SetItemCmd(pics, 1, 29);
+    SetItemCmd(pics, 2, 30);
+    InsertMenu(pics, 0);
+    DrawMenuBar();
+    run_events(100);
+    open("Pics");
+    EXPECT_TRUE(x_screen_png(400, 200, std::string(LORVO_BINARY_DIR) + "/tests/ui/menus_icons.png"));
+    ASSERT_NE(x_pane_item("Pics", "Big"), 0u);
+    ASSERT_NE(x_pane_item("Pics", "Gone"), 0u);
+    EXPECT_TRUE(x_item_has_icon(x_pane_item("Pics", "Big")));
+    EXPECT_TRUE(x_item_has_icon(x_pane_item("Pics", "Small")));
+    EXPECT_FALSE(x_item_has_icon(x_pane_item("Pics", "Gone")));
+    EXPECT_EQ(x_item_accelerator(x_pane_item("Pics", "Big")), "") << "the icon form's key shows nothing";
+    x_click(700, 500); /* away from the pane: it closes */
+    run_events(200);
+    DeleteMenu(135);
+    DisposeMenu(pics);
+    CloseResFile(ref);
 }
 
 TEST_F(MenusX, TheQuitRequestChoosesFileQuit)

@@ -391,24 +391,31 @@ OSErr lg_drag_countdragitemflavors(DragReference drag, ItemReference item, UInt1
     return noErr;
 }
 
-OSErr lg_drag_getflavortype(DragReference drag, ItemReference item, UInt16 index, FlavorType *type)
+namespace {
+
+/* A field of a flavor found by index or by type, into *out when given. */
+template <typename T, typename Read>
+OSErr flavor_field(DragReference drag, ItemReference item, UInt16 index, FlavorType type, bool by_index, T *out,
+                   Read read)
 {
     Flavor *f = nullptr;
-    if (OSErr err = find_flavor(drag, item, index, 0, true, &f))
+    if (OSErr err = find_flavor(drag, item, index, type, by_index, &f))
         return err;
-    if (type)
-        *type = f->type;
+    if (out)
+        *out = read(*f);
     return noErr;
+}
+
+} // namespace
+
+OSErr lg_drag_getflavortype(DragReference drag, ItemReference item, UInt16 index, FlavorType *type)
+{
+    return flavor_field(drag, item, index, 0, true, type, [](const Flavor &f) { return f.type; });
 }
 
 OSErr lg_drag_getflavorflags(DragReference drag, ItemReference item, FlavorType type, FlavorFlags *flags)
 {
-    Flavor *f = nullptr;
-    if (OSErr err = find_flavor(drag, item, 0, type, false, &f))
-        return err;
-    if (flags)
-        *flags = f->flags;
-    return noErr;
+    return flavor_field(drag, item, 0, type, false, flags, [](const Flavor &f) { return f.flags; });
 }
 
 OSErr lg_drag_getflavordatasize(DragReference drag, ItemReference item, FlavorType type, Size *size)
