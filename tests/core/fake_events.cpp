@@ -3,7 +3,6 @@
 
 #include "toolbox/core/resources.h"
 #include "toolbox/core/toolutils.h"
-#include "toolbox/ui/menu.h"
 #include "toolbox/ui/window.h"
 
 #include <cstring>
@@ -54,11 +53,6 @@ SInt16 lg_window_getwvariant(WindowPtr)
 void lg_darudivo_tracker_flush(std::uintptr_t id)
 {
     fake_events().tracker_flushes.push_back(id);
-}
-
-void lg_menu_drawmenubar(SInt16)
-{
-    fake_events().menubar_draws++;
 }
 
 OSErr lg_darudivo_open_in_memory_file(ConstStr255Param, const UInt8 *, SInt32, Boolean, SInt16 *refNum)

@@ -25,7 +25,6 @@ struct FakeEvents {
     SInt16 front_variant = 0;
     std::vector<std::pair<WindowPtr, WindowPtr>> change_active;
     std::vector<std::uintptr_t> tracker_flushes;
-    int menubar_draws = 0;
     /* The in-memory application file. */
     SInt16 application_refnum = 40;
     int memfile_opens = 0;

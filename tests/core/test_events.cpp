@@ -15,6 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <mac/Menus.h>
+
+#include "toolbox/core/lowmem.h"
+#include "toolbox/gui/gui.h"
+#include "toolbox/ui/menu.h"
+
 #include <cstring>
 #include <time.h>
 #include <vector>
@@ -356,6 +362,24 @@ TEST_F(EventsFetchTest, ModifiersComeFromTheKeyMapAndTheButton)
 
 TEST_F(EventsFetchTest, ANullFetchRedrawsAPendingMenuBar)
 {
+    /* A bar of one menu whose title changed since its GUI menu was made:
+     * the redraw gives the GUI menu the new title. */
+    MenuHandle menu = NewMenu(7, reinterpret_cast<const unsigned char *>("\x03" "Old"));
+    ASSERT_NE(menu, nullptr);
+    MenuGuiHandle companion = lg_menu_gui_find(menu);
+    ASSERT_NE(companion, nullptr);
+    const Handle saved_list = MenuList;
+    const std::size_t entry = sizeof(Handle) + 2;
+    Handle bar = NewHandleClear(static_cast<Size>(6 + 2 * entry));
+    ASSERT_NE(bar, nullptr);
+    const SInt16 last = 6;
+    std::memcpy(*bar, &last, 2);
+    std::memcpy(*bar + 6, &menu, sizeof menu);
+    MenuList = NewHandleClear(static_cast<Size>(6 + entry));
+    SetMenuBar(bar);
+    std::memcpy((**menu).menuData + 1, "New", 3);
+    auto gui_title = [&] { return std::string(reinterpret_cast<const char *>(gui_menu_get((*companion)->guiMenu, 5))); };
+    ASSERT_EQ(gui_title(), "Old");
     take_menubar_press_ignored();
     lg_event_set_menu_bar_update();
     EventRecord r{};
@@ -367,7 +391,12 @@ TEST_F(EventsFetchTest, ANullFetchRedrawsAPendingMenuBar)
     EXPECT_TRUE(take_menubar_press_ignored());
     EXPECT_FALSE(WaitNextEvent(everyEvent, &r, 0, nullptr));
     EXPECT_TRUE(take_menubar_press_ignored()) << "so does WaitNextEvent's";
-    EXPECT_EQ(fake_events().menubar_draws, 1);
+    EXPECT_EQ(gui_title(), "New");
+    DisposeHandle(MenuList);
+    MenuList = saved_list;
+    DisposeHandle(bar);
+    lg_menu_free(reinterpret_cast<Handle>(menu));
+    DisposeHandle(reinterpret_cast<Handle>(menu));
 }
 
 TEST_F(EventsFetchTest, DiskEventOnDriveZeroOpensTheFileSystemsAccessory)

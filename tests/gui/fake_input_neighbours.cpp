@@ -54,22 +54,6 @@ SInt16 lg_window_getwvariant(WindowPtr)
 
 void lg_darudivo_tracker_flush(std::uintptr_t) {}
 
-void lg_menu_drawmenubar(SInt16) {}
-
-void lg_menu_post_quit()
-{
-    lorvo_test::fake_input().quits++;
-}
-
-void lg_menu_record_choice(SInt32 choice)
-{
-    lorvo_test::fake_input().choices.push_back(choice);
-}
-
-void lg_menu_record_menu(std::intptr_t gui_menu)
-{
-    lorvo_test::fake_input().menus.push_back(gui_menu);
-}
 
 /* The Window Manager's side of a GUI button event as it is to be built: a
  * press or release that changes the button goes to the mouse driver and is

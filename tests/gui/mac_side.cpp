@@ -11,6 +11,7 @@
 #include "toolbox/gui/events.h"
 
 #include <mac/Events.h>
+#include <mac/Menus.h>
 #include <mac/Files.h>
 #include <mac/OSUtils.h>
 #include <mac/Resources.h>
@@ -105,6 +106,29 @@ bool mac_key_down(int mac_code)
     GetKeys(keys);
     const auto *bytes = reinterpret_cast<const UInt8 *>(keys);
     return (bytes[mac_code >> 3] >> (mac_code & 7)) & 1;
+}
+
+} // namespace lorvo_test
+
+namespace lorvo_test {
+
+void mac_menus_with_file_quit()
+{
+    mac_init();
+    InitMenus();
+    ClearMenuBar();
+    static MenuHandle file = nullptr;
+    if (!file) {
+        file = NewMenu(128, reinterpret_cast<const unsigned char *>("\x04" "File"));
+        AppendMenu(file, reinterpret_cast<const unsigned char *>("\x09" "Open;Quit"));
+    }
+    InsertMenu(file, 0);
+    MenuSelect(Point{0, 0}); /* nothing left recorded */
+}
+
+std::int32_t mac_menu_select()
+{
+    return MenuSelect(Point{0, 0});
 }
 
 } // namespace lorvo_test

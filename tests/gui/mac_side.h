@@ -43,6 +43,12 @@ std::vector<MacEvent> mac_take_events();
 /* Whether the Mac key code is down in the keyboard's state (GetKeys). */
 bool mac_key_down(int mac_code);
 
+/* The Menu Manager started (once) with a bar of one menu "File" (id 128)
+ * holding "Open" and "Quit", nothing recorded. */
+void mac_menus_with_file_quit();
+/* MenuSelect: the recorded choice (menu id << 16 | item), or 0. */
+std::int32_t mac_menu_select();
+
 enum : int { kMacNullEvent = 0, kMacKeyDown = 3, kMacKeyUp = 4, kMacAutoKey = 5, kMacApp4 = 15 };
 enum : int { kMacCapsLockCode = 0x39 };
 

@@ -8,6 +8,7 @@
 
 #include <mac/Folders.h>
 #include <mac/Memory.h>
+#include <mac/Menus.h>
 #include <mac/Script.h>
 
 #include <cstring>
@@ -372,14 +373,14 @@ TEST_F(AdbTest, MenuBarActionsPostTheirTransitionsAndRecordTheValue)
     const Case cases[] = {
         {false, true, {mouseDown, mouseUp}}, /* a choice with the button up */
         {true, true, {mouseUp}},
-        {false, false, {mouseDown}},         /* a pull-down */
+        {false, false, {mouseDown}},         /* a pull-down of no menu */
         {true, false, {mouseUp, mouseDown}},
     };
     for (const Case &c : cases) {
         lg_adb_mousedriver(c.button_down ? 0 : 1);
         take_events();
-        fake_input() = FakeInputNeighbours{};
-        lg_adb_menumouse(0x00800003, c.chosen);
+        MenuSelect(Point{0, 0});
+        lg_adb_menumouse(c.chosen ? 0x00800003 : 0, c.chosen);
         std::vector<UInt16> whats;
         for (const QueuedEvent &e : take_events()) {
             whats.push_back(e.what);
@@ -387,13 +388,9 @@ TEST_F(AdbTest, MenuBarActionsPostTheirTransitionsAndRecordTheValue)
             EXPECT_EQ(e.window, nullptr);
         }
         EXPECT_EQ(whats, c.whats) << c.button_down << c.chosen;
-        if (c.chosen) {
-            EXPECT_EQ(fake_input().choices, std::vector<std::int32_t>{0x00800003});
-            EXPECT_TRUE(fake_input().menus.empty());
-        } else {
-            EXPECT_EQ(fake_input().menus, std::vector<std::intptr_t>{0x00800003});
-            EXPECT_TRUE(fake_input().choices.empty());
-        }
+        /* The Menu Manager has the choice for MenuSelect, once. */
+        EXPECT_EQ(MenuSelect(Point{0, 0}), c.chosen ? 0x00800003 : 0) << c.button_down << c.chosen;
+        EXPECT_EQ(MenuSelect(Point{0, 0}), 0);
     }
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/test_support.h"
-#include "tests/gui/fake_gui_menus.h"
 #include "tests/gui/fake_input_neighbours.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/mac_side.h"
@@ -37,7 +36,6 @@ protected:
     {
         configure_for_start_up();
         ASSERT_TRUE(start_gui_app("X11", kArgs));
-        fake_menus() = FakeMenusState{};
     }
 };
 
@@ -389,14 +387,15 @@ TEST_F(XAppTest, StackingOrderListsTheWindowsTopFirst)
 
 TEST_F(XAppTest, PanesAppendedToTheMenuBarAreListedAndCleared)
 {
-    gui_menu_fake file, help;
-    file.title = "File";
-    help.title = "\x14";
+    gui_menu *file = gui_menu_create(nullptr, "File");
+    gui_menu *help = gui_menu_create(nullptr, "\x14");
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(help, nullptr);
+    const GuiMenuItem open{"Open", 1, "", 0, 0, nullptr, 0, 0, nullptr, 0x00800001};
+    gui_menu_set(file, 2, reinterpret_cast<std::intptr_t>(&open));
     gui_app_set(29, 0);
-    gui_app_set(1, reinterpret_cast<std::intptr_t>(as_menu(&file)));
-    gui_app_set(1, reinterpret_cast<std::intptr_t>(as_menu(&help)));
-    EXPECT_EQ(file.flag, 0);
-    ASSERT_EQ(fake_menus().panes_created.size(), 2u);
+    gui_app_set(1, reinterpret_cast<std::intptr_t>(file));
+    gui_app_set(1, reinterpret_cast<std::intptr_t>(help));
     Widget bar = gui_globals.menu_shell->menu_bar;
     Widget file_button = XtNameToWidget(bar, "File");
     ASSERT_NE(file_button, nullptr);
@@ -405,37 +404,47 @@ TEST_F(XAppTest, PanesAppendedToTheMenuBarAreListedAndCleared)
     Widget help_widget = nullptr;
     XtVaGetValues(bar, XmNmenuHelpWidget, &help_widget, nullptr);
     EXPECT_EQ(help_widget, help_button) << "helpButtonAlignment right";
-    ASSERT_NE(file.pane, nullptr);
-    EXPECT_EQ(static_cast<void **>(file.pane)[1], as_menu(&file));
+    Widget pane = nullptr;
+    XtVaGetValues(file_button, XmNsubMenuId, &pane, nullptr);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane, gui_menu_create_pane(file)) << "one pane per menu";
+    EXPECT_NE(XtNameToWidget(pane, "Open"), nullptr) << "the items appended before the pane existed";
+    void *record = *gui_menu_pane_slot(file);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(static_cast<void **>(record)[0], file_button);
+    EXPECT_EQ(static_cast<void **>(record)[1], file);
     auto *menus = reinterpret_cast<gui_menu **>(gui_app_get(31));
     ASSERT_NE(menus, nullptr);
-    EXPECT_EQ(menus[0], as_menu(&file));
-    EXPECT_EQ(menus[1], as_menu(&help));
+    EXPECT_EQ(menus[0], file);
+    EXPECT_EQ(menus[1], help);
     EXPECT_EQ(menus[2], nullptr);
 
     gui_app_set(2);
-    using Sets = std::vector<std::pair<gui_menu *, int>>;
-    EXPECT_EQ(fake_menus().menu_sets, (Sets{{as_menu(&file), 1}, {as_menu(&help), 1}}));
-    EXPECT_EQ(file.pane, nullptr);
-    EXPECT_EQ(help.pane, nullptr);
+    EXPECT_EQ(*gui_menu_pane_slot(file), nullptr);
+    EXPECT_EQ(*gui_menu_pane_slot(help), nullptr);
+    Cardinal items = 99;
+    XtVaGetValues(pane, XmNnumChildren, &items, nullptr);
+    EXPECT_EQ(items, 0u) << "a rebuild empties the menus";
     pump(50);
     menus = reinterpret_cast<gui_menu **>(gui_app_get(31));
     ASSERT_NE(menus, nullptr);
     EXPECT_EQ(menus[0], nullptr);
+    gui_menu_free(file);
+    gui_menu_free(help);
 }
 
 TEST_F(XAppTest, MenuBarModeFourLeavesTheMenuBarAlone)
 {
     const unsigned mode = gui_globals.menubar_mode;
     gui_globals.menubar_mode = 4;
-    gui_menu_fake file;
-    file.title = "File";
-    gui_app_set(1, reinterpret_cast<std::intptr_t>(as_menu(&file)));
+    gui_menu *file = gui_menu_create(nullptr, "Mode4File");
+    ASSERT_NE(file, nullptr);
+    gui_app_set(1, reinterpret_cast<std::intptr_t>(file));
     gui_app_set(2);
-    EXPECT_TRUE(fake_menus().panes_created.empty());
-    EXPECT_TRUE(fake_menus().menu_sets.empty());
-    EXPECT_EQ(file.flag, 1);
+    EXPECT_EQ(*gui_menu_pane_slot(file), nullptr);
+    EXPECT_EQ(XtNameToWidget(gui_globals.menu_shell->menu_bar, "Mode4File"), nullptr);
     gui_globals.menubar_mode = mode;
+    gui_menu_free(file);
 }
 
 TEST_F(XAppTest, CurrentCursorIsRecordedOnlyWithAnXCursor)
@@ -492,17 +501,18 @@ TEST_F(XAppTest, QuitRequestIsPostedOnceTheScrapIsOwned)
     gui_globals.quit_request = 2;
     gui_globals.flags &= ~kGuiFlagOwnsScrap;
     gui_globals.flags |= kGuiFlagFocusLock; /* the wake-up takes no selection */
+    mac_menus_with_file_quit();
     gui_app_get(21);
-    EXPECT_EQ(fake_input().quits, 0);
+    EXPECT_EQ(mac_menu_select(), 0);
     EXPECT_TRUE(gui_globals.flags & kGuiFlagOwnsScrap) << "the scrap woke up and holds the caret";
     gui_globals.flags = (gui_globals.flags & ~kGuiFlagFocusLock) | (flags & kGuiFlagFocusLock);
     EXPECT_EQ(gui_app_get(21), 1) << "owning the scrap keeps the program busy";
-    EXPECT_EQ(fake_input().quits, 1);
+    EXPECT_EQ(mac_menu_select(), 0x00800002) << "File/Quit chosen";
     EXPECT_EQ(gui_globals.quit_request, 1);
     gui_app_get(21);
     EXPECT_TRUE(gui_globals.flags & kGuiFlagMapBarOnBeep);
     EXPECT_EQ(gui_globals.quit_request, 0);
-    EXPECT_EQ(fake_input().quits, 1);
+    EXPECT_EQ(mac_menu_select(), 0) << "one quit request";
     gui_globals.flags = flags;
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/test_support.h"
-#include "tests/gui/fake_gui_menus.h"
 #include "tests/gui/fake_input_neighbours.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/mac_side.h"
@@ -44,7 +43,6 @@ protected:
         ASSERT_EQ(gui_app_get(27), reinterpret_cast<std::intptr_t>(area));
         mac_flush_events();
         fake_input() = FakeInputNeighbours{};
-        fake_menus() = FakeMenusState{};
     }
     void TearDown() override
     {
@@ -137,11 +135,13 @@ TEST_F(XInputTest, ClicksInTheMenuBarGoToTheMenuDriver)
     XTestFakeButtonEvent(own, 1, True, CurrentTime);
     XTestFakeButtonEvent(own, 1, False, CurrentTime);
     XSync(own, False);
-    events_for(300);
+    mac_menu_select();
+    const std::vector<MacEvent> events = events_for(300);
     /* A press on the bar itself, not on a pane's button: the pull-down of
-     * no menu, reported through the mouse driver. */
-    EXPECT_EQ(fake_input().menus, (std::vector<std::intptr_t>{0}));
-    EXPECT_TRUE(fake_input().choices.empty());
+     * no menu, reported through the mouse driver as a press in the bar,
+     * with no choice for MenuSelect. */
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const MacEvent &e) { return e.what == 1; }));
+    EXPECT_EQ(mac_menu_select(), 0);
     EXPECT_TRUE(fake_input().window_mice.empty());
     /* A click leaves a Motif menu bar posted, holding the pointer: Escape
      * lets it go, so that the next test's clicks reach their window. */
@@ -174,7 +174,7 @@ TEST_F(XInputTest, ClicksInAGuiWindowGoToTheWindowManager)
     XSync(own, False);
     events_for(300);
     ASSERT_EQ(fake_input().window_mice.size(), 2u);
-    EXPECT_TRUE(fake_input().menus.empty());
+    EXPECT_EQ(mac_menu_select(), 0);
     EXPECT_EQ(fake_input().window_mice[0].window, w);
     EXPECT_EQ(fake_input().window_mice[0].h, rx);
     EXPECT_EQ(fake_input().window_mice[0].v, ry);

@@ -5,7 +5,6 @@
 /* gtest first: Xlib defines macros (None, Bool ...) that its headers use as names. */
 #include <gtest/gtest.h>
 
-#include "tests/gui/fake_gui_menus.h"
 #include "tests/gui/fake_input_neighbours.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/mac_side.h"

@@ -60,11 +60,6 @@ void lg_dialog_shortenditl(DialogPtr theDialog, SInt16 numberItems)
     seen_ditl.args = {reinterpret_cast<std::intptr_t>(theDialog), numberItems};
 }
 
-/* The Menu Manager's call that ReleaseResource makes: it stands in for the
- * stop of the pending file, which holds the Dialog Manager calls faked
- * above (these tests release no resource). */
-void lg_menu_free(Handle) {}
-
 namespace {
 
 /* ---- Recording handlers and dispatchers ----------------------------------- */

@@ -278,7 +278,7 @@ void build_menu_shell()
     g.menu_shell = record;
     record->shell = XtVaCreatePopupShell("menuShell", topLevelShellWidgetClass, g.app_shell, XmNvisual, g.visual,
                                          XmNdepth, g.depth, XmNcolormap, g.colormap, XmNdeleteResponse,
-                                         XmDO_NOTHING, nullptr);
+                                         XmDO_NOTHING, XmNallowShellResize, True, nullptr);
     XtAddEventHandler(record->shell, StructureNotifyMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask,
                       False, app_shell_event_handler, nullptr);
     const Atom delete_window = XmInternAtom(g.display, const_cast<char *>("WM_DELETE_WINDOW"), False);

@@ -88,6 +88,7 @@ void append_pane(gui_menu *menu)
                                      XmNsubMenuId, pane, nullptr);
     record[0] = button;
     record[1] = menu;
+    XtAddCallback(button, XmNcascadingCallback, gui_menu_cascade_callback, menu);
     *gui_menu_pane_slot(menu) = record;
     if (!help) {
         XmString label = XmStringCreateLtoR(const_cast<char *>(name), const_cast<char *>(XmFONTLIST_DEFAULT_TAG));

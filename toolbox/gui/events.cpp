@@ -546,7 +546,7 @@ Boolean lg_event_get_next(EventMask mask, EventRecord *record, Boolean remove, R
         return lg_event_systemevent(record) == 0;
     if (state.menu_bar_update) {
         state.menu_bar_update = 0;
-        lg_menu_drawmenubar(1);
+        lg_menu_drawmenubar();
     }
     return false;
 }

@@ -92,6 +92,49 @@ int gui_scrap_import();
 void gui_app_set(unsigned number, std::intptr_t a = 0, std::intptr_t b = 0);
 std::intptr_t gui_app_get(unsigned number, std::intptr_t a = 0, std::intptr_t b = 0);
 
+/* ---- GUI menus ----------------------------------------------------------- */
+
+/* A Mac menu made into a Motif pull-down pane: created for each menu of the
+ * Menu Manager, filled with items when the user opens it. */
+struct gui_menu;
+
+/* One item appended by gui_menu_set attribute 2. label, accelerator: Mac
+ * Roman C strings (a label beginning with "-" is a separator; a nil or empty
+ * accelerator shows none); icon: nil or a one-bit image of icon_size rows of
+ * icon_row_bytes bytes, most significant bit left; submenu: the item's
+ * cascade or nil; choice: menu id << 16 | item, reported when it is
+ * chosen. */
+struct GuiMenuItem {
+    const char *label;
+    int enabled;
+    const char *accelerator;
+    std::uint8_t mark;
+    std::uint8_t style;
+    const std::uint8_t *icon;
+    int icon_size;
+    int icon_row_bytes;
+    gui_menu *submenu;
+    std::int32_t choice;
+};
+
+/* A GUI menu for a Mac menu handle, titled title (a Mac Roman C string);
+ * nil when memory fails. */
+gui_menu *gui_menu_create(void *menu_handle, const char *title);
+/* Frees the menu's panes and record; nil is ignored. */
+void gui_menu_free(gui_menu *menu);
+/* The Mac menu handle stored in the menu. */
+void *gui_menu_handle(gui_menu *menu);
+/* 3: the height of an item of kind a (0 text, 2 separator, 16 small icon,
+ * 32 large icon), or with kind 1 the extra height of a pane; 5: the
+ * current title (a Mac Roman C string) or nil; 6: non-zero while the
+ * menu's pane is shown. */
+std::intptr_t gui_menu_get(gui_menu *menu, unsigned attribute, std::intptr_t a = 0);
+/* 0: show the pane at the screen point (a, b) = (h, v); 1: remove every
+ * item; 2: append the item at a (a GuiMenuItem *); 4: highlight the title
+ * (a non-zero) or not; 5: the title (a Mac Roman C string at a); 6: the
+ * title sensitive (a non-zero) or not. */
+void gui_menu_set(gui_menu *menu, unsigned attribute, std::intptr_t a = 0, std::intptr_t b = 0);
+
 /* ---- GUI cursors ------------------------------------------------------ */
 
 /* A Mac cursor or a standard cursor kind made into an X cursor. */

@@ -247,18 +247,18 @@ void gui_scrap_awake();
  * started; a copy that the scrap keeps, or nil. */
 char *gui_scrap_synchronous_get(Atom target, Time time, int synchronous);
 
-/* ---- Calls of the GUI menus (built with the menus; stopped until then in
- * pending_menus.cpp) --------------------------------------------------------- */
+/* ---- The GUI menus' own calls (menu.cpp) ------------------------------------- */
 
-/* Creates a menu's Motif pull-down pane (its widget). */
+/* Creates a menu's Motif pull-down pane (once; its widget). */
 Widget gui_menu_create_pane(gui_menu *menu);
-/* A menu attribute: 1 clears the menu's items. */
-void gui_menu_set(gui_menu *menu, int attribute);
 /* A menu's pane record slot (its tenth word). */
 void **gui_menu_pane_slot(gui_menu *menu);
 /* A menu's title as a Mac C string. */
 const char *gui_menu_title(gui_menu *menu);
-/* The menu-bar byte flag of a menu (its byte 24). */
+/* Clears the flag that marks a menu as not yet in a bar. */
 void gui_menu_clear_flag(gui_menu *menu);
+/* The cascading callback of a menu-bar title (client: the gui_menu): the
+ * Menu Manager learns that the pane opens and fills it. */
+void gui_menu_cascade_callback(Widget widget, XtPointer client, XtPointer call);
 
 #endif

@@ -57,8 +57,11 @@ void lg_scrap_update_scrap_info();
 /* toolbox/ui/text.h */
 void lg_text_take_down_primary_selection();
 
-/* toolbox/ui/menu.h */
+/* toolbox/ui/menu.h (Handle is char **) */
+struct gui_menu;
 void lg_menu_post_quit();
+char **lg_menu_change_menu(gui_menu *menu);
+void lg_menu_generate(gui_menu *menu);
 
 /* app_config.cpp: what start-up takes from the configuration. */
 /* The fallback resource lines made from the configuration ("*resource:

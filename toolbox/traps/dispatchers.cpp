@@ -32,6 +32,7 @@
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/ui/textedit.h"
 #include "toolbox/ui/list.h"
+#include "toolbox/ui/drag.h"
 
 #define LG_DISPATCH_MODE LG_DISPATCH_CODE
 #include "toolbox/traps/dispatch.h"

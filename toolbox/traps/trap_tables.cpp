@@ -30,6 +30,7 @@
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/qd_geometry.h"
 #include "toolbox/quickdraw/regions.h"
+#include "toolbox/ui/menu.h"
 #include "toolbox/traps/dispatchers.h"
 #include "toolbox/ui/textedit.h"
 #include "toolbox/ui/control.h"

@@ -2,7 +2,6 @@
  * call but whose managers are not built yet. Each stops the program naming
  * itself; this file shrinks as the managers land. */
 #include "toolbox/ui/dialog.h"
-#include "toolbox/ui/menu.h"
 
 #include "toolbox/core/base.h"
 
@@ -19,9 +18,4 @@ SInt32 lg_dialog_countditl(DialogPtr)
 void lg_dialog_shortenditl(DialogPtr, SInt16)
 {
     lg_error("lg_dialog_shortenditl: the Dialog Manager is not built yet");
-}
-
-void lg_menu_free(Handle)
-{
-    lg_error("lg_menu_free: the Menu Manager is not built yet");
 }

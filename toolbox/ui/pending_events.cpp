@@ -1,8 +1,7 @@
-/* Functions of the Window and Menu Managers that the Event Manager calls
- * but whose managers are not built yet. Each stops the program naming
- * itself; this file goes when the managers land. It is apart from
+/* Functions of the Window Manager that the Event Manager calls
+ * but whose manager is not built yet. Each stops the program naming
+ * itself; this file goes when the manager lands. It is apart from
  * pending.cpp so that a test can link fakes of these alone. */
-#include "toolbox/ui/menu.h"
 #include "toolbox/ui/window.h"
 
 #include "toolbox/core/base.h"
@@ -35,9 +34,4 @@ SInt16 lg_window_getwvariant(WindowPtr)
 void lg_darudivo_tracker_flush(std::uintptr_t)
 {
     lg_error("%s is not built yet", "lg_darudivo_tracker_flush");
-}
-
-void lg_menu_drawmenubar(SInt16)
-{
-    lg_error("%s is not built yet", "lg_menu_drawmenubar");
 }

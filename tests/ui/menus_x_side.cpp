@@ -1,0 +1,114 @@
+/* The X side of the menu tests. */
+#include "tests/ui/menus_x_side.h"
+
+#include "tests/gui/gui_test_support.h"
+#include "tests/gui/mac_side.h"
+
+#include <Xm/CascadeB.h>
+#include <Xm/Label.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace lorvo_test {
+
+namespace {
+std::string display_name;
+}
+
+bool x_menus_start()
+{
+    configure_for_start_up();
+    if (!start_gui_app("X11"))
+        return false;
+    display_name = DisplayString(gui_globals.display);
+    return true;
+}
+
+std::uintptr_t x_bar_cascade(const char *title)
+{
+    if (!gui_globals.menu_shell)
+        return 0;
+    return reinterpret_cast<std::uintptr_t>(XtNameToWidget(gui_globals.menu_shell->menu_bar, title));
+}
+
+std::uintptr_t x_pane_item(const char *title, const char *item)
+{
+    Widget cascade = reinterpret_cast<Widget>(x_bar_cascade(title));
+    if (!cascade)
+        return 0;
+    Widget pane = nullptr;
+    XtVaGetValues(cascade, XmNsubMenuId, &pane, nullptr);
+    return pane ? reinterpret_cast<std::uintptr_t>(XtNameToWidget(pane, item)) : 0;
+}
+
+std::uintptr_t x_cascade_item(std::uintptr_t cascade, const char *item)
+{
+    Widget pane = nullptr;
+    XtVaGetValues(reinterpret_cast<Widget>(cascade), XmNsubMenuId, &pane, nullptr);
+    return pane ? reinterpret_cast<std::uintptr_t>(XtNameToWidget(pane, item)) : 0;
+}
+
+bool x_widget_centre(std::uintptr_t widget, int *x, int *y)
+{
+    Widget w = reinterpret_cast<Widget>(widget);
+    if (!w || !XtIsRealized(w) || !gui_window_isviewable(w))
+        return false;
+    Dimension width = 0, height = 0;
+    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
+    Window child = None;
+    XTranslateCoordinates(XtDisplay(w), XtWindow(w), DefaultRootWindow(XtDisplay(w)), width / 2, height / 2, x, y,
+                          &child);
+    return true;
+}
+
+std::string x_item_accelerator(std::uintptr_t widget)
+{
+    XmString text = nullptr;
+    XtVaGetValues(reinterpret_cast<Widget>(widget), XmNacceleratorText, &text, nullptr);
+    if (!text)
+        return "";
+    char *c = static_cast<char *>(XmStringUnparse(text, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
+                                                  XmOUTPUT_ALL));
+    XmStringFree(text);
+    std::string out = c ? c : "";
+    XtFree(c);
+    return out;
+}
+
+bool x_item_sensitive(std::uintptr_t widget)
+{
+    return XtIsSensitive(reinterpret_cast<Widget>(widget));
+}
+
+bool x_item_is_cascade(std::uintptr_t widget)
+{
+    return XmIsCascadeButton(reinterpret_cast<Widget>(widget));
+}
+
+bool x_item_has_icon(std::uintptr_t widget)
+{
+    unsigned char type = 0;
+    Pixmap pixmap = None;
+    XtVaGetValues(reinterpret_cast<Widget>(widget), XmNlabelType, &type, XmNlabelPixmap, &pixmap, nullptr);
+    return type == XmPIXMAP_AND_STRING && pixmap != None && pixmap != XmUNSPECIFIED_PIXMAP;
+}
+
+bool x_screen_png(int w, int h, const std::string &png)
+{
+    XSync(gui_globals.display, False);
+    const std::string command = std::string("DISPLAY=") + display_name + " import -window root -crop " +
+                                std::to_string(w) + "x" + std::to_string(h) + "+0+0 " + png;
+    return std::system(command.c_str()) == 0;
+}
+
+void x_click(int x, int y)
+{
+    const std::string command = std::string("DISPLAY=") + display_name + " " + LORVO_XDOTOOL +
+                                " mousemove --sync " + std::to_string(x) + " " +
+                                std::to_string(y) + " click 1";
+    if (std::system(command.c_str()) != 0)
+        std::abort();
+}
+
+} // namespace lorvo_test

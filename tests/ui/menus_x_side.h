@@ -1,0 +1,38 @@
+/* The X side of the menu tests, without X types (the Mac interface headers
+ * and Xlib cannot meet in one file): the application started on the shared
+ * display and the Motif menu widgets the tests look at. */
+#ifndef LORVO_TESTS_UI_MENUS_X_SIDE_H
+#define LORVO_TESTS_UI_MENUS_X_SIDE_H
+
+#include <cstdint>
+#include <string>
+
+namespace lorvo_test {
+
+/* Starts the X application on the shared display (once). */
+bool x_menus_start();
+/* The cascade button of a menu-bar title, or 0. */
+std::uintptr_t x_bar_cascade(const char *title);
+/* The widget of an item (by name) in the pane of a menu-bar title, or 0. */
+std::uintptr_t x_pane_item(const char *title, const char *item);
+/* The widget of an item (by name) in the submenu of a cascade item, or
+ * 0. */
+std::uintptr_t x_cascade_item(std::uintptr_t cascade, const char *item);
+/* The centre of a widget in root coordinates; false when it is not
+ * viewable. */
+bool x_widget_centre(std::uintptr_t widget, int *x, int *y);
+/* An item's accelerator text and sensitivity, and whether it opens a
+ * cascade. */
+std::string x_item_accelerator(std::uintptr_t widget);
+bool x_item_sensitive(std::uintptr_t widget);
+bool x_item_is_cascade(std::uintptr_t widget);
+/* Whether an item shows a pixmap beside its text. */
+bool x_item_has_icon(std::uintptr_t widget);
+/* Writes a PNG of the top-left w x h of the screen. */
+bool x_screen_png(int w, int h, const std::string &png);
+/* Clicks button 1 at a root point with xdotool. */
+void x_click(int x, int y);
+
+} // namespace lorvo_test
+
+#endif

@@ -1,0 +1,250 @@
+/* The menu bar shown as Motif menus on the shared display: cascades named
+ * after the Mac menus, items filled when a menu opens (accelerators,
+ * disabled items, separators, submenus), a choice made with the mouse
+ * answered by MenuSelect, the quit request, an unchanged bar left alone,
+ * a pop-up menu shown at a point; and the Drag Manager's Gestalt answer on
+ * this server. */
+#include <mac/Files.h>
+#include <mac/Gestalt.h>
+#include <mac/Memory.h>
+#include <mac/Menus.h>
+#include <mac/Resources.h>
+
+#include "tests/common/test_support.h"
+#include "tests/gui/mac_side.h"
+#include "tests/ui/menus_x_side.h"
+#include "toolbox/gui/adb.h"
+#include "toolbox/gui/gui.h"
+#include "toolbox/ui/drag.h"
+#include "toolbox/ui/menu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace lorvo_test;
+
+const unsigned char *P(const char *s)
+{
+    return reinterpret_cast<const unsigned char *>(s);
+}
+
+/* Runs the Mac event loop for about ms milliseconds. */
+void run_events(int ms)
+{
+    for (int i = 0; i < ms / 10; ++i) {
+        MacEvent e;
+        mac_wait_next_event(1, &e);
+    }
+}
+
+class MenusX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x_menus_start());
+        mac_init();
+        mac_init_input();
+        InitMenus();
+        ClearMenuBar();
+        MenuSelect(Point{0, 0});
+        file = NewMenu(128, P("\x04" "File"));
+        AppendMenu(file, P("\x17" "Open/O;(Close;(-;Quit/Q"));
+        edit = NewMenu(129, P("\x04" "Edit"));
+        AppendMenu(edit, P("\x0b" "Undo/Z;Font"));
+        SetItemCmd(edit, 2, 0x1b);
+        SetItemMark(edit, 2, 130);
+        fonts = NewMenu(130, P("\x05" "Fonts"));
+        AppendMenu(fonts, P("\x0c" "Geneva;Times"));
+        InsertMenu(file, 0);
+        InsertMenu(edit, 0);
+        InsertMenu(fonts, -1);
+        DrawMenuBar();
+        run_events(200);
+        ready = true;
+    }
+    void TearDown() override
+    {
+        if (!ready)
+            return;
+        ClearMenuBar();
+        DrawMenuBar();
+        for (MenuHandle m : {file, edit, fonts})
+            DisposeMenu(m);
+        run_events(50);
+    }
+    /* Opens a title's pane with a click and waits for it to show. */
+    void open(const char *title)
+    {
+        int x = 0, y = 0;
+        ASSERT_TRUE(x_widget_centre(x_bar_cascade(title), &x, &y)) << title;
+        x_click(x, y);
+        run_events(400);
+    }
+    MenuHandle file = nullptr, edit = nullptr, fonts = nullptr;
+    bool ready = false;
+};
+
+TEST_F(MenusX, TheBarShowsCascadesNamedAfterTheMenus)
+{
+    const std::uintptr_t file_button = x_bar_cascade("File");
+    ASSERT_NE(file_button, 0u);
+    ASSERT_NE(x_bar_cascade("Edit"), 0u);
+    EXPECT_EQ(x_bar_cascade("Fonts"), 0u) << "a hierarchical menu is no title";
+    auto *menus = reinterpret_cast<gui_menu **>(gui_app_get(31));
+    ASSERT_NE(menus, nullptr);
+    EXPECT_EQ(menus[0], (*lg_menu_gui_find(file))->guiMenu);
+    EXPECT_EQ(menus[1], (*lg_menu_gui_find(edit))->guiMenu);
+    EXPECT_EQ(menus[2], nullptr);
+    /* An unchanged bar keeps its cascades. */
+    DrawMenuBar();
+    run_events(50);
+    EXPECT_EQ(x_bar_cascade("File"), file_button);
+    /* A changed title rebuilds it. */
+    SetMenuItemText(file, 1, P("\x04" "Load"));
+    std::memcpy((**file).menuData + 1, "Fil2", 4);
+    DrawMenuBar();
+    run_events(50);
+    EXPECT_EQ(x_bar_cascade("File"), 0u);
+    EXPECT_NE(x_bar_cascade("Fil2"), 0u);
+}
+
+TEST_F(MenusX, ChoosingAnItemWithTheMouseAnswersMenuSelect)
+{
+    open("File");
+    const std::uintptr_t quit = x_pane_item("File", "Quit");
+    ASSERT_NE(quit, 0u) << "the pane was filled when it opened";
+    Str255 command{};
+    lg_adb_modifier_name(0x37, command);
+    const std::string name(reinterpret_cast<const char *>(command + 1), command[0]);
+    EXPECT_EQ(x_item_accelerator(quit), name + "Q");
+    EXPECT_EQ(x_item_accelerator(x_pane_item("File", "Open")), name + "O");
+    EXPECT_FALSE(x_item_sensitive(x_pane_item("File", "Close")));
+    EXPECT_NE(x_pane_item("File", "separator"), 0u);
+    EXPECT_TRUE(x_screen_png(400, 200, std::string(LORVO_BINARY_DIR) + "/tests/ui/menus_file_pane.png"));
+    int x = 0, y = 0;
+    ASSERT_TRUE(x_widget_centre(quit, &x, &y));
+    x_click(x, y);
+    run_events(400);
+    EXPECT_EQ(MenuSelect(Point{0, 0}), (128 << 16) | 4);
+    EXPECT_EQ(MenuSelect(Point{0, 0}), 0);
+}
+
+TEST_F(MenusX, SubmenusAreCascadesOfTheirParentItems)
+{
+    open("Edit");
+    const std::uintptr_t font = x_pane_item("Edit", "Font");
+    ASSERT_NE(font, 0u);
+    EXPECT_TRUE(x_item_is_cascade(font));
+    EXPECT_EQ(x_item_accelerator(font), "") << "no key shown for a submenu";
+    EXPECT_EQ(x_item_accelerator(x_pane_item("Edit", "Undo")).back(), 'Z');
+    int x = 0, y = 0;
+    ASSERT_TRUE(x_widget_centre(font, &x, &y));
+    x_click(x, y);
+    run_events(400);
+    EXPECT_TRUE(x_screen_png(500, 250, std::string(LORVO_BINARY_DIR) + "/tests/ui/menus_edit_submenu.png"));
+    const std::uintptr_t times = x_cascade_item(font, "Times");
+    ASSERT_NE(times, 0u) << "the submenu was filled when it opened";
+    ASSERT_TRUE(x_widget_centre(times, &x, &y)) << "the submenu is shown";
+    x_click(x, y);
+    run_events(400);
+    EXPECT_EQ(MenuSelect(Point{0, 0}), (130 << 16) | 2);
+}
+
+TEST_F(MenusX, ItemIconsComeFromIconAndSicnResources)
+{
+    SInt16 vref = 0;
+    SInt32 dir = 0;
+    ASSERT_EQ(HGetVol(nullptr, &vref, &dir), noErr);
+    const unsigned char *file_name = P("\x0a" "menu icons");
+    HDelete(vref, dir, file_name);
+    HCreateResFile(vref, dir, file_name);
+    const SInt16 ref = HOpenResFile(vref, dir, file_name, fsRdWrPerm);
+    ASSERT_NE(ref, -1);
+    struct Icon {
+        ResType type;
+        SInt16 id;
+        Size size;
+    };
+    for (const Icon &i : {Icon{0x49434F4E, 257, 128}, Icon{0x5349434E, 258, 32}}) {
+        Handle h = NewHandle(i.size);
+        for (Size b = 0; b < i.size; ++b)
+            (*h)[b] = static_cast<char>(b % 2 ? 0xF0 : 0x0F);
+        AddResource(h, i.type, i.id, P("\0"));
+        ASSERT_EQ(ResError(), noErr);
+    }
+    /* A large icon (key 29), a small one (30), and an icon that is
+     * missing. */
+    MenuHandle pics = NewMenu(135, P("\x04" "Pics"));
+    AppendMenu(pics, P("\x14" "Big^1;Small^2;Gone^9"));
+    SetItemCmd(pics, 1, 29);
+    SetItemCmd(pics, 2, 30);
+    InsertMenu(pics, 0);
+    DrawMenuBar();
+    run_events(100);
+    open("Pics");
+    EXPECT_TRUE(x_screen_png(400, 200, std::string(LORVO_BINARY_DIR) + "/tests/ui/menus_icons.png"));
+    ASSERT_NE(x_pane_item("Pics", "Big"), 0u);
+    ASSERT_NE(x_pane_item("Pics", "Gone"), 0u);
+    EXPECT_TRUE(x_item_has_icon(x_pane_item("Pics", "Big")));
+    EXPECT_TRUE(x_item_has_icon(x_pane_item("Pics", "Small")));
+    EXPECT_FALSE(x_item_has_icon(x_pane_item("Pics", "Gone")));
+    EXPECT_EQ(x_item_accelerator(x_pane_item("Pics", "Big")), "") << "the icon form's key shows nothing";
+    x_click(700, 500); /* away from the pane: it closes */
+    run_events(200);
+    DeleteMenu(135);
+    DisposeMenu(pics);
+    CloseResFile(ref);
+}
+
+TEST_F(MenusX, TheQuitRequestChoosesFileQuit)
+{
+    lg_menu_post_quit();
+    run_events(100);
+    EXPECT_EQ(MenuSelect(Point{0, 0}), (128 << 16) | 4);
+    /* Without such an item nothing is chosen. */
+    SetMenuItemText(file, 4, P("\x04" "Exit"));
+    lg_menu_post_quit();
+    run_events(100);
+    EXPECT_EQ(MenuSelect(Point{0, 0}), 0);
+}
+
+TEST_F(MenusX, APopUpMenuIsShownAtThePointAndAnswersTheChoice)
+{
+    MenuHandle pop = NewMenu(140, P("\x03" "Pop"));
+    AppendMenu(pop, P("\x0b" "Red;Green;B"));
+    InsertMenu(pop, -1);
+    /* The user chooses "Green", the item shown under the point, while
+     * PopUpMenuSelect tracks. */
+    std::thread user([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        lorvo_test::x_screen_png(500, 300, std::string(LORVO_BINARY_DIR) + "/tests/ui/menus_popup.png");
+        lorvo_test::x_click(230, 152);
+    });
+    const SInt32 chosen = PopUpMenuSelect(pop, 150, 200, 2);
+    user.join();
+    EXPECT_EQ(chosen, (140 << 16) | 2);
+    DeleteMenu(140);
+    DisposeMenu(pop);
+}
+
+TEST(GestaltDragX, FollowsTheServersDragSupport)
+{
+    ASSERT_TRUE(x_menus_start());
+    mac_init();
+    lg_drag_init();
+    std::intptr_t answer = -1;
+    EXPECT_EQ(Gestalt(0x64726167, &answer), noErr);
+    EXPECT_EQ(answer, gui_app_get(38));
+    EXPECT_EQ(answer, 0) << "this X server is not one with desktop drag and drop";
+    EXPECT_EQ(Gestalt(0x74656174, &answer), noErr);
+    EXPECT_EQ(answer, 0);
+}
+
+} // namespace
