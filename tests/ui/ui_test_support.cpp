@@ -263,10 +263,6 @@ SInt16 lg_window_getwvariant(WindowPtr)
 }
 
 void lg_darudivo_tracker_flush(std::uintptr_t) {}
-void lg_menu_drawmenubar(SInt16) {}
-void lg_menu_post_quit() {}
-void lg_menu_record_choice(SInt32) {}
-void lg_menu_record_menu(std::intptr_t) {}
 
 /* A GUI button event becomes a click of the Mac window that the GUI
  * window shows, tagged with content and the control, as the Window
