@@ -634,6 +634,11 @@ void lg_drag_dragndrop_handler(SInt16 message, WindowPtr window, const char *con
         return;
     ItemReference reference = static_cast<ItemReference>(TickCount());
     for (SInt32 i = 0; paths && i < count; ++i, ++reference) {
+        /* The references start at the tick count, which is 0 in the
+         * program's first tick; 0 names no item, and an item under it
+         * could never be read. */
+        if (reference == 0)
+            reference = 1;
         const char *path = paths[i];
         HFSFlavor flavor{};
         if (!path || lg_darudivo_native_to_fsspec(path, &flavor.fileSpec) != noErr) {
