@@ -315,19 +315,7 @@ public:
     {
         return x_reference(what, kW, kH, back_, fore_, args);
     }
-    /* The pixels as rows of '.' background, '#' foreground, 'h' highlight. */
-    std::string picture(const std::vector<std::uint32_t> &p)
-    {
-        std::string s;
-        for (int y = 0; y < kH; ++y) {
-            for (int x = 0; x < kW; ++x) {
-                const std::uint32_t v = p[static_cast<std::size_t>(y * kW + x)];
-                s += v == back_ ? '.' : v == fore_ ? '#' : v == hilite_ ? 'h' : '?';
-            }
-            s += '\n';
-        }
-        return s;
-    }
+    std::string picture(const std::vector<std::uint32_t> &p) { return x_picture(p, kW, back_, fore_, hilite_); }
     /* The expected pixels: foreground where the shape's own region is and
      * the clip allows. */
     std::vector<std::uint32_t> oracle(lg_shape *shape, const Rect &clip)
@@ -363,13 +351,7 @@ void frame_rect_four_bands(T &t)
     PenSize(2, 3); /* 2 wide, 3 high */
     const Rect r{5, 6, 30, 26};
     FrameRect(&r);
-    auto want = t.reference(XRef::fill_rect, {6, 5, 20, 3});
-    for (const std::vector<int> &band : {std::vector<int>{6, 27, 20, 3}, {6, 8, 2, 19}, {24, 8, 2, 19}}) {
-        const auto b = t.reference(XRef::fill_rect, band);
-        for (std::size_t i = 0; i < want.size(); ++i)
-            if (b[i] == t.fore_)
-                want[i] = t.fore_;
-    }
+    const auto want = x_reference_rects(kW, kH, t.back_, t.fore_, {{6, 5, 20, 3}, {6, 27, 20, 3}, {6, 8, 2, 19}, {24, 8, 2, 19}});
     EXPECT_EQ(t.picture(t.pixels()), t.picture(want));
     EXPECT_EQ(live_pool_shapes(), 0);
 }
@@ -438,18 +420,7 @@ void hilite_swaps(T &t)
     HiliteMode = 0;
     InvertRect(&box);
     EXPECT_EQ(HiliteMode & 0x80, 0x80);
-    const auto once = t.pixels();
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y * kW + x);
-            const bool inside = x >= 5 && x < 35 && y >= 5 && y < 35;
-            std::uint32_t want = before[i];
-            if (inside && want == t.back_)
-                want = t.hilite_;
-            else if (inside && want == t.hilite_)
-                want = t.back_;
-            ASSERT_EQ(once[i], want) << x << "," << y;
-        }
+    EXPECT_EQ(t.picture(t.pixels()), t.picture(x_hilited(before, kW, {5, 5, 35, 35}, t.back_, t.hilite_)));
     HiliteMode = 0;
     InvertRect(&box);
     EXPECT_EQ(t.pixels(), before);
@@ -616,6 +587,21 @@ PixPatHandle colour_pattern(std::vector<std::uint32_t> *words)
     return pp;
 }
 
+/* A black-on-white patCopy paint ink on a drawable, unscaled, unclipped. */
+lg_shape_ink paint_ink(lg_shape_drawable *d, std::uint32_t fore, std::uint32_t back)
+{
+    lg_shape_ink k{};
+    k.drawable = d;
+    k.verb = kLgPaint;
+    k.mode = patCopy;
+    k.fore = fore;
+    k.back = back;
+    std::memset(k.penPat, 0xFF, 8);
+    k.penSize = Point{1, 1};
+    k.hNum = k.hDen = k.vNum = k.vDen = 1;
+    return k;
+}
+
 std::uintptr_t held_x_form(PixPatHandle pp)
 {
     std::uintptr_t v = 0;
@@ -662,14 +648,9 @@ TEST_F(BridgeDraw24, APixelPatternsXFormIsItsOwnAndFreedOnce)
     EXPECT_EQ((**pp).patXValid, 0);
 
     /* Drawn as a tile, aligned to the drawable's origin. */
-    lg_shape_ink k{};
-    k.drawable = d_;
-    k.verb = kLgPaint;
-    k.mode = patCopy;
+    lg_shape_ink k = paint_ink(d_, fore_, back_);
     k.penPixPat = remade;
     std::memset(k.penPat, 0xAA, 8);
-    k.penSize = Point{1, 1};
-    k.hNum = k.hDen = k.vNum = k.vDen = 1;
     const Rect r{0, 0, 16, 16};
     lg_shape *s = lg_shape_rect(&r);
     lg_shape_draw(&k, s);
@@ -691,15 +672,7 @@ TEST_F(BridgeDraw24, AWindowsDrawableFollowsItsXWindow)
     /* A window not shown yet: no X window, nothing drawn, nothing fatal. */
     lg_shape_drawable *w = lg_shape_init_drawable(nullptr, static_cast<SInt16>(depth_));
     ASSERT_NE(w, nullptr);
-    lg_shape_ink k{};
-    k.drawable = w;
-    k.verb = kLgPaint;
-    k.mode = patCopy;
-    k.fore = fore_;
-    k.back = back_;
-    std::memset(k.penPat, 0xFF, 8);
-    k.penSize = Point{1, 1};
-    k.hNum = k.hDen = k.vNum = k.vDen = 1;
+    lg_shape_ink k = paint_ink(w, fore_, back_);
     const Rect r{2, 2, 6, 6};
     lg_shape *s = lg_shape_rect(&r);
     lg_shape_draw(&k, s);

@@ -1,7 +1,8 @@
-/* QuickDraw's internal calls for the rest of the emulation. For now only the
- * table of X drawables that mirror pixel base addresses, and the call that
- * forgets an address, which the Memory Manager makes for every pointer it
- * disposes of; QuickDraw fills the table when it makes offscreen images. */
+/* QuickDraw's internal calls for the rest of the emulation: the table of X
+ * drawables that mirror pixel base addresses (the Memory Manager forgets
+ * an address for every pointer it disposes of), the drawing state that the
+ * bridge derives from a port, and what QuickDraw needs of the X back end,
+ * the pixels and the Window Manager, without X types. */
 #ifndef LORVO_QUICKDRAW_QUICKDRAW_H
 #define LORVO_QUICKDRAW_QUICKDRAW_H
 

@@ -77,6 +77,17 @@ Pixmap create_pixmap_or_none(unsigned width, unsigned height, unsigned depth)
     return alloc_failed ? None : p;
 }
 
+/* A zero-filled drawable record on the GUI layer's display; nil with
+ * lg_shape_error 4 without a display or memory. */
+lg_shape_drawable *new_record()
+{
+    lg_shape_error = 0;
+    auto *d = ensure_display() ? static_cast<lg_shape_drawable *>(std::calloc(1, sizeof(lg_shape_drawable))) : nullptr;
+    if (!d)
+        lg_shape_error = 4;
+    return d;
+}
+
 } // namespace lg_x
 
 using namespace lg_x;
@@ -85,16 +96,9 @@ using namespace lg_x;
 
 lg_shape_drawable *lg_shape_pixmap_drawable(SInt16 width, SInt16 height, SInt16 depth)
 {
-    lg_shape_error = 0;
-    if (!ensure_display() || width <= 0 || height <= 0) {
-        lg_shape_error = 4;
+    lg_shape_drawable *d = width > 0 && height > 0 ? new_record() : nullptr;
+    if (!d)
         return nullptr;
-    }
-    auto *d = static_cast<lg_shape_drawable *>(std::calloc(1, sizeof(lg_shape_drawable)));
-    if (!d) {
-        lg_shape_error = 4;
-        return nullptr;
-    }
     const int xdepth = depth == 32 ? 24 : depth;
     /* A server that cannot give a large mirror answers BadAlloc: the
      * callers draw without one. */
@@ -117,16 +121,9 @@ lg_shape_drawable *lg_shape_pixmap_drawable(SInt16 width, SInt16 height, SInt16 
 
 lg_shape_drawable *lg_shape_init_drawable(gui_window *window, SInt16 depth)
 {
-    lg_shape_error = 0;
-    if (!ensure_display()) {
-        lg_shape_error = 4;
+    lg_shape_drawable *d = new_record();
+    if (!d)
         return nullptr;
-    }
-    auto *d = static_cast<lg_shape_drawable *>(std::calloc(1, sizeof(lg_shape_drawable)));
-    if (!d) {
-        lg_shape_error = 4;
-        return nullptr;
-    }
     d->kind = 0;
     d->xd = static_cast<Drawable>(gui_window_get(window, 6));
     d->depth = depth == 32 ? 24 : depth;
