@@ -1,6 +1,6 @@
-/* The recording stand-ins of fake_xback.h, linked in place of the pending
- * stops of the port-to-X bridge, the drawing, the pixels, the pictures and
- * the Window Manager. Shapes and regions are the real ones. */
+/* The stand-ins of fake_xback.h, linked in place of the pending stops of
+ * the software rasteriser and the Window Manager. Shapes, regions, the
+ * port-to-X bridge and the drawing are the real ones. */
 #include "tests/quickdraw/fake_xback.h"
 
 #include "tests/quickdraw/x_shape_describe.h"
@@ -24,47 +24,26 @@ FakeXBack &fake_xback()
 
 using lorvo_test::fake_xback;
 
-/* The ink the stand-in of lg_qd_state_from_port answers: the real record,
- * its drawable an address that is never drawn on (the drawing itself is a
- * stand-in here), or nil for pixels only. */
-lg_shape_ink ink_with = [] {
-    lg_shape_ink k{};
-    static int marker;
-    k.drawable = reinterpret_cast<lg_shape_drawable *>(&marker);
-    return k;
-}();
-lg_shape_ink ink_without{};
-
-void lg_shape_draw(lg_shape_ink *, lg_shape *shape)
+void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape)
 {
-    fake_xback().calls.push_back("draw " + lorvo_test::describe_shape(shape));
-    lg_shape_error = fake_xback().draw_error;
+    fake_xback().calls.push_back("tile " + std::to_string(ink->verb) + " " + lorvo_test::describe_shape(shape));
 }
 
-Boolean lg_shape_ink_has_drawable(const lg_shape_ink *ink)
+lg_shape_drawable *lg_window_drawable_for_window(GrafPtr)
 {
-    return ink->drawable ? 1 : 0;
+    return fake_xback().window_drawable;
 }
 
-lg_shape_ink *lg_qd_state_from_port(GrafVerb verb)
+lg_shape_drawable *lg_window_global_rect_to_drawable(const Rect *)
 {
-    fake_xback().calls.push_back("ink " + std::to_string(verb));
-    switch (fake_xback().ink) {
-    case lorvo_test::FakeXBack::Ink::drawable: return &ink_with;
-    case lorvo_test::FakeXBack::Ink::pixels: return &ink_without;
-    default: return nullptr;
-    }
-}
-
-lg_shape_drawable *lg_qd_drawable(const BitMap *, Boolean, SInt32)
-{
-    fake_xback().calls.push_back("mirror");
     return nullptr;
 }
 
-void lg_qd_tile_bits(lg_shape_ink *, lg_shape *shape)
+void lg_window_local_to_device(GrafPtr, const Rect *local, Rect *device)
 {
-    fake_xback().calls.push_back("tile " + lorvo_test::describe_shape(shape));
+    const lorvo_test::FakeXBack &f = fake_xback();
+    *device = {static_cast<SInt16>(local->top + f.device_dy), static_cast<SInt16>(local->left + f.device_dx),
+               static_cast<SInt16>(local->bottom + f.device_dy), static_cast<SInt16>(local->right + f.device_dx)};
 }
 
 GrafPtr lg_window_global_rect_to_window(const Rect *)
@@ -75,20 +54,6 @@ GrafPtr lg_window_global_rect_to_window(const Rect *)
 Boolean lg_window_rrect_default_button(GrafPtr, const Rect *)
 {
     return 0;
-}
-
-Boolean lg_qd_text_target(GrafPtr, std::uintptr_t *drawable, SInt32 *dx, SInt32 *dy, std::uint32_t *fg,
-                          std::uint32_t *bg)
-{
-    const lorvo_test::FakeXBack &f = fake_xback();
-    if (!f.text_drawable)
-        return 0;
-    *drawable = f.text_drawable;
-    *dx = f.text_dx;
-    *dy = f.text_dy;
-    *fg = f.text_foreground;
-    *bg = f.text_background;
-    return 1;
 }
 
 void lg_window_set_scale(double scale)
