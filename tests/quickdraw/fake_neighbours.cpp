@@ -1,12 +1,12 @@
 /* The recording stand-ins of fake_neighbours.h, linked in place of the
- * pending stops of the Window Manager and the GUI layer's visual (the
- * X back end's image memory is in fake_image_memory.cpp). */
+ * pending stop of the GUI layer's visual (the X back end's image memory
+ * is in fake_image_memory.cpp, the Window Manager's calls in
+ * fake_window_manager.cpp). */
 #include "tests/quickdraw/fake_neighbours.h"
 
 #include "toolbox/gui/gui.h"
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/quickdraw.h"
-#include "toolbox/ui/window.h"
 
 #include <mac/Memory.h>
 
@@ -57,11 +57,6 @@ std::vector<GrafPtr> port_list_ports()
 } // namespace lorvo_test
 
 using lorvo_test::fake_neighbours;
-
-CTabHandle lg_window_port_ctab(GrafPtr)
-{
-    return fake_neighbours().window_ctab;
-}
 
 void gui_visual_masks(std::uint32_t *red, std::uint32_t *green, std::uint32_t *blue)
 {

@@ -1,6 +1,5 @@
 /* Stand-ins for the neighbours of Colour QuickDraw that are not built yet:
- * the X back end's image memory, the Window Manager's window colours and
- * the GUI layer's visual masks. Each records what it was asked and answers what the test
+ * the X back end's image memory and the GUI layer's visual masks. Each records what it was asked and answers what the test
  * set. */
 #ifndef LORVO_TESTS_QUICKDRAW_FAKE_NEIGHBOURS_H
 #define LORVO_TESTS_QUICKDRAW_FAKE_NEIGHBOURS_H
@@ -24,8 +23,6 @@ struct FakeNeighbours {
      * QuickDraw's port list, and that list. */
     std::vector<GrafPtr> ports;
     Handle port_list = nullptr;
-    /* The colour table of the current window, or nil. */
-    CTabHandle window_ctab = nullptr;
     /* The visual's masks. */
     std::uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;
 };

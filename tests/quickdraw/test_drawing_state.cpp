@@ -4,7 +4,7 @@
  * of pixels in memory; and the shapes that QuickDraw's verbs draw through
  * the bridge on the private X servers at depth 24 and 8, compared pixel by
  * pixel with the same shapes drawn with plain Xlib. The Window Manager's
- * answers and the software rasteriser are the suite's stand-ins. */
+ * answers are the suite's stand-ins. */
 #include "tests/common/x_display_support.h"
 #include "tests/quickdraw/port_test_support.h"
 #include "tests/quickdraw/x_shape_describe.h"
@@ -212,7 +212,7 @@ TEST_F(BridgeRules, AWindowsContentColourTakesThePlaceOfWhite)
     make_device(131);
     CTabHandle window = make_table({{0xCCCC, 0xCCCC, 0xFFFF}, {0, 0, 0}});
     (**window).ctFlags = static_cast<SInt16>(0xFFFF);
-    fake_neighbours().window_ctab = window;
+    fake_xback().window_ctab = window;
     RGBColor content{0xCCCC, 0xCCCC, 0xFFFF};
     lg_shape_ink *ink = lg_qd_state_from_port(kLgErase);
     ASSERT_NE(ink, nullptr);
@@ -224,7 +224,7 @@ TEST_F(BridgeRules, AWindowsContentColourTakesThePlaceOfWhite)
     port_.bkColor = whiteColor;
     RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
     EXPECT_EQ(lg_qd_state_from_port(kLgErase)->back, static_cast<UInt32>(Color2Index(&white)));
-    fake_neighbours().window_ctab = nullptr;
+    fake_xback().window_ctab = nullptr;
     DisposeHandle(reinterpret_cast<Handle>(window));
 }
 
@@ -505,14 +505,23 @@ TEST_F(BridgeDraw24, TheContextFollowsThePortsPenAndModesXCannotDrawGoToSoftware
     const auto p = pixels();
     EXPECT_EQ(p[0], back_) << "the pattern's 1-bits in the background";
     EXPECT_EQ(p[1], fore_);
-    /* addOver: the context stays, the software rasteriser draws. */
-    fake_xback().calls.clear();
+    /* addOver: the software rasteriser draws on the pixels read back. The
+     * pattern's 1-bits add black to the white left above, its 0-bits white
+     * to the black: all white. */
     PenMode(34); /* addOver */
     PaintRect(&r);
-    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"tile 1 rect 0,0,8,8"}));
-    const XGcState after = x_gc_state(lg_shape_drawable_gc(d_));
-    EXPECT_EQ(after.foreground, g.foreground);
-    EXPECT_EQ(after.function, g.function);
+    const auto q = pixels();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(q[static_cast<std::size_t>(y * kW + x)], back_) << x << "," << y;
+    /* Writing those pixels back set the context its own way: the next
+     * verb X draws takes the port's again. */
+    PenMode(notPatCopy);
+    PaintRect(&r);
+    EXPECT_EQ(pixels(), p);
+    const XGcState again = x_gc_state(lg_shape_drawable_gc(d_));
+    EXPECT_EQ(again.foreground, g.foreground);
+    EXPECT_EQ(again.background, g.background);
     EXPECT_EQ(live_pool_shapes(), 0);
 }
 

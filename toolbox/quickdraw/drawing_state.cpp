@@ -10,6 +10,7 @@
  * and derived again only when what it comes from changed. */
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/quickdraw/colour_internal.h"
+#include "toolbox/quickdraw/copybits.h"
 #include "toolbox/quickdraw/fonts.h"
 #include "toolbox/quickdraw/ink.h"
 #include "toolbox/quickdraw/ports.h"
@@ -99,18 +100,6 @@ bool grow_ctab(CTabHandle ctab, SInt16 depth)
     return true;
 }
 
-bool good_components(SInt16 count, SInt16 size, SInt16 pixelSize)
-{
-    auto one_of = [](SInt16 v) { return v == 1 || v == 2 || v == 4 || v == 8; };
-    switch (count) {
-    case 0: return true;
-    case 1: return one_of(pixelSize) && one_of(size) && size == pixelSize;
-    case 3:
-    case 4: return (size == 5 && pixelSize == 16) || (size == 8 && pixelSize == 32);
-    default: return false;
-    }
-}
-
 } // namespace
 
 /* ---- Validation of pixels ------------------------------------------------------ */
@@ -118,70 +107,26 @@ bool good_components(SInt16 count, SInt16 size, SInt16 pixelSize)
 Boolean lg_qd_valid_pixmap(const BitMap *bits, Ptr *baseOut, SInt16 *rowBytesOut, Rect *boundsOut, SInt16 *depthOut,
                            CTabHandle *ctabOut, SInt16 *orderOut)
 {
-    if (!bits)
+    /* The same pixels CopyBits accepts, with or without memory behind them
+     * (a pattern's pixel map is described before its pixels are found). */
+    lg_qd_pixels px{};
+    if (!lg_qd_bits_pixels(bits, &px, false))
         return 0;
-    Ptr base = nullptr;
-    SInt16 row = 0, depth = 1, order = 0;
-    Rect bounds{};
-    CTabHandle ctab = nullptr;
-    const PixMap *pm = nullptr;
-    const auto flags = static_cast<UInt16>(bits->rowBytes) & 0xC000;
-    if (flags == 0x8000) {
-        pm = reinterpret_cast<const PixMap *>(bits);
-    } else if (flags == 0xC000) {
-        /* A colour port's portBits: its pixel map handle and version. */
-        auto pmh = reinterpret_cast<PixMapHandle>(bits->baseAddr);
-        if (!pmh || !*pmh)
-            return 0;
-        pm = *pmh;
-    }
-    SInt16 pixel_size = 1, cmp_count = 1, cmp_size = 1;
-    if (!pm) {
-        base = bits->baseAddr;
-        row = static_cast<SInt16>(bits->rowBytes & 0x3FFF);
-        bounds = bits->bounds;
-    } else {
-        if (pm->packType > 4 || (pm->pixelType != 0 && pm->pixelType != 16))
-            return 0;
-        row = static_cast<SInt16>(pm->rowBytes & 0x3FFF);
-        base = pm->baseAddr;
-        if (pm->pmVersion == 2)
-            base = base ? *reinterpret_cast<Handle>(base) : nullptr;
-        bounds = pm->bounds;
-        ctab = pm->pmTable;
-        pixel_size = pm->pixelSize;
-        cmp_count = pm->cmpCount;
-        cmp_size = pm->cmpSize;
-        order = static_cast<SInt16>(pm->pmReserved);
-    }
-    if (empty(bounds) || !good_components(cmp_count, cmp_size, pixel_size))
+    if ((px.depth == 2 || px.depth == 4 || px.depth == 8) && !grow_ctab(px.ctab, px.depth))
         return 0;
-    depth = pixel_size;
-    const PixMap *main_pm = MainDevice && *MainDevice && (**MainDevice).gdPMap ? *(**MainDevice).gdPMap : nullptr;
-    if (base == ScrnBase && pm != main_pm) {
-        /* Pixels on the screen are the current device's. */
-        GDHandle gd = TheGDevice;
-        if (gd && *gd && (**gd).gdPMap && *(**gd).gdPMap) {
-            const PixMap &dev = **(**gd).gdPMap;
-            depth = dev.pixelSize;
-            ctab = dev.pmTable;
-        }
-        order = lg_darudivo_pixel_byte_order();
-    }
-    if ((depth == 2 || depth == 4 || depth == 8) && !grow_ctab(ctab, depth))
-        return 0;
-    if ((depth == 24 || depth == 32) && order == 0)
+    SInt16 order = static_cast<SInt16>(px.order);
+    if ((px.depth == 24 || px.depth == 32) && order == 0)
         order = 1;
     if (baseOut)
-        *baseOut = base;
+        *baseOut = reinterpret_cast<Ptr>(px.base);
     if (rowBytesOut)
-        *rowBytesOut = row;
+        *rowBytesOut = static_cast<SInt16>(px.rowBytes);
     if (boundsOut)
-        *boundsOut = bounds;
+        *boundsOut = px.bounds;
     if (depthOut)
-        *depthOut = depth;
+        *depthOut = px.depth;
     if (ctabOut)
-        *ctabOut = ctab;
+        *ctabOut = px.ctab;
     if (orderOut)
         *orderOut = order;
     return 1;
