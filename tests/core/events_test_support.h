@@ -41,6 +41,8 @@ protected:
             ASSERT_TRUE(start_x_application("core_events_tests")) << "the X application on the private display";
         }
         fake_events() = FakeEvents{};
+        /* No window needs an update. */
+        WindowList = nullptr;
         /* A test that left the queue full left X input stopped. */
         gui_event_stop_dispatching(1);
         CurActivate = nullptr;

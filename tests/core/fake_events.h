@@ -1,6 +1,7 @@
 /* Recording stand-ins for the neighbours of the Event and Process Managers
- * that are not built yet: the Window and Menu Managers' calls and the
- * in-memory resource files. */
+ * that are not built yet (the Menu Manager's calls, the in-memory resource
+ * files) and for the pointer's place, which the suite sets where it needs
+ * it. */
 #ifndef LORVO_TESTS_CORE_FAKE_EVENTS_H
 #define LORVO_TESTS_CORE_FAKE_EVENTS_H
 
@@ -16,15 +17,9 @@
 namespace lorvo_test {
 
 struct FakeEvents {
-    /* The update that lg_window_checkupdate reports (nil: none). */
-    WindowPtr update_window = nullptr;
-    int checkupdates = 0;
+    /* The X pointer as the Window Manager reports it. */
     Point pointer = {0, 0};
     WindowPtr pointer_window = nullptr;
-    WindowPtr front = nullptr;
-    SInt16 front_variant = 0;
-    std::vector<std::pair<WindowPtr, WindowPtr>> change_active;
-    std::vector<std::uintptr_t> tracker_flushes;
     /* The in-memory application file. */
     SInt16 application_refnum = 40;
     int memfile_opens = 0;

@@ -8,6 +8,7 @@
 #include "toolbox/core/base.h"
 #include "toolbox/core/hlevents.h"
 #include "toolbox/gui/events.h"
+#include "toolbox/ui/window.h"
 
 #include <mac/Memory.h>
 #include <mac/Notification.h>
@@ -28,6 +29,26 @@
 namespace {
 
 using namespace lorvo_test;
+
+/* A window record of the Window Manager's list, visible, without GUI
+ * window: the real update check walks it. Its update region is emptied by
+ * each test's set-up. */
+WindowPtr update_window()
+{
+    static WindowRecord record{};
+    if (!record.updateRgn) {
+        record.updateRgn = NewRgn();
+        record.visible = 1;
+    }
+    return reinterpret_cast<WindowPtr>(&record);
+}
+
+/* Puts the window alone in the window list with something to update. */
+void needs_update(WindowPtr w)
+{
+    WindowList = w;
+    SetRectRgn(reinterpret_cast<WindowPeek>(w)->updateRgn, 0, 0, 10, 10);
+}
 
 WindowPtr window_at(std::uintptr_t n)
 {
@@ -198,14 +219,26 @@ TEST_F(EventsQueueTest, SetWindowWithOnlyATagKeepsTheWindow)
 
 TEST_F(EventsQueueTest, TrackedClickFlushesItsTrackerOnMouseUp)
 {
-    PostEvent(mouseDown, 77);
+    lg_darudivo_tracker_flush(0);
+    PostEvent(mouseDown, 0);
     lg_event_set_window(nullptr, 3, nullptr, 0);
+    /* The track's first sample ties the mouse-down to a new tracker. */
+    LgTrackerSample start{};
+    lg_window_tracker_postevent(nullptr, 0, &start);
+    const std::uintptr_t track = reinterpret_cast<EvQElPtr>(EventQueue.qTail)->evtQMessage;
+    ASSERT_NE(track, 0u);
+    LgTrackerSample *samples = nullptr;
+    SInt32 count = 0;
+    EXPECT_FALSE(lg_darudivo_tracker_get_motion(&samples, &count)) << "the track goes on";
+    EXPECT_EQ(count, 1);
     PostEvent(mouseUp, 0);
     lg_event_set_window(nullptr, 3, nullptr, 0);
     EventRecord r{};
     ASSERT_TRUE(GetNextEvent(everyEvent, &r));
+    EXPECT_EQ(r.message, track);
     ASSERT_TRUE(GetNextEvent(everyEvent, &r));
-    EXPECT_EQ(fake_events().tracker_flushes, (std::vector<std::uintptr_t>{77}));
+    EXPECT_TRUE(lg_darudivo_tracker_get_motion(&samples, &count)) << "no tracker left";
+    EXPECT_EQ(count, 0);
 }
 
 TEST_F(EventsQueueTest, NotificationsWithABadRecordAreRefused)
@@ -242,7 +275,7 @@ void arrange(const Sources &s)
         KeyTime = KeyRepTime = TickCount() - 100;
     }
     if (s.update)
-        fake_events().update_window = window_at(3);
+        needs_update(update_window());
     /* A mouse-moved event comes only where the last one did not: each
      * arrangement puts the pointer somewhere new, whatever ran before. */
     static SInt16 h = 50;
@@ -307,15 +340,15 @@ TEST_F(EventsFetchTest, HighLevelEventsComeAfterAutoKeyAndBeforeUpdates)
     EventRecord r{};
     for (int i = 0; i < 64 && GetNextEvent(highLevelEventMask, &r); ++i)
         EXPECT_EQ(r.what, kHighLevelEvent);
-    fake_events().update_window = window_at(3);
+    needs_update(update_window());
     EXPECT_TRUE(GetNextEvent(everyEvent, &r));
     EXPECT_EQ(r.what, updateEvt);
-    EXPECT_EQ(r.message, reinterpret_cast<std::uintptr_t>(window_at(3)));
+    EXPECT_EQ(r.message, reinterpret_cast<std::uintptr_t>(update_window()));
 }
 
 TEST_F(EventsFetchTest, UpdateNeedsItsMaskBit)
 {
-    fake_events().update_window = window_at(3);
+    needs_update(update_window());
     EventRecord r{};
     EXPECT_FALSE(EventAvail(static_cast<EventMask>(everyEvent & ~updateMask), &r));
     EXPECT_EQ(r.what, nullEvent);
@@ -423,7 +456,6 @@ TEST_F(EventsFetchTest, WaitWithSleepZeroFetchesOnceAndDoesNotBlock)
     const std::uintptr_t id = gui_app_add_timer_entry(300, post_from_timer, &post);
     EventRecord r{};
     EXPECT_FALSE(WaitNextEvent(keyDownMask, &r, 0, nullptr));
-    EXPECT_EQ(fake_events().checkupdates, 1) << "one fetch";
     EXPECT_EQ(post.runs, 0) << "no wait";
     EXPECT_TRUE(WaitNextEvent(keyDownMask, &r, 600, nullptr)) << "a wait gets it";
     gui_app_remove_timer_entry(id);

@@ -27,34 +27,6 @@ WindowCalls &window_calls()
 
 } // namespace lorvo_test
 
-/* The Window Manager as the Event Manager consults it: no window anywhere. */
-Boolean lg_window_checkupdate(EventRecord *)
-{
-    return 0;
-}
-
-WindowPtr lg_window_mouse_get(Point *point)
-{
-    if (point)
-        *point = Point{0, 0};
-    return nullptr;
-}
-
-void lg_window_change_active(WindowPtr, WindowPtr) {}
-
-WindowPtr lg_window_frontwindow()
-{
-    return nullptr;
-}
-
-SInt16 lg_window_getwvariant(WindowPtr)
-{
-    return 0;
-}
-
-void lg_darudivo_tracker_flush(std::uintptr_t) {}
-
-
 /* The Window Manager's side of a GUI button event as it is to be built: a
  * press or release that changes the button goes to the mouse driver and is
  * tagged with the window, part 3 (content) and the extra word; one that
@@ -74,10 +46,8 @@ void lg_window_mouse(void *gui_window, UInt32 flags, SInt16 h, SInt16 v, std::in
     lg_event_set_window(window, 3, &where, static_cast<std::uintptr_t>(extra));
 }
 
-/* The Window Manager's sides of GUI window tracking and visible regions: no
- * Mac window to tell; the focus is recorded. */
-void lg_window_tracker_postevent(gui_window *, SInt32, const LgTrackerEvent *) {}
-
+/* The Window Manager's side of visible regions: no Mac window to tell; the
+ * focus is recorded. */
 void lg_window_gui_calcvisrgn(gui_window *) {}
 
 void lg_window_gui_new_focus(gui_window *window)

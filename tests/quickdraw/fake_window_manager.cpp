@@ -1,10 +1,12 @@
-/* The Window Manager's stand-ins of fake_xback.h, linked in place of its
- * pending stops: the drawable of a window, where a window lies on the
- * device, the colour table of a window, and what the round-rectangle
- * bottleneck and the scale ask of it. */
+/* The Window Manager's stand-ins of fake_xback.h for the QuickDraw suites,
+ * which run without the X application that real windows need: the
+ * drawable of a window, where a window lies on the device, the colour
+ * table of a window, and what the round-rectangle bottleneck and the scale
+ * ask of it. */
 #include "tests/quickdraw/fake_xback.h"
 
 #include "toolbox/quickdraw/fonts.h"
+#include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/quickdraw.h"
 #include "toolbox/ui/window.h"
 
@@ -38,11 +40,12 @@ lg_shape_drawable *lg_window_global_rect_to_drawable(const Rect *)
     return nullptr;
 }
 
-void lg_window_local_to_device(GrafPtr, const Rect *local, Rect *device)
+SInt16 lg_window_local_to_device(GrafPtr, Point offset, lg_qd_device_rect *r)
 {
     const lorvo_test::FakeXBack &f = fake_xback();
-    *device = {static_cast<SInt16>(local->top + f.device_dy), static_cast<SInt16>(local->left + f.device_dx),
-               static_cast<SInt16>(local->bottom + f.device_dy), static_cast<SInt16>(local->right + f.device_dx)};
+    r->x = static_cast<SInt16>(r->x - offset.h + f.device_dx);
+    r->y = static_cast<SInt16>(r->y - offset.v + f.device_dy);
+    return 72;
 }
 
 GrafPtr lg_window_global_rect_to_window(const Rect *)

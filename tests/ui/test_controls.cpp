@@ -279,11 +279,11 @@ TEST_F(ControlX, ClickWithXdotoolReachesTheButtonAsPart10)
      * part, released outside it gives 0. */
     EXPECT_EQ(pt.h, cx);
     EXPECT_EQ(pt.v, cy);
-    set_fake_mouse(w, Point{static_cast<SInt16>(cy), static_cast<SInt16>(cx)});
+    move_pointer(w, Point{static_cast<SInt16>(cy), static_cast<SInt16>(cx)});
     EXPECT_EQ(TrackControl(c, pt, nullptr), inButton);
     EXPECT_EQ((**c).contrlHilite, 0);
     PostEvent(mouseUp, 0);
-    set_fake_mouse(w, Point{150, 250});
+    move_pointer(w, Point{150, 250});
     EXPECT_EQ(TrackControl(c, pt, nullptr), 0);
     FlushEvents(everyEvent, 0);
 }
@@ -294,7 +294,7 @@ TEST_F(ControlX, TrackingAfterReleaseAnswersAtOnce)
     Rect r{20, 20, 44, 120};
     ControlHandle c = NewControl(w, &r, ps("Quick"), true, 0, 0, 1, pushButProc, 0);
     FlushEvents(everyEvent, 0);
-    set_fake_mouse(w, Point{150, 250});
+    move_pointer(w, Point{150, 250});
     EXPECT_EQ(TrackControl(c, Point{30, 30}, nullptr), inButton);
     EXPECT_FALSE(lg_control_in_track());
 }
@@ -325,7 +325,7 @@ TEST_F(ControlX, ScrollArrowsCallTheActionProcedureEveryFourTicks)
         ASSERT_TRUE(GetNextEvent(mDownMask, &ev)) << part;
         Point pt = ev.where;
         GlobalToLocal(&pt);
-        set_fake_mouse(w, pt);
+        move_pointer(w, pt);
         /* The button goes up in a while: xdotool, started in the
          * background, releases it. */
         x_run("(sleep 0.4; DISPLAY=" + x_display() + " xdotool mouseup 1) >/dev/null 2>&1 &");
@@ -603,13 +603,12 @@ TEST_F(ControlXPopup, PopUpTakesItsMenuDrawsAndTracks)
     EXPECT_EQ(GetControlValue(c), 1);
     EXPECT_EQ(GetControlAction(c), reinterpret_cast<ControlActionUPP>(-1));
     EXPECT_EQ((**aux(c)).widget, nullptr) << "drawn, not a widget";
-    /* The field and the arrow bar framed twice in sunken GUI colours, the
-     * title and the current item. */
+    /* The title and the current item (the frames in the window's GUI
+     * colours are drawn by the Window Manager, past the recorded traps). */
     const auto count = [](const std::string &prefix) {
         return std::count_if(drawn().begin(), drawn().end(),
                              [&](const std::string &d) { return d.rfind(prefix, 0) == 0; });
     };
-    EXPECT_EQ(count("FrameGui"), 4);
     EXPECT_EQ(count("DrawString"), 2);
     EXPECT_TRUE(std::any_of(drawn().begin(), drawn().end(),
                             [](const std::string &d) { return d.find(" One") != std::string::npos; }));
@@ -622,7 +621,7 @@ TEST_F(ControlXPopup, PopUpTakesItsMenuDrawsAndTracks)
     menu_.choice = (300 << 16) | 2;
     drawn().clear();
     PostEvent(mouseUp, 0);
-    set_fake_mouse(w, inside);
+    move_pointer(w, inside);
     EXPECT_EQ(TrackControl(c, inside, reinterpret_cast<ControlActionUPP>(-1)), 1);
     ASSERT_EQ(menu_.calls.size(), 1u);
     const Rect &b = w->portBits.bounds;

@@ -9,7 +9,6 @@
 
 #include "tests/common/test_support.h"
 #include "tests/gui/mac_side.h"
-#include "tests/ui/ui_fakes.h"
 #include "toolbox/core/config.h"
 #include "toolbox/ui/drag.h"
 
@@ -173,11 +172,6 @@ TEST_F(Drag, HandlersRunPerWindowThenWindowZero)
     EXPECT_EQ(RemoveTrackingHandler(tracker, w1), -1855);
     EXPECT_EQ(RemoveTrackingHandler(tracker2, nullptr), noErr);
     EXPECT_EQ(RemoveTrackingHandler(tracker2, nullptr), -1855) << "the head stays, empty";
-
-    ui_fakes().drag_support.clear();
-    EXPECT_EQ(InstallReceiveHandler(receiver, w1, nullptr), noErr);
-    EXPECT_EQ(RemoveReceiveHandler(receiver, w1), noErr);
-    EXPECT_EQ(ui_fakes().drag_support, (std::vector<std::pair<void *, bool>>{{w1, true}, {w1, false}}));
 }
 
 /* TrackDrag over a scripted mouse: the button is released over no

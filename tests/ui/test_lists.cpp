@@ -89,7 +89,7 @@ protected:
     {
         const Rect &b = w_->portBits.bounds;
         Mouse = Point{static_cast<SInt16>(local.v - b.top), static_cast<SInt16>(local.h - b.left)};
-        set_fake_mouse(w_, local);
+        move_pointer(w_, local);
         PostEvent(mouseUp, 0);
     }
     /* A click on a cell (released there). */
@@ -580,7 +580,7 @@ TEST_F(ListX, ScrollArrowClickScrollsTheList)
     Point pt = ev.where;
     SetPort(w_);
     GlobalToLocal(&pt);
-    set_fake_mouse(w_, pt);
+    move_pointer(w_, pt);
     x_run("(sleep 0.3; DISPLAY=" + x_display() + " xdotool mouseup 1) >/dev/null 2>&1 &");
     EXPECT_FALSE(LClick(pt, 0, l));
     EXPECT_GT((**l).visible.top, 0);

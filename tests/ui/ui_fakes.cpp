@@ -1,9 +1,11 @@
 /* The stand-ins of ui_fakes.h. */
 #include "tests/ui/ui_fakes.h"
 
-#include "toolbox/gui/gui.h"
-#include "toolbox/ui/drag.h"
+#include "tests/traps/trap_test_support.h"
 #include "toolbox/ui/menu.h"
+
+#include <mac/Quickdraw.h>
+#include <mac/Windows.h>
 
 namespace lorvo_test {
 
@@ -13,18 +15,27 @@ UiFakes &ui_fakes()
     return fakes;
 }
 
+namespace {
+
+void fake_initdialogs(void *)
+{
+    ui_fakes().init_dialogs++;
+}
+
+} // namespace
+
+void start_windows()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    slot_of(0xA97B) = reinterpret_cast<lg_trap_proc>(&fake_initdialogs);
+    InitGraf(nullptr);
+    InitWindows();
+}
+
 } // namespace lorvo_test
-
-void lg_window_menu_show(gui_menu *menu, Point global)
-{
-    lorvo_test::ui_fakes().menus_shown.push_back({menu, {global.h, global.v}});
-    gui_menu_set(menu, 0, global.h, global.v);
-}
-
-void lg_window_drag_support(WindowPtr window, Boolean on)
-{
-    lorvo_test::ui_fakes().drag_support.push_back({window, on != 0});
-}
 
 SInt32 lg_menu_choose_from_list(MenuHandle menu, SInt16, SInt16, SInt16 popUpItem)
 {

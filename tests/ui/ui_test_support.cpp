@@ -1,45 +1,30 @@
-/* The Mac side of the user-interface suites: start-up, windows made by hand
- * over real GUI windows, and the Window Manager's calls that the Event
- * Manager, the GUI layer and the Control Manager make, standing in until
- * the Window Manager is built. */
+/* The Mac side of the user-interface suites: start-up with the Window
+ * Manager on the fixture's display, real windows, the pointer moved with
+ * xdotool, and the drawing calls recorded on their way through their
+ * traps. */
 #include "tests/ui/ui_test_support.h"
 
 #include "tests/gui/mac_side.h"
 #include "tests/traps/trap_test_support.h"
+#include "tests/ui/ui_fakes.h"
 #include "tests/ui/ui_x_side.h"
 
 #include "toolbox/core/lowmem.h"
-#include "toolbox/gui/adb.h"
-#include "toolbox/gui/events.h"
 #include "toolbox/quickdraw/regions.h"
 #include "toolbox/ui/control.h"
 #include "toolbox/ui/window.h"
 
 #include <mac/Memory.h>
 #include <mac/Quickdraw.h>
+#include <mac/Windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 
 namespace lorvo_test {
 
 namespace {
-
-std::map<WindowPtr, gui_window *> &guis()
-{
-    static std::map<WindowPtr, gui_window *> m;
-    return m;
-}
-
-std::map<WindowPtr, Point> &origins()
-{
-    static std::map<WindowPtr, Point> m;
-    return m;
-}
-
-WindowPtr mouse_window = nullptr;
-Point mouse_local{0, 0};
 
 std::string rect_text(const Rect *r)
 {
@@ -127,51 +112,35 @@ std::vector<std::string> &drawn()
 
 WindowPtr make_window(const char *name, int h, int v, int width, int height, bool visible)
 {
-    WindowPeek rec = reinterpret_cast<WindowPeek>(NewPtrClear(sizeof(WindowRecord)));
-    OpenPort(&rec->port);
-    rec->windowKind = userKind;
-    rec->visible = visible ? 1 : 0;
-    Rect r{0, 0, static_cast<SInt16>(height), static_cast<SInt16>(width)};
-    rec->port.portRect = r;
-    WindowPtr w = &rec->port;
-    gui_window *gui = x_make_gui_window(name, h, v, width, height, visible);
-    guis()[w] = gui;
-    /* Global coordinates are the screen's: the port's bounds put the
-     * canvas's top-left corner at local (0, 0). */
-    int rx = h, ry = v;
-    if (visible)
-        x_root_point(gui, 0, 0, &rx, &ry);
-    origins()[w] = Point{static_cast<SInt16>(ry), static_cast<SInt16>(rx)};
-    rec->port.portBits.bounds = Rect{static_cast<SInt16>(-ry), static_cast<SInt16>(-rx),
-                                     static_cast<SInt16>(-ry + 2000), static_cast<SInt16>(-rx + 2000)};
+    unsigned char title[256];
+    title[0] = static_cast<unsigned char>(std::min<std::size_t>(std::strlen(name), 255));
+    std::memcpy(title + 1, name, title[0]);
+    const Rect bounds{static_cast<SInt16>(v), static_cast<SInt16>(h), static_cast<SInt16>(v + height),
+                      static_cast<SInt16>(h + width)};
+    WindowPtr w = NewWindow(nullptr, &bounds, title, visible, documentProc, reinterpret_cast<WindowPtr>(-1), false, 0);
+    x_pump(100);
     return w;
 }
 
 void dispose_window(WindowPtr w)
 {
-    if (!w)
-        return;
-    lg_control_killcontrols(w);
-    auto it = guis().find(w);
-    if (it != guis().end()) {
-        gui_window_free(it->second);
-        guis().erase(it);
-        origins().erase(w);
-    }
-    ClosePort(w);
-    DisposePtr(reinterpret_cast<Ptr>(w));
+    if (w)
+        DisposeWindow(w);
 }
 
 gui_window *gui_of(WindowPtr w)
 {
-    auto it = guis().find(w);
-    return it == guis().end() ? nullptr : it->second;
+    return lg_window_gui_window(w);
 }
 
-void set_fake_mouse(WindowPtr w, Point local)
+void move_pointer(WindowPtr w, Point local)
 {
-    mouse_window = w;
-    mouse_local = local;
+    int rx = 0, ry = 0;
+    x_root_point(gui_of(w), local.h, local.v, &rx, &ry);
+    x_run("DISPLAY=" + x_display() + " xdotool mousemove --sync " + std::to_string(rx) + " " + std::to_string(ry) +
+          " 2>&1");
+    x_pump(30);
+    x_refresh_pointer();
 }
 
 void UiTest::SetUp()
@@ -179,7 +148,6 @@ void UiTest::SetUp()
     ASSERT_TRUE(x_start_app());
     start_ui();
     drawn().clear();
-    set_fake_mouse(nullptr, Point{0, 0});
     install_drawing_fakes();
     FlushEvents(everyEvent, 0);
 }
@@ -190,7 +158,7 @@ void start_ui()
     if (started)
         return;
     started = true;
-    InitGraf(nullptr);
+    start_windows();
     lg_control_init();
 }
 
@@ -226,98 +194,3 @@ WindowPtr UiTest::window(int width, int height, bool visible)
 }
 
 } // namespace lorvo_test
-
-/* ---- The Window Manager as its neighbours call it ------------------------ */
-
-using lorvo_test::guis;
-
-Boolean lg_window_checkupdate(EventRecord *)
-{
-    return 0;
-}
-
-WindowPtr lg_window_mouse_get(Point *point)
-{
-    if (point) {
-        *point = lorvo_test::mouse_local;
-        if (lorvo_test::mouse_window) {
-            /* Global = local - the port's bounds' top-left. */
-            const Rect &b = lorvo_test::mouse_window->portBits.bounds;
-            point->h = static_cast<SInt16>(point->h - b.left);
-            point->v = static_cast<SInt16>(point->v - b.top);
-        }
-    }
-    return lorvo_test::mouse_window;
-}
-
-void lg_window_change_active(WindowPtr, WindowPtr) {}
-
-WindowPtr lg_window_frontwindow()
-{
-    return nullptr;
-}
-
-SInt16 lg_window_getwvariant(WindowPtr)
-{
-    return 0;
-}
-
-void lg_darudivo_tracker_flush(std::uintptr_t) {}
-
-/* A GUI button event becomes a click of the Mac window that the GUI
- * window shows, tagged with content and the control, as the Window
- * Manager posts it. */
-void lg_window_mouse(void *gui, UInt32 flags, SInt16 h, SInt16 v, std::intptr_t extra)
-{
-    WindowPtr window = nullptr;
-    for (const auto &[w, g] : guis())
-        if (g == gui)
-            window = w;
-    const Point where{v, h};
-    const UInt8 state = (flags & 0x10000) ? 0x80 : 0;
-    if (state == MBState) {
-        lg_adb_mouse_click(window, 3, &where, static_cast<std::uintptr_t>(extra));
-        return;
-    }
-    lg_adb_mousedriver(state ? 1 : 0);
-    lg_event_set_window(window, 3, &where, static_cast<std::uintptr_t>(extra));
-}
-
-void lg_window_tracker_postevent(gui_window *, SInt32, const LgTrackerEvent *) {}
-void lg_window_gui_calcvisrgn(gui_window *) {}
-void lg_window_gui_new_focus(gui_window *) {}
-void lg_window_gui_dismiss(gui_window *) {}
-void lg_window_gui_new_rect(gui_window *) {}
-void lg_window_gui_update(gui_window *, SInt16, SInt16, SInt16, SInt16) {}
-void lg_window_gui_iconified_state(gui_window *, int) {}
-
-gui_window *lg_window_gui_window(WindowPtr w)
-{
-    return lorvo_test::gui_of(w);
-}
-
-/* Device coordinates are the canvas's, at scale 72: the window's origin
- * is the canvas's place on the screen. */
-SInt16 lg_window_local_to_device(WindowPtr w, Point offset, SInt16 *r)
-{
-    const Point origin = lorvo_test::origins()[w];
-    r[0] = static_cast<SInt16>(r[0] - (origin.h + offset.h));
-    r[1] = static_cast<SInt16>(r[1] - (origin.v + offset.v));
-    return 72;
-}
-
-SInt16 lg_window_device_to_local(WindowPtr w, Point offset, SInt16 *r)
-{
-    const Point origin = lorvo_test::origins()[w];
-    r[0] = static_cast<SInt16>(r[0] + (origin.h + offset.h));
-    r[1] = static_cast<SInt16>(r[1] + (origin.v + offset.v));
-    return 72;
-}
-
-void lg_darudivo_frame_gui_color(const Rect *r, Boolean raised)
-{
-    char b[64];
-    std::snprintf(b, sizeof b, "FrameGui %d,%d,%d,%d %s", r->top, r->left, r->bottom, r->right,
-                  raised ? "raised" : "sunken");
-    lorvo_test::drawn().push_back(b);
-}

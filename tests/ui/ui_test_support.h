@@ -1,7 +1,7 @@
 /* Shared by the Control and List Manager suites: the emulation started on
- * the fixture's display, windows made by hand (the Window Manager is not
- * built yet) over real GUI windows, and the drawing, region and menu calls
- * that are not built yet recorded on their way through their traps. */
+ * the fixture's display with the Window Manager, real windows, the pointer
+ * moved by xdotool, and the drawing calls recorded on their way through
+ * their traps. */
 #ifndef LORVO_TESTS_UI_UI_TEST_SUPPORT_H
 #define LORVO_TESTS_UI_UI_TEST_SUPPORT_H
 
@@ -22,18 +22,17 @@ namespace lorvo_test {
  * "DrawString OK", "DrawText abc", "InvalRgn", "FrameGui 1,2,3,4 sunken". */
 std::vector<std::string> &drawn();
 
-/* A window record made by hand over a GUI window of its own, at (h, v) on
+/* A document window of the Window Manager whose content is at (h, v) on
  * the screen; its port's local coordinates are the canvas's. */
 WindowPtr make_window(const char *name, int h, int v, int width, int height, bool visible = true);
 void dispose_window(WindowPtr w);
 gui_window *gui_of(WindowPtr w);
 
-/* Where GetMouse finds the pointer (local to the window), and the window
- * the pointer is over. */
-void set_fake_mouse(WindowPtr w, Point local);
+/* Moves the X pointer to a point local to the window. */
+void move_pointer(WindowPtr w, Point local);
 
-/* QuickDraw and the Control Manager's definitions, once the X application
- * runs (once per process). */
+/* QuickDraw, the Window Manager and the Control Manager's definitions, once
+ * the X application runs (once per process). */
 void start_ui();
 /* The drawing bottlenecks and InvalRgn recorded in their trap slots. */
 void install_drawing_fakes();

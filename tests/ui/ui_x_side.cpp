@@ -1,15 +1,22 @@
-/* The X side of the user-interface suites. */
+/* The X side of the user-interface suites: the X application, widgets of
+ * a canvas, and what other clients see of the shells. */
 #include "tests/ui/ui_x_side.h"
 
 #include "tests/common/test_support.h"
 #include "tests/gui/gui_test_support.h"
+#include "tests/gui/mac_side.h"
 #include "toolbox/gui/window_x.h"
+#include "toolbox/gui/xapp.h"
 
 #include <X11/IntrinsicP.h>
 #include <Xm/Label.h>
 #include <Xm/ScrollBar.h>
 #include <Xm/ToggleB.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
+#include <cstdlib>
+#include <string>
 
 namespace lorvo_test {
 
@@ -91,6 +98,11 @@ void x_pump(int ms)
     pump(ms);
 }
 
+void x_refresh_pointer()
+{
+    gui_get_pointer();
+}
+
 std::string x_run(const std::string &command)
 {
     return run_command(command);
@@ -112,6 +124,156 @@ bool x_screenshot(gui_window *window, const std::string &png)
     const std::string id = std::to_string(XtWindow(window->shell));
     x_run("xwd -silent -display " + x_display() + " -id " + id + " | convert xwd:- " + png + " 2>/dev/null");
     return !x_run("test -s " + png + " && echo yes").empty();
+}
+
+
+bool ui_start_x(const char *fixture)
+{
+    configure_for_start_up();
+    return start_gui_app(fixture);
+}
+
+XGeometry ui_x_geometry(std::uintptr_t window)
+{
+    XGeometry g;
+    Display *d = gui_get_display();
+    XSync(d, False);
+    XWindowAttributes a;
+    if (!window || !XGetWindowAttributes(d, static_cast<Window>(window), &a))
+        return g;
+    Window child = None;
+    XTranslateCoordinates(d, static_cast<Window>(window), DefaultRootWindow(d), 0, 0, &g.x, &g.y, &child);
+    g.width = a.width;
+    g.height = a.height;
+    g.exists = true;
+    return g;
+}
+
+std::uintptr_t ui_shell_of(std::uintptr_t window)
+{
+    Display *d = gui_get_display();
+    Window w = static_cast<Window>(window), root = None, parent = None, *children = nullptr;
+    unsigned n = 0;
+    /* Up to the first ancestor that carries WM_NAME: the shell. */
+    while (w) {
+        char *name = nullptr;
+        if (XFetchName(d, w, &name) && name) {
+            XFree(name);
+            return w;
+        }
+        if (!XQueryTree(d, w, &root, &parent, &children, &n))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return 0;
+        w = parent;
+    }
+    return 0;
+}
+
+std::string ui_wm_name(std::uintptr_t shell)
+{
+    char *name = nullptr;
+    std::string s;
+    if (XFetchName(gui_get_display(), static_cast<Window>(shell), &name) && name) {
+        s = name;
+        XFree(name);
+    }
+    return s;
+}
+
+bool ui_is_transient(std::uintptr_t shell)
+{
+    Window for_window = None;
+    return XGetTransientForHint(gui_get_display(), static_cast<Window>(shell), &for_window) != 0;
+}
+
+namespace {
+
+/* The child of the root window that holds w (its frame under a window
+ * manager). */
+Window root_child(Display *d, Window w)
+{
+    Window root = None, parent = None, *children = nullptr;
+    unsigned n = 0;
+    while (XQueryTree(d, w, &root, &parent, &children, &n)) {
+        if (children)
+            XFree(children);
+        if (parent == root || parent == None)
+            return w;
+        w = parent;
+    }
+    return None;
+}
+
+} // namespace
+
+std::vector<std::uintptr_t> ui_stacking(const std::vector<std::uintptr_t> &windows)
+{
+    Display *d = gui_get_display();
+    XSync(d, False);
+    std::vector<Window> frames;
+    for (std::uintptr_t w : windows)
+        frames.push_back(root_child(d, static_cast<Window>(w)));
+    Window root = None, parent = None, *children = nullptr;
+    unsigned n = 0;
+    std::vector<std::uintptr_t> order;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n))
+        return order;
+    for (unsigned i = n; i-- > 0;)
+        for (std::size_t k = 0; k < frames.size(); ++k)
+            if (frames[k] == children[i])
+                order.push_back(windows[k]);
+    if (children)
+        XFree(children);
+    return order;
+}
+
+void ui_send_delete(std::uintptr_t shell)
+{
+    Display *d = gui_get_display();
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = static_cast<Window>(shell);
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, static_cast<Window>(shell), False, NoEventMask, &e);
+    XSync(d, False);
+}
+
+bool ui_xdotool_move(std::uintptr_t shell, int x, int y)
+{
+    const std::string cmd = "DISPLAY='" + std::string(DisplayString(gui_get_display())) + "' xdotool windowmove " +
+                            std::to_string(shell) + " " + std::to_string(x) + " " + std::to_string(y) +
+                            " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+std::pair<int, int> ui_min_size(std::uintptr_t shell)
+{
+    XSizeHints hints{};
+    long supplied = 0;
+    XSync(gui_get_display(), False);
+    if (!XGetWMNormalHints(gui_get_display(), static_cast<Window>(shell), &hints, &supplied) ||
+        !(hints.flags & PMinSize))
+        return {-1, -1};
+    return {hints.min_width, hints.min_height};
+}
+
+bool ui_screenshot(const std::string &png)
+{
+    const std::string cmd = "xwd -root -display '" + std::string(DisplayString(gui_get_display())) +
+                            "' 2>/dev/null | convert xwd:- '" + png + "' 2>/dev/null";
+    return std::system(cmd.c_str()) == 0;
+}
+
+void ui_raise(std::uintptr_t shell)
+{
+    XRaiseWindow(gui_get_display(), static_cast<Window>(shell));
+    XSync(gui_get_display(), False);
 }
 
 } // namespace lorvo_test

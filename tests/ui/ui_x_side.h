@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct gui_window;
 
@@ -31,6 +33,9 @@ XWidgetState x_widget(gui_window *window, const char *name);
 void x_root_point(gui_window *window, int x, int y, int *rx, int *ry);
 /* Runs the application's X loop for about ms milliseconds. */
 void x_pump(int ms);
+/* Reads the pointer's place from the server now, as the application does
+ * when no event has told it yet. */
+void x_refresh_pointer();
 /* Runs a shell command; its standard output. */
 std::string x_run(const std::string &command);
 /* The application's display name. */
@@ -40,6 +45,38 @@ std::string x_display();
 void x_arm_message_box_reader();
 /* Writes a PNG of the GUI window's shell (xwd | convert). */
 bool x_screenshot(gui_window *window, const std::string &png);
+
+
+/* Starts the X application on the fixture's display (once per process),
+ * configured as the program starts it. */
+bool ui_start_x(const char *fixture);
+
+/* What another client sees of an X window: its place on the root window
+ * and its size. */
+struct XGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool exists = false;
+};
+XGeometry ui_x_geometry(std::uintptr_t window);
+/* The top-level (shell) X window that holds the given X window, 0 if none. */
+std::uintptr_t ui_shell_of(std::uintptr_t window);
+/* WM_NAME of a shell, "" when none. */
+std::string ui_wm_name(std::uintptr_t shell);
+/* Whether the shell carries WM_TRANSIENT_FOR. */
+bool ui_is_transient(std::uintptr_t shell);
+/* The stacking order of the given X windows as the server has it, front
+ * first (each given window stands for the root child that holds it). */
+std::vector<std::uintptr_t> ui_stacking(const std::vector<std::uintptr_t> &windows);
+/* Sends WM_DELETE_WINDOW to the shell as the window manager would. */
+void ui_send_delete(std::uintptr_t shell);
+/* Moves the shell with xdotool on the fixture's display. */
+bool ui_xdotool_move(std::uintptr_t shell, int x, int y);
+/* The minimum size of WM_NORMAL_HINTS, {-1, -1} when not set. */
+std::pair<int, int> ui_min_size(std::uintptr_t shell);
+/* Writes a PNG of the root window (xwd piped to convert). */
+bool ui_screenshot(const std::string &png);
+/* Calls XRaiseWindow and XSync on the shell (the benchmark's baseline). */
+void ui_raise(std::uintptr_t shell);
 
 } // namespace lorvo_test
 

@@ -426,21 +426,23 @@ lg_shape_ink *lg_qd_state_from_port(GrafVerb verb)
     ink.drawable = find_drawable(port, base, bounds, &window);
 
     /* The transform from the port's coordinates to the device's. */
-    Rect device{};
-    if (screen)
-        lg_window_local_to_device(window ? window : port, &bounds, &device);
-    else
-        device = {0, 0, static_cast<SInt16>(bounds.bottom - bounds.top), static_cast<SInt16>(bounds.right - bounds.left)};
-    ink.hNum = device.right - device.left;
+    lg_qd_device_rect device{0, 0, static_cast<SInt16>(bounds.right - bounds.left),
+                             static_cast<SInt16>(bounds.bottom - bounds.top)};
+    if (screen) {
+        device.x = bounds.left;
+        device.y = bounds.top;
+        lg_window_local_to_device(window ? window : port, Point{bounds.top, bounds.left}, &device);
+    }
+    ink.hNum = device.width;
     ink.hDen = bounds.right - bounds.left;
-    ink.vNum = device.bottom - device.top;
+    ink.vNum = device.height;
     ink.vDen = bounds.bottom - bounds.top;
     if (ink.hNum <= 0 || ink.vNum <= 0) {
         ink.port = port;
         return nullptr;
     }
-    ink.hOff = device.left - bounds.left * ink.hNum / ink.hDen;
-    ink.vOff = device.top - bounds.top * ink.vNum / ink.vDen;
+    ink.hOff = device.x - bounds.left * ink.hNum / ink.hDen;
+    ink.vOff = device.y - bounds.top * ink.vNum / ink.vDen;
 
     if (lg_qd_emptyrgn(b.work)) {
         ink.port = port;

@@ -165,9 +165,11 @@ lg_shape_drawable *lg_window_drawable_for_window(GrafPtr window);
 /* The X drawable of the window whose area holds the global rectangle, or
  * nil. */
 lg_shape_drawable *lg_window_global_rect_to_drawable(const Rect *r);
-/* A rectangle local to a window (or to the port of one) in device (X)
- * coordinates: the window's origin and scale applied. */
-void lg_window_local_to_device(GrafPtr window, const Rect *local, Rect *device);
+/* A rectangle {x, y, width, height} local to the window (offset: the
+ * port's bounds' top-left) made device coordinates in place: the window's
+ * origin and scale applied; answers the scale (72 = 1:1). */
+struct lg_qd_device_rect;
+SInt16 lg_window_local_to_device(GrafPtr window, Point offset, lg_qd_device_rect *r);
 /* The default-button rule of a round rectangle r (local to port) drawn in a
  * window: true when it surrounds the first visible push button inside it
  * that the GUI shows as a widget (the widget draws its own border); in a

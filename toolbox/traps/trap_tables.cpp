@@ -34,6 +34,7 @@
 #include "toolbox/traps/dispatchers.h"
 #include "toolbox/ui/textedit.h"
 #include "toolbox/ui/control.h"
+#include "toolbox/ui/window.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,6 +4,7 @@
  * controls. The definition procedures themselves are in control_defs.cpp. */
 #include "toolbox/ui/control.h"
 #include "toolbox/ui/control_private.h"
+#include "toolbox/ui/window.h"
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/lowmem.h"

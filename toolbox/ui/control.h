@@ -68,16 +68,4 @@ OSErr lg_darudivo_control_default_ring(ControlHandle c, Boolean on);
  * forgets the control's twin (it may free it itself). */
 void lg_control_gui_control_destroyed(gui_control *control);
 
-/* ---- Window Manager services the controls use ----------------------------- */
-
-/* Converts rect {x, y, width, height} from the window's local coordinates
- * (offset: the port's bounds' top-left) to device coordinates and back;
- * answers the window's scale (72 = 1:1). */
-SInt16 lg_window_local_to_device(WindowPtr w, Point offset, SInt16 *rect);
-SInt16 lg_window_device_to_local(WindowPtr w, Point offset, SInt16 *rect);
-/* Frames the rectangle with the window's GUI colours, raised or sunken. */
-void lg_darudivo_frame_gui_color(const Rect *r, Boolean raised);
-/* The GUI window that shows a Mac window (nil for none). */
-gui_window *lg_window_gui_window(WindowPtr window);
-
 #endif

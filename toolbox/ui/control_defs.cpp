@@ -4,6 +4,7 @@
  * drawn), with the widget sync they share and their registration. */
 #include "toolbox/ui/control.h"
 #include "toolbox/ui/control_private.h"
+#include "toolbox/ui/window.h"
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/lowmem.h"
@@ -44,12 +45,13 @@ Point port_offset(GrafPtr port)
 void device_rect(ControlHandle c, SInt16 out[4])
 {
     const Rect r = (**c).contrlRect;
-    out[0] = r.left;
-    out[1] = r.top;
-    out[2] = static_cast<SInt16>(r.right - r.left);
-    out[3] = static_cast<SInt16>(r.bottom - r.top);
+    lg_qd_device_rect d{r.left, r.top, static_cast<SInt16>(r.right - r.left), static_cast<SInt16>(r.bottom - r.top)};
     const GrafPtr w = (**c).contrlOwner;
-    lg_window_local_to_device(w, port_offset(w), out);
+    lg_window_local_to_device(w, port_offset(w), &d);
+    out[0] = d.x;
+    out[1] = d.y;
+    out[2] = d.width;
+    out[3] = d.height;
 }
 
 void c_string(ConstStr255Param p, char out[256])
@@ -166,12 +168,12 @@ void sync_widget(ControlHandle c)
     gui_control_set(w, 0, 1);
     if (moved) {
         const SInt16 *pos = reinterpret_cast<const SInt16 *>(gui_control_get(w, 5));
-        SInt16 r[4] = {pos ? pos[0] : d[0], pos ? pos[1] : d[1], 0, 0};
+        /* Both answers share one buffer: the position is read first. */
+        const SInt16 x = pos ? pos[0] : d[0], y = pos ? pos[1] : d[1];
         const SInt16 *size = reinterpret_cast<const SInt16 *>(gui_control_get(w, 6));
-        r[2] = size ? size[0] : d[2];
-        r[3] = size ? size[1] : d[3];
-        lg_window_device_to_local(owner, port_offset(owner), r);
-        SetRect(&(**a).widgetRect, r[0], r[1], static_cast<SInt16>(r[0] + r[2]), static_cast<SInt16>(r[1] + r[3]));
+        Rect r{y, x, static_cast<SInt16>(y + (size ? size[1] : d[3])), static_cast<SInt16>(x + (size ? size[0] : d[2]))};
+        lg_window_device_to_local(owner, port_offset(owner), &r);
+        (**a).widgetRect = r;
     }
 }
 
@@ -588,9 +590,9 @@ std::intptr_t lg_control_cdef1(SInt16, ControlHandle c, SInt16 message, std::int
         if ((**c).contrlHilite >= 255 || !a || !(**a).widget || !in_rect(param, hit_rect(c)))
             return 0;
         Point pt = lg_control_unpack_point(param);
-        SInt16 d[4] = {pt.h, pt.v, 0, 0};
+        lg_qd_device_rect d{pt.h, pt.v, 0, 0};
         const GrafPtr owner = (**c).contrlOwner;
-        lg_window_local_to_device(owner, port_offset(owner), d);
+        lg_window_local_to_device(owner, port_offset(owner), &d);
         SInt16 part = static_cast<SInt16>(gui_control_get((**a).widget, 9));
         if (part == inPageUp && (**c).contrlValue <= (**c).contrlMin)
             part = 0;

@@ -4,6 +4,7 @@
 #ifndef LORVO_UI_DIALOG_H
 #define LORVO_UI_DIALOG_H
 
+#include <mac/Controls.h>
 #include <mac/Dialogs.h>
 #include <mac/MacTypes.h>
 
@@ -19,6 +20,10 @@ void lg_dialog_shortenditl(DialogPtr theDialog, SInt16 numberItems);
  * other registered dialogs alive (updates, drags) while it runs. */
 void lg_dialog_register_filter_proc(DialogPtr dialog, ModalFilterUPP filter);
 void lg_dialog_deregister_filter_proc(DialogPtr dialog);
+
+/* The dialog item whose handle is the control becomes the dialog's default
+ * item (SetDialogDefaultItem), the items searched from the first. */
+void lg_dialog_default_item_from_control(DialogPtr dialog, ControlHandle control);
 
 /* Whether the emulation shows alerts with the window system's own boxes
  * (and their icons); shortcuts answers whether their keyboard shortcuts

@@ -5,6 +5,7 @@
 #include <mac/Files.h>
 
 #include "toolbox/ui/drag.h"
+#include "toolbox/ui/window.h"
 
 #include <mac/Events.h>
 #include <mac/Gestalt.h>

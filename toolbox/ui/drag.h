@@ -45,7 +45,4 @@ void lg_drag_init();
  * 1 within, 2 leave, 3 drop of count native paths. */
 void lg_drag_dragndrop_handler(SInt16 message, WindowPtr window, const char *const *paths, SInt32 count);
 
-/* The Window Manager binding's: GUI drop support of a window on or off. */
-void lg_window_drag_support(WindowPtr window, Boolean on);
-
 #endif

@@ -149,9 +149,6 @@ SInt32 lg_menu_recorded_choice();
 /* Forgets a menu that goes away (the pulled-down record). */
 void lg_menu_forget(MenuHandle menu);
 
-/* The Window Manager binding's: pops a GUI menu up at a global point. */
-void lg_window_menu_show(gui_menu *menu, Point global);
-
 /* The scrolling list of a pop-up menu of more than 64 items (the "Choose
  * From List" dialog): the chosen item as menu id << 16 | item, or 0. */
 SInt32 lg_menu_choose_from_list(MenuHandle menu, SInt16 top, SInt16 left, SInt16 popUpItem);

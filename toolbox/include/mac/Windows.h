@@ -23,9 +23,8 @@ struct WinCTab;
 typedef WinCTab *WCTabPtr;
 typedef WCTabPtr *WCTabHandle;
 
-struct ControlRecord;
-
-/* A window: its port first, so that a WindowPtr is also the port. */
+/* The record of a window: its port (a colour port for the colour calls),
+ * then the Window Manager's fields. Regions are in global coordinates. */
 struct WindowRecord {
     GrafPort port;
     SInt16 windowKind;
@@ -40,11 +39,56 @@ struct WindowRecord {
     Handle dataHandle;
     StringHandle titleHandle;
     SInt16 titleWidth;
-    ControlRecord **controlList;
+    struct ControlRecord **controlList;
     WindowPeek nextWindow;
     PicHandle windowPic;
     SRefCon refCon;
 };
+typedef WindowRecord CWindowRecord;
+typedef CWindowRecord *CWindowPeek;
+
+/* The zoom states of a window with a zoom box (its dataHandle). */
+struct WStateData {
+    Rect userState;
+    Rect stdState;
+};
+typedef WStateData *WStateDataPtr;
+typedef WStateDataPtr *WStateDataHandle;
+
+/* A window's colour table ('wctb'): the layout of a ColorTable. */
+struct WinCTab {
+    SInt32 wCSeed;
+    SInt16 wCReserved;
+    SInt16 ctSize;
+    ColorSpec ctTable[5];
+};
+
+struct gui_window;
+struct lg_shape_drawable;
+
+/* The auxiliary record of a window, on the list headed by AuxWinHead: the
+ * classic fields, then what ties the window to its GUI window. */
+struct AuxWinRec {
+    AuxWinHandle awNext;
+    WindowPtr awOwner;
+    CTabHandle awCTable;
+    Handle dialogCItem;
+    SInt32 awFlags;
+    CTabHandle awReserved;
+    SRefCon awRefCon;
+    UInt32 awMagic;            /* kLgAuxWinMagic */
+    gui_window *awGuiWindow;   /* the GUI window that shows the window */
+    SInt16 awProcID;           /* as passed to the creation call */
+    lg_shape_drawable *awDrawable;
+    Point awOrigin;            /* global top-left of portRect last pushed to the GUI */
+    Rect awGuiRect;            /* the GUI window in device coordinates */
+    UInt32 awKindFlags;        /* the GUI kind flags */
+    SInt16 awScale;            /* device pixels per 72 Mac pixels */
+    UInt16 awPending;          /* kLgAwMovePending, kLgAwSizePending, kLgAwGrowKnown */
+    CTabHandle awOwnCTable;    /* the GUI-extended copy made for this window */
+};
+enum : UInt32 { kLgAuxWinMagic = 0xFEDCBA98 };
+enum : UInt16 { kLgAwMovePending = 0x1, kLgAwSizePending = 0x2, kLgAwGrowKnown = 0x4 };
 
 /* A 'WIND' resource in native layout. */
 struct WindowTemplate {

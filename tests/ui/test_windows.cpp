@@ -1,0 +1,406 @@
+/* The Window Manager and its binding to GUI windows, on the real X
+ * application under mwm: creation and close of every window kind, the
+ * stacking order, activation, the GUI's moves, resizes, focus and close
+ * requests turned into clicks, updates and visible regions, and the
+ * transforms between global and device coordinates. */
+#include <gtest/gtest.h>
+
+#include "tests/gui/mac_side.h"
+#include "tests/traps/trap_test_support.h"
+#include "tests/ui/ui_fakes.h"
+#include "tests/ui/ui_x_side.h"
+#include "toolbox/core/lowmem.h"
+#include "toolbox/gui/events.h"
+#include "toolbox/gui/gui.h"
+#include "toolbox/quickdraw/ports.h"
+#include "toolbox/quickdraw/regions.h"
+#include "toolbox/ui/window.h"
+
+#include <mac/Events.h>
+#include <mac/Quickdraw.h>
+#include <mac/Windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace lorvo_test {
+namespace {
+
+WindowPeek peek(WindowPtr w)
+{
+    return reinterpret_cast<WindowPeek>(w);
+}
+
+std::uintptr_t canvas_of(WindowPtr w)
+{
+    return static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), 6));
+}
+
+class WindowsTest : public TrapTablesTest {
+protected:
+    void SetUp() override
+    {
+        TrapTablesTest::SetUp();
+        ASSERT_TRUE(ui_start_x("X11_MWM"));
+        mac_init();
+        start_windows();
+        mac_flush_events();
+    }
+    void TearDown() override
+    {
+        for (WindowPtr w : made_)
+            DisposeWindow(w);
+        made_.clear();
+        x_pump(50);
+        TrapTablesTest::TearDown();
+    }
+    WindowPtr make(SInt16 procID, const Rect &r, const char *title = "Window", bool visible = true,
+                   bool goAway = true)
+    {
+        unsigned char t[256];
+        t[0] = static_cast<unsigned char>(std::strlen(title));
+        std::memcpy(t + 1, title, t[0]);
+        WindowPtr w = NewWindow(nullptr, &r, t, visible, procID, reinterpret_cast<WindowPtr>(-1), goAway, 0);
+        made_.push_back(w);
+        x_pump(200);
+        return w;
+    }
+    void close(WindowPtr w)
+    {
+        made_.erase(std::find(made_.begin(), made_.end(), w));
+        DisposeWindow(w);
+        x_pump(100);
+    }
+    /* The tagged mouse-downs of the queue, at most 20 (a window that
+     * reports resizes is asked for its grow limits by a synthesized grow
+     * click on every update check until the application calls GrowWindow). */
+    static std::vector<std::pair<WindowPtr, UInt16>> tagged_downs()
+    {
+        std::vector<std::pair<WindowPtr, UInt16>> downs;
+        WindowPtr w = nullptr;
+        UInt16 part = 0;
+        while (downs.size() < 20 && next_tagged(&w, &part))
+            downs.emplace_back(w, part);
+        return downs;
+    }
+    /* The next event of the queue tagged by the GUI: part and window. */
+    static bool next_tagged(WindowPtr *w, UInt16 *part)
+    {
+        EventRecord r{};
+        for (int i = 0; i < 10; ++i) {
+            if (GetNextEvent(mDownMask, &r)) {
+                Point where;
+                std::uintptr_t extra;
+                lg_event_current_window(w, part, &where, &extra);
+                return true;
+            }
+            x_pump(20);
+        }
+        return false;
+    }
+    std::vector<WindowPtr> made_;
+};
+
+struct KindCase {
+    SInt16 procID;
+    std::uint32_t flags; /* with a close box */
+};
+
+TEST_F(WindowsTest, EveryKindMakesAShellWithItsFlagsAndCloseRemovesIt)
+{
+    const KindCase cases[] = {{0, 0xE070}, {1, 0}, {2, 0}, {3, 0}, {4, 0x50}, {5, 0x10},
+                              {8, 0xE1F0}, {12, 0xE1D0}, {16, 0x50}, {13, 0x190}};
+    for (const KindCase &c : cases) {
+        SCOPED_TRACE(c.procID);
+        const Rect r{80, 60, 180, 260};
+        WindowPtr w = make(c.procID, r, "Kinds");
+        ASSERT_NE(w, nullptr);
+        gui_window *gw = lg_window_gui_window(w);
+        /* The word the GUI window got as its kind flags (attribute 10). */
+        EXPECT_EQ((**lg_window_aux(w)).awKindFlags, c.flags);
+        const std::uintptr_t canvas = canvas_of(w);
+        ASSERT_NE(canvas, 0u);
+        const std::uintptr_t shell = ui_shell_of(canvas);
+        ASSERT_NE(shell, 0u);
+        EXPECT_EQ(ui_wm_name(shell), "Kinds");
+        const XGeometry g = ui_x_geometry(canvas);
+        const auto *size = reinterpret_cast<const SInt16 *>(gui_window_get(gw, 3));
+        EXPECT_EQ(g.width, size[0]);
+        EXPECT_EQ(g.height, size[1]);
+        EXPECT_EQ(g.width, 200);
+        EXPECT_EQ(g.height, 100);
+        close(w);
+        EXPECT_FALSE(ui_x_geometry(shell).exists) << "the shell is gone";
+    }
+}
+
+TEST_F(WindowsTest, RegisteredTransientKindGetsTransientFor)
+{
+    lg_darudivo_register_window(1, false, 0x800);
+    const Rect r{100, 100, 160, 300};
+    WindowPtr w = make(1, r, "Dialog");
+    EXPECT_TRUE(ui_is_transient(ui_shell_of(canvas_of(w))));
+    lg_darudivo_register_window(1, false, 0);
+    WindowPtr plain = make(0, r, "Document");
+    EXPECT_FALSE(ui_is_transient(ui_shell_of(canvas_of(plain))));
+}
+
+TEST_F(WindowsTest, SelectWindowOrdersTheShellsAsTheWindowList)
+{
+    const Rect r1{80, 40, 240, 240}, r2{120, 80, 280, 280}, r3{160, 120, 320, 320};
+    WindowPtr a = make(0, r1, "A"), b = make(0, r2, "B"), c = make(0, r3, "C");
+    EXPECT_EQ(FrontWindow(), c);
+    CurActivate = CurDeactive = nullptr;
+    SelectWindow(a);
+    x_pump(300);
+    EXPECT_EQ(FrontWindow(), a);
+    EXPECT_EQ(CurActivate, a);
+    EXPECT_EQ(CurDeactive, c);
+    EXPECT_TRUE(peek(a)->hilited);
+    EXPECT_FALSE(peek(c)->hilited);
+    std::vector<std::uintptr_t> list;
+    for (WindowPeek p = peek(WindowList); p; p = p->nextWindow)
+        list.push_back(canvas_of(reinterpret_cast<WindowPtr>(p)));
+    EXPECT_EQ(ui_stacking(list), list);
+    /* One deactivate and one activate event. */
+    EventRecord e{};
+    std::vector<std::pair<std::uintptr_t, int>> activations;
+    while (GetNextEvent(activMask, &e))
+        activations.emplace_back(e.message, e.modifiers & activeFlag);
+    EXPECT_EQ(activations, (std::vector<std::pair<std::uintptr_t, int>>{
+                               {reinterpret_cast<std::uintptr_t>(c), 0}, {reinterpret_cast<std::uintptr_t>(a), 1}}));
+    (void)b;
+}
+
+TEST_F(WindowsTest, HidingTheFrontWindowActivatesTheNextAndSendBehindKeepsALoneWindowFirst)
+{
+    const Rect r{100, 100, 200, 300};
+    WindowPtr a = make(0, r, "A");
+    SendBehind(a, nullptr);
+    EXPECT_EQ(WindowList, a);
+    WindowPtr b = make(0, r, "B");
+    EXPECT_EQ(FrontWindow(), b);
+    HideWindow(b);
+    EXPECT_EQ(FrontWindow(), a);
+    EXPECT_EQ(CurActivate, a);
+    EXPECT_EQ(CurDeactive, b);
+    EXPECT_TRUE(EmptyRgn(b->visRgn)) << "a hidden window sees nothing";
+    ShowWindow(b);
+    EXPECT_EQ(FrontWindow(), a) << "showing does not reorder";
+    EXPECT_TRUE(peek(b)->visible);
+    EXPECT_FALSE(EmptyRgn(b->visRgn));
+    SelectWindow(b);
+    EXPECT_EQ(FrontWindow(), b);
+}
+
+TEST_F(WindowsTest, GrowLimitsReachTheWindowManagerHints)
+{
+    const Rect r{100, 100, 250, 300};
+    WindowPtr w = make(0, r, "Grow");
+    const Rect limits{100, 100, 100, 300};
+    EXPECT_EQ(GrowWindow(w, Point{0, 0}, &limits), 0) << "the size did not change";
+    x_pump(200);
+    const auto min = ui_min_size(ui_shell_of(canvas_of(w)));
+    EXPECT_EQ(min.first, 100);
+    EXPECT_EQ(min.second, 99);
+}
+
+TEST_F(WindowsTest, DeleteRequestGivesGoAwayOnlyWithACloseBox)
+{
+    const Rect r{100, 100, 200, 300};
+    WindowPtr closable = make(0, r, "Close me");
+    mac_flush_events();
+    ui_send_delete(ui_shell_of(canvas_of(closable)));
+    x_pump(300);
+    bool go_away = false;
+    for (const auto &[w, part] : tagged_downs())
+        if (part == inGoAway && w == closable)
+            go_away = true;
+    EXPECT_TRUE(go_away);
+
+    WindowPtr fixed = make(1, r, "No close box");
+    mac_flush_events();
+    ui_send_delete(ui_shell_of(canvas_of(fixed)));
+    x_pump(300);
+    for (const auto &down : tagged_downs())
+        EXPECT_NE(down.second, inGoAway);
+}
+
+TEST_F(WindowsTest, MovingTheShellGivesAnInDragClickAndAMacMove)
+{
+    const Rect r{120, 120, 220, 320};
+    WindowPtr w = make(0, r, "Move me");
+    mac_flush_events();
+    ASSERT_TRUE(ui_xdotool_move(ui_shell_of(canvas_of(w)), 300, 250));
+    x_pump(500);
+    bool drag = false;
+    for (const auto &[tagged, part] : tagged_downs())
+        if (part == inDrag && tagged == w)
+            drag = true;
+    ASSERT_TRUE(drag);
+    EXPECT_NE(lg_window_aux(w)[0]->awPending & kLgAwMovePending, 0);
+    DragWindow(w, Point{0, 0}, nullptr);
+    EXPECT_EQ(lg_window_aux(w)[0]->awPending & kLgAwMovePending, 0);
+    const XGeometry g = ui_x_geometry(canvas_of(w));
+    Point tl{0, 0};
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(w);
+    LocalToGlobal(&tl);
+    SetPort(saved);
+    const Point device = lg_window_device_to_global(nullptr, static_cast<SInt16>(g.x), static_cast<SInt16>(g.y));
+    EXPECT_EQ(tl.h, device.h);
+    EXPECT_EQ(tl.v, device.v);
+}
+
+TEST_F(WindowsTest, InvalidatedAreaGivesOneUpdateAndTheBracketLimitsDrawing)
+{
+    const Rect r{100, 100, 200, 300};
+    WindowPtr w = make(0, r, "Update");
+    SetPort(w);
+    BeginUpdate(w);
+    EndUpdate(w);
+    const Rect part{10, 10, 20, 30};
+    InvalRect(&part);
+    EventRecord e{};
+    ASSERT_TRUE(lg_window_checkupdate(&e));
+    EXPECT_EQ(e.what, updateEvt);
+    EXPECT_EQ(e.message, reinterpret_cast<std::uintptr_t>(w));
+    BeginUpdate(w);
+    EXPECT_EQ((**w->visRgn).rgnBBox.top, 10);
+    EXPECT_EQ((**w->visRgn).rgnBBox.right, 30);
+    /* A nested bracket is refused: the saved region stays the outer one. */
+    BeginUpdate(w);
+    EndUpdate(w);
+    EXPECT_EQ((**w->visRgn).rgnBBox.right, 200) << "the whole window again";
+    EXPECT_FALSE(lg_window_checkupdate(&e));
+    InvalRect(&part);
+    ValidRect(&part);
+    EXPECT_FALSE(lg_window_checkupdate(&e));
+}
+
+TEST_F(WindowsTest, WindowWithAPictureGetsNoUpdateEvent)
+{
+    const Rect r{100, 100, 200, 300};
+    WindowPtr w = make(0, r, "Picture");
+    SetPort(w);
+    const Rect frame{0, 0, 10, 10};
+    PicHandle pic = OpenPicture(&frame);
+    ClosePicture();
+    SetWindowPic(w, pic);
+    InvalRect(&frame);
+    EventRecord e{};
+    EXPECT_FALSE(lg_window_checkupdate(&e));
+    EXPECT_TRUE(EmptyRgn(peek(w)->updateRgn)) << "the picture was drawn instead";
+}
+
+TEST_F(WindowsTest, ExposeOfAHiddenWindowPaintsNothing)
+{
+    const Rect r{100, 100, 200, 300};
+    WindowPtr w = make(0, r, "Hidden", false);
+    lg_window_gui_update(lg_window_gui_window(w), 0, 0, 50, 50);
+    EXPECT_TRUE(EmptyRgn(peek(w)->updateRgn));
+    ShowWindow(w);
+    lg_window_gui_update(lg_window_gui_window(w), 0, 0, 50, 50);
+    EventRecord e{};
+    EXPECT_TRUE(lg_window_checkupdate(&e));
+}
+
+TEST_F(WindowsTest, ScaleRoundTripsAndDeviceToGlobalTruncates)
+{
+    const Rect r{100, 100, 200, 300};
+    WindowPtr w = make(0, r, "Scale");
+    lg_window_set_scale(w, 144);
+    const Point origin = lg_window_aux(w)[0]->awOrigin;
+    Point g = lg_window_device_to_global(w, 100, 100);
+    EXPECT_EQ(g.h, origin.h + 50);
+    EXPECT_EQ(g.v, origin.v + 50);
+    g = lg_window_device_to_global(w, 101, 3);
+    EXPECT_EQ(g.h, origin.h + 50) << "101 * 72 / 144 truncates";
+    EXPECT_EQ(g.v, origin.v + 1);
+    /* Global to device is the inverse: (x - origin) * s / 72. */
+    SInt16 x = 0, y = 0;
+    lg_window_global_to_device(w, Point{static_cast<SInt16>(origin.v + 7), static_cast<SInt16>(origin.h + 40)}, &x, &y);
+    EXPECT_EQ(x, 80);
+    EXPECT_EQ(y, 14);
+    g = lg_window_device_to_global(w, x, y);
+    EXPECT_EQ(g.h, origin.h + 40);
+    EXPECT_EQ(g.v, origin.v + 7);
+    EXPECT_EQ(lg_window_get_scale(nullptr), 72);
+}
+
+TEST_F(WindowsTest, PinRectAndPackedHalves)
+{
+    const Rect r{10, 20, 30, 40};
+    struct Case {
+        Point pt;
+        SInt32 expected;
+    } cases[] = {
+        {{15, 25}, (15 << 16) | 25}, {{0, 0}, (10 << 16) | 20}, {{50, 50}, (29 << 16) | 39}, {{30, 40}, (29 << 16) | 39},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PinRect(&r, c.pt), c.expected);
+    const Rect neg{-40, -40, -10, -10};
+    EXPECT_EQ(PinRect(&neg, Point{-20, -30}), static_cast<SInt32>(0xFFECFFE2u)) << "each half masked to 16 bits";
+}
+
+TEST_F(WindowsTest, MissingTemplateAndNilCallsGiveThePartsResults)
+{
+    EXPECT_EQ(GetNewWindow(31999, nullptr, reinterpret_cast<WindowPtr>(-1)), nullptr);
+    EXPECT_EQ(GetWRefCon(nullptr), 0);
+    EXPECT_EQ(GetWindowPic(nullptr), nullptr);
+    EXPECT_EQ(GetWVariant(nullptr), 0);
+    WindowPtr found = reinterpret_cast<WindowPtr>(1);
+    EXPECT_EQ(FindWindow(Point{-30000, -30000}, &found), inDesk);
+    EXPECT_EQ(found, nullptr);
+    const Rect zero{100, 100, 100, 100};
+    WindowPtr w = make(0, zero, "Zero");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(EmptyRect(&w->portRect));
+}
+
+TEST_F(WindowsTest, OneShotOptionsKeepACopyOfTheTitle)
+{
+    char title[32];
+    std::strcpy(title, "Options title");
+    LgNextWindowOptions o{};
+    o.flags = kLgNextTitle | kLgNextTransient;
+    o.title = title;
+    o.transient = 1;
+    lg_darudivo_next_window(&o);
+    std::strcpy(title, "changed");
+    const Rect r{100, 100, 200, 300};
+    WindowPtr w = make(0, r, "Mac title");
+    const std::uintptr_t shell = ui_shell_of(canvas_of(w));
+    EXPECT_TRUE(ui_is_transient(shell));
+    EXPECT_EQ(lg_window_next_window_block(), nullptr) << "consumed by the creation";
+}
+
+TEST_F(WindowsTest, ScreenshotOfWindowsUnderMwm)
+{
+    const Rect r1{60, 40, 200, 300}, r2{120, 200, 300, 480};
+    make(0, r1, "Document");
+    make(8, r2, "Zoom document");
+    x_pump(500);
+    EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_mwm.png"));
+}
+
+using WindowsDeathTest = WindowsTest;
+
+TEST_F(WindowsDeathTest, ClosingAWindowNotInTheListIsFatal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Rect r{100, 100, 200, 300};
+    WindowPtr w = make(0, r, "Lost");
+    auto close_lost = [w] {
+        x_arm_message_box_reader();
+        WindowList = nullptr;
+        CloseWindow(w);
+    };
+    EXPECT_EXIT(close_lost(), ::testing::ExitedWithCode(1),
+                "BOX Fatal Error\\|Attempt to close a window not in the window list");
+}
+
+} // namespace
+} // namespace lorvo_test
