@@ -43,9 +43,10 @@ struct Band {
     }
 };
 
-/* A run of drawing calls that touches every kind of opcode the recorder
- * writes: colours, pens, patterns, each shape and verb, polygons, regions,
- * clipping, and bits; all within a frame of kFrameH x kFrameW. */
+/* A run of drawing calls that touches the opcodes the recorder writes
+ * for drawing: colours, pens, patterns, each shape and verb, polygons,
+ * regions, clipping, and bits (text, which needs the display's fonts, is
+ * the picture suite's); all within a frame of kFrameH x kFrameW. */
 constexpr SInt16 kFrameW = 70, kFrameH = 50;
 
 void drawing(const Place &at)
@@ -84,7 +85,14 @@ void drawing(const Place &at)
     LineTo(at.h(60), at.v(48));
     ClosePoly();
     PaintPoly(poly);
+    const RGBColor grey40{0x6666, 0x6666, 0x6666};
+    RGBForeColor(&grey40);
+    PenSize(at.k, at.k);
+    FramePoly(poly);
+    PenNormal();
+    RGBForeColor(&black);
     KillPoly(poly);
+
     /* A region that is not a rectangle: two boxes that touch at a
      * corner, put in its place as MapRgn puts it (which grows a region
      * about its box rather than scaling its rows). */
