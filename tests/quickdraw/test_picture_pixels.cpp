@@ -405,6 +405,59 @@ TEST_F(PicturePixels, AVersion1PictureMadeByHandPaintsItsShapes)
     KillPicture(pic);
 }
 
+/* A version-2 picture of another program's, whose pen and fill are
+ * pixel patterns: a colour one (type 2) and a pixel map of one bit (type 1).
+ * They draw as their one-bit forms. */
+const UInt8 kPixPats[] = {
+    0x00, 0x11, 0x02, 0xFF, 0x0C, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0,
+    0x00, 0x46, 0, 0, 0x00, 0x32, 0, 0, 0, 0, 0, 0,        /* header: frame 0,0,50,70 */
+    0x00, 0x13, 0x00, 0x02,                                  /* pen: an RGB pattern */
+    0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0x40, 0x00, 0x80, 0x00, 0xC0, 0x00,
+    0x00, 0x31, 0x00, 0x04, 0x00, 0x04, 0x00, 0x1E, 0x00, 0x28, /* paint rect 4,4,30,40 */
+    0x00, 0x14, 0x00, 0x01,                                  /* fill: a pixel pattern */
+    0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F,
+    0x80, 0x02, 0, 0, 0, 0, 0, 8, 0, 8,                      /* a pixel map of one bit, 8 x 8 */
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0x48, 0, 0, 0, 0x48, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 1,                                  /* two colours */
+    0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0, 0, 0, 0, 0,
+    0xCC, 0, 0xCC, 0, 0x33, 0, 0x33, 0, 0xCC, 0, 0xCC, 0, 0x33, 0, 0x33, 0, /* rows, two bytes each */
+    0x00, 0x34, 0x00, 0x20, 0x00, 0x2A, 0x00, 0x30, 0x00, 0x44, /* fill rect 32,42,48,68 */
+    0x00, 0xFF,
+};
+
+TEST_F(PicturePixels, PixelPatternsOfAnotherProgramDrawAsTheirOneBitForms)
+{
+    std::vector<UInt8> b(sizeof(Picture));
+    const Picture header{0, Rect{0, 0, 50, 70}};
+    std::memcpy(b.data(), &header, sizeof header);
+    b.insert(b.end(), std::begin(kPixPats), std::end(kPixPats));
+    Handle h = NewHandle(static_cast<Size>(b.size()));
+    ASSERT_NE(h, nullptr);
+    std::memcpy(*h, b.data(), b.size());
+
+    GWorldPtr drawn = world(32);
+    ASSERT_NE(drawn, nullptr);
+    const Pattern grey{{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+    const Pattern checks{{0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F}};
+    PenPat(&grey);
+    Rect r{4, 4, 30, 40};
+    PaintRect(&r);
+    PenNormal();
+    r = Rect{32, 42, 48, 68};
+    FillRect(&r, &checks);
+    EXPECT_GT(painted(drawn), 400);
+    GWorldPtr played = world(32);
+    ASSERT_NE(played, nullptr);
+    const Rect frame{0, 0, 50, 70};
+    DrawPicture(reinterpret_cast<PicHandle>(h), &frame);
+    EXPECT_EQ(QDError(), noErr);
+    EXPECT_EQ(same_pixels(played, drawn), "");
+    end(played);
+    DisposeGWorld(drawn);
+    DisposeHandle(h);
+}
+
 TEST_F(PicturePixels, ACutPictureStopsAndDrawsNothingOutsideItsDestination)
 {
     GWorldPtr w = world(32);

@@ -748,16 +748,27 @@ void draw_bits(Player &p, UInt16 op)
         DisposeHandle(reinterpret_cast<Handle>(table));
 }
 
-void skip_pixpat(Player &p)
+/* A pixel pattern (background, pen or fill): its one-bit form, which the
+ * format gives every pixel pattern for ports that cannot draw the rest,
+ * becomes the pattern; its pixels or colour are passed over. */
+void pixpat(Player &p, UInt16 op)
 {
     const UInt16 type = p.u16();
-    p.skip(8);
+    const Pattern pat = p.pattern();
     if (type == 1) {
         const BitsHeader h = read_bits_header(p, false);
         read_pixels(p, h, true, nullptr);
     } else if (type == 2) {
         p.skip(6);
     }
+    if (p.bad)
+        return;
+    if (op == 0x12)
+        lg_qd_backpat(&pat);
+    else if (op == 0x13)
+        lg_qd_penpat(&pat);
+    else
+        p.fillPat = pat;
 }
 
 /* Skips the data of an opcode that is not drawn, by the length the format
@@ -783,10 +794,6 @@ bool skip_other(Player &p, UInt16 op)
     if ((op >= 0xA2) || (op >= 0x92 && op <= 0x97) || (op >= 0x9C && op <= 0x9F) || (op >= 0x24 && op <= 0x27) ||
         (op >= 0x2C && op <= 0x2F)) {
         p.skip(p.u16());
-        return true;
-    }
-    if (op >= 0x12 && op <= 0x14) {
-        skip_pixpat(p);
         return true;
     }
     static const struct {
@@ -1057,6 +1064,11 @@ bool step(Player &p)
     }
     case 0x0A:
         p.fillPat = p.pattern();
+        break;
+    case 0x12:
+    case 0x13:
+    case 0x14:
+        pixpat(p, op);
         break;
     case 0x0B:
         p.ovSize = p.point();
