@@ -114,6 +114,21 @@ void drawing(const Place &at)
     RGBForeColor(&blue);
     r = at.r(6, 10, 20, 28);
     PaintOval(&r);
+    /* Clipped to a region that is not a rectangle: two strips across the
+     * red box. */
+    RgnHandle strips = NewRgn(), strip = NewRgn();
+    r = Rect{6, 8, 8, 30};
+    RectRgn(strips, &r);
+    r = Rect{16, 8, 18, 30};
+    RectRgn(strip, &r);
+    UnionRgn(strips, strip, strips);
+    MapRgn(strips, &frame, &all);
+    SetClip(strips);
+    RGBForeColor(&green);
+    r = at.r(4, 6, 20, 32);
+    PaintRect(&r);
+    DisposeRgn(strips);
+    DisposeRgn(strip);
     const Rect open{-32767, -32767, 32767, 32767};
     ClipRect(&open);
     /* One-bit bits in the port's colours, and an inversion over them. */
