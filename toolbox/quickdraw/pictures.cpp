@@ -1065,11 +1065,6 @@ bool step(Player &p)
     case 0x0A:
         p.fillPat = p.pattern();
         break;
-    case 0x12:
-    case 0x13:
-    case 0x14:
-        pixpat(p, op);
-        break;
     case 0x0B:
         p.ovSize = p.point();
         break;
@@ -1085,6 +1080,11 @@ bool step(Player &p)
         break;
     case 0x0F:
         lg_qd_backcolor(static_cast<SInt32>(p.u32()));
+        break;
+    case 0x12:
+    case 0x13:
+    case 0x14:
+        pixpat(p, op);
         break;
     case 0x1A:
     case 0x1B: {
