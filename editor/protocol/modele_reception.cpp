@@ -261,15 +261,11 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
         return -50;
     }
     Objet od = FeGetObjet(c.feuille, DrGetIdent(static_cast<UInt32>(depart), c.feuille));
-    Objet oa = FeGetObjet(c.feuille, DrGetIdent(static_cast<UInt32>(arrivee), c.feuille));
-    /* In a large model the two ends lie anywhere in memory: both are asked
-     * for before either is read, so that the waits overlap. */
-    __builtin_prefetch(od);
-    __builtin_prefetch(oa);
     if (!od || ObIsArc(od)) {
         TxPutErrorMessage("CA:begin Object unknown");
         return -50;
     }
+    Objet oa = FeGetObjet(c.feuille, DrGetIdent(static_cast<UInt32>(arrivee), c.feuille));
     if (!oa || ObIsArc(oa)) {
         TxPutErrorMessage("CA:end Object unknown");
         return -50;
