@@ -82,7 +82,7 @@ int gui_alert_create(int kind, const char *message, int shortcuts, int default_i
     const std::string text = gui_string_remap(message ? message : "", 0, 0, 1, 0);
     XmString xm_message = XmStringCreateLtoR(const_cast<char *>(text.c_str()), const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
     XmString xm_title = XmStringCreateLocalized(const_cast<char *>("Alert"));
-    Arg args[10];
+    Arg args[12];
     int n = 0;
     XtSetArg(args[n], XmNvisual, g.visual), n++;
     XtSetArg(args[n], XmNdepth, g.depth), n++;
@@ -92,6 +92,7 @@ int gui_alert_create(int kind, const char *message, int shortcuts, int default_i
     XtSetArg(args[n], XmNmessageString, xm_message), n++;
     XtSetArg(args[n], XmNautoUnmanage, False), n++;
     XtSetArg(args[n], XmNdeleteResponse, XmDO_NOTHING), n++;
+    XtSetArg(args[n], XmNdefaultPosition, False), n++;
     /* Named after its depth: nativeAlert1 is the outermost box. */
     char box_name[32];
     std::snprintf(box_name, sizeof box_name, "nativeAlert%zu", index + 1);
