@@ -59,8 +59,6 @@ TPPrDlg lg_print_prstlinit(THPrint h)
 {
     return test_dialog(h, "page setup dialog");
 }
-void lg_dialog_register_filter_proc(DialogPtr, ModalFilterUPP) {}
-void lg_dialog_deregister_filter_proc(DialogPtr) {}
 gui_window *lg_window_gui_window(WindowPtr)
 {
     return nullptr;

@@ -33,6 +33,7 @@
 #include "toolbox/ui/menu.h"
 #include "toolbox/traps/dispatchers.h"
 #include "toolbox/ui/textedit.h"
+#include "toolbox/ui/dialog.h"
 #include "toolbox/ui/control.h"
 
 #include <algorithm>
