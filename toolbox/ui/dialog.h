@@ -24,5 +24,7 @@ void lg_dialog_deregister_filter_proc(DialogPtr dialog);
  * (and their icons); shortcuts answers whether their keyboard shortcuts
  * are on. */
 Boolean lg_darudivo_using_native_alerts(Boolean *shortcuts);
+/* Sets whether alerts use the window system's boxes, and their shortcuts. */
+void lg_darudivo_use_native_alerts(Boolean on, Boolean shortcuts);
 
 #endif
