@@ -415,9 +415,13 @@ Boolean SqParcoursTaches(Boolean chaud)
 
 /* ---- The loop --------------------------------------------------------------- */
 
+/* The passes that follow a failed first walk are not counted among the 30,
+ * but they are bounded too: a hot task that works every other call would
+ * otherwise keep the loop from ever reading the next event. */
 Boolean SqMainStep()
 {
     int n = 0;
+    int reprises = 0;
     for (;;) {
         g_boucle.commandePoint = 0;
         SystemTask();
@@ -426,7 +430,7 @@ Boolean SqMainStep()
                 continue;
             break;
         }
-        if (SqParcoursTaches(true))
+        if (SqParcoursTaches(true) && ++reprises < kSqPassesMax)
             continue;
         break;
     }

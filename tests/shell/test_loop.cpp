@@ -106,6 +106,23 @@ TEST_F(LoopTasks, OfTwoHotTasksThatAlwaysWorkOnlyTheFirstRuns)
     EXPECT_GT(g_b.appels, 0) << "once the first stops working the second runs";
 }
 
+/* Works on every other call. */
+SInt16 tache_alternee()
+{
+    g_a.appels++;
+    return g_a.appels % 2 == 0;
+}
+
+TEST_F(LoopTasks, AHotTaskWorkingEveryOtherCallStillLetsTheNextEventIn)
+{
+    SqAddBackground2(&tache_alternee, 50, "Rout");
+    (void)SqMainStep();
+    EXPECT_EQ(unbuilt().sleeps.size(), 1u) << "the event was read";
+    /* Each pass: a failed first walk, then a second walk that works; the
+     * 30th such pass ends the inner loop. */
+    EXPECT_EQ(g_a.appels, 2 * kSqPassesMax);
+}
+
 TEST_F(LoopTasks, AnIdleHotTaskCoolsDownOneStepAtATime)
 {
     SqAddBackground2(&tache_a, 50, "Menu");
