@@ -331,8 +331,11 @@ TEST(Config, ProgramFindsItsRootOrStops)
     const std::string program = std::string(LORVO_BINARY_DIR) + "/editor/shell/lorvo";
     TempDir empty;
     int status = -1;
-    lorvo_test::run_command("'" + program + "' 2>&1", &status);
-    EXPECT_EQ(status, 0) << "started by its path";
+    /* Started by its path, it finds its root and goes on to the rest of the
+     * emulation's start-up, which stops naming itself until it is built. */
+    const std::string started = lorvo_test::run_command("'" + program + "' 2>&1", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(started, "Fatal Error: lg_darudivo_init is not built yet\n") << "started by its path";
 
     /* Started by a bare name that PATH does not lead to. */
     int fds[2];

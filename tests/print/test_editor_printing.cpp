@@ -71,9 +71,9 @@ void WiDrawStuff(SInt16 page)
     const Rect r{10, 10, 30, static_cast<SInt16>(10 + 20 * page)};
     PaintRect(&r);
 }
-void SqAlert(const char *texte)
+void SqAlert(ConstStr255Param texte)
 {
-    g_calls.push_back(std::string("alert ") + texte);
+    g_calls.push_back(std::string("alert ") + std::string(reinterpret_cast<const char *>(texte + 1), texte[0]));
 }
 void TxPutErrorMessage(const char *message)
 {

@@ -27,6 +27,9 @@ void lg_window_mouse(void *gui_window, UInt32 flags, SInt16 h, SInt16 v, std::in
 /* The colour table of the window whose port this is (its auxiliary
  * window record), or nil when it has none. */
 CTabHandle lg_window_port_ctab(GrafPtr port);
+/* Marks a window as floating (kept above the others by the GUI layer) or
+ * not. */
+void lg_darudivo_floating_window(WindowPtr window, Boolean on);
 /* Removes a tracker from the pointer-motion tracker queue. */
 void lg_darudivo_tracker_flush(std::uintptr_t id);
 
