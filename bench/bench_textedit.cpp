@@ -5,10 +5,10 @@
  *     changed lines redrawn), then TEUpdate of a view of 40 lines, against
  *     memcpy of the same lines into a buffer, a scan for their returns and
  *     XDrawString of the 40 lines on the same pixmap.
- * The record is on a port of QuickDraw's own with the X server's Courier;
- * the port-to-X bridge is not built yet, so the shapes (the erasing) go to
- * the test tree's recording back end while the text is drawn on X, as the
- * TextEdit suite links them. */
+ * The record is on a port of QuickDraw's own with the X server's Courier,
+ * drawing through the real drawing state into a window's X pixmap (the
+ * window found through the Window Manager's stand-in, as the TextEdit suite
+ * links it): the erasing and the text both go to X. */
 #include "tests/common/test_support.h"
 #include "tests/quickdraw/x_text_support.h"
 #include "tests/ui/textedit_test_support.h"
@@ -43,6 +43,7 @@ public:
     void down() { TearDown(); }
     SInt16 char_w() const { return char_w_; }
     SInt16 line_h() const { return line_h_; }
+    std::uintptr_t window(int width, int height) { return draw_in_window(width, height); }
 };
 
 void AppendLinesAgainstMemcpyAndXDrawString(benchmark::State &state)
@@ -55,9 +56,11 @@ void AppendLinesAgainstMemcpyAndXDrawString(benchmark::State &state)
     Bench bench;
     bench.up();
     const int width = 1 + kColumns * bench.char_w() + 2, height = kVisible * bench.line_h();
-    const std::uintptr_t pixmap = lorvo_test::xtext_pixmap(width, height, false);
-    lorvo_test::fake_xback().text_drawable = pixmap;
-    lorvo_test::fake_xback().text_foreground = lorvo_test::xtext_black();
+    const std::uintptr_t pixmap = bench.window(width, height);
+    if (!pixmap) {
+        state.SkipWithError("no window pixmap");
+        return;
+    }
     StringWidth(reinterpret_cast<ConstStr255Param>("\x01 "));
     const std::string font = lg_shape_font_name(lg_font_widths.server_font);
     if (!x_text_plain_open(lorvo_test::display_name(), pixmap, font)) {
@@ -115,8 +118,6 @@ void AppendLinesAgainstMemcpyAndXDrawString(benchmark::State &state)
                 });
     rounds.report(state, 1, 200.0, "textedit_ratio");
     x_text_plain_close();
-    lorvo_test::fake_xback().text_drawable = 0;
-    lorvo_test::xtext_free_pixmap(pixmap);
     bench.down();
 }
 BENCHMARK(AppendLinesAgainstMemcpyAndXDrawString)->Iterations(1)->Unit(benchmark::kMillisecond);

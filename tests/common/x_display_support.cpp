@@ -104,6 +104,46 @@ std::vector<std::uint32_t> x_reference(XRef what, int w, int h, std::uint32_t ba
     return out;
 }
 
+std::vector<std::uint32_t> x_reference_rects(int w, int h, std::uint32_t back, std::uint32_t fore,
+                                             const std::vector<std::vector<int>> &rects)
+{
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(w * h), back);
+    for (const std::vector<int> &r : rects) {
+        const std::vector<std::uint32_t> one = x_reference(XRef::fill_rect, w, h, back, fore, r);
+        for (std::size_t i = 0; i < out.size() && i < one.size(); ++i)
+            if (one[i] == fore)
+                out[i] = fore;
+    }
+    return out;
+}
+
+std::string x_picture(const std::vector<std::uint32_t> &p, int w, std::uint32_t back, std::uint32_t fore,
+                      std::uint32_t hilite)
+{
+    std::string s;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        s += p[i] == back ? '.' : p[i] == fore ? '#' : p[i] == hilite ? 'h' : '?';
+        if ((i + 1) % static_cast<std::size_t>(w) == 0)
+            s += '\n';
+    }
+    return s;
+}
+
+std::vector<std::uint32_t> x_hilited(std::vector<std::uint32_t> p, int w, const std::vector<int> &box,
+                                     std::uint32_t back, std::uint32_t hilite)
+{
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const int x = static_cast<int>(i) % w, y = static_cast<int>(i) / w;
+        if (x < box[0] || x >= box[2] || y < box[1] || y >= box[3])
+            continue;
+        if (p[i] == back)
+            p[i] = hilite;
+        else if (p[i] == hilite)
+            p[i] = back;
+    }
+    return p;
+}
+
 XGcState x_gc_state(std::uintptr_t gc)
 {
     XGCValues v{};

@@ -30,6 +30,20 @@ enum class XRef { fill_rect, fill_arc, line };
 std::vector<std::uint32_t> x_reference(XRef what, int w, int h, std::uint32_t back, std::uint32_t fore,
                                        const std::vector<int> &args);
 
+/* The same reference with each (x, y, width, height) of rects filled. */
+std::vector<std::uint32_t> x_reference_rects(int w, int h, std::uint32_t back, std::uint32_t fore,
+                                             const std::vector<std::vector<int>> &rects);
+/* Pixels of a drawable w wide as rows of '.' (back), '#' (fore), 'h'
+ * (hilite) and '?' (anything else), for comparisons that show where they
+ * differ. */
+std::string x_picture(const std::vector<std::uint32_t> &p, int w, std::uint32_t back, std::uint32_t fore,
+                      std::uint32_t hilite);
+/* The pixels after the highlight of the box (left, top, right, bottom; the
+ * right and bottom excluded): back and hilite exchanged inside, the rest
+ * as it was. */
+std::vector<std::uint32_t> x_hilited(std::vector<std::uint32_t> p, int w, const std::vector<int> &box,
+                                     std::uint32_t back, std::uint32_t hilite);
+
 /* The values of a drawable's graphics context that the tests check. */
 struct XGcState {
     int function;

@@ -1,9 +1,9 @@
 /* The fixture of the CopyBits suites on the private X servers: the real
  * Memory and Resource Managers with the System file, Colour QuickDraw, the
  * image transfer and the X back end, a screen device of the display's
- * depth, and a window port whose pixels are an X pixmap. The port-to-X
- * bridge (not built yet) is the stand-in of copybits_test_support.cpp: it
- * derives the ink from the port as simply as it can. */
+ * depth, and a window port whose pixels are an X pixmap: the drawing state
+ * finds it through the Window Manager's stand-in (fake_xback.h), at the
+ * device's origin. */
 #ifndef LORVO_TESTS_QUICKDRAW_COPYBITS_TEST_SUPPORT_H
 #define LORVO_TESTS_QUICKDRAW_COPYBITS_TEST_SUPPORT_H
 
@@ -11,6 +11,7 @@
 #include "tests/core/fake_resource_files.h"
 #include "tests/core/test_memory_support.h"
 #include "tests/quickdraw/fake_gui_app.h"
+#include "tests/quickdraw/fake_xback.h"
 #include "tests/quickdraw/x_pixels_support.h"
 #include "tests/traps/trap_test_support.h"
 
@@ -43,12 +44,6 @@
 #include <vector>
 
 namespace lorvo_test {
-
-/* The window of the CopyBits suites: its X drawable, and the stand-in's
- * ink and clip. */
-extern lg_shape_drawable *window_drawable;
-extern lg_shape_ink bridge_ink;
-extern RgnHandle bridge_clip;
 
 constexpr SInt16 kW = 64, kH = 48;
 
@@ -103,9 +98,11 @@ protected:
         ASSERT_NE(device_, nullptr);
         TheGDevice = MainDevice = DeviceList = device_;
         (**(**device_).gdPMap).baseAddr = ScrnBase;
-        window_drawable = lg_shape_pixmap_drawable(kW, kH, static_cast<SInt16>(depth_));
-        ASSERT_NE(window_drawable, nullptr);
-        window_xid_ = lg_shape_drawable_xid(window_drawable);
+        window_drawable_ = lg_shape_pixmap_drawable(kW, kH, static_cast<SInt16>(depth_));
+        ASSERT_NE(window_drawable_, nullptr);
+        fake_xback() = FakeXBack{};
+        fake_xback().window_drawable = window_drawable_;
+        window_xid_ = lg_shape_drawable_xid(window_drawable_);
         x_fill(window_xid_, 0, 0, kW, kH, depth_ == 8 ? 0 : 0xFFFFFF);
         OpenCPort(&window_);
         **window_.portPixMap = **(**device_).gdPMap;
@@ -120,14 +117,9 @@ protected:
         CloseCPort(&window_);
         if (window_.grafVars)
             DisposeHandle(window_.grafVars);
-        if (bridge_ink.clipShape)
-            lg_shape_free(bridge_ink.clipShape);
-        bridge_ink = lg_shape_ink{};
-        if (bridge_clip)
-            DisposeRgn(bridge_clip);
-        bridge_clip = nullptr;
-        lg_shape_drawable_free(window_drawable);
-        window_drawable = nullptr;
+        fake_xback() = FakeXBack{};
+        lg_shape_drawable_free(window_drawable_);
+        window_drawable_ = nullptr;
         TheGDevice = MainDevice = DeviceList = nullptr;
         lg_qd_disposegdevice(device_);
         lg_qd_port_list_dispose();
@@ -192,6 +184,7 @@ protected:
     Ptr saved_scrn_ = nullptr;
     GDHandle device_ = nullptr;
     CGrafPort window_{};
+    lg_shape_drawable *window_drawable_ = nullptr;
     std::uintptr_t window_xid_ = 0;
 };
 

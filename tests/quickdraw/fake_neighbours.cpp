@@ -1,12 +1,12 @@
 /* The recording stand-ins of fake_neighbours.h, linked in place of the
- * pending stops of the X back end, the Window Manager
- * and the GUI layer's visual. */
+ * pending stop of the GUI layer's visual (the X back end's image memory
+ * is in fake_image_memory.cpp, the Window Manager's calls in
+ * fake_window_manager.cpp). */
 #include "tests/quickdraw/fake_neighbours.h"
 
 #include "toolbox/gui/gui.h"
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/quickdraw.h"
-#include "toolbox/ui/window.h"
 
 #include <mac/Memory.h>
 
@@ -57,35 +57,6 @@ std::vector<GrafPtr> port_list_ports()
 } // namespace lorvo_test
 
 using lorvo_test::fake_neighbours;
-
-void *lg_shape_imagem_alloc(std::size_t size)
-{
-    auto &f = fake_neighbours();
-    if (f.fail_images > 0) {
-        --f.fail_images;
-        return nullptr;
-    }
-    void *p = std::malloc(size ? size : 1);
-    f.images.insert(p);
-    return p;
-}
-
-void lg_shape_imagem_free(void *image)
-{
-    auto &f = fake_neighbours();
-    if (f.images.erase(image))
-        std::free(image);
-}
-
-void lg_shape_pixpat_free(std::uint32_t pixmap)
-{
-    fake_neighbours().freed_pixpats.push_back(pixmap);
-}
-
-CTabHandle lg_window_port_ctab(GrafPtr)
-{
-    return fake_neighbours().window_ctab;
-}
 
 void gui_visual_masks(std::uint32_t *red, std::uint32_t *green, std::uint32_t *blue)
 {

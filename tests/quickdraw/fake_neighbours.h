@@ -1,6 +1,5 @@
 /* Stand-ins for the neighbours of Colour QuickDraw that are not built yet:
- * the X back end's image memory and pixel patterns, the Window Manager's window colours and the GUI layer's
- * visual masks. Each records what it was asked and answers what the test
+ * the X back end's image memory and the GUI layer's visual masks. Each records what it was asked and answers what the test
  * set. */
 #ifndef LORVO_TESTS_QUICKDRAW_FAKE_NEIGHBOURS_H
 #define LORVO_TESTS_QUICKDRAW_FAKE_NEIGHBOURS_H
@@ -16,17 +15,14 @@ namespace lorvo_test {
 
 struct FakeNeighbours {
     /* Image memory handed out and not yet freed; the next allocations fail
-     * while fail_images is above 0 (each failure counts it down). */
+     * while fail_images is above 0 (each failure counts it down): for the
+     * suites that link fake_image_memory.cpp. */
     std::set<void *> images;
     int fail_images = 0;
-    /* X pixel patterns freed, in order. */
-    std::vector<std::uint32_t> freed_pixpats;
     /* The open ports, newest first, that fake_port_list_sync puts into
      * QuickDraw's port list, and that list. */
     std::vector<GrafPtr> ports;
     Handle port_list = nullptr;
-    /* The colour table of the current window, or nil. */
-    CTabHandle window_ctab = nullptr;
     /* The visual's masks. */
     std::uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;
 };

@@ -91,6 +91,9 @@ protected:
     {
         PortTest::SetUp();
         recorded.clear();
+        /* Pixels in memory without an X mirror: the real bridge hands every
+         * drawing to the software rasteriser, whose stand-in records it. */
+        port_.portBits.baseAddr = reinterpret_cast<Ptr>(kHighAddress);
     }
     template <typename F>
     ProcPtr stub(F *f)
@@ -193,33 +196,28 @@ TEST_F(Bottlenecks, SetStdCProcsCopiesAllTwentySlots)
     EXPECT_EQ(q.txMeasProc, reinterpret_cast<ProcPtr>(lg_toolbox_traptable[0x0ED]));
 }
 
-TEST_F(Bottlenecks, AVisiblePenDrawsThroughX)
+TEST_F(Bottlenecks, AVisiblePenDrawsTheShapeWithTheVerbsInk)
 {
     const Rect r{10, 20, 30, 40};
     PaintOval(&r);
-    EXPECT_EQ(fake_xback().calls,
-              (std::vector<std::string>{"ink 1", "draw oval 10,20,30,40"}));
+    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"tile 1 oval 10,20,30,40"}));
     EXPECT_EQ(lorvo_test::live_pool_shapes(), 0);
     EXPECT_EQ(HiliteMode & 0x80, 0x80);
 }
 
-TEST_F(Bottlenecks, ATransferModeXCannotDrawGoesToTheSoftwareRasteriser)
+TEST_F(Bottlenecks, PixelsWithoutAMirrorGoToTheSoftwareRasteriser)
 {
-    fake_xback().draw_error = 2;
     const Rect r{0, 0, 8, 8};
     InvertRect(&r);
-    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"ink 3", "draw rect 0,0,8,8",
-                                                            "tile rect 0,0,8,8"}));
-    fake_xback() = FakeXBack{};
-    fake_xback().ink = FakeXBack::Ink::pixels;
-    port_.portBits.baseAddr = reinterpret_cast<Ptr>(kHighAddress);
     PaintRect(&r);
-    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"ink 1", "tile rect 0,0,8,8"}));
-    /* On the screen without a drawable nothing is drawn. */
+    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"tile 3 rect 0,0,8,8", "tile 1 rect 0,0,8,8"}));
+    /* On the screen without a window's drawable nothing is drawn. */
     fake_xback().calls.clear();
-    port_.portBits.baseAddr = ScrnBase;
+    const Ptr saved = ScrnBase;
+    ScrnBase = port_.portBits.baseAddr;
     PaintRect(&r);
-    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"ink 1"}));
+    ScrnBase = saved;
+    EXPECT_TRUE(fake_xback().calls.empty());
     EXPECT_EQ(lorvo_test::live_pool_shapes(), 0);
 }
 
@@ -236,7 +234,7 @@ TEST_F(Bottlenecks, HiddenPenAndEmptyShapeRules)
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {0, &r, true, {"ink 1", "draw rect 0,0,10,10"}},
+        {0, &r, true, {"tile 1 rect 0,0,10,10"}},
         {-1, &r, true, {}},
         {-2, &r, false, {}},
         {0, &empty, true, {}},
@@ -269,7 +267,7 @@ TEST_F(Bottlenecks, AFrameWithoutAPenOnlyAddsToAnOpenRegion)
     PenSize(0, 1);
     const Rect r{0, 0, 10, 10};
     FrameRect(&r);
-    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"ink 0"}));
+    EXPECT_TRUE(fake_xback().calls.empty()) << "nothing is drawn";
     EXPECT_TRUE(EqualRect(&(**region).rgnBBox, &r));
     EXPECT_TRUE(lg_qd_ptinrgn(Point{5, 5}, region));
     EXPECT_EQ(lorvo_test::live_pool_shapes(), 0);
@@ -280,7 +278,7 @@ TEST_F(Bottlenecks, AFrameWithoutAPenOnlyAddsToAnOpenRegion)
     PenSize(1, 1);
     HidePen();
     FrameRect(&r);
-    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"ink 0"}));
+    EXPECT_TRUE(fake_xback().calls.empty()) << "nothing is drawn";
     EXPECT_FALSE(lg_qd_ptinrgn(Point{5, 5}, region));
     ShowPen();
 
@@ -305,7 +303,7 @@ TEST_F(Bottlenecks, RoundRectangleCornersAreLimitedToTheRectangle)
     ShowPen();
     PaintRoundRect(&r, 50, 4);
     EXPECT_EQ(fake_xback().calls,
-              (std::vector<std::string>{"ink 1", "draw rrect 0,0,10,20 20,4"}));
+              (std::vector<std::string>{"tile 1 rrect 0,0,10,20 20,4"}));
     HidePen();
     ClosePicture();
     /* The oval size went into the picture as limited: 20 wide, 4 high. */
@@ -322,7 +320,7 @@ TEST_F(Bottlenecks, LinesDrawAsTwoPointPolygonsAndMoveThePen)
     HiliteMode = 0;
     LineTo(11, 12);
     EXPECT_EQ(fake_xback().calls,
-              (std::vector<std::string>{"ink 0", "draw poly 1:2 11:12"}));
+              (std::vector<std::string>{"tile 0 poly 1:2 11:12"}));
     EXPECT_EQ(port_.pnLoc.h, 11);
     EXPECT_EQ(HiliteMode, 0x80);
 }
@@ -335,17 +333,15 @@ TEST_F(Bottlenecks, PolygonsFrameAndFill)
     Point *pts = (**poly).polyPoints;
     pts[1] = {0, 10};
     pts[2] = {10, 10};
+    /* Without a drawable a frame is rastered edge by edge. */
     FramePoly(poly);
-    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"ink 0", "draw poly 0:0 10:0 10:10"}));
+    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"tile 0 poly 0:0 10:0", "tile 0 poly 10:0 10:10",
+                                                            "tile 0 poly 10:10 0:0"}));
     EXPECT_EQ(port_.pnLoc.h, 10);
     EXPECT_EQ(port_.pnLoc.v, 10);
-    /* Without a drawable a frame is rastered edge by edge. */
     fake_xback().calls.clear();
-    fake_xback().ink = FakeXBack::Ink::pixels;
-    port_.portBits.baseAddr = reinterpret_cast<Ptr>(kHighAddress);
-    FramePoly(poly);
-    EXPECT_EQ(fake_xback().calls,
-              (std::vector<std::string>{"ink 0", "tile poly 0:0 10:0", "tile poly 10:0 10:10", "tile poly 10:10 0:0"}));
+    PaintPoly(poly);
+    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"tile 1 poly 0:0 10:0 10:10"}));
     EXPECT_EQ(lorvo_test::live_pool_shapes(), 0);
     /* An empty polygon and a nil one do nothing. */
     fake_xback().calls.clear();

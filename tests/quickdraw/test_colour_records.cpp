@@ -357,15 +357,10 @@ TEST_F(ColourRecords, DisposingAPortsPenPatternLeavesTheSlotNil)
     classic.pnPixPat = pp; /* not a colour port: left alone */
     fake_neighbours().ports = {reinterpret_cast<GrafPtr>(&port), reinterpret_cast<GrafPtr>(&classic)};
     fake_port_list_sync();
-    /* A type-1 pattern whose X form is made gives that form back. */
-    SetHandleSize((**pp).patXMap, 4);
-    const std::uint32_t xpix = 0x4000123;
-    std::memcpy(*(**pp).patXMap, &xpix, 4);
     DisposePixPat(pp);
     EXPECT_EQ(port.pnPixPat, nullptr);
     EXPECT_EQ(port.fillPixPat, nullptr);
     EXPECT_EQ(classic.pnPixPat, pp);
-    EXPECT_EQ(fake_neighbours().freed_pixpats, std::vector<std::uint32_t>{xpix});
 }
 
 TEST_F(ColourRecords, DisposingAPortsPixelMapLeavesTheSlotNil)

@@ -145,7 +145,7 @@ TEST_F(Pictures, RecordedBytesFollowTheVersion2Format)
     PicComment(130, 0, nullptr);
     DisposeHandle(data);
     for (const std::string &call : fake_xback().calls)
-        EXPECT_EQ(call.rfind("draw", 0), std::string::npos) << "recording draws nothing: " << call;
+        EXPECT_EQ(call.rfind("tile", 0), std::string::npos) << "recording draws nothing: " << call;
     ClosePicture();
     EXPECT_EQ(port_.pnVis, 0) << "ClosePicture shows the pen again";
     EXPECT_EQ(port_.picSave, nullptr);

@@ -13,6 +13,7 @@
 #include "toolbox/core/resources.h"
 #include "toolbox/gui/gui.h"
 #include "toolbox/quickdraw/fonts.h"
+#include "toolbox/quickdraw/ink.h"
 #include "toolbox/quickdraw/quickdraw.h"
 
 #include <mac/Fonts.h>
@@ -376,19 +377,31 @@ protected:
     void SetUp() override
     {
         TextTest::SetUp();
-        pixmap_ = xtext_pixmap(kWidth, kHeight, false);
-        fake_xback().text_drawable = pixmap_;
-        fake_xback().text_foreground = xtext_black();
-        fake_xback().text_background = xtext_white();
+        /* The port draws on the screen, in a window whose drawable is a
+         * pixmap; a 24-bit screen device gives the X server's black and
+         * white. */
+        make_device(133);
+        drawable_ = lg_shape_pixmap_drawable(kWidth, kHeight, static_cast<SInt16>(xtext_depth()));
+        ASSERT_NE(drawable_, nullptr);
+        pixmap_ = lg_shape_drawable_xid(drawable_);
+        xtext_fill(pixmap_, kWidth, kHeight, false);
+        fake_xback().window_drawable = drawable_;
+        saved_screen_ = ScrnBase;
+        ScrnBase = port_.portBits.baseAddr;
         use(21, 18, 0);
     }
     void TearDown() override
     {
-        xtext_free_pixmap(pixmap_);
+        ScrnBase = saved_screen_;
+        fake_xback().window_drawable = nullptr;
+        if (drawable_)
+            lg_shape_drawable_free(drawable_);
         TextTest::TearDown();
     }
     static constexpr int kWidth = 320, kHeight = 60;
+    lg_shape_drawable *drawable_ = nullptr;
     std::uintptr_t pixmap_ = 0;
+    Ptr saved_screen_ = nullptr;
 };
 
 TEST_F(DrawnText, AStringIsDrawnWhereThePenWasAndThePenAdvances)
@@ -411,8 +424,8 @@ TEST_F(DrawnText, AStringIsDrawnWhereThePenWasAndThePenAdvances)
 
 TEST_F(DrawnText, TheOriginOfThePortsDrawableIsHonoured)
 {
-    fake_xback().text_dx = 100;
-    fake_xback().text_dy = -10;
+    fake_xback().device_dx = 100;
+    fake_xback().device_dy = -10;
     MoveTo(0, 40);
     DrawChar('M');
     const SInt16 w = CharWidth('M');
@@ -435,9 +448,7 @@ TEST_F(DrawnText, AHiddenPenAdvancesWithoutDrawing)
 
 TEST_F(DrawnText, SourceCopyFillsTheBackground)
 {
-    xtext_free_pixmap(pixmap_);
-    pixmap_ = xtext_pixmap(kWidth, kHeight, true);
-    fake_xback().text_drawable = pixmap_;
+    xtext_fill(pixmap_, kWidth, kHeight, true);
     TextMode(srcCopy);
     MoveTo(10, 30);
     DrawString(pstr("ii"));

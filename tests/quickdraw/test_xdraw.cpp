@@ -83,19 +83,7 @@ public:
         return lorvo_test::x_reference(what, kW, kH, back_, fore_, args);
     }
     /* The picture of the pixels that are not the background. */
-    std::string picture(const std::vector<std::uint32_t> &p)
-    {
-        std::string s;
-        for (int y = 0; y < kH; ++y) {
-            std::string row;
-            for (int x = 0; x < kW; ++x) {
-                const std::uint32_t v = p[static_cast<std::size_t>(y * kW + x)];
-                row += v == back_ ? '.' : v == fore_ ? '#' : v == hilite_ ? 'h' : '?';
-            }
-            s += row + "\n";
-        }
-        return s;
-    }
+    std::string picture(const std::vector<std::uint32_t> &p) { return lorvo_test::x_picture(p, kW, back_, fore_, hilite_); }
     lorvo_test::XGcState gc() { return lorvo_test::x_gc_state(lg_shape_drawable_gc(d_)); }
 
 
@@ -126,13 +114,8 @@ void frame_rect_is_four_bands(T &t)
     draw(&k, lg_shape_rect(&r));
     ASSERT_EQ(lg_shape_error, 0);
     /* The reference: the four bands drawn one by one. */
-    auto want = lorvo_test::x_reference(XRef::fill_rect, kW, kH, t.back_, t.fore_, {6, 5, 20, 3});
-    for (const std::vector<int> &band : {std::vector<int>{6, 27, 20, 3}, {6, 8, 2, 19}, {24, 8, 2, 19}}) {
-        auto b = lorvo_test::x_reference(XRef::fill_rect, kW, kH, t.back_, t.fore_, band);
-        for (std::size_t i = 0; i < want.size(); ++i)
-            if (b[i] == t.fore_)
-                want[i] = t.fore_;
-    }
+    const auto want =
+        lorvo_test::x_reference_rects(kW, kH, t.back_, t.fore_, {{6, 5, 20, 3}, {6, 27, 20, 3}, {6, 8, 2, 19}, {24, 8, 2, 19}});
     EXPECT_EQ(t.picture(t.pixels()), t.picture(want));
 }
 
@@ -347,18 +330,7 @@ void hilite_swaps(T &t)
     auto k = t.ink(3, 50);
     draw(&k, lg_shape_rect(&box));
     ASSERT_EQ(lg_shape_error, 0);
-    const auto once = t.pixels();
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const std::size_t i = static_cast<std::size_t>(y * kW + x);
-            const bool inside = x >= 5 && x < 35 && y >= 5 && y < 35;
-            std::uint32_t want = before[i];
-            if (inside && want == t.back_)
-                want = t.hilite_;
-            else if (inside && want == t.hilite_)
-                want = t.back_;
-            ASSERT_EQ(once[i], want) << x << "," << y;
-        }
+    EXPECT_EQ(t.picture(t.pixels()), t.picture(lorvo_test::x_hilited(before, kW, {5, 5, 35, 35}, t.back_, t.hilite_)));
     auto again = t.ink(3, 50);
     draw(&again, lg_shape_rect(&box));
     EXPECT_EQ(t.pixels(), before);

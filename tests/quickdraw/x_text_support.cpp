@@ -33,12 +33,24 @@ std::uintptr_t xtext_pixmap(int width, int height, bool black)
     const int screen = DefaultScreen(dpy);
     Pixmap p = XCreatePixmap(dpy, RootWindow(dpy, screen), static_cast<unsigned>(width),
                              static_cast<unsigned>(height), static_cast<unsigned>(DefaultDepth(dpy, screen)));
-    GC gc = XCreateGC(dpy, p, 0, nullptr);
+    xtext_fill(p, width, height, black);
+    return p;
+}
+
+void xtext_fill(std::uintptr_t drawable, int width, int height, bool black)
+{
+    const int screen = DefaultScreen(dpy);
+    GC gc = XCreateGC(dpy, static_cast<Drawable>(drawable), 0, nullptr);
     XSetForeground(dpy, gc, black ? BlackPixel(dpy, screen) : WhitePixel(dpy, screen));
-    XFillRectangle(dpy, p, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFillRectangle(dpy, static_cast<Drawable>(drawable), gc, 0, 0, static_cast<unsigned>(width),
+                   static_cast<unsigned>(height));
     XFreeGC(dpy, gc);
     XSync(dpy, False);
-    return p;
+}
+
+int xtext_depth()
+{
+    return DefaultDepth(dpy, DefaultScreen(dpy));
 }
 
 void xtext_free_pixmap(std::uintptr_t pixmap)

@@ -17,6 +17,9 @@ void xtext_close();
 /* A pixmap of the screen's depth, filled with black or white. */
 std::uintptr_t xtext_pixmap(int width, int height, bool black);
 void xtext_free_pixmap(std::uintptr_t pixmap);
+/* Fills a drawable of that size with black or white. */
+void xtext_fill(std::uintptr_t drawable, int width, int height, bool black);
+int xtext_depth();
 std::uint32_t xtext_black();
 std::uint32_t xtext_white();
 /* The pixel at (x, y) of a drawable, after every request is done. */

@@ -1,8 +1,9 @@
 /* TextEdit on a port of QuickDraw's own, measured and drawn with the X
  * server's Courier: line breaking, offsets and points, heights, drawing,
  * the highlight and the caret, keys, scrolling, alignment, hooks and the
- * 16-bit limits. The drawing back end records the rectangles it is asked to
- * erase and invert; the text itself is drawn into an X pixmap. */
+ * 16-bit limits. The software rasteriser's stand-in records the rectangles
+ * it is asked to erase and invert; text and what goes with it is read back
+ * from a window's X pixmap. */
 #include "tests/ui/textedit_test_support.h"
 
 #include "tests/quickdraw/x_text_support.h"
@@ -369,48 +370,53 @@ TEST_F(TextEditTest, TypingWrapsAndRedrawsTheChangedLines)
 
 TEST_F(TextEditTest, UpdateDrawsTheVisibleTextInItsLines)
 {
-    const std::uintptr_t pixmap = xtext_pixmap(320, 120, false);
-    fake_xback().text_drawable = pixmap;
-    fake_xback().text_foreground = xtext_black();
-    fake_xback().text_background = xtext_white();
+    const std::uintptr_t pixmap = draw_in_window(320, 120);
+    ASSERT_NE(pixmap, 0u);
+    const std::uint32_t ink = xtext_black(), paper = xtext_white();
     const Rect dest{10, 10, 110, 300};
     TEHandle te = make_with("Lorvo   \rgraphs", dest);
-    drawn();
-    const Rect second{static_cast<SInt16>(10 + line_h_), 0, static_cast<SInt16>(10 + 2 * line_h_), 320};
+    const int top2 = 10 + line_h_, bottom2 = 10 + 2 * line_h_;
+    const Rect second{static_cast<SInt16>(top2), 0, static_cast<SInt16>(bottom2), 320};
     TEUpdate(&second, te);
-    EXPECT_EQ(drawn(), (std::vector<std::string>{"erase " + rect_text(10 + line_h_, 10, 10 + 2 * line_h_, 300)}));
-    const std::uint32_t ink = xtext_black();
-    EXPECT_EQ(xtext_count(pixmap, 0, 0, 320, 10 + line_h_, ink), 0) << "only the second line";
-    EXPECT_GT(xtext_count(pixmap, 11, 10 + line_h_, 11 + 6 * char_w_, 10 + 2 * line_h_, ink), 20);
+    EXPECT_EQ(xtext_count(pixmap, 0, 0, 320, top2, ink), 320 * top2) << "only the second line";
+    EXPECT_EQ(xtext_count(pixmap, 300, 0, 320, 120, ink), 20 * 120) << "nothing right of the view";
+    /* The line is erased through the view's width, then its text drawn. */
+    const int text2 = 11 + 6 * char_w_;
+    EXPECT_EQ(xtext_count(pixmap, text2 + 1, top2, 300, bottom2, paper), (300 - text2 - 1) * line_h_);
+    EXPECT_GT(xtext_count(pixmap, 11, top2, text2, bottom2, ink), 20);
+    EXPECT_GT(xtext_count(pixmap, 11, top2, text2, bottom2, paper), 20);
     const Rect all{0, 0, 120, 320};
     TEUpdate(&all, te);
-    EXPECT_GT(xtext_count(pixmap, 11, 10, 11 + 5 * char_w_, 10 + line_h_, ink), 20);
-    EXPECT_EQ(xtext_count(pixmap, 11 + 5 * char_w_ + 1, 10, 320, 10 + line_h_, ink), 0);
+    const int text1 = 11 + 5 * char_w_;
+    EXPECT_GT(xtext_count(pixmap, 11, 10, text1, top2, ink), 20);
+    EXPECT_EQ(xtext_count(pixmap, text1 + 1, 10, 300, top2, paper), (300 - text1 - 1) * line_h_)
+        << "the trailing blanks draw no ink";
+    EXPECT_EQ(xtext_count(pixmap, 10, bottom2, 300, 110, paper), 290 * (110 - bottom2)) << "the view erased";
     /* Nothing outside the view. */
+    const int inked = xtext_count(pixmap, 0, 0, 320, 120, ink);
     const Rect outside{200, 0, 220, 10};
     TEUpdate(&outside, te);
-    EXPECT_TRUE(drawn().size() == 1) << "the view's erase only";
-    fake_xback().text_drawable = 0;
-    xtext_free_pixmap(pixmap);
+    EXPECT_EQ(xtext_count(pixmap, 0, 0, 320, 120, ink), inked);
 }
 
 TEST_F(TextEditTest, TextBoxDrawsOnceAndKeepsNothing)
 {
-    const std::uintptr_t pixmap = xtext_pixmap(200, 60, false);
-    fake_xback().text_drawable = pixmap;
-    fake_xback().text_foreground = xtext_black();
+    const std::uintptr_t pixmap = draw_in_window(200, 60);
+    ASSERT_NE(pixmap, 0u);
+    const std::uint32_t ink = xtext_black(), paper = xtext_white();
     const Rect box{5, 5, 50, 195};
     const char *s = "boxed";
     TETextBox(s, 5, &box, teFlushRight);
-    EXPECT_EQ(drawn(), (std::vector<std::string>{"erase " + rect_text(5, 5, 50, 195)}));
-    const std::uint32_t ink = xtext_black();
     const int text_left = 195 - 5 * char_w_;
     EXPECT_GT(xtext_count(pixmap, text_left - 1, 5, 195, 5 + line_h_, ink), 20) << "flush right";
-    EXPECT_EQ(xtext_count(pixmap, 0, 0, text_left - 2, 60, ink), 0);
+    EXPECT_EQ(xtext_count(pixmap, 5, 5, text_left - 2, 50, paper), (text_left - 7) * 45) << "the box erased";
+    EXPECT_EQ(xtext_count(pixmap, 0, 0, 200, 5, ink), 200 * 5) << "nothing outside the box";
+    EXPECT_EQ(xtext_count(pixmap, 195, 0, 200, 60, ink), 5 * 60);
+    const int inked = xtext_count(pixmap, 0, 0, 200, 60, ink);
+    xtext_fill(pixmap, 200, 60, true);
     TETextBox(s, 0x8005, &box, 0);
-    EXPECT_TRUE(drawn().empty()) << "a length with bit 15 draws nothing";
-    fake_xback().text_drawable = 0;
-    xtext_free_pixmap(pixmap);
+    EXPECT_EQ(xtext_count(pixmap, 0, 0, 200, 60, ink), 200 * 60) << "a length with bit 15 draws nothing";
+    EXPECT_LT(inked, 200 * 60);
 }
 
 TEST_F(TextEditTest, AlignmentOffsetsTheLines)

@@ -1,6 +1,7 @@
 #include "tests/ui/textedit_test_support.h"
 
 #include "tests/quickdraw/x_text_support.h"
+#include "tests/traps/trap_test_support.h"
 
 #include "resources/startup_table.h"
 #include "toolbox/core/base.h"
@@ -9,6 +10,7 @@
 #include "toolbox/core/resources.h"
 #include "toolbox/core/script.h"
 #include "toolbox/quickdraw/fonts.h"
+#include "toolbox/quickdraw/ink.h"
 
 #include <mac/Fonts.h>
 #include <mac/Memory.h>
@@ -24,6 +26,9 @@ namespace lorvo_test {
 void TextEditTest::SetUp()
 {
     PortTest::SetUp();
+    /* Pixels in memory without an X mirror: the drawing state hands every
+     * shape to the software rasteriser, whose stand-in records it. */
+    port_.portBits.baseAddr = reinterpret_cast<Ptr>(kHighAddress);
     static bool opened = false;
     if (!opened)
         opened = xtext_open(display_name("X11"));
@@ -60,6 +65,12 @@ void TextEditTest::SetUp()
 
 void TextEditTest::TearDown()
 {
+    if (window_) {
+        ScrnBase = saved_screen_;
+        fake_xback().window_drawable = nullptr;
+        lg_shape_drawable_free(window_);
+        window_ = nullptr;
+    }
     for (TEHandle te : made_)
         TEDispose(te);
     made_.clear();
@@ -72,6 +83,22 @@ void TextEditTest::TearDown()
             s = {};
     CloseResFile(fonts_);
     PortTest::TearDown();
+}
+
+std::uintptr_t TextEditTest::draw_in_window(int width, int height)
+{
+    /* A 24-bit screen device gives the X server's black and white. */
+    make_device(133);
+    window_ = lg_shape_pixmap_drawable(static_cast<SInt16>(width), static_cast<SInt16>(height),
+                                       static_cast<SInt16>(xtext_depth()));
+    if (!window_)
+        return 0;
+    const std::uintptr_t xid = lg_shape_drawable_xid(window_);
+    xtext_fill(xid, width, height, true);
+    fake_xback().window_drawable = window_;
+    saved_screen_ = ScrnBase;
+    ScrnBase = port_.portBits.baseAddr;
+    return xid;
 }
 
 TEHandle TextEditTest::make(const Rect &dest, const Rect *view, bool styled)
@@ -115,14 +142,14 @@ std::vector<std::string> TextEditTest::drawn()
 {
     static const char *const verbs[] = {"frame", "paint", "erase", "invert", "fill"};
     std::vector<std::string> out;
-    std::string verb = "?";
     for (const std::string &c : fake_xback().calls) {
-        if (c.rfind("ink ", 0) == 0) {
-            const int v = std::atoi(c.c_str() + 4);
-            verb = v >= 0 && v < 5 ? verbs[v] : "?";
-        } else if (c.rfind("draw ", 0) == 0) {
-            out.push_back(verb + " " + c.substr(5));
-        }
+        /* "tile <verb> <shape>" */
+        if (c.rfind("tile ", 0) != 0)
+            continue;
+        char *rest = nullptr;
+        const long v = std::strtol(c.c_str() + 5, &rest, 10);
+        const std::string shape = rest && *rest == ' ' ? std::string(rest + 1) : std::string();
+        out.push_back(std::string(v >= 0 && v < 5 ? verbs[v] : "?") + " " + shape);
     }
     fake_xback().calls.clear();
     return out;

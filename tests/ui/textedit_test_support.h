@@ -9,6 +9,8 @@
 
 #include <mac/TextEdit.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -35,6 +37,10 @@ protected:
      * forgets them. */
     static std::vector<std::string> drawn();
 
+    /* From here on the port draws on the screen, in a window whose
+     * drawable is an X pixmap of that size, black; its X id. */
+    std::uintptr_t draw_in_window(int width, int height);
+
     /* The width of a character and the line height of the port's font. */
     SInt16 char_w_ = 0;
     SInt16 line_h_ = 0;
@@ -42,6 +48,8 @@ protected:
 
 private:
     SInt16 fonts_ = 0;
+    lg_shape_drawable *window_ = nullptr;
+    Ptr saved_screen_ = nullptr;
     std::vector<TEHandle> made_;
 };
 

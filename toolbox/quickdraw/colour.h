@@ -91,6 +91,9 @@ PixPatHandle lg_qd_newpixpat();
 void lg_qd_disposepixpat(PixPatHandle h);
 void lg_qd_copypixpat(PixPatHandle src, PixPatHandle dst);
 PixPatHandle lg_qd_getpixpat(SInt16 id);
+/* Frees the X form of a pixel pattern (held in patXData) and leaves none:
+ * the next drawing with the pattern makes it again. */
+void lg_qd_pixpat_drop_x_form(PixPatHandle pp);
 CCrsrHandle lg_qd_getccursor(SInt16 id);
 void lg_qd_setccursor(CCrsrHandle h);
 void lg_qd_disposeccursor(CCrsrHandle h);

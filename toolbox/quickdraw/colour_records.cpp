@@ -3,6 +3,7 @@
  * relocatable block in the native layout; resource data arrive converted. */
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/quickdraw/colour_internal.h"
+#include "toolbox/quickdraw/ink.h"
 #include "toolbox/quickdraw/quickdraw.h"
 
 #include "toolbox/core/base.h"
@@ -197,6 +198,18 @@ void lg_qd_copypixmap(PixMapHandle src, PixMapHandle dst)
 
 /* ---- Pixel patterns -------------------------------------------------------- */
 
+void lg_qd_pixpat_drop_x_form(PixPatHandle h)
+{
+    Handle xdata = h && *h ? (**h).patXData : nullptr;
+    if (!xdata || !*xdata || GetHandleSize(xdata) != static_cast<Size>(sizeof(std::uintptr_t)))
+        return;
+    std::uintptr_t pixmap = 0;
+    std::memcpy(&pixmap, *xdata, sizeof pixmap);
+    if (pixmap)
+        lg_shape_pixpat_free(pixmap);
+    std::memset(*xdata, 0, sizeof pixmap);
+}
+
 PixPatHandle lg_qd_newpixpat()
 {
     auto pp = reinterpret_cast<PixPatHandle>(NewHandleClear(sizeof(PixPat)));
@@ -237,13 +250,7 @@ void lg_qd_disposepixpat(PixPatHandle h)
         if (port->fillPixPat == h)
             port->fillPixPat = nullptr;
     });
-    PixPat &p = **h;
-    if (p.patType == 1 && p.patXMap && GetHandleSize(p.patXMap) == 4) {
-        std::uint32_t pixmap = 0;
-        std::memcpy(&pixmap, *p.patXMap, 4);
-        if (pixmap)
-            lg_shape_pixpat_free(pixmap);
-    }
+    lg_qd_pixpat_drop_x_form(h);
     dispose((**h).patXMap);
     dispose((**h).patData);
     dispose((**h).patXData);
@@ -259,18 +266,17 @@ void lg_qd_copypixpat(PixPatHandle src, PixPatHandle dst)
     (**dst).patType = (**src).patType;
     if ((**src).patMap && (**dst).patMap)
         lg_qd_copypixmap((**src).patMap, (**dst).patMap);
-    const Handle pairs[3][2] = {{(**src).patData, (**dst).patData},
-                                {(**src).patXData, (**dst).patXData},
-                                {(**src).patXMap, (**dst).patXMap}};
-    for (const auto &pair : pairs) {
-        if (pair[0] && GetHandleSize(pair[0]) < 0)
-            lg_error("lg_qd_copypixpat: memory error %d", static_cast<int>(GetHandleSize(pair[0])));
-        if (!copy_contents(pair[0], pair[1])) {
-            lg_warning("lg_qd_copypixpat: a pattern handle could not be resized (%d)", MemError());
-            return;
-        }
+    /* The X form belongs to its pattern alone: the copy drops its own and
+     * makes one from its pixels when it is first drawn with. */
+    lg_qd_pixpat_drop_x_form(dst);
+    Handle from = (**src).patData, to = (**dst).patData;
+    if (from && GetHandleSize(from) < 0)
+        lg_error("lg_qd_copypixpat: memory error %d", static_cast<int>(GetHandleSize(from)));
+    if (!copy_contents(from, to)) {
+        lg_warning("lg_qd_copypixpat: a pattern handle could not be resized (%d)", MemError());
+        return;
     }
-    (**dst).patXValid = (**src).patXValid;
+    (**dst).patXValid = -1;
     (**dst).pat1Data = (**src).pat1Data;
 }
 

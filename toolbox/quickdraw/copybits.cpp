@@ -615,7 +615,7 @@ const BitMap *lg_qd_port_bits(GrafPtr port)
     return &port->portBits;
 }
 
-bool lg_qd_bits_pixels(const BitMap *bits, lg_qd_pixels *out)
+bool lg_qd_bits_pixels(const BitMap *bits, lg_qd_pixels *out, bool needBase)
 {
     if (!bits || !out)
         return false;
@@ -664,7 +664,7 @@ bool lg_qd_bits_pixels(const BitMap *bits, lg_qd_pixels *out)
         px.bounds = bits->bounds;
         px.depth = 1;
     }
-    if (empty(px.bounds) || !px.base)
+    if (empty(px.bounds) || (needBase && !px.base))
         return false;
     if (reinterpret_cast<Ptr>(px.base) == ScrnBase) {
         if (!main_pixmap) {

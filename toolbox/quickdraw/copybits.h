@@ -27,8 +27,8 @@ Boolean lg_qd_qddone(GrafPtr port);
  * bounds, depth, colour table, byte order. Pixels at ScrnBase take the
  * current device's depth and table. False for bits that cannot be drawn:
  * nil, purged, empty bounds, rows too short for the width, component
- * sizes that do not fit the pixel size. */
-bool lg_qd_bits_pixels(const BitMap *bits, lg_qd_pixels *out);
+ * sizes that do not fit the pixel size, and (with needBase) no pixels. */
+bool lg_qd_bits_pixels(const BitMap *bits, lg_qd_pixels *out, bool needBase = true);
 
 /* The BitMap through which a port's pixels are reached: its portBits, or
  * for a colour port the BitMap view of its portPixMap. */

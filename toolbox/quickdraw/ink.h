@@ -51,6 +51,29 @@ lg_shape_drawable *lg_shape_pixmap_drawable(SInt16 width, SInt16 height, SInt16 
 /* Frees a drawable, its context, stipple and clip shape, and the pixmap or
  * window it owns. */
 void lg_shape_drawable_free(lg_shape_drawable *drawable);
+/* The drawables of windows, for the Window Manager: the X window of a GUI
+ * window (not owned) at the display depth given, nil when memory ran out;
+ * and the same drawable pointed at a new X window when the GUI window is
+ * made again (its graphics context is made anew). */
+struct gui_window;
+lg_shape_drawable *lg_shape_init_drawable(gui_window *window, SInt16 depth);
+void lg_shape_update_drawable(lg_shape_drawable *drawable, std::uintptr_t xWindow);
+/* Writes width x height pixels of memory (rowBytes a row, depth matching
+ * the drawable's, 32 counting as 24) to the drawable's top left through its
+ * context, as the last ink pushed left it: 1, or 0 when it cannot. */
+int lg_shape_drawable_put_pixels(lg_shape_drawable *drawable, const void *base, SInt32 rowBytes, SInt16 depth,
+                                 SInt16 width, SInt16 height);
+/* Whether the drawable holds a clip shape: a new one holds none until an
+ * ink with a clip is pushed. */
+Boolean lg_shape_drawable_has_clip(lg_shape_drawable *drawable);
+/* The X pixmap of a full-colour pixel pattern: width x height pixels of
+ * that depth (32 made 24) from data (rowBytes a row); the data stay the
+ * caller's. 0 when there is no display or the server refuses it. */
+std::uintptr_t lg_shape_pixpat_create(const void *data, SInt32 rowBytes, SInt16 width, SInt16 height, SInt16 depth);
+/* Frees the X pixmap of a full-colour pixel pattern (the value its
+ * patXData handle holds); 0 is ignored. */
+void lg_shape_pixpat_free(std::uintptr_t pixmap);
+
 /* The X drawable (an XID) of a drawable, and its graphics context (an
  * Xlib GC). */
 std::uintptr_t lg_shape_drawable_xid(lg_shape_drawable *drawable);

@@ -1,7 +1,8 @@
-/* QuickDraw's internal calls for the rest of the emulation. For now only the
- * table of X drawables that mirror pixel base addresses, and the call that
- * forgets an address, which the Memory Manager makes for every pointer it
- * disposes of; QuickDraw fills the table when it makes offscreen images. */
+/* QuickDraw's internal calls for the rest of the emulation: the table of X
+ * drawables that mirror pixel base addresses (the Memory Manager forgets
+ * an address for every pointer it disposes of), the drawing state that the
+ * bridge derives from a port, and what QuickDraw needs of the X back end,
+ * the pixels and the Window Manager, without X types. */
 #ifndef LORVO_QUICKDRAW_QUICKDRAW_H
 #define LORVO_QUICKDRAW_QUICKDRAW_H
 
@@ -34,9 +35,6 @@ SInt16 lg_qd_port_text_font(GrafPtr port);
  * ran out. Freed with lg_shape_imagem_free. */
 void *lg_shape_imagem_alloc(std::size_t size);
 void lg_shape_imagem_free(void *image);
-/* Frees the X pixmap of a full-colour pixel pattern (the word its patXMap
- * handle holds). */
-void lg_shape_pixpat_free(std::uint32_t pixmap);
 
 /* The list of open ports (QuickDraw ports): a handle holding a 16-bit count
  * and, from the alignment of a pointer, that many port pointers, newest
@@ -113,10 +111,30 @@ extern SInt16 lg_shape_error;
 SInt16 lg_shape_preferred_pixel_byte_order();
 
 /* The drawing state of the current port for a verb, nil when the port
- * cannot be drawn on. */
+ * cannot be drawn on (no port, no visible region, empty bounds, an empty
+ * clip). */
 lg_shape_ink *lg_qd_state_from_port(GrafVerb verb);
-/* Makes sure the pixels of bits are mirrored by an X drawable. */
-lg_shape_drawable *lg_qd_drawable(const BitMap *bits, Boolean create, SInt32 flags);
+/* 1 when the BitMap, PixMap or colour port's pixel map (bits as a port's
+ * portBits) can be drawn by QuickDraw, with its pixels' base address, row
+ * bytes (flags cleared), bounds, depth, colour table and byte order; 0
+ * otherwise. Any output may be nil. A short colour table of an indexed
+ * depth is grown to the depth's size. */
+Boolean lg_qd_valid_pixmap(const BitMap *bits, Ptr *baseAddr, SInt16 *rowBytes, Rect *bounds, SInt16 *depth,
+                           CTabHandle *ctab, SInt16 *byteOrder);
+/* The 8-byte pattern and the X pixel pattern (0: none) with which a pixel
+ * pattern draws; which is 0 for the pen, 1 the background, 2 the fill. An
+ * RGB pattern used by the verb sets *pixel to its colour's index. */
+void lg_qd_get_pixel_pattern(PixPatHandle pp, UInt8 pattern[8], std::uintptr_t *xPattern, GrafVerb verb,
+                             int which, UInt32 *pixel);
+/* The X mirror of the pixels of bits: with create set, an X pixmap made,
+ * registered under the pixels' base address and (unless skipCopy) given
+ * the current pixels; an existing mirror is answered as it is. Nil without
+ * create, for the screen, for bits that are not valid (a warning) or when
+ * the server cannot give the pixmap (the caller draws without it). */
+lg_shape_drawable *lg_qd_drawable(const BitMap *bits, Boolean create, SInt32 skipCopy);
+/* Drops the X mirror of the pixels of bits, for callers that changed the
+ * pixels behind QuickDraw's back. */
+void lg_darudivo_pixmap_changed(const BitMap *bits);
 /* The region's area as a new shape the caller frees (copy set). */
 lg_shape *lg_qd_rgn_shape(RgnHandle rgn, Boolean copy);
 /* Adds the outline of a framed shape to the region being recorded. */
@@ -142,6 +160,14 @@ void lg_qd_pic_record(Handle picSave, UInt16 opcode, const void *args, std::size
 void lg_window_set_scale(double scale);
 /* The window whose area holds the global rectangle, or nil. */
 GrafPtr lg_window_global_rect_to_window(const Rect *r);
+/* The X drawable of a window (or of the port of one), or nil. */
+lg_shape_drawable *lg_window_drawable_for_window(GrafPtr window);
+/* The X drawable of the window whose area holds the global rectangle, or
+ * nil. */
+lg_shape_drawable *lg_window_global_rect_to_drawable(const Rect *r);
+/* A rectangle local to a window (or to the port of one) in device (X)
+ * coordinates: the window's origin and scale applied. */
+void lg_window_local_to_device(GrafPtr window, const Rect *local, Rect *device);
 /* The default-button rule of a round rectangle r (local to port) drawn in a
  * window: true when it surrounds the first visible push button inside it
  * that the GUI shows as a widget (the widget draws its own border); in a

@@ -32,6 +32,20 @@ extern GC stipple_gc;
 extern char stipple_bits[8];
 extern XImage *xy_image;
 extern XImage *z_image;
+/* The contexts through which pixel patterns are written into their X
+ * pixmaps, one per depth (a context serves only its own depth), made on
+ * the first pattern of that depth. */
+constexpr int kTileDepths = 33;
+extern GC tile_gc[kTileDepths];
+/* The depth of the X pixmap of a pixel pattern made here, 0 for any other
+ * value: a tile is used only on drawables of its own depth. */
+int pixpat_depth(std::uintptr_t pixmap);
+void pixpat_remember(std::uintptr_t pixmap, int depth);
+/* Forgets the pixel patterns and tile contexts of a display that is gone. */
+void pixpat_forget();
+/* An X pixmap on the root window, or None when the server cannot give it
+ * (BadAlloc, or BadValue for a depth it has no pixmaps of). */
+Pixmap create_pixmap_or_none(unsigned width, unsigned height, unsigned depth);
 
 /* Takes the GUI layer's display (dropping the shared objects of an earlier
  * one); false when there is none. */

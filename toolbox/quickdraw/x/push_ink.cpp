@@ -57,6 +57,10 @@ int lg_shape_push_ink(lg_shape_ink *ink)
     lg_shape_drawable *d = ink->drawable;
     check_drawable(d);
     lg_shape_error = 0;
+    if (!d->gc) {
+        lg_shape_error = 4;
+        return 4;
+    }
     d->inverted = false;
     unsigned long fg = ink->fore, bg = ink->back;
     int function = GXcopy, fill = FillSolid;
@@ -105,6 +109,11 @@ int lg_shape_push_ink(lg_shape_ink *ink)
 
     XGCValues v = d->cache;
     unsigned long mask = 0;
+    /* A tile serves only drawables of its own depth (an offscreen mirror
+     * may differ from the screen the pattern was made for): the pattern's
+     * one-bit form draws elsewhere. */
+    if (tile && pixpat_depth(tile) != d->depth)
+        tile = 0;
     if (tile && fill != FillSolid) {
         fill = FillTiled;
         if (v.tile != static_cast<Pixmap>(tile)) {

@@ -1,0 +1,723 @@
+/* From a port to X: the ink that the bridge derives from the current port
+ * (its pixels, colours, highlight rule, patterns, clip and transform),
+ * the validation of pixels, the X form of pixel patterns and the X mirrors
+ * of pixels in memory; and the shapes that QuickDraw's verbs draw through
+ * the bridge on the private X servers at depth 24 and 8, compared pixel by
+ * pixel with the same shapes drawn with plain Xlib. The Window Manager's
+ * answers are the suite's stand-ins. */
+#include "tests/common/x_display_support.h"
+#include "tests/quickdraw/port_test_support.h"
+#include "tests/quickdraw/x_shape_describe.h"
+
+#include "toolbox/core/base.h"
+#include "toolbox/core/lowmem.h"
+#include "toolbox/quickdraw/colour.h"
+#include "toolbox/quickdraw/ink.h"
+#include "toolbox/quickdraw/quickdraw.h"
+#include "toolbox/quickdraw/regions.h"
+
+#include <mac/Memory.h>
+#include <mac/Quickdraw.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace lorvo_test {
+namespace {
+
+constexpr int kW = 40, kH = 40;
+
+/* ---- The ink and the pixels, without a display ------------------------------ */
+
+class BridgeRules : public PortTest {
+protected:
+    void SetUp() override
+    {
+        PortTest::SetUp();
+        saved_screen_ = ScrnBase;
+        /* The port's pixels are the screen's. */
+        ScrnBase = port_.portBits.baseAddr;
+        HiliteMode = 0x80;
+    }
+    void TearDown() override
+    {
+        ScrnBase = saved_screen_;
+        PortTest::TearDown();
+    }
+    Ptr saved_screen_ = nullptr;
+};
+
+TEST_F(BridgeRules, PixelsThatCannotBeDrawnAreRefused)
+{
+    EXPECT_EQ(lg_qd_valid_pixmap(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    struct Case {
+        SInt16 pixelSize, cmpCount, cmpSize, packType, pixelType;
+        Rect bounds;
+        bool valid;
+    };
+    const Case cases[] = {
+        {32, 3, 8, 0, 16, {0, 0, 4, 4}, true}, {32, 2, 8, 0, 16, {0, 0, 4, 4}, false},
+        {16, 3, 5, 0, 16, {0, 0, 4, 4}, true}, {16, 3, 8, 0, 16, {0, 0, 4, 4}, false},
+        {8, 1, 8, 0, 0, {0, 0, 4, 4}, true},   {8, 1, 4, 0, 0, {0, 0, 4, 4}, false},
+        {3, 1, 3, 0, 0, {0, 0, 4, 4}, false},  {8, 5, 8, 0, 0, {0, 0, 4, 4}, false},
+        {8, 0, 0, 0, 0, {0, 0, 4, 4}, true},   {8, 1, 8, 5, 0, {0, 0, 4, 4}, false},
+        {8, 1, 8, 4, 0, {0, 0, 4, 4}, true},   {8, 1, 8, 0, 3, {0, 0, 4, 4}, false},
+        {8, 1, 8, 0, 0, {4, 0, 4, 4}, false},  {8, 1, 8, 0, 0, {0, 5, 4, 4}, false},
+    };
+    std::vector<UInt8> pixels(256);
+    for (const Case &c : cases) {
+        PixMap pm{};
+        pm.baseAddr = reinterpret_cast<Ptr>(pixels.data());
+        pm.rowBytes = static_cast<SInt16>(0x8000 | 16);
+        pm.bounds = c.bounds;
+        pm.pixelSize = c.pixelSize;
+        pm.cmpCount = c.cmpCount;
+        pm.cmpSize = c.cmpSize;
+        pm.packType = c.packType;
+        pm.pixelType = c.pixelType;
+        Ptr base = nullptr;
+        SInt16 row = 0, depth = 0, order = -1;
+        EXPECT_EQ(lg_qd_valid_pixmap(reinterpret_cast<BitMap *>(&pm), &base, &row, nullptr, &depth, nullptr, &order) != 0,
+                  c.valid)
+            << c.pixelSize << " " << c.cmpCount << " " << c.cmpSize << " " << c.packType << " " << c.pixelType;
+        if (c.valid) {
+            EXPECT_EQ(base, reinterpret_cast<Ptr>(pixels.data()));
+            EXPECT_EQ(row, 16) << "the flags are cleared";
+            EXPECT_EQ(depth, c.pixelSize);
+            EXPECT_EQ(order, c.pixelSize == 32 ? 1 : 0) << "32-bit pixels of order 0 report order 1";
+        }
+    }
+    /* A classic bitmap: one bit, no table, order 0. */
+    BitMap bm{reinterpret_cast<Ptr>(pixels.data()), 2, {0, 0, 8, 16}};
+    SInt16 depth = 0;
+    CTabHandle ctab = reinterpret_cast<CTabHandle>(1);
+    const Ptr screen = ScrnBase;
+    ScrnBase = nullptr;
+    ASSERT_EQ(lg_qd_valid_pixmap(&bm, nullptr, nullptr, nullptr, &depth, &ctab, nullptr), 1);
+    ScrnBase = screen;
+    EXPECT_EQ(depth, 1);
+    EXPECT_EQ(ctab, nullptr);
+}
+
+TEST_F(BridgeRules, AShortColourTableOfAnIndexedDepthGrowsBlack)
+{
+    CTabHandle two = make_table({{0xFFFF, 0xFFFF, 0xFFFF}, {0, 0, 0}});
+    (**two).ctTable[1].rgb = {0x1234, 0x5678, 0x9ABC};
+    std::vector<UInt8> pixels(64);
+    PixMap pm{};
+    pm.baseAddr = reinterpret_cast<Ptr>(pixels.data());
+    pm.rowBytes = static_cast<SInt16>(0x8000 | 8);
+    pm.bounds = {0, 0, 8, 8};
+    pm.pixelSize = 4;
+    pm.cmpCount = 1;
+    pm.cmpSize = 4;
+    pm.pmTable = two;
+    ASSERT_EQ(lg_qd_valid_pixmap(reinterpret_cast<BitMap *>(&pm), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ((**two).ctSize, 15);
+    EXPECT_EQ((**two).ctTable[1].rgb.red, 0x1234) << "the old entries stay";
+    for (int i = 2; i < 16; ++i) {
+        EXPECT_EQ((**two).ctTable[i].rgb.red, 0);
+        EXPECT_EQ((**two).ctTable[i].rgb.blue, 0);
+    }
+    DisposeHandle(reinterpret_cast<Handle>(two));
+}
+
+TEST_F(BridgeRules, NoInkWithoutAPortVisibleRegionBoundsOrClip)
+{
+    EXPECT_NE(lg_qd_state_from_port(kLgPaint), nullptr);
+    thePort = nullptr;
+    EXPECT_EQ(lg_qd_state_from_port(kLgPaint), nullptr);
+    thePort = &port_;
+    RgnHandle vis = port_.visRgn;
+    port_.visRgn = nullptr;
+    EXPECT_EQ(lg_qd_state_from_port(kLgPaint), nullptr);
+    port_.visRgn = vis;
+    const Rect bounds = port_.portBits.bounds;
+    port_.portBits.bounds.right = port_.portBits.bounds.left;
+    EXPECT_EQ(lg_qd_state_from_port(kLgPaint), nullptr);
+    port_.portBits.bounds = bounds;
+    /* A clip that misses the visible region draws nothing. */
+    const Rect far{600, 900, 700, 1000};
+    ClipRect(&far);
+    EXPECT_EQ(lg_qd_state_from_port(kLgPaint), nullptr);
+    const Rect near{0, 0, 10, 10};
+    ClipRect(&near);
+    lg_shape_ink *ink = lg_qd_state_from_port(kLgPaint);
+    ASSERT_NE(ink, nullptr);
+    EXPECT_TRUE(EqualRect(&ink->clipBox, &near));
+}
+
+TEST_F(BridgeRules, AOneBitScreenMakesWhiteTheBackgroundAndBlackTheForeground)
+{
+    /* No device: one bit without a colour table. */
+    PenSize(3, 2);
+    PenMode(patOr);
+    lg_shape_ink *ink = lg_qd_state_from_port(kLgFrame);
+    ASSERT_NE(ink, nullptr);
+    EXPECT_EQ(ink->back, 0u);
+    EXPECT_EQ(ink->fore, 1u);
+    EXPECT_EQ(ink->verb, kLgFrame);
+    EXPECT_EQ(ink->mode, patOr);
+    EXPECT_EQ(ink->penSize.h, 3);
+    EXPECT_EQ(ink->penSize.v, 2);
+    EXPECT_EQ(ink->drawable, nullptr) << "the window has none";
+    /* Another classic colour is black on one bit. */
+    port_.bkColor = redColor;
+    ink = lg_qd_state_from_port(kLgFrame);
+    EXPECT_EQ(ink->back, 1u);
+    /* The highlight rule needs more than one bit. */
+    HiliteMode = 0;
+    EXPECT_EQ(lg_qd_state_from_port(kLgInvert)->mode, patOr);
+}
+
+TEST_F(BridgeRules, OnAnEightBitScreenTheHighlightRuleMakesMode50)
+{
+    make_device(131);
+    RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+    lg_shape_ink *ink = lg_qd_state_from_port(kLgPaint);
+    ASSERT_NE(ink, nullptr);
+    EXPECT_EQ(ink->fore, static_cast<UInt32>(Color2Index(&black)));
+    EXPECT_EQ(ink->back, static_cast<UInt32>(Color2Index(&white)));
+    EXPECT_EQ(ink->hilite, static_cast<UInt32>(Color2Index(&HiliteRGB)));
+    struct Case {
+        UInt8 hiliteMode;
+        GrafVerb verb;
+        SInt16 pnMode, mode;
+    };
+    const Case cases[] = {
+        {0x00, kLgInvert, patCopy, 50}, {0x00, kLgPaint, patXor, 50}, {0x00, kLgPaint, srcXor, 50},
+        {0x00, kLgPaint, patCopy, patCopy}, {0x80, kLgInvert, patCopy, patCopy}, {0x80, kLgPaint, patXor, patXor},
+    };
+    for (const Case &c : cases) {
+        HiliteMode = c.hiliteMode;
+        port_.pnMode = c.pnMode;
+        EXPECT_EQ(lg_qd_state_from_port(c.verb)->mode, c.mode) << int(c.hiliteMode) << " " << int(c.verb) << " " << c.pnMode;
+    }
+    /* A new highlight colour gives a new highlight pixel. */
+    HiliteMode = 0;
+    const RGBColor saved = HiliteRGB;
+    HiliteRGB = {0xFFFF, 0, 0};
+    RGBColor red{0xFFFF, 0, 0};
+    EXPECT_EQ(lg_qd_state_from_port(kLgInvert)->hilite, static_cast<UInt32>(Color2Index(&red)));
+    HiliteRGB = saved;
+}
+
+TEST_F(BridgeRules, AWindowsContentColourTakesThePlaceOfWhite)
+{
+    make_device(131);
+    CTabHandle window = make_table({{0xCCCC, 0xCCCC, 0xFFFF}, {0, 0, 0}});
+    (**window).ctFlags = static_cast<SInt16>(0xFFFF);
+    fake_xback().window_ctab = window;
+    RGBColor content{0xCCCC, 0xCCCC, 0xFFFF};
+    lg_shape_ink *ink = lg_qd_state_from_port(kLgErase);
+    ASSERT_NE(ink, nullptr);
+    EXPECT_EQ(ink->back, static_cast<UInt32>(Color2Index(&content)));
+    /* A table that is not a window's content table leaves white. */
+    (**window).ctFlags = 0;
+    port_.bkColor = blackColor;
+    lg_qd_state_from_port(kLgErase);
+    port_.bkColor = whiteColor;
+    RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    EXPECT_EQ(lg_qd_state_from_port(kLgErase)->back, static_cast<UInt32>(Color2Index(&white)));
+    fake_xback().window_ctab = nullptr;
+    DisposeHandle(reinterpret_cast<Handle>(window));
+}
+
+TEST_F(BridgeRules, PixelPatternsOfEachType)
+{
+    make_device(131);
+    PixPatHandle pp = NewPixPat();
+    ASSERT_NE(pp, nullptr);
+    UInt8 pat[8];
+    std::uintptr_t xpat = 99;
+    UInt32 pixel = 7;
+    /* An old pattern: its one-bit form, no X form. */
+    (**pp).patType = 0;
+    std::memset((**pp).pat1Data.pat, 0x3C, 8);
+    lg_qd_get_pixel_pattern(pp, pat, &xpat, kLgPaint, 0, &pixel);
+    EXPECT_EQ(xpat, 0u);
+    EXPECT_EQ(pat[5], 0x3C);
+    EXPECT_EQ(pixel, 7u);
+    /* An RGB pattern: solid, in its colour where the verb uses it. */
+    /* (Black: a colour the 8-bit table holds exactly.) */
+    const RGBColor rgb{0, 0, 0};
+    MakeRGBPat(pp, &rgb);
+    ASSERT_EQ((**pp).patType, 2);
+    struct Case {
+        GrafVerb verb;
+        int which;
+        bool sets;
+        UInt8 row;
+    };
+    const Case cases[] = {{kLgPaint, 0, true, 0xFF}, {kLgFrame, 0, true, 0xFF}, {kLgFill, 0, false, 0xFF},
+                          {kLgErase, 1, true, 0x00}, {kLgPaint, 1, false, 0x00}, {kLgFill, 2, true, 0xFF},
+                          {kLgErase, 2, false, 0xFF}};
+    for (const Case &c : cases) {
+        pixel = 7;
+        lg_qd_get_pixel_pattern(pp, pat, &xpat, c.verb, c.which, &pixel);
+        EXPECT_EQ(xpat, 0u);
+        EXPECT_EQ(pat[0], c.row) << int(c.verb) << " " << c.which;
+        EXPECT_EQ(pixel, c.sets ? static_cast<UInt32>(Color2Index(&rgb)) : 7u) << int(c.verb) << " " << c.which;
+    }
+    /* An unknown type draws as an old pattern. */
+    (**pp).patType = 9;
+    std::memset((**pp).pat1Data.pat, 0x81, 8);
+    lg_qd_get_pixel_pattern(pp, pat, &xpat, kLgPaint, 0, &pixel);
+    EXPECT_EQ(pat[0], 0x81);
+    EXPECT_EQ(xpat, 0u);
+    DisposePixPat(pp);
+}
+
+/* ---- Drawing through the bridge on X ------------------------------------------- */
+
+class BridgeDrawBase : public PortTest {
+public:
+    void open(const char *fixture)
+    {
+        PortTest::SetUp();
+        ASSERT_TRUE(x_display_open(fixture));
+        depth_ = x_display_depth();
+        make_device(depth_ == 8 ? 131 : 133);
+        if (!lg_qd_drawable_table)
+            lg_qd_drawable_table = lg_ht_new("i", "i", 64);
+        d_ = lg_shape_pixmap_drawable(kW, kH, static_cast<SInt16>(depth_));
+        ASSERT_NE(d_, nullptr);
+        xid_ = lg_shape_drawable_xid(d_);
+        RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+        fore_ = static_cast<std::uint32_t>(Color2Index(&black));
+        back_ = static_cast<std::uint32_t>(Color2Index(&white));
+        hilite_ = static_cast<std::uint32_t>(Color2Index(&HiliteRGB));
+        x_fill(xid_, kW, kH, back_);
+        /* The port draws on the screen, in a window whose drawable is the
+         * pixmap. */
+        fake_xback().window_drawable = d_;
+        saved_screen_ = ScrnBase;
+        ScrnBase = port_.portBits.baseAddr;
+        HiliteMode = 0x80;
+    }
+    void TearDown() override
+    {
+        ScrnBase = saved_screen_;
+        fake_xback().window_drawable = nullptr;
+        if (d_)
+            lg_shape_drawable_free(d_);
+        x_display_close();
+        PortTest::TearDown();
+    }
+
+    std::vector<std::uint32_t> pixels() { return x_pixels(xid_, 0, 0, kW, kH); }
+    std::vector<std::uint32_t> reference(XRef what, const std::vector<int> &args)
+    {
+        return x_reference(what, kW, kH, back_, fore_, args);
+    }
+    std::string picture(const std::vector<std::uint32_t> &p) { return x_picture(p, kW, back_, fore_, hilite_); }
+    /* The expected pixels: foreground where the shape's own region is and
+     * the clip allows. */
+    std::vector<std::uint32_t> oracle(lg_shape *shape, const Rect &clip)
+    {
+        std::vector<std::uint32_t> want(kW * kH, back_);
+        for (int y = clip.top; y < clip.bottom; ++y)
+            for (int x = clip.left; x < clip.right; ++x)
+                if (lg_shape_point_in_region(shape, Point{static_cast<SInt16>(y), static_cast<SInt16>(x)}))
+                    want[static_cast<std::size_t>(y * kW + x)] = fore_;
+        lg_shape_free(shape);
+        return want;
+    }
+
+    int depth_ = 0;
+    lg_shape_drawable *d_ = nullptr;
+    std::uintptr_t xid_ = 0;
+    std::uint32_t fore_ = 0, back_ = 0, hilite_ = 0;
+    Ptr saved_screen_ = nullptr;
+};
+
+class BridgeDraw24 : public BridgeDrawBase {
+protected:
+    void SetUp() override { open("X11"); }
+};
+class BridgeDraw8 : public BridgeDrawBase {
+protected:
+    void SetUp() override { open("X11_DEPTH8"); }
+};
+
+template <typename T>
+void frame_rect_four_bands(T &t)
+{
+    PenSize(2, 3); /* 2 wide, 3 high */
+    const Rect r{5, 6, 30, 26};
+    FrameRect(&r);
+    const auto want = x_reference_rects(kW, kH, t.back_, t.fore_, {{6, 5, 20, 3}, {6, 27, 20, 3}, {6, 8, 2, 19}, {24, 8, 2, 19}});
+    EXPECT_EQ(t.picture(t.pixels()), t.picture(want));
+    EXPECT_EQ(live_pool_shapes(), 0);
+}
+
+template <typename T>
+void arc_line_and_filled_shapes(T &t)
+{
+    const Rect r{4, 4, 36, 36};
+    PaintArc(&r, 0, 90);
+    EXPECT_EQ(t.picture(t.pixels()), t.picture(t.reference(XRef::fill_arc, {4, 4, 32, 32, 5760, -5760})));
+
+    x_fill(t.xid_, kW, kH, t.back_);
+    MoveTo(10, 10);
+    LineTo(10, 20);
+    const auto line = t.pixels();
+    EXPECT_EQ(std::count(line.begin(), line.end(), t.fore_), 11);
+    EXPECT_EQ(t.picture(line), t.picture(t.reference(XRef::line, {10, 10, 10, 21})));
+
+    /* Ovals, round rectangles, polygons and regions: their own areas,
+     * inside the clip only. */
+    const Rect shape{3, 5, 33, 37}, clip{0, 0, 20, kW};
+    PolyHandle poly = OpenPoly();
+    MoveTo(2, 2);
+    LineTo(30, 2);
+    LineTo(2, 30);
+    LineTo(2, 2);
+    ClosePoly();
+    const Point tri[4] = {{2, 2}, {2, 30}, {30, 2}, {2, 2}};
+    RgnHandle ring = NewRgn(), inner = NewRgn();
+    SetRectRgn(ring, 4, 4, 36, 36);
+    SetRectRgn(inner, 12, 12, 28, 28);
+    DiffRgn(ring, inner, ring);
+    struct Case {
+        const char *what;
+        void (*draw)(const Rect &, PolyHandle, RgnHandle);
+        lg_shape *oracle;
+    } cases[] = {
+        {"oval", [](const Rect &q, PolyHandle, RgnHandle) { PaintOval(&q); }, lg_shape_oval(&shape)},
+        {"round rect", [](const Rect &q, PolyHandle, RgnHandle) { PaintRoundRect(&q, 12, 8); },
+         lg_shape_rrect(&shape, 12, 8)},
+        {"polygon", [](const Rect &, PolyHandle p, RgnHandle) { PaintPoly(p); }, lg_shape_poly(tri, 4)},
+        {"region", [](const Rect &, PolyHandle, RgnHandle g) { PaintRgn(g); }, lg_qd_rgn_shape(ring, 1)},
+    };
+    ClipRect(&clip);
+    for (Case &c : cases) {
+        x_fill(t.xid_, kW, kH, t.back_);
+        c.draw(shape, poly, ring);
+        EXPECT_EQ(t.picture(t.pixels()), t.picture(t.oracle(c.oracle, clip))) << c.what;
+    }
+    KillPoly(poly);
+    DisposeRgn(ring);
+    DisposeRgn(inner);
+    EXPECT_EQ(live_pool_shapes(), 0);
+}
+
+template <typename T>
+void hilite_swaps(T &t)
+{
+    /* Highlight everywhere, a foreground stripe, a background square. */
+    x_fill(t.xid_, kW, kH, t.hilite_);
+    const Rect stripe{0, 0, kH, 10}, square{10, 10, 30, 30};
+    PaintRect(&stripe);
+    EraseRect(&square);
+    const auto before = t.pixels();
+    const Rect box{5, 5, 35, 35};
+    HiliteMode = 0;
+    InvertRect(&box);
+    EXPECT_EQ(HiliteMode & 0x80, 0x80);
+    EXPECT_EQ(t.picture(t.pixels()), t.picture(x_hilited(before, kW, {5, 5, 35, 35}, t.back_, t.hilite_)));
+    HiliteMode = 0;
+    InvertRect(&box);
+    EXPECT_EQ(t.pixels(), before);
+}
+
+TEST_F(BridgeDraw24, FrameRectWithA2By3PenIsFourBands)
+{
+    frame_rect_four_bands(*this);
+}
+TEST_F(BridgeDraw8, FrameRectWithA2By3PenIsFourBands)
+{
+    frame_rect_four_bands(*this);
+}
+TEST_F(BridgeDraw24, ArcsLinesAndFilledShapesEqualPlainXlib)
+{
+    arc_line_and_filled_shapes(*this);
+}
+TEST_F(BridgeDraw8, ArcsLinesAndFilledShapesEqualPlainXlib)
+{
+    arc_line_and_filled_shapes(*this);
+}
+TEST_F(BridgeDraw24, HiliteSwapsBackgroundAndHiliteBackAndForth)
+{
+    hilite_swaps(*this);
+}
+TEST_F(BridgeDraw8, HiliteSwapsBackgroundAndHiliteBackAndForth)
+{
+    hilite_swaps(*this);
+}
+
+TEST_F(BridgeDraw24, TheWindowsOriginPlacesTheShapesAndThePatterns)
+{
+    fake_xback().device_dx = 5;
+    fake_xback().device_dy = 7;
+    const Rect r{0, 0, 4, 6};
+    PaintRect(&r);
+    const auto p = pixels();
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const bool inside = x >= 5 && x < 11 && y >= 7 && y < 11;
+            ASSERT_EQ(p[static_cast<std::size_t>(y * kW + x)], inside ? fore_ : back_) << x << "," << y;
+        }
+    const XGcState g = x_gc_state(lg_shape_drawable_gc(d_));
+    EXPECT_EQ(g.ts_x_origin, 5);
+    EXPECT_EQ(g.ts_y_origin, 7);
+}
+
+TEST_F(BridgeDraw24, TheClipShapeIsKeptUntilTheClipChanges)
+{
+    const Rect a{0, 0, 20, 20}, b{0, 0, 10, 30};
+    ClipRect(&a);
+    lg_shape_ink *ink = lg_qd_state_from_port(kLgPaint);
+    ASSERT_NE(ink, nullptr);
+    EXPECT_NE(ink->clipShape, nullptr) << "a new clip";
+    ASSERT_EQ(lg_shape_push_ink(ink), 0);
+    EXPECT_EQ(ink->clipShape, nullptr) << "the drawable holds it";
+    EXPECT_EQ(lg_shape_drawable_has_clip(d_), 1);
+    ink = lg_qd_state_from_port(kLgPaint);
+    EXPECT_EQ(ink->clipShape, nullptr) << "the same clip is kept";
+    ClipRect(&b);
+    ink = lg_qd_state_from_port(kLgPaint);
+    EXPECT_NE(ink->clipShape, nullptr) << "a changed clip is made again";
+    /* And drawing honours the new clip only. */
+    const Rect all{0, 0, kH, kW};
+    PaintRect(&all);
+    const auto p = pixels();
+    EXPECT_EQ(std::count(p.begin(), p.end(), fore_), 10 * 30);
+}
+
+TEST_F(BridgeDraw24, TheContextFollowsThePortsPenAndModesXCannotDrawGoToSoftware)
+{
+    const Pattern grey = {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+    PenPat(&grey);
+    PenMode(notPatCopy);
+    PenSize(3, 1);
+    const Rect r{0, 0, 8, 8};
+    PaintRect(&r);
+    XGcState g = x_gc_state(lg_shape_drawable_gc(d_));
+    EXPECT_EQ(g.foreground, back_);
+    EXPECT_EQ(g.background, fore_);
+    EXPECT_EQ(g.line_width, 1);
+    const auto p = pixels();
+    EXPECT_EQ(p[0], back_) << "the pattern's 1-bits in the background";
+    EXPECT_EQ(p[1], fore_);
+    /* addOver: the software rasteriser draws on the pixels read back. The
+     * pattern's 1-bits add black to the white left above, its 0-bits white
+     * to the black: all white. */
+    PenMode(34); /* addOver */
+    PaintRect(&r);
+    const auto q = pixels();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(q[static_cast<std::size_t>(y * kW + x)], back_) << x << "," << y;
+    /* Writing those pixels back set the context its own way: the next
+     * verb X draws takes the port's again. */
+    PenMode(notPatCopy);
+    PaintRect(&r);
+    EXPECT_EQ(pixels(), p);
+    const XGcState again = x_gc_state(lg_shape_drawable_gc(d_));
+    EXPECT_EQ(again.foreground, g.foreground);
+    EXPECT_EQ(again.background, g.background);
+    EXPECT_EQ(live_pool_shapes(), 0);
+}
+
+/* ---- X mirrors of pixels in memory ----------------------------------------------- */
+
+TEST_F(BridgeDraw24, AMirrorHoldsThePixelsAndIsMadeOnce)
+{
+    constexpr int w = 6, h = 5;
+    std::vector<std::uint32_t> memory(static_cast<std::size_t>(w * h));
+    for (std::size_t i = 0; i < memory.size(); ++i)
+        memory[i] = static_cast<std::uint32_t>(0x010203u * (i + 1)) & 0xFFFFFFu;
+    PixMap pm{};
+    pm.baseAddr = reinterpret_cast<Ptr>(memory.data());
+    pm.rowBytes = static_cast<SInt16>(0x8000 | (w * 4));
+    pm.bounds = {10, 20, static_cast<SInt16>(10 + h), static_cast<SInt16>(20 + w)};
+    pm.pixelSize = 32;
+    pm.cmpCount = 3;
+    pm.cmpSize = 8;
+    auto *bits = reinterpret_cast<BitMap *>(&pm);
+    EXPECT_EQ(lg_qd_drawable(bits, 0, 0), nullptr) << "nothing without create";
+    lg_shape_drawable *m = lg_qd_drawable(bits, 1, 0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(lg_qd_drawable_for_base(memory.data()), m);
+    EXPECT_EQ(x_pixels(lg_shape_drawable_xid(m), 0, 0, w, h), memory);
+    EXPECT_EQ(lg_qd_drawable(bits, 1, 0), m) << "the mirror there is";
+    const std::uintptr_t xid = lg_shape_drawable_xid(m);
+    lg_darudivo_pixmap_changed(bits);
+    EXPECT_EQ(lg_qd_drawable_for_base(memory.data()), nullptr);
+    EXPECT_FALSE(x_drawable_alive(xid));
+}
+
+TEST_F(BridgeDraw24, AMirrorTheServerRefusesIsNoneAndDrawingGoesOn)
+{
+    /* Two-bit pixels: the server has no pixmaps of that depth. */
+    std::vector<UInt8> memory(64);
+    PixMap pm{};
+    pm.baseAddr = reinterpret_cast<Ptr>(memory.data());
+    pm.rowBytes = static_cast<SInt16>(0x8000 | 4);
+    pm.bounds = {0, 0, 8, 16};
+    pm.pixelSize = 2;
+    pm.cmpCount = 1;
+    pm.cmpSize = 2;
+    EXPECT_EQ(lg_qd_drawable(reinterpret_cast<BitMap *>(&pm), 1, 0), nullptr);
+    EXPECT_EQ(lg_shape_error, 4);
+    EXPECT_EQ(lg_qd_drawable_for_base(memory.data()), nullptr);
+    /* Drawing still works. */
+    const Rect r{0, 0, 2, 2};
+    PaintRect(&r);
+    EXPECT_EQ(pixels()[0], fore_);
+}
+
+/* ---- Full-colour pixel patterns ------------------------------------------------------ */
+
+/* A full-colour 8 x 8 pattern of 32-bit pixels. */
+PixPatHandle colour_pattern(std::vector<std::uint32_t> *words)
+{
+    PixPatHandle pp = NewPixPat();
+    if (!pp)
+        return nullptr;
+    PixMap &m = **(**pp).patMap;
+    m.rowBytes = static_cast<SInt16>(0x8000 | 32);
+    m.bounds = {0, 0, 8, 8};
+    m.pixelType = 16;
+    m.pixelSize = 32;
+    m.cmpCount = 3;
+    m.cmpSize = 8;
+    words->resize(64);
+    for (int i = 0; i < 64; ++i)
+        (*words)[static_cast<std::size_t>(i)] = (i % 3 == 0) ? 0xFF0000u : (i % 3 == 1) ? 0x00FF00u : 0x0000FFu;
+    SetHandleSize((**pp).patData, 256);
+    std::memcpy(*(**pp).patData, words->data(), 256);
+    return pp;
+}
+
+/* A black-on-white patCopy paint ink on a drawable, unscaled, unclipped. */
+lg_shape_ink paint_ink(lg_shape_drawable *d, std::uint32_t fore, std::uint32_t back)
+{
+    lg_shape_ink k{};
+    k.drawable = d;
+    k.verb = kLgPaint;
+    k.mode = patCopy;
+    k.fore = fore;
+    k.back = back;
+    std::memset(k.penPat, 0xFF, 8);
+    k.penSize = Point{1, 1};
+    k.hNum = k.hDen = k.vNum = k.vDen = 1;
+    return k;
+}
+
+std::uintptr_t held_x_form(PixPatHandle pp)
+{
+    std::uintptr_t v = 0;
+    if ((**pp).patXData && GetHandleSize((**pp).patXData) == static_cast<Size>(sizeof v))
+        std::memcpy(&v, *(**pp).patXData, sizeof v);
+    return v;
+}
+
+TEST_F(BridgeDraw24, APixelPatternsXFormIsItsOwnAndFreedOnce)
+{
+    std::vector<std::uint32_t> words;
+    PixPatHandle pp = colour_pattern(&words);
+    ASSERT_NE(pp, nullptr);
+    UInt8 pat[8];
+    std::uintptr_t xpat = 0;
+    UInt32 pixel = 0;
+    lg_qd_get_pixel_pattern(pp, pat, &xpat, kLgPaint, 0, &pixel);
+    ASSERT_NE(xpat, 0u);
+    EXPECT_EQ(held_x_form(pp), xpat) << "kept in patXData";
+    EXPECT_EQ(x_pixels(xpat, 0, 0, 8, 8), words);
+    /* Asked again: the same one. */
+    std::uintptr_t again = 0;
+    lg_qd_get_pixel_pattern(pp, pat, &again, kLgPaint, 0, &pixel);
+    EXPECT_EQ(again, xpat);
+
+    /* A copy gets none of its own until it is drawn with. */
+    PixPatHandle copy = NewPixPat();
+    CopyPixPat(pp, copy);
+    EXPECT_EQ(held_x_form(copy), 0u);
+    std::uintptr_t copied = 0;
+    lg_qd_get_pixel_pattern(copy, pat, &copied, kLgPaint, 0, &pixel);
+    ASSERT_NE(copied, 0u);
+    EXPECT_NE(copied, xpat);
+    DisposePixPat(copy);
+    EXPECT_FALSE(x_drawable_alive(copied));
+    EXPECT_TRUE(x_drawable_alive(xpat)) << "the original keeps its own";
+
+    /* A stale one is made again and the old one freed. */
+    (**pp).patXValid = -1;
+    std::uintptr_t remade = 0;
+    lg_qd_get_pixel_pattern(pp, pat, &remade, kLgPaint, 0, &pixel);
+    ASSERT_NE(remade, 0u);
+    EXPECT_FALSE(x_drawable_alive(xpat));
+    EXPECT_EQ((**pp).patXValid, 0);
+
+    /* Drawn as a tile, aligned to the drawable's origin. */
+    lg_shape_ink k = paint_ink(d_, fore_, back_);
+    k.penPixPat = remade;
+    std::memset(k.penPat, 0xAA, 8);
+    const Rect r{0, 0, 16, 16};
+    lg_shape *s = lg_shape_rect(&r);
+    lg_shape_draw(&k, s);
+    lg_shape_free(s);
+    const auto p = x_pixels(xid_, 0, 0, 16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(p[static_cast<std::size_t>(y * 16 + x)], words[static_cast<std::size_t>((y % 8) * 8 + x % 8)])
+                << x << "," << y;
+
+    DisposePixPat(pp);
+    EXPECT_FALSE(x_drawable_alive(remade));
+}
+
+/* ---- Window drawables ------------------------------------------------------------------ */
+
+TEST_F(BridgeDraw24, AWindowsDrawableFollowsItsXWindow)
+{
+    /* A window not shown yet: no X window, nothing drawn, nothing fatal. */
+    lg_shape_drawable *w = lg_shape_init_drawable(nullptr, static_cast<SInt16>(depth_));
+    ASSERT_NE(w, nullptr);
+    lg_shape_ink k = paint_ink(w, fore_, back_);
+    const Rect r{2, 2, 6, 6};
+    lg_shape *s = lg_shape_rect(&r);
+    lg_shape_draw(&k, s);
+    EXPECT_EQ(lg_shape_error, 4);
+    lg_shape_free(s);
+    /* Shown: it draws on its X window (here the test's pixmap, which it
+     * does not own). */
+    lg_shape_update_drawable(w, xid_);
+    s = lg_shape_rect(&r);
+    lg_shape_draw(&k, s);
+    EXPECT_EQ(lg_shape_error, 0);
+    lg_shape_free(s);
+    const auto p = pixels();
+    EXPECT_EQ(std::count(p.begin(), p.end(), fore_), 16);
+    lg_shape_drawable_free(w);
+    EXPECT_TRUE(x_drawable_alive(xid_));
+}
+
+TEST_F(BridgeDraw24, AScreenshotOfShapesDrawnThroughQuickDraw)
+{
+    const Rect a{2, 2, 18, 18}, b{2, 22, 18, 38}, c{22, 2, 38, 18}, e{22, 22, 38, 38};
+    PaintOval(&a);
+    PenSize(2, 2);
+    FrameRoundRect(&b, 8, 8);
+    PenSize(1, 1);
+    PaintArc(&c, 45, 270);
+    PenSize(3, 2);
+    FrameRect(&e);
+    TempDir dir;
+    const char *keep = std::getenv("LORVO_BRIDGE_SCREENSHOT");
+    EXPECT_TRUE(x_screenshot(xid_, kW, kH, keep ? keep : dir.file("bridge.png")));
+    const auto p = pixels();
+    EXPECT_EQ(p[10 * kW + 10], fore_);
+    EXPECT_EQ(p[2 * kW + 30], fore_);
+    EXPECT_EQ(p[10 * kW + 30], back_);
+}
+
+} // namespace
+} // namespace lorvo_test

@@ -1,0 +1,541 @@
+/* From a port to X: the flat drawing state (the ink) that the X back end
+ * and the software rasteriser draw with, derived from the current port
+ * before each bottleneck draws; the validation of the pixels a BitMap or
+ * PixMap describes; the X form of full-colour pixel patterns; the X
+ * mirrors of pixels in memory.
+ *
+ * The ink is one record rebuilt on each call. What is costly to derive
+ * (the pixel values of white and black for the port's pixels, the highlight
+ * pixel, the clip as an X-region shape) is kept from one call to the next
+ * and derived again only when what it comes from changed. */
+#include "toolbox/quickdraw/colour.h"
+#include "toolbox/quickdraw/colour_internal.h"
+#include "toolbox/quickdraw/copybits.h"
+#include "toolbox/quickdraw/fonts.h"
+#include "toolbox/quickdraw/ink.h"
+#include "toolbox/quickdraw/ports.h"
+#include "toolbox/quickdraw/quickdraw.h"
+#include "toolbox/quickdraw/regions.h"
+
+#include "toolbox/core/base.h"
+#include "toolbox/core/lowmem.h"
+#include "toolbox/ui/window.h"
+
+#include <mac/Memory.h>
+
+#include <cstring>
+
+namespace {
+
+/* The transfer mode of the highlight. */
+constexpr SInt16 kHiliteMode = 50;
+
+lg_shape_ink ink{};
+
+/* What the builder keeps between calls. */
+struct Builder {
+    bool built = false;       /* the ink was built before */
+    bool have_base = false;   /* base and what follows describe the last port's pixels */
+    Ptr base = nullptr;
+    GDHandle device = nullptr; /* the current device they were taken with */
+    SInt16 depth = 1;
+    CTabHandle ctab = nullptr;
+    UInt32 white = 0, black = 1;
+    /* The highlight pixel and what it was converted from. */
+    RGBColor hilite_rgb{};
+    SInt16 hilite_depth = 0;
+    SInt32 hilite_seed = 0;
+    /* The window's content colour in place of white: the port and
+     * background pixel of the last call, and the pixel looked up. */
+    GrafPtr content_port = nullptr;
+    UInt32 content_back = 0, content_pixel = 0;
+    /* The device clip the clip shape was made from, and the new one. */
+    RgnHandle prev_clip = nullptr;
+    RgnHandle work = nullptr;
+    /* The drawable the last ink drew on. */
+    lg_shape_drawable *drawable = nullptr;
+} b;
+
+bool empty(const Rect &r)
+{
+    return r.left >= r.right || r.top >= r.bottom;
+}
+
+Rect rgn_bbox(RgnHandle rgn)
+{
+    return rgn && *rgn ? (**rgn).rgnBBox : Rect{0, 0, 0, 0};
+}
+
+void dispose_prev_clip()
+{
+    if (b.prev_clip)
+        lg_qd_disposergn(b.prev_clip);
+    b.prev_clip = nullptr;
+}
+
+/* The number of entries of a colour table (ctSize + 1), 0 for none. */
+SInt32 ctab_entries(CTabHandle ctab)
+{
+    return ctab && *ctab ? (**ctab).ctSize + 1 : 0;
+}
+
+/* Grows an indexed depth's short colour table to the depth's size, the new
+ * entries black (zero); false when memory ran out. */
+bool grow_ctab(CTabHandle ctab, SInt16 depth)
+{
+    if (!ctab || !*ctab)
+        return true;
+    const SInt32 want = SInt32{1} << depth;
+    const SInt32 have = ctab_entries(ctab);
+    if (have >= want)
+        return true;
+    auto h = reinterpret_cast<Handle>(ctab);
+    SetHandleSize(h, static_cast<Size>(lg_qd_ctab_bytes(static_cast<std::size_t>(want))));
+    if (MemError() != noErr)
+        return false;
+    std::memset(&(**ctab).ctTable[have], 0, static_cast<std::size_t>(want - have) * sizeof(ColorSpec));
+    for (SInt32 i = have; i < want; ++i)
+        (**ctab).ctTable[i].value = static_cast<SInt16>(i);
+    (**ctab).ctSize = static_cast<SInt16>(want - 1);
+    return true;
+}
+
+} // namespace
+
+/* ---- Validation of pixels ------------------------------------------------------ */
+
+Boolean lg_qd_valid_pixmap(const BitMap *bits, Ptr *baseOut, SInt16 *rowBytesOut, Rect *boundsOut, SInt16 *depthOut,
+                           CTabHandle *ctabOut, SInt16 *orderOut)
+{
+    /* The same pixels CopyBits accepts, with or without memory behind them
+     * (a pattern's pixel map is described before its pixels are found). */
+    lg_qd_pixels px{};
+    if (!lg_qd_bits_pixels(bits, &px, false))
+        return 0;
+    if ((px.depth == 2 || px.depth == 4 || px.depth == 8) && !grow_ctab(px.ctab, px.depth))
+        return 0;
+    SInt16 order = static_cast<SInt16>(px.order);
+    if ((px.depth == 24 || px.depth == 32) && order == 0)
+        order = 1;
+    if (baseOut)
+        *baseOut = reinterpret_cast<Ptr>(px.base);
+    if (rowBytesOut)
+        *rowBytesOut = static_cast<SInt16>(px.rowBytes);
+    if (boundsOut)
+        *boundsOut = px.bounds;
+    if (depthOut)
+        *depthOut = px.depth;
+    if (ctabOut)
+        *ctabOut = px.ctab;
+    if (orderOut)
+        *orderOut = order;
+    return 1;
+}
+
+/* ---- Pixel patterns --------------------------------------------------------------- */
+
+namespace {
+
+/* The X pixel pattern of a full-colour pattern: made from its pixels
+ * converted to the current device, kept in patXData (a handle of one
+ * pointer-sized value) until the pattern changes; 0 when none can be
+ * made. */
+std::uintptr_t x_pattern(PixPatHandle pp)
+{
+    constexpr Size kHeld = sizeof(std::uintptr_t);
+    if (!(**pp).patXData) {
+        Handle h = NewHandle(0);
+        if (!h)
+            lg_error("lg_qd_get_pixel_pattern: memory error %d", static_cast<int>(MemError()));
+        (**pp).patXData = h;
+    }
+    Handle xdata = (**pp).patXData;
+    std::uintptr_t held = 0;
+    const Size size = GetHandleSize(xdata);
+    if (size == kHeld)
+        std::memcpy(&held, *xdata, sizeof held);
+    if (size == kHeld && (**pp).patXValid != -1)
+        return held;
+    if (held) {
+        lg_shape_pixpat_free(held);
+        std::memset(*xdata, 0, sizeof held);
+    }
+    if (size != kHeld) {
+        SetHandleSize(xdata, kHeld);
+        if (MemError() != noErr)
+            return 0;
+        std::memset(*xdata, 0, sizeof held);
+    }
+    /* The pattern's pixel map describes the pixels of patData. */
+    PixMapHandle map = (**pp).patMap;
+    Handle data = (**pp).patData;
+    GDHandle gd = TheGDevice;
+    if (!map || !*map || !data || !*data || !gd || !*gd || !(**gd).gdPMap || !*(**gd).gdPMap)
+        return 0;
+    const Ptr saved = (**map).baseAddr;
+    (**map).baseAddr = nullptr;
+    SInt16 row = 0, depth = 0, order = 0;
+    Rect bounds{};
+    CTabHandle ctab = nullptr;
+    const bool valid = lg_qd_valid_pixmap(reinterpret_cast<const BitMap *>(*map), nullptr, &row, &bounds, &depth,
+                                          &ctab, &order) != 0;
+    (**map).baseAddr = saved;
+    const SInt32 height = bounds.bottom - bounds.top;
+    if (!valid || row <= 0 || GetHandleSize(data) < static_cast<Size>(row) * height)
+        return 0;
+    const SInt8 state = HGetState(data);
+    HLock(data);
+    Ptr pixels = *data;
+    const PixMap &dev = **(**gd).gdPMap;
+    const SInt16 dev_depth = dev.pixelSize;
+    if (lg_qd_convert_depth(&pixels, &row, &bounds, &depth, &ctab, order, &bounds, dev_depth, dev.pmTable)) {
+        held = lg_shape_pixpat_create(pixels, row, static_cast<SInt16>(bounds.right - bounds.left),
+                                      static_cast<SInt16>(bounds.bottom - bounds.top), depth);
+        if (pixels != *data)
+            lg_shape_imagem_free(pixels);
+    }
+    HSetState(data, state);
+    std::memcpy(*xdata, &held, sizeof held);
+    (**pp).patXValid = 0;
+    return held;
+}
+
+} // namespace
+
+void lg_qd_get_pixel_pattern(PixPatHandle pp, UInt8 pattern[8], std::uintptr_t *xPattern, GrafVerb verb, int which,
+                             UInt32 *pixel)
+{
+    *xPattern = 0;
+    if (!pp || !*pp)
+        return;
+    SInt16 type = (**pp).patType;
+    if (type != 0 && type != 1 && type != 2) {
+        lg_warning("lg_qd_get_pixel_pattern: pattern type %d drawn as an old pattern", static_cast<int>(type));
+        type = 0;
+    }
+    if (type == 2) {
+        /* An RGB pattern: solid in its colour where the verb uses it. */
+        std::memset(pattern, which == 1 ? 0x00 : 0xFF, 8);
+        const bool used = (which == 0 && (verb == kLgFrame || verb == kLgPaint)) ||
+                          (which == 1 && verb == kLgErase) || (which == 2 && verb == kLgFill);
+        PixMapHandle map = (**pp).patMap;
+        CTabHandle ctab = map && *map ? (**map).pmTable : nullptr;
+        if (used && pixel && ctab && *ctab && (**ctab).ctSize >= 4) {
+            const RGBColor rgb = (**ctab).ctTable[4].rgb;
+            *pixel = static_cast<UInt32>(lg_qd_color2index(&rgb));
+        }
+        return;
+    }
+    std::memcpy(pattern, (**pp).pat1Data.pat, 8);
+    if (type == 1)
+        *xPattern = x_pattern(pp);
+}
+
+/* ---- The ink ------------------------------------------------------------------------- */
+
+namespace {
+
+/* Step 2: the pixels of a new port or base address. */
+bool take_pixels(GrafPtr port, Ptr base)
+{
+    SInt16 depth = 1;
+    CTabHandle ctab = nullptr;
+    if (!lg_qd_valid_pixmap(&port->portBits, nullptr, nullptr, nullptr, &depth, &ctab, nullptr))
+        return false;
+    b.base = base;
+    b.device = TheGDevice;
+    b.have_base = true;
+    b.depth = depth;
+    b.ctab = ctab;
+    if (depth <= 8) {
+        const SInt32 last = ctab_entries(ctab) - 1;
+        if (ctab && *ctab && last >= 0 && (**ctab).ctTable[0].rgb.red != 0xFFFF) {
+            b.white = static_cast<UInt32>(last);
+            b.black = 0;
+        } else {
+            b.white = 0;
+            b.black = ctab && *ctab && last >= 0 ? static_cast<UInt32>(last) : 1;
+        }
+    } else if (depth == 16) {
+        b.white = 0xFFFF;
+        b.black = 0;
+    } else {
+        b.white = 0xFFFFFF;
+        b.black = 0;
+    }
+    dispose_prev_clip();
+    return true;
+}
+
+/* A classic colour (30 white, 33 black ...) as a pixel of the port's pixels. */
+UInt32 classic_pixel(SInt32 colour)
+{
+    if (b.ctab) {
+        const RGBColor rgb = lg_qd_classic_rgb(colour);
+        return static_cast<UInt32>(lg_qd_color2index(&rgb));
+    }
+    return colour == whiteColor ? b.white : b.black;
+}
+
+RGBColor port_hilite_rgb(GrafPtr port)
+{
+    if (lg_qd_is_colour_port(port)) {
+        Handle vars = reinterpret_cast<CGrafPtr>(port)->grafVars;
+        if (vars && *vars && GetHandleSize(vars) >= static_cast<Size>(sizeof(GrafVars)))
+            return reinterpret_cast<GrafVars *>(*vars)->rgbHiliteColor;
+    }
+    return HiliteRGB;
+}
+
+bool same_rgb(const RGBColor &a, const RGBColor &c)
+{
+    return a.red == c.red && a.green == c.green && a.blue == c.blue;
+}
+
+bool same_xform()
+{
+    const SInt32 now[6] = {ink.hNum, ink.hDen, ink.vNum, ink.vDen, ink.hOff, ink.vOff};
+    return std::memcmp(now, ink.clipXform, sizeof now) == 0;
+}
+
+/* Step 9: the drawable of the port's pixels, and for the screen the
+ * window they belong to. */
+lg_shape_drawable *find_drawable(GrafPtr port, Ptr base, const Rect &bounds, GrafPtr *window)
+{
+    *window = nullptr;
+    if (base == ScrnBase) {
+        if (lg_shape_drawable *d = lg_window_drawable_for_window(port)) {
+            *window = port;
+            return d;
+        }
+        /* A port that spans windows: the window under its clip. */
+        Rect global = rgn_bbox(b.work);
+        global.left = static_cast<SInt16>(global.left - bounds.left);
+        global.right = static_cast<SInt16>(global.right - bounds.left);
+        global.top = static_cast<SInt16>(global.top - bounds.top);
+        global.bottom = static_cast<SInt16>(global.bottom - bounds.top);
+        lg_shape_drawable *d = lg_window_global_rect_to_drawable(&global);
+        *window = lg_window_global_rect_to_window(&global);
+        return d;
+    }
+    const auto key = reinterpret_cast<std::uintptr_t>(base);
+    if (lg_qd_drawable_cache.base == key && lg_qd_drawable_cache.drawable)
+        return lg_qd_drawable_cache.drawable;
+    lg_shape_drawable *d = lg_qd_drawable_for_base(base);
+    if (d)
+        lg_qd_drawable_cache = {key, d};
+    return d;
+}
+
+} // namespace
+
+lg_shape_ink *lg_qd_state_from_port(GrafVerb verb)
+{
+    GrafPtr port = thePort;
+    if (!port || (reinterpret_cast<std::uintptr_t>(port) & 1) || !port->visRgn)
+        return nullptr;
+    const Rect bounds = lg_qd_port_bounds(port);
+    if (empty(bounds))
+        return nullptr;
+    const Ptr base = lg_qd_port_base(port);
+    const bool screen = base == ScrnBase;
+
+    if (port != ink.port || !b.have_base || base != b.base || TheGDevice != b.device) {
+        if (!take_pixels(port, base)) {
+            b.have_base = false;
+            return nullptr;
+        }
+    }
+    ink.verb = verb;
+    ink.mode = port->pnMode;
+    ink.penSize = port->pnSize;
+    if (b.depth > 1 && !(HiliteMode & 0x80) && (ink.mode == 2 || ink.mode == 10 || verb == kLgInvert))
+        ink.mode = kHiliteMode;
+
+    /* Background and foreground pixels, and the patterns. */
+    const bool colour = lg_qd_is_colour_port(port);
+    UInt32 back = colour ? static_cast<UInt32>(port->bkColor) : classic_pixel(port->bkColor);
+    const bool back_changed = port != b.content_port || back != b.content_back;
+    b.content_port = port;
+    b.content_back = back;
+    if (screen && b.depth > 1 && back == b.white) {
+        if (back_changed) {
+            b.content_pixel = back;
+            CTabHandle wctab = lg_window_port_ctab(port);
+            if (wctab && *wctab && static_cast<UInt16>((**wctab).ctFlags) == 0xFFFF) {
+                const RGBColor content = (**wctab).ctTable[0].rgb;
+                b.content_pixel = static_cast<UInt32>(lg_qd_color2index(&content));
+            }
+        }
+        back = b.content_pixel;
+    }
+    ink.back = back;
+    ink.backPixPat = ink.fillPixPat = ink.penPixPat = 0;
+    RGBColor hilite_rgb;
+    if (!colour) {
+        ink.fore = classic_pixel(port->fgColor);
+        std::memcpy(ink.backPat, port->bkPat.pat, 8);
+        std::memcpy(ink.fillPat, port->fillPat.pat, 8);
+        std::memcpy(ink.penPat, port->pnPat.pat, 8);
+        hilite_rgb = HiliteRGB;
+    } else {
+        auto *c = reinterpret_cast<CGrafPtr>(port);
+        hilite_rgb = port_hilite_rgb(port);
+        ink.fore = static_cast<UInt32>(port->fgColor);
+        /* Without a pattern the pen and fill are black, the background white. */
+        std::memset(ink.penPat, 0xFF, 8);
+        std::memset(ink.backPat, 0x00, 8);
+        std::memset(ink.fillPat, 0xFF, 8);
+        lg_qd_get_pixel_pattern(c->pnPixPat, ink.penPat, &ink.penPixPat, verb, 0, &ink.fore);
+        lg_qd_get_pixel_pattern(c->bkPixPat, ink.backPat, &ink.backPixPat, verb, 1, &ink.back);
+        lg_qd_get_pixel_pattern(c->fillPixPat, ink.fillPat, &ink.fillPixPat, verb, 2, &ink.fore);
+    }
+
+    /* The highlight pixel, converted again only when what it depends on
+     * changed. */
+    const SInt32 seed = b.ctab && *b.ctab ? (**b.ctab).ctSeed : 0;
+    const bool keep_hilite = b.built &&
+                             (ink.mode != kHiliteMode || (same_rgb(hilite_rgb, b.hilite_rgb) && b.depth == b.hilite_depth)) &&
+                             (!b.ctab || seed == b.hilite_seed);
+    if (!keep_hilite) {
+        ink.hilite = static_cast<UInt32>(lg_qd_color2index(&hilite_rgb));
+        b.hilite_rgb = hilite_rgb;
+        b.hilite_depth = b.depth;
+        b.hilite_seed = seed;
+    }
+    ink.hiliteRGB[0] = hilite_rgb.red;
+    ink.hiliteRGB[1] = hilite_rgb.green;
+    ink.hiliteRGB[2] = hilite_rgb.blue;
+
+    /* The device clip, in the port's coordinates. */
+    if (!b.work && !(b.work = lg_qd_newrgn()))
+        return nullptr;
+    if (screen) {
+        if (port->clipRgn)
+            lg_qd_sectrgn(port->clipRgn, port->visRgn, b.work);
+        else
+            lg_qd_copyrgn(port->visRgn, b.work);
+    } else {
+        lg_qd_rectrgn(b.work, &bounds);
+        if (port->clipRgn)
+            lg_qd_sectrgn(b.work, port->clipRgn, b.work);
+        lg_qd_sectrgn(b.work, port->visRgn, b.work);
+    }
+
+    GrafPtr window = nullptr;
+    ink.drawable = find_drawable(port, base, bounds, &window);
+
+    /* The transform from the port's coordinates to the device's. */
+    Rect device{};
+    if (screen)
+        lg_window_local_to_device(window ? window : port, &bounds, &device);
+    else
+        device = {0, 0, static_cast<SInt16>(bounds.bottom - bounds.top), static_cast<SInt16>(bounds.right - bounds.left)};
+    ink.hNum = device.right - device.left;
+    ink.hDen = bounds.right - bounds.left;
+    ink.vNum = device.bottom - device.top;
+    ink.vDen = bounds.bottom - bounds.top;
+    if (ink.hNum <= 0 || ink.vNum <= 0) {
+        ink.port = port;
+        return nullptr;
+    }
+    ink.hOff = device.left - bounds.left * ink.hNum / ink.hDen;
+    ink.vOff = device.top - bounds.top * ink.vNum / ink.vDen;
+
+    if (lg_qd_emptyrgn(b.work)) {
+        ink.port = port;
+        return nullptr;
+    }
+
+    /* The clip shape: kept while the clip and the transform stay and the
+     * drawable still holds it (or the ink has not handed it over yet). */
+    const bool held = ink.clipShape || (ink.drawable && ink.drawable == b.drawable &&
+                                        lg_shape_drawable_has_clip(ink.drawable));
+    if (!(b.built && b.prev_clip && held && same_xform() && lg_qd_equalrgn(b.prev_clip, b.work))) {
+        if (!b.prev_clip && !(b.prev_clip = lg_qd_newrgn()))
+            return nullptr;
+        lg_qd_copyrgn(b.work, b.prev_clip);
+        if (ink.clipShape)
+            lg_shape_free(ink.clipShape);
+        ink.clipBox = rgn_bbox(b.prev_clip);
+        ink.clipRgn = b.prev_clip;
+        /* A record of its own rather than one of the pool's ten: the
+         * clip outlives the drawing call, and the drawable keeps it. */
+        lg_shape *clip = lg_qd_rgn_shape(b.prev_clip, 1);
+        ink.clipShape = clip ? lg_shape_copy(clip) : nullptr;
+        if (clip)
+            lg_shape_free(clip);
+        const SInt32 now[8] = {ink.hNum, ink.hDen, ink.vNum, ink.vDen, ink.hOff, ink.vOff, 0, 0};
+        std::memcpy(ink.clipXform, now, sizeof now);
+    }
+    b.drawable = ink.drawable;
+    b.built = true;
+    ink.port = port;
+    return &ink;
+}
+
+/* ---- X mirrors of pixels in memory ------------------------------------------------ */
+
+lg_shape_drawable *lg_qd_drawable(const BitMap *bits, Boolean create, SInt32 skipCopy)
+{
+    Ptr base = nullptr;
+    SInt16 row = 0, depth = 0;
+    Rect bounds{};
+    if (!lg_qd_valid_pixmap(bits, &base, &row, &bounds, &depth, nullptr, nullptr)) {
+        lg_warning("lg_qd_drawable: the pixels cannot be mirrored");
+        return nullptr;
+    }
+    if (!create || base == screenBits.baseAddr || base == ScrnBase)
+        return nullptr;
+    /* A mirror made before still mirrors these pixels: another one would be
+     * lost when it took its place in the table. */
+    if (lg_shape_drawable *existing = lg_qd_drawable_for_base(base))
+        return existing;
+    const auto width = static_cast<SInt16>(bounds.right - bounds.left);
+    const auto height = static_cast<SInt16>(bounds.bottom - bounds.top);
+    lg_shape_drawable *d = lg_shape_pixmap_drawable(width, height, depth);
+    if (!d)
+        return nullptr; /* the server cannot give it: drawing goes without */
+    lg_qd_new_port_info(base, d);
+    if (!skipCopy && base) {
+        /* The pixels as they are, copied in plain: black 1, white 0. */
+        lg_shape_ink copy{};
+        copy.drawable = d;
+        copy.verb = kLgPaint;
+        copy.mode = srcCopy;
+        copy.fore = 1;
+        copy.back = 0;
+        std::memset(copy.penPat, 0xFF, 8);
+        std::memset(copy.fillPat, 0xFF, 8);
+        copy.penSize = Point{1, 1};
+        copy.hNum = copy.hDen = copy.vNum = copy.vDen = 1;
+        if (lg_shape_push_ink(&copy) == 0)
+            lg_shape_drawable_put_pixels(d, base, row, depth, width, height);
+    }
+    return d;
+}
+
+void lg_darudivo_pixmap_changed(const BitMap *bits)
+{
+    Ptr base = nullptr;
+    if (lg_qd_valid_pixmap(bits, &base, nullptr, nullptr, nullptr, nullptr, nullptr))
+        lg_qd_remove_baseaddr(base);
+}
+
+/* ---- What StdText needs --------------------------------------------------------------- */
+
+Boolean lg_qd_text_target(GrafPtr port, std::uintptr_t *drawable, SInt32 *dx, SInt32 *dy, std::uint32_t *foreground,
+                          std::uint32_t *background)
+{
+    if (!port || port != thePort)
+        return 0;
+    lg_shape_ink *k = lg_qd_state_from_port(kLgPaint);
+    if (!k || !k->drawable)
+        return 0;
+    *drawable = lg_shape_drawable_xid(k->drawable);
+    *dx = k->hOff;
+    *dy = k->vOff;
+    *foreground = k->fore;
+    *background = k->back;
+    return 1;
+}

@@ -1,8 +1,0 @@
-/* Not built yet: stops the program naming itself (issue 34 builds it). */
-#include "toolbox/quickdraw/fonts.h"
-#include "toolbox/quickdraw/quickdraw.h"
-
-lg_shape_drawable *lg_qd_drawable(const BitMap *, Boolean, SInt32)
-{
-    lg_error("%s is not built yet (issue %d)", "lg_qd_drawable", 34);
-}

@@ -1,0 +1,8 @@
+/* Not built yet: stops the program naming itself (issue 38 builds it). */
+#include "toolbox/quickdraw/fonts.h"
+#include "toolbox/quickdraw/quickdraw.h"
+
+lg_shape_drawable *lg_window_drawable_for_window(GrafPtr)
+{
+    lg_error("%s is not built yet (issue %d)", "lg_window_drawable_for_window", 38);
+}
