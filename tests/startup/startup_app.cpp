@@ -213,7 +213,10 @@ int main(int argc, char **argv)
     lorvo_startup_note(std::string("started ") + std::to_string(lg_base_init_complete));
 
     lorvo_startup_note("boot " + boot_folder());
-    lorvo_startup_record_exit();
+    WDPBRec wd{};
+    wd.ioVRefNum = BootDrive;
+    if (PBGetWDInfoSync(&wd) == noErr)
+        lorvo_startup_note("boot volume " + std::to_string(wd.ioWDVRefNum));
     AEInstallEventHandler(kCoreEventClass, kAEOpenApplication, &open_application, 0, false);
     AEInstallEventHandler(kCoreEventClass, kAEOpenDocuments, &open_documents, 0, false);
     AEInstallEventHandler(kCoreEventClass, kAEPrintDocuments, &print_documents, 0, false);

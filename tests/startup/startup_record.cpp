@@ -163,16 +163,6 @@ void init_dialogs(void *)
     lorvo_startup_note("InitDialogs");
 }
 
-void note_exit()
-{
-    lorvo_startup_note("exit");
-    wrap<0xA9FA>(&unload_scrap);
-    wrap<0xA013>(&flush_vol);
-    wrap<0xA017>(&eject);
-    wrap<0xA00E>(&unmount_vol);
-    wrap<0xA99A>(&close_res_file);
-}
-
 } // namespace
 
 void lorvo_startup_install_stand_ins()
@@ -180,12 +170,14 @@ void lorvo_startup_install_stand_ins()
     wrap<0xA972>(&get_mouse);
     wrap<0xA9B4>(&system_task);
     wrap<0xA9F4>(&exit_to_shell);
+    /* The calls of the shut-down; the application makes none of them
+     * itself after it has started, but for the scrap's. */
+    wrap<0xA9FA>(&unload_scrap);
+    wrap<0xA013>(&flush_vol);
+    wrap<0xA017>(&eject);
+    wrap<0xA00E>(&unmount_vol);
+    wrap<0xA99A>(&close_res_file);
     slot(0xA97B) = reinterpret_cast<lg_trap_proc>(&init_dialogs);
-}
-
-void lorvo_startup_record_exit()
-{
-    std::atexit(note_exit);
 }
 
 /* ---- Stand-ins of unbuilt neighbours ---------------------------------------- */

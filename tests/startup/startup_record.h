@@ -22,11 +22,8 @@ inline std::string lorvo_startup_pattern(std::size_t bytes)
 void lorvo_startup_make_file(const std::string &path);
 /* After the trap tables are made and before start-up: the stand-ins of
  * the managers not built yet, and the wrappers of the Toolbox calls that
- * start-up makes. */
+ * start-up and shut-down make, each noting itself and running its real
+ * handler. */
 void lorvo_startup_install_stand_ins();
-/* Registers, after start-up's own, an exit handler that runs first: it
- * notes "exit" and wraps the Toolbox calls of the shut-down, each noting
- * itself and running its real handler. */
-void lorvo_startup_record_exit();
 
 #endif
