@@ -276,7 +276,7 @@ std::vector<std::string> shut_down(const AppRun &r)
  * file; kept lists the others), the resource files closed, the remaining
  * volumes ejected, the GUI put away. */
 std::vector<std::string> expected_shut_down(const std::vector<std::string> &steps, const std::string &boot,
-                                            std::vector<std::string> kept = {})
+                                            std::vector<std::string> kept = {}, bool display = true)
 {
     kept.push_back(boot);
     std::vector<std::string> expected = {"UnloadScrap", "PBFlushVol " + boot};
@@ -290,9 +290,19 @@ std::vector<std::string> expected_shut_down(const std::vector<std::string> &step
         expected.push_back("PBUnmountVol " + v);
         i += 2;
     }
-    for (const char *t : {"CloseResFile 0", "lg_file_pb_eject_vols", "SystemTask", "lg_util_cursor_free", "gui_app_fini"})
-        expected.push_back(t);
+    expected.push_back("CloseResFile 0");
+    expected.push_back("lg_file_pb_eject_vols");
+    /* Without the display the GUI's steps are left out. */
+    if (display)
+        for (const char *t : {"SystemTask", "lg_util_cursor_free", "gui_app_fini"})
+            expected.push_back(t);
     return expected;
+}
+
+/* The scrap's flush, the shut-down's second call, names the boot volume. */
+std::string boot_of(const std::vector<std::string> &steps)
+{
+    return steps.size() > 1 && steps[1].rfind("PBFlushVol ", 0) == 0 ? steps[1].substr(11) : "";
 }
 
 /* The boot volume's reference number as the application saw it. */
@@ -331,9 +341,7 @@ TEST_F(StartupRunTest, StopsAtTheWindowManagerUntilItIsBuilt)
         /* The fatal stop ends the process through exit: the exit handler
          * puts everything away. */
         const auto steps = shut_down(r);
-        /* The scrap's flush names the boot volume. */
-        const std::string boot = steps.size() > 1 ? steps[1].substr(11) : "";
-        EXPECT_EQ(joined(steps), joined(expected_shut_down(steps, boot))) << c.block;
+        EXPECT_EQ(joined(steps), joined(expected_shut_down(steps, boot_of(steps)))) << c.block;
         run_command("rm -rf '" + home_ + "'/.[A-Za-z]* '" + home_ + "'/*");
     }
 }
@@ -574,11 +582,7 @@ TEST_F(StartupExitLostDisplayTest, SkipsOnlyTheGuiSteps)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "\nDARUDIVO: Connection to X server lost, exiting...\n");
     const auto steps = shut_down(r);
-    EXPECT_TRUE(std::count(steps.begin(), steps.end(), "UnloadScrap") == 1) << joined(r.record);
-    EXPECT_TRUE(std::count(steps.begin(), steps.end(), "CloseResFile 0") == 1) << joined(steps);
-    EXPECT_TRUE(std::count(steps.begin(), steps.end(), "lg_file_pb_eject_vols") == 1);
-    for (const char *gui : {"SystemTask", "lg_util_cursor_free", "gui_app_fini"})
-        EXPECT_EQ(std::count(steps.begin(), steps.end(), gui), 0) << gui;
+    EXPECT_EQ(joined(steps), joined(expected_shut_down(steps, boot_volume(r), {}, false))) << joined(r.record);
 }
 
 TEST_F(StartupRunLostDisplayTest, DuringStartUpEndsWithStatusOne)
@@ -592,6 +596,11 @@ TEST_F(StartupRunLostDisplayTest, DuringStartUpEndsWithStatusOne)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "\nDARUDIVO: Connection to X server lost, exiting...\n");
     EXPECT_FALSE(r.has("started 1"));
+    /* The loss is found once the exit handler is registered: it puts the
+     * scrap, the volumes and the resource files away, and leaves the GUI
+     * alone. */
+    const auto steps = shut_down(r);
+    EXPECT_EQ(joined(steps), joined(expected_shut_down(steps, boot_of(steps), {}, false))) << joined(r.record);
 }
 
 } // namespace
