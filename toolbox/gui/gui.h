@@ -18,6 +18,8 @@ int gui_app_init(int argc, char **argv, std::uint32_t creator, const char *appli
                  const char *const *fallback_resources);
 /* Frees the GUI windows at shut-down. */
 void gui_app_fini();
+/* Non-zero once the connection to the X server is lost. */
+int gui_app_display_lost();
 /* The application's display (an Xlib Display), nil before start-up. */
 struct _XDisplay *gui_get_display();
 

@@ -11,6 +11,7 @@
 #include "toolbox/core/resources.h"
 #include "toolbox/core/script.h"
 #include "toolbox/core/segment.h"
+#include "toolbox/core/startup.h"
 #include "toolbox/core/sound.h"
 #include "toolbox/core/timer.h"
 #include "toolbox/core/toolutils.h"

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+/* Start-up: the window list, the Window Manager's ports and the desktop
+ * region; brings the Menu and Dialog Managers up. */
+void lg_window_initwindows();
 /* Fills the record with the next update event (code 6, message the
  * window) and answers non-zero when a window needs updating. */
 Boolean lg_window_checkupdate(EventRecord *record);
