@@ -156,11 +156,11 @@ void close_res_file(SInt16 refnum)
     call_original<0xA99A, void>(refnum);
 }
 
-/* The Dialog Manager is not built yet: its start-up, which the Window
- * Manager's calls, only notes itself. */
-void init_dialogs(void *)
+/* The Dialog Manager's start-up, which the Window Manager's calls. */
+void init_dialogs(void *resume)
 {
     lorvo_startup_note("InitDialogs");
+    call_original<0xA97B, void>(resume);
 }
 
 } // namespace
@@ -177,7 +177,7 @@ void lorvo_startup_install_stand_ins()
     wrap<0xA017>(&eject);
     wrap<0xA00E>(&unmount_vol);
     wrap<0xA99A>(&close_res_file);
-    slot(0xA97B) = reinterpret_cast<lg_trap_proc>(&init_dialogs);
+    wrap<0xA97B>(&init_dialogs);
 }
 
 /* ---- Stand-ins of unbuilt neighbours ---------------------------------------- */
