@@ -244,7 +244,7 @@ void lg_darudivo_collect_documents()
         return;
     }
     /* The configuration's text may change under the walk (a path is made
-     * into a specification through calls that read values): a copy. */
+     * into an FSSpec through calls that read values): a copy. */
     const std::string list = printing ? print : opening ? open : "";
     append_documents(list.c_str(), printing ? kAppParmPrint : kAppParmOpen);
 }
