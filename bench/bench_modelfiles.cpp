@@ -86,7 +86,9 @@ std::vector<std::string> lignes_modele(int pages)
     std::vector<UInt32> boites;
     for (int p = 0; p < pages; ++p, ++ident) {
         boites.push_back(ident);
-        l.push_back("CB(3:Box," + std::to_string(ident) + ",-2)");
+        /* Each box names a page of its own, not loaded (negative): two
+         * boxes naming one page are refused. */
+        l.push_back("CB(3:Box," + std::to_string(ident) + ",-" + std::to_string(p + 2) + ")");
     }
     for (UInt32 b : boites) {
         l.push_back("CD(" + std::to_string(b) + ")");

@@ -18,7 +18,8 @@
  * chain's time per object at full size over its time per object at a tenth
  * (1 is linear; goal: within 1.5), "growth_plain" the same for the graph
  * builder, which shows what the machine's caches alone do to a larger
- * model. "bytes_per_object" is what the loaded model holds of the C heap,
+ * model; "subject_ns_tenth" and "plain_graph_ns_tenth" are their best times
+ * per object at a tenth. "bytes_per_object" is what the loaded model holds of the C heap,
  * per object (the Memory Manager's blocks and the lists' slabs included);
  * of it, "handle_bytes_per_object" are the Memory Manager's blocks (the
  * objects' handle blocks with their headers, and the master pointers).
@@ -75,6 +76,13 @@ using lg_bench::Rounds;
 
 constexpr int kObjects = 100000;
 
+/* The k-th identifier handed out: 99999 says "no identifier", and a line
+ * that names it is refused. */
+int ident(int k)
+{
+    return k < 99999 ? k : k + 1;
+}
+
 /* The lines of a model of n objects. */
 std::vector<std::string> make_model(int n)
 {
@@ -82,10 +90,11 @@ std::vector<std::string> make_model(int n)
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(n));
     for (int i = 1; i <= nodes; i++)
-        lines.push_back("CN(5:Place," + std::to_string(i) + ")");
+        lines.push_back("CN(5:Place," + std::to_string(ident(i)) + ")");
     for (int j = 0; j < arcs; j++)
-        lines.push_back("CA(3:Arc," + std::to_string(nodes + 1 + j) + "," + std::to_string(1 + j % nodes) + "," +
-                        std::to_string(1 + (j * 7 + 3) % nodes) + ")");
+        lines.push_back("CA(3:Arc," + std::to_string(ident(nodes + 1 + j)) + "," +
+                        std::to_string(ident(1 + j % nodes)) + "," + std::to_string(ident(1 + (j * 7 + 3) % nodes)) +
+                        ")");
     return lines;
 }
 
@@ -383,7 +392,7 @@ void LoadModelText(benchmark::State &state)
         return t;
     };
 
-    Best tok, gra, sub;
+    Best tok, gra, sub, graTenth, subTenth;
     lg_bench::Ratios ratio, ratioTokenizer, growth, growthPlain;
     int round = 0;
     for (auto _ : state) {
@@ -413,6 +422,8 @@ void LoadModelText(benchmark::State &state)
                 plainSmall.add(plain(small));
             }
         }
+        graTenth.add(plainSmall.best);
+        subTenth.add(chainSmall.best);
         growth.add((t[2] / kObjects) / (chainSmall.best / (kObjects / 10)));
         growthPlain.add((t[1] / kObjects) / (plainSmall.best / (kObjects / 10)));
         round++;
@@ -422,6 +433,8 @@ void LoadModelText(benchmark::State &state)
     state.counters["tokenizer_ns"] = tok.best / kObjects;
     state.counters["plain_graph_ns"] = gra.best / kObjects;
     state.counters["subject_ns"] = sub.best / kObjects;
+    state.counters["plain_graph_ns_tenth"] = graTenth.best / (kObjects / 10);
+    state.counters["subject_ns_tenth"] = subTenth.best / (kObjects / 10);
     ratio.report(state, "ratio", 5);
     ratioTokenizer.report(state, "ratio_tokenizer", 0);
     growth.report(state, "growth", 1.5);

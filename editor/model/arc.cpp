@@ -223,6 +223,13 @@ Objet ArCreerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, con
      * never half-joined to a released one. */
     if (!ObVerifie(depart, 0, "ArCreerArc") || !ObVerifie(arrivee, 0, "ArCreerArc"))
         return nullptr;
+    /* The ends' lists of points, and their last cells, where the arc's points
+     * go at the end: in a large model they lie anywhere in memory, and are
+     * asked for now so that they arrive while the arc is made. */
+    Liste *ptcsDep = reinterpret_cast<ObjetHeader *>(*depart)->ptcs;
+    Liste *ptcsArr = reinterpret_cast<ObjetHeader *>(*arrivee)->ptcs;
+    __builtin_prefetch(ptcsDep);
+    __builtin_prefetch(ptcsArr);
     Objet a = NewHandleClear(sizeof(Arc));
     if (!a) {
         TxPutErrorMessage("Ar:hArc==NULL");
@@ -234,6 +241,10 @@ Objet ArCreerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, con
         return nullptr;
     }
     ObCompleteMini(a, type, ident);
+    if (ptcsDep && ptcsArr) {
+        __builtin_prefetch(ptcsDep->tete.prev);
+        __builtin_prefetch(ptcsArr->tete.prev);
+    }
     Liste *chaine = CreerListe();
     Liste *textes = CreerListe();
     Liste *posTextes = CreerListe();

@@ -137,4 +137,9 @@ SInt16 TxGetLigneNb(StringPtr ligne, TextStruct ts, SInt16 numero);
  * characters: 0, paramErr for a null record, memFullErr when too long. */
 OSErr TxInsertTE(TEHandle te, const char *texte, SInt32 longueur);
 
+/* Start-up of the console window and of its text menus. */
+void TxInit();
+/* Start-up of the views' list and of their menus. */
+void VuInit();
+
 #endif

@@ -523,7 +523,9 @@ SInt16 CcVM(Formalism *formalism, UInt16 majeur, UInt16 mineur, UInt16 correctif
                                           {false, majeur, nullptr},
                                           {false, mineur, nullptr},
                                           {false, correctif, nullptr}});
-    SqAlert(texte.c_str());
+    Str255 alerte;
+    StrPCCpy(alerte, texte.c_str());
+    SqAlert(alerte);
     return 0;
 }
 

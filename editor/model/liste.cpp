@@ -4,7 +4,10 @@
 
 #include "editor/model/console.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -41,22 +44,30 @@ void *allouer(std::size_t taille)
 /* Heads and cells are small, of two sizes, and made and dropped by the
  * hundred thousand when a model is read or closed: the C allocator's cost
  * per block, not the lists' own work, was most of reading a model. They come
- * from slabs of their size and go back to a list of free blocks kept apart
- * from the blocks themselves, so that handing one out reads nothing in it
- * (chasing links through released blocks cost a cache miss each). The block
- * released last is handed out first, while it is still in the caches.
+ * from slabs of their size. Which blocks of a slab are free is kept in a
+ * bitmap at the slab's head, apart from the blocks themselves, so that
+ * handing one out reads nothing in it; and the free block handed out is
+ * always the lowest one of the lowest slab that has one. After a model is
+ * closed its blocks are free all over the slabs, in the order it dropped
+ * them: handed back in that order, the next model's heads and cells were
+ * spread at random, and reading a large model spent its time waiting for
+ * them. In address order they come side by side, as from fresh slabs.
  *
  * Under AddressSanitizer a released block is poisoned, so that any use after
- * release is reported, and blocks are reused oldest first only once a
- * number of them are held back, as its own quarantine does for malloc; a
- * slab is poisoned but for the blocks handed out, each followed by a guard,
- * so that an overrun is reported too.
+ * release is reported, and a number of them are held back before they are
+ * free again, oldest first, as its own quarantine does for malloc; a slab is
+ * poisoned but for the blocks handed out, each followed by a guard, so that
+ * an overrun is reported too.
  *
  * Slabs are kept for the process's life: the blocks of a closed model serve
  * the next one. */
 class Reserve {
 public:
-    explicit Reserve(std::size_t taille) : taille_((taille + 15) & ~std::size_t{15}), pas_(taille_ + kGarde) {}
+    explicit Reserve(std::size_t taille)
+        : taille_((taille + 15) & ~std::size_t{15}), pas_(taille_ + kGarde),
+          parTranche_(std::min<std::size_t>((kTranche - sizeof(Tranche)) / pas_, kMots * 64))
+    {
+    }
     Reserve(const Reserve &) = delete;
     Reserve &operator=(const Reserve &) = delete;
 
@@ -64,25 +75,23 @@ public:
     {
         if (!permise(taille_))
             return nullptr;
-        if (libres_.size() > kRetenus) {
-            void *b;
-            if constexpr (kRetenus == 0) {
-                b = libres_.back();
-                libres_.pop_back();
-            } else {
-                b = libres_.front();
-                libres_.pop_front();
-            }
+        for (; premiere_ < tranches_.size(); premiere_++) {
+            Tranche *t = tranches_[premiere_];
+            if (t->nbLibres == 0)
+                continue;
+            while (t->libres[t->premierMot] == 0)
+                t->premierMot++;
+            std::uint64_t &mot = t->libres[t->premierMot];
+            const unsigned bit = static_cast<unsigned>(__builtin_ctzll(mot));
+            mot &= mot - 1;
+            t->nbLibres--;
+            char *b = bloc(t, t->premierMot * 64 + bit);
             LG_LISTE_UNPOISON(b, taille_);
             return b;
         }
-        if (reste_ == 0 && !nouvelleTranche())
+        if (!nouvelleTranche())
             return nullptr;
-        void *p = prochain_;
-        LG_LISTE_UNPOISON(p, taille_);
-        prochain_ += pas_;
-        reste_--;
-        return p;
+        return prendre();
     }
 
     void rendre(void *p)
@@ -90,11 +99,19 @@ public:
         if (!p)
             return;
         LG_LISTE_POISON(p, taille_);
-        try {
-            libres_.push_back(p);
-        } catch (...) {
-            /* No room to note it: the block stays unused in its slab. */
+        if constexpr (kRetenus > 0) {
+            try {
+                retenus_.push_back(p);
+            } catch (...) {
+                /* No room to hold it back: it stays unused in its slab. */
+                return;
+            }
+            if (retenus_.size() <= kRetenus)
+                return;
+            p = retenus_.front();
+            retenus_.pop_front();
         }
+        liberer(p);
     }
 
 private:
@@ -106,30 +123,62 @@ private:
     static constexpr std::size_t kGarde = 0;
 #endif
     static constexpr std::size_t kTranche = 64 * 1024;
+    static constexpr std::size_t kMots = 64 * 1024 / 32 / 64; /* blocks of 32 bytes at least */
 
+    /* The head of a slab, at its start; the blocks follow it. A set bit
+     * is a free block. */
+    struct alignas(16) Tranche {
+        std::uint64_t libres[kMots];
+        std::size_t premierMot; /* no free block before this word */
+        std::size_t nbLibres;
+        std::size_t rang;       /* in tranches_ */
+    };
+
+    char *bloc(Tranche *t, std::size_t i) const
+    {
+        return reinterpret_cast<char *>(t) + sizeof(Tranche) + i * pas_;
+    }
+
+    void liberer(void *p)
+    {
+        Tranche *t = reinterpret_cast<Tranche *>(reinterpret_cast<std::uintptr_t>(p) & ~(kTranche - 1));
+        const std::size_t i = (static_cast<char *>(p) - bloc(t, 0)) / pas_;
+        t->libres[i / 64] |= std::uint64_t{1} << (i % 64);
+        t->nbLibres++;
+        t->premierMot = std::min(t->premierMot, i / 64);
+        premiere_ = std::min(premiere_, t->rang);
+    }
+
+    /* A slab, placed among the others in address order. */
     bool nouvelleTranche()
     {
-        char *t = static_cast<char *>(std::malloc(kTranche));
-        if (!t)
+        void *m = std::aligned_alloc(kTranche, kTranche);
+        if (!m)
             return false;
+        Tranche *t = new (m) Tranche{};
+        auto ou = std::lower_bound(tranches_.begin(), tranches_.end(), t);
         try {
-            tranches_.push_back(t);
+            ou = tranches_.insert(ou, t);
         } catch (...) {
-            std::free(t);
+            std::free(m);
             return false;
         }
-        LG_LISTE_POISON(t, kTranche);
-        prochain_ = t;
-        reste_ = kTranche / pas_;
+        for (auto k = ou; k != tranches_.end(); ++k)
+            (*k)->rang = static_cast<std::size_t>(k - tranches_.begin());
+        for (std::size_t i = 0; i < parTranche_; i++)
+            t->libres[i / 64] |= std::uint64_t{1} << (i % 64);
+        t->nbLibres = parTranche_;
+        LG_LISTE_POISON(bloc(t, 0), kTranche - sizeof(Tranche));
+        premiere_ = std::min(premiere_, t->rang);
         return true;
     }
 
     std::size_t taille_;
-    std::size_t pas_;           /* a block and its guard */
-    std::deque<void *> libres_;
-    char *prochain_ = nullptr;
-    std::size_t reste_ = 0;
-    std::vector<char *> tranches_; /* every slab, for the process's life */
+    std::size_t pas_;          /* a block and its guard */
+    std::size_t parTranche_;   /* blocks in a slab */
+    std::vector<Tranche *> tranches_; /* every slab, in address order, for the process's life */
+    std::size_t premiere_ = 0; /* no slab before this one has a free block */
+    std::deque<void *> retenus_;
 };
 
 /* A cell of an index bucket also knows its twin in the main list, so that
@@ -258,9 +307,19 @@ bool lireCle(const ListeHash *h, const void *donnee, UInt32 offset, UInt32 *cle)
 
 UInt32 indiceDe(const ListeHash *h, UInt32 cle)
 {
-    /* Identifiers are dense and sequential: spread them with Fibonacci
-     * hashing before masking. */
-    return (cle * 2654435769u) & (h->capacite - 1);
+    /* Identifiers are handed out in sequence, and a model is read in that
+     * order: key k starts at slot 2k, so that reading a model fills the
+     * table front to back, in the caches, instead of at random. Every other
+     * slot is left for the keys that come round again (k and k plus half
+     * the capacity), so that no long run of full slots forms, which a key
+     * that is not there would have to probe to its end. The bits above half
+     * the capacity are folded in, so that keys that share their low bits
+     * still land apart. */
+    const unsigned bits = static_cast<unsigned>(__builtin_ctz(h->capacite)) - 1;
+    UInt32 melange = cle;
+    for (unsigned decalage = bits; decalage < 32; decalage += bits)
+        melange ^= cle >> decalage;
+    return (melange << 1) & (h->capacite - 1);
 }
 
 ListeHashCase *trouverCase(ListeHash *h, UInt32 cle)
@@ -276,13 +335,12 @@ ListeHashCase *trouverCase(ListeHash *h, UInt32 cle)
     }
 }
 
-void placer(ListeHash *h, UInt32 cle, ListeCellule *c)
+void placer(ListeHash *h, UInt32 cle, ListeCellule *c, void *donnee)
 {
     UInt32 i = indiceDe(h, cle);
     while (h->table[i].cellule)
         i = (i + 1) & (h->capacite - 1);
-    h->table[i].cle = cle;
-    h->table[i].cellule = c;
+    h->table[i] = ListeHashCase{cle, c, donnee};
 }
 
 /* Room for one more key, the table at most half full. */
@@ -303,7 +361,7 @@ bool reserver(ListeHash *h)
     h->capacite = capacite;
     for (UInt32 i = 0; i < ancienneCapacite; i++)
         if (ancienne[i].cellule)
-            placer(h, ancienne[i].cle, ancienne[i].cellule);
+            placer(h, ancienne[i].cle, ancienne[i].cellule, ancienne[i].donnee);
     std::free(ancienne);
     return true;
 }
@@ -396,7 +454,7 @@ void retirerDeIndex(ListeHash *h, ListeCellule *principale)
     if (precedente)
         precedente->homonyme = c->homonyme;
     else if (c->homonyme)
-        k->cellule = c->homonyme;
+        *k = ListeHashCase{k->cle, c->homonyme, c->homonyme->donnee};
     else
         effacerCase(h, k);
     c->homonyme = nullptr;
@@ -481,8 +539,9 @@ ListeCellule *ajouter(Liste *l, void *donnee, bool enTete, const char *msgNewPtr
         if (ListeHashCase *k = trouverCase(h, cle)) {
             cs->homonyme = k->cellule;
             k->cellule = cs;
+            k->donnee = donnee;
         } else {
-            placer(h, cle, cs);
+            placer(h, cle, cs, donnee);
             h->nbCles++;
         }
     }
@@ -751,7 +810,7 @@ void *FindInListHashHandleULong(Liste *l, UInt32 cle, UInt32 offsetCle)
     /* The chain of a key holds the cells of that key only, newest first:
      * its head is the answer, without reading the object's block. */
     ListeHashCase *k = trouverCase(h, cle);
-    return k ? k->cellule->donnee : nullptr;
+    return k ? k->donnee : nullptr;
 }
 
 /* ---- Removing ---------------------------------------------------------- */

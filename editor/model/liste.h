@@ -61,6 +61,7 @@ enum : UInt32 {
 struct ListeHashCase {
     UInt32 cle;
     ListeCellule *cellule;    /* null: free slot */
+    void *donnee;             /* the data word of `cellule`: a look-up reads no cell */
 };
 struct ListeHash {
     UInt32 typeCle;

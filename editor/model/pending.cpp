@@ -3,6 +3,7 @@
  * shrinks as the modules land. It is a library of its own, linked by the
  * program only, so that test executables link fakes in its place. */
 #include "editor/model/arc.h"
+#include "editor/model/console.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
 #include "editor/model/modelfile.h"
@@ -85,3 +86,8 @@ LG_MODEL_STOP(Objet, TtCreerText, Fenetre *, AttributT *, Objet, const char *)
 LG_MODEL_STOP(void, TtChangerText, Fenetre *, Objet, const char *)
 LG_MODEL_STOP(void, TtTestAttribTPossible, Objet)
 LG_MODEL_STOP(void, ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)
+
+/* Start-up of the console window (it lands with the console and the dialog
+ * widgets) and of the views' list (with the text tool). */
+LG_MODEL_STOP(void, TxInit)
+LG_MODEL_STOP(void, VuInit)

@@ -11,6 +11,7 @@
 #include "editor/model/liste.h"
 #include "editor/model/objet.h"
 #include "editor/model/objette.h"
+#include "editor/model/pstring.h"
 #include "editor/protocol/appleevents.h"
 #include "editor/protocol/connexion.h"
 #include "editor/protocol/modele.h"
@@ -274,7 +275,9 @@ OSErr FlLitDonnees(MContext *contexte, const FSSpec *spec, OSErr *resultatLigne)
         g_CommandFrom = kFromFile;
         resultat = DaReceptionMessage(contexte, tampon, longueur);
         if (resultat == memFullErr) {
-            SqAlert("Not enough memory, could not complete the operation. (Fl OpenFile)");
+            Str255 texte;
+            StrPCCpy(texte, "Not enough memory, could not complete the operation. (Fl OpenFile)");
+            SqAlert(texte);
             break;
         }
         if (resultat == -4 || lecture != noErr)
@@ -1208,7 +1211,9 @@ OSErr FlOpenNewFormalism(MContext *contexte, std::intptr_t drapeau, ConstStr255P
         std::string texte = modele;
         if (const char *at = std::strstr(modele.c_str(), "%s"))
             texte = std::string(modele.c_str(), at) + n + (at + 2);
-        SqAlert(texte.c_str());
+        Str255 p;
+        StrPCCpy(p, texte.c_str());
+        SqAlert(p);
     };
     if (err == fnfErr) {
         alerte(7, "Could not find the formalism file \xD2%s\xD3 in System Preferences folder.");

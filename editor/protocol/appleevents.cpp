@@ -1,6 +1,7 @@
 /* The Apple-event handlers. Documents named at launch and those chosen in
  * the open dialogs arrive as open-documents events sent to the program
  * itself; each is opened through the model file reader. */
+#include "editor/model/pstring.h"
 #include "editor/protocol/appleevents.h"
 
 #include "editor/model/console.h"
@@ -36,6 +37,10 @@ OSErr requisLus(const AppleEvent *evenement, const char *message)
 }
 
 } // namespace
+
+void MAInit()
+{
+}
 
 OSErr MAE_Init()
 {
@@ -114,7 +119,9 @@ OSErr MAE_ODoc(const AppleEvent *evenement, AppleEvent *, SRefCon)
             FiAddInOpenFileList(McGetFichier(&contexte));
             MFUpdateFormalism(McGetFormalism(&contexte));
         } else if (err == memFullErr) {
-            SqAlert("Not enough memory, could not complete the operation.");
+            Str255 texte;
+            StrPCCpy(texte, "Not enough memory, could not complete the operation.");
+            SqAlert(texte);
         }
     }
     AEDisposeDesc(&liste);

@@ -27,4 +27,13 @@ SInt16 CcSC(MContext *contexte, const char *texte, SInt32 longueur);
 /* "VE": the platform's version. */
 SInt16 CcVE(MContext *contexte, const char *texte, SInt32 longueur);
 
+/* Start-up of the connection's state (not connected), and of the Platform
+ * menu, built by mode (2: with the TCP hosts' menu). */
+void RmInit();
+void MAInitUI(SInt16 mode);
+/* Detailed results, read by MAInitUI from the preferences. */
+extern Boolean resultatsDetailles;
+/* Start-up of the Platform menu's state: there is none to set. */
+void MAInit();
+
 #endif

@@ -49,6 +49,9 @@ SInt16 CcEO(MContext *contexte, const char **curseur);
 /* The esthetics module's own object type (number 998), which "EY" lines
  * without a type name address; made at first use. */
 TypeObjet *EsGetTypeObjetEsthetique();
+/* Start-up of the esthetics: makes the built-in type and its drawing
+ * parameters now, so that nothing made later pays for it. */
+void EsInit();
 
 /* Drawing procedures by form: forms 1 to 40, then the class overrides
  * below. The shell fills the table; a type takes the procedure of its form

@@ -258,6 +258,11 @@ TypeObjet *EsGetTypeObjetEsthetique()
     return g_typeEsthetique;
 }
 
+void EsInit()
+{
+    (void)EsGetTypeObjetEsthetique();
+}
+
 OSErr EsReceptionMessage(MContext *contexte, const char *, SInt32)
 {
     const char *t = nullptr;

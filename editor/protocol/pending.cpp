@@ -51,3 +51,13 @@ LG_PROTOCOL_STOP(Boolean, ReSaveVEKO, MContext *, const char *, SInt32)
 LG_PROTOCOL_STOP(Boolean, ItInteractiveMode)
 /* Nothing undoes a result set until the results protocol lands. */
 UInt8 g_ReverseApply = 0;
+
+/* Start-up of the connection's state and of the Platform menu: they land
+ * with the platform connection. */
+LG_PROTOCOL_STOP(void, RmInit)
+LG_PROTOCOL_STOP(void, MAInitUI, SInt16)
+/* Off until the Platform menu reads it from the preferences. */
+Boolean resultatsDetailles = 0;
+/* Start-up of the platform-driven dialogs: it lands with the platform's
+ * services. */
+LG_PROTOCOL_STOP(void, MDInit)

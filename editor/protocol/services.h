@@ -14,4 +14,7 @@ SInt16 CcFL(MContext *contexte);
 SInt16 CcVI(MContext *contexte, const char *nom, SInt32 lgNom, const char *commentaire, SInt32 lgCommentaire,
             SInt16 valeur1, SInt16 valeur2);
 
+/* Start-up of the platform-driven dialogs' modules. */
+void MDInit();
+
 #endif

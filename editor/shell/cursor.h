@@ -11,4 +11,8 @@ void CuSetCurseurRapide(SInt16 n);
 void CuWait(SInt16 raison);
 void CuEndWait(SInt16 raison);
 
+/* Start-up of the cursor task and of the balloon hooks. */
+void CuInit();
+void BaInit();
+
 #endif

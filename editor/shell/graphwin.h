@@ -50,4 +50,7 @@ void WiPutText(WindowPtr fenetre, const char *texte, SInt32 longueur);
 /* Redraws the window's icons (the write-disable mark among them). */
 void WiDrawIcons(WindowPtr fenetre);
 
+/* Start-up of the graph windows' list. */
+void WiInit();
+
 #endif

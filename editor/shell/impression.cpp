@@ -11,13 +11,25 @@
 #include <mac/Resources.h>
 #include <mac/Windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr OSErr kNoPrinter = -43;
 constexpr SInt16 kAbort = 128;
 constexpr SInt16 kSetLineWidth = 182;
+
+/* The shell's alert with one of this module's fixed texts. */
+void alerte(const char *texte)
+{
+    Str255 p;
+    const std::size_t n = std::min<std::size_t>(std::strlen(texte), 255);
+    p[0] = static_cast<unsigned char>(n);
+    std::memcpy(p + 1, texte, n);
+    SqAlert(p);
+}
 
 /* {numerator, denominator} of the last line width sent. */
 Handle g_largeur = nullptr;
@@ -67,8 +79,8 @@ OSErr PriCreer(Handle *sortie)
     PrOpen();
     OSErr err = PrError();
     if (err == kNoPrinter) {
-        SqAlert("Lorvo cannot create a file because it couldn't find your printer. Be sure to have a printer "
-                "selected.");
+        alerte("Lorvo cannot create a file because it couldn't find your printer. Be sure to have a printer "
+               "selected.");
         PrClose();
         return kNoPrinter;
     }
@@ -105,7 +117,7 @@ bool open_for_dialog()
     if (err == noErr)
         return true;
     if (err == kNoPrinter)
-        SqAlert("Couldn't find your printer. Be sure to have a printer selected.");
+        alerte("Couldn't find your printer. Be sure to have a printer selected.");
     PrClose();
     return false;
 }

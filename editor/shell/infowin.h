@@ -15,4 +15,7 @@ struct Feuille;
 void IfClosePage(Feuille *feuille);
 void CsClosePage(Feuille *feuille);
 
+/* Start-up of the object-type information dialog's module. */
+void OiInit();
+
 #endif

@@ -9,6 +9,9 @@
 #include "editor/shell/graphwin.h"
 #include "editor/shell/impression.h"
 #include "editor/shell/infowin.h"
+#include "editor/shell/menus.h"
+#include "editor/shell/about.h"
+#include "editor/shell/tools.h"
 #include "editor/shell/palette.h"
 #include "editor/shell/prefs.h"
 #include "editor/shell/routing.h"
@@ -48,14 +51,7 @@ LG_SHELL_STOP(void, RtEnleveRoutage, Objet)
 LG_SHELL_STOP(void, IfDeleteObject, Objet)
 LG_SHELL_STOP(void, CsDeleteObject, Objet)
 LG_SHELL_STOP(MiseValeur *, DrGetMiseEnValeur)
-LG_SHELL_STOP(void, SqAlert, const char *)
-LG_SHELL_STOP(void, SqSysBeep, SInt16)
 LG_SHELL_STOP(UInt32, DrGetIdent, UInt32, Feuille *)
-LG_SHELL_STOP(SInt16, SqIsMemoryAvailable)
-LG_SHELL_STOP(SInt16, SqIsEmergencyMemory)
-LG_SHELL_STOP(SInt16, SqEnvAppearanceVersion)
-LG_SHELL_STOP(SInt16, DiGetSmallFontID)
-LG_SHELL_STOP(SInt16, DiGetSmallFontSize)
 LG_SHELL_STOP(void, DrAddTranscodeStyle, AttributT *, WaitStyle *)
 LG_SHELL_STOP(void, RT2ReOrganise, Objet)
 LG_SHELL_STOP(void, RT2ReOrganiseMini, Objet)
@@ -74,10 +70,6 @@ LG_SHELL_STOP(void, MPUpdateFormalism, Palette *)
 LG_SHELL_STOP(void, MPPutMessage, Palette *, const char *)
 LG_SHELL_STOP(SInt16, MPCcWP, Palette *, UInt8, SInt16, SInt16)
 LG_SHELL_STOP(void, MPTransPosPalette, MContext *, Palette *, McWriterProc)
-LG_SHELL_STOP(void, SqAddBackground2, SqTacheProc, SInt16, const char *)
-LG_SHELL_STOP(Boolean, SqMiniLoop)
-LG_SHELL_STOP(Boolean, SqEnvMAE_1_0_Present)
-LG_SHELL_STOP(Boolean, WNE, SInt16, EventRecord *, UInt32)
 LG_SHELL_STOP(void, CuWait, SInt16)
 LG_SHELL_STOP(void, CuEndWait, SInt16)
 LG_SHELL_STOP(void, CuSetCurseurRapide, SInt16)
@@ -108,8 +100,6 @@ LG_SHELL_STOP(void, WiPutMessage, WindowPtr, ConstStr255Param, SInt16)
 LG_SHELL_STOP(SInt16, WiIsTx, WindowPtr)
 LG_SHELL_STOP(void, WiPutText, WindowPtr, const char *, SInt32)
 LG_SHELL_STOP(void, WiDrawIcons, WindowPtr)
-LG_SHELL_STOP(void, SqEnvGetGrowRect, Rect *)
-LG_SHELL_STOP(void, SqRecalculMenu)
 LG_SHELL_STOP(void, IfClosePage, Feuille *)
 LG_SHELL_STOP(void, CsClosePage, Feuille *)
 LG_SHELL_STOP(SInt16, PfGetFrameWork)
@@ -119,12 +109,27 @@ LG_SHELL_STOP(void, MnQuitter)
 LG_SHELL_STOP(void, PfGetPrefDir, SInt16 *, SInt32 *)
 LG_SHELL_STOP(void, RtWaitEndRouting, Feuille *)
 
-/* Set at start-up from the version resource and the user's account. */
-Str255 g_lorvo = {0};
-Str255 g_versionLorvo = {0};
-Str255 g_nomUtilisateur = {0};
 /* Of the paste: identifiers and positions of pasted objects, their texts. */
 LG_SHELL_STOP(void, DrSetIdent, UInt32, UInt32)
 LG_SHELL_STOP(void, DrGetNewPos, SInt32 *, SInt32 *)
 LG_SHELL_STOP(char *, DrMallocTranscodeText, AttributT *, const char *, SInt32)
 LG_SHELL_STOP(SInt16, CcRC, SInt16, SInt16, SInt16, SInt16)
+
+/* Start-up of the menus, the cursors and balloons, and the preferences
+ * file: they land with the editor's menus and preferences. */
+LG_SHELL_STOP(void, MnInit)
+LG_SHELL_STOP(void, MnInitEnd)
+LG_SHELL_STOP(void, CuInit)
+LG_SHELL_STOP(void, BaInit)
+LG_SHELL_STOP(void, PfInit)
+LG_SHELL_STOP(OSErr, PfOpenPrefFile)
+LG_SHELL_STOP(void, PfCopyName, StringPtr)
+LG_SHELL_STOP(void, PfSavePrefs)
+/* The start-up window: it lands with the console and the dialog widgets. */
+LG_SHELL_STOP(void, ApStartingWindowBegin)
+LG_SHELL_STOP(void, ApStartingWindowEnd)
+/* Start-up of the graph windows, of the mouse tools and of the object-type
+ * dialog: each lands with its module. */
+LG_SHELL_STOP(void, WiInit)
+LG_SHELL_STOP(void, ClInit)
+LG_SHELL_STOP(void, OiInit)

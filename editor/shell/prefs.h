@@ -13,4 +13,12 @@ Boolean PfGetPrintLogo();
 /* While printing: the comment that sets the line width of what follows. */
 void PriCommentLineWidth();
 
+/* The preferences file: the module's start-up, opening (0, or the error
+ * that stops the program's start-up), the user's name it holds, and the
+ * saving at the end. */
+void PfInit();
+OSErr PfOpenPrefFile();
+void PfCopyName(StringPtr nom);
+void PfSavePrefs();
+
 #endif

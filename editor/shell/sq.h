@@ -21,14 +21,14 @@ Boolean WNE(SInt16 masque, EventRecord *evenement, UInt32 sommeil);
 
 /* Sounds the beep for the duration. */
 void SqSysBeep(SInt16 duree);
-/* Shows the text in the shell's stop alert and waits for the user. */
-void SqAlert(const char *texte);
+/* Shows the text in the shell's alert and waits for the user. */
+void SqAlert(ConstStr255Param texte);
 /* Non-zero when there is memory enough to create a record; callers create
  * nothing otherwise. */
 SInt16 SqIsMemoryAvailable();
 
 /* A background task run on every pass of the main loop: 1 when it did
- * work, 0 when idle. */
+ * work, 0 when idle (only the low byte counts). */
 typedef SInt16 (*SqTacheProc)();
 /* Registers a background task with its start priority and its name. */
 void SqAddBackground2(SqTacheProc tache, SInt16 priorite, const char *nom);
@@ -42,8 +42,6 @@ SInt16 SqEnvAppearanceVersion();
 void SqEnvGetGrowRect(Rect *rect);
 /* Recomputes the enabling of the menus. */
 void SqRecalculMenu();
-/* Sounds the beep. */
-void SqSysBeep(SInt16 duree);
 /* Starts the quit sequence. */
 void MnQuitter();
 /* The folder that holds the formalism files. */

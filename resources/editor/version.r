@@ -1,6 +1,15 @@
-/* The editor's version. */
+/* The editor's version: the shipped release, its version text and the
+ * build's name and date, which a saved model records. */
 resource 'vers' (1) {
-    1, 0x00, development, 1, 0,
-    "1.0d1",
-    "1.0d1, Lorvo"
+    2, 0x40, 128, 0, 0,
+    "2.4",
+    "2.4, Lorvo 11/25/2000"
+};
+
+resource 'STR#' (1) {
+    "2.4"
+};
+
+resource 'WZKM' (0) {
+    pstring "Lorvo 11/25/2000"
 };

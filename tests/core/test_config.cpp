@@ -331,8 +331,12 @@ TEST(Config, ProgramFindsItsRootOrStops)
     const std::string program = std::string(LORVO_BINARY_DIR) + "/editor/shell/lorvo";
     TempDir empty;
     int status = -1;
-    lorvo_test::run_command("'" + program + "' 2>&1", &status);
-    EXPECT_EQ(status, 0) << "started by its path";
+    /* Started by its path, it finds its root and goes on to the rest of the
+     * emulation's start-up, up to the X application, which ends it when
+     * there is no display to open. */
+    const std::string started = lorvo_test::run_command("env -u DISPLAY '" + program + "' 2>&1", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(started, "Fatal Error: Unable to open display. Exiting...\n") << "started by its path";
 
     /* Started by a bare name that PATH does not lead to. */
     int fds[2];

@@ -128,6 +128,11 @@ const Loaded kLoaded[] = {
     {"STR#", 3, 11, nullptr},                   /* model files, formalisms, documents */
     {"STR#", 4, 2, "the console window's module"}, /* "historic", with its fallback */
     {"CURS", 209, 0, "the shell's cursors"},    /* the default cursor of object types */
+    {"STR#", 1, 1, nullptr},                    /* the version text */
+    {"vers", 1, 0, nullptr},                    /* the stage and region of the build */
+    {"WZKM", 0, 0, nullptr},                    /* the build's name and date */
+    {"ALRT", 1024, 0, nullptr},                 /* the shell's alert */
+    {"DITL", 1024, 0, nullptr},
 };
 
 ResType type_of(const char *t)

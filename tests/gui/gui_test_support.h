@@ -5,6 +5,7 @@
 #ifndef LORVO_TESTS_GUI_GUI_TEST_SUPPORT_H
 #define LORVO_TESTS_GUI_GUI_TEST_SUPPORT_H
 
+#include "tests/gui/message_box_reader.h"
 #include "toolbox/gui/xapp.h"
 
 #include <string>
@@ -25,13 +26,6 @@ bool start_gui_app(const std::string &fixture = "X11", const std::vector<std::st
 Display *own_display(const std::string &fixture = "X11");
 /* Runs the application's X loop for about ms milliseconds. */
 void pump(int ms);
-
-/* Arms a timer of the application that waits for the modal message box to
- * be on the screen, writes "BOX title|message\n" on the standard error as
- * the box shows them ("BOX not shown\n" when it never becomes viewable),
- * and activates its OK button, so that a death test can assert the exact
- * text of a fatal error shown with the display open. */
-void arm_message_box_reader();
 
 /* A program widget that can take the keyboard focus: a mapped top-level
  * shell of the application holding a 200 x 150 drawing area, created once

@@ -228,9 +228,9 @@ SInt16 SqIsEmergencyMemory()
     return 1;
 }
 
-void SqAlert(const char *texte)
+void SqAlert(ConstStr255Param texte)
 {
-    appel(std::string("SqAlert ") + texte);
+    appel(std::string("SqAlert ") + std::string(reinterpret_cast<const char *>(texte + 1), texte[0]));
 }
 
 void SqAddBackground2(SqTacheProc, SInt16, const char *nom)

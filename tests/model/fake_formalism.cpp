@@ -31,9 +31,9 @@ GrafPtr measuring_port()
 
 using lorvo_test::g_fakes;
 
-void SqAlert(const char *texte)
+void SqAlert(ConstStr255Param texte)
 {
-    g_fakes.alertes.emplace_back(texte);
+    g_fakes.alertes.emplace_back(reinterpret_cast<const char *>(texte + 1), texte[0]);
 }
 
 SInt16 SqIsMemoryAvailable()

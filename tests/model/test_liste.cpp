@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -658,6 +659,103 @@ TEST_F(ListeTest, LargeListsCountPastThe16BitRange)
     EXPECT_EQ(still, kIndexed / 2);
     EXPECT_TRUE(take_messages().empty());
     destroy(h);
+}
+
+/* Identifiers as models have them (in sequence, from 1 or from far on,
+ * with gaps) and as they could come from a file (sharing their low bits, a
+ * power of two apart, near the top of the range): each is found, a key that
+ * is not there is not, and removing every other one, in an order that is
+ * not the order they came in, leaves the rest found. */
+struct SpacingCase {
+    const char *name;
+    std::function<UInt32(UInt32)> ident; /* the i-th identifier */
+};
+
+TEST_F(ListeTest, TheIndexFindsEveryKeyWhateverTheirSpacing)
+{
+    constexpr UInt32 kCount = 5000;
+    const SpacingCase cases[] = {
+        {"in sequence from 1", [](UInt32 i) { return i + 1; }},
+        {"in sequence from far on", [](UInt32 i) { return 3000000 + i; }},
+        {"every third", [](UInt32 i) { return 3 * i + 1; }},
+        {"a power of two apart", [](UInt32 i) { return i << 13; }},
+        {"sharing their low 16 bits", [](UInt32 i) { return (i << 16) | 0x1234u; }},
+        {"two runs half a table apart", [](UInt32 i) { return i < kCount / 2 ? i + 1 : 8192 + i; }},
+        {"near the top of the range", [](UInt32 i) { return 0xFFFFFFFFu - 2 * i; }},
+    };
+    for (const SpacingCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<UInt32> idents(kCount);
+        for (UInt32 i = 0; i < kCount; i++)
+            idents[i] = c.ident(i);
+        Objets o(idents);
+        Liste *l = LiNew(1, kListeCleHandle, kOffsetIdent);
+        ASSERT_NE(l, nullptr);
+        for (UInt32 i = 0; i < kCount; i++)
+            ASSERT_NE(AjoutFinListe(l, o.h(i)), nullptr);
+        std::size_t found = 0, absent = 0;
+        for (UInt32 i = 0; i < kCount; i++) {
+            found += FindInListHashHandleULong(l, idents[i], kOffsetIdent) == o.h(i);
+            /* Between two keys of the case, or past the last. */
+            const UInt32 other = i + 1 < kCount ? idents[i] / 2 + idents[i + 1] / 2 : idents[i] + 1;
+            const bool known = std::find(idents.begin(), idents.end(), other) != idents.end();
+            absent += known || FindInListHashHandleULong(l, other, kOffsetIdent) == nullptr;
+        }
+        EXPECT_EQ(found, kCount);
+        EXPECT_EQ(absent, kCount);
+        /* Every other one removed, from the middle outwards. */
+        for (UInt32 k = 0; k < kCount / 2; k += 2) {
+            EnleveElement(l, o.h(kCount / 2 + k));
+            EnleveElement(l, o.h(kCount / 2 - 2 - k));
+        }
+        std::size_t kept = 0, gone = 0;
+        for (UInt32 i = 0; i < kCount; i++) {
+            void *f = FindInListHashHandleULong(l, idents[i], kOffsetIdent);
+            kept += i % 2 == 1 && f == o.h(i);
+            gone += i % 2 == 0 && f == nullptr;
+        }
+        EXPECT_EQ(kept, kCount / 2);
+        EXPECT_EQ(gone, kCount / 2);
+        EXPECT_EQ(NbElementListe(l), static_cast<SInt16>(kCount / 2));
+        EXPECT_TRUE(take_messages().empty());
+        destroy(l);
+    }
+}
+
+/* The heads and cells of a closed model are handed out again lowest address
+ * first, whatever the order they were given back in, so that the next
+ * model's lists lie side by side. */
+TEST_F(ListeTest, ListsGivenBackAreMadeAgainLowestAddressFirst)
+{
+    constexpr std::size_t kCount = 20000;
+    std::vector<Liste *> lists;
+    for (std::size_t i = 0; i < kCount; i++)
+        lists.push_back(make_list({1, 2}));
+    std::vector<Liste *> order = lists;
+    /* Given back in an order unrelated to their addresses. */
+    for (std::size_t i = 0; i < order.size(); i++)
+        std::swap(order[i], order[(i * 7919 + 13) % order.size()]);
+    for (Liste *l : order)
+        destroy(l);
+    std::vector<Liste *> again;
+    std::vector<ListeCellule *> cells;
+    for (std::size_t i = 0; i < kCount; i++) {
+        again.push_back(make_list({1, 2}));
+        cells.push_back(again.back()->tete.next);
+        cells.push_back(again.back()->tete.prev);
+    }
+    std::size_t rising = 0, risingCells = 0;
+    for (std::size_t i = 1; i < again.size(); i++)
+        rising += again[i] > again[i - 1];
+    for (std::size_t i = 1; i < cells.size(); i++)
+        risingCells += cells[i] > cells[i - 1];
+    /* Under the address sanitizer blocks given back are held back a while
+     * first, as its quarantine does: the later ones still come in order. */
+    EXPECT_GE(rising, kCount * 9 / 10);
+    EXPECT_GE(risingCells, cells.size() * 9 / 10);
+    for (Liste *l : again)
+        destroy(l);
+    EXPECT_TRUE(take_messages().empty());
 }
 
 TEST_F(ListeTest, FindInListComparesKeyBytesInPointedOrHandledBlocks)

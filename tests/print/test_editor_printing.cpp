@@ -59,8 +59,6 @@ TPPrDlg lg_print_prstlinit(THPrint h)
 {
     return test_dialog(h, "page setup dialog");
 }
-void lg_dialog_register_filter_proc(DialogPtr, ModalFilterUPP) {}
-void lg_dialog_deregister_filter_proc(DialogPtr) {}
 gui_window *lg_window_gui_window(WindowPtr)
 {
     return nullptr;
@@ -73,9 +71,9 @@ void WiDrawStuff(SInt16 page)
     const Rect r{10, 10, 30, static_cast<SInt16>(10 + 20 * page)};
     PaintRect(&r);
 }
-void SqAlert(const char *texte)
+void SqAlert(ConstStr255Param texte)
 {
-    g_calls.push_back(std::string("alert ") + texte);
+    g_calls.push_back(std::string("alert ") + std::string(reinterpret_cast<const char *>(texte + 1), texte[0]));
 }
 void TxPutErrorMessage(const char *message)
 {

@@ -6,6 +6,7 @@
 #include "tests/print/postscript_support.h"
 
 #include "toolbox/print/postscript.h"
+#include "toolbox/quickdraw/ports.h"
 
 #include <mac/Events.h>
 #include <mac/Memory.h>
@@ -378,6 +379,49 @@ TEST_F(PostScriptTest, APassThroughWritesItsTextUnchanged)
     });
     lg_darudivo_print_pass_through(false);
     EXPECT_NE(ps.find("(a)\xA5\r"), std::string::npos) << ps.substr(ps.size() > 300 ? ps.size() - 300 : 0);
+}
+
+/* Pictures played into the printing port, which takes their comments. */
+class PicturePrinting : public PostScriptTest {};
+
+TEST_F(PicturePrinting, APicturePlayedIntoThePrintingPortWritesItsShapesAndComments)
+{
+    lg_darudivo_print_pass_through(true);
+    const unsigned char text[] = "(a)\xA5\r";
+    auto calls = [&] {
+        const Rect r{10, 10, 50, 90};
+        PaintOval(&r);
+        PicComment(190, 0, nullptr);
+        PicComment(194, 0, nullptr);
+        DrawText(text, 0, 5);
+        PicComment(191, 0, nullptr);
+    };
+    const std::string direct = print_document(1, [&](SInt32) { calls(); });
+    /* Recorded in a port of its own, whose pen the picture hides, through
+     * the standard bottlenecks as QuickDraw's start makes them. */
+    lg_qd_fill_standard_procs();
+    GrafPort recorder{};
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    OpenPort(&recorder);
+    const Rect frame{0, 0, 100, 100};
+    PicHandle pic = OpenPicture(&frame);
+    ASSERT_NE(pic, nullptr);
+    calls();
+    ClosePicture();
+    ClosePort(&recorder);
+    SetPort(saved);
+    const std::string played = print_document(1, [&](SInt32) {
+        DrawPicture(pic, &frame);
+        EXPECT_EQ(QDError(), noErr);
+    });
+    KillPicture(pic);
+    lg_darudivo_print_pass_through(false);
+    for (const char *piece : {"10 10 50 90 1 Lov\n", "(a)\xA5\r"}) {
+        EXPECT_NE(direct.find(piece), std::string::npos) << piece;
+        EXPECT_NE(played.find(piece), std::string::npos) << piece;
+        EXPECT_EQ(played.find(piece), played.rfind(piece)) << "written once: " << piece;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "toolbox/core/align.h"
 #include "toolbox/core/memory.h"
 #include "toolbox/ui/dialog.h"
+#include "toolbox/ui/dialog_internal.h"
 #include "toolbox/ui/window.h"
 
 #include <mac/Memory.h>
@@ -18,17 +19,8 @@
 #include <cstring>
 #include <tuple>
 
-/* The Dialog Manager's filter stack and the Window Manager's GUI windows,
- * not built yet: recorded. */
+/* The Window Manager's GUI windows, not built yet: recorded. */
 std::vector<std::string> g_dialog_calls;
-void lg_dialog_register_filter_proc(DialogPtr, ModalFilterUPP filter)
-{
-    g_dialog_calls.push_back(filter ? "register filter" : "register");
-}
-void lg_dialog_deregister_filter_proc(DialogPtr)
-{
-    g_dialog_calls.push_back("deregister");
-}
 gui_window *lg_window_gui_window(WindowPtr)
 {
     g_dialog_calls.push_back("gui window");
@@ -505,9 +497,22 @@ TPPrDlg test_init(THPrint h)
     return d;
 }
 SInt16 g_next_item = 0;
+/* What the Dialog Manager's filter stack holds, as text. */
+std::string filter_stack_text()
+{
+    int top = -1;
+    const LgFilterEntry *s = lg_dialog_filter_stack(&top);
+    std::string out;
+    for (int i = 0; i <= top; ++i)
+        out += std::string(out.empty() ? "" : " ") +
+               (s[i].dialog == reinterpret_cast<DialogPtr>(g_dialog_storage) ? "dialog" : "other") +
+               (s[i].filter == &test_filter ? "+filter" : "");
+    return out;
+}
 void fake_modaldialog(ModalFilterUPP filter, SInt16 *item)
 {
     EXPECT_EQ(filter, &test_filter);
+    EXPECT_EQ(filter_stack_text(), "dialog+filter") << "registered while it runs";
     *item = ++g_next_item;
     g_dialog_calls.push_back("ModalDialog");
 }
@@ -547,8 +552,9 @@ TEST_F(PrintManagerTest, TheDialogLoopRunsUntilTheItemProcedureIsDone)
         (*h)->iPrVersion = 1;
         EXPECT_EQ(PrDlgMain(h, &test_init), do_it);
         EXPECT_EQ(g_dialog_calls,
-                  (std::vector<std::string>{"init", "register filter", "ShowWindow", "gui window", "ModalDialog",
-                                            "item 1", "ModalDialog", "item 2", "deregister", "DisposeDialog"}));
+                  (std::vector<std::string>{"init", "ShowWindow", "gui window", "ModalDialog", "item 1",
+                                            "ModalDialog", "item 2", "DisposeDialog"}));
+        EXPECT_EQ(filter_stack_text(), "") << "deregistered";
         EXPECT_EQ(g_port, reinterpret_cast<GrafPtr>(port_storage)) << "the port is restored";
         EXPECT_EQ((*h)->iPrVersion, do_it ? 3 : 1) << "validated only when confirmed";
         DisposeHandle(reinterpret_cast<Handle>(h));

@@ -2,9 +2,10 @@
 
 #include "tests/traps/trap_test_support.h"
 
+#include "toolbox/quickdraw/regions.h"
+
 #include <mac/Memory.h>
 
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -97,26 +98,18 @@ void rec_bits(const BitMap *bits, const Rect *src, const Rect *dst, SInt16 mode,
     bottleneck_calls().push_back(s);
 }
 
-void box_sect(RgnHandle a, RgnHandle b, RgnHandle dst)
+/* The region calls playback makes, recorded on their way to the real
+ * region handlers. */
+void sect_rgn(RgnHandle a, RgnHandle b, RgnHandle dst)
 {
-    const Rect x = rgn_box(a), y = rgn_box(b);
-    Rect r{std::max(x.top, y.top), std::max(x.left, y.left), std::min(x.bottom, y.bottom),
-           std::min(x.right, y.right)};
-    if (r.bottom <= r.top || r.right <= r.left)
-        r = Rect{0, 0, 0, 0};
-    SetHandleSize(reinterpret_cast<Handle>(dst), 10);
-    const SInt16 size = 10;
-    std::memcpy(*dst, &size, sizeof size);
-    std::memcpy(reinterpret_cast<char *>(*dst) + 2, &r, sizeof r);
     region_calls().push_back("SectRgn");
+    lg_qd_sectrgn(a, b, dst);
 }
 
-void box_map(RgnHandle rgn, const Rect *from, const Rect *to)
+void map_rgn(RgnHandle rgn, const Rect *from, const Rect *to)
 {
-    Rect r = rgn_box(rgn);
-    MapRect(&r, from, to);
-    std::memcpy(reinterpret_cast<char *>(*rgn) + 2, &r, sizeof r);
     region_calls().push_back("MapRgn");
+    lg_qd_maprgn(rgn, from, to);
 }
 
 template <typename F>
@@ -130,8 +123,8 @@ lg_trap_proc as_slot(F *f)
 void PictureTest::SetUp()
 {
     PortTest::SetUp();
-    slot_of(0xA8E4) = as_slot(&box_sect);
-    slot_of(0xA8FB) = as_slot(&box_map);
+    slot_of(0xA8E4) = as_slot(&sect_rgn);
+    slot_of(0xA8FB) = as_slot(&map_rgn);
     bottleneck_calls().clear();
 }
 

@@ -1,7 +1,7 @@
 /* Shared by the picture suite and the picture fuzz target: a port whose
  * bottlenecks only write down what they are asked, one line per call, and
- * the region calls playback makes (SectRgn, MapRgn) as box arithmetic, the
- * region code not being built yet. */
+ * the region calls playback makes (SectRgn, MapRgn) written down on their
+ * way to the real region handlers. */
 #ifndef LORVO_TESTS_QUICKDRAW_PICTURE_TEST_SUPPORT_H
 #define LORVO_TESTS_QUICKDRAW_PICTURE_TEST_SUPPORT_H
 

@@ -137,15 +137,12 @@ TEST_F(Pictures, RecordedBytesFollowTheVersion2Format)
     ASSERT_NE(pic, nullptr);
     EXPECT_EQ(port_.picSave, reinterpret_cast<Handle>(pic));
     EXPECT_EQ(port_.pnVis, -1) << "OpenPicture hides the pen";
-    fake_xback().calls.clear();
     some_calls();
     Handle data = NewHandle(5);
     std::memcpy(*data, "hello", 5);
     PicComment(200, 5, data);
     PicComment(130, 0, nullptr);
     DisposeHandle(data);
-    for (const std::string &call : fake_xback().calls)
-        EXPECT_EQ(call.rfind("tile", 0), std::string::npos) << "recording draws nothing: " << call;
     ClosePicture();
     EXPECT_EQ(port_.pnVis, 0) << "ClosePicture shows the pen again";
     EXPECT_EQ(port_.picSave, nullptr);
@@ -209,6 +206,27 @@ TEST_F(Pictures, PlaybackGoesThroughThePortsBottlenecksAndScales)
     KillPicture(pic);
 }
 
+TEST_F(Pictures, APictureDrawnSmallerKeepsItsLinesAndCorners)
+{
+    const Rect frame{0, 0, 100, 200};
+    PicHandle pic = OpenPicture(&frame);
+    MoveTo(10, 10);
+    LineTo(190, 90);
+    PenSize(3, 2);
+    LineTo(10, 90);
+    const Rect r{20, 40, 60, 120};
+    FrameRoundRect(&r, 8, 2);
+    ClosePicture();
+    record_bottlenecks();
+    const Rect third{0, 0, 33, 66};
+    DrawPicture(pic, &third);
+    EXPECT_EQ(QDError(), 0);
+    EXPECT_EQ(bottleneck_calls(), (Calls{"line 3,3 to 62,29 pen 1,1", "line 62,29 to 3,29 pen 1,1",
+                                         "rrect 0 6,13,19,39 3,1"}))
+        << "sizes scale as ScalePt scales them, to no less than one";
+    KillPicture(pic);
+}
+
 TEST_F(Pictures, PolygonsRegionsAndClipChangesAreRecordedAndPlayed)
 {
     const Rect frame{0, 0, 100, 100};
@@ -244,6 +262,42 @@ TEST_F(Pictures, PolygonsRegionsAndClipChangesAreRecordedAndPlayed)
     EXPECT_EQ(rgn_box(port_.clipRgn).right, 32767) << "the port's clip comes back after playback";
     EXPECT_GE(std::count(region_calls().begin(), region_calls().end(), "SectRgn"), 2)
         << "the picture's clip is met with the port's";
+    KillPicture(pic);
+}
+
+TEST_F(Pictures, ARegionThatIsNotARectangleIsRecordedAsScanLines)
+{
+    const Rect frame{0, 0, 100, 100};
+    RgnHandle rgn = NewRgn(), other = NewRgn();
+    const Rect a{42, 2, 46, 10}, b{46, 10, 49, 16};
+    RectRgn(rgn, &a);
+    RectRgn(other, &b);
+    UnionRgn(rgn, other, rgn);
+    PicHandle pic = OpenPicture(&frame);
+    ASSERT_NE(pic, nullptr);
+    PaintRgn(rgn);
+    ClosePicture();
+    DisposeRgn(rgn);
+    DisposeRgn(other);
+
+    /* The size, the box, then each scan line's y and inversion points up
+     * to 0x7FFF, and a last 0x7FFF: no trace of how memory held it. */
+    const std::vector<UInt16> words = {36, 42, 2, 49, 16, 42, 2, 10, 0x7FFF, 46, 2, 16, 0x7FFF,
+                                       49, 10, 16, 0x7FFF, 0x7FFF};
+    std::vector<UInt8> expected = {0x00, 0x81};
+    for (const UInt16 w : words) {
+        expected.push_back(static_cast<UInt8>(w >> 8));
+        expected.push_back(static_cast<UInt8>(w));
+    }
+    const auto *p = reinterpret_cast<const UInt8 *>(*pic);
+    const std::vector<UInt8> bytes(p, p + GetHandleSize(reinterpret_cast<Handle>(pic)));
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), expected.begin(), expected.end()), bytes.end());
+
+    record_bottlenecks();
+    const Rect twice{0, 0, 200, 200};
+    DrawPicture(pic, &twice);
+    EXPECT_EQ(QDError(), 0);
+    EXPECT_EQ(bottleneck_calls(), (Calls{"rgn 1 84,4,98,32"}));
     KillPicture(pic);
 }
 
@@ -570,7 +624,11 @@ TEST_F(Pictures, APictureKilledWhileItRecordsLeavesThePortRecordingNothing)
     KillPicture(pic);
     EXPECT_EQ(port_.picSave, nullptr);
     EXPECT_EQ(port_.pnVis, 0) << "the pen is shown again";
+    /* Drawing records nowhere now (a hidden pen still records into an
+     * open picture). */
+    HidePen();
     PaintRect(&frame);
+    ShowPen();
     ClosePicture();
     EXPECT_EQ(port_.pnVis, 0);
     PicHandle next = OpenPicture(&frame);

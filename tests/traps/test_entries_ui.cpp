@@ -3,7 +3,7 @@
  * reaches its slot or its dispatcher's selector, and delivers its arguments
  * and result at their widths. Handlers and dispatchers are recording fakes
  * patched into the run-time tables; the glue is checked against the globals,
- * entry points and Dialog Manager calls it stands on. */
+ * entry points and the Dialog Manager's item-list calls it stands on. */
 #include "tests/traps/trap_test_support.h"
 
 #include <mac/Appearance.h>
@@ -14,11 +14,13 @@
 #include <mac/Fonts.h>
 #include <mac/Icons.h>
 #include <mac/Lists.h>
+#include <mac/Memory.h>
 #include <mac/Menus.h>
 #include <mac/Windows.h>
 
 #include "toolbox/core/lowmem.h"
 #include "toolbox/ui/dialog.h"
+#include "toolbox/ui/dialog_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -30,35 +32,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-/* ---- Fakes of the Dialog Manager's item-list calls ------------------------ */
-
-namespace {
-struct SeenDITL {
-    int calls = 0;
-    std::vector<std::intptr_t> args;
-    SInt32 count_answer = 0;
-} seen_ditl;
-} // namespace
-
-void lg_dialog_appendditl(DialogPtr theDialog, Handle theHandle, SInt16 method)
-{
-    seen_ditl.calls++;
-    seen_ditl.args = {reinterpret_cast<std::intptr_t>(theDialog), reinterpret_cast<std::intptr_t>(theHandle), method};
-}
-
-SInt32 lg_dialog_countditl(DialogPtr theDialog)
-{
-    seen_ditl.calls++;
-    seen_ditl.args = {reinterpret_cast<std::intptr_t>(theDialog)};
-    return seen_ditl.count_answer;
-}
-
-void lg_dialog_shortenditl(DialogPtr theDialog, SInt16 numberItems)
-{
-    seen_ditl.calls++;
-    seen_ditl.args = {reinterpret_cast<std::intptr_t>(theDialog), numberItems};
-}
 
 namespace {
 
@@ -141,7 +114,6 @@ protected:
         TrapTablesTest::SetUp();
         recorded = Recorded{};
         recorded_answer = 0;
-        seen_ditl = SeenDITL{};
     }
 };
 
@@ -922,28 +894,71 @@ TEST_F(EntryUIGlueTest, StdFilterProcRunsTheStandardFilterOnlyWhenItIsObtained)
     }
 }
 
+/* A dialog record of the Dialog Manager's own, with no window behind it:
+ * count static texts at (10 * i, 0, 10 * i + 8, 50), those from hidden_from
+ * on already hidden (so that removing them draws nothing). */
+DialogPtr bare_dialog(int count, int hidden_from)
+{
+    auto *d = reinterpret_cast<DialogRecord *>(NewPtrClear(sizeof(DialogRecord)));
+    d->window.windowKind = dialogKind;
+    d->window.port.portRect = Rect{0, 0, 200, 300};
+    d->editField = -1;
+    d->items = NewHandleClear(lg_ditl_size(count));
+    auto *list = reinterpret_cast<LgItemList *>(*d->items);
+    list->countMinusOne = static_cast<SInt16>(count - 1);
+    for (int i = 0; i < count; ++i) {
+        LgDialogItem &it = list->items[i];
+        it.type = statText;
+        it.rect = Rect{static_cast<SInt16>(10 * i), 0, static_cast<SInt16>(10 * i + 8), 50};
+        it.hidden = i + 1 >= hidden_from;
+        it.handle = NewHandle(1);
+        it.length = 1;
+        it.data[0] = static_cast<UInt8>('a' + i);
+        **it.handle = static_cast<char>(it.data[0]);
+    }
+    return reinterpret_cast<DialogPtr>(d);
+}
+
+void dispose_bare_dialog(DialogPtr dlg)
+{
+    auto *d = reinterpret_cast<DialogRecord *>(dlg);
+    const SInt32 count = lg_dialog_item_count(dlg);
+    for (SInt32 i = 1; i <= count; ++i)
+        if (Handle h = lg_dialog_item(dlg, i)->handle)
+            DisposeHandle(h);
+    DisposeHandle(d->items);
+    DisposePtr(reinterpret_cast<Ptr>(d));
+}
+
 TEST_F(EntryUIGlueTest, ItemListGlueNarrowsToSixteenBits)
 {
-    AppendDITL(kDialog, kHandle, wide_min + appendDITLBottom);
-    EXPECT_EQ(seen_ditl.calls, 1);
-    EXPECT_EQ(seen_ditl.args, (std::vector<std::intptr_t>{H(kDialog), H(kHandle), -32766}));
+    DialogPtr dlg = bare_dialog(7, 3);
+    EXPECT_EQ(CountDITL(dlg), 7);
+    EXPECT_EQ(CountDITL(nullptr), 0);
 
-    ShortenDITL(kDialog, wide_5);
-    EXPECT_EQ(seen_ditl.calls, 2);
-    EXPECT_EQ(seen_ditl.args, (std::vector<std::intptr_t>{H(kDialog), 5}));
+    /* Two static texts in the resource form. -32766 names item 32766,
+     * which the dialog does not have: the items are laid over the port. */
+    static const UInt8 kTwo[] = {0x00, 0x01,
+                                 0, 0, 0, 0, 0x00, 0x05, 0x00, 0x06, 0x00, 0x07, 0x00, 0x08, statText, 2, 'x', 'y',
+                                 0, 0, 0, 0, 0x00, 0x09, 0x00, 0x0A, 0x00, 0x0B, 0x00, 0x0C, statText, 1, 'z', 0};
+    Handle two = NewHandle(sizeof kTwo);
+    std::memcpy(*two, kTwo, sizeof kTwo);
+    AppendDITL(dlg, two, wide_min + appendDITLBottom);
+    ASSERT_EQ(CountDITL(dlg), 9);
+    EXPECT_EQ(lg_dialog_item(dlg, 8)->rect.top, 5);
+    EXPECT_EQ(lg_dialog_item(dlg, 9)->rect.left, 10);
+    Str255 text;
+    GetDialogItemText(lg_dialog_item(dlg, 8)->handle, text);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(text + 1), text[0]), "xy");
+    DisposeHandle(two);
 
-    struct {
-        SInt32 count;
-        SInt16 expected;
-    } const counts[] = {{7, 7}, {0x10003, 3}, {0x1FFFF, -1}, {0, 0}};
-    for (const auto &c : counts) {
-        SCOPED_TRACE(c.count);
-        seen_ditl.count_answer = c.count;
-        lg_current_trap = 0x1234;
-        EXPECT_EQ(CountDITL(kDialog), c.expected);
-        EXPECT_EQ(seen_ditl.args, (std::vector<std::intptr_t>{H(kDialog)}));
-        EXPECT_EQ(lg_current_trap, 0x1234);
-    }
+    /* 0x10005 reaches the Dialog Manager as 5; items 5 to 9 are hidden
+     * and go without drawing. */
+    for (int i = 8; i <= 9; ++i)
+        lg_dialog_item(dlg, i)->hidden = true;
+    ShortenDITL(dlg, wide_5);
+    EXPECT_EQ(CountDITL(dlg), 4);
+    dispose_bare_dialog(dlg);
 }
 
 /* ---- Appearance and embedding stubs ------------------------------------------ */

@@ -1616,3 +1616,12 @@ OSErr lg_ae_aeinteractwithuser(SInt32 timeOutInTicks, NMRecPtr notification, AEI
     lg_notification_nmremove(request);
     return err;
 }
+
+/* ---- The Edition Manager ------------------------------------------------- */
+
+OSErr lg_edition_initeditionpackversion(SInt16)
+{
+    /* Publishing and subscribing are not offered: there is nothing to set
+     * up, and an application that asks only checks for success. */
+    return noErr;
+}

@@ -134,6 +134,10 @@ OSErr lg_ae_aeinteractwithuser(SInt32 timeOutInTicks, NMRecPtr notification, AEI
  * table's handlers by (class, ID) with wildcards, then the system table's. */
 OSErr lg_ae_aeeventhandler(const AppleEvent *event, AppleEvent *reply, SRefCon refcon);
 
+/* The Edition Manager's package-version call (_Pack11 0x0100): the only
+ * one of its calls with an implementation, which does nothing. */
+OSErr lg_edition_initeditionpackversion(SInt16 unused);
+
 /* ---- Between the two halves --------------------------------------------- */
 
 /* Checks an event handle and sets its counts and parameter offset. */

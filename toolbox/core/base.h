@@ -85,6 +85,9 @@ int lg_ht_next_state_key_value(Object *table, lg_ht_state *state, lg_ht_key *key
 
 [[noreturn]] void lg_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void lg_warning(const char *format, ...) __attribute__((format(printf, 1, 2)));
+/* The process is on its way out (its exit handlers run): a fatal error
+ * from now on ends it with _exit(1), never with a second exit. */
+void lg_base_note_exiting();
 [[noreturn]] void lg_base_syserror(SInt16 code);
 void lg_base_debugstr(ConstStr255Param message);
 [[noreturn]] void lg_base_debugger();

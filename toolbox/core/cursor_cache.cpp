@@ -25,10 +25,12 @@ struct Entry {
     gui_cursor *gui;
 };
 
+/* Never destroyed: the exit handler frees the cursors after the C++
+ * runtime has destroyed the statics made after its registration. */
 std::vector<Entry *> &cache()
 {
-    static std::vector<Entry *> entries;
-    return entries;
+    static auto *entries = new std::vector<Entry *>;
+    return *entries;
 }
 
 /* The hidden cursor, made on first use. */

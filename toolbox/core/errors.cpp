@@ -36,6 +36,11 @@ void lg_error(const char *format, ...)
     std::exit(1);
 }
 
+void lg_base_note_exiting()
+{
+    exiting = true;
+}
+
 void lg_warning(const char *, ...)
 {
     /* Every warning of the emulation is dropped. */

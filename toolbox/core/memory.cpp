@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <type_traits>
 
 void (*lg_memory_resource_dispose_hook)(Handle h) = nullptr;
@@ -1017,14 +1018,29 @@ auto with_trap(UInt16 word, F f)
     }
 }
 
-} // namespace
-
 /* ---- Start-up ------------------------------------------------------- */
+
+/* The application heap grows and is not handed back to the system while
+ * the program runs: a closed model's memory serves the next one. The C
+ * heap under it does the same: by default it gave its top back after every
+ * large release and served blocks of more than 128 KB (a large model's
+ * indexes) from mappings of their own, so that reading a model after
+ * closing one faulted in every page afresh, for a third of its time. Blocks
+ * up to 32 MB now come from the heap and reuse its pages, and up to 256 MB
+ * of free top is kept. */
+void keep_heap_pages()
+{
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
+
+} // namespace
 
 void lg_memory_init_globals()
 {
     if (globals_initialised)
         return;
+    keep_heap_pages();
     OneOne = 0x10001;
     MinusOne = -1;
     Lo3Bytes = 0xFFFFFF;

@@ -11,6 +11,7 @@
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/memory.h"
 #include "toolbox/core/resource_map.h"
+#include "toolbox/core/startup.h"
 #include "toolbox/files/fs_records.h"
 #include "toolbox/ui/menu.h"
 
@@ -1484,10 +1485,10 @@ void set_boot_drive_to_home()
     Str255 folder;
     folder[0] = 1;
     folder[1] = '.';
-    const unsigned char *app = CurApName;
-    Str255 fallback;
-    if (!app[0])
-        app = lg_base_strc2p("Darudivo", fallback);
+    /* The name start-up was given: the application's own name (CurApName)
+     * is only known once it is launched, after this. */
+    Str255 app_name;
+    const unsigned char *app = lg_base_strc2p(lg_darudivo_app_name(), app_name);
     const int n = std::min<int>(app[0], 254);
     std::memcpy(folder + 2, app + 1, static_cast<std::size_t>(n));
     folder[0] = static_cast<unsigned char>(n + 1);

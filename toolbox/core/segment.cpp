@@ -114,6 +114,44 @@ OSErr lg_segment_append_appparam(SInt16 message, SInt16 refNum, OSType fileType,
     return noErr;
 }
 
+SInt16 lg_segment_appparam_count(SInt16 *message)
+{
+    Handle h = AppParmHandle;
+    SInt16 header[2] = {0, 0};
+    if (h && *h && lg_memory_inlinegethandlesize(h) >= static_cast<Size>(kHeaderSize))
+        std::memcpy(header, *h, sizeof header);
+    if (message)
+        *message = header[0];
+    return header[1] < 0 ? 0 : header[1];
+}
+
+bool lg_segment_get_appparam(SInt16 index, AppFile *file)
+{
+    Handle h = AppParmHandle;
+    if (!file || index < 1 || index > lg_segment_appparam_count(nullptr))
+        return false;
+    const Size size = lg_memory_inlinegethandlesize(h);
+    std::size_t offset = kHeaderSize;
+    for (SInt16 i = 1;; ++i) {
+        const std::size_t name_at = offset + offsetof(AppFile, fName);
+        if (name_at >= static_cast<std::size_t>(size))
+            return false;
+        const unsigned char *entry = reinterpret_cast<const unsigned char *>(*h) + offset;
+        const std::size_t length = entry_length(entry[offsetof(AppFile, fName)]);
+        if (offset + length > static_cast<std::size_t>(size))
+            return false;
+        if (i == index) {
+            std::memset(file, 0, sizeof *file);
+            std::memcpy(&file->vRefNum, entry + offsetof(AppFile, vRefNum), sizeof file->vRefNum);
+            std::memcpy(&file->fType, entry + offsetof(AppFile, fType), sizeof file->fType);
+            std::memcpy(&file->versNum, entry + offsetof(AppFile, versNum), sizeof file->versNum);
+            std::memcpy(file->fName, entry + offsetof(AppFile, fName), 1 + static_cast<std::size_t>(entry[offsetof(AppFile, fName)]));
+            return true;
+        }
+        offset += length;
+    }
+}
+
 void lg_segment_getappparms(unsigned char *apName, SInt16 *apRefNum, Handle *apParam)
 {
     if (apName) {

@@ -26,6 +26,13 @@ void lg_segment_init();
  * (32767) or no parameters handle. */
 OSErr lg_segment_append_appparam(SInt16 message, SInt16 refNum, OSType fileType, ConstStr255Param name);
 
+/* The application parameters' message and count (0 and 0 without a
+ * parameters handle). */
+SInt16 lg_segment_appparam_count(SInt16 *message);
+/* The entry at index (from 1) of the application parameters; false when
+ * there is none. */
+bool lg_segment_get_appparam(SInt16 index, AppFile *file);
+
 /* GetAppParms: name := CurApName, refNum := CurApRefNum, param :=
  * AppParmHandle. */
 void lg_segment_getappparms(unsigned char *apName, SInt16 *apRefNum, Handle *apParam);

@@ -25,11 +25,3 @@ SInt16 lg_file_appfiledlghook(SInt16, void *)
 {
     lg_error("%s is not built yet", "lg_file_appfiledlghook");
 }
-
-/* The alert of the Dialog Manager issue that asks the user to put an HFS
- * volume's medium back. Tests link a stand-in, which takes the place of
- * this weak stop. */
-[[gnu::weak]] bool hfs_get_volume_back(SInt16)
-{
-    lg_error("%s is not built yet", "hfs_get_volume_back");
-}

@@ -52,8 +52,10 @@ constexpr SInt16 kNewlineDialog = -16092;
 constexpr SInt32 kClumpSize = 8192;
 constexpr UInt16 kSpaceLimit = 31744;
 
-/* Open forks; an FCB's native handle is the index here plus one. */
-std::vector<ux_fork *> forks;
+/* Open forks; an FCB's native handle is the index here plus one. Never
+ * destroyed: the System file stays open to the end of the process, and its
+ * fork must stay reachable from here until then. */
+std::vector<ux_fork *> &forks = *new std::vector<ux_fork *>;
 
 ux_fork *fork_of(FCB *fcb)
 {

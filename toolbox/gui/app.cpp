@@ -95,8 +95,13 @@ int x_error_handler(Display *, XErrorEvent *error)
     return 0;
 }
 
+/* Set once the server has gone: nothing may talk to it any more, the exit
+ * handlers included. */
+bool display_lost = false;
+
 int x_io_error_handler(Display *)
 {
+    display_lost = true;
     reset_end_signals();
     std::fputs("\nDARUDIVO: Connection to X server lost, exiting...\n", stderr);
     std::fflush(stderr);
@@ -498,6 +503,11 @@ void gui_app_fini()
         gui_globals.window_list = gui_window_next(w);
         gui_window_dispose(w);
     }
+}
+
+int gui_app_display_lost()
+{
+    return display_lost;
 }
 
 Display *gui_get_display()

@@ -18,6 +18,8 @@ int gui_app_init(int argc, char **argv, std::uint32_t creator, const char *appli
                  const char *const *fallback_resources);
 /* Frees the GUI windows at shut-down. */
 void gui_app_fini();
+/* Non-zero once the connection to the X server is lost. */
+int gui_app_display_lost();
 /* The application's display (an Xlib Display), nil before start-up. */
 struct _XDisplay *gui_get_display();
 
@@ -42,6 +44,28 @@ std::int16_t lg_darudivo_gui_menubar_type();
  * dismissed; without an open display writes "title: text" on the standard
  * error stream. The fatal-error path relies on it returning. */
 void gui_message(const char *title, const char *text);
+
+/* ---- Native alerts -------------------------------------------------------- */
+
+/* One button of a native alert: its title (a Mac Roman C string) and the
+ * alert item it stands for. */
+struct GuiAlertButton {
+    const char *title;
+    std::int16_t item;
+};
+enum : int { kGuiAlertMaxButtons = 20 };
+/* Shows an alert as a message box, modal for the application: kind 0
+ * plain, 2 note, 3 caution, 4 stop; message a Mac Roman C string; with
+ * shortcuts each button's first letter chooses it; the button whose item
+ * is default_item is the default one. At most 20 buttons are shown. When
+ * the window manager closes the box, the answer is the button of
+ * close_item, else the default button. Non-zero when the box shows. */
+int gui_alert_create(int kind, const char *message, int shortcuts, int default_item, int count,
+                     const GuiAlertButton *buttons, int close_item);
+/* The newest alert's answer: 0 while it is open, else its 1-based button. */
+std::intptr_t gui_alert_result();
+/* Takes the newest alert down. */
+void gui_alert_dispose();
 
 /* A Mac Roman C string as an ISO 8859-1 label, in a static buffer that the
  * next call overwrites; nil for nil. Each option is on when non-zero:

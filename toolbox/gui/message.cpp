@@ -107,7 +107,7 @@ void gui_message(const char *title, const char *text)
         title = "";
     if (!text)
         text = "";
-    if (!g.display || !g.app || !g.app_shell || !g.colormap || !g.depth) {
+    if (!g.display || !g.app || !g.app_shell || !g.colormap || !g.depth || gui_app_display_lost()) {
         std::fprintf(stderr, "%s: %s\n", title, text);
         std::fflush(stderr);
         return;

@@ -14,6 +14,9 @@
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/quickdraw/colour_internal.h"
 #include "toolbox/quickdraw/ports.h"
+#include "toolbox/quickdraw/qd_geometry.h"
+#include "toolbox/quickdraw/regions.h"
+#include "toolbox/quickdraw/shape.h"
 
 #include <mac/Memory.h>
 
@@ -25,6 +28,7 @@ namespace {
 
 constexpr SInt16 kParamErr = -50;
 constexpr SInt16 kMemFullErr = -108;
+constexpr SInt16 kRgnTooBigErr = -500;
 constexpr UInt16 kOpEnd = 0x00FF;
 /* picSize and picFrame in the native layout; the opcodes after them stay
  * the byte stream the format defines. */
@@ -110,14 +114,40 @@ struct Out {
     }
 };
 
+void put_empty_region(Out &o)
+{
+    o.u16(10);
+    o.rect(Rect{0, 0, 0, 0});
+}
+
 /* A region's bytes as the picture holds them: its size, box and scan-line
- * words, big-endian, no more than its handle holds. */
+ * words, big-endian. A region kept in the native form is written as the
+ * scan-line data of its area (its handle holds a pointer, which has no
+ * place in a picture); other handles give no more than they hold. */
 void put_region(Out &o, RgnHandle rgn)
 {
     const Size held = rgn && *rgn ? GetHandleSize(reinterpret_cast<Handle>(rgn)) : 0;
     if (held < 10) {
-        o.u16(10);
-        o.rect(Rect{0, 0, 0, 0});
+        put_empty_region(o);
+        return;
+    }
+    if (lg_shape *shape = lg_qd_rgn_shape(rgn, false)) {
+        std::vector<SInt16> words;
+        Rect box{};
+        if (lg_shape_to_apple_region(shape, &words, &box) != noErr) {
+            lg_qd_err = kMemFullErr;
+            put_empty_region(o);
+            return;
+        }
+        if (10 + 2 * words.size() > 0xFFFF) {
+            lg_qd_err = kRgnTooBigErr;
+            put_empty_region(o);
+            return;
+        }
+        o.u16(static_cast<UInt16>(10 + 2 * words.size()));
+        o.rect(box);
+        for (const SInt16 w : words)
+            o.s16(w);
         return;
     }
     const auto *base = reinterpret_cast<const UInt8 *>(*rgn);
@@ -540,13 +570,12 @@ struct Player {
         const SInt64 sh = src.bottom - src.top, dh = dst.bottom - dst.top;
         return clamp(dst.top + (SInt64{y} - ov - src.top) * dh / sh);
     }
-    SInt16 width(SInt16 w) const
+    /* A size (pen, oval) as ScalePt scales it: never below one where the
+     * picture had one, so that a picture drawn smaller keeps its lines. */
+    Point scaled_size(Point pt) const
     {
-        return clamp(SInt64{w} * (dst.right - dst.left) / (src.right - src.left));
-    }
-    SInt16 height(SInt16 w) const
-    {
-        return clamp(SInt64{w} * (dst.bottom - dst.top) / (src.bottom - src.top));
+        lg_qd_scalept(&pt, &src, &dst);
+        return pt;
     }
     Point map(Point p) const { return Point{v(p.v), h(p.h)}; }
     Rect map(const Rect &r) const { return Rect{v(r.top), h(r.left), v(r.bottom), h(r.right)}; }
@@ -714,21 +743,32 @@ void draw_bits(Player &p, UInt16 op)
     const Rect dst = p.map(dstRect);
     f(&h.pm, &srcRect, &dst, mode, maskRgn);
     if (maskRgn)
-        DisposeHandle(reinterpret_cast<Handle>(maskRgn));
+        DisposeRgn(maskRgn);
     if (table)
         DisposeHandle(reinterpret_cast<Handle>(table));
 }
 
-void skip_pixpat(Player &p)
+/* A pixel pattern (background, pen or fill): its one-bit form, which the
+ * format gives every pixel pattern for ports that cannot draw the rest,
+ * becomes the pattern; its pixels or colour are passed over. */
+void pixpat(Player &p, UInt16 op)
 {
     const UInt16 type = p.u16();
-    p.skip(8);
+    const Pattern pat = p.pattern();
     if (type == 1) {
         const BitsHeader h = read_bits_header(p, false);
         read_pixels(p, h, true, nullptr);
     } else if (type == 2) {
         p.skip(6);
     }
+    if (p.bad)
+        return;
+    if (op == 0x12)
+        lg_qd_backpat(&pat);
+    else if (op == 0x13)
+        lg_qd_penpat(&pat);
+    else
+        p.fillPat = pat;
 }
 
 /* Skips the data of an opcode that is not drawn, by the length the format
@@ -754,10 +794,6 @@ bool skip_other(Player &p, UInt16 op)
     if ((op >= 0xA2) || (op >= 0x92 && op <= 0x97) || (op >= 0x9C && op <= 0x9F) || (op >= 0x24 && op <= 0x27) ||
         (op >= 0x2C && op <= 0x2F)) {
         p.skip(p.u16());
-        return true;
-    }
-    if (op >= 0x12 && op <= 0x14) {
-        skip_pixpat(p);
         return true;
     }
     static const struct {
@@ -863,7 +899,8 @@ void draw_shape(Player &p, UInt16 op)
             if (RectProc f = proc<RectProc>(kOval))
                 f(verb, &r);
         } else if (RRectProc f = proc<RRectProc>(kRRect)) {
-            f(verb, &r, p.width(p.ovSize.h), p.height(p.ovSize.v));
+            const Point ov = p.scaled_size(p.ovSize);
+            f(verb, &r, ov.h, ov.v);
         }
         return;
     }
@@ -899,7 +936,7 @@ void draw_shape(Player &p, UInt16 op)
         if (RgnHandle rgn = make_rgn(p, p.lastRgn)) {
             if (RgnProc f = proc<RgnProc>(kRgn))
                 f(verb, rgn);
-            DisposeHandle(reinterpret_cast<Handle>(rgn));
+            DisposeRgn(rgn);
         }
         return;
     }
@@ -947,7 +984,7 @@ void set_clip(Player &p)
     if (RgnHandle rgn = make_rgn(p, bytes)) {
         SectRgn(rgn, p.savedClip, rgn);
         SetClip(rgn);
-        DisposeHandle(reinterpret_cast<Handle>(rgn));
+        DisposeRgn(rgn);
     }
 }
 
@@ -1013,8 +1050,8 @@ bool step(Player &p)
         lg_qd_spaceextra(static_cast<Fixed>(p.u32()));
         break;
     case 0x07: {
-        const Point size = p.point();
-        lg_qd_pensize(p.width(size.h), p.height(size.v));
+        const Point size = p.scaled_size(p.point());
+        lg_qd_pensize(size.h, size.v);
         break;
     }
     case 0x08:
@@ -1043,6 +1080,11 @@ bool step(Player &p)
         break;
     case 0x0F:
         lg_qd_backcolor(static_cast<SInt32>(p.u32()));
+        break;
+    case 0x12:
+    case 0x13:
+    case 0x14:
+        pixpat(p, op);
         break;
     case 0x1A:
     case 0x1B: {
@@ -1230,7 +1272,7 @@ void play(const UInt8 *bytes, std::size_t size, const Rect &dstRect)
     SavedState saved(port);
     PenState normal = saved.pen;
     normal.pnLoc = Point{0, 0};
-    normal.pnSize = Point{1, 1};
+    normal.pnSize = p.scaled_size(Point{1, 1});
     normal.pnMode = patCopy;
     normal.pnPat = kBlack;
     lg_qd_setpenstate(&normal);

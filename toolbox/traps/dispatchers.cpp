@@ -31,6 +31,7 @@
 #include "toolbox/quickdraw/gworld.h"
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/ui/textedit.h"
+#include "toolbox/ui/dialog.h"
 #include "toolbox/ui/list.h"
 #include "toolbox/ui/drag.h"
 

@@ -11,6 +11,7 @@
 #include "toolbox/core/resources.h"
 #include "toolbox/core/script.h"
 #include "toolbox/core/segment.h"
+#include "toolbox/core/startup.h"
 #include "toolbox/core/sound.h"
 #include "toolbox/core/timer.h"
 #include "toolbox/core/toolutils.h"
@@ -33,6 +34,7 @@
 #include "toolbox/ui/menu.h"
 #include "toolbox/traps/dispatchers.h"
 #include "toolbox/ui/textedit.h"
+#include "toolbox/ui/dialog.h"
 #include "toolbox/ui/control.h"
 #include "toolbox/ui/window.h"
 

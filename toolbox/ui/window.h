@@ -217,13 +217,4 @@ void lg_darudivo_floating_bar_origin(SInt16 *h, SInt16 *v);
 void lg_darudivo_frame_gui_color(const Rect *r, Boolean raised);
 void lg_darudivo_line_gui_color(Point from, Point to, Boolean light);
 
-/* The application information of start-up that windows read. */
-struct LgAppInfo {
-    UInt8 windowAppSetting;        /* the fourth gui_window_create value */
-    UInt8 dialogsDoNotFloat;       /* dialogs float unless set */
-    UInt8 dialogsTransient;        /* dialogs get transient shells when set */
-    ProcPtr defaultModalHook;
-};
-extern LgAppInfo lg_darudivo_app_info;
-
 #endif

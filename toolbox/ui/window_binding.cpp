@@ -21,8 +21,6 @@
 #include <cstring>
 #include <vector>
 
-LgAppInfo lg_darudivo_app_info = {};
-
 using namespace lg_wm;
 
 namespace {

@@ -9,6 +9,7 @@
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/memory.h"
 #include "toolbox/core/resources.h"
+#include "toolbox/core/startup.h"
 #include "toolbox/gui/adb.h"
 #include "toolbox/gui/events.h"
 #include "toolbox/gui/gui.h"

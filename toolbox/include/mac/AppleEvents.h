@@ -89,6 +89,7 @@ enum : AEKeyword {
     kAEAnswer = 0x616E7372,             /* 'ansr' */
     kAEOpenApplication = 0x6F617070,    /* 'oapp' */
     kAEOpenDocuments = 0x6F646F63,      /* 'odoc' */
+    kAEPrintDocuments = 0x70646F63,     /* 'pdoc' */
     kAEQuitApplication = 0x71756974,    /* 'quit' */
     kAENeverInteract = 0x6E657669,      /* 'nevi' */
     kAECanInteract = 0x63616E69,        /* 'cani' */

@@ -18,6 +18,23 @@ typedef DialogPtr DialogRef;
 struct DialogRecord;
 typedef DialogRecord *DialogPeek;
 
+/* A dialog: its window first, so that a DialogPtr is also the window and
+ * its port. items is the item list in the emulation's native form (the
+ * 'DITL' resource is converted when it becomes a dialog's list); textH is
+ * the dialog's one TextEdit record, which holds the active edit item's
+ * text; editField counts from 0, -1 when no edit item is active. */
+struct DialogRecord {
+    WindowRecord window;
+    Handle items;
+    struct TERec **textH;
+    SInt16 editField;
+    SInt16 cancelItem; /* 0 for none */
+    SInt16 aDefItem;
+};
+
+/* Bits of the window's spareFlag that the standard filter reads. */
+enum : UInt8 { kDialogTracksCursor = 0x08, kDialogHasCancelItem = 0x10, kDialogHasDefaultItem = 0x20 };
+
 /* A 'DLOG' resource in native layout. */
 struct DialogTemplate {
     Rect boundsRect;

@@ -68,7 +68,7 @@ struct LaunchParamBlockRec {
 };
 typedef LaunchParamBlockRec *LaunchPBPtr;
 
-enum : UInt16 { extendedBlock = 0x4C43 };
+enum : UInt16 { extendedBlock = 0x4C43, extendedBlockLen = 32 };
 
 #include <mac/entries/Processes.def>
 

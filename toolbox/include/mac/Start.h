@@ -9,7 +9,21 @@
 
 #include "toolbox/traps/trap_frame.h"
 
-union DefStartRec;
+/* The start-up device: a slot device, or a SCSI device by its driver's
+ * reference number. */
+union DefStartRec {
+    struct {
+        SInt8 sdExtDevID;
+        SInt8 sdPartition;
+        SInt8 sdSlotNum;
+        SInt8 sdSRsrcID;
+    } slotDev;
+    struct {
+        SInt8 sdReserved1;
+        SInt8 sdReserved2;
+        SInt16 sdRefNum;
+    } scsiDev;
+};
 typedef DefStartRec *DefStartPtr;
 struct DefVideoRec;
 typedef DefVideoRec *DefVideoPtr;

@@ -1,0 +1,30 @@
+/* The X side of the dialog tests, without X types: the native alert boxes
+ * as the window system shows them. */
+#ifndef LORVO_TESTS_UI_DIALOGS_X_SIDE_H
+#define LORVO_TESTS_UI_DIALOGS_X_SIDE_H
+
+#include <cstdint>
+#include <string>
+
+namespace lorvo_test {
+
+/* The message box of the native alert at depth (1 the outermost), or 0. */
+std::uintptr_t x_alert_box(int depth);
+/* Its n-th button (from 1), or 0. */
+std::uintptr_t x_alert_button(int depth, int n);
+/* The label of a push button. */
+std::string x_button_label(std::uintptr_t button);
+/* Whether the button is the box's default one. */
+bool x_alert_is_default(int depth, std::uintptr_t button);
+/* The box's message text, and its Motif dialog type (XmDIALOG_*). */
+std::string x_alert_message(int depth);
+int x_alert_type(int depth);
+/* Asks the box's shell to close as a window manager does: a
+ * WM_DELETE_WINDOW client message sent with XSendEvent. */
+void x_alert_close_by_wm(int depth);
+/* Whether the box's shell is viewable. */
+bool x_alert_viewable(int depth);
+
+} // namespace lorvo_test
+
+#endif

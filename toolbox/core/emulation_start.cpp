@@ -1,0 +1,336 @@
+/* The emulation's start-up and shut-down: every manager brought up in its
+ * fixed order, the documents named at launch handed to the application as
+ * an open or print Apple event, the application launched, and at exit the
+ * scrap, the volumes, the resource files, the cursors and the GUI put away.
+ *
+ * This file reaches every manager, so it is kept apart from the little that
+ * every program of the emulation needs (startup.cpp). */
+#include "toolbox/core/startup.h"
+
+#include "toolbox/core/base.h"
+#include "toolbox/core/config.h"
+#include "toolbox/core/lowmem.h"
+#include "toolbox/core/memory.h"
+#include "toolbox/core/osutil.h"
+#include "toolbox/core/process.h"
+#include "toolbox/core/resources.h"
+#include "toolbox/core/script.h"
+#include "toolbox/core/segment.h"
+#include "toolbox/core/timer.h"
+#include "toolbox/core/toolutils.h"
+#include "toolbox/files/file_manager.h"
+#include "toolbox/files/fs_records.h"
+#include "toolbox/gui/adb.h"
+#include "toolbox/gui/events.h"
+#include "toolbox/gui/gui.h"
+#include "toolbox/print/device.h"
+#include "toolbox/quickdraw/fonts.h"
+#include "toolbox/quickdraw/ports.h"
+#include "toolbox/ui/control.h"
+#include "toolbox/ui/drag.h"
+#include "toolbox/ui/packages.h"
+#include "toolbox/ui/textedit.h"
+#include "toolbox/ui/window.h"
+
+#include <mac/AppleEvents.h>
+#include <mac/Events.h>
+#include <mac/Files.h>
+#include <mac/Processes.h>
+#include <mac/Resources.h>
+#include <mac/Scrap.h>
+#include <mac/SegLoad.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr SInt16 kAppParmOpen = 0;
+constexpr SInt16 kAppParmPrint = 1;
+/* The longest document path taken from one item of a list. */
+constexpr std::size_t kDocumentPathMax = 1024;
+constexpr UInt16 kLaunchControlFlags = 0x0C80;
+constexpr SInt8 kDirectoryAttribute = 0x10;
+constexpr SInt16 kFilesOpenAttribute = 0x40;
+
+/* The process that registered the exit handler: a child made by fork
+ * inherits the registration but must leave the parent's volumes, files and
+ * X connection alone. */
+pid_t registered_pid = 0;
+
+const lg_darudivo_init_block kEmptyBlock = {};
+
+template <typename T>
+T field(const lg_darudivo_init_block *block, UInt32 bit, T value)
+{
+    return (block->flags & bit) ? value : T{};
+}
+
+/* The block's fields that the managers read after start-up. */
+void copy_options(const lg_darudivo_init_block *block)
+{
+    LgAppInfo &info = lg_darudivo_app_info;
+    info.flags = block->flags;
+    info.windowAppSetting = field(block, kLgInitWindowBackground, block->windowBackground);
+    info.defaultModalHook = field(block, kLgInitModalHook, block->defaultModalHook);
+    info.dialogsDoNotFloat = field(block, kLgInitDialogsDoNotFloat, block->dialogsDoNotFloat);
+    info.dialogsTransient = field(block, kLgInitDialogsTransient, block->dialogsTransient);
+    info.defaultMenuBarProc = field(block, kLgInitMenuBarProc, block->defaultMenuBarProc);
+    info.copyBitsGuiColor = field(block, kLgInitCopyBitsGuiColor, block->copyBitsGuiColor);
+    if (info.windowAppSetting)
+        lg_base_set_values(kLgCatDisplay, kLgDisplayWindowBackground, "Native", 0);
+}
+
+void register_exit_handler()
+{
+    const pid_t self = getpid();
+    if (registered_pid == self)
+        return;
+    /* A second start in the same process keeps the one registration. */
+    const bool registered = registered_pid != 0;
+    registered_pid = self;
+    if (!registered)
+        std::atexit(lg_darudivo_atexit);
+}
+
+/* One comma-separated list of Unix paths into the application parameters. */
+void append_documents(const char *list, SInt16 message)
+{
+    const char *p = list;
+    while (*p) {
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        const char *end = std::strchr(p, ',');
+        const std::size_t length = end ? static_cast<std::size_t>(end - p) : std::strlen(p);
+        const std::string path(p, length < kDocumentPathMax ? length : kDocumentPathMax);
+        p = end ? end + 1 : p + length;
+        /* An empty item, and the nothing after a final comma, name no
+         * document. */
+        if (path.empty())
+            continue;
+        FSSpec spec{};
+        if (lg_darudivo_native_to_fsspec(path.c_str(), &spec) != noErr)
+            continue;
+        WDPBRec wd{};
+        wd.ioVRefNum = spec.vRefNum;
+        wd.ioWDDirID = spec.parID;
+        if (PBOpenWDSync(&wd) != noErr)
+            continue;
+        FInfo finfo{};
+        if (FSpGetFInfo(&spec, &finfo) != noErr)
+            continue;
+        lg_segment_append_appparam(message, wd.ioVRefNum, finfo.fdType, spec.name);
+    }
+}
+
+/* The application's file when it is not the program's own in-memory image:
+ * the desktop database's answer for the creator. Ends the process when
+ * there is none. */
+FSSpec application_file()
+{
+    FSSpec app{};
+    if (!lg_file_dt_get_execution_app(&app, lg_darudivo_app_info.creator))
+        ExitToShell();
+    CInfoPBRec pb{};
+    pb.hFileInfo.ioNamePtr = app.name;
+    pb.hFileInfo.ioVRefNum = app.vRefNum;
+    pb.hFileInfo.ioDirID = app.parID;
+    if (PBGetCatInfoSync(&pb) != noErr)
+        lg_error("GetCatInfo failed for <%d,%d,'%.*s'> (note: apps can't live at the volume root yet)", app.vRefNum,
+                 static_cast<int>(app.parID), app.name[0], reinterpret_cast<const char *>(app.name + 1));
+    if (pb.hFileInfo.ioFlAttrib & kDirectoryAttribute) {
+        /* An application folder: the application is the file of the same
+         * name inside it. */
+        FSSpec inner{};
+        if (FSMakeFSSpec(app.vRefNum, pb.dirInfo.ioDrDirID, app.name, &inner) != noErr)
+            lg_error("Unable to find file '%.*s' inside directory %.*s", app.name[0],
+                     reinterpret_cast<const char *>(app.name + 1), app.name[0],
+                     reinterpret_cast<const char *>(app.name + 1));
+        app = inner;
+    }
+    return app;
+}
+
+} // namespace
+
+SInt32 lg_darudivo_start(int argc, char **argv, const lg_darudivo_init_block *block)
+{
+    if (!block)
+        block = &kEmptyBlock;
+    lg_base_init_complete = 0;
+    lg_darudivo_pre_init();
+    lg_base_init_values(argc, argv, lg_darudivo_app_name());
+    copy_options(block);
+    gui_app_init(argc, argv, lg_darudivo_app_info.creator, lg_darudivo_app_name(),
+                 field(block, kLgInitFallbacks, block->fallbacks));
+
+    lg_memory_init();
+    lg_resource_memres_init(field(block, kLgInitMemfiles, block->memfiles));
+    lg_device_init();
+    lg_file_initfs();
+    lg_resource_initresources();
+    register_exit_handler();
+    lg_device_init_drivers();
+    lg_util_cursor_init();
+    lg_segment_init();
+    lg_adb_init();
+    lg_event_initevents();
+    lg_script_init();
+    lg_package_initallpacks();
+    lg_control_init();
+    lg_qd_initgraf(nullptr);
+    lg_window_initwindows();
+    lg_font_initfonts();
+    lg_text_teinit();
+    lg_osutil_initutil();
+    lg_timer_init();
+    lg_drag_init();
+    Point mouse;
+    GetMouse(&mouse);
+    lg_file_pref_vols_mount_all();
+
+    lg_base_init_complete = 1;
+    SystemTask();
+    return 0;
+}
+
+SInt32 lg_darudivo_init(int argc, char **argv, const lg_darudivo_init_block *block)
+{
+    if (!block)
+        block = &kEmptyBlock;
+    LgAppInfo &info = lg_darudivo_app_info;
+    info.creator = field(block, kLgInitCreator, block->creator);
+    lg_process_startup_creator = info.creator;
+    std::free(info.name);
+    const char *name = field(block, kLgInitName, block->name);
+    info.name = strdup(name ? name : "Darudivo");
+
+    lg_darudivo_start(argc, argv, block);
+    lg_darudivo_collect_documents();
+
+    FSSpec app{};
+    Str63 memname;
+    const UInt8 *image = nullptr;
+    SInt32 length = 0;
+    if (!lg_resource_memres_get_memfile(kLgMemfileApplication, 1, memname, &image, &length))
+        app = application_file();
+
+    LaunchParamBlockRec launch{};
+    launch.launchBlockID = extendedBlock;
+    launch.launchEPBLength = extendedBlockLen;
+    launch.launchControlFlags = kLaunchControlFlags;
+    launch.launchAppSpec = &app;
+    const OSErr err = LaunchApplication(&launch);
+
+    lg_darudivo_send_document_events();
+    if (err != noErr)
+        lg_error("Unable to Launch application '%.*s'. err=%d", app.name[0], reinterpret_cast<const char *>(app.name + 1),
+                 err);
+    return 0;
+}
+
+void lg_darudivo_collect_documents()
+{
+    char *print = nullptr, *open = nullptr;
+    lg_base_get_values(kLgCatPrinting, kLgPrintPrint, &print, 0);
+    lg_base_get_values(kLgCatVolumes, kLgVolOpen, &open, 0);
+    const bool printing = print && print[0];
+    const bool opening = open && open[0];
+    if (printing && opening) {
+        lg_warning("%s", "both printing.print and volumes.open are set: no document is taken");
+        return;
+    }
+    /* The configuration's text may change under the walk (a path is made
+     * into an FSSpec through calls that read values): a copy. */
+    const std::string list = printing ? print : opening ? open : "";
+    append_documents(list.c_str(), printing ? kAppParmPrint : kAppParmOpen);
+}
+
+void lg_darudivo_send_document_events()
+{
+    SInt16 message = 0;
+    const SInt16 count = lg_segment_appparam_count(&message);
+    if (count < 1)
+        return;
+    ProcessSerialNumber psn{};
+    ProcessInfoRec info{};
+    info.processInfoLength = sizeof info;
+    if (GetCurrentProcess(&psn) != noErr || GetProcessInformation(&psn, &info) != noErr)
+        return;
+
+    AEDescList list{typeNull, nullptr};
+    if (AECreateList(nullptr, 0, false, &list) != noErr)
+        return;
+    for (SInt16 i = 1; i <= count; ++i) {
+        AppFile file;
+        FSSpec spec{};
+        if (lg_segment_get_appparam(i, &file) && FSMakeFSSpec(file.vRefNum, 0, file.fName, &spec) == noErr)
+            AEPutPtr(&list, 0, typeFSS, &spec, sizeof spec);
+    }
+    if (info.processMode & kLgModeHighLevelEvents) {
+        const OSType creator = lg_darudivo_app_info.creator;
+        AEAddressDesc target{typeNull, nullptr};
+        AppleEvent event{typeNull, nullptr};
+        AppleEvent reply{typeNull, nullptr};
+        if (AECreateDesc(typeApplSignature, &creator, sizeof creator, &target) == noErr &&
+            AECreateAppleEvent(kCoreEventClass, message == kAppParmPrint ? kAEPrintDocuments : kAEOpenDocuments,
+                               &target, kAutoGenerateReturnID, kAnyTransactionID, &event) == noErr &&
+            AEPutParamDesc(&event, keyDirectObject, &list) == noErr)
+            AESend(&event, &reply, kAENoReply, kAENormalPriority, kNoTimeOut, nullptr, nullptr);
+        AEDisposeDesc(&reply);
+        AEDisposeDesc(&event);
+        AEDisposeDesc(&target);
+    }
+    AEDisposeDesc(&list);
+}
+
+void lg_darudivo_atexit()
+{
+    if (!registered_pid || getpid() != registered_pid)
+        return;
+    lg_base_note_exiting();
+    UnloadScrap();
+
+    /* Unmounting a volume renumbers the ones after it: the volumes are
+     * listed first, so that every one of them is flushed. */
+    std::vector<SInt16> volumes;
+    for (SInt16 index = 1;; ++index) {
+        ParamBlockRec pb;
+        std::memset(&pb, 0, sizeof pb);
+        pb.volumeParam.ioVolIndex = index;
+        if (PBGetVInfoSync(&pb) != noErr)
+            break;
+        volumes.push_back(pb.volumeParam.ioVRefNum);
+    }
+    for (SInt16 vrefnum : volumes) {
+        ParamBlockRec pb;
+        std::memset(&pb, 0, sizeof pb);
+        pb.volumeParam.ioVRefNum = vrefnum;
+        if (PBGetVInfoSync(&pb) != noErr)
+            continue;
+        const bool files_open = pb.volumeParam.ioVAtrb & kFilesOpenAttribute;
+        std::memset(&pb, 0, sizeof pb);
+        pb.volumeParam.ioVRefNum = vrefnum;
+        PBFlushVolSync(&pb);
+        if (files_open)
+            continue;
+        std::memset(&pb, 0, sizeof pb);
+        pb.volumeParam.ioVRefNum = vrefnum;
+        PBEject(&pb);
+        std::memset(&pb, 0, sizeof pb);
+        pb.volumeParam.ioVRefNum = vrefnum;
+        PBUnmountVol(&pb);
+    }
+
+    CloseResFile(0);
+    lg_file_pb_eject_vols();
+    /* Without the server, the GUI's steps would only fail again. */
+    if (gui_app_display_lost())
+        return;
+    SystemTask();
+    lg_util_cursor_free();
+    gui_app_fini();
+}
