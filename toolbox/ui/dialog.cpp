@@ -23,6 +23,7 @@
 #include "toolbox/core/resources.h"
 #include "toolbox/gui/gui.h"
 #include "toolbox/ui/control.h"
+#include "toolbox/ui/window.h"
 
 #include <algorithm>
 #include <cstring>
