@@ -1,7 +1,6 @@
 /* The stand-ins of ui_fakes.h. */
 #include "tests/ui/ui_fakes.h"
 
-#include "tests/traps/trap_test_support.h"
 #include "toolbox/ui/menu.h"
 
 #include <mac/Quickdraw.h>
@@ -15,22 +14,12 @@ UiFakes &ui_fakes()
     return fakes;
 }
 
-namespace {
-
-void fake_initdialogs(void *)
-{
-    ui_fakes().init_dialogs++;
-}
-
-} // namespace
-
 void start_windows()
 {
     static bool started = false;
     if (started)
         return;
     started = true;
-    slot_of(0xA97B) = reinterpret_cast<lg_trap_proc>(&fake_initdialogs);
     InitGraf(nullptr);
     InitWindows();
 }

@@ -1,7 +1,6 @@
-/* Stand-ins of the Dialog Manager's calls that the Window and Menu
- * Managers make (the Dialog Manager is not built yet), recorded for the
- * tests of the user-interface managers, and the Window Manager started
- * with them. */
+/* The stand-in of the "Choose From List" dialog that the Menu Manager
+ * calls (not built yet), recorded for the tests of the user-interface
+ * managers, and the Window Manager started once per process. */
 #ifndef LORVO_TESTS_UI_UI_FAKES_H
 #define LORVO_TESTS_UI_UI_FAKES_H
 
@@ -17,13 +16,11 @@ struct UiFakes {
      * list_answer. */
     std::vector<std::pair<void *, int>> lists;
     std::int32_t list_answer = 0;
-    /* InitDialogs, as InitWindows calls it. */
-    int init_dialogs = 0;
 };
 UiFakes &ui_fakes();
 
-/* QuickDraw and the Window Manager started once per process (the X
- * application running), InitDialogs recorded in its trap slot. */
+/* QuickDraw and the Window Manager (with the Menu and Dialog Managers it
+ * starts) started once per process, the X application running. */
 void start_windows();
 
 } // namespace lorvo_test
