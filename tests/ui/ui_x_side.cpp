@@ -16,6 +16,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 
 namespace lorvo_test {
@@ -101,6 +102,41 @@ void x_pump(int ms)
 void x_refresh_pointer()
 {
     gui_get_pointer();
+}
+
+namespace {
+
+bool pointer_at(int rx, int ry)
+{
+    Display *d = gui_globals.display;
+    Window root = None, child = None;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    return XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask) && x == rx && y == ry;
+}
+
+} // namespace
+
+bool x_pointer_to(int rx, int ry)
+{
+    if (pointer_at(rx, ry))
+        return true;
+    x_run("DISPLAY=" + x_display() + " xdotool mousemove " + std::to_string(rx) + " " + std::to_string(ry) +
+          " 2>&1");
+    /* xdotool has sent the motion when it ends; the server may still be
+     * working through it on a loaded machine. */
+    for (int i = 0; i < 500; ++i) {
+        if (pointer_at(rx, ry))
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+void x_button(int button, bool down)
+{
+    x_run("DISPLAY=" + x_display() + " xdotool " + (down ? "mousedown " : "mouseup ") + std::to_string(button) +
+          " 2>&1");
 }
 
 std::string x_run(const std::string &command)
