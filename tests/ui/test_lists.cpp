@@ -2,6 +2,7 @@
  * range and the scroll bars (real GUI scroll bars), scrolling, searching,
  * the selection rules of clicks and double clicks, and LDEF 0's drawing
  * (recorded). */
+#include "tests/common/test_support.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/ui_x_side.h"
 
@@ -596,6 +597,8 @@ TEST_F(ListX, ScrollArrowClickScrollsTheList)
 
 TEST_F(ListX, ListWindowScreenshot)
 {
+    /* Drawn by QuickDraw into the window, as the user sees it. */
+    remove_drawing_fakes();
     ListHandle l = list(12, 1, 96);
     for (SInt16 v = 0; v < 12; ++v)
         set(l, v, 0, "Cell " + std::to_string(v));
@@ -603,9 +606,26 @@ TEST_F(ListX, ListWindowScreenshot)
     const XWidgetState bar = x_widget(gui_of(w_), "scrollbar");
     EXPECT_TRUE(bar.found && bar.managed);
     EXPECT_EQ(bar.maximum, (12 - 6) * 16);
-    if (const char *keep = std::getenv("LORVO_KEEP_SCREENSHOTS")) {
-        EXPECT_TRUE(x_screenshot(gui_of(w_), keep));
-    }
+    /* The selected row is highlighted all over; the rows around it are
+     * white but for their text. */
+    Rect r0, r1, r2;
+    LRect(&r0, Cell{0, 0}, l);
+    LRect(&r1, Cell{1, 0}, l);
+    LRect(&r2, Cell{2, 0}, l);
+    const int area = (r1.right - r1.left) * (r1.bottom - r1.top);
+    const int ink0 = x_non_white_pixels(gui_of(w_), r0.left, r0.top, r0.right - r0.left, r0.bottom - r0.top);
+    const int ink1 = x_non_white_pixels(gui_of(w_), r1.left, r1.top, r1.right - r1.left, r1.bottom - r1.top);
+    const int ink2 = x_non_white_pixels(gui_of(w_), r2.left, r2.top, r2.right - r2.left, r2.bottom - r2.top);
+    EXPECT_GT(ink1, area * 2 / 3);
+    EXPECT_GT(ink0, 0) << "the text of row 0";
+    EXPECT_LT(ink0, area / 3);
+    EXPECT_GT(ink2, 0) << "the text of row 2";
+    EXPECT_LT(ink2, area / 3);
+    TempDir dir;
+    const std::string png = dir.file("list.png");
+    ASSERT_TRUE(x_screenshot(gui_of(w_), png));
+    if (const char *keep = std::getenv("LORVO_KEEP_SCREENSHOTS"))
+        x_run(std::string("cp ") + png + " " + keep);
 }
 
 } // namespace

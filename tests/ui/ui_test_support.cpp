@@ -215,13 +215,18 @@ void install_drawing_fakes()
     slot_of(0xA927) = reinterpret_cast<lg_trap_proc>(&fake_invalrgn);
 }
 
+void remove_drawing_fakes()
+{
+    for (UInt16 word : {0xA8A3, 0xA8A1, 0xA8A2, 0xA8A4, 0xA891, 0xA885, 0xA884, 0xA8EF, 0xA927})
+        slot_of(word) = lg_toolbox_base_traptable[word & 0x3FF];
+}
+
 void UiTest::TearDown()
 {
     for (WindowPtr w : windows_)
         dispose_window(w);
     windows_.clear();
-    for (UInt16 word : {0xA8A3, 0xA8A1, 0xA8A2, 0xA8A4, 0xA891, 0xA885, 0xA884, 0xA8EF, 0xA927})
-        slot_of(word) = lg_toolbox_base_traptable[word & 0x3FF];
+    remove_drawing_fakes();
     x_pump(30);
 }
 

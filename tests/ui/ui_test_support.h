@@ -45,6 +45,8 @@ bool press_at(WindowPtr w, Point local, EventRecord *down);
 void start_ui();
 /* The drawing bottlenecks and InvalRgn recorded in their trap slots. */
 void install_drawing_fakes();
+/* The real drawing calls back in their slots. */
+void remove_drawing_fakes();
 
 class UiTest : public ::testing::Test {
 protected:

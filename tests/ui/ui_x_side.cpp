@@ -154,6 +154,34 @@ void x_arm_message_box_reader()
     arm_message_box_reader();
 }
 
+int x_non_white_pixels(gui_window *window, int x, int y, int width, int height)
+{
+    pump(100);
+    Display *d = gui_globals.display;
+    XImage *image = XGetImage(d, XtWindow(window->canvas), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    Visual *visual = DefaultVisual(d, DefaultScreen(d));
+    int coloured = 0;
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) {
+            XColor c{};
+            c.pixel = XGetPixel(image, col, row);
+            if (visual->c_class == TrueColor) {
+                c.red = static_cast<unsigned short>((c.pixel & visual->red_mask) ? (c.pixel & visual->red_mask) * 65535 / visual->red_mask : 0);
+                c.green = static_cast<unsigned short>((c.pixel & visual->green_mask) ? (c.pixel & visual->green_mask) * 65535 / visual->green_mask : 0);
+                c.blue = static_cast<unsigned short>((c.pixel & visual->blue_mask) ? (c.pixel & visual->blue_mask) * 65535 / visual->blue_mask : 0);
+            } else {
+                XQueryColor(d, DefaultColormap(d, DefaultScreen(d)), &c);
+            }
+            if (c.red != 0xFFFF || c.green != 0xFFFF || c.blue != 0xFFFF)
+                ++coloured;
+        }
+    XDestroyImage(image);
+    return coloured;
+}
+
 bool x_screenshot(gui_window *window, const std::string &png)
 {
     pump(200);

@@ -50,6 +50,9 @@ std::string x_display();
 /* Reads the "Fatal Error" box when it shows, onto the standard error as
  * "BOX title|message\n", and dismisses it. */
 void x_arm_message_box_reader();
+/* How many pixels of a rectangle of the window's canvas are not white,
+ * read back with XGetImage. */
+int x_non_white_pixels(gui_window *window, int x, int y, int width, int height);
 /* Writes a PNG of the GUI window's shell (xwd | convert). */
 bool x_screenshot(gui_window *window, const std::string &png);
 
