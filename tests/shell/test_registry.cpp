@@ -1,4 +1,4 @@
-/* The shell's registries without a display: menus with their procedures,
+/* The shell's registries, on the shared display: menus with their procedures,
  * windows and dialogs with theirs, window references, the version
  * resources, the environment and the shell's alert. */
 #include "tests/shell/shell_test_support.h"
