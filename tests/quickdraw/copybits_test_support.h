@@ -1,9 +1,9 @@
 /* The fixture of the CopyBits suites on the private X servers: the real
  * Memory and Resource Managers with the System file, Colour QuickDraw, the
  * image transfer and the X back end, a screen device of the display's
- * depth, and a window port whose pixels are an X pixmap: the drawing state
- * finds it through the Window Manager's stand-in (fake_xback.h), at the
- * device's origin. */
+ * depth, and a port of the device's depth whose pixels are memory of the
+ * test that an X pixmap mirrors: the drawing state finds the pixmap through
+ * the table of mirrored base addresses. */
 #ifndef LORVO_TESTS_QUICKDRAW_COPYBITS_TEST_SUPPORT_H
 #define LORVO_TESTS_QUICKDRAW_COPYBITS_TEST_SUPPORT_H
 
@@ -11,7 +11,6 @@
 #include "tests/core/fake_resource_files.h"
 #include "tests/core/test_memory_support.h"
 #include "tests/quickdraw/fake_gui_app.h"
-#include "tests/quickdraw/fake_xback.h"
 #include "tests/quickdraw/x_pixels_support.h"
 #include "tests/traps/trap_test_support.h"
 
@@ -100,12 +99,15 @@ protected:
         (**(**device_).gdPMap).baseAddr = ScrnBase;
         window_drawable_ = lg_shape_pixmap_drawable(kW, kH, static_cast<SInt16>(depth_));
         ASSERT_NE(window_drawable_, nullptr);
-        fake_xback() = FakeXBack{};
-        fake_xback().window_drawable = window_drawable_;
         window_xid_ = lg_shape_drawable_xid(window_drawable_);
         x_fill(window_xid_, 0, 0, kW, kH, depth_ == 8 ? 0 : 0xFFFFFF);
         OpenCPort(&window_);
         **window_.portPixMap = **(**device_).gdPMap;
+        const SInt16 row = static_cast<SInt16>(kW * (**window_.portPixMap).pixelSize / 8);
+        pixels_.assign(static_cast<std::size_t>(row) * kH, 0);
+        (**window_.portPixMap).baseAddr = reinterpret_cast<Ptr>(pixels_.data());
+        (**window_.portPixMap).rowBytes = static_cast<SInt16>(row | 0x8000);
+        lg_qd_new_port_info(pixels_.data(), window_drawable_);
         (**window_.portPixMap).bounds = {0, 0, kH, kW};
         window_.portRect = {0, 0, kH, kW};
         RectRgn(window_.visRgn, &window_.portRect);
@@ -117,8 +119,7 @@ protected:
         CloseCPort(&window_);
         if (window_.grafVars)
             DisposeHandle(window_.grafVars);
-        fake_xback() = FakeXBack{};
-        lg_shape_drawable_free(window_drawable_);
+        lg_qd_new_port_info(pixels_.data(), nullptr);
         window_drawable_ = nullptr;
         TheGDevice = MainDevice = DeviceList = nullptr;
         lg_qd_disposegdevice(device_);
@@ -184,6 +185,7 @@ protected:
     Ptr saved_scrn_ = nullptr;
     GDHandle device_ = nullptr;
     CGrafPort window_{};
+    std::vector<UInt8> pixels_;
     lg_shape_drawable *window_drawable_ = nullptr;
     std::uintptr_t window_xid_ = 0;
 };

@@ -3,9 +3,11 @@
  * the validation of pixels, the X form of pixel patterns and the X mirrors
  * of pixels in memory; and the shapes that QuickDraw's verbs draw through
  * the bridge on the private X servers at depth 24 and 8, compared pixel by
- * pixel with the same shapes drawn with plain Xlib. The Window Manager's
- * answers are the suite's stand-ins. */
+ * pixel with the same shapes drawn with plain Xlib, into offscreen worlds
+ * whose pixels X pixmaps mirror (drawing into real windows is the window
+ * suite's). */
 #include "tests/common/x_display_support.h"
+#include "tests/quickdraw/mirrored_world.h"
 #include "tests/quickdraw/port_test_support.h"
 #include "tests/quickdraw/x_shape_describe.h"
 
@@ -207,27 +209,6 @@ TEST_F(BridgeRules, OnAnEightBitScreenTheHighlightRuleMakesMode50)
     HiliteRGB = saved;
 }
 
-TEST_F(BridgeRules, AWindowsContentColourTakesThePlaceOfWhite)
-{
-    make_device(131);
-    CTabHandle window = make_table({{0xCCCC, 0xCCCC, 0xFFFF}, {0, 0, 0}});
-    (**window).ctFlags = static_cast<SInt16>(0xFFFF);
-    fake_xback().window_ctab = window;
-    RGBColor content{0xCCCC, 0xCCCC, 0xFFFF};
-    lg_shape_ink *ink = lg_qd_state_from_port(kLgErase);
-    ASSERT_NE(ink, nullptr);
-    EXPECT_EQ(ink->back, static_cast<UInt32>(Color2Index(&content)));
-    /* A table that is not a window's content table leaves white. */
-    (**window).ctFlags = 0;
-    port_.bkColor = blackColor;
-    lg_qd_state_from_port(kLgErase);
-    port_.bkColor = whiteColor;
-    RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
-    EXPECT_EQ(lg_qd_state_from_port(kLgErase)->back, static_cast<UInt32>(Color2Index(&white)));
-    fake_xback().window_ctab = nullptr;
-    DisposeHandle(reinterpret_cast<Handle>(window));
-}
-
 TEST_F(BridgeRules, PixelPatternsOfEachType)
 {
     make_device(131);
@@ -285,27 +266,24 @@ public:
         make_device(depth_ == 8 ? 131 : 133);
         if (!lg_qd_drawable_table)
             lg_qd_drawable_table = lg_ht_new("i", "i", 64);
-        d_ = lg_shape_pixmap_drawable(kW, kH, static_cast<SInt16>(depth_));
-        ASSERT_NE(d_, nullptr);
-        xid_ = lg_shape_drawable_xid(d_);
         RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
         fore_ = static_cast<std::uint32_t>(Color2Index(&black));
         back_ = static_cast<std::uint32_t>(Color2Index(&white));
         hilite_ = static_cast<std::uint32_t>(Color2Index(&HiliteRGB));
+        /* The port draws into an offscreen world of the display's depth
+         * (at 8 bits with the device's colours, so that its pixels are the
+         * device's), whose pixels an X pixmap mirrors. */
+        CTabHandle table = depth_ == 8 ? (**(**TheGDevice).gdPMap).pmTable : nullptr;
+        ASSERT_TRUE(world_.make(kW, kH, static_cast<SInt16>(depth_ == 8 ? 8 : 32), table));
+        d_ = world_.drawable();
+        ASSERT_NE(d_, nullptr);
+        xid_ = world_.xid();
         x_fill(xid_, kW, kH, back_);
-        /* The port draws on the screen, in a window whose drawable is the
-         * pixmap. */
-        fake_xback().window_drawable = d_;
-        saved_screen_ = ScrnBase;
-        ScrnBase = port_.portBits.baseAddr;
         HiliteMode = 0x80;
     }
     void TearDown() override
     {
-        ScrnBase = saved_screen_;
-        fake_xback().window_drawable = nullptr;
-        if (d_)
-            lg_shape_drawable_free(d_);
+        world_.dispose();
         x_display_close();
         PortTest::TearDown();
     }
@@ -330,10 +308,10 @@ public:
     }
 
     int depth_ = 0;
+    MirroredWorld world_;
     lg_shape_drawable *d_ = nullptr;
     std::uintptr_t xid_ = 0;
     std::uint32_t fore_ = 0, back_ = 0, hilite_ = 0;
-    Ptr saved_screen_ = nullptr;
 };
 
 class BridgeDraw24 : public BridgeDrawBase {
@@ -451,10 +429,10 @@ TEST_F(BridgeDraw8, HiliteSwapsBackgroundAndHiliteBackAndForth)
     hilite_swaps(*this);
 }
 
-TEST_F(BridgeDraw24, TheWindowsOriginPlacesTheShapesAndThePatterns)
+TEST_F(BridgeDraw24, ThePortsOriginPlacesTheShapesAndThePatterns)
 {
-    fake_xback().device_dx = 5;
-    fake_xback().device_dy = 7;
+    /* Local (0, 0) lies at (5, 7) of the pixels. */
+    SetOrigin(-5, -7);
     const Rect r{0, 0, 4, 6};
     PaintRect(&r);
     const auto p = pixels();

@@ -1,0 +1,53 @@
+#include "tests/quickdraw/mirrored_world.h"
+
+#include "toolbox/quickdraw/ink.h"
+#include "toolbox/quickdraw/quickdraw.h"
+
+namespace lorvo_test {
+
+bool MirroredWorld::make(SInt16 width, SInt16 height, SInt16 depth, CTabHandle table)
+{
+    dispose();
+    GetGWorld(&saved_port_, &saved_device_);
+    const Rect r{0, 0, height, width};
+    error_ = NewGWorld(&world_, depth, &r, table, nullptr, 0);
+    if (error_ != noErr || !world_) {
+        world_ = nullptr;
+        return false;
+    }
+    PixMapHandle pm = GetGWorldPixMap(world_);
+    LockPixels(pm);
+    lg_shape_drawable *mirror = lg_shape_pixmap_drawable(width, height, depth);
+    if (!mirror) {
+        error_ = 1;
+        return false;
+    }
+    lg_qd_new_port_info(GetPixBaseAddr(pm), mirror);
+    xid_ = lg_shape_drawable_xid(mirror);
+    const GrafPtr before = reinterpret_cast<GrafPtr>(saved_port_);
+    const SInt16 font = before ? before->txFont : 0, size = before ? before->txSize : 0;
+    const UInt8 face = before ? before->txFace : 0;
+    SetGWorld(world_, nullptr);
+    TextFont(font);
+    TextSize(size);
+    TextFace(face);
+    return true;
+}
+
+lg_shape_drawable *MirroredWorld::drawable() const
+{
+    return world_ ? lg_qd_drawable_for_base(GetPixBaseAddr(GetGWorldPixMap(world_))) : nullptr;
+}
+
+void MirroredWorld::dispose()
+{
+    if (!world_)
+        return;
+    SetGWorld(saved_port_, saved_device_);
+    lg_qd_new_port_info(GetPixBaseAddr(GetGWorldPixMap(world_)), nullptr);
+    DisposeGWorld(world_);
+    world_ = nullptr;
+    xid_ = 0;
+}
+
+} // namespace lorvo_test
