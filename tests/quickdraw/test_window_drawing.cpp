@@ -12,6 +12,7 @@
 #include "tests/ui/ui_fakes.h"
 #include "tests/ui/ui_x_side.h"
 #include "toolbox/core/lowmem.h"
+#include "toolbox/gui/gui.h"
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/quickdraw/ink.h"
 #include "toolbox/quickdraw/ports.h"
@@ -75,6 +76,8 @@ protected:
         if (!d)
             return 0;
         xid_ = lg_shape_drawable_xid(d);
+        /* The drawable is the canvas of the window's GUI window. */
+        EXPECT_EQ(xid_, static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(window_), 6)));
         return xid_;
     }
     std::vector<std::uint32_t> pixels(int x, int y, int w, int h)
