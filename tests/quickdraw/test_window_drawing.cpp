@@ -6,6 +6,7 @@
  * drawn is read back from the drawable with XGetImage. */
 #include <gtest/gtest.h>
 
+#include "tests/common/test_support.h"
 #include "tests/common/x_display_support.h"
 #include "tests/gui/mac_side.h"
 #include "tests/traps/trap_test_support.h"
@@ -23,6 +24,7 @@
 #include <mac/QDOffscreen.h>
 #include <mac/Windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -120,8 +122,9 @@ TEST_F(WindowDrawing, AStringIsDrawnInTheWindowWhereThePenWas)
     EXPECT_EQ(count(0, 0, 40, kH, 0), 0);
     EXPECT_EQ(count(40 + width + 2, 0, kW, kH, 0), 0);
     EXPECT_EQ(count(0, 0, kW, 35 - info.ascent, 0), 0);
-    const std::string png = ::testing::TempDir() + "window_drawing_text.png";
-    EXPECT_TRUE(x_screenshot(xid_, kW, kH, png)) << png;
+    TempDir dir;
+    const char *keep = std::getenv("LORVO_WINDOW_SCREENSHOT");
+    EXPECT_TRUE(x_screenshot(xid_, kW, kH, keep ? keep : dir.file("window.png")));
 }
 
 TEST_F(WindowDrawing, ThePortsOriginPlacesTextShapesAndPatterns)
