@@ -1,5 +1,6 @@
 #include "tests/quickdraw/mirrored_world.h"
 
+#include "toolbox/core/base.h"
 #include "toolbox/quickdraw/ink.h"
 #include "toolbox/quickdraw/quickdraw.h"
 
@@ -8,6 +9,9 @@ namespace lorvo_test {
 bool MirroredWorld::make(SInt16 width, SInt16 height, SInt16 depth, CTabHandle table)
 {
     dispose();
+    /* The table of mirrored base addresses, as QuickDraw's start makes it. */
+    if (!lg_qd_drawable_table)
+        lg_qd_drawable_table = lg_ht_new("i", "i", 64);
     GetGWorld(&saved_port_, &saved_device_);
     const Rect r{0, 0, height, width};
     error_ = NewGWorld(&world_, depth, &r, table, nullptr, 0);
@@ -44,7 +48,11 @@ void MirroredWorld::dispose()
     if (!world_)
         return;
     SetGWorld(saved_port_, saved_device_);
+    /* The table forgets the mirror without freeing it. */
+    lg_shape_drawable *mirror = drawable();
     lg_qd_new_port_info(GetPixBaseAddr(GetGWorldPixMap(world_)), nullptr);
+    if (mirror)
+        lg_shape_drawable_free(mirror);
     DisposeGWorld(world_);
     world_ = nullptr;
     xid_ = 0;

@@ -10,6 +10,7 @@
 #include "tests/quickdraw/mirrored_world.h"
 #include "tests/quickdraw/port_test_support.h"
 #include "tests/quickdraw/x_shape_describe.h"
+#include "tests/traps/trap_test_support.h"
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/lowmem.h"
@@ -273,6 +274,8 @@ public:
         /* The port draws into an offscreen world of the display's depth
          * (at 8 bits with the device's colours, so that its pixels are the
          * device's), whose pixels an X pixmap mirrors. */
+        /* QuickDraw's own offscreen calls, not the port suites' recorder. */
+        slot_of(0xAB1D) = lg_toolbox_base_traptable[0x31D];
         CTabHandle table = depth_ == 8 ? (**(**TheGDevice).gdPMap).pmTable : nullptr;
         ASSERT_TRUE(world_.make(kW, kH, static_cast<SInt16>(depth_ == 8 ? 8 : 32), table));
         d_ = world_.drawable();

@@ -6,6 +6,7 @@
 #include "tests/quickdraw/mirrored_world.h"
 #include "tests/quickdraw/port_test_support.h"
 #include "tests/quickdraw/x_text_support.h"
+#include "tests/traps/trap_test_support.h"
 
 #include "resources/startup_table.h"
 #include "toolbox/core/base.h"
@@ -382,6 +383,8 @@ protected:
          * pixmap mirrors (the X server's black and white at depth 24);
          * drawing into real windows is the window suite's. */
         make_device(133);
+        /* QuickDraw's own offscreen calls, not the port suites' recorder. */
+        slot_of(0xAB1D) = lg_toolbox_base_traptable[0x31D];
         ASSERT_TRUE(world_.make(kWidth, kHeight, 32)) << world_.error();
         pixmap_ = world_.xid();
         xtext_fill(pixmap_, kWidth, kHeight, false);

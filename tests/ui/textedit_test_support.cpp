@@ -96,6 +96,8 @@ std::uintptr_t TextEditTest::draw_in_x_pixmap(int width, int height)
     /* A 32-bit world: its pixels are the X server's black and white at
      * depth 24. */
     make_device(133);
+    /* QuickDraw's own offscreen calls, not the port suites' recorder. */
+    slot_of(0xAB1D) = lg_toolbox_base_traptable[0x31D];
     if (!mirrored_.make(static_cast<SInt16>(width), static_cast<SInt16>(height), 32))
         return 0;
     xtext_fill(mirrored_.xid(), width, height, true);
