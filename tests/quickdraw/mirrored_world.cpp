@@ -2,6 +2,7 @@
 
 #include "toolbox/core/base.h"
 #include "toolbox/quickdraw/ink.h"
+#include "toolbox/quickdraw/pixel_access.h"
 #include "toolbox/quickdraw/quickdraw.h"
 
 namespace lorvo_test {
@@ -41,6 +42,38 @@ bool MirroredWorld::make(SInt16 width, SInt16 height, SInt16 depth, CTabHandle t
 lg_shape_drawable *MirroredWorld::drawable() const
 {
     return world_ ? lg_qd_drawable_for_base(GetPixBaseAddr(GetGWorldPixMap(world_))) : nullptr;
+}
+
+std::vector<std::uint32_t> MirroredWorld::memory_pixels(int x, int y, int w, int h) const
+{
+    std::vector<std::uint32_t> out;
+    if (!world_)
+        return out;
+    PixMapHandle pm = GetGWorldPixMap(world_);
+    const int depth = (**pm).pixelSize;
+    const int row = (**pm).rowBytes & 0x3FFF;
+    auto *base = reinterpret_cast<UInt8 *>(GetPixBaseAddr(pm));
+    for (int v = y; v < y + h; ++v)
+        for (int u = x; u < x + w; ++u) {
+            const UInt32 p = lg::get_pixel(base + v * row, u, depth);
+            out.push_back(depth == 32 ? p & 0xFFFFFFu : p);
+        }
+    return out;
+}
+
+void MirroredWorld::fill_memory(std::uint32_t pixel)
+{
+    if (!world_)
+        return;
+    PixMapHandle pm = GetGWorldPixMap(world_);
+    const int depth = (**pm).pixelSize;
+    const int row = (**pm).rowBytes & 0x3FFF;
+    auto *base = reinterpret_cast<UInt8 *>(GetPixBaseAddr(pm));
+    const Rect b = (**pm).bounds;
+    for (int v = 0; v < b.bottom - b.top; ++v)
+        for (int u = 0; u < b.right - b.left; ++u) {
+            lg::put_pixel(base + v * row, u, depth, pixel);
+        }
 }
 
 void MirroredWorld::dispose()

@@ -9,6 +9,7 @@
 #include <mac/Quickdraw.h>
 
 #include <cstdint>
+#include <vector>
 
 struct lg_shape_drawable;
 
@@ -36,6 +37,11 @@ public:
     lg_shape_drawable *drawable() const;
     /* The X pixmap of the mirror as made. */
     std::uintptr_t xid() const { return xid_; }
+    /* The pixel values of (x, y, w, h) of the world's memory, row by row
+     * (at 32 bits without the alpha byte), and every pixel of it set to
+     * one value: for when the mirror is gone and memory holds the pixels. */
+    std::vector<std::uint32_t> memory_pixels(int x, int y, int w, int h) const;
+    void fill_memory(std::uint32_t pixel);
     /* Why make failed: NewGWorld's error, or 1 when X gave no pixmap. */
     int error() const { return error_; }
 

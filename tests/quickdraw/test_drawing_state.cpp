@@ -291,7 +291,22 @@ public:
         PortTest::TearDown();
     }
 
-    std::vector<std::uint32_t> pixels() { return x_pixels(xid_, 0, 0, kW, kH); }
+    /* The port's pixels: the mirror's while there is one, else memory's
+     * (a drawing in software writes the mirror back and drops it; the next
+     * one X can draw mirrors the memory again). */
+    std::vector<std::uint32_t> pixels()
+    {
+        if (lg_shape_drawable *d = world_.drawable())
+            return x_pixels(lg_shape_drawable_xid(d), 0, 0, kW, kH);
+        return world_.memory_pixels(0, 0, kW, kH);
+    }
+    void fill(std::uint32_t pixel)
+    {
+        if (lg_shape_drawable *d = world_.drawable())
+            x_fill(lg_shape_drawable_xid(d), kW, kH, pixel);
+        else
+            world_.fill_memory(pixel);
+    }
     std::vector<std::uint32_t> reference(XRef what, const std::vector<int> &args)
     {
         return x_reference(what, kW, kH, back_, fore_, args);
@@ -344,7 +359,7 @@ void arc_line_and_filled_shapes(T &t)
     PaintArc(&r, 0, 90);
     EXPECT_EQ(t.picture(t.pixels()), t.picture(t.reference(XRef::fill_arc, {4, 4, 32, 32, 5760, -5760})));
 
-    x_fill(t.xid_, kW, kH, t.back_);
+    t.fill(t.back_);
     MoveTo(10, 10);
     LineTo(10, 20);
     const auto line = t.pixels();
@@ -378,7 +393,7 @@ void arc_line_and_filled_shapes(T &t)
     };
     ClipRect(&clip);
     for (Case &c : cases) {
-        x_fill(t.xid_, kW, kH, t.back_);
+        t.fill(t.back_);
         c.draw(shape, poly, ring);
         EXPECT_EQ(t.picture(t.pixels()), t.picture(t.oracle(c.oracle, clip))) << c.what;
     }
@@ -392,7 +407,7 @@ template <typename T>
 void hilite_swaps(T &t)
 {
     /* Highlight everywhere, a foreground stripe, a background square. */
-    x_fill(t.xid_, kW, kH, t.hilite_);
+    t.fill(t.hilite_);
     const Rect stripe{0, 0, kH, 10}, square{10, 10, 30, 30};
     PaintRect(&stripe);
     EraseRect(&square);
@@ -486,23 +501,28 @@ TEST_F(BridgeDraw24, TheContextFollowsThePortsPenAndModesXCannotDrawGoToSoftware
     const auto p = pixels();
     EXPECT_EQ(p[0], back_) << "the pattern's 1-bits in the background";
     EXPECT_EQ(p[1], fore_);
-    /* addOver: the software rasteriser draws on the pixels read back. The
-     * pattern's 1-bits add black to the white left above, its 0-bits white
-     * to the black: all white. */
+    /* addOver: the software rasteriser draws on the pixels written back
+     * into memory (the mirror goes). The pattern's 1-bits add black to the
+     * white left above, its 0-bits white to the black: all white. */
     PenMode(34); /* addOver */
     PaintRect(&r);
     const auto q = pixels();
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(q[static_cast<std::size_t>(y * kW + x)], back_) << x << "," << y;
-    /* Writing those pixels back set the context its own way: the next
-     * verb X draws takes the port's again. */
+    EXPECT_EQ(world_.drawable(), nullptr) << "the mirror was written back and dropped";
+    /* Memory holds the pixels from here on, and the next verb draws there
+     * as X drew it. */
     PenMode(notPatCopy);
     PaintRect(&r);
     EXPECT_EQ(pixels(), p);
-    const XGcState again = x_gc_state(lg_shape_drawable_gc(d_));
+    /* A mirror made again takes the port's context at the next verb. */
+    ASSERT_NE(lg_qd_drawable(reinterpret_cast<BitMap *>(*GetGWorldPixMap(world_.world())), 1, 0), nullptr);
+    PaintRect(&r);
+    const XGcState again = x_gc_state(lg_shape_drawable_gc(world_.drawable()));
     EXPECT_EQ(again.foreground, g.foreground);
     EXPECT_EQ(again.background, g.background);
+    EXPECT_EQ(pixels(), p);
     EXPECT_EQ(live_pool_shapes(), 0);
 }
 
@@ -693,7 +713,10 @@ TEST_F(BridgeDraw24, AScreenshotOfShapesDrawnThroughQuickDraw)
     FrameRect(&e);
     TempDir dir;
     const char *keep = std::getenv("LORVO_BRIDGE_SCREENSHOT");
-    EXPECT_TRUE(x_screenshot(xid_, kW, kH, keep ? keep : dir.file("bridge.png")));
+    /* The arc was drawn in software into memory: a mirror of it is made
+     * again for the picture. */
+    ASSERT_NE(lg_qd_drawable(reinterpret_cast<BitMap *>(*GetGWorldPixMap(world_.world())), 1, 0), nullptr);
+    EXPECT_TRUE(x_screenshot(lg_shape_drawable_xid(world_.drawable()), kW, kH, keep ? keep : dir.file("bridge.png")));
     const auto p = pixels();
     EXPECT_EQ(p[10 * kW + 10], fore_);
     EXPECT_EQ(p[2 * kW + 30], fore_);
