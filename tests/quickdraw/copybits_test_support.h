@@ -119,7 +119,11 @@ protected:
         CloseCPort(&window_);
         if (window_.grafVars)
             DisposeHandle(window_.grafVars);
+        /* The table forgets the mirror without freeing it. */
+        lg_shape_drawable *mirror = lg_qd_drawable_for_base(pixels_.data());
         lg_qd_new_port_info(pixels_.data(), nullptr);
+        if (mirror)
+            lg_shape_drawable_free(mirror);
         window_drawable_ = nullptr;
         TheGDevice = MainDevice = DeviceList = nullptr;
         lg_qd_disposegdevice(device_);
@@ -130,6 +134,37 @@ protected:
     }
 
     const BitMap *window_bits() { return lg_qd_port_bits(reinterpret_cast<GrafPtr>(&window_)); }
+
+    /* The port's pixels of (x, y, w, h): its mirror's while there is one,
+     * else memory's (a write in software writes the mirror back and drops
+     * it). */
+    std::vector<std::uint32_t> shown(int x, int y, int w, int h)
+    {
+        if (lg_shape_drawable *d = lg_qd_drawable_for_base(pixels_.data()))
+            return x_read_pixels(lg_shape_drawable_xid(d), x, y, w, h);
+        std::vector<std::uint32_t> out;
+        const int depth = (**window_.portPixMap).pixelSize;
+        const int row = (**window_.portPixMap).rowBytes & 0x3FFF;
+        for (int v = y; v < y + h; ++v)
+            for (int u = x; u < x + w; ++u) {
+                const UInt32 p = lg::get_pixel(pixels_.data() + v * row, u, depth);
+                out.push_back(depth == 32 ? p & 0xFFFFFFu : p);
+            }
+        return out;
+    }
+    /* Sets (x, y, w, h) of the port's pixels to one value, where they are. */
+    void paint_window(int x, int y, int w, int h, std::uint32_t pixel)
+    {
+        if (lg_shape_drawable *d = lg_qd_drawable_for_base(pixels_.data())) {
+            x_fill(lg_shape_drawable_xid(d), x, y, w, h, pixel);
+            return;
+        }
+        const int depth = (**window_.portPixMap).pixelSize;
+        const int row = (**window_.portPixMap).rowBytes & 0x3FFF;
+        for (int v = y; v < y + h; ++v)
+            for (int u = x; u < x + w; ++u)
+                lg::put_pixel(pixels_.data() + v * row, u, depth, pixel);
+    }
 
     /* A 32-bit world of random pixels, locked; its pixel map. */
     PixMapHandle random_world(GWorldPtr *w, SInt16 width, SInt16 height, unsigned seed)
@@ -156,7 +191,7 @@ protected:
     template <typename F>
     std::string window_shows(PixMapHandle pm, SInt16 sx, SInt16 sy, SInt16 dx, SInt16 dy, SInt16 w, SInt16 h, F f)
     {
-        const std::vector<std::uint32_t> got = x_read_pixels(window_xid_, dx, dy, w, h);
+        const std::vector<std::uint32_t> got = shown(dx, dy, w, h);
         if (got.size() != static_cast<std::size_t>(w * h))
             return "nothing read";
         for (SInt16 y = 0; y < h; ++y)
