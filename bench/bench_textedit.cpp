@@ -43,7 +43,7 @@ public:
     void down() { TearDown(); }
     SInt16 char_w() const { return char_w_; }
     SInt16 line_h() const { return line_h_; }
-    std::uintptr_t window(int width, int height) { return draw_in_window(width, height); }
+    std::uintptr_t window(int width, int height) { return draw_in_x_pixmap(width, height); }
 };
 
 void AppendLinesAgainstMemcpyAndXDrawString(benchmark::State &state)
@@ -113,7 +113,6 @@ void AppendLinesAgainstMemcpyAndXDrawString(benchmark::State &state)
                         if ((*te)->nLines != kLines)
                             state.SkipWithError("the lines did not come out as laid");
                         TEDispose(te);
-                        lorvo_test::fake_xback().calls.clear();
                     });
                 });
     rounds.report(state, 1, 200.0, "textedit_ratio");

@@ -1,9 +1,9 @@
 /* The fixture of the CopyBits suites on the private X servers: the real
  * Memory and Resource Managers with the System file, Colour QuickDraw, the
  * image transfer and the X back end, a screen device of the display's
- * depth, and a window port whose pixels are an X pixmap: the drawing state
- * finds it through the Window Manager's stand-in (fake_xback.h), at the
- * device's origin. */
+ * depth, and a port of the device's depth whose pixels are memory of the
+ * test that an X pixmap mirrors: the drawing state finds the pixmap through
+ * the table of mirrored base addresses. */
 #ifndef LORVO_TESTS_QUICKDRAW_COPYBITS_TEST_SUPPORT_H
 #define LORVO_TESTS_QUICKDRAW_COPYBITS_TEST_SUPPORT_H
 
@@ -11,7 +11,6 @@
 #include "tests/core/fake_resource_files.h"
 #include "tests/core/test_memory_support.h"
 #include "tests/quickdraw/fake_gui_app.h"
-#include "tests/quickdraw/fake_xback.h"
 #include "tests/quickdraw/x_pixels_support.h"
 #include "tests/traps/trap_test_support.h"
 
@@ -100,12 +99,15 @@ protected:
         (**(**device_).gdPMap).baseAddr = ScrnBase;
         window_drawable_ = lg_shape_pixmap_drawable(kW, kH, static_cast<SInt16>(depth_));
         ASSERT_NE(window_drawable_, nullptr);
-        fake_xback() = FakeXBack{};
-        fake_xback().window_drawable = window_drawable_;
         window_xid_ = lg_shape_drawable_xid(window_drawable_);
         x_fill(window_xid_, 0, 0, kW, kH, depth_ == 8 ? 0 : 0xFFFFFF);
         OpenCPort(&window_);
         **window_.portPixMap = **(**device_).gdPMap;
+        const SInt16 row = static_cast<SInt16>(kW * (**window_.portPixMap).pixelSize / 8);
+        pixels_.assign(static_cast<std::size_t>(row) * kH, 0);
+        (**window_.portPixMap).baseAddr = reinterpret_cast<Ptr>(pixels_.data());
+        (**window_.portPixMap).rowBytes = static_cast<SInt16>(row | 0x8000);
+        lg_qd_new_port_info(pixels_.data(), window_drawable_);
         (**window_.portPixMap).bounds = {0, 0, kH, kW};
         window_.portRect = {0, 0, kH, kW};
         RectRgn(window_.visRgn, &window_.portRect);
@@ -117,8 +119,11 @@ protected:
         CloseCPort(&window_);
         if (window_.grafVars)
             DisposeHandle(window_.grafVars);
-        fake_xback() = FakeXBack{};
-        lg_shape_drawable_free(window_drawable_);
+        /* The table forgets the mirror without freeing it. */
+        lg_shape_drawable *mirror = lg_qd_drawable_for_base(pixels_.data());
+        lg_qd_new_port_info(pixels_.data(), nullptr);
+        if (mirror)
+            lg_shape_drawable_free(mirror);
         window_drawable_ = nullptr;
         TheGDevice = MainDevice = DeviceList = nullptr;
         lg_qd_disposegdevice(device_);
@@ -129,6 +134,37 @@ protected:
     }
 
     const BitMap *window_bits() { return lg_qd_port_bits(reinterpret_cast<GrafPtr>(&window_)); }
+
+    /* The port's pixels of (x, y, w, h): its mirror's while there is one,
+     * else memory's (a write in software writes the mirror back and drops
+     * it). */
+    std::vector<std::uint32_t> shown(int x, int y, int w, int h)
+    {
+        if (lg_shape_drawable *d = lg_qd_drawable_for_base(pixels_.data()))
+            return x_read_pixels(lg_shape_drawable_xid(d), x, y, w, h);
+        std::vector<std::uint32_t> out;
+        const int depth = (**window_.portPixMap).pixelSize;
+        const int row = (**window_.portPixMap).rowBytes & 0x3FFF;
+        for (int v = y; v < y + h; ++v)
+            for (int u = x; u < x + w; ++u) {
+                const UInt32 p = lg::get_pixel(pixels_.data() + v * row, u, depth);
+                out.push_back(depth == 32 ? p & 0xFFFFFFu : p);
+            }
+        return out;
+    }
+    /* Sets (x, y, w, h) of the port's pixels to one value, where they are. */
+    void paint_window(int x, int y, int w, int h, std::uint32_t pixel)
+    {
+        if (lg_shape_drawable *d = lg_qd_drawable_for_base(pixels_.data())) {
+            x_fill(lg_shape_drawable_xid(d), x, y, w, h, pixel);
+            return;
+        }
+        const int depth = (**window_.portPixMap).pixelSize;
+        const int row = (**window_.portPixMap).rowBytes & 0x3FFF;
+        for (int v = y; v < y + h; ++v)
+            for (int u = x; u < x + w; ++u)
+                lg::put_pixel(pixels_.data() + v * row, u, depth, pixel);
+    }
 
     /* A 32-bit world of random pixels, locked; its pixel map. */
     PixMapHandle random_world(GWorldPtr *w, SInt16 width, SInt16 height, unsigned seed)
@@ -155,7 +191,7 @@ protected:
     template <typename F>
     std::string window_shows(PixMapHandle pm, SInt16 sx, SInt16 sy, SInt16 dx, SInt16 dy, SInt16 w, SInt16 h, F f)
     {
-        const std::vector<std::uint32_t> got = x_read_pixels(window_xid_, dx, dy, w, h);
+        const std::vector<std::uint32_t> got = shown(dx, dy, w, h);
         if (got.size() != static_cast<std::size_t>(w * h))
             return "nothing read";
         for (SInt16 y = 0; y < h; ++y)
@@ -184,6 +220,7 @@ protected:
     Ptr saved_scrn_ = nullptr;
     GDHandle device_ = nullptr;
     CGrafPort window_{};
+    std::vector<UInt8> pixels_;
     lg_shape_drawable *window_drawable_ = nullptr;
     std::uintptr_t window_xid_ = 0;
 };

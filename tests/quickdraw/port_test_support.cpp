@@ -102,7 +102,6 @@ void PortTest::SetUp()
 {
     ColourTest::SetUp();
     region_calls().clear();
-    fake_xback() = FakeXBack{};
     /* QuickDraw's own port calls, not the colour suites' stand-in. */
     slot_of(0xA874) = lg_toolbox_base_traptable[0x074];
     slot_of(0xA8D8) = as_slot(&fake_newrgn);
@@ -123,7 +122,55 @@ void PortTest::SetUp()
         b = 0xFF;
     thePort = nullptr;
     OpenPort(&port_);
+    bits_.assign(80u * 480u, 0);
+    port_.portBits.baseAddr = reinterpret_cast<Ptr>(bits_.data());
     region_calls().clear();
+}
+
+bool PortTest::ink(int h, int v) const
+{
+    if (h < 0 || v < 0 || h >= 640 || v >= 480)
+        return false;
+    return (bits_[static_cast<std::size_t>(v * 80 + h / 8)] >> (7 - h % 8)) & 1;
+}
+
+int PortTest::ink_count(const Rect &area) const
+{
+    int n = 0;
+    for (int v = area.top; v < area.bottom; ++v)
+        for (int h = area.left; h < area.right; ++h)
+            n += ink(h, v) ? 1 : 0;
+    return n;
+}
+
+int PortTest::ink_count() const
+{
+    return ink_count(Rect{0, 0, 480, 640});
+}
+
+Rect PortTest::ink_box() const
+{
+    Rect box{0, 0, 0, 0};
+    bool any = false;
+    for (int v = 0; v < 480; ++v)
+        for (int h = 0; h < 640; ++h) {
+            if (!ink(h, v))
+                continue;
+            if (!any)
+                box = Rect{static_cast<SInt16>(v), static_cast<SInt16>(h), static_cast<SInt16>(v + 1),
+                           static_cast<SInt16>(h + 1)};
+            box.top = std::min<SInt16>(box.top, static_cast<SInt16>(v));
+            box.left = std::min<SInt16>(box.left, static_cast<SInt16>(h));
+            box.bottom = std::max<SInt16>(box.bottom, static_cast<SInt16>(v + 1));
+            box.right = std::max<SInt16>(box.right, static_cast<SInt16>(h + 1));
+            any = true;
+        }
+    return box;
+}
+
+void PortTest::clear_ink()
+{
+    std::fill(bits_.begin(), bits_.end(), 0);
 }
 
 void PortTest::TearDown()

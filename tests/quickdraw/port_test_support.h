@@ -1,13 +1,12 @@
 /* Shared by the port, bottleneck and text suites: the colour core's set-up
  * (Memory Manager, the System file's resources, the GUI layer faked), the
  * real port calls in their trap slots, the real region calls recorded on
- * their way through the region traps, and the drawing back end's recording
- * stand-ins. */
+ * their way through the region traps, and a port whose one-bit pixels are
+ * memory of the test, which the software rasteriser paints. */
 #ifndef LORVO_TESTS_QUICKDRAW_PORT_TEST_SUPPORT_H
 #define LORVO_TESTS_QUICKDRAW_PORT_TEST_SUPPORT_H
 
 #include "tests/quickdraw/colour_test_support.h"
-#include "tests/quickdraw/fake_xback.h"
 
 #include "toolbox/quickdraw/ports.h"
 
@@ -26,8 +25,20 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    /* A classic port opened on a 640 x 480 screen, current. */
+    /* A classic port opened on a 640 x 480 screen, current; its pixels are
+     * bits_, off the screen and not mirrored by X, white. */
     GrafPort port_{};
+    std::vector<UInt8> bits_;
+
+    /* Whether the port's pixel (h, v) is black. */
+    bool ink(int h, int v) const;
+    /* How many pixels of the area (the whole bitmap without one) are black,
+     * and the box that holds them (empty for none). */
+    int ink_count(const Rect &area) const;
+    int ink_count() const;
+    Rect ink_box() const;
+    /* Makes every pixel white again. */
+    void clear_ink();
 };
 
 } // namespace lorvo_test

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -91,9 +92,8 @@ protected:
     {
         PortTest::SetUp();
         recorded.clear();
-        /* Pixels in memory without an X mirror: the real bridge hands every
-         * drawing to the software rasteriser, whose stand-in records it. */
-        port_.portBits.baseAddr = reinterpret_cast<Ptr>(kHighAddress);
+        /* The port's pixels are memory without an X mirror (bits_): the
+         * real bridge hands every drawing to the software rasteriser. */
     }
     template <typename F>
     ProcPtr stub(F *f)
@@ -162,8 +162,8 @@ TEST_F(Bottlenecks, ARecordingTableSeesEveryVerbWithItsArguments)
                             "text A 1/1", "text Hi 1/1", "text yz 1/1", "measure 3", "measure 2", "measure 1"}));
     /* The fills set the port's fill pattern first. */
     EXPECT_EQ(std::memcmp(&port_.fillPat, &pat, 8), 0);
-    /* Nothing reached the standard bottlenecks. */
-    EXPECT_TRUE(fake_xback().calls.empty());
+    /* Nothing reached the standard bottlenecks: no pixel was painted. */
+    EXPECT_EQ(ink_count(), 0);
     /* Nil handles end the region calls before the table. */
     recorded.clear();
     FrameRgn(nullptr);
@@ -180,7 +180,7 @@ TEST_F(Bottlenecks, ASlotThatResolvesToNilDoesNothing)
     const Rect r{0, 0, 10, 10};
     PaintRect(&r);
     EXPECT_TRUE(recorded.empty());
-    EXPECT_TRUE(fake_xback().calls.empty());
+    EXPECT_EQ(ink_count(), 0);
 }
 
 TEST_F(Bottlenecks, SetStdCProcsCopiesAllTwentySlots)
@@ -200,7 +200,18 @@ TEST_F(Bottlenecks, AVisiblePenDrawsTheShapeWithTheVerbsInk)
 {
     const Rect r{10, 20, 30, 40};
     PaintOval(&r);
-    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"tile 1 oval 10,20,30,40"}));
+    /* The oval fills its rectangle's middle, from its top row to its
+     * bottom one, and leaves its corners; nothing lies outside it. */
+    const Rect box = ink_box();
+    Rect within{};
+    SectRect(&box, &r, &within);
+    EXPECT_TRUE(EqualRect(&within, &box)) << box.top << "," << box.left << "," << box.bottom << "," << box.right;
+    EXPECT_EQ(box.top, 10);
+    EXPECT_EQ(box.bottom, 30);
+    EXPECT_TRUE(ink(30, 20) && ink(30, 10) && ink(30, 29) && ink(22, 20) && ink(37, 20));
+    EXPECT_FALSE(ink(20, 10) || ink(39, 10) || ink(20, 29) || ink(39, 29));
+    EXPECT_GT(ink_count(r), 20 * 20 * 3 / 4 - 20);
+    EXPECT_LT(ink_count(r), 20 * 20);
     EXPECT_EQ(lorvo_test::live_pool_shapes(), 0);
     EXPECT_EQ(HiliteMode & 0x80, 0x80);
 }
@@ -208,16 +219,24 @@ TEST_F(Bottlenecks, AVisiblePenDrawsTheShapeWithTheVerbsInk)
 TEST_F(Bottlenecks, PixelsWithoutAMirrorGoToTheSoftwareRasteriser)
 {
     const Rect r{0, 0, 8, 8};
+    /* Each verb's ink in the port's own bits: invert flips, paint sets. */
     InvertRect(&r);
+    EXPECT_EQ(ink_count(r), 64);
+    EXPECT_EQ(ink_count(), 64);
+    InvertRect(&r);
+    EXPECT_EQ(ink_count(), 0);
     PaintRect(&r);
-    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"tile 3 rect 0,0,8,8", "tile 1 rect 0,0,8,8"}));
-    /* On the screen without a window's drawable nothing is drawn. */
-    fake_xback().calls.clear();
+    PaintRect(&r);
+    EXPECT_EQ(ink_count(r), 64);
+    EXPECT_EQ(ink_count(), 64);
+    EraseRect(&r);
+    EXPECT_EQ(ink_count(), 0);
+    /* On the screen without a window there is nothing to draw in. */
     const Ptr saved = ScrnBase;
     ScrnBase = port_.portBits.baseAddr;
     PaintRect(&r);
     ScrnBase = saved;
-    EXPECT_TRUE(fake_xback().calls.empty());
+    EXPECT_EQ(ink_count(), 0);
     EXPECT_EQ(lorvo_test::live_pool_shapes(), 0);
 }
 
@@ -231,22 +250,23 @@ TEST_F(Bottlenecks, HiddenPenAndEmptyShapeRules)
         SInt16 pnVis;
         const Rect *shape;
         bool recorded;
-        std::vector<std::string> calls;
+        bool drawn;
     };
     const Case cases[] = {
-        {0, &r, true, {"tile 1 rect 0,0,10,10"}},
-        {-1, &r, true, {}},
-        {-2, &r, false, {}},
-        {0, &empty, true, {}},
+        {0, &r, true, true},
+        {-1, &r, true, false},
+        {-2, &r, false, false},
+        {0, &empty, true, false},
     };
     for (const Case &c : cases) {
-        fake_xback().calls.clear();
+        clear_ink();
         HiliteMode = 0;
         port_.pnVis = c.pnVis;
         const Size before = GetHandleSize(reinterpret_cast<Handle>(pic));
         PaintRect(c.shape);
         const Size after = GetHandleSize(reinterpret_cast<Handle>(pic));
-        EXPECT_EQ(fake_xback().calls, c.calls) << c.pnVis;
+        EXPECT_EQ(ink_count(), c.drawn ? 100 : 0) << c.pnVis;
+        EXPECT_EQ(ink_count(r), c.drawn ? 100 : 0) << c.pnVis;
         EXPECT_EQ(after > before, c.recorded) << c.pnVis;
         if (c.recorded) {
             const auto *end = reinterpret_cast<const UInt8 *>(*pic) + after;
@@ -267,33 +287,31 @@ TEST_F(Bottlenecks, AFrameWithoutAPenOnlyAddsToAnOpenRegion)
     PenSize(0, 1);
     const Rect r{0, 0, 10, 10};
     FrameRect(&r);
-    EXPECT_TRUE(fake_xback().calls.empty()) << "nothing is drawn";
+    EXPECT_EQ(ink_count(), 0) << "nothing is drawn";
     EXPECT_TRUE(EqualRect(&(**region).rgnBBox, &r));
     EXPECT_TRUE(lg_qd_ptinrgn(Point{5, 5}, region));
     EXPECT_EQ(lorvo_test::live_pool_shapes(), 0);
 
     /* With a hidden pen too: the region still takes the frame (the same
      * rectangle again: the outlines cancel). */
-    fake_xback().calls.clear();
     PenSize(1, 1);
     HidePen();
     FrameRect(&r);
-    EXPECT_TRUE(fake_xback().calls.empty()) << "nothing is drawn";
+    EXPECT_EQ(ink_count(), 0) << "nothing is drawn";
     EXPECT_FALSE(lg_qd_ptinrgn(Point{5, 5}, region));
     ShowPen();
 
     /* Arcs never go into a region. */
-    fake_xback().calls.clear();
     FrameArc(&r, 0, 90);
     EXPECT_FALSE(lg_qd_ptinrgn(Point{5, 5}, region));
     port_.rgnSave = nullptr;
     lg_qd_disposergn(region);
 
     /* Without a region to record, a pen of 0 by 1 does nothing at all. */
-    fake_xback().calls.clear();
+    clear_ink();
     PenSize(0, 1);
     FrameRect(&r);
-    EXPECT_TRUE(fake_xback().calls.empty());
+    EXPECT_EQ(ink_count(), 0);
 }
 
 TEST_F(Bottlenecks, RoundRectangleCornersAreLimitedToTheRectangle)
@@ -302,10 +320,18 @@ TEST_F(Bottlenecks, RoundRectangleCornersAreLimitedToTheRectangle)
     PicHandle pic = OpenPicture(&r);
     ShowPen();
     PaintRoundRect(&r, 50, 4);
-    EXPECT_EQ(fake_xback().calls,
-              (std::vector<std::string>{"tile 1 rrect 0,0,10,20 20,4"}));
     HidePen();
     ClosePicture();
+    /* The pixels are those of the corners 20 wide and 4 high. */
+    const std::vector<UInt8> limited = bits_;
+    const Rect box = ink_box();
+    EXPECT_TRUE(EqualRect(&box, &r));
+    EXPECT_FALSE(ink(0, 0));
+    EXPECT_TRUE(ink(10, 0));
+    EXPECT_TRUE(ink(0, 5));
+    clear_ink();
+    PaintRoundRect(&r, 20, 4);
+    EXPECT_TRUE(bits_ == limited);
     /* The oval size went into the picture as limited: 20 wide, 4 high. */
     const auto *b = reinterpret_cast<const UInt8 *>(*pic);
     const std::vector<UInt8> bytes(b, b + GetHandleSize(reinterpret_cast<Handle>(pic)));
@@ -319,8 +345,18 @@ TEST_F(Bottlenecks, LinesDrawAsTwoPointPolygonsAndMoveThePen)
     MoveTo(1, 2);
     HiliteMode = 0;
     LineTo(11, 12);
-    EXPECT_EQ(fake_xback().calls,
-              (std::vector<std::string>{"tile 0 poly 1:2 11:12"}));
+    /* The pen's pixel at every point of the diagonal, both ends in, and
+     * nothing more than a pixel beside it. */
+    for (int i = 0; i <= 10; ++i)
+        EXPECT_TRUE(ink(1 + i, 2 + i)) << i;
+    const Rect box = ink_box();
+    const Rect line_box{2, 1, 13, 12};
+    EXPECT_TRUE(EqualRect(&box, &line_box)) << box.top << "," << box.left << "," << box.bottom << "," << box.right;
+    for (int v = 0; v < 20; ++v)
+        for (int h = 0; h < 20; ++h)
+            if (ink(h, v)) {
+                EXPECT_LE(std::abs((v - 2) - (h - 1)), 1) << h << "," << v;
+            }
     EXPECT_EQ(port_.pnLoc.h, 11);
     EXPECT_EQ(HiliteMode, 0x80);
 }
@@ -335,32 +371,47 @@ TEST_F(Bottlenecks, PolygonsFrameAndFill)
     pts[2] = {10, 10};
     /* Without a drawable a frame is rastered edge by edge. */
     FramePoly(poly);
-    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"tile 0 poly 0:0 10:0", "tile 0 poly 10:0 10:10",
-                                                            "tile 0 poly 10:10 0:0"}));
+    /* Its three edges: the top row, the right column and the diagonal;
+     * inside and outside the triangle away from them, nothing. */
+    for (int i = 0; i <= 10; ++i) {
+        EXPECT_TRUE(ink(i, 0)) << i;
+        EXPECT_TRUE(ink(10, i)) << i;
+        EXPECT_TRUE(ink(i, i)) << i;
+    }
+    const Rect frame_box = ink_box();
+    const Rect eleven{0, 0, 11, 11};
+    EXPECT_TRUE(EqualRect(&frame_box, &eleven));
+    EXPECT_FALSE(ink(7, 3)) << "inside";
+    EXPECT_FALSE(ink(2, 8)) << "outside";
     EXPECT_EQ(port_.pnLoc.h, 10);
     EXPECT_EQ(port_.pnLoc.v, 10);
-    fake_xback().calls.clear();
+    clear_ink();
     PaintPoly(poly);
-    EXPECT_EQ(fake_xback().calls, (std::vector<std::string>{"tile 1 poly 0:0 10:0 10:10"}));
+    /* The triangle above the diagonal is filled, below it nothing. */
+    EXPECT_TRUE(ink(8, 2));
+    EXPECT_TRUE(ink(5, 1));
+    EXPECT_FALSE(ink(2, 8));
+    EXPECT_FALSE(ink(1, 5));
+    EXPECT_EQ(ink_count(Rect{11, 0, 480, 640}) + ink_count(Rect{0, 11, 11, 640}), 0);
     EXPECT_EQ(lorvo_test::live_pool_shapes(), 0);
     /* An empty polygon and a nil one do nothing. */
-    fake_xback().calls.clear();
+    clear_ink();
     (**poly).polySize = 10;
     PaintPoly(poly);
     PaintPoly(nullptr);
-    EXPECT_TRUE(fake_xback().calls.empty());
+    EXPECT_EQ(ink_count(), 0);
     DisposeHandle(reinterpret_cast<Handle>(poly));
 }
 
 TEST_F(Bottlenecks, CommentsOnlyRecord)
 {
     PicComment(130, 0, nullptr);
-    EXPECT_TRUE(fake_xback().calls.empty());
+    EXPECT_EQ(ink_count(), 0);
     const Rect r{0, 0, 10, 10};
     PicHandle pic = OpenPicture(&r);
     const Size before = GetHandleSize(reinterpret_cast<Handle>(pic));
     PicComment(130, 0, nullptr);
-    EXPECT_TRUE(fake_xback().calls.empty()) << "nothing is drawn";
+    EXPECT_EQ(ink_count(), 0) << "nothing is drawn";
     const Size after = GetHandleSize(reinterpret_cast<Handle>(pic));
     ASSERT_GE(after, before + 4);
     const auto *end = reinterpret_cast<const UInt8 *>(*pic) + after;

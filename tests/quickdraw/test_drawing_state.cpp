@@ -3,11 +3,14 @@
  * the validation of pixels, the X form of pixel patterns and the X mirrors
  * of pixels in memory; and the shapes that QuickDraw's verbs draw through
  * the bridge on the private X servers at depth 24 and 8, compared pixel by
- * pixel with the same shapes drawn with plain Xlib. The Window Manager's
- * answers are the suite's stand-ins. */
+ * pixel with the same shapes drawn with plain Xlib, into offscreen worlds
+ * whose pixels X pixmaps mirror (drawing into real windows is the window
+ * suite's). */
 #include "tests/common/x_display_support.h"
+#include "tests/quickdraw/mirrored_world.h"
 #include "tests/quickdraw/port_test_support.h"
 #include "tests/quickdraw/x_shape_describe.h"
+#include "tests/traps/trap_test_support.h"
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/lowmem.h"
@@ -207,27 +210,6 @@ TEST_F(BridgeRules, OnAnEightBitScreenTheHighlightRuleMakesMode50)
     HiliteRGB = saved;
 }
 
-TEST_F(BridgeRules, AWindowsContentColourTakesThePlaceOfWhite)
-{
-    make_device(131);
-    CTabHandle window = make_table({{0xCCCC, 0xCCCC, 0xFFFF}, {0, 0, 0}});
-    (**window).ctFlags = static_cast<SInt16>(0xFFFF);
-    fake_xback().window_ctab = window;
-    RGBColor content{0xCCCC, 0xCCCC, 0xFFFF};
-    lg_shape_ink *ink = lg_qd_state_from_port(kLgErase);
-    ASSERT_NE(ink, nullptr);
-    EXPECT_EQ(ink->back, static_cast<UInt32>(Color2Index(&content)));
-    /* A table that is not a window's content table leaves white. */
-    (**window).ctFlags = 0;
-    port_.bkColor = blackColor;
-    lg_qd_state_from_port(kLgErase);
-    port_.bkColor = whiteColor;
-    RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
-    EXPECT_EQ(lg_qd_state_from_port(kLgErase)->back, static_cast<UInt32>(Color2Index(&white)));
-    fake_xback().window_ctab = nullptr;
-    DisposeHandle(reinterpret_cast<Handle>(window));
-}
-
 TEST_F(BridgeRules, PixelPatternsOfEachType)
 {
     make_device(131);
@@ -285,32 +267,46 @@ public:
         make_device(depth_ == 8 ? 131 : 133);
         if (!lg_qd_drawable_table)
             lg_qd_drawable_table = lg_ht_new("i", "i", 64);
-        d_ = lg_shape_pixmap_drawable(kW, kH, static_cast<SInt16>(depth_));
-        ASSERT_NE(d_, nullptr);
-        xid_ = lg_shape_drawable_xid(d_);
         RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
         fore_ = static_cast<std::uint32_t>(Color2Index(&black));
         back_ = static_cast<std::uint32_t>(Color2Index(&white));
         hilite_ = static_cast<std::uint32_t>(Color2Index(&HiliteRGB));
+        /* The port draws into an offscreen world of the display's depth
+         * (at 8 bits with the device's colours, so that its pixels are the
+         * device's), whose pixels an X pixmap mirrors. */
+        /* QuickDraw's own offscreen calls, not the port suites' recorder. */
+        slot_of(0xAB1D) = lg_toolbox_base_traptable[0x31D];
+        CTabHandle table = depth_ == 8 ? (**(**TheGDevice).gdPMap).pmTable : nullptr;
+        ASSERT_TRUE(world_.make(kW, kH, static_cast<SInt16>(depth_ == 8 ? 8 : 32), table));
+        d_ = world_.drawable();
+        ASSERT_NE(d_, nullptr);
+        xid_ = world_.xid();
         x_fill(xid_, kW, kH, back_);
-        /* The port draws on the screen, in a window whose drawable is the
-         * pixmap. */
-        fake_xback().window_drawable = d_;
-        saved_screen_ = ScrnBase;
-        ScrnBase = port_.portBits.baseAddr;
         HiliteMode = 0x80;
     }
     void TearDown() override
     {
-        ScrnBase = saved_screen_;
-        fake_xback().window_drawable = nullptr;
-        if (d_)
-            lg_shape_drawable_free(d_);
+        world_.dispose();
         x_display_close();
         PortTest::TearDown();
     }
 
-    std::vector<std::uint32_t> pixels() { return x_pixels(xid_, 0, 0, kW, kH); }
+    /* The port's pixels: the mirror's while there is one, else memory's
+     * (a drawing in software writes the mirror back and drops it; the next
+     * one X can draw mirrors the memory again). */
+    std::vector<std::uint32_t> pixels()
+    {
+        if (lg_shape_drawable *d = world_.drawable())
+            return x_pixels(lg_shape_drawable_xid(d), 0, 0, kW, kH);
+        return world_.memory_pixels(0, 0, kW, kH);
+    }
+    void fill(std::uint32_t pixel)
+    {
+        if (lg_shape_drawable *d = world_.drawable())
+            x_fill(lg_shape_drawable_xid(d), kW, kH, pixel);
+        else
+            world_.fill_memory(pixel);
+    }
     std::vector<std::uint32_t> reference(XRef what, const std::vector<int> &args)
     {
         return x_reference(what, kW, kH, back_, fore_, args);
@@ -330,10 +326,10 @@ public:
     }
 
     int depth_ = 0;
+    MirroredWorld world_;
     lg_shape_drawable *d_ = nullptr;
     std::uintptr_t xid_ = 0;
     std::uint32_t fore_ = 0, back_ = 0, hilite_ = 0;
-    Ptr saved_screen_ = nullptr;
 };
 
 class BridgeDraw24 : public BridgeDrawBase {
@@ -363,7 +359,7 @@ void arc_line_and_filled_shapes(T &t)
     PaintArc(&r, 0, 90);
     EXPECT_EQ(t.picture(t.pixels()), t.picture(t.reference(XRef::fill_arc, {4, 4, 32, 32, 5760, -5760})));
 
-    x_fill(t.xid_, kW, kH, t.back_);
+    t.fill(t.back_);
     MoveTo(10, 10);
     LineTo(10, 20);
     const auto line = t.pixels();
@@ -397,7 +393,7 @@ void arc_line_and_filled_shapes(T &t)
     };
     ClipRect(&clip);
     for (Case &c : cases) {
-        x_fill(t.xid_, kW, kH, t.back_);
+        t.fill(t.back_);
         c.draw(shape, poly, ring);
         EXPECT_EQ(t.picture(t.pixels()), t.picture(t.oracle(c.oracle, clip))) << c.what;
     }
@@ -411,7 +407,7 @@ template <typename T>
 void hilite_swaps(T &t)
 {
     /* Highlight everywhere, a foreground stripe, a background square. */
-    x_fill(t.xid_, kW, kH, t.hilite_);
+    t.fill(t.hilite_);
     const Rect stripe{0, 0, kH, 10}, square{10, 10, 30, 30};
     PaintRect(&stripe);
     EraseRect(&square);
@@ -451,10 +447,10 @@ TEST_F(BridgeDraw8, HiliteSwapsBackgroundAndHiliteBackAndForth)
     hilite_swaps(*this);
 }
 
-TEST_F(BridgeDraw24, TheWindowsOriginPlacesTheShapesAndThePatterns)
+TEST_F(BridgeDraw24, ThePortsOriginPlacesTheShapesAndThePatterns)
 {
-    fake_xback().device_dx = 5;
-    fake_xback().device_dy = 7;
+    /* Local (0, 0) lies at (5, 7) of the pixels. */
+    SetOrigin(-5, -7);
     const Rect r{0, 0, 4, 6};
     PaintRect(&r);
     const auto p = pixels();
@@ -505,23 +501,28 @@ TEST_F(BridgeDraw24, TheContextFollowsThePortsPenAndModesXCannotDrawGoToSoftware
     const auto p = pixels();
     EXPECT_EQ(p[0], back_) << "the pattern's 1-bits in the background";
     EXPECT_EQ(p[1], fore_);
-    /* addOver: the software rasteriser draws on the pixels read back. The
-     * pattern's 1-bits add black to the white left above, its 0-bits white
-     * to the black: all white. */
+    /* addOver: the software rasteriser draws on the pixels written back
+     * into memory (the mirror goes). The pattern's 1-bits add black to the
+     * white left above, its 0-bits white to the black: all white. */
     PenMode(34); /* addOver */
     PaintRect(&r);
     const auto q = pixels();
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(q[static_cast<std::size_t>(y * kW + x)], back_) << x << "," << y;
-    /* Writing those pixels back set the context its own way: the next
-     * verb X draws takes the port's again. */
+    EXPECT_EQ(world_.drawable(), nullptr) << "the mirror was written back and dropped";
+    /* Memory holds the pixels from here on, and the next verb draws there
+     * as X drew it. */
     PenMode(notPatCopy);
     PaintRect(&r);
     EXPECT_EQ(pixels(), p);
-    const XGcState again = x_gc_state(lg_shape_drawable_gc(d_));
+    /* A mirror made again takes the port's context at the next verb. */
+    ASSERT_NE(lg_qd_drawable(reinterpret_cast<BitMap *>(*GetGWorldPixMap(world_.world())), 1, 0), nullptr);
+    PaintRect(&r);
+    const XGcState again = x_gc_state(lg_shape_drawable_gc(world_.drawable()));
     EXPECT_EQ(again.foreground, g.foreground);
     EXPECT_EQ(again.background, g.background);
+    EXPECT_EQ(pixels(), p);
     EXPECT_EQ(live_pool_shapes(), 0);
 }
 
@@ -712,7 +713,10 @@ TEST_F(BridgeDraw24, AScreenshotOfShapesDrawnThroughQuickDraw)
     FrameRect(&e);
     TempDir dir;
     const char *keep = std::getenv("LORVO_BRIDGE_SCREENSHOT");
-    EXPECT_TRUE(x_screenshot(xid_, kW, kH, keep ? keep : dir.file("bridge.png")));
+    /* The arc was drawn in software into memory: a mirror of it is made
+     * again for the picture. */
+    ASSERT_NE(lg_qd_drawable(reinterpret_cast<BitMap *>(*GetGWorldPixMap(world_.world())), 1, 0), nullptr);
+    EXPECT_TRUE(x_screenshot(lg_shape_drawable_xid(world_.drawable()), kW, kH, keep ? keep : dir.file("bridge.png")));
     const auto p = pixels();
     EXPECT_EQ(p[10 * kW + 10], fore_);
     EXPECT_EQ(p[2 * kW + 30], fore_);

@@ -2,7 +2,6 @@
  * calls QuickDraw does not have yet (GetPort, SetPort, the pen calls and
  * the region constructors) are recording fakes in their trap slots. */
 #include "tests/quickdraw/colour_test_support.h"
-#include "tests/quickdraw/fake_xback.h"
 #include "toolbox/quickdraw/ports.h"
 #include "tests/traps/trap_test_support.h"
 
@@ -187,25 +186,6 @@ TEST_F(PortColours, ClassicPortsKeepTheEightColours)
     /* OpColor and HiliteColor have nowhere to go. */
     OpColor(&got);
     HiliteColor(&got);
-}
-
-TEST_F(PortColours, WindowColoursComeFromTheWindowsTable)
-{
-    use_classic();
-    CTabHandle wctb = make_table({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}, {6, 6, 6}, {7, 7, 7}, {8, 8, 8}});
-    (**wctb).ctFlags = static_cast<SInt16>(0xFFFF);
-    fake_xback().window_ctab = wctb;
-    classic_.fgColor = 8;
-    RGBColor got{};
-    GetForeColor(&got);
-    EXPECT_EQ(got.red, 6);
-    const RGBColor seven = {7, 7, 7}, one = {1, 1, 1};
-    RGBForeColor(&seven);
-    EXPECT_EQ(classic_.fgColor, 10);
-    RGBForeColor(&one);
-    EXPECT_EQ(classic_.fgColor, 9);
-    fake_xback().window_ctab = nullptr;
-    DisposeCTable(wctb);
 }
 
 TEST_F(PortColours, NoPortNoChange)

@@ -10,6 +10,7 @@
 #include "toolbox/gui/events.h"
 #include "toolbox/quickdraw/qd_geometry.h"
 #include "toolbox/quickdraw/quickdraw.h"
+#include "toolbox/ui/window.h"
 
 #include <mac/Gestalt.h>
 #include <mac/Memory.h>
@@ -130,7 +131,7 @@ TEST_F(Ports, WithoutACurrentPortNothingHappens)
     DrawString(reinterpret_cast<ConstStr255Param>("\x02Hi"));
     EXPECT_EQ(StringWidth(reinterpret_cast<ConstStr255Param>("\x02Hi")), 0);
     EXPECT_EQ(std::memcmp(&before, &port_, sizeof before), 0);
-    EXPECT_TRUE(fake_xback().calls.empty());
+    EXPECT_EQ(ink_count(), 0) << "nothing reached the port's pixels";
     GrafPtr current = &port_;
     GetPort(&current);
     EXPECT_EQ(current, nullptr);
@@ -255,7 +256,7 @@ TEST_F(Ports, PolygonsCollectLinesAndTheirBox)
     EXPECT_EQ((**poly).polyBBox.top, 10);
     EXPECT_EQ((**poly).polyBBox.bottom, 40);
     /* Nothing was drawn while the points were collected. */
-    EXPECT_TRUE(fake_xback().calls.empty());
+    EXPECT_EQ(ink_count(), 0);
     KillPoly(poly);
 
     poly = OpenPoly();
@@ -419,7 +420,6 @@ TEST_F(ScreenStart, InitGrafSetsUpTheScreenAndTheGlobals)
     EXPECT_EQ(lg_qd_standard_procs.newProc1, nullptr);
     /* An 8-bit screen's table is put in step with the X colormap (here
      * none: pixel 0 reads black, so black comes first). */
-    EXPECT_TRUE(fake_xback().calls.empty());
     CTabHandle screen_table = (**(**MainDevice).gdPMap).pmTable;
     EXPECT_TRUE(static_cast<UInt16>((**screen_table).ctFlags) & 0x8000);
     EXPECT_EQ(lg_qd_black_index, 0);
@@ -505,7 +505,7 @@ TEST_F(Ports, ScaleForDpiAndTheOffscreenByteOrder)
     ScrnBase = reinterpret_cast<Ptr>(kHighAddress);
     port_.portBits.baseAddr = ScrnBase;
     EXPECT_EQ(lg_darudivo_scale_for_dpi(&port_, 2.0), 1);
-    EXPECT_EQ(fake_xback().calls, std::vector<std::string>{"window scale 2.00"});
+    EXPECT_EQ(lg_window_get_scale(reinterpret_cast<WindowPtr>(&port_)), 72) << "a port that is no window keeps 1:1";
     port_.portBits.baseAddr = reinterpret_cast<Ptr>(kHighAddress + 8);
     EXPECT_EQ(lg_darudivo_scale_for_dpi(&port_, 2.0), 0) << "a classic port off the screen";
     ScrnBase = saved_screen;

@@ -3,8 +3,10 @@
  * draws each family, MeasureText gives the width table's prefix sums, the
  * hit-testing and justification cases, the family names and numbers, and
  * StdText's pixels where the pen was. */
+#include "tests/quickdraw/mirrored_world.h"
 #include "tests/quickdraw/port_test_support.h"
 #include "tests/quickdraw/x_text_support.h"
+#include "tests/traps/trap_test_support.h"
 
 #include "resources/startup_table.h"
 #include "toolbox/core/base.h"
@@ -377,31 +379,25 @@ protected:
     void SetUp() override
     {
         TextTest::SetUp();
-        /* The port draws on the screen, in a window whose drawable is a
-         * pixmap; a 24-bit screen device gives the X server's black and
-         * white. */
+        /* The port draws into a 32-bit offscreen world whose pixels an X
+         * pixmap mirrors (the X server's black and white at depth 24);
+         * drawing into real windows is the window suite's. */
         make_device(133);
-        drawable_ = lg_shape_pixmap_drawable(kWidth, kHeight, static_cast<SInt16>(xtext_depth()));
-        ASSERT_NE(drawable_, nullptr);
-        pixmap_ = lg_shape_drawable_xid(drawable_);
+        /* QuickDraw's own offscreen calls, not the port suites' recorder. */
+        slot_of(0xAB1D) = lg_toolbox_base_traptable[0x31D];
+        ASSERT_TRUE(world_.make(kWidth, kHeight, 32)) << world_.error();
+        pixmap_ = world_.xid();
         xtext_fill(pixmap_, kWidth, kHeight, false);
-        fake_xback().window_drawable = drawable_;
-        saved_screen_ = ScrnBase;
-        ScrnBase = port_.portBits.baseAddr;
         use(21, 18, 0);
     }
     void TearDown() override
     {
-        ScrnBase = saved_screen_;
-        fake_xback().window_drawable = nullptr;
-        if (drawable_)
-            lg_shape_drawable_free(drawable_);
+        world_.dispose();
         TextTest::TearDown();
     }
     static constexpr int kWidth = 320, kHeight = 60;
-    lg_shape_drawable *drawable_ = nullptr;
+    MirroredWorld world_;
     std::uintptr_t pixmap_ = 0;
-    Ptr saved_screen_ = nullptr;
 };
 
 TEST_F(DrawnText, AStringIsDrawnWhereThePenWasAndThePenAdvances)
@@ -412,8 +408,8 @@ TEST_F(DrawnText, AStringIsDrawnWhereThePenWasAndThePenAdvances)
     GetFontInfo(&info);
     MoveTo(40, 35);
     DrawString(s);
-    EXPECT_EQ(port_.pnLoc.h, 40 + width);
-    EXPECT_EQ(port_.pnLoc.v, 35);
+    EXPECT_EQ(thePort->pnLoc.h, 40 + width);
+    EXPECT_EQ(thePort->pnLoc.v, 35);
     const std::uint32_t ink = xtext_black();
     EXPECT_GT(xtext_count(pixmap_, 40, 35 - info.ascent, 40 + width, 35 + info.descent, ink), 30);
     EXPECT_EQ(xtext_count(pixmap_, 0, 0, 40, kHeight, ink), 0);
@@ -424,8 +420,8 @@ TEST_F(DrawnText, AStringIsDrawnWhereThePenWasAndThePenAdvances)
 
 TEST_F(DrawnText, TheOriginOfThePortsDrawableIsHonoured)
 {
-    fake_xback().device_dx = 100;
-    fake_xback().device_dy = -10;
+    /* Local (0, 0) lies at (100, -10) of the pixels. */
+    SetOrigin(-100, 10);
     MoveTo(0, 40);
     DrawChar('M');
     const SInt16 w = CharWidth('M');
@@ -438,12 +434,12 @@ TEST_F(DrawnText, AHiddenPenAdvancesWithoutDrawing)
     HidePen();
     MoveTo(10, 30);
     DrawText("abc", 0, 3);
-    EXPECT_EQ(port_.pnLoc.h, 10 + TextWidth("abc", 0, 3));
+    EXPECT_EQ(thePort->pnLoc.h, 10 + TextWidth("abc", 0, 3));
     EXPECT_EQ(xtext_count(pixmap_, 0, 0, kWidth, kHeight, xtext_black()), 0);
     ShowPen();
     DrawText("abc", 0, 0);
     DrawText("abc", 0, -1);
-    EXPECT_EQ(port_.pnLoc.h, 10 + TextWidth("abc", 0, 3));
+    EXPECT_EQ(thePort->pnLoc.h, 10 + TextWidth("abc", 0, 3));
 }
 
 TEST_F(DrawnText, SourceCopyFillsTheBackground)
@@ -465,7 +461,7 @@ TEST_F(DrawnText, SpaceExtraWidensTheDrawnRun)
     const SInt16 plain = StringWidth(pstr("a b"));
     MoveTo(10, 30);
     DrawString(pstr("a b"));
-    EXPECT_EQ(port_.pnLoc.h, 10 + plain + 10);
+    EXPECT_EQ(thePort->pnLoc.h, 10 + plain + 10);
     /* The 'b' sits 10 pixels further right than it would. */
     const SInt16 ab = TextWidth("a ", 0, 2);
     EXPECT_GT(xtext_count(pixmap_, 10 + ab + 10, 0, 10 + ab + 10 + CharWidth('b'), kHeight, xtext_black()), 3);

@@ -239,6 +239,11 @@ TEST_F(TextEditTest, ExtendingASelectionInvertsOnlyWhatChanged)
     const int x = dest.left + 1;
     EXPECT_EQ(drawn(), (std::vector<std::string>{"invert " + rect_text(dest.top, x + 5 * char_w_, dest.top + line_h_,
                                                                         x + 8 * char_w_)}));
+    /* The port's pixels hold the whole range inverted, and nothing else. */
+    const Rect range{dest.top, static_cast<SInt16>(x + 2 * char_w_), static_cast<SInt16>(dest.top + line_h_),
+                     static_cast<SInt16>(x + 8 * char_w_)};
+    EXPECT_EQ(ink_count(range), 6 * char_w_ * line_h_);
+    EXPECT_EQ(ink_count(), 6 * char_w_ * line_h_);
     TESetSelect(2, 8, te);
     EXPECT_TRUE(drawn().empty()) << "the same selection draws nothing";
     TEDeactivate(te);
@@ -258,6 +263,11 @@ TEST_F(TextEditTest, TheCaretBlinksAtTheCaretTime)
     const std::string caret = "invert " + rect_text(dest.top, dest.left + char_w_, dest.top + line_h_,
                                                     dest.left + 1 + char_w_);
     EXPECT_EQ(drawn(), (std::vector<std::string>{caret}));
+    /* The caret is a line of the port's pixels, one wide. */
+    const Rect caret_rect{dest.top, static_cast<SInt16>(dest.left + char_w_), static_cast<SInt16>(dest.top + line_h_),
+                          static_cast<SInt16>(dest.left + 1 + char_w_)};
+    EXPECT_EQ(ink_count(caret_rect), line_h_);
+    EXPECT_EQ(ink_count(), line_h_);
     EXPECT_EQ((*te)->caretState, 1);
     EXPECT_GE((*te)->caretTime, TickCount());
     TEIdle(te);
@@ -267,6 +277,7 @@ TEST_F(TextEditTest, TheCaretBlinksAtTheCaretTime)
     TEIdle(te);
     EXPECT_EQ((*te)->caretState, 0);
     EXPECT_EQ(drawn(), (std::vector<std::string>{caret}));
+    EXPECT_EQ(ink_count(), 0) << "the caret blinked off";
     EXPECT_GE((*te)->caretTime, TickCount() + CaretTime - 1);
     (*te)->caretTime = 0;
     TEIdle(te);
@@ -370,7 +381,7 @@ TEST_F(TextEditTest, TypingWrapsAndRedrawsTheChangedLines)
 
 TEST_F(TextEditTest, UpdateDrawsTheVisibleTextInItsLines)
 {
-    const std::uintptr_t pixmap = draw_in_window(320, 120);
+    const std::uintptr_t pixmap = draw_in_x_pixmap(320, 120);
     ASSERT_NE(pixmap, 0u);
     const std::uint32_t ink = xtext_black(), paper = xtext_white();
     const Rect dest{10, 10, 110, 300};
@@ -401,7 +412,7 @@ TEST_F(TextEditTest, UpdateDrawsTheVisibleTextInItsLines)
 
 TEST_F(TextEditTest, TextBoxDrawsOnceAndKeepsNothing)
 {
-    const std::uintptr_t pixmap = draw_in_window(200, 60);
+    const std::uintptr_t pixmap = draw_in_x_pixmap(200, 60);
     ASSERT_NE(pixmap, 0u);
     const std::uint32_t ink = xtext_black(), paper = xtext_white();
     const Rect box{5, 5, 50, 195};

@@ -11,9 +11,11 @@
 #include "toolbox/core/script.h"
 #include "toolbox/quickdraw/fonts.h"
 #include "toolbox/quickdraw/ink.h"
+#include "toolbox/quickdraw/quickdraw.h"
 
 #include <mac/Fonts.h>
 #include <mac/Memory.h>
+#include <mac/QDOffscreen.h>
 #include <mac/Resources.h>
 
 #include <algorithm>
@@ -26,9 +28,17 @@ namespace lorvo_test {
 void TextEditTest::SetUp()
 {
     PortTest::SetUp();
-    /* Pixels in memory without an X mirror: the drawing state hands every
-     * shape to the software rasteriser, whose stand-in records it. */
-    port_.portBits.baseAddr = reinterpret_cast<Ptr>(kHighAddress);
+    /* The port's pixels are memory without an X mirror: the drawing state
+     * hands every shape to the software rasteriser, which paints them. The
+     * port's bottlenecks note each shape on its way to the standard ones. */
+    SetStdProcs(&procs_);
+    /* Procedures as Mac code stores them: 6-byte jump stubs. */
+    lg_base_make_proc_stub(stubs_[0], reinterpret_cast<ProcPtr>(&noted_rect));
+    lg_base_make_proc_stub(stubs_[1], reinterpret_cast<ProcPtr>(&noted_rgn));
+    procs_.rectProc = reinterpret_cast<ProcPtr>(stubs_[0]);
+    procs_.rgnProc = reinterpret_cast<ProcPtr>(stubs_[1]);
+    port_.grafProcs = &procs_;
+    noted().clear();
     static bool opened = false;
     if (!opened)
         opened = xtext_open(display_name("X11"));
@@ -65,15 +75,11 @@ void TextEditTest::SetUp()
 
 void TextEditTest::TearDown()
 {
-    if (window_) {
-        ScrnBase = saved_screen_;
-        fake_xback().window_drawable = nullptr;
-        lg_shape_drawable_free(window_);
-        window_ = nullptr;
-    }
     for (TEHandle te : made_)
         TEDispose(te);
     made_.clear();
+    mirrored_.dispose();
+    port_.grafProcs = nullptr;
     if (TEScrpHandle) {
         DisposeHandle(TEScrpHandle);
         TEScrpHandle = nullptr;
@@ -85,20 +91,42 @@ void TextEditTest::TearDown()
     PortTest::TearDown();
 }
 
-std::uintptr_t TextEditTest::draw_in_window(int width, int height)
+std::uintptr_t TextEditTest::draw_in_x_pixmap(int width, int height)
 {
-    /* A 24-bit screen device gives the X server's black and white. */
+    /* A 32-bit world: its pixels are the X server's black and white at
+     * depth 24. */
     make_device(133);
-    window_ = lg_shape_pixmap_drawable(static_cast<SInt16>(width), static_cast<SInt16>(height),
-                                       static_cast<SInt16>(xtext_depth()));
-    if (!window_)
+    /* QuickDraw's own offscreen calls, not the port suites' recorder. */
+    slot_of(0xAB1D) = lg_toolbox_base_traptable[0x31D];
+    if (!mirrored_.make(static_cast<SInt16>(width), static_cast<SInt16>(height), 32))
         return 0;
-    const std::uintptr_t xid = lg_shape_drawable_xid(window_);
-    xtext_fill(xid, width, height, true);
-    fake_xback().window_drawable = window_;
-    saved_screen_ = ScrnBase;
-    ScrnBase = port_.portBits.baseAddr;
-    return xid;
+    xtext_fill(mirrored_.xid(), width, height, true);
+    return mirrored_.xid();
+}
+
+std::vector<std::string> &TextEditTest::noted()
+{
+    static std::vector<std::string> shapes;
+    return shapes;
+}
+
+void TextEditTest::noted_rect(GrafVerb verb, const Rect *r)
+{
+    noted().push_back(verb_text(verb) + " " + rect_text(r->top, r->left, r->bottom, r->right));
+    StdRect(verb, r);
+}
+
+void TextEditTest::noted_rgn(GrafVerb verb, RgnHandle rgn)
+{
+    const Rect box = rgn_box(rgn);
+    noted().push_back(verb_text(verb) + " region " + rect_text(box.top, box.left, box.bottom, box.right).substr(5));
+    StdRgn(verb, rgn);
+}
+
+std::string TextEditTest::verb_text(GrafVerb verb)
+{
+    static const char *const verbs[] = {"frame", "paint", "erase", "invert", "fill"};
+    return verb >= 0 && verb < 5 ? verbs[verb] : "?";
 }
 
 TEHandle TextEditTest::make(const Rect &dest, const Rect *view, bool styled)
@@ -140,18 +168,8 @@ std::string TextEditTest::text(TEHandle te)
 
 std::vector<std::string> TextEditTest::drawn()
 {
-    static const char *const verbs[] = {"frame", "paint", "erase", "invert", "fill"};
     std::vector<std::string> out;
-    for (const std::string &c : fake_xback().calls) {
-        /* "tile <verb> <shape>" */
-        if (c.rfind("tile ", 0) != 0)
-            continue;
-        char *rest = nullptr;
-        const long v = std::strtol(c.c_str() + 5, &rest, 10);
-        const std::string shape = rest && *rest == ' ' ? std::string(rest + 1) : std::string();
-        out.push_back(std::string(v >= 0 && v < 5 ? verbs[v] : "?") + " " + shape);
-    }
-    fake_xback().calls.clear();
+    out.swap(noted());
     return out;
 }
 

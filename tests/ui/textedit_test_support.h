@@ -1,10 +1,11 @@
 /* Shared by the TextEdit suites that run on a port of QuickDraw's own: the
  * port, the X server's fonts that measure and draw its text, TextEdit
  * started, records made and disposed, and readers of a record's lines and of
- * the rectangles the drawing back end was asked to invert or erase. */
+ * the rectangles and regions drawn through the port's bottlenecks. */
 #ifndef LORVO_TESTS_UI_TEXTEDIT_TEST_SUPPORT_H
 #define LORVO_TESTS_UI_TEXTEDIT_TEST_SUPPORT_H
 
+#include "tests/quickdraw/mirrored_world.h"
 #include "tests/quickdraw/port_test_support.h"
 
 #include <mac/TextEdit.h>
@@ -32,14 +33,16 @@ protected:
     /* The record's line starts, nLines + 1 of them. */
     static std::vector<int> starts(TEHandle te);
     static std::string text(TEHandle te);
-    /* The shapes the back end was asked to draw since the last call, one
-     * line each with the verb ("invert rect top,left,bottom,right"), and
-     * forgets them. */
+    /* The rectangles and regions drawn through the port's bottlenecks
+     * since the last call, one line each with the verb ("invert rect
+     * top,left,bottom,right", "erase region top,left,bottom,right"), and
+     * forgets them. The standard bottlenecks drew each into the port. */
     static std::vector<std::string> drawn();
 
-    /* From here on the port draws on the screen, in a window whose
-     * drawable is an X pixmap of that size, black; its X id. */
-    std::uintptr_t draw_in_window(int width, int height);
+    /* From here on the current port is a 32-bit offscreen world of that
+     * size in the port's text style, its pixels mirrored by an X pixmap,
+     * black; the pixmap's X id. */
+    std::uintptr_t draw_in_x_pixmap(int width, int height);
 
     /* The width of a character and the line height of the port's font. */
     SInt16 char_w_ = 0;
@@ -47,9 +50,15 @@ protected:
     SInt16 ascent_ = 0;
 
 private:
+    static std::vector<std::string> &noted();
+    static void noted_rect(GrafVerb verb, const Rect *r);
+    static void noted_rgn(GrafVerb verb, RgnHandle rgn);
+    static std::string verb_text(GrafVerb verb);
+
     SInt16 fonts_ = 0;
-    lg_shape_drawable *window_ = nullptr;
-    Ptr saved_screen_ = nullptr;
+    QDProcs procs_{};
+    unsigned char stubs_[2][6]{};
+    MirroredWorld mirrored_;
     std::vector<TEHandle> made_;
 };
 

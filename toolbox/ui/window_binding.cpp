@@ -11,6 +11,7 @@
 #include "toolbox/core/resources.h"
 #include "toolbox/gui/gui.h"
 #include "toolbox/quickdraw/colour.h"
+#include "toolbox/quickdraw/ink.h"
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/qd_geometry.h"
 #include "toolbox/quickdraw/quickdraw.h"
@@ -122,7 +123,18 @@ void lg_window_set_scale(WindowPtr window, SInt16 scale)
 lg_shape_drawable *lg_window_drawable_for_window(WindowPtr window)
 {
     AuxWinHandle a = aux(window);
-    return a ? (**a).awDrawable : nullptr;
+    if (!a)
+        return nullptr;
+    lg_shape_drawable *d = (**a).awDrawable;
+    /* The drawable is made with the GUI window, before its canvas is
+     * realised and has an X window: it follows the canvas here, or the
+     * window's drawing would go to no X window at all. */
+    if (d && (**a).awGuiWindow) {
+        const auto canvas = static_cast<std::uintptr_t>(gui_window_get((**a).awGuiWindow, kGwDrawable));
+        if (canvas && canvas != lg_shape_drawable_xid(d))
+            lg_shape_update_drawable(d, canvas);
+    }
+    return d;
 }
 
 /* ---- The geometry push ------------------------------------------------------------- */
