@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <dirent.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -208,6 +209,47 @@ TEST_F(FileManagerTest, OpenPermissionsAndTheWriterPair)
     EXPECT_EQ(FSClose(writer), fnfErr) << "a closed FCB";
     EXPECT_EQ(FSClose(0), rfNumErr);
     EXPECT_EQ(FSClose(3), rfNumErr);
+}
+
+/* Every way a fork's stream comes to be (the first open, a reader then a
+ * writer of the same file, a second reader, a resource fork made at its
+ * open) leaves no descriptor behind once the forks are closed, and the
+ * writer that came after a reader writes through to the file. */
+TEST_F(FileManagerTest, OpeningAndClosingForksLeavesNoDescriptorOpen)
+{
+    write_file(dir_.file("d1/fds"), "0123456789");
+    init_default();
+    auto open_descriptors = [] {
+        std::size_t n = 0;
+        if (DIR *d = ::opendir("/proc/self/fd")) {
+            while (::readdir(d))
+                ++n;
+            ::closedir(d);
+        }
+        return n;
+    };
+    FSSpec f = spec("fds");
+    const std::size_t before = open_descriptors();
+    for (int round = 0; round < 3; ++round) {
+        SInt16 reader = 0, second = 0, writer = 0, rsrc = 0;
+        ASSERT_EQ(FSpOpenDF(&f, fsRdPerm, &reader), noErr);
+        ASSERT_EQ(FSpOpenDF(&f, fsRdPerm, &second), noErr);
+        ASSERT_EQ(FSpOpenDF(&f, fsRdWrShPerm, &writer), noErr);
+        ASSERT_EQ(FSpOpenRF(&f, fsRdWrPerm, &rsrc), noErr);
+        SInt32 n = 1;
+        const char digit = static_cast<char>('a' + round);
+        ASSERT_EQ(SetFPos(writer, fsFromStart, round), noErr);
+        ASSERT_EQ(FSWrite(writer, &n, &digit), noErr);
+        char c = 0;
+        n = 1;
+        ASSERT_EQ(SetFPos(second, fsFromStart, round), noErr);
+        ASSERT_EQ(FSRead(second, &n, &c), noErr);
+        EXPECT_EQ(c, digit);
+        for (SInt16 r : {reader, second, writer, rsrc})
+            EXPECT_EQ(FSClose(r), noErr);
+        EXPECT_EQ(open_descriptors(), before) << "round " << round;
+    }
+    EXPECT_EQ(read_file(dir_.file("d1/fds")), "abc3456789");
 }
 
 TEST_F(FileManagerTest, SharedOpensCoexist)
