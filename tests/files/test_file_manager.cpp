@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <dirent.h>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -34,6 +36,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace lorvo_test {
@@ -208,6 +211,47 @@ TEST_F(FileManagerTest, OpenPermissionsAndTheWriterPair)
     EXPECT_EQ(FSClose(3), rfNumErr);
 }
 
+/* Every way a fork's stream comes to be (the first open, a reader then a
+ * writer of the same file, a second reader, a resource fork made at its
+ * open) leaves no descriptor behind once the forks are closed, and the
+ * writer that came after a reader writes through to the file. */
+TEST_F(FileManagerTest, OpeningAndClosingForksLeavesNoDescriptorOpen)
+{
+    write_file(dir_.file("d1/fds"), "0123456789");
+    init_default();
+    auto open_descriptors = [] {
+        std::size_t n = 0;
+        if (DIR *d = ::opendir("/proc/self/fd")) {
+            while (::readdir(d))
+                ++n;
+            ::closedir(d);
+        }
+        return n;
+    };
+    FSSpec f = spec("fds");
+    const std::size_t before = open_descriptors();
+    for (int round = 0; round < 3; ++round) {
+        SInt16 reader = 0, second = 0, writer = 0, rsrc = 0;
+        ASSERT_EQ(FSpOpenDF(&f, fsRdPerm, &reader), noErr);
+        ASSERT_EQ(FSpOpenDF(&f, fsRdPerm, &second), noErr);
+        ASSERT_EQ(FSpOpenDF(&f, fsRdWrShPerm, &writer), noErr);
+        ASSERT_EQ(FSpOpenRF(&f, fsRdWrPerm, &rsrc), noErr);
+        SInt32 n = 1;
+        const char digit = static_cast<char>('a' + round);
+        ASSERT_EQ(SetFPos(writer, fsFromStart, round), noErr);
+        ASSERT_EQ(FSWrite(writer, &n, &digit), noErr);
+        char c = 0;
+        n = 1;
+        ASSERT_EQ(SetFPos(second, fsFromStart, round), noErr);
+        ASSERT_EQ(FSRead(second, &n, &c), noErr);
+        EXPECT_EQ(c, digit);
+        for (SInt16 r : {reader, second, writer, rsrc})
+            EXPECT_EQ(FSClose(r), noErr);
+        EXPECT_EQ(open_descriptors(), before) << "round " << round;
+    }
+    EXPECT_EQ(read_file(dir_.file("d1/fds")), "abc3456789");
+}
+
 TEST_F(FileManagerTest, SharedOpensCoexist)
 {
     write_file(dir_.file("d1/shared"), "x");
@@ -281,6 +325,78 @@ TEST_F(FileManagerTest, NoStaleBytesAfterTheFileShrank)
     FSClose(r);
     FSClose(w);
     EXPECT_EQ(read_file(dir_.file("d1/shrink")), "0123");
+}
+
+/* Reads are served from bytes read ahead of them: lines read one by one
+ * across many read-aheads, a read longer than one, and reads through one
+ * path after every change made through another all see the file as it is. */
+TEST_F(FileManagerTest, ReadsSeeTheWholeFileAndEveryChangeMadeThroughAnotherPath)
+{
+    std::string text;
+    std::vector<std::string> lines;
+    std::uint32_t seed = 12345;
+    while (text.size() < 300000) {
+        seed = seed * 1103515245u + 12345u;
+        std::string line(seed >> 16 & 0xFF, '\0');
+        for (char &c : line) {
+            seed = seed * 1103515245u + 12345u;
+            c = static_cast<char>('!' + (seed >> 16) % 90);
+        }
+        lines.push_back(line + "\r");
+        text += lines.back();
+    }
+    write_file(dir_.file("d1/long"), text);
+    init_default();
+    FSSpec f = spec("long");
+    SInt16 r = 0, w = 0;
+    ASSERT_EQ(FSpOpenDF(&f, fsRdPerm, &r), noErr);
+    char buf[256];
+    ParamBlockRec pb{};
+    pb.ioParam.ioRefNum = r;
+    pb.ioParam.ioBuffer = buf;
+    pb.ioParam.ioReqCount = sizeof buf;
+    pb.ioParam.ioPosMode = static_cast<SInt16>(fsAtMark | 0x80 | ('\r' << 8));
+    std::size_t i = 0;
+    for (; i < lines.size(); ++i) {
+        ASSERT_EQ(PBReadSync(&pb), noErr) << "line " << i;
+        ASSERT_EQ(std::string(buf, static_cast<std::size_t>(pb.ioParam.ioActCount)), lines[i]) << "line " << i;
+    }
+    EXPECT_EQ(PBReadSync(&pb), eofErr);
+    EXPECT_EQ(pb.ioParam.ioActCount, 0);
+
+    std::string large(100000, '\0');
+    SInt32 n = static_cast<SInt32>(large.size());
+    ASSERT_EQ(SetFPos(r, fsFromStart, 7), noErr);
+    ASSERT_EQ(FSRead(r, &n, large.data()), noErr);
+    EXPECT_EQ(n, 100000);
+    EXPECT_EQ(large, text.substr(7, 100000));
+
+    /* A change through another path: overwritten, grown, shrunk. */
+    ASSERT_EQ(FSpOpenDF(&f, fsRdWrShPerm, &w), noErr);
+    auto read_at = [&](SInt32 at, SInt32 count) {
+        std::string got(static_cast<std::size_t>(count), '\0');
+        EXPECT_EQ(SetFPos(r, fsFromStart, at), noErr);
+        OSErr err = FSRead(r, &count, got.data());
+        got.resize(static_cast<std::size_t>(count));
+        return std::make_pair(err, got);
+    };
+    EXPECT_EQ(read_at(10, 20).second, text.substr(10, 20));
+    SInt32 k = 5;
+    ASSERT_EQ(SetFPos(w, fsFromStart, 12), noErr);
+    ASSERT_EQ(FSWrite(w, &k, "XXXXX"), noErr);
+    EXPECT_EQ(read_at(10, 20).second, text.substr(10, 2) + "XXXXX" + text.substr(17, 13));
+
+    const SInt32 end = static_cast<SInt32>(text.size());
+    EXPECT_EQ(read_at(end - 4, 10), std::make_pair(OSErr{eofErr}, text.substr(text.size() - 4)));
+    k = 3;
+    ASSERT_EQ(SetFPos(w, fsFromLEOF, 0), noErr);
+    ASSERT_EQ(FSWrite(w, &k, "end"), noErr);
+    EXPECT_EQ(read_at(end - 4, 10), std::make_pair(OSErr{eofErr}, text.substr(text.size() - 4) + "end"));
+
+    ASSERT_EQ(SetEOF(w, 15), noErr);
+    EXPECT_EQ(read_at(10, 20), std::make_pair(OSErr{eofErr}, text.substr(10, 2) + "XXX"));
+    FSClose(w);
+    FSClose(r);
 }
 
 int completions = 0;

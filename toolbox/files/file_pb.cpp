@@ -608,14 +608,12 @@ OSErr lg_file_pb_read(SInt16 refnum, void *buffer, SInt32 count, SInt16 posmode,
             return err;
         n = std::clamp<SInt32>(got, 0, n);
         const unsigned char newline = static_cast<unsigned char>((posmode >> 8) & 0xFF);
-        if ((posmode & 0x80) && newline != 0) {
+        if ((posmode & 0x80) && newline != 0 && n > 0) {
             const auto *p = static_cast<const unsigned char *>(buffer);
-            for (SInt32 i = 0; i < n; ++i)
-                if (p[i] == newline) {
-                    n = i + 1;
-                    newline_found = true;
-                    break;
-                }
+            if (const void *at = std::memchr(p, newline, static_cast<std::size_t>(n))) {
+                n = static_cast<SInt32>(static_cast<const unsigned char *>(at) - p) + 1;
+                newline_found = true;
+            }
         }
     }
     fcb->fcbCrPs += static_cast<UInt32>(n);

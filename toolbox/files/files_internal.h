@@ -6,6 +6,7 @@
 
 #include "toolbox/files/fs_records.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <sys/stat.h>
 #include <vector>
@@ -225,6 +226,21 @@ void ux_finder_encode(const ux_cache_entry *e, unsigned char out[32]);
 /* Takes the first n (at most 32) bytes of that form. */
 void ux_finder_decode(ux_cache_entry *e, const unsigned char *in, std::size_t n);
 
+/* Bytes of a fork's file read ahead for the File Manager's reads, which
+ * come a line or a resource at a time: one read of the file serves the
+ * following ones. They are what the file held when they were read: every
+ * other use of the stream (a write, a change of size, a side file's header
+ * read or rewritten through it, the stream reopened) drops them, so a read
+ * never sees bytes older than the last change made through this layer. */
+constexpr std::size_t kUxReadAhead = 64 * 1024;
+struct ux_read_ahead {
+    char *bytes;           /* kUxReadAhead bytes, made at the first read */
+    FILE *stream;          /* the stream they were read through; nil when none are held */
+    SInt64 start;          /* the file offset of bytes[0] */
+    std::size_t length;
+    std::size_t asked;     /* how much the last read ahead asked the file for */
+};
+
 struct ux_stream_pair {
     FILE *rsrc;
     FILE *data;
@@ -232,6 +248,8 @@ struct ux_stream_pair {
     SInt16 data_count;
     UInt8 rsrc_writable;
     UInt8 data_writable;
+    ux_read_ahead rsrc_ahead;
+    ux_read_ahead data_ahead;
 };
 
 OSErr ux_cache_init();
@@ -245,12 +263,21 @@ OSErr ux_cache_move_entry(const FSSpec *source, const FSSpec *destination);
 OSErr ux_cache_remove_entry(SInt16 vrefnum, UInt32 file_id);
 OSErr ux_cache_write_cpb(SInt16 vrefnum, UInt32 file_id);
 OSErr ux_cache_write_real_name_entry(SInt16 vrefnum, UInt32 file_id, ConstStr255Param name);
-FILE *ux_cache_open_stream(SInt16 vrefnum, UInt32 file_id, int resource, int writable);
+/* Counts an open of a fork's stream, opening it when it has none. fd, when
+ * not -1, is a descriptor of the file at fd_path, open for reading and
+ * writing when writable is set: a stream made for that file takes it over;
+ * in every other case it is closed. */
+FILE *ux_cache_open_stream(SInt16 vrefnum, UInt32 file_id, int resource, int writable, int fd = -1,
+                           const char *fd_path = nullptr);
 /* Opens an open fork's stream again, on the file now at its path (one that
  * was put in the old one's place). */
 FILE *ux_cache_reopen_stream(SInt16 vrefnum, UInt32 file_id, int resource);
-/* The stream of an open fork, without counting a new open; nil when none. */
+/* The stream of an open fork, without counting a new open; nil when none.
+ * The caller may change the file through it: what was read ahead goes. */
 FILE *ux_cache_find_stream(SInt16 vrefnum, UInt32 file_id, int resource);
+/* The same stream for a read of the fork, with the bytes read ahead from
+ * it; the read ahead is kept. */
+FILE *ux_cache_read_stream(SInt16 vrefnum, UInt32 file_id, int resource, ux_read_ahead **ahead);
 OSErr ux_cache_close_stream(SInt16 vrefnum, UInt32 file_id, int resource);
 OSErr ux_cache_lock_file(const FSSpec *spec, UInt8 lock);
 OSErr ux_cache_file_comment(const FSSpec *spec, StringPtr buffer, UInt8 set);

@@ -137,17 +137,39 @@ void free_children_array(ux_cache_entry *dir)
     set_child_count(dir, 0);
 }
 
+/* Drops what the pair's streams read ahead, keeping the room for it and
+ * where it was, so that a fork read in order goes on reading ahead. */
+void forget_read_ahead(ux_stream_pair *pair)
+{
+    pair->rsrc_ahead.stream = nullptr;
+    pair->data_ahead.stream = nullptr;
+}
+
+void free_read_ahead(ux_read_ahead &ahead)
+{
+    std::free(ahead.bytes);
+    ahead = ux_read_ahead{};
+}
+
+/* Closes a pair's streams and frees it. */
+void free_pair(ux_stream_pair *pair)
+{
+    if (pair->rsrc)
+        std::fclose(pair->rsrc);
+    if (pair->data)
+        std::fclose(pair->data);
+    free_read_ahead(pair->rsrc_ahead);
+    free_read_ahead(pair->data_ahead);
+    std::free(pair);
+}
+
 void drop_streams(volume_cache *vc, UInt32 id)
 {
     auto *pair = static_cast<ux_stream_pair *>(lg_ht_value_for_key(vc->streams, id));
     if (!pair)
         return;
-    if (pair->rsrc)
-        std::fclose(pair->rsrc);
-    if (pair->data)
-        std::fclose(pair->data);
     lg_ht_remove_key(vc->streams, id);
-    std::free(pair);
+    free_pair(pair);
 }
 
 /* Frees an entry and everything below it. The entry has already left its
@@ -521,7 +543,7 @@ void maybe_drop_pair(volume_cache *vc, UInt32 id, ux_stream_pair *pair)
 {
     if (pair->rsrc_count <= 0 && pair->data_count <= 0 && !pair->rsrc && !pair->data) {
         lg_ht_remove_key(vc->streams, id);
-        std::free(pair);
+        free_pair(pair);
     }
 }
 
@@ -999,9 +1021,23 @@ FILE *ux_cache_find_stream(SInt16 vrefnum, UInt32 file_id, int resource)
     ux_stream_pair *pair = stream_pair(vc, file_id, false);
     if (!pair)
         return nullptr;
+    forget_read_ahead(pair);
     ux_cache_entry *e = lookup(vc, file_id);
     if (e && e->layout == kUxLayoutAppleSingle)
         resource = 1;
+    return resource ? pair->rsrc : pair->data;
+}
+
+FILE *ux_cache_read_stream(SInt16 vrefnum, UInt32 file_id, int resource, ux_read_ahead **ahead)
+{
+    volume_cache *vc = cache_of(vrefnum);
+    ux_stream_pair *pair = vc ? stream_pair(vc, file_id, false) : nullptr;
+    if (!pair)
+        return nullptr;
+    ux_cache_entry *e = lookup(vc, file_id);
+    if (e && e->layout == kUxLayoutAppleSingle)
+        resource = 1;
+    *ahead = resource ? &pair->rsrc_ahead : &pair->data_ahead;
     return resource ? pair->rsrc : pair->data;
 }
 
@@ -1021,15 +1057,35 @@ bool stream_path(volume_cache *vc, UInt32 file_id, int &resource, char *path)
 
 } // namespace
 
-FILE *ux_cache_open_stream(SInt16 vrefnum, UInt32 file_id, int resource, int writable)
+FILE *ux_cache_open_stream(SInt16 vrefnum, UInt32 file_id, int resource, int writable, int fd,
+                           const char *fd_path)
 {
+    struct Given {
+        int fd;
+        ~Given()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } given{fd};
     volume_cache *vc = cache_of(vrefnum);
     char path[kLgPathMax];
     if (!stream_path(vc, file_id, resource, path))
         return nullptr;
+    /* The given descriptor as a stream of the file at path, in mode. */
+    auto open_file = [&](const char *mode) {
+        if (given.fd >= 0 && fd_path && std::strcmp(fd_path, path) == 0) {
+            if (FILE *f = ::fdopen(given.fd, mode)) {
+                given.fd = -1;
+                return f;
+            }
+        }
+        return ux_fopen_regular(path, mode);
+    };
     ux_stream_pair *pair = stream_pair(vc, file_id, true);
     if (!pair)
         return nullptr;
+    forget_read_ahead(pair);
     FILE *&stream = resource ? pair->rsrc : pair->data;
     SInt16 &count = resource ? pair->rsrc_count : pair->data_count;
     UInt8 &can_write = resource ? pair->rsrc_writable : pair->data_writable;
@@ -1038,7 +1094,7 @@ FILE *ux_cache_open_stream(SInt16 vrefnum, UInt32 file_id, int resource, int wri
             /* A reader holds the stream: it is opened again for writing, so
              * that a later writer is not refused because a reader came
              * first. Every fork finds its stream through the pair. */
-            FILE *upgraded = ux_fopen_regular(path, "r+");
+            FILE *upgraded = open_file("r+");
             if (!upgraded)
                 return nullptr;
             std::fflush(stream);
@@ -1051,11 +1107,11 @@ FILE *ux_cache_open_stream(SInt16 vrefnum, UInt32 file_id, int resource, int wri
     }
     FILE *f = nullptr;
     if (writable) {
-        f = ux_fopen_regular(path, "r+");
+        f = open_file("r+");
         can_write = f ? 1 : 0;
     }
     if (!f)
-        f = ux_fopen_regular(path, "r");
+        f = open_file("r");
     if (!f) {
         maybe_drop_pair(vc, file_id, pair);
         return nullptr;
@@ -1072,6 +1128,7 @@ FILE *ux_cache_reopen_stream(SInt16 vrefnum, UInt32 file_id, int resource)
     ux_stream_pair *pair = vc ? stream_pair(vc, file_id, false) : nullptr;
     if (!pair || !stream_path(vc, file_id, resource, path))
         return nullptr;
+    forget_read_ahead(pair);
     FILE *&stream = resource ? pair->rsrc : pair->data;
     const bool can_write = (resource ? pair->rsrc_writable : pair->data_writable) != 0;
     if (!stream)
@@ -1096,6 +1153,7 @@ OSErr ux_cache_close_stream(SInt16 vrefnum, UInt32 file_id, int resource)
     ux_stream_pair *pair = stream_pair(vc, file_id, false);
     if (!pair)
         return fnOpnErr;
+    forget_read_ahead(pair);
     FILE *&stream = resource ? pair->rsrc : pair->data;
     SInt16 &count = resource ? pair->rsrc_count : pair->data_count;
     UInt8 &can_write = resource ? pair->rsrc_writable : pair->data_writable;
@@ -1109,6 +1167,7 @@ OSErr ux_cache_close_stream(SInt16 vrefnum, UInt32 file_id, int resource)
         if (std::fclose(stream) != 0)
             err = ioErr;
         const bool was_writable = can_write != 0;
+        free_read_ahead(resource ? pair->rsrc_ahead : pair->data_ahead);
         stream = nullptr;
         count = 0;
         can_write = 0;
@@ -1221,12 +1280,7 @@ OSErr ux_cache_clear_cache(SInt16 vrefnum)
         lg_ht_key key;
         lg_ht_value value;
         while (lg_ht_next_state_key_value(vc->streams, &state, &key, &value)) {
-            auto *pair = static_cast<ux_stream_pair *>(value);
-            if (pair->rsrc)
-                std::fclose(pair->rsrc);
-            if (pair->data)
-                std::fclose(pair->data);
-            std::free(pair);
+            free_pair(static_cast<ux_stream_pair *>(value));
         }
         lg_ht_free(vc->streams);
     }

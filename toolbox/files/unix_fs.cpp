@@ -433,6 +433,8 @@ UInt32 ux_file_open(const FSSpec *spec, UInt8 resource, SInt8 permission, Ptr im
     if (create && (e->layout == kUxLayoutEtherShare || e->layout == kUxLayoutPartner ||
                    e->layout == kUxLayoutKAShare) && !ux_side_make_directory(path))
         return 0;
+    /* The descriptor opened here becomes the fork's stream, unless the
+     * fork's file has one already. */
     int fd = ux_open_regular(path, flags, 0666);
     if (fd < 0 && ux_write_error_code(errno) == dskFulErr)
         lg_foreign_open_error = dskFulErr;
@@ -441,8 +443,6 @@ UInt32 ux_file_open(const FSSpec *spec, UInt8 resource, SInt8 permission, Ptr im
             stream = false;
         else
             return 0;
-    } else {
-        ::close(fd);
     }
 
     const SInt16 vrefnum = spec->vRefNum;
@@ -455,9 +455,11 @@ UInt32 ux_file_open(const FSSpec *spec, UInt8 resource, SInt8 permission, Ptr im
      * past its place. */
     UInt32 room = 0xFFFFFFFF;
     if (stream && resource && !read_only && !create && e->layout == kUxLayoutAppleDouble &&
-        ad_fork_room(e, &room) != noErr)
+        ad_fork_room(e, &room) != noErr) {
+        ::close(fd);
         return 0;
-    if (stream && !ux_cache_open_stream(vrefnum, id, resource, read_only ? 0 : 1)) {
+    }
+    if (stream && !ux_cache_open_stream(vrefnum, id, resource, read_only ? 0 : 1, fd, path)) {
         if (create)
             ux_sys.unlink(path);
         return 0;
@@ -505,6 +507,64 @@ UInt32 ux_file_open(const FSSpec *spec, UInt8 resource, SInt8 permission, Ptr im
     return add_fork(f);
 }
 
+/* Reads up to n bytes of the file at offset at, as many as it holds; a
+ * short count says the end was met (*at_end) or the file failed. */
+std::size_t read_at(int fd, char *buffer, std::size_t n, SInt64 at, bool *at_end)
+{
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(fd, buffer + done, n - done, static_cast<off_t>(at) + static_cast<off_t>(done));
+        if (got > 0) {
+            done += static_cast<std::size_t>(got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        *at_end = got == 0;
+        break;
+    }
+    return done;
+}
+
+/* Whether the bytes read ahead through s hold n bytes at at, or all that
+ * the file held from at when they were read. */
+bool read_ahead_holds(const ux_read_ahead *ahead, FILE *s, SInt64 at, std::size_t n)
+{
+    if (ahead->stream != s || at < ahead->start)
+        return false;
+    const auto from = static_cast<std::size_t>(at - ahead->start);
+    if (from > ahead->length)
+        return false;
+    return ahead->length - from >= n || ahead->length < ahead->asked;
+}
+
+/* Reads ahead through s from at, at least n bytes unless the file ends
+ * first; false when there is no room or the file fails before its end, so
+ * that the caller reads what it wants directly. A fork read in order (a
+ * data fork line by line) gets larger reads ahead, up to the room; one read
+ * here and there (a resource map's resources) gets a page more than it
+ * wants. A read ahead shorter than it asked for reaches the end of the
+ * file. */
+bool fill_read_ahead(ux_read_ahead *ahead, FILE *s, SInt64 at, std::size_t n)
+{
+    constexpr std::size_t kPage = 4096;
+    const bool in_order = ahead->asked != 0 && at >= ahead->start &&
+                          at <= ahead->start + static_cast<SInt64>(ahead->length);
+    ahead->stream = nullptr;
+    if (!ahead->bytes && !(ahead->bytes = static_cast<char *>(std::malloc(kUxReadAhead))))
+        return false;
+    const std::size_t asked = std::min(kUxReadAhead, std::max(n + kPage, in_order ? 2 * ahead->asked : 0));
+    bool end = false;
+    const std::size_t length = read_at(fileno(s), ahead->bytes, asked, at, &end);
+    if (length < asked && !end)
+        return false;
+    ahead->stream = s;
+    ahead->start = at;
+    ahead->length = length;
+    ahead->asked = asked;
+    return true;
+}
+
 OSErr ux_file_read(FCB *fcb, void *buffer, SInt32 *count)
 {
     ux_fork *f = fork_of(fcb);
@@ -523,19 +583,40 @@ OSErr ux_file_read(FCB *fcb, void *buffer, SInt32 *count)
         *count = n;
         return n > 0 || wanted == 0 ? OSErr{noErr} : OSErr{eofErr};
     }
-    FILE *s = ux_cache_find_stream(f->vrefnum, f->file_id, f->resource);
-    if (!s || ::fseeko(s, static_cast<off_t>(fcb->fcbSBlk) + fcb->fcbCrPs, SEEK_SET) != 0) {
+    ux_read_ahead *ahead = nullptr;
+    FILE *s = ux_cache_read_stream(f->vrefnum, f->file_id, f->resource, &ahead);
+    if (!s) {
         *count = 0;
         return ioErr;
     }
-    std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(wanted), s);
+    const SInt64 at = static_cast<SInt64>(fcb->fcbSBlk) + fcb->fcbCrPs;
+    const auto size = static_cast<std::size_t>(wanted);
+    std::size_t n = 0;
+    bool at_end = false;
+    if (!read_ahead_holds(ahead, s, at, size)) {
+        /* Whatever the stream's buffer holds for the file reaches it first,
+         * so that the reads below see every byte written through it. */
+        if (std::fflush(s) != 0) {
+            std::clearerr(s);
+            *count = 0;
+            return ioErr;
+        }
+        if (size >= kUxReadAhead / 2 || !fill_read_ahead(ahead, s, at, size)) {
+            ahead->stream = nullptr;
+            n = read_at(fileno(s), static_cast<char *>(buffer), size, at, &at_end);
+        }
+    }
+    if (ahead->stream == s) {
+        const auto from = static_cast<std::size_t>(at - ahead->start);
+        n = std::min(size, ahead->length - from);
+        if (n > 0 && buffer)
+            std::memcpy(buffer, ahead->bytes + from, n);
+        at_end = n < size;
+    }
     if (n == 0 && wanted > 0) {
-        bool at_end = std::feof(s);
-        std::clearerr(s);
         *count = 0;
         return at_end ? OSErr{eofErr} : OSErr{ioErr};
     }
-    std::clearerr(s);
     if (f->translate) {
         char *p = static_cast<char *>(buffer);
         for (std::size_t i = 0; i < n; ++i)

@@ -57,7 +57,8 @@ int ux_open_regular(const char *path, int flags, mode_t mode)
         errno = EINVAL;
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    /* Only the status flags given at the open are set, so they are known. */
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
 
