@@ -111,4 +111,20 @@ void x_click(int x, int y)
         std::abort();
 }
 
+void x_key(const std::string &keys)
+{
+    const std::string command =
+        std::string("DISPLAY=") + display_name + " " + LORVO_XDOTOOL + " key --delay 30 " + keys;
+    if (std::system(command.c_str()) != 0)
+        std::abort();
+}
+
+void x_move(int x, int y)
+{
+    const std::string command = std::string("DISPLAY=") + display_name + " " + LORVO_XDOTOOL + " mousemove --sync " +
+                                std::to_string(x) + " " + std::to_string(y);
+    if (std::system(command.c_str()) != 0)
+        std::abort();
+}
+
 } // namespace lorvo_test

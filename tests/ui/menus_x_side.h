@@ -32,6 +32,11 @@ bool x_item_has_icon(std::uintptr_t widget);
 bool x_screen_png(int w, int h, const std::string &png);
 /* Clicks button 1 at a root point with xdotool. */
 void x_click(int x, int y);
+/* Presses keys with xdotool (its names: "Return", "super+c"), to the
+ * window that has the keyboard. */
+void x_key(const std::string &keys);
+/* Moves the pointer to a root point with xdotool. */
+void x_move(int x, int y);
 
 } // namespace lorvo_test
 
