@@ -263,11 +263,11 @@ TEST_F(RunDialogX, TypingTabAndReturnFillTheFieldsAndChooseTheDefault)
     DialogPtr d = dialog();
     ASSERT_NE(d, nullptr);
     click_item(d, kName);
-    x_key("h e l l o Tab w o r l d Return");
+    x_key("h e l p Tab w o r l d Return");
     const std::vector<SInt16> hits = modal_until(nullptr, {kOK, kCancel});
     ASSERT_FALSE(hits.empty());
     EXPECT_EQ(hits.back(), kOK);
-    EXPECT_EQ(item_text(d, kName), "hello");
+    EXPECT_EQ(item_text(d, kName), "help");
     EXPECT_EQ(item_text(d, kPlace), "world") << "Tab selected all of the next field";
     for (std::size_t i = 0; i + 1 < hits.size(); ++i)
         EXPECT_TRUE(hits[i] == kName || hits[i] == kPlace) << i << ": " << hits[i];
@@ -598,14 +598,17 @@ TEST_F(RunDialogX, TheColourPickerAnswersTheColourTypedOrNothingWhenCancelled)
     };
     const RGBColor in{100, 200, 300};
     const Case cases[] = {
-        {"6 5 5 3 5 Tab 1 2 Return", true, {65535, 12, 300}},
-        {"1 Escape", false, {1, 1, 1}},
+        {"6 5 4 3 2 Tab 1 2", true, {65432, 12, 300}},
+        {"1", false, {1, 1, 1}},
     };
     for (const Case &c : cases) {
         std::thread user([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-            x_move(100 + 160, 120 + 150);
+            x_move(100 + 160, 120 + 100);
             x_key(c.keys);
+            /* "OK" at 136,236,156,306 of the dialog, "Cancel" at
+             * 136,150,156,220. */
+            x_click(100 + (c.chosen ? 271 : 185), 120 + 146);
         });
         RGBColor out{1, 1, 1};
         const Boolean chosen = lg_colorpicker_getcolor(Point{120, 100}, P("Pick one"), &in, &out);
