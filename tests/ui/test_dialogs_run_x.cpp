@@ -8,6 +8,7 @@
 #include <mac/Events.h>
 #include <mac/Files.h>
 #include <mac/Memory.h>
+#include <mac/Notification.h>
 #include <mac/Resources.h>
 #include <mac/TextEdit.h>
 #include <mac/Windows.h>
@@ -20,6 +21,7 @@
 #include "tests/ui/menus_x_side.h"
 #include "tests/ui/ui_start.h"
 #include "toolbox/core/lowmem.h"
+#include "toolbox/gui/events.h"
 #include "toolbox/gui/gui.h"
 #include "toolbox/ui/control.h"
 #include "toolbox/ui/dialog.h"
@@ -562,6 +564,62 @@ TEST_F(RunDialogX, NativeAlertsShowTheResolvedTextAndAnswerTheItem)
         EXPECT_EQ(native_message, c.message);
         EXPECT_EQ(FrontWindow(), nullptr);
     }
+}
+
+/* Without a filter an alert called through its own trap runs
+ * ModalDialog's own handling; called directly by library code it runs the
+ * library's filter, whose keyboard shortcuts choose a button by its first
+ * letter. */
+TEST_F(RunDialogX, TheLibrarysAlertFilterRunsOnlyForDirectCalls)
+{
+    add_alert(630, 0x4444,
+              {{70, 260, 90, 330, ctrlItem + btnCtrl, "OK"},
+               {70, 180, 90, 250, ctrlItem + btnCtrl, "Discard"},
+               {10, 70, 60, 330, statText, "Unsaved changes."}});
+    lg_darudivo_use_native_alerts(false, true);
+    struct Case {
+        bool direct;
+        const char *keys;
+        SInt16 expected;
+    };
+    const Case cases[] = {
+        {true, "d", 2},            /* the shortcut of "Discard" */
+        {false, "d Return", kOK}, /* no shortcut: "d" goes nowhere */
+    };
+    for (const Case &c : cases) {
+        std::thread user([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+            x_move(100 + 40, 60 + 80);
+            x_key(c.keys);
+        });
+        const SInt16 item = c.direct ? lg_dialog_alert(630, nullptr) : Alert(630, nullptr);
+        user.join();
+        EXPECT_EQ(item, c.expected) << c.keys;
+        EXPECT_EQ(FrontWindow(), nullptr);
+    }
+}
+
+/* A notification with a string shows it in the notification alert, which
+ * a click on its button ends. */
+TEST_F(RunDialogX, ANotificationWithAStringShowsTheNotificationAlert)
+{
+    static unsigned char text[] = "\x0b" "Backup done";
+    NMRec rec{};
+    rec.qType = 8;
+    rec.nmStr = text;
+    rec.nmResp = reinterpret_cast<NMUPP>(-1);
+    ASSERT_EQ(lg_notification_nminstall(&rec), noErr);
+    std::thread user([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        x_screen_png(500, 300, std::string(LORVO_BINARY_DIR) + "/tests/ui/notification.png");
+        /* "OK" at 70,280,90,350 of the alert placed at 60,80. */
+        x_click(80 + 315, 60 + 80);
+    });
+    SystemTask();
+    user.join();
+    EXPECT_EQ(ANumber, -4001);
+    EXPECT_EQ(rec.nmFlags & 1, 1) << "shown once";
+    EXPECT_EQ(FrontWindow(), nullptr);
 }
 
 WindowPtr plain_front = nullptr;

@@ -286,7 +286,9 @@ TEST_F(MenusX, ALongPopUpMenuIsChosenFromAScrollingList)
     };
     for (const Case &c : cases) {
         std::thread user([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+            /* The first time, long enough for the dialog to be drawn for
+             * the screenshot. */
+            std::this_thread::sleep_for(std::chrono::milliseconds(&c == &cases[0] ? 3000 : 1200));
             if (&c == &cases[0])
                 x_screen_png(500, 400, png);
             if (c.click_row >= 0) {
