@@ -1,33 +1,14 @@
 /* Every suite runs with a fixed environment: its own HOME and temporary
  * directory, a fixed time zone, no inherited display, and no print
- * spooler but the one a test starts itself. */
+ * spooler but the one a test starts itself. The sanitizers' settings are in
+ * sanitizer_options.cpp. */
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
-/* Sanitizer settings of every suite, compiled in so that a suite run by hand
- * behaves as under ctest. Leaks that the X, Xt and Motif libraries keep for
- * the life of the process are not ours. */
-extern "C" const char *__asan_default_options()
-{
-    return "detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1";
-}
-extern "C" const char *__ubsan_default_options()
-{
-    return "print_stacktrace=1:halt_on_error=1";
-}
-extern "C" const char *__lsan_default_suppressions()
-{
-    return "leak:libX11.so\n"
-           "leak:libXt.so\n"
-           "leak:libXm.so\n"
-           "leak:libXext.so\n"
-           "leak:libXi.so\n"
-           "leak:libxcb.so\n"
-           "leak:libfontconfig.so\n";
-}
+void lorvo_sanitizer_options_linked();
 
 namespace {
 
@@ -48,6 +29,7 @@ class NoSystemSpooler : public ::testing::EmptyTestEventListener {
 
 int main(int argc, char **argv)
 {
+    lorvo_sanitizer_options_linked();
     std::string base = "/tmp/lorvo-home-" + std::to_string(getpid());
     std::string cmd = "mkdir -p '" + base + "/tmp'";
     if (std::system(cmd.c_str()) != 0)

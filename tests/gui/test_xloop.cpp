@@ -279,6 +279,62 @@ TEST_F(XLoopTest, ExposeWaitForAWindowThatNeverShowsGivesUp)
     XtDestroyWidget(shell);
 }
 
+/* The handler of the awaited expose shows the window again, as a repaint
+ * does before the window is marked shown: the wait it starts must leave
+ * the events to the wait already under way instead of polling for them. */
+struct NestedExpose {
+    Widget area = nullptr;
+    int depth = 0;
+    int during_nested = 0;
+    bool spare_sent = false;
+};
+
+void expose_shows_again(Widget, XtPointer client, XEvent *event, Boolean *)
+{
+    auto *n = static_cast<NestedExpose *>(client);
+    if (event->type != Expose)
+        return;
+    if (n->depth > 0) {
+        ++n->during_nested;
+        return;
+    }
+    if (n->spare_sent)
+        return;
+    /* A second expose queued for the window before the nested wait. */
+    XEvent spare{};
+    spare.xexpose.type = Expose;
+    spare.xexpose.window = XtWindow(n->area);
+    spare.xexpose.width = 1;
+    spare.xexpose.height = 1;
+    XSendEvent(gui_globals.display, XtWindow(n->area), False, ExposureMask, &spare);
+    XSync(gui_globals.display, False);
+    n->spare_sent = true;
+    ++n->depth;
+    gui_event_wait_for_window_expose(n->area);
+    --n->depth;
+}
+
+TEST_F(XLoopTest, ShowingAgainFromTheAwaitedExposeDoesNotWaitASecondTime)
+{
+    Widget shell = XtVaCreatePopupShell("nestedShell", topLevelShellWidgetClass, gui_globals.app_shell, XmNwidth,
+                                        60, XmNheight, 60, nullptr);
+    NestedExpose n;
+    n.area = XtVaCreateManagedWidget("nestedArea", xmDrawingAreaWidgetClass, shell, XmNwidth, 60, XmNheight, 60,
+                                     nullptr);
+    XtAddEventHandler(n.area, ExposureMask, False, expose_shows_again, &n);
+    XtRealizeWidget(shell);
+    XtPopup(shell, XtGrabNone);
+    gui_event_wait_for_window_expose(n.area);
+    ASSERT_TRUE(n.spare_sent) << "the awaited expose came";
+    EXPECT_EQ(n.during_nested, 0) << "the nested wait took events for itself";
+    EXPECT_FALSE(gui_loop.expose_wait);
+    EXPECT_EQ(gui_loop.awaited, static_cast<Window>(None));
+    XEvent left{};
+    EXPECT_TRUE(XCheckTypedWindowEvent(gui_globals.display, XtWindow(n.area), Expose, &left))
+        << "the second expose is still the loop's";
+    XtDestroyWidget(shell);
+}
+
 TEST_F(XLoopTest, NativeChildOutsideAGuiWindowIsRefused)
 {
     EXPECT_EQ(lg_darudivo_add_mac_events_for_native_child(nullptr), 0);

@@ -13,7 +13,9 @@
  *   LORVO_STARTUP_HFS    the name of a volume (an HFS image on
  *                        volumes.path) that gets a file "notes" holding
  *                        LORVO_STARTUP_HFS_BYTES bytes of a pattern
- *   LORVO_STARTUP_KEEP   a path under HOME whose file is left open at exit
+ *   LORVO_STARTUP_KEEP   a file (made by the test before the start, as a
+ *                        volume's listing is kept for a second) that is
+ *                        left open at exit
  *   LORVO_STARTUP_DRIVE  a directory made a drive once started
  *   LORVO_STARTUP_HOTLIST  a directory mounted and recorded in the
  *                        preferences' HotlistVolumes
@@ -144,7 +146,6 @@ void write_hfs_notes(const std::string &volume, std::size_t bytes)
 
 void keep_open(const std::string &path)
 {
-    lorvo_startup_make_file(path);
     FSSpec spec{};
     SInt16 ref = 0;
     if (lg_darudivo_native_to_fsspec(path.c_str(), &spec) == noErr && FSpOpenDF(&spec, fsRdWrPerm, &ref) == noErr)
@@ -225,10 +226,11 @@ int main(int argc, char **argv)
     if (!volume.empty())
         lorvo_startup_note("volume " + volume + (volume_named(volume) ? " mounted" : " missing"));
     const std::string hotlist = env("LORVO_STARTUP_HOTLIST");
+    SInt16 hot_number = 0;
     if (!hotlist.empty()) {
-        SInt16 number = 0;
-        if (lg_file_drive(hotlist.c_str(), &number, nullptr) == noErr)
-            lg_file_pref_vols_add_vol(lg_file_vrefnum_for_drive(number));
+        const OSErr err = lg_file_drive(hotlist.c_str(), &hot_number, nullptr);
+        if (err != noErr)
+            lorvo_startup_note("hotlist failed " + std::to_string(err));
     }
     const std::string drive = env("LORVO_STARTUP_DRIVE");
     SInt16 drive_number = 0;
@@ -236,8 +238,8 @@ int main(int argc, char **argv)
         lorvo_startup_note("drive " + std::to_string(drive_number));
 
     /* A short event loop: the launch's events, a disk event when a drive
-     * was made, then quiet. */
-    bool disk_seen = drive.empty();
+     * was made (the volume is mounted once it comes), then quiet. */
+    bool disk_seen = drive.empty() && hot_number == 0;
     for (int pass = 0; pass < 200 && !(opened && disk_seen); ++pass) {
         EventRecord event{};
         if (!WaitNextEvent(everyEvent, &event, 1, nullptr))
@@ -249,6 +251,8 @@ int main(int argc, char **argv)
             disk_seen = true;
         }
     }
+    if (hot_number != 0)
+        lg_file_pref_vols_add_vol(lg_file_vrefnum_for_drive(hot_number));
 
     const std::string scrap = env("LORVO_STARTUP_SCRAP");
     if (!scrap.empty()) {

@@ -34,10 +34,6 @@ void lorvo_startup_note(const std::string &line)
     ::close(fd);
 }
 
-void lorvo_startup_make_file(const std::string &path)
-{
-    std::ofstream(path) << "kept";
-}
 
 /* ---- Wrapped functions ------------------------------------------------------ */
 

@@ -18,8 +18,6 @@ inline std::string lorvo_startup_pattern(std::size_t bytes)
         s[i] = static_cast<char>((i * 131 + (i >> 9) * 7 + 3) & 0xFF);
     return s;
 }
-/* A Unix file holding a few bytes, for the application to open. */
-void lorvo_startup_make_file(const std::string &path);
 /* After the trap tables are made and before start-up: the stand-ins of
  * the managers not built yet, and the wrappers of the Toolbox calls that
  * start-up and shut-down make, each noting itself and running its real

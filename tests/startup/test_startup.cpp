@@ -416,16 +416,27 @@ TEST_F(StartupExitTest, PutsEverythingAwayInOrder)
     const auto steps = shut_down(r);
     ASSERT_GT(steps.size(), 6u) << joined(r.record);
     EXPECT_EQ(joined(steps), joined(expected_shut_down(steps, boot_volume(r))));
-    EXPECT_EQ(read_file(home_ + "/Clipboard"), "kept on the clipboard") << "the scrap is written at exit";
+    /* The scrap file holds the scrap's entries: type, big-endian length,
+     * the data, zeros to a multiple of four. */
+    const std::string text = "kept on the clipboard";
+    std::string entry = "TEXT";
+    entry += std::string{'\0', '\0', '\0', static_cast<char>(text.size())} + text;
+    entry.append((4 - text.size() % 4) % 4, '\0');
+    EXPECT_EQ(read_file(home_ + "/Clipboard"), entry) << "the scrap is written at exit";
 }
 
 TEST_F(StartupExitTest, LeavesAVolumeWithOpenFilesMountedButFlushed)
 {
-    const AppRun r = run({}, {{"LORVO_STARTUP_KEEP", home_ + "/kept"}});
+    /* A volume of its own, made a drive once started, holding the file. */
+    const std::string volume = dir_.file("kept-volume");
+    ASSERT_EQ(::mkdir(volume.c_str(), 0755), 0);
+    write_file(volume + "/kept", "kept");
+    const AppRun r = run({}, {{"LORVO_STARTUP_DRIVE", volume}, {"LORVO_STARTUP_KEEP", volume + "/kept"}});
     EXPECT_EQ(r.status, 0) << r.err;
     const auto kept = r.starting("kept open on ");
     ASSERT_EQ(kept.size(), 1u) << joined(r.record);
     const std::string ref = kept[0].substr(13);
+    ASSERT_NE(ref, boot_volume(r)) << "the file is on a volume of its own";
     const auto steps = shut_down(r);
     EXPECT_EQ(joined(steps), joined(expected_shut_down(steps, boot_volume(r), {ref})));
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "PBFlushVol " + ref), 1) << joined(steps);

@@ -257,7 +257,9 @@ TEST_F(ControlX, ClickWithXdotoolReachesTheButtonAsPart10)
     int rx = 0, ry = 0;
     x_root_point(gui_of(w), cx, cy, &rx, &ry);
     FlushEvents(everyEvent, 0);
-    x_run("DISPLAY=" + x_display() + " xdotool mousemove --sync " + std::to_string(rx) + " " + std::to_string(ry) + " click 1 2>&1");
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    x_button(1, true);
+    x_button(1, false);
     x_pump(300);
     EventRecord ev{};
     bool down = false;
@@ -319,7 +321,8 @@ TEST_F(ControlX, ScrollArrowsCallTheActionProcedureEveryFourTicks)
         int rx = 0, ry = 0;
         x_root_point(gui_of(w), 258, 10 + y, &rx, &ry);
         FlushEvents(everyEvent, 0);
-        x_run("DISPLAY=" + x_display() + " xdotool mousemove --sync " + std::to_string(rx) + " " + std::to_string(ry) + " mousedown 1 2>&1");
+        ASSERT_TRUE(x_pointer_to(rx, ry));
+        x_button(1, true);
         x_pump(150);
         EventRecord ev{};
         ASSERT_TRUE(GetNextEvent(mDownMask, &ev)) << part;
@@ -349,8 +352,8 @@ TEST_F(ControlX, PageDownAtTheMaximumFindsNoPart)
     int rx = 0, ry = 0;
     x_root_point(gui_of(w), 258, 150, &rx, &ry);
     FlushEvents(everyEvent, 0);
-    x_run("DISPLAY=" + x_display() + " xdotool mousemove --sync " + std::to_string(rx) + " " + std::to_string(ry) +
-          " mousedown 1 2>&1");
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    x_button(1, true);
     x_pump(150);
     EventRecord ev{};
     ASSERT_TRUE(GetNextEvent(mDownMask, &ev));

@@ -2,6 +2,7 @@
  * range and the scroll bars (real GUI scroll bars), scrolling, searching,
  * the selection rules of clicks and double clicks, and LDEF 0's drawing
  * (recorded). */
+#include "tests/common/test_support.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/ui_x_side.h"
 
@@ -84,40 +85,35 @@ protected:
         LRect(&r, Cell{v, h}, l);
         return Point{static_cast<SInt16>((r.top + r.bottom) / 2), static_cast<SInt16>((r.left + r.right) / 2)};
     }
-    /* A mouse-up queued at a local point of the window. */
-    void post_up(Point local)
-    {
-        const Rect &b = w_->portBits.bounds;
-        Mouse = Point{static_cast<SInt16>(local.v - b.top), static_cast<SInt16>(local.h - b.left)};
-        move_pointer(w_, local);
-        PostEvent(mouseUp, 0);
-    }
-    /* A click on a cell (released there). */
+    /* A click on a cell with xdotool, as the user gives it: the button
+     * pressed and released over the cell's middle, the list told of the
+     * mouse-down. */
     Boolean click(ListHandle l, SInt16 v, SInt16 h, EventModifiers mods = 0)
     {
-        const Point p = centre(l, v, h);
-        post_up(p);
-        return LClick(p, mods, l);
+        EventRecord down{};
+        EXPECT_TRUE(press_at(w_, centre(l, v, h), &down));
+        x_button(1, false);
+        return LClick(down.where, mods, l);
     }
 
     WindowPtr w_ = nullptr;
     std::vector<ListHandle> lists_;
 };
 
-/* The drag path that the click loop walks, one cell a step; the mouse-up
- * goes out at its end. */
+/* The user's hand during a click: the click loop moves the pointer with
+ * xdotool over the cells of the path, one a step, then releases the
+ * button. */
+WindowPtr hand_window = nullptr;
 std::vector<Point> path;
 std::size_t path_at = 0;
-Boolean walk(Point *p)
+bool released = false;
+Boolean walk(Point *)
 {
     if (path_at < path.size()) {
-        *p = path[path_at++];
-        if (path_at == path.size()) {
-            Mouse = Point{0, 0};
-            PostEvent(mouseUp, 0);
-        }
-    } else if (!path.empty()) {
-        *p = path.back();
+        move_pointer(hand_window, path[path_at++]);
+    } else if (!released) {
+        released = true;
+        x_button(1, false);
     }
     return true;
 }
@@ -250,7 +246,9 @@ TEST_F(ListX, EmptyViewsAndCellSizesDivideByNothing)
     LSize(100, 64, l);
     LCellSize(Point{16, 100}, l);
     EXPECT_EQ((**l).visible.bottom - (**l).visible.top, 4);
-    EXPECT_FALSE(click(l, 0, 0) && false);
+    const SInt16 top = (**l).visible.top;
+    EXPECT_FALSE(click(l, top, 0));
+    EXPECT_EQ(selection(l), (std::set<std::pair<int, int>>{{top, 0}})) << "the resized list takes clicks";
 }
 
 TEST_F(ListX, NoColumnsMeansViewWideCellsAndNoCells)
@@ -521,19 +519,20 @@ TEST_F(ListX, SelectionRules)
         (**l).selFlags = rule.flags;
         for (const auto &[v, h] : rule.before)
             LSetSelect(true, Cell{static_cast<SInt16>(v), static_cast<SInt16>(h)}, l);
-        FlushEvents(everyEvent, 0);
-        const Point start = centre(l, static_cast<SInt16>(rule.drag[0].first), static_cast<SInt16>(rule.drag[0].second));
+        hand_window = w_;
         path.clear();
         path_at = 0;
-        for (const auto &[v, h] : rule.drag)
-            path.push_back(centre(l, static_cast<SInt16>(v), static_cast<SInt16>(h)));
-        if (rule.drag.size() > 1) {
-            (**l).lClikLoop = &walk;
-        } else {
-            post_up(start);
-        }
-        LClick(start, rule.mods, l);
+        released = false;
+        for (std::size_t i = 1; i < rule.drag.size(); ++i)
+            path.push_back(centre(l, static_cast<SInt16>(rule.drag[i].first), static_cast<SInt16>(rule.drag[i].second)));
+        EventRecord down{};
+        ASSERT_TRUE(press_at(w_, centre(l, static_cast<SInt16>(rule.drag[0].first), static_cast<SInt16>(rule.drag[0].second)),
+                             &down))
+            << rule.name;
+        (**l).lClikLoop = &walk;
+        LClick(down.where, rule.mods, l);
         (**l).lClikLoop = nullptr;
+        EXPECT_TRUE(released && path_at == path.size()) << rule.name << ": the click ended before the drag did";
         EXPECT_EQ(selection(l), rule.after) << rule.name;
         LDispose(l);
         forget(l);
@@ -551,6 +550,12 @@ TEST_F(ListX, DoubleClickIsTheSameCellWithinTheDoubleTime)
     for (SInt16 v = 0; v < 5; ++v)
         set(l, v, 0, "x");
     FlushEvents(everyEvent, 0);
+    /* A user's slow double-click setting: each click goes through xdotool
+     * and the X server, which a loaded machine can hold up for longer
+     * than the third of a second of the default; "too late" is checked
+     * against the setting itself. */
+    const UInt32 saved = DoubleTime;
+    DoubleTime = 120;
     EXPECT_FALSE(click(l, 2, 0));
     EXPECT_TRUE(click(l, 2, 0));
     Cell last = LLastClick(l);
@@ -559,6 +564,7 @@ TEST_F(ListX, DoubleClickIsTheSameCellWithinTheDoubleTime)
     EXPECT_FALSE(click(l, 2, 0));
     (**l).clikTime -= DoubleTime + 1;
     EXPECT_FALSE(click(l, 2, 0)) << "too late";
+    DoubleTime = saved;
 }
 
 TEST_F(ListX, ScrollArrowClickScrollsTheList)
@@ -572,8 +578,8 @@ TEST_F(ListX, ScrollArrowClickScrollsTheList)
     int rx = 0, ry = 0;
     x_root_point(gui_of(w_), (br.left + br.right) / 2, br.bottom - 4, &rx, &ry);
     FlushEvents(everyEvent, 0);
-    x_run("DISPLAY=" + x_display() + " xdotool mousemove --sync " + std::to_string(rx) + " " + std::to_string(ry) +
-          " mousedown 1 2>&1");
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    x_button(1, true);
     x_pump(150);
     EventRecord ev{};
     ASSERT_TRUE(GetNextEvent(mDownMask, &ev));
@@ -591,6 +597,8 @@ TEST_F(ListX, ScrollArrowClickScrollsTheList)
 
 TEST_F(ListX, ListWindowScreenshot)
 {
+    /* Drawn by QuickDraw into the window, as the user sees it. */
+    remove_drawing_fakes();
     ListHandle l = list(12, 1, 96);
     for (SInt16 v = 0; v < 12; ++v)
         set(l, v, 0, "Cell " + std::to_string(v));
@@ -598,9 +606,26 @@ TEST_F(ListX, ListWindowScreenshot)
     const XWidgetState bar = x_widget(gui_of(w_), "scrollbar");
     EXPECT_TRUE(bar.found && bar.managed);
     EXPECT_EQ(bar.maximum, (12 - 6) * 16);
-    if (const char *keep = std::getenv("LORVO_KEEP_SCREENSHOTS")) {
-        EXPECT_TRUE(x_screenshot(gui_of(w_), keep));
-    }
+    /* The selected row is highlighted all over; the rows around it are
+     * white but for their text. */
+    Rect r0, r1, r2;
+    LRect(&r0, Cell{0, 0}, l);
+    LRect(&r1, Cell{1, 0}, l);
+    LRect(&r2, Cell{2, 0}, l);
+    const int area = (r1.right - r1.left) * (r1.bottom - r1.top);
+    const int ink0 = x_non_white_pixels(gui_of(w_), r0.left, r0.top, r0.right - r0.left, r0.bottom - r0.top);
+    const int ink1 = x_non_white_pixels(gui_of(w_), r1.left, r1.top, r1.right - r1.left, r1.bottom - r1.top);
+    const int ink2 = x_non_white_pixels(gui_of(w_), r2.left, r2.top, r2.right - r2.left, r2.bottom - r2.top);
+    EXPECT_GT(ink1, area * 2 / 3);
+    EXPECT_GT(ink0, 0) << "the text of row 0";
+    EXPECT_LT(ink0, area / 3);
+    EXPECT_GT(ink2, 0) << "the text of row 2";
+    EXPECT_LT(ink2, area / 3);
+    TempDir dir;
+    const std::string png = dir.file("list.png");
+    ASSERT_TRUE(x_screenshot(gui_of(w_), png));
+    if (const char *keep = std::getenv("LORVO_KEEP_SCREENSHOTS"))
+        x_run(std::string("cp ") + png + " " + keep);
 }
 
 } // namespace

@@ -119,7 +119,48 @@ WindowPtr make_window(const char *name, int h, int v, int width, int height, boo
                       static_cast<SInt16>(h + width)};
     WindowPtr w = NewWindow(nullptr, &bounds, title, visible, documentProc, reinterpret_cast<WindowPtr>(-1), false, 0);
     x_pump(100);
+    if (w && visible)
+        answer_grow_click(w);
     return w;
+}
+
+bool answer_grow_click(WindowPtr w)
+{
+    /* Until the program has called GrowWindow once, every fetch that finds
+     * nothing else queues a click in the grow box of a growable window, so
+     * that the program hands its limits to the GUI window; a tracking loop
+     * waiting for the mouse-up would take that click's for the user's. */
+    EventRecord ev{};
+    for (int i = 0; i < 50; ++i) {
+        if (!GetNextEvent(mDownMask, &ev)) {
+            x_pump(10);
+            continue;
+        }
+        WindowPtr hit = nullptr;
+        if (FindWindow(ev.where, &hit) != inGrow || hit != w)
+            continue;
+        const Rect limits{64, 64, 1024, 1280};
+        GrowWindow(w, ev.where, &limits);
+        FlushEvents(mDownMask | mUpMask, 0);
+        return true;
+    }
+    return false;
+}
+
+bool press_at(WindowPtr w, Point local, EventRecord *down)
+{
+    move_pointer(w, local);
+    FlushEvents(mDownMask | mUpMask, 0);
+    x_button(1, true);
+    for (int i = 0; i < 100; ++i) {
+        if (GetNextEvent(mDownMask, down)) {
+            SetPort(w);
+            GlobalToLocal(&down->where);
+            return true;
+        }
+        x_pump(10);
+    }
+    return false;
 }
 
 void dispose_window(WindowPtr w)
@@ -137,8 +178,7 @@ void move_pointer(WindowPtr w, Point local)
 {
     int rx = 0, ry = 0;
     x_root_point(gui_of(w), local.h, local.v, &rx, &ry);
-    x_run("DISPLAY=" + x_display() + " xdotool mousemove --sync " + std::to_string(rx) + " " + std::to_string(ry) +
-          " 2>&1");
+    EXPECT_TRUE(x_pointer_to(rx, ry)) << rx << "," << ry;
     x_pump(30);
     x_refresh_pointer();
 }
@@ -175,13 +215,18 @@ void install_drawing_fakes()
     slot_of(0xA927) = reinterpret_cast<lg_trap_proc>(&fake_invalrgn);
 }
 
+void remove_drawing_fakes()
+{
+    for (UInt16 word : {0xA8A3, 0xA8A1, 0xA8A2, 0xA8A4, 0xA891, 0xA885, 0xA884, 0xA8EF, 0xA927})
+        slot_of(word) = lg_toolbox_base_traptable[word & 0x3FF];
+}
+
 void UiTest::TearDown()
 {
     for (WindowPtr w : windows_)
         dispose_window(w);
     windows_.clear();
-    for (UInt16 word : {0xA8A3, 0xA8A1, 0xA8A2, 0xA8A4, 0xA891, 0xA885, 0xA884, 0xA8EF, 0xA927})
-        slot_of(word) = lg_toolbox_base_traptable[word & 0x3FF];
+    remove_drawing_fakes();
     x_pump(30);
 }
 

@@ -7,6 +7,7 @@
 
 #include <mac/MacTypes.h>
 #include <mac/Quickdraw.h>
+#include <mac/Events.h>
 #include <mac/Windows.h>
 
 #include <gtest/gtest.h>
@@ -30,12 +31,22 @@ gui_window *gui_of(WindowPtr w);
 
 /* Moves the X pointer to a point local to the window. */
 void move_pointer(WindowPtr w, Point local);
+/* Plays the program's part in a growable window's start: takes the click
+ * the window synthesizes in its grow box and answers it with GrowWindow.
+ * False if no such click came. */
+bool answer_grow_click(WindowPtr w);
+/* Presses the mouse button over a point local to the window with xdotool
+ * and takes the mouse-down it gives, its point made local; the button
+ * stays down. False if no mouse-down came. */
+bool press_at(WindowPtr w, Point local, EventRecord *down);
 
 /* QuickDraw, the Window Manager and the Control Manager's definitions, once
  * the X application runs (once per process). */
 void start_ui();
 /* The drawing bottlenecks and InvalRgn recorded in their trap slots. */
 void install_drawing_fakes();
+/* The real drawing calls back in their slots. */
+void remove_drawing_fakes();
 
 class UiTest : public ::testing::Test {
 protected:

@@ -16,6 +16,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 
 namespace lorvo_test {
@@ -103,6 +104,41 @@ void x_refresh_pointer()
     gui_get_pointer();
 }
 
+namespace {
+
+bool pointer_at(int rx, int ry)
+{
+    Display *d = gui_globals.display;
+    Window root = None, child = None;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    return XQueryPointer(d, DefaultRootWindow(d), &root, &child, &x, &y, &wx, &wy, &mask) && x == rx && y == ry;
+}
+
+} // namespace
+
+bool x_pointer_to(int rx, int ry)
+{
+    if (pointer_at(rx, ry))
+        return true;
+    x_run("DISPLAY=" + x_display() + " xdotool mousemove " + std::to_string(rx) + " " + std::to_string(ry) +
+          " 2>&1");
+    /* xdotool has sent the motion when it ends; the server may still be
+     * working through it on a loaded machine. */
+    for (int i = 0; i < 500; ++i) {
+        if (pointer_at(rx, ry))
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
+void x_button(int button, bool down)
+{
+    x_run("DISPLAY=" + x_display() + " xdotool " + (down ? "mousedown " : "mouseup ") + std::to_string(button) +
+          " 2>&1");
+}
+
 std::string x_run(const std::string &command)
 {
     return run_command(command);
@@ -116,6 +152,34 @@ std::string x_display()
 void x_arm_message_box_reader()
 {
     arm_message_box_reader();
+}
+
+int x_non_white_pixels(gui_window *window, int x, int y, int width, int height)
+{
+    pump(100);
+    Display *d = gui_globals.display;
+    XImage *image = XGetImage(d, XtWindow(window->canvas), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    Visual *visual = DefaultVisual(d, DefaultScreen(d));
+    int coloured = 0;
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) {
+            XColor c{};
+            c.pixel = XGetPixel(image, col, row);
+            if (visual->c_class == TrueColor) {
+                c.red = static_cast<unsigned short>((c.pixel & visual->red_mask) ? (c.pixel & visual->red_mask) * 65535 / visual->red_mask : 0);
+                c.green = static_cast<unsigned short>((c.pixel & visual->green_mask) ? (c.pixel & visual->green_mask) * 65535 / visual->green_mask : 0);
+                c.blue = static_cast<unsigned short>((c.pixel & visual->blue_mask) ? (c.pixel & visual->blue_mask) * 65535 / visual->blue_mask : 0);
+            } else {
+                XQueryColor(d, DefaultColormap(d, DefaultScreen(d)), &c);
+            }
+            if (c.red != 0xFFFF || c.green != 0xFFFF || c.blue != 0xFFFF)
+                ++coloured;
+        }
+    XDestroyImage(image);
+    return coloured;
 }
 
 bool x_screenshot(gui_window *window, const std::string &png)

@@ -36,6 +36,13 @@ void x_pump(int ms);
 /* Reads the pointer's place from the server now, as the application does
  * when no event has told it yet. */
 void x_refresh_pointer();
+/* Moves the X pointer to a root point with xdotool, as the user's mouse
+ * would, and returns once the server has it there (false if it never got
+ * there). A pointer already there is left alone: xdotool's own wait would
+ * wait for a motion that never comes. */
+bool x_pointer_to(int rx, int ry);
+/* Presses or releases a mouse button with xdotool where the pointer is. */
+void x_button(int button, bool down);
 /* Runs a shell command; its standard output. */
 std::string x_run(const std::string &command);
 /* The application's display name. */
@@ -43,6 +50,9 @@ std::string x_display();
 /* Reads the "Fatal Error" box when it shows, onto the standard error as
  * "BOX title|message\n", and dismisses it. */
 void x_arm_message_box_reader();
+/* How many pixels of a rectangle of the window's canvas are not white,
+ * read back with XGetImage. */
+int x_non_white_pixels(gui_window *window, int x, int y, int width, int height);
 /* Writes a PNG of the GUI window's shell (xwd | convert). */
 bool x_screenshot(gui_window *window, const std::string &png);
 

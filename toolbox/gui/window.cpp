@@ -342,7 +342,14 @@ void show(gui_window *w, bool on)
         return;
     if (on) {
         XtRealizeWidget(w->shell);
-        w->drawable = XtWindow(w->canvas);
+        const Window drawable = XtWindow(w->canvas);
+        if (drawable != w->drawable) {
+            w->drawable = drawable;
+            /* The Window Manager made the window's QuickDraw drawable
+             * before the canvas had an X window: without this, whatever
+             * the window draws goes nowhere. */
+            lg_window_update_drawable(w);
+        }
         XtManageChild(w->bar->form);
         XtPopup(w->shell, XtGrabNone);
         XMapWindow(g.display, XtWindow(w->shell));

@@ -490,6 +490,11 @@ void gui_event_wait_for_window_expose(Widget widget)
     GuiGlobals &g = gui_globals;
     if (!widget || !XtIsRealized(widget) || !g.display)
         return;
+    /* Showing the window again from the handling of the very expose being
+     * waited for (a repaint that maps it, not yet marked shown) would wait
+     * for a second expose that never comes: the outer wait has it. */
+    if (gui_loop.awaited == XtWindow(widget))
+        return;
     gui_loop.expose_wait = true;
     gui_loop.awaited = XtWindow(widget);
     /* The expose may never come (a window that stays unmapped or fully
