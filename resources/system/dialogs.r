@@ -64,3 +64,19 @@ resource 'DITL' (-16090, "Color Picker") {
     /* 9 */ long 0, word 96, word 76, word 112, word 146, byte 16, pstring "", align 2,
     /* 10 */ long 0, word 40, word 186, word 112, word 306, byte 128, byte 0, align 2
 };
+
+/* The scrolling list of a pop-up menu too long to show: placed over the
+ * menu and made as wide as it, the button kept in the middle and the
+ * list's user item (disabled: clicks in it belong to the list) widened to
+ * the new width. */
+resource 'DLOG' (-16500, "Choose From List") {
+    word 60, word 60, word 300, word 260, word 5,
+    byte 0, byte 0, byte 0, byte 0, long 0, word -16500,
+    pstring "Choose From List", align 2
+};
+
+resource 'DITL' (-16500, "Choose From List") {
+    word 1,
+    /* 1 */ long 0, word 208, word 70, word 228, word 130, byte 4, pstring "OK", align 2,
+    /* 2 */ long 0, word 8, word 8, word 198, word 192, byte 128, byte 0, align 2
+};

@@ -2,11 +2,14 @@
 #include "tests/ui/dialogs_x_side.h"
 
 #include "tests/gui/gui_test_support.h"
+#include "toolbox/gui/window_x.h"
 
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace lorvo_test {
 
@@ -114,6 +117,78 @@ bool x_alert_viewable(int depth)
 {
     Widget box = box_of(depth);
     return box && XtIsRealized(box) && gui_window_isviewable(XtParent(box));
+}
+
+void x_canvas_root_point(void *gui_window_ptr, int x, int y, int *rx, int *ry)
+{
+    auto *w = static_cast<gui_window *>(gui_window_ptr);
+    Window child = None;
+    XTranslateCoordinates(gui_globals.display, XtWindow(w->canvas), DefaultRootWindow(gui_globals.display), x, y,
+                          rx, ry, &child);
+}
+
+int x_dark_pixels(void *gui_window_ptr, int left, int top, int right, int bottom)
+{
+    auto *w = static_cast<gui_window *>(gui_window_ptr);
+    Display *d = gui_globals.display;
+    XSync(d, False);
+    XImage *image = XGetImage(d, XtWindow(w->canvas), left, top, static_cast<unsigned>(right - left),
+                              static_cast<unsigned>(bottom - top), AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    XWindowAttributes a{};
+    XGetWindowAttributes(d, XtWindow(w->canvas), &a);
+    int dark = 0;
+    for (int y = 0; y < bottom - top; ++y) {
+        for (int x = 0; x < right - left; ++x) {
+            XColor c{};
+            c.pixel = XGetPixel(image, x, y);
+            XQueryColor(d, a.colormap, &c);
+            if (c.red < 0x8000 && c.green < 0x8000 && c.blue < 0x8000)
+                ++dark;
+        }
+    }
+    XDestroyImage(image);
+    return dark;
+}
+
+XCanvasWidget x_canvas_widget(void *gui_window_ptr, const char *name)
+{
+    auto *w = static_cast<gui_window *>(gui_window_ptr);
+    XCanvasWidget out;
+    const std::string path = std::string("*") + name;
+    Widget widget = XtNameToWidget(w->canvas, path.c_str());
+    if (!widget)
+        return out;
+    out.found = true;
+    out.managed = XtIsManaged(widget);
+    Position x = 0, y = 0;
+    Dimension width = 0, height = 0;
+    XtVaGetValues(widget, XmNx, &x, XmNy, &y, XmNwidth, &width, XmNheight, &height, nullptr);
+    out.x = x;
+    out.y = y;
+    out.width = width;
+    out.height = height;
+    return out;
+}
+
+void x_canvas_size(void *gui_window_ptr, int *width, int *height)
+{
+    auto *w = static_cast<gui_window *>(gui_window_ptr);
+    Dimension cw = 0, ch = 0;
+    XtVaGetValues(w->canvas, XmNwidth, &cw, XmNheight, &ch, nullptr);
+    *width = cw;
+    *height = ch;
+}
+
+bool x_window_png(void *gui_window_ptr, const std::string &png)
+{
+    auto *w = static_cast<gui_window *>(gui_window_ptr);
+    XSync(gui_globals.display, False);
+    const std::string command = "xwd -silent -display '" + std::string(DisplayString(gui_globals.display)) +
+                                "' -id " + std::to_string(XtWindow(w->shell)) + " | convert xwd:- '" + png +
+                                "' 2>/dev/null";
+    return std::system(command.c_str()) == 0;
 }
 
 } // namespace lorvo_test

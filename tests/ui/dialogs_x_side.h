@@ -25,6 +25,25 @@ void x_alert_close_by_wm(int depth);
 /* Whether the box's shell is viewable. */
 bool x_alert_viewable(int depth);
 
+/* ---- Dialog windows (a Mac window's GUI window, as gui_window *) ---- */
+
+/* The root position of a point of the window's canvas. */
+void x_canvas_root_point(void *gui_window, int x, int y, int *rx, int *ry);
+/* How many pixels of the canvas's rectangle (canvas coordinates) are dark
+ * (each of red, green and blue below half), as the server has them. */
+int x_dark_pixels(void *gui_window, int left, int top, int right, int bottom);
+/* What a widget of the canvas found by name shows: whether it exists and
+ * is managed, and its place. */
+struct XCanvasWidget {
+    bool found = false, managed = false;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+XCanvasWidget x_canvas_widget(void *gui_window, const char *name);
+/* The size of the canvas. */
+void x_canvas_size(void *gui_window, int *width, int *height);
+/* Writes a PNG of the window's shell (xwd | convert); whether it did. */
+bool x_window_png(void *gui_window, const std::string &png);
+
 } // namespace lorvo_test
 
 #endif

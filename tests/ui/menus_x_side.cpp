@@ -105,8 +105,24 @@ bool x_screen_png(int w, int h, const std::string &png)
 void x_click(int x, int y)
 {
     const std::string command = std::string("DISPLAY=") + display_name + " " + LORVO_XDOTOOL +
-                                " mousemove --sync " + std::to_string(x) + " " +
-                                std::to_string(y) + " click 1";
+                                " mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                                " sleep 0.1 click 1";
+    if (std::system(command.c_str()) != 0)
+        std::abort();
+}
+
+void x_key(const std::string &keys)
+{
+    const std::string command =
+        std::string("DISPLAY=") + display_name + " " + LORVO_XDOTOOL + " key --delay 30 " + keys;
+    if (std::system(command.c_str()) != 0)
+        std::abort();
+}
+
+void x_move(int x, int y)
+{
+    const std::string command = std::string("DISPLAY=") + display_name + " " + LORVO_XDOTOOL + " mousemove " +
+                                std::to_string(x) + " " + std::to_string(y) + " sleep 0.1";
     if (std::system(command.c_str()) != 0)
         std::abort();
 }

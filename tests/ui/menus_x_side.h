@@ -30,8 +30,15 @@ bool x_item_is_cascade(std::uintptr_t widget);
 bool x_item_has_icon(std::uintptr_t widget);
 /* Writes a PNG of the top-left w x h of the screen. */
 bool x_screen_png(int w, int h, const std::string &png);
-/* Clicks button 1 at a root point with xdotool. */
+/* Clicks button 1 at a root point with xdotool. The move is not waited
+ * for with --sync, which waits for ever when the pointer is already
+ * there; a short pause lets it land. */
 void x_click(int x, int y);
+/* Presses keys with xdotool (its names: "Return", "super+c"), to the
+ * window that has the keyboard. */
+void x_key(const std::string &keys);
+/* Moves the pointer to a root point with xdotool. */
+void x_move(int x, int y);
 
 } // namespace lorvo_test
 

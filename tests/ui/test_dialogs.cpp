@@ -11,6 +11,7 @@
 #include <mac/Resources.h>
 
 #include "tests/gui/mac_side.h"
+#include "tests/ui/dialog_test_support.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/ui/dialog.h"
 #include "toolbox/ui/dialog_internal.h"
@@ -24,62 +25,6 @@
 namespace {
 
 using namespace lorvo_test;
-
-/* A Pascal string kept alive for the call. */
-struct P {
-    unsigned char bytes[256];
-    explicit P(const std::string &s)
-    {
-        bytes[0] = static_cast<unsigned char>(s.size());
-        std::memcpy(bytes + 1, s.data(), s.size());
-    }
-    operator const unsigned char *() const { return bytes; }
-};
-
-/* One item of the resource form. */
-struct RItem {
-    SInt16 top, left, bottom, right;
-    UInt8 type;
-    std::string data;
-};
-
-std::vector<UInt8> ditl_bytes(const std::vector<RItem> &items, bool pad_last = true)
-{
-    std::vector<UInt8> out;
-    auto put16 = [&](int v) {
-        out.push_back(static_cast<UInt8>((v >> 8) & 0xFF));
-        out.push_back(static_cast<UInt8>(v & 0xFF));
-    };
-    put16(static_cast<int>(items.size()) - 1);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const RItem &it = items[i];
-        /* The handle slot holds rubbish in a resource: it is never read. */
-        out.insert(out.end(), {0xDE, 0xAD, 0xBE, 0xEF});
-        put16(it.top);
-        put16(it.left);
-        put16(it.bottom);
-        put16(it.right);
-        out.push_back(it.type);
-        out.push_back(static_cast<UInt8>(it.data.size()));
-        out.insert(out.end(), it.data.begin(), it.data.end());
-        if ((it.data.size() & 1) && (pad_last || i + 1 < items.size()))
-            out.push_back(0);
-    }
-    return out;
-}
-
-Handle handle_of(const std::vector<UInt8> &bytes)
-{
-    Handle h = NewHandle(static_cast<Size>(bytes.size()));
-    if (!bytes.empty())
-        std::memcpy(*h, bytes.data(), bytes.size());
-    return h;
-}
-
-std::string text_of(Handle h)
-{
-    return h ? std::string(*h, static_cast<std::size_t>(GetHandleSize(h))) : std::string("<nil>");
-}
 
 /* A dialog record without a window: what the item calls work on. Items
  * are made as the Dialog Manager makes a statText or editText item. */

@@ -8,7 +8,6 @@
 #include <mac/Resources.h>
 
 #include "tests/gui/mac_side.h"
-#include "tests/ui/ui_fakes.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/resources.h"
 #include "toolbox/ui/menu_internal.h"
@@ -487,21 +486,6 @@ TEST_F(MenuColours, TheTableStartsWithTheDefaultsAndGrows)
 }
 
 /* ---- Pop-up menus ------------------------------------------------------------------- */
-
-TEST_F(MenuPopUp, MoreThan64ItemsGoThroughTheScrollingList)
-{
-    std::string items;
-    for (int i = 1; i <= 65; ++i)
-        items += (i > 1 ? ";N" : "N") + std::to_string(i);
-    MenuHandle m = make(140, "Long", items);
-    ui_fakes().lists.clear();
-    ui_fakes().list_answer = (140 << 16) | 42;
-    EXPECT_EQ(PopUpMenuSelect(m, 100, 50, 7), (140 << 16) | 42);
-    ASSERT_EQ(ui_fakes().lists.size(), 1u);
-    EXPECT_EQ(ui_fakes().lists[0].first, m);
-    EXPECT_EQ(ui_fakes().lists[0].second, 7);
-    EXPECT_EQ(PopUpMenuSelect(nullptr, 0, 0, 1), 0);
-}
 
 TEST_F(MenuPopUp, ThePopUpItemLiesUnderThePoint)
 {

@@ -9,17 +9,21 @@
 #include <mac/Memory.h>
 #include <mac/Menus.h>
 #include <mac/Resources.h>
+#include <mac/Windows.h>
 
 #include "tests/common/test_support.h"
 #include "tests/gui/mac_side.h"
 #include "tests/ui/menus_x_side.h"
+#include "tests/ui/ui_start.h"
 #include "toolbox/gui/adb.h"
 #include "toolbox/gui/gui.h"
 #include "toolbox/ui/drag.h"
+#include "toolbox/ui/control.h"
 #include "toolbox/ui/menu.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <chrono>
@@ -232,6 +236,79 @@ TEST_F(MenusX, APopUpMenuIsShownAtThePointAndAnswersTheChoice)
     EXPECT_EQ(chosen, (140 << 16) | 2);
     DeleteMenu(140);
     DisposeMenu(pop);
+}
+
+/* A pop-up menu of more than 64 items is the "Choose From List" dialog:
+ * one row per item, a submenu's items in place of their parent item, no
+ * row for a separator or a missing submenu, disabled items kept; the
+ * pop-up item's row selected; the row selected when "OK" is clicked (or
+ * Return is pressed) is the answer. */
+TEST_F(MenusX, ALongPopUpMenuIsChosenFromAScrollingList)
+{
+    start_windows();
+    lg_control_init();
+    MenuHandle sub = NewMenu(151, P("\x03" "Sub"));
+    AppendMenu(sub, P("\x0a" "Alpha;Beta"));
+    InsertMenu(sub, -1);
+    MenuHandle pop = NewMenu(150, P("\x04" "Long"));
+    for (int i = 1; i <= 70; ++i) {
+        const std::string text = i == 3 ? "(-" : "N" + std::to_string(i);
+        unsigned char item[16] = {static_cast<unsigned char>(text.size())};
+        std::memcpy(item + 1, text.data(), text.size());
+        AppendMenu(pop, item);
+    }
+    SetItemCmd(pop, 5, 0x1b);
+    SetItemMark(pop, 5, 151);
+    SetItemCmd(pop, 6, 0x1b);
+    SetItemMark(pop, 6, 152); /* no such menu */
+    DisableItem(pop, 8);
+    InsertMenu(pop, -1);
+    CalcMenuSize(pop);
+    const int width = std::max<int>((**pop).menuWidth, 120);
+    const int top = 100, left = 150;
+    /* Rows are 16 pixels high from the list's top, 8 pixels into the
+     * dialog; "OK" is centred on the dialog's width, 208 to 228 down. */
+    const auto row = [&](int n) { return std::pair<int, int>{left + 30, top + 8 + 16 * n + 8}; };
+    const std::pair<int, int> ok{left + width / 2, top + 218};
+    const std::string png = std::string(LORVO_BINARY_DIR) + "/tests/ui/choose_from_list.png";
+
+    struct Case {
+        const char *what;
+        int click_row; /* -1: none */
+        bool by_return;
+        SInt32 expected;
+    };
+    const Case cases[] = {
+        {"the pop-up item's row, preselected", -1, false, (150 << 16) | 9},
+        {"a submenu's second item", 4, false, (151 << 16) | 2},
+        {"a disabled item, chosen with Return", 6, true, (150 << 16) | 8},
+        {"the first item", 0, false, (150 << 16) | 1},
+    };
+    for (const Case &c : cases) {
+        std::thread user([&] {
+            /* The first time, long enough for the dialog to be drawn for
+             * the screenshot. */
+            std::this_thread::sleep_for(std::chrono::milliseconds(&c == &cases[0] ? 3000 : 1200));
+            if (&c == &cases[0])
+                x_screen_png(500, 400, png);
+            if (c.click_row >= 0) {
+                x_click(row(c.click_row).first, row(c.click_row).second);
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            }
+            if (c.by_return)
+                x_key("Return");
+            else
+                x_click(ok.first, ok.second);
+        });
+        const SInt32 chosen = PopUpMenuSelect(pop, top, left, 9);
+        user.join();
+        EXPECT_EQ(chosen, c.expected) << c.what;
+        EXPECT_EQ(FrontWindow(), nullptr) << "the dialog is gone: " << c.what;
+    }
+    DeleteMenu(150);
+    DeleteMenu(151);
+    DisposeMenu(pop);
+    DisposeMenu(sub);
 }
 
 TEST(GestaltDragX, FollowsTheServersDragSupport)

@@ -4,6 +4,8 @@
 #ifndef LORVO_UI_MENU_H
 #define LORVO_UI_MENU_H
 
+#include <mac/Dialogs.h>
+#include <mac/Events.h>
 #include <mac/MacTypes.h>
 #include <mac/Menus.h>
 #include <mac/Quickdraw.h>
@@ -152,5 +154,10 @@ void lg_menu_forget(MenuHandle menu);
 /* The scrolling list of a pop-up menu of more than 64 items (the "Choose
  * From List" dialog): the chosen item as menu id << 16 | item, or 0. */
 SInt32 lg_menu_choose_from_list(MenuHandle menu, SInt16 top, SInt16 left, SInt16 popUpItem);
+/* Its list's user item (draws the list) and its filter (clicks in the list
+ * and its scroll bar go to the List Manager; Return and Enter choose
+ * "OK"). */
+void lg_menu_popupusrproc(DialogPtr dlg, SInt16 item);
+Boolean lg_menu_popupmodalfilter(DialogPtr dlg, EventRecord *event, SInt16 *item);
 
 #endif
