@@ -133,19 +133,23 @@ Boolean fake_waitnextevent(EventMask, EventRecord *e, UInt32 sleep, RgnHandle)
 
 } // namespace
 
-void ShellTest::SetUp()
+SInt16 open_programme_resources()
 {
-    mac_init();
-    /* The program's own resources above the System file, as the launch of
-     * the program opens them; once per process. */
     static SInt16 programme = 0;
     if (!programme) {
         for (const lg_resource_memfile *f = lorvo_startup_table(); f->kind; ++f) {
-            if (f->kind == kLgMemfileApplication) {
-                ASSERT_EQ(lg_darudivo_open_in_memory_file(f->name, f->address, f->length, true, &programme), noErr);
-            }
+            if (f->kind == kLgMemfileApplication &&
+                lg_darudivo_open_in_memory_file(f->name, f->address, f->length, true, &programme) != noErr)
+                programme = 0;
         }
     }
+    return programme;
+}
+
+void ShellTest::SetUp()
+{
+    mac_init();
+    const SInt16 programme = open_programme_resources();
     ASSERT_GT(programme, 0);
     /* The OS utilities as start-up readies them: the Gestalt selectors
      * that SysEnvirons reads. */
