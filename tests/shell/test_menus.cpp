@@ -66,7 +66,7 @@ Boolean sleeping_waitnextevent(EventMask, EventRecord *e, UInt32 sleep, RgnHandl
         g_on_alarm = nullptr;
     }
     *e = EventRecord{};
-    unbuilt().sleeps.push_back(sleep);
+    patched().sleeps.push_back(sleep);
     return false;
 }
 
@@ -151,7 +151,7 @@ TEST_F(Quit, TheDebugWaitHoldsTheEndFor600Ticks)
     EXPECT_EQ(take_messages(), (std::vector<std::string>{"Waiting 10 seconds"}));
     EXPECT_GE(seconds, 10.0);
     EXPECT_LE(seconds, 11.5);
-    EXPECT_GE(std::count(unbuilt().sleeps.begin(), unbuilt().sleeps.end(), 160u), 1)
+    EXPECT_GE(std::count(patched().sleeps.begin(), patched().sleeps.end(), 160u), 1)
         << "the wait polls the events with a sleep of 160";
 }
 

@@ -283,12 +283,12 @@ TEST_F(Prefs, AFileHeldForWritingIsReadOnlyAndLeftByteForByte)
     SInt16 held = 0;
     ASSERT_EQ(FSpOpenRF(&spec_, fsWrPerm, &held), noErr);
     PfInit();
-    unbuilt().calls.clear();
-    unbuilt().params.clear();
+    patched().calls.clear();
+    patched().params.clear();
     ASSERT_EQ(PfOpenPrefFile(), noErr);
     EXPECT_TRUE(PfIsReadOnly());
-    EXPECT_EQ(unbuilt().params, (std::vector<std::string>{"Another Lorvo is running, preferences will not be saved."}));
-    EXPECT_NE(std::find(unbuilt().calls.begin(), unbuilt().calls.end(), "Alert 1024"), unbuilt().calls.end());
+    EXPECT_EQ(patched().params, (std::vector<std::string>{"Another Lorvo is running, preferences will not be saved."}));
+    EXPECT_NE(std::find(patched().calls.begin(), patched().calls.end(), "Alert 1024"), patched().calls.end());
     EXPECT_EQ(user_name(), "Darudivo User") << "the preferences are still read";
     PfSetPref1(P("someone else"), P(""), P(""), P(""));
     console_bounds().present = Rect{1, 2, 300, 400};
