@@ -54,25 +54,6 @@ void decimal(Str255 sortie, SInt32 valeur)
     NumToString(valeur, sortie);
 }
 
-/* The text with "%s" replaced by the name, the name cut so that the whole
- * stays within a Str255. */
-void remplace(Str255 sortie, ConstStr255Param modele, ConstStr255Param nom)
-{
-    std::size_t avant = 0;
-    while (avant + 1 < modele[0] && !(modele[1 + avant] == '%' && modele[2 + avant] == 's'))
-        ++avant;
-    const bool trou = avant + 1 < modele[0];
-    if (!trou)
-        avant = modele[0];
-    const std::size_t apres = trou ? modele[0] - avant - 2 : 0;
-    const std::size_t n = nom[0] < 255 - avant - apres ? nom[0] : 255 - avant - apres;
-    std::memcpy(sortie + 1, modele + 1, avant);
-    std::memcpy(sortie + 1 + avant, nom + 1, n);
-    if (trou)
-        std::memcpy(sortie + 1 + avant + n, modele + 1 + avant + 2, apres);
-    sortie[0] = static_cast<UInt8>(avant + n + apres);
-}
-
 /* Runs the front dialog until an item for which encore answers false is
  * chosen. */
 template <typename F>
@@ -104,7 +85,7 @@ SInt16 FlDialogClose(File *file)
     if (file)
         FlGetNom(nom, file);
     Str255 question;
-    remplace(question, modele, nom);
+    SqRemplaceNom(question, modele, nom);
     SqSetDIText(d, 4, question);
     SetPort(d);
     SqEntoureItem(d, 1);

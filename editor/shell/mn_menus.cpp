@@ -135,20 +135,7 @@ void MnTexteCopieFenetre(Str255 sortie, Feuille *f)
     GetIndString(modele, kMots, 3);
     Str255 nom;
     FeGetNomComplet(nom, f);
-    std::size_t avant = 0;
-    while (avant + 1 < modele[0] && !(modele[1 + avant] == '%' && modele[2 + avant] == 's'))
-        ++avant;
-    const bool trou = avant + 1 < modele[0];
-    const std::size_t apres = trou ? modele[0] - avant - 2 : 0;
-    if (!trou)
-        avant = modele[0];
-    const std::size_t place = 255 - avant - apres;
-    const std::size_t n = nom[0] < place ? nom[0] : place;
-    std::memcpy(sortie + 1, modele + 1, avant);
-    std::memcpy(sortie + 1 + avant, nom + 1, n);
-    if (trou)
-        std::memcpy(sortie + 1 + avant + n, modele + 1 + avant + 2, apres);
-    sortie[0] = static_cast<UInt8>(avant + n + apres);
+    SqRemplaceNom(sortie, modele, nom);
 }
 
 void MnAdjustFile(MenuHandle m, EventRecord *e)

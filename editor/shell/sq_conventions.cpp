@@ -20,6 +20,7 @@
 #include <mac/TextEdit.h>
 
 #include <cinttypes>
+#include <cstring>
 #include <cstdio>
 
 SInt16 g_countBeginDialog = 0;
@@ -305,20 +306,24 @@ SInt16 SqPopUp(EventRecord *, MenuHandle menu, DialogPtr dialog, SInt16 popUpIte
 
 /* A text too wide loses characters from its end until it and the ellipsis
  * fit; a box too narrow for even the ellipsis shows it alone. */
+void SqAjustePopUp(Str255 texte, SInt16 largeur)
+{
+    if (StringWidth(texte) <= largeur)
+        return;
+    while (texte[0] > 0 && TextWidth(texte, 1, texte[0]) + CharWidth(static_cast<SInt16>(g_ellipses)) > largeur)
+        --texte[0];
+    texte[++texte[0]] = g_ellipses;
+}
+
 void SqGetDrawPopUp(MenuHandle menu, SInt16 item, const Rect *r)
 {
     Rect boite = *r;
     EraseRect(&boite);
     Rect cadre = boite;
     InsetRect(&cadre, -1, -1);
-    const SInt16 largeur = static_cast<SInt16>(boite.right - boite.left - kMargePopUp);
     Str255 texte;
     GetMenuItemText(menu, item, texte);
-    if (StringWidth(texte) > largeur) {
-        while (texte[0] > 0 && TextWidth(texte, 1, texte[0]) + CharWidth(static_cast<SInt16>(g_ellipses)) > largeur)
-            --texte[0];
-        texte[++texte[0]] = g_ellipses;
-    }
+    SqAjustePopUp(texte, static_cast<SInt16>(boite.right - boite.left - kMargePopUp));
     FrameRect(&cadre);
     MoveTo(cadre.right, static_cast<SInt16>(cadre.top + 2));
     LineTo(cadre.right, cadre.bottom);
@@ -370,4 +375,23 @@ void GetIndShort(SInt16 *out, SInt16 id, SInt16 index)
     if (index < 1 || index > compte || 2 + 2 * static_cast<Size>(index) > taille)
         return;
     *out = static_cast<SInt16>(lg::be16(octets + 2 * index));
+}
+
+/* The text with "%s" replaced by the name, the name cut so that the whole
+ * stays within a Str255. */
+void SqRemplaceNom(Str255 sortie, ConstStr255Param modele, ConstStr255Param nom)
+{
+    std::size_t avant = 0;
+    while (avant + 1 < modele[0] && !(modele[1 + avant] == '%' && modele[2 + avant] == 's'))
+        ++avant;
+    const bool trou = avant + 1 < modele[0];
+    if (!trou)
+        avant = modele[0];
+    const std::size_t apres = trou ? modele[0] - avant - 2 : 0;
+    const std::size_t n = nom[0] < 255 - avant - apres ? nom[0] : 255 - avant - apres;
+    std::memcpy(sortie + 1, modele + 1, avant);
+    std::memcpy(sortie + 1 + avant, nom + 1, n);
+    if (trou)
+        std::memcpy(sortie + 1 + avant + n, modele + 1 + avant + 2, apres);
+    sortie[0] = static_cast<UInt8>(avant + n + apres);
 }

@@ -54,8 +54,15 @@ Boolean SqDlDoMenuEdit(SInt16 item);
 /* A pop-up menu in a dialog: the chosen item, or current. */
 SInt16 SqPopUp(EventRecord *event, MenuHandle menu, DialogPtr dialog, SInt16 popUpItem, SInt16 labelItem,
                SInt16 current);
+/* The text cut to the width in the current port's font, with the ellipsis
+ * when cut (the ellipsis alone when even one character does not fit). */
+void SqAjustePopUp(Str255 texte, SInt16 largeur);
 /* Draws the closed pop-up box showing the item's text. */
 void SqGetDrawPopUp(MenuHandle menu, SInt16 item, const Rect *r);
+
+/* The text with its "%s" replaced by the name, the name cut so that the
+ * whole stays within a Str255 (without "%s", the text alone). */
+void SqRemplaceNom(Str255 sortie, ConstStr255Param modele, ConstStr255Param nom);
 
 /* Value number index (from 1) of the 'NBR#' resource id; 0 beyond its count
  * or without the resource. */

@@ -532,3 +532,65 @@ TEST_F(Conventions, NumberListsAnswerWithinTheirCount)
 }
 
 } // namespace
+
+namespace {
+
+using namespace lorvo_test;
+
+TEST_F(Conventions, ANameTooLongForItsTextIsCutToFit)
+{
+    Str255 modele;
+    GetIndString(modele, 2, 3);
+    ASSERT_EQ(from_p(modele), "New Window Copy Of %s");
+    const std::string nom = std::string(200, 'd') + "." + std::string(54, 's');
+    Str255 texte;
+    SqRemplaceNom(texte, modele, P(nom));
+    const std::string t = from_p(texte);
+    EXPECT_EQ(t.size(), 255u);
+    EXPECT_EQ(t, "New Window Copy Of " + nom.substr(0, 255 - 19));
+    SqRemplaceNom(texte, modele, P("model.root"));
+    EXPECT_EQ(from_p(texte), "New Window Copy Of model.root");
+    GetIndString(modele, 3, 3);
+    SqRemplaceNom(texte, modele, P("Nets"));
+    EXPECT_EQ(from_p(texte), "Before Leaving/Closing, Save File Nets\xCA?");
+}
+
+TEST_F(Conventions, APopUpNarrowerThanItsMarginShowsTheEllipsisAlone)
+{
+    TestWindow w;
+    SetPort(w.ptr());
+    const std::string item = "A long item text";
+    const SInt16 entier = StringWidth(P(item));
+    const std::string ellipsis(1, static_cast<char>(g_ellipses));
+    struct Case {
+        SInt16 largeur;
+        bool whole;
+    };
+    for (const Case &c : {Case{-30, false}, Case{0, false}, Case{1, false}, Case{static_cast<SInt16>(entier - 1), false},
+                          Case{entier, true}, Case{200, true}}) {
+        SCOPED_TRACE(c.largeur);
+        P texte(item);
+        SqAjustePopUp(texte, c.largeur);
+        const std::string t = from_p(texte);
+        if (c.whole) {
+            EXPECT_EQ(t, item);
+        } else {
+            ASSERT_FALSE(t.empty());
+            EXPECT_EQ(t.back(), ellipsis[0]);
+            EXPECT_EQ(item.compare(0, t.size() - 1, t, 0, t.size() - 1), 0) << "a beginning of the text";
+            if (c.largeur <= 1) {
+                EXPECT_EQ(t, ellipsis) << "nothing fits: the ellipsis alone";
+            }
+        }
+    }
+    /* The box itself draws at every width, down to none. */
+    MenuHandle m = NewMenu(300, P("P"));
+    AppendMenu(m, P(item));
+    for (SInt16 largeur : {0, 10, 29, 30, 200}) {
+        const Rect r{10, 10, 30, static_cast<SInt16>(10 + largeur)};
+        SqGetDrawPopUp(m, 1, &r);
+    }
+    DisposeMenu(m);
+}
+
+} // namespace
