@@ -113,6 +113,9 @@ void TxSetNiveau(SInt16 niveau);
 void TxSetTKey(TextStruct ts, TxKeyHookProc crochet);
 void TxSetActivate(TextStruct ts, TxActivateProc crochet);
 void TxSetUpdate(TextStruct ts, TxUpdateProc crochet);
+/* The current text window's key procedure, the character the shell's
+ * filter lets through and the key flag. */
+void TxSetKey(TxKeyProc proc, SInt16 filtre, UInt8 drapeau);
 /* 1 when the window is a text window's. */
 SInt16 TxIsIt(WindowPtr fenetre);
 
@@ -137,9 +140,20 @@ SInt16 TxGetLigneNb(StringPtr ligne, TextStruct ts, SInt16 numero);
  * characters: 0, paramErr for a null record, memFullErr when too long. */
 OSErr TxInsertTE(TEHandle te, const char *texte, SInt32 longueur);
 
+/* The console window's placement, in the form of SqGetWindowBoundsRect:
+ * stored fitted on the screen, read back from the window (a beep and the
+ * rectangle unchanged without a console). */
+void TxSetDefaultBoundsRect(const Rect *r);
+void TxGetDefaultBoundsRect(Rect *r);
+
 /* Start-up of the console window and of its text menus. */
 void TxInit();
 /* Start-up of the views' list and of their menus. */
 void VuInit();
+
+/* Registers the text menus; true when the front text window took an Edit
+ * item. */
+void TxAddMenuText();
+SInt16 TxDoMenuEdit(SInt16 item);
 
 #endif

@@ -167,4 +167,8 @@ typedef void *(*FmCallocProc)(std::size_t nombre, std::size_t taille);
 void FmSetCalloc(FmCallocProc proc);
 void *FmCalloc(std::size_t nombre, std::size_t taille);
 
+/* The Scale dialog: 1 and the value stored when OK is chosen with a scale
+ * of 4 to 3200 percent; 0 and the value unchanged otherwise. */
+SInt16 StGetEchelle(UInt16 *echelle);
+
 #endif

@@ -163,4 +163,9 @@ void FnPasseObjet(Fenetre *vue, Objet objet, SInt16 mode);
 /* Flips the object's selection in the view. */
 void FnInverseSelection(Fenetre *vue, Objet objet);
 
+/* The Close command on a view: asks whether to save its document first. */
+void FnAskClose(Fenetre *vue);
+/* The Scale dialog of a view. */
+void FnChangeEchelle(Fenetre *vue);
+
 #endif

@@ -168,4 +168,8 @@ Boolean FiLecturePage(MContext *contexte, FiLecteurProc lecteur, SInt16 page);
 extern UInt8 g_ToFile;
 extern UInt8 g_ToClipboard;
 
+/* Page Setup and Print of a document. */
+void FiFormatImpression(Fichier *fichier);
+void FiImprimer(Fichier *fichier);
+
 #endif

@@ -37,10 +37,6 @@ void TtDessine(Handle, const Rect *, UInt8, SInt16, Fenetre *)
 }
 
 /* Of the bend points: the rounding dialog needs the Dialog Manager. */
-SInt16 PIDialogueArrondi(SInt16)
-{
-    lg_error("%s is not built yet", "PIDialogueArrondi");
-}
 
 #define LG_MODEL_STOP(ret, name, ...) \
     ret name(__VA_ARGS__)             \
@@ -79,7 +75,6 @@ LG_MODEL_STOP(Handle, TtCreateText, Fenetre *, Handle, Point, TypeObjet *, Attri
 LG_MODEL_STOP(void, DuDupliqueObjet, Objet, MContext *, Fenetre *, Feuille *, Point *, Point *)
 /* Of the deletion. */
 /* What the model files ask of the close question. */
-LG_MODEL_STOP(SInt16, FlDialogClose, File *)
 /* Of the model as command lines: views, documents, the page hierarchy, the
  * text tool and the bend-point command. */
 LG_MODEL_STOP(Objet, TtCreerText, Fenetre *, AttributT *, Objet, const char *)
@@ -90,4 +85,19 @@ LG_MODEL_STOP(void, ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, 
 /* Start-up of the console window (it lands with the console and the dialog
  * widgets) and of the views' list (with the text tool). */
 LG_MODEL_STOP(void, TxInit)
+/* The cursor of the text tool (it lands with the text tool). */
+LG_MODEL_STOP(SInt16, TtGetResIcon, Point *)
+LG_MODEL_STOP(Boolean, TtDoMenuEdit, SInt16)
+/* The console's text menus (with the console window). */
+LG_MODEL_STOP(void, TxAddMenuText)
+LG_MODEL_STOP(SInt16, TxDoMenuEdit, SInt16)
+/* Closing a view and its Scale dialog (with the graph window). */
+LG_MODEL_STOP(void, FnAskClose, Fenetre *)
+LG_MODEL_STOP(void, FnChangeEchelle, Fenetre *)
+/* Page Setup and Print of a document (with the PostScript output). */
+LG_MODEL_STOP(void, FiFormatImpression, Fichier *)
+LG_MODEL_STOP(void, FiImprimer, Fichier *)
+LG_MODEL_STOP(void, TxSetKey, TxKeyProc, SInt16, UInt8)
+LG_MODEL_STOP(void, TxSetDefaultBoundsRect, const Rect *)
+LG_MODEL_STOP(void, TxGetDefaultBoundsRect, Rect *)
 LG_MODEL_STOP(void, VuInit)

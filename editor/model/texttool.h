@@ -36,4 +36,11 @@ void TtTestAttribTPossible(Objet objet);
 /* Where a text of the arc goes, from the attribute's default offset. */
 void ClCalculatePosText(Point *pos, Objet arc, SInt16 segment, SInt16 mode, SInt16 h, SInt16 v);
 
+/* The cursor to show at a local point of the front graph window or of a
+ * palette (0 leaves it as it is). */
+SInt16 TtGetResIcon(Point *local);
+
+/* True when label editing took an Edit item. */
+Boolean TtDoMenuEdit(SInt16 item);
+
 #endif

@@ -8,11 +8,20 @@
 
 #include <mac/MacTypes.h>
 
+struct EventRecord;
+
 /* Ends an open connection: orderly close and release of a TCP stream, then
  * the connection is marked terminated, of no kind and not open. */
 void RmClose();
 /* True while a send is in progress on the link. */
 Boolean RmPlein();
+/* True once the connection has ended (or was never opened). */
+Boolean RmIsTerminated();
+/* Ends an open connection at once, without the orderly close. */
+void RmAbort();
+/* Connects to the IPv4 address (most significant byte first); with the
+ * option flag the platform kind flips first. True when connected. */
+Boolean RmOpen(UInt32 adresse, Boolean option);
 /* Prints the program's banner. */
 void UtInit();
 /* Writes the version line through the writer. */
@@ -33,6 +42,14 @@ void RmInit();
 void MAInitUI(SInt16 mode);
 /* Detailed results, read by MAInitUI from the preferences. */
 extern Boolean resultatsDetailles;
+struct MenuInfo;
+/* Fills the hosts' menu from 'TCP ' 0 and keeps their addresses (at most
+ * 10); choosing item n connects to the address of host n, the option key
+ * flipping the platform kind. */
+void MAAddTcpHosts(MenuInfo **menu);
+void MADoMenuTcp(SInt16 item, EventRecord *event);
+/* The address of host item n, 0 when there is none. */
+UInt32 MAGetTcpHost(SInt16 item);
 /* Start-up of the Platform menu's state: there is none to set. */
 void MAInit();
 

@@ -19,6 +19,10 @@
 
 LG_PROTOCOL_STOP(void, RmClose)
 LG_PROTOCOL_STOP(Boolean, RmPlein)
+/* The quit sequence's and the host menu's calls of the connection. */
+LG_PROTOCOL_STOP(Boolean, RmIsTerminated)
+LG_PROTOCOL_STOP(void, RmAbort)
+LG_PROTOCOL_STOP(Boolean, RmOpen, UInt32, Boolean)
 LG_PROTOCOL_STOP(void, UtInit)
 LG_PROTOCOL_STOP(SInt16, CcOC, MContext *, SInt32, SInt32)
 LG_PROTOCOL_STOP(SInt16, CcSC, MContext *, const char *, SInt32)

@@ -25,4 +25,11 @@ char *DrMallocTranscodeText(AttributT *attribut, const char *texte, SInt32 longu
 /* "RC": the rectangle of the pasted objects, from which the paste offset comes. */
 SInt16 CcRC(SInt16 haut, SInt16 gauche, SInt16 bas, SInt16 droite);
 
+struct Fenetre;
+struct EventRecord;
+/* The Edit menu's Cut, Copy and Paste on a view. */
+void DrCouper(Fenetre *vue, EventRecord *event);
+void DrCopier(Fenetre *vue, EventRecord *event);
+void DrColler(Fenetre *vue, EventRecord *event);
+
 #endif

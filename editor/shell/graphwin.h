@@ -53,4 +53,12 @@ void WiDrawIcons(WindowPtr fenetre);
 /* Start-up of the graph windows' list. */
 void WiInit();
 
+/* Whether the window is a graph window; the balloon-help item of the part
+ * under a local point of the front one. */
+Boolean IsGWindow(WindowPtr fenetre);
+SInt16 WiGetWindowIndexAndHotRect(Point local);
+
+/* Redraws every graph window (of the view, or all for null). */
+void WiRedessineTout(Fenetre *vue);
+
 #endif

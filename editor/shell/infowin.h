@@ -18,4 +18,17 @@ void CsClosePage(Feuille *feuille);
 /* Start-up of the object-type information dialog's module. */
 void OiInit();
 
+#include <mac/Quickdraw.h>
+#include <mac/Windows.h>
+
+/* The information and size windows as the cursor and the menus see them:
+ * whether one is the active window, the part under a local point (balloon
+ * help), and the Edit menu's commands that open them. */
+Boolean IfInfoFront();
+SInt16 IfGetWindowPart(Rect *partie, WindowPtr fenetre, Point local);
+void IfInfo(Feuille *feuille);
+Boolean CsInfoFront();
+SInt16 CsGetWindowPart(Rect *partie, WindowPtr fenetre, Point local);
+void CsInfo(Feuille *feuille);
+
 #endif

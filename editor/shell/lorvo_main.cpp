@@ -118,6 +118,7 @@ int LorvoMain(int argc, char **argv)
     ApStartingWindowEnd();
     InitCursor();
     SqMain();
-    PfSavePrefs();
+    (void)PfSavePrefs();
+    PfClosePrefFile();
     return 0;
 }

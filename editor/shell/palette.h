@@ -35,4 +35,12 @@ SInt16 MPCcWP(Palette *palette, UInt8 montre, SInt16 h, SInt16 v);
 /* Writes the palette's "WP" line. */
 void MPTransPosPalette(MContext *contexte, Palette *palette, McWriterProc ecrivain);
 
+#include <mac/Quickdraw.h>
+#include <mac/Windows.h>
+
+/* Whether the window is a palette's; the part under a local point, for
+ * balloon help. */
+Boolean MPIsPalette(WindowPtr fenetre);
+SInt16 MPGetWindowPart(Rect *partie, WindowPtr fenetre, Point local);
+
 #endif

@@ -25,11 +25,6 @@ TEHandle DiTEGetTE(DiTEHandle)
     lg_error("%s is not built yet", "DiTEGetTE");
 }
 
-/* The Debug menu's trace switches are plain state, not stops: until the
- * menu exists nothing turns them on, which is what their initial value
- * says. They move to the menu's module with it. */
-UInt8 gTraceVEKO_IN = 0;
-UInt8 gTraceVEKO_OUT = 0;
 
 #define LG_SHELL_STOP(ret, name, ...) \
     ret name(__VA_ARGS__)             \
@@ -37,8 +32,6 @@ UInt8 gTraceVEKO_OUT = 0;
         lg_error("%s is not built yet", #name); \
     }
 
-/* Off until the debug menu sets it. */
-UInt8 g_OffScreenAvailable = 0;
 
 LG_SHELL_STOP(SInt16, WiInPrinting)
 /* A page of the model being printed: the graph windows draw it (issue 49). */
@@ -70,9 +63,6 @@ LG_SHELL_STOP(void, MPUpdateFormalism, Palette *)
 LG_SHELL_STOP(void, MPPutMessage, Palette *, const char *)
 LG_SHELL_STOP(SInt16, MPCcWP, Palette *, UInt8, SInt16, SInt16)
 LG_SHELL_STOP(void, MPTransPosPalette, MContext *, Palette *, McWriterProc)
-LG_SHELL_STOP(void, CuWait, SInt16)
-LG_SHELL_STOP(void, CuEndWait, SInt16)
-LG_SHELL_STOP(void, CuSetCurseurRapide, SInt16)
 
 /* The graph windows, the preferences and the printing comment that the
  * views and the documents call. */
@@ -102,11 +92,6 @@ LG_SHELL_STOP(void, WiPutText, WindowPtr, const char *, SInt32)
 LG_SHELL_STOP(void, WiDrawIcons, WindowPtr)
 LG_SHELL_STOP(void, IfClosePage, Feuille *)
 LG_SHELL_STOP(void, CsClosePage, Feuille *)
-LG_SHELL_STOP(SInt16, PfGetFrameWork)
-LG_SHELL_STOP(Boolean, PfGetCopyLogo)
-LG_SHELL_STOP(Boolean, PfGetPrintLogo)
-LG_SHELL_STOP(void, MnQuitter)
-LG_SHELL_STOP(void, PfGetPrefDir, SInt16 *, SInt32 *)
 LG_SHELL_STOP(void, RtWaitEndRouting, Feuille *)
 
 /* Of the paste: identifiers and positions of pasted objects, their texts. */
@@ -115,16 +100,6 @@ LG_SHELL_STOP(void, DrGetNewPos, SInt32 *, SInt32 *)
 LG_SHELL_STOP(char *, DrMallocTranscodeText, AttributT *, const char *, SInt32)
 LG_SHELL_STOP(SInt16, CcRC, SInt16, SInt16, SInt16, SInt16)
 
-/* Start-up of the menus, the cursors and balloons, and the preferences
- * file: they land with the editor's menus and preferences. */
-LG_SHELL_STOP(void, MnInit)
-LG_SHELL_STOP(void, MnInitEnd)
-LG_SHELL_STOP(void, CuInit)
-LG_SHELL_STOP(void, BaInit)
-LG_SHELL_STOP(void, PfInit)
-LG_SHELL_STOP(OSErr, PfOpenPrefFile)
-LG_SHELL_STOP(void, PfCopyName, StringPtr)
-LG_SHELL_STOP(void, PfSavePrefs)
 /* The start-up window: it lands with the console and the dialog widgets. */
 LG_SHELL_STOP(void, ApStartingWindowBegin)
 LG_SHELL_STOP(void, ApStartingWindowEnd)
@@ -133,3 +108,27 @@ LG_SHELL_STOP(void, ApStartingWindowEnd)
 LG_SHELL_STOP(void, WiInit)
 LG_SHELL_STOP(void, ClInit)
 LG_SHELL_STOP(void, OiInit)
+/* The windows of the console and dialog widgets, the graph windows and the
+ * palette as the cursor task and the menus ask them: they land with their
+ * modules. */
+LG_SHELL_STOP(void, Apropos, EventRecord *)
+LG_SHELL_STOP(void, WiRedessineTout, Fenetre *)
+LG_SHELL_STOP(void, ClDesactivText, Fenetre *)
+LG_SHELL_STOP(void, DrCouper, Fenetre *, EventRecord *)
+LG_SHELL_STOP(void, DrCopier, Fenetre *, EventRecord *)
+LG_SHELL_STOP(void, DrColler, Fenetre *, EventRecord *)
+LG_SHELL_STOP(Boolean, ApAboutFront)
+LG_SHELL_STOP(SInt16, ApGetWindowPart, Rect *, WindowPtr, Point)
+LG_SHELL_STOP(Boolean, IfInfoFront)
+LG_SHELL_STOP(SInt16, IfGetWindowPart, Rect *, WindowPtr, Point)
+LG_SHELL_STOP(void, IfInfo, Feuille *)
+LG_SHELL_STOP(Boolean, CsInfoFront)
+LG_SHELL_STOP(SInt16, CsGetWindowPart, Rect *, WindowPtr, Point)
+LG_SHELL_STOP(void, CsInfo, Feuille *)
+LG_SHELL_STOP(Boolean, MPIsPalette, WindowPtr)
+LG_SHELL_STOP(SInt16, MPGetWindowPart, Rect *, WindowPtr, Point)
+LG_SHELL_STOP(Boolean, DiIsOnActiveTE, Point)
+LG_SHELL_STOP(Boolean, DiDialogueFront)
+LG_SHELL_STOP(Boolean, DiDoClose, Boolean)
+LG_SHELL_STOP(Boolean, IsGWindow, WindowPtr)
+LG_SHELL_STOP(SInt16, WiGetWindowIndexAndHotRect, Point)

@@ -123,6 +123,12 @@ void SqDoZoom(wExt record, WindowPtr window, SInt16 part);
 void SqDoClose(wExt record, const EventRecord *event);
 void SqDoUpdate(wExt record);
 void SqDoActivate(wExt record, Boolean active);
+/* Writes the window list on the console, front to back; one window. */
+void SqWiTrace();
+void SqWiTraceOne(WindowPtr window);
+/* Copies the 16 by 16 one-bit image of 'SICN' id to (h, v) of the current
+ * port in the mode; nothing when the resource is missing. */
+void SqDrawSICN(BitMap *bits, SInt16 id, SInt16 h, SInt16 v, SInt16 mode);
 
 /* ---- Background tasks and the main loop ---------------------------------- */
 

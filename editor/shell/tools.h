@@ -5,4 +5,8 @@
 /* Start-up of the tools and of the edge-routing task. */
 void ClInit();
 
+struct Fenetre;
+/* Ends the text editing in the view. */
+void ClDesactivText(Fenetre *vue);
+
 #endif

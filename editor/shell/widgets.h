@@ -8,4 +8,14 @@
 SInt16 DiGetSmallFontID();
 SInt16 DiGetSmallFontSize();
 
+#include <mac/Quickdraw.h>
+
+/* True when the local point lies on the active text field. */
+Boolean DiIsOnActiveTE(Point local);
+/* True while a platform dialog is the front window. */
+Boolean DiDialogueFront();
+/* Offers the Close command to the dialogs (option flag); true when one took
+ * it. */
+Boolean DiDoClose(Boolean option);
+
 #endif

@@ -92,13 +92,7 @@ using lorvo_test::g_unbuilt;
         return ret();                               \
     }
 
-UInt8 gTraceVEKO_IN = 0;
-UInt8 gTraceVEKO_OUT = 0;
-UInt8 g_OffScreenAvailable = 0;
 UInt8 g_ReverseApply = 0;
-Str255 g_lorvo = {5, 'L', 'o', 'r', 'v', 'o'};
-Str255 g_versionLorvo = {3, '3', '.', '2'};
-Str255 g_nomUtilisateur = {5, 'a', 'l', 'i', 'c', 'e'};
 
 /* ---- Graph windows: a logical rectangle and a scale ----------------------- */
 
@@ -189,10 +183,6 @@ OSErr DiReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur)
 {
     return WiReceptionMessage(contexte, texte, longueur);
 }
-OSErr PfReceptionMessage(MContext *, const char *, SInt32)
-{
-    return -50;
-}
 
 /* ---- The text tool: real labels, placed where the attribute says -------- */
 
@@ -271,37 +261,6 @@ LG_NEVER(void, VuItem, Liste *, ConstStr255Param)
 LG_EMPTY(SInt16, VuIsEnable, 0, Liste *, ConstStr255Param)
 LG_EMPTY(SInt16, VuIsModified, 0, Liste *, ConstStr255Param)
 
-/* ---- The shell: plenty of memory, no menus, no cursor, no sound ---------- */
-
-LG_EMPTY(SInt16, SqIsEmergencyMemory, 1)
-LG_EMPTY(SInt16, SqEnvAppearanceVersion, 0)
-LG_NOTHING(SqEnvGetGrowRect, Rect *)
-LG_EMPTY(Boolean, SqEnvMAE_1_0_Present, true)
-LG_EMPTY(Boolean, SqMiniLoop, false)
-LG_NOTHING(SqRecalculMenu)
-LG_NOTHING(SqSysBeep, SInt16)
-LG_NOTHING(SqAddBackground2, SqTacheProc, SInt16, const char *)
-LG_EMPTY(Boolean, WNE, false, SInt16, EventRecord *, UInt32)
-LG_NOTHING(CuWait, SInt16)
-LG_NOTHING(CuEndWait, SInt16)
-LG_NOTHING(CuSetCurseurRapide, SInt16)
-LG_NOTHING(MnQuitter)
-LG_EMPTY(SInt16, PfGetFrameWork, 0)
-LG_EMPTY(Boolean, PfGetCopyLogo, false)
-LG_EMPTY(Boolean, PfGetPrintLogo, false)
-void PfGetPrefDir(SInt16 *vRefNum, SInt32 *dirID)
-{
-    *vRefNum = g_unbuilt.prefVRefNum;
-    *dirID = g_unbuilt.prefDirID;
-}
-LG_NOTHING(PriCommentLineWidth)
-LG_NOTHING(PriInit)
-/* A print record of the size the files keep. */
-OSErr PriCreer(Handle *h)
-{
-    *h = NewHandleClear(120);
-    return *h ? OSErr{noErr} : OSErr{memFullErr};
-}
 SInt16 FiGetTaillePapier(Point *taille, Fichier *)
 {
     *taille = Point{720, 540};
@@ -311,9 +270,6 @@ LG_NEVER(SInt16, FnGetNLine, Fenetre *)
 LG_NEVER(SInt16, FnGetLigneNb, StringPtr, Fenetre *, SInt16)
 LG_NEVER(SInt16, FnGetRealNumberOfPages, Fenetre *, const Rect *)
 LG_NOTHING(FnRedessineTout, Fenetre *)
-LG_NEVER(SInt16, PIDialogueArrondi, SInt16)
-/* The close question: do not save. */
-LG_EMPTY(SInt16, FlDialogClose, 3, File *)
 /* The save dialog answers the place the test chose, or cancels. */
 OSErr UFPutFile(ConstStr255Param, ConstStr255Param, FSSpec *spec, ScriptCode *script)
 {
@@ -326,8 +282,6 @@ OSErr UFPutFile(ConstStr255Param, ConstStr255Param, FSSpec *spec, ScriptCode *sc
 
 /* ---- The platform session and the questions: none ------------------------- */
 
-LG_NOTHING(RmClose)
-LG_EMPTY(Boolean, RmPlein, false)
 LG_NOTHING(UtInit)
 LG_NOTHING(UtFin)
 LG_NOTHING(UtTransVersion, MContext *, McWriterProc)

@@ -6,7 +6,9 @@ set(LORVO_WHOLE_MODEL_LIBS
   editor_model_files editor_model_documents editor_protocol_definition editor_protocol
   editor_model_files editor_model_documents editor_protocol_definition editor_protocol editor_model
   toolbox_files toolbox_traps toolbox_core)
-set(LORVO_WHOLE_MODEL_FAKES
+# The stand-ins of the editor's modules apart from the shell's own, which the
+# shell's suites link for real.
+set(LORVO_WHOLE_EDITOR_FAKES
   ${CMAKE_CURRENT_LIST_DIR}/fake_unbuilt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../model/label_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../files/volume_teardown.cpp
@@ -14,3 +16,5 @@ set(LORVO_WHOLE_MODEL_FAKES
   ${CMAKE_CURRENT_LIST_DIR}/../model/fake_dite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../model/fake_formalism.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../model/formalism_test_support.cpp)
+set(LORVO_WHOLE_MODEL_FAKES ${LORVO_WHOLE_EDITOR_FAKES} ${CMAKE_CURRENT_LIST_DIR}/fake_shell_unbuilt.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../model/fake_formalism_shell.cpp)

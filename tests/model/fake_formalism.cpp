@@ -31,26 +31,6 @@ GrafPtr measuring_port()
 
 using lorvo_test::g_fakes;
 
-void SqAlert(ConstStr255Param texte)
-{
-    g_fakes.alertes.emplace_back(reinterpret_cast<const char *>(texte + 1), texte[0]);
-}
-
-SInt16 SqIsMemoryAvailable()
-{
-    return g_fakes.memoire;
-}
-
-SInt16 DiGetSmallFontID()
-{
-    return 1;
-}
-
-SInt16 DiGetSmallFontSize()
-{
-    return 9;
-}
-
 void DrAddTranscodeStyle(AttributT *attribut, WaitStyle *attente)
 {
     g_fakes.transcodes.emplace_back(attribut, attente);

@@ -145,6 +145,19 @@ Boolean scripted_waitnextevent(EventMask, EventRecord *e, UInt32 sleep, RgnHandl
 
 } // namespace
 
+SInt16 open_programme_resources()
+{
+    static SInt16 programme = 0;
+    if (!programme) {
+        for (const lg_resource_memfile *f = lorvo_startup_table(); f->kind; ++f) {
+            if (f->kind == kLgMemfileApplication &&
+                lg_darudivo_open_in_memory_file(f->name, f->address, f->length, true, &programme) != noErr)
+                programme = 0;
+        }
+    }
+    return programme;
+}
+
 void ShellTest::SetUp()
 {
     ASSERT_TRUE(start_gui_app("X11"));
@@ -158,14 +171,7 @@ void ShellTest::SetUp()
     (void)toolbox;
     /* The program's own resources above the System file, as the launch of
      * the program opens them; once per process. */
-    static SInt16 programme = 0;
-    if (!programme) {
-        for (const lg_resource_memfile *f = lorvo_startup_table(); f->kind; ++f) {
-            if (f->kind == kLgMemfileApplication) {
-                ASSERT_EQ(lg_darudivo_open_in_memory_file(f->name, f->address, f->length, true, &programme), noErr);
-            }
-        }
-    }
+    const SInt16 programme = open_programme_resources();
     ASSERT_GT(programme, 0);
     /* The OS utilities as start-up readies them: the Gestalt selectors
      * that SysEnvirons reads. */

@@ -72,6 +72,10 @@ protected:
     void patch_slots();
 };
 
+/* The program's own resource file opened above the System file, as the
+ * launch of the program opens it; once per process. Its reference. */
+SInt16 open_programme_resources();
+
 /* A key-down event of the character with those modifiers. */
 EventRecord key_event(char c, std::uint16_t modifiers, std::uint8_t key_code = 0);
 

@@ -1,0 +1,214 @@
+/* Recording stand-ins for the editor's modules that the menus, the cursor
+ * task and the host menu call and that are not built yet: the platform
+ * connection, the console window's text menus and key procedure, the graph
+ * windows, the text tool, the clipboard, the information, size and About
+ * windows, the palette and the platform dialogs. Each call is noted; the
+ * answers are what the suite sets. */
+#include "tests/shell/fake_neighbours.h"
+
+#include "editor/model/console.h"
+#include "editor/model/fenetre.h"
+#include "editor/model/fichier.h"
+#include "editor/model/texttool.h"
+#include "editor/protocol/appleevents.h"
+#include "editor/protocol/connexion.h"
+#include "editor/shell/about.h"
+#include "editor/shell/clipboard.h"
+#include "editor/shell/graphwin.h"
+#include "editor/shell/infowin.h"
+#include "editor/shell/palette.h"
+#include "editor/shell/tools.h"
+#include "editor/shell/widgets.h"
+
+#include <string>
+
+namespace lorvo_test {
+
+Neighbours &neighbours()
+{
+    static Neighbours n;
+    return n;
+}
+
+} // namespace lorvo_test
+
+using lorvo_test::neighbours;
+
+namespace {
+
+void note(const std::string &s)
+{
+    neighbours().calls.push_back(s);
+}
+
+} // namespace
+
+/* The connection. */
+Boolean RmPlein()
+{
+    return neighbours().plein;
+}
+void RmClose()
+{
+    note("RmClose");
+}
+Boolean RmIsTerminated()
+{
+    return neighbours().termine;
+}
+void RmAbort()
+{
+    note("RmAbort");
+}
+Boolean RmOpen(UInt32 adresse, Boolean option)
+{
+    note("RmOpen " + std::to_string(adresse) + " " + std::to_string(option));
+    return true;
+}
+OSErr UfNewFile()
+{
+    note("UfNewFile");
+    return noErr;
+}
+OSErr UfOpenFile()
+{
+    note("UfOpenFile");
+    return noErr;
+}
+
+/* The console window. */
+void TxSetKey(TxKeyProc proc, SInt16 filtre, UInt8 drapeau)
+{
+    neighbours().cle = proc;
+    note("TxSetKey " + std::to_string(filtre) + " " + std::to_string(drapeau));
+}
+void TxAddMenuText()
+{
+    note("TxAddMenuText");
+}
+SInt16 TxDoMenuEdit(SInt16 item)
+{
+    note("TxDoMenuEdit " + std::to_string(item));
+    return 0;
+}
+
+/* The text tool, the views and the documents' printing. */
+SInt16 TtGetResIcon(Point *)
+{
+    return neighbours().outil;
+}
+Boolean TtDoMenuEdit(SInt16 item)
+{
+    note("TtDoMenuEdit " + std::to_string(item));
+    return false;
+}
+void FnAskClose(Fenetre *)
+{
+    note("FnAskClose");
+}
+void FnChangeEchelle(Fenetre *)
+{
+    note("FnChangeEchelle");
+}
+void FiFormatImpression(Fichier *)
+{
+    note("FiFormatImpression");
+}
+void FiImprimer(Fichier *)
+{
+    note("FiImprimer");
+}
+
+/* The windows of the shell. */
+void Apropos(EventRecord *)
+{
+    note("Apropos");
+}
+void WiRedessineTout(Fenetre *)
+{
+    note("WiRedessineTout");
+}
+void ClDesactivText(Fenetre *)
+{
+    note("ClDesactivText");
+}
+void DrCouper(Fenetre *, EventRecord *)
+{
+    note("DrCouper");
+}
+void DrCopier(Fenetre *, EventRecord *)
+{
+    note("DrCopier");
+}
+void DrColler(Fenetre *, EventRecord *)
+{
+    note("DrColler");
+}
+Boolean ApAboutFront()
+{
+    return false;
+}
+SInt16 ApGetWindowPart(Rect *, WindowPtr, Point)
+{
+    return 0;
+}
+Boolean IfInfoFront()
+{
+    return false;
+}
+SInt16 IfGetWindowPart(Rect *, WindowPtr, Point)
+{
+    return 1;
+}
+void IfInfo(Feuille *)
+{
+    note("IfInfo");
+}
+Boolean CsInfoFront()
+{
+    return false;
+}
+SInt16 CsGetWindowPart(Rect *, WindowPtr, Point)
+{
+    return 1;
+}
+void CsInfo(Feuille *)
+{
+    note("CsInfo");
+}
+Boolean MPIsPalette(WindowPtr w)
+{
+    return w != nullptr && w == neighbours().palette;
+}
+SInt16 MPGetWindowPart(Rect *, WindowPtr, Point)
+{
+    note("MPGetWindowPart");
+    return 0;
+}
+Boolean DiIsOnActiveTE(Point)
+{
+    return false;
+}
+Boolean DiDialogueFront()
+{
+    return false;
+}
+Boolean DiDoClose(Boolean option)
+{
+    note("DiDoClose " + std::to_string(option));
+    return false;
+}
+Boolean IsGWindow(WindowPtr w)
+{
+    return w != nullptr && w == neighbours().graphe;
+}
+SInt16 WiGetWindowIndexAndHotRect(Point)
+{
+    note("WiGetWindowIndexAndHotRect");
+    return 0;
+}
+/* A page being printed: the suites print nothing. */
+void WiDrawStuff(SInt16 page)
+{
+    note("WiDrawStuff " + std::to_string(page));
+}
