@@ -10,7 +10,7 @@
 #include "tests/common/x_display_support.h"
 #include "tests/gui/mac_side.h"
 #include "tests/traps/trap_test_support.h"
-#include "tests/ui/ui_fakes.h"
+#include "tests/ui/ui_start.h"
 #include "tests/ui/ui_x_side.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/gui/gui.h"

@@ -5,7 +5,7 @@
 #include "tests/gui/mac_side.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/traps/trap_test_support.h"
-#include "tests/ui/ui_fakes.h"
+#include "tests/ui/ui_start.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/ui_x_side.h"
 
