@@ -126,7 +126,7 @@ struct Loaded {
 const Loaded kLoaded[] = {
     {"STR#", 2, 19, nullptr},                   /* the deletion's warnings, items 18 and 19 */
     {"STR#", 3, 11, nullptr},                   /* model files, formalisms, documents */
-    {"STR#", 4, 2, "the console window's module"}, /* "historic", with its fallback */
+    {"STR#", 4, 2, nullptr}, /* "historic", with its fallback */
     {"CURS", 209, 0, "the shell's cursors"},    /* the default cursor of object types */
     {"STR#", 1, 1, nullptr},                    /* the version text */
     {"vers", 1, 0, nullptr},                    /* the stage and region of the build */
