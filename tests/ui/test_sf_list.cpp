@@ -9,6 +9,9 @@
 
 #include <mac/Files.h>
 #include <mac/OSUtils.h>
+#include <mac/Memory.h>
+#include <mac/Resources.h>
+#include <mac/TextUtils.h>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +223,30 @@ TEST_F(SfList, AFolderBeyondWhatAListHoldsStopsTheBuild)
     EXPECT_EQ(entries.size(), static_cast<std::size_t>(kLgSfMaxEntries));
     for (std::size_t i = 3; i < entries.size(); ++i)
         EXPECT_LT(RelString(entries[i - 1].name, entries[i].name, false, true), 0) << i;
+}
+
+/* ---- The package's resources in the System file ----------------------------- */
+
+TEST(SfResources, TheTemplatesIconsAndTextsAreInTheSystemFile)
+{
+    mac_init();
+    constexpr ResType kDLOG = 0x444C4F47, kDITL = 0x4449544C, kSICN = 0x5349434E, kCNTL = 0x434E544C;
+    for (SInt16 id : {-4000, -3999, -6042, -6043, -3996, -3993, -3995, -3998, -6039}) {
+        SCOPED_TRACE(id);
+        EXPECT_NE(GetResource(kDLOG, id), nullptr);
+        EXPECT_NE(GetResource(kDITL, id), nullptr);
+    }
+    for (SInt16 id : {-4000, -3999, -3996, -3972, -3992, -3969}) {
+        Handle h = GetResource(kSICN, id);
+        ASSERT_NE(h, nullptr) << id;
+        EXPECT_EQ(GetHandleSize(h), 32) << "16 rows of 16 bits: " << id;
+    }
+    EXPECT_NE(GetResource(kCNTL, -6046), nullptr);
+    Str255 s{};
+    GetIndString(s, -16411, 2);
+    EXPECT_EQ(text(s), "That name is already used by a directory.");
+    GetIndString(s, -16411, 8);
+    EXPECT_EQ(text(s), "That name is already taken; please use another name.");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <mac/Files.h>
 #include <mac/OSUtils.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -22,17 +23,16 @@ void set_name(lg_sf_entry &e, ConstStr255Param name)
     std::memcpy(e.name + 1, name + 1, n);
 }
 
-/* Inserts before the first greater name; an equal name is not added. */
+/* Inserts before the first greater name; an equal name is not added. The
+ * rows are in order at every step, so the first row not smaller is found
+ * by halving. */
 bool insert_sorted(std::vector<lg_sf_entry> &out, const lg_sf_entry &e)
 {
-    auto at = out.begin();
-    for (; at != out.end(); ++at) {
-        const SInt16 order = RelString(e.name, at->name, false, true);
-        if (order == 0)
-            return true;
-        if (order < 0)
-            break;
-    }
+    auto at = std::lower_bound(out.begin(), out.end(), e, [](const lg_sf_entry &row, const lg_sf_entry &x) {
+        return RelString(row.name, x.name, false, true) < 0;
+    });
+    if (at != out.end() && RelString(e.name, at->name, false, true) == 0)
+        return true;
     if (out.size() >= static_cast<std::size_t>(kLgSfMaxEntries))
         return false;
     out.insert(at, e);
