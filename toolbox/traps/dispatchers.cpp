@@ -34,6 +34,7 @@
 #include "toolbox/ui/dialog.h"
 #include "toolbox/ui/list.h"
 #include "toolbox/ui/packages.h"
+#include "toolbox/ui/standard_file.h"
 #include "toolbox/ui/drag.h"
 
 #define LG_DISPATCH_MODE LG_DISPATCH_CODE

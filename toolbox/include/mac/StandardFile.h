@@ -9,9 +9,30 @@
 
 #include "toolbox/traps/trap_frame.h"
 
-/* The replies are the Standard File package's own records. */
-struct SFReply;
-struct StandardFileReply;
+/* The reply of the classic calls. fType names a folder's directory ID when
+ * the reply names a folder; vRefNum is a working directory at the end. */
+struct SFReply {
+    Boolean good;
+    Boolean copy;
+    OSType fType;
+    SInt16 vRefNum;
+    SInt16 version;
+    Str63 fName;
+};
+
+/* The reply of the newer calls. */
+struct StandardFileReply {
+    Boolean sfGood;
+    Boolean sfReplacing;
+    OSType sfType;
+    FSSpec sfFile;
+    SInt16 sfScript;
+    SInt16 sfFlags;
+    Boolean sfIsFolder;
+    Boolean sfIsVolume;
+    SInt32 sfReserved1;
+    SInt16 sfReserved2;
+};
 
 /* Up to four file types to show; a negative count shows every file. */
 typedef OSType SFTypeList[4];
