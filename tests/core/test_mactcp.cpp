@@ -1055,9 +1055,23 @@ TEST_F(MacTCPClose, TheSocketIsClosedExactlyOnce)
             EXPECT_EQ(receive(s, buf, sizeof buf, false).err, invalidStreamPtr);
             EXPECT_EQ(open_stream(s, peer.port()), invalidStreamPtr);
         }
-        /* A file now takes the freed number. */
+        /* A file now takes the freed number. The peer's thread may hold it
+         * for a moment (the sanitizers' runtime opens and closes a pipe of
+         * its own to check addresses): files that get another number are
+         * kept open until the freed one comes, then closed. A number that
+         * stays taken is a descriptor that was never freed. */
         std::string path = dir.file("taker");
-        int taker = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        int taker = -1;
+        std::vector<int> others;
+        for (int attempt = 0; attempt < 200 && taker != fd; ++attempt) {
+            taker = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (taker != fd) {
+                others.push_back(taker);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        for (int other : others)
+            close(other);
         ASSERT_EQ(taker, fd);
         for (std::size_t i = 1; i < c.steps.size(); ++i)
             EXPECT_EQ(simple_call(c.steps[i].code, s), c.steps[i].result) << "step " << i;
