@@ -87,7 +87,5 @@ LG_MODEL_STOP(void, TtChangerText, Fenetre *, Objet, const char *)
 LG_MODEL_STOP(void, TtTestAttribTPossible, Objet)
 LG_MODEL_STOP(void, ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)
 
-/* Start-up of the console window (it lands with the console and the dialog
- * widgets) and of the views' list (with the text tool). */
-LG_MODEL_STOP(void, TxInit)
+/* Start-up of the views' list (with the text tool). */
 LG_MODEL_STOP(void, VuInit)

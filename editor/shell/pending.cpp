@@ -20,11 +20,6 @@
 
 #include "toolbox/core/base.h"
 
-TEHandle DiTEGetTE(DiTEHandle)
-{
-    lg_error("%s is not built yet", "DiTEGetTE");
-}
-
 /* The Debug menu's trace switches are plain state, not stops: until the
  * menu exists nothing turns them on, which is what their initial value
  * says. They move to the menu's module with it. */
@@ -49,7 +44,6 @@ LG_SHELL_STOP(void, Rt1Routage, Objet)
 LG_SHELL_STOP(void, Rt2Routage, Objet)
 LG_SHELL_STOP(void, RtEnleveRoutage, Objet)
 LG_SHELL_STOP(void, IfDeleteObject, Objet)
-LG_SHELL_STOP(void, CsDeleteObject, Objet)
 LG_SHELL_STOP(MiseValeur *, DrGetMiseEnValeur)
 LG_SHELL_STOP(UInt32, DrGetIdent, UInt32, Feuille *)
 LG_SHELL_STOP(void, DrAddTranscodeStyle, AttributT *, WaitStyle *)
@@ -101,7 +95,6 @@ LG_SHELL_STOP(SInt16, WiIsTx, WindowPtr)
 LG_SHELL_STOP(void, WiPutText, WindowPtr, const char *, SInt32)
 LG_SHELL_STOP(void, WiDrawIcons, WindowPtr)
 LG_SHELL_STOP(void, IfClosePage, Feuille *)
-LG_SHELL_STOP(void, CsClosePage, Feuille *)
 LG_SHELL_STOP(SInt16, PfGetFrameWork)
 LG_SHELL_STOP(Boolean, PfGetCopyLogo)
 LG_SHELL_STOP(Boolean, PfGetPrintLogo)
@@ -125,9 +118,10 @@ LG_SHELL_STOP(void, PfInit)
 LG_SHELL_STOP(OSErr, PfOpenPrefFile)
 LG_SHELL_STOP(void, PfCopyName, StringPtr)
 LG_SHELL_STOP(void, PfSavePrefs)
-/* The start-up window: it lands with the console and the dialog widgets. */
-LG_SHELL_STOP(void, ApStartingWindowBegin)
-LG_SHELL_STOP(void, ApStartingWindowEnd)
+/* The dialog conventions of the shell: they land with the editor's menus. */
+LG_SHELL_STOP(SInt16, SqDlDoMenuEdit, SInt16)
+LG_SHELL_STOP(void, SqBeginDialog, SInt16)
+LG_SHELL_STOP(void, SqEndDialog)
 /* Start-up of the graph windows, of the mouse tools and of the object-type
  * dialog: each lands with its module. */
 LG_SHELL_STOP(void, WiInit)

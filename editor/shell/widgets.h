@@ -8,4 +8,7 @@
 SInt16 DiGetSmallFontID();
 SInt16 DiGetSmallFontSize();
 
+/* Draws the grow box of the window of the current port. */
+void CnDrawGrowBox();
+
 #endif

@@ -45,3 +45,37 @@ resource 'STR#' (3) {
     /* 11 */ "__Open File \xD4%s\xD5 last modification was %s %s.",
     /* 12 */ "Sorry, Lorvo cannot paste \xD4%s\xD5 objects in a/an \xD4%s\xD5 model."
 };
+
+/* The console's title, prompts and the service lines of the platform
+ * link and of the results. */
+resource 'STR#' (4) {
+    /*  1 */ "Lorvo Prefs",
+    /*  2 */ "historic",
+    /*  3 */ "Select one File",
+    /*  4 */ "Select one formalism",
+    /*  5 */ "",
+    /*  6 */ "",
+    /*  7 */ "",
+    /*  8 */ "-- answer end -------------------------------------------- (",
+    /*  9 */ "Create ",
+    /* 10 */ " between ",
+    /* 11 */ " and ",
+    /* 12 */ "",
+    /* 13 */ "",
+    /* 14 */ "",
+    /* 15 */ "",
+    /* 16 */ "",
+    /* 17 */ "",
+    /* 18 */ "",
+    /* 19 */ "",
+    /* 20 */ "",
+    /* 21 */ "----- Answer to question:",
+    /* 22 */ "",
+    /* 23 */ "Result",
+    /* 24 */ "",
+    /* 25 */ "Selected program ",
+    /* 26 */ "",
+    /* 27 */ "The user has been identified by %s.",
+    /* 28 */ "The communication is opened with the platform %d.%d.",
+    /* 29 */ "%s User Name :"
+};
