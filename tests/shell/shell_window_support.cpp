@@ -12,6 +12,7 @@
 #include "toolbox/gui/adb.h"
 #include "toolbox/ui/control.h"
 #include "toolbox/ui/drag.h"
+#include "toolbox/ui/packages.h"
 #include "toolbox/core/resources.h"
 #include "toolbox/gui/gui.h"
 #include "toolbox/ui/window.h"
@@ -43,14 +44,6 @@ void bip(SInt16 duree)
     g_bips.push_back(duree);
 }
 
-/* The Package Manager is not built yet: the shell's start-up calls InitPack
- * for the List Manager, which the emulation serves without it. */
-int g_initPack = 0;
-void initPack(SInt16)
-{
-    ++g_initPack;
-}
-
 } // namespace
 
 void ShellWindowTest::SetUp()
@@ -70,7 +63,6 @@ void ShellWindowTest::SetUp()
     (void)utilitaires;
     UseResFile(programme);
     /* The program's start-up of the Toolbox and of the shell, once. */
-    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&initPack), 0xA9E5 & 0x3FF, kToolboxTrapType);
     static bool demarre = false;
     if (!demarre) {
         demarre = true;
@@ -79,6 +71,7 @@ void ShellWindowTest::SetUp()
         mac_init_input();
         lg_util_cursor_init();
         lg_script_init();
+        lg_package_initallpacks();
         lg_control_init();
         /* QuickDraw's screen and the Window Manager as start-up makes
          * them, before the program's own InitGraf. */

@@ -20,6 +20,7 @@
 #include <mac/Menus.h>
 #include <mac/Resources.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -42,13 +43,6 @@ bool noir(std::uint32_t p)
     return ((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40;
 }
 
-int compter(const std::vector<std::uint32_t> &v, bool (*f)(std::uint32_t))
-{
-    int n = 0;
-    for (std::uint32_t p : v)
-        n += f(p) ? 1 : 0;
-    return n;
-}
 
 class ConsoleWindow : public ShellWindowTest {
 protected:
@@ -88,15 +82,6 @@ protected:
         TESetText(s.data(), static_cast<SInt32>(s.size()), te_);
         TESetSelect(32767, 32767, te_);
     }
-    /* The lines' rectangle of line n (from 0) in the field's view. */
-    Rect line_rect(int n)
-    {
-        const Rect v = (*te_)->viewRect;
-        const SInt32 top = v.top + TEGetHeight(n, 1, te_) * (n > 0 ? 1 : 0);
-        const SInt32 bottom = v.top + TEGetHeight(n + 1, 1, te_);
-        return Rect{static_cast<SInt16>(top), v.left, static_cast<SInt16>(bottom),
-                    static_cast<SInt16>(v.left + 150)};
-    }
     TextStruct console_ = nullptr;
     WindowPtr window_ = nullptr;
     TEHandle te_ = nullptr;
@@ -133,14 +118,28 @@ TEST_F(ConsoleWindow, AnErrorLineIsRedOnTheScreenAndTheNextLineBlack)
     run_loop(400);
     SetPort(window_);
     TxUpdate(0);
-    ASSERT_NE(drawable(window_), 0u);
-    const std::vector<std::uint32_t> erreur = pixels(window_, line_rect(0));
-    const std::vector<std::uint32_t> calme = pixels(window_, line_rect(1));
-    ASSERT_FALSE(erreur.empty());
-    EXPECT_GT(compter(erreur, rouge), 20) << "the error line is drawn in red";
-    EXPECT_EQ(compter(erreur, noir), 0);
-    EXPECT_GT(compter(calme, noir), 20) << "the next line is black";
-    EXPECT_EQ(compter(calme, rouge), 0);
+    /* The two lines: red pixels above, black ones below, none of the one
+     * colour on the other's rows. */
+    const Rect v = (*te_)->viewRect;
+    const int largeur = 200, hauteur = 60;
+    const Rect zone{v.top, v.left, static_cast<SInt16>(v.top + hauteur), static_cast<SInt16>(v.left + largeur)};
+    const std::vector<std::uint32_t> p = pixels(window_, zone);
+    ASSERT_EQ(p.size(), static_cast<std::size_t>(largeur * hauteur));
+    int rouges = 0, noirs = 0, basRouge = -1, hautNoir = hauteur;
+    for (int y = 0; y < hauteur; ++y)
+        for (int x = 0; x < largeur; ++x) {
+            const std::uint32_t c = p[static_cast<std::size_t>(y * largeur + x)];
+            if (rouge(c)) {
+                ++rouges;
+                basRouge = std::max(basRouge, y);
+            } else if (noir(c) && x > 2) { /* the caret stands at the left */
+                ++noirs;
+                hautNoir = std::min(hautNoir, y);
+            }
+        }
+    EXPECT_GT(rouges, 20) << "the error line is drawn in red";
+    EXPECT_GT(noirs, 20) << "the next line is drawn in black";
+    EXPECT_LT(basRouge, hautNoir) << "the red line is above the black one";
     EXPECT_FALSE(screenshot(window_, "console_historic").empty());
 }
 

@@ -342,7 +342,12 @@ void show(gui_window *w, bool on)
         return;
     if (on) {
         XtRealizeWidget(w->shell);
+        const Window avant = w->drawable;
         w->drawable = XtWindow(w->canvas);
+        /* A window made hidden gets its X window only now: its drawing
+         * goes there from now on. */
+        if (w->drawable != avant)
+            lg_window_update_drawable(w);
         XtManageChild(w->bar->form);
         XtPopup(w->shell, XtGrabNone);
         XMapWindow(g.display, XtWindow(w->shell));
