@@ -157,6 +157,9 @@ void TxInit();
  * styled field with two scroll bars. Null when the field cannot be made. */
 struct EventRecord;
 TextStruct TxNewWindow(WindowPtr fenetre, void (*fermer)(EventModifiers), void (*liberer)());
+/* Takes a text window apart: its drop handler, its registration, its
+ * record, its field and its window. */
+void TxDisposeWindow(TextStruct ts);
 /* Installs the Font, Size and Style menus and the Text menu that holds them. */
 void TxAddMenuText();
 /* The key procedure, filter and key flag of the current text window. */

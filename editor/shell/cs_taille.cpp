@@ -37,8 +37,6 @@ constexpr SInt16 kMotDefaut = 22;
 constexpr UInt32 kGenreTaille = kSqClassDocument | kSqAttrCloseBox | kSqAttrZoomBox;
 constexpr SInt16 kLargeurMin = 260;
 constexpr SInt16 kHauteurMin = 244;
-constexpr SInt32 kTailleMin = 2;
-constexpr SInt32 kTailleMax = 10000;
 constexpr EventModifiers kOption = 0x0800;
 
 enum : SInt32 { kChampLargeur = 1, kChampHauteur = 2 };
@@ -518,39 +516,6 @@ void CsActivate(WindowPtr w, Boolean actif)
 } // namespace
 
 /* ---- Values ------------------------------------------------------------------- */
-
-SInt32 CsExtractValue(const char *texte, SInt32 longueur, Boolean *valide)
-{
-    *valide = false;
-    if (longueur > 255) {
-        TxPutErrorMessage("Cs ExtractValue:too much chars==NULL");
-        return 0;
-    }
-    if (longueur <= 0) {
-        *valide = true;
-        return -1;
-    }
-    char c[256];
-    std::memcpy(c, texte, static_cast<std::size_t>(longueur));
-    c[longueur] = '\0';
-    /* Read in 32 bits: a short integer would wrap a large number into the
-     * accepted range. */
-    long valeur = 0;
-    int lu = 0;
-    if (std::sscanf(c, "%ld%n", &valeur, &lu) != 1 || lu == 0)
-        return 0;
-    if (valeur < kTailleMin || valeur > kTailleMax)
-        return 0;
-    *valide = true;
-    return static_cast<SInt32>(valeur);
-}
-
-SInt16 CsInsetOf(SInt16 avant, SInt16 voulu)
-{
-    const SInt32 d = static_cast<SInt32>(avant) - voulu;
-    /* Rounded down, also below zero. */
-    return static_cast<SInt16>(d >= 0 ? d / 2 : -((-d + 1) / 2));
-}
 
 void CsSaveValues(WindowPtr w)
 {

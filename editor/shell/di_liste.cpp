@@ -66,9 +66,9 @@ void texteDeLigne(DiList l, SInt16 ligne, Str255 texte)
     texte[0] = static_cast<UInt8>(longueur < 0 ? 0 : (longueur > 255 ? 255 : longueur));
 }
 
-/* The row chosen by the prefix: the first whose text equals it ignoring
- * case and diacriticals, or whose first characters sort equal to or after
- * it; the last row when none does. Rows without text are skipped. */
+/* The row chosen by the prefix: the first whose first characters equal it
+ * ignoring case and diacriticals, or sort equal to or after it; the last
+ * row when none does. Rows without text are skipped. */
 SInt16 ligneDuPrefixe(DiList l, ConstStr255Param prefixe)
 {
     const SInt16 n = nbLignes(l);
@@ -77,9 +77,11 @@ SInt16 ligneDuPrefixe(DiList l, ConstStr255Param prefixe)
         texteDeLigne(l, i, texte);
         if (texte[0] == 0)
             continue;
-        if (IUMagIDPString(texte + 1, prefixe + 1, texte[0], prefixe[0], nullptr) == 0)
-            return static_cast<SInt16>(i + 1);
+        /* Both tests look at the row's first characters, as many as the
+         * prefix has: "be" finds "Beta". */
         const SInt16 debut = texte[0] < prefixe[0] ? texte[0] : prefixe[0];
+        if (IUMagIDPString(texte + 1, prefixe + 1, debut, prefixe[0], nullptr) == 0)
+            return static_cast<SInt16>(i + 1);
         const SInt16 ordre = IUMagPString(texte + 1, prefixe + 1, debut, prefixe[0], nullptr);
         if (ordre == 0 || ordre == 1)
             return static_cast<SInt16>(i + 1);

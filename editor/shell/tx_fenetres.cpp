@@ -204,9 +204,28 @@ TextStruct TxNewWindow(WindowPtr w, void (*fermer)(EventModifiers), void (*liber
         return nullptr;
     }
     (*ts)->champ = champ;
-    if (SqEnvDragManagerPresent())
-        InstallReceiveHandler(recevoir, w, nullptr);
+    /* The emulation's Drag Manager serves its calls on every X server (its
+     * Gestalt answer names the servers with native drag and drop), and files
+     * dropped from the desktop reach the window's receive handler. */
+    InstallReceiveHandler(recevoir, w, nullptr);
     return ts;
+}
+
+void TxDisposeWindow(TextStruct ts)
+{
+    if (!ts) {
+        TxPutErrorMessage("Tx DisposeWindow:hTextStruct==NULL");
+        return;
+    }
+    WindowPtr w = (*ts)->fenetre;
+    DiTE champ = (*ts)->champ;
+    RemoveReceiveHandler(recevoir, w);
+    if (GetWHandler(w))
+        SqRmveWind(w);
+    TxDisposeTextStruct(ts);
+    if (champ)
+        DiTEDispose(&champ);
+    DisposeWindowReference(w);
 }
 
 void TxAddMenuText()

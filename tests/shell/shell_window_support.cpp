@@ -66,8 +66,8 @@ void ShellWindowTest::SetUp()
     static bool demarre = false;
     if (!demarre) {
         demarre = true;
-        /* What the emulation's start-up does between the events and
-         * QuickDraw, and the Drag Manager after TextEdit. */
+        /* What the emulation's start-up does before the program's own
+         * start-up (which probes the Drag Manager). */
         mac_init_input();
         lg_util_cursor_init();
         lg_script_init();
@@ -76,8 +76,8 @@ void ShellWindowTest::SetUp()
         /* QuickDraw's screen and the Window Manager as start-up makes
          * them, before the program's own InitGraf. */
         start_windows();
-        SqInit();
         lg_drag_init();
+        SqInit();
     }
     x_arm_message_box_reader();
     SqTachesInit();

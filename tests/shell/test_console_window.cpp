@@ -65,17 +65,9 @@ protected:
             close_text_window(console_);
         ShellWindowTest::TearDown();
     }
-    /* Takes a text window apart: its field, its record, its registration
-     * and its window. */
     static void close_text_window(TextStruct ts)
     {
-        WindowPtr w = (*ts)->fenetre;
-        DiTE champ = (*ts)->champ;
-        SqRmveWind(w);
-        TxDisposeTextStruct(ts);
-        if (champ)
-            DiTEDispose(&champ);
-        DisposeWindowReference(w);
+        TxDisposeWindow(ts);
     }
     void set_text(const std::string &s)
     {
