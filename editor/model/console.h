@@ -92,6 +92,9 @@ void TxDisplayText(const char *texte, SInt32 longueur);
  * null window: messages issued before the console exists are discarded. */
 void TxPutText(TextStruct ts, const char *texte, SInt32 longueur);
 
+/* The text window of a view whose formalism is textual, made over the
+ * graph window module's window; null when it cannot be made. */
+TextStruct TxNewWindow(WindowPtr fenetre);
 /* A text window record over a window and the field that fills it: hooks
  * null, key flag 1; it becomes the current text window and joins the list
  * of text windows. Null on allocation failure. */

@@ -58,6 +58,9 @@ constexpr unsigned char kStCode = 0xBD;
 /* ---- Style lists ---------------------------------------------------------- */
 
 void StInit();
+/* The "Scale" dialog: the field shows the scale; true, with the scale
+ * stored, when the user accepts a number from 4 to 3200. */
+Boolean StGetEchelle(SInt16 *echelle);
 /* The default style of an empty list: id 0, the ascent measured, the colour
  * of the table (an index outside 0..11 is reported and taken as black). */
 EstheticStyle *StInitEsthetic(Liste *styles, SInt16 font, SInt16 size, SInt16 face, SInt16 lineHeight,

@@ -3,6 +3,7 @@
  * shrinks as the modules land. It is a library of its own, linked by the
  * program only, so that test executables link fakes in its place. */
 #include "editor/model/arc.h"
+#include "editor/model/esthetic.h"
 #include "editor/model/console.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
@@ -48,13 +49,7 @@ SInt16 PIDialogueArrondi(SInt16)
         lg_error("%s is not built yet", #name); \
     }
 
-/* Views of a sheet. */
-LG_MODEL_STOP(void, FnRedessineTout, Fenetre *)
-LG_MODEL_STOP(SInt16, FnGetNLine, Fenetre *)
-LG_MODEL_STOP(SInt16, FnGetLigneNb, StringPtr, Fenetre *, SInt16)
-LG_MODEL_STOP(SInt16, FnGetRealNumberOfPages, Fenetre *, const Rect *)
-LG_MODEL_STOP(void, FnTransFenetre, MContext *, McWriterProc, Fenetre *)
-LG_MODEL_STOP(SInt16, FiGetTaillePapier, Point *, Fichier *)
+/* Views of a sheet: the named views' list. */
 LG_MODEL_STOP(void, VuCreate, Liste *)
 LG_MODEL_STOP(void, VuItem, Liste *, ConstStr255Param)
 LG_MODEL_STOP(SInt16, VuIsEnable, Liste *, ConstStr255Param)
@@ -86,6 +81,16 @@ LG_MODEL_STOP(Objet, TtCreerText, Fenetre *, AttributT *, Objet, const char *)
 LG_MODEL_STOP(void, TtChangerText, Fenetre *, Objet, const char *)
 LG_MODEL_STOP(void, TtTestAttribTPossible, Objet)
 LG_MODEL_STOP(void, ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)
+
+/* The label editor in a graph window: it lands with the text tool. */
+LG_MODEL_STOP(void, TtKey, SInt16, UInt16, std::uintptr_t, UInt32)
+LG_MODEL_STOP(void, TtIdle)
+LG_MODEL_STOP(void, TtUpdate)
+LG_MODEL_STOP(void, TtActivate, Boolean)
+/* The text window of a textual view: it lands with the console window. */
+LG_MODEL_STOP(TextStruct, TxNewWindow, WindowPtr)
+/* The "Scale" dialog: it lands with the editor's menus. */
+LG_MODEL_STOP(Boolean, StGetEchelle, SInt16 *)
 
 /* Start-up of the console window (it lands with the console and the dialog
  * widgets) and of the views' list (with the text tool). */

@@ -5,6 +5,8 @@
 
 #include <mac/Quickdraw.h>
 
+#include <cstdint>
+
 /* The port in which every font metric of labels and styles is taken,
  * opened by the text tool at start-up. */
 GrafPtr TtGetLocalGrafPort();
@@ -35,5 +37,13 @@ void TtChangerText(Fenetre *vue, Objet label, const char *texte);
 void TtTestAttribTPossible(Objet objet);
 /* Where a text of the arc goes, from the attribute's default offset. */
 void ClCalculatePosText(Point *pos, Objet arc, SInt16 segment, SInt16 mode, SInt16 h, SInt16 v);
+
+/* The label editor in a graph window: keys, idle time, the update of the
+ * label being edited and the window's activation. */
+struct EventRecord;
+void TtKey(SInt16 caractere, UInt16 modifiers, std::uintptr_t message, UInt32 quand);
+void TtIdle();
+void TtUpdate();
+void TtActivate(Boolean actif);
 
 #endif

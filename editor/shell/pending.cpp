@@ -37,12 +37,6 @@ UInt8 gTraceVEKO_OUT = 0;
         lg_error("%s is not built yet", #name); \
     }
 
-/* Off until the debug menu sets it. */
-UInt8 g_OffScreenAvailable = 0;
-
-LG_SHELL_STOP(SInt16, WiInPrinting)
-/* A page of the model being printed: the graph windows draw it (issue 49). */
-LG_SHELL_STOP(void, WiDrawStuff, SInt16)
 LG_SHELL_STOP(void, DrInit)
 LG_SHELL_STOP(void, DrDessineSegments, Objet, SInt16, Fenetre *)
 LG_SHELL_STOP(void, Rt1Routage, Objet)
@@ -74,32 +68,8 @@ LG_SHELL_STOP(void, CuWait, SInt16)
 LG_SHELL_STOP(void, CuEndWait, SInt16)
 LG_SHELL_STOP(void, CuSetCurseurRapide, SInt16)
 
-/* The graph windows, the preferences and the printing comment that the
- * views and the documents call. */
-LG_SHELL_STOP(WindowPtr, WiAddWind, Fenetre *, ConstStr255Param, const Rect *, Point *, SInt16, const Rect *)
-LG_SHELL_STOP(void, WiSetNextWI, SInt16, const Rect *, Point *, Point *)
-LG_SHELL_STOP(void, WiResetNextWI)
-LG_SHELL_STOP(void, WiShow, WindowPtr)
-LG_SHELL_STOP(void, WiHide, WindowPtr)
-LG_SHELL_STOP(void, WiClose, WindowPtr)
-LG_SHELL_STOP(void, WiSelectWindow, WindowPtr)
-LG_SHELL_STOP(SInt16, WiFront, WindowPtr)
-LG_SHELL_STOP(void, WiChangeNom, WindowPtr, ConstStr255Param)
-LG_SHELL_STOP(void, WiSetBackPattern, WindowPtr, const Pattern *)
-LG_SHELL_STOP(void, WiSetBackRGBColor, WindowPtr, const RGBColor *)
-LG_SHELL_STOP(void, WiSetPort, WindowPtr)
-LG_SHELL_STOP(SInt16, WiGetEchelle, WindowPtr)
-LG_SHELL_STOP(void, WiSetEchelle, WindowPtr, SInt16)
-LG_SHELL_STOP(void, WiGetRectLogi, Rect *, WindowPtr)
-LG_SHELL_STOP(void, WiGetRectReel, Rect *, WindowPtr)
-LG_SHELL_STOP(void, WiMAJ, WindowPtr, const Rect *)
-LG_SHELL_STOP(void, WiDrawPartOfGraph, WindowPtr, SInt16, const Rect *)
-LG_SHELL_STOP(SInt16, WiAppartient, const Rect *)
-LG_SHELL_STOP(SInt16, WiGetPixelSize, WindowPtr)
-LG_SHELL_STOP(void, WiPutMessage, WindowPtr, ConstStr255Param, SInt16)
-LG_SHELL_STOP(SInt16, WiIsTx, WindowPtr)
-LG_SHELL_STOP(void, WiPutText, WindowPtr, const char *, SInt32)
-LG_SHELL_STOP(void, WiDrawIcons, WindowPtr)
+/* The preferences and the pages' windows that the views and the documents
+ * call. */
 LG_SHELL_STOP(void, IfClosePage, Feuille *)
 LG_SHELL_STOP(void, CsClosePage, Feuille *)
 LG_SHELL_STOP(SInt16, PfGetFrameWork)
@@ -128,8 +98,12 @@ LG_SHELL_STOP(void, PfSavePrefs)
 /* The start-up window: it lands with the console and the dialog widgets. */
 LG_SHELL_STOP(void, ApStartingWindowBegin)
 LG_SHELL_STOP(void, ApStartingWindowEnd)
-/* Start-up of the graph windows, of the mouse tools and of the object-type
- * dialog: each lands with its module. */
-LG_SHELL_STOP(void, WiInit)
+/* Start-up of the mouse tools and of the object-type dialog: each lands
+ * with its module. */
 LG_SHELL_STOP(void, ClInit)
+/* What the graph windows ask of the mouse tools (the label editing ended,
+ * a click in the content) and of the zoom lens: they land with them. */
+LG_SHELL_STOP(void, ClDesactivText, Fenetre *)
+LG_SHELL_STOP(void, ClMouseDown, Fenetre *, Point, Boolean, Boolean, Boolean, Boolean, SInt16)
+LG_SHELL_STOP(void, ZoEye, WindowPtr, Fenetre *, const Rect *, SInt16)
 LG_SHELL_STOP(void, OiInit)

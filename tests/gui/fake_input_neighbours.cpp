@@ -49,6 +49,8 @@ void lg_window_mouse(void *gui_window, UInt32 flags, SInt16 h, SInt16 v, std::in
 /* The Window Manager's side of visible regions: no Mac window to tell; the
  * focus is recorded. */
 void lg_window_gui_calcvisrgn(gui_window *) {}
+/* No drawing back end to tell of a window's X window. */
+void lg_window_update_drawable(gui_window *) {}
 
 void lg_window_gui_new_focus(gui_window *window)
 {

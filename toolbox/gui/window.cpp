@@ -342,7 +342,12 @@ void show(gui_window *w, bool on)
         return;
     if (on) {
         XtRealizeWidget(w->shell);
+        /* A window made hidden has its X window only now: the drawing
+         * back end learns it, or everything drawn would go nowhere. */
+        const bool fresh = w->drawable != XtWindow(w->canvas);
         w->drawable = XtWindow(w->canvas);
+        if (fresh)
+            lg_window_update_drawable(w);
         XtManageChild(w->bar->form);
         XtPopup(w->shell, XtGrabNone);
         XMapWindow(g.display, XtWindow(w->shell));
