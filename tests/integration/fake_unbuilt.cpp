@@ -11,6 +11,7 @@
 #include "editor/model/arc.h"
 #include "editor/model/attribut.h"
 #include "editor/model/duplique.h"
+#include "editor/model/esthetic.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
@@ -35,6 +36,8 @@
 #include "editor/shell/debug.h"
 #include "editor/shell/drawing.h"
 #include "editor/shell/graphwin.h"
+#include "editor/shell/impression.h"
+#include "editor/shell/tools.h"
 #include "editor/shell/infowin.h"
 #include "editor/shell/prefs.h"
 #include "editor/shell/routing.h"
@@ -153,7 +156,7 @@ LG_NOTHING(WiResetNextWI)
 
 /* The view's line, as the window module writes it: scale, rectangle,
  * position and steps, which the page reader and the window link read. */
-void FnTransFenetre(MContext *contexte, McWriterProc ecrivain, Fenetre *)
+void WiTransFenetre(MContext *contexte, McWriterProc ecrivain, WindowPtr)
 {
     const char ligne[] = "WI(1,100,40,10,300,500,0,0,16,16)";
     ecrivain(contexte, ligne, static_cast<SInt32>(std::strlen(ligne)));
@@ -170,7 +173,8 @@ OSErr WiReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur)
         Str255 nom = {0};
         if (McGetFile(contexte))
             FlGetNom(nom, McGetFile(contexte));
-        return FnCreerRacine(contexte, 1, nom, &position, &pas) ? OSErr{noErr} : OSErr{-50};
+        McSetName(contexte, nom);
+        return FnCreerRacine(contexte, 100, nullptr, &position, &pas) ? OSErr{noErr} : OSErr{-50};
     }
     /* The model's date, as the window module will read it back. */
     if (longueur >= 3 && std::memcmp(texte, "DA(", 3) == 0) {
@@ -302,15 +306,20 @@ OSErr PriCreer(Handle *h)
     *h = NewHandleClear(120);
     return *h ? OSErr{noErr} : OSErr{memFullErr};
 }
-SInt16 FiGetTaillePapier(Point *taille, Fichier *)
+void PriGetTaillePapier(Point *taille, THPrint)
 {
     *taille = Point{720, 540};
-    return 1;
 }
-LG_NEVER(SInt16, FnGetNLine, Fenetre *)
-LG_NEVER(SInt16, FnGetLigneNb, StringPtr, Fenetre *, SInt16)
-LG_NEVER(SInt16, FnGetRealNumberOfPages, Fenetre *, const Rect *)
-LG_NOTHING(FnRedessineTout, Fenetre *)
+LG_NEVER(SInt16, WiGetNLine, WindowPtr)
+LG_NEVER(SInt16, WiGetLigneNb, StringPtr, WindowPtr, SInt16)
+LG_NEVER(SInt16, WiGetRealNumberOfPages, WindowPtr, const Rect *)
+LG_NOTHING(WiRedessineTout, WindowPtr)
+LG_NEVER(WindowPtr, WiGetWindowExt, WindowPtr)
+LG_NEVER(Boolean, WiTestAndDoScroll, WindowPtr, Point, SInt16)
+LG_NEVER(Boolean, WiTestToDoScroll, WindowPtr, Point)
+LG_NEVER(void, WiSetEchelleAndScroll, WindowPtr, SInt16)
+LG_NEVER(void, ClDesactivText, Fenetre *)
+LG_NEVER(Boolean, StGetEchelle, SInt16 *)
 LG_NEVER(SInt16, PIDialogueArrondi, SInt16)
 /* The close question: do not save. */
 LG_EMPTY(SInt16, FlDialogClose, 3, File *)
