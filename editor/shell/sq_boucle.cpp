@@ -165,9 +165,12 @@ void evenement_de_dialogue(EventRecord *e)
     DialogPtr d = nullptr;
     SInt16 touche = 0;
     (void)DialogSelect(e, &d, &touche);
-    SInt16 item = touche;
-    /* A key chose the item: the dialog is the front window. */
-    if (choisi && !d)
+    /* DialogSelect answers -1 when it reached no item: the dialog's
+     * procedure is told 0. */
+    SInt16 item = touche < 0 ? 0 : touche;
+    /* A key belongs to the front window, which is the dialog: DialogSelect
+     * names it only when it has a text field to take the key. */
+    if ((choisi || est_touche(e)) && !d)
         d = FrontWindow();
     if (choisi) {
         item = choisi;

@@ -5,6 +5,7 @@
 #ifndef LORVO_TESTS_GUI_GUI_TEST_SUPPORT_H
 #define LORVO_TESTS_GUI_GUI_TEST_SUPPORT_H
 
+#include "tests/gui/app_start.h"
 #include "tests/gui/message_box_reader.h"
 #include "toolbox/gui/xapp.h"
 
@@ -16,11 +17,6 @@ namespace lorvo_test {
 /* The creator the suites start the application with ('WZKS'). */
 constexpr std::uint32_t kTestCreator = 0x575A4B53u;
 
-/* Starts the X application (once per process; later calls only check that
- * it runs) on the fixture's display, named "lorvo" with the test creator,
- * with extra command-line arguments after "-display :N". Answers whether it
- * runs. */
-bool start_gui_app(const std::string &fixture = "X11", const std::vector<std::string> &extra = {});
 /* A connection of the test's own to the fixture's display, opened once and
  * kept for the process. */
 Display *own_display(const std::string &fixture = "X11");

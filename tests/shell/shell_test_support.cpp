@@ -1,5 +1,6 @@
 #include "tests/shell/shell_test_support.h"
 
+#include "tests/gui/app_start.h"
 #include "tests/gui/mac_side.h"
 
 #include "resources/startup_table.h"
@@ -8,12 +9,15 @@
 
 #include "editor/shell/shell.h"
 #include "editor/shell/sq_internal.h"
+#include "toolbox/ui/dialog_internal.h"
 
 #include <mac/Dialogs.h>
+#include <mac/Fonts.h>
 #include <mac/LowMem.h>
 #include <mac/Menus.h>
 #include <mac/OSUtils.h>
 #include <mac/Resources.h>
+#include <mac/TextEdit.h>
 
 #include <cstring>
 
@@ -31,96 +35,104 @@ std::string from_p(const unsigned char *p)
     return std::string(reinterpret_cast<const char *>(p + 1), p[0]);
 }
 
-UnbuiltCalls &unbuilt()
+PatchedCalls &patched()
 {
-    static UnbuiltCalls u;
+    static PatchedCalls u;
     return u;
+}
+
+namespace {
+
+/* Each new window a little further down and right, so that none hides
+ * another on the shared screen. */
+Rect next_bounds()
+{
+    static SInt16 n = 0;
+    const SInt16 d = static_cast<SInt16>(40 + (n++ % 12) * 16);
+    return Rect{static_cast<SInt16>(d + 20), d, static_cast<SInt16>(d + 180), static_cast<SInt16>(d + 260)};
+}
+
+void put_be16(std::vector<UInt8> &b, SInt16 v)
+{
+    b.push_back(static_cast<UInt8>(static_cast<UInt16>(v) >> 8));
+    b.push_back(static_cast<UInt8>(v & 0xFF));
+}
+
+} // namespace
+
+TestWindow::TestWindow(SInt16 procID, bool visible)
+{
+    const Rect r = next_bounds();
+    w = NewCWindow(nullptr, &r, P("Shell test"), visible, procID, reinterpret_cast<WindowPtr>(-1), true, 0);
+}
+
+TestWindow::~TestWindow()
+{
+    if (w)
+        DisposeWindow(w);
+}
+
+TestDialog::TestDialog(SInt16 procID, const std::vector<SInt16> &types)
+{
+    /* The items as a 'DITL' resource holds them: the count less one, then
+     * per item a handle slot, its rectangle, its type and its text. */
+    std::vector<UInt8> b;
+    put_be16(b, static_cast<SInt16>(types.size() - 1));
+    SInt16 top = 10;
+    for (SInt16 t : types) {
+        b.insert(b.end(), 4, 0);
+        for (SInt16 v : {top, SInt16{10}, static_cast<SInt16>(top + 16), SInt16{200}})
+            put_be16(b, v);
+        b.push_back(static_cast<UInt8>(t));
+        b.push_back(4);
+        for (char c : std::string("Item"))
+            b.push_back(static_cast<UInt8>(c));
+        top = static_cast<SInt16>(top + 20);
+    }
+    Handle items = NewHandle(static_cast<Size>(b.size()));
+    std::memcpy(*items, b.data(), b.size());
+    const Rect r = next_bounds();
+    d = NewDialog(nullptr, &r, P(""), true, procID, reinterpret_cast<WindowPtr>(-1), false, 0, items);
+}
+
+TestDialog::~TestDialog()
+{
+    if (d)
+        DisposeDialog(d);
 }
 
 namespace {
 
 void note(const std::string &s)
 {
-    unbuilt().calls.push_back(s);
+    patched().calls.push_back(s);
 }
 
-SInt16 fake_alert(SInt16 id, ModalFilterUPP)
+/* The text of ^0 to ^3 as the real ParamText left them. */
+std::string param(char digit)
 {
+    const UInt8 caret[] = {'^', static_cast<UInt8>(digit)};
+    Handle text = lg_dialog_resolve_bytes(caret, sizeof caret);
+    if (!text)
+        return "";
+    std::string s(*text, static_cast<std::size_t>(GetHandleSize(text)));
+    DisposeHandle(text);
+    return s;
+}
+
+/* Alert records the parameters it would show and its resource, instead of
+ * holding the test in a modal loop. */
+SInt16 recording_alert(SInt16 id, ModalFilterUPP)
+{
+    patched().params.push_back(param('0'));
+    note("ParamText " + param('0') + "|" + param('1') + "|" + param('2') + "|" + param('3'));
     note("Alert " + std::to_string(id));
     return 1;
 }
 
-void fake_paramtext(ConstStr255Param a, ConstStr255Param b, ConstStr255Param c, ConstStr255Param d)
+Boolean scripted_waitnextevent(EventMask, EventRecord *e, UInt32 sleep, RgnHandle)
 {
-    unbuilt().params.push_back(from_p(a));
-    note("ParamText " + from_p(a) + "|" + from_p(b) + "|" + from_p(c) + "|" + from_p(d));
-}
-
-WindowPtr fake_frontwindow()
-{
-    return unbuilt().front;
-}
-
-SInt16 fake_getwvariant(WindowPtr w)
-{
-    for (HandWindow *h : unbuilt().windows)
-        if (h->ptr() == w)
-            return h->variant;
-    return 0;
-}
-
-Boolean fake_isdialogevent(const EventRecord *)
-{
-    return unbuilt().dialog_event;
-}
-
-Boolean fake_dialogselect(const EventRecord *e, DialogPtr *d, SInt16 *item)
-{
-    note("DialogSelect " + std::to_string(e->what));
-    *d = unbuilt().dialog_hit;
-    *item = unbuilt().item_hit;
-    return unbuilt().item_hit != 0;
-}
-
-void fake_getdialogitem(DialogPtr, SInt16 item, SInt16 *type, Handle *h, Rect *r)
-{
-    note("GetDialogItem " + std::to_string(item));
-    *type = unbuilt().item_type;
-    *h = nullptr;
-    *r = Rect{};
-}
-
-SInt16 fake_findwindow(Point, WindowPtr *w)
-{
-    *w = unbuilt().found;
-    return unbuilt().part;
-}
-
-void fake_showhide(WindowPtr w)
-{
-    note("ShowWindow");
-    reinterpret_cast<WindowPeek>(w)->visible = 1;
-}
-
-void fake_hidewindow(WindowPtr w)
-{
-    note("HideWindow");
-    reinterpret_cast<WindowPeek>(w)->visible = 0;
-}
-
-void fake_hilitewindow(WindowPtr, Boolean on)
-{
-    note(std::string("HiliteWindow ") + (on ? "1" : "0"));
-}
-
-void fake_selectwindow(WindowPtr)
-{
-    note("SelectWindow");
-}
-
-Boolean fake_waitnextevent(EventMask, EventRecord *e, UInt32 sleep, RgnHandle)
-{
-    UnbuiltCalls &u = unbuilt();
+    PatchedCalls &u = patched();
     u.sleeps.push_back(sleep);
     if (u.events.empty()) {
         *e = EventRecord{};
@@ -135,7 +147,15 @@ Boolean fake_waitnextevent(EventMask, EventRecord *e, UInt32 sleep, RgnHandle)
 
 void ShellTest::SetUp()
 {
-    mac_init();
+    ASSERT_TRUE(start_gui_app("X11"));
+    static const bool toolbox = [] {
+        InitGraf(nullptr);
+        InitFonts();
+        InitWindows();
+        TEInit();
+        return true;
+    }();
+    (void)toolbox;
     /* The program's own resources above the System file, as the launch of
      * the program opens them; once per process. */
     static SInt16 programme = 0;
@@ -158,7 +178,7 @@ void ShellTest::SetUp()
                     kToolboxTrapType);
     NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[0xA873 & 0x3FF]), 0xA873 & 0x3FF,
                     kToolboxTrapType);
-    unbuilt() = UnbuiltCalls{};
+    patched() = PatchedCalls{};
     DoubleTime = 20;
     InitMenus();
     ClearMenuBar();
@@ -169,7 +189,7 @@ void ShellTest::SetUp()
     SqSetEventMask(0xFFFF);
     SqSetDlogMask(0x016B);
     SqOublieClics();
-    patch_unbuilt();
+    patch_slots();
     (void)take_console();
 }
 
@@ -179,25 +199,12 @@ void ShellTest::TearDown()
     ModelTest::TearDown();
 }
 
-void ShellTest::patch_unbuilt()
+void ShellTest::patch_slots()
 {
-    auto tb = [](auto f, UInt16 word) {
-        NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(f), word & 0x3FF, kToolboxTrapType);
-    };
-    tb(&fake_alert, 0xA985);
-    tb(&fake_paramtext, 0xA98B);
-    tb(&fake_frontwindow, 0xA924);
-    tb(&fake_getwvariant, 0xA80A);
-    tb(&fake_isdialogevent, 0xA97F);
-    tb(&fake_dialogselect, 0xA980);
-    tb(&fake_getdialogitem, 0xA98D);
-    tb(&fake_findwindow, 0xA92C);
-    tb(&fake_showhide, 0xA915);
-    tb(&fake_hidewindow, 0xA916);
-    tb(&fake_hilitewindow, 0xA91C);
-    tb(&fake_selectwindow, 0xA91F);
-    if (!unbuilt().real_wait)
-        tb(&fake_waitnextevent, 0xA860);
+    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&recording_alert), 0xA985 & 0x3FF, kToolboxTrapType);
+    if (!patched().real_wait)
+        NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&scripted_waitnextevent), 0xA860 & 0x3FF,
+                        kToolboxTrapType);
 }
 
 EventRecord key_event(char c, std::uint16_t modifiers, std::uint8_t key_code)

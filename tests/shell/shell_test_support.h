@@ -1,9 +1,10 @@
-/* Shared by the shell's suites without a display: the emulation's core
- * started (files, resources, events, menus), the console over the model
- * suites' fake text field (the console window's text field is not built
- * yet), the shell's lists made anew for every test, and recorders for the
- * Toolbox calls whose managers are not built yet (the Window and Dialog
- * Managers), patched into their trap slots. */
+/* Shared by the shell's suites: the emulation started on the shared display
+ * (files, resources, events, QuickDraw, the Window, Menu and Dialog
+ * Managers, TextEdit), the console over the model suites' fake text field
+ * (the console window's text field is not built yet), the shell's lists
+ * made anew for every test, and two patched slots: Alert records what it
+ * would show, and WaitNextEvent answers the events a test scripts and
+ * counts the sleeps it is asked for. */
 #ifndef LORVO_TESTS_SHELL_SHELL_TEST_SUPPORT_H
 #define LORVO_TESTS_SHELL_SHELL_TEST_SUPPORT_H
 
@@ -29,41 +30,46 @@ struct P {
 };
 std::string from_p(const unsigned char *p);
 
-/* A window record made by hand (the Window Manager is not built yet):
- * kind, visibility and variant are what the shell reads of it. */
-struct HandWindow {
-    WindowRecord record{};
-    SInt16 variant = 0;
-    WindowPtr ptr() { return reinterpret_cast<WindowPtr>(&record); }
-};
-
-/* What the recorders of the unbuilt managers' calls saw and answer. */
-struct UnbuiltCalls {
-    std::vector<std::string> calls;           /* "Alert 1024", "ParamText <text>" ... */
-    std::vector<std::string> params;          /* ParamText's first string */
-    WindowPtr front = nullptr;                /* FrontWindow's answer */
-    std::vector<HandWindow *> windows;        /* for GetWVariant */
-    bool dialog_event = false;                /* IsDialogEvent's answer */
-    DialogPtr dialog_hit = nullptr;           /* DialogSelect's dialog */
-    SInt16 item_hit = 0;                      /* and item */
-    SInt16 item_type = 8 + 128;               /* GetDialogItem's type */
-    WindowPtr found = nullptr;                /* FindWindow's window */
-    SInt16 part = 0;                          /* and part */
+/* What the patched slots saw and answer. */
+struct PatchedCalls {
+    std::vector<std::string> calls;           /* "ParamText a|b|c|d", "Alert 1024" */
+    std::vector<std::string> params;          /* the alert's ^0 text */
     /* WaitNextEvent through its slot: the events to answer, then null
      * events; the sleep of every call. */
     std::deque<EventRecord> events;
     std::vector<std::uint32_t> sleeps;
     bool real_wait = false;                   /* use the real Event Manager */
 };
-UnbuiltCalls &unbuilt();
+PatchedCalls &patched();
+
+/* A window of the real Window Manager, shown, at a place of its own on
+ * the screen, disposed of at the end of the scope. */
+struct TestWindow {
+    explicit TestWindow(SInt16 procID = documentProc, bool visible = true);
+    ~TestWindow();
+    TestWindow(const TestWindow &) = delete;
+    TestWindow &operator=(const TestWindow &) = delete;
+    WindowPtr ptr() const { return w; }
+    WindowPtr w = nullptr;
+};
+
+/* A dialog of the real Dialog Manager over items of static text (type
+ * each, item 1 first), disposed of at the end of the scope. */
+struct TestDialog {
+    TestDialog(SInt16 procID, const std::vector<SInt16> &types);
+    ~TestDialog();
+    TestDialog(const TestDialog &) = delete;
+    TestDialog &operator=(const TestDialog &) = delete;
+    DialogPtr ptr() const { return d; }
+    DialogPtr d = nullptr;
+};
 
 class ShellTest : public ModelTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-    /* The Window Manager's and Dialog Manager's calls the shell makes,
-     * recorded in their slots; WaitNextEvent through its recorder. */
-    void patch_unbuilt();
+    /* Alert and WaitNextEvent through their patched slots. */
+    void patch_slots();
 };
 
 /* A key-down event of the character with those modifiers. */

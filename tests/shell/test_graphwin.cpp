@@ -7,7 +7,6 @@
 
 #include "tests/gui/mac_side.h"
 #include "tests/shell/graphwin_x_side.h"
-#include "tests/ui/ui_fakes.h"
 #include "tests/ui/ui_x_side.h"
 
 #include "editor/model/fenetre.h"
@@ -70,14 +69,6 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        /* The real Window and Dialog Managers answer: the recorders the
-         * shell's display-less suites patch are taken out again. */
-        for (UInt16 word : {0xA985, 0xA98B, 0xA924, 0xA80A, 0xA97F, 0xA980, 0xA98D, 0xA92C, 0xA915, 0xA916,
-                            0xA91C, 0xA91F, 0xA860})
-            NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[word & 0x3FF]), word & 0x3FF,
-                            kToolboxTrapType);
-        ASSERT_TRUE(ui_start_x("X11"));
-        start_windows();
         /* The control definitions, as start-up registers them. */
         static const bool definitions = (lg_control_init(), true);
         (void)definitions;

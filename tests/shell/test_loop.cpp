@@ -88,7 +88,7 @@ TEST_F(LoopTasks, AHotTaskGetsAtMostThirtyCountedPassesPerEvent)
     g_a.travaille = true;
     (void)SqMainStep();
     EXPECT_EQ(g_a.appels, kSqPassesMax);
-    EXPECT_EQ(unbuilt().sleeps.size(), 1u) << "one event read after the passes";
+    EXPECT_EQ(patched().sleeps.size(), 1u) << "one event read after the passes";
     EXPECT_EQ((*tache_de("VEKO"))->counter, 50) << "the counter never passes 50";
 }
 
@@ -117,7 +117,7 @@ TEST_F(LoopTasks, AHotTaskWorkingEveryOtherCallStillLetsTheNextEventIn)
 {
     SqAddBackground2(&tache_alternee, 50, "Rout");
     (void)SqMainStep();
-    EXPECT_EQ(unbuilt().sleeps.size(), 1u) << "the event was read";
+    EXPECT_EQ(patched().sleeps.size(), 1u) << "the event was read";
     /* Each pass: a failed first walk, then a second walk that works; the
      * 30th such pass ends the inner loop. */
     EXPECT_EQ(g_a.appels, 2 * kSqPassesMax);
@@ -139,10 +139,10 @@ TEST_F(LoopTasks, TheSleepIsFourTicksInFrontAndSixtyInTheBackground)
     suspend.message = std::uintptr_t{1} << 24; /* suspend: bit 0 clear */
     EventRecord resume = suspend;
     resume.message |= 1;
-    unbuilt().events = {suspend, EventRecord{}, resume, EventRecord{}};
+    patched().events = {suspend, EventRecord{}, resume, EventRecord{}};
     for (int i = 0; i < 4; i++)
         (void)SqMainStep();
-    EXPECT_EQ(unbuilt().sleeps, (std::vector<std::uint32_t>{4, 60, 60, 4}));
+    EXPECT_EQ(patched().sleeps, (std::vector<std::uint32_t>{4, 60, 60, 4}));
 }
 
 TEST_F(LoopTasks, ANameIsCutAndAStartCounterKeptWithinItsRange)
@@ -182,7 +182,7 @@ TEST_F(LoopFilter, CommandPeriodIsNotedAndStillReachesTheFrontWindow)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.modifiers);
-        unbuilt().events = {key_event('.', c.modifiers, 47)};
+        patched().events = {key_event('.', c.modifiers, 47)};
         (void)SqMainStep();
         EXPECT_EQ(SqCommandPeriod(), c.noted);
         const std::vector<std::string> m = take_messages();
@@ -203,14 +203,10 @@ void evenement_dialogue(SInt16 item, EventRecord *e)
 
 TEST_F(LoopFilter, KeysInAModalDialogChooseItsItemsAndSetNoFlag)
 {
-    HandWindow d;
-    d.record.windowKind = dialogKind;
-    d.record.visible = 1;
-    d.variant = 1; /* a modal frame */
-    unbuilt().windows.push_back(&d);
-    unbuilt().dialog_event = true;
-    unbuilt().dialog_hit = d.ptr();
-    unbuilt().front = d.ptr();
+    /* A modal frame whose two items are disabled static texts. */
+    TestDialog d(dBoxProc, {statText + itemDisable, statText + itemDisable});
+    ASSERT_NE(d.ptr(), nullptr);
+    ASSERT_EQ(FrontWindow(), d.ptr());
     SqAddDialog(d.ptr(), &evenement_dialogue, nullptr, nullptr);
     g_dialogue.clear();
     struct Case {
@@ -225,7 +221,7 @@ TEST_F(LoopFilter, KeysInAModalDialogChooseItsItemsAndSetNoFlag)
         {key_event('a', 0, 0), 0},
     };
     for (const Case &c : cases) {
-        unbuilt().events = {c.e};
+        patched().events = {c.e};
         (void)SqMainStep();
         EXPECT_FALSE(SqCommandPeriod());
     }
@@ -241,16 +237,10 @@ TEST_F(LoopFilter, KeysInAModalDialogChooseItsItemsAndSetNoFlag)
 
 TEST_F(LoopFilter, AnEnabledItemThatIsNotAButtonIsReportedNotFlashed)
 {
-    HandWindow d;
-    d.record.windowKind = dialogKind;
-    d.record.visible = 1;
-    d.variant = 5;
-    unbuilt().windows.push_back(&d);
-    unbuilt().dialog_event = true;
-    unbuilt().dialog_hit = d.ptr();
-    unbuilt().item_type = 8; /* enabled static text */
+    TestDialog d(movableDBoxProc, {statText});
+    ASSERT_NE(d.ptr(), nullptr);
     SqAddDialog(d.ptr(), &evenement_dialogue, nullptr, nullptr);
-    unbuilt().events = {key_event(13, 0, 36)};
+    patched().events = {key_event(13, 0, 36)};
     (void)SqMainStep();
     EXPECT_EQ(take_messages(), (std::vector<std::string>{"#SdStandardFilter:itemType!=ctrlItem+btnCtrl = 8"}));
     SqRmveWind(d.ptr());
@@ -369,7 +359,7 @@ class LoopAppleEvents : public ShellTest {
 protected:
     void SetUp() override
     {
-        unbuilt().real_wait = true;
+        patched().real_wait = true;
         ShellTest::SetUp();
         g_recus.clear();
         ASSERT_EQ(AEInstallEventHandler(0x61657674, 0x71756974, &recoit, 1, false), noErr);
@@ -412,7 +402,7 @@ TEST_F(LoopFilter, AHighLevelEventTheAppleEventManagerRefusesIsReported)
     hl.what = kHighLevelEvent;
     hl.message = 0x74657374;
     hl.where = Point{0x6E6F, 0x6E65};
-    unbuilt().events = {hl};
+    patched().events = {hl};
     EXPECT_FALSE(SqMainStep()) << "the loop goes on";
     const std::vector<std::string> m = take_messages();
     ASSERT_EQ(m.size(), 1u);

@@ -1,4 +1,4 @@
-/* The shell's registries without a display: menus with their procedures,
+/* The shell's registries, on the shared display: menus with their procedures,
  * windows and dialogs with theirs, window references, the version
  * resources, the environment and the shell's alert. */
 #include "tests/shell/shell_test_support.h"
@@ -75,7 +75,7 @@ TEST_F(ShellMenus, AdjustProceduresRunInRegistrationOrderBeforeMenuKey)
     SqAddMenu(a, &ajuste, &fait, nullptr);
     SqAddMenu(b, &ajuste, &fait, nullptr);
     SqSetMenuRfCon(a, 77);
-    unbuilt().events = {key_event('w', cmdKey, 13)};
+    patched().events = {key_event('w', cmdKey, 13)};
     (void)SqMainStep();
     EXPECT_EQ(g_trace, (std::vector<std::string>{"adjust 130 3 current 1", "adjust 128 3 current 1",
                                                  "do 130 2 refcon 77"}));
@@ -124,7 +124,7 @@ TEST_F(ShellMenus, RemovingAMenuClobbersItWithItsRecordCurrent)
 TEST_F(ShellMenus, ACommandKeyOfNoMenuIsConsumedWithoutAChoice)
 {
     SqAddMenu(menu(128, "Open/O"), &ajuste, &fait, nullptr);
-    unbuilt().events = {key_event('k', cmdKey, 40)};
+    patched().events = {key_event('k', cmdKey, 40)};
     (void)SqMainStep();
     EXPECT_EQ(g_trace, (std::vector<std::string>{"adjust 128 3 current 1"}));
 }
@@ -182,27 +182,27 @@ TEST_F(ShellWindows, NilWindowsAreRefusedWithTheirMessages)
         c.call();
         EXPECT_EQ(take_messages(), (std::vector<std::string>{std::string("### ") + c.message}));
     }
-    HandWindow w;
+    TestWindow w;
+    ASSERT_NE(w.ptr(), nullptr);
     SqGetWindowBoundsRect(nullptr, w.ptr());
     EXPECT_EQ(take_messages(), (std::vector<std::string>{"### Sq GetWindowBoundsRect:pBoundsRect==NULL"}));
-    EXPECT_TRUE(unbuilt().calls.empty()) << "nothing else happens";
+    EXPECT_TRUE(patched().calls.empty()) << "nothing else happens";
 }
 
 TEST_F(ShellWindows, ADocumentWindowIsNotDisposedAsADialog)
 {
-    HandWindow w;
-    w.record.windowKind = userKind;
+    TestWindow w;
+    ASSERT_NE(w.ptr(), nullptr);
     SqDisposeDialog(w.ptr());
     EXPECT_EQ(take_messages(), (std::vector<std::string>{"### SqDisposeDialog:dlog is not a dialogKind"}));
 }
 
 TEST_F(ShellWindows, RecordsAreFoundNewestFirstAndModalDialogsHideTheirs)
 {
-    HandWindow doc, modal;
-    doc.record.windowKind = userKind;
-    modal.record.windowKind = dialogKind;
-    modal.variant = 1;
-    unbuilt().windows = {&doc, &modal};
+    TestWindow doc;
+    TestDialog modal(dBoxProc, {statText});
+    ASSERT_NE(doc.ptr(), nullptr);
+    ASSERT_NE(modal.ptr(), nullptr);
     SqAddWindow(doc.ptr(), nullptr, &cle, nullptr, &fermeture, &fin, &repos, false);
     wExt premier = GetWDHandler(doc.ptr());
     SqAddWindow(doc.ptr(), nullptr, &cle, nullptr, &fermeture, &fin, nullptr, false);
@@ -227,35 +227,48 @@ TEST_F(ShellWindows, RecordsAreFoundNewestFirstAndModalDialogsHideTheirs)
 
 TEST_F(ShellWindows, KeysGoToTheFrontWindowAndIdleToTheRegistered)
 {
-    HandWindow doc;
-    doc.record.windowKind = userKind;
-    doc.record.visible = 1;
-    unbuilt().windows = {&doc};
-    unbuilt().front = doc.ptr();
+    TestWindow doc;
+    ASSERT_NE(doc.ptr(), nullptr);
+    SelectWindow(doc.ptr());
+    ASSERT_EQ(FrontWindow(), doc.ptr());
     SqAddWindow(doc.ptr(), nullptr, &cle, nullptr, &fermeture, nullptr, &repos, true);
-    unbuilt().events = {key_event('x', shiftKey, 7), EventRecord{}};
+    patched().events = {key_event('x', shiftKey, 7), EventRecord{}};
     (void)SqMainStep();
     (void)SqMainStep();
     EXPECT_EQ(g_fen, (std::vector<std::string>{"key x 512", "idle"}));
-    unbuilt().front = nullptr; /* front-only: no idle time while behind */
-    (void)SqMainStep();
-    EXPECT_EQ(g_fen.size(), 2u);
+    {
+        /* Front-only: no idle time while another window is in front. */
+        TestWindow other;
+        SelectWindow(other.ptr());
+        ASSERT_EQ(FrontWindow(), other.ptr());
+        (void)SqMainStep();
+        EXPECT_EQ(g_fen.size(), 2u);
+    }
     SqRmveWind(doc.ptr());
 }
 
-GrafPort g_ecran{};
-void ecran_du_gestionnaire(GrafPtr *p)
-{
-    *p = &g_ecran;
-}
+/* The Window Manager's port, which covers the screen, set to a screen of
+ * the test's size for the scope. */
+struct ScreenOfSize {
+    ScreenOfSize(SInt16 height, SInt16 width)
+    {
+        GetWMgrPort(&port);
+        saved = port->portRect;
+        port->portRect = Rect{0, 0, height, width};
+    }
+    ~ScreenOfSize() { port->portRect = saved; }
+    GrafPtr port = nullptr;
+    Rect saved{};
+};
 
 TEST_F(ShellWindows, FittingARectangleKeepsItOnTheScreen)
 {
-    g_ecran.portRect = Rect{0, 0, 600, 800};
-    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&ecran_du_gestionnaire), 0xA910 & 0x3FF, kToolboxTrapType);
+    ScreenOfSize screen(600, 800);
+    const SInt16 bar = MBarHeight;
     MBarHeight = 20;
     SqEnvironInit();
-    EXPECT_EQ(SqEnvGetMainScreenPort(), &g_ecran);
+    MBarHeight = bar;
+    EXPECT_EQ(SqEnvGetMainScreenPort(), screen.port);
     EXPECT_EQ(SqEnvGetMenuBarHeight(), 20);
     Rect grow{};
     SqEnvGetGrowRect(&grow);
@@ -297,8 +310,6 @@ OSErr systeme_6(SInt16 version, SysEnvRec *r)
 
 TEST_F(ShellWindows, TheEnvironmentNeedsSystemSeven)
 {
-    g_ecran.portRect = Rect{0, 0, 600, 800};
-    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&ecran_du_gestionnaire), 0xA910 & 0x3FF, kToolboxTrapType);
     SqEnvironInit();
     EXPECT_TRUE(SqEnvCorrect()) << "the emulation answers System 7";
     EXPECT_EQ(SqEnvAppearanceVersion(), 0) << "no Gestalt 'appr': the classic paths";
@@ -335,12 +346,11 @@ TEST_F(ShellWindowRefs, TheClassAndBitsChooseTheDefinition)
 
 TEST_F(ShellWindowRefs, RefusalsComeBeforeAnyWindowIsMade)
 {
-    HandWindow doc;
-    doc.record.windowKind = userKind;
-    doc.record.visible = 1;
-    unbuilt().front = doc.ptr();
+    TestWindow doc;
+    ASSERT_NE(doc.ptr(), nullptr);
+    SelectWindow(doc.ptr());
     const Rect r{40, 40, 200, 300};
-    WindowPtr w = reinterpret_cast<WindowPtr>(&doc);
+    WindowPtr w = doc.ptr();
     EXPECT_EQ(NewWindowReference(&w, &r, P("X"), true, 0x8000, reinterpret_cast<WindowPtr>(-1), 0, nullptr), -1);
     EXPECT_EQ(w, nullptr) << "the result is nil first";
     EXPECT_EQ(NewWindowReference(&w, &r, P("X"), true, 0x2000, nullptr, 0, nullptr), -3)
@@ -355,18 +365,18 @@ TEST_F(ShellWindowRefs, RefusalsComeBeforeAnyWindowIsMade)
 
 TEST_F(ShellWindowRefs, ModalityFollowsKindAndVariant)
 {
-    HandWindow d;
-    d.record.windowKind = dialogKind;
-    unbuilt().windows = {&d};
-    const SInt16 variants[] = {0, 1, 2, 3, 4, 5};
     const bool modal[] = {false, true, false, true, false, true};
-    for (int i = 0; i < 6; i++) {
-        d.variant = variants[i];
-        EXPECT_EQ(WindowIsModal(d.ptr()), modal[i]) << i;
+    for (SInt16 variant = 0; variant < 6; variant++) {
+        TestDialog d(variant, {statText});
+        ASSERT_NE(d.ptr(), nullptr);
+        EXPECT_EQ(WindowIsModal(d.ptr()), modal[variant]) << variant;
     }
-    d.record.windowKind = kSqFloatingKind;
-    EXPECT_FALSE(WindowIsModal(d.ptr()));
-    EXPECT_TRUE(IsFloating(d.ptr()));
+    TestWindow floating(documentProc);
+    ASSERT_NE(floating.ptr(), nullptr);
+    reinterpret_cast<WindowPeek>(floating.ptr())->windowKind = kSqFloatingKind;
+    EXPECT_FALSE(WindowIsModal(floating.ptr()));
+    EXPECT_TRUE(IsFloating(floating.ptr()));
+    reinterpret_cast<WindowPeek>(floating.ptr())->windowKind = userKind;
 }
 
 /* ---- Version, environment, fonts ---------------------------------------------- */
@@ -477,7 +487,7 @@ class ShellAlert : public ShellTest {};
 TEST_F(ShellAlert, TheTextGoesToTheFirstParameterOfAlert1024)
 {
     SqAlert(P("Lorvo needs 7.0 System or greater."));
-    EXPECT_EQ(unbuilt().calls,
+    EXPECT_EQ(patched().calls,
               (std::vector<std::string>{"ParamText Lorvo needs 7.0 System or greater.|||", "Alert 1024"}));
     Handle alrt = GetResource(0x414C5254, 1024);
     ASSERT_NE(alrt, nullptr);
@@ -488,15 +498,15 @@ TEST_F(ShellAlert, TheTextGoesToTheFirstParameterOfAlert1024)
 TEST_F(ShellAlert, TwoStringsOfAListAreJoinedAndCutToFit)
 {
     SqResAlert(2, 1, 3);
-    ASSERT_EQ(unbuilt().params.size(), 1u);
-    EXPECT_EQ(unbuilt().params[0], "Hide Toolbox\rNew Window Copy Of %s");
+    ASSERT_EQ(patched().params.size(), 1u);
+    EXPECT_EQ(patched().params[0], "Hide Toolbox\rNew Window Copy Of %s");
     SqResAlert(2, 20, 20);
-    ASSERT_EQ(unbuilt().params.size(), 2u);
+    ASSERT_EQ(patched().params.size(), 2u);
     Str255 vingt;
     GetIndString(vingt, 2, 20);
     const std::string t = from_p(vingt);
     ASSERT_GT(t.size(), 128u);
-    EXPECT_EQ(unbuilt().params[1], (t + "\r" + t).substr(0, 255));
+    EXPECT_EQ(patched().params[1], (t + "\r" + t).substr(0, 255));
 }
 
 } // namespace

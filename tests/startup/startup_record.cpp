@@ -182,12 +182,6 @@ void lorvo_startup_install_stand_ins()
 
 /* ---- Stand-ins of unbuilt neighbours ---------------------------------------- */
 
-/* The Package Manager: its start-up only notes itself. */
-void lg_package_initallpacks()
-{
-    lorvo_startup_note("lg_package_initallpacks");
-}
-
 /* The Standard File dialog that would ask the user for the application
  * (a weak stop of the File Manager until Standard File is built): the user
  * cancels. */

@@ -186,13 +186,6 @@ protected:
     std::string log_;
 };
 
-/* Whether the Window Manager is built: until it is, start-up stops at its
- * initialisation with the pending call's message. */
-bool window_manager_built()
-{
-    return lg_toolbox_slot_info[0x112].built;
-}
-
 class StartupRunTest : public AppTest {};
 class StartupExitTest : public AppTest {};
 
@@ -248,8 +241,6 @@ std::vector<std::string> start_calls(const AppRun &r)
 
 TEST_F(StartupRunTest, BringsEveryManagerUpInOrderAndLaunchesTheApplication)
 {
-    if (!window_manager_built())
-        GTEST_SKIP() << "the start-up stops at the Window Manager, which is not built yet";
     const AppRun r = run({});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(joined(start_calls(r)), joined(kStartOrder));
@@ -312,44 +303,8 @@ std::string boot_volume(const AppRun &r)
     return lines.empty() ? "-1" : lines[0].substr(12);
 }
 
-TEST_F(StartupRunTest, StopsAtTheWindowManagerUntilItIsBuilt)
-{
-    if (window_manager_built())
-        GTEST_SKIP() << "the Window Manager is built";
-    struct Case {
-        const char *block;
-        const char *folder;
-        const char *other;
-    };
-    for (const Case &c : {Case{"full", "/.lorvo", "/.Darudivo"}, Case{"noname", "/.Darudivo", "/.lorvo"}}) {
-        ::unlink(log_.c_str());
-        const AppRun r = run({}, {{"LORVO_STARTUP_BLOCK", c.block}, {"LORVO_STARTUP_READ_BOX", "early"}});
-        EXPECT_EQ(r.status, 1) << c.block;
-        EXPECT_EQ(r.err, "BOX Fatal Error|lg_window_initwindows is not built yet\n");
-        /* The managers before the Window Manager came up in their order. */
-        const auto stop = std::find(kStartOrder.begin(), kStartOrder.end(), "lg_window_initwindows");
-        std::vector<std::string> calls;
-        for (const auto &l : r.record) {
-            if (std::find(kStartOrder.begin(), stop + 1, l) != stop + 1)
-                calls.push_back(l);
-            if (l == "lg_window_initwindows")
-                break;
-        }
-        EXPECT_EQ(joined(calls), joined({kStartOrder.begin(), stop + 1})) << c.block;
-        EXPECT_TRUE(exists(home_ + c.folder)) << c.block;
-        EXPECT_FALSE(exists(home_ + c.other)) << c.block;
-        /* The fatal stop ends the process through exit: the exit handler
-         * puts everything away. */
-        const auto steps = shut_down(r);
-        EXPECT_EQ(joined(steps), joined(expected_shut_down(steps, boot_of(steps)))) << c.block;
-        run_command("rm -rf '" + home_ + "'/.[A-Za-z]* '" + home_ + "'/*");
-    }
-}
-
 TEST_F(StartupRunTest, WithoutANameUsesDarudivo)
 {
-    if (!window_manager_built())
-        GTEST_SKIP() << "the start-up stops at the Window Manager, which is not built yet";
     /* The environment's prefix follows the name: DARUDIVO_OPEN counts,
      * LORVO_PRINT (which would cancel it) does not. */
     const std::string a = doc("a"), b = doc("b");
@@ -363,8 +318,6 @@ TEST_F(StartupRunTest, WithoutANameUsesDarudivo)
 
 TEST_F(StartupRunTest, DocumentsToOpenComeInOneOpenEventInOrder)
 {
-    if (!window_manager_built())
-        GTEST_SKIP() << "the start-up stops at the Window Manager, which is not built yet";
     const std::string a = doc("a"), b = doc("b"), c = doc("c");
     const AppRun r = run({"-open", a + "," + b + ", " + c});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -373,8 +326,6 @@ TEST_F(StartupRunTest, DocumentsToOpenComeInOneOpenEventInOrder)
 
 TEST_F(StartupRunTest, DocumentsToPrintComeInAPrintEvent)
 {
-    if (!window_manager_built())
-        GTEST_SKIP() << "the start-up stops at the Window Manager, which is not built yet";
     const std::string a = doc("a"), b = doc("b");
     const AppRun r = run({"-print", a + "," + b});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -383,8 +334,6 @@ TEST_F(StartupRunTest, DocumentsToPrintComeInAPrintEvent)
 
 TEST_F(StartupRunTest, ListsGiveWhatTheyName)
 {
-    if (!window_manager_built())
-        GTEST_SKIP() << "the start-up stops at the Window Manager, which is not built yet";
     const std::string a = doc("a"), b = doc("b");
     struct Case {
         std::vector<std::string> args;
@@ -411,8 +360,6 @@ TEST_F(StartupRunTest, ListsGiveWhatTheyName)
 
 TEST_F(StartupRunTest, ADriveMadeAfterStartUpPostsADiskEvent)
 {
-    if (!window_manager_built())
-        GTEST_SKIP() << "the start-up stops at the Window Manager, which is not built yet";
     const std::string volume = dir_.file("late");
     ASSERT_EQ(::mkdir(volume.c_str(), 0755), 0);
     const AppRun r = run({}, {{"LORVO_STARTUP_DRIVE", volume}});
@@ -425,8 +372,6 @@ TEST_F(StartupRunTest, ADriveMadeAfterStartUpPostsADiskEvent)
 
 TEST_F(StartupRunTest, AHotlistVolumeIsMountedByStartUp)
 {
-    if (!window_manager_built())
-        GTEST_SKIP() << "the start-up stops at the Window Manager, which is not built yet";
     /* A first run records a volume in the preferences; the second finds it
      * mounted by start-up, before the application runs. */
     const std::string volume = dir_.file("hot");
@@ -443,8 +388,6 @@ TEST_F(StartupRunTest, AHotlistVolumeIsMountedByStartUp)
 
 TEST_F(StartupRunTest, WithoutAnApplicationImageAsksTheDesktopAndEndsCleanly)
 {
-    if (!window_manager_built())
-        GTEST_SKIP() << "the start-up stops at the Window Manager, which is not built yet";
     const AppRun r = run({}, {{"LORVO_STARTUP_BLOCK", "noappl"}});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.has("application dialog cancelled")) << joined(r.record);
@@ -468,8 +411,6 @@ TEST_F(StartupRunTest, AnEmptyResourceTableEndsWithTheSystemFileMessage)
 
 TEST_F(StartupExitTest, PutsEverythingAwayInOrder)
 {
-    if (!window_manager_built())
-        GTEST_SKIP() << "the start-up stops at the Window Manager, which is not built yet";
     const AppRun r = run({}, {{"LORVO_STARTUP_SCRAP", "kept on the clipboard"}});
     EXPECT_EQ(r.status, 0) << r.err;
     const auto steps = shut_down(r);
@@ -480,8 +421,6 @@ TEST_F(StartupExitTest, PutsEverythingAwayInOrder)
 
 TEST_F(StartupExitTest, LeavesAVolumeWithOpenFilesMountedButFlushed)
 {
-    if (!window_manager_built())
-        GTEST_SKIP() << "the start-up stops at the Window Manager, which is not built yet";
     const AppRun r = run({}, {{"LORVO_STARTUP_KEEP", home_ + "/kept"}});
     EXPECT_EQ(r.status, 0) << r.err;
     const auto kept = r.starting("kept open on ");
@@ -495,8 +434,6 @@ TEST_F(StartupExitTest, LeavesAVolumeWithOpenFilesMountedButFlushed)
 
 TEST_F(StartupExitTest, WritesAnHfsVolumesLastWritesIntoItsImage)
 {
-    if (!window_manager_built())
-        GTEST_SKIP() << "the start-up stops at the Window Manager, which is not built yet";
     const std::string image = dir_.file("disk.img");
     int status = 0;
     run_command("dd if=/dev/zero of='" + image + "' bs=1024 count=1600 2>/dev/null && hformat -l Models '" + image +
@@ -524,8 +461,6 @@ TEST_F(StartupExitTest, WritesAnHfsVolumesLastWritesIntoItsImage)
 
 TEST_F(StartupExitTest, AfterAFatalErrorIsStatusOneWithItsBox)
 {
-    if (!window_manager_built())
-        GTEST_SKIP() << "the start-up stops at the Window Manager, which is not built yet";
     const AppRun r = run({}, {{"LORVO_STARTUP_QUIT", "error"}});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "BOX Fatal Error|The test application gives up.\n");
@@ -535,8 +470,6 @@ TEST_F(StartupExitTest, AfterAFatalErrorIsStatusOneWithItsBox)
 
 TEST_F(StartupExitTest, AForkedChildRunsNoExitHandler)
 {
-    if (!window_manager_built())
-        GTEST_SKIP() << "the start-up stops at the Window Manager, which is not built yet";
     const AppRun r = run({}, {{"LORVO_STARTUP_QUIT", "fork"}});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.has("child exits")) << joined(r.record);
@@ -573,8 +506,6 @@ class StartupRunLostDisplayTest : public ServerTest {};
 
 TEST_F(StartupExitLostDisplayTest, SkipsOnlyTheGuiSteps)
 {
-    if (!window_manager_built())
-        GTEST_SKIP() << "the start-up stops at the Window Manager, which is not built yet";
     const AppRun r = run({}, {{"LORVO_STARTUP_WAIT", "loop"}, {"LORVO_STARTUP_SCRAP", "x"}}, display_, [this] {
         ASSERT_TRUE(wait_for("waiting"));
         stop_server();

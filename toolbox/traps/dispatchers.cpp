@@ -33,6 +33,7 @@
 #include "toolbox/ui/textedit.h"
 #include "toolbox/ui/dialog.h"
 #include "toolbox/ui/list.h"
+#include "toolbox/ui/packages.h"
 #include "toolbox/ui/drag.h"
 
 #define LG_DISPATCH_MODE LG_DISPATCH_CODE

@@ -32,6 +32,7 @@
 #include "toolbox/quickdraw/qd_geometry.h"
 #include "toolbox/quickdraw/regions.h"
 #include "toolbox/ui/menu.h"
+#include "toolbox/ui/packages.h"
 #include "toolbox/traps/dispatchers.h"
 #include "toolbox/ui/textedit.h"
 #include "toolbox/ui/dialog.h"
