@@ -10,6 +10,8 @@
  * of its own subfolders: that would copy for ever. */
 #include "toolbox/ui/da_files.h"
 
+#include "toolbox/ui/dialog.h"
+
 #include <mac/Dialogs.h>
 #include <mac/Files.h>
 #include <mac/TextUtils.h>
@@ -370,13 +372,20 @@ void lg_device_error_alert(OSErr code, ConstStr255Param more)
         append(text, more);
     }
     ParamText(text, nullptr, nullptr, nullptr);
-    StopAlert(kErrorAlert, nullptr);
+    StopAlert(kErrorAlert, lg_device_alert_filter());
+}
+
+ModalFilterUPP lg_device_alert_filter()
+{
+    ModalFilterUPP filter = nullptr;
+    lg_dialog_get_sfp_with_drag(&filter);
+    return filter;
 }
 
 bool lg_device_copy_ask_replace(ConstStr255Param name, void *)
 {
     ParamText(name, nullptr, nullptr, nullptr);
-    return Alert(kReplaceAlert, nullptr) != 1;
+    return Alert(kReplaceAlert, lg_device_alert_filter()) != 1;
 }
 
 OSErr lg_device_copy_entry(const FSSpec *source, SInt16 dest_vrefnum, SInt32 dest_dirid, const lg_copy_hooks *hooks)

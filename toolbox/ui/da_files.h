@@ -7,6 +7,8 @@
 #ifndef LORVO_UI_DA_FILES_H
 #define LORVO_UI_DA_FILES_H
 
+#include <mac/Dialogs.h>
+#include <mac/Events.h>
 #include <mac/Files.h>
 #include <mac/MacTypes.h>
 
@@ -35,6 +37,9 @@ void lg_device_error_string(OSErr code, StringPtr text);
 /* Shows that text in the stop alert of file errors, with more text after
  * two returns when given. */
 void lg_device_error_alert(OSErr code, ConstStr255Param more);
+/* The filter the accessories' alerts run with: the standard one that also
+ * drags and keeps the accessories' own dialogs drawn. */
+ModalFilterUPP lg_device_alert_filter();
 
 /* ---- Copy Files -------------------------------------------------------------- */
 
@@ -108,5 +113,11 @@ struct lg_volume_options {
 OSErr lg_device_get_volume_options(SInt16 vrefnum, lg_volume_options *options);
 /* Sets them and records the volume in the hotlist. */
 OSErr lg_device_set_volume_options(SInt16 vrefnum, const lg_volume_options &options);
+
+/* The File Systems dialog's list item, its filter, and the separator of
+ * its options dialog. */
+void lg_device_mountusritem(DialogPtr dialog, SInt16 item);
+Boolean lg_device_mountfilterproc(DialogPtr dialog, EventRecord *event, SInt16 *item);
+void lg_device_mountoptusritem(DialogPtr dialog, SInt16 item);
 
 #endif
