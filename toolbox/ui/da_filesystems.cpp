@@ -662,7 +662,10 @@ bool add_path(DialogPtr d)
             }
             err = noErr;
         } else if (err == -58) {
-            message(4, "\"" + typed + "\"", "", "");
+            /* The path holds a mounted volume: which one is not told. */
+            Str255 cannot{};
+            GetIndString(cannot, kMessages, 5);
+            message(4, "\"" + typed + "\"", "", text_of(cannot));
             return false;
         } else if (err == wrgVolTypErr) {
             Str255 p{}, k{};
