@@ -80,61 +80,6 @@ void add_rect(lg_xregion region, long x, long y, long w, long h)
     XUnionRectWithRegion(&r, region, region);
 }
 
-/* Gives an empty region the boxes of one-pixel rows listed top to bottom,
- * each row's boxes left to right and apart. A row whose boxes are those of
- * the row above joins its band, as Xlib's own operations leave a region, so
- * that regions made here and there compare equal. False when memory ran
- * out (the region is then still empty). */
-bool set_rows(lg_xregion region, const std::vector<BOX> &rows)
-{
-    std::vector<BOX> boxes;
-    boxes.reserve(rows.size());
-    std::size_t band = 0; /* the first box of the last band */
-    bool have_band = false;
-    for (std::size_t i = 0; i < rows.size();) {
-        std::size_t j = i;
-        while (j < rows.size() && rows[j].y1 == rows[i].y1)
-            ++j;
-        /* rows[i, j) is one row; empty boxes are dropped. */
-        std::vector<BOX> row;
-        for (std::size_t k = i; k < j; ++k)
-            if (rows[k].x1 < rows[k].x2 && rows[k].y1 < rows[k].y2)
-                row.push_back(rows[k]);
-        i = j;
-        if (row.empty())
-            continue;
-        const std::size_t last_count = boxes.size() - band;
-        bool joins = have_band && last_count == row.size() && boxes[band].y2 == row[0].y1;
-        for (std::size_t k = 0; joins && k < row.size(); ++k)
-            joins = boxes[band + k].x1 == row[k].x1 && boxes[band + k].x2 == row[k].x2;
-        if (joins) {
-            for (std::size_t k = 0; k < row.size(); ++k)
-                boxes[band + k].y2 = row[k].y2;
-            continue;
-        }
-        band = boxes.size();
-        boxes.insert(boxes.end(), row.begin(), row.end());
-        have_band = true;
-    }
-    if (boxes.empty())
-        return true;
-    auto *rects = static_cast<BOX *>(std::malloc(sizeof(BOX) * boxes.size()));
-    if (!rects)
-        return false;
-    std::copy(boxes.begin(), boxes.end(), rects);
-    std::free(region->rects);
-    region->rects = rects;
-    region->size = static_cast<long>(boxes.size());
-    region->numRects = static_cast<long>(boxes.size());
-    region->extents = boxes.front();
-    for (const BOX &b : boxes) {
-        region->extents.x1 = std::min(region->extents.x1, b.x1);
-        region->extents.x2 = std::max(region->extents.x2, b.x2);
-    }
-    region->extents.y2 = boxes.back().y2;
-    return true;
-}
-
 /* The rectangles, ovals and rounded rectangles, row by row: a pixel belongs
  * to the shape when its centre lies inside the rectangle with its corners
  * cut by the quarters of the corner ellipse (semi-axes half the oval width
@@ -143,11 +88,12 @@ bool set_rows(lg_xregion region, const std::vector<BOX> &rows)
  * odd or even; a plain rectangle is its own one row. Rows outside the clip
  * box's rows (ovals drawn on the screen) are left out, so that a large
  * oval of which little is visible costs little. */
-bool rounded_rect_region(lg_xregion region, const Rect &r, SInt16 ovalW, SInt16 ovalH, const Rect *clip)
+lg_xregion rounded_rect_region(const Rect &r, SInt16 ovalW, SInt16 ovalH, const Rect *clip)
 {
     const long w = static_cast<long>(r.right) - r.left, h = static_cast<long>(r.bottom) - r.top;
+    std::vector<lg_shape_box> rows;
     if (w <= 0 || h <= 0)
-        return true;
+        return lg_shape_banded_region(rows);
     long first = 0, last = h;
     if (clip) {
         first = std::max(first, static_cast<long>(clip->top) - r.top);
@@ -155,14 +101,15 @@ bool rounded_rect_region(lg_xregion region, const Rect &r, SInt16 ovalW, SInt16 
     }
     const double a = std::clamp<long>(ovalW, 0, w) / 2.0, b = std::clamp<long>(ovalH, 0, h) / 2.0;
     const bool rounded = a > 0 && b > 0;
-    std::vector<BOX> rows;
     auto box = [&](long x1, long y1, long x2, long y2) {
-        rows.push_back(BOX{clamp16(x1), clamp16(x2), clamp16(y1), clamp16(y2)});
+        const lg_shape_box b{clamp16(x1), clamp16(x2), clamp16(y1), clamp16(y2)};
+        if (b.x1 < b.x2 && b.y1 < b.y2)
+            rows.push_back(b);
     };
     if (!rounded) {
         if (first < last)
             box(r.left, r.top + first, r.right, r.top + last);
-        return set_rows(region, rows);
+        return lg_shape_banded_region(rows);
     }
     for (long y = first; y < last; ++y) {
         /* The row's centre from the nearer corner ellipse's centre, when
@@ -184,7 +131,7 @@ bool rounded_rect_region(lg_xregion region, const Rect &r, SInt16 ovalW, SInt16 
         if (2 * inset < w)
             box(r.left + inset, r.top + y, r.right - inset, r.top + y + 1);
     }
-    return set_rows(region, rows);
+    return lg_shape_banded_region(rows);
 }
 
 long scale(long v, long num, long den)
@@ -196,17 +143,6 @@ long floor_div(long n, long d)
 {
     const long q = n / d;
     return (n % d != 0 && ((n < 0) != (d < 0))) ? q - 1 : q;
-}
-
-/* A new region from rows, or nil when memory ran out. */
-lg_xregion region_of_rows(const std::vector<BOX> &rows)
-{
-    lg_xregion region = XCreateRegion();
-    if (region && !set_rows(region, rows)) {
-        XDestroyRegion(region);
-        return nullptr;
-    }
-    return region;
 }
 
 /* Whether the centre of pixel (x, y) lies in the wedge of an arc of the
@@ -247,9 +183,9 @@ struct Wedge {
 lg_xregion lg_shape_line_region(const SInt16 *pts, int pw, int ph)
 {
     long x1 = pts[0], y1 = pts[1], x2 = pts[2], y2 = pts[3];
-    std::vector<BOX> rows;
+    std::vector<lg_shape_box> rows;
     if (pw <= 0 || ph <= 0)
-        return region_of_rows(rows);
+        return lg_shape_banded_region(rows);
     const bool x_major = std::labs(x2 - x1) >= std::labs(y2 - y1);
     /* The same pixels whichever end the line starts from: the left end
      * first along x, the upper one along y. */
@@ -274,9 +210,9 @@ lg_xregion lg_shape_line_region(const SInt16 *pts, int pw, int ph)
     rows.reserve(lo.size());
     for (std::size_t k = 0; k < lo.size(); ++k)
         if (lo[k] < hi[k])
-            rows.push_back(BOX{clamp16(lo[k]), clamp16(hi[k]), clamp16(top + static_cast<long>(k)),
-                               clamp16(top + static_cast<long>(k) + 1)});
-    return region_of_rows(rows);
+            rows.push_back(lg_shape_box{clamp16(lo[k]), clamp16(hi[k]), clamp16(top + static_cast<long>(k)),
+                                        clamp16(top + static_cast<long>(k) + 1)});
+    return lg_shape_banded_region(rows);
 }
 
 lg_xregion lg_shape_frame_region(lg_shape *s, int pw, int ph)
@@ -298,28 +234,19 @@ lg_xregion lg_shape_frame_region(lg_shape *s, int pw, int ph)
          * rounded rectangle, the rounded rectangle whose corners are
          * smaller by the pen, or that oval when the pen is the wider. */
         const bool oval = s->ovalWidth == w && s->ovalHeight == h;
-        inner = XCreateRegion();
-        bool made = inner != nullptr;
-        if (made && (oval || s->ovalWidth <= pw || s->ovalHeight <= ph))
-            made = rounded_rect_region(inner, inset, static_cast<SInt16>(inset.right - inset.left),
-                                       static_cast<SInt16>(inset.bottom - inset.top), nullptr);
-        else if (made)
-            made = rounded_rect_region(inner, inset, static_cast<SInt16>(s->ovalWidth - pw),
-                                       static_cast<SInt16>(s->ovalHeight - ph), nullptr);
-        if (!made) {
-            if (inner)
-                XDestroyRegion(inner);
-            XDestroyRegion(area);
-            return nullptr;
-        }
-    } else {
-        inner = XCreateRegion();
-        if (!inner) {
-            XDestroyRegion(area);
-            return nullptr;
-        }
+        if (oval || s->ovalWidth <= pw || s->ovalHeight <= ph)
+            inner = rounded_rect_region(inset, static_cast<SInt16>(inset.right - inset.left),
+                                        static_cast<SInt16>(inset.bottom - inset.top), nullptr);
+        else
+            inner = rounded_rect_region(inset, static_cast<SInt16>(s->ovalWidth - pw),
+                                        static_cast<SInt16>(s->ovalHeight - ph), nullptr);
+    } else if ((inner = XCreateRegion())) {
         XUnionRegion(s->region, inner, inner);
         XShrinkRegion(inner, pw, ph);
+    }
+    if (!inner) {
+        XDestroyRegion(area);
+        return nullptr;
     }
     XSubtractRegion(s->region, inner, area);
     XDestroyRegion(inner);
@@ -346,7 +273,7 @@ lg_xregion lg_shape_arc_region(lg_shape *s, int pw, int ph, bool frame)
     if (!base)
         return nullptr;
     const Wedge wedge(s->rect, s->startAngle, s->arcAngle);
-    std::vector<BOX> rows;
+    std::vector<lg_shape_box> rows;
     for (long i = 0; i < base->numRects; ++i) {
         /* Each band's boxes, one row at a time, each box split where the
          * wedge begins and ends. */
@@ -363,7 +290,7 @@ lg_xregion lg_shape_arc_region(lg_shape *s, int pw, int ph, bool frame)
                     if (in && run < 0)
                         run = x;
                     else if (!in && run >= 0) {
-                        rows.push_back(BOX{clamp16(run), clamp16(x), clamp16(y), clamp16(y + 1)});
+                        rows.push_back(lg_shape_box{clamp16(run), clamp16(x), clamp16(y), clamp16(y + 1)});
                         run = -1;
                     }
                 }
@@ -371,7 +298,7 @@ lg_xregion lg_shape_arc_region(lg_shape *s, int pw, int ph, bool frame)
         i = j - 1;
     }
     XDestroyRegion(base);
-    return region_of_rows(rows);
+    return lg_shape_banded_region(rows);
 }
 
 SInt32 lg_shape_live_pool_records()
@@ -625,12 +552,9 @@ int lg_shape_to_native_region(lg_shape *shape, const Rect *clipBox)
     if (shape->npoints) {
         region = polygon_region(shape->points, shape->npoints);
     } else {
-        region = XCreateRegion();
-        if (region && shape->startAngle == 0 && shape->arcAngle == 0 &&
-            !rounded_rect_region(region, shape->rect, shape->ovalWidth, shape->ovalHeight, clipBox)) {
-            XDestroyRegion(region);
-            region = nullptr;
-        }
+        region = shape->startAngle == 0 && shape->arcAngle == 0
+                     ? rounded_rect_region(shape->rect, shape->ovalWidth, shape->ovalHeight, clipBox)
+                     : XCreateRegion();
     }
     if (!region) {
         lg_shape_error = 4;

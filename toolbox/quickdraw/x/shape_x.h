@@ -41,6 +41,11 @@ Rect lg_shape_region_rect(lg_xregion region);
 
 /* The new regions below are the caller's to destroy; nil when memory ran
  * out. */
+/* The region of y-x banded boxes: bands by rows from the top, boxes in a
+ * band from the left, none empty or touching in a band. Bands that meet
+ * with the same columns are merged (in the vector too), as Xlib's own
+ * regions are, so that equal areas give equal regions. */
+lg_xregion lg_shape_banded_region(std::vector<lg_shape_box> &boxes);
 /* The pen sweep of a line between the (x, y) pairs pts[0..1] and pts[2..3]:
  * the pen's rectangle, pw x ph hanging below and to the right of its
  * point, at every point of the line, one for each step along the longer
