@@ -110,10 +110,11 @@ void frame_rect(lg_shape_ink *ink, lg_shape *s)
 }
 
 /* Each edge of an open polygon (count - 1 edges) as the pen's sweep, the
- * same pixels the software rasteriser gives a line: the X server's own
- * thin lines leave out their last point, and its wide ones are not a pen
- * hanging below and to the right. The sweep's boxes are apart, so that an
- * exclusive-or mode inverts each pixel of an edge once. */
+ * same pixels the software rasteriser gives a line: the pixels of the X
+ * server's thin lines are its own to choose (with or without the last
+ * point), and its wide lines are not a pen hanging below and to the
+ * right. The sweep's boxes are apart, so that an exclusive-or mode inverts
+ * each pixel of an edge once. */
 void frame_poly(lg_shape_ink *ink, lg_shape *s)
 {
     lg_shape_drawable *d = ink->drawable;
