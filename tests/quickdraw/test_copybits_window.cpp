@@ -277,6 +277,20 @@ TEST_F(CopyBitsWindow24, ShapesDrawnInAWindowAreQuickDrawsShapes)
                      return true;
              return false;
          }},
+        {"the same line in exclusive-or: each pixel of its sweep inverted once",
+         [] {
+             PenSize(3, 2);
+             PenMode(patXor);
+             MoveTo(20, 40);
+             LineTo(14, 3);
+             PenNormal();
+         },
+         [](int h, int v) {
+             for (const Point p : line_path(Point{40, 20}, Point{3, 14}))
+                 if (h >= p.h && h < p.h + 3 && v >= p.v && v < p.v + 2)
+                     return true;
+             return false;
+         }},
         {"a framed triangle: three edges of eleven pixels sharing their corners",
          [] {
              PolyHandle poly = OpenPoly();
@@ -306,7 +320,7 @@ TEST_F(CopyBitsWindow24, ShapesDrawnInAWindowAreQuickDrawsShapes)
     /* The round oval, the line and the triangle together, with a framed
      * oval, an arc and an image copied in, for a person to look at. */
     EraseRect(&all);
-    for (const int i : {0, 2, 4})
+    for (const int i : {0, 2, 5})
         cases[i].draw();
     Rect r{26, 4, 44, 22};
     FrameOval(&r);
