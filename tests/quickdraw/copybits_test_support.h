@@ -11,6 +11,7 @@
 #include "tests/core/fake_resource_files.h"
 #include "tests/core/test_memory_support.h"
 #include "tests/quickdraw/fake_gui_app.h"
+#include "tests/quickdraw/random_world.h"
 #include "tests/quickdraw/x_pixels_support.h"
 #include "tests/traps/trap_test_support.h"
 
@@ -166,45 +167,12 @@ protected:
                 lg::put_pixel(pixels_.data() + v * row, u, depth, pixel);
     }
 
-    /* A 32-bit world of random pixels, locked; its pixel map. */
-    PixMapHandle random_world(GWorldPtr *w, SInt16 width, SInt16 height, unsigned seed)
-    {
-        const Rect r{0, 0, height, width};
-        EXPECT_EQ(NewGWorld(w, 32, &r, nullptr, nullptr, 0), noErr);
-        PixMapHandle pm = GetGWorldPixMap(*w);
-        EXPECT_TRUE(LockPixels(pm));
-        std::mt19937 rng(seed);
-        for (SInt16 y = 0; y < height; ++y) {
-            UInt8 *row = reinterpret_cast<UInt8 *>(GetPixBaseAddr(pm)) + y * ((**pm).rowBytes & 0x3FFF);
-            for (SInt16 x = 0; x < width; ++x)
-                lg::put_pixel(row, x, 32, rng() & 0xFFFFFFu);
-        }
-        return pm;
-    }
-    UInt32 world_pixel(PixMapHandle pm, SInt16 x, SInt16 y)
-    {
-        const UInt8 *row = reinterpret_cast<UInt8 *>(GetPixBaseAddr(pm)) + y * ((**pm).rowBytes & 0x3FFF);
-        return lg::get_pixel(row, x, 32) & 0xFFFFFFu;
-    }
     /* "" when the window's (dx, dy, w, h) holds the world's (sx, sy ...)
      * pixels, each through f. */
     template <typename F>
     std::string window_shows(PixMapHandle pm, SInt16 sx, SInt16 sy, SInt16 dx, SInt16 dy, SInt16 w, SInt16 h, F f)
     {
-        const std::vector<std::uint32_t> got = shown(dx, dy, w, h);
-        if (got.size() != static_cast<std::size_t>(w * h))
-            return "nothing read";
-        for (SInt16 y = 0; y < h; ++y)
-            for (SInt16 x = 0; x < w; ++x) {
-                const UInt32 want = f(world_pixel(pm, static_cast<SInt16>(sx + x), static_cast<SInt16>(sy + y)));
-                const UInt32 have = got[static_cast<std::size_t>(y * w + x)] & 0xFFFFFFu;
-                if (want != have) {
-                    char b[96];
-                    std::snprintf(b, sizeof b, "at %d,%d: %06x, want %06x", dx + x, dy + y, have, want);
-                    return b;
-                }
-            }
-        return "";
+        return shows_world(shown(dx, dy, w, h), pm, sx, sy, dx, dy, w, h, f);
     }
     std::string window_shows(PixMapHandle pm, SInt16 sx, SInt16 sy, SInt16 dx, SInt16 dy, SInt16 w, SInt16 h)
     {

@@ -39,6 +39,20 @@ protected:
     Rect ink_box() const;
     /* Makes every pixel white again. */
     void clear_ink();
+    /* "" when the black pixels are exactly those of the area for which
+     * want(h, v) holds, else the first pixel that is not. */
+    template <typename F>
+    std::string ink_differs(const Rect &area, F want) const
+    {
+        for (int v = 0; v < 480; ++v)
+            for (int h = 0; h < 640; ++h) {
+                const bool inside = h >= area.left && h < area.right && v >= area.top && v < area.bottom;
+                const bool expected = inside && want(h, v);
+                if (ink(h, v) != expected)
+                    return "at " + std::to_string(h) + "," + std::to_string(v) + (expected ? ": white" : ": black");
+            }
+        return "";
+    }
 };
 
 } // namespace lorvo_test

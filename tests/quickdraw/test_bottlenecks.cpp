@@ -4,6 +4,7 @@
  * shapes, hidden pens, region recording and drawing, each spending the
  * highlight request. */
 #include "tests/quickdraw/port_test_support.h"
+#include "tests/quickdraw/test_images.h"
 #include "tests/quickdraw/x_shape_describe.h"
 #include "tests/traps/trap_test_support.h"
 
@@ -200,20 +201,119 @@ TEST_F(Bottlenecks, AVisiblePenDrawsTheShapeWithTheVerbsInk)
 {
     const Rect r{10, 20, 30, 40};
     PaintOval(&r);
-    /* The oval fills its rectangle's middle, from its top row to its
-     * bottom one, and leaves its corners; nothing lies outside it. */
+    /* QuickDraw's oval: every pixel whose centre lies in the ellipse that
+     * the rectangle bounds, so that it touches all four sides. */
+    EXPECT_EQ(ink_differs(r, [&](int h, int v) { return in_oval(r, h, v); }), "");
+    EXPECT_TRUE(ink(20, 19) && ink(39, 20) && ink(29, 10) && ink(30, 29)) << "each side is touched";
+    EXPECT_FALSE(ink(20, 10) || ink(39, 10) || ink(20, 29) || ink(39, 29)) << "the corners stay white";
     const Rect box = ink_box();
-    Rect within{};
-    SectRect(&box, &r, &within);
-    EXPECT_TRUE(EqualRect(&within, &box)) << box.top << "," << box.left << "," << box.bottom << "," << box.right;
-    EXPECT_EQ(box.top, 10);
-    EXPECT_EQ(box.bottom, 30);
-    EXPECT_TRUE(ink(30, 20) && ink(30, 10) && ink(30, 29) && ink(22, 20) && ink(37, 20));
-    EXPECT_FALSE(ink(20, 10) || ink(39, 10) || ink(20, 29) || ink(39, 29));
-    EXPECT_GT(ink_count(r), 20 * 20 * 3 / 4 - 20);
-    EXPECT_LT(ink_count(r), 20 * 20);
+    EXPECT_TRUE(EqualRect(&box, &r)) << box.top << "," << box.left << "," << box.bottom << "," << box.right;
     EXPECT_EQ(lorvo_test::live_pool_shapes(), 0);
     EXPECT_EQ(HiliteMode & 0x80, 0x80);
+}
+
+TEST_F(Bottlenecks, OvalsOfEverySizeAreSymmetricAndFillTheirRectangle)
+{
+    const Rect sizes[] = {{0, 0, 1, 1},   {0, 0, 2, 2},   {0, 0, 3, 3},   {0, 0, 4, 4},  {0, 0, 5, 9},
+                          {0, 0, 1, 30},  {0, 0, 17, 8},  {0, 0, 21, 21}, {0, 0, 7, 40}, {0, 0, 64, 100}};
+    for (Rect r : sizes) {
+        OffsetRect(&r, 3, 5);
+        clear_ink();
+        PaintOval(&r);
+        const std::string where = r_text(&r);
+        EXPECT_EQ(ink_differs(r, [&](int h, int v) { return in_oval(r, h, v); }), "") << where;
+        const Rect box = ink_box();
+        EXPECT_TRUE(EqualRect(&box, &r)) << where << ": the oval reaches every side";
+        const int w = r.right - r.left, ht = r.bottom - r.top;
+        for (int v = r.top; v < r.bottom; ++v)
+            for (int h = r.left; h < r.right; ++h) {
+                const int mh = r.left + (w - 1 - (h - r.left)), mv = r.top + (ht - 1 - (v - r.top));
+                ASSERT_EQ(ink(h, v), ink(mh, v)) << where << " mirrored left to right at " << h << "," << v;
+                ASSERT_EQ(ink(h, v), ink(h, mv)) << where << " mirrored top to bottom at " << h << "," << v;
+            }
+    }
+}
+
+TEST_F(Bottlenecks, AFramedOvalIsTheOvalLessTheOvalInsideThePen)
+{
+    struct Case {
+        Rect r;
+        SInt16 pw, ph;
+    };
+    const Case cases[] = {{{10, 20, 30, 40}, 1, 1}, {{4, 6, 40, 70}, 2, 3}, {{0, 0, 9, 9}, 1, 1}, {{0, 0, 6, 8}, 4, 4}};
+    for (const Case &c : cases) {
+        clear_ink();
+        PenSize(c.pw, c.ph);
+        FrameOval(&c.r);
+        PenNormal();
+        const Rect inner{static_cast<SInt16>(c.r.top + c.ph), static_cast<SInt16>(c.r.left + c.pw),
+                         static_cast<SInt16>(c.r.bottom - c.ph), static_cast<SInt16>(c.r.right - c.pw)};
+        const bool hollow = inner.left < inner.right && inner.top < inner.bottom;
+        EXPECT_EQ(ink_differs(c.r,
+                              [&](int h, int v) { return in_oval(c.r, h, v) && !(hollow && in_oval(inner, h, v)); }),
+                  "")
+            << r_text(&c.r) << " pen " << c.pw << "x" << c.ph;
+    }
+    /* A one-pixel frame of a 20 x 20 oval is a closed ring: each row
+     * inside has ink at both ends and none in the middle. */
+    clear_ink();
+    const Rect r{10, 20, 30, 40};
+    FrameOval(&r);
+    for (int v = 10; v < 30; ++v) {
+        int first = -1, last = -1;
+        for (int h = 20; h < 40; ++h)
+            if (ink(h, v)) {
+                first = first < 0 ? h : first;
+                last = h;
+            }
+        EXPECT_EQ(first - 20, 39 - last) << "row " << v;
+        EXPECT_FALSE(ink(30, v) && v > 10 && v < 29) << "row " << v;
+    }
+}
+
+TEST_F(Bottlenecks, ArcsInMemoryAreTheirWedgeOfTheOval)
+{
+    /* Without a drawable, arcs go to the software rasteriser too: the
+     * oval's pixels whose centres lie between the angles, 0 at 12 o'clock
+     * and clockwise. */
+    const Rect r{10, 20, 30, 40};
+    const double cx = 30, cy = 20;
+    const Rect inner{11, 21, 29, 39};
+    struct Case {
+        const char *what;
+        bool frame;
+        SInt16 start, arc;
+        bool (*wedge)(double x, double y); /* from the centre, y down */
+    };
+    const Case cases[] = {
+        {"top right quarter", false, 0, 90, [](double x, double y) { return x > 0 && y < 0; }},
+        {"bottom half", false, 90, 180, [](double, double y) { return y > 0; }},
+        {"the same, counter-clockwise", false, 270, -180, [](double, double y) { return y > 0; }},
+        {"three quarters", false, 180, 270, [](double x, double y) { return !(x > 0 && y > 0); }},
+        {"all of it", false, 33, 400, [](double, double) { return true; }},
+        {"framed, top left", true, 270, 90, [](double x, double y) { return x < 0 && y < 0; }},
+    };
+    for (const Case &c : cases) {
+        clear_ink();
+        if (c.frame)
+            FrameArc(&r, c.start, c.arc);
+        else
+            PaintArc(&r, c.start, c.arc);
+        EXPECT_EQ(ink_differs(r,
+                              [&](int h, int v) {
+                                  const bool area = in_oval(r, h, v) && !(c.frame && in_oval(inner, h, v));
+                                  return area && c.wedge(h + 0.5 - cx, v + 0.5 - cy);
+                              }),
+                  "")
+            << c.what;
+    }
+    /* An arc of 45 degrees from 45: the wedge right of the top right
+     * diagonal, away from its edges. */
+    clear_ink();
+    PaintArc(&r, 45, 45);
+    EXPECT_TRUE(ink(37, 17) && ink(36, 19)) << "inside the wedge";
+    EXPECT_FALSE(ink(33, 12) || ink(36, 22) || ink(24, 17)) << "outside it";
+    EXPECT_EQ(lorvo_test::live_pool_shapes(), 0);
 }
 
 TEST_F(Bottlenecks, PixelsWithoutAMirrorGoToTheSoftwareRasteriser)
@@ -346,19 +446,47 @@ TEST_F(Bottlenecks, LinesDrawAsTwoPointPolygonsAndMoveThePen)
     HiliteMode = 0;
     LineTo(11, 12);
     /* The pen's pixel at every point of the diagonal, both ends in, and
-     * nothing more than a pixel beside it. */
+     * nothing else. */
     for (int i = 0; i <= 10; ++i)
         EXPECT_TRUE(ink(1 + i, 2 + i)) << i;
-    const Rect box = ink_box();
-    const Rect line_box{2, 1, 13, 12};
-    EXPECT_TRUE(EqualRect(&box, &line_box)) << box.top << "," << box.left << "," << box.bottom << "," << box.right;
-    for (int v = 0; v < 20; ++v)
-        for (int h = 0; h < 20; ++h)
-            if (ink(h, v)) {
-                EXPECT_LE(std::abs((v - 2) - (h - 1)), 1) << h << "," << v;
-            }
+    EXPECT_EQ(ink_count(), 11);
     EXPECT_EQ(port_.pnLoc.h, 11);
     EXPECT_EQ(HiliteMode, 0x80);
+    clear_ink();
+    MoveTo(0, 0);
+    LineTo(10, 10);
+    EXPECT_EQ(ink_count(), 11) << "a one-pixel line from (0, 0) to (10, 10)";
+}
+
+TEST_F(Bottlenecks, ALineIsThePenAtEveryPointOfItsPathWhicheverWayItIsDrawn)
+{
+    /* Ends around (40, 40) in every direction, steep and shallow, with
+     * pens of several sizes. */
+    const Point ends[] = {{40, 70}, {55, 70}, {70, 70}, {70, 55}, {70, 40}, {70, 25}, {70, 10}, {55, 10},
+                          {40, 10}, {25, 10}, {10, 10}, {10, 25}, {10, 40}, {10, 55}, {10, 70}, {25, 70},
+                          {47, 73}, {33, 7},  {41, 60}, {40, 40}};
+    const Point pens[] = {{1, 1}, {3, 2}, {1, 4}};
+    for (const Point pen : pens)
+        for (const Point end : ends)
+            for (const bool reversed : {false, true}) {
+                const Point a{40, 40};
+                const Point from = reversed ? end : a, to = reversed ? a : end;
+                clear_ink();
+                PenSize(pen.h, pen.v);
+                MoveTo(from.h, from.v);
+                LineTo(to.h, to.v);
+                PenNormal();
+                std::vector<bool> swept(100 * 100, false);
+                for (const Point p : line_path(a, end))
+                    for (int v = p.v; v < p.v + pen.v; ++v)
+                        for (int h = p.h; h < p.h + pen.h; ++h)
+                            swept[static_cast<std::size_t>(v * 100 + h)] = true;
+                EXPECT_EQ(ink_differs(Rect{0, 0, 100, 100},
+                                      [&](int h, int v) { return swept[static_cast<std::size_t>(v * 100 + h)]; }),
+                          "")
+                    << "to " << end.h << "," << end.v << (reversed ? " reversed" : "") << ", pen " << pen.h << "x"
+                    << pen.v;
+            }
 }
 
 TEST_F(Bottlenecks, PolygonsFrameAndFill)
@@ -371,18 +499,12 @@ TEST_F(Bottlenecks, PolygonsFrameAndFill)
     pts[2] = {10, 10};
     /* Without a drawable a frame is rastered edge by edge. */
     FramePoly(poly);
-    /* Its three edges: the top row, the right column and the diagonal;
-     * inside and outside the triangle away from them, nothing. */
-    for (int i = 0; i <= 10; ++i) {
-        EXPECT_TRUE(ink(i, 0)) << i;
-        EXPECT_TRUE(ink(10, i)) << i;
-        EXPECT_TRUE(ink(i, i)) << i;
-    }
-    const Rect frame_box = ink_box();
-    const Rect eleven{0, 0, 11, 11};
-    EXPECT_TRUE(EqualRect(&frame_box, &eleven));
-    EXPECT_FALSE(ink(7, 3)) << "inside";
-    EXPECT_FALSE(ink(2, 8)) << "outside";
+    /* Its three edges, eleven pixels each, sharing the three corners: the
+     * top row, the right column and the diagonal; nothing else. */
+    EXPECT_EQ(ink_differs(Rect{0, 0, 20, 20}, [](int h, int v) {
+                  return h <= 10 && v <= 10 && (v == 0 || h == 10 || h == v);
+              }), "");
+    EXPECT_EQ(ink_count(), 30);
     EXPECT_EQ(port_.pnLoc.h, 10);
     EXPECT_EQ(port_.pnLoc.v, 10);
     clear_ink();

@@ -1,11 +1,11 @@
-/* CopyBits on the private X server at depth 24: memory pixels to a window
- * and back through the real image transfer, copies between windows on the
- * server, the modes that need the window's pixels read back, scaling,
- * masks, one-bit sources painted in the port's colours, drawing into an
+/* CopyBits on the private X server at depth 24, into a port whose pixels
+ * an X pixmap mirrors: scaled copies from the port to itself, the modes
+ * that need its pixels read back, scaling, masks, drawing into an
  * offscreen world then showing it, and the write-back of pixels that X
  * mirrors; the icons. The X image calls are counted by wrapping them at
- * link time. */
+ * link time. What a real window is sent is the window suites'. */
 #include "tests/quickdraw/copybits_test_support.h"
+#include "tests/quickdraw/test_images.h"
 
 namespace lorvo_test {
 namespace {
@@ -15,63 +15,8 @@ protected:
     CopyBits24() : CopyBitsTest("X11", 24, 133, 2) {}
 };
 
-/* Off until the fixture's port is a real window again: this checks what
- * a window's X drawable is sent, which an offscreen mirror is not. */
-TEST_F(CopyBits24, DISABLED_MemoryToWindowIsPixelExactThroughSharedMemory)
-{
-    GWorldPtr w = nullptr;
-    PixMapHandle pm = random_world(&w, 40, 30, 1);
-    const Rect src{0, 0, 30, 40}, dst{5, 7, 35, 47};
-    x_image_calls() = XImageCalls{};
-    CopyBits(reinterpret_cast<const BitMap *>(*pm), window_bits(), &src, &dst, srcCopy, nullptr);
-    x_sync();
-    EXPECT_EQ(x_image_calls().get_images, 0) << "srcCopy does not read the window back";
-    EXPECT_EQ(x_image_calls().copy_areas, 0);
-    if (lg_darudivo_shm_size() > 0) {
-        EXPECT_EQ(x_image_calls().shm_put_images, 1);
-        EXPECT_EQ(x_image_calls().put_images, 0);
-    } else {
-        EXPECT_EQ(x_image_calls().put_images, 1);
-    }
-    EXPECT_EQ(window_shows(pm, 0, 0, 7, 5, 40, 30), "");
-    /* Around the copy the window is still white. */
-    for (std::uint32_t p : shown(0, 0, kW, 5))
-        EXPECT_EQ(p & 0xFFFFFFu, 0xFFFFFFu);
-    DisposeGWorld(w);
-}
 
-/* Off until the fixture's port is a real window again: this checks what
- * a window's X drawable is sent, which an offscreen mirror is not. */
-TEST_F(CopyBits24, DISABLED_SmallImagesGoThroughXPutImage)
-{
-    GWorldPtr w = nullptr;
-    PixMapHandle pm = random_world(&w, 8, 8, 2); /* 256 bytes */
-    const Rect r{0, 0, 8, 8};
-    x_image_calls() = XImageCalls{};
-    CopyBits(reinterpret_cast<const BitMap *>(*pm), window_bits(), &r, &r, srcCopy, nullptr);
-    x_sync();
-    EXPECT_EQ(x_image_calls().put_images, 1);
-    EXPECT_EQ(x_image_calls().shm_put_images, 0);
-    EXPECT_EQ(window_shows(pm, 0, 0, 0, 0, 8, 8), "");
-    DisposeGWorld(w);
-}
 
-/* Off until the fixture's port is a real window again: this checks what
- * a window's X drawable is sent, which an offscreen mirror is not. */
-TEST_F(CopyBits24, DISABLED_WindowToWindowOfTheSameSizeIsAnXCopyArea)
-{
-    paint_window(2, 3, 10, 6, 0x123456);
-    const Rect src{3, 2, 9, 12}, dst{20, 30, 26, 40};
-    x_image_calls() = XImageCalls{};
-    CopyBits(window_bits(), window_bits(), &src, &dst, srcCopy, nullptr);
-    x_sync();
-    EXPECT_EQ(x_image_calls().copy_areas, 1);
-    EXPECT_EQ(x_image_calls().get_images, 0) << "no pixels read back";
-    EXPECT_EQ(x_image_calls().put_images + x_image_calls().shm_put_images, 0);
-    for (std::uint32_t p : shown(30, 20, 10, 6))
-        EXPECT_EQ(p & 0xFFFFFFu, 0x123456u);
-    EXPECT_EQ(shown(40, 20, 1, 1)[0] & 0xFFFFFFu, 0xFFFFFFu);
-}
 
 TEST_F(CopyBits24, WindowToWindowScaledReadsBackAndSends)
 {
@@ -106,27 +51,6 @@ TEST_F(CopyBits24, SrcXorIntoAWindowReadsItBackAndSrcCopyDoesNot)
     DisposeGWorld(w);
 }
 
-/* Off until the fixture's port is a real window again: this checks what
- * a window's X drawable is sent, which an offscreen mirror is not. */
-TEST_F(CopyBits24, DISABLED_WindowToMemoryAndBackIsExact)
-{
-    GWorldPtr w = nullptr;
-    PixMapHandle pm = random_world(&w, 30, 20, 4);
-    const Rect r{0, 0, 20, 30};
-    CopyBits(reinterpret_cast<const BitMap *>(*pm), window_bits(), &r, &r, srcCopy, nullptr);
-    GWorldPtr back = nullptr;
-    ASSERT_EQ(NewGWorld(&back, 32, &r, nullptr, nullptr, 0), noErr);
-    PixMapHandle bpm = GetGWorldPixMap(back);
-    ASSERT_TRUE(LockPixels(bpm));
-    x_image_calls() = XImageCalls{};
-    CopyBits(window_bits(), reinterpret_cast<const BitMap *>(*bpm), &r, &r, srcCopy, nullptr);
-    EXPECT_EQ(x_image_calls().get_images, 1);
-    for (SInt16 y = 0; y < 20; ++y)
-        for (SInt16 x = 0; x < 30; ++x)
-            ASSERT_EQ(world_pixel(bpm, x, y), world_pixel(pm, x, y)) << x << "," << y;
-    DisposeGWorld(back);
-    DisposeGWorld(w);
-}
 
 TEST_F(CopyBits24, ScaledCopiesTakeTheNearestPixel)
 {
@@ -144,26 +68,6 @@ TEST_F(CopyBits24, ScaledCopiesTakeTheNearestPixel)
     DisposeGWorld(w);
 }
 
-/* Off until the fixture's port is a real window again: this checks what
- * a window's X drawable is sent, which an offscreen mirror is not. */
-TEST_F(CopyBits24, DISABLED_EmptyRectanglesAndHiddenPensDrawNothing)
-{
-    GWorldPtr w = nullptr;
-    PixMapHandle pm = random_world(&w, 8, 8, 6);
-    const Rect src{0, 0, 8, 8}, none{4, 4, 4, 12}, outside{100, 100, 108, 108};
-    x_image_calls() = XImageCalls{};
-    CopyBits(reinterpret_cast<const BitMap *>(*pm), window_bits(), &src, &none, srcCopy, nullptr);
-    /* A source rectangle outside the source: nothing to copy. */
-    CopyBits(reinterpret_cast<const BitMap *>(*pm), window_bits(), &outside, &src, srcCopy, nullptr);
-    window_.pnVis = -1;
-    CopyBits(reinterpret_cast<const BitMap *>(*pm), window_bits(), &src, &src, srcCopy, nullptr);
-    window_.pnVis = 0;
-    x_sync();
-    EXPECT_EQ(x_image_calls().put_images + x_image_calls().shm_put_images + x_image_calls().get_images, 0);
-    for (std::uint32_t p : shown(0, 0, kW, kH))
-        ASSERT_EQ(p & 0xFFFFFFu, 0xFFFFFFu);
-    DisposeGWorld(w);
-}
 
 TEST_F(CopyBits24, TheMaskRegionAndTheClipCutTheCopy)
 {
@@ -187,69 +91,7 @@ TEST_F(CopyBits24, TheMaskRegionAndTheClipCutTheCopy)
     DisposeGWorld(w);
 }
 
-/* A 16 x 8 one-bit image: a vertical bar in columns 4-7. */
-struct OneBit {
-    std::vector<UInt8> rows = std::vector<UInt8>(16, 0);
-    BitMap bm{};
-    OneBit()
-    {
-        for (int y = 0; y < 8; ++y)
-            rows[static_cast<std::size_t>(y * 2)] = 0x0F;
-        bm = {reinterpret_cast<Ptr>(rows.data()), 2, {0, 0, 8, 16}};
-    }
-};
 
-/* Off until the fixture's port is a real window again: this checks what
- * a window's X drawable is sent, which an offscreen mirror is not. */
-TEST_F(CopyBits24, DISABLED_OneBitSourcesPaintInThePortsColours)
-{
-    OneBit img;
-    paint_window(0, 0, 16, 8, 0x0000FF);
-    const RGBColor red{0xFFFF, 0, 0};
-    thePort = reinterpret_cast<GrafPtr>(&window_);
-    RGBForeColor(&red);
-    const Rect r{0, 0, 8, 16};
-    x_image_calls() = XImageCalls{};
-    CopyBits(&img.bm, window_bits(), &r, &r, srcOr, nullptr);
-    x_sync();
-    EXPECT_EQ(x_image_calls().get_images, 0) << "a stipple, not a read-back";
-    const std::vector<std::uint32_t> got = shown(0, 0, 16, 8);
-    for (int x = 0; x < 16; ++x)
-        EXPECT_EQ(got[static_cast<std::size_t>(x)] & 0xFFFFFFu, x >= 4 && x < 8 ? 0xFF0000u : 0x0000FFu) << x;
-
-    /* srcCopy paints the 0-bits in the background colour too. */
-    CopyBits(&img.bm, window_bits(), &r, &r, srcCopy, nullptr);
-    const std::vector<std::uint32_t> copied = shown(0, 0, 16, 8);
-    for (int x = 0; x < 16; ++x)
-        EXPECT_EQ(copied[static_cast<std::size_t>(7 * 16 + x)] & 0xFFFFFFu, x >= 4 && x < 8 ? 0xFF0000u : 0xFFFFFFu)
-            << x;
-}
-
-/* Off until the fixture's port is a real window again: this checks what
- * a window's X drawable is sent, which an offscreen mirror is not. */
-TEST_F(CopyBits24, DISABLED_AOneBitSourceWhoseTableStartsWithBlackDrawsInverted)
-{
-    OneBit img;
-    const Rect r{0, 0, 8, 16};
-    /* A pixel map with the table (black, white). */
-    PixMap pm{};
-    pm.baseAddr = img.bm.baseAddr;
-    pm.rowBytes = static_cast<SInt16>(0x8000 | 2);
-    pm.bounds = r;
-    pm.pixelSize = 1;
-    pm.cmpCount = 1;
-    pm.cmpSize = 1;
-    auto table = reinterpret_cast<CTabHandle>(NewHandleClear(static_cast<Size>(lg_qd_ctab_bytes(2))));
-    (**table).ctSize = 1;
-    (**table).ctTable[0] = {0, RGBBlack};
-    (**table).ctTable[1] = {1, RGBWhite};
-    pm.pmTable = table;
-    CopyBits(reinterpret_cast<const BitMap *>(&pm), window_bits(), &r, &r, srcCopy, nullptr);
-    const std::vector<std::uint32_t> got = shown(0, 0, 16, 1);
-    for (int x = 0; x < 16; ++x)
-        EXPECT_EQ(got[static_cast<std::size_t>(x)] & 0xFFFFFFu, x >= 4 && x < 8 ? 0xFFFFFFu : 0x000000u) << x;
-    DisposeHandle(reinterpret_cast<Handle>(table));
-}
 
 TEST_F(CopyBits24, DrawingIntoAWorldThenCopyBitsShowsItInTheWindow)
 {

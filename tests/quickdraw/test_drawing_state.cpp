@@ -721,6 +721,11 @@ TEST_F(BridgeDraw24, AScreenshotOfShapesDrawnThroughQuickDraw)
     EXPECT_EQ(p[10 * kW + 10], fore_);
     EXPECT_EQ(p[2 * kW + 30], fore_);
     EXPECT_EQ(p[10 * kW + 30], back_);
+    /* The arc from 45 to 315 degrees, drawn in software: its wedge below
+     * the centre (10, 30), and nothing in the mouth above it. */
+    EXPECT_EQ(p[34 * kW + 10], fore_);
+    EXPECT_EQ(p[30 * kW + 4], fore_);
+    EXPECT_EQ(p[24 * kW + 10], back_);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
  * calls is real: the bottlenecks, the drawing state, the X back end, the
  * software rasteriser, regions and CopyBits. */
 #include "tests/quickdraw/copybits_test_support.h"
+#include "tests/quickdraw/test_images.h"
 
 #include "toolbox/quickdraw/pictures.h"
 
@@ -15,18 +16,6 @@
 
 namespace lorvo_test {
 namespace {
-
-/* Where the calls draw, from their own coordinates: x' = dx + k x. */
-struct Place {
-    SInt16 k = 1, dx = 0, dy = 0;
-    SInt16 h(SInt16 x) const { return static_cast<SInt16>(dx + k * x); }
-    SInt16 v(SInt16 y) const { return static_cast<SInt16>(dy + k * y); }
-    Rect r(SInt16 top, SInt16 left, SInt16 bottom, SInt16 right) const
-    {
-        return Rect{v(top), h(left), v(bottom), h(right)};
-    }
-    SInt16 n(SInt16 size) const { return static_cast<SInt16>(k * size); }
-};
 
 /* An image of one-bit rows for the bits calls: a diagonal band. */
 struct Band {
@@ -303,66 +292,6 @@ TEST_F(PicturePixels, RecordingDrawsNothingAndPlaybackDrawsWhatTheCallsDraw)
         }
         KillPicture(pic);
     }
-}
-
-/* "" when two rows of w pixels agree, else where they first differ. */
-std::string difference(const std::vector<std::uint32_t> &played, const std::vector<std::uint32_t> &drawn, int w)
-{
-    if (played.size() != drawn.size())
-        return "sizes differ";
-    for (std::size_t i = 0; i < played.size(); ++i)
-        if ((played[i] & 0xFFFFFF) != (drawn[i] & 0xFFFFFF)) {
-            char m[96];
-            std::snprintf(m, sizeof m, "at %zu,%zu: %06X played, %06X drawn", i % static_cast<std::size_t>(w),
-                          i / static_cast<std::size_t>(w), played[i] & 0xFFFFFF, drawn[i] & 0xFFFFFF);
-            return m;
-        }
-    return "";
-}
-
-/* Arcs, which the software rasteriser of offscreen worlds leaves out, in
- * a frame of 24 x 32. */
-void arcs(const Place &at)
-{
-    const RGBColor green{0, 0x8000, 0}, red{0xFFFF, 0, 0};
-    RGBForeColor(&green);
-    Rect r = at.r(2, 2, 22, 22);
-    PaintArc(&r, 45, 120);
-    RGBForeColor(&red);
-    PenSize(at.k, at.k);
-    r = at.r(4, 12, 20, 30);
-    FrameArc(&r, 200, 90);
-    PenNormal();
-    const RGBColor black{0, 0, 0};
-    RGBForeColor(&black);
-}
-
-/* Off until the fixture's port is a real window again: this checks what
- * a window's X drawable is sent, which an offscreen mirror is not. */
-TEST_F(PicturePixels, DISABLED_ArcsPlayedIntoAWindowAreTheArcsDrawn)
-{
-    SetGWorld(reinterpret_cast<CGrafPtr>(&window_), device_);
-    const Rect frame{0, 0, 24, 32};
-    PicHandle pic = OpenPicture(&frame);
-    ASSERT_NE(pic, nullptr);
-    arcs(Place{});
-    ClosePicture();
-    for (const Place at : {Place{1, 5, 3}, Place{2, 0, 0}}) {
-        paint_window(0, 0, kW, kH, 0xFFFFFF);
-        arcs(at);
-        x_sync();
-        const std::vector<std::uint32_t> drawn = shown(0, 0, kW, kH);
-        EXPECT_GT(std::count_if(drawn.begin(), drawn.end(), [](std::uint32_t p) { return (p & 0xFFFFFF) == 0x008000; }),
-                  40 * at.k * at.k)
-            << "the wedge is painted";
-        paint_window(0, 0, kW, kH, 0xFFFFFF);
-        const Rect dst = at.r(0, 0, 24, 32);
-        DrawPicture(pic, &dst);
-        EXPECT_EQ(QDError(), noErr);
-        x_sync();
-        EXPECT_EQ(difference(shown(0, 0, kW, kH), drawn, kW), "") << "scale " << at.k;
-    }
-    KillPicture(pic);
 }
 
 /* A version-1 picture as another program writes it, with the calls it

@@ -5,6 +5,7 @@
  * independently of the code under test. */
 #include "tests/core/test_memory_support.h"
 #include "tests/quickdraw/fake_neighbours.h"
+#include "tests/quickdraw/test_images.h"
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/lowmem.h"
@@ -728,11 +729,33 @@ TEST_F(RegionTest, ShapesBecomeTheBoxesOfTheirInkedArea)
     EXPECT_EQ(picture(area_of(n, boxes)), picture(rect_area({10, 10, 23, 12})));
     lg_shape_free(s);
 
-    /* An arc: nothing is handed back. */
+    /* An arc: its wedge of the oval, here the quarter from 12 to 3
+     * o'clock (the centre is at 16, 17.5). */
     s = lg_shape_arc(&r, 0, 90);
-    n = 77;
     lg_shape_to_rectangles(&ink, s, &n, &boxes);
-    EXPECT_EQ(n, 77);
+    Area quarter;
+    for (int v = r.top; v < r.bottom; ++v)
+        for (int h = r.left; h < r.right; ++h)
+            if (lorvo_test::in_oval(r, h, v) && h >= 16 && v <= 16)
+                quarter.set(index_of(h, v));
+    EXPECT_GT(quarter.count(), 80u) << "a quarter of an oval of about 390 pixels";
+    EXPECT_EQ(picture(area_of(n, boxes)), picture(quarter));
+    lg_shape_free(s);
+
+    /* A framed oval: the oval less the oval inside the pen, on all four
+     * sides. */
+    ink.verb = 0;
+    s = lg_shape_oval(&r);
+    lg_shape_to_rectangles(&ink, s, &n, &boxes);
+    Area ring;
+    const Rect inner{8, 8, 27, 24};
+    for (int v = r.top; v < r.bottom; ++v)
+        for (int h = r.left; h < r.right; ++h)
+            if (lorvo_test::in_oval(r, h, v) && !lorvo_test::in_oval(inner, h, v))
+                ring.set(index_of(h, v));
+    EXPECT_TRUE(ring.test(index_of(6, 17)) && ring.test(index_of(25, 17)) && ring.test(index_of(16, 5)) &&
+                ring.test(index_of(16, 29)));
+    EXPECT_EQ(picture(area_of(n, boxes)), picture(ring));
     lg_shape_free(s);
     lg_shape_free(ink.clipShape);
 }

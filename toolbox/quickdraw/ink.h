@@ -89,10 +89,10 @@ void lg_shape_draw(lg_shape_ink *ink, lg_shape *shape);
 Boolean lg_shape_ink_has_drawable(const lg_shape_ink *ink);
 /* The area the ink's verb covers of the shape, clipped by the ink's clip
  * shape, as boxes for the software rasteriser: a frame is the outline of
- * the pen's size (a framed line its pen sweep, the ink's verb then paint).
- * The boxes are the shape's own (valid until it changes or is freed); an
- * arc leaves count and boxes as they were. Framing a polygon of other than
- * two points is fatal. */
+ * the pen's size (a framed line its pen sweep, the ink's verb then paint;
+ * a framed arc its wedge of the oval's frame). The boxes are the shape's
+ * own (valid until it changes or is freed). Framing a polygon of other
+ * than two points is fatal. */
 void lg_shape_to_rectangles(lg_shape_ink *ink, lg_shape *shape, SInt32 *count, const lg_shape_box **boxes);
 /* A device rectangle of the X back end: origin and size. */
 struct lg_shape_xrect {

@@ -125,16 +125,9 @@ lg_shape_drawable *lg_window_drawable_for_window(WindowPtr window)
     AuxWinHandle a = aux(window);
     if (!a)
         return nullptr;
-    lg_shape_drawable *d = (**a).awDrawable;
-    /* The drawable is made with the GUI window, before its canvas is
-     * realised and has an X window: it follows the canvas here, or the
-     * window's drawing would go to no X window at all. */
-    if (d && (**a).awGuiWindow) {
-        const auto canvas = static_cast<std::uintptr_t>(gui_window_get((**a).awGuiWindow, kGwDrawable));
-        if (canvas && canvas != lg_shape_drawable_xid(d))
-            lg_shape_update_drawable(d, canvas);
-    }
-    return d;
+    /* The drawable follows its canvas's X window from the GUI layer, which
+     * tells the Window Manager when the canvas first gets one. */
+    return (**a).awDrawable;
 }
 
 /* ---- The geometry push ------------------------------------------------------------- */

@@ -1376,15 +1376,8 @@ SInt32 wdef0(SInt16, WindowPtr w, SInt16 message, SInt32 param)
         if (rects_meet(w->portRect, bounds)) {
             /* Mapping a shown window again would wait for an expose that
              * never comes. */
-            if (gui_window_get(gw, kGwMapped) == 0) {
+            if (gui_window_get(gw, kGwMapped) == 0)
                 gui_window_set(gw, kGwMapped, 1);
-                /* The X window exists only once the GUI window is first
-                 * shown: until QuickDraw's drawable is told of it, the
-                 * port's ink goes nowhere. */
-                if (a && (**a).awDrawable)
-                    lg_shape_update_drawable((**a).awDrawable,
-                                             static_cast<std::uintptr_t>(gui_window_get(gw, kGwDrawable)));
-            }
             gui_window_set(gw, kGwHighlight, p->hilited);
         }
         return 0;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -41,11 +42,18 @@ void toggle(const std::vector<SInt16> &cur, const SInt16 *line, std::size_t n, s
     }
 }
 
-/* An X region that takes over y-x banded boxes: bands by rows from the
- * top, boxes in a band from the left, none touching in a band. Bands that
- * meet with the same columns are merged, as Xlib's own regions are, so that
- * equal areas give equal regions. */
-lg_xregion banded_region(std::vector<BOX> &boxes)
+void put_line(std::vector<SInt16> *words, SInt16 y, const std::vector<SInt16> &points)
+{
+    if (points.empty())
+        return;
+    words->push_back(y);
+    words->insert(words->end(), points.begin(), points.end());
+    words->push_back(kEnd);
+}
+
+} // namespace
+
+lg_xregion lg_shape_banded_region(std::vector<lg_shape_box> &boxes)
 {
     lg_xregion region = XCreateRegion();
     if (!region)
@@ -82,36 +90,25 @@ lg_xregion banded_region(std::vector<BOX> &boxes)
         XDestroyRegion(region);
         return nullptr;
     }
-    std::copy(boxes.begin(), boxes.end(), rects);
+    std::memcpy(rects, boxes.data(), sizeof(BOX) * boxes.size());
     std::free(region->rects);
     region->rects = rects;
     region->size = static_cast<long>(boxes.size());
     region->numRects = static_cast<long>(boxes.size());
-    region->extents = {boxes.front().x1, boxes.front().x2, boxes.front().y1, boxes.back().y2};
-    for (const BOX &b : boxes) {
+    region->extents = BOX{boxes.front().x1, boxes.front().x2, boxes.front().y1, boxes.back().y2};
+    for (const lg_shape_box &b : boxes) {
         region->extents.x1 = std::min(region->extents.x1, b.x1);
         region->extents.x2 = std::max(region->extents.x2, b.x2);
     }
     return region;
 }
 
-void put_line(std::vector<SInt16> *words, SInt16 y, const std::vector<SInt16> &points)
-{
-    if (points.empty())
-        return;
-    words->push_back(y);
-    words->insert(words->end(), points.begin(), points.end());
-    words->push_back(kEnd);
-}
-
-} // namespace
-
 lg_shape *lg_shape_from_apple_region(const SInt16 *words, std::size_t count, OSErr *err)
 {
     lg_shape_error = 0;
     *err = -50;
     std::vector<SInt16> cur, next;
-    std::vector<BOX> boxes;
+    std::vector<lg_shape_box> boxes;
     std::size_t pos = 0;
     bool have_line = false;
     SInt16 band_top = 0;
@@ -145,7 +142,7 @@ lg_shape *lg_shape_from_apple_region(const SInt16 *words, std::size_t count, OSE
     }
     if (!cur.empty())
         return nullptr;
-    lg_xregion region = banded_region(boxes);
+    lg_xregion region = lg_shape_banded_region(boxes);
     if (!region) {
         *err = -108;
         lg_shape_error = 4;

@@ -18,41 +18,6 @@ using namespace lg_x;
 
 namespace {
 
-/* The pen sweep of a line: the area the pen rectangle covers from one end
- * to the other. */
-lg_xregion line_region(const SInt16 *pts, int pw, int ph)
-{
-    int x1 = pts[0], y1 = pts[1], x2 = pts[2], y2 = pts[3];
-    if (x2 < x1) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
-    const int dx = x2 - x1, dy = y2 - y1;
-    if (dx == 0 || dy == 0) {
-        lg_xregion r = XCreateRegion();
-        XRectangle rect{};
-        if (dx == 0)
-            rect = {static_cast<short>(x1), static_cast<short>(std::min(y1, y2)), static_cast<unsigned short>(pw),
-                    static_cast<unsigned short>(std::abs(dy) + ph)};
-        else
-            rect = {static_cast<short>(x1), static_cast<short>(y1), static_cast<unsigned short>(dx + pw),
-                    static_cast<unsigned short>(ph)};
-        if (r && rect.width && rect.height)
-            XUnionRectWithRegion(&rect, r, r);
-        return r;
-    }
-    std::array<XPoint, 6> p{};
-    if (dy > 0)
-        p = {XPoint{short(x1), short(y1)}, {short(x1 + pw), short(y1)}, {short(x1 + pw + dx), short(y1 + dy)},
-             {short(x1 + pw + dx), short(y1 + dy + ph)}, {short(x1 + dx), short(y1 + dy + ph)},
-             {short(x1), short(y1 + ph)}};
-    else
-        p = {XPoint{short(x2), short(y2)}, {short(x2 + pw), short(y2)}, {short(x2 + pw), short(y2 + ph)},
-             {short(x2 + pw - dx), short(y2 + ph - dy)}, {short(x2 - dx), short(y2 + ph - dy)},
-             {short(x2 - dx), short(y2 - dy)}};
-    return XPolygonRegion(p.data(), 6, EvenOddRule);
-}
-
 /* Exchanges the background and highlight pixels inside the context's
  * clip, reading back at most 128 rows at a time. */
 int hilite_badmatch = 0;
@@ -144,40 +109,33 @@ void frame_rect(lg_shape_ink *ink, lg_shape *s)
     XFillRectangles(display, d->xd, d->gc, bands, n);
 }
 
+/* Each edge of an open polygon (count - 1 edges) as the pen's sweep, the
+ * same pixels the software rasteriser gives a line: the pixels of the X
+ * server's thin lines are its own to choose (with or without the last
+ * point), and its wide lines are not a pen hanging below and to the
+ * right. The sweep's boxes are apart, so that an exclusive-or mode inverts
+ * each pixel of an edge once. */
 void frame_poly(lg_shape_ink *ink, lg_shape *s)
 {
     lg_shape_drawable *d = ink->drawable;
     const int pw = ink->penSize.h, ph = ink->penSize.v;
     for (SInt32 i = 0; i + 1 < s->npoints; ++i) {
-        int x1 = s->points[2 * i], y1 = s->points[2 * i + 1], x2 = s->points[2 * i + 2], y2 = s->points[2 * i + 3];
-        if (x2 < x1) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
+        lg_xregion sweep = lg_shape_line_region(s->points + 2 * i, pw, ph);
+        if (!sweep) {
+            lg_shape_error = 4;
+            return;
         }
-        const int dx = x2 - x1, dy = y2 - y1;
-        if (pw == 1 && ph == 1) {
-            x2 = std::min(x2, 16000);
-            y2 = std::min(y2, 16000);
-            if (dx == 0)
-                (y2 > y1 ? y2 : y1) += 1;
-            else if (dy == 0)
-                x2 += 1;
-            XDrawLine(display, d->xd, d->gc, x1, y1, x2, y2);
-        } else if (dx == 0) {
-            XFillRectangle(display, d->xd, d->gc, x1, std::min(y1, y2), static_cast<unsigned>(pw),
-                           static_cast<unsigned>(std::abs(dy) + ph));
-        } else if (dy == 0) {
-            XFillRectangle(display, d->xd, d->gc, x1, y1, static_cast<unsigned>(dx + pw), static_cast<unsigned>(ph));
-        } else {
-            std::array<XPoint, 6> p{};
-            if (dy > 0)
-                p = {XPoint{short(x1), short(y1)}, {short(pw), 0}, {short(dx), short(dy)}, {0, short(ph)},
-                     {short(-pw), 0}, {short(-dx), short(-dy)}};
-            else
-                p = {XPoint{short(x2), short(y2)}, {short(pw), 0}, {0, short(ph)}, {short(-dx), short(-dy)},
-                     {short(-pw), 0}, {0, short(-ph)}};
-            XFillPolygon(display, d->xd, d->gc, p.data(), 6, Convex, CoordModePrevious);
+        SInt32 count = 0;
+        const lg_shape_box *boxes = lg_shape_region_boxes(sweep, &count);
+        std::vector<XRectangle> rects(static_cast<std::size_t>(count));
+        for (SInt32 k = 0; k < count; ++k) {
+            const lg_shape_box &b = boxes[k];
+            rects[static_cast<std::size_t>(k)] = {b.x1, b.y1, static_cast<unsigned short>(b.x2 - b.x1),
+                                                 static_cast<unsigned short>(b.y2 - b.y1)};
         }
+        if (count)
+            XFillRectangles(display, d->xd, d->gc, rects.data(), count);
+        XDestroyRegion(sweep);
     }
 }
 
@@ -196,14 +154,6 @@ void fill_area(lg_shape_ink *ink, lg_xregion area)
             XFillRectangle(display, d->xd, d->gc, box.x, box.y, box.width, box.height);
     }
     XSetRegion(display, d->gc, d->clip->region);
-}
-
-lg_xregion shrunk_copy(lg_xregion r, int dx, int dy)
-{
-    lg_xregion c = XCreateRegion();
-    XUnionRegion(r, c, c);
-    XShrinkRegion(c, dx, dy);
-    return c;
 }
 
 } // namespace
@@ -227,7 +177,11 @@ void lg_shape_draw(lg_shape_ink *ink, lg_shape *s)
     const int pw = ink->penSize.h, ph = ink->penSize.v;
     if (ink->mode == 50 && !s->region) {
         if (s->npoints == 2) {
-            s->region = line_region(s->points, pw, ph);
+            s->region = lg_shape_line_region(s->points, pw, ph);
+            if (!s->region) {
+                lg_shape_error = 4;
+                return;
+            }
             std::free(s->points);
             s->points = nullptr;
             s->npoints = 0;
@@ -274,33 +228,15 @@ void lg_shape_draw(lg_shape_ink *ink, lg_shape *s)
     }
     if (s->region) {
         if (d->clip) {
-            lg_xregion area = XCreateRegion();
-            Rect inset = s->rect;
-            inset.left = static_cast<SInt16>(inset.left + pw);
-            inset.right = static_cast<SInt16>(inset.right - pw);
-            inset.top = static_cast<SInt16>(inset.top + ph);
-            inset.bottom = static_cast<SInt16>(inset.bottom - ph);
-            if (!frame) {
-                XIntersectRegion(s->region, d->clip->region, area);
-            } else if (s->rounded && inset.left < inset.right && inset.top < inset.bottom) {
-                lg_shape *inner = nullptr;
-                if (oval || s->ovalWidth <= pw || s->ovalHeight <= ph)
-                    inner = lg_shape_oval(&inset);
-                else
-                    inner = lg_shape_rrect(&inset, static_cast<SInt16>(s->ovalWidth - pw),
-                                           static_cast<SInt16>(s->ovalHeight - ph));
-                if (inner && lg_shape_to_native_region(inner, nullptr) == 0) {
-                    XSubtractRegion(s->region, inner->region, area);
-                    XIntersectRegion(area, d->clip->region, area);
-                }
-                if (inner)
-                    lg_shape_free(inner);
-            } else {
-                lg_xregion in = shrunk_copy(s->region, pw, ph);
-                XSubtractRegion(s->region, in, area);
-                XDestroyRegion(in);
-                XIntersectRegion(area, d->clip->region, area);
+            lg_xregion area = frame ? lg_shape_frame_region(s, pw, ph) : XCreateRegion();
+            if (!area) {
+                lg_shape_error = 4;
+                return;
             }
+            if (frame)
+                XIntersectRegion(area, d->clip->region, area);
+            else
+                XIntersectRegion(s->region, d->clip->region, area);
             fill_area(ink, area);
             XDestroyRegion(area);
         }
@@ -338,54 +274,43 @@ void lg_shape_to_rectangles(lg_shape_ink *ink, lg_shape *s, SInt32 *count, const
     if (clip && !clip->region && lg_shape_to_native_region(clip, nullptr))
         return;
     const int pw = ink->penSize.h, ph = ink->penSize.v;
+    lg_xregion area = nullptr;
     if (s->npoints) {
         if (ink->verb == 0) {
             if (s->npoints != 2)
                 lg_error("Attempt to frame Polygon");
-            if (s->region)
-                XDestroyRegion(s->region);
-            s->region = line_region(s->points, pw, ph);
+            area = lg_shape_line_region(s->points, pw, ph);
             ink->verb = 1;
-        } else if (!s->region && lg_shape_to_native_region(s, nullptr)) {
-            return;
+        } else {
+            if (!s->region && lg_shape_to_native_region(s, nullptr))
+                return;
+            area = XCreateRegion();
+            if (area)
+                XUnionRegion(s->region, area, area);
         }
-    } else if (s->ovalWidth && s->ovalHeight) {
+    } else if (s->startAngle || s->arcAngle) {
+        /* An arc: its wedge of the oval, or of the oval's frame. */
+        area = lg_shape_arc_region(s, pw, ph, ink->verb == 0);
+    } else {
         if (!s->region && lg_shape_to_native_region(s, nullptr))
             return;
-        s->rounded = true;
+        s->rounded = s->ovalWidth && s->ovalHeight;
+        if (ink->verb == 0) {
+            area = lg_shape_frame_region(s, pw, ph);
+        } else {
+            area = XCreateRegion();
+            if (area)
+                XUnionRegion(s->region, area, area);
+        }
     }
-    if (s->startAngle || s->arcAngle)
-        return;
-    if (!s->region && lg_shape_to_native_region(s, nullptr))
-        return;
-    lg_xregion area = XCreateRegion();
     if (!area) {
         lg_shape_error = 4;
         return;
     }
-    if (ink->verb == 0) {
-        Rect inset = s->rect;
-        inset.left = static_cast<SInt16>(inset.left + pw);
-        inset.right = static_cast<SInt16>(inset.right - pw);
-        inset.top = static_cast<SInt16>(inset.top + ph);
-        inset.bottom = static_cast<SInt16>(inset.bottom - ph);
-        lg_shape *inner = nullptr;
-        if (s->rounded && inset.left < inset.right && inset.top < inset.bottom &&
-            (inner = lg_shape_oval(&inset)) && lg_shape_to_native_region(inner, nullptr) == 0) {
-            XSubtractRegion(s->region, inner->region, area);
-        } else {
-            lg_xregion in = shrunk_copy(s->region, pw, ph);
-            XSubtractRegion(s->region, in, area);
-            XDestroyRegion(in);
-        }
-        if (inner)
-            lg_shape_free(inner);
-    } else {
-        XUnionRegion(s->region, area, area);
-    }
     if (clip)
         XIntersectRegion(area, clip->region, area);
-    XDestroyRegion(s->region);
+    if (s->region)
+        XDestroyRegion(s->region);
     s->region = area;
     *boxes = lg_shape_region_boxes(area, count);
 }

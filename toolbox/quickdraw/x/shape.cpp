@@ -9,6 +9,8 @@
 #include <X11/Xregion.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -78,55 +80,58 @@ void add_rect(lg_xregion region, long x, long y, long w, long h)
     XUnionRectWithRegion(&r, region, region);
 }
 
-/* The rectangles, ovals and rounded rectangles: a union of rows walked by
- * the midpoint ellipse algorithm over the corner ellipse; a plain rectangle
- * is its own one row. Widths and heights are not cut to 16 bits, so that a
- * rectangle wider than 32767 pixels keeps its area. Rows nearer the centre than the clip distance are
- * covered by the last rectangle only. */
-void rounded_rect_region(lg_xregion region, const Rect &r, SInt16 ovalW, SInt16 ovalH, const Rect *clip)
+/* The rectangles, ovals and rounded rectangles, row by row: a pixel belongs
+ * to the shape when its centre lies inside the rectangle with its corners
+ * cut by the quarters of the corner ellipse (semi-axes half the oval width
+ * and height), on the ellipse counting as inside. An oval so touches all
+ * four sides of its rectangle and is symmetric both ways at every size,
+ * odd or even; a plain rectangle is its own one row. Rows outside the clip
+ * box's rows (ovals drawn on the screen) are left out, so that a large
+ * oval of which little is visible costs little. */
+lg_xregion rounded_rect_region(const Rect &r, SInt16 ovalW, SInt16 ovalH, const Rect *clip)
 {
-    const long a = ovalW / 2, b = ovalH / 2;
-    const long w = r.right - r.left, h = r.bottom - r.top;
-    long c = 0;
+    const long w = static_cast<long>(r.right) - r.left, h = static_cast<long>(r.bottom) - r.top;
+    std::vector<lg_shape_box> rows;
+    if (w <= 0 || h <= 0)
+        return lg_shape_banded_region(rows);
+    long first = 0, last = h;
     if (clip) {
-        const long centre = r.top + b;
-        if (clip->top > centre)
-            c = clip->top - centre;
-        else if (clip->bottom < centre)
-            c = centre - clip->bottom;
-        if (c > b)
-            return;
+        first = std::max(first, static_cast<long>(clip->top) - r.top);
+        last = std::min(last, static_cast<long>(clip->bottom) - r.top);
     }
-    auto add = [&](long x, long y) {
-        add_rect(region, r.left + a - x, r.top + b - y, 2 * x + w - ovalW, 2 * y + h - ovalH);
+    const double a = std::clamp<long>(ovalW, 0, w) / 2.0, b = std::clamp<long>(ovalH, 0, h) / 2.0;
+    const bool rounded = a > 0 && b > 0;
+    auto box = [&](long x1, long y1, long x2, long y2) {
+        const lg_shape_box b{clamp16(x1), clamp16(x2), clamp16(y1), clamp16(y2)};
+        if (b.x1 < b.x2 && b.y1 < b.y2)
+            rows.push_back(b);
     };
-    const double a2 = static_cast<double>(a) * a, b2 = static_cast<double>(b) * b;
-    long x = 0, y = b;
-    double d = 4 * b2 - 4 * a2 * b + a2;
-    while (2 * b2 * (x + 1) < a2 * (2 * y - 1)) {
-        if (d < 0) {
-            d += 12 * b2 + 8 * b2 * x;
-            ++x;
-        } else {
-            add(x, y);
-            d += 12 * b2 - 8 * a2 * y + 8 * a2 + 8 * b2 * x;
-            ++x;
-            --y;
-        }
+    if (!rounded) {
+        if (first < last)
+            box(r.left, r.top + first, r.right, r.top + last);
+        return lg_shape_banded_region(rows);
     }
-    double e = b2 * (2.0 * x + 1) * (2.0 * x + 1) + 4 * a2 * (y - 1.0) * (y - 1.0) - 4 * a2 * b2;
-    while (y > c) {
-        if (e < 0) {
-            add(x, y);
-            e += 8 * b2 * (x + 1) + 4 * a2 * (3 - 2 * y);
-            ++x;
-            --y;
-        } else {
-            e += 4 * a2 * (3 - 2 * y);
-            --y;
+    for (long y = first; y < last; ++y) {
+        /* The row's centre from the nearer corner ellipse's centre, when
+         * the row crosses a corner. */
+        const double centre = y + 0.5;
+        double dy = 0;
+        if (centre < b)
+            dy = b - centre;
+        else if (centre > h - b)
+            dy = centre - (h - b);
+        long inset = 0;
+        if (dy > 0) {
+            const double q = dy / b;
+            const double cut = a - a * std::sqrt(std::max(0.0, 1.0 - q * q));
+            /* The first pixel whose centre is at least `cut` in. */
+            inset = static_cast<long>(std::ceil(cut - 0.5 - 1e-9));
+            inset = std::max(inset, 0L);
         }
+        if (2 * inset < w)
+            box(r.left + inset, r.top + y, r.right - inset, r.top + y + 1);
     }
-    add(x, y);
+    return lg_shape_banded_region(rows);
 }
 
 long scale(long v, long num, long den)
@@ -134,7 +139,167 @@ long scale(long v, long num, long den)
     return den ? static_cast<long>(static_cast<std::int32_t>(v * num) / den) : v;
 }
 
+long floor_div(long n, long d)
+{
+    const long q = n / d;
+    return (n % d != 0 && ((n < 0) != (d < 0))) ? q - 1 : q;
+}
+
+/* Whether the centre of pixel (x, y) lies in the wedge of an arc of the
+ * rectangle: angles from 12 o'clock clockwise, 45 degrees through the
+ * rectangle's top-right corner whatever its proportions. */
+struct Wedge {
+    double cx, cy, hw, hh, start, extent;
+    bool all;
+    Wedge(const Rect &r, SInt16 startAngle, SInt16 arcAngle)
+    {
+        cx = (r.left + r.right) / 2.0;
+        cy = (r.top + r.bottom) / 2.0;
+        hw = std::max(1, r.right - r.left) / 2.0;
+        hh = std::max(1, r.bottom - r.top) / 2.0;
+        long from = startAngle, ext = arcAngle;
+        if (ext < 0) {
+            from += ext;
+            ext = -ext;
+        }
+        all = ext >= 360;
+        start = static_cast<double>(((from % 360) + 360) % 360);
+        extent = static_cast<double>(ext);
+    }
+    bool holds(long x, long y) const
+    {
+        if (all)
+            return true;
+        const double u = (x + 0.5 - cx) / hw, v = (y + 0.5 - cy) / hh;
+        double theta = std::atan2(u, -v) * (180.0 / 3.14159265358979323846);
+        if (theta < 0)
+            theta += 360.0;
+        return std::fmod(theta - start + 720.0, 360.0) < extent;
+    }
+};
+
 } // namespace
+
+lg_xregion lg_shape_line_region(const SInt16 *pts, int pw, int ph)
+{
+    long x1 = pts[0], y1 = pts[1], x2 = pts[2], y2 = pts[3];
+    std::vector<lg_shape_box> rows;
+    if (pw <= 0 || ph <= 0)
+        return lg_shape_banded_region(rows);
+    const bool x_major = std::labs(x2 - x1) >= std::labs(y2 - y1);
+    /* The same pixels whichever end the line starts from: the left end
+     * first along x, the upper one along y. */
+    if (x_major ? x2 < x1 : y2 < y1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const long top = std::min(y1, y2), bottom = std::max(y1, y2) + ph;
+    std::vector<long> lo(static_cast<std::size_t>(bottom - top), LONG_MAX), hi(lo.size(), LONG_MIN);
+    const long major = x_major ? x2 - x1 : y2 - y1, minor = x_major ? y2 - y1 : x2 - x1;
+    for (long i = 0; i <= major; ++i) {
+        /* The other coordinate rounded to nearest, halves downward or
+         * rightward. */
+        const long off = major ? floor_div(2 * i * minor + major, 2 * major) : 0;
+        const long x = x_major ? x1 + i : x1 + off, y = x_major ? y1 + off : y1 + i;
+        for (long row = y; row < y + ph; ++row) {
+            const auto k = static_cast<std::size_t>(row - top);
+            lo[k] = std::min(lo[k], x);
+            hi[k] = std::max(hi[k], x + pw);
+        }
+    }
+    rows.reserve(lo.size());
+    for (std::size_t k = 0; k < lo.size(); ++k)
+        if (lo[k] < hi[k])
+            rows.push_back(lg_shape_box{clamp16(lo[k]), clamp16(hi[k]), clamp16(top + static_cast<long>(k)),
+                                        clamp16(top + static_cast<long>(k) + 1)});
+    return lg_shape_banded_region(rows);
+}
+
+lg_xregion lg_shape_frame_region(lg_shape *s, int pw, int ph)
+{
+    lg_shape_check(s);
+    if (!s->region && lg_shape_to_native_region(s, nullptr))
+        return nullptr;
+    lg_xregion area = XCreateRegion();
+    if (!area)
+        return nullptr;
+    const Rect &r = s->rect;
+    const SInt16 w = static_cast<SInt16>(r.right - r.left), h = static_cast<SInt16>(r.bottom - r.top);
+    const bool rounded = s->ovalWidth && s->ovalHeight;
+    Rect inset{static_cast<SInt16>(r.top + ph), static_cast<SInt16>(r.left + pw), static_cast<SInt16>(r.bottom - ph),
+               static_cast<SInt16>(r.right - pw)};
+    lg_xregion inner = nullptr;
+    if (rounded && inset.left < inset.right && inset.top < inset.bottom) {
+        /* The inside of an oval is the oval of the inset rectangle; of a
+         * rounded rectangle, the rounded rectangle whose corners are
+         * smaller by the pen, or that oval when the pen is the wider. */
+        const bool oval = s->ovalWidth == w && s->ovalHeight == h;
+        if (oval || s->ovalWidth <= pw || s->ovalHeight <= ph)
+            inner = rounded_rect_region(inset, static_cast<SInt16>(inset.right - inset.left),
+                                        static_cast<SInt16>(inset.bottom - inset.top), nullptr);
+        else
+            inner = rounded_rect_region(inset, static_cast<SInt16>(s->ovalWidth - pw),
+                                        static_cast<SInt16>(s->ovalHeight - ph), nullptr);
+    } else if ((inner = XCreateRegion())) {
+        XUnionRegion(s->region, inner, inner);
+        XShrinkRegion(inner, pw, ph);
+    }
+    if (!inner) {
+        XDestroyRegion(area);
+        return nullptr;
+    }
+    XSubtractRegion(s->region, inner, area);
+    XDestroyRegion(inner);
+    return area;
+}
+
+lg_xregion lg_shape_arc_region(lg_shape *s, int pw, int ph, bool frame)
+{
+    lg_shape_check(s);
+    /* The oval of the arc's rectangle, or its frame, cut to the wedge. */
+    lg_shape *oval = lg_shape_oval(&s->rect);
+    if (!oval)
+        return nullptr;
+    lg_xregion base = nullptr;
+    if (lg_shape_to_native_region(oval, nullptr) == 0) {
+        if (frame) {
+            base = lg_shape_frame_region(oval, pw, ph);
+        } else {
+            base = oval->region;
+            oval->region = nullptr;
+        }
+    }
+    lg_shape_free(oval);
+    if (!base)
+        return nullptr;
+    const Wedge wedge(s->rect, s->startAngle, s->arcAngle);
+    std::vector<lg_shape_box> rows;
+    for (long i = 0; i < base->numRects; ++i) {
+        /* Each band's boxes, one row at a time, each box split where the
+         * wedge begins and ends. */
+        const BOX &b = base->rects[i];
+        long j = i;
+        while (j < base->numRects && base->rects[j].y1 == b.y1)
+            ++j;
+        for (long y = b.y1; y < b.y2; ++y)
+            for (long k = i; k < j; ++k) {
+                const BOX &c = base->rects[k];
+                long run = -1;
+                for (long x = c.x1; x <= c.x2; ++x) {
+                    const bool in = x < c.x2 && wedge.holds(x, y);
+                    if (in && run < 0)
+                        run = x;
+                    else if (!in && run >= 0) {
+                        rows.push_back(lg_shape_box{clamp16(run), clamp16(x), clamp16(y), clamp16(y + 1)});
+                        run = -1;
+                    }
+                }
+            }
+        i = j - 1;
+    }
+    XDestroyRegion(base);
+    return lg_shape_banded_region(rows);
+}
 
 SInt32 lg_shape_live_pool_records()
 {
@@ -387,9 +552,9 @@ int lg_shape_to_native_region(lg_shape *shape, const Rect *clipBox)
     if (shape->npoints) {
         region = polygon_region(shape->points, shape->npoints);
     } else {
-        region = XCreateRegion();
-        if (region && shape->startAngle == 0 && shape->arcAngle == 0)
-            rounded_rect_region(region, shape->rect, shape->ovalWidth, shape->ovalHeight, clipBox);
+        region = shape->startAngle == 0 && shape->arcAngle == 0
+                     ? rounded_rect_region(shape->rect, shape->ovalWidth, shape->ovalHeight, clipBox)
+                     : XCreateRegion();
     }
     if (!region) {
         lg_shape_error = 4;

@@ -39,4 +39,24 @@ const lg_shape_box *lg_shape_region_boxes(lg_xregion region, SInt32 *count);
 /* The clip box of an X region as a QuickDraw rectangle. */
 Rect lg_shape_region_rect(lg_xregion region);
 
+/* The new regions below are the caller's to destroy; nil when memory ran
+ * out. */
+/* The region of y-x banded boxes: bands by rows from the top, boxes in a
+ * band from the left, none empty or touching in a band. Bands that meet
+ * with the same columns are merged (in the vector too), as Xlib's own
+ * regions are, so that equal areas give equal regions. */
+lg_xregion lg_shape_banded_region(std::vector<lg_shape_box> &boxes);
+/* The pen sweep of a line between the (x, y) pairs pts[0..1] and pts[2..3]:
+ * the pen's rectangle, pw x ph hanging below and to the right of its
+ * point, at every point of the line, one for each step along the longer
+ * axis with the other coordinate rounded to the nearest. A 1 x 1 pen from
+ * (0, 0) to (10, 10) covers 11 pixels. */
+lg_xregion lg_shape_line_region(const SInt16 *pts, int pw, int ph);
+/* The frame of a rectangle, oval or rounded rectangle drawn with a pen of
+ * pw x ph: its region (made when missing) less its inside. */
+lg_xregion lg_shape_frame_region(lg_shape *shape, int pw, int ph);
+/* The area of an arc: the oval of its rectangle, or that oval's frame,
+ * where the pixels' centres lie between its angles. */
+lg_xregion lg_shape_arc_region(lg_shape *shape, int pw, int ph, bool frame);
+
 #endif
