@@ -19,13 +19,15 @@ bool lg_desk_new_dialog(LgDeskDialog *desk, DCtlPtr entry, SInt16 id)
     desk->savedResFile = CurResFile();
     UseResFile(SysMap);
     InitCursor();
-    /* Like Standard File's and the print dialogs: a transient shell above
-     * the program's windows, coloured as the window system's own. */
+    /* A transient shell coloured as the window system's own, made in
+     * front. Not a floating one: an accessory opens dialogs over its own
+     * (and Standard File's floats), and two floating windows would keep
+     * raising each other above one another. */
     LgNextWindowOptions options{};
     options.flags = kLgNextTransient | kLgNextBackground | kLgNextFloating;
     options.transient = 1;
     options.backgroundFromGui = 1;
-    options.floating = 1;
+    options.floating = 0;
     lg_darudivo_next_window(&options);
     desk->dialog = GetNewDialog(id, nullptr, reinterpret_cast<WindowPtr>(-1));
     if (!desk->dialog) {
