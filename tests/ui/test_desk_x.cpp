@@ -3,9 +3,7 @@
  * Managers on the accessories' private display, typed into and clicked
  * with xdotool from a thread of the test while the accessory runs its
  * dialog on the main thread. The main thread watches every pass of the
- * dialog's event loop through the WaitNextEvent trap (the real call runs
- * after the watch) and tells the user's thread where the front dialog
- * lies. */
+ * dialog's event loop (desk_test_support.h). */
 #include <mac/Devices.h>
 #include <mac/Dialogs.h>
 #include <mac/Events.h>
@@ -16,7 +14,7 @@
 
 #include "tests/common/test_support.h"
 #include "tests/gui/mac_side.h"
-#include "tests/traps/trap_test_support.h"
+#include "tests/ui/desk_test_support.h"
 #include "tests/ui/desk_x_side.h"
 #include "tests/ui/ui_start.h"
 #include "tests/ui/ui_x_side.h"
@@ -37,130 +35,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 
 namespace {
 
 using namespace lorvo_test;
+using namespace lorvo_desk;
 
-constexpr UInt16 kWaitNextEventTrap = 0xA860;
 constexpr UInt8 kShiftKey = 56, kCommandKey = 55;
-
-std::string pstr(const unsigned char *p)
-{
-    return std::string(reinterpret_cast<const char *>(p + 1), p[0]);
-}
-
-struct P {
-    Str255 bytes{};
-    explicit P(const std::string &s)
-    {
-        bytes[0] = static_cast<unsigned char>(s.size());
-        std::memcpy(bytes + 1, s.data(), s.size());
-    }
-    operator const unsigned char *() const { return bytes; }
-};
-
-/* ---- The watch over the dialog's event loop ------------------------------------------ */
-
-/* What the main thread last saw in front, for the user's thread. */
-struct FrontSeen {
-    std::mutex lock;
-    std::string title;
-    int left = 0, top = 0, width = 0, height = 0;
-    int passes = 0;
-};
-FrontSeen front_seen;
-/* Run on the main thread at every pass, before the real WaitNextEvent. */
-std::function<void()> on_pass;
-
-using WaitNextEventProc = Boolean (*)(EventMask, EventRecord *, UInt32, RgnHandle);
-WaitNextEventProc real_wait_next_event = nullptr;
-
-Boolean watching_wait_next_event(EventMask mask, EventRecord *event, UInt32 sleep, RgnHandle region)
-{
-    if (WindowPtr w = FrontWindow()) {
-        GrafPtr saved = nullptr;
-        GetPort(&saved);
-        SetPort(w);
-        Point corner{w->portRect.top, w->portRect.left};
-        LocalToGlobal(&corner);
-        SetPort(saved);
-        Str255 title{};
-        GetWTitle(w, title);
-        std::lock_guard<std::mutex> hold(front_seen.lock);
-        front_seen.title = pstr(title);
-        front_seen.left = corner.h;
-        front_seen.top = corner.v;
-        front_seen.width = w->portRect.right - w->portRect.left;
-        front_seen.height = w->portRect.bottom - w->portRect.top;
-        ++front_seen.passes;
-    }
-    if (on_pass)
-        on_pass();
-    return real_wait_next_event(mask, event, sleep, region);
-}
-
-/* The front dialog's global top-left once a dialog titled so has been in
- * front for a few passes of its loop; false when none came in 15 s. */
-bool wait_for_front(const std::string &title, int *left, int *top)
-{
-    int first = -1;
-    for (int i = 0; i < 1500; ++i) {
-        {
-            std::lock_guard<std::mutex> hold(front_seen.lock);
-            if (front_seen.title == title) {
-                if (first < 0)
-                    first = front_seen.passes;
-                if (front_seen.passes >= first + 3) {
-                    *left = front_seen.left;
-                    *top = front_seen.top;
-                    return true;
-                }
-            } else {
-                first = -1;
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-class DeskX : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(desk_start_x());
-        mac_init();
-        start_windows();
-        lg_control_init();
-        static bool drivers = false;
-        if (!drivers) {
-            drivers = true;
-            lg_device_init();
-            lg_device_init_drivers();
-        }
-        {
-            std::lock_guard<std::mutex> hold(front_seen.lock);
-            front_seen.title.clear();
-            front_seen.passes = 0;
-        }
-        on_pass = nullptr;
-        real_wait_next_event = reinterpret_cast<WaitNextEventProc>(slot_of(kWaitNextEventTrap));
-        slot_of(kWaitNextEventTrap) = reinterpret_cast<lg_trap_proc>(&watching_wait_next_event);
-        FlushEvents(everyEvent, 0);
-    }
-    void TearDown() override
-    {
-        slot_of(kWaitNextEventTrap) = reinterpret_cast<lg_trap_proc>(real_wait_next_event);
-        on_pass = nullptr;
-        EXPECT_EQ(FrontWindow(), nullptr) << "the accessory left a window behind";
-    }
-    static std::string shots(const std::string &name) { return std::string(LORVO_BINARY_DIR) + "/tests/ui/" + name; }
-};
 
 /* ---- About ------------------------------------------------------------------------------ */
 
@@ -214,8 +97,10 @@ TEST_F(DeskAbout, TheAboutBoxShowsItsPictureAndAKeyClosesIt)
         EXPECT_LT(band.g, 64);
         EXPECT_GT(band.b, 192) << "the blue band of the picture";
         EXPECT_EQ(ground.r + ground.g + ground.b, 3 * 255) << "white below the band";
-        EXPECT_EQ(front_seen.width, 329);
-        EXPECT_EQ(front_seen.height, 257);
+        int width = 0, height = 0;
+        front_size(&width, &height);
+        EXPECT_EQ(width, 329);
+        EXPECT_EQ(height, 257);
         EXPECT_EQ(lg_device_getdctlentry(~6) ? (*lg_device_getdctlentry(~6))->dCtlWindow : nullptr, nullptr);
     }
     (**MainDevice).gdFlags = flags;
