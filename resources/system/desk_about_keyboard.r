@@ -64,8 +64,10 @@ resource 'DITL' (-16031, "Press Keys") {
     /* 2 */ long 0, word 10, word 10, word 46, word 230, byte 136, pstring "Press key(s) to use as \xD2^0\xD3.", align 2
 };
 
+/* Alerts stay where their rectangle puts them: high on the screen, clear
+ * of its left edge. */
 resource 'ALRT' (-16029) {
-    word 0, word 0, word 100, word 300, word -16029, word 0x7777
+    word 80, word 120, word 180, word 420, word -16029, word 0x7777
 };
 
 resource 'DITL' (-16029, "Operation failed") {

@@ -10,6 +10,7 @@
 #include <mac/Files.h>
 #include <mac/Folders.h>
 #include <mac/Resources.h>
+#include <mac/Script.h>
 #include <mac/Windows.h>
 
 #include "tests/common/test_support.h"
@@ -396,6 +397,56 @@ TEST_F(DeskKeyboard, FactoryDefaultsBringsBackTheServersMap)
     ASSERT_EQ(hidden_lefts.size(), 2u);
     EXPECT_GT(hidden_lefts[0], 8192);
     EXPECT_GT(hidden_lefts[1], 8192);
+}
+
+/* A save that fails on Apply shows the alert with the error's number and
+ * leaves the dialog open; Cancel then ends it. */
+TEST_F(DeskKeyboard, AFailedApplyShowsTheErrorAndLeavesTheDialogOpen)
+{
+    /* An old keyboard file, and the place of the new one taken by a folder
+     * that cannot be removed. */
+    ASSERT_EQ(lg_adb_save_keyboard(nullptr), noErr);
+    const FSSpec blocker = preference("~Default Keyboard");
+    SInt32 id = 0;
+    ASSERT_EQ(FSpDirCreate(&blocker, smSystemScript, &id), noErr);
+    const FSSpec inside = preference(":~Default Keyboard:inside");
+    ASSERT_EQ(FSpCreate(&inside, 0x74747874, 0x54455854, smSystemScript), noErr);
+    const OSErr failure = lg_adb_save_keyboard(nullptr);
+    ASSERT_NE(failure, noErr);
+
+    std::vector<std::string> fronts;
+    std::string number;
+    on_pass = [&] {
+        WindowPtr front = FrontWindow();
+        if (!front)
+            return;
+        Str255 title{};
+        GetWTitle(front, title);
+        if (fronts.empty() || fronts.back() != pstr(title))
+            fronts.push_back(pstr(title));
+        if (pstr(title) != "Keyboard Preferences")
+            if (Handle h = lg_dialog_dastrings()[0]; h && *h)
+                number = pstr(reinterpret_cast<const unsigned char *>(*h));
+    };
+    std::thread user([&] {
+        int h = 0, v = 0;
+        if (!wait_for_front("Keyboard Preferences", &h, &v))
+            return;
+        const std::string over = std::to_string(h + 200) + " " + std::to_string(v + 60);
+        desk_xdotool("mousemove " + over + " sleep 0.3 key Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        desk_screen_png(0, 0, 1280, 1024, shots("desk_keyboard_failed.png"));
+        desk_xdotool("key Return");
+        if (wait_for_front("Keyboard Preferences", &h, &v))
+            desk_xdotool("mousemove " + over + " sleep 0.3 key Escape");
+    });
+    const SInt16 ref = OpenDeskAcc(P("Keyboard Preferences..."));
+    user.join();
+    EXPECT_EQ(ref, ~11);
+    ASSERT_EQ(fronts.size(), 3u) << "the dialog, the alert, the dialog again";
+    EXPECT_EQ(fronts[0], "Keyboard Preferences");
+    EXPECT_EQ(fronts[2], "Keyboard Preferences");
+    EXPECT_EQ(number, std::to_string(failure));
 }
 
 } // namespace
