@@ -66,6 +66,41 @@ bool desk_pixel(int x, int y, int *red, int *green, int *blue)
     return read;
 }
 
+bool desk_close_window(const std::string &title)
+{
+    Display *d = XOpenDisplay(display.c_str());
+    if (!d)
+        return false;
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    bool sent = false;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
+        const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+        const Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
+        for (unsigned i = 0; i < count && !sent; ++i) {
+            char *name = nullptr;
+            if (XFetchName(d, children[i], &name) && name) {
+                if (title == name) {
+                    XEvent e{};
+                    e.xclient.type = ClientMessage;
+                    e.xclient.window = children[i];
+                    e.xclient.message_type = protocols;
+                    e.xclient.format = 32;
+                    e.xclient.data.l[0] = static_cast<long>(del);
+                    e.xclient.data.l[1] = CurrentTime;
+                    sent = XSendEvent(d, children[i], False, NoEventMask, &e) != 0;
+                }
+                XFree(name);
+            }
+        }
+        if (children)
+            XFree(children);
+    }
+    XSync(d, False);
+    XCloseDisplay(d);
+    return sent;
+}
+
 int desk_native_key(const char *keysym)
 {
     const KeySym sym = XStringToKeysym(keysym);

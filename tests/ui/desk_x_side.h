@@ -22,6 +22,10 @@ bool desk_screen_png(int x, int y, int w, int h, const std::string &png);
  * and blue from 0 to 255; false when it cannot be read. Safe from any
  * thread: it reads through a connection of its own. */
 bool desk_pixel(int x, int y, int *red, int *green, int *blue);
+/* Asks the top-level window titled so to close, as a window manager does
+ * when the user clicks its close box (WM_DELETE_WINDOW); whether one was
+ * found. Safe from any thread. */
+bool desk_close_window(const std::string &title);
 /* The native key (the server's key code less its lowest) of a key
  * symbol's name ("F5"), or 0. */
 int desk_native_key(const char *keysym);

@@ -449,4 +449,27 @@ TEST_F(DeskKeyboard, AFailedApplyShowsTheErrorAndLeavesTheDialogOpen)
     EXPECT_EQ(number, std::to_string(failure));
 }
 
+/* The close box is Cancel: the saved map comes back (here the server's,
+ * no file having been written) and nothing is written. */
+TEST_F(DeskKeyboard, TheCloseBoxDropsTheChangesLikeCancel)
+{
+    const int f7 = desk_native_key("F7");
+    ASSERT_NE(f7, 0);
+    lg_adb_clear_key(kShiftKey);
+    lg_adb_remap_keyboard(static_cast<UInt8>(f7), kShiftKey);
+    ASSERT_EQ(shift_keys(), "F7");
+    std::atomic<bool> closed{false};
+    std::thread user([&] {
+        int h = 0, v = 0;
+        if (wait_for_front("Keyboard Preferences", &h, &v))
+            closed = desk_close_window("Keyboard Preferences");
+    });
+    const SInt16 ref = OpenDeskAcc(P("Keyboard Preferences..."));
+    user.join();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(ref, ~11);
+    EXPECT_EQ(shift_keys(), server_shift_);
+    EXPECT_FALSE(exists(preference("Default Keyboard")));
+}
+
 } // namespace

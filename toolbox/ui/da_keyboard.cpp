@@ -7,6 +7,7 @@
 
 #include <mac/Controls.h>
 #include <mac/Events.h>
+#include <mac/Resources.h>
 #include <mac/StandardFile.h>
 #include <mac/TextEdit.h>
 #include <mac/TextUtils.h>
@@ -155,7 +156,7 @@ void reassign(DCtlPtr entry, DialogPtr keyboard, SInt16 button, UInt8 mac)
     static const unsigned char kEmpty[1] = {0};
     ParamText(title, kEmpty, kEmpty, kEmpty);
     LgDeskDialog press;
-    if (!lg_desk_new_dialog(&press, entry, kPressKeysDialog))
+    if (!lg_desk_new_dialog(&press, entry, kPressKeysDialog, kLgDeskCloseBox))
         return;
     lg_desk_restore_res_file(&press);
     lg_desk_show_dialog(&press);
@@ -234,14 +235,17 @@ void lg_device_keyusritem(DialogPtr dialog, SInt16 item)
 
 void lg_da_keyboard_open(ParamBlockRec *pb, DCtlPtr dce)
 {
+    LgDeskDialog desk;
+    if (!lg_desk_new_dialog(&desk, dce, kKeyboardDialog, kLgDeskCloseBox)) {
+        /* OpenDeskAcc then answers 0. */
+        if (pb)
+            pb->ioResult = resNotFound;
+        return;
+    }
     if (pb)
         pb->ioResult = noErr;
-    LgDeskDialog desk;
-    if (!lg_desk_new_dialog(&desk, dce, kKeyboardDialog))
-        return;
     lg_desk_restore_res_file(&desk);
     DialogPtr dialog = desk.dialog;
-    lg_desk_text_colour(dialog);
     Rect box{};
     GetDialogItemText(item_handle(dialog, kHeading, &box), heading);
     for (SInt16 item : {kHeading, kTopRule, kBottomRule}) {
@@ -253,6 +257,7 @@ void lg_da_keyboard_open(ParamBlockRec *pb, DCtlPtr dce)
     SetDialogDefaultItem(dialog, kApply);
     SetDialogCancelItem(dialog, kCancel);
     lg_desk_show_dialog(&desk);
+    lg_desk_text_colour(dialog);
     ModalFilterUPP filter = nullptr;
     lg_dialog_get_sfp_with_drag(&filter);
     for (bool done = false; !done;) {

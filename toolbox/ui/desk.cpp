@@ -9,7 +9,7 @@
 #include "toolbox/ui/window.h"
 #include "toolbox/ui/window_internal.h"
 
-bool lg_desk_new_dialog(LgDeskDialog *desk, DCtlPtr entry, SInt16 id)
+bool lg_desk_new_dialog(LgDeskDialog *desk, DCtlPtr entry, SInt16 id, UInt32 kindFlags)
 {
     if (!desk)
         return false;
@@ -28,6 +28,10 @@ bool lg_desk_new_dialog(LgDeskDialog *desk, DCtlPtr entry, SInt16 id)
     options.transient = 1;
     options.backgroundFromGui = 1;
     options.floating = 0;
+    if (kindFlags) {
+        options.flags |= kLgNextKind;
+        options.kindFlags = kindFlags;
+    }
     lg_darudivo_next_window(&options);
     desk->dialog = GetNewDialog(id, nullptr, reinterpret_cast<WindowPtr>(-1));
     if (!desk->dialog) {
