@@ -221,9 +221,9 @@ TEST_F(DeviceTest, UnimplementedEntriesStopWithTheirMessage)
         {".disk", &lg_device_vector::status, "disk_status: read/write to disk not implemented"},
         {".Print", &lg_device_vector::prime, "print_prime: read/write to print driver not implemented"},
         {".Print", &lg_device_vector::status, "print_status: FSStatus to print driver not implemented"},
-        {"About Darudivo...", &lg_device_vector::prime, "about_prime: read/write to the About box not implemented"},
-        {"About Darudivo...", &lg_device_vector::control, "about_ctl: control to the About box not implemented"},
-        {"About Darudivo...", &lg_device_vector::status, "about_status: status of the About box not implemented"},
+        {"About Darudivo...", &lg_device_vector::prime, "about_prime: read/write to about not implemented"},
+        {"About Darudivo...", &lg_device_vector::control, "about_ctl: control to about not implemented"},
+        {"About Darudivo...", &lg_device_vector::status, "about_ctl: status to about not implemented"},
     };
     for (const StopCase &c : cases) {
         RomMapInsert = 1;

@@ -82,17 +82,17 @@ void answer_not_here(ParamBlockRec *pb, DCtlPtr)
 
 [[noreturn]] void about_prime(ParamBlockRec *, DCtlPtr)
 {
-    lg_error("about_prime: read/write to the About box not implemented");
+    lg_error("about_prime: read/write to about not implemented");
 }
 
 [[noreturn]] void about_ctl(ParamBlockRec *, DCtlPtr)
 {
-    lg_error("about_ctl: control to the About box not implemented");
+    lg_error("about_ctl: control to about not implemented");
 }
 
 [[noreturn]] void about_status(ParamBlockRec *, DCtlPtr)
 {
-    lg_error("about_status: status of the About box not implemented");
+    lg_error("about_ctl: status to about not implemented");
 }
 
 constexpr UInt16 kBuiltinFlags = 0x4F00;

@@ -9,7 +9,7 @@
 #include "toolbox/ui/window.h"
 #include "toolbox/ui/window_internal.h"
 
-bool lg_desk_new_dialog(LgDeskDialog *desk, DCtlPtr entry, SInt16 id)
+bool lg_desk_new_dialog(LgDeskDialog *desk, DCtlPtr entry, SInt16 id, UInt32 kindFlags)
 {
     if (!desk)
         return false;
@@ -19,13 +19,19 @@ bool lg_desk_new_dialog(LgDeskDialog *desk, DCtlPtr entry, SInt16 id)
     desk->savedResFile = CurResFile();
     UseResFile(SysMap);
     InitCursor();
-    /* Like Standard File's and the print dialogs: a transient shell above
-     * the program's windows, coloured as the window system's own. */
+    /* A transient shell coloured as the window system's own, made in
+     * front. Not a floating one: an accessory opens dialogs over its own
+     * (and Standard File's floats), and two floating windows would keep
+     * raising each other above one another. */
     LgNextWindowOptions options{};
     options.flags = kLgNextTransient | kLgNextBackground | kLgNextFloating;
     options.transient = 1;
     options.backgroundFromGui = 1;
-    options.floating = 1;
+    options.floating = 0;
+    if (kindFlags) {
+        options.flags |= kLgNextKind;
+        options.kindFlags = kindFlags;
+    }
     lg_darudivo_next_window(&options);
     desk->dialog = GetNewDialog(id, nullptr, reinterpret_cast<WindowPtr>(-1));
     if (!desk->dialog) {

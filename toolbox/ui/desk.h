@@ -12,6 +12,9 @@
 #include <mac/MacTypes.h>
 #include <mac/Quickdraw.h>
 
+/* The GUI kind flags of a movable dialog with a title and a close box. */
+inline constexpr UInt32 kLgDeskCloseBox = 0x50;
+
 /* A desk accessory's dialog and what it saved around itself. */
 struct LgDeskDialog {
     DialogPtr dialog = nullptr;
@@ -25,9 +28,11 @@ struct LgDeskDialog {
  * current, sets the arrow and creates dialog id (hidden) in front of every
  * window with the one-shot window options of the library's own dialogs.
  * The dialog becomes the entry's window (a dialog the accessory opens over
- * its own takes its place until it closes). False, with the port and the
+ * its own takes its place until it closes). Non-zero kind flags replace
+ * the GUI kind flags of the dialog's procID (kLgDeskCloseBox for a movable
+ * dialog whose close box the window system shows). False, with the port and the
  * resource file restored, when the System file has no such dialog. */
-bool lg_desk_new_dialog(LgDeskDialog *desk, DCtlPtr entry, SInt16 id);
+bool lg_desk_new_dialog(LgDeskDialog *desk, DCtlPtr entry, SInt16 id, UInt32 kindFlags = 0);
 /* Puts the caller's resource file back while the dialog shows. */
 void lg_desk_restore_res_file(const LgDeskDialog *desk);
 /* Centres the dialog on the main screen, shows and selects it and makes
