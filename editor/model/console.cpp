@@ -138,6 +138,13 @@ std::intptr_t estSaFenetre(void *donnee, std::intptr_t fenetre, std::intptr_t, s
     return reinterpret_cast<std::intptr_t>((*ts)->fenetre) == fenetre ? 1 : 0;
 }
 
+std::intptr_t trouveSaFenetre(void *donnee, std::intptr_t fenetre, std::intptr_t, std::intptr_t, std::intptr_t,
+                              std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    TextStruct ts = static_cast<TextStruct>(donnee);
+    return reinterpret_cast<std::intptr_t>((*ts)->fenetre) == fenetre ? reinterpret_cast<std::intptr_t>(ts) : 0;
+}
+
 } // namespace
 
 /* ---- Inserting into a text window ------------------------------------- */
@@ -283,7 +290,7 @@ void TxDisplayText(const char *texte, SInt32 longueur)
 
 /* ---- Text-window records ------------------------------------------------ */
 
-TextStruct TxNewTextStruct(WindowPtr fenetre, DiTEHandle champ)
+TextStruct TxNewTextStruct(WindowPtr fenetre, DiTE champ)
 {
     if (!g_textWindows) {
         g_textWindows = CreerListe();
@@ -347,6 +354,11 @@ TextStruct TxGetCurrent()
     return g_curTextStruct;
 }
 
+void TxSetCurrent(TextStruct ts)
+{
+    g_curTextStruct = ts;
+}
+
 SInt16 TxGetNiveau()
 {
     return g_niveau;
@@ -379,6 +391,17 @@ void TxSetUpdate(TextStruct ts, TxUpdateProc crochet)
         ts = g_curTextStruct;
     if (ts)
         (*ts)->crochetMiseAJour = crochet;
+}
+
+TextStruct TxTrouve(WindowPtr fenetre)
+{
+    if (!g_textWindows || !fenetre)
+        return nullptr;
+    ListeParcours sauve;
+    ParcoursSauve(&sauve);
+    std::intptr_t trouve = ParcoursListe(g_textWindows, trouveSaFenetre, reinterpret_cast<std::intptr_t>(fenetre));
+    ParcoursRestore(&sauve);
+    return reinterpret_cast<TextStruct>(trouve);
 }
 
 SInt16 TxIsIt(WindowPtr fenetre)

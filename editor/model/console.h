@@ -20,6 +20,12 @@
 #include <mac/Quickdraw.h>
 #include <mac/TextEdit.h>
 #include <mac/Windows.h>
+#include <mac/Drag.h>
+#include <mac/Events.h>
+#include <mac/Files.h>
+#include <mac/Menus.h>
+
+#include <cstdint>
 
 struct EventRecord;
 
@@ -36,7 +42,7 @@ typedef void (*TxUpdateProc)(SInt16 redimensionne);
 /* One text window (the block of a handle). */
 struct TextStructRec {
     WindowPtr fenetre;
-    DiTEHandle champ;
+    DiTE champ;
     TxKeyHookProc crochetTouche;
     TxKeyProc procTouche;
     UInt8 filtre;
@@ -95,7 +101,9 @@ void TxPutText(TextStruct ts, const char *texte, SInt32 longueur);
 /* A text window record over a window and the field that fills it: hooks
  * null, key flag 1; it becomes the current text window and joins the list
  * of text windows. Null on allocation failure. */
-TextStruct TxNewTextStruct(WindowPtr fenetre, DiTEHandle champ);
+TextStruct TxNewTextStruct(WindowPtr fenetre, DiTE champ);
+/* The text window record of a window; null when it is none's. */
+TextStruct TxTrouve(WindowPtr fenetre);
 /* Takes a text window record out of the list and releases it; the console
  * or the current text window it was stops being one. */
 void TxDisposeTextStruct(TextStruct ts);
@@ -105,6 +113,8 @@ TextStruct TxGetConsole();
 /* The console window's title (nothing without a console). */
 void TxSetWiTitle(ConstStr255Param titre);
 TextStruct TxGetCurrent();
+/* Makes a text window the one the operations act on. */
+void TxSetCurrent(TextStruct ts);
 /* Level of the next insertions. */
 SInt16 TxGetNiveau();
 void TxSetNiveau(SInt16 niveau);
@@ -113,9 +123,6 @@ void TxSetNiveau(SInt16 niveau);
 void TxSetTKey(TextStruct ts, TxKeyHookProc crochet);
 void TxSetActivate(TextStruct ts, TxActivateProc crochet);
 void TxSetUpdate(TextStruct ts, TxUpdateProc crochet);
-/* The current text window's key procedure, the character the shell's
- * filter lets through and the key flag. */
-void TxSetKey(TxKeyProc proc, SInt16 filtre, UInt8 drapeau);
 /* 1 when the window is a text window's. */
 SInt16 TxIsIt(WindowPtr fenetre);
 
@@ -140,20 +147,55 @@ SInt16 TxGetLigneNb(StringPtr ligne, TextStruct ts, SInt16 numero);
  * characters: 0, paramErr for a null record, memFullErr when too long. */
 OSErr TxInsertTE(TEHandle te, const char *texte, SInt32 longueur);
 
-/* The console window's placement, in the form of SqGetWindowBoundsRect:
- * stored fitted on the screen, read back from the window (a beep and the
- * rectangle unchanged without a console). */
-void TxSetDefaultBoundsRect(const Rect *r);
-void TxGetDefaultBoundsRect(Rect *r);
+/* ---- The windows ------------------------------------------------------- */
 
-/* Start-up of the console window and of its text menus. */
+/* Start-up of the console window titled "historic": the Text menus loaded,
+ * its bounds set once from the screen, the window made and shown. */
 void TxInit();
+/* Makes a window a text window: registered with the shell with the text
+ * window procedures (close and dispose procedures as given), filled by a
+ * styled field with two scroll bars. Null when the field cannot be made. */
+struct EventRecord;
+TextStruct TxNewWindow(WindowPtr fenetre, void (*fermer)(EventModifiers), void (*liberer)());
+/* Takes a text window apart: its drop handler, its registration, its
+ * record, its field and its window. */
+void TxDisposeWindow(TextStruct ts);
+/* Installs the Font, Size and Style menus and the Text menu that holds them. */
+void TxAddMenuText();
+/* The key procedure, filter and key flag of the current text window. */
+void TxSetKey(TxKeyProc proc, UInt8 filtre, UInt8 drapeau);
+void TxGetKey(TxKeyProc *proc, UInt8 *filtre, UInt8 *drapeau);
+/* 1 when a dialog in front or the front text window took the Edit item. */
+SInt16 TxDoMenuEdit(SInt16 item);
+/* The console's bounds the next time it is made; fitted to the screen. */
+void TxSetDefaultBoundsRect(const Rect *r);
+/* The console window's present bounds; a beep when there is no console. */
+void TxGetDefaultBoundsRect(Rect *r);
+/* Whether the point lies in the current window's port less its scroll bar. */
+Boolean TxPtInText(Point pt);
+/* Inserts a file's data fork under the rule of TxInsertTE: its errors, the
+ * File and Memory Managers' errors, or paramErr for data that is no text. */
+OSErr TxInsertFile(TEHandle te, const FSSpec *fichier);
+/* Drag and drop of text. */
+SInt16 TxDragItemsAreAcceptable(DragReference drag);
+OSErr TxDragReceive(DragReference drag, TEHandle te);
+OSErr TxFillDrag(DragReference drag, TEHandle te);
+RgnHandle TxDragGetReceiveRegion(TEHandle te);
+RgnHandle TxDragGetSendRegion(DragReference drag, TEHandle te);
+/* The window procedures of a text window. */
+void TxUpdate(UInt8 redimensionne);
+void TxMouse(Point *pt, UInt32 quand, EventModifiers modifiers);
+void TxKey(SInt16 caractere, EventModifiers modifiers, std::uintptr_t message, UInt32 quand);
+void TxIdle();
+void TxActivate(WindowPtr fenetre, Boolean actif);
+/* The Text menus' check and do procedures. */
+void TxCalculMenuFont(MenuHandle menu, EventRecord *evenement);
+void TxCalculMenuSize(MenuHandle menu, EventRecord *evenement);
+void TxCalculMenuStyle(MenuHandle menu, EventRecord *evenement);
+void TxDoMenuFont(SInt16 item, EventRecord *evenement);
+void TxDoMenuSize(SInt16 item, EventRecord *evenement);
+void TxDoMenuStyle(SInt16 item, EventRecord *evenement);
 /* Start-up of the views' list and of their menus. */
 void VuInit();
-
-/* Registers the text menus; true when the front text window took an Edit
- * item. */
-void TxAddMenuText();
-SInt16 TxDoMenuEdit(SInt16 item);
 
 #endif

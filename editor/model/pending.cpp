@@ -82,22 +82,14 @@ LG_MODEL_STOP(void, TtChangerText, Fenetre *, Objet, const char *)
 LG_MODEL_STOP(void, TtTestAttribTPossible, Objet)
 LG_MODEL_STOP(void, ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)
 
-/* Start-up of the console window (it lands with the console and the dialog
- * widgets) and of the views' list (with the text tool). */
-LG_MODEL_STOP(void, TxInit)
 /* The cursor of the text tool (it lands with the text tool). */
 LG_MODEL_STOP(SInt16, TtGetResIcon, Point *)
 LG_MODEL_STOP(Boolean, TtDoMenuEdit, SInt16)
-/* The console's text menus (with the console window). */
-LG_MODEL_STOP(void, TxAddMenuText)
-LG_MODEL_STOP(SInt16, TxDoMenuEdit, SInt16)
 /* Closing a view and its Scale dialog (with the graph window). */
 LG_MODEL_STOP(void, FnAskClose, Fenetre *)
 LG_MODEL_STOP(void, FnChangeEchelle, Fenetre *)
 /* Page Setup and Print of a document (with the PostScript output). */
 LG_MODEL_STOP(void, FiFormatImpression, Fichier *)
 LG_MODEL_STOP(void, FiImprimer, Fichier *)
-LG_MODEL_STOP(void, TxSetKey, TxKeyProc, SInt16, UInt8)
-LG_MODEL_STOP(void, TxSetDefaultBoundsRect, const Rect *)
-LG_MODEL_STOP(void, TxGetDefaultBoundsRect, Rect *)
+/* Start-up of the views' list (with the text tool). */
 LG_MODEL_STOP(void, VuInit)

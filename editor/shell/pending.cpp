@@ -20,11 +20,6 @@
 
 #include "toolbox/core/base.h"
 
-TEHandle DiTEGetTE(DiTEHandle)
-{
-    lg_error("%s is not built yet", "DiTEGetTE");
-}
-
 
 #define LG_SHELL_STOP(ret, name, ...) \
     ret name(__VA_ARGS__)             \
@@ -42,7 +37,6 @@ LG_SHELL_STOP(void, Rt1Routage, Objet)
 LG_SHELL_STOP(void, Rt2Routage, Objet)
 LG_SHELL_STOP(void, RtEnleveRoutage, Objet)
 LG_SHELL_STOP(void, IfDeleteObject, Objet)
-LG_SHELL_STOP(void, CsDeleteObject, Objet)
 LG_SHELL_STOP(MiseValeur *, DrGetMiseEnValeur)
 LG_SHELL_STOP(UInt32, DrGetIdent, UInt32, Feuille *)
 LG_SHELL_STOP(void, DrAddTranscodeStyle, AttributT *, WaitStyle *)
@@ -91,7 +85,6 @@ LG_SHELL_STOP(SInt16, WiIsTx, WindowPtr)
 LG_SHELL_STOP(void, WiPutText, WindowPtr, const char *, SInt32)
 LG_SHELL_STOP(void, WiDrawIcons, WindowPtr)
 LG_SHELL_STOP(void, IfClosePage, Feuille *)
-LG_SHELL_STOP(void, CsClosePage, Feuille *)
 LG_SHELL_STOP(void, RtWaitEndRouting, Feuille *)
 
 /* Of the paste: identifiers and positions of pasted objects, their texts. */
@@ -100,9 +93,6 @@ LG_SHELL_STOP(void, DrGetNewPos, SInt32 *, SInt32 *)
 LG_SHELL_STOP(char *, DrMallocTranscodeText, AttributT *, const char *, SInt32)
 LG_SHELL_STOP(SInt16, CcRC, SInt16, SInt16, SInt16, SInt16)
 
-/* The start-up window: it lands with the console and the dialog widgets. */
-LG_SHELL_STOP(void, ApStartingWindowBegin)
-LG_SHELL_STOP(void, ApStartingWindowEnd)
 /* Start-up of the graph windows, of the mouse tools and of the object-type
  * dialog: each lands with its module. */
 LG_SHELL_STOP(void, WiInit)
@@ -111,23 +101,16 @@ LG_SHELL_STOP(void, OiInit)
 /* The windows of the console and dialog widgets, the graph windows and the
  * palette as the cursor task and the menus ask them: they land with their
  * modules. */
-LG_SHELL_STOP(void, Apropos, EventRecord *)
 LG_SHELL_STOP(void, WiRedessineTout, Fenetre *)
 LG_SHELL_STOP(void, ClDesactivText, Fenetre *)
 LG_SHELL_STOP(void, DrCouper, Fenetre *, EventRecord *)
 LG_SHELL_STOP(void, DrCopier, Fenetre *, EventRecord *)
 LG_SHELL_STOP(void, DrColler, Fenetre *, EventRecord *)
-LG_SHELL_STOP(Boolean, ApAboutFront)
-LG_SHELL_STOP(SInt16, ApGetWindowPart, Rect *, WindowPtr, Point)
 LG_SHELL_STOP(Boolean, IfInfoFront)
 LG_SHELL_STOP(SInt16, IfGetWindowPart, Rect *, WindowPtr, Point)
 LG_SHELL_STOP(void, IfInfo, Feuille *)
-LG_SHELL_STOP(Boolean, CsInfoFront)
-LG_SHELL_STOP(SInt16, CsGetWindowPart, Rect *, WindowPtr, Point)
-LG_SHELL_STOP(void, CsInfo, Feuille *)
 LG_SHELL_STOP(Boolean, MPIsPalette, WindowPtr)
 LG_SHELL_STOP(SInt16, MPGetWindowPart, Rect *, WindowPtr, Point)
-LG_SHELL_STOP(Boolean, DiIsOnActiveTE, Point)
 LG_SHELL_STOP(Boolean, DiDialogueFront)
 LG_SHELL_STOP(Boolean, DiDoClose, Boolean)
 LG_SHELL_STOP(Boolean, IsGWindow, WindowPtr)

@@ -414,7 +414,9 @@ OSErr PfSavePrefs()
     TxGetDefaultBoundsRect(&r);
     Ligne pg;
     pg.texte("PG(-3,");
-    const SInt32 valeurs[8] = {r.top, r.left, r.bottom - r.top - kMarge, r.right - r.left - kMarge,
+    /* The console's placement is in the stored form already: top, left,
+     * height and width less the margin. */
+    const SInt32 valeurs[8] = {r.top, r.left, r.bottom, r.right,
                                g_pf.frameWork == 1 ? 1 : 2, g_pf.printLogo ? 1 : 2, g_pf.copyLogo ? 1 : 2,
                                g_pf.logActivity ? 1 : 2};
     for (int i = 0; i < 8; ++i) {

@@ -203,6 +203,12 @@ Boolean SqDoMenuChoice(SInt32 choice, EventRecord *event);
 /* ---- Dialog conventions ----------------------------------------------------- */
 
 void SqResAlert(SInt16 strListID, SInt16 index1, SInt16 index2);
+/* True when a dialog in front took the Edit menu's item. */
+Boolean SqDlDoMenuEdit(SInt16 item);
+/* Brackets a dialog or a dialog-like window: the menus are adjusted to its
+ * level. */
+void SqBeginDialog(SInt16 level);
+void SqEndDialog();
 
 /* ---- Dialog widgets' fonts --------------------------------------------------- */
 

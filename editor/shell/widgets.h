@@ -18,4 +18,7 @@ Boolean DiDialogueFront();
  * it. */
 Boolean DiDoClose(Boolean option);
 
+/* Draws the grow box of the window of the current port. */
+void CnDrawGrowBox();
+
 #endif

@@ -45,3 +45,4 @@ resource 'STR#' (3) {
     /* 11 */ "__Open File \xD4%s\xD5 last modification was %s %s.",
     /* 12 */ "Sorry, Lorvo cannot paste \xD4%s\xD5 objects in a/an \xD4%s\xD5 model."
 };
+

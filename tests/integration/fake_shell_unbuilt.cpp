@@ -82,3 +82,7 @@ SInt16 PIDialogueArrondi(SInt16)
     return -1;
 }
 LG_EMPTY(SInt16, FlDialogClose, 3, File *)
+
+/* The change-size windows, which belong to the shell. */
+LG_NOTHING(CsDeleteObject, Objet)
+LG_NOTHING(CsClosePage, Feuille *)

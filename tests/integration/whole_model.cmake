@@ -13,7 +13,6 @@ set(LORVO_WHOLE_EDITOR_FAKES
   ${CMAKE_CURRENT_LIST_DIR}/../model/label_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../files/volume_teardown.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../model/model_test_support.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../model/fake_dite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../model/fake_formalism.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../model/formalism_test_support.cpp)
 set(LORVO_WHOLE_MODEL_FAKES ${LORVO_WHOLE_EDITOR_FAKES} ${CMAKE_CURRENT_LIST_DIR}/fake_shell_unbuilt.cpp

@@ -100,7 +100,6 @@ FakeField::FakeField() : rec_(std::make_unique<TERec>())
 {
     te_master_ = rec_.get();
     dite_.te = &te_master_;
-    dite_master_ = &dite_;
     g_fields[te()] = this;
     sync();
 }

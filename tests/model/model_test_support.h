@@ -6,7 +6,7 @@
 #ifndef LORVO_TESTS_MODEL_MODEL_TEST_SUPPORT_H
 #define LORVO_TESTS_MODEL_MODEL_TEST_SUPPORT_H
 
-#include "tests/model/fake_dite.h"
+#include "editor/shell/dite.h"
 #include "tests/traps/trap_test_support.h"
 
 #include "editor/model/console.h"
@@ -28,7 +28,8 @@ public:
     FakeField(const FakeField &) = delete;
     FakeField &operator=(const FakeField &) = delete;
 
-    DiTEHandle dite() { return &dite_master_; }
+    /* A field record of the widgets over the fake TextEdit record. */
+    DiTE dite() { return &dite_; }
     TEHandle te() { return &te_master_; }
     /* The text as TextEdit holds it (CR line ends). */
     const std::string &raw() const { return text_; }
@@ -59,7 +60,6 @@ private:
     std::unique_ptr<TERec> rec_;
     TEPtr te_master_ = nullptr;
     DiTERec dite_{};
-    DiTEPtr dite_master_ = nullptr;
 };
 
 /* Every call the fakes saw, as text: "TESetSelect 0 5000", "TEDelete",

@@ -380,9 +380,8 @@ TEST_F(ConsoleTest, TextWindowRecordsHoldTheirHooksAndAreFoundByWindow)
 
 TEST_F(ConsoleTest, AFieldWithoutATextEditRecordTakesNothing)
 {
-    DiTERec empty_field{nullptr};
-    DiTEPtr master = &empty_field;
-    TextStruct ts = TxNewTextStruct(window(), &master);
+    DiTERec empty_field{};
+    TextStruct ts = TxNewTextStruct(window(), &empty_field);
     TxPutText(ts, "abc", 3);
     TxSetConsole(ts);
     TxPutErrorMessage("nowhere");

@@ -1,8 +1,7 @@
 /* Recording stand-ins for the editor's modules that the menus, the cursor
  * task and the host menu call and that are not built yet: the platform
- * connection, the console window's text menus and key procedure, the graph
- * windows, the text tool, the clipboard, the information, size and About
- * windows, the palette and the platform dialogs. Each call is noted; the
+ * connection, the graph
+ * windows, the text tool, the clipboard, the information window, the palette and the platform dialogs. Each call is noted; the
  * answers are what the suite sets. */
 #include "tests/shell/fake_neighbours.h"
 
@@ -76,22 +75,6 @@ OSErr UfOpenFile()
     return noErr;
 }
 
-/* The console window. */
-void TxSetKey(TxKeyProc proc, SInt16 filtre, UInt8 drapeau)
-{
-    neighbours().cle = proc;
-    note("TxSetKey " + std::to_string(filtre) + " " + std::to_string(drapeau));
-}
-void TxAddMenuText()
-{
-    note("TxAddMenuText");
-}
-SInt16 TxDoMenuEdit(SInt16 item)
-{
-    note("TxDoMenuEdit " + std::to_string(item));
-    return 0;
-}
-
 /* The text tool, the views and the documents' printing. */
 SInt16 TtGetResIcon(Point *)
 {
@@ -120,10 +103,6 @@ void FiImprimer(Fichier *)
 }
 
 /* The windows of the shell. */
-void Apropos(EventRecord *)
-{
-    note("Apropos");
-}
 void WiRedessineTout(Fenetre *)
 {
     note("WiRedessineTout");
@@ -144,14 +123,6 @@ void DrColler(Fenetre *, EventRecord *)
 {
     note("DrColler");
 }
-Boolean ApAboutFront()
-{
-    return false;
-}
-SInt16 ApGetWindowPart(Rect *, WindowPtr, Point)
-{
-    return 0;
-}
 Boolean IfInfoFront()
 {
     return false;
@@ -164,18 +135,6 @@ void IfInfo(Feuille *)
 {
     note("IfInfo");
 }
-Boolean CsInfoFront()
-{
-    return false;
-}
-SInt16 CsGetWindowPart(Rect *, WindowPtr, Point)
-{
-    return 1;
-}
-void CsInfo(Feuille *)
-{
-    note("CsInfo");
-}
 Boolean MPIsPalette(WindowPtr w)
 {
     return w != nullptr && w == neighbours().palette;
@@ -184,10 +143,6 @@ SInt16 MPGetWindowPart(Rect *, WindowPtr, Point)
 {
     note("MPGetWindowPart");
     return 0;
-}
-Boolean DiIsOnActiveTE(Point)
-{
-    return false;
 }
 Boolean DiDialogueFront()
 {

@@ -19,7 +19,6 @@ struct Neighbours {
     SInt16 outil = 0;            /* TtGetResIcon */
     WindowPtr graphe = nullptr;  /* the one graph window */
     WindowPtr palette = nullptr; /* the one palette */
-    TxKeyProc cle = nullptr;     /* the console's key procedure */
 };
 Neighbours &neighbours();
 

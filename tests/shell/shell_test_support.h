@@ -1,7 +1,7 @@
 /* Shared by the shell's suites: the emulation started on the shared display
  * (files, resources, events, QuickDraw, the Window, Menu and Dialog
- * Managers, TextEdit), the console over the model suites' fake text field
- * (the console window's text field is not built yet), the shell's lists
+ * Managers, TextEdit), the console over the model suites' field (its
+ * TextEdit record recorded), the shell's lists
  * made anew for every test, and two patched slots: Alert records what it
  * would show, and WaitNextEvent answers the events a test scripts and
  * counts the sleeps it is asked for. */

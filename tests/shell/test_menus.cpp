@@ -185,7 +185,12 @@ protected:
 TEST_F(DebugMenu, ItemsSwitchTheTracesAndTheAdjustChecksThem)
 {
     ASSERT_NE(menu_, nullptr);
-    EXPECT_EQ(neighbours().calls, (std::vector<std::string>{"TxSetKey 0 1"}));
+    TxKeyProc cle = nullptr;
+    UInt8 filtre = 9, drapeau = 9;
+    TxGetKey(&cle, &filtre, &drapeau);
+    EXPECT_NE(cle, nullptr) << "the console's Enter goes to the command line";
+    EXPECT_EQ(filtre, 0);
+    EXPECT_EQ(drapeau, 1);
     struct Switch {
         SInt16 item;
         UInt8 *flag;
@@ -226,10 +231,12 @@ TEST_F(DebugMenu, ASeparatorIsReportedAndTheHierarchicalItemTurnsTheOutputTraceO
 
 TEST_F(DebugMenu, TheConsolesEnterInterpretsTheCurrentLine)
 {
-    ASSERT_NE(neighbours().cle, nullptr);
+    TxKeyProc cle = nullptr;
+    TxGetKey(&cle, nullptr, nullptr);
+    ASSERT_NE(cle, nullptr);
     (void)take_console();
     console_field_->set_text("first\rPG(-9,1,2,3,4)");
-    neighbours().cle(3, 0, nullptr);
+    cle(3, 0, nullptr);
     const std::string console = take_console();
     EXPECT_NE(console.find("Unknown first PG parameter"), std::string::npos)
         << "the line went down the reception chain: " << console;

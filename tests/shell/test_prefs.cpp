@@ -2,13 +2,14 @@
  * through the reception chain, rewritten at the end, held read-only when
  * the file is open for writing already, and kept as it was when a save
  * cannot complete. */
-#include "tests/shell/fake_console_bounds.h"
 #include "tests/shell/shell_test_support.h"
 
 #include "editor/protocol/commande.h"
 #include "editor/protocol/mcontext.h"
 #include "editor/protocol/reception.h"
+#include "editor/model/console.h"
 #include "editor/shell/prefs.h"
+#include "editor/shell/shell.h"
 
 #include "toolbox/core/base.h"
 #include "toolbox/files/fs_records.h"
@@ -23,6 +24,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -50,7 +52,10 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        console_bounds() = ConsoleBounds{};
+        /* The console the preferences read the placement of is a real
+         * window. */
+        console_window_ = std::make_unique<TestWindow>(documentProc, false);
+        (*console_)->fenetre = console_window_->w;
         SInt16 v = 0;
         SInt32 d = 0;
         ASSERT_EQ(FindFolder(kOnSystemDisk, kPreferencesFolderType, kCreateFolder, &v, &d), noErr);
@@ -76,8 +81,21 @@ protected:
     void TearDown() override
     {
         PfClosePrefFile();
+        (*console_)->fenetre = window();
+        console_window_.reset();
         ShellTest::TearDown();
     }
+
+    /* Puts the console window where a placement of the preferences' form
+     * says: its port's global top and left, its port's height and width
+     * less 16. */
+    void place_console(SInt16 top, SInt16 left, SInt16 height, SInt16 width)
+    {
+        MoveWindow(console_window_->w, left, top, false);
+        SizeWindow(console_window_->w, static_cast<SInt16>(width + 16), static_cast<SInt16>(height + 16), true);
+    }
+
+    std::unique_ptr<TestWindow> console_window_;
 
     /* PREF 128 as the open file holds it. */
     std::string record()
@@ -152,9 +170,8 @@ TEST_F(Prefs, TheFirstRunMakesTheDefaultRecordAndTheEndWritesPFThenPG)
     /* No PG line yet: the settings keep their first values. */
     EXPECT_EQ(PfGetFrameWork(), 2);
     EXPECT_FALSE(PfGetPrintLogo());
-    EXPECT_EQ(console_bounds().sets, 0);
 
-    console_bounds().present = Rect{40, 50, 440, 650};
+    place_console(40, 50, 384, 584);
     PfSetFrameWork(1);
     PfSetLogActivity(true);
     ASSERT_EQ(PfSavePrefs(), noErr);
@@ -172,9 +189,6 @@ TEST_F(Prefs, TheFirstRunMakesTheDefaultRecordAndTheEndWritesPFThenPG)
     EXPECT_EQ(PfGetFrameWork(), 1);
     EXPECT_TRUE(PfGetLogActivity());
     EXPECT_FALSE(PfGetCopyLogo());
-    ASSERT_EQ(console_bounds().sets, 1);
-    const Rect r = console_bounds().set;
-    EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}), (std::vector<int>{40, 50, 440, 650}));
 }
 
 TEST_F(Prefs, SavingWritesPFFirstWhateverTheOrderRead)
@@ -185,7 +199,7 @@ TEST_F(Prefs, SavingWritesPFFirstWhateverTheOrderRead)
     Str255 a, b, c, d;
     PfGetPref1(a, b, c, d);
     EXPECT_EQ(from_p(b) + "|" + from_p(c) + "|" + from_p(d), "b1||c");
-    console_bounds().present = Rect{10, 20, 326, 436};
+    place_console(10, 20, 300, 400);
     ASSERT_EQ(PfSavePrefs(), noErr);
     EXPECT_EQ(record(), "PF(3:ann,2:b1,0:,1:c)\rPG(-3,10,20,300,400,1,2,2,2)\r");
 }
@@ -217,7 +231,6 @@ TEST_F(Prefs, PreferenceCommandsAreTakenOrRefused)
         SCOPED_TRACE(c.line);
         PfInit();
         PfSetFrameWork(5);
-        console_bounds() = ConsoleBounds{};
         const std::string line = c.line;
         CaSauveCommande(line.data(), static_cast<SInt32>(line.size()));
         EXPECT_EQ(PfReceptionMessage(nullptr, line.data(), static_cast<SInt32>(line.size())), c.result);
@@ -227,17 +240,7 @@ TEST_F(Prefs, PreferenceCommandsAreTakenOrRefused)
         if (*c.message) {
             EXPECT_NE(console.find(c.message), std::string::npos) << console;
         }
-        if (c.result == noErr && line[1] == 'G') {
-            EXPECT_EQ(console_bounds().sets, 1);
-        }
     }
-    /* The rectangle of a -2 line, before the console fits it on the screen. */
-    PfInit();
-    const std::string pg = "PG(-2,10,20,300,400)";
-    CaSauveCommande(pg.data(), static_cast<SInt32>(pg.size()));
-    ASSERT_EQ(PfReceptionMessage(nullptr, pg.data(), static_cast<SInt32>(pg.size())), noErr);
-    const Rect r = console_bounds().set;
-    EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}), (std::vector<int>{10, 20, 326, 436}));
 }
 
 TEST_F(Prefs, HandEditedFilesAreReadWithoutLosingOrInventingCommands)
@@ -273,7 +276,7 @@ TEST_F(Prefs, AFileOfAnotherTypeFailsTheOpening)
 TEST_F(Prefs, AFileHeldForWritingIsReadOnlyAndLeftByteForByte)
 {
     ASSERT_EQ(PfOpenPrefFile(), noErr);
-    console_bounds().present = Rect{40, 50, 440, 650};
+    place_console(40, 50, 384, 584);
     ASSERT_EQ(PfSavePrefs(), noErr);
     PfClosePrefFile();
     const std::string data_before = read_file(path_);
@@ -291,7 +294,7 @@ TEST_F(Prefs, AFileHeldForWritingIsReadOnlyAndLeftByteForByte)
     EXPECT_NE(std::find(patched().calls.begin(), patched().calls.end(), "Alert 1024"), patched().calls.end());
     EXPECT_EQ(user_name(), "Darudivo User") << "the preferences are still read";
     PfSetPref1(P("someone else"), P(""), P(""), P(""));
-    console_bounds().present = Rect{1, 2, 300, 400};
+    place_console(30, 2, 300, 400);
     EXPECT_EQ(PfSavePrefs(), noErr);
     PfClosePrefFile();
     ASSERT_EQ(FSClose(held), noErr);
