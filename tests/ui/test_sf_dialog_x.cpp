@@ -227,7 +227,7 @@ protected:
     /* The dialogs start in the suite's folder. */
     void here(SInt32 dir = 0)
     {
-        SFSaveDisk = lg_file_drive_for_vrefnum(vref_);
+        SFSaveDisk = static_cast<SInt16>(-vref_);
         CurDirStore = dir ? dir : id_;
     }
     FSSpec spec(const std::string &name, SInt32 dir = 0)

@@ -168,9 +168,6 @@ void change_selection()
             return;
         }
     }
-    const SInt16 drive = lg_file_drive_for_vrefnum(spec.vRefNum);
-    if (drive != 0)
-        SFSaveDisk = drive;
     move_to(Move::given, spec.vRefNum, spec.parID == fsRtParID ? fsRtDirID : spec.parID);
     set_focus(Focus::list);
     /* An empty name selects nothing: there is no last character to type,
@@ -960,7 +957,6 @@ void eject()
         const SInt16 drive = lg_file_drive_for_vrefnum(pb.volumeParam.ioVRefNum);
         const UInt8 *status = lg_file_get_drive_status(drive);
         if (status && status[1] != 0) {
-            SFSaveDisk = drive;
             move_to(Move::given, pb.volumeParam.ioVRefNum, fsRtDirID);
             return;
         }
@@ -1337,11 +1333,17 @@ void lg_package_sf_run_dialog(const lg_sf_call &call)
         call.sfReply->sfGood = false;
 
     s.focus = open_kind() ? Focus::list : Focus::name;
-    s.vref = lg_file_vrefnum_for_drive(SFSaveDisk);
-    if (s.vref == 0) {
+    /* SFSaveDisk holds the volume as the negated vRefNum, as the File
+     * Manager and the host requests leave it; a volume no longer mounted
+     * gives way to the boot volume's root. */
+    s.vref = static_cast<SInt16>(-SFSaveDisk);
+    HParamBlockRec vp;
+    std::memset(static_cast<void *>(&vp), 0, sizeof vp);
+    vp.volumeParam.ioVRefNum = s.vref;
+    if (s.vref == 0 || PBHGetVInfoSync(&vp) != noErr) {
         if (VCB *boot = lg_file_boot_vcb()) {
             s.vref = boot->vcbVRefNum;
-            SFSaveDisk = lg_file_drive_for_vrefnum(s.vref);
+            SFSaveDisk = static_cast<SInt16>(-s.vref);
             CurDirStore = fsRtDirID;
         }
     }
@@ -1450,7 +1452,7 @@ void lg_package_sf_run_dialog(const lg_sf_call &call)
     }
     if (call.reply) {
         SInt16 wd = 0;
-        if (OpenWD(lg_file_vrefnum_for_drive(SFSaveDisk), CurDirStore, 0x51564F41 /* 'QOVA' */, &wd) != noErr)
+        if (OpenWD(static_cast<SInt16>(-SFSaveDisk), CurDirStore, 0x51564F41 /* 'QOVA' */, &wd) != noErr)
             call.reply->good = false;
         else
             call.reply->vRefNum = wd;

@@ -367,7 +367,7 @@ void move_to(Move mode, SInt16 vref, SInt32 dir)
             if (folder_spec(s.vref, fsRtDirID, &root) == noErr &&
                 lg_file_find_alternate_to_desktop(&root, &alt_dir, &alt_vref) == noErr && alt_vref != s.vref) {
                 s.vref = alt_vref;
-                SFSaveDisk = lg_file_drive_for_vrefnum(alt_vref);
+                SFSaveDisk = static_cast<SInt16>(-alt_vref);
                 CurDirStore = alt_dir;
                 s.select_dir = 0;
             } else {
@@ -395,9 +395,7 @@ void move_to(Move mode, SInt16 vref, SInt32 dir)
                 return;
             }
             s.vref = vref;
-            const SInt16 drive = lg_file_drive_for_vrefnum(vref);
-            if (drive != 0)
-                SFSaveDisk = drive;
+            SFSaveDisk = static_cast<SInt16>(-vref);
         }
         CurDirStore = dir;
         s.select_dir = 0;
