@@ -614,3 +614,48 @@ TEST_F(SfDialogX, ClassicSaveAnswersTheNameAndAWorkingDirectory)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SfDialogX, TheApplicationChoiceListsFoldersAndApplicationsAndRecordsTheChoice)
+{
+    FSSpec app = spec("Drawing tool");
+    FSpCreateResFile(&app, 0x575A4B4D, 0x4150504C /* 'APPL' */, 0);
+    ASSERT_EQ(ResError(), noErr);
+    make_file("A letter", kText);
+    make_folder("Tools");
+    lg_file_forget_app_list();
+    std::vector<std::string> listed;
+    Rect prompt{};
+    bool shot = false;
+    script.push_back([&](DialogPtr d) {
+        listed = row_names();
+        prompt = item_rect(d, 10);
+        shot = x_window_png(gui(d), png("sf_application_dialog.png"));
+        click_row(d, "Drawing tool");
+    });
+    script.push_back([&](DialogPtr d) { keys(d, "Return"); });
+    FSSpec chosen{};
+    ASSERT_TRUE(lg_file_get_app_from_user(&chosen, 0, 0, 0));
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(listed, (std::vector<std::string>{".", "..", "Drawing tool", "Tools"}))
+        << "folders and applications, not documents";
+    /* Across the top, below the path field. */
+    EXPECT_EQ(prompt.top, 36);
+    EXPECT_EQ(prompt.left, 10);
+    EXPECT_EQ(prompt.bottom, 56);
+    EXPECT_EQ(text(chosen.name), "Drawing tool");
+    EXPECT_EQ(chosen.parID, id_);
+    /* The choice is in the application list, and in DarudivoApps. */
+    std::string recorded;
+    for (const lg_file_app_entry *e = *lg_file_app_list(); e; e = e->next)
+        recorded += text(e->path) + "|";
+    EXPECT_NE(recorded.find(":Drawing tool|"), std::string::npos) << recorded;
+    lg_file_forget_app_list();
+    std::string again;
+    for (const lg_file_app_entry *e = *lg_file_app_list(); e; e = e->next)
+        again += text(e->path) + "|";
+    EXPECT_EQ(again, recorded) << "read back from the file";
+}
+
+} // namespace
