@@ -442,6 +442,8 @@ std::vector<Expect> expected_calls()
         {"DrawTrimmedPictureFile", 47},  {"ConvertImage", 48},             {"SetCSequenceFlushProc", 51},
         {"SetDSequenceAccuracy", 52},    {"SetDSequenceSrcRect", 53},      {"SetCSequenceKeyFrameRate", 54},
         {"GetCompressedPixMapInfo", 55}, {"SetCompressedPixMapInfo", 56},  {"TransformRgn", 57},
+        {"SFGetFilePreview", 0x41},      {"SFPGetFilePreview", 0x42},      {"StandardGetFilePreview", 0x43},
+        {"CustomGetFilePreview", 0x44},
         {"MakeFilePreview", 0x45},       {"AddFilePreview", 0x46},
         /* packed selectors: parameter bytes in the high word */
         {"DecompressSequenceFrameS", 0x00160047}, {"GetCSequenceKeyFrameRate", 0x0008004B},
@@ -468,7 +470,9 @@ std::vector<Expect> expected_calls()
     };
     const std::map<std::string, char> icm_results = {{"StdPix", 'v'},           {"AlignScreenRect", 'v'},
                                                      {"AlignWindow", 'v'},      {"DragAlignedWindow", 'v'},
-                                                     {"ICMDecompressComplete", 'v'}, {"DragAlignedGrayRgn", 'L'}};
+                                                     {"ICMDecompressComplete", 'v'}, {"DragAlignedGrayRgn", 'L'},
+                                                     {"SFGetFilePreview", 'v'}, {"SFPGetFilePreview", 'v'},
+                                                     {"StandardGetFilePreview", 'v'}, {"CustomGetFilePreview", 'v'}};
     /* Three calls of ten arguments; '?' matches any field letter. */
     const std::set<std::string> ten_arguments = {"FCompressPicture", "FCompressPictureFile", "ConvertImage"};
     for (const auto &[name, selector] : icm) {

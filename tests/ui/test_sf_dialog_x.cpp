@@ -7,6 +7,7 @@
 #include <mac/Dialogs.h>
 #include <mac/Events.h>
 #include <mac/Files.h>
+#include <mac/ImageCompression.h>
 #include <mac/Lists.h>
 #include <mac/Memory.h>
 #include <mac/OSUtils.h>
@@ -656,6 +657,89 @@ TEST_F(SfDialogX, TheApplicationChoiceListsFoldersAndApplicationsAndRecordsTheCh
     for (const lg_file_app_entry *e = *lg_file_app_list(); e; e = e->next)
         again += text(e->path) + "|";
     EXPECT_EQ(again, recorded) << "read back from the file";
+}
+
+} // namespace
+
+namespace {
+
+/* A file whose resource fork holds a picture of the frame given, painted
+ * black all over. */
+void file_with_picture(const FSSpec &s, const Rect &frame)
+{
+    FSpCreateResFile(&s, 0x575A4B4D, kModel, 0);
+    ASSERT_EQ(ResError(), noErr);
+    const SInt16 saved = CurResFile();
+    const SInt16 ref = FSpOpenResFile(&s, fsRdWrPerm);
+    ASSERT_NE(ref, -1);
+    PicHandle pic = OpenPicture(&frame);
+    ASSERT_NE(pic, nullptr);
+    PaintRect(&frame);
+    ClosePicture();
+    AddResource(reinterpret_cast<Handle>(pic), 0x50494354 /* 'PICT' */, 128, P(""));
+    ASSERT_EQ(ResError(), noErr);
+    CloseResFile(ref);
+    UseResFile(saved);
+}
+
+TEST_F(SfDialogX, ThePreviewDrawsThePictureFittedOrSaysThereIsNone)
+{
+    const Rect frame{0, 0, 200, 400};
+    file_with_picture(spec("with picture"), frame);
+    /* A resource fork without a picture. */
+    FSSpec bare = spec("no picture");
+    FSpCreateResFile(&bare, 0x575A4B4D, kModel, 0);
+    ASSERT_EQ(ResError(), noErr);
+    make_file("plain", kModel);
+    int picture_ink = -1, top_ink = -1, message_ink = -1, plain_ink = -1;
+    Rect pane{};
+    bool shot = false, hidden = false;
+    script.push_back([&](DialogPtr d) { click_row(d, "with picture"); });
+    script.push_back([&](DialogPtr d) {
+        pane = item_rect(d, 11);
+        picture_ink = x_dark_pixels(gui(d), pane.left, pane.top, pane.right, pane.bottom);
+        top_ink = x_dark_pixels(gui(d), pane.left, pane.top, pane.right, pane.top + 20);
+        shot = x_window_png(gui(d), png("sf_preview_dialog.png"));
+        click_row(d, "no picture");
+    });
+    script.push_back([&](DialogPtr d) {
+        message_ink = x_dark_pixels(gui(d), pane.left, pane.top, pane.right, pane.bottom);
+        click_row(d, "plain");
+    });
+    script.push_back([&](DialogPtr d) {
+        plain_ink = x_dark_pixels(gui(d), pane.left, pane.top, pane.right, pane.bottom);
+        /* The box of the check box. */
+        const Rect box = item_rect(d, 15);
+        click_at(d, box.left + 7, (box.top + box.bottom) / 2);
+    });
+    script.push_back([&](DialogPtr d) {
+        hidden = item_rect(d, 11).left >= 8192 && item_rect(d, 12).left >= 8192;
+        keys(d, "Escape");
+    });
+    StandardFileReply reply{};
+    StandardGetFilePreview(nullptr, -1, nullptr, &reply);
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(pane.right - pane.left, 100);
+    EXPECT_EQ(pane.bottom - pane.top, 100);
+    /* 400 x 200 drawn 100 x 50, centred: the top quarter stays blank. */
+    EXPECT_GT(picture_ink, 4500);
+    EXPECT_LT(picture_ink, 5500);
+    EXPECT_EQ(top_ink, 0);
+    EXPECT_GT(message_ink, 50) << "(No Preview Available)";
+    EXPECT_LT(message_ink, 2000);
+    EXPECT_EQ(plain_ink, 0) << "a file without a resource fork leaves the pane blank";
+    EXPECT_TRUE(hidden) << "unticking hides the pane and its label";
+    EXPECT_FALSE(reply.sfGood);
+
+    /* The choice holds for the next preview dialog. */
+    bool hidden_again = false;
+    script.push_back([&](DialogPtr d) {
+        hidden_again = item_rect(d, 11).left >= 8192;
+        click_item(d, 15);
+    });
+    script.push_back([&](DialogPtr d) { keys(d, "Escape"); });
+    StandardGetFilePreview(nullptr, -1, nullptr, &reply);
+    EXPECT_TRUE(hidden_again);
 }
 
 } // namespace

@@ -491,6 +491,13 @@ SInt16 content_click(EventRecord &e, bool *leave_to_dialog)
         *leave_to_dialog = true;
         return n;
     }
+    /* The caller's own controls (a check box of a custom dialog) are
+     * tracked here: a click released inside is the item. */
+    if (ControlHandle c = item_control(s.dlg, n)) {
+        if ((**c).contrlHilite == 255)
+            return 100;
+        return TrackControl(c, local, nullptr) ? n : SInt16{100};
+    }
     *leave_to_dialog = true;
     return n;
 }
