@@ -14,6 +14,8 @@
 #include "editor/model/objet.h"
 #include "editor/model/pstring.h"
 #include "editor/shell/graphwin.h"
+#include "editor/shell/menus.h"
+#include "editor/shell/tools.h"
 #include "editor/shell/prefs.h"
 #include "editor/shell/sq.h"
 
@@ -166,17 +168,14 @@ Fenetre *FnCreerFenetre(Feuille *feuille, StringPtr titre, SInt16 numero, UInt8 
     return vue;
 }
 
-Feuille *FnCreerRacine(MContext *contexte, SInt16 noPage, ConstStr255Param nom, Point *position, Point *pas)
+Feuille *FnCreerRacine(MContext *contexte, SInt16 echelle, const Rect *rect, Point *position, Point *pas)
 {
     if (!FlFileBeingRead())
         TxPutErrorMessage("FnCreerRacine et FlFileBeingRead()==false");
     if (g_lecture)
         TxPutErrorMessage("deuxie`me FnCreerRacine");
-    (void)noPage;
-    if (nom)
-        McSetName(contexte, nom);
     SInt16 pas1 = pas ? pas->v : 0, pas2 = pas ? pas->h : 0;
-    Feuille *feuille = FiCreerRacine(contexte, nullptr, 100, nullptr, position, &pas1, &pas2,
+    Feuille *feuille = FiCreerRacine(contexte, nullptr, static_cast<UInt16>(echelle), rect, position, &pas1, &pas2,
                                      McGetFormalism(contexte));
     if (!feuille)
         return nullptr;
@@ -734,6 +733,120 @@ void FnSetWriteDisable(Fenetre *vue, FiWriteDisableProc refus)
 }
 
 /* ---- Forwarders to the window ---------------------------------------------- */
+
+WindowPtr FnGetWindowExt(Fenetre *vue)
+{
+    if (!vue) {
+        TxPutErrorMessage("FnGetFeuille:pFenetre==NULL");
+        return nullptr;
+    }
+    return WiGetWindowExt(vue->window);
+}
+
+SInt16 FnGetTaillePapier(Point *taille, Fenetre *vue)
+{
+    return FeGetTaillePapier(taille, feuilleDe(vue));
+}
+
+SInt16 FnGetRealNumberOfPages(Fenetre *vue, const Rect *rect)
+{
+    if (!vue) {
+        TxPutErrorMessage("FnGetFeuille:pFenetre==NULL");
+        return 0;
+    }
+    return WiGetRealNumberOfPages(vue->window, rect);
+}
+
+void FnRedessineTout(Fenetre *vue)
+{
+    if (!vue) {
+        TxPutErrorMessage("FnGetFeuille:pFenetre==NULL");
+        return;
+    }
+    WiRedessineTout(vue->window);
+}
+
+SInt16 FnGetNLine(Fenetre *vue)
+{
+    if (!vue) {
+        TxPutErrorMessage("FnGetFeuille:pFenetre==NULL");
+        return 0;
+    }
+    return WiGetNLine(vue->window);
+}
+
+SInt16 FnGetLigneNb(StringPtr ligne, Fenetre *vue, SInt16 numero)
+{
+    if (!vue) {
+        TxPutErrorMessage("FnGetFeuille:pFenetre==NULL");
+        return 0;
+    }
+    return WiGetLigneNb(ligne, vue->window, numero);
+}
+
+void FnTransFenetre(MContext *contexte, McWriterProc ecrivain, Fenetre *vue)
+{
+    if (!vue) {
+        TxPutErrorMessage("FnTransFenetre:pFenetre==NULL");
+        return;
+    }
+    McSetFenetre(contexte, vue);
+    WiTransFenetre(contexte, ecrivain, vue->window);
+    McSetFenetre(contexte, nullptr);
+}
+
+Boolean FnTestAndDoScroll(Fenetre *vue, Point *souris, SInt16 mot)
+{
+    if (!vue || !souris) {
+        TxPutErrorMessage("FnGetFeuille:pFenetre==NULL");
+        return false;
+    }
+    return WiTestAndDoScroll(vue->window, *souris, mot);
+}
+
+Boolean FnTestToDoScroll(Fenetre *vue, Point *souris)
+{
+    if (!vue || !souris) {
+        TxPutErrorMessage("FnGetFeuille:pFenetre==NULL");
+        return false;
+    }
+    return WiTestToDoScroll(vue->window, *souris);
+}
+
+SInt16 FnAskClose(Fenetre *vue)
+{
+    if (!vue) {
+        vue = g_active;
+        if (!vue) {
+            TxPutErrorMessage("FnGetFeuille:pFenetre==NULL");
+            return 0;
+        }
+        ClDesactivText(vue);
+    }
+    return FeAskClose(vue->feuille, vue);
+}
+
+void FnChangeEchelle(Fenetre *vue)
+{
+    if (!vue) {
+        TxPutErrorMessage("Fn ChangeEchelle:pFenetre==NULL");
+        return;
+    }
+    UInt16 echelle = static_cast<UInt16>(WiGetEchelle(vue->window));
+    if (StGetEchelle(&echelle))
+        WiSetEchelleAndScroll(vue->window, static_cast<SInt16>(echelle));
+}
+
+Boolean CcDA(UInt32 date)
+{
+    Fichier *fichier = FiGetFichierCourant();
+    if (!fichier) {
+        TxPutErrorMessage("CcDA:pFichier==NULL");
+        return false;
+    }
+    FiInitDate(fichier, date);
+    return true;
+}
 
 SInt16 FnFenetreIsTx(Fenetre *vue)
 {

@@ -29,9 +29,11 @@ void FnInit();
 /* A new view of the sheet, or null. The title gets "." and the number. */
 Fenetre *FnCreerFenetre(Feuille *feuille, StringPtr titre, SInt16 numero, UInt8 drapeau, SInt16 echelle,
                         const Rect *rect, Point *position, const Rect *rectZoom);
-/* The root sheet of a document being read, with its first view made the
- * active, the reading and the last reading view. */
-Feuille *FnCreerRacine(MContext *contexte, SInt16 noPage, ConstStr255Param nom, Point *position, Point *pas);
+/* The root sheet of a document being read, its window made at the scale
+ * with the rectangle (global, bars included), the sheet point shown at its
+ * top-left and the grid steps; its first view made the active, the reading
+ * and the last reading view. */
+Feuille *FnCreerRacine(MContext *contexte, SInt16 echelle, const Rect *rect, Point *position, Point *pas);
 UInt8 FnFinLectureFichier(UInt8 drapeau);
 void FnActive(Fenetre *vue);
 void FnDesactive();
@@ -125,6 +127,21 @@ Objet FnGetObjectUnder(Fenetre *vue, const Point *point, UInt16 masque, Liste *l
 
 /* The view that received command lines apply to, or null. */
 Fenetre *FnGetFenetreDestination();
+/* The view's window (null, with the message, for no view). */
+WindowPtr FnGetWindowExt(Fenetre *vue);
+/* The paper size of the view's document: 1 unless both sides are 0. */
+SInt16 FnGetTaillePapier(Point *taille, Fenetre *vue);
+/* Auto-scroll while dragging near the window's edges. */
+Boolean FnTestAndDoScroll(Fenetre *vue, Point *souris, SInt16 mot);
+Boolean FnTestToDoScroll(Fenetre *vue, Point *souris);
+/* Asks the view's sheet to close; null means the active view, whose label
+ * editing is ended first. 0 when closed. */
+SInt16 FnAskClose(Fenetre *vue);
+/* Edit > Scale...: asks a scale and applies it about the content's centre. */
+void FnChangeEchelle(Fenetre *vue);
+/* The DA line: the current document's file gets the date; false without a
+ * current document. */
+Boolean CcDA(UInt32 date);
 /* Writes the view's command line; the context holds the view for the call. */
 void FnTransFenetre(MContext *contexte, McWriterProc ecrivain, Fenetre *vue);
 /* Hands a line as plain text to the context's view. */
@@ -162,10 +179,5 @@ UInt8 FnFinLectureFichier(UInt8 drapeau);
 void FnPasseObjet(Fenetre *vue, Objet objet, SInt16 mode);
 /* Flips the object's selection in the view. */
 void FnInverseSelection(Fenetre *vue, Objet objet);
-
-/* The Close command on a view: asks whether to save its document first. */
-void FnAskClose(Fenetre *vue);
-/* The Scale dialog of a view. */
-void FnChangeEchelle(Fenetre *vue);
 
 #endif

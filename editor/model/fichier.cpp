@@ -461,6 +461,17 @@ Boolean FiIsModifEsthe(Fichier *fichier)
     return fichier && fichier->file && FlIsModifEsthe(fichier->file);
 }
 
+SInt16 FiGetTaillePapier(Point *taille, Fichier *fichier)
+{
+    if (!taille)
+        return 0;
+    *taille = Point{0, 0};
+    if (!fichier || !fichier->file)
+        return 0;
+    PriGetTaillePapier(taille, reinterpret_cast<THPrint>(FlGetHPrint(fichier->file)));
+    return taille->v != 0 || taille->h != 0;
+}
+
 void FiInitDate(Fichier *fichier, UInt32 date)
 {
     if (!fichier) {

@@ -3,6 +3,7 @@
  * shrinks as the modules land. It is a library of its own, linked by the
  * program only, so that test executables link fakes in its place. */
 #include "editor/model/arc.h"
+#include "editor/model/esthetic.h"
 #include "editor/model/console.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
@@ -44,13 +45,7 @@ void TtDessine(Handle, const Rect *, UInt8, SInt16, Fenetre *)
         lg_error("%s is not built yet", #name); \
     }
 
-/* Views of a sheet. */
-LG_MODEL_STOP(void, FnRedessineTout, Fenetre *)
-LG_MODEL_STOP(SInt16, FnGetNLine, Fenetre *)
-LG_MODEL_STOP(SInt16, FnGetLigneNb, StringPtr, Fenetre *, SInt16)
-LG_MODEL_STOP(SInt16, FnGetRealNumberOfPages, Fenetre *, const Rect *)
-LG_MODEL_STOP(void, FnTransFenetre, MContext *, McWriterProc, Fenetre *)
-LG_MODEL_STOP(SInt16, FiGetTaillePapier, Point *, Fichier *)
+/* Views of a sheet: the named views' list. */
 LG_MODEL_STOP(void, VuCreate, Liste *)
 LG_MODEL_STOP(void, VuItem, Liste *, ConstStr255Param)
 LG_MODEL_STOP(SInt16, VuIsEnable, Liste *, ConstStr255Param)
@@ -85,11 +80,13 @@ LG_MODEL_STOP(void, ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, 
 /* The cursor of the text tool (it lands with the text tool). */
 LG_MODEL_STOP(SInt16, TtGetResIcon, Point *)
 LG_MODEL_STOP(Boolean, TtDoMenuEdit, SInt16)
-/* Closing a view and its Scale dialog (with the graph window). */
-LG_MODEL_STOP(void, FnAskClose, Fenetre *)
-LG_MODEL_STOP(void, FnChangeEchelle, Fenetre *)
 /* Page Setup and Print of a document (with the PostScript output). */
 LG_MODEL_STOP(void, FiFormatImpression, Fichier *)
 LG_MODEL_STOP(void, FiImprimer, Fichier *)
+/* The label editor in a graph window: it lands with the text tool. */
+LG_MODEL_STOP(void, TtKey, SInt16, UInt16, std::uintptr_t, UInt32)
+LG_MODEL_STOP(void, TtIdle)
+LG_MODEL_STOP(void, TtUpdate)
+LG_MODEL_STOP(void, TtActivate, Boolean)
 /* Start-up of the views' list (with the text tool). */
 LG_MODEL_STOP(void, VuInit)

@@ -5,6 +5,8 @@
 
 #include <mac/Quickdraw.h>
 
+#include <cstdint>
+
 /* The port in which every font metric of labels and styles is taken,
  * opened by the text tool at start-up. */
 GrafPtr TtGetLocalGrafPort();
@@ -42,5 +44,13 @@ SInt16 TtGetResIcon(Point *local);
 
 /* True when label editing took an Edit item. */
 Boolean TtDoMenuEdit(SInt16 item);
+
+/* The label editor in a graph window: keys, idle time, the update of the
+ * label being edited and the window's activation. */
+struct EventRecord;
+void TtKey(SInt16 caractere, UInt16 modifiers, std::uintptr_t message, UInt32 quand);
+void TtIdle();
+void TtUpdate();
+void TtActivate(Boolean actif);
 
 #endif

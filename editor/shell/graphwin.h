@@ -6,13 +6,19 @@
 #include <mac/Quickdraw.h>
 #include <mac/Windows.h>
 
+#include "editor/protocol/mcontext.h"
+
 struct Fenetre;
 
 /* Non-zero while a page is being printed: drawing keeps the current port. */
 SInt16 WiInPrinting();
 
-/* The graph window of a view: created with its title, rectangle (the sheet
- * part shown), position, scale in percent and the rectangle it zooms from. */
+/* The graph window of a view: created with its title, its rectangle in
+ * global coordinates (bars and strip included; a top of 0 staggers it, and
+ * the staggered rectangle is what the window gets), the sheet point shown
+ * at the content's top-left corner and the scale in percent. The rectangle
+ * it would zoom from is not used: the window opens in place. Null, with a
+ * console message, when it cannot be made. */
 WindowPtr WiAddWind(Fenetre *vue, ConstStr255Param titre, const Rect *rect, Point *position, SInt16 echelle,
                     const Rect *rectZoom);
 /* Announces the geometry of the next window a formalism file creates (a
@@ -50,15 +56,39 @@ void WiPutText(WindowPtr fenetre, const char *texte, SInt32 longueur);
 /* Redraws the window's icons (the write-disable mark among them). */
 void WiDrawIcons(WindowPtr fenetre);
 
-/* Start-up of the graph windows' list. */
+/* Start-up of the graph windows' list (and of the views); the end. */
 void WiInit();
+void WiTerminate();
+
+/* Whether a window is a graph (or text) window of the list; whether there
+ * is a current one. */
+Boolean IsGWindow(WindowPtr fenetre);
+Boolean WiCourExist();
+WindowPtr WiGetWindowExt(WindowPtr fenetre);
+/* Changes the scale keeping the content's centre in place: 0 is refused
+ * with a message, anything outside 3 .. 3200 silently. */
+void WiSetEchelleAndScroll(WindowPtr fenetre, SInt16 echelle);
+/* Auto-scroll while the mouse tools drag: one step when the point (window
+ * coordinates) lies in a zone along an edge; true when it scrolled. The
+ * second only tells whether the point lies in such a zone. */
+Boolean WiTestAndDoScroll(WindowPtr fenetre, Point point, SInt16 zero);
+Boolean WiTestToDoScroll(WindowPtr fenetre, Point point);
+/* Pagination of a sheet rectangle with the document's paper: the number of
+ * pages, 0 when the document has no paper size; remembered for WiDrawStuff. */
+SInt16 WiGetRealNumberOfPages(WindowPtr fenetre, const Rect *rect);
+/* Erases and invalidates the whole window; null means the current view's. */
+void WiRedessineTout(WindowPtr fenetre);
+/* The lines of a text window: how many (0 for a graph window) and one. */
+SInt16 WiGetNLine(WindowPtr fenetre);
+SInt16 WiGetLigneNb(StringPtr ligne, WindowPtr fenetre, SInt16 numero);
+/* Writes the window's geometry line. */
+void WiTransFenetre(MContext *contexte, McWriterProc ecrivain, WindowPtr fenetre);
+/* Does nothing: the windows open in place. */
+void WiZoomRect();
 
 /* Whether the window is a graph window; the balloon-help item of the part
  * under a local point of the front one. */
 Boolean IsGWindow(WindowPtr fenetre);
 SInt16 WiGetWindowIndexAndHotRect(Point local);
-
-/* Redraws every graph window (of the view, or all for null). */
-void WiRedessineTout(Fenetre *vue);
 
 #endif

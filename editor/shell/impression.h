@@ -28,6 +28,6 @@ void PriGetTaillePapier(Point *taille, THPrint hPrint);
 void PriCommentLineWidth();
 
 /* Draws one page of the model being printed (the graph windows). */
-void WiDrawStuff(SInt16 page);
+SInt16 WiDrawStuff(SInt16 page);
 
 #endif

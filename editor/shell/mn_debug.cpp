@@ -31,7 +31,9 @@
 UInt8 gTraceVEKO_IN = 0;
 UInt8 gTraceVEKO_OUT = 0;
 UInt8 gDebugFormalism = 0;
-UInt8 g_OffScreenAvailable = 0;
+/* The graph windows draw through an offscreen world unless the Debug menu
+ * turns it off. */
+UInt8 g_OffScreenAvailable = 1;
 UInt8 g_attenteAvantDeQuitter = 0;
 /* Counted by whoever measures a label's size anew; printed by the trace. */
 UInt32 g_temp_NbCalculTaille = 0;

@@ -214,7 +214,7 @@ void MnDoFile(SInt16 item, EventRecord *e)
         (void)FiEnregistrerSous(fichier());
         break;
     case kRedessiner:
-        WiRedessineTout(nullptr);
+        WiRedessineTout(WindowPtr{});
         break;
     case kCopieFenetre:
         FeNouvelleFenetre(feuille());

@@ -20,17 +20,12 @@
 
 #include "toolbox/core/base.h"
 
-
 #define LG_SHELL_STOP(ret, name, ...) \
     ret name(__VA_ARGS__)             \
     {                                 \
         lg_error("%s is not built yet", #name); \
     }
 
-
-LG_SHELL_STOP(SInt16, WiInPrinting)
-/* A page of the model being printed: the graph windows draw it (issue 49). */
-LG_SHELL_STOP(void, WiDrawStuff, SInt16)
 LG_SHELL_STOP(void, DrInit)
 LG_SHELL_STOP(void, DrDessineSegments, Objet, SInt16, Fenetre *)
 LG_SHELL_STOP(void, Rt1Routage, Objet)
@@ -58,32 +53,8 @@ LG_SHELL_STOP(void, MPPutMessage, Palette *, const char *)
 LG_SHELL_STOP(SInt16, MPCcWP, Palette *, UInt8, SInt16, SInt16)
 LG_SHELL_STOP(void, MPTransPosPalette, MContext *, Palette *, McWriterProc)
 
-/* The graph windows, the preferences and the printing comment that the
- * views and the documents call. */
-LG_SHELL_STOP(WindowPtr, WiAddWind, Fenetre *, ConstStr255Param, const Rect *, Point *, SInt16, const Rect *)
-LG_SHELL_STOP(void, WiSetNextWI, SInt16, const Rect *, Point *, Point *)
-LG_SHELL_STOP(void, WiResetNextWI)
-LG_SHELL_STOP(void, WiShow, WindowPtr)
-LG_SHELL_STOP(void, WiHide, WindowPtr)
-LG_SHELL_STOP(void, WiClose, WindowPtr)
-LG_SHELL_STOP(void, WiSelectWindow, WindowPtr)
-LG_SHELL_STOP(SInt16, WiFront, WindowPtr)
-LG_SHELL_STOP(void, WiChangeNom, WindowPtr, ConstStr255Param)
-LG_SHELL_STOP(void, WiSetBackPattern, WindowPtr, const Pattern *)
-LG_SHELL_STOP(void, WiSetBackRGBColor, WindowPtr, const RGBColor *)
-LG_SHELL_STOP(void, WiSetPort, WindowPtr)
-LG_SHELL_STOP(SInt16, WiGetEchelle, WindowPtr)
-LG_SHELL_STOP(void, WiSetEchelle, WindowPtr, SInt16)
-LG_SHELL_STOP(void, WiGetRectLogi, Rect *, WindowPtr)
-LG_SHELL_STOP(void, WiGetRectReel, Rect *, WindowPtr)
-LG_SHELL_STOP(void, WiMAJ, WindowPtr, const Rect *)
-LG_SHELL_STOP(void, WiDrawPartOfGraph, WindowPtr, SInt16, const Rect *)
-LG_SHELL_STOP(SInt16, WiAppartient, const Rect *)
-LG_SHELL_STOP(SInt16, WiGetPixelSize, WindowPtr)
-LG_SHELL_STOP(void, WiPutMessage, WindowPtr, ConstStr255Param, SInt16)
-LG_SHELL_STOP(SInt16, WiIsTx, WindowPtr)
-LG_SHELL_STOP(void, WiPutText, WindowPtr, const char *, SInt32)
-LG_SHELL_STOP(void, WiDrawIcons, WindowPtr)
+/* The preferences and the pages' windows that the views and the documents
+ * call. */
 LG_SHELL_STOP(void, IfClosePage, Feuille *)
 LG_SHELL_STOP(void, RtWaitEndRouting, Feuille *)
 
@@ -93,16 +64,18 @@ LG_SHELL_STOP(void, DrGetNewPos, SInt32 *, SInt32 *)
 LG_SHELL_STOP(char *, DrMallocTranscodeText, AttributT *, const char *, SInt32)
 LG_SHELL_STOP(SInt16, CcRC, SInt16, SInt16, SInt16, SInt16)
 
-/* Start-up of the graph windows, of the mouse tools and of the object-type
- * dialog: each lands with its module. */
-LG_SHELL_STOP(void, WiInit)
+/* Start-up of the mouse tools and of the object-type dialog: each lands
+ * with its module. */
 LG_SHELL_STOP(void, ClInit)
+/* What the graph windows ask of the mouse tools (the label editing ended,
+ * a click in the content) and of the zoom lens: they land with them. */
+LG_SHELL_STOP(void, ClDesactivText, Fenetre *)
+LG_SHELL_STOP(void, ClMouseDown, Fenetre *, Point, Boolean, Boolean, Boolean, Boolean, SInt16)
+LG_SHELL_STOP(void, ZoEye, WindowPtr, Fenetre *, const Rect *, SInt16)
 LG_SHELL_STOP(void, OiInit)
 /* The windows of the console and dialog widgets, the graph windows and the
  * palette as the cursor task and the menus ask them: they land with their
  * modules. */
-LG_SHELL_STOP(void, WiRedessineTout, Fenetre *)
-LG_SHELL_STOP(void, ClDesactivText, Fenetre *)
 LG_SHELL_STOP(void, DrCouper, Fenetre *, EventRecord *)
 LG_SHELL_STOP(void, DrCopier, Fenetre *, EventRecord *)
 LG_SHELL_STOP(void, DrColler, Fenetre *, EventRecord *)
@@ -113,5 +86,4 @@ LG_SHELL_STOP(Boolean, MPIsPalette, WindowPtr)
 LG_SHELL_STOP(SInt16, MPGetWindowPart, Rect *, WindowPtr, Point)
 LG_SHELL_STOP(Boolean, DiDialogueFront)
 LG_SHELL_STOP(Boolean, DiDoClose, Boolean)
-LG_SHELL_STOP(Boolean, IsGWindow, WindowPtr)
 LG_SHELL_STOP(SInt16, WiGetWindowIndexAndHotRect, Point)

@@ -2,11 +2,21 @@
 #ifndef LORVO_EDITOR_SHELL_TOOLS_H
 #define LORVO_EDITOR_SHELL_TOOLS_H
 
+#include <mac/MacTypes.h>
+#include <mac/Quickdraw.h>
+#include <mac/Windows.h>
+
 /* Start-up of the tools and of the edge-routing task. */
 void ClInit();
 
 struct Fenetre;
-/* Ends the text editing in the view. */
+/* Ends the label editing in progress in the view. */
 void ClDesactivText(Fenetre *vue);
+/* A click in the content of the view's window, with the command, option,
+ * shift and caps-lock keys and the click count. */
+void ClMouseDown(Fenetre *vue, Point point, Boolean commande, Boolean option, Boolean majuscule,
+                 Boolean verrouillage, SInt16 clics);
+/* The zoom lens over the window: the sheet rectangle it shows and its scale. */
+void ZoEye(WindowPtr fenetre, Fenetre *vue, const Rect *logique, SInt16 echelle);
 
 #endif

@@ -11,6 +11,7 @@
 #include "editor/model/arc.h"
 #include "editor/model/attribut.h"
 #include "editor/model/duplique.h"
+#include "editor/model/esthetic.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
@@ -35,6 +36,8 @@
 #include "editor/shell/debug.h"
 #include "editor/shell/drawing.h"
 #include "editor/shell/graphwin.h"
+#include "editor/shell/impression.h"
+#include "editor/shell/tools.h"
 #include "editor/shell/infowin.h"
 #include "editor/shell/prefs.h"
 #include "editor/shell/routing.h"
@@ -55,130 +58,18 @@ namespace lorvo_test {
 
 UnbuiltFakes g_unbuilt;
 
-namespace {
-
-struct Window {
-    Fenetre *vue = nullptr;
-    SInt16 echelle = 100;
-};
-
-std::vector<std::unique_ptr<Window>> g_windows;
-
-Window *w(WindowPtr fenetre)
-{
-    return reinterpret_cast<Window *>(fenetre);
-}
-
-} // namespace
 
 void reset_unbuilt()
 {
     g_unbuilt = UnbuiltFakes{};
 }
 
-void forget_windows()
-{
-    g_windows.clear();
-}
-
 } // namespace lorvo_test
 
 using lorvo_test::g_unbuilt;
 
-#define LG_NEVER(ret, name, ...)                    \
-    ret name(__VA_ARGS__)                           \
-    {                                               \
-        ADD_FAILURE() << #name " was not expected"; \
-        return ret();                               \
-    }
-
 UInt8 g_ReverseApply = 0;
 
-/* ---- Graph windows: a logical rectangle and a scale ----------------------- */
-
-WindowPtr WiAddWind(Fenetre *vue, ConstStr255Param, const Rect *, Point *, SInt16 echelle, const Rect *)
-{
-    auto f = std::make_unique<lorvo_test::Window>();
-    f->vue = vue;
-    f->echelle = echelle;
-    lorvo_test::g_windows.push_back(std::move(f));
-    return reinterpret_cast<WindowPtr>(lorvo_test::g_windows.back().get());
-}
-/* The window module disposes of the view once its window is gone. */
-void WiClose(WindowPtr fenetre)
-{
-    FnDispose(lorvo_test::w(fenetre)->vue);
-}
-SInt16 WiGetEchelle(WindowPtr fenetre)
-{
-    return lorvo_test::w(fenetre)->echelle;
-}
-void WiSetEchelle(WindowPtr fenetre, SInt16 echelle)
-{
-    lorvo_test::w(fenetre)->echelle = echelle;
-}
-void WiGetRectLogi(Rect *rect, WindowPtr)
-{
-    *rect = g_unbuilt.logique;
-}
-void WiGetRectReel(Rect *rect, WindowPtr)
-{
-    *rect = g_unbuilt.logique;
-}
-LG_NOTHING(WiShow, WindowPtr)
-LG_NOTHING(WiHide, WindowPtr)
-LG_NOTHING(WiSelectWindow, WindowPtr)
-LG_EMPTY(SInt16, WiFront, 0, WindowPtr)
-LG_NOTHING(WiChangeNom, WindowPtr, ConstStr255Param)
-LG_NOTHING(WiSetBackPattern, WindowPtr, const Pattern *)
-LG_NOTHING(WiSetBackRGBColor, WindowPtr, const RGBColor *)
-LG_NOTHING(WiSetPort, WindowPtr)
-LG_NOTHING(WiMAJ, WindowPtr, const Rect *)
-LG_NOTHING(WiDrawPartOfGraph, WindowPtr, SInt16, const Rect *)
-LG_EMPTY(SInt16, WiAppartient, 1, const Rect *)
-LG_EMPTY(SInt16, WiGetPixelSize, 8, WindowPtr)
-LG_NOTHING(WiPutMessage, WindowPtr, ConstStr255Param, SInt16)
-LG_EMPTY(SInt16, WiIsTx, 0, WindowPtr)
-LG_NOTHING(WiPutText, WindowPtr, const char *, SInt32)
-LG_NOTHING(WiDrawIcons, WindowPtr)
-LG_EMPTY(SInt16, WiInPrinting, 0)
-LG_NOTHING(WiSetNextWI, SInt16, const Rect *, Point *, Point *)
-LG_NOTHING(WiResetNextWI)
-
-/* The view's line, as the window module writes it: scale, rectangle,
- * position and steps, which the page reader and the window link read. */
-void FnTransFenetre(MContext *contexte, McWriterProc ecrivain, Fenetre *)
-{
-    const char ligne[] = "WI(1,100,40,10,300,500,0,0,16,16)";
-    ecrivain(contexte, ligne, static_cast<SInt32>(std::strlen(ligne)));
-}
-
-/* The window link: the main view's line makes the document's root sheet
- * while a file is read, as the window module will. */
-OSErr WiReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur)
-{
-    if (longueur >= 3 && std::memcmp(texte, "WI(", 3) == 0) {
-        if (!FlFileBeingRead() || McGetFeuille(contexte))
-            return noErr;
-        Point position{0, 0}, pas{16, 16};
-        Str255 nom = {0};
-        if (McGetFile(contexte))
-            FlGetNom(nom, McGetFile(contexte));
-        return FnCreerRacine(contexte, 1, nom, &position, &pas) ? OSErr{noErr} : OSErr{-50};
-    }
-    /* The model's date, as the window module will read it back. */
-    if (longueur >= 3 && std::memcmp(texte, "DA(", 3) == 0) {
-        const char *c = texte + 2;
-        SInt32 date = 0;
-        if (!CaSauteOuvrante(&c) || !CaGetNumerique(&c, &date) || !CaSauteFermante(&c))
-            return -50;
-        g_unbuilt.dates.push_back(static_cast<UInt32>(date));
-        if (FlFileBeingRead() && McGetFile(contexte))
-            FlInitDate(McGetFile(contexte), static_cast<UInt32>(date));
-        return noErr;
-    }
-    return PfReceptionMessage(contexte, texte, longueur);
-}
 OSErr DiReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur)
 {
     return WiReceptionMessage(contexte, texte, longueur);
@@ -259,15 +150,6 @@ LG_NEVER(void, VuItem, Liste *, ConstStr255Param)
 LG_EMPTY(SInt16, VuIsEnable, 0, Liste *, ConstStr255Param)
 LG_EMPTY(SInt16, VuIsModified, 0, Liste *, ConstStr255Param)
 
-SInt16 FiGetTaillePapier(Point *taille, Fichier *)
-{
-    *taille = Point{720, 540};
-    return 1;
-}
-LG_NEVER(SInt16, FnGetNLine, Fenetre *)
-LG_NEVER(SInt16, FnGetLigneNb, StringPtr, Fenetre *, SInt16)
-LG_NEVER(SInt16, FnGetRealNumberOfPages, Fenetre *, const Rect *)
-LG_NOTHING(FnRedessineTout, Fenetre *)
 /* The save dialog answers the place the test chose, or cancels. */
 OSErr UFPutFile(ConstStr255Param, ConstStr255Param, FSSpec *spec, ScriptCode *script)
 {

@@ -15,6 +15,9 @@
 #include "editor/shell/cursor.h"
 #include "editor/shell/drawing.h"
 #include "editor/shell/graphwin.h"
+#include "editor/shell/impression.h"
+#include "editor/shell/tools.h"
+#include "editor/model/esthetic.h"
 #include "editor/shell/infowin.h"
 #include "editor/shell/palette.h"
 #include "editor/shell/prefs.h"
@@ -190,9 +193,9 @@ void WiPutText(WindowPtr, const char *texte, SInt32 longueur)
 
 /* The view's line as its window would write it, with the destination the
  * writers saw. */
-void FnTransFenetre(MContext *contexte, McWriterProc ecrivain, Fenetre *)
+void WiTransFenetre(MContext *contexte, McWriterProc ecrivain, WindowPtr)
 {
-    appel("FnTransFenetre " + std::to_string(g_ToFile));
+    appel("WiTransFenetre " + std::to_string(g_ToFile));
     ecrivain(contexte, "view line", 9);
 }
 
@@ -602,13 +605,20 @@ Boolean WNE(SInt16, EventRecord *, UInt32)
 
 LG_DOCUMENTS_NEVER_VOID(VuActive, Liste *)
 LG_DOCUMENTS_NEVER_VOID(VuDesactive, Liste *)
-LG_DOCUMENTS_NEVER_VOID(FnRedessineTout, Fenetre *)
-LG_DOCUMENTS_NEVER(SInt16, FnGetNLine, Fenetre *)
-LG_DOCUMENTS_NEVER(SInt16, FnGetLigneNb, StringPtr, Fenetre *, SInt16)
-LG_DOCUMENTS_NEVER(SInt16, FnGetRealNumberOfPages, Fenetre *, const Rect *)
+LG_DOCUMENTS_NEVER_VOID(WiRedessineTout, WindowPtr)
+LG_DOCUMENTS_NEVER(SInt16, WiGetNLine, WindowPtr)
+LG_DOCUMENTS_NEVER(SInt16, WiGetLigneNb, StringPtr, WindowPtr, SInt16)
+LG_DOCUMENTS_NEVER(SInt16, WiGetRealNumberOfPages, WindowPtr, const Rect *)
+LG_DOCUMENTS_NEVER(WindowPtr, WiGetWindowExt, WindowPtr)
+LG_DOCUMENTS_NEVER(Boolean, WiTestAndDoScroll, WindowPtr, Point, SInt16)
+LG_DOCUMENTS_NEVER(Boolean, WiTestToDoScroll, WindowPtr, Point)
+LG_DOCUMENTS_NEVER_VOID(WiSetEchelleAndScroll, WindowPtr, SInt16)
+LG_DOCUMENTS_NEVER_VOID(ClDesactivText, Fenetre *)
+LG_DOCUMENTS_NEVER(SInt16, StGetEchelle, UInt16 *)
 LG_DOCUMENTS_NEVER(SInt16, PIDialogueArrondi, SInt16)
 LG_DOCUMENTS_NEVER_VOID(RT2ReOrganiseMini, Objet)
-LG_DOCUMENTS_NEVER(SInt16, FiGetTaillePapier, Point *, Fichier *)
+LG_DOCUMENTS_NEVER_VOID(PriGetTaillePapier, Point *, THPrint)
+LG_DOCUMENTS_NEVER(Handle, FlGetHPrint, File *)
 LG_DOCUMENTS_NEVER_VOID(VuCreate, Liste *)
 LG_DOCUMENTS_NEVER_VOID(VuItem, Liste *, ConstStr255Param)
 LG_DOCUMENTS_NEVER(SInt16, VuIsEnable, Liste *, ConstStr255Param)

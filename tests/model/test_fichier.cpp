@@ -652,7 +652,7 @@ TEST_F(FichierEcritureTest, TheFormalismAndTheMainWindowAreWrittenForAModelFile)
     FiTransWindow(&c, ecrivain, fichier_);
     EXPECT_EQ(g_ToFile, 0);
     /* The view's own line comes from its window, which saw a file too. */
-    EXPECT_EQ(calls_starting("FnTransFenetre"), std::vector<std::string>{"FnTransFenetre 1"});
+    EXPECT_EQ(calls_starting("WiTransFenetre"), std::vector<std::string>{"WiTransFenetre 1"});
     ASSERT_FALSE(g_ecrit.empty());
     EXPECT_EQ(g_ecrit.back(), (Ecrit{"view line", 1}));
     for (const Ecrit &e : g_ecrit)

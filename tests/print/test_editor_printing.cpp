@@ -65,11 +65,12 @@ gui_window *lg_window_gui_window(WindowPtr)
 }
 
 /* The graph windows draw the page: a bar as long as the page number. */
-void WiDrawStuff(SInt16 page)
+SInt16 WiDrawStuff(SInt16 page)
 {
     g_calls.push_back("draw " + std::to_string(page));
     const Rect r{10, 10, 30, static_cast<SInt16>(10 + 20 * page)};
     PaintRect(&r);
+    return static_cast<SInt16>(page - 1);
 }
 void SqAlert(ConstStr255Param texte)
 {

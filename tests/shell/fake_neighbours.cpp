@@ -85,14 +85,6 @@ Boolean TtDoMenuEdit(SInt16 item)
     note("TtDoMenuEdit " + std::to_string(item));
     return false;
 }
-void FnAskClose(Fenetre *)
-{
-    note("FnAskClose");
-}
-void FnChangeEchelle(Fenetre *)
-{
-    note("FnChangeEchelle");
-}
 void FiFormatImpression(Fichier *)
 {
     note("FiFormatImpression");
@@ -103,10 +95,6 @@ void FiImprimer(Fichier *)
 }
 
 /* The windows of the shell. */
-void WiRedessineTout(Fenetre *)
-{
-    note("WiRedessineTout");
-}
 void ClDesactivText(Fenetre *)
 {
     note("ClDesactivText");
@@ -153,17 +141,26 @@ Boolean DiDoClose(Boolean option)
     note("DiDoClose " + std::to_string(option));
     return false;
 }
-Boolean IsGWindow(WindowPtr w)
-{
-    return w != nullptr && w == neighbours().graphe;
-}
 SInt16 WiGetWindowIndexAndHotRect(Point)
 {
     note("WiGetWindowIndexAndHotRect");
     return 0;
 }
 /* A page being printed: the suites print nothing. */
-void WiDrawStuff(SInt16 page)
+
+/* The label editor and the mouse tools in a graph window, and the zoom lens. */
+void TtKey(SInt16, UInt16, std::uintptr_t, UInt32)
 {
-    note("WiDrawStuff " + std::to_string(page));
+    note("TtKey");
+}
+void TtIdle() {}
+void TtUpdate() {}
+void TtActivate(Boolean) {}
+void ClMouseDown(Fenetre *, Point, Boolean, Boolean, Boolean, Boolean, SInt16)
+{
+    note("ClMouseDown");
+}
+void ZoEye(WindowPtr, Fenetre *, const Rect *, SInt16)
+{
+    note("ZoEye");
 }

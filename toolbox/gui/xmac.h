@@ -38,6 +38,7 @@ void gui_tablet_set_pressure(const union _XEvent *event);
 /* toolbox/ui/window.h */
 void lg_window_mouse(void *gui_window, std::uint32_t flags, std::int16_t h, std::int16_t v, std::intptr_t native);
 void lg_window_gui_calcvisrgn(gui_window *window);
+void lg_window_update_drawable(gui_window *window);
 void lg_window_gui_new_focus(gui_window *window);
 void lg_window_gui_dismiss(gui_window *window);
 void lg_window_gui_new_rect(gui_window *window);

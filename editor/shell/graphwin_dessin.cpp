@@ -1,0 +1,471 @@
+/* Painting a graph window: a part of the sheet drawn through an offscreen
+ * world the size of the window and copied back through the region that
+ * needed it, so that the window never shows a half-drawn state; the border
+ * bands, the page grid of the paper, the icon strip and the state bar; and
+ * the pages of a window being printed. */
+#include "editor/shell/graphwin_internal.h"
+
+#include "editor/model/fenetre.h"
+#include "editor/model/hierarchie.h"
+#include "editor/model/texttool.h"
+#include "editor/shell/drawing.h"
+#include "editor/shell/impression.h"
+#include "editor/shell/shell.h"
+#include "editor/shell/widgets.h"
+#include "editor/shell/winref.h"
+
+#include <mac/Controls.h>
+#include <mac/Memory.h>
+#include <mac/QDOffscreen.h>
+#include <mac/Quickdraw.h>
+#include <mac/Resources.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+/* The five scratch regions. */
+RgnHandle g_redessin = nullptr;
+RgnHandle g_clipSauve = nullptr;
+RgnHandle g_rectRgn = nullptr;
+RgnHandle g_autre = nullptr;
+RgnHandle g_clipResultat = nullptr;
+/* The region being redrawn, read by WiAppartient. */
+RgnHandle g_enCours = nullptr;
+
+/* Printing: the flag and the pagination of the window being printed. */
+UInt8 g_impression = 0;
+struct Pagination {
+    UInt16 premiereColonne = 0;
+    UInt16 premiereLigne = 0;
+    UInt16 colonnes = 0;
+    Point papier{0, 0};
+    WindowPtr fenetre = nullptr;
+};
+Pagination g_pages;
+
+constexpr Pattern kHachure = {{0xCC, 0x66, 0x33, 0x99, 0xCC, 0x66, 0x33, 0x99}};
+constexpr Pattern kNoir = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+constexpr Pattern kGrisClair = {{0x88, 0x22, 0x88, 0x22, 0x88, 0x22, 0x88, 0x22}};
+constexpr RGBColor kGrisClairRGB = {0xC000, 0xC000, 0xC000};
+constexpr SInt32 kBlackColor = 33;
+constexpr SInt32 kWhiteColor = 30;
+
+constexpr ResType kTypeSICN = 0x5349434E; /* 'SICN' */
+constexpr SInt16 kGras = 1;
+
+enum : SInt16 {
+    kSicnActif = 261,
+    kSicnInactif = 262,
+    kSicnLoupe = 264,
+    kSicnReduire = 266,
+    kSicnReduireGris = 267,
+    kSicnAgrandir = 268,
+    kSicnAgrandirGris = 269,
+};
+
+const char kAlerteGWorld[] =
+    "NewGWorld:Not enought memory for Offscreen drawing, you will notice more visual choppiness.";
+const char kAlerteLock[] =
+    "LockPixels:Not enought memory for Offscreen drawing, you will notice more visual choppiness.";
+const char kAlerteCopy[] =
+    "CopyBits:Not enought memory for Offscreen drawing, you will notice more visual choppiness.";
+
+/* The first 16 × 16 image of a SICN resource, drawn with its 1-bits in the
+ * port's foreground colour. */
+void dessineSICN(SInt16 id, SInt16 h, SInt16 v)
+{
+    Handle sicn = GetResource(kTypeSICN, id);
+    if (!sicn || !*sicn || GetHandleSize(sicn) < 32)
+        return;
+    HLock(sicn);
+    BitMap image{*sicn, 2, Rect{0, 0, 16, 16}};
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    const Rect source{0, 0, 16, 16};
+    const Rect dest{v, h, static_cast<SInt16>(v + 16), static_cast<SInt16>(h + 16)};
+    CopyBits(&image, &port->portBits, &source, &dest, srcOr, nullptr);
+    HUnlock(sicn);
+}
+
+/* The content rectangle, in the window's coordinates. */
+Rect contenu(const WiWindowRec *rec)
+{
+    return Rect{0, 0, rec->hauteur, rec->largeur};
+}
+
+void dessineBordure(WiWindowRec *rec, RgnHandle r)
+{
+    if (!FnHasBorder(rec->vue))
+        return;
+    Rect interface;
+    FnGetRectInterface(&interface, rec->vue);
+    const Point d = WiDecalagePixels(rec);
+    const bool couleur = WiGetPixelSize(rec->window) > 1;
+    for (SInt16 face : {SInt16{1}, SInt16{2}, SInt16{4}, SInt16{8}}) {
+        Rect bande;
+        HiGetRectFace(&bande, &interface, face);
+        OffsetRect(&bande, static_cast<SInt16>(-d.h), static_cast<SInt16>(-d.v));
+        if (!RectInRgn(&bande, r))
+            continue;
+        if (couleur) {
+            RGBForeColor(&kGrisClairRGB);
+            FillRect(&bande, &kNoir);
+        } else {
+            FillRect(&bande, &kGrisClair);
+        }
+    }
+    ForeColor(kBlackColor);
+}
+
+/* The page grid: a line at every multiple of the paper's size, scaled to
+ * the window, across the content. */
+void dessineGrille(WiWindowRec *rec)
+{
+    Point papier{0, 0};
+    if (!FnGetTaillePapier(&papier, rec->vue) || papier.v <= 0 || papier.h <= 0)
+        return;
+    const std::int32_t pasH = static_cast<std::int32_t>(papier.h) * rec->echelle / 100;
+    const std::int32_t pasV = static_cast<std::int32_t>(papier.v) * rec->echelle / 100;
+    if (pasH <= 0 || pasV <= 0)
+        return;
+    const Point d = WiDecalagePixels(rec);
+    const std::int32_t gauche = d.h, haut = d.v;
+    const std::int32_t droite = gauche + rec->largeur, bas = haut + rec->hauteur;
+    ForeColor(kBlackColor);
+    PenPat(&kHachure);
+    auto premier = [](std::int32_t debut, std::int32_t pas) {
+        return debut <= 0 ? 0 : (debut + pas - 1) / pas * pas;
+    };
+    for (std::int32_t x = premier(gauche, pasH); x <= droite; x += pasH) {
+        MoveTo(static_cast<SInt16>(x - gauche), 0);
+        LineTo(static_cast<SInt16>(x - gauche), static_cast<SInt16>(bas - haut));
+    }
+    for (std::int32_t y = premier(haut, pasV); y <= bas; y += pasV) {
+        MoveTo(0, static_cast<SInt16>(y - haut));
+        LineTo(static_cast<SInt16>(droite - gauche), static_cast<SInt16>(y - haut));
+    }
+    PenNormal();
+}
+
+/* Offscreen drawing is switched off until the Debug menu switches it on. */
+void alerte(const char *texte)
+{
+    Str255 p;
+    const std::size_t n = std::strlen(texte);
+    p[0] = static_cast<unsigned char>(n);
+    std::memcpy(p + 1, texte, n);
+    SqAlert(p);
+    g_OffScreenAvailable = 0;
+}
+
+} // namespace
+
+void WiRegionsInit()
+{
+    WiRegionsFin();
+    g_redessin = NewRgn();
+    g_clipSauve = NewRgn();
+    g_rectRgn = NewRgn();
+    g_autre = NewRgn();
+    g_clipResultat = NewRgn();
+}
+
+void WiRegionsFin()
+{
+    for (RgnHandle *r : {&g_redessin, &g_clipSauve, &g_rectRgn, &g_autre, &g_clipResultat}) {
+        if (*r)
+            DisposeRgn(*r);
+        *r = nullptr;
+    }
+    g_enCours = nullptr;
+}
+
+Point WiTailleFeuille(const WiWindowRec *rec)
+{
+    Point taille{0, 0};
+    if (rec && rec->vue)
+        FnGetTailleFeuille(&taille, rec->vue);
+    return taille;
+}
+
+/* Far into a large sheet at a large scale the offset passes 16 bits: it
+ * is held at the last pixel QuickDraw can address rather than wrapped. */
+SInt16 WiPixels(std::int32_t unites, SInt16 echelle)
+{
+    const std::int32_t p = unites * echelle / 100;
+    return static_cast<SInt16>(std::clamp<std::int32_t>(p, -32767, 32767));
+}
+
+Point WiDecalagePixels(const WiWindowRec *rec)
+{
+    return Point{WiPixels(rec->origineV, rec->echelle), WiPixels(rec->origineH, rec->echelle)};
+}
+
+SInt16 WiInPrinting()
+{
+    return g_impression;
+}
+
+SInt16 WiAppartient(const Rect *rect)
+{
+    if (!rect || !g_enCours)
+        return 0;
+    return RectInRgn(rect, g_enCours) ? 1 : 0;
+}
+
+/* ---- The icon strip and the state bar --------------------------------------- */
+
+void WiDessineIcones(WiWindowRec *rec)
+{
+    WindowPtr w = rec->window;
+    GrafPtr avant = nullptr;
+    GetPort(&avant);
+    SetPort(w);
+    GetClip(g_clipSauve);
+    Rect message;
+    WiGetRect(&message, rec, kWiMessage);
+    const Rect bande{message.top, 0, message.bottom, static_cast<SInt16>(message.right + 17)};
+    ClipRect(&bande);
+    const bool actif = SqFrontNonFloatingWindow() == w;
+    if (actif) {
+        ForeColor(kBlackColor);
+        dessineSICN(rec->echelle < 6 ? kSicnReduireGris : kSicnReduire, 0, bande.top);
+        dessineSICN(rec->echelle >= 1601 ? kSicnAgrandirGris : kSicnAgrandir, 17, bande.top);
+        dessineSICN(kSicnLoupe, 33, bande.top);
+        dessineSICN(FnGetWriteEnable(rec->vue) ? kSicnActif : kSicnInactif, static_cast<SInt16>(message.right - 1),
+                    bande.top);
+        for (SInt16 x : {SInt16{0}, SInt16{16}, SInt16{32}, static_cast<SInt16>(message.right - 1)}) {
+            MoveTo(x, bande.top);
+            LineTo(x, bande.bottom);
+        }
+    } else {
+        EraseRect(&bande);
+    }
+    ForeColor(kBlackColor);
+    MoveTo(0, bande.top);
+    LineTo(bande.right, bande.top);
+    SetClip(g_clipSauve);
+    if (actif)
+        WiDessineMessage(rec);
+    SetPort(avant);
+}
+
+void WiDessineMessage(WiWindowRec *rec)
+{
+    GrafPtr avant = nullptr;
+    GetPort(&avant);
+    SetPort(rec->window);
+    RgnHandle sauve = NewRgn();
+    GetClip(sauve);
+    Rect part;
+    WiGetRect(&part, rec, kWiMessage);
+    ClipRect(&part);
+    Rect dedans = part;
+    InsetRect(&dedans, 1, 1);
+    ForeColor(kBlackColor);
+    BackColor(kWhiteColor);
+    EraseRect(&dedans);
+    PenNormal();
+    FrameRect(&part);
+    if (rec->message[0]) {
+        TextFont(DiGetSmallFontID());
+        TextSize(DiGetSmallFontSize());
+        TextFace(kGras);
+        TextMode(srcOr);
+        SpaceExtra(6);
+        MoveTo(static_cast<SInt16>(part.left + 3), static_cast<SInt16>(part.bottom - 3));
+        DrawString(rec->message);
+    }
+    SetClip(sauve);
+    DisposeRgn(sauve);
+    SetPort(avant);
+}
+
+/* ---- Drawing a part of the sheet --------------------------------------------- */
+
+void WiDessinePartie(WiWindowRec *rec, RgnHandle region, const Rect *rect)
+{
+    if (!rec || !rec->window || !g_redessin)
+        return;
+    WindowPtr w = rec->window;
+    GrafPtr avant = nullptr;
+    GetPort(&avant);
+    if (!g_impression)
+        SetPort(w);
+    RgnHandle R = g_redessin;
+    if (region)
+        CopyRgn(region, R);
+    else if (rect)
+        RectRgn(R, rect);
+    else
+        SetEmptyRgn(R);
+    g_enCours = R;
+
+    bool horsEcran = g_OffScreenAvailable && !g_impression;
+    GWorldPtr monde = nullptr;
+    CGrafPtr mondeAvant = nullptr;
+    GDHandle deviceAvant = nullptr;
+    if (horsEcran) {
+        ClipRect(&w->portRect);
+        DrawControls(w);
+        WiDessineIcones(rec);
+        GetGWorld(&mondeAvant, &deviceAvant);
+        const QDErr err = NewGWorld(&monde, WiGetPixelSize(w), &w->portRect, nullptr, nullptr, 0);
+        /* Without its world the request is still painted, directly: the
+         * window would otherwise keep what the update erased. */
+        if (err != noErr || !monde) {
+            monde = nullptr;
+            horsEcran = false;
+            alerte(kAlerteGWorld);
+        } else {
+            SetGWorld(monde, nullptr);
+            if (!LockPixels(GetGWorldPixMap(monde))) {
+                SetGWorld(mondeAvant, deviceAvant);
+                DisposeGWorld(monde);
+                monde = nullptr;
+                horsEcran = false;
+                alerte(kAlerteLock);
+            } else {
+                ForeColor(kBlackColor);
+                BackColor(kWhiteColor);
+                EraseRect(&reinterpret_cast<GrafPtr>(monde)->portRect);
+            }
+        }
+        if (!horsEcran)
+            SetPort(w);
+    }
+    if (!horsEcran) {
+        if (!g_impression) {
+            Rect r;
+            for (ControlHandle barre : {rec->barreV, rec->barreH}) {
+                if (barre && RectInRgn(&(**barre).contrlRect, R)) {
+                    ClipRect(&(**barre).contrlRect);
+                    Draw1Control(barre);
+                }
+            }
+            WiGetRect(&r, rec, kWiMessage);
+            if (RectInRgn(&r, R)) {
+                ClipRect(&r);
+                WiDessineMessage(rec);
+            }
+            ClipRect(&w->portRect);
+            WiDessineIcones(rec);
+        }
+        if (WiCourant() != rec)
+            EraseRgn(R);
+    }
+
+    const Rect zone = g_impression && rect ? *rect : contenu(rec);
+    RectRgn(g_rectRgn, &zone);
+    SectRgn(R, g_rectRgn, g_clipResultat);
+    SetClip(g_clipResultat);
+
+    if (!g_impression) {
+        dessineBordure(rec, R);
+        dessineGrille(rec);
+    }
+    const SInt16 echelle = rec->echelle;
+    if (g_impression)
+        rec->echelle = 100;
+    FnUpdate(rec->vue);
+    TtUpdate();
+    rec->echelle = echelle;
+
+    bool copie = true;
+    if (horsEcran) {
+        SetGWorld(mondeAvant, deviceAvant);
+        GrafPtr hors = reinterpret_cast<GrafPtr>(monde);
+        Rect source = hors->portRect;
+        source.right = static_cast<SInt16>(source.right - 15);
+        source.bottom = static_cast<SInt16>(source.bottom - 15);
+        Rect dest = w->portRect;
+        dest.right = static_cast<SInt16>(dest.right - 15);
+        dest.bottom = static_cast<SInt16>(dest.bottom - 15);
+        ForeColor(kBlackColor);
+        BackColor(kWhiteColor);
+        ClipRect(&w->portRect);
+        CopyBits(&hors->portBits, &w->portBits, &source, &dest, srcCopy, R);
+        if (QDError() != noErr) {
+            DisposeGWorld(monde);
+            alerte(kAlerteCopy);
+            copie = false;
+        } else {
+            UnlockPixels(GetGWorldPixMap(monde));
+            DisposeGWorld(monde);
+        }
+    }
+    g_enCours = nullptr;
+    if (!copie) {
+        /* The copy failed: the same region again, directly. */
+        CopyRgn(R, g_autre);
+        SetEmptyRgn(R);
+        WiDessinePartie(rec, g_autre, nullptr);
+        SetEmptyRgn(g_autre);
+    }
+    SetEmptyRgn(R);
+    if (!g_impression) {
+        const Rect c = contenu(rec);
+        ClipRect(&c);
+        SetPort(avant);
+    }
+}
+
+void WiDrawPartOfGraph(WindowPtr fenetre, SInt16, const Rect *rect)
+{
+    WiWindowRec *rec = WiParFenetre(fenetre);
+    if (!rec) {
+        TxPutErrorMessage("Wi DrawPartOfGraph:CG==NULL");
+        return;
+    }
+    WiDessinePartie(rec, nullptr, rect);
+}
+
+/* ---- Printing ------------------------------------------------------------------ */
+
+SInt16 WiGetRealNumberOfPages(WindowPtr fenetre, const Rect *rect)
+{
+    WiWindowRec *rec = WiParFenetre(fenetre);
+    if (!rec || !rect) {
+        TxPutErrorMessage("Wi GetRealNumberOfPages:CG==NULL");
+        return 0;
+    }
+    Point papier{0, 0};
+    /* A paper without a size would be divided by: there is nothing to
+     * paginate on it. */
+    if (!FnGetTaillePapier(&papier, rec->vue) || papier.v <= 0 || papier.h <= 0) {
+        TxPutErrorMessage("Wi GetRealNumberOfPages:paper size is zero");
+        g_pages = Pagination{};
+        return 0;
+    }
+    g_pages.fenetre = fenetre;
+    g_pages.papier = papier;
+    g_pages.premiereColonne = static_cast<UInt16>(rect->left / papier.h);
+    g_pages.premiereLigne = static_cast<UInt16>(rect->top / papier.v);
+    g_pages.colonnes = static_cast<UInt16>(rect->right / papier.h - g_pages.premiereColonne + 1);
+    const SInt32 lignes = rect->bottom / papier.v - g_pages.premiereLigne + 1;
+    return static_cast<SInt16>(g_pages.colonnes * lignes);
+}
+
+SInt16 WiDrawStuff(SInt16 page)
+{
+    WiWindowRec *rec = WiParFenetre(g_pages.fenetre);
+    if (!rec || g_pages.colonnes == 0 || page < 1) {
+        TxPutErrorMessage("Wi DrawStuff:no pagination");
+        return static_cast<SInt16>(page - 1);
+    }
+    const SInt16 colonne = static_cast<SInt16>((page - 1) % g_pages.colonnes);
+    const SInt16 ligne = static_cast<SInt16>((page - 1) / g_pages.colonnes);
+    const SInt16 origineV = rec->origineV, origineH = rec->origineH;
+    rec->origineV = static_cast<SInt16>((g_pages.premiereLigne + ligne) * g_pages.papier.v);
+    rec->origineH = static_cast<SInt16>((g_pages.premiereColonne + colonne) * g_pages.papier.h);
+    g_impression = 1;
+    const Rect r{0, 0, g_pages.papier.v, g_pages.papier.h};
+    WiDessinePartie(rec, nullptr, &r);
+    rec->origineV = origineV;
+    rec->origineH = origineH;
+    g_impression = 0;
+    return static_cast<SInt16>(page - 1);
+}
