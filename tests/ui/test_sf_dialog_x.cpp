@@ -27,6 +27,7 @@
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/fs_records.h"
 #include "toolbox/ui/control.h"
+#include "toolbox/ui/dialog.h"
 #include "toolbox/ui/sf_dialog_state.h"
 #include "toolbox/ui/window.h"
 

@@ -746,6 +746,12 @@ SInt16 run_small(DialogPtr small, SInt16 last, bool (*after)(DialogPtr, SInt16) 
     SInt16 item = 0;
     for (;;) {
         ModalDialog(reinterpret_cast<ModalFilterUPP>(&aux_filter), &item);
+        /* Another window in front: the question ends unanswered rather
+         * than spinning on it. */
+        if (FrontWindow() != small && item == 0) {
+            item = aux_cancel;
+            break;
+        }
         if (hooked)
             item = yd_hook(item);
         if (after && after(small, item))

@@ -183,6 +183,10 @@ OSErr lg_file_badmount_dialog(SInt16 drive_number, OSErr)
     if (CursHandle watch = GetCursor(kWatchCursor))
         SetCursor(*watch);
     OSErr err = lg_file_format_drive(drive_number);
+    /* A disk image that is there already needs no new medium: zeroing
+     * writes the empty volume into it. */
+    if (err == dupFNErr)
+        err = noErr;
     if (err == noErr)
         err = lg_file_zero_drive(drive_number, name);
     if (err == noErr) {

@@ -6,6 +6,7 @@
 
 #include "toolbox/core/lowmem.h"
 #include "toolbox/ui/dialog.h"
+#include "toolbox/ui/window.h"
 
 #include <mac/Dialogs.h>
 #include <mac/Files.h>
@@ -155,6 +156,9 @@ bool get_info()
     Point at{};
     lg_dialog_center_dialog(d, &at, s.dlg);
     MoveWindow(d, at.h, at.v, false);
+    /* The Standard File dialog floats: it stops while this one shows, so
+     * that it does not cover it. */
+    lg_darudivo_floating_window(s.dlg, false);
     ShowWindow(d);
     SelectWindow(d);
     ModalFilterUPP std_filter = nullptr;
@@ -162,8 +166,12 @@ bool get_info()
     SInt16 item = 0;
     do {
         ModalDialog(std_filter, &item);
+        /* Another window in front ends it rather than spinning on it. */
+        if (FrontWindow() != d)
+            break;
     } while (item != 1);
     DisposeDialog(d);
+    lg_darudivo_floating_window(s.dlg, true);
     SelectWindow(s.dlg);
     SetPort(s.dlg);
     return false;
