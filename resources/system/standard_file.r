@@ -269,3 +269,65 @@ resource 'SICN' (-3969, "Locked") {
     bits "...#..##..#.....", bits "...#..##..#.....", bits "...#......#.....", bits "...########.....",
     bits "................", bits "................", bits "................", bits "................"
 };
+
+/* ---- The File Manager's dialogs ---------------------------------------------------- */
+
+/* The prompts of the choice of an application. */
+resource 'STR#' (-4096, "Application prompts") {
+    "Please select an application/file to open:",
+    "Please select an application/file to print:",
+    "Please select the application:"
+};
+
+/* A diskette that holds no volume. */
+resource 'ALRT' (-16088, "No volume") {
+    word 60, word 80, word 180, word 440, word -16088, word 0x5555
+};
+
+resource 'DITL' (-16088, "No volume") {
+    word 3,
+    /* 1 */ long 0, word 88, word 20, word 108, word 100, byte 4, pstring "Eject", align 2,
+    /* 2 */ long 0, word 88, word 140, word 108, word 250, byte 4, pstring "Ignore Floppy", align 2,
+    /* 3 */ long 0, word 88, word 270, word 108, word 350, byte 4, pstring "Format", align 2,
+    /* 4 */ long 0, word 10, word 70, word 76, word 350, byte 136,
+            pstring "The Floppy in \"^0\" does not contain an HFS File System. Do you wish to format the floppy?",
+            align 2
+};
+
+resource 'ALRT' (-16084, "Erase") {
+    word 80, word 100, word 180, word 420, word -16084, word 0x5555
+};
+
+resource 'DITL' (-16084, "Erase") {
+    word 1,
+    /* 1 */ long 0, word 70, word 230, word 90, word 300, byte 4, pstring "Erase", align 2,
+    /* 2 */ long 0, word 70, word 140, word 90, word 210, byte 4, pstring "Cancel", align 2,
+    /* 3 */ long 0, word 10, word 70, word 60, word 300, byte 136,
+            pstring "This process will erase all information on this volume.", align 2
+};
+
+resource 'DLOG' (-16087, "Volume name") {
+    word 100, word 100, word 210, word 440, word 1,
+    byte 0, byte 0, byte 0, byte 0, long 0, word -16087,
+    pstring "Volume name", align 2
+};
+
+resource 'DITL' (-16087, "Volume name") {
+    word 2,
+    /* 1 */ long 0, word 76, word 250, word 96, word 320, byte 4, pstring "OK", align 2,
+    /* 2 */ long 0, word 10, word 20, word 44, word 320, byte 136,
+            pstring "Please provide a name for the new volume (27 character maximum):", align 2,
+    /* 3 */ long 0, word 50, word 22, word 66, word 318, byte 16, pstring "", align 2
+};
+
+resource 'DLOG' (-16093, "Initializing") {
+    word 100, word 100, word 160, word 400, word 1,
+    byte 0, byte 0, byte 0, byte 0, long 0, word -16093,
+    pstring "Initializing", align 2
+};
+
+resource 'DITL' (-16093, "Initializing") {
+    word 0,
+    /* 1 */ long 0, word 20, word 20, word 40, word 280, byte 136,
+            pstring "Initializing Volume \xD2^0\xD3...", align 2
+};

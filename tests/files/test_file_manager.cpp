@@ -12,6 +12,7 @@
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/file_traps.h"
 #include "toolbox/files/fs_records.h"
+#include "toolbox/ui/standard_file.h"
 
 #include <mac/Aliases.h>
 #include <mac/Files.h>
@@ -758,20 +759,25 @@ TEST_F(FileManagerTest, CatalogSearchFindsPartialNamesAndResumes)
 
 /* ---- The application list ---------------------------------------------------------- */
 
-/* The choice dialog: what the user picks, or nothing (cancel). */
+/* The choice of the application runs the real Standard File call, which
+ * an embedding application's routine answers in place of the user: the
+ * path of what the user picks, or nothing (cancel). */
 int dialog_calls = 0;
 bool dialog_picks = false;
 FSSpec dialog_pick{};
+char dialog_path[kLgPathMax];
+const char *answer_choice(const lg_darudivo_file_request *request)
+{
+    ++dialog_calls;
+    EXPECT_EQ(request->kind, 7) << "SFGetFile";
+    EXPECT_EQ(request->where.h, 100);
+    EXPECT_EQ(request->where.v, 100);
+    if (!dialog_picks || lg_darudivo_fsspec_to_native(&dialog_pick, dialog_path) != noErr)
+        return nullptr;
+    return dialog_path;
+}
 } // namespace
 } // namespace lorvo_test
-
-bool lg_file_app_dialog(ConstStr255Param, FSSpec *chosen)
-{
-    ++lorvo_test::dialog_calls;
-    if (lorvo_test::dialog_picks)
-        *chosen = lorvo_test::dialog_pick;
-    return lorvo_test::dialog_picks;
-}
 
 namespace lorvo_test {
 namespace {
@@ -810,9 +816,11 @@ protected:
         lg_file_forget_app_list();
         dialog_calls = 0;
         dialog_picks = false;
+        lg_darudivo_file_dialog_callback(&answer_choice);
     }
     void TearDown() override
     {
+        lg_darudivo_file_dialog_callback(nullptr);
         lg_file_forget_app_list();
         DisposeHandle(fake_fld);
         fake_fld = nullptr;

@@ -178,12 +178,13 @@ void lorvo_startup_install_stand_ins()
 
 /* ---- Stand-ins of unbuilt neighbours ---------------------------------------- */
 
-/* The Standard File dialog that would ask the user for the application
- * (a weak stop of the File Manager until Standard File is built): the user
- * cancels. */
-bool lg_file_app_dialog(ConstStr255Param prompt, FSSpec *chosen);
-bool lg_file_app_dialog(ConstStr255Param, FSSpec *)
+/* The real Standard File dialog that asks the user for the application,
+ * noted with the user's answer (the test answers it on the display). */
+extern "C" bool __real__Z18lg_file_app_dialogPKhP6FSSpec(ConstStr255Param prompt, FSSpec *chosen);
+extern "C" bool __wrap__Z18lg_file_app_dialogPKhP6FSSpec(ConstStr255Param prompt, FSSpec *chosen)
 {
-    lorvo_startup_note("application dialog cancelled");
-    return false;
+    lorvo_startup_note("application dialog");
+    const bool picked = __real__Z18lg_file_app_dialogPKhP6FSSpec(prompt, chosen);
+    lorvo_startup_note(picked ? "application dialog chose" : "application dialog cancelled");
+    return picked;
 }

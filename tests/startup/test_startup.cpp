@@ -388,8 +388,18 @@ TEST_F(StartupRunTest, AHotlistVolumeIsMountedByStartUp)
 
 TEST_F(StartupRunTest, WithoutAnApplicationImageAsksTheDesktopAndEndsCleanly)
 {
-    const AppRun r = run({}, {{"LORVO_STARTUP_BLOCK", "noappl"}});
+    /* The user cancels the real application dialog: the pointer goes onto
+     * it once it shows, and Escape is pressed there. */
+    const std::string xdotool = std::string("DISPLAY=") + lorvo_test::display_name() + " timeout 90 " + LORVO_XDOTOOL;
+    int answered = -1;
+    const AppRun r = run({}, {{"LORVO_STARTUP_BLOCK", "noappl"}}, "", [&] {
+        answered = std::system((xdotool + " search --sync --onlyvisible --name '^File Selection$' mousemove --window %1 "
+                                          "40 40 sleep 0.5 key Escape")
+                                   .c_str());
+    });
+    EXPECT_EQ(answered, 0) << "the dialog showed";
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.has("application dialog")) << joined(r.record);
     EXPECT_TRUE(r.has("application dialog cancelled")) << joined(r.record);
     EXPECT_TRUE(r.has("ExitToShell"));
     EXPECT_FALSE(r.has("LaunchApplication"));

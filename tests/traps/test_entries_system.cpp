@@ -442,6 +442,8 @@ std::vector<Expect> expected_calls()
         {"DrawTrimmedPictureFile", 47},  {"ConvertImage", 48},             {"SetCSequenceFlushProc", 51},
         {"SetDSequenceAccuracy", 52},    {"SetDSequenceSrcRect", 53},      {"SetCSequenceKeyFrameRate", 54},
         {"GetCompressedPixMapInfo", 55}, {"SetCompressedPixMapInfo", 56},  {"TransformRgn", 57},
+        {"SFGetFilePreview", 0x41},      {"SFPGetFilePreview", 0x42},      {"StandardGetFilePreview", 0x43},
+        {"CustomGetFilePreview", 0x44},
         {"MakeFilePreview", 0x45},       {"AddFilePreview", 0x46},
         /* packed selectors: parameter bytes in the high word */
         {"DecompressSequenceFrameS", 0x00160047}, {"GetCSequenceKeyFrameRate", 0x0008004B},
@@ -468,13 +470,17 @@ std::vector<Expect> expected_calls()
     };
     const std::map<std::string, char> icm_results = {{"StdPix", 'v'},           {"AlignScreenRect", 'v'},
                                                      {"AlignWindow", 'v'},      {"DragAlignedWindow", 'v'},
-                                                     {"ICMDecompressComplete", 'v'}, {"DragAlignedGrayRgn", 'L'}};
+                                                     {"ICMDecompressComplete", 'v'}, {"DragAlignedGrayRgn", 'L'},
+                                                     {"SFGetFilePreview", 'v'}, {"SFPGetFilePreview", 'v'},
+                                                     {"StandardGetFilePreview", 'v'}, {"CustomGetFilePreview", 'v'}};
     /* Three calls of ten arguments; '?' matches any field letter. */
     const std::set<std::string> ten_arguments = {"FCompressPicture", "FCompressPictureFile", "ConvertImage"};
     for (const auto &[name, selector] : icm) {
         auto r = icm_results.find(name);
+        /* Only the Open dialogs with a preview have a handler. */
+        const bool stops = selector < 0x41 || selector > 0x44;
         e.push_back({name, 0xAAA3, selector, r == icm_results.end() ? 'W' : r->second,
-                     ten_arguments.count(name) ? "??????????" : nullptr, true});
+                     ten_arguments.count(name) ? "??????????" : nullptr, stops});
     }
     /* Component calls, trap 0xA82A: selector 0, 32-bit results. */
     for (const char *name :
@@ -541,8 +547,9 @@ TEST(EntrySystemCensus, EveryRowHasTheWordSelectorFieldsAndResultOfItsCall)
     for (const Expect &x : expected)
         EXPECT_EQ(seen.count(x.name), 1u) << "no row for " << x.name;
     /* 34 folder, alias, FSSpec, file and device calls, 19 sound calls, 29
-     * edition calls, 219 calls without an implementation. */
-    EXPECT_EQ(expected.size(), 301u);
+     * edition calls, 4 Open dialogs with a preview, 219 calls without an
+     * implementation. */
+    EXPECT_EQ(expected.size(), 305u);
 }
 
 /* A packed selector carries the size of the call's parameters on the 68k

@@ -202,16 +202,4 @@ TEST_F(SfHost, APresetAppliesToTheNextRequestOnlyAndNeverOverTheCallsFields)
     EXPECT_EQ(g_seen[2].request.mask & kLgFriString, 0);
 }
 
-using SfHostDeathTest = SfHost;
-
-TEST_F(SfHostDeathTest, WithoutARoutineTheCallReachesTheDialogsStop)
-{
-    lg_darudivo_file_dialog_callback(nullptr);
-    EXPECT_FALSE(lg_package_app_using_sfcallback());
-    StandardFileReply reply{};
-    EXPECT_EXIT(StandardGetFile(nullptr, -1, nullptr, &reply), ::testing::ExitedWithCode(1),
-                "lg_package_sf_run_dialog is not built yet");
-    EXPECT_TRUE(g_seen.empty()) << "no request is sent";
-}
-
 } // namespace

@@ -20,10 +20,6 @@
 #include <cstring>
 #include <string>
 
-/* The Standard File dialog that lets the user pick an application or a
- * document; it answers false when the user cancelled. */
-bool lg_file_app_dialog(ConstStr255Param prompt, FSSpec *chosen);
-
 namespace {
 
 constexpr unsigned char kAppsName[] = "\014DarudivoApps";

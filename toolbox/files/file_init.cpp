@@ -28,10 +28,6 @@ SInt32 lg_file_memory_file_number = -100;
 
 /* The Event Manager announces a new drive (toolbox/gui/events.cpp). */
 OSErr lg_event_post_disk_inserted(SInt16 drive_number);
-/* What the File Manager's other neighbours answer; they stop until they are
- * built. */
-OSErr lg_file_badmount_dialog(SInt16 drive_number, OSErr error);
-
 namespace {
 
 OSErr file_gestalt(OSType selector, std::intptr_t *response)

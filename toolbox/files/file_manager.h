@@ -119,6 +119,12 @@ OSErr lg_file_override_lock_mount(SInt16 drive_number);
 void lg_file_scan_for_media();
 void lg_file_gui_open(const char *path);
 OSErr lg_file_badmount(UInt32 error_and_drive);
+/* The dialogs of a diskette without a volume: eject, ignore (both 1), or
+ * format it under a name asked for and mount it (the mount's result). */
+OSErr lg_file_badmount_dialog(SInt16 drive_number, OSErr error);
+/* Asks for a volume name (at most 27 characters, no ':'), starting from
+ * name; true with the name when one was given. */
+Boolean lg_file_get_new_volume_name(StringPtr name);
 /* The next number of a file opened from memory (counts down from -100). */
 extern SInt32 lg_file_memory_file_number;
 /* The boot volume's VCB, else the first mounted one; null when none is. */
@@ -160,6 +166,11 @@ OSErr lg_file_find_application(ConstStr255Param text, FSSpec *spec, OSType signa
 OSErr lg_file_take_app_choice(const FSSpec *chosen, int print, FSSpec *application);
 Boolean lg_file_get_app_from_user(FSSpec *application, int open_or_print, OSType signature, int print);
 Boolean lg_file_dt_get_execution_app(FSSpec *application, OSType signature);
+/* The choice of the application (or of a document to open or print):
+ * the Standard File dialog with the prompt, the filter and the hook below;
+ * false when cancelled. */
+bool lg_file_app_dialog(ConstStr255Param prompt, FSSpec *chosen);
+SInt16 lg_file_appfiledlghook(SInt16 item, void *dialog);
 /* The choice dialog's file filter (true hides the file) and the state it
  * filters by. */
 Boolean lg_file_appfilefilter(CInfoPBPtr pb);

@@ -349,6 +349,9 @@ gui_control *gui_control_create(gui_window *window, int kind, const char *title)
         XtSetArg(args[n], XmNindicatorType, kind == 2 ? XmONE_OF_MANY : XmN_OF_MANY), n++;
         c->widget = XmCreateToggleButton(window->canvas, const_cast<char *>(name.c_str()), args, n);
         XtAddCallback(c->widget, XmNvalueChangedCallback, gui_window_focus_callback, nullptr);
+        /* A click on a check box or a radio button reaches the Mac side
+         * as a push button's does: the application sets the value. */
+        XtAddCallback(c->widget, XmNvalueChangedCallback, push_callback, c);
         break;
     default: {
         XtSetArg(args[n], XmNorientation, kind == 3 ? XmHORIZONTAL : XmVERTICAL), n++;

@@ -36,7 +36,6 @@ TrackingState tracking;
 
 constexpr ResType kCDEF = 0x43444546; /* 'CDEF' */
 constexpr ResType kCctb = 0x63637462; /* 'cctb' */
-constexpr ResType kCNTL = 0x434E544C; /* 'CNTL' */
 constexpr SInt32 kNoDrag = static_cast<SInt32>(0x80008000u);
 
 const ControlActionUPP kOwnTracking = reinterpret_cast<ControlActionUPP>(-1);
@@ -357,16 +356,12 @@ ControlHandle lg_control_getnewcontrol(SInt16 id, WindowPtr w)
 {
     if (!w)
         return nullptr;
-    Handle res = GetResource(kCNTL, id);
-    if (!res || !*res || GetHandleSize(res) < static_cast<Size>(offsetof(ControlTemplate, controlTitle) + 1))
-        return nullptr;
+    /* The resource is in the Mac layout: its converter reads it field by
+     * field into the native template. */
     ControlTemplate t;
     std::memset(&t, 0, sizeof t);
-    std::memcpy(&t, *res, std::min<std::size_t>(sizeof t, static_cast<std::size_t>(GetHandleSize(res))));
-    /* The title's length may claim more than the resource holds. */
-    const std::size_t room = static_cast<std::size_t>(GetHandleSize(res)) - offsetof(ControlTemplate, controlTitle) - 1;
-    if (t.controlTitle[0] > room)
-        t.controlTitle[0] = static_cast<unsigned char>(room);
+    if (!lg_resource_struct("CNTL", id, &t))
+        return nullptr;
     ControlHandle c = make_record(w, t.controlRect, t.controlTitle, t.controlVisible != 0, t.controlValue,
                                   t.controlMinimum, t.controlMaximum, t.controlReference);
     if (!c)

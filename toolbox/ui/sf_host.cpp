@@ -250,7 +250,7 @@ void lg_package_use_sfcallback(void *reply)
             r->fType = pb.hFileInfo.ioFlFndrInfo.fdType;
     }
     SInt16 wd = 0;
-    if (OpenWD(lg_file_vrefnum_for_drive(SFSaveDisk), CurDirStore, 0x51564F41 /* 'QOVA' */, &wd) != noErr) {
+    if (OpenWD(static_cast<SInt16>(-SFSaveDisk), CurDirStore, 0x51564F41 /* 'QOVA' */, &wd) != noErr) {
         r->good = false;
         return;
     }

@@ -62,7 +62,7 @@ bool lg_sf_build_entries(SInt16 vRefNum, SInt32 dirID, const lg_sf_listing &list
 /* The flag that lg_darudivo_sf_show_invisible_files sets. */
 bool lg_sf_show_invisible();
 
-/* Runs the Open or Save dialog of the call. */
+/* Runs the Open or Save dialog of the call (sf_dialog.cpp). */
 void lg_package_sf_run_dialog(const lg_sf_call &call);
 
 #endif

@@ -31,6 +31,22 @@ void lg_package_customgetfile(FileFilterYDUPP fileFilter, SInt16 numTypes, Const
                               ModalFilterYDUPP filterProc, ActivationOrderListPtr activeList,
                               ActivateYDUPP activateProc, void *yourDataPtr);
 
+/* The Open dialogs with a preview pane (the image-compression dispatcher's
+ * Standard File selectors). */
+void lg_imagecompression_sfgetfilepreview(Point where, ConstStr255Param prompt, FileFilterUPP fileFilter,
+                                          SInt16 numTypes, ConstSFTypeListPtr typeList, DlgHookUPP dlgHook,
+                                          SFReply *reply);
+void lg_imagecompression_sfpgetfilepreview(Point where, ConstStr255Param prompt, FileFilterUPP fileFilter,
+                                           SInt16 numTypes, ConstSFTypeListPtr typeList, DlgHookUPP dlgHook,
+                                           SFReply *reply, SInt16 dlgID, ModalFilterUPP filterProc);
+void lg_imagecompression_standardgetfilepreview(FileFilterUPP fileFilter, SInt16 numTypes,
+                                                ConstSFTypeListPtr typeList, StandardFileReply *reply);
+void lg_imagecompression_customgetfilepreview(FileFilterYDUPP fileFilter, SInt16 numTypes, ConstSFTypeListPtr typeList,
+                                              StandardFileReply *reply, SInt16 dlgID, Point where,
+                                              DlgHookYDUPP dlgHook, ModalFilterYDUPP filterProc,
+                                              ActivationOrderListPtr activeList, ActivateYDUPP activateProc,
+                                              void *yourDataPtr);
+
 /* ---- Host file requests ---------------------------------------------------- */
 
 /* The request an embedding application's routine receives. Every field

@@ -12,6 +12,7 @@
 #include <mac/Files.h>
 #include <mac/MacTypes.h>
 #include <mac/QDOffscreen.h>
+#include <mac/StandardFile.h>
 #include <mac/Quickdraw.h>
 #include <mac/Windows.h>
 

@@ -1,0 +1,746 @@
+/* The Open and Save dialogs of Standard File shown for real on the shared
+ * display over a folder of a Unix volume made by the File Manager: rows
+ * clicked and double-clicked, names typed, keys pressed with xdotool while
+ * ModalDialog runs (a patch of its trap takes the next scripted step each
+ * time the dialog is idle), and the replies, the folders made and the
+ * files left on disk checked afterwards. */
+#include <mac/Dialogs.h>
+#include <mac/Events.h>
+#include <mac/Files.h>
+#include <mac/ImageCompression.h>
+#include <mac/Lists.h>
+#include <mac/Memory.h>
+#include <mac/OSUtils.h>
+#include <mac/Resources.h>
+#include <mac/StandardFile.h>
+#include <mac/TextEdit.h>
+#include <mac/Windows.h>
+
+#include "tests/common/test_support.h"
+#include "tests/gui/mac_side.h"
+#include "tests/ui/dialog_test_support.h"
+#include "tests/ui/dialogs_x_side.h"
+#include "tests/ui/menus_x_side.h"
+#include "tests/ui/ui_start.h"
+#include "tests/ui/ui_x_side.h"
+#include "toolbox/core/lowmem.h"
+#include "toolbox/files/file_manager.h"
+#include "toolbox/files/fs_records.h"
+#include "toolbox/ui/control.h"
+#include "toolbox/ui/dialog.h"
+#include "toolbox/ui/sf_dialog_state.h"
+#include "toolbox/ui/window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace lorvo_test;
+using Clock = std::chrono::steady_clock;
+
+constexpr OSType kModel = 0x6C766631; /* 'lvf1' */
+constexpr OSType kText = 0x54455854;  /* 'TEXT' */
+
+std::string text(const unsigned char *p)
+{
+    return std::string(reinterpret_cast<const char *>(p + 1), p[0]);
+}
+
+/* ---- The script that drives a running dialog ----------------------------------- */
+
+using Step = std::function<void(DialogPtr)>;
+void keys(DialogPtr d, const std::string &k);
+std::deque<Step> script;
+UniversalProcPtr real_modal = nullptr;
+Clock::time_point last_step;
+Clock::time_point script_done;
+bool escaped = false;
+int idle_calls = 0;
+std::vector<SInt16> modal_items;
+
+/* ModalDialog as the dialogs call it through its trap: the next step runs
+ * once the dialog has answered a few idle items since the last one (so the
+ * input the last step sent has been taken), at most every 250 ms. A script
+ * that is over while a dialog still runs presses Escape once, and the test
+ * fails. */
+void scripted_modal(ModalFilterUPP filter, SInt16 *item)
+{
+    WindowPtr front = FrontWindow();
+    const auto now = Clock::now();
+    if (front && reinterpret_cast<WindowPeek>(front)->visible && idle_calls >= 3 &&
+        now - last_step > std::chrono::milliseconds(250)) {
+        if (!script.empty()) {
+            Step step = std::move(script.front());
+            script.pop_front();
+            step(front);
+            last_step = Clock::now();
+            idle_calls = 0;
+            if (script.empty())
+                script_done = last_step;
+        } else if (!escaped && now - script_done > std::chrono::seconds(20)) {
+            ADD_FAILURE() << "the dialog is still open after its script";
+            escaped = true;
+            keys(front, "Escape");
+        } else if (escaped && now - script_done > std::chrono::seconds(40)) {
+            std::abort();
+        }
+    }
+    reinterpret_cast<void (*)(ModalFilterUPP, SInt16 *)>(real_modal)(filter, item);
+    if (*item == 100)
+        ++idle_calls;
+    else
+        modal_items.push_back(*item);
+}
+
+void *gui(DialogPtr d)
+{
+    return lg_window_gui_window(d);
+}
+
+Rect item_rect(DialogPtr d, SInt16 n)
+{
+    SInt16 t = 0;
+    Handle h = nullptr;
+    Rect r{};
+    GetDialogItem(d, n, &t, &h, &r);
+    return r;
+}
+
+void click_at(DialogPtr d, int x, int y)
+{
+    int rx = 0, ry = 0;
+    x_canvas_root_point(gui(d), x, y, &rx, &ry);
+    x_click(rx, ry);
+}
+
+void click_item(DialogPtr d, SInt16 n)
+{
+    const Rect r = item_rect(d, n);
+    click_at(d, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+/* Keys go to the window under the pointer: the pointer is moved over the
+ * front window's top-left corner first. */
+void keys(DialogPtr d, const std::string &k)
+{
+    int rx = 0, ry = 0;
+    x_canvas_root_point(gui(d), 4, 4, &rx, &ry);
+    x_move(rx, ry);
+    x_key(k);
+}
+
+/* The row of the list whose name is given, -1 when none. */
+int row_named(const std::string &name)
+{
+    const auto &rows = lg_sf::state().rows;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (text(rows[i].name) == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<std::string> row_names()
+{
+    std::vector<std::string> out;
+    for (const lg_sf_entry &e : lg_sf::state().rows)
+        out.push_back(text(e.name));
+    return out;
+}
+
+/* Clicks a row of the list (twice for a double click). */
+void click_row(DialogPtr d, const std::string &name, bool twice = false)
+{
+    const int row = row_named(name);
+    ASSERT_GE(row, 0) << name;
+    ListHandle l = lg_sf::state().list;
+    ASSERT_NE(l, nullptr);
+    const Rect v = (**l).rView;
+    const int y = v.top + (row - (**l).visible.top) * (**l).cellSize.v + 8;
+    int rx = 0, ry = 0;
+    x_canvas_root_point(gui(d), v.left + 40, y, &rx, &ry);
+    if (twice) {
+        x_move(rx, ry);
+        x_run(std::string("DISPLAY=") + x_display() + " " + LORVO_XDOTOOL + " click --repeat 2 --delay 80 1");
+    } else {
+        x_click(rx, ry);
+    }
+}
+
+std::string selected_name()
+{
+    Cell c{0, 0};
+    ListHandle l = lg_sf::state().list;
+    if (!l || !LGetSelect(true, &c, l))
+        return "<none>";
+    return text(lg_sf::state().rows[static_cast<std::size_t>(c.v)].name);
+}
+
+std::string dialog_title(WindowPtr w)
+{
+    Str255 t{};
+    GetWTitle(w, t);
+    return text(t);
+}
+
+class SfDialogX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(x_menus_start());
+        mac_init();
+        start_windows();
+        lg_control_init();
+        static int serial = 0;
+        dir_ = std::string(std::getenv("HOME")) + "/sfdialog" + std::to_string(++serial);
+        run_command("rm -rf '" + dir_ + "'");
+        FSSpec s{};
+        ASSERT_EQ(lg_darudivo_native_to_fsspec(dir_.c_str(), &s), fnfErr);
+        SInt32 id = 0;
+        ASSERT_EQ(FSpDirCreate(&s, 0, &id), noErr);
+        vref_ = s.vRefNum;
+        id_ = id;
+        parent_ = s.parID;
+        script.clear();
+        modal_items.clear();
+        escaped = false;
+        idle_calls = 0;
+        last_step = Clock::now();
+        script_done = Clock::now();
+        real_modal = NGetTrapAddress(0xA991, kToolboxTrapType);
+        NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&scripted_modal), 0xA991, kToolboxTrapType);
+        FlushEvents(everyEvent, 0);
+        here();
+    }
+    void TearDown() override
+    {
+        NSetTrapAddress(real_modal, 0xA991, kToolboxTrapType);
+        EXPECT_TRUE(script.empty()) << script.size() << " steps never ran";
+        script.clear();
+    }
+    /* The dialogs start in the suite's folder. */
+    void here(SInt32 dir = 0)
+    {
+        SFSaveDisk = static_cast<SInt16>(-vref_);
+        CurDirStore = dir ? dir : id_;
+    }
+    FSSpec spec(const std::string &name, SInt32 dir = 0)
+    {
+        FSSpec s{};
+        P n(name);
+        const OSErr err = FSMakeFSSpec(vref_, dir ? dir : id_, n, &s);
+        EXPECT_TRUE(err == noErr || err == fnfErr) << err;
+        return s;
+    }
+    void make_file(const std::string &name, OSType type, SInt32 dir = 0)
+    {
+        FSSpec s = spec(name, dir);
+        ASSERT_EQ(FSpCreate(&s, 0x575A4B4D, type, 0), noErr) << name;
+    }
+    SInt32 make_folder(const std::string &name)
+    {
+        FSSpec s = spec(name);
+        SInt32 id = 0;
+        EXPECT_EQ(FSpDirCreate(&s, 0, &id), noErr) << name;
+        return id;
+    }
+    std::string png(const std::string &name) { return std::string(LORVO_BINARY_DIR) + "/tests/ui/" + name; }
+
+    std::string dir_;
+    SInt16 vref_ = 0;
+    SInt32 id_ = 0, parent_ = 0;
+};
+
+TEST_F(SfDialogX, OpenListsTheFolderInOrderAndAClickAndReturnChooseAFile)
+{
+    run_command("cd '" + dir_ + "' && touch b A a");
+    make_file("Model one", kModel);
+    std::vector<std::string> listed;
+    bool shot = false;
+    script.push_back([&](DialogPtr d) {
+        listed = row_names();
+        EXPECT_EQ(dialog_title(d), "File Selection");
+        shot = x_window_png(gui(d), png("sf_open_dialog.png"));
+        /* The path field shows the folder: "." is selected. */
+        EXPECT_EQ(selected_name(), ".");
+        click_row(d, "b");
+    });
+    script.push_back([&](DialogPtr d) {
+        EXPECT_EQ(selected_name(), "b");
+        keys(d, "Return");
+    });
+    StandardFileReply reply{};
+    StandardGetFile(nullptr, -1, nullptr, &reply);
+    EXPECT_TRUE(shot);
+    ASSERT_EQ(listed.size(), 5u);
+    EXPECT_EQ(listed[0], ".");
+    EXPECT_EQ(listed[1], "..");
+    EXPECT_TRUE(listed[2] == "A" || listed[2] == "a") << listed[2];
+    EXPECT_EQ(listed[3], "b");
+    EXPECT_EQ(listed[4], "Model one");
+    EXPECT_TRUE(reply.sfGood);
+    EXPECT_FALSE(reply.sfReplacing);
+    EXPECT_EQ(text(reply.sfFile.name), "b");
+    EXPECT_EQ(reply.sfFile.vRefNum, vref_);
+    EXPECT_EQ(reply.sfFile.parID, id_);
+    EXPECT_FALSE(reply.sfIsFolder);
+    EXPECT_EQ(FrontWindow() == nullptr || dialog_title(FrontWindow()) != "File Selection", true)
+        << "the dialog is gone";
+}
+
+TEST_F(SfDialogX, TypeSelectWithATypeListPicksTheFileAndItsType)
+{
+    make_file("alpha", kText);
+    make_file("beta model", kModel);
+    make_file("bravo", kText);
+    make_file("gamma model", kModel);
+    std::vector<std::string> listed;
+    script.push_back([&](DialogPtr d) {
+        listed = row_names();
+        keys(d, "g");
+    });
+    script.push_back([&](DialogPtr d) {
+        EXPECT_EQ(selected_name(), "gamma model");
+        keys(d, "Return");
+    });
+    const OSType types[] = {kModel};
+    StandardFileReply reply{};
+    StandardGetFile(nullptr, 1, types, &reply);
+    EXPECT_EQ(listed, (std::vector<std::string>{".", "..", "beta model", "gamma model"}));
+    EXPECT_TRUE(reply.sfGood);
+    EXPECT_EQ(text(reply.sfFile.name), "gamma model");
+    EXPECT_EQ(reply.sfType, kModel);
+    EXPECT_EQ(reply.sfFile.parID, id_);
+}
+
+TEST_F(SfDialogX, ADoubleClickedFolderIsEnteredAndCommandUpGoesBack)
+{
+    const SInt32 inner = make_folder("Inner");
+    make_file("deep file", kText, inner);
+    SInt32 entered = 0, back = 0;
+    std::vector<std::string> inside;
+    script.push_back([&](DialogPtr d) { click_row(d, "Inner", true); });
+    script.push_back([&](DialogPtr d) {
+        entered = CurDirStore;
+        inside = row_names();
+        keys(d, "super+Up");
+    });
+    script.push_back([&](DialogPtr d) {
+        back = CurDirStore;
+        EXPECT_EQ(selected_name(), "Inner") << "the folder left is selected";
+        keys(d, "Return");
+    });
+    script.push_back([&](DialogPtr d) { click_row(d, "deep file"); });
+    script.push_back([&](DialogPtr d) { click_item(d, 1); });
+    StandardFileReply reply{};
+    StandardGetFile(nullptr, -1, nullptr, &reply);
+    EXPECT_EQ(entered, inner);
+    EXPECT_EQ(inside, (std::vector<std::string>{".", "..", "deep file"}));
+    EXPECT_EQ(back, id_);
+    EXPECT_TRUE(reply.sfGood);
+    EXPECT_EQ(text(reply.sfFile.name), "deep file");
+    EXPECT_EQ(reply.sfFile.parID, inner);
+    EXPECT_EQ(CurDirStore, inner) << "the next dialog starts there";
+}
+
+TEST_F(SfDialogX, SaveTakesATypedNameCutTo31AndRefusesAColon)
+{
+    bool shot = false;
+    std::string after_long, after_colon;
+    script.push_back([&](DialogPtr d) {
+        shot = x_window_png(gui(d), png("sf_save_dialog.png"));
+        /* "Untitled" is selected: typing replaces it. 35 letters: the name stops at 31. */
+        keys(d, "a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i");
+    });
+    script.push_back([&](DialogPtr d) {
+        Str255 t{};
+        SInt16 type = 0;
+        Handle h = nullptr;
+        Rect r{};
+        GetDialogItem(d, 10, &type, &h, &r);
+        GetDialogItemText(h, t);
+        after_long = text(t);
+        keys(d, "BackSpace BackSpace colon");
+    });
+    script.push_back([&](DialogPtr d) {
+        Str255 t{};
+        SInt16 type = 0;
+        Handle h = nullptr;
+        Rect r{};
+        GetDialogItem(d, 10, &type, &h, &r);
+        GetDialogItemText(h, t);
+        after_colon = text(t);
+        keys(d, "Return");
+    });
+    StandardFileReply reply{};
+    StandardPutFile(P("Save the model as:"), P("Untitled"), &reply);
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(after_long, "abcdefghijklmnopqrstuvwxyzabcde");
+    EXPECT_EQ(after_colon, "abcdefghijklmnopqrstuvwxyzabc") << "':' is refused";
+    EXPECT_TRUE(reply.sfGood);
+    EXPECT_FALSE(reply.sfReplacing);
+    EXPECT_EQ(text(reply.sfFile.name), "abcdefghijklmnopqrstuvwxyzabc");
+    EXPECT_EQ(reply.sfFile.parID, id_);
+    EXPECT_EQ(reply.sfFile.vRefNum, vref_);
+    FSSpec s = spec("abcdefghijklmnopqrstuvwxyzabc");
+    FInfo info{};
+    EXPECT_EQ(FSpGetFInfo(&s, &info), fnfErr) << "the dialog itself writes nothing";
+}
+
+TEST_F(SfDialogX, SavingOverAFileAsksFirstAndCancelKeepsTheDialog)
+{
+    make_file("Existing", kModel);
+    std::string asked;
+    bool shot = false;
+    script.push_back([&](DialogPtr d) { keys(d, "Return"); });
+    script.push_back([&](DialogPtr d) { asked = dialog_title(d); });
+    script.push_back([&](DialogPtr d) {
+        shot = x_window_png(gui(d), png("sf_replace_dialog.png"));
+        /* "Cancel" is the default: Return keeps the Save dialog. */
+        keys(d, "Return");
+    });
+    script.push_back([&](DialogPtr d) {
+        EXPECT_EQ(dialog_title(d), "File Save");
+        keys(d, "Return");
+    });
+    script.push_back([&](DialogPtr d) {
+        EXPECT_EQ(dialog_title(d), "Existing File");
+        click_item(d, 2);
+    });
+    StandardFileReply reply{};
+    StandardPutFile(P("Save as:"), P("Existing"), &reply);
+    EXPECT_EQ(asked, "Existing File");
+    EXPECT_TRUE(shot);
+    EXPECT_TRUE(reply.sfGood);
+    EXPECT_TRUE(reply.sfReplacing);
+    EXPECT_EQ(text(reply.sfFile.name), "Existing");
+}
+
+TEST_F(SfDialogX, CommandNMakesAFolderOnDiskAndMovesIntoIt)
+{
+    SInt32 inside = 0;
+    script.push_back([&](DialogPtr d) {
+        SInt16 type = 0;
+        Handle h = nullptr;
+        Rect r{};
+        GetDialogItem(d, 12, &type, &h, &r);
+        EXPECT_EQ(type & 0x7F, ctrlItem + btnCtrl) << "the New Directory button";
+        ASSERT_NE(h, nullptr);
+        EXPECT_NE((**reinterpret_cast<ControlHandle>(h)).contrlHilite, 255) << "the folder is writable";
+        keys(d, "super+n");
+    });
+    script.push_back([&](DialogPtr d) {
+        EXPECT_EQ(dialog_title(d), "New Directory");
+        keys(d, "N e w space f o l d e r Return");
+    });
+    script.push_back([&](DialogPtr d) {
+        inside = CurDirStore;
+        keys(d, "Escape");
+    });
+    StandardFileReply reply{};
+    StandardPutFile(P("Save as:"), P("x"), &reply);
+    EXPECT_FALSE(reply.sfGood) << "Escape cancels";
+    const std::string ls = run_command("ls '" + dir_ + "'");
+    EXPECT_NE(ls.find("New folder"), std::string::npos) << ls;
+    FSSpec s = spec("New folder");
+    CInfoPBRec pb;
+    std::memset(static_cast<void *>(&pb), 0, sizeof pb);
+    pb.dirInfo.ioNamePtr = s.name;
+    pb.dirInfo.ioVRefNum = s.vRefNum;
+    pb.dirInfo.ioDrDirID = s.parID;
+    ASSERT_EQ(PBGetCatInfoSync(&pb), noErr);
+    EXPECT_EQ(inside, pb.dirInfo.ioDrDirID) << "the dialog moved into the new folder";
+}
+
+TEST_F(SfDialogX, APathTypedInThePathFieldWithReturnMovesThere)
+{
+    const SInt32 other = make_folder("Other place");
+    make_file("there", kText, other);
+    SInt32 moved = 0;
+    script.push_back([&](DialogPtr d) {
+        click_item(d, 6);
+        keys(d, "End");
+    });
+    script.push_back([&](DialogPtr) {
+        /* The field shows the folder; the rest of the path is typed after
+         * it. */
+        x_run(std::string("DISPLAY=") + x_display() + " " + LORVO_XDOTOOL + " type --delay 60 '/Other place/'");
+    });
+    std::string typed;
+    script.push_back([&](DialogPtr d) {
+        TEHandle te = lg_sf::state().path;
+        Handle h = reinterpret_cast<Handle>(TEGetText(te));
+        typed.assign(*h, static_cast<std::size_t>((**te).teLength));
+        keys(d, "Return");
+    });
+    script.push_back([&](DialogPtr d) {
+        moved = CurDirStore;
+        /* Escape belongs to the path field while it has the focus. */
+        click_item(d, 2);
+    });
+    StandardFileReply reply{};
+    StandardGetFile(nullptr, -1, nullptr, &reply);
+    EXPECT_EQ(typed, dir_ + "/Other place/");
+    EXPECT_EQ(moved, other);
+    EXPECT_FALSE(reply.sfGood);
+}
+
+/* ---- Hooks -------------------------------------------------------------------------- */
+
+std::vector<SInt16> hook_items;
+int opens_refused = 0;
+bool change_sent = false;
+
+SInt16 classic_hook(SInt16 item, DialogPtr)
+{
+    if (item != 100)
+        hook_items.push_back(item);
+    return item;
+}
+
+SInt16 custom_hook(SInt16 item, DialogPtr, void *data)
+{
+    if (item != 100)
+        hook_items.push_back(item);
+    *static_cast<int *>(data) += 1;
+    if (item == 1 && opens_refused == 0) {
+        ++opens_refused;
+        return 100; /* the first Open is refused: the dialog stays */
+    }
+    return item;
+}
+
+SInt16 change_hook(SInt16 item, DialogPtr, void *)
+{
+    if (item == 100 && !change_sent) {
+        change_sent = true;
+        return 110;
+    }
+    return item;
+}
+
+TEST_F(SfDialogX, AClassicHookSeesTheFirstCallButNoLastAndEscapeIsItem3)
+{
+    make_file("one", kText);
+    hook_items.clear();
+    script.push_back([&](DialogPtr d) { keys(d, "Escape"); });
+    SFReply reply{};
+    reply.good = true;
+    SFGetFile(Point{60, 60}, P("Pick one:"), nullptr, -1, nullptr, &classic_hook, &reply);
+    EXPECT_FALSE(reply.good);
+    ASSERT_FALSE(hook_items.empty());
+    EXPECT_EQ(hook_items.front(), -1);
+    EXPECT_EQ(hook_items.back(), 3) << "Escape is SFGetFile's Cancel";
+    EXPECT_EQ(std::count(hook_items.begin(), hook_items.end(), -2), 0);
+}
+
+TEST_F(SfDialogX, ACustomHookSeesEveryItemAndCanRefuseOpen)
+{
+    make_file("one", kText);
+    hook_items.clear();
+    opens_refused = 0;
+    int calls = 0;
+    script.push_back([&](DialogPtr d) { click_row(d, "one"); });
+    script.push_back([&](DialogPtr d) { keys(d, "Return"); });
+    script.push_back([&](DialogPtr d) {
+        EXPECT_EQ(dialog_title(d), "File Selection") << "the hook kept the dialog open";
+        keys(d, "Return");
+    });
+    StandardFileReply reply{};
+    CustomGetFile(nullptr, -1, nullptr, &reply, 0, Point{-1, -1}, &custom_hook, nullptr, nullptr, nullptr, &calls);
+    EXPECT_TRUE(reply.sfGood);
+    EXPECT_EQ(text(reply.sfFile.name), "one");
+    ASSERT_GE(hook_items.size(), 3u);
+    EXPECT_EQ(hook_items.front(), -1);
+    EXPECT_EQ(hook_items.back(), -2);
+    EXPECT_EQ(std::count(hook_items.begin(), hook_items.end(), 1), 2);
+    EXPECT_GT(calls, static_cast<int>(hook_items.size())) << "the null items reach it too";
+}
+
+TEST_F(SfDialogX, ChangeSelectionGoesToTheFolderAndSelectsTheNamedFile)
+{
+    const SInt32 inner = make_folder("Target folder");
+    make_file("aa", kText, inner);
+    make_file("picked", kText, inner);
+    make_file("zz", kText, inner);
+    struct Case {
+        std::string name;
+        std::string selected;
+    };
+    /* An empty name moves only: nothing to type-select. */
+    for (const Case &c : {Case{"picked", "picked"}, Case{"", "."}}) {
+        here();
+        change_sent = false;
+        SInt32 moved = 0;
+        std::string chosen;
+        script.push_back([&](DialogPtr) {});
+        script.push_back([&](DialogPtr d) {
+            moved = CurDirStore;
+            chosen = selected_name();
+            keys(d, "Escape");
+        });
+        StandardFileReply reply{};
+        reply.sfFile.vRefNum = vref_;
+        reply.sfFile.parID = inner;
+        P n(c.name);
+        std::memcpy(reply.sfFile.name, n.bytes, c.name.size() + 1);
+        CustomGetFile(nullptr, -1, nullptr, &reply, 0, Point{-1, -1}, &change_hook, nullptr, nullptr, nullptr,
+                      nullptr);
+        EXPECT_EQ(moved, inner) << c.name;
+        EXPECT_EQ(chosen, c.selected) << "name \"" << c.name << "\"";
+        EXPECT_FALSE(reply.sfGood);
+    }
+}
+
+TEST_F(SfDialogX, ClassicSaveAnswersTheNameAndAWorkingDirectory)
+{
+    script.push_back([&](DialogPtr d) { keys(d, "n o t e s Return"); });
+    SFReply reply{};
+    SFPutFile(Point{80, 80}, P("Save as:"), P("old"), nullptr, &reply);
+    EXPECT_TRUE(reply.good);
+    EXPECT_FALSE(reply.copy);
+    EXPECT_EQ(text(reply.fName), "notes");
+    WDPBRec wd;
+    std::memset(static_cast<void *>(&wd), 0, sizeof wd);
+    wd.ioVRefNum = reply.vRefNum;
+    ASSERT_EQ(PBGetWDInfoSync(&wd), noErr);
+    EXPECT_EQ(wd.ioWDDirID, id_) << "the working directory names the folder";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SfDialogX, TheApplicationChoiceListsFoldersAndApplicationsAndRecordsTheChoice)
+{
+    FSSpec app = spec("Drawing tool");
+    FSpCreateResFile(&app, 0x575A4B4D, 0x4150504C /* 'APPL' */, 0);
+    ASSERT_EQ(ResError(), noErr);
+    make_file("A letter", kText);
+    make_folder("Tools");
+    lg_file_forget_app_list();
+    std::vector<std::string> listed;
+    Rect prompt{};
+    bool shot = false;
+    script.push_back([&](DialogPtr d) {
+        listed = row_names();
+        prompt = item_rect(d, 10);
+        shot = x_window_png(gui(d), png("sf_application_dialog.png"));
+        click_row(d, "Drawing tool");
+    });
+    script.push_back([&](DialogPtr d) { keys(d, "Return"); });
+    FSSpec chosen{};
+    ASSERT_TRUE(lg_file_get_app_from_user(&chosen, 0, 0, 0));
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(listed, (std::vector<std::string>{".", "..", "Drawing tool", "Tools"}))
+        << "folders and applications, not documents";
+    /* Across the top, below the path field. */
+    EXPECT_EQ(prompt.top, 36);
+    EXPECT_EQ(prompt.left, 10);
+    EXPECT_EQ(prompt.bottom, 56);
+    EXPECT_EQ(text(chosen.name), "Drawing tool");
+    EXPECT_EQ(chosen.parID, id_);
+    /* The choice is in the application list, and in DarudivoApps. */
+    std::string recorded;
+    for (const lg_file_app_entry *e = *lg_file_app_list(); e; e = e->next)
+        recorded += text(e->path) + "|";
+    EXPECT_NE(recorded.find(":Drawing tool|"), std::string::npos) << recorded;
+    lg_file_forget_app_list();
+    std::string again;
+    for (const lg_file_app_entry *e = *lg_file_app_list(); e; e = e->next)
+        again += text(e->path) + "|";
+    EXPECT_EQ(again, recorded) << "read back from the file";
+}
+
+} // namespace
+
+namespace {
+
+/* A file whose resource fork holds a picture of the frame given, painted
+ * black all over. */
+void file_with_picture(const FSSpec &s, const Rect &frame)
+{
+    FSpCreateResFile(&s, 0x575A4B4D, kModel, 0);
+    ASSERT_EQ(ResError(), noErr);
+    const SInt16 saved = CurResFile();
+    const SInt16 ref = FSpOpenResFile(&s, fsRdWrPerm);
+    ASSERT_NE(ref, -1);
+    PicHandle pic = OpenPicture(&frame);
+    ASSERT_NE(pic, nullptr);
+    PaintRect(&frame);
+    ClosePicture();
+    AddResource(reinterpret_cast<Handle>(pic), 0x50494354 /* 'PICT' */, 128, P(""));
+    ASSERT_EQ(ResError(), noErr);
+    CloseResFile(ref);
+    UseResFile(saved);
+}
+
+TEST_F(SfDialogX, ThePreviewDrawsThePictureFittedOrSaysThereIsNone)
+{
+    const Rect frame{0, 0, 200, 400};
+    file_with_picture(spec("with picture"), frame);
+    /* A resource fork without a picture. */
+    FSSpec bare = spec("no picture");
+    FSpCreateResFile(&bare, 0x575A4B4D, kModel, 0);
+    ASSERT_EQ(ResError(), noErr);
+    make_file("plain", kModel);
+    int picture_ink = -1, top_ink = -1, message_ink = -1, plain_ink = -1;
+    Rect pane{};
+    bool shot = false, hidden = false;
+    script.push_back([&](DialogPtr d) { click_row(d, "with picture"); });
+    script.push_back([&](DialogPtr d) {
+        pane = item_rect(d, 11);
+        picture_ink = x_dark_pixels(gui(d), pane.left, pane.top, pane.right, pane.bottom);
+        top_ink = x_dark_pixels(gui(d), pane.left, pane.top, pane.right, pane.top + 20);
+        shot = x_window_png(gui(d), png("sf_preview_dialog.png"));
+        click_row(d, "no picture");
+    });
+    script.push_back([&](DialogPtr d) {
+        message_ink = x_dark_pixels(gui(d), pane.left, pane.top, pane.right, pane.bottom);
+        click_row(d, "plain");
+    });
+    script.push_back([&](DialogPtr d) {
+        plain_ink = x_dark_pixels(gui(d), pane.left, pane.top, pane.right, pane.bottom);
+        /* The box of the check box. */
+        const Rect box = item_rect(d, 15);
+        click_at(d, box.left + 7, (box.top + box.bottom) / 2);
+    });
+    script.push_back([&](DialogPtr d) {
+        hidden = item_rect(d, 11).left >= 8192 && item_rect(d, 12).left >= 8192;
+        keys(d, "Escape");
+    });
+    StandardFileReply reply{};
+    StandardGetFilePreview(nullptr, -1, nullptr, &reply);
+    EXPECT_TRUE(shot);
+    EXPECT_EQ(pane.right - pane.left, 100);
+    EXPECT_EQ(pane.bottom - pane.top, 100);
+    /* 400 x 200 drawn 100 x 50, centred: the top quarter stays blank. */
+    EXPECT_GT(picture_ink, 4500);
+    EXPECT_LT(picture_ink, 5500);
+    EXPECT_EQ(top_ink, 0);
+    EXPECT_GT(message_ink, 50) << "(No Preview Available)";
+    EXPECT_LT(message_ink, 2000);
+    EXPECT_EQ(plain_ink, 0) << "a file without a resource fork leaves the pane blank";
+    EXPECT_TRUE(hidden) << "unticking hides the pane and its label";
+    EXPECT_FALSE(reply.sfGood);
+
+    /* The choice holds for the next preview dialog. */
+    bool hidden_again = false;
+    script.push_back([&](DialogPtr d) {
+        hidden_again = item_rect(d, 11).left >= 8192;
+        click_item(d, 15);
+    });
+    script.push_back([&](DialogPtr d) { keys(d, "Escape"); });
+    StandardGetFilePreview(nullptr, -1, nullptr, &reply);
+    EXPECT_TRUE(hidden_again);
+}
+
+} // namespace
