@@ -26,17 +26,3 @@ void lg_da_keyboard_open(ParamBlockRec *, DCtlPtr)
 {
     lg_error("%s is not built yet", "lg_da_keyboard_open");
 }
-
-/* The style and job dialogs' records: they show dialogs, which need the
- * Dialog Manager (issue 42). Weak, so that a test links dialogs of its own
- * in their place. */
-[[gnu::weak]] TPPrDlg lg_print_prstlinit(THPrint)
-{
-    lg_error("%s is not built yet", "lg_print_prstlinit");
-}
-
-[[gnu::weak]] TPPrDlg lg_print_prjobinit(THPrint)
-{
-    lg_error("%s is not built yet", "lg_print_prjobinit");
-}
-
