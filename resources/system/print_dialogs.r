@@ -97,7 +97,7 @@ resource 'DITL' (-8194, "Custom Page Size") {
     /* 1 */ long 0, word 226, word 170, word 246, word 240, byte 4, pstring "Cancel", align 2,
     /* 2 */ long 0, word 226, word 256, word 246, word 326, byte 4, pstring "OK", align 2,
     /* 3 */ long 0, word 44, word 14, word 60, word 74, byte 136, pstring "Units:", align 2,
-    /* 4 */ long 0, word 16, word 40, word 32, word 110, byte 136, pstring "Page Name:", align 2,
+    /* 4 */ long 0, word 16, word 40, word 32, word 190, byte 136, pstring "Page Name:", align 2,
     /* 5 */ long 0, word 16, word 200, word 32, word 326, byte 16, pstring "", align 2,
     /* 6 */ long 0, word 76, word 14, word 92, word 104, byte 136, pstring "Height:", align 2,
     /* 7 */ long 0, word 100, word 14, word 116, word 104, byte 136, pstring "Width:", align 2,

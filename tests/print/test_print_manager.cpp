@@ -559,11 +559,11 @@ TEST_F(PrintManagerTest, TheDialogLoopRunsUntilTheItemProcedureIsDone)
         EXPECT_EQ((*h)->iPrVersion, do_it ? 3 : 1) << "validated only when confirmed";
         DisposeHandle(reinterpret_cast<Handle>(h));
     }
-    /* The style and job dialogs' records come with the print dialogs. */
-    THPrint h = fresh();
-    EXPECT_EXIT(PrStlDialog(h), ::testing::ExitedWithCode(1), "lg_print_prstlinit is not built yet");
-    EXPECT_EXIT(PrJobDialog(h), ::testing::ExitedWithCode(1), "lg_print_prjobinit is not built yet");
-    DisposeHandle(reinterpret_cast<Handle>(h));
+    /* The style and job dialogs make no record without a print record:
+     * nothing shows and the answer is false (the dialogs themselves run in
+     * the suite of the print dialogs on the display). */
+    EXPECT_FALSE(PrStlDialog(nullptr));
+    EXPECT_FALSE(PrJobDialog(nullptr));
 }
 
 } // namespace

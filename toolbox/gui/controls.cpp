@@ -259,6 +259,17 @@ void push_callback(Widget, XtPointer client, XtPointer)
     lg_window_mouse(c->window, 1u << 16, gui_globals.root_x, gui_globals.root_y, reinterpret_cast<std::intptr_t>(c));
 }
 
+/* A check box or radio button clicked: as on the Mac, the click itself
+ * changes nothing (the application sets the value it wants), so Motif's
+ * own change is undone before the click goes to the application like a
+ * push button's. */
+void toggle_callback(Widget widget, XtPointer client, XtPointer call)
+{
+    const auto *cb = static_cast<const XmToggleButtonCallbackStruct *>(call);
+    XmToggleButtonSetState(widget, cb && cb->set ? False : True, False);
+    push_callback(widget, client, call);
+}
+
 void place(gui_control *c)
 {
     if (!c->widget)
@@ -349,9 +360,7 @@ gui_control *gui_control_create(gui_window *window, int kind, const char *title)
         XtSetArg(args[n], XmNindicatorType, kind == 2 ? XmONE_OF_MANY : XmN_OF_MANY), n++;
         c->widget = XmCreateToggleButton(window->canvas, const_cast<char *>(name.c_str()), args, n);
         XtAddCallback(c->widget, XmNvalueChangedCallback, gui_window_focus_callback, nullptr);
-        /* A click on a check box or a radio button reaches the Mac side
-         * as a push button's does: the application sets the value. */
-        XtAddCallback(c->widget, XmNvalueChangedCallback, push_callback, c);
+        XtAddCallback(c->widget, XmNvalueChangedCallback, toggle_callback, c);
         break;
     default: {
         XtSetArg(args[n], XmNorientation, kind == 3 ? XmHORIZONTAL : XmVERTICAL), n++;

@@ -219,6 +219,11 @@ OSErr lg_print_store_custom_page_size(const lg_print_named_page_size &entry, boo
     return err;
 }
 
+bool lg_print_page_sizes_editable()
+{
+    return !have_app_table;
+}
+
 SInt16 lg_print_page_size_count()
 {
     if (have_app_table)

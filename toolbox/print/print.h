@@ -137,6 +137,9 @@ OSErr lg_print_custom_sizes_spec(FSSpec *spec);
  * is set; kLgPrintSystemNameClash or kLgPrintUserNameClash when the name
  * is taken, paramErr for an empty name or margins that leave no page. */
 OSErr lg_print_store_custom_page_size(const lg_print_named_page_size &entry, bool reassign);
+/* Whether the user may add sizes: not while the application's table is
+ * in force. */
+bool lg_print_page_sizes_editable();
 /* The index-th entry of the list (from 1) with its name; false past the
  * end. */
 bool lg_print_page_size_named(SInt16 index, lg_print_named_page_size *out);

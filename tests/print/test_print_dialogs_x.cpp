@@ -1,0 +1,507 @@
+/* The print dialogs as a user meets them: the page set-up, job, printer
+ * list and custom page size dialogs of the System file, run by the real
+ * Print Manager, Dialog Manager and Window Manager on the display under
+ * mwm, clicked and typed into with xdotool from beside the program. A
+ * look at each dialog as it first shows is kept: its items' places and
+ * texts. */
+#include "tests/common/test_support.h"
+#include "tests/gui/mac_side.h"
+#include "tests/print/cups_daemon.h"
+#include "tests/print/print_fixture.h"
+#include "tests/traps/trap_test_support.h"
+#include "tests/ui/ui_start.h"
+#include "tests/ui/ui_test_support.h"
+#include "tests/ui/ui_x_side.h"
+
+#include "toolbox/core/base.h"
+#include "toolbox/core/config.h"
+#include "toolbox/files/fs_records.h"
+#include "toolbox/print/print_dialogs.h"
+#include "toolbox/print/spool.h"
+#include "toolbox/ui/standard_file.h"
+#include "toolbox/ui/window.h"
+
+#include <mac/Controls.h>
+#include <mac/Dialogs.h>
+#include <mac/Lists.h>
+#include <mac/Memory.h>
+#include <mac/Printing.h>
+#include <mac/Windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lorvo_test {
+namespace {
+
+/* A dialog as it first showed: its place on the screen, the root point of
+ * each item's centre and each item's text (a control's title). */
+struct Shown {
+    DialogPtr dialog = nullptr;
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<std::pair<int, int>> centres;
+    std::vector<std::string> texts;
+    /* The printer list dialog's list (its reference constant). */
+    std::vector<std::string> cells;
+};
+
+std::mutex g_mutex;
+std::condition_variable g_changed;
+std::vector<Shown> g_shown;
+DialogPtr g_last = nullptr;
+
+std::string item_text(DialogPtr d, SInt16 item)
+{
+    SInt16 type = 0;
+    Handle h = nullptr;
+    Rect r{};
+    GetDialogItem(d, item, &type, &h, &r);
+    if (!h)
+        return {};
+    const SInt16 kind = static_cast<SInt16>(type & ~itemDisable);
+    if (kind >= ctrlItem && kind <= ctrlItem + resCtrl) {
+        Str255 t{};
+        GetControlTitle(reinterpret_cast<ControlHandle>(h), t);
+        return pstring(t);
+    }
+    if (kind == statText || kind == editText)
+        return std::string(*h, static_cast<std::size_t>(GetHandleSize(h)));
+    return {};
+}
+
+/* Keeps what a dialog shows as it comes to the front. */
+void look_at(DialogPtr d)
+{
+    /* Let the window map and draw before the typist looks at it. */
+    x_pump(200);
+    Shown s;
+    s.dialog = d;
+    gui_window *gw = lg_window_gui_window(d);
+    x_root_point(gw, 0, 0, &s.left, &s.top);
+    s.width = d->portRect.right - d->portRect.left;
+    s.height = d->portRect.bottom - d->portRect.top;
+    const SInt16 count = CountDITL(d);
+    for (SInt16 i = 1; i <= count; ++i) {
+        SInt16 type = 0;
+        Handle h = nullptr;
+        Rect r{};
+        GetDialogItem(d, i, &type, &h, &r);
+        int x = 0, y = 0;
+        x_root_point(gw, (r.left + r.right) / 2, (r.top + r.bottom) / 2, &x, &y);
+        s.centres.emplace_back(x, y);
+        s.texts.push_back(item_text(d, i));
+    }
+    if (count == 4 && s.texts[3] == "Choose a printer:") {
+        auto list = reinterpret_cast<ListHandle>(GetWRefCon(d));
+        for (SInt16 row = 0; list && row < (**list).dataBounds.bottom; ++row) {
+            char cell[256];
+            SInt16 len = sizeof cell;
+            LGetCell(cell, &len, Cell{row, 0}, list);
+            s.cells.emplace_back(cell, static_cast<std::size_t>(len));
+        }
+    }
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_shown.push_back(std::move(s));
+    g_changed.notify_all();
+}
+
+/* WaitNextEvent as it is, with a look at each dialog that comes to the
+ * front: every modal loop, alerts' too, waits through it. */
+Boolean watching_waitnextevent(EventMask mask, EventRecord *event, UInt32 sleep, RgnHandle mouse)
+{
+    WindowPtr front = FrontWindow();
+    if (front && front != g_last && reinterpret_cast<WindowPeek>(front)->windowKind == dialogKind) {
+        g_last = front;
+        look_at(front);
+    }
+    using Real = Boolean (*)(EventMask, EventRecord *, UInt32, RgnHandle);
+    return reinterpret_cast<Real>(lg_toolbox_base_traptable[0xA860 & 0x3FF])(mask, event, sleep, mouse);
+}
+
+/* One thing the typist does. */
+struct Step {
+    enum Kind { Wait, Click, Keys, Type, Shot } kind;
+    int n = 0;
+    std::string text;
+};
+Step wait_for(int dialogs)
+{
+    return {Step::Wait, dialogs, {}};
+}
+Step click(int item)
+{
+    return {Step::Click, item, {}};
+}
+Step keys(const std::string &k)
+{
+    return {Step::Keys, 0, k};
+}
+Step type(const std::string &t)
+{
+    return {Step::Type, 0, t};
+}
+/* In an alert whose text is its item 2: a click on the text gives it the
+ * keyboard, then Return answers its default item, OK. */
+Step ok_alert()
+{
+    return {Step::Click, -1, {}};
+}
+Step shot(const std::string &png)
+{
+    return {Step::Shot, 0, png};
+}
+
+/* Where the pictures of the dialogs go: LORVO_SCREENSHOT_DIR when set (to
+ * keep them), else the test's own temporary directory. */
+std::string picture(const char *name)
+{
+    const char *dir = std::getenv("LORVO_SCREENSHOT_DIR");
+    return (dir ? std::string(dir) + "/" : ::testing::TempDir()) + name;
+}
+
+std::string g_answer_path;
+const char *answer_file(const lg_darudivo_file_request *)
+{
+    return g_answer_path.c_str();
+}
+
+class PrintDialogsX : public TrapTablesTest {
+protected:
+    void SetUp() override
+    {
+        TrapTablesTest::SetUp();
+        ASSERT_TRUE(ui_start_x("X11_MWM"));
+        mac_init();
+        start_ui();
+        mac_flush_events();
+        display_ = x_display();
+        lg_device_init();
+        lg_device_init_drivers();
+        /* No spooler answers unless a test starts one. */
+        ::setenv("CUPS_SERVER", dir_.file("none.sock").c_str(), 1);
+        lg_base_set_values(kLgCatPrinting, static_cast<int>(lg_spool_path::printcap), dir_.file("printcap").c_str(),
+                           0);
+        lg_spool_reset();
+        lg_print_driver_reset();
+        lg_print_forget_printers();
+        lg_print_forget_default();
+        lg_print_forget_page_sizes();
+        remove_custom_sizes();
+        PrOpen();
+        ASSERT_EQ(PrError(), noErr);
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            g_shown.clear();
+        }
+        g_last = nullptr;
+        NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&watching_waitnextevent), 0xA860 & 0x3FF,
+                        kToolboxTrapType);
+    }
+    void TearDown() override
+    {
+        if (typist_.joinable())
+            typist_.join();
+        lg_darudivo_file_dialog_callback(nullptr);
+        cups_.stop();
+        remove_custom_sizes();
+        x_pump(100);
+        TrapTablesTest::TearDown();
+    }
+    static void remove_custom_sizes()
+    {
+        FSSpec spec;
+        if (lg_print_custom_sizes_spec(&spec) == noErr)
+            FSpDelete(&spec);
+    }
+    THPrint record()
+    {
+        THPrint h = reinterpret_cast<THPrint>(NewHandle(0));
+        PrintDefault(h);
+        EXPECT_EQ(PrError(), noErr);
+        return h;
+    }
+    /* The steps, from a thread of their own while the dialog runs. */
+    void act(std::vector<Step> steps)
+    {
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            g_shown.clear();
+        }
+        g_last = nullptr;
+        const std::string x = "DISPLAY='" + display_ + "' ";
+        typist_ = std::thread([steps = std::move(steps), x] {
+            Shown now;
+            for (const Step &s : steps) {
+                std::string command;
+                switch (s.kind) {
+                case Step::Wait: {
+                    std::unique_lock<std::mutex> lock(g_mutex);
+                    if (!g_changed.wait_for(lock, std::chrono::seconds(30),
+                                            [&] { return g_shown.size() >= static_cast<std::size_t>(s.n); })) {
+                        std::fprintf(stderr, "no dialog %d came\n", s.n);
+                        return;
+                    }
+                    now = g_shown[static_cast<std::size_t>(s.n - 1)];
+                    lock.unlock();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                    break;
+                }
+                case Step::Click: {
+                    const auto [cx, cy] = now.centres.at(static_cast<std::size_t>((s.n < 0 ? 2 : s.n) - 1));
+                    command = x + LORVO_XDOTOOL " mousemove " + std::to_string(cx) + " " + std::to_string(cy) +
+                              " sleep 0.2 click 1 sleep 0.3";
+                    if (s.n < 0)
+                        command += " key Return sleep 0.2";
+                    break;
+                }
+                case Step::Keys:
+                    command = x + LORVO_XDOTOOL " key --delay 60 " + s.text + " sleep 0.2";
+                    break;
+                case Step::Type:
+                    command = x + LORVO_XDOTOOL " type --delay 8 '" + s.text + "'; sleep 0.2";
+                    break;
+                case Step::Shot:
+                    command = x + "xwd -root -silent | convert xwd:- -crop " + std::to_string(now.width + 20) + "x" +
+                              std::to_string(now.height + 40) + "+" + std::to_string(std::max(0, now.left - 10)) +
+                              "+" + std::to_string(std::max(0, now.top - 30)) + " '" + s.text + "'";
+                    break;
+                }
+                if (!command.empty()) {
+                    const std::string out = x_run(command + " 2>&1");
+                    if (!out.empty())
+                        std::fprintf(stderr, "%s\n", out.c_str());
+                }
+            }
+        });
+    }
+    void done()
+    {
+        if (typist_.joinable())
+            typist_.join();
+    }
+    std::vector<Shown> shown()
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        return g_shown;
+    }
+    void start_cups()
+    {
+        ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+        std::string why;
+        ASSERT_TRUE(cups_.start(why)) << why << "\n" << cups_.log();
+        ASSERT_TRUE(cups_.add_queue("P", why)) << why << "\n" << cups_.log();
+        ASSERT_TRUE(cups_.add_queue("Q", why)) << why << "\n" << cups_.log();
+        lg_base_set_values(kLgCatPrinting, static_cast<int>(lg_spool_path::printcap), cups_.printcap().c_str(), 0);
+        lg_spool_reset();
+        lg_print_build_printer_list();
+    }
+
+    TempDir dir_;
+    CupsDaemon cups_{dir_.file("cups")};
+    std::string display_;
+    std::thread typist_;
+};
+
+/* The items of the page set-up dialog the tests click. */
+enum : int { kSetupOK = 1, kSetupTitle = 3, kA4 = 7, kLandscape = 13, kScale = 16, kFlipH = 20, kInvert = 22 };
+
+TEST_F(PrintDialogsX, APercentageOutOfRangeIsReplacedWithTheAlertAndOKMustBePressedAgain)
+{
+    struct Case {
+        const char *typed;
+        const char *replaced;
+        SInt16 kept;
+    };
+    const Case cases[] = {{"1 0", "20", 20}, {"9 9 9", "500", 500}, {"2 0", nullptr, 20}, {"4 5 0", nullptr, 450}};
+    bool first = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        THPrint h = record();
+        std::vector<Step> steps = {wait_for(1)};
+        if (first)
+            steps.push_back(shot(picture("page_setup.png")));
+        first = false;
+        /* The percentage is selected when the dialog opens. */
+        steps.insert(steps.end(), {click(kSetupTitle), keys(c.typed), click(kSetupOK)});
+        if (c.replaced)
+            steps.insert(steps.end(), {wait_for(2), shot(picture("percentage_alert.png")), ok_alert(), wait_for(3), click(kSetupOK)});
+        act(steps);
+        EXPECT_TRUE(PrStlDialog(h));
+        done();
+        EXPECT_EQ(PrError(), noErr);
+        EXPECT_EQ((*h)->prXInfo.iBandH, c.kept);
+        const std::vector<Shown> seen = shown();
+        if (c.replaced) {
+            ASSERT_EQ(seen.size(), 3u);
+            /* The note alert of the general alert, with the text of the
+             * out-of-range percentage as its first parameter. */
+            ASSERT_GE(seen[1].texts.size(), 2u);
+            EXPECT_EQ(seen[1].texts[0], "OK");
+            EXPECT_EQ(seen[1].texts[1], "^0 ^1 ^2 ^3");
+            EXPECT_EQ(seen[2].dialog, seen[0].dialog) << "the dialog stays open";
+            EXPECT_EQ(seen[2].texts[kScale - 1], c.replaced);
+        } else {
+            EXPECT_EQ(seen.size(), 1u) << "no alert";
+        }
+        /* The page shrinks or grows by the percentage. */
+        EXPECT_EQ((*h)->prInfo.rPage.bottom, 730 * 100 / c.kept);
+        DisposeHandle(reinterpret_cast<Handle>(h));
+    }
+}
+
+TEST_F(PrintDialogsX, PaperOrientationAndEffectsReachTheRecord)
+{
+    THPrint h = record();
+    act({wait_for(1), click(kSetupTitle), click(kA4), click(kLandscape), click(kFlipH), click(kInvert),
+         shot(picture("page_setup_a4.png")), click(kSetupOK)});
+    EXPECT_TRUE(PrStlDialog(h));
+    done();
+    const TPrint &r = **h;
+    EXPECT_EQ(r.prXInfo.bXInfoX, 2) << "A4";
+    EXPECT_EQ(r.prStl.wDev & 0x0002, 0) << "landscape";
+    EXPECT_EQ(r.printX.setupFlags & 0x0003, 0x0003) << "flipped horizontally and inverted";
+    EXPECT_EQ(r.printX.setupFlags & 0x0004, 0);
+    /* A4 in landscape: wider than high. */
+    EXPECT_GT(r.prInfo.rPage.right, r.prInfo.rPage.bottom);
+    const std::vector<Shown> seen = shown();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].texts[kSetupTitle - 1], "PostScript\xA8 Printer Page Setup");
+
+    /* Cancel leaves the record as it was. */
+    const TPrint before = **h;
+    act({wait_for(1), click(kSetupTitle), click(7 + 2 /* B5 */), keys("Escape")});
+    EXPECT_FALSE(PrStlDialog(h));
+    done();
+    EXPECT_EQ((*h)->prXInfo.bXInfoX, before.prXInfo.bXInfoX);
+    EXPECT_EQ(std::memcmp(&(*h)->prInfo, &before.prInfo, sizeof before.prInfo), 0);
+    DisposeHandle(reinterpret_cast<Handle>(h));
+}
+
+/* The items of the job dialog the tests click. */
+enum : int { kJobPrint = 1, kJobTitle = 3, kFrom = 7, kFromField = 8, kToField = 10, kCopies = 12,
+             kPrinterName = 13, kManual = 16, kColour = 17, kToPrinter = 21, kToFile = 22, kChoose = 23 };
+
+TEST_F(PrintDialogsX, TheJobDialogSetsCopiesPagesSourceAndAFileDestination)
+{
+    g_answer_path = std::string(std::getenv("HOME")) + "/job.ps";
+    lg_darudivo_file_dialog_callback(&answer_file);
+    THPrint h = record();
+    /* Letters are refused in the copies field; a fourth digit too. */
+    act({wait_for(1), shot(picture("job.png")), click(kJobTitle), keys("3 a 7 9 2"),
+         click(kFromField), keys("2"), click(kToField), keys("5"), click(kManual), click(kColour),
+         click(kJobPrint)});
+    EXPECT_TRUE(PrJobDialog(h));
+    done();
+    const TPrint &r = **h;
+    EXPECT_EQ(r.prXInfo.iRowBytes, 379);
+    EXPECT_EQ(r.prJob.iFstPage, 2);
+    EXPECT_EQ(r.prJob.iLstPage, 5);
+    EXPECT_EQ(r.prStl.feed, 3) << "manual feed";
+    EXPECT_EQ(r.printX.jobFlags & 0x000C, 0x000C) << "colour, to a file";
+    /* The file the user named, not made yet: the job makes it. */
+    FSSpec expected{};
+    ASSERT_EQ(lg_darudivo_native_to_fsspec(g_answer_path.c_str(), &expected), fnfErr);
+    EXPECT_EQ(lg_print_shared.fileSpec.vRefNum, expected.vRefNum);
+    EXPECT_EQ(lg_print_shared.fileSpec.parID, expected.parID);
+    EXPECT_EQ(pstring(lg_print_shared.fileSpec.name), "job.ps");
+    const std::vector<Shown> seen = shown();
+    ASSERT_FALSE(seen.empty());
+    /* Without printers the job goes to a file: the button says so. */
+    EXPECT_EQ(seen[0].texts[kJobPrint - 1], "Save");
+    EXPECT_EQ(seen[0].texts[kCopies - 1], "1");
+    DisposeHandle(reinterpret_cast<Handle>(h));
+}
+
+TEST_F(PrintDialogsX, CommandPeriodAndAnEmptyCopiesFieldLeaveTheJobUnchanged)
+{
+    THPrint h = record();
+    /* Enter with no copies is refused (the dialog stays), Command-period
+     * cancels. */
+    act({wait_for(1), click(kJobTitle), keys("BackSpace Return"), keys("super+period")});
+    EXPECT_FALSE(PrJobDialog(h));
+    done();
+    EXPECT_EQ((*h)->prXInfo.iRowBytes, 1);
+    EXPECT_EQ(shown().size(), 1u);
+    /* A range that ends before it starts is refused too. */
+    act({wait_for(1), click(kJobTitle), click(kFromField), keys("8"), click(kToField), keys("3 Return"),
+         keys("Escape")});
+    EXPECT_FALSE(PrJobDialog(h));
+    done();
+    EXPECT_EQ((*h)->prJob.iFstPage, 1);
+    EXPECT_EQ((*h)->prJob.iLstPage, 9999);
+    DisposeHandle(reinterpret_cast<Handle>(h));
+}
+
+TEST_F(PrintDialogsX, APrinterOfBothSpoolersIsListedOnceAndTheChoiceBecomesCurrent)
+{
+    start_cups();
+    ASSERT_EQ(lg_print_printer_count(), 4) << "P and Q, each from both spoolers";
+    char name[256];
+    lg_print_current_printer_name(name);
+    EXPECT_STREQ(name, "P");
+    THPrint h = record();
+    /* "Choose Printer…", the list: Q, OK; then print to the printer. */
+    act({wait_for(1), click(kJobTitle), click(kChoose), wait_for(2), shot(picture("printer_list.png")),
+         keys("q"), click(1), wait_for(3), click(kJobPrint)});
+    EXPECT_TRUE(PrJobDialog(h));
+    done();
+    EXPECT_EQ((*h)->printX.jobFlags & 0x0004, 0) << "to the printer";
+    lg_print_current_printer_name(name);
+    EXPECT_STREQ(name, "Q");
+    const std::vector<Shown> seen = shown();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0].texts[kJobPrint - 1], "Print");
+    /* The list dialog's list: each name once. */
+    EXPECT_EQ(seen[1].cells, (std::vector<std::string>{"P", "Q"}));
+    DisposeHandle(reinterpret_cast<Handle>(h));
+}
+
+/* The items of the custom page size dialog. */
+enum : int { kCustomCancel = 1, kCustomOK = 2, kPageName = 5, kHeightLabel = 6, kNewName = 25 };
+
+TEST_F(PrintDialogsX, ACustomSizeIsCheckedThenStoredUnderItsName)
+{
+    /* A system name: the alert -8197, and the dialog stays. */
+    act({wait_for(1), shot(picture("custom_size.png")), click(kPageName), type("Tabloid"), click(kCustomOK),
+         wait_for(2), ok_alert(), wait_for(3), keys("Escape")});
+    EXPECT_EQ(lg_print_custom_size_dialog(), 0);
+    done();
+    for (const lg_print_named_page_size &e : lg_print_custom_page_sizes())
+        ADD_FAILURE() << "stored: " << pstring(e.name);
+    std::vector<Shown> seen = shown();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].texts[1], "'^0' has already been defined by the system. Please assign a unique name.");
+    EXPECT_EQ(seen[0].texts[kPageName - 1], "");
+
+    /* A height that is not a number, then margins that leave no page:
+     * the alert -8195 each time, the field at fault selected; then a good
+     * size. Tab selects the whole of the next field: height, width, top,
+     * left, bottom. */
+    act({wait_for(1), click(kPageName), type("Poster"), keys("Tab"), type("tall"), click(kCustomOK), wait_for(2),
+         ok_alert(), wait_for(3), click(kHeightLabel), type("20"), keys("Tab Tab"), type("12"), keys("Tab Tab"),
+         type("9"), click(kCustomOK), wait_for(4), ok_alert(), wait_for(5), click(kHeightLabel), type("1"),
+         click(kCustomOK)});
+    const SInt16 index = lg_print_custom_size_dialog();
+    done();
+    seen = shown();
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[1].texts[1], "The '^0' field does not contain a valid value. Please supply another.");
+    const std::vector<lg_print_named_page_size> user = lg_print_custom_page_sizes();
+    ASSERT_EQ(user.size(), 1u);
+    EXPECT_EQ(pstring(user[0].name), "Poster");
+    EXPECT_EQ(user[0].size.height, 20 << 16);
+    EXPECT_EQ(user[0].size.width, 0x00088000) << "the US Letter width it started with";
+    EXPECT_EQ(user[0].size.top, 12 << 16);
+    EXPECT_EQ(user[0].size.bottom, 1 << 16);
+    EXPECT_EQ(index, lg_print_page_size_count()) << "the last of the list";
+}
+
+} // namespace
+} // namespace lorvo_test
