@@ -34,16 +34,6 @@ resource 'DITL' (-16086, "File system error") {
             pstring "A file system error has occurred:\r\r^0", align 2
 };
 
-resource 'ALRT' (-16411, "File system message") {
-    word 80, word 110, word 200, word 490, word -16411, word 0x5555
-};
-
-resource 'DITL' (-16411, "File system message") {
-    word 1,
-    /* 1 */ long 0, word 88, word 298, word 108, word 366, byte 4, pstring "OK", align 2,
-    /* 2 */ long 0, word 10, word 70, word 80, word 366, byte 136, pstring "^0 ^1 ^2 ^3", align 2
-};
-
 /* ---- File Systems ------------------------------------------------------------ */
 
 resource 'DLOG' (-16095, "File Systems") {

@@ -1,6 +1,6 @@
 /* The general alert: its four parameters make the whole message, for the
- * notices of the print dialogs and the print driver (and of whatever else
- * has a message but no alert of its own). */
+ * notices of the print dialogs and the print driver, of the File Systems
+ * accessory, and of whatever else has a message but no alert of its own). */
 
 resource 'ALRT' (-16411) {
     word 0, word 0, word 118, word 340, word -16411, word 0x7777

@@ -280,11 +280,11 @@ resource 'STR#' (-4096, "Application prompts") {
 };
 
 /* A diskette that holds no volume. */
-resource 'ALRT' (-16088, "No volume") {
-    word 60, word 80, word 180, word 440, word -16088, word 0x5555
+resource 'ALRT' (-16081, "No volume") {
+    word 60, word 80, word 180, word 440, word -16081, word 0x5555
 };
 
-resource 'DITL' (-16088, "No volume") {
+resource 'DITL' (-16081, "No volume") {
     word 3,
     /* 1 */ long 0, word 88, word 20, word 108, word 100, byte 4, pstring "Eject", align 2,
     /* 2 */ long 0, word 88, word 140, word 108, word 250, byte 4, pstring "Ignore Floppy", align 2,
@@ -294,25 +294,13 @@ resource 'DITL' (-16088, "No volume") {
             align 2
 };
 
-resource 'ALRT' (-16084, "Erase") {
-    word 80, word 100, word 180, word 420, word -16084, word 0x5555
-};
-
-resource 'DITL' (-16084, "Erase") {
-    word 1,
-    /* 1 */ long 0, word 70, word 230, word 90, word 300, byte 4, pstring "Erase", align 2,
-    /* 2 */ long 0, word 70, word 140, word 90, word 210, byte 4, pstring "Cancel", align 2,
-    /* 3 */ long 0, word 10, word 70, word 60, word 300, byte 136,
-            pstring "This process will erase all information on this volume.", align 2
-};
-
-resource 'DLOG' (-16087, "Volume name") {
+resource 'DLOG' (-16082, "Volume name") {
     word 100, word 100, word 210, word 440, word 1,
-    byte 0, byte 0, byte 0, byte 0, long 0, word -16087,
+    byte 0, byte 0, byte 0, byte 0, long 0, word -16082,
     pstring "Volume name", align 2
 };
 
-resource 'DITL' (-16087, "Volume name") {
+resource 'DITL' (-16082, "Volume name") {
     word 2,
     /* 1 */ long 0, word 76, word 250, word 96, word 320, byte 4, pstring "OK", align 2,
     /* 2 */ long 0, word 10, word 20, word 44, word 320, byte 136,
@@ -320,14 +308,3 @@ resource 'DITL' (-16087, "Volume name") {
     /* 3 */ long 0, word 50, word 22, word 66, word 318, byte 16, pstring "", align 2
 };
 
-resource 'DLOG' (-16093, "Initializing") {
-    word 100, word 100, word 160, word 400, word 1,
-    byte 0, byte 0, byte 0, byte 0, long 0, word -16093,
-    pstring "Initializing", align 2
-};
-
-resource 'DITL' (-16093, "Initializing") {
-    word 0,
-    /* 1 */ long 0, word 20, word 20, word 40, word 280, byte 136,
-            pstring "Initializing Volume \xD2^0\xD3...", align 2
-};

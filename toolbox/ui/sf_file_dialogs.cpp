@@ -26,9 +26,9 @@ namespace {
 
 /* The alert that offers to format a diskette without a volume, the
  * warning before erasing it, the name dialog and the progress dialog. */
-constexpr SInt16 kNoVolumeAlert = -16088;
+constexpr SInt16 kNoVolumeAlert = -16081;
 constexpr SInt16 kEraseAlert = -16084;
-constexpr SInt16 kVolumeNameDialog = -16087;
+constexpr SInt16 kVolumeNameDialog = -16082;
 constexpr SInt16 kProgressDialog = -16093;
 constexpr int kVolumeNameMax = 27;
 constexpr SInt16 kWatchCursor = 4;
