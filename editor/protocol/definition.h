@@ -67,5 +67,10 @@ enum : SInt16 {
 };
 void EsSetProcDessin(SInt16 numero, CfDessinProc proc);
 CfDessinProc EsGetProcDessin(SInt16 numero);
+/* Arc-end procedures by their code in an "EO" line (0 to 7). */
+void EsSetProcBout(SInt16 code, CfBoutProc proc);
+/* The procedure of an arc end of that code for an arc of that line
+ * pattern; null with the message for what draws nothing or is refused. */
+CfBoutProc EsCalculBout(SInt16 code, UInt32 motif);
 
 #endif

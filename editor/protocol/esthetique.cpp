@@ -21,6 +21,7 @@
 namespace {
 
 std::array<CfDessinProc, kEsNbDessins> g_dessins{};
+std::array<CfBoutProc, 8> g_bouts{};
 TypeObjet *g_typeEsthetique = nullptr;
 
 constexpr UInt32 kPICT = 0x50494354;
@@ -173,6 +174,8 @@ SInt16 eoArc(Formalism *formalism, const SInt32 v[14])
         return 0;
     }
     CfCreerCaract(type, Point{0, 0}, Point{0, 0}, normal, selection, nullptr);
+    CfSetDessinBouts(type, EsCalculBout(s16(v[4]), static_cast<UInt32>(v[2])),
+                     EsCalculBout(s16(v[9]), static_cast<UInt32>(v[2])));
     MFAttachToGroup(formalism, type, 0);
     return 1;
 }
@@ -249,6 +252,37 @@ void EsSetProcDessin(SInt16 numero, CfDessinProc proc)
 CfDessinProc EsGetProcDessin(SInt16 numero)
 {
     return numero >= 1 && numero < kEsNbDessins ? g_dessins[static_cast<std::size_t>(numero)] : nullptr;
+}
+
+void EsSetProcBout(SInt16 code, CfBoutProc proc)
+{
+    if (code >= 0 && code < static_cast<SInt16>(g_bouts.size()))
+        g_bouts[static_cast<std::size_t>(code)] = proc;
+}
+
+CfBoutProc EsCalculBout(SInt16 code, UInt32 motif)
+{
+    switch (code) {
+    case 0:
+        return nullptr;
+    case 5:
+        TxPutErrorMessage("ArDessineFleche TYPEF_DrawII to be done");
+        return nullptr;
+    case 2:
+    case 4:
+    case 6:
+        if (motif != 1 && motif != 2) {
+            TxPutErrorMessage("EsCalculBout:motif not black nor white");
+            return nullptr;
+        }
+        return g_bouts[static_cast<std::size_t>(code)];
+    case 3:
+    case 7:
+        return g_bouts[static_cast<std::size_t>(code)];
+    default:
+        AfficheNb("#EsCalculBout: CcEOCONNECTEUR unknown type = ", code);
+        return nullptr;
+    }
 }
 
 TypeObjet *EsGetTypeObjetEsthetique()

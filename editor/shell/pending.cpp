@@ -26,13 +26,10 @@
         lg_error("%s is not built yet", #name); \
     }
 
-LG_SHELL_STOP(void, DrInit)
-LG_SHELL_STOP(void, DrDessineSegments, Objet, SInt16, Fenetre *)
 LG_SHELL_STOP(void, Rt1Routage, Objet)
 LG_SHELL_STOP(void, Rt2Routage, Objet)
 LG_SHELL_STOP(void, RtEnleveRoutage, Objet)
 LG_SHELL_STOP(void, IfDeleteObject, Objet)
-LG_SHELL_STOP(MiseValeur *, DrGetMiseEnValeur)
 LG_SHELL_STOP(UInt32, DrGetIdent, UInt32, Feuille *)
 LG_SHELL_STOP(void, DrAddTranscodeStyle, AttributT *, WaitStyle *)
 LG_SHELL_STOP(void, RT2ReOrganise, Objet)

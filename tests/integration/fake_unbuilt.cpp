@@ -140,9 +140,6 @@ void DiPasse(MContext *, Objet, SInt16 mode)
 {
     g_unbuilt.passes[mode]++;
 }
-LG_NOTHING(DrInit)
-LG_EMPTY(MiseValeur *, DrGetMiseEnValeur, nullptr)
-LG_NOTHING(DrDessineSegments, Objet, SInt16, Fenetre *)
 LG_NOTHING(VuActive, Liste *)
 LG_NOTHING(VuDesactive, Liste *)
 LG_NEVER(void, VuCreate, Liste *)

@@ -181,6 +181,33 @@ TEST_F(ModelTextDefinition, EODrawsWithTheProcedureOfItsForm)
     EsSetProcDessin(kEsPortRond + 1, nullptr);
 }
 
+TEST_F(ModelTextDefinition, EOGivesArcsTheEndsOfTheirCodes)
+{
+    auto tete = [](TypeObjet *, Point *, Objet, UInt8, SInt16, SInt16, SInt16) {};
+    auto barre = [](TypeObjet *, Point *, Objet, UInt8, SInt16, SInt16, SInt16) {};
+    EsSetProcBout(2, tete);
+    EsSetProcBout(7, barre);
+    (void)take_errors();
+    /* A black line with a head at the start and a bar at the end. */
+    EXPECT_EQ(line("EO(-2,2,1,1,1,0,2,1,10,6,0,7,1,10,6,0)"), noErr);
+    EXPECT_EQ(type(f_, kCfArc, 1)->procBout1, static_cast<CfBoutProc>(tete));
+    EXPECT_EQ(type(f_, kCfArc, 1)->procBout2, static_cast<CfBoutProc>(barre));
+    EXPECT_TRUE(take_errors().empty());
+    /* A grey line has no head; an unknown code is reported; the type is
+     * made all the same, without those ends. */
+    EXPECT_EQ(line("EO(-2,2,2,1,3,0,2,1,10,6,0,9,1,10,6,0)"), noErr);
+    ASSERT_NE(type(f_, kCfArc, 2), nullptr);
+    EXPECT_EQ(type(f_, kCfArc, 2)->procBout1, nullptr);
+    EXPECT_EQ(type(f_, kCfArc, 2)->procBout2, nullptr);
+    std::string messages;
+    for (const std::string &m : take_errors())
+        messages += m + "\n";
+    EXPECT_NE(messages.find("EsCalculBout:motif not black nor white"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("#EsCalculBout: CcEOCONNECTEUR unknown type = 9"), std::string::npos) << messages;
+    EsSetProcBout(2, nullptr);
+    EsSetProcBout(7, nullptr);
+}
+
 /* ---- Attribute types --------------------------------------------------------- */
 
 TEST_F(ModelTextDefinition, ATLongAndShortForms)

@@ -98,9 +98,6 @@ LG_NOTHING(ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)
 /* ---- Drawing, routing, the palette, the cursors: none ------------------------------ */
 
 UInt8 g_ReverseApply = 0;
-LG_NOTHING(DrInit)
-LG_EMPTY(MiseValeur *, DrGetMiseEnValeur, nullptr)
-LG_NOTHING(DrDessineSegments, Objet, SInt16, Fenetre *)
 LG_EMPTY(UInt32, DrGetIdent, ident, UInt32 ident, Feuille *)
 LG_NOTHING(DrSetIdent, UInt32, UInt32)
 LG_NOTHING(DrGetNewPos, SInt32 *, SInt32 *)
