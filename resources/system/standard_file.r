@@ -215,12 +215,15 @@ resource 'PICT' (11, "Divider") {
 resource 'STR#' (-16411, "File errors") {
     "",
     "That name is already used by a directory.",
+    "No media could be found at",
+    "is a parent of",
+    "and cannot be mounted.",
+    "is already mounted as",
     "",
-    "",
-    "",
-    "",
-    "",
-    "That name is already taken; please use another name."
+    "That name is already taken; please use another name.",
+    "The supplied path must begin with '/' or '~'.",
+    "The supplied path is longer than 1023 bytes.",
+    "The supplied path must not contain ':'."
 };
 
 /* ---- List icons (16 x 16, one bit deep) ------------------------------------------ */

@@ -13,6 +13,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <Xm/MessageB.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -150,6 +151,70 @@ TEST_F(MwmWindowTest, FloatingWindowsStayAboveDocumentsAfterARestack)
     pump(300);
     EXPECT_GT(stacking_index(palette->frame), stacking_index(b->frame));
     EXPECT_EQ(gui_globals.window_list, b);
+}
+
+/* The window under the root that holds a client window: its frame. */
+Window frame_of(Window w)
+{
+    Display *d = gui_globals.display;
+    for (;;) {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &count))
+            return None;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == None)
+            return w;
+        w = parent;
+    }
+}
+
+struct BoxStacking {
+    gui_window *document = nullptr;
+    gui_window *palette = nullptr;
+    int box = -1, floater = -1;
+    int steps = 0;
+    int (*index)(Window) = nullptr;
+};
+BoxStacking g_box_stacking;
+
+/* While the box is up, a document comes to the front (which raises the
+ * floaters again); then the stacking is read and the box answered. */
+void restack_under_the_box(void *, std::uintptr_t)
+{
+    BoxStacking &b = g_box_stacking;
+    Widget box = XtNameToWidget(gui_globals.app_shell, "*messageBox");
+    if (b.steps++ == 0) {
+        gui_window_set(b.document, 11, 0);
+        gui_app_add_timer_entry(400, restack_under_the_box, nullptr);
+        return;
+    }
+    XSync(gui_globals.display, False);
+    if (box && XtIsRealized(XtParent(box)))
+        b.box = b.index(frame_of(XtWindow(XtParent(box))));
+    b.floater = b.index(b.palette->frame);
+    XmAnyCallbackStruct cbs{};
+    cbs.reason = XmCR_OK;
+    if (box)
+        XtCallCallbacks(box, XmNokCallback, &cbs);
+}
+
+/* A message box left under a floating window would leave the user before
+ * a program that waits for an answer it does not show. */
+TEST_F(MwmWindowTest, AMessageBoxStaysAboveFloatingWindows)
+{
+    g_box_stacking = BoxStacking{};
+    g_box_stacking.document = make("Document", 40, 40, 300, 200);
+    g_box_stacking.palette = make("Palette", 60, 60, 400, 300, 16, 2);
+    g_box_stacking.index = &stacking_index;
+    XSync(gui_globals.display, False);
+    pump(300);
+    gui_app_add_timer_entry(300, restack_under_the_box, nullptr);
+    gui_message("Note", "read me");
+    ASSERT_GE(g_box_stacking.box, 0) << "the box was on the screen";
+    ASSERT_GE(g_box_stacking.floater, 0);
+    EXPECT_GT(g_box_stacking.box, g_box_stacking.floater);
 }
 
 TEST_F(MwmWindowTest, AttributeThirtyFourPublishesPrimary)

@@ -140,8 +140,15 @@ void gui_message(const char *title, const char *text)
      * it and its shell are mapped now. */
     XtMapWidget(box);
     XtMapWidget(shell);
+    /* A floating window raised while the box is up would hide it, and the
+     * user would be left with a frozen program and no word why: the
+     * floaters' restacking puts the box back on top. */
+    const Widget outer = g.message_shell;
+    g.message_shell = shell;
+    XRaiseWindow(g.display, XtWindow(shell));
     while (!done)
         XtAppProcessEvent(g.app, XtIMAll);
+    g.message_shell = outer;
     XtDestroyWidget(shell);
     XmStringFree(message);
     XmStringFree(dialog_title);

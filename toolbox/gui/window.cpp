@@ -808,6 +808,8 @@ void gui_window_update_floaters()
     for (gui_window *w = last; w; w = w->prev)
         if (gui_window_floating(w) != 0 && gui_window_shown(w) && w->shell && XtIsRealized(w->shell))
             XRaiseWindow(g.display, top_window(w));
+    if (g.message_shell && XtIsRealized(g.message_shell))
+        XRaiseWindow(g.display, XtWindow(g.message_shell));
 }
 
 void gui_iconify_windows(int on)

@@ -87,6 +87,7 @@ struct GuiGlobals {
     Widget proto_form, proto_canvas, proto_scrollbar, proto_toggle, proto_push, proto_menu_button;
     unsigned menubar_mode; /* 4: a press in the menu bar is ignored once */
     gui_window *modal_window;
+    Widget message_shell; /* the message box up, kept above every window */
     gui_cursor *current_cursor;
     std::uint32_t pointer_time;
     std::int16_t root_x, root_y;
