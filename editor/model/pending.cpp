@@ -62,7 +62,6 @@ LG_MODEL_STOP(void, TtPositionneTextInside, Handle)
 LG_MODEL_STOP(void, VuEnleveVue, Liste *, Objet)
 LG_MODEL_STOP(void, DiEnleveEquilibre, Objet)
 LG_MODEL_STOP(void, ReEnleveResultat, Fichier *, Objet)
-LG_MODEL_STOP(void, ItDelete, Objet)
 /* Of the command language's needs. */
 LG_MODEL_STOP(SInt16, ReSessionInteractive)
 /* Of the text tool and the clipboard's duplicator. */

@@ -5,6 +5,7 @@
 #include "editor/protocol/appleevents.h"
 #include "editor/protocol/connexion.h"
 #include "editor/protocol/definition.h"
+#include "editor/protocol/liaison.h"
 #include "editor/protocol/questions.h"
 #include "editor/protocol/resultats.h"
 #include "editor/protocol/services.h"
@@ -16,18 +17,6 @@
     {                                           \
         lg_error("%s is not built yet", #name); \
     }
-
-LG_PROTOCOL_STOP(void, RmClose)
-LG_PROTOCOL_STOP(Boolean, RmPlein)
-/* The quit sequence's and the host menu's calls of the connection. */
-LG_PROTOCOL_STOP(Boolean, RmIsTerminated)
-LG_PROTOCOL_STOP(void, RmAbort)
-LG_PROTOCOL_STOP(Boolean, RmOpen, UInt32, Boolean)
-LG_PROTOCOL_STOP(void, UtInit)
-LG_PROTOCOL_STOP(SInt16, CcOC, MContext *, SInt32, SInt32)
-LG_PROTOCOL_STOP(SInt16, CcSC, MContext *, const char *, SInt32)
-LG_PROTOCOL_STOP(SInt16, CcVE, MContext *, const char *, SInt32)
-
 
 LG_PROTOCOL_STOP(SInt16, CcTL, MContext *)
 LG_PROTOCOL_STOP(SInt16, CcFL, MContext *)
@@ -43,8 +32,6 @@ LG_PROTOCOL_STOP(void, QuDisconnect, Liste *)
 LG_PROTOCOL_STOP(Boolean, MuDemandePoursuite)
 LG_PROTOCOL_STOP(void, ReDisposeResultFromFichier, MContext *, Fichier *, SInt16)
 LG_PROTOCOL_STOP(void, DiUrgentQuit)
-LG_PROTOCOL_STOP(void, UtTransVersion, MContext *, McWriterProc)
-LG_PROTOCOL_STOP(void, UtFin)
 /* The Standard File dialogs of the open and save commands. */
 LG_PROTOCOL_STOP(OSErr, UfOpenFile)
 LG_PROTOCOL_STOP(OSErr, UfNewFile)
@@ -52,14 +39,14 @@ LG_PROTOCOL_STOP(OSErr, UFPutFile, ConstStr255Param, ConstStr255Param, FSSpec *,
 /* Of the results protocol and the interactive emission. */
 LG_PROTOCOL_STOP(void, DiPasse, MContext *, Objet, SInt16)
 LG_PROTOCOL_STOP(Boolean, ReSaveVEKO, MContext *, const char *, SInt32)
-LG_PROTOCOL_STOP(Boolean, ItInteractiveMode)
 /* Nothing undoes a result set until the results protocol lands. */
 UInt8 g_ReverseApply = 0;
 
 /* Start-up of the connection's state and of the Platform menu: they land
  * with the platform connection. */
-LG_PROTOCOL_STOP(void, RmInit)
 LG_PROTOCOL_STOP(void, MAInitUI, SInt16)
+/* The login dialog of the connection. */
+LG_PROTOCOL_STOP(Boolean, UtAskOpen, Boolean)
 /* Off until the Platform menu reads it from the preferences. */
 Boolean resultatsDetailles = 0;
 /* Start-up of the platform-driven dialogs: it lands with the platform's

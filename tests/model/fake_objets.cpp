@@ -220,7 +220,8 @@ void ReEnleveResultat(Fichier *, Objet objet)
     appel("ReEnleveResultat", objet);
 }
 
-void ItDelete(Objet objet)
+/* Weak: a suite that links the real emission gets the real one. */
+__attribute__((weak)) void ItDelete(Objet objet)
 {
     appel("ItDelete", objet);
 }

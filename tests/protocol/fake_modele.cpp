@@ -261,7 +261,8 @@ Boolean ReSaveVEKO(MContext *, const char *texte, SInt32 longueur)
     return true;
 }
 
-Boolean ItInteractiveMode()
+/* Weak: a suite that links the real emission gets the real one. */
+__attribute__((weak)) Boolean ItInteractiveMode()
 {
     return g_modele.interactif;
 }

@@ -1,0 +1,15 @@
+/* Interactive emission of the user's changes to the platform. ItDelete is
+ * declared with the model's neighbours, which call it; ItInteractiveMode
+ * with what the writers ask of the results protocol. */
+#ifndef LORVO_EDITOR_PROTOCOL_INTERACTIF_H
+#define LORVO_EDITOR_PROTOCOL_INTERACTIF_H
+
+#include <mac/MacTypes.h>
+
+typedef Handle Objet;
+
+/* Sends the creation lines of an object the user has just made; nothing for
+ * a change that came from the platform. */
+void ItCreate(Objet objet);
+
+#endif
