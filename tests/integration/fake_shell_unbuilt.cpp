@@ -222,3 +222,8 @@ void PriGetTaillePapier(Point *taille, THPrint)
 {
     *taille = Point{720, 540};
 }
+
+/* The drawing of arcs and selections, which belongs to the shell. */
+LG_NOTHING(DrInit)
+LG_EMPTY(MiseValeur *, DrGetMiseEnValeur, nullptr)
+LG_NOTHING(DrDessineSegments, Objet, SInt16, Fenetre *)
