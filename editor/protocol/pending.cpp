@@ -53,6 +53,7 @@ LG_PROTOCOL_STOP(OSErr, UFPutFile, ConstStr255Param, ConstStr255Param, FSSpec *,
 LG_PROTOCOL_STOP(void, DiPasse, MContext *, Objet, SInt16)
 LG_PROTOCOL_STOP(Boolean, ReSaveVEKO, MContext *, const char *, SInt32)
 LG_PROTOCOL_STOP(Boolean, ItInteractiveMode)
+LG_PROTOCOL_STOP(void, ItCreate, Objet)
 /* Nothing undoes a result set until the results protocol lands. */
 UInt8 g_ReverseApply = 0;
 

@@ -17,5 +17,7 @@ Boolean ReSaveVEKO(MContext *contexte, const char *texte, SInt32 longueur);
 extern UInt8 g_ReverseApply;
 /* True while an interactive creation is being sent. */
 Boolean ItInteractiveMode();
+/* Sends the creation lines of an object the user made. */
+void ItCreate(Objet objet);
 
 #endif
