@@ -213,6 +213,16 @@ TEST_F(MouseTools, AWriteProtectedSheetRefusesASyntacticCreationAndSaysSo)
     FnSetWriteDisable(vue_, nullptr);
 }
 
+TEST_F(MouseTools, APortPressedOutsideAnyBoxIsRefusedByTheModelAndNotMade)
+{
+    TypeObjet *port = type(CfCreerTypeObjetNC(kCfPort, 3, 3, 0, 1, 2, 0, 0, 0, 2, 2, 2, 2), "Port", {10, 10}, {5, 5});
+    CfSetTypeBoite(port, P("Box"));
+    CfSetImportance(port, 2);
+    presser(port, Point{200, 300});
+    EXPECT_EQ(NbElementListe(feuille_->ports), 0);
+    EXPECT_TRUE(tools_calls().empty());
+}
+
 TEST_F(MouseTools, EachClassGoesToItsToolAndAnUnknownOneChangesNothing)
 {
     struct Cas {
