@@ -53,6 +53,7 @@ LG_MODEL_STOP(SInt16, VuIsModified, Liste *, ConstStr255Param)
 LG_MODEL_STOP(void, VuActive, Liste *)
 LG_MODEL_STOP(void, VuDesactive, Liste *)
 LG_MODEL_STOP(void, TtPositionneTextInside, Handle)
+LG_MODEL_STOP(void, TtInit)
 /* Documents, constraints, named views, balancing, results and the
  * platform session. */
 /* Constraints, named views, balancing, results and the interactive result

@@ -11,6 +11,12 @@
  * opened by the text tool at start-up. */
 GrafPtr TtGetLocalGrafPort();
 
+/* Start-up of the label editor and of its measuring port. */
+void TtInit();
+/* 1 while a label is being edited in a view. */
+SInt16 TtEditionEnCours();
+void TtSetEditionEnCours(SInt16 enCours);
+
 /* Measures a label's text and stores its size. */
 void TtCalculAndSetTailleText(Handle label);
 

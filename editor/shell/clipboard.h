@@ -11,6 +11,9 @@ struct WaitStyle;
  * type; the paste frees them when it ends. */
 void DrAddTranscodeStyle(AttributT *attribut, WaitStyle *attente);
 
+/* Forgets where the user asked to paste. */
+void DrResetPos();
+
 struct Feuille;
 /* While pasting, a fresh identifier of the sheet for a pasted one (the same
  * each time); otherwise the identifier itself. */

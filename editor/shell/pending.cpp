@@ -12,6 +12,7 @@
 #include "editor/shell/menus.h"
 #include "editor/shell/about.h"
 #include "editor/shell/tools.h"
+#include "editor/shell/cl_interne.h"
 #include "editor/shell/palette.h"
 #include "editor/shell/prefs.h"
 #include "editor/shell/routing.h"
@@ -26,6 +27,8 @@
         lg_error("%s is not built yet", #name); \
     }
 
+LG_SHELL_STOP(void, DrResetPos)
+LG_SHELL_STOP(void, Rt1Init)
 LG_SHELL_STOP(void, Rt1Routage, Objet)
 LG_SHELL_STOP(void, Rt2Routage, Objet)
 LG_SHELL_STOP(void, RtEnleveRoutage, Objet)
@@ -63,11 +66,14 @@ LG_SHELL_STOP(SInt16, CcRC, SInt16, SInt16, SInt16, SInt16)
 
 /* Start-up of the mouse tools and of the object-type dialog: each lands
  * with its module. */
-LG_SHELL_STOP(void, ClInit)
 /* What the graph windows ask of the mouse tools (the label editing ended,
  * a click in the content) and of the zoom lens: they land with them. */
 LG_SHELL_STOP(void, ClDesactivText, Fenetre *)
-LG_SHELL_STOP(void, ClMouseDown, Fenetre *, Point, Boolean, Boolean, Boolean, Boolean, SInt16)
+/* The arc, selector, label and bend-point tools. */
+LG_SHELL_STOP(Objet, ClCreerArc)
+LG_SHELL_STOP(void, ClSelection)
+LG_SHELL_STOP(Objet, ClCreerText)
+LG_SHELL_STOP(Objet, ClCreerPI)
 LG_SHELL_STOP(void, ZoEye, WindowPtr, Fenetre *, const Rect *, SInt16)
 LG_SHELL_STOP(void, OiInit)
 /* The windows of the console and dialog widgets, the graph windows and the

@@ -11,6 +11,8 @@ void RT2ReOrganise(Objet objet);
 /* The minimal re-organisation. */
 void RT2ReOrganiseMini(Objet objet);
 
+/* Start-up of the first routing pass and of its background task. */
+void Rt1Init();
 /* Queues an arc for routing, once. */
 void Rt1Routage(Objet arc);
 /* Queues a node for re-organisation, once. */

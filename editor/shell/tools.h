@@ -8,6 +8,8 @@
 
 /* Start-up of the tools and of the edge-routing task. */
 void ClInit();
+/* Frees what the start-up made. */
+void ClTerminate();
 
 struct Fenetre;
 /* Ends the label editing in progress in the view. */

@@ -156,10 +156,6 @@ void TtKey(SInt16, UInt16, std::uintptr_t, UInt32)
 void TtIdle() {}
 void TtUpdate() {}
 void TtActivate(Boolean) {}
-void ClMouseDown(Fenetre *, Point, Boolean, Boolean, Boolean, Boolean, SInt16)
-{
-    note("ClMouseDown");
-}
 void ZoEye(WindowPtr, Fenetre *, const Rect *, SInt16)
 {
     note("ZoEye");

@@ -75,10 +75,6 @@ void ClDesactivText(Fenetre *)
 {
     note("ClDesactivText");
 }
-void ClMouseDown(Fenetre *, Point, Boolean, Boolean, Boolean, Boolean, SInt16)
-{
-    note("ClMouseDown");
-}
 void ZoEye(WindowPtr, Fenetre *, const Rect *, SInt16)
 {
     note("ZoEye");
@@ -115,7 +111,14 @@ LG_EMPTY(Palette *, MPNewPalette, nullptr, Formalism *)
 LG_NOTHING(MPDeletePalette, Palette *)
 LG_NOTHING(MPAttachToGroup, Palette *, TypeObjet *, UInt16)
 LG_NOTHING(MPDetach, Palette *, TypeObjet *)
-LG_EMPTY(TypeObjet *, MPGetTypeCourant, nullptr, Palette *)
+/* The palette's current type: the tool a test chose. */
+namespace lorvo_test {
+TypeObjet *g_type_courant = nullptr;
+}
+TypeObjet *MPGetTypeCourant(Palette *)
+{
+    return lorvo_test::g_type_courant;
+}
 LG_NOTHING(MPEnter, Palette *)
 LG_NOTHING(MPActive, Palette *)
 LG_NOTHING(MPDesactive, Palette *)

@@ -1,0 +1,63 @@
+/* The neighbours of the mouse tools that are not built yet: the label
+ * editor's and the routing's start-up, the paste position, the platform's
+ * announcement of a new object and the tools of the other classes. Each
+ * records its call and does nothing else. */
+#include "tests/shell/tools_neighbours.h"
+
+#include "editor/model/objet.h"
+#include "editor/model/texttool.h"
+#include "editor/protocol/resultats.h"
+#include "editor/shell/cl_interne.h"
+#include "editor/shell/clipboard.h"
+#include "editor/shell/routing.h"
+
+namespace lorvo_test {
+std::vector<std::string> &tools_calls()
+{
+    static std::vector<std::string> c;
+    return c;
+}
+} // namespace lorvo_test
+
+namespace {
+void note(const std::string &s)
+{
+    lorvo_test::tools_calls().push_back(s);
+}
+} // namespace
+
+void TtInit()
+{
+    note("TtInit");
+}
+void Rt1Init()
+{
+    note("Rt1Init");
+}
+void DrResetPos()
+{
+    note("DrResetPos");
+}
+void ItCreate(Objet objet)
+{
+    note("ItCreate " + std::to_string(ObGetIdent(objet)));
+}
+Objet ClCreerArc()
+{
+    note("ClCreerArc");
+    return nullptr;
+}
+void ClSelection()
+{
+    note("ClSelection");
+}
+Objet ClCreerText()
+{
+    note("ClCreerText");
+    return nullptr;
+}
+Objet ClCreerPI()
+{
+    note("ClCreerPI");
+    return nullptr;
+}
