@@ -17,6 +17,9 @@ void CsClosePage(Feuille *feuille);
 
 /* Start-up of the object-type information dialog's module. */
 void OiInit();
+/* Opens the object-type information dialog on the type. */
+struct TypeObjet;
+void OiInfo(TypeObjet *type);
 
 #include <mac/Quickdraw.h>
 #include <mac/Windows.h>

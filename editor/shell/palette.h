@@ -10,8 +10,10 @@
 struct Palette;
 struct TypeObjet;
 
-/* Module start-up, called once by MFInit. */
+/* Module start-up, called once by MFInit; the end gives the redraw region
+ * back. */
 void MPInit();
+void MPTerminate();
 /* A palette for the formalism, with no window yet; null on failure. */
 Palette *MPNewPalette(Formalism *formalism);
 /* Frees the tools, the window if any and the record. */
@@ -29,6 +31,10 @@ SInt16 MPIsVisible(Palette *palette);
 void MPShowHide(Palette *palette, UInt8 montrer);
 void MPUpdateFormalism(Palette *palette);
 void MPPutMessage(Palette *palette, const char *texte);
+/* The type chosen as a click on its icon chooses it: it becomes the current
+ * tool and, unless it is the selector, the last tool; false when the type
+ * has no icon here. */
+Boolean MPChoisirOutil(Palette *palette, TypeObjet *type);
 /* Shows or hides the window and places it, or records both for when the
  * window is made; 1, or 0 for a null palette. */
 SInt16 MPCcWP(Palette *palette, UInt8 montre, SInt16 h, SInt16 v);

@@ -29,7 +29,6 @@
 #include "editor/shell/cursor.h"
 #include "editor/shell/debug.h"
 #include "editor/shell/drawing.h"
-#include "editor/shell/palette.h"
 #include "editor/shell/prefs.h"
 #include "editor/shell/routing.h"
 #include "editor/shell/tools.h"
@@ -106,28 +105,6 @@ LG_NOTHING(RtEnleveRoutage, Objet)
 LG_NOTHING(RT2ReOrganise, Objet)
 LG_NOTHING(RT2ReOrganiseMini, Objet)
 LG_NOTHING(RtWaitEndRouting, Feuille *)
-LG_NOTHING(MPInit)
-LG_EMPTY(Palette *, MPNewPalette, nullptr, Formalism *)
-LG_NOTHING(MPDeletePalette, Palette *)
-LG_NOTHING(MPAttachToGroup, Palette *, TypeObjet *, UInt16)
-LG_NOTHING(MPDetach, Palette *, TypeObjet *)
-/* The palette's current type: the tool a test chose. */
-namespace lorvo_test {
-TypeObjet *g_type_courant = nullptr;
-}
-TypeObjet *MPGetTypeCourant(Palette *)
-{
-    return lorvo_test::g_type_courant;
-}
-LG_NOTHING(MPEnter, Palette *)
-LG_NOTHING(MPActive, Palette *)
-LG_NOTHING(MPDesactive, Palette *)
-LG_EMPTY(SInt16, MPIsVisible, 0, Palette *)
-LG_NOTHING(MPShowHide, Palette *, UInt8)
-LG_NOTHING(MPUpdateFormalism, Palette *)
-LG_NOTHING(MPPutMessage, Palette *, const char *)
-LG_EMPTY(SInt16, MPCcWP, 0, Palette *, UInt8, SInt16, SInt16)
-LG_NOTHING(MPTransPosPalette, MContext *, Palette *, McWriterProc)
 
 /* ---- Records elsewhere, results, questions and the session: none ----------------- */
 
@@ -173,7 +150,5 @@ LG_NOTHING(DiUrgentQuit)
 LG_EMPTY(Boolean, DiDialogueFront, false)
 LG_EMPTY(Boolean, IfInfoFront, false)
 LG_EMPTY(SInt16, IfGetWindowPart, 0, Rect *, WindowPtr, Point)
-LG_EMPTY(Boolean, MPIsPalette, false, WindowPtr)
-LG_EMPTY(SInt16, MPGetWindowPart, 0, Rect *, WindowPtr, Point)
 LG_EMPTY(SInt16, TtGetResIcon, 0, Point *)
 LG_EMPTY(SInt16, WiGetWindowIndexAndHotRect, 0, Point)
