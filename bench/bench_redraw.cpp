@@ -9,6 +9,7 @@
  * 1.5 for both. The program's modules not built yet are the stand-ins of
  * the graph window suite. */
 #include "tests/shell/shell_test_support.h"
+#include "tests/ui/ui_x_side.h"
 
 #include "editor/model/feuille.h"
 #include "editor/model/fenetre.h"
@@ -28,6 +29,7 @@
 #include "toolbox/ui/control.h"
 #include "toolbox/ui/window.h"
 
+#include <mac/QDOffscreen.h>
 #include <mac/Quickdraw.h>
 #include <mac/Windows.h>
 
@@ -61,7 +63,6 @@ constexpr SInt16 kNodeHeight = 20, kNodeWidth = 30;
 struct Editor : lorvo_test::ShellTest {
     void TestBody() override {}
     void start() { SetUp(); }
-    void stop() { TearDown(); }
 };
 
 void GraphWindowRedrawAgainstXlib(benchmark::State &state)
@@ -180,11 +181,11 @@ void GraphWindowRedrawAgainstXlib(benchmark::State &state)
     state.counters["scroll_baseline_ns"] = scrolls.base.best / kPerRound;
     state.counters["scroll_subject_ns"] = scrolls.subj.best / kPerRound;
     x_redraw_close();
+    /* The document, its window and the editor stay as they are until the
+     * program ends: closing the document retitles the console, whose
+     * window the shell suites' harness stands in only for their own
+     * fixtures. */
     (void)FnFinLectureFichier(1);
-    (void)FiAskClose(fichier, nullptr);
-    lorvo_test::x_pump(50);
-    WiTerminate();
-    editor.stop();
 }
 BENCHMARK(GraphWindowRedrawAgainstXlib)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -274,7 +274,9 @@ void MoDessine(SInt16 profondeur, SInt16, GDHandle, SRefCon donnees)
         TextSize(kTaillePictos);
         TextMode(srcOr);
         TextFace(sel ? kGras : kNormal);
-        MoveTo(cellule.left, cellule.bottom);
+        /* The pictograms are 12 pixels high on their baseline: centred in
+         * the 17-pixel cell. */
+        MoveTo(static_cast<SInt16>(cellule.left + 2), static_cast<SInt16>(cellule.bottom - 2));
         DrawChar(static_cast<CharParameter>(caractere & 0xFF));
         TextFace(kNormal);
     } else {

@@ -136,6 +136,18 @@ protected:
         SetPort(port);
         return p;
     }
+    /* The palette shown, drawn and in front, for clicks. */
+    WindowPtr devant()
+    {
+        MFActive(formalism_);
+        miseAJour();
+        WindowPtr w = fenetre();
+        if (w) {
+            SelectWindow(w);
+            x_pump(100);
+        }
+        return w;
+    }
     static std::vector<std::uint32_t> pixels(WindowPtr w, int x, int y, int largeur, int hauteur)
     {
         QDDone(w);
@@ -223,6 +235,33 @@ TEST_F(ToolPalette, TheWindowIsAsWideAsItsIconsAndGroups)
     noeud("Arc end", 4, 3);
     GetWindowPortRect(w, &r);
     EXPECT_EQ(r.right - r.left, largeur + 22);
+}
+
+TEST_F(ToolPalette, TheBuiltInToolsShowTheirPictograms)
+{
+    WindowPtr w = devant();
+    ASSERT_NE(w, nullptr);
+    int largeur = 0;
+    const std::vector<int> h = gauches({1, 1}, &largeur);
+    /* A pictogram of 12 rows sits on a baseline 2 pixels above the bottom
+     * of the cell inset by 2 (rows 4 to 20), 2 pixels in from its left. */
+    const int haut = 21 - 2 - 12, gauche = 2 + 2;
+    const std::uint32_t noir = gw_black();
+    /* The selector's arrow: a left edge 10 pixels high from its tip. */
+    const std::vector<std::uint32_t> fleche = pixels(w, h[0] + gauche, haut, 1, 12);
+    for (int y = 0; y < 10; ++y)
+        EXPECT_EQ(fleche[y], noir) << "arrow row " << y;
+    EXPECT_NE(fleche[11], noir);
+    /* The text tool's T: a bar 9 pixels wide over a stem in its middle. */
+    const std::vector<std::uint32_t> barre = pixels(w, h[1] + gauche - 1, haut, 11, 1);
+    EXPECT_NE(barre[0], noir);
+    for (int x = 1; x <= 9; ++x)
+        EXPECT_EQ(barre[x], noir) << "bar column " << x;
+    EXPECT_NE(barre[10], noir);
+    const std::vector<std::uint32_t> tige = pixels(w, h[1] + gauche + 4, haut + 1, 1, 9);
+    for (int y = 0; y < 9; ++y)
+        EXPECT_EQ(tige[y], noir) << "stem row " << y;
+    EXPECT_NE(pixel(w, h[1] + gauche + 2, haut + 5), noir);
 }
 
 TEST_F(ToolPalette, AWPLineBeforeTheWindowPlacesItHiddenAndIsWrittenBack)
@@ -320,12 +359,8 @@ TEST_F(ToolPalette, TheMessageLineIsInTheSmallFontUnderTheIcons)
 TEST_F(ToolPalette, AClickTypedOnAnIconChoosesItsTool)
 {
     TypeObjet *place = noeud("Place", 1, 2);
-    MFActive(formalism_);
-    miseAJour();
-    WindowPtr w = fenetre();
+    WindowPtr w = devant();
     ASSERT_NE(w, nullptr);
-    SelectWindow(w);
-    x_pump(100);
     int largeur = 0;
     const std::vector<int> h = gauches({1, 1, 2}, &largeur);
     TypeObjet *selecteur = MFGetTypeCourant(formalism_);
@@ -351,12 +386,8 @@ TEST_F(ToolPalette, DoubleClickingAToolOpensItsTypesInformation)
 {
     TypeObjet *place = noeud("Place", 1, 2);
     TypeObjet *enonce = noeud("Statement", 999, 3);
-    MFActive(formalism_);
-    miseAJour();
-    WindowPtr w = fenetre();
+    WindowPtr w = devant();
     ASSERT_NE(w, nullptr);
-    SelectWindow(w);
-    x_pump(100);
     int largeur = 0;
     const std::vector<int> h = gauches({1, 1, 2, 3}, &largeur);
     struct Cas {

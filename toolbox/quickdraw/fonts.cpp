@@ -311,8 +311,30 @@ FMOutPtr lg_font_fmswapfont(const FMInput *inRec)
         FOutRec.ulThick = 1;
         FOutRec.curStyle = static_cast<SInt8>(face);
         /* The bitmap font, or the empty one that marks a font X draws. */
+        w.strike = nullptr;
         if (const SInt16 id = font_id_of(family, size))
             FOutRec.fontHandle = lg_resource_get_font(family, id);
+        lg_font_strike s{};
+        if (FOutRec.fontHandle && lg_font_strike_of(FOutRec.fontHandle, &s)) {
+            /* A family of bitmaps of its own (the editor's pictograms): its
+             * strike gives the advances and metrics; bold is drawn twice,
+             * a pixel apart. */
+            w.strike = FOutRec.fontHandle;
+            const int gras = (face & 0x01) ? 1 : 0;
+            for (int c = 0; c < 256; ++c) {
+                SInt16 l = 0, r = 0, o = 0, a = 0;
+                w.widths[c] = lg_font_strike_glyph(s, static_cast<UInt8>(c), &l, &r, &o, &a) ? to_fixed(a + gras) : 0;
+            }
+            w.ascent = to_fixed(s.ascent);
+            w.descent = to_fixed(s.descent);
+            w.widMax = to_fixed(s.widMax + gras);
+            w.leading = to_fixed(s.leading);
+            FOutRec.ascent = byte_of(s.ascent);
+            FOutRec.descent = byte_of(s.descent);
+            FOutRec.widMax = byte_of(s.widMax + gras);
+            FOutRec.leading = static_cast<SInt8>(std::clamp<int>(s.leading, -128, 127));
+            FOutRec.extra = static_cast<SInt8>(gras);
+        }
     }
     FOutRec.errNum = 0;
     /* The X font is used at its own size, unscaled: the caller's factors
@@ -321,6 +343,72 @@ FMOutPtr lg_font_fmswapfont(const FMInput *inRec)
     FOutRec.denom = inRec->denom;
     WidthPtr = reinterpret_cast<Ptr>(&lg_font_widths);
     return &FOutRec;
+}
+
+namespace {
+SInt16 be_word(const UInt8 *p)
+{
+    return static_cast<SInt16>(p[0] << 8 | p[1]);
+}
+} // namespace
+
+bool lg_font_strike_of(Handle font, lg_font_strike *out)
+{
+    /* The record's fixed part: 13 words before the strike. */
+    constexpr Size kHeader = 26;
+    if (!font || !*font || !out)
+        return false;
+    const Size size = GetHandleSize(font);
+    if (size <= kHeader)
+        return false;
+    const auto *b = reinterpret_cast<const UInt8 *>(*font);
+    const SInt16 type = be_word(b);
+    const SInt16 first = be_word(b + 2), last = be_word(b + 4);
+    const SInt16 height = be_word(b + 14), owTLoc = be_word(b + 16), rowWords = be_word(b + 24);
+    if (type == 0 || first < 0 || last < first || last > 255 || height <= 0 || rowWords <= 0 || owTLoc <= 0)
+        return false;
+    const Size entries = last - first + 3;
+    const Size strike = Size{rowWords} * 2 * height;
+    const Size locAt = kHeader + strike;
+    const Size owAt = 16 + Size{owTLoc} * 2;
+    if (locAt + entries * 2 > size || owAt + entries * 2 > size)
+        return false;
+    out->first = first;
+    out->last = last;
+    out->widMax = be_word(b + 6);
+    out->kernMax = be_word(b + 8);
+    out->height = height;
+    out->ascent = be_word(b + 18);
+    out->descent = be_word(b + 20);
+    out->leading = be_word(b + 22);
+    out->rowBytes = static_cast<SInt16>(rowWords * 2);
+    out->image = b + kHeader;
+    out->loc = b + locAt;
+    out->ow = b + owAt;
+    /* Every location must fall within the strike's width. */
+    for (Size i = 0; i < entries; ++i) {
+        const SInt16 at = be_word(out->loc + 2 * i);
+        if (at < 0 || at > rowWords * 16)
+            return false;
+    }
+    return true;
+}
+
+bool lg_font_strike_glyph(const lg_font_strike &s, UInt8 c, SInt16 *left, SInt16 *right, SInt16 *offset,
+                          SInt16 *advance)
+{
+    const int missing = s.last - s.first + 1;
+    int i = c >= s.first && c <= s.last ? c - s.first : missing;
+    if (static_cast<UInt16>(be_word(s.ow + 2 * i)) == 0xFFFF)
+        i = missing;
+    const UInt16 ow = static_cast<UInt16>(be_word(s.ow + 2 * i));
+    if (ow == 0xFFFF)
+        return false;
+    *left = be_word(s.loc + 2 * i);
+    *right = std::max(*left, be_word(s.loc + 2 * (i + 1)));
+    *offset = static_cast<SInt16>((ow >> 8) + s.kernMax);
+    *advance = static_cast<SInt16>(ow & 0xFF);
+    return true;
 }
 
 Boolean lg_font_realfont(SInt16 fontNum, SInt16 size)

@@ -28,7 +28,31 @@ struct lg_font_width_table {
     UInt8 face;
     /* The X font behind the table (lg_shape_font_open), 0 for none. */
     std::uintptr_t server_font;
+    /* The family's bitmap font when it has one of that size: QuickDraw
+     * draws its strike instead of the X font. */
+    Handle strike;
 };
+
+/* A bitmap font ('NFNT' or 'FONT') as its record lays it out: the character
+ * range, the metrics, and where its strike, location table and
+ * offset-width table start (big-endian words). */
+struct lg_font_strike {
+    SInt16 first, last;
+    SInt16 widMax, kernMax, height;
+    SInt16 ascent, descent, leading;
+    SInt16 rowBytes;
+    const UInt8 *image;
+    const UInt8 *loc;
+    const UInt8 *ow;
+};
+/* Whether the handle holds a whole bitmap font record (every table within
+ * the block), and its layout. */
+bool lg_font_strike_of(Handle font, lg_font_strike *out);
+/* The glyph of a character: its columns in the strike [*left, *right), its
+ * offset from the pen (kern included) and its advance; false when neither
+ * it nor the missing-character glyph exists. */
+bool lg_font_strike_glyph(const lg_font_strike &s, UInt8 c, SInt16 *left, SInt16 *right, SInt16 *offset,
+                          SInt16 *advance);
 extern lg_font_width_table lg_font_widths;
 /* What the last FMSwapFont was asked and answered. */
 extern FMInput CurFMInput;

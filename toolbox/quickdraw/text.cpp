@@ -10,6 +10,7 @@
 #include "toolbox/core/lowmem.h"
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/quickdraw/colour_internal.h"
+#include "toolbox/quickdraw/copybits.h"
 #include "toolbox/quickdraw/fonts.h"
 #include "toolbox/quickdraw/quickdraw.h"
 
@@ -71,6 +72,34 @@ void swap_port_font(Point numer, Point denom)
     in.numer = numer;
     in.denom = denom;
     FMSwapFont(&in);
+}
+
+/* One character of a bitmap font, its strike's columns copied to the port
+ * at the pen's height in the text mode (bold: twice, a pixel apart). The
+ * text was recorded in an open picture already: the copy is not. */
+void draw_glyph(const lg_font_strike &s, UInt8 c, SInt16 h)
+{
+    SInt16 left = 0, right = 0, offset = 0, advance = 0;
+    if (!lg_font_strike_glyph(s, c, &left, &right, &offset, &advance) || right <= left)
+        return;
+    BitMap bits{};
+    bits.baseAddr = reinterpret_cast<Ptr>(const_cast<UInt8 *>(s.image));
+    bits.rowBytes = s.rowBytes;
+    bits.bounds = {0, 0, s.height, static_cast<SInt16>(s.rowBytes * 8)};
+    const Rect src = {0, left, s.height, right};
+    const SInt16 top = static_cast<SInt16>(thePort->pnLoc.v - s.ascent);
+    const SInt16 x = static_cast<SInt16>(h + offset);
+    Rect dst = {top, x, static_cast<SInt16>(top + s.height), static_cast<SInt16>(x + right - left)};
+    const SInt16 mode = thePort->txMode >= srcCopy && thePort->txMode <= notSrcBic ? thePort->txMode : SInt16{srcOr};
+    Handle picture = thePort->picSave;
+    thePort->picSave = nullptr;
+    const int fois = (thePort->txFace & 0x01) ? 2 : 1;
+    for (int n = 0; n < fois; ++n) {
+        lg_qd_copybits(&bits, &thePort->portBits, &src, &dst, n ? SInt16{srcOr} : mode, nullptr);
+        ++dst.left;
+        ++dst.right;
+    }
+    thePort->picSave = picture;
 }
 
 /* The advance of one character from the width table, scaled. */
@@ -188,7 +217,14 @@ void lg_qd_stdtext(SInt16 count, const void *text, Point numer, Point denom)
     std::uintptr_t drawable = 0;
     SInt32 dx = 0, dy = 0;
     std::uint32_t fg = 0, bg = 0;
-    if (thePort->pnVis >= 0 && lg_font_widths.server_font &&
+    lg_font_strike strike{};
+    if (thePort->pnVis >= 0 && lg_font_widths.strike && lg_font_strike_of(lg_font_widths.strike, &strike)) {
+        std::int64_t left = 0;
+        for (SInt16 i = 0; i < count; ++i) {
+            draw_glyph(strike, bytes[i], static_cast<SInt16>(thePort->pnLoc.h + round_fixed(left)));
+            left += scaled_width(bytes[i]) + char_extra + (bytes[i] == 0x20 ? space_extra : 0);
+        }
+    } else if (thePort->pnVis >= 0 && lg_font_widths.server_font &&
         lg_qd_text_target(thePort, &drawable, &dx, &dy, &fg, &bg)) {
         const int x = static_cast<int>(dx + thePort->pnLoc.h);
         const int y = static_cast<int>(dy + thePort->pnLoc.v);
