@@ -20,6 +20,7 @@
 #include "editor/shell/sq_internal.h"
 #include "editor/shell/widgets.h"
 #include "editor/shell/winref.h"
+#include "toolbox/core/resources.h"
 #include "toolbox/gui/gui.h"
 #include "toolbox/quickdraw/ink.h"
 #include "toolbox/ui/control.h"
@@ -262,6 +263,27 @@ TEST_F(ToolPalette, TheBuiltInToolsShowTheirPictograms)
     for (int y = 0; y < 9; ++y)
         EXPECT_EQ(tige[y], noir) << "stem row " << y;
     EXPECT_NE(pixel(w, h[1] + gauche + 2, haut + 5), noir);
+    /* The text calls measure the pictograms with the font's own advances,
+     * read here from its offset-width table as the Font Manager fetches
+     * the record. */
+    Handle police = lg_resource_get_font(249, 249 * 128 + 12);
+    ASSERT_NE(police, nullptr);
+    const auto *b = reinterpret_cast<const UInt8 *>(*police);
+    auto mot = [](const UInt8 *p) { return static_cast<SInt16>(p[0] << 8 | p[1]); };
+    const SInt16 premier = mot(b + 2);
+    const UInt8 *ow = b + 16 + 2 * mot(b + 16);
+    SetPort(w);
+    TextFont(249);
+    TextSize(12);
+    for (UInt8 c : {UInt8{53}, UInt8{58}, UInt8{65}}) {
+        TextFace(0);
+        EXPECT_EQ(CharWidth(c), mot(ow + 2 * (c - premier)) & 0xFF) << int{c};
+        /* Bold is drawn twice a pixel apart: a pixel wider. */
+        TextFace(1);
+        EXPECT_EQ(CharWidth(c), (mot(ow + 2 * (c - premier)) & 0xFF) + 1) << int{c};
+    }
+    TextFace(0);
+    TextFont(0);
 }
 
 TEST_F(ToolPalette, AWPLineBeforeTheWindowPlacesItHiddenAndIsWrittenBack)
