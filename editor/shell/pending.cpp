@@ -28,15 +28,9 @@
     }
 
 LG_SHELL_STOP(void, DrResetPos)
-LG_SHELL_STOP(void, Rt1Init)
-LG_SHELL_STOP(void, Rt1Routage, Objet)
-LG_SHELL_STOP(void, Rt2Routage, Objet)
-LG_SHELL_STOP(void, RtEnleveRoutage, Objet)
 LG_SHELL_STOP(void, IfDeleteObject, Objet)
 LG_SHELL_STOP(UInt32, DrGetIdent, UInt32, Feuille *)
 LG_SHELL_STOP(void, DrAddTranscodeStyle, AttributT *, WaitStyle *)
-LG_SHELL_STOP(void, RT2ReOrganise, Objet)
-LG_SHELL_STOP(void, RT2ReOrganiseMini, Objet)
 LG_SHELL_STOP(void, MPInit)
 LG_SHELL_STOP(Palette *, MPNewPalette, Formalism *)
 LG_SHELL_STOP(void, MPDeletePalette, Palette *)
@@ -56,7 +50,6 @@ LG_SHELL_STOP(void, MPTransPosPalette, MContext *, Palette *, McWriterProc)
 /* The preferences and the pages' windows that the views and the documents
  * call. */
 LG_SHELL_STOP(void, IfClosePage, Feuille *)
-LG_SHELL_STOP(void, RtWaitEndRouting, Feuille *)
 
 /* Of the paste: identifiers and positions of pasted objects, their texts. */
 LG_SHELL_STOP(void, DrSetIdent, UInt32, UInt32)
@@ -74,7 +67,6 @@ LG_SHELL_STOP(Objet, ClCreerArc)
 LG_SHELL_STOP(void, ClSelection)
 LG_SHELL_STOP(Objet, ClCreerText)
 LG_SHELL_STOP(Objet, ClCreerPI)
-LG_SHELL_STOP(void, ZoEye, WindowPtr, Fenetre *, const Rect *, SInt16)
 LG_SHELL_STOP(void, OiInit)
 /* The windows of the console and dialog widgets, the graph windows and the
  * palette as the cursor task and the menus ask them: they land with their
