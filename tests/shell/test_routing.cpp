@@ -6,6 +6,8 @@
 #include "tests/shell/shell_test_support.h"
 
 #include "editor/model/arc.h"
+#include "editor/model/attribut.h"
+#include "editor/model/objette.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
@@ -334,6 +336,59 @@ TEST_F(EdgeRouting, AFixedArcSplitsTheFaceForTheOthers)
     EXPECT_EQ(take_console(), "");
 }
 
+TEST_F(EdgeRouting, TheArcsAfterAFixedOneShareThePartOfTheFaceBeyondIt)
+{
+    /* Fixed at 30, the arc straight above splits the top: the two arcs to
+     * its right share 30 to 60, at 30 + 30 × i / 3. */
+    Objet n = noeud(place_, 200, 200);
+    Objet dessus = noeud(place_, 50, 200), d1 = noeud(place_, 50, 300), d2 = noeud(place_, 50, 380);
+    Objet a2 = relier(n, d2), ab = relier(n, dessus), a1 = relier(n, d1);
+    RtWaitEndRouting(feuille_);
+    EXPECT_EQ(pt(relatif(ab, n)), "0,30");
+    EXPECT_EQ(pt(relatif(a1, n)), "0,40");
+    EXPECT_EQ(pt(relatif(a2, n)), "0,50");
+}
+
+TEST_F(EdgeRouting, ArcsFromALabelInsideItsNodeLeaveFromItsLinesOnTheNodesBorder)
+{
+    /* A label {205,210,235,250} inside the node {200,200,240,260}: from
+     * the label as a whole an arc leaves at the middle of the node's
+     * bottom; from its line 2, on the node's side toward the arc, level
+     * with the middle of the line; such an arc reaches its node 7 below
+     * the top, on the side it comes from. */
+    TypeObjet *texte = CfCreateTextObject();
+    ASSERT_NE(texte, nullptr);
+    nommer(texte, "Text");
+    AttributT *at = AtCreerAttributT(P("body"), "body", 4, "c", 1, nullptr, 0, 0, kAtASauvegarder);
+    ASSERT_NE(at, nullptr);
+    at->inObject = 1;
+    CfAddAttributT(place_, at);
+    Objet n = noeud(place_, 200, 200), m = noeud(place_, 300, 400), b = noeud(place_, 350, 200);
+    Objet l = CreerObjetTE(n, texte, Point{205, 210}, at);
+    ASSERT_NE(l, nullptr);
+    ObTESetTaille(l, Point{30, 40});
+    FePasseObjet(l, feuille_, kFeInsere);
+    const Point pl = centre(l), pm = centre(m), pb = centre(b);
+    Objet a2 = ArCreerArc(arc_, FeGetNextIdent(feuille_), l, m, &pl, &pm, 2, 0);
+    Objet a0 = ArCreerArc(arc_, FeGetNextIdent(feuille_), l, b, &pl, &pb, 0, 0);
+    ASSERT_TRUE(a2 && a0);
+    FePasseObjet(a2, feuille_, kFeInsere);
+    FePasseObjet(a0, feuille_, kFeInsere);
+    RtWaitEndRouting(feuille_);
+    EXPECT_TRUE(filesVides());
+    SInt16 police = 0, taille = 0, style = 0, ligne = 0;
+    AtGetFontInfo(&police, &taille, &style, &ligne, at);
+    ASSERT_GT(ligne, 0);
+    EXPECT_EQ(pt(relatif(a0, l)), "35,20");
+    EXPECT_EQ(pt(relatif(a2, l)), std::to_string(ligne + ligne / 2) + ",50");
+    EXPECT_EQ(pt(relatif(a2, m)), "7,0");
+    /* Routing found nothing wrong (the label's measure is the text tool's,
+     * not built here). */
+    const std::string console = take_console();
+    EXPECT_EQ(console.find("text not inside"), std::string::npos) << console;
+    EXPECT_EQ(console.find("RT"), std::string::npos) << console;
+}
+
 TEST_F(EdgeRouting, ManyArcsOnAShortFaceMeetAtItsMiddleOnlyBetweenTheSameTwoObjects)
 {
     /* Five arcs between the same two nodes on a top 12 long: 12 / 5 is
@@ -440,6 +495,20 @@ TEST_F(EdgeRouting, AllCodesOneNeverMovesAnEndInPassTwo)
     ArPtSetPositionPtc(bout(a, n), &sept);
     reorganiser(n);
     EXPECT_EQ(pt(relatif(a, n)), "0,7");
+
+    /* Re-organised without being queued, it says so; queued after its
+     * deletion was asked, it is deleted. */
+    (void)take_console();
+    RT2ReOrganiseMini(n);
+    EXPECT_NE(take_console().find("### RT2TestAndResetObject:g_listeDesNoeuds ne contient pas :"), std::string::npos);
+    Objet seul = NoCreerObjet(t, FeGetNextIdent(feuille_), Point{300, 300});
+    ASSERT_NE(seul, nullptr);
+    Rt2Routage(seul);
+    ObSupprime(seul);
+    EXPECT_TRUE(ObIsLive(seul)) << "only marked while queued";
+    EXPECT_EQ(RtTache(), 1);
+    EXPECT_FALSE(ObIsLive(seul));
+    EXPECT_TRUE(filesVides());
 }
 
 TEST_F(EdgeRouting, AnAlignedBendPointFollowsTheEndItStoodInLineWith)
