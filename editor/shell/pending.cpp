@@ -28,20 +28,13 @@
     }
 
 LG_SHELL_STOP(void, DrResetPos)
-LG_SHELL_STOP(void, Rt1Init)
-LG_SHELL_STOP(void, Rt1Routage, Objet)
-LG_SHELL_STOP(void, Rt2Routage, Objet)
-LG_SHELL_STOP(void, RtEnleveRoutage, Objet)
 LG_SHELL_STOP(void, IfDeleteObject, Objet)
 LG_SHELL_STOP(UInt32, DrGetIdent, UInt32, Feuille *)
 LG_SHELL_STOP(void, DrAddTranscodeStyle, AttributT *, WaitStyle *)
-LG_SHELL_STOP(void, RT2ReOrganise, Objet)
-LG_SHELL_STOP(void, RT2ReOrganiseMini, Objet)
 
 /* The preferences and the pages' windows that the views and the documents
  * call. */
 LG_SHELL_STOP(void, IfClosePage, Feuille *)
-LG_SHELL_STOP(void, RtWaitEndRouting, Feuille *)
 
 /* Of the paste: identifiers and positions of pasted objects, their texts. */
 LG_SHELL_STOP(void, DrSetIdent, UInt32, UInt32)
@@ -59,7 +52,6 @@ LG_SHELL_STOP(Objet, ClCreerArc)
 LG_SHELL_STOP(void, ClSelection)
 LG_SHELL_STOP(Objet, ClCreerText)
 LG_SHELL_STOP(Objet, ClCreerPI)
-LG_SHELL_STOP(void, ZoEye, WindowPtr, Fenetre *, const Rect *, SInt16)
 LG_SHELL_STOP(void, OiInit)
 /* Lands with the object-type information dialog. */
 LG_SHELL_STOP(void, OiInfo, TypeObjet *)

@@ -21,6 +21,7 @@
 #include "editor/shell/impression.h"
 #include "editor/shell/menus.h"
 #include "editor/shell/prefs.h"
+#include "editor/shell/routing.h"
 #include "editor/shell/sq.h"
 #include "editor/shell/tools.h"
 
@@ -227,3 +228,10 @@ void PriGetTaillePapier(Point *taille, THPrint)
 LG_NOTHING(DrInit)
 LG_EMPTY(MiseValeur *, DrGetMiseEnValeur, nullptr)
 LG_NOTHING(DrDessineSegments, Objet, SInt16, Fenetre *)
+
+/* Routing, which belongs to the shell: nothing queued, nothing routed. */
+LG_NOTHING(Rt1Routage, Objet)
+LG_NOTHING(Rt2Routage, Objet)
+LG_NOTHING(RtEnleveRoutage, Objet)
+LG_NOTHING(RT2ReOrganiseMini, Objet)
+LG_NOTHING(RtWaitEndRouting, Feuille *)

@@ -121,11 +121,6 @@ LG_NEVER(void, DuDupliqueObjet, Objet, MContext *, Fenetre *, Feuille *, Point *
 
 /* ---- Records elsewhere: none ---------------------------------------------- */
 
-LG_NOTHING(Rt1Routage, Objet)
-LG_NOTHING(Rt2Routage, Objet)
-LG_NOTHING(RtEnleveRoutage, Objet)
-LG_NOTHING(RT2ReOrganiseMini, Objet)
-LG_NOTHING(RtWaitEndRouting, Feuille *)
 LG_NOTHING(DiEnleveEquilibre, Objet)
 LG_NOTHING(VuEnleveVue, Liste *, Objet)
 LG_NOTHING(ReEnleveResultat, Fichier *, Objet)

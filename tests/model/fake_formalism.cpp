@@ -36,11 +36,6 @@ void DrAddTranscodeStyle(AttributT *attribut, WaitStyle *attente)
     g_fakes.transcodes.emplace_back(attribut, attente);
 }
 
-void RT2ReOrganise(Objet)
-{
-    g_fakes.reorganises++;
-}
-
 GrafPtr TtGetLocalGrafPort()
 {
     return lorvo_test::measuring_port();

@@ -3,6 +3,7 @@
  * shell's own suites link the real ones instead. */
 #include "tests/model/fake_formalism.h"
 
+#include "editor/shell/routing.h"
 #include "editor/shell/sq.h"
 #include "editor/shell/widgets.h"
 
@@ -26,4 +27,9 @@ SInt16 DiGetSmallFontID()
 SInt16 DiGetSmallFontSize()
 {
     return 9;
+}
+
+void RT2ReOrganise(Objet)
+{
+    g_fakes.reorganises++;
 }

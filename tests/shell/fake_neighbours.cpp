@@ -148,7 +148,7 @@ SInt16 WiGetWindowIndexAndHotRect(Point)
 }
 /* A page being printed: the suites print nothing. */
 
-/* The label editor and the mouse tools in a graph window, and the zoom lens. */
+/* The label editor and the mouse tools in a graph window. */
 void TtKey(SInt16, UInt16, std::uintptr_t, UInt32)
 {
     note("TtKey");
@@ -156,7 +156,3 @@ void TtKey(SInt16, UInt16, std::uintptr_t, UInt32)
 void TtIdle() {}
 void TtUpdate() {}
 void TtActivate(Boolean) {}
-void ZoEye(WindowPtr, Fenetre *, const Rect *, SInt16)
-{
-    note("ZoEye");
-}

@@ -74,10 +74,6 @@ void ClDesactivText(Fenetre *)
 {
     note("ClDesactivText");
 }
-void ZoEye(WindowPtr, Fenetre *, const Rect *, SInt16)
-{
-    note("ZoEye");
-}
 
 /* ---- The label editor, the Scale dialog: nothing asked of them ---------------- */
 
@@ -99,12 +95,6 @@ LG_NOTHING(DrGetNewPos, SInt32 *, SInt32 *)
 LG_NOTHING(DrAddTranscodeStyle, AttributT *, WaitStyle *)
 LG_EMPTY(char *, DrMallocTranscodeText, nullptr, AttributT *, const char *, SInt32)
 LG_EMPTY(SInt16, CcRC, 0, SInt16, SInt16, SInt16, SInt16)
-LG_NOTHING(Rt1Routage, Objet)
-LG_NOTHING(Rt2Routage, Objet)
-LG_NOTHING(RtEnleveRoutage, Objet)
-LG_NOTHING(RT2ReOrganise, Objet)
-LG_NOTHING(RT2ReOrganiseMini, Objet)
-LG_NOTHING(RtWaitEndRouting, Feuille *)
 
 /* ---- Records elsewhere, results, questions and the session: none ----------------- */
 

@@ -30,10 +30,6 @@ void TtInit()
 {
     note("TtInit");
 }
-void Rt1Init()
-{
-    note("Rt1Init");
-}
 void DrResetPos()
 {
     note("DrResetPos");
