@@ -156,6 +156,7 @@ void TtKey(SInt16, UInt16, std::uintptr_t, UInt32)
 void TtIdle() {}
 void TtUpdate() {}
 void TtActivate(Boolean) {}
+void TtInit() {}
 void ZoEye(WindowPtr, Fenetre *, const Rect *, SInt16)
 {
     note("ZoEye");
