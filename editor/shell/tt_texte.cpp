@@ -430,7 +430,10 @@ SInt16 TtIsCentered(Objet label)
 Handle TtCreateText(Fenetre *vue, Handle proprietaire, Point position, TypeObjet *type, AttributT *attribut,
                     const char *texte)
 {
-    return creer(vue, proprietaire, position, type, attribut, texte);
+    Objet label = creer(vue, proprietaire, position, type, attribut, texte);
+    if (label)
+        ClModifText(vue, label);
+    return label;
 }
 
 Objet TtCreerText(Fenetre *vue, AttributT *attribut, Objet proprietaire, const char *texte)

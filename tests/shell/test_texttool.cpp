@@ -686,5 +686,98 @@ TEST_F(TextTool, LabelsAreDrawnAsTextAsGreyOrFramedByTheirLook)
     EXPECT_TRUE(x_screenshot(gw, testing::TempDir() + "texttool_draw.png"));
 }
 
+TEST_F(TextTool, ALabelCentredOnItsNodeIsCentredAgainAfterItsEdit)
+{
+    Objet n = noeud(Point{100, 100});
+    Objet l = TtCreerText(vue_, libre_, n, "ab");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(TtIsCentered(l), 0); /* below the node */
+    /* Over the node's centre (120, 153). */
+    const Point t0 = taille(l);
+    NoSetPos(l, Point{static_cast<SInt16>(120 - t0.v / 2), static_cast<SInt16>(153 - t0.h / 2)});
+    EXPECT_EQ(TtIsCentered(l), 1);
+    /* An in-object label is laid out by its cell instead. */
+    EXPECT_EQ(TtIsCentered(TtCreerText(vue_, nom_, noeud(Point{300, 300}), "in")), 0);
+    FnSetPort(vue_);
+    ASSERT_EQ(TtSetObjetTE(l, Point{0, 0}, 0), nullptr);
+    (void)take_console();
+    TtActivate(false);
+    TtActivate(true);
+    EXPECT_EQ(take_messages(), (std::vector<std::string>{"TEDeactivate", "TEActivate"}));
+    taper("a b c d e f g h");
+    EXPECT_EQ(TtSetObjetTE(nullptr, Point{0, 0}, 0), l);
+    EXPECT_EQ(texte(l), "abcdefgh");
+    const Point t = taille(l);
+    Point p;
+    NoGetPos(&p, l);
+    EXPECT_EQ(p.h, 153 - (t.h - 2) / 2);
+    EXPECT_EQ(p.v, 120 - t.v / 2);
+    /* Outside an edit activation says nothing. */
+    TtActivate(false);
+    EXPECT_TRUE(take_messages().empty());
+}
+
+TEST_F(TextTool, ALabelMadeForItsOwnerAloneGoesToTheSheetsViewAndIsNotRouted)
+{
+    Objet n = noeud(Point{100, 100});
+    Objet l = TtCreerLibText(n, libre_, "lib");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(ObTEGetToBeRouted(l), 0);
+    EXPECT_EQ(labels(n), std::vector<Objet>{l});
+    EXPECT_EQ(ListeCopieDe<Objet>(feuille_->textes), std::vector<Objet>{l});
+    EXPECT_EQ(texttool_calls(), std::vector<std::string>{"ClModifText lib"});
+    Point p;
+    NoGetPos(&p, l);
+    EXPECT_EQ(p.v, 160);
+    EXPECT_EQ(p.h, 100);
+    /* A label made at a given place: there, reported, left to routing. */
+    texttool_calls().clear();
+    Objet m = TtCreateText(vue_, n, Point{7, 9}, texte_, ligne_, "here");
+    ASSERT_NE(m, nullptr);
+    NoGetPos(&p, m);
+    EXPECT_EQ(p.v, 7);
+    EXPECT_EQ(p.h, 9);
+    EXPECT_EQ(texte(m), "here");
+    EXPECT_EQ(ObTEGetToBeRouted(m), 1);
+    EXPECT_EQ(texttool_calls(), std::vector<std::string>{"ClModifText here"});
+    EXPECT_EQ(TtCreateText(vue_, n, Point{7, 9}, texte_, ligne_, nullptr), nullptr);
+}
+
+TEST_F(TextTool, ABorderedInObjectLabelDrawsTheLinesOfItsCell)
+{
+    AttributT *cadre = attribut("framed", 0, 16, 2);
+    const SInt16 reglages[6] = {0, 0, 0, 0, 0, 0};
+    /* The top line (bits 16 to 19) and the right one (bits 12 to 15). */
+    AtFillEsthetic(cadre, "Geneva", 6, 12, 0, 15, 2, reglages, 0, 0, 16, 0, 0, 0, 0x11000, 0, 0);
+    Objet n = noeud(Point{100, 100});
+    Objet l = TtCreerText(vue_, cadre, n, "mid");
+    ASSERT_NE(l, nullptr);
+    WindowPtr w = FnGetWindow(vue_);
+    SelectWindow(w);
+    x_pump(100);
+    SetPort(w);
+    Rect tout = {0, 0, 300, 500};
+    EraseRect(&tout);
+    Rect r;
+    ObGetRect(&r, l);
+    FnMapRectReel(&r, vue_);
+    TtDessine(l, &r, 0, 1, vue_);
+    x_pump(30);
+    TailleDesTextes g;
+    NoCalculTailleDesTextes(&g, n);
+    Point haut = {static_cast<SInt16>(100 + g.sorties[1].v), static_cast<SInt16>(100 + g.sorties[0].h)};
+    FnMapPointReel(vue_, &haut);
+    const int longueur = g.sorties[7].h - g.sorties[0].h;
+    gui_window *gw = lg_window_gui_window(w);
+    EXPECT_EQ(x_non_white_pixels(gw, haut.h, haut.v, longueur, 1), longueur);
+    Point droite = {static_cast<SInt16>(100 + g.sorties[1].v), static_cast<SInt16>(100 + g.sorties[4].h)};
+    FnMapPointReel(vue_, &droite);
+    const int hauteur = g.sorties[3].v - g.sorties[1].v;
+    EXPECT_EQ(x_non_white_pixels(gw, droite.h, droite.v, 1, hauteur), hauteur);
+    /* No bottom line. */
+    EXPECT_EQ(x_non_white_pixels(gw, haut.h, haut.v + hauteur + 1, longueur, 1), 0);
+    EXPECT_TRUE(x_screenshot(gw, testing::TempDir() + "texttool_border.png"));
+}
+
 } // namespace
 } // namespace lorvo_test
