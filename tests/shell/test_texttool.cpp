@@ -59,48 +59,6 @@ GraphWinCalls &graphwin_calls();
 
 namespace {
 
-/* The model suites' console field is a fake TextEdit record behind patched
- * TextEdit slots; the labels need the real TextEdit. Each patched slot
- * passes the console's record to its fake and every other record to the
- * real handler. */
-TEHandle g_console_te = nullptr;
-UniversalProcPtr g_fakes[4] = {};
-constexpr UInt16 kSlots[4] = {0xA9D1 & 0x3FF, 0xA9D7 & 0x3FF, 0xA9DE & 0x3FF, 0xA83D & 0x3FF};
-
-template <typename F>
-F reel(int i)
-{
-    return reinterpret_cast<F>(lg_toolbox_base_traptable[kSlots[i]]);
-}
-template <typename F>
-F faux(int i)
-{
-    return reinterpret_cast<F>(g_fakes[i]);
-}
-
-void route_tesetselect(SInt32 a, SInt32 b, TEHandle te)
-{
-    using F = void (*)(SInt32, SInt32, TEHandle);
-    (te == g_console_te ? faux<F>(0) : reel<F>(0))(a, b, te);
-}
-void route_tedelete(TEHandle te)
-{
-    using F = void (*)(TEHandle);
-    (te == g_console_te ? faux<F>(1) : reel<F>(1))(te);
-}
-void route_teinsert(const void *t, SInt32 n, TEHandle te)
-{
-    using F = void (*)(const void *, SInt32, TEHandle);
-    (te == g_console_te ? faux<F>(2) : reel<F>(2))(t, n, te);
-}
-std::intptr_t route_tedispatch(SelectorParamBlock *block, UInt32 selector)
-{
-    using F = std::intptr_t (*)(SelectorParamBlock *, UInt32);
-    if (selector == 1 && lg::selector_arg<3, SInt16, const TextStyle *, Boolean, TEHandle>(block) == g_console_te)
-        return faux<F>(3)(block, selector);
-    return reel<F>(3)(block, selector);
-}
-
 std::string texte(Objet label)
 {
     const char *t = ObTEGetLib(label);
@@ -121,15 +79,6 @@ protected:
         ShellTest::SetUp();
         if (HasFatalFailure())
             return;
-        g_console_te = console_field_->te();
-        const UniversalProcPtr routes[4] = {reinterpret_cast<UniversalProcPtr>(&route_tesetselect),
-                                            reinterpret_cast<UniversalProcPtr>(&route_tedelete),
-                                            reinterpret_cast<UniversalProcPtr>(&route_teinsert),
-                                            reinterpret_cast<UniversalProcPtr>(&route_tedispatch)};
-        for (int i = 0; i < 4; i++) {
-            g_fakes[i] = NGetTrapAddress(kSlots[i], kToolboxTrapType);
-            NSetTrapAddress(routes[i], kSlots[i], kToolboxTrapType);
-        }
         static const bool definitions = (lg_control_init(), true);
         (void)definitions;
         WiInit();
@@ -181,8 +130,6 @@ protected:
             (void)FiAskClose(fichier_, nullptr);
         x_pump(50);
         WiTerminate();
-        for (int i = 0; i < 4; i++)
-            NSetTrapAddress(g_fakes[i], kSlots[i], kToolboxTrapType);
         ShellTest::TearDown();
     }
     AttributT *attribut(const std::string &nom, UInt16 flags, SInt16 inObject, SInt16 justification)
