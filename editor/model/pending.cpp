@@ -22,21 +22,6 @@
 
 #include "toolbox/core/base.h"
 
-GrafPtr TtGetLocalGrafPort()
-{
-    lg_error("%s is not built yet", "TtGetLocalGrafPort");
-}
-
-void TtCalculAndSetTailleText(Handle)
-{
-    lg_error("%s is not built yet", "TtCalculAndSetTailleText");
-}
-
-void TtDessine(Handle, const Rect *, UInt8, SInt16, Fenetre *)
-{
-    lg_error("%s is not built yet", "TtDessine");
-}
-
 /* Of the bend points: the rounding dialog needs the Dialog Manager. */
 
 #define LG_MODEL_STOP(ret, name, ...) \
@@ -52,8 +37,6 @@ LG_MODEL_STOP(SInt16, VuIsEnable, Liste *, ConstStr255Param)
 LG_MODEL_STOP(SInt16, VuIsModified, Liste *, ConstStr255Param)
 LG_MODEL_STOP(void, VuActive, Liste *)
 LG_MODEL_STOP(void, VuDesactive, Liste *)
-LG_MODEL_STOP(void, TtPositionneTextInside, Handle)
-LG_MODEL_STOP(void, TtInit)
 /* Documents, constraints, named views, balancing, results and the
  * platform session. */
 /* Constraints, named views, balancing, results and the interactive result
@@ -66,27 +49,15 @@ LG_MODEL_STOP(void, ReEnleveResultat, Fichier *, Objet)
 /* Of the command language's needs. */
 LG_MODEL_STOP(SInt16, ReSessionInteractive)
 /* Of the text tool and the clipboard's duplicator. */
-LG_MODEL_STOP(Handle, TtCreateText, Fenetre *, Handle, Point, TypeObjet *, AttributT *, const char *)
 LG_MODEL_STOP(void, DuDupliqueObjet, Objet, MContext *, Fenetre *, Feuille *, Point *, Point *)
 /* Of the deletion. */
 /* What the model files ask of the close question. */
 /* Of the model as command lines: views, documents, the page hierarchy, the
  * text tool and the bend-point command. */
-LG_MODEL_STOP(Objet, TtCreerText, Fenetre *, AttributT *, Objet, const char *)
-LG_MODEL_STOP(void, TtChangerText, Fenetre *, Objet, const char *)
-LG_MODEL_STOP(void, TtTestAttribTPossible, Objet)
 LG_MODEL_STOP(void, ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)
 
-/* The cursor of the text tool (it lands with the text tool). */
-LG_MODEL_STOP(SInt16, TtGetResIcon, Point *)
-LG_MODEL_STOP(Boolean, TtDoMenuEdit, SInt16)
 /* Page Setup and Print of a document (with the PostScript output). */
 LG_MODEL_STOP(void, FiFormatImpression, Fichier *)
 LG_MODEL_STOP(void, FiImprimer, Fichier *)
-/* The label editor in a graph window: it lands with the text tool. */
-LG_MODEL_STOP(void, TtKey, SInt16, UInt16, std::uintptr_t, UInt32)
-LG_MODEL_STOP(void, TtIdle)
-LG_MODEL_STOP(void, TtUpdate)
-LG_MODEL_STOP(void, TtActivate, Boolean)
 /* Start-up of the views' list (with the text tool). */
 LG_MODEL_STOP(void, VuInit)

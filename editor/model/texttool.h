@@ -3,6 +3,8 @@
 #ifndef LORVO_EDITOR_MODEL_TEXTTOOL_H
 #define LORVO_EDITOR_MODEL_TEXTTOOL_H
 
+#include "editor/model/liste.h"
+
 #include <mac/Quickdraw.h>
 
 #include <cstdint>
@@ -22,6 +24,12 @@ void TtCalculAndSetTailleText(Handle label);
 
 /* Lays the labels drawn inside the object out again. */
 void TtPositionneTextInside(Handle objet);
+struct Fenetre;
+/* The same in the view, the owner grown to its grid; the given label is
+ * left for the caller to notify. Nothing while a file or a paste is read. */
+void TtPositionneTextInside(Fenetre *vue, Handle label, Handle proprietaire);
+/* Closes the measuring port. */
+void TtEnd();
 
 struct Fenetre;
 struct AttributT;
@@ -39,8 +47,25 @@ struct AttributT;
 Objet TtCreerText(Fenetre *vue, AttributT *attribut, Objet objet, const char *texte);
 /* Replaces the text's content. */
 void TtChangerText(Fenetre *vue, Objet label, const char *texte);
-/* Marks the attribute types of the object's type that already have a text. */
-void TtTestAttribTPossible(Objet objet);
+/* Marks the attribute types of the object's type that already have a text;
+ * 1 when one of them is still free for a new label (modifiable, not a
+ * comment, not used by a label of the object). */
+SInt16 TtTestAttribTPossible(Objet objet);
+/* Marks the attribute types of the owner's type that its labels use, then
+ * walks every attribute type of the type with the callback. */
+std::intptr_t TtParcoursText(Objet proprietaire, ListeProc proc, std::intptr_t a1 = 0, std::intptr_t a2 = 0,
+                             std::intptr_t a3 = 0, std::intptr_t a4 = 0, std::intptr_t a5 = 0);
+/* The first attribute type still free for a new label, or null. */
+AttributT *TtGetAttribTPossible(Objet objet);
+/* A new label of the owner's sheet, in its last selected view; an arc's
+ * label goes along the arc. Never routed. */
+Objet TtCreerLibText(Objet proprietaire, AttributT *attribut, const char *texte);
+/* 1 when the label sits over its node's centre and fits in it. */
+SInt16 TtIsCentered(Objet label);
+/* With a label: begins editing it at the point (or passes the click on when
+ * it is the one being edited; extend as shift does). With null: ends the
+ * edit and answers the label when its text changed, else null. */
+Objet TtSetObjetTE(Objet label, Point point, UInt8 etendre);
 /* Where a text of the arc goes, from the attribute's default offset. */
 void ClCalculatePosText(Point *pos, Objet arc, SInt16 segment, SInt16 mode, SInt16 h, SInt16 v);
 

@@ -47,6 +47,12 @@ LG_SHELL_STOP(SInt16, CcRC, SInt16, SInt16, SInt16, SInt16)
 /* What the graph windows ask of the mouse tools (the label editing ended,
  * a click in the content) and of the zoom lens: they land with them. */
 LG_SHELL_STOP(void, ClDesactivText, Fenetre *)
+/* What the label editor asks of the mouse tools (a label's text changed,
+ * the arrow keys): they land with the selection tool. */
+LG_SHELL_STOP(void, ClModifText, Fenetre *, Objet)
+LG_SHELL_STOP(void, ClMove, SInt16, Fenetre *, Boolean, Boolean, Boolean, Boolean)
+/* The Edit menu in the platform's dialogs: it lands with them. */
+LG_SHELL_STOP(Boolean, DiDoMenuEdit, SInt16)
 /* The arc, selector, label and bend-point tools. */
 LG_SHELL_STOP(Objet, ClCreerArc)
 LG_SHELL_STOP(void, ClSelection)

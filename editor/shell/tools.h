@@ -14,6 +14,12 @@ void ClTerminate();
 struct Fenetre;
 /* Ends the label editing in progress in the view. */
 void ClDesactivText(Fenetre *vue);
+typedef Handle Objet;
+/* After a label's text changed: its aliases follow and the platform is told. */
+void ClModifText(Fenetre *vue, Objet label);
+/* Moves the selection with an arrow key (28 to 31). */
+void ClMove(SInt16 touche, Fenetre *vue, Boolean commande, Boolean option, Boolean majuscule,
+            Boolean verrouillage);
 /* A click in the content of the view's window, with the command, option,
  * shift and caps-lock keys and the click count. */
 void ClMouseDown(Fenetre *vue, Point point, Boolean commande, Boolean option, Boolean majuscule,

@@ -17,6 +17,9 @@ Boolean DiDialogueFront();
 /* Offers the Close command to the dialogs (option flag); true when one took
  * it. */
 Boolean DiDoClose(Boolean option);
+/* Offers an Edit-menu item to the text field of a platform dialog; true
+ * when it took it. */
+Boolean DiDoMenuEdit(SInt16 item);
 
 /* Draws the grow box of the window of the current port. */
 void CnDrawGrowBox();

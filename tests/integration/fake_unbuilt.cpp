@@ -101,9 +101,10 @@ void ClCalculatePosText(Point *pos, Objet, SInt16, SInt16, SInt16 h, SInt16 v)
 }
 LG_NOTHING(TtCalculAndSetTailleText, Handle)
 LG_NOTHING(TtPositionneTextInside, Handle)
-void TtTestAttribTPossible(Objet objet)
+SInt16 TtTestAttribTPossible(Objet objet)
 {
     lorvo_test::mark_taken_attributes(objet);
+    return 0;
 }
 LG_NOTHING(TtDessine, Handle, const Rect *, UInt8, SInt16, Fenetre *)
 

@@ -481,7 +481,10 @@ Boolean ItInteractiveMode()
 {
     return false;
 }
-void TtTestAttribTPossible(Objet) {}
+SInt16 TtTestAttribTPossible(Objet)
+{
+    return 0;
+}
 void RtEnleveRoutage(Objet) {}
 void RT2ReOrganise(Objet) {}
 void DrInit() {}

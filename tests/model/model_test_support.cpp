@@ -29,8 +29,22 @@ FakeField *field_of(TEHandle te)
     return it->second;
 }
 
+/* A record the fakes do not know is a real one (the label editor's, a
+ * dialog's): its calls go to the real TextEdit, unrecorded. */
+template <typename F>
+F real(UInt16 trap)
+{
+    return reinterpret_cast<F>(lg_toolbox_base_traptable[trap & 0x3FF]);
+}
+bool known(TEHandle te)
+{
+    return g_fields.count(te) != 0;
+}
+
 void fake_tesetselect(SInt32 start, SInt32 end, TEHandle te)
 {
+    if (!known(te))
+        return real<void (*)(SInt32, SInt32, TEHandle)>(0xA9D1)(start, end, te);
     g_calls.push_back("TESetSelect " + std::to_string(start) + " " + std::to_string(end));
     if (FakeField *f = field_of(te))
         f->select(start, end);
@@ -38,6 +52,8 @@ void fake_tesetselect(SInt32 start, SInt32 end, TEHandle te)
 
 void fake_tedelete(TEHandle te)
 {
+    if (!known(te))
+        return real<void (*)(TEHandle)>(0xA9D7)(te);
     g_calls.push_back("TEDelete");
     if (FakeField *f = field_of(te))
         f->erase();
@@ -45,14 +61,50 @@ void fake_tedelete(TEHandle te)
 
 void fake_teinsert(const void *text, SInt32 length, TEHandle te)
 {
+    if (!known(te))
+        return real<void (*)(const void *, SInt32, TEHandle)>(0xA9DE)(text, length, te);
     g_calls.push_back("TEInsert " + std::string(static_cast<const char *>(text), static_cast<std::size_t>(length)));
     if (FakeField *f = field_of(te))
         f->insert(static_cast<const char *>(text), length);
 }
 
+/* The record of a _TEDispatch call: the last argument of every selector. */
+TEHandle record_of(SelectorParamBlock *b, UInt32 selector)
+{
+    using namespace lg;
+    switch (selector) {
+    case 0: return selector_arg<0, TEHandle>(b);
+    case 1: return selector_arg<3, SInt16, const TextStyle *, Boolean, TEHandle>(b);
+    case 2: return selector_arg<4, SInt16, const TextStyle *, const TextStyle *, Boolean, TEHandle>(b);
+    case 3: return selector_arg<4, SInt16, TextStyle *, SInt16 *, SInt16 *, TEHandle>(b);
+    case 4: return selector_arg<0, TEHandle>(b);
+    case 5: return selector_arg<1, TEStyleHandle, TEHandle>(b);
+    case 6: return selector_arg<0, TEHandle>(b);
+    case 7: return selector_arg<3, const void *, SInt32, StScrpHandle, TEHandle>(b);
+    case 8: return selector_arg<1, SInt16, TEHandle>(b);
+    case 9: return selector_arg<2, SInt32, SInt32, TEHandle>(b);
+    case 10: return selector_arg<2, SInt16 *, TextStyle *, TEHandle>(b);
+    case 11: return selector_arg<4, SInt32, SInt32, StScrpHandle, Boolean, TEHandle>(b);
+    case 12: return selector_arg<2, TEIntHook, UniversalProcPtr *, TEHandle>(b);
+    case 13: return selector_arg<2, SInt32, SInt32, TEHandle>(b);
+    case 14: return selector_arg<2, SInt16, SInt16, TEHandle>(b);
+    case 15: return selector_arg<1, RgnHandle, TEHandle>(b);
+    default: return nullptr;
+    }
+}
+bool real_record_call(SelectorParamBlock *b, UInt32 selector)
+{
+    TEHandle te = record_of(b, selector);
+    return te && !known(te);
+}
+
 std::intptr_t fake_tedispatch(SelectorParamBlock *block, UInt32 selector)
 {
+    /* Every selector of a record the fakes do not know is TextEdit's own;
+     * the last argument of each is the record. */
     if (selector != 1) {
+        if (real_record_call(block, selector))
+            return real<std::intptr_t (*)(SelectorParamBlock *, UInt32)>(0xA83D)(block, selector);
         ADD_FAILURE() << "_TEDispatch selector " << selector << " not expected";
         return 0;
     }
@@ -60,6 +112,8 @@ std::intptr_t fake_tedispatch(SelectorParamBlock *block, UInt32 selector)
     auto style = lg::selector_arg<1, SInt16, const TextStyle *, Boolean, TEHandle>(block);
     auto redraw = lg::selector_arg<2, SInt16, const TextStyle *, Boolean, TEHandle>(block);
     auto te = lg::selector_arg<3, SInt16, const TextStyle *, Boolean, TEHandle>(block);
+    if (!known(te))
+        return real<std::intptr_t (*)(SelectorParamBlock *, UInt32)>(0xA83D)(block, selector);
     g_calls.push_back("TESetStyle " + std::to_string(mode) + " " + std::to_string(style->tsColor.red) + " " +
                       std::to_string(style->tsColor.green) + " " + std::to_string(style->tsColor.blue) + " " +
                       std::to_string(redraw));

@@ -205,9 +205,10 @@ void TtChangerText(Fenetre *, Objet label, const char *texte)
     ObTESetLib(label, texte);
 }
 
-void TtTestAttribTPossible(Objet objet)
+SInt16 TtTestAttribTPossible(Objet objet)
 {
     lorvo_test::mark_taken_attributes(objet);
+    return 0;
 }
 
 void ClCalculatePosText(Point *pos, Objet, SInt16, SInt16, SInt16 h, SInt16 v)

@@ -156,3 +156,4 @@ void TtKey(SInt16, UInt16, std::uintptr_t, UInt32)
 void TtIdle() {}
 void TtUpdate() {}
 void TtActivate(Boolean) {}
+void TtInit() {}

@@ -60,30 +60,13 @@ void note(const char *s)
 }
 } // namespace
 
-void TtKey(SInt16, UInt16, std::uintptr_t, UInt32)
-{
-    note("TtKey");
-}
-void TtIdle() {}
-void TtUpdate() {}
-void TtActivate(Boolean actif)
-{
-    note(actif ? "TtActivate 1" : "TtActivate 0");
-}
 void ClDesactivText(Fenetre *)
 {
     note("ClDesactivText");
 }
 
-/* ---- The label editor, the Scale dialog: nothing asked of them ---------------- */
+/* ---- The labels' position along an arc: nothing asked of it ------------------- */
 
-LG_EMPTY(GrafPtr, TtGetLocalGrafPort, nullptr)
-LG_NOTHING(TtCalculAndSetTailleText, Handle)
-LG_NOTHING(TtPositionneTextInside, Handle)
-LG_NOTHING(TtDessine, Handle, const Rect *, UInt8, SInt16, Fenetre *)
-LG_EMPTY(Objet, TtCreerText, nullptr, Fenetre *, AttributT *, Objet, const char *)
-LG_NOTHING(TtChangerText, Fenetre *, Objet, const char *)
-LG_NOTHING(TtTestAttribTPossible, Objet)
 LG_NOTHING(ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)
 
 /* ---- Drawing, routing, the palette, the cursors: none ------------------------------ */
@@ -140,5 +123,4 @@ LG_NOTHING(DiUrgentQuit)
 LG_EMPTY(Boolean, DiDialogueFront, false)
 LG_EMPTY(Boolean, IfInfoFront, false)
 LG_EMPTY(SInt16, IfGetWindowPart, 0, Rect *, WindowPtr, Point)
-LG_EMPTY(SInt16, TtGetResIcon, 0, Point *)
 LG_EMPTY(SInt16, WiGetWindowIndexAndHotRect, 0, Point)

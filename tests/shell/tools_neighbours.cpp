@@ -26,10 +26,6 @@ void note(const std::string &s)
 }
 } // namespace
 
-void TtInit()
-{
-    note("TtInit");
-}
 void DrResetPos()
 {
     note("DrResetPos");

@@ -1,0 +1,14 @@
+/* What the text tool asked of its neighbours that are not built yet
+ * (texttool_neighbours.cpp), in order: "ClModifText <text>", "ClMove <key>
+ * <command><option><shift><caps>", "DiDoMenuEdit <item>". */
+#ifndef LORVO_TESTS_SHELL_TEXTTOOL_NEIGHBOURS_H
+#define LORVO_TESTS_SHELL_TEXTTOOL_NEIGHBOURS_H
+
+#include <string>
+#include <vector>
+
+namespace lorvo_test {
+std::vector<std::string> &texttool_calls();
+}
+
+#endif
