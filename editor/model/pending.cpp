@@ -46,12 +46,6 @@ void TtDessine(Handle, const Rect *, UInt8, SInt16, Fenetre *)
     }
 
 /* Views of a sheet: the named views' list. */
-LG_MODEL_STOP(void, VuCreate, Liste *)
-LG_MODEL_STOP(void, VuItem, Liste *, ConstStr255Param)
-LG_MODEL_STOP(SInt16, VuIsEnable, Liste *, ConstStr255Param)
-LG_MODEL_STOP(SInt16, VuIsModified, Liste *, ConstStr255Param)
-LG_MODEL_STOP(void, VuActive, Liste *)
-LG_MODEL_STOP(void, VuDesactive, Liste *)
 LG_MODEL_STOP(void, TtPositionneTextInside, Handle)
 LG_MODEL_STOP(void, TtInit)
 /* Documents, constraints, named views, balancing, results and the
@@ -60,7 +54,6 @@ LG_MODEL_STOP(void, TtInit)
  * session. */
 /* Documents, named views, balancing, results and the
  * platform session. */
-LG_MODEL_STOP(void, VuEnleveVue, Liste *, Objet)
 LG_MODEL_STOP(void, DiEnleveEquilibre, Objet)
 LG_MODEL_STOP(void, ReEnleveResultat, Fichier *, Objet)
 /* Of the command language's needs. */
@@ -88,5 +81,3 @@ LG_MODEL_STOP(void, TtKey, SInt16, UInt16, std::uintptr_t, UInt32)
 LG_MODEL_STOP(void, TtIdle)
 LG_MODEL_STOP(void, TtUpdate)
 LG_MODEL_STOP(void, TtActivate, Boolean)
-/* Start-up of the views' list (with the text tool). */
-LG_MODEL_STOP(void, VuInit)

@@ -32,7 +32,6 @@ LG_SHELL_STOP(void, Rt1Init)
 LG_SHELL_STOP(void, Rt1Routage, Objet)
 LG_SHELL_STOP(void, Rt2Routage, Objet)
 LG_SHELL_STOP(void, RtEnleveRoutage, Objet)
-LG_SHELL_STOP(void, IfDeleteObject, Objet)
 LG_SHELL_STOP(UInt32, DrGetIdent, UInt32, Feuille *)
 LG_SHELL_STOP(void, DrAddTranscodeStyle, AttributT *, WaitStyle *)
 LG_SHELL_STOP(void, RT2ReOrganise, Objet)
@@ -55,7 +54,6 @@ LG_SHELL_STOP(void, MPTransPosPalette, MContext *, Palette *, McWriterProc)
 
 /* The preferences and the pages' windows that the views and the documents
  * call. */
-LG_SHELL_STOP(void, IfClosePage, Feuille *)
 LG_SHELL_STOP(void, RtWaitEndRouting, Feuille *)
 
 /* Of the paste: identifiers and positions of pasted objects, their texts. */
@@ -82,9 +80,6 @@ LG_SHELL_STOP(void, OiInit)
 LG_SHELL_STOP(void, DrCouper, Fenetre *, EventRecord *)
 LG_SHELL_STOP(void, DrCopier, Fenetre *, EventRecord *)
 LG_SHELL_STOP(void, DrColler, Fenetre *, EventRecord *)
-LG_SHELL_STOP(Boolean, IfInfoFront)
-LG_SHELL_STOP(SInt16, IfGetWindowPart, Rect *, WindowPtr, Point)
-LG_SHELL_STOP(void, IfInfo, Feuille *)
 LG_SHELL_STOP(Boolean, MPIsPalette, WindowPtr)
 LG_SHELL_STOP(SInt16, MPGetWindowPart, Rect *, WindowPtr, Point)
 LG_SHELL_STOP(Boolean, DiDialogueFront)
