@@ -441,10 +441,19 @@ void libererElements(InfoWind *i)
 void sauverValeur(InfoWind *i, InfoAttrElem *e)
 {
     char *texte = StGetAnalysedTEStyles(AtGetListeStyles(e->attribute), DiTEGetTE(i->DiTEValue), 100);
-    if (!e->text || !memes(texte, e->text))
-        e->modified = 1;
-    std::free(e->text);
-    e->text = texte;
+    /* The field read back as it was shown is no edit: the fonts of the
+     * screen may measure a style otherwise than the one it was written
+     * in, and an untouched value must stay byte for byte. */
+    if (i->valueShown && memes(texte, i->valueShown)) {
+        std::free(texte);
+    } else {
+        if (!e->text || !memes(texte, e->text))
+            e->modified = 1;
+        std::free(e->text);
+        e->text = texte;
+    }
+    std::free(i->valueShown);
+    i->valueShown = nullptr;
     viderChamp(i->DiTEValue);
 }
 
@@ -461,6 +470,12 @@ void changerAttribut(InfoWind *i, InfoAttrElem *e, Fenetre *vue)
         if (memes(e->text, ObTEGetLib(e->label)))
             return;
         TtChangerText(vue, e->label, e->text);
+    } else if (AtGetNoDelete(e->attribute)) {
+        /* The deletion's own refusal, which a deletion asked here would
+         * not make: the label stays. */
+        TxPutResErrorMessage(kSuStrListe, kSuStrAttribut);
+        SqSysBeep(2);
+        return;
     } else {
         Objet label = e->label;
         SuSupprime(&label, vue);
@@ -473,7 +488,7 @@ void changerAttribut(InfoWind *i, InfoAttrElem *e, Fenetre *vue)
 void fermerFeuille(Feuille *feuille)
 {
     for (InfoWind *i : fenetres())
-        if (ObGetFeuille(i->object) == feuille)
+        if (ObGetFeuilleIn(i->object) == feuille)
             IfCloseOk(i);
 }
 
@@ -612,7 +627,7 @@ void IfClose(EventModifiers modifiers)
         return;
     }
     if (modifiers & kOption)
-        fermerFeuille(ObGetFeuille(i->object));
+        fermerFeuille(ObGetFeuilleIn(i->object));
     else
         IfCloseOk(i);
 }
@@ -628,6 +643,7 @@ void IfDispose()
     if (NbElementListe(g_fenetres) == 0)
         SqGetWindowBoundsRect(&g_defaut, i->window);
     libererElements(i);
+    std::free(i->valueShown);
     if (i->list)
         DiListDispose(&i->list);
     if (i->DiTEValue)
@@ -938,6 +954,8 @@ void IfSelectListItem(InfoWind *i, SInt16 dernier, SInt16 nouveau)
         TESetSelect(0, (*te)->teLength, te);
     if (te)
         TESelView(te);
+    std::free(i->valueShown);
+    i->valueShown = StGetAnalysedTEStyles(AtGetListeStyles(e->attribute), te, 100);
     DiTEAdjustTEScrollBars(i->DiTEValue, false);
     DiTEUpdate(i->DiTEValue);
     i->current = e;
@@ -991,7 +1009,7 @@ void IfCloseOk(InfoWind *i)
     /* An object that left its sheet meanwhile has taken its window with it
      * (IfDeleteObject); one that is not live any more gets nothing. */
     if (ObIsLive(i->object)) {
-        Fenetre *vue = FeGetLastSelectedFenetre(ObGetFeuille(i->object));
+        Fenetre *vue = FeGetLastSelectedFenetre(ObGetFeuilleIn(i->object));
         i->closing = 1;
         for (InfoAttrElem *e : elements(i))
             changerAttribut(i, e, vue);
@@ -1070,7 +1088,7 @@ Boolean IfDoClose(Boolean tous)
     /* The Close command applies the edits, as the close box does: a
      * window closed by either keeps what the user typed. */
     if (tous)
-        fermerFeuille(ObGetFeuille(g_actif->object));
+        fermerFeuille(ObGetFeuilleIn(g_actif->object));
     else
         IfCloseOk(g_actif);
     return true;

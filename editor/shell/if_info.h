@@ -39,6 +39,7 @@ struct InfoWind {
     SInt32 focus;           /* 1 the list, 2 the value, 3 the note */
     UInt8 noteShown;
     UInt8 closing;          /* set while its values are applied */
+    char *valueShown;       /* the value field read back as it was shown */
 };
 
 enum : SInt32 { kIfFocusList = 1, kIfFocusValue = 2, kIfFocusNote = 3 };
