@@ -20,6 +20,7 @@
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/model/objette.h"
+#include "editor/model/objetpi.h"
 #include "editor/model/pstring.h"
 #include "editor/model/suppression.h"
 #include "editor/model/typeobjet.h"
@@ -32,6 +33,7 @@
 #include "toolbox/ui/dialog_internal.h"
 #include "toolbox/ui/window.h"
 
+#include <mac/Controls.h>
 #include <mac/Events.h>
 #include <mac/Lists.h>
 #include <mac/Memory.h>
@@ -45,6 +47,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace lorvo_test {
@@ -598,6 +601,32 @@ TEST_F(InfoWindow, AnAttributeThatCannotBeDeletedKeepsItsLabelWithTheMessage)
     EXPECT_EQ(beeps(), 1);
 }
 
+TEST_F(InfoWindow, ABendPointOpensTheRoundingDialogInsteadAndStopsTheWalk)
+{
+    TypeObjet *coude = CfCreerTypeObjetNC(kCfPI, 5, 1, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
+    ASSERT_NE(coude, nullptr);
+    MFAttachToGroup(formalism_, coude, 15);
+    Objet pi = CreerObjetPI(coude, Point{50, 50}, 0, 7);
+    ASSERT_NE(pi, nullptr);
+    /* The user answers the dialog with Escape, from beside the program. */
+    std::thread typist([] {
+        (void)x_run("DISPLAY='" + x_display() + "' timeout 30 " LORVO_XDOTOOL
+                    " search --sync --onlyvisible --name '^Round Corners' windowfocus --sync %1 sleep 0.3 key Escape"
+                    " 2>&1");
+    });
+    EXPECT_EQ(IfNewInfo(pi), pi) << "the walk over a selection stops";
+    typist.join();
+    EXPECT_TRUE(windows().empty()) << "no information window for a bend point";
+    EXPECT_EQ(ObPIGetArrondi(pi), 7) << "cancelled: unchanged";
+    /* A label opens nothing and lets the walk go on. */
+    Objet p = place(10, Point{60, 60}, {{name_, "P"}});
+    Objet label = static_cast<Objet>(ListePremier(ObGetListText(p)));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(IfNewInfo(label), nullptr);
+    EXPECT_TRUE(windows().empty());
+    ObDetruirePI(pi);
+}
+
 TEST_F(InfoWindow, ThePartsUnderAPointForBalloonHelp)
 {
     Objet p = place(10, Point{60, 60}, {{name_, "P"}});
@@ -613,6 +642,15 @@ TEST_F(InfoWindow, ThePartsUnderAPointForBalloonHelp)
         EXPECT_TRUE(EqualRect(&r, &attendu));
     }
     EXPECT_EQ(IfGetWindowPart(nullptr, i->window, Point{2, 200}), 1);
+    /* The buttons are told by their references: OK first, then Cancel. */
+    (void)console();
+    ControlHandle premier = reinterpret_cast<WindowPeek>(i->window)->controlList;
+    ASSERT_NE(premier, nullptr);
+    const SRefCon ref = GetControlReference(premier);
+    SetControlReference(premier, 9);
+    EXPECT_EQ(IfGetWindowPart(nullptr, i->window, centre(IfGetRect(i, 5))), 1);
+    EXPECT_NE(console().find("If GetWindowPart:IfInControlOK"), std::string::npos);
+    SetControlReference(premier, ref);
     EXPECT_EQ(IfGetWindowPart(nullptr, FnGetWindow(vue_), Point{40, 40}), 1) << "not an information window";
 }
 
