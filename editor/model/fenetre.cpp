@@ -206,7 +206,8 @@ void FnActive(Fenetre *vue)
     g_active = vue;
     if (!vue->feuille)
         return;
-    FeSetFeuilleCourante(vue->feuille);
+    /* The sheet becomes current with its formalism and named views. */
+    FeActive(vue->feuille, vue);
     FeParcoursSelect(vue->feuille, invaliderSelection, reinterpret_cast<std::intptr_t>(vue));
 }
 

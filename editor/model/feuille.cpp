@@ -271,7 +271,7 @@ void FeFree(Feuille *f)
 
     for (Liste *l : {f->boites, f->noeuds, f->ports, f->arcs, f->pis, f->textes})
         DetruireListe(l);
-    ViderListe(f->vuesNommees);
+    VuDisposeVues(f->vuesNommees);
     DetruireListe(f->vuesNommees);
     if (!f->pere)
         MFDeleteFormalism(f->formalism);

@@ -31,19 +31,12 @@
     }
 
 /* Views of a sheet: the named views' list. */
-LG_MODEL_STOP(void, VuCreate, Liste *)
-LG_MODEL_STOP(void, VuItem, Liste *, ConstStr255Param)
-LG_MODEL_STOP(SInt16, VuIsEnable, Liste *, ConstStr255Param)
-LG_MODEL_STOP(SInt16, VuIsModified, Liste *, ConstStr255Param)
-LG_MODEL_STOP(void, VuActive, Liste *)
-LG_MODEL_STOP(void, VuDesactive, Liste *)
 /* Documents, constraints, named views, balancing, results and the
  * platform session. */
 /* Constraints, named views, balancing, results and the interactive result
  * session. */
 /* Documents, named views, balancing, results and the
  * platform session. */
-LG_MODEL_STOP(void, VuEnleveVue, Liste *, Objet)
 LG_MODEL_STOP(void, DiEnleveEquilibre, Objet)
 LG_MODEL_STOP(void, ReEnleveResultat, Fichier *, Objet)
 /* Of the command language's needs. */
@@ -59,5 +52,3 @@ LG_MODEL_STOP(void, ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, 
 /* Page Setup and Print of a document (with the PostScript output). */
 LG_MODEL_STOP(void, FiFormatImpression, Fichier *)
 LG_MODEL_STOP(void, FiImprimer, Fichier *)
-/* Start-up of the views' list (with the text tool). */
-LG_MODEL_STOP(void, VuInit)

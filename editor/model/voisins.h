@@ -24,6 +24,8 @@ void VuItem(Liste *vues, ConstStr255Param nom);
 /* The shown and modified flags of the named view; 0 when there is none. */
 SInt16 VuIsEnable(Liste *vues, ConstStr255Param nom);
 SInt16 VuIsModified(Liste *vues, ConstStr255Param nom);
+/* The sheet goes: its named views leave the menus and are freed. */
+void VuDisposeVues(Liste *vues);
 void DiEnleveEquilibre(Objet objet);
 void ReEnleveResultat(Fichier *fichier, Objet objet);
 struct MContext;

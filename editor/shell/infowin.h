@@ -30,6 +30,9 @@ void OiInfo(TypeObjet *type);
 Boolean IfInfoFront();
 SInt16 IfGetWindowPart(Rect *partie, WindowPtr fenetre, Point local);
 void IfInfo(Feuille *feuille);
+/* The Close command while an information window is active: false when
+ * none is; with all, every window of the active one's sheet. */
+Boolean IfDoClose(Boolean tous);
 Boolean CsInfoFront();
 SInt16 CsGetWindowPart(Rect *partie, WindowPtr fenetre, Point local);
 void CsInfo(Feuille *feuille);

@@ -28,13 +28,11 @@
     }
 
 LG_SHELL_STOP(void, DrResetPos)
-LG_SHELL_STOP(void, IfDeleteObject, Objet)
 LG_SHELL_STOP(UInt32, DrGetIdent, UInt32, Feuille *)
 LG_SHELL_STOP(void, DrAddTranscodeStyle, AttributT *, WaitStyle *)
 
 /* The preferences and the pages' windows that the views and the documents
  * call. */
-LG_SHELL_STOP(void, IfClosePage, Feuille *)
 
 /* Of the paste: identifiers and positions of pasted objects, their texts. */
 LG_SHELL_STOP(void, DrSetIdent, UInt32, UInt32)
@@ -67,9 +65,6 @@ LG_SHELL_STOP(void, OiInfo, TypeObjet *)
 LG_SHELL_STOP(void, DrCouper, Fenetre *, EventRecord *)
 LG_SHELL_STOP(void, DrCopier, Fenetre *, EventRecord *)
 LG_SHELL_STOP(void, DrColler, Fenetre *, EventRecord *)
-LG_SHELL_STOP(Boolean, IfInfoFront)
-LG_SHELL_STOP(SInt16, IfGetWindowPart, Rect *, WindowPtr, Point)
-LG_SHELL_STOP(void, IfInfo, Feuille *)
 LG_SHELL_STOP(Boolean, DiDialogueFront)
 LG_SHELL_STOP(Boolean, DiDoClose, Boolean)
 LG_SHELL_STOP(SInt16, WiGetWindowIndexAndHotRect, Point)

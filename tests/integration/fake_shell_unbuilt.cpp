@@ -11,6 +11,7 @@
 #include "editor/protocol/mcontext.h"
 #include "editor/model/modelfile.h"
 #include "editor/model/objetpi.h"
+#include "editor/model/voisins.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/connexion.h"
 #include "editor/protocol/reception.h"
@@ -19,6 +20,7 @@
 #include "editor/shell/drawing.h"
 #include "editor/shell/graphwin.h"
 #include "editor/shell/impression.h"
+#include "editor/shell/infowin.h"
 #include "editor/shell/menus.h"
 #include "editor/shell/prefs.h"
 #include "editor/shell/routing.h"
@@ -84,6 +86,18 @@ LG_NOTHING(CuWait, SInt16)
 LG_NOTHING(CuEndWait, SInt16)
 LG_NOTHING(CuSetCurseurRapide, SInt16)
 LG_NOTHING(MnQuitter)
+/* The named views: none. */
+LG_NOTHING(VuEnleveVue, Liste *, Objet)
+LG_NOTHING(VuDisposeVues, Liste *)
+/* The information windows: none. */
+LG_NOTHING(IfDeleteObject, Objet)
+LG_NOTHING(IfClosePage, Feuille *)
+LG_NOTHING(VuActive, Liste *)
+LG_NOTHING(VuDesactive, Liste *)
+LG_NEVER(void, VuCreate, Liste *)
+LG_NEVER(void, VuItem, Liste *, ConstStr255Param)
+LG_EMPTY(SInt16, VuIsEnable, 0, Liste *, ConstStr255Param)
+LG_EMPTY(SInt16, VuIsModified, 0, Liste *, ConstStr255Param)
 LG_EMPTY(SInt16, PfGetFrameWork, 0)
 LG_EMPTY(Boolean, PfGetCopyLogo, false)
 LG_EMPTY(Boolean, PfGetPrintLogo, false)

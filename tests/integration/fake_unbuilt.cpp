@@ -123,11 +123,8 @@ LG_NEVER(void, DuDupliqueObjet, Objet, MContext *, Fenetre *, Feuille *, Point *
 /* ---- Records elsewhere: none ---------------------------------------------- */
 
 LG_NOTHING(DiEnleveEquilibre, Objet)
-LG_NOTHING(VuEnleveVue, Liste *, Objet)
 LG_NOTHING(ReEnleveResultat, Fichier *, Objet)
 LG_NOTHING(ItDelete, Objet)
-LG_NOTHING(IfDeleteObject, Objet)
-LG_NOTHING(IfClosePage, Feuille *)
 LG_EMPTY(SInt16, ReSessionInteractive, 0)
 LG_EMPTY(Boolean, ItInteractiveMode, false)
 LG_NOTHING(ReDisposeResultFromFichier, MContext *, Fichier *, SInt16)
@@ -136,12 +133,6 @@ void DiPasse(MContext *, Objet, SInt16 mode)
 {
     g_unbuilt.passes[mode]++;
 }
-LG_NOTHING(VuActive, Liste *)
-LG_NOTHING(VuDesactive, Liste *)
-LG_NEVER(void, VuCreate, Liste *)
-LG_NEVER(void, VuItem, Liste *, ConstStr255Param)
-LG_EMPTY(SInt16, VuIsEnable, 0, Liste *, ConstStr255Param)
-LG_EMPTY(SInt16, VuIsModified, 0, Liste *, ConstStr255Param)
 
 /* The save dialog answers the place the test chose, or cancels. */
 OSErr UFPutFile(ConstStr255Param, ConstStr255Param, FSSpec *spec, ScriptCode *script)

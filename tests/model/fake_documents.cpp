@@ -462,6 +462,7 @@ void DiUrgentQuit()
 void DiEnleveEquilibre(Objet) {}
 void ReEnleveResultat(Fichier *, Objet) {}
 void VuEnleveVue(Liste *, Objet) {}
+void VuDisposeVues(Liste *) {}
 void Rt1Routage(Objet) {}
 /* A deletion through a view: an ordinary session, no sound, and the
  * neighbours that forget the object told nothing worth recording. */

@@ -214,6 +214,7 @@ void VuEnleveVue(Liste *, Objet objet)
 {
     appel("VuEnleveVue", objet);
 }
+void VuDisposeVues(Liste *) {}
 
 void ReEnleveResultat(Fichier *, Objet objet)
 {

@@ -111,18 +111,6 @@ void DrColler(Fenetre *, EventRecord *)
 {
     note("DrColler");
 }
-Boolean IfInfoFront()
-{
-    return false;
-}
-SInt16 IfGetWindowPart(Rect *, WindowPtr, Point)
-{
-    return 1;
-}
-void IfInfo(Feuille *)
-{
-    note("IfInfo");
-}
 Boolean MPIsPalette(WindowPtr w)
 {
     return w != nullptr && w == neighbours().palette;

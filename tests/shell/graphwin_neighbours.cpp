@@ -32,6 +32,7 @@
 #include "editor/shell/prefs.h"
 #include "editor/shell/routing.h"
 #include "editor/shell/tools.h"
+#include "editor/shell/widgets.h"
 
 #include <mac/Quickdraw.h>
 #include <mac/Windows.h>
@@ -82,22 +83,13 @@ LG_EMPTY(SInt16, CcRC, 0, SInt16, SInt16, SInt16, SInt16)
 /* ---- Records elsewhere, results, questions and the session: none ----------------- */
 
 LG_NOTHING(DiEnleveEquilibre, Objet)
-LG_NOTHING(VuEnleveVue, Liste *, Objet)
 LG_NOTHING(ReEnleveResultat, Fichier *, Objet)
 LG_NOTHING(ItDelete, Objet)
-LG_NOTHING(IfDeleteObject, Objet)
-LG_NOTHING(IfClosePage, Feuille *)
 LG_EMPTY(SInt16, ReSessionInteractive, 0)
 LG_EMPTY(Boolean, ItInteractiveMode, false)
 LG_NOTHING(ReDisposeResultFromFichier, MContext *, Fichier *, SInt16)
 LG_EMPTY(Boolean, ReSaveVEKO, false, MContext *, const char *, SInt32)
 LG_NOTHING(DiPasse, MContext *, Objet, SInt16)
-LG_NOTHING(VuActive, Liste *)
-LG_NOTHING(VuDesactive, Liste *)
-LG_NOTHING(VuCreate, Liste *)
-LG_NOTHING(VuItem, Liste *, ConstStr255Param)
-LG_EMPTY(SInt16, VuIsEnable, 0, Liste *, ConstStr255Param)
-LG_EMPTY(SInt16, VuIsModified, 0, Liste *, ConstStr255Param)
 LG_EMPTY(OSErr, UFPutFile, -128, ConstStr255Param, ConstStr255Param, FSSpec *, ScriptCode *)
 LG_NOTHING(RmClose)
 LG_EMPTY(Boolean, RmPlein, false)
@@ -119,8 +111,20 @@ LG_NOTHING(QuDisconnect, Liste *)
 LG_EMPTY(Boolean, MuDemandePoursuite, false)
 LG_NOTHING(DiUrgentQuit)
 
+/* The menus' commands that the File and Edit menus reach, linked with the
+ * View menu that the named views fill: none is chosen in these suites. */
+LG_EMPTY(OSErr, UfNewFile, 0)
+LG_EMPTY(OSErr, UfOpenFile, 0)
+LG_EMPTY(Boolean, DiDoClose, false, Boolean)
+LG_NOTHING(FiFormatImpression, Fichier *)
+LG_NOTHING(FiImprimer, Fichier *)
+LG_NOTHING(DrCouper, Fenetre *, EventRecord *)
+LG_NOTHING(DrCopier, Fenetre *, EventRecord *)
+LG_NOTHING(DrColler, Fenetre *, EventRecord *)
+LG_EMPTY(Boolean, RmIsTerminated, true)
+LG_NOTHING(RmAbort)
+LG_NOTHING(DuDupliqueObjet, Objet, MContext *, Fenetre *, Feuille *, Point *, Point *)
+
 /* What the cursor task asks of the modules not built yet. */
 LG_EMPTY(Boolean, DiDialogueFront, false)
-LG_EMPTY(Boolean, IfInfoFront, false)
-LG_EMPTY(SInt16, IfGetWindowPart, 0, Rect *, WindowPtr, Point)
 LG_EMPTY(SInt16, WiGetWindowIndexAndHotRect, 0, Point)
