@@ -67,7 +67,6 @@ LG_MODEL_STOP(void, ReEnleveResultat, Fichier *, Objet)
 LG_MODEL_STOP(SInt16, ReSessionInteractive)
 /* Of the text tool and the clipboard's duplicator. */
 LG_MODEL_STOP(Handle, TtCreateText, Fenetre *, Handle, Point, TypeObjet *, AttributT *, const char *)
-LG_MODEL_STOP(void, DuDupliqueObjet, Objet, MContext *, Fenetre *, Feuille *, Point *, Point *)
 /* Of the deletion. */
 /* What the model files ask of the close question. */
 /* Of the model as command lines: views, documents, the page hierarchy, the

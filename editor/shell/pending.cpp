@@ -27,14 +27,11 @@
         lg_error("%s is not built yet", #name); \
     }
 
-LG_SHELL_STOP(void, DrResetPos)
 LG_SHELL_STOP(void, Rt1Init)
 LG_SHELL_STOP(void, Rt1Routage, Objet)
 LG_SHELL_STOP(void, Rt2Routage, Objet)
 LG_SHELL_STOP(void, RtEnleveRoutage, Objet)
 LG_SHELL_STOP(void, IfDeleteObject, Objet)
-LG_SHELL_STOP(UInt32, DrGetIdent, UInt32, Feuille *)
-LG_SHELL_STOP(void, DrAddTranscodeStyle, AttributT *, WaitStyle *)
 LG_SHELL_STOP(void, RT2ReOrganise, Objet)
 LG_SHELL_STOP(void, RT2ReOrganiseMini, Objet)
 LG_SHELL_STOP(void, MPInit)
@@ -59,10 +56,6 @@ LG_SHELL_STOP(void, IfClosePage, Feuille *)
 LG_SHELL_STOP(void, RtWaitEndRouting, Feuille *)
 
 /* Of the paste: identifiers and positions of pasted objects, their texts. */
-LG_SHELL_STOP(void, DrSetIdent, UInt32, UInt32)
-LG_SHELL_STOP(void, DrGetNewPos, SInt32 *, SInt32 *)
-LG_SHELL_STOP(char *, DrMallocTranscodeText, AttributT *, const char *, SInt32)
-LG_SHELL_STOP(SInt16, CcRC, SInt16, SInt16, SInt16, SInt16)
 
 /* Start-up of the mouse tools and of the object-type dialog: each lands
  * with its module. */
@@ -75,13 +68,9 @@ LG_SHELL_STOP(void, ClSelection)
 LG_SHELL_STOP(Objet, ClCreerText)
 LG_SHELL_STOP(Objet, ClCreerPI)
 LG_SHELL_STOP(void, ZoEye, WindowPtr, Fenetre *, const Rect *, SInt16)
-LG_SHELL_STOP(void, OiInit)
 /* The windows of the console and dialog widgets, the graph windows and the
  * palette as the cursor task and the menus ask them: they land with their
  * modules. */
-LG_SHELL_STOP(void, DrCouper, Fenetre *, EventRecord *)
-LG_SHELL_STOP(void, DrCopier, Fenetre *, EventRecord *)
-LG_SHELL_STOP(void, DrColler, Fenetre *, EventRecord *)
 LG_SHELL_STOP(Boolean, IfInfoFront)
 LG_SHELL_STOP(SInt16, IfGetWindowPart, Rect *, WindowPtr, Point)
 LG_SHELL_STOP(void, IfInfo, Feuille *)

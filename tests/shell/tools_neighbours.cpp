@@ -1,5 +1,5 @@
 /* The neighbours of the mouse tools that are not built yet: the label
- * editor's and the routing's start-up, the paste position, the platform's
+ * editor's and the routing's start-up, the platform's
  * announcement of a new object and the tools of the other classes. Each
  * records its call and does nothing else. */
 #include "tests/shell/tools_neighbours.h"
@@ -33,10 +33,6 @@ void TtInit()
 void Rt1Init()
 {
     note("Rt1Init");
-}
-void DrResetPos()
-{
-    note("DrResetPos");
 }
 void ItCreate(Objet objet)
 {
