@@ -308,6 +308,11 @@ void lecture(const char *texte)
 {
     Rect bande = {static_cast<SInt16>(g_oi.apercu.top + 1), static_cast<SInt16>(g_oi.apercu.right - 60),
                   static_cast<SInt16>(g_oi.apercu.top + 12), static_cast<SInt16>(g_oi.apercu.right - 1)};
+    /* The readout stays inside the preview, which is drawn again after. */
+    RgnHandle clip = NewRgn();
+    if (clip)
+        GetClip(clip);
+    ClipRect(&g_oi.apercu);
     PenMode(patCopy);
     EraseRect(&bande);
     TextFont(DiGetSmallFontID());
@@ -319,6 +324,10 @@ void lecture(const char *texte)
     std::memcpy(s + 1, texte, s[0]);
     DrawString(s);
     remetsPolice();
+    if (clip) {
+        SetClip(clip);
+        DisposeRgn(clip);
+    }
     PenMode(patXor);
 }
 

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace lorvo_test {
 namespace {
@@ -58,6 +59,20 @@ void tri_delete(TEHandle te)
 void tri_insert(const void *t, SInt32 n, TEHandle te)
 {
     (du_dialogue(te) ? reel<InsertProc>(0xA9DE) : g_insert)(t, n, te);
+}
+
+/* ModalDialog as a user of the rounding dialog: types 7 into its field
+ * (item 6), then presses OK; the calls it answered. */
+int g_modal = 0;
+void modal_arrondi(ModalFilterUPP, SInt16 *itemHit)
+{
+    WindowPtr d = FrontWindow();
+    if (g_modal++ == 0) {
+        SqSetDIText(d, 6, P("7"));
+        *itemHit = 6;
+    } else {
+        *itemHit = 1;
+    }
 }
 
 class ObjectTypeDialog : public ClipboardModel {
@@ -244,6 +259,17 @@ TEST_F(ObjectTypeDialog, ALabelInsideTheNodeForbidsResizingWithAMessage)
               std::string::npos);
     appuyer(d, 1);
     EXPECT_EQ(taille(node_).h, avant.h);
+}
+
+TEST_F(ObjectTypeDialog, ABendPointTypeAsksTheDefaultRoundingInstead)
+{
+    g_modal = 0;
+    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&modal_arrondi), 0xA991 & 0x3FF, kToolboxTrapType);
+    ASSERT_EQ(CfGetCourbure(pi_), 16);
+    OiInfo(pi_);
+    EXPECT_EQ(OiGetDialog(), nullptr) << "the type dialog does not open";
+    EXPECT_EQ(g_modal, 2);
+    EXPECT_EQ(CfGetCourbure(pi_), 7);
 }
 
 TEST_F(ObjectTypeDialog, AnArcTypeIsRenamedAndShowsNoNode)
