@@ -46,9 +46,17 @@ std::intptr_t DuActionCopieTexte(Objet label, MContext *contexte, Fenetre *vue, 
 void EqEquilibrer(Fenetre *vue);
 void EqEquilibrerObjet(Objet objet, Fenetre *vue);
 
-/* Of the clipboard's duplicator: copies one object of the duplicate list,
- * and one bend point of an arc. */
+/* Copies one object of the duplicate list shifted by the amount: a node
+ * with its labels, or an arc between the copies of its ends (or the ends
+ * themselves when they were not copied) with its bend points and labels,
+ * queued for routing. The tolerances (vertical, horizontal) tell when a
+ * bend point is in line with an end. */
 void DuDupliqueObjet(Objet objet, MContext *contexte, Fenetre *vue, Feuille *feuille, Point *decalage,
                      Point *tolerances);
+/* Adds to the new arc a bend point of the old one at its place, moved
+ * across by the amount when it is in line with an end that was copied;
+ * its rounding is kept. */
+void DuDupliquePI(Objet pi, Objet ancienArc, Objet nouvelArc, Feuille *feuille, Point *decalage,
+                  Point *tolerances, Boolean departCopie, Boolean arriveeCopie);
 
 #endif

@@ -42,7 +42,6 @@ LG_MODEL_STOP(void, ReEnleveResultat, Fichier *, Objet)
 /* Of the command language's needs. */
 LG_MODEL_STOP(SInt16, ReSessionInteractive)
 /* Of the text tool and the clipboard's duplicator. */
-LG_MODEL_STOP(void, DuDupliqueObjet, Objet, MContext *, Fenetre *, Feuille *, Point *, Point *)
 /* Of the deletion. */
 /* What the model files ask of the close question. */
 /* Of the model as command lines: views, documents, the page hierarchy, the

@@ -7,6 +7,7 @@
 #include "editor/model/geometrie.h"
 #include "editor/model/objet.h"
 #include "editor/model/objetpi.h"
+#include "editor/shell/clipboard.h"
 #include "editor/shell/drawing.h"
 #include "editor/shell/forms.h"
 #include "editor/shell/graphwin.h"
@@ -170,6 +171,7 @@ void DrInit()
             **g_lissage = 1;
     }
     FoInstalle();
+    DrInitPressePapiers();
 }
 
 MiseValeur *DrGetMiseEnValeur()

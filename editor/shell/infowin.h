@@ -17,9 +17,12 @@ void CsClosePage(Feuille *feuille);
 
 /* Start-up of the object-type information dialog's module. */
 void OiInit();
-/* Opens the object-type information dialog on the type. */
+/* Opens the object-type dialog for a node, box or arc type; a bend-point
+ * type asks the default rounding of bend points instead. */
 struct TypeObjet;
 void OiInfo(TypeObjet *type);
+/* Takes the dialog's font and size pop-ups out of the menu list. */
+void OiTerminate();
 
 #include <mac/Quickdraw.h>
 #include <mac/Windows.h>
@@ -36,5 +39,8 @@ Boolean IfDoClose(Boolean tous);
 Boolean CsInfoFront();
 SInt16 CsGetWindowPart(Rect *partie, WindowPtr fenetre, Point local);
 void CsInfo(Feuille *feuille);
+
+/* The object-type dialog while it is open, else null. */
+WindowPtr OiGetDialog();
 
 #endif

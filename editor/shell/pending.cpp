@@ -27,18 +27,11 @@
         lg_error("%s is not built yet", #name); \
     }
 
-LG_SHELL_STOP(void, DrResetPos)
-LG_SHELL_STOP(UInt32, DrGetIdent, UInt32, Feuille *)
-LG_SHELL_STOP(void, DrAddTranscodeStyle, AttributT *, WaitStyle *)
 
 /* The preferences and the pages' windows that the views and the documents
  * call. */
 
 /* Of the paste: identifiers and positions of pasted objects, their texts. */
-LG_SHELL_STOP(void, DrSetIdent, UInt32, UInt32)
-LG_SHELL_STOP(void, DrGetNewPos, SInt32 *, SInt32 *)
-LG_SHELL_STOP(char *, DrMallocTranscodeText, AttributT *, const char *, SInt32)
-LG_SHELL_STOP(SInt16, CcRC, SInt16, SInt16, SInt16, SInt16)
 
 /* Start-up of the mouse tools and of the object-type dialog: each lands
  * with its module. */
@@ -56,15 +49,6 @@ LG_SHELL_STOP(Objet, ClCreerArc)
 LG_SHELL_STOP(void, ClSelection)
 LG_SHELL_STOP(Objet, ClCreerText)
 LG_SHELL_STOP(Objet, ClCreerPI)
-LG_SHELL_STOP(void, OiInit)
-/* Lands with the object-type information dialog. */
-LG_SHELL_STOP(void, OiInfo, TypeObjet *)
-/* The windows of the console and dialog widgets, the graph windows and the
- * palette as the cursor task and the menus ask them: they land with their
- * modules. */
-LG_SHELL_STOP(void, DrCouper, Fenetre *, EventRecord *)
-LG_SHELL_STOP(void, DrCopier, Fenetre *, EventRecord *)
-LG_SHELL_STOP(void, DrColler, Fenetre *, EventRecord *)
 LG_SHELL_STOP(Boolean, DiDialogueFront)
 LG_SHELL_STOP(Boolean, DiDoClose, Boolean)
 LG_SHELL_STOP(SInt16, WiGetWindowIndexAndHotRect, Point)

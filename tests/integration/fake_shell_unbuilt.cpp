@@ -4,6 +4,7 @@
  * link. */
 #include "tests/integration/fake_unbuilt.h"
 #include "tests/model/fake_macros.h"
+#include "tests/model/label_support.h"
 
 #include "editor/model/esthetic.h"
 #include "editor/model/fenetre.h"
@@ -16,6 +17,7 @@
 #include "editor/protocol/connexion.h"
 #include "editor/protocol/reception.h"
 #include "editor/shell/cursor.h"
+#include "editor/shell/clipboard.h"
 #include "editor/shell/debug.h"
 #include "editor/shell/drawing.h"
 #include "editor/shell/graphwin.h"
@@ -107,6 +109,17 @@ void PfGetPrefDir(SInt16 *vRefNum, SInt32 *dirID)
     *dirID = g_unbuilt.prefDirID;
 }
 LG_NOTHING(PriCommentLineWidth)
+
+/* The clipboard: identifiers and texts of the model's readers pass
+ * unchanged, as nothing is pasted without the shell. */
+LG_EMPTY(UInt32, DrGetIdent, ident, UInt32 ident, Feuille *)
+LG_NOTHING(DrSetIdent, UInt32, UInt32)
+LG_NOTHING(DrGetNewPos, SInt32 *, SInt32 *)
+char *DrMallocTranscodeText(AttributT *, const char *texte, SInt32 longueur)
+{
+    return lorvo_test::copy_text(texte, longueur);
+}
+LG_NEVER(SInt16, CcRC, SInt16, SInt16, SInt16, SInt16)
 LG_NOTHING(PriInit)
 /* A print record of the size the files keep. */
 OSErr PriCreer(Handle *h)

@@ -108,18 +108,6 @@ SInt16 TtTestAttribTPossible(Objet objet)
 }
 LG_NOTHING(TtDessine, Handle, const Rect *, UInt8, SInt16, Fenetre *)
 
-/* ---- The clipboard: identifiers and texts pass unchanged ------------------ */
-
-LG_EMPTY(UInt32, DrGetIdent, ident, UInt32 ident, Feuille *)
-LG_NOTHING(DrSetIdent, UInt32, UInt32)
-LG_NOTHING(DrGetNewPos, SInt32 *, SInt32 *)
-char *DrMallocTranscodeText(AttributT *, const char *texte, SInt32 longueur)
-{
-    return lorvo_test::copy_text(texte, longueur);
-}
-LG_NEVER(SInt16, CcRC, SInt16, SInt16, SInt16, SInt16)
-LG_NEVER(void, DuDupliqueObjet, Objet, MContext *, Fenetre *, Feuille *, Point *, Point *)
-
 /* ---- Records elsewhere: none ---------------------------------------------- */
 
 LG_NOTHING(DiEnleveEquilibre, Objet)

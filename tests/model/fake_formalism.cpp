@@ -31,10 +31,6 @@ GrafPtr measuring_port()
 
 using lorvo_test::g_fakes;
 
-void DrAddTranscodeStyle(AttributT *attribut, WaitStyle *attente)
-{
-    g_fakes.transcodes.emplace_back(attribut, attente);
-}
 
 GrafPtr TtGetLocalGrafPort()
 {

@@ -14,6 +14,12 @@ void SqAlert(ConstStr255Param texte)
     g_fakes.alertes.emplace_back(reinterpret_cast<const char *>(texte + 1), texte[0]);
 }
 
+/* The paste's table of pending styles. */
+void DrAddTranscodeStyle(AttributT *attribut, WaitStyle *attente)
+{
+    g_fakes.transcodes.emplace_back(attribut, attente);
+}
+
 SInt16 SqIsMemoryAvailable()
 {
     return g_fakes.memoire;

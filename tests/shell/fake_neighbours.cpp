@@ -99,17 +99,6 @@ void ClDesactivText(Fenetre *)
 {
     note("ClDesactivText");
 }
-void DrCouper(Fenetre *, EventRecord *)
-{
-    note("DrCouper");
-}
-void DrCopier(Fenetre *, EventRecord *)
-{
-    note("DrCopier");
-}
-void DrColler(Fenetre *, EventRecord *)
-{
-    note("DrColler");
 }
 Boolean MPIsPalette(WindowPtr w)
 {

@@ -73,12 +73,6 @@ LG_NOTHING(ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)
 /* ---- Drawing, routing, the palette, the cursors: none ------------------------------ */
 
 UInt8 g_ReverseApply = 0;
-LG_EMPTY(UInt32, DrGetIdent, ident, UInt32 ident, Feuille *)
-LG_NOTHING(DrSetIdent, UInt32, UInt32)
-LG_NOTHING(DrGetNewPos, SInt32 *, SInt32 *)
-LG_NOTHING(DrAddTranscodeStyle, AttributT *, WaitStyle *)
-LG_EMPTY(char *, DrMallocTranscodeText, nullptr, AttributT *, const char *, SInt32)
-LG_EMPTY(SInt16, CcRC, 0, SInt16, SInt16, SInt16, SInt16)
 
 /* ---- Records elsewhere, results, questions and the session: none ----------------- */
 

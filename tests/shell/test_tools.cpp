@@ -166,7 +166,7 @@ TEST_F(MouseTools, ANodeIsCentredOnTheClickThenSnappedToTheGridAndAnnounced)
     EXPECT_EQ(noeuds().size(), 1u);
     EXPECT_EQ(pos(n), "30,50");
     EXPECT_EQ(ObGetTypeObjet(n), node_);
-    EXPECT_EQ(tools_calls(), (std::vector<std::string>{"DrResetPos", "ItCreate " + std::to_string(ObGetIdent(n))}));
+    EXPECT_EQ(tools_calls(), (std::vector<std::string>{"ItCreate " + std::to_string(ObGetIdent(n))}));
     EXPECT_EQ(from_p(WiParFenetre(FnGetWindow(vue_))->message), "Place");
     EXPECT_TRUE(x_screenshot(lg_window_gui_window(FnGetWindow(vue_)), testing::TempDir() + "tools_node.png"));
 

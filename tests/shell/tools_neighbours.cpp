@@ -1,5 +1,5 @@
 /* The neighbours of the mouse tools that are not built yet: the label
- * editor's and the routing's start-up, the paste position, the platform's
+ * editor's and the routing's start-up, the platform's
  * announcement of a new object and the tools of the other classes. Each
  * records its call and does nothing else. */
 #include "tests/shell/tools_neighbours.h"
@@ -26,10 +26,6 @@ void note(const std::string &s)
 }
 } // namespace
 
-void DrResetPos()
-{
-    note("DrResetPos");
-}
 void ItCreate(Objet objet)
 {
     note("ItCreate " + std::to_string(ObGetIdent(objet)));

@@ -1,5 +1,5 @@
 /* What the mouse tools asked of their neighbours that are not built yet
- * (tools_neighbours.cpp), in order: "ItCreate <ident>", "DrResetPos",
+ * (tools_neighbours.cpp), in order: "ItCreate <ident>",
  * "ClCreerArc", ... */
 #ifndef LORVO_TESTS_SHELL_TOOLS_NEIGHBOURS_H
 #define LORVO_TESTS_SHELL_TOOLS_NEIGHBOURS_H

@@ -1,0 +1,127 @@
+/* Copy and Paste of 1,000 objects (500 nodes, 499 arcs joining them in a
+ * chain and the chain's last node) in a real graph window, against a plain
+ * splitter of the same text into lines and a parser of the numbers on each
+ * line: what reading the text costs at the least. On an Xvfb of the
+ * benchmark's own; the sheet is emptied after each paste so that every
+ * round pastes into a sheet of the same size. Figure shown as a ratio. */
+#include "bench/bench_rounds.h"
+#include "bench/bench_xvfb.h"
+
+#include "tests/shell/clipboard_support.h"
+
+#include <mac/Memory.h>
+#include <mac/Scrap.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kNoeuds = 500;
+constexpr int kObjets = 1000;
+constexpr ResType kWZKM = 0x575A4B4D;
+
+struct Banc : lorvo_test::ClipboardModel {
+    void TestBody() override {}
+    Fenetre *vue() const { return vue_; }
+    Feuille *feuille() const { return feuille_; }
+    std::vector<Objet> originaux;
+    void remplir()
+    {
+        std::vector<Objet> &objets = originaux;
+        Objet avant = nullptr;
+        UInt32 id = 1;
+        for (int i = 0; i < kNoeuds; ++i) {
+            Objet n = noeud(id++, Point{static_cast<SInt16>(20 + (i / 25) * 60), static_cast<SInt16>(20 + (i % 25) * 80)});
+            objets.push_back(n);
+            if (avant)
+                objets.push_back(arc(id++, avant, n));
+            avant = n;
+        }
+        selectionner(objets);
+    }
+    /* Deletes what the last paste made (it is the selection), then selects
+     * the originals again. */
+    void vider()
+    {
+        SuKey(vue_);
+        selectionner(originaux);
+    }
+};
+
+std::string texteDuScrap()
+{
+    Handle h = NewHandle(0);
+    SInt32 off = 0;
+    const SInt32 n = GetScrap(h, kWZKM, &off);
+    std::string s = n > 0 ? std::string(*h, static_cast<std::size_t>(n)) : std::string();
+    DisposeHandle(h);
+    return s;
+}
+
+/* The least a reader does: cut at CR, then read every number of the line. */
+long lireNaivement(const std::string &texte)
+{
+    long somme = 0;
+    std::size_t i = 0;
+    while (i < texte.size()) {
+        std::size_t f = texte.find('\r', i);
+        if (f == std::string::npos)
+            f = texte.size();
+        const std::string ligne = texte.substr(i, f - i);
+        const char *p = ligne.c_str();
+        while (*p) {
+            if ((*p >= '0' && *p <= '9') || *p == '-') {
+                char *fin = nullptr;
+                somme += std::strtol(p, &fin, 10);
+                p = fin > p ? fin : p + 1;
+            } else {
+                ++p;
+            }
+        }
+        i = f + 1;
+    }
+    return somme;
+}
+
+void BM_CopyPasteAgainstLineParser(benchmark::State &state)
+{
+    static lg_bench::XvfbServer server;
+    if (!server.ok) {
+        state.SkipWithError("no X server");
+        return;
+    }
+    Banc banc;
+    banc.SetUp();
+    banc.remplir();
+    EventRecord e{};
+    if (DrCopier(banc.vue(), &e) != noErr) {
+        state.SkipWithError("the copy failed");
+        banc.TearDown();
+        return;
+    }
+    const std::string texte = texteDuScrap();
+    lg_bench::Rounds rounds;
+    long garde = 0;
+    for (auto _ : state)
+        for (int i = 0; i < 3; ++i)
+            rounds.run([&] { return lg_bench::elapsed_ns([&] { garde += lireNaivement(texte); }); },
+                       [&] {
+                           const double t = lg_bench::elapsed_ns([&] {
+                               (void)DrCopier(banc.vue(), &e);
+                               DrColler(banc.vue(), &e);
+                           });
+                           banc.vider();
+                           return t;
+                       });
+    benchmark::DoNotOptimize(garde);
+    rounds.report(state, kObjets, 0);
+    banc.TearDown();
+}
+
+} // namespace
+
+BENCHMARK(BM_CopyPasteAgainstLineParser)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
