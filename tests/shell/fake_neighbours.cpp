@@ -99,7 +99,6 @@ void ClDesactivText(Fenetre *)
 {
     note("ClDesactivText");
 }
-}
 Boolean MPIsPalette(WindowPtr w)
 {
     return w != nullptr && w == neighbours().palette;

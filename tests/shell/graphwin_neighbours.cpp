@@ -112,12 +112,8 @@ LG_EMPTY(OSErr, UfOpenFile, 0)
 LG_EMPTY(Boolean, DiDoClose, false, Boolean)
 LG_NOTHING(FiFormatImpression, Fichier *)
 LG_NOTHING(FiImprimer, Fichier *)
-LG_NOTHING(DrCouper, Fenetre *, EventRecord *)
-LG_NOTHING(DrCopier, Fenetre *, EventRecord *)
-LG_NOTHING(DrColler, Fenetre *, EventRecord *)
 LG_EMPTY(Boolean, RmIsTerminated, true)
 LG_NOTHING(RmAbort)
-LG_NOTHING(DuDupliqueObjet, Objet, MContext *, Fenetre *, Feuille *, Point *, Point *)
 
 /* What the cursor task asks of the modules not built yet. */
 LG_EMPTY(Boolean, DiDialogueFront, false)
