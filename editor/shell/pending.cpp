@@ -87,6 +87,7 @@ LG_SHELL_STOP(SInt16, IfGetWindowPart, Rect *, WindowPtr, Point)
 LG_SHELL_STOP(void, IfInfo, Feuille *)
 LG_SHELL_STOP(Boolean, MPIsPalette, WindowPtr)
 LG_SHELL_STOP(SInt16, MPGetWindowPart, Rect *, WindowPtr, Point)
-LG_SHELL_STOP(Boolean, DiDialogueFront)
-LG_SHELL_STOP(Boolean, DiDoClose, Boolean)
+/* The object information window's answer to the Close command: it lands
+ * with that window. */
+LG_SHELL_STOP(Boolean, IfDoClose, Boolean)
 LG_SHELL_STOP(SInt16, WiGetWindowIndexAndHotRect, Point)
