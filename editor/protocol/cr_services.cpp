@@ -522,7 +522,7 @@ void OpenInterlocuteur(Liste *services)
         g_in.choix = STATE_Choisi;
         return;
     }
-    g_in.choix = (g_in.liste && choisi()) ? STATE_NouveauService : STATE_Choisi;
+    g_in.choix = choisi() ? STATE_NouveauService : STATE_Choisi;
     ouvrirDialogue(services);
 }
 

@@ -383,19 +383,19 @@ void envoyerSaisie(DiDialogue *d)
     SInt32 debut = lg;
     while (debut > 0 && t[debut - 1] != '\r' && t[debut - 1] != '\n')
         --debut;
-    /* Back to where the platform's grey text ends. */
+    /* Back to where the user's typing (in the insert-at-end grey) began:
+     * what stands before it is the platform's text. */
     TextStyle style{};
     SInt16 hauteur = 0, ascent = 0;
-    for (SInt32 i = debut; i < lg; ++i) {
-        TEGetStyle(static_cast<SInt16>(i), &style, &hauteur, &ascent, te);
+    SInt32 saisie = lg;
+    while (saisie > debut) {
+        TEGetStyle(static_cast<SInt16>(saisie - 1), &style, &hauteur, &ascent, te);
         if (style.tsColor.red != kGrisFonce.red || style.tsColor.green != kGrisFonce.green ||
-            style.tsColor.blue != kGrisFonce.blue) {
-            debut = i;
+            style.tsColor.blue != kGrisFonce.blue)
             break;
-        }
-        if (i == lg - 1)
-            debut = lg;
+        --saisie;
     }
+    debut = saisie;
     std::size_t n = static_cast<std::size_t>(lg - debut);
     if (n > kLigneMax) {
         TxPutErrorMessage("The line will be truncated :");
@@ -977,4 +977,10 @@ WindowPtr DiGetWindow(SInt32 numero)
 {
     DiDialogue *d = duNumero(numero);
     return d ? d->window : nullptr;
+}
+
+ListHandle DiGetListe(SInt32 numero)
+{
+    DiDialogue *d = duNumero(numero);
+    return d && d->liste ? DiListGetListHandle(d->liste) : nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include "editor/protocol/mcontext.h"
 
+#include <mac/Lists.h>
 #include <mac/MacTypes.h>
 #include <mac/Windows.h>
 
@@ -33,5 +34,7 @@ Boolean DiDoMenuEdit(SInt16 item);
 /* The window of a declared dialog, null when it has none (or the number is
  * not declared). */
 WindowPtr DiGetWindow(SInt32 numero);
+/* The List Manager list of a declared dialog's window, null when none. */
+ListHandle DiGetListe(SInt32 numero);
 
 #endif

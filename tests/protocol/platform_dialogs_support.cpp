@@ -13,12 +13,14 @@
 #include "editor/shell/dite.h"
 #include "editor/shell/prefs.h"
 #include "editor/shell/shell.h"
+#include "editor/shell/winref.h"
+#include "toolbox/ui/window.h"
+
+#include <mac/LowMem.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <mutex>
-#include <thread>
+#include <cstdio>
 
 namespace lorvo_test {
 
@@ -33,6 +35,9 @@ void PlatformSessionTest::SetUp()
     ShellWindowTest::SetUp();
     if (HasFatalFailure())
         return;
+    /* These tests run longer than the fatal box's reader waits, and reach
+     * no fatal path. */
+    x_disarm_message_box_reader();
     TxInit();
     console_ = TxGetConsole();
     ASSERT_NE(console_, nullptr);
@@ -41,6 +46,23 @@ void PlatformSessionTest::SetUp()
     CrInit();
     PfSetFrameWork(1);
     question_calls() = QuestionCalls{};
+    /* The user's slow loop must not turn a key into a repeat. */
+    LMSetKeyThresh(0x7FFF);
+    /* The link to a peer that reads every line, open for the whole test,
+     * so that the "VEKO" task of the loop sends what is queued. */
+    session_ = std::make_unique<Session>();
+    Session *s = session_.get();
+    session_->peer.serve([s](Conn &c) {
+        std::string l;
+        while (!s->fin) {
+            if (!c.read_frame(l, 50))
+                continue;
+            std::lock_guard<std::mutex> g(s->verrou);
+            s->lignes.push_back(l);
+        }
+    });
+    ASSERT_TRUE(TCPInit(sans_fin));
+    ASSERT_EQ(TCPOpen(kLoopback, session_->peer.port()), noErr);
     ASSERT_EQ(FiCreateStructFichier(&document_, nullptr, 0), noErr);
     ASSERT_EQ(FiGetFichierCourant(), document_);
     (void)console();
@@ -56,6 +78,12 @@ void PlatformSessionTest::TearDown()
         SqRmveWind(w);
     }
     (void)envoyees();
+    if (session_) {
+        session_->fin = true;
+        session_->peer.join();
+        (void)TCPReleaseStream();
+        session_.reset();
+    }
     if (document_)
         FiFreeStructFichier(document_);
     if (console_)
@@ -83,22 +111,8 @@ void PlatformSessionTest::recoit_tout(const std::vector<std::string> &lignes)
 std::vector<std::string> PlatformSessionTest::envoyees()
 {
     std::vector<std::string> lignes;
-    if (CaFini())
+    if (!session_)
         return lignes;
-    Peer peer;
-    std::mutex m;
-    std::atomic<bool> fin{false};
-    peer.serve([&](Conn &c) {
-        std::string l;
-        while (!fin) {
-            if (!c.read_frame(l, 50))
-                continue;
-            std::lock_guard<std::mutex> g(m);
-            lignes.push_back(l);
-        }
-    });
-    EXPECT_TRUE(TCPInit(sans_fin));
-    EXPECT_EQ(TCPOpen(kLoopback, peer.port()), noErr);
     EXPECT_TRUE(eventually([] {
         CmVideFile();
         TCPBackground();
@@ -108,15 +122,13 @@ std::vector<std::string> PlatformSessionTest::envoyees()
     std::size_t avant = static_cast<std::size_t>(-1);
     for (int i = 0; i < 40; ++i) {
         sleep_ms(25);
-        std::lock_guard<std::mutex> g(m);
-        if (lignes.size() == avant)
+        std::lock_guard<std::mutex> g(session_->verrou);
+        if (session_->lignes.size() == avant)
             break;
-        avant = lignes.size();
+        avant = session_->lignes.size();
     }
-    fin = true;
-    peer.join();
-    (void)TCPReleaseStream();
-    std::lock_guard<std::mutex> g(m);
+    std::lock_guard<std::mutex> g(session_->verrou);
+    lignes.swap(session_->lignes);
     return lignes;
 }
 
@@ -143,15 +155,33 @@ std::string PlatformSessionTest::fenetre_x(const std::string &titre)
 
 void PlatformSessionTest::xdotool(const std::string &arguments)
 {
-    std::atomic<bool> fini{false};
-    std::thread t([&] {
-        (void)x_run("DISPLAY='" + x_display() + "' " LORVO_XDOTOOL " " + arguments + " 2>&1");
-        fini = true;
-    });
-    for (int i = 0; i < 500 && !fini; ++i)
-        run_loop(20);
-    t.join();
-    run_loop(200);
+    /* The input waits in the server's queue while xdotool runs; the loop
+     * then takes it in order. */
+    const std::string sortie = x_run("DISPLAY='" + x_display() + "' " LORVO_XDOTOOL " " + arguments + " 2>&1");
+    if (!sortie.empty())
+        std::fprintf(stderr, "xdotool %s: %s\n", arguments.c_str(), sortie.c_str());
+    run_loop(400);
+}
+
+void PlatformSessionTest::taper(WindowPtr w, const std::string &touches)
+{
+    ASSERT_NE(w, nullptr);
+    /* In front, as the user's click on its title would bring it, then a
+     * click on a bare corner of it, as the user gives it the keyboard. */
+    SelectReferencedWindow(w);
+    run_loop(100);
+    cliquer_x(w, 6, 6);
+    xdotool("windowfocus --sync " + std::to_string(ui_shell_of(drawable(w))) + " sleep 0.2 " + touches);
+}
+
+void PlatformSessionTest::cliquer_x(WindowPtr w, int h, int v, int fois)
+{
+    ASSERT_NE(w, nullptr);
+    run_loop(100);
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(w), h, v, &rx, &ry);
+    xdotool("mousemove --sync " + std::to_string(rx) + " " + std::to_string(ry) + " click --repeat " +
+            std::to_string(fois) + " --delay 80 1");
 }
 
 bool PlatformSessionTest::jusqua(const std::function<bool()> &predicat, int ms)

@@ -6,6 +6,7 @@
 #ifndef LORVO_TESTS_PROTOCOL_PLATFORM_DIALOGS_SUPPORT_H
 #define LORVO_TESTS_PROTOCOL_PLATFORM_DIALOGS_SUPPORT_H
 
+#include "tests/protocol/platform_peer.h"
 #include "tests/shell/shell_window_support.h"
 
 #include "editor/model/console.h"
@@ -14,7 +15,10 @@
 #include <mac/MacTypes.h>
 #include <mac/Windows.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,9 +44,21 @@ protected:
     /* Runs the xdotool arguments while the main loop turns, until they
      * end. */
     void xdotool(const std::string &arguments);
+    /* Gives the window's X shell the focus and types (xdotool key and type
+     * commands) while the main loop turns. */
+    void taper(WindowPtr w, const std::string &touches);
+    /* Clicks (count times) at a local point of the window, as the user does. */
+    void cliquer_x(WindowPtr w, int h, int v, int fois = 1);
     /* Runs the main loop until the predicate holds or about ms passed. */
     bool jusqua(const std::function<bool()> &predicat, int ms = 3000);
 
+    struct Session {
+        Peer peer;
+        std::mutex verrou;
+        std::vector<std::string> lignes;
+        std::atomic<bool> fin{false};
+    };
+    std::unique_ptr<Session> session_;
     Fichier *document_ = nullptr;
     TextStruct console_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "tests/protocol/fake_questions.h"
 #include "tests/protocol/platform_dialogs_support.h"
 
+
 #include "editor/protocol/dialogues.h"
 #include "editor/protocol/mcontext.h"
 #include "editor/protocol/questions.h"
@@ -55,26 +56,27 @@ protected:
         WindowPtr w = DiGetWindow(numero);
         return w && GetWindowVisible(w);
     }
-    /* Gives the window the focus and types the keys. */
+    /* Gives the dialog of that title the focus and types the keys. */
     void taper(const std::string &titre, const std::string &touches)
     {
-        const std::string id = fenetre_x(titre);
-        ASSERT_FALSE(id.empty()) << titre;
-        xdotool("windowfocus --sync " + id + " sleep 0.2 " + touches);
+        ASSERT_FALSE(fenetre_x(titre).empty()) << titre;
+        for (int n = 0; n < 100; ++n) {
+            WindowPtr w = DiGetWindow(n);
+            if (!w)
+                continue;
+            Str255 t;
+            GetWTitle(w, t);
+            if (std::string(reinterpret_cast<char *>(t + 1), t[0]) == titre) {
+                PlatformSessionTest::taper(w, touches);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no dialog " << titre;
     }
-    /* The shell's handling of a click at a local point of the window. */
+    /* A click at a local point of the window, as the user does. */
     void cliquer(WindowPtr w, Point local)
     {
-        SetPort(w);
-        LocalToGlobal(&local);
-        EventRecord e{};
-        e.what = mouseDown;
-        e.where = local;
-        e.when = TickCount();
-        SqDispatchEvent(&e);
-        e.what = mouseUp;
-        SqDispatchEvent(&e);
-        run_loop(100);
+        cliquer_x(w, local.h, local.v);
     }
     Point centre_ok(WindowPtr w)
     {
@@ -101,17 +103,17 @@ TEST_F(PlatformDialogs, KindsTwoThreeAndFourShowAsWindowsFoundByTitle)
             v.push_back(GetControlReference(c));
         return v;
     };
-    EXPECT_EQ(boutons(DiGetWindow(1)).size(), 1u);
-    EXPECT_EQ(boutons(DiGetWindow(2)).size(), 2u);
-    EXPECT_EQ(boutons(DiGetWindow(3)).size(), 0u) << "the console's own scroll bar only";
+    EXPECT_EQ(boutons(DiGetWindow(1)), (std::vector<SRefCon>{1}));
+    EXPECT_EQ(boutons(DiGetWindow(2)), (std::vector<SRefCon>{1, 2})) << "OK made last, first in the list";
+    EXPECT_EQ(boutons(DiGetWindow(3)), (std::vector<SRefCon>{0})) << "the console's own scroll bar only";
 }
 
 TEST_F(PlatformDialogs, TypingAndEnterInAOneLineFieldSendTheAnswerAndCloseIt)
 {
     recoit_tout({ce(7, 3, 0, "One line", "Name:", 1, 2, "abc"), "AD(7)"});
     run_loop(200);
-    taper("One line", "type xyz key Return key KP_Enter");
-    EXPECT_EQ(envoyees(), (Lignes{"DP()", "RD(7,1,1,3:xyz)", "FP()"}));
+    taper("One line", "key x y z Return KP_Enter");
+    EXPECT_EQ(envoyees(), (Lignes{"DP()", "RD(7,1,1,3:xyz)", "FP()"})) << console();
     EXPECT_GE(beeps(), 1) << "Return in a one-line field beeps";
     EXPECT_FALSE(visible(7)) << "a one-line dialog closes on its answer";
     /* Shown again, the typed text is the value offered: unchanged, it goes
@@ -119,7 +121,7 @@ TEST_F(PlatformDialogs, TypingAndEnterInAOneLineFieldSendTheAnswerAndCloseIt)
     ASSERT_EQ(recoit("AD(7)"), noErr);
     run_loop(200);
     taper("One line", "key KP_Enter");
-    EXPECT_EQ(envoyees(), (Lignes{"DP()", "RD(7,1,2,3:xyz)", "FP()"}));
+    EXPECT_EQ(envoyees(), (Lignes{"DP()", "RD(7,1,2,3:xyz)", "FP()"})) << console() << " beeps " << beeps();
 }
 
 TEST_F(PlatformDialogs, EscapeCancelsAndAMultiLineFieldSendsItsLines)
@@ -139,26 +141,21 @@ TEST_F(PlatformDialogs, ListsAnswerTheirSelectedRows)
                  "AD(4)", ce(5, 3, 0, "Pick some", "Choose:", 2, 5, ""), "DS(5,1:a)", "DS(5,1:b)", "DS(5,1:c)",
                  "AD(5)"});
     run_loop(200);
-    taper("Pick one", "key Down key KP_Enter");
+    taper("Pick one", "key Down KP_Enter");
     EXPECT_EQ(envoyees(), (Lignes{"DP()", "RD(4,1,1,4:beta)", "FP()"}));
     /* Several rows: rows 1 and 3. */
-    WindowPtr w = DiGetWindow(5);
-    ASSERT_NE(w, nullptr);
-    SelectReferencedWindow(w);
-    run_loop(100);
-    ListHandle l = nullptr;
-    for (ControlHandle c = reinterpret_cast<WindowPeek>(w)->controlList; c; c = (*c)->nextControl) {
-    }
-    (void)l;
-    taper("Pick some", "key shift+Down key shift+Down key KP_Enter");
-    const Lignes plusieurs = envoyees();
-    ASSERT_GE(plusieurs.size(), 5u);
-    EXPECT_EQ(plusieurs[0], "DP()");
-    EXPECT_EQ(plusieurs[1], "RD(5,1,1,)");
-    EXPECT_EQ(plusieurs[2], "DE()");
-    EXPECT_EQ(plusieurs[3], "DS(5,1:a)");
-    EXPECT_EQ(plusieurs[plusieurs.size() - 2], "FE()");
-    EXPECT_EQ(plusieurs.back(), "FP()");
+    /* Several rows: the first and the third, from the top. */
+    ListHandle l = DiGetListe(5);
+    ASSERT_NE(l, nullptr);
+    LSetSelect(true, Cell{0, 0}, l);
+    LSetSelect(true, Cell{2, 0}, l);
+    taper("Pick some", "key KP_Enter");
+    EXPECT_EQ(envoyees(), (Lignes{"DP()", "RD(5,1,1,)", "DE()", "DS(5,1:a)", "DS(5,1:c)", "FE()", "FP()"}));
+    /* None selected: the bracket and RD alone. */
+    LSetSelect(false, Cell{0, 0}, l);
+    LSetSelect(false, Cell{2, 0}, l);
+    taper("Pick some", "key KP_Enter");
+    EXPECT_EQ(envoyees(), (Lignes{"DP()", "RD(5,1,1,)", "FP()"}));
 }
 
 TEST_F(PlatformDialogs, ManyInsertedLinesFillTheConsoleAndTheOldestGo)
@@ -190,7 +187,7 @@ TEST_F(PlatformDialogs, TheConsoleSendsTheTypedLine)
 {
     recoit_tout({ce(10, 4, 0, "Shell", "", 1, 1, ""), "AD(10)", "RI(10,1,7:prompt>)"});
     run_loop(200);
-    taper("Shell", "type ls key KP_Enter");
+    taper("Shell", "key l s KP_Enter");
     EXPECT_EQ(envoyees(), (Lignes{"MI(10,2:ls)"}));
 }
 
@@ -255,11 +252,17 @@ TEST_F(PlatformDialogs, AnAnswerThatCannotGoWholeSendsNothing)
     cliquer(DiGetWindow(14), centre_ok(DiGetWindow(14)));
     EXPECT_TRUE(envoyees().empty());
     EXPECT_NE(console().find("nothing sent"), std::string::npos);
-    /* A list with no row selected, answered by its OK button. */
+    /* A list with no row selected: its OK button is dimmed and Enter
+     * beeps; nothing goes out. */
+    const int avant = beeps();
     recoit_tout({ce(15, 3, 0, "Empty pick", "Choose:", 2, 1, ""), "AD(15)"});
+    ControlHandle ok = reinterpret_cast<WindowPeek>(DiGetWindow(15))->controlList;
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ((**ok).contrlHilite, 255);
     cliquer(DiGetWindow(15), centre_ok(DiGetWindow(15)));
+    taper("Empty pick", "key KP_Enter");
     EXPECT_TRUE(envoyees().empty());
-    EXPECT_NE(console().find("Di ReponseDialogueSimple:DiListGetlastSelectedItem==0"), std::string::npos);
+    EXPECT_EQ(beeps(), avant + 1);
 }
 
 TEST_F(PlatformDialogs, UrgentQuitSendsMUAndClosesEveryDialog)
@@ -383,7 +386,7 @@ TEST_F(DialogLink, QQFeedsTheServicesQuestionAndRestoresWhereLinesComeFrom)
     FiSetZentaroMenuTempDisable(document_, 1);
     ASSERT_EQ(recoit("QQ(3)"), noErr);
     EXPECT_EQ(FiGetCheck(document_), kFiCheckFait);
-    EXPECT_EQ(FiGetZentaroMenuTempDisable(document_), 0);
+    EXPECT_EQ(document_->menuDisable, 0);
     EXPECT_EQ(recoit("QQ(7)"), -50);
     EXPECT_NE(console().find("Cc QQ:unknown qualifierState"), std::string::npos);
     PfSetFrameWork(5);

@@ -59,10 +59,8 @@ protected:
      * X window of a dialog is its content. */
     void cliquer(int h, int v, int fois = 1)
     {
-        const std::string id = fenetre_x("Services");
-        ASSERT_FALSE(id.empty());
-        xdotool("mousemove --window " + id + " " + std::to_string(h) + " " + std::to_string(v) + " click --repeat " +
-                std::to_string(fois) + " --delay 80 1");
+        ASSERT_NE(dialogue(), nullptr);
+        cliquer_x(dialogue(), h, v, fois);
     }
     /* The centre of a row of the list (item 4 at 34, 20; rows of 16). */
     void cliquer_ligne(int ligne, int fois = 1) { cliquer(60, 34 + 16 * ligne + 8, fois); }
