@@ -89,12 +89,15 @@ protected:
 TEST_F(PlatformDialogs, KindsTwoThreeAndFourShowAsWindowsFoundByTitle)
 {
     recoit_tout({ce(1, 2, 0, "Caution here", "", 0, 0, ""), "AD(1)", ce(2, 3, 0, "Question here", "Name:", 1, 2, "abc"),
-                 "AD(2)", ce(3, 4, 0, "Console here", "Talk:", 1, 1, ""), "DS(3,11:hello there)", "AD(3)"});
+                 "AD(2)"});
+    run_loop(300);
+    /* Each is photographed while nothing covers it. */
+    EXPECT_FALSE(screenshot(DiGetWindow(2), "platform_question").empty());
+    recoit_tout({ce(3, 4, 0, "Console here", "Talk:", 1, 1, ""), "DS(3,11:hello there)", "AD(3)"});
     run_loop(300);
     for (const char *titre : {"Caution here", "Question here", "Console here"})
         EXPECT_FALSE(fenetre_x(titre).empty()) << titre;
     EXPECT_TRUE(DiDialogueFront());
-    EXPECT_FALSE(screenshot(DiGetWindow(2), "platform_question").empty());
     EXPECT_FALSE(screenshot(DiGetWindow(3), "platform_console").empty());
     /* The buttons of each kind. */
     const auto boutons = [](WindowPtr w) {
