@@ -42,7 +42,7 @@ struct Fichier {
     File *file;
     Projet *projet;
     SInt16 check;
-    Handle inter;               /* the service chosen for the document */
+    Liste *inter;               /* the services the platform offered for it */
     UInt32 typeFR;
     UInt8 verrou;               /* while set, changes reach no view */
     UInt8 resultat;             /* set in a result document */

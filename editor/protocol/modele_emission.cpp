@@ -22,6 +22,7 @@
 #include "editor/protocol/commande.h"
 #include "editor/protocol/modele.h"
 #include "editor/protocol/resultats.h"
+#include "editor/protocol/services.h"
 
 #include <mac/Memory.h>
 #include <mac/TextUtils.h>
@@ -737,6 +738,7 @@ void PrInit()
     fin();
     g_pr.ecrivain = nullptr;
     g_pr.refus = false;
+    CrInit();
 }
 
 Boolean PrLigneBoite(const char *texte, SInt32 longueur, SInt32 *ident, SInt32 *page)

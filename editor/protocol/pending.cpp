@@ -18,9 +18,6 @@
         lg_error("%s is not built yet", #name); \
     }
 
-LG_PROTOCOL_STOP(SInt16, CcTL, MContext *)
-LG_PROTOCOL_STOP(SInt16, CcFL, MContext *)
-LG_PROTOCOL_STOP(SInt16, CcVI, MContext *, const char *, SInt32, const char *, SInt32, SInt16, SInt16)
 
 LG_PROTOCOL_STOP(Handle, QuGetQuestionEnCours, Liste *)
 LG_PROTOCOL_STOP(void, QuFree, Liste *)
@@ -31,7 +28,6 @@ LG_PROTOCOL_STOP(void, QuErrorQuestionEnCours, MContext *, Liste *)
 LG_PROTOCOL_STOP(void, QuDisconnect, Liste *)
 LG_PROTOCOL_STOP(Boolean, MuDemandePoursuite)
 LG_PROTOCOL_STOP(void, ReDisposeResultFromFichier, MContext *, Fichier *, SInt16)
-LG_PROTOCOL_STOP(void, DiUrgentQuit)
 /* The Standard File dialogs of the open and save commands. */
 LG_PROTOCOL_STOP(OSErr, UfOpenFile)
 LG_PROTOCOL_STOP(OSErr, UfNewFile)
@@ -49,6 +45,29 @@ LG_PROTOCOL_STOP(void, MAInitUI, SInt16)
 LG_PROTOCOL_STOP(Boolean, UtAskOpen, Boolean)
 /* Off until the Platform menu reads it from the preferences. */
 Boolean resultatsDetailles = 0;
-/* Start-up of the platform-driven dialogs: it lands with the platform's
- * services. */
-LG_PROTOCOL_STOP(void, MDInit)
+/* The handlers of the question trees, the services menus and the results
+ * that the dialogs' link reads: built with the questions and results. */
+LG_PROTOCOL_STOP(SInt16, CcAQ, MContext *, const char *, SInt32, const char *, SInt32, SInt32, SInt32, SInt32, SInt32,
+                 SInt32, const char *, SInt32, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcCQ, MContext *, const char *, SInt32, SInt32, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcCR, MContext *, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcDB, MContext *)
+LG_PROTOCOL_STOP(SInt16, CcDE, MContext *, const char *, SInt32, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcDQ, MContext *)
+LG_PROTOCOL_STOP(SInt16, CcDR, MContext *)
+LG_PROTOCOL_STOP(SInt16, CcEQ, MContext *, const char *, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcFB, MContext *)
+LG_PROTOCOL_STOP(SInt16, CcFE, MContext *)
+LG_PROTOCOL_STOP(SInt16, CcFQ, MContext *)
+LG_PROTOCOL_STOP(SInt16, CcFR, MContext *, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcHQ, MContext *, const char *, SInt32, const char *, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcMT, MContext *, SInt32, const char *, SInt32, SInt32, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcME, MContext *, SInt32, SInt32, SInt32, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcRM, MContext *, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcRO, MContext *, SInt32, SInt32, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcRQ, MContext *, const char *, SInt32, const char *, SInt32, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcRT, MContext *, const char *, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcSQ, MContext *, const char *, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcTQ, MContext *, const char *, SInt32, const char *, SInt32, SInt32, const char *, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcTR, MContext *, const char *, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcVQ, MContext *, const char *, SInt32)

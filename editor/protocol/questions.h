@@ -32,4 +32,36 @@ void ReDisposeResultFromFichier(MContext *contexte, Fichier *fichier, SInt16 tou
 /* The platform dialogs in progress end at once (the program quits). */
 void DiUrgentQuit();
 
+/* The handlers of the question and result commands that the dialogs' link
+ * reads (1 taken, 0 failed); strings come as text and length, an absent
+ * one as null and 0. */
+SInt16 CcAQ(MContext *contexte, const char *service, SInt32 lgService, const char *question, SInt32 lgQuestion,
+            SInt32 n1, SInt32 n2, SInt32 n3, SInt32 n4, SInt32 n5, const char *texte, SInt32 lgTexte, SInt32 n6);
+SInt16 CcCQ(MContext *contexte, const char *nom, SInt32 lgNom, SInt32 n1, SInt32 n2);
+SInt16 CcCR(MContext *contexte, SInt32 genre);
+SInt16 CcDB(MContext *contexte);
+SInt16 CcDE(MContext *contexte, const char *nom, SInt32 lgNom, SInt32 n);
+SInt16 CcDQ(MContext *contexte);
+SInt16 CcDR(MContext *contexte);
+SInt16 CcEQ(MContext *contexte, const char *texte, SInt32 longueur);
+SInt16 CcFB(MContext *contexte);
+SInt16 CcFE(MContext *contexte);
+SInt16 CcFQ(MContext *contexte);
+SInt16 CcFR(MContext *contexte, SInt32 type);
+SInt16 CcHQ(MContext *contexte, const char *s1, SInt32 l1, const char *s2, SInt32 l2);
+SInt16 CcMT(MContext *contexte, SInt32 n, const char *texte, SInt32 longueur, SInt32 n2, SInt32 n3);
+SInt16 CcME(MContext *contexte, SInt32 n, SInt32 n2, SInt32 n3, SInt32 n4);
+SInt16 CcRM(MContext *contexte, SInt32 n);
+SInt16 CcRO(MContext *contexte, SInt32 n, SInt32 n2, SInt32 n3);
+SInt16 CcRQ(MContext *contexte, const char *s1, SInt32 l1, const char *s2, SInt32 l2, SInt32 n);
+SInt16 CcRT(MContext *contexte, const char *texte, SInt32 longueur);
+SInt16 CcSQ(MContext *contexte, const char *texte, SInt32 longueur);
+/* TQ: the state of a question of a service, with an optional message. */
+SInt16 CcTQ(MContext *contexte, const char *service, SInt32 lgService, const char *question, SInt32 lgQuestion,
+            SInt32 etat, const char *message, SInt32 lgMessage);
+SInt16 CcTR(MContext *contexte, const char *texte, SInt32 longueur);
+SInt16 CcVQ(MContext *contexte, const char *texte, SInt32 longueur);
+/* QQ: the platform's qualifier state of the model. */
+SInt16 CcQQ(MContext *contexte, SInt32 q);
+
 #endif

@@ -31,6 +31,8 @@ void OiTerminate();
  * whether one is the active window, the part under a local point (balloon
  * help), and the Edit menu's commands that open them. */
 Boolean IfInfoFront();
+/* The Close command for the front information window; true when taken. */
+Boolean IfDoClose(Boolean option);
 SInt16 IfGetWindowPart(Rect *partie, WindowPtr fenetre, Point local);
 void IfInfo(Feuille *feuille);
 /* The Close command while an information window is active: false when

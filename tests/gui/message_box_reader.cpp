@@ -36,9 +36,12 @@ bool viewable(Widget w)
 /* Polls for the box every 20 ms; a box that is not on the screen within
  * five seconds is reported as not shown. */
 int box_polls = 0;
+bool box_awaited = false;
 
 void read_box(void *, std::uintptr_t)
 {
+    if (!box_awaited)
+        return;
     Widget box = XtNameToWidget(gui_globals.app_shell, "*messageBox");
     const bool shown = box && XtIsManaged(box) && viewable(box);
     if (!shown && ++box_polls < 250) {
@@ -67,7 +70,13 @@ void read_box(void *, std::uintptr_t)
 void arm_message_box_reader()
 {
     box_polls = 0;
+    box_awaited = true;
     gui_app_add_timer_entry(20, read_box, nullptr);
+}
+
+void disarm_message_box_reader()
+{
+    box_awaited = false;
 }
 
 } // namespace lorvo_test

@@ -11,6 +11,9 @@ namespace lorvo_test {
  * and activates its OK button, so that a death test can assert the exact
  * text of a fatal error shown with the display open. */
 void arm_message_box_reader();
+/* No box is awaited any more: a test that runs longer than the reader's
+ * wait and reaches no fatal path. */
+void disarm_message_box_reader();
 
 } // namespace lorvo_test
 

@@ -70,11 +70,6 @@ using lorvo_test::g_unbuilt;
 
 UInt8 g_ReverseApply = 0;
 
-OSErr DiReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur)
-{
-    return WiReceptionMessage(contexte, texte, longueur);
-}
-
 /* ---- The text tool: real labels, placed where the attribute says -------- */
 
 Objet TtCreerText(Fenetre *, AttributT *attribut, Objet objet, const char *texte)
@@ -141,9 +136,6 @@ LG_EMPTY(SInt16, CcOC, 0, MContext *, SInt32, SInt32)
 LG_EMPTY(SInt16, CcSC, 0, MContext *, const char *, SInt32)
 /* The version line of a file is taken and read no further. */
 LG_EMPTY(SInt16, CcVE, 1, MContext *, const char *, SInt32)
-LG_EMPTY(SInt16, CcTL, 0, MContext *)
-LG_EMPTY(SInt16, CcFL, 0, MContext *)
-LG_EMPTY(SInt16, CcVI, 0, MContext *, const char *, SInt32, const char *, SInt32, SInt16, SInt16)
 LG_EMPTY(Handle, QuGetQuestionEnCours, nullptr, Liste *)
 LG_NOTHING(QuFree, Liste *)
 LG_NOTHING(QuResetQuestions, Liste *)
@@ -152,4 +144,3 @@ LG_NOTHING(QuActive, Liste *)
 LG_NOTHING(QuErrorQuestionEnCours, MContext *, Liste *)
 LG_NOTHING(QuDisconnect, Liste *)
 LG_EMPTY(Boolean, MuDemandePoursuite, false)
-LG_NOTHING(DiUrgentQuit)

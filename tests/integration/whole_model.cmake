@@ -16,4 +16,5 @@ set(LORVO_WHOLE_EDITOR_FAKES
   ${CMAKE_CURRENT_LIST_DIR}/../model/fake_formalism.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../model/formalism_test_support.cpp)
 set(LORVO_WHOLE_MODEL_FAKES ${LORVO_WHOLE_EDITOR_FAKES} ${CMAKE_CURRENT_LIST_DIR}/fake_shell_unbuilt.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fake_platform_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../model/fake_formalism_shell.cpp)

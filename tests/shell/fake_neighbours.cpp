@@ -108,13 +108,9 @@ SInt16 MPGetWindowPart(Rect *, WindowPtr, Point)
     note("MPGetWindowPart");
     return 0;
 }
-Boolean DiDialogueFront()
+Boolean IfDoClose(Boolean option)
 {
-    return false;
-}
-Boolean DiDoClose(Boolean option)
-{
-    note("DiDoClose " + std::to_string(option));
+    note("IfDoClose " + std::to_string(option));
     return false;
 }
 SInt16 WiGetWindowIndexAndHotRect(Point)

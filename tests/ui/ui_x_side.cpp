@@ -154,6 +154,11 @@ void x_arm_message_box_reader()
     arm_message_box_reader();
 }
 
+void x_disarm_message_box_reader()
+{
+    disarm_message_box_reader();
+}
+
 int x_non_white_pixels(gui_window *window, int x, int y, int width, int height)
 {
     pump(100);

@@ -50,6 +50,7 @@ std::string x_display();
 /* Reads the "Fatal Error" box when it shows, onto the standard error as
  * "BOX title|message\n", and dismisses it. */
 void x_arm_message_box_reader();
+void x_disarm_message_box_reader();
 /* How many pixels of a rectangle of the window's canvas are not white,
  * read back with XGetImage. */
 int x_non_white_pixels(gui_window *window, int x, int y, int width, int height);

@@ -1,0 +1,424 @@
+/* The platform's own dialogs and the link that reads its dialog, question
+ * and result commands, over the real chain, shell, widgets and Window,
+ * Control, List and TextEdit Managers on a private display: windows found
+ * by title and typed into with xdotool, answers read by a scripted peer. */
+#include <gtest/gtest.h>
+
+#include "tests/protocol/fake_questions.h"
+#include "tests/protocol/platform_dialogs_support.h"
+
+
+#include "editor/protocol/dialogues.h"
+#include "editor/protocol/mcontext.h"
+#include "editor/protocol/questions.h"
+#include "editor/shell/dite.h"
+#include "editor/shell/prefs.h"
+#include "editor/shell/shell.h"
+#include "editor/shell/widgets.h"
+#include "editor/shell/winref.h"
+
+#include <mac/Controls.h>
+#include <mac/Lists.h>
+#include <mac/TextEdit.h>
+
+#include <string>
+#include <vector>
+
+namespace lorvo_test {
+namespace {
+
+using Lignes = std::vector<std::string>;
+
+std::string compte(const std::string &s)
+{
+    return std::to_string(s.size()) + ":" + s;
+}
+
+/* CE with its nine arguments. */
+std::string ce(int numero, int genre, int troisieme, const std::string &titre, const std::string &invite, int champs,
+               int fenetre, const std::string &defaut)
+{
+    return "CE(" + std::to_string(numero) + "," + std::to_string(genre) + "," + std::to_string(troisieme) + "," +
+           compte(titre) + ",4:help," + compte(invite) + "," + std::to_string(champs) + "," +
+           std::to_string(fenetre) + "," + (defaut.empty() ? "" : compte(defaut)) + ")";
+}
+
+class PlatformDialogs : public PlatformSessionTest {
+protected:
+    TEHandle champ(int numero)
+    {
+        WindowPtr w = DiGetWindow(numero);
+        DiTE f = DiTEGetActive();
+        return w && f && f->window == w ? DiTEGetTE(f) : nullptr;
+    }
+    bool visible(int numero)
+    {
+        WindowPtr w = DiGetWindow(numero);
+        return w && GetWindowVisible(w);
+    }
+    /* Gives the dialog of that title the focus and types the keys. */
+    void taper(const std::string &titre, const std::string &touches)
+    {
+        ASSERT_FALSE(fenetre_x(titre).empty()) << titre;
+        for (int n = 0; n < 100; ++n) {
+            WindowPtr w = DiGetWindow(n);
+            if (!w)
+                continue;
+            Str255 t;
+            GetWTitle(w, t);
+            if (std::string(reinterpret_cast<char *>(t + 1), t[0]) == titre) {
+                PlatformSessionTest::taper(w, touches);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no dialog " << titre;
+    }
+    /* A click at a local point of the window, as the user does. */
+    void cliquer(WindowPtr w, Point local)
+    {
+        cliquer_x(w, local.h, local.v);
+    }
+    Point centre_ok(WindowPtr w)
+    {
+        Rect p;
+        SqGetWindowPortRect(&p, w);
+        return Point{static_cast<SInt16>(p.bottom - 28), static_cast<SInt16>(p.right - 55)};
+    }
+};
+
+TEST_F(PlatformDialogs, KindsTwoThreeAndFourShowAsWindowsFoundByTitle)
+{
+    recoit_tout({ce(1, 2, 0, "Caution here", "", 0, 0, ""), "AD(1)", ce(2, 3, 0, "Question here", "Name:", 1, 2, "abc"),
+                 "AD(2)"});
+    run_loop(300);
+    /* Each is photographed while nothing covers it. */
+    EXPECT_FALSE(screenshot(DiGetWindow(2), "platform_question").empty());
+    recoit_tout({ce(3, 4, 0, "Console here", "Talk:", 1, 1, ""), "DS(3,11:hello there)", "AD(3)"});
+    run_loop(300);
+    for (const char *titre : {"Caution here", "Question here", "Console here"})
+        EXPECT_FALSE(fenetre_x(titre).empty()) << titre;
+    EXPECT_TRUE(DiDialogueFront());
+    EXPECT_FALSE(screenshot(DiGetWindow(3), "platform_console").empty());
+    /* The buttons of each kind. */
+    const auto boutons = [](WindowPtr w) {
+        std::vector<SRefCon> v;
+        for (ControlHandle c = reinterpret_cast<WindowPeek>(w)->controlList; c; c = (*c)->nextControl)
+            v.push_back(GetControlReference(c));
+        return v;
+    };
+    EXPECT_EQ(boutons(DiGetWindow(1)), (std::vector<SRefCon>{1}));
+    EXPECT_EQ(boutons(DiGetWindow(2)), (std::vector<SRefCon>{1, 2})) << "OK made last, first in the list";
+    EXPECT_EQ(boutons(DiGetWindow(3)), (std::vector<SRefCon>{0})) << "the console's own scroll bar only";
+}
+
+TEST_F(PlatformDialogs, TypingAndEnterInAOneLineFieldSendTheAnswerAndCloseIt)
+{
+    recoit_tout({ce(7, 3, 0, "One line", "Name:", 1, 2, "abc"), "AD(7)"});
+    run_loop(200);
+    taper("One line", "key x y z Return KP_Enter");
+    EXPECT_EQ(envoyees(), (Lignes{"DP()", "RD(7,1,1,3:xyz)", "FP()"})) << console();
+    EXPECT_GE(beeps(), 1) << "Return in a one-line field beeps";
+    EXPECT_FALSE(visible(7)) << "a one-line dialog closes on its answer";
+    /* Shown again, the typed text is the value offered: unchanged, it goes
+     * back with how = 2. */
+    ASSERT_EQ(recoit("AD(7)"), noErr);
+    run_loop(200);
+    taper("One line", "key KP_Enter");
+    EXPECT_EQ(envoyees(), (Lignes{"DP()", "RD(7,1,2,3:xyz)", "FP()"})) << console() << " beeps " << beeps();
+}
+
+TEST_F(PlatformDialogs, EscapeCancelsAndAMultiLineFieldSendsItsLines)
+{
+    recoit_tout({ce(8, 3, 0, "Several", "Lines:", 1, 1, ""), "DS(8,3:one)", "DS(8,3:two)", "AD(8)"});
+    run_loop(200);
+    taper("Several", "key Escape");
+    EXPECT_EQ(envoyees(), (Lignes{"DP()", "RD(8,2,2,)", "FP()"}));
+    taper("Several", "key KP_Enter");
+    EXPECT_EQ(envoyees(), (Lignes{"DP()", "RD(8,1,1,)", "DE()", "DS(8,3:one)", "DS(8,3:two)", "FE()", "FP()"}));
+    EXPECT_TRUE(visible(8)) << "a multi-line dialog stays";
+}
+
+TEST_F(PlatformDialogs, ListsAnswerTheirSelectedRows)
+{
+    recoit_tout({ce(4, 3, 0, "Pick one", "Choose:", 2, 1, ""), "DS(4,5:alpha)", "DS(4,4:beta)", "DS(4,5:gamma)",
+                 "AD(4)", ce(5, 3, 0, "Pick some", "Choose:", 2, 5, ""), "DS(5,1:a)", "DS(5,1:b)", "DS(5,1:c)",
+                 "AD(5)"});
+    run_loop(200);
+    taper("Pick one", "key Down KP_Enter");
+    EXPECT_EQ(envoyees(), (Lignes{"DP()", "RD(4,1,1,4:beta)", "FP()"}));
+    /* Several rows: rows 1 and 3. */
+    /* Several rows: the first and the third, from the top. */
+    ListHandle l = DiGetListe(5);
+    ASSERT_NE(l, nullptr);
+    LSetSelect(true, Cell{0, 0}, l);
+    LSetSelect(true, Cell{2, 0}, l);
+    taper("Pick some", "key KP_Enter");
+    EXPECT_EQ(envoyees(), (Lignes{"DP()", "RD(5,1,1,)", "DE()", "DS(5,1:a)", "DS(5,1:c)", "FE()", "FP()"}));
+    /* None selected: the bracket and RD alone. */
+    LSetSelect(false, Cell{0, 0}, l);
+    LSetSelect(false, Cell{2, 0}, l);
+    taper("Pick some", "key KP_Enter");
+    EXPECT_EQ(envoyees(), (Lignes{"DP()", "RD(5,1,1,)", "FP()"}));
+}
+
+TEST_F(PlatformDialogs, ManyInsertedLinesFillTheConsoleAndTheOldestGo)
+{
+    recoit_tout({ce(9, 4, 0, "Talk", "", 1, 1, ""), "AD(9)"});
+    TEHandle te = DiTEGetTE(DiTEGetActive());
+    ASSERT_NE(te, nullptr);
+    const std::string ligne(18, 'x');
+    for (int i = 0; i < 1579; ++i)
+        ASSERT_EQ(recoit("RI(9,1," + compte(ligne + "\r\r").substr(0) + ")"), noErr);
+    /* 1579 * 20 = 31580 would pass 30000: the field dropped 5000 on the way. */
+    EXPECT_LE((*te)->teLength, 30000);
+    const SInt32 avant = (*te)->teLength;
+    EXPECT_GT(avant, 20000);
+    const std::string t = te_text(te);
+    EXPECT_EQ(t.find('\r'), std::string::npos) << "carriage returns become line feeds";
+    /* Styles 2 and 3 colour the text they insert. */
+    ASSERT_EQ(recoit("RI(9,2,4:warn)"), noErr);
+    TextStyle s{};
+    SInt16 h = 0, a = 0;
+    TEGetStyle(static_cast<SInt16>((*te)->teLength - 2), &s, &h, &a, te);
+    EXPECT_EQ(s.tsColor.red, 0);
+    EXPECT_EQ(s.tsColor.green, 26214);
+    EXPECT_EQ(recoit("RI(1,1,1:x)"), -50);
+    EXPECT_NE(console().find("CcRI:unknown dialog"), std::string::npos);
+}
+
+TEST_F(PlatformDialogs, TheConsoleSendsTheTypedLine)
+{
+    recoit_tout({ce(10, 4, 0, "Shell", "", 1, 1, ""), "AD(10)", "RI(10,1,7:prompt>)"});
+    run_loop(200);
+    taper("Shell", "key l s KP_Enter");
+    EXPECT_EQ(envoyees(), (Lignes{"MI(10,2:ls)"}));
+}
+
+TEST_F(PlatformDialogs, HideShowAndDestroyKeepTheLinkSafe)
+{
+    recoit_tout({ce(11, 4, 0, "Hidden", "", 1, 1, ""), "AD(11)"});
+    EXPECT_TRUE(visible(11));
+    ASSERT_EQ(recoit("HD(11)"), noErr);
+    EXPECT_FALSE(visible(11));
+    EXPECT_EQ(recoit("HD(11)"), -50);
+    EXPECT_NE(console().find("CcHD the dialog is hidden"), std::string::npos);
+    ASSERT_EQ(recoit("AD(11)"), noErr);
+    EXPECT_TRUE(visible(11));
+    EXPECT_EQ(recoit("AD(11)"), -50);
+    EXPECT_NE(console().find("CcHD the dialog is not hidden"), std::string::npos);
+    EXPECT_EQ(recoit(ce(11, 4, 0, "Again", "", 1, 1, "")), -50);
+    EXPECT_NE(console().find("CcCE:Sorry, this dialog is already actif"), std::string::npos);
+    ASSERT_EQ(recoit("DG(11)"), noErr);
+    EXPECT_EQ(DiGetWindow(11), nullptr);
+    EXPECT_TRUE(fenetre_x("Hidden").empty());
+    EXPECT_FALSE(DiDialogueFront());
+    /* After DG nothing refers to the freed window. */
+    EXPECT_EQ(recoit("HD(11)"), -50);
+    EXPECT_EQ(recoit("DG(11)"), -50);
+    EXPECT_NE(console().find("CcDG:wExt == NULL"), std::string::npos);
+    ASSERT_EQ(recoit("AD(11)"), noErr) << "AD builds a new window";
+    EXPECT_TRUE(visible(11));
+    /* HD is refused for kinds it does not suit. */
+    recoit_tout({ce(12, 3, 0, "No hide", "Name:", 1, 2, "x"), "AD(12)"});
+    EXPECT_EQ(recoit("HD(12)"), -50);
+    EXPECT_NE(console().find("CcHD not available for this kind of dialog"), std::string::npos);
+}
+
+TEST_F(PlatformDialogs, TheCloseBoxAndTheCloseCommandRefuse)
+{
+    recoit_tout({ce(13, 3, 0, "Stay", "Name:", 1, 2, "x"), "AD(13)"});
+    run_loop(200);
+    WindowPtr w = DiGetWindow(13);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(reinterpret_cast<WindowPeek>(w)->goAwayFlag) << "the window has a close box";
+    EventRecord e{};
+    SqDoClose(GetWHandler(w), &e);
+    EXPECT_EQ(beep_lengths(), (std::vector<SInt16>{2}));
+    EXPECT_NE(console().find("DiClose:Sorry not currently available"), std::string::npos);
+    EXPECT_EQ(DiGetWindow(13), w);
+    EXPECT_TRUE(visible(13));
+    /* File > Close with a platform dialog in front. */
+    ASSERT_TRUE(DiDialogueFront());
+    EXPECT_TRUE(DiDoClose(false));
+    EXPECT_EQ(beep_lengths(), (std::vector<SInt16>{2, 2}));
+    EXPECT_TRUE(visible(13));
+}
+
+TEST_F(PlatformDialogs, AnAnswerThatCannotGoWholeSendsNothing)
+{
+    /* An over-long one-line answer. */
+    recoit_tout({ce(14, 3, 0, "Long", "Name:", 1, 2, ""), "AD(14)"});
+    TEHandle te = DiTEGetTE(DiTEGetActive());
+    ASSERT_NE(te, nullptr);
+    const std::string long_(250, 'q');
+    TESetText(long_.data(), static_cast<SInt32>(long_.size()), te);
+    cliquer(DiGetWindow(14), centre_ok(DiGetWindow(14)));
+    EXPECT_TRUE(envoyees().empty());
+    EXPECT_NE(console().find("nothing sent"), std::string::npos);
+    /* A list with no row selected: its OK button is dimmed and Enter
+     * beeps; nothing goes out. */
+    const int avant = beeps();
+    recoit_tout({ce(15, 3, 0, "Empty pick", "Choose:", 2, 1, ""), "AD(15)"});
+    ControlHandle ok = reinterpret_cast<WindowPeek>(DiGetWindow(15))->controlList;
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ((**ok).contrlHilite, 255);
+    cliquer(DiGetWindow(15), centre_ok(DiGetWindow(15)));
+    taper("Empty pick", "key KP_Enter");
+    EXPECT_TRUE(envoyees().empty());
+    EXPECT_EQ(beeps(), avant + 1);
+}
+
+TEST_F(PlatformDialogs, UrgentQuitSendsMUAndClosesEveryDialog)
+{
+    recoit_tout({ce(16, 4, 0, "First", "", 1, 1, ""), "AD(16)", ce(17, 2, 0, "Second", "", 0, 0, ""), "AD(17)"});
+    DiUrgentQuit();
+    EXPECT_EQ(envoyees(), (Lignes{"MU(16,2)", "MU(17,2)"}));
+    EXPECT_EQ(DiGetWindow(16), nullptr);
+    EXPECT_TRUE(fenetre_x("First").empty());
+    EXPECT_EQ(recoit("AD(17)"), -50) << "the descriptions are gone";
+}
+
+/* ---- The link's keywords ----------------------------------------------------- */
+
+class DialogLink : public PlatformSessionTest {};
+
+TEST_F(DialogLink, EveryKeywordReadsItsArgumentsAndCallsItsHandler)
+{
+    struct Cas {
+        std::string ligne;
+        std::string appel;
+    };
+    const std::vector<Cas> cas = {
+        {"AQ(1:s,1:q,3,,,,,)", "CcAQ s q 3 0 0 1 1 - 1"},
+        {"AQ(1:s,1:q,3,4,5,6,7,1:t,9)", "CcAQ s q 3 4 5 6 7 t 9"},
+        {"AQ(1:s,1:q,3,4,5,0,0,1:t)", "CcAQ s q 3 4 5 1 1 t 1"},
+        {"CQ(1:s,2,3)", "CcCQ s 2 3"},
+        {"CR(4)", "CcCR 4"},
+        {"DB()", "CcDB"},
+        {"DE()", "CcDE - 0"},
+        {"DE(1:r,5)", "CcDE r 5"},
+        {"DQ()", "CcDQ"},
+        {"DR()", "CcDR"},
+        {"EQ(2:ab)", "CcEQ ab"},
+        {"FB()", "CcFB"},
+        {"FE()", "CcFE"},
+        {"FQ()", "CcFQ"},
+        {"FR()", "CcFR 1"},
+        {"FR(3)", "CcFR 3"},
+        {"HQ(1:a,1:b)", "CcHQ a b"},
+        {"MT(1,2:xy)", "CcMT 1 xy 0 0"},
+        {"MT(1,2:xy,3,4)", "CcMT 1 xy 3 4"},
+        {"ME(5)", "CcME 5 0 0 0"},
+        {"ME(-2,1,2,3)", "CcME -2 1 2 3"},
+        {"RM(6)", "CcRM 6"},
+        {"RO(7)", "CcRO 7 0 0"},
+        {"RO(-2,8,9)", "CcRO -2 8 9"},
+        {"RQ(1:s,1:q,2)", "CcRQ s q 2"},
+        {"RT(1:t)", "CcRT t"},
+        {"SQ(8:Services)", "CcSQ Services"},
+        {"TQ(1:s,1:q,3)", "CcTQ s q 3 -"},
+        {"TQ(1:s,1:q,3,2:ok)", "CcTQ s q 3 ok"},
+        {"TR(1:t)", "CcTR t"},
+        {"VQ(1:v)", "CcVQ v"},
+    };
+    for (const Cas &c : cas) {
+        question_calls() = QuestionCalls{};
+        EXPECT_EQ(recoit(c.ligne), noErr) << c.ligne << "\n" << console();
+        EXPECT_EQ(question_calls().calls, (std::vector<std::string>{c.appel})) << c.ligne;
+    }
+    /* A handler's refusal fails the line; a syntax error never calls it. */
+    question_calls().refuse = true;
+    EXPECT_EQ(recoit("CR(4)"), -50);
+    question_calls() = QuestionCalls{};
+    for (const char *mauvaise : {"CR(x)", "CR 4", "DB(", "SQ(9:Services)", "ME(-2,1)", "CE(1,2)"}) {
+        EXPECT_EQ(recoit(mauvaise), -50) << mauvaise;
+    }
+    EXPECT_TRUE(question_calls().calls.empty());
+    /* DC and FF are taken and do nothing. */
+    EXPECT_EQ(recoit("DC()"), noErr);
+    EXPECT_EQ(recoit("FF()"), noErr);
+    EXPECT_TRUE(question_calls().calls.empty());
+}
+
+TEST_F(DialogLink, FrBelongsToTheNewerPlatformOnly)
+{
+    PfSetFrameWork(1);
+    EXPECT_EQ(recoit("Fr(3)"), -50) << "passed on, and nobody takes it";
+    EXPECT_EQ(FiGetTypeFR(document_), 1u);
+    PfSetFrameWork(2);
+    ASSERT_EQ(recoit("Fr(3)"), noErr);
+    EXPECT_EQ(FiGetTypeFR(document_), 3u);
+    question_calls() = QuestionCalls{};
+    ASSERT_EQ(recoit("FR()"), noErr);
+    EXPECT_EQ(question_calls().calls, (std::vector<std::string>{"CcFR 3"})) << "the stored type";
+}
+
+TEST_F(DialogLink, MessagesByType)
+{
+    ASSERT_EQ(recoit("MO(3,5:plain)"), noErr);
+    EXPECT_NE(console().find("plain"), std::string::npos);
+    ASSERT_EQ(recoit("MO(1,4:warn)"), noErr);
+    EXPECT_NE(console().find("warn"), std::string::npos);
+    EXPECT_EQ(recoit("MO(9,1:x)"), -50);
+    EXPECT_NE(console().find("unknown Message Type"), std::string::npos);
+}
+
+TEST_F(DialogLink, ALineNoneTakesGoesOn)
+{
+    EXPECT_EQ(recoit("ZZ(1)"), -50);
+    EXPECT_TRUE(question_calls().calls.empty());
+    EXPECT_EQ(recoit("CE(1"), -50);
+}
+
+TEST_F(DialogLink, QQFeedsTheServicesQuestionAndRestoresWhereLinesComeFrom)
+{
+    PfSetFrameWork(1);
+    FiSetCheck(document_, WAIT_CHECK);
+    MContext c;
+    McInitMContext(&c);
+    g_CommandFrom = kFromPaste;
+    ASSERT_EQ(CcQQ(&c, 1), 1);
+    EXPECT_EQ(g_CommandFrom, kFromPaste) << "the nested line's origin is undone";
+    g_CommandFrom = kFromUser;
+    EXPECT_EQ(question_calls().calls, (std::vector<std::string>{"CcSQ Services"}));
+    EXPECT_EQ(FiGetCheck(document_), kFiCheckAnnonce);
+    ASSERT_EQ(recoit("QQ(2)"), noErr);
+    EXPECT_EQ(FiGetCheck(document_), kFiCheckRefuse);
+    PfSetFrameWork(2);
+    FiSetCheck(document_, kFiCheckAnnonce);
+    FiSetZentaroMenuTempDisable(document_, 1);
+    ASSERT_EQ(recoit("QQ(3)"), noErr);
+    EXPECT_EQ(FiGetCheck(document_), kFiCheckFait);
+    EXPECT_EQ(document_->menuDisable, 0);
+    EXPECT_EQ(recoit("QQ(7)"), -50);
+    EXPECT_NE(console().find("Cc QQ:unknown qualifierState"), std::string::npos);
+    PfSetFrameWork(5);
+    EXPECT_EQ(recoit("QQ(2)"), -50);
+    EXPECT_NE(console().find("Cc QQ:unknown platform"), std::string::npos);
+}
+
+TEST_F(DialogLink, BadDialogLinesAreRefusedWithTheirMessages)
+{
+    struct Cas {
+        std::string ligne;
+        std::string message;
+    };
+    for (const Cas &c : std::vector<Cas>{{"DS(40,1:x)", "CcDS:unknown dialog"},
+                                         {"AD(40)", "Cc AD:unknown dialog"},
+                                         {"HD(40)", "CcHD:unknown dialog"},
+                                         {"DG(40)", "CcDG:unknown dialog"},
+                                         {"RI(40,1,1:x)", "CcRI:unknown dialog"}}) {
+        EXPECT_EQ(recoit(c.ligne), -50) << c.ligne;
+        EXPECT_NE(console().find(c.message), std::string::npos) << c.ligne;
+    }
+    recoit_tout({ce(41, 2, 0, "Plain", "", 0, 0, "")});
+    EXPECT_EQ(recoit("RI(41,1,1:x)"), -50);
+    EXPECT_NE(console().find("CcRI and on a none interactive dialog"), std::string::npos);
+    /* A declared dialog without window is replaced by a new CE. */
+    ASSERT_EQ(recoit(ce(41, 1, 0, "Replaced", "", 0, 0, "")), noErr);
+    ASSERT_EQ(recoit("AD(41)"), noErr);
+    EXPECT_FALSE(fenetre_x("Replaced").empty());
+}
+
+} // namespace
+} // namespace lorvo_test
