@@ -43,7 +43,6 @@ LG_SHELL_STOP(void, ClDesactivText, Fenetre *)
 LG_SHELL_STOP(void, ClModifText, Fenetre *, Objet)
 LG_SHELL_STOP(void, ClMove, SInt16, Fenetre *, Boolean, Boolean, Boolean, Boolean)
 /* The Edit menu in the platform's dialogs: it lands with them. */
-LG_SHELL_STOP(Boolean, DiDoMenuEdit, SInt16)
 /* The arc, selector, label and bend-point tools. */
 LG_SHELL_STOP(Objet, ClCreerArc)
 LG_SHELL_STOP(void, ClSelection)

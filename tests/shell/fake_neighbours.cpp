@@ -108,11 +108,6 @@ SInt16 MPGetWindowPart(Rect *, WindowPtr, Point)
     note("MPGetWindowPart");
     return 0;
 }
-Boolean IfDoClose(Boolean option)
-{
-    note("IfDoClose " + std::to_string(option));
-    return false;
-}
 SInt16 WiGetWindowIndexAndHotRect(Point)
 {
     note("WiGetWindowIndexAndHotRect");
