@@ -29,26 +29,14 @@ LG_PROTOCOL_STOP(void, QuDesactive, Liste *)
 LG_PROTOCOL_STOP(void, QuActive, Liste *)
 LG_PROTOCOL_STOP(void, QuErrorQuestionEnCours, MContext *, Liste *)
 LG_PROTOCOL_STOP(void, QuDisconnect, Liste *)
-LG_PROTOCOL_STOP(Boolean, MuDemandePoursuite)
 LG_PROTOCOL_STOP(void, ReDisposeResultFromFichier, MContext *, Fichier *, SInt16)
 LG_PROTOCOL_STOP(void, DiUrgentQuit)
-/* The Standard File dialogs of the open and save commands. */
-LG_PROTOCOL_STOP(OSErr, UfOpenFile)
-LG_PROTOCOL_STOP(OSErr, UfNewFile)
-LG_PROTOCOL_STOP(OSErr, UFPutFile, ConstStr255Param, ConstStr255Param, FSSpec *, ScriptCode *)
 /* Of the results protocol and the interactive emission. */
 LG_PROTOCOL_STOP(void, DiPasse, MContext *, Objet, SInt16)
 LG_PROTOCOL_STOP(Boolean, ReSaveVEKO, MContext *, const char *, SInt32)
 /* Nothing undoes a result set until the results protocol lands. */
 UInt8 g_ReverseApply = 0;
 
-/* Start-up of the connection's state and of the Platform menu: they land
- * with the platform connection. */
-LG_PROTOCOL_STOP(void, MAInitUI, SInt16)
-/* The login dialog of the connection. */
-LG_PROTOCOL_STOP(Boolean, UtAskOpen, Boolean)
-/* Off until the Platform menu reads it from the preferences. */
-Boolean resultatsDetailles = 0;
 /* Start-up of the platform-driven dialogs: it lands with the platform's
  * services. */
 LG_PROTOCOL_STOP(void, MDInit)

@@ -38,7 +38,8 @@ void DrResetPos()
 {
     note("DrResetPos");
 }
-void ItCreate(Objet objet)
+/* Weak: a suite that links the real emission whole records nothing here. */
+__attribute__((weak)) void ItCreate(Objet objet)
 {
     note("ItCreate " + std::to_string(ObGetIdent(objet)));
 }
