@@ -163,8 +163,13 @@ Modele *nouveauModele(Projet *projet, Fichier *fichier)
 void envoyerFS(Modele *m)
 {
     SInt16 valeur = 1;
-    if (QuGetQuestionEnCours(m->questions) && MuDemandePoursuite())
-        valeur = 2;
+    if (QuGetQuestionEnCours(m->questions)) {
+        Str255 nom{};
+        if (m->fichier)
+            FiGetNom(nom, m->fichier);
+        if (!MuDemandePoursuite(nom))
+            valeur = 2;
+    }
     emettre("FS(" + std::to_string(valeur) + ")", m);
 }
 

@@ -53,4 +53,10 @@ UInt32 MAGetTcpHost(SInt16 item);
 /* Start-up of the Platform menu's state: there is none to set. */
 void MAInit();
 
+struct GrafPort;
+/* The navigation arrows of a result window's bottom line, drawn in the
+ * port's foreground colour: each solid where there is somewhere to go
+ * (a previous set, a next one, sub-sets, a parent), else hollow. */
+void RmDrawStatus(GrafPort *fenetre, Boolean precedent, Boolean suivant, Boolean descendre, Boolean monter);
+
 #endif

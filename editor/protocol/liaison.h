@@ -22,8 +22,8 @@ Boolean UtAskOpen(Boolean motDePasseRequis);
 /* The password the login line carries; it is kept while the program runs. */
 void UtSetMotDePasse(ConstStr255Param motDePasse);
 /* Sends the editor's login line: "SC(" the counted user name, the counted
- * password, ")". */
-void UtOpen();
+ * password, ")"; false when the line could not be sent (too long). */
+Boolean UtOpen();
 /* True once the platform has answered the login with its OC. */
 Boolean UtConnecte();
 /* Back to the state before any login (a link that has ended). */

@@ -22,9 +22,9 @@ void QuActive(Liste *questions);
 void QuErrorQuestionEnCours(MContext *contexte, Liste *questions);
 /* The session ended: the question windows and menus close. */
 void QuDisconnect(Liste *questions);
-/* A question is in progress while the session closes: true when the user
- * lets it carry on. */
-Boolean MuDemandePoursuite();
+/* A question is in progress while the session of the named model closes:
+ * true when the user stops the process, false when it carries on. */
+Boolean MuDemandePoursuite(ConstStr255Param nom);
 
 /* Discards the document's results (all of them when tous is 0, else those
  * that the syntax change made stale). */

@@ -140,7 +140,12 @@ Boolean RmChoix(UInt32 adresse, SInt16 genre)
     g_ouvert = true;
     g_termine = false;
     TCPGoRead(RmLecture);
-    UtOpen();
+    /* A login line that cannot be sent (the composer refused it and said
+     * why) would leave a link that never logs in: it is closed. */
+    if (!UtOpen()) {
+        RmClose();
+        return false;
+    }
     return true;
 }
 

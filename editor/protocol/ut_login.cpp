@@ -57,7 +57,7 @@ void UtSetMotDePasse(ConstStr255Param motDePasse)
     StrPCpy(g_motDePasse, motDePasse);
 }
 
-void UtOpen()
+Boolean UtOpen()
 {
     StrPCCpy(bufferP, "SC(");
     CaAjouteChaineP(g_nomUtilisateur);
@@ -65,6 +65,7 @@ void UtOpen()
     CaAjouteChaineP(g_motDePasse);
     StrPCCat(bufferP, ")");
     g_scEnvoye = CaEmettreBufferP();
+    return g_scEnvoye;
 }
 
 Boolean UtConnecte()

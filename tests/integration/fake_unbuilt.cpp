@@ -107,9 +107,9 @@ LG_NOTHING(TtDessine, Handle, const Rect *, UInt8, SInt16, Fenetre *)
 
 LG_NOTHING(DiEnleveEquilibre, Objet)
 LG_NOTHING(ReEnleveResultat, Fichier *, Objet)
-LG_NOTHING(ItDelete, Objet)
+__attribute__((weak)) LG_NOTHING(ItDelete, Objet)
 LG_EMPTY(SInt16, ReSessionInteractive, 0)
-LG_EMPTY(Boolean, ItInteractiveMode, false)
+__attribute__((weak)) LG_EMPTY(Boolean, ItInteractiveMode, false)
 LG_NOTHING(ReDisposeResultFromFichier, MContext *, Fichier *, SInt16)
 LG_EMPTY(Boolean, ReSaveVEKO, false, MContext *, const char *, SInt32)
 void DiPasse(MContext *, Objet, SInt16 mode)
@@ -118,7 +118,7 @@ void DiPasse(MContext *, Objet, SInt16 mode)
 }
 
 /* The save dialog answers the place the test chose, or cancels. */
-OSErr UFPutFile(ConstStr255Param, ConstStr255Param, FSSpec *spec, ScriptCode *script)
+__attribute__((weak)) OSErr UFPutFile(ConstStr255Param, ConstStr255Param, FSSpec *spec, ScriptCode *script)
 {
     if (!g_unbuilt.placeChoisie)
         return -128; /* the user cancelled */
@@ -129,13 +129,16 @@ OSErr UFPutFile(ConstStr255Param, ConstStr255Param, FSSpec *spec, ScriptCode *sc
 
 /* ---- The platform session and the questions: none ------------------------- */
 
-LG_NOTHING(UtInit)
-LG_NOTHING(UtFin)
-LG_NOTHING(UtTransVersion, MContext *, McWriterProc)
-LG_EMPTY(SInt16, CcOC, 0, MContext *, SInt32, SInt32)
-LG_EMPTY(SInt16, CcSC, 0, MContext *, const char *, SInt32)
+/* The stand-ins of the connection and of the interactive emission are weak:
+ * a suite that links the real connection whole gets the real ones. */
+
+__attribute__((weak)) LG_NOTHING(UtInit)
+__attribute__((weak)) LG_NOTHING(UtFin)
+__attribute__((weak)) LG_NOTHING(UtTransVersion, MContext *, McWriterProc)
+__attribute__((weak)) LG_EMPTY(SInt16, CcOC, 0, MContext *, SInt32, SInt32)
+__attribute__((weak)) LG_EMPTY(SInt16, CcSC, 0, MContext *, const char *, SInt32)
 /* The version line of a file is taken and read no further. */
-LG_EMPTY(SInt16, CcVE, 1, MContext *, const char *, SInt32)
+__attribute__((weak)) LG_EMPTY(SInt16, CcVE, 1, MContext *, const char *, SInt32)
 LG_EMPTY(Handle, QuGetQuestionEnCours, nullptr, Liste *)
 LG_NOTHING(QuFree, Liste *)
 LG_NOTHING(QuResetQuestions, Liste *)
@@ -143,4 +146,4 @@ LG_NOTHING(QuDesactive, Liste *)
 LG_NOTHING(QuActive, Liste *)
 LG_NOTHING(QuErrorQuestionEnCours, MContext *, Liste *)
 LG_NOTHING(QuDisconnect, Liste *)
-LG_EMPTY(Boolean, MuDemandePoursuite, false)
+__attribute__((weak)) LG_EMPTY(Boolean, MuDemandePoursuite, true, ConstStr255Param)

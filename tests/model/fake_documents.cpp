@@ -442,9 +442,9 @@ void QuDisconnect(Liste *)
     appel("QuDisconnect");
 }
 
-Boolean MuDemandePoursuite()
+Boolean MuDemandePoursuite(ConstStr255Param)
 {
-    return g_docs.poursuite;
+    return !g_docs.poursuite;
 }
 
 void ReDisposeResultFromFichier(MContext *, Fichier *, SInt16 tous)

@@ -42,34 +42,35 @@ void note(const std::string &s)
 
 } // namespace
 
-/* The connection. */
-Boolean RmPlein()
+/* The connection and its file dialogs: weak, so that a suite that links
+ * the real connection whole gets the real ones. */
+__attribute__((weak)) Boolean RmPlein()
 {
     return neighbours().plein;
 }
-void RmClose()
+__attribute__((weak)) void RmClose()
 {
     note("RmClose");
 }
-Boolean RmIsTerminated()
+__attribute__((weak)) Boolean RmIsTerminated()
 {
     return neighbours().termine;
 }
-void RmAbort()
+__attribute__((weak)) void RmAbort()
 {
     note("RmAbort");
 }
-Boolean RmOpen(UInt32 adresse, Boolean option)
+__attribute__((weak)) Boolean RmOpen(UInt32 adresse, Boolean option)
 {
     note("RmOpen " + std::to_string(adresse) + " " + std::to_string(option));
     return true;
 }
-OSErr UfNewFile()
+__attribute__((weak)) OSErr UfNewFile()
 {
     note("UfNewFile");
     return noErr;
 }
-OSErr UfOpenFile()
+__attribute__((weak)) OSErr UfOpenFile()
 {
     note("UfOpenFile");
     return noErr;

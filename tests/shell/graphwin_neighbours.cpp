@@ -102,7 +102,7 @@ LG_NOTHING(QuDesactive, Liste *)
 LG_NOTHING(QuActive, Liste *)
 LG_NOTHING(QuErrorQuestionEnCours, MContext *, Liste *)
 LG_NOTHING(QuDisconnect, Liste *)
-LG_EMPTY(Boolean, MuDemandePoursuite, false)
+LG_EMPTY(Boolean, MuDemandePoursuite, true, ConstStr255Param)
 LG_NOTHING(DiUrgentQuit)
 
 /* The menus' commands that the File and Edit menus reach, linked with the

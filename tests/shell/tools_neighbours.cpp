@@ -26,7 +26,8 @@ void note(const std::string &s)
 }
 } // namespace
 
-void ItCreate(Objet objet)
+/* Weak: a suite that links the real emission whole records nothing here. */
+__attribute__((weak)) void ItCreate(Objet objet)
 {
     note("ItCreate " + std::to_string(ObGetIdent(objet)));
 }
