@@ -33,3 +33,29 @@ LG_PROTOCOL_STOP(Boolean, ReSaveVEKO, MContext *, const char *, SInt32)
 /* Nothing undoes a result set until the results protocol lands. */
 UInt8 g_ReverseApply = 0;
 
+/* The handlers of the question trees, the services menus and the results
+ * that the dialogs' link reads: built with the questions and results. */
+LG_PROTOCOL_STOP(SInt16, CcAQ, MContext *, const char *, SInt32, const char *, SInt32, SInt32, SInt32, SInt32, SInt32,
+                 SInt32, const char *, SInt32, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcCQ, MContext *, const char *, SInt32, SInt32, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcCR, MContext *, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcDB, MContext *)
+LG_PROTOCOL_STOP(SInt16, CcDE, MContext *, const char *, SInt32, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcDQ, MContext *)
+LG_PROTOCOL_STOP(SInt16, CcDR, MContext *)
+LG_PROTOCOL_STOP(SInt16, CcEQ, MContext *, const char *, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcFB, MContext *)
+LG_PROTOCOL_STOP(SInt16, CcFE, MContext *)
+LG_PROTOCOL_STOP(SInt16, CcFQ, MContext *)
+LG_PROTOCOL_STOP(SInt16, CcFR, MContext *, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcHQ, MContext *, const char *, SInt32, const char *, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcMT, MContext *, SInt32, const char *, SInt32, SInt32, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcME, MContext *, SInt32, SInt32, SInt32, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcRM, MContext *, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcRO, MContext *, SInt32, SInt32, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcRQ, MContext *, const char *, SInt32, const char *, SInt32, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcRT, MContext *, const char *, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcSQ, MContext *, const char *, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcTQ, MContext *, const char *, SInt32, const char *, SInt32, SInt32, const char *, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcTR, MContext *, const char *, SInt32)
+LG_PROTOCOL_STOP(SInt16, CcVQ, MContext *, const char *, SInt32)
