@@ -2,6 +2,7 @@
  * per object type in which the user types a width and a height in points
  * for all the selected objects of that type; each object keeps its centre. */
 #include "editor/shell/changesize.h"
+#include "editor/shell/sq_records.h"
 #include "editor/shell/dite.h"
 #include "editor/shell/shell.h"
 #include "editor/shell/widgets.h"
@@ -60,26 +61,17 @@ PicHandle g_pict = nullptr;
 
 std::vector<SizeWind *> fenetres()
 {
-    std::vector<SizeWind *> v;
-    if (g_fenetres)
-        for (void *p : ListeCopie(g_fenetres))
-            v.push_back(static_cast<SizeWind *>(p));
-    return v;
+    return ListeCopieDe<SizeWind *>(g_fenetres);
 }
 
 SizeWind *deLaFenetre(WindowPtr w)
 {
-    for (SizeWind *s : fenetres())
-        if (s->window == w)
-            return s;
-    return nullptr;
+    return SqRecordDeFenetre<SizeWind>(g_fenetres, w);
 }
 
 SizeWind *duPort()
 {
-    GrafPtr port;
-    GetPort(&port);
-    return deLaFenetre(reinterpret_cast<WindowPtr>(port));
+    return SqRecordDuPort<SizeWind>(g_fenetres);
 }
 
 Rect portRect(WindowPtr w)

@@ -8,6 +8,7 @@
  * the handlers with the window as the port), or through its window for the
  * activate handler, which the window-reference layer calls. */
 #include "editor/shell/if_info.h"
+#include "editor/shell/sq_records.h"
 
 #include "editor/shell/dite.h"
 #include "editor/shell/shell.h"
@@ -72,26 +73,17 @@ UInt8 g_derniereDivulgation = 0;
 
 std::vector<InfoWind *> fenetres()
 {
-    std::vector<InfoWind *> v;
-    if (g_fenetres)
-        for (void *p : ListeCopie(g_fenetres))
-            v.push_back(static_cast<InfoWind *>(p));
-    return v;
+    return ListeCopieDe<InfoWind *>(g_fenetres);
 }
 
 InfoWind *deLaFenetre(WindowPtr w)
 {
-    for (InfoWind *i : fenetres())
-        if (i->window == w)
-            return i;
-    return nullptr;
+    return SqRecordDeFenetre<InfoWind>(g_fenetres, w);
 }
 
 InfoWind *duPort()
 {
-    GrafPtr port;
-    GetPort(&port);
-    return deLaFenetre(reinterpret_cast<WindowPtr>(port));
+    return SqRecordDuPort<InfoWind>(g_fenetres);
 }
 
 std::vector<InfoAttrElem *> elements(InfoWind *i)

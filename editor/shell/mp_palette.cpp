@@ -5,6 +5,7 @@
  * drives it; the window is made on the first activation and only hidden by
  * its close box, so that its place survives until the formalism goes. */
 #include "editor/shell/palette.h"
+#include "editor/shell/sq_records.h"
 
 #include "editor/shell/infowin.h"
 #include "editor/shell/sq.h"
@@ -148,21 +149,14 @@ const Case *caseDu(const std::vector<Case> &cases, const TypeObjet *type)
 
 Palette *deLaFenetre(WindowPtr w)
 {
-    if (!w || !g_palettes)
-        return nullptr;
-    for (void *e : ListeCopie(g_palettes))
-        if (static_cast<Palette *>(e)->window == w)
-            return static_cast<Palette *>(e);
-    return nullptr;
+    return SqRecordDeFenetre<Palette>(g_palettes, w);
 }
 
 /* The shell calls the update, close and dispose procedures with the
  * window's port current. */
 Palette *duPort()
 {
-    GrafPtr port = nullptr;
-    GetPort(&port);
-    return deLaFenetre(reinterpret_cast<WindowPtr>(port));
+    return SqRecordDuPort<Palette>(g_palettes);
 }
 
 /* ---- Drawing ---------------------------------------------------------------- */
