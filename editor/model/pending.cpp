@@ -75,6 +75,10 @@ LG_MODEL_STOP(void, DuDupliqueObjet, Objet, MContext *, Fenetre *, Feuille *, Po
 LG_MODEL_STOP(Objet, TtCreerText, Fenetre *, AttributT *, Objet, const char *)
 LG_MODEL_STOP(void, TtChangerText, Fenetre *, Objet, const char *)
 LG_MODEL_STOP(void, TtTestAttribTPossible, Objet)
+/* Of the label editing that the text tool starts and ends: built with the
+ * text tool. */
+LG_MODEL_STOP(Objet, TtSetObjetTE, Objet, Point, UInt8)
+LG_MODEL_STOP(AttributT *, TtGetAttribTPossible, Objet)
 LG_MODEL_STOP(void, ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)
 
 /* The cursor of the text tool (it lands with the text tool). */

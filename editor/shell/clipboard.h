@@ -3,6 +3,7 @@
 #define LORVO_EDITOR_SHELL_CLIPBOARD_H
 
 #include <mac/MacTypes.h>
+#include <mac/Quickdraw.h>
 
 struct AttributT;
 struct WaitStyle;
@@ -13,6 +14,10 @@ void DrAddTranscodeStyle(AttributT *attribut, WaitStyle *attente);
 
 /* Forgets where the user asked to paste. */
 void DrResetPos();
+/* Where the user asked to paste, in model coordinates. */
+void DrClicPos(Point point);
+/* The objects moved: the paste position moves with them. */
+void DrClicMove(SInt16 dh, SInt16 dv);
 
 struct Feuille;
 /* While pasting, a fresh identifier of the sheet for a pasted one (the same

@@ -69,11 +69,10 @@ LG_SHELL_STOP(SInt16, CcRC, SInt16, SInt16, SInt16, SInt16)
 /* What the graph windows ask of the mouse tools (the label editing ended,
  * a click in the content) and of the zoom lens: they land with them. */
 LG_SHELL_STOP(void, ClDesactivText, Fenetre *)
-/* The arc, selector, label and bend-point tools. */
-LG_SHELL_STOP(Objet, ClCreerArc)
-LG_SHELL_STOP(void, ClSelection)
-LG_SHELL_STOP(Objet, ClCreerText)
-LG_SHELL_STOP(Objet, ClCreerPI)
+/* The paste position that the selector sets and moves: built with the
+ * clipboard. */
+LG_SHELL_STOP(void, DrClicPos, Point)
+LG_SHELL_STOP(void, DrClicMove, SInt16, SInt16)
 LG_SHELL_STOP(void, ZoEye, WindowPtr, Fenetre *, const Rect *, SInt16)
 LG_SHELL_STOP(void, OiInit)
 /* The windows of the console and dialog widgets, the graph windows and the

@@ -1,11 +1,14 @@
 /* The neighbours of the mouse tools that are not built yet: the label
  * editor's and the routing's start-up, the paste position, the platform's
- * announcement of a new object and the tools of the other classes. Each
- * records its call and does nothing else. */
+ * announcement of a new object, the label editing. Each records its call
+ * and does nothing else. */
 #include "tests/shell/tools_neighbours.h"
 
+#include "editor/model/duplique.h"
 #include "editor/model/objet.h"
 #include "editor/model/texttool.h"
+
+#include <mac/Quickdraw.h>
 #include "editor/protocol/resultats.h"
 #include "editor/shell/cl_interne.h"
 #include "editor/shell/clipboard.h"
@@ -42,22 +45,38 @@ void ItCreate(Objet objet)
 {
     note("ItCreate " + std::to_string(ObGetIdent(objet)));
 }
-Objet ClCreerArc()
+/* Of the clipboard: where the user asked to paste, and its moves. */
+void DrClicPos(Point p)
 {
-    note("ClCreerArc");
+    note("DrClicPos " + std::to_string(p.v) + "," + std::to_string(p.h));
+}
+void DrClicMove(SInt16 dh, SInt16 dv)
+{
+    note("DrClicMove " + std::to_string(dh) + "," + std::to_string(dv));
+}
+/* Of the label editor: the edit started on a label, and the first free
+ * attribute that a test chose. */
+namespace lorvo_test {
+AttributT *g_attribut_libre = nullptr;
+}
+Objet TtSetObjetTE(Objet label, Point, UInt8)
+{
+    note(label ? "TtSetObjetTE " + std::to_string(ObGetIdent(label)) : std::string("TtSetObjetTE none"));
     return nullptr;
 }
-void ClSelection()
+AttributT *TtGetAttribTPossible(Objet)
 {
-    note("ClSelection");
+    return lorvo_test::g_attribut_libre;
 }
-Objet ClCreerText()
+/* Of the duplication of one object (the clipboard's): the copy asked. */
+void DuDupliqueObjet(Objet objet, MContext *, Fenetre *, Feuille *, Point *decalage, Point *)
 {
-    note("ClCreerText");
-    return nullptr;
+    note("DuDupliqueObjet " + std::to_string(ObGetIdent(objet)) + " " + std::to_string(decalage ? decalage->v : 0) +
+         "," + std::to_string(decalage ? decalage->h : 0));
 }
-Objet ClCreerPI()
+/* Of the label editor: a label made with its text; none here. */
+Handle TtCreateText(Fenetre *, Handle, Point, TypeObjet *, AttributT *, const char *)
 {
-    note("ClCreerPI");
+    note("TtCreateText");
     return nullptr;
 }
