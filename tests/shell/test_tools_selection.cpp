@@ -102,6 +102,27 @@ TEST_F(SelectorTool, ADragMovesTheNodeWithItsCentreOnTheGridAndMovesThePastePosi
     EXPECT_TRUE(photo("tools_move.png"));
 }
 
+TEST_F(SelectorTool, AnOptionDragLeavesTheSelectionInPlaceAndCopiesItByTheDrop)
+{
+    const std::string a0 = rect(a_);
+    const Point avant = centre(a_);
+    const Point de = centre_px(a_);
+    glisser(selecteur_, de, {Point{SInt16(de.v + 30), SInt16(de.h + 20)}, Point{SInt16(de.v + 60), SInt16(de.h + 40)}},
+            Touches{false, true, false});
+    EXPECT_EQ(rect(a_), a0) << "the original stays";
+    EXPECT_TRUE(selection().empty());
+    ASSERT_EQ(tools_calls().size(), 2u) << ::testing::PrintToString(tools_calls());
+    /* The paste position moves by the drop, and the copy is asked there. */
+    const std::string drop = tools_calls()[0].substr(std::string("DrClicMove ").size());
+    const SInt16 dh = SInt16(std::stoi(drop)), dv = SInt16(std::stoi(drop.substr(drop.find(',') + 1)));
+    EXPECT_LT(std::abs(dv - 60), 10);
+    EXPECT_LT(std::abs(dh - 40), 10);
+    EXPECT_EQ(tools_calls()[1], "DuDupliqueObjet " + std::to_string(ObGetIdent(a_)) + " " + std::to_string(dv) + "," +
+                                    std::to_string(dh));
+    EXPECT_EQ((avant.v + dv) % 10, 0) << "the copy's centre on the grid";
+    EXPECT_TRUE(tools_beeps().empty());
+}
+
 TEST_F(SelectorTool, AFollowerMovesAlongItsAlignmentUnlessCommandIsDown)
 {
     /* b is tied to a on one horizontal line: it follows a's vertical moves. */

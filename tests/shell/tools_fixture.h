@@ -118,6 +118,12 @@ protected:
         CfSetTaille(t, taille);
         CfSetCentre(t, centre);
         MFAttachToGroup(formalism_, t, 15);
+        /* Drawn in black, one pixel wide, as a formalism's styles would. */
+        static const Pattern noir = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+        for (UInt8 sel : {0, 1}) {
+            CfSetPattern(CfGetMiseValeur(t, sel), &noir);
+            CfSetEpaisseur(CfGetMiseValeur(t, sel), 1);
+        }
         return t;
     }
     /* The press with the tool; the node it made, if any. */

@@ -4,7 +4,6 @@
  * and does nothing else. */
 #include "tests/shell/tools_neighbours.h"
 
-#include "editor/model/duplique.h"
 #include "editor/model/objet.h"
 #include "editor/model/texttool.h"
 
@@ -67,16 +66,4 @@ Objet TtSetObjetTE(Objet label, Point, UInt8)
 AttributT *TtGetAttribTPossible(Objet)
 {
     return lorvo_test::g_attribut_libre;
-}
-/* Of the duplication of one object (the clipboard's): the copy asked. */
-void DuDupliqueObjet(Objet objet, MContext *, Fenetre *, Feuille *, Point *decalage, Point *)
-{
-    note("DuDupliqueObjet " + std::to_string(ObGetIdent(objet)) + " " + std::to_string(decalage ? decalage->v : 0) +
-         "," + std::to_string(decalage ? decalage->h : 0));
-}
-/* Of the label editor: a label made with its text; none here. */
-Handle TtCreateText(Fenetre *, Handle, Point, TypeObjet *, AttributT *, const char *)
-{
-    note("TtCreateText");
-    return nullptr;
 }
