@@ -22,6 +22,7 @@
 #include <mac/Events.h>
 #include <mac/OSUtils.h>
 #include <mac/Quickdraw.h>
+#include <mac/Windows.h>
 
 #include <algorithm>
 
@@ -137,6 +138,18 @@ void marque(SInt16 gauche, SInt16 haut, SInt16 hauteur, SInt16 ligne, bool montr
     KillPoly(poly);
 }
 
+/* The pixel point lies in the view's area and no other window covers it. */
+bool dansLaVue(Point m, const Rect &zone)
+{
+    if (!PtInRect(m, &zone))
+        return false;
+    Point g = m;
+    LocalToGlobal(&g);
+    WindowPtr w = nullptr;
+    (void)FindWindow(g, &w);
+    return w == FnGetWindow(ClEtat().vue);
+}
+
 void attend(UInt32 ticks)
 {
     const UInt32 fin = TickCount() + ticks;
@@ -234,13 +247,16 @@ Objet ClTraceArc(Objet depart, Point *ptDepart, Objet *arrivee, Point *ptFin, Cl
     if (sons)
         (void)BeginThemeDragSound(kSonGlisse);
     Objet candidat = nullptr;
+    Rect zone;
+    FnGetRectReel(&zone, vue);
     while (StillDown()) {
         SystemTask();
         Point m = sourisQuantifiee();
         if (m.h != courant.h || m.v != courant.v) {
             trait(debut, courant);
             Objet trouve = nullptr;
-            if (test) {
+            /* Over another window or the view's bars, nothing is an end. */
+            if (test && dansLaVue(m, zone)) {
                 Liste *l = brouillon();
                 (void)FnGetObjectUnder(vue, &m, kMasqueArrivee, l);
                 for (Objet o : ListeCopieDe<Objet>(l))
@@ -249,6 +265,8 @@ Objet ClTraceArc(Objet depart, Point *ptDepart, Objet *arrivee, Point *ptFin, Cl
                         break;
                     }
                 ViderListe(l);
+            }
+            if (test) {
                 if (trouve != candidat) {
                     if (candidat)
                         FnInverseImmediat(vue, candidat);

@@ -68,7 +68,6 @@ LG_SHELL_STOP(SInt16, CcRC, SInt16, SInt16, SInt16, SInt16)
  * with its module. */
 /* What the graph windows ask of the mouse tools (the label editing ended,
  * a click in the content) and of the zoom lens: they land with them. */
-LG_SHELL_STOP(void, ClDesactivText, Fenetre *)
 /* The paste position that the selector sets and moves: built with the
  * clipboard. */
 LG_SHELL_STOP(void, DrClicPos, Point)

@@ -95,10 +95,6 @@ void FiImprimer(Fichier *)
 }
 
 /* The windows of the shell. */
-void ClDesactivText(Fenetre *)
-{
-    note("ClDesactivText");
-}
 void DrCouper(Fenetre *, EventRecord *)
 {
     note("DrCouper");

@@ -71,10 +71,6 @@ void TtActivate(Boolean actif)
 {
     note(actif ? "TtActivate 1" : "TtActivate 0");
 }
-void ClDesactivText(Fenetre *)
-{
-    note("ClDesactivText");
-}
 void ZoEye(WindowPtr, Fenetre *, const Rect *, SInt16)
 {
     note("ZoEye");

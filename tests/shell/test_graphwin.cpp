@@ -4,6 +4,7 @@
  * being printed, the DA line, the views' forwarders and what is refused,
  * with pixels read from the X server where the window shows something. */
 #include "tests/shell/shell_test_support.h"
+#include "tests/shell/tools_neighbours.h"
 
 #include "tests/gui/mac_side.h"
 #include "tests/shell/graphwin_x_side.h"
@@ -503,12 +504,13 @@ TEST_F(GraphWindow, AskingTheActiveViewToCloseEndsLabelEditingFirst)
     ASSERT_NE(w, nullptr);
     Fenetre *vue = McGetFenetre(&contexte_);
     FnActive(vue);
-    graphwin_calls().calls.clear();
+    tools_calls().clear();
     /* The only view of the main sheet: the document closes with it. */
     EXPECT_EQ(FnAskClose(nullptr), 0);
     fichier_ = nullptr;
-    ASSERT_FALSE(graphwin_calls().calls.empty());
-    EXPECT_EQ(graphwin_calls().calls.front(), "ClDesactivText");
+    /* The label editor was asked to end its edit before anything else. */
+    ASSERT_FALSE(tools_calls().empty());
+    EXPECT_EQ(tools_calls().front(), "TtSetObjetTE none");
     EXPECT_FALSE(IsGWindow(w)) << "the window went with its view";
 }
 

@@ -156,6 +156,24 @@ TEST_F(ArcTool, AnArcMayEndOnAPortThatNoRuleNames)
     EXPECT_TRUE(tools_beeps().empty());
 }
 
+TEST_F(ArcTool, ReleasedOverAnotherWindowNothingIsMade)
+{
+    /* Another window in front, over b. */
+    const Point vers = centre(b_);
+    Point global = vers;
+    SetPort(FnGetWindow(vue_));
+    LocalToGlobal(&global);
+    TestWindow autre;
+    MoveWindow(autre.ptr(), SInt16(global.h - 40), SInt16(global.v - 40), true);
+    SelectWindow(autre.ptr());
+    x_pump(200);
+    const Point de = centre(a_);
+    ClEtat().echecsArrivee = 0;
+    glisser(arc_, de, {Point{de.v, SInt16((de.h + vers.h) / 2)}, vers});
+    EXPECT_TRUE(arcs().empty());
+    EXPECT_EQ(tools_beeps(), std::vector<SInt16>{2});
+}
+
 TEST_F(ArcTool, AWriteProtectedSheetRefusesBeforeAnyFeedback)
 {
     FnSetWriteDisable(vue_, refuser);

@@ -143,6 +143,22 @@ TEST_F(LabelAndBendTools, AWriteProtectedSheetRefusesAPlatformAttributeOnly)
     FnSetWriteDisable(vue_, nullptr);
 }
 
+TEST_F(LabelAndBendTools, EndingAnEditDeselectsTheLabelThatWasEdited)
+{
+    AttributT *nom = attribut("Name", kAtASauvegarder | kAtTransmit, 1);
+    Objet l = CreerObjetTE(a_, texte_, Point{0, 0}, nom);
+    ASSERT_NE(l, nullptr);
+    FnPasseObjet(vue_, l, 1);
+    FnSelectObject(vue_, l);
+    /* No edit in progress: the selection stays. */
+    ClDesactivText(vue_);
+    EXPECT_NE(ObGetSel(l), 0);
+    g_label_edite = l;
+    ClDesactivText(vue_);
+    EXPECT_EQ(ObGetSel(l), 0);
+    EXPECT_EQ(tools_calls(), (std::vector<std::string>{"TtSetObjetTE none", "TtSetObjetTE none"}));
+}
+
 TEST_F(LabelAndBendTools, ADragOutOfAnArcInsertsABendPointAndNoneOnTheLine)
 {
     TypeObjet *pi = type(CfCreerTypeObjetNC(kCfPI, 5, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Bend", {4, 4}, {2, 2});

@@ -24,6 +24,8 @@
 #include "editor/protocol/reception.h"
 #include "editor/shell/cl_interne.h"
 #include "editor/shell/drawing.h"
+#include "editor/shell/forms.h"
+#include "editor/protocol/definition.h"
 #include "editor/shell/graphwin_internal.h"
 #include "editor/shell/shell.h"
 #include "editor/shell/tools.h"
@@ -45,6 +47,7 @@ namespace lorvo_test {
 
 extern TypeObjet *g_type_courant;
 extern AttributT *g_attribut_libre;
+extern Objet g_label_edite;
 
 /* The write-disable procedure's calls, and the beeps heard. */
 std::vector<SInt16> &tools_refusals();
@@ -65,12 +68,13 @@ protected:
         static const bool definitions = (lg_control_init(), true);
         (void)definitions;
         WiInit();
-        static const bool outils = (ClInit(), DrInit(), true);
+        static const bool outils = (ClInit(), DrInit(), FoInstalle(), true);
         (void)outils;
         tools_calls().clear();
         tools_refusals().clear();
         tools_beeps().clear();
         g_attribut_libre = nullptr;
+        g_label_edite = nullptr;
         ecouter_bips();
         g_type_courant = nullptr;
         formalism_ = MFNewFormalism();
@@ -88,6 +92,8 @@ protected:
         McSetName(&contexte_, P("Main"));
         (void)FnFinLectureFichier(1);
         McSetFeuille(&contexte_, nullptr);
+        /* Read: the document is open to changes, and drawn. */
+        FiSetLock(fichier_, 0);
         const std::string wi = "WI(-1,100,62,20,381,581,0,0,5,5)";
         CaSauveCommande(wi.data(), static_cast<SInt32>(wi.size()));
         ASSERT_EQ(WiReceptionMessage(&contexte_, wi.data(), static_cast<SInt32>(wi.size())), noErr);
@@ -118,7 +124,10 @@ protected:
         CfSetTaille(t, taille);
         CfSetCentre(t, centre);
         MFAttachToGroup(formalism_, t, 15);
-        /* Drawn in black, one pixel wide, as a formalism's styles would. */
+        /* Drawn as a rectangle, in black, one pixel wide, as a formalism's
+         * styles would have it. */
+        if (CfGetClasse(t) != kCfArc)
+            t->procDessin = EsGetProcDessin(3);
         static const Pattern noir = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
         for (UInt8 sel : {0, 1}) {
             CfSetPattern(CfGetMiseValeur(t, sel), &noir);

@@ -57,11 +57,17 @@ void DrClicMove(SInt16 dh, SInt16 dv)
  * attribute that a test chose. */
 namespace lorvo_test {
 AttributT *g_attribut_libre = nullptr;
+Objet g_label_edite = nullptr;
 }
+/* Ending the edit gives the label that a test said was being edited. */
 Objet TtSetObjetTE(Objet label, Point, UInt8)
 {
     note(label ? "TtSetObjetTE " + std::to_string(ObGetIdent(label)) : std::string("TtSetObjetTE none"));
-    return nullptr;
+    if (label)
+        return nullptr;
+    Objet edite = lorvo_test::g_label_edite;
+    lorvo_test::g_label_edite = nullptr;
+    return edite;
 }
 AttributT *TtGetAttribTPossible(Objet)
 {
