@@ -385,6 +385,73 @@ TEST_F(XAppTest, StackingOrderListsTheWindowsTopFirst)
     XSync(own, False);
 }
 
+/* Each restack comes back as a ConfigureNotify that asks for the floaters
+ * again: with two floating windows, raising them when they already stand on
+ * top would restack them for ever. */
+TEST_F(XAppTest, TwoFloatingWindowsSettleAboveADocument)
+{
+    auto make = [](const char *title, int at, int floating) {
+        gui_window *w = gui_window_create(title, 0, 0, 0);
+        gui_window_set(w, 10, floating ? 16 : 16 | 32 | 64);
+        gui_window_set(w, 21, floating);
+        const std::int16_t size[2] = {120, 90};
+        gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
+        const std::int16_t pos[2] = {static_cast<std::int16_t>(at), static_cast<std::int16_t>(at)};
+        gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(pos));
+        gui_window_set(w, 0, 1);
+        return w;
+    };
+    gui_window *doc = make("SettleDoc", 40, 0);
+    gui_window *f1 = make("SettleFloat1", 80, 2);
+    gui_window *f2 = make("SettleFloat2", 120, 2);
+    Display *own = own_display();
+    const Window floaters[2] = {gui_window_x_window(f1, GuiWindowPart::Shell),
+                                gui_window_x_window(f2, GuiWindowPart::Shell)};
+    ASSERT_NE(floaters[0], None);
+    ASSERT_NE(floaters[1], None);
+    for (Window w : floaters)
+        XSelectInput(own, w, StructureNotifyMask);
+    XSync(own, False);
+    gui_window_set(doc, 11, 0);
+    for (int i = 0; i < 15; ++i) {
+        XSync(gui_globals.display, False);
+        pump(20);
+    }
+    auto restacks = [&] {
+        int n = 0;
+        XSync(own, False);
+        while (XPending(own)) {
+            XEvent e;
+            XNextEvent(own, &e);
+            n += e.type == ConfigureNotify;
+        }
+        return n;
+    };
+    restacks();
+    for (int i = 0; i < 25; ++i) {
+        XSync(gui_globals.display, False);
+        pump(20);
+    }
+    EXPECT_EQ(restacks(), 0) << "the floaters settled";
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    ASSERT_TRUE(XQueryTree(own, DefaultRootWindow(own), &root, &parent, &children, &count));
+    auto index = [&](Window w) {
+        for (unsigned i = 0; i < count; ++i)
+            if (children[i] == w)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const int d = index(gui_window_x_window(doc, GuiWindowPart::Shell));
+    EXPECT_GE(d, 0);
+    EXPECT_GT(index(floaters[0]), d);
+    EXPECT_GT(index(floaters[1]), d);
+    EXPECT_GT(index(floaters[1]), index(floaters[0])) << "the newer floater, ahead in the list, on top";
+    XFree(children);
+    for (gui_window *w : {f2, f1, doc})
+        gui_window_free(w);
+}
+
 TEST_F(XAppTest, PanesAppendedToTheMenuBarAreListedAndCleared)
 {
     gui_menu *file = gui_menu_create(nullptr, "File");

@@ -14,9 +14,11 @@
 #include <Xm/MwmUtil.h>
 #include <Xm/Protocols.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -796,10 +798,46 @@ void gui_window_focus_callback(Widget widget, XtPointer, XtPointer)
     deliver_focus(w);
 }
 
+/* Whether the message box and the floaters already stand above every other
+ * window of ours, in the order of the window list. Raising them anyway would
+ * restack them, and each restack comes back as a ConfigureNotify that asks
+ * for the floaters again: with two floaters that never ends. Windows of
+ * other clients are not ours to order. */
+static bool floaters_in_place(GuiGlobals &g)
+{
+    std::vector<Window> wanted, others;
+    if (g.message_shell && XtIsRealized(g.message_shell) && gui_window_isviewable(g.message_shell))
+        wanted.push_back(XtWindow(g.message_shell));
+    for (gui_window *w = g.window_list; w; w = w->next) {
+        if (!gui_window_shown(w) || !w->shell || !XtIsRealized(w->shell))
+            continue;
+        (gui_window_floating(w) != 0 ? wanted : others).push_back(top_window(w));
+    }
+    if (wanted.empty())
+        return true;
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(g.display, DefaultRootWindow(g.display), &root, &parent, &children, &count))
+        return false;
+    std::size_t next = 0;
+    bool in_place = true;
+    for (unsigned i = count; i-- > 0 && in_place && next < wanted.size();) {
+        const Window c = children[i];
+        if (c == wanted[next])
+            ++next;
+        else if (std::find(wanted.begin(), wanted.end(), c) != wanted.end() ||
+                 std::find(others.begin(), others.end(), c) != others.end())
+            in_place = false;
+    }
+    if (children)
+        XFree(children);
+    return in_place && next == wanted.size();
+}
+
 void gui_window_update_floaters()
 {
     GuiGlobals &g = gui_globals;
-    if (!g.display)
+    if (!g.display || floaters_in_place(g))
         return;
     /* Back to front, so that the frontmost floater ends on top. */
     gui_window *last = g.window_list;
