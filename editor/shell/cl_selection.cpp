@@ -539,13 +539,17 @@ void ClClicObjet(Objet objet)
     if (e.doubleClic) {
         bool montre = false;
         if (ObOpenable(objet)) {
+            /* Opened when its page exists afterwards, read or made. */
             for (Objet o : ListeCopieDe<Objet>(feuille->selection))
-                if (ObOpenable(o) && HiOpenObject(o, 0) == 0)
-                    montre = true;
+                if (ObOpenable(o)) {
+                    (void)HiOpenObject(o, 1);
+                    if (ObGetFeuille(o))
+                        montre = true;
+                }
         } else if (ObPort(objet)) {
-            montre = HiGoToPort(objet) == 0;
+            montre = HiGoToPort(objet) != 0;
         } else if (ObNoeud(objet)) {
-            montre = NoGoToObject(objet) == 0;
+            montre = NoGoToObject(objet) != 0;
         } else {
             TxPutErrorMessage("Do not double-click on this object");
             SqSysBeep(2);
@@ -635,10 +639,10 @@ void ClMove(SInt16 caractere, Fenetre *vue, Boolean commande, Boolean option, Bo
         return;
     e.type = MFGetTypeCourant(FeGetFormalism(feuille));
     if (commande && caractere == 30) {
-        if (HiRemonte(vue) != 0)
-            SqSysBeep(2);
-        else
+        if (HiRemonte(vue))
             FnModifEsthe(vue);
+        else
+            SqSysBeep(2);
         return;
     }
     if (commande && caractere == 31) {

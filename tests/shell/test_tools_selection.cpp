@@ -187,6 +187,21 @@ TEST_F(SelectorTool, ArrowKeysNudgeTheSelectionAndStopAtBothEdges)
     EXPECT_NE(take_console().find("Cl Move unknown character"), std::string::npos);
 }
 
+TEST_F(SelectorTool, CommandArrowsAndDoubleClicksWithNothingToOpenBeep)
+{
+    /* The main page has no parent; a node is not openable; a double-click
+     * takes only ports and boxes. */
+    FnSelectObject(vue_, a_);
+    ClMove(30, vue_, true, false, false, false);
+    EXPECT_EQ(tools_beeps().size(), 1u);
+    ClMove(31, vue_, true, false, false, false);
+    EXPECT_EQ(tools_beeps().size(), 2u);
+    cliquer(selecteur_, centre_px(a_), Touches{}, 2);
+    EXPECT_EQ(tools_beeps().size(), 3u);
+    EXPECT_EQ(selection(), std::vector<Objet>{a_}) << "nothing changed";
+    EXPECT_EQ(ObGetFeuille(a_), nullptr);
+}
+
 TEST_F(SelectorTool, APressWithin4OfTheCornerResizesAndAt5Moves)
 {
     Rect r;
