@@ -111,9 +111,13 @@ TEST_F(LabelAndBendTools, ALabelDrawnInsideItsObjectIsPlacedByTheModelAndEdited)
     EXPECT_EQ(d.v, 10);
     EXPECT_EQ(d.h, 15);
     EXPECT_EQ(from_p(WiParFenetre(FnGetWindow(vue_))->message), "Name");
-    /* A press on the label edits it again once its edit has ended. */
+    /* A press on the label edits it again once its edit has ended with a
+     * text (an empty label goes when its edit ends). */
+    TtKey('x', 0, 'x', TickCount());
     (void)TtSetObjetTE(nullptr, Point{0, 0}, 0);
     ASSERT_EQ(TtGetEtat().label, nullptr);
+    ASSERT_EQ(labels(), std::vector<Objet>{l});
+    EXPECT_STREQ(ObTEGetLib(l), "x");
     montrer(l, Point{150, 300});
     cliquer(texte_, px(Point{160, 320}));
     EXPECT_EQ(TtGetEtat().label, l);

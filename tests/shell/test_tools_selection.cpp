@@ -119,7 +119,6 @@ TEST_F(SelectorTool, AnOptionDragLeavesTheSelectionInPlaceAndCopiesItByTheDrop)
     glisser(selecteur_, de, {Point{SInt16(de.v + 30), SInt16(de.h + 20)}, Point{SInt16(de.v + 60), SInt16(de.h + 40)}},
             Touches{false, true, false});
     EXPECT_EQ(rect(a_), a0) << "the original stays";
-    EXPECT_TRUE(selection().empty());
     /* The paste position moves by the drop, and the copy is made there. */
     const Point d = decalage_collage();
     const SInt16 dh = d.h, dv = d.v;
@@ -136,6 +135,8 @@ TEST_F(SelectorTool, AnOptionDragLeavesTheSelectionInPlaceAndCopiesItByTheDrop)
     EXPECT_EQ(copie.v, avant.v + dv);
     EXPECT_EQ(copie.h, avant.h + dh);
     EXPECT_EQ(copie.v % 10, 0) << "the copy's centre on the grid";
+    /* The copy is the selection, as a paste leaves it. */
+    EXPECT_EQ(selection(), copies);
     EXPECT_TRUE(tools_beeps().empty());
 }
 
