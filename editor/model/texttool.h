@@ -45,6 +45,12 @@ typedef Handle Objet;
 struct AttributT;
 /* A new text of the object for the attribute, sized and placed, or null. */
 Objet TtCreerText(Fenetre *vue, AttributT *attribut, Objet objet, const char *texte);
+/* Starts editing the label at the pixel point (extending the text's
+ * selection when asked); with no label ends the edit in progress and gives
+ * the label that was edited, if its text changed. */
+Objet TtSetObjetTE(Objet label, Point point, UInt8 etendre);
+/* The first attribute type of the object's type still free for a label. */
+AttributT *TtGetAttribTPossible(Objet objet);
 /* Replaces the text's content. */
 void TtChangerText(Fenetre *vue, Objet label, const char *texte);
 /* Marks the attribute types of the object's type that already have a text;

@@ -15,6 +15,26 @@ typedef Handle Objet;
 /* The menu of the attributes offered for a new label. */
 constexpr SInt16 kClMenuLabels = 131;
 
+/* The lists of the state, by use. */
+enum : int {
+    kClListeCaoutchouc = 0, /* arcs whose moving end is drawn while dragging */
+    kClListeReroute = 1,    /* arcs routed again after the move */
+    kClListeLibre = 2,
+    kClListeSuiviV = 3,
+    kClListeSuiviH = 4,
+    kClListeTextesArcs = 5,
+    kClListeBrouillon = 6,
+};
+
+/* The line of a label shown by the marker while an arc starts from it, in
+ * model coordinates. */
+struct LigneMarquee {
+    SInt16 gauche = 0;
+    SInt16 haut = 0;
+    SInt16 hauteur = 0;
+    SInt16 ligne = 0;
+};
+
 struct EtatOutils {
     Fenetre *vue = nullptr;
     /* In window pixels, on a whole model unit. */
@@ -35,6 +55,7 @@ struct EtatOutils {
     /* Consecutive failures to find an arc's start, and its end. */
     UInt16 echecsDepart = 0;
     UInt16 echecsArrivee = 0;
+    LigneMarquee ligneMarquee;
 };
 
 EtatOutils &ClEtat();
@@ -45,6 +66,37 @@ Boolean ClRefuseEcriture(Fenetre *vue);
 /* After a creation: the paste position, the model's change marks and the
  * announcement to the platform, as the object's type asks. */
 void ClSuiteImportance(Objet objet);
+
+/* Plays the theme's sound of a creation when the Appearance Manager has one. */
+void ClSon();
+
+/* The line of a label area under a model point: 0 outside the area grown by
+ * 5, else from 1 to the last whole line; a height of 0 counts as one line. */
+SInt16 ClLigneSous(const Rect &zone, SInt16 hauteur, Point p);
+/* The line of a multi-line label the user rests the mouse on: 0 when the
+ * label is not drawn in its object, negative when cancelled; the point
+ * becomes the start of that line, in pixels. */
+SInt16 ClChoixLigne(Objet label, Point *point);
+/* Whether an arc may end on the candidate. */
+typedef bool (*ClTestFin)(Objet depart, Objet candidat);
+/* Follows the mouse with a rubber line from the start (pixels in, model
+ * coordinates out) until the button is released; the end object that the
+ * test accepted (never one without a test) and the release point. */
+Objet ClTraceArc(Objet depart, Point *ptDepart, Objet *arrivee, Point *ptFin, ClTestFin test);
+/* A press on an arc with the arc tool or the selector. */
+void ClClicArc(Objet arc);
+/* The selector's press on an object. */
+void ClClicObjet(Objet objet);
+/* Moves the selection: by dragging from the press when dh = dv = 0, else by
+ * the step; true when something moved. */
+Boolean ClDeplacer(Objet objet, SInt16 dh, SInt16 dv);
+/* Resizes the one selected node or box by dragging; true when it changed. */
+Boolean ClRedimensionner(Objet objet);
+
+struct AttributT;
+/* The attribute of a new label chosen from the pop-up of the object's
+ * attributes; null when nothing was chosen. */
+AttributT *ClChoixPopUP(Objet objet);
 
 /* The other tools, each from the press recorded in the state. */
 Objet ClCreerArc();

@@ -22,6 +22,7 @@
 #include "editor/shell/routing.h"
 #include "editor/shell/sq.h"
 
+#include <mac/Appearance.h>
 #include <mac/Events.h>
 #include <mac/Menus.h>
 
@@ -95,6 +96,7 @@ Objet creer_noeud()
         FnPutMessage(e.vue, nom);
     }
     FnPasseObjet(e.vue, objet, 1);
+    ClSon();
     ClSuiteImportance(objet);
     return objet;
 }
@@ -113,6 +115,13 @@ Boolean ClRefuseEcriture(Fenetre *vue)
         return false;
     refus(1);
     return true;
+}
+
+void ClSon()
+{
+    /* 'dnew': what the theme sounds when something new appears. */
+    if (SqEnvAppearanceVersion() > 0x10F)
+        (void)PlayThemeSound(0x646E6577);
 }
 
 void ClSuiteImportance(Objet objet)

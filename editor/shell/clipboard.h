@@ -3,6 +3,7 @@
 #define LORVO_EDITOR_SHELL_CLIPBOARD_H
 
 #include <mac/MacTypes.h>
+#include <mac/Quickdraw.h>
 
 struct AttributT;
 struct WaitStyle;

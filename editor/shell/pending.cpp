@@ -28,24 +28,8 @@
     }
 
 
-/* The preferences and the pages' windows that the views and the documents
- * call. */
-
-/* Of the paste: identifiers and positions of pasted objects, their texts. */
-
-/* Start-up of the mouse tools and of the object-type dialog: each lands
- * with its module. */
-/* What the graph windows ask of the mouse tools (the label editing ended,
- * a click in the content) and of the zoom lens: they land with them. */
-LG_SHELL_STOP(void, ClDesactivText, Fenetre *)
-/* What the label editor asks of the mouse tools (a label's text changed,
- * the arrow keys): they land with the selection tool. */
+/* What the label editor asks of the mouse tools (a label's text changed):
+ * it lands with the label tool's text follow-up. */
 LG_SHELL_STOP(void, ClModifText, Fenetre *, Objet)
-LG_SHELL_STOP(void, ClMove, SInt16, Fenetre *, Boolean, Boolean, Boolean, Boolean)
 /* The Edit menu in the platform's dialogs: it lands with them. */
-/* The arc, selector, label and bend-point tools. */
-LG_SHELL_STOP(Objet, ClCreerArc)
-LG_SHELL_STOP(void, ClSelection)
-LG_SHELL_STOP(Objet, ClCreerText)
-LG_SHELL_STOP(Objet, ClCreerPI)
 LG_SHELL_STOP(SInt16, WiGetWindowIndexAndHotRect, Point)

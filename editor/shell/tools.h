@@ -24,6 +24,10 @@ void ClMove(SInt16 touche, Fenetre *vue, Boolean commande, Boolean option, Boole
  * shift and caps-lock keys and the click count. */
 void ClMouseDown(Fenetre *vue, Point point, Boolean commande, Boolean option, Boolean majuscule,
                  Boolean verrouillage, SInt16 clics);
+/* An arrow key (28 to 31) in the view, with the command, option, shift and
+ * caps-lock keys: moves the selection, or goes up and down the pages. */
+void ClMove(SInt16 caractere, Fenetre *vue, Boolean commande, Boolean option, Boolean majuscule,
+            Boolean verrouillage);
 /* The zoom lens over the window: the sheet rectangle it shows and its scale. */
 void ZoEye(WindowPtr fenetre, Fenetre *vue, const Rect *logique, SInt16 echelle);
 

@@ -1,11 +1,18 @@
 /* The editor's shell as the whole-model suites stand it in, apart from the
  * modules that the suites of the shell itself link for real: plenty of
  * memory, no menus, no cursor, no sound, no preferences file, no platform
- * link. */
+ * link, a text tool that makes real labels. */
 #include "tests/integration/fake_unbuilt.h"
 #include "tests/model/fake_macros.h"
 #include "tests/model/label_support.h"
 
+#include "editor/model/attribut.h"
+#include "editor/model/feuille.h"
+#include "editor/model/formalism.h"
+#include "editor/model/objet.h"
+#include "editor/model/objette.h"
+#include "editor/model/texttool.h"
+#include "editor/model/typeobjet.h"
 #include "editor/model/esthetic.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/fichier.h"
@@ -262,3 +269,32 @@ LG_NOTHING(Rt2Routage, Objet)
 LG_NOTHING(RtEnleveRoutage, Objet)
 LG_NOTHING(RT2ReOrganiseMini, Objet)
 LG_NOTHING(RtWaitEndRouting, Feuille *)
+
+/* ---- The text tool: real labels, placed where the attribute says -------- */
+
+Objet TtCreerText(Fenetre *, AttributT *attribut, Objet objet, const char *texte)
+{
+    Formalism *f = FeGetFormalism(ObGetFeuilleIn(objet));
+    TypeObjet *type = f ? CfGetTypeObjet(MFGetListeTypeObjet(f), kCfTexte) : nullptr;
+    return type ? lorvo_test::make_label(objet, type, attribut, texte) : nullptr;
+}
+void TtChangerText(Fenetre *, Objet label, const char *texte)
+{
+    ObTESetLib(label, texte);
+}
+Handle TtCreateText(Fenetre *, Handle proprietaire, Point position, TypeObjet *type, AttributT *attribut,
+                    const char *texte)
+{
+    Objet l = CreerObjetTE(proprietaire, type, position, attribut);
+    if (l)
+        ObTESetLib(l, texte);
+    return l;
+}
+LG_NOTHING(TtCalculAndSetTailleText, Handle)
+LG_NOTHING(TtPositionneTextInside, Handle)
+SInt16 TtTestAttribTPossible(Objet objet)
+{
+    lorvo_test::mark_taken_attributes(objet);
+    return 0;
+}
+LG_NOTHING(TtDessine, Handle, const Rect *, UInt8, SInt16, Fenetre *)

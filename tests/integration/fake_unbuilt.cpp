@@ -1,7 +1,6 @@
 /* The modules that are not built yet, as the whole-model suites stand them
  * in: graph windows that keep a logical rectangle and nothing else, the
- * view's line and the window link that reads it back, a text tool that
- * makes real labels, no routing, no results, no questions, no platform
+ * view's line and the window link that reads it back, no routing, no results, no questions, no platform
  * session. Everything the model, its text, its pages and its files do is
  * their own code. A neighbour that would ask the user stops the test. */
 #include "tests/integration/fake_unbuilt.h"
@@ -70,38 +69,12 @@ using lorvo_test::g_unbuilt;
 
 UInt8 g_ReverseApply = 0;
 
-/* ---- The text tool: real labels, placed where the attribute says -------- */
+/* ---- The labels' position along an arc ---------------------------------- */
 
-Objet TtCreerText(Fenetre *, AttributT *attribut, Objet objet, const char *texte)
-{
-    Formalism *f = FeGetFormalism(ObGetFeuilleIn(objet));
-    TypeObjet *type = f ? CfGetTypeObjet(MFGetListeTypeObjet(f), kCfTexte) : nullptr;
-    return type ? lorvo_test::make_label(objet, type, attribut, texte) : nullptr;
-}
-void TtChangerText(Fenetre *, Objet label, const char *texte)
-{
-    ObTESetLib(label, texte);
-}
-Handle TtCreateText(Fenetre *, Handle proprietaire, Point position, TypeObjet *type, AttributT *attribut,
-                    const char *texte)
-{
-    Objet l = CreerObjetTE(proprietaire, type, position, attribut);
-    if (l)
-        ObTESetLib(l, texte);
-    return l;
-}
 void ClCalculatePosText(Point *pos, Objet, SInt16, SInt16, SInt16 h, SInt16 v)
 {
     *pos = Point{v, h};
 }
-LG_NOTHING(TtCalculAndSetTailleText, Handle)
-LG_NOTHING(TtPositionneTextInside, Handle)
-SInt16 TtTestAttribTPossible(Objet objet)
-{
-    lorvo_test::mark_taken_attributes(objet);
-    return 0;
-}
-LG_NOTHING(TtDessine, Handle, const Rect *, UInt8, SInt16, Fenetre *)
 
 /* ---- Records elsewhere: none ---------------------------------------------- */
 

@@ -32,11 +32,6 @@ GrafPtr measuring_port()
 using lorvo_test::g_fakes;
 
 
-GrafPtr TtGetLocalGrafPort()
-{
-    return lorvo_test::measuring_port();
-}
-
 void MPInit()
 {
     g_fakes.mpInits++;

@@ -3,11 +3,18 @@
  * shell's own suites link the real ones instead. */
 #include "tests/model/fake_formalism.h"
 
+#include "editor/model/texttool.h"
 #include "editor/shell/routing.h"
 #include "editor/shell/sq.h"
 #include "editor/shell/widgets.h"
 
 using lorvo_test::g_fakes;
+
+/* The text tool's measuring port, which belongs to the shell. */
+GrafPtr TtGetLocalGrafPort()
+{
+    return lorvo_test::measuring_port();
+}
 
 void SqAlert(ConstStr255Param texte)
 {

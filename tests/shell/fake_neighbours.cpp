@@ -1,7 +1,7 @@
 /* Recording stand-ins for the editor's modules that the menus, the cursor
  * task and the host menu call and that are not built yet: the platform
- * connection, the graph
- * windows, the text tool, the clipboard, the information window, the palette and the platform dialogs. Each call is noted; the
+ * connection, the palette, the documents' printing and the platform
+ * dialogs. Each call is noted; the
  * answers are what the suite sets. */
 #include "tests/shell/fake_neighbours.h"
 
@@ -76,16 +76,7 @@ __attribute__((weak)) OSErr UfOpenFile()
     return noErr;
 }
 
-/* The text tool, the views and the documents' printing. */
-SInt16 TtGetResIcon(Point *)
-{
-    return neighbours().outil;
-}
-Boolean TtDoMenuEdit(SInt16 item)
-{
-    note("TtDoMenuEdit " + std::to_string(item));
-    return false;
-}
+/* The documents' printing. */
 void FiFormatImpression(Fichier *)
 {
     note("FiFormatImpression");
@@ -96,10 +87,6 @@ void FiImprimer(Fichier *)
 }
 
 /* The windows of the shell. */
-void ClDesactivText(Fenetre *)
-{
-    note("ClDesactivText");
-}
 Boolean MPIsPalette(WindowPtr w)
 {
     return w != nullptr && w == neighbours().palette;
@@ -115,13 +102,3 @@ SInt16 WiGetWindowIndexAndHotRect(Point)
     return 0;
 }
 /* A page being printed: the suites print nothing. */
-
-/* The label editor and the mouse tools in a graph window. */
-void TtKey(SInt16, UInt16, std::uintptr_t, UInt32)
-{
-    note("TtKey");
-}
-void TtIdle() {}
-void TtUpdate() {}
-void TtActivate(Boolean) {}
-void TtInit() {}

@@ -54,18 +54,6 @@ GraphWinCalls &graphwin_calls()
 
 } // namespace lorvo_test
 
-namespace {
-void note(const char *s)
-{
-    lorvo_test::graphwin_calls().calls.emplace_back(s);
-}
-} // namespace
-
-void ClDesactivText(Fenetre *)
-{
-    note("ClDesactivText");
-}
-
 /* ---- The labels' position along an arc: nothing asked of it ------------------- */
 
 LG_NOTHING(ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)

@@ -4,16 +4,22 @@
  * being printed, the DA line, the views' forwarders and what is refused,
  * with pixels read from the X server where the window shows something. */
 #include "tests/shell/shell_test_support.h"
+#include "tests/shell/tools_neighbours.h"
 
 #include "tests/gui/mac_side.h"
 #include "tests/shell/graphwin_x_side.h"
 #include "tests/ui/ui_x_side.h"
 
+#include "editor/model/attribut.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
 #include "editor/model/formalism.h"
 #include "editor/model/liste.h"
+#include "editor/model/noeud.h"
+#include "editor/model/objet.h"
+#include "editor/model/texttool.h"
+#include "editor/model/typeobjet.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/mcontext.h"
 #include "editor/protocol/reception.h"
@@ -21,6 +27,7 @@
 #include "editor/shell/graphwin_internal.h"
 #include "editor/shell/impression.h"
 #include "editor/shell/shell.h"
+#include "editor/shell/tt_interne.h"
 #include "editor/shell/winref.h"
 #include "toolbox/gui/gui.h"
 #include "toolbox/traps/trap_frame.h"
@@ -503,12 +510,35 @@ TEST_F(GraphWindow, AskingTheActiveViewToCloseEndsLabelEditingFirst)
     ASSERT_NE(w, nullptr);
     Fenetre *vue = McGetFenetre(&contexte_);
     FnActive(vue);
-    graphwin_calls().calls.clear();
+    /* A node with a label being edited. */
+    static const bool outil = (TtInit(), true);
+    (void)outil;
+    TypeObjet *t = CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
+    ASSERT_NE(t, nullptr);
+    CfSetNomType(t, P("Place"));
+    CfSetNomExterneType(t, P("Place"));
+    CfSetTaille(t, Point{40, 60});
+    CfSetCentre(t, Point{20, 30});
+    MFAttachToGroup(formalism_, t, 15);
+    AttributT *nom = AtCreerAttributT(P("Name"), "Name", 4, "Name", 4, "", 0, 0, UInt16(kAtASauvegarder | kAtAffichable));
+    ASSERT_NE(nom, nullptr);
+    nom->inObject = 1;
+    CfAddAttributT(t, nom);
+    Feuille *feuille = FnGetFeuille(vue);
+    Objet n = NoCreerObjet(t, ObGetNextIdent(feuille, t), Point{100, 100});
+    ASSERT_NE(n, nullptr);
+    FnPasseObjet(vue, n, 1);
+    Objet l = TtCreerText(vue, nom, n, "abc");
+    ASSERT_NE(l, nullptr);
+    FnSetPort(vue);
+    ASSERT_EQ(TtSetObjetTE(l, Point{100, 100}, 0), nullptr);
+    ASSERT_EQ(TtGetEtat().label, l);
     /* The only view of the main sheet: the document closes with it. */
     EXPECT_EQ(FnAskClose(nullptr), 0);
     fichier_ = nullptr;
-    ASSERT_FALSE(graphwin_calls().calls.empty());
-    EXPECT_EQ(graphwin_calls().calls.front(), "ClDesactivText");
+    /* The label editor ended its edit: it holds no label of the freed
+     * sheet. */
+    EXPECT_EQ(TtGetEtat().label, nullptr);
     EXPECT_FALSE(IsGWindow(w)) << "the window went with its view";
 }
 

@@ -29,6 +29,7 @@
 #include "editor/protocol/reception.h"
 #include "editor/shell/graphwin_internal.h"
 #include "editor/shell/shell.h"
+#include "editor/shell/tt_interne.h"
 #include "editor/shell/tools.h"
 #include "toolbox/gui/gui.h"
 #include "toolbox/traps/trap_frame.h"
@@ -421,11 +422,16 @@ TEST_F(TextTool, ReturnInAOneLineAttributeBeepsAndEnterEndsTheEdit)
     EXPECT_EQ(TtSetObjetTE(nullptr, Point{0, 0}, 0), m);
     EXPECT_EQ(texte(m), "two\rx");
     EXPECT_EQ(taille(m).v, 2 * taille(l).v);
-    /* Enter asks the mouse tools to end the edit. */
+    /* Enter asks the mouse tools to end the edit: the changed label is
+     * kept and deselected. */
     ASSERT_EQ(TtSetObjetTE(m, Point{170, 110}, 0), nullptr);
-    graphwin_calls().calls.clear();
+    ASSERT_EQ(TtGetEtat().label, m);
+    FnSelectObject(vue_, m);
+    taper("y");
     TtKey(3, 0, 0, TickCount());
-    EXPECT_EQ(graphwin_calls().calls, std::vector<std::string>{"ClDesactivText"});
+    EXPECT_EQ(TtGetEtat().label, nullptr);
+    EXPECT_EQ(ObGetSel(m), 0);
+    EXPECT_NE(texte(m).find('y'), std::string::npos) << texte(m);
 }
 
 TEST_F(TextTool, KeysOutsideAnEditMoveDeleteAndSelectByTypedName)
@@ -457,11 +463,25 @@ TEST_F(TextTool, KeysOutsideAnEditMoveDeleteAndSelectByTypedName)
     TtKey('z', 0, 0, t += 100);
     EXPECT_TRUE(selection().empty());
 
-    /* The arrows go to the mouse tools with the four key states. */
-    texttool_calls().clear();
-    TtKey(28, cmdKey | shiftKey, 0, t);
-    TtKey(31, optionKey | alphaLock, 0, t);
-    EXPECT_EQ(texttool_calls(), (std::vector<std::string>{"ClMove 28 1010", "ClMove 31 0101"}));
+    /* The arrows go to the mouse tools: the selected node moves by them,
+     * and command-down opens it if it can (a plain node cannot: a beep). */
+    FnSelectObject(vue_, c);
+    Point p0, p1, p2;
+    NoGetPos(&p0, c);
+    TtKey(28, 0, 0, t);
+    NoGetPos(&p1, c);
+    EXPECT_LT(p1.h, p0.h);
+    EXPECT_EQ(p1.v, p0.v);
+    TtKey(31, 0, 0, t);
+    NoGetPos(&p2, c);
+    EXPECT_GT(p2.v, p1.v);
+    EXPECT_EQ(p2.h, p1.h);
+    const auto bips = g_beeps;
+    TtKey(31, cmdKey, 0, t);
+    EXPECT_EQ(g_beeps, bips + 1);
+    NoGetPos(&p1, c);
+    EXPECT_EQ(p1.v, p2.v) << "command-down does not move";
+    FnViderSelection(vue_);
     /* Plain Tab does nothing. */
     TtKey(9, 0, 0, t);
     EXPECT_TRUE(selection().empty());

@@ -3,146 +3,11 @@
  * centred on the grid, the selection kept with shift, the write-protected
  * sheet, an unknown class, and a click typed on the X server reaching the
  * tools through the shell's event loop. */
-#include "tests/shell/shell_test_support.h"
-#include "tests/shell/tools_neighbours.h"
-
-#include "tests/ui/ui_x_side.h"
-
-#include "editor/model/fenetre.h"
-#include "editor/model/feuille.h"
-#include "editor/model/fichier.h"
-#include "editor/model/formalism.h"
-#include "editor/model/liste.h"
-#include "editor/model/noeud.h"
-#include "editor/model/objet.h"
-#include "editor/model/texttool.h"
-#include "editor/model/typeobjet.h"
-#include "editor/protocol/commande.h"
-#include "editor/protocol/mcontext.h"
-#include "editor/protocol/reception.h"
-#include "editor/shell/cl_interne.h"
-#include "editor/shell/graphwin_internal.h"
-#include "editor/shell/shell.h"
-#include "editor/shell/tools.h"
-#include "toolbox/gui/gui.h"
-#include "toolbox/ui/control.h"
-#include "toolbox/ui/window.h"
-
-#include <mac/Events.h>
-#include <mac/Menus.h>
-#include <mac/Windows.h>
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <string>
-#include <vector>
+#include "tests/shell/tools_fixture.h"
 
 namespace lorvo_test {
 
-extern TypeObjet *g_type_courant;
-
 namespace {
-
-std::vector<SInt16> g_refus;
-void refuser(SInt16 raison)
-{
-    g_refus.push_back(raison);
-}
-
-class MouseTools : public ShellTest {
-protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        static const bool definitions = (lg_control_init(), true);
-        (void)definitions;
-        WiInit();
-        static const bool outils = (ClInit(), true);
-        (void)outils;
-        tools_calls().clear();
-        g_refus.clear();
-        g_type_courant = nullptr;
-        formalism_ = MFNewFormalism();
-        ASSERT_NE(formalism_, nullptr);
-        /* Any pointer stands for the palette: its functions are the test's. */
-        formalism_->palette = reinterpret_cast<Palette *>(&palette_);
-        node_ = type(CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Place", {40, 60}, {20, 30});
-        box_ = type(CfCreerTypeObjetNC(kCfBoite, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Box", {100, 200}, {50, 100});
-        CfSetImportance(node_, 2);
-        CfSetImportance(box_, 0);
-        ASSERT_EQ(FiCreateStructFichier(&fichier_, nullptr, 1), noErr);
-        FiAddInOpenFileList(fichier_);
-        McInitMContextFromFichier(&contexte_, fichier_);
-        McSetFormalism(&contexte_, formalism_);
-        McSetName(&contexte_, P("Main"));
-        (void)FnFinLectureFichier(1);
-        McSetFeuille(&contexte_, nullptr);
-        const std::string wi = "WI(-1,100,62,20,381,581,0,0,5,5)";
-        CaSauveCommande(wi.data(), static_cast<SInt32>(wi.size()));
-        ASSERT_EQ(WiReceptionMessage(&contexte_, wi.data(), static_cast<SInt32>(wi.size())), noErr);
-        vue_ = McGetFenetre(&contexte_);
-        ASSERT_NE(vue_, nullptr);
-        feuille_ = FnGetFeuille(vue_);
-        ASSERT_NE(feuille_, nullptr);
-        feuille_->grille = 1;
-        feuille_->pas1 = 10;
-        feuille_->pas2 = 10;
-        x_pump(150);
-        (void)take_console();
-    }
-    void TearDown() override
-    {
-        (void)FnFinLectureFichier(1);
-        if (fichier_)
-            (void)FiAskClose(fichier_, nullptr);
-        x_pump(50);
-        WiTerminate();
-        ShellTest::TearDown();
-    }
-    TypeObjet *type(TypeObjet *t, const std::string &nom, Point taille, Point centre)
-    {
-        EXPECT_NE(t, nullptr);
-        CfSetNomType(t, P(nom));
-        CfSetNomExterneType(t, P(nom));
-        CfSetTaille(t, taille);
-        CfSetCentre(t, centre);
-        MFAttachToGroup(formalism_, t, 15);
-        return t;
-    }
-    /* The press with the tool; the node it made, if any. */
-    Objet presser(TypeObjet *outil, Point p, bool majuscule = false)
-    {
-        const std::vector<Objet> avant = noeuds();
-        g_type_courant = outil;
-        SetPort(FnGetWindow(vue_));
-        ClMouseDown(vue_, p, false, false, majuscule, false, 1);
-        return nouveau(avant);
-    }
-    std::vector<Objet> noeuds() { return ListeCopieDe<Objet>(feuille_->noeuds); }
-    Objet nouveau(const std::vector<Objet> &avant)
-    {
-        for (Objet o : noeuds())
-            if (std::find(avant.begin(), avant.end(), o) == avant.end())
-                return o;
-        return nullptr;
-    }
-    static std::string pos(Objet o)
-    {
-        Point p;
-        NoGetPos(&p, o);
-        return std::to_string(p.v) + "," + std::to_string(p.h);
-    }
-
-    char palette_ = 0;
-    Formalism *formalism_ = nullptr;
-    TypeObjet *node_ = nullptr;
-    TypeObjet *box_ = nullptr;
-    Fichier *fichier_ = nullptr;
-    MContext contexte_{};
-    Fenetre *vue_ = nullptr;
-    Feuille *feuille_ = nullptr;
-};
 
 TEST_F(MouseTools, StartUpInitialisesItsNeighboursAndMakesTheLabelMenu)
 {
@@ -203,12 +68,12 @@ TEST_F(MouseTools, AWriteProtectedSheetRefusesASyntacticCreationAndSaysSo)
     FnSetWriteDisable(vue_, refuser);
     presser(node_, Point{57, 83});
     EXPECT_TRUE(noeuds().empty());
-    EXPECT_EQ(g_refus, std::vector<SInt16>{1});
+    EXPECT_EQ(tools_refusals(), std::vector<SInt16>{1});
     EXPECT_TRUE(tools_calls().empty());
     /* A box of no syntactic weight is still made, and nothing announced. */
     presser(box_, Point{150, 250});
     EXPECT_EQ(NbElementListe(feuille_->boites), 1);
-    EXPECT_EQ(g_refus.size(), 1u);
+    EXPECT_EQ(tools_refusals().size(), 1u);
     EXPECT_TRUE(tools_calls().empty());
     FnSetWriteDisable(vue_, nullptr);
 }
@@ -225,27 +90,53 @@ TEST_F(MouseTools, APortPressedOutsideAnyBoxIsRefusedByTheModelAndNotMade)
 
 TEST_F(MouseTools, EachClassGoesToItsToolAndAnUnknownOneChangesNothing)
 {
+    /* A press on nothing, as each tool answers it. */
     struct Cas {
         UInt32 classe;
-        const char *outil;
+        std::size_t bips;
+        const char *console;
+        bool position; /* the press is where to paste next */
     };
-    for (const Cas &c : {Cas{kCfArc, "ClCreerArc"}, Cas{kCfSelecteur, "ClSelection"},
-                         Cas{kCfTexte, "ClCreerText"}, Cas{kCfPI, "ClCreerPI"}}) {
-        TypeObjet *t = CfGetClasseType(MFGetListeTypeObjet(formalism_), c.classe, 1);
+    const Cas cas[] = {
+        {kCfArc, 1, "", false},
+        {kCfSelecteur, 0, "", true},
+        {kCfTexte, 1, "To add text, please clic on an object.", false},
+        {kCfPI, 1, "", false},
+    };
+    /* A paste of a frame centred on (10, 20) goes by the first step, or is
+     * centred on the press. */
+    const Rect cadre = {0, 0, 20, 40};
+    Point ici = {50, 50};
+    FnMapPointLogi(&ici, vue_);
+    for (const Cas &c : cas) {
+        TypeObjet *t = CfGetTypeObjet(MFGetListeTypeObjet(formalism_), c.classe);
         TypeObjet autre{};
         if (!t) {
             autre.classe = c.classe;
             t = &autre;
         }
         tools_calls().clear();
+        tools_beeps().clear();
+        ClEtat().echecsDepart = 0;
         presser(t, Point{50, 50});
-        EXPECT_EQ(tools_calls(), std::vector<std::string>{c.outil}) << c.outil;
+        EXPECT_EQ(tools_beeps().size(), c.bips) << c.classe;
+        const std::string console = take_console();
+        if (*c.console) {
+            EXPECT_NE(console.find(c.console), std::string::npos) << c.classe;
+        }
+        EXPECT_TRUE(tools_calls().empty()) << c.classe;
+        const Point d = decalage_collage(&cadre);
+        EXPECT_EQ(d.v, c.position ? ici.v - 10 : 10) << c.classe;
+        EXPECT_EQ(d.h, c.position ? ici.h - 20 : 15) << c.classe;
+        DrResetPos();
     }
     TypeObjet inconnu{};
     inconnu.classe = 4;
     tools_calls().clear();
+    tools_beeps().clear();
     presser(&inconnu, Point{50, 50});
     EXPECT_TRUE(tools_calls().empty());
+    EXPECT_TRUE(tools_beeps().empty());
     EXPECT_TRUE(noeuds().empty());
     EXPECT_NE(take_console().find("ClMouseDown:classe inconnue"), std::string::npos);
     /* No palette type at all: the same. */

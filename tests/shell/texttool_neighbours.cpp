@@ -1,6 +1,5 @@
 /* The neighbours of the text tool that are not built yet: the mouse tools'
- * report of a changed label and their arrow keys, and the platform dialogs'
- * Edit menu. Each records its call; the dialogs take no item. */
+ * report of a changed label and the platform dialogs' Edit menu. Each records its call; the dialogs take no item. */
 #include "tests/shell/texttool_neighbours.h"
 
 #include "editor/model/objette.h"
@@ -19,13 +18,6 @@ void ClModifText(Fenetre *, Objet label)
 {
     const char *texte = ObTEGetLib(label);
     lorvo_test::texttool_calls().push_back(std::string("ClModifText ") + (texte ? texte : "(null)"));
-}
-
-void ClMove(SInt16 touche, Fenetre *, Boolean commande, Boolean option, Boolean majuscule, Boolean verrouillage)
-{
-    lorvo_test::texttool_calls().push_back("ClMove " + std::to_string(touche) + " " + std::to_string(commande ? 1 : 0) +
-                                           std::to_string(option ? 1 : 0) + std::to_string(majuscule ? 1 : 0) +
-                                           std::to_string(verrouillage ? 1 : 0));
 }
 
 Boolean DiDoMenuEdit(SInt16 item)

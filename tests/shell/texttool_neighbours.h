@@ -1,6 +1,6 @@
 /* What the text tool asked of its neighbours that are not built yet
- * (texttool_neighbours.cpp), in order: "ClModifText <text>", "ClMove <key>
- * <command><option><shift><caps>", "DiDoMenuEdit <item>". */
+ * (texttool_neighbours.cpp), in order: "ClModifText <text>",
+ * "DiDoMenuEdit <item>". */
 #ifndef LORVO_TESTS_SHELL_TEXTTOOL_NEIGHBOURS_H
 #define LORVO_TESTS_SHELL_TEXTTOOL_NEIGHBOURS_H
 

@@ -6,6 +6,8 @@
 
 #include "editor/model/objet.h"
 #include "editor/model/texttool.h"
+
+#include <mac/Quickdraw.h>
 #include "editor/protocol/resultats.h"
 #include "editor/shell/cl_interne.h"
 #include "editor/shell/clipboard.h"
@@ -30,23 +32,4 @@ void note(const std::string &s)
 __attribute__((weak)) void ItCreate(Objet objet)
 {
     note("ItCreate " + std::to_string(ObGetIdent(objet)));
-}
-Objet ClCreerArc()
-{
-    note("ClCreerArc");
-    return nullptr;
-}
-void ClSelection()
-{
-    note("ClSelection");
-}
-Objet ClCreerText()
-{
-    note("ClCreerText");
-    return nullptr;
-}
-Objet ClCreerPI()
-{
-    note("ClCreerPI");
-    return nullptr;
 }

@@ -1,0 +1,103 @@
+/* The mouse tools' fixture: presses, drags typed by xdotool, beeps. */
+#include "tests/shell/tools_fixture.h"
+
+#include "editor/shell/graphwin.h"
+
+#include <mac/OSUtils.h>
+
+namespace lorvo_test {
+
+std::vector<SInt16> &tools_refusals()
+{
+    static std::vector<SInt16> r;
+    return r;
+}
+
+std::vector<SInt16> &tools_beeps()
+{
+    static std::vector<SInt16> b;
+    return b;
+}
+
+void refuser(SInt16 raison)
+{
+    tools_refusals().push_back(raison);
+}
+
+namespace {
+void bip(SInt16 duree)
+{
+    tools_beeps().push_back(duree);
+}
+} // namespace
+
+void MouseTools::ecouter_bips()
+{
+    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&bip), 0xA9C8 & 0x3FF, kToolboxTrapType);
+}
+
+void MouseTools::glisser(TypeObjet *outil, Point p, const std::vector<Point> &chemin, Touches touches)
+{
+    WindowPtr w = FnGetWindow(vue_);
+    gui_window *g = lg_window_gui_window(w);
+    int rx = 0, ry = 0;
+    x_root_point(g, p.h, p.v, &rx, &ry);
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    x_button(1, true);
+    x_pump(100);
+    FlushEvents(everyEvent, 0);
+    std::string script = "(";
+    for (Point q : chemin) {
+        x_root_point(g, q.h, q.v, &rx, &ry);
+        script += "sleep 0.25; DISPLAY=" + x_display() + " xdotool mousemove " + std::to_string(rx) + " " +
+                  std::to_string(ry) + "; ";
+    }
+    script += "sleep 0.3; DISPLAY=" + x_display() + " xdotool mouseup 1) >/dev/null 2>&1 &";
+    x_run(script);
+    g_type_courant = outil;
+    SetPort(w);
+    ClMouseDown(vue_, p, touches.commande, touches.option, touches.majuscule, false, 1);
+    /* The button is up before the next press. */
+    for (int i = 0; i < 50 && StillDown(); ++i)
+        x_pump(20);
+    x_pump(50);
+    FlushEvents(everyEvent, 0);
+}
+
+void MouseTools::cliquer(TypeObjet *outil, Point p, Touches touches, SInt16 clics)
+{
+    g_type_courant = outil;
+    SetPort(FnGetWindow(vue_));
+    ClMouseDown(vue_, p, touches.commande, touches.option, touches.majuscule, false, clics);
+}
+
+Objet MouseTools::noeud_en(TypeObjet *t, Point centre)
+{
+    Objet o = NoCreerObjet(t, ObGetNextIdent(feuille_, t), centre);
+    EXPECT_NE(o, nullptr);
+    Point c;
+    ObGetCentre(&c, o);
+    NoSetPos(o, Point{SInt16(centre.v - c.v), SInt16(centre.h - c.h)});
+    FnPasseObjet(vue_, o, 1);
+    return o;
+}
+
+bool MouseTools::photo(const std::string &nom)
+{
+    WindowPtr w = FnGetWindow(vue_);
+    SetPort(w);
+    Rect r;
+    FnGetRectReel(&r, vue_);
+    WiDrawPartOfGraph(w, 0, &r);
+    return x_screenshot(lg_window_gui_window(FnGetWindow(vue_)), testing::TempDir() + nom);
+}
+
+std::string MouseTools::rect(Objet o)
+{
+    Rect r;
+    ObGetRect(&r, o);
+    return std::to_string(r.top) + "," + std::to_string(r.left) + "," + std::to_string(r.bottom) + "," +
+           std::to_string(r.right);
+}
+
+} // namespace lorvo_test
