@@ -7,6 +7,7 @@
  * a new HFS image, removing, erasing, options). */
 #include "tests/common/test_support.h"
 #include "tests/files/appledouble_reader.h"
+#include "tests/ui/desk_files_support.h"
 #include "tests/gui/mac_side.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/files/file_manager.h"
@@ -33,31 +34,6 @@ std::string text_of(ConstStr255Param s)
 {
     return std::string(reinterpret_cast<const char *>(s + 1), s[0]);
 }
-
-struct P {
-    Str255 s{};
-    explicit P(const std::string &t)
-    {
-        s[0] = static_cast<UInt8>(t.size());
-        std::memcpy(s + 1, t.data(), t.size());
-    }
-    operator StringPtr() { return s; }
-};
-
-constexpr OSType four_cc(const char (&s)[5])
-{
-    return static_cast<OSType>(static_cast<UInt8>(s[0])) << 24 | static_cast<OSType>(static_cast<UInt8>(s[1])) << 16 |
-           static_cast<OSType>(static_cast<UInt8>(s[2])) << 8 | static_cast<OSType>(static_cast<UInt8>(s[3]));
-}
-
-/* What a file is made of, as the File Manager sees it. */
-struct MacFile {
-    std::string data, rsrc;
-    OSType type = 0, creator = 0;
-    UInt16 flags = 0;
-    UInt32 created = 0, modified = 0;
-    bool locked = false;
-};
 
 class DeskFiles : public ::testing::Test {
 protected:
@@ -95,96 +71,6 @@ protected:
     std::string hfs(const std::string &command, int *status = nullptr)
     {
         return run_command("export HOME='" + dir_.path() + "'; " + command + " 2>&1", status);
-    }
-    SInt32 folder_id(SInt16 v, SInt32 parent, const std::string &name)
-    {
-        CInfoPBRec pb{};
-        P n(name);
-        pb.hFileInfo.ioNamePtr = n;
-        pb.hFileInfo.ioVRefNum = v;
-        pb.hFileInfo.ioDirID = parent;
-        EXPECT_EQ(PBGetCatInfoSync(&pb), noErr) << name;
-        return pb.dirInfo.ioDrDirID;
-    }
-    void make(SInt16 v, SInt32 dir, const std::string &name, const MacFile &f)
-    {
-        FSSpec s{};
-        FSMakeFSSpec(v, dir, P(name), &s);
-        ASSERT_EQ(FSpCreate(&s, f.creator, f.type, 0), noErr) << name;
-        for (bool resource : {false, true}) {
-            const std::string &bytes = resource ? f.rsrc : f.data;
-            if (bytes.empty())
-                continue;
-            SInt16 ref = 0;
-            ASSERT_EQ(resource ? FSpOpenRF(&s, fsRdWrPerm, &ref) : FSpOpenDF(&s, fsRdWrPerm, &ref), noErr);
-            SInt32 n = static_cast<SInt32>(bytes.size());
-            EXPECT_EQ(FSWrite(ref, &n, bytes.data()), noErr);
-            FSClose(ref);
-        }
-        CInfoPBRec pb{};
-        Str255 pname{};
-        std::memcpy(pname, s.name, s.name[0] + 1u);
-        pb.hFileInfo.ioNamePtr = pname;
-        pb.hFileInfo.ioVRefNum = v;
-        pb.hFileInfo.ioDirID = dir;
-        ASSERT_EQ(PBGetCatInfoSync(&pb), noErr);
-        pb.hFileInfo.ioFlFndrInfo.fdFlags = f.flags;
-        pb.hFileInfo.ioFlCrDat = f.created;
-        pb.hFileInfo.ioFlMdDat = f.modified;
-        pb.hFileInfo.ioDirID = dir;
-        ASSERT_EQ(PBSetCatInfoSync(&pb), noErr);
-        if (f.locked) {
-            ASSERT_EQ(FSpSetFLock(&s), noErr);
-        }
-    }
-    MacFile read(SInt16 v, SInt32 dir, const std::string &name)
-    {
-        MacFile f;
-        FSSpec s{};
-        EXPECT_EQ(FSMakeFSSpec(v, dir, P(name), &s), noErr) << name;
-        CInfoPBRec pb{};
-        Str255 pname{};
-        std::memcpy(pname, s.name, s.name[0] + 1u);
-        pb.hFileInfo.ioNamePtr = pname;
-        pb.hFileInfo.ioVRefNum = v;
-        pb.hFileInfo.ioDirID = dir;
-        EXPECT_EQ(PBGetCatInfoSync(&pb), noErr) << name;
-        f.type = pb.hFileInfo.ioFlFndrInfo.fdType;
-        f.creator = pb.hFileInfo.ioFlFndrInfo.fdCreator;
-        f.flags = pb.hFileInfo.ioFlFndrInfo.fdFlags;
-        f.created = pb.hFileInfo.ioFlCrDat;
-        f.modified = pb.hFileInfo.ioFlMdDat;
-        f.locked = pb.hFileInfo.ioFlAttrib & 0x01;
-        for (bool resource : {false, true}) {
-            SInt16 ref = 0;
-            if ((resource ? FSpOpenRF(&s, fsRdPerm, &ref) : FSpOpenDF(&s, fsRdPerm, &ref)) != noErr)
-                continue;
-            std::string &out = resource ? f.rsrc : f.data;
-            char buf[4096];
-            for (;;) {
-                SInt32 n = sizeof buf;
-                const OSErr err = FSRead(ref, &n, buf);
-                out.append(buf, static_cast<std::size_t>(n));
-                if (err != noErr)
-                    break;
-            }
-            FSClose(ref);
-        }
-        return f;
-    }
-    static void expect_same(const MacFile &a, const MacFile &b, const std::string &what)
-    {
-        SCOPED_TRACE(what);
-        EXPECT_EQ(a.data.size(), b.data.size());
-        EXPECT_TRUE(a.data == b.data) << "the data forks differ";
-        EXPECT_EQ(a.rsrc.size(), b.rsrc.size());
-        EXPECT_TRUE(a.rsrc == b.rsrc) << "the resource forks differ";
-        EXPECT_EQ(a.type, b.type);
-        EXPECT_EQ(a.creator, b.creator);
-        EXPECT_EQ(a.flags, b.flags);
-        EXPECT_EQ(a.created, b.created);
-        EXPECT_EQ(a.modified, b.modified);
-        EXPECT_EQ(a.locked, b.locked);
     }
     OSErr copy(SInt16 v, SInt32 parent, const std::string &name, SInt16 to_v, SInt32 to_dir,
                const lg_copy_hooks *hooks = nullptr)
@@ -263,10 +149,10 @@ TEST_F(DeskCopy, TreeTravelsToAnHfsImageAndBackWithEverything)
     MacFile app{big, std::string(3000, '\x7F'), four_cc("APPL"), four_cc("WZKS"), 0, 0xA0000000u, 0xA1000000u, true};
     MacFile only_rsrc{"", "just a resource fork", four_cc("rsrc"), four_cc("RSED"), 0, 0xA2000000u, 0xA3000000u,
                       false};
-    make(unix_v, tree, "Doc", doc);
-    make(unix_v, inner, "App", app);
-    make(unix_v, inner, "Res", only_rsrc);
-    make(unix_v, tree, "Hidden", MacFile{"h", "", four_cc("TEXT"), four_cc("ttxt"), 0x4000, 1, 1, false});
+    mac_make(unix_v, tree, "Doc", doc);
+    mac_make(unix_v, inner, "App", app);
+    mac_make(unix_v, inner, "Res", only_rsrc);
+    mac_make(unix_v, tree, "Hidden", MacFile{"h", "", four_cc("TEXT"), four_cc("ttxt"), 0x4000, 1, 1, false});
 
     const SInt16 image_v = new_hfs("Copies");
     ASSERT_NE(image_v, 0);
@@ -277,11 +163,11 @@ TEST_F(DeskCopy, TreeTravelsToAnHfsImageAndBackWithEverything)
      * twenty-first, and one at the start of each other fork. */
     EXPECT_EQ(pending_calls, 2 + 4);
 
-    const SInt32 image_tree = folder_id(image_v, 2, "Tree");
-    const SInt32 image_inner = folder_id(image_v, image_tree, "Inner");
-    expect_same(read(image_v, image_tree, "Doc"), doc, "Doc on the image");
-    expect_same(read(image_v, image_inner, "App"), app, "App on the image");
-    expect_same(read(image_v, image_inner, "Res"), only_rsrc, "Res on the image");
+    const SInt32 image_tree = mac_folder_id(image_v, 2, "Tree");
+    const SInt32 image_inner = mac_folder_id(image_v, image_tree, "Inner");
+    mac_expect_same(mac_read(image_v, image_tree, "Doc"), doc, "Doc on the image");
+    mac_expect_same(mac_read(image_v, image_inner, "App"), app, "App on the image");
+    mac_expect_same(mac_read(image_v, image_inner, "Res"), only_rsrc, "Res on the image");
     FSSpec hidden{};
     EXPECT_EQ(FSMakeFSSpec(image_v, image_tree, P("Hidden"), &hidden), fnfErr) << "invisible entries stay behind";
 
@@ -307,11 +193,11 @@ TEST_F(DeskCopy, TreeTravelsToAnHfsImageAndBackWithEverything)
     ASSERT_NE(again, 0);
     const SInt16 back_v = add(dir_.file("back"));
     ASSERT_EQ(copy(again, 2, "Tree", back_v, 2), noErr);
-    const SInt32 back_tree = folder_id(back_v, 2, "Tree");
-    const SInt32 back_inner = folder_id(back_v, back_tree, "Inner");
-    expect_same(read(back_v, back_tree, "Doc"), doc, "Doc back");
-    expect_same(read(back_v, back_inner, "App"), app, "App back");
-    expect_same(read(back_v, back_inner, "Res"), only_rsrc, "Res back");
+    const SInt32 back_tree = mac_folder_id(back_v, 2, "Tree");
+    const SInt32 back_inner = mac_folder_id(back_v, back_tree, "Inner");
+    mac_expect_same(mac_read(back_v, back_tree, "Doc"), doc, "Doc back");
+    mac_expect_same(mac_read(back_v, back_inner, "App"), app, "App back");
+    mac_expect_same(mac_read(back_v, back_inner, "Res"), only_rsrc, "Res back");
     FlushVol(nullptr, back_v);
     /* On the Unix side: the data fork is the file, the resource fork lies
      * in the AppleDouble side file "%App". */
@@ -336,9 +222,9 @@ TEST_F(DeskCopy, AFolderIsNeverCopiedIntoItselfOrItsOwnSubfolders)
     ::mkdir(dir_.file("src/A/B/C").c_str(), 0777);
     write_file(dir_.file("src/A/f"), "file");
     const SInt16 v = add(dir_.file("src"));
-    const SInt32 a = folder_id(v, 2, "A");
-    const SInt32 b = folder_id(v, a, "B");
-    const SInt32 c = folder_id(v, b, "C");
+    const SInt32 a = mac_folder_id(v, 2, "A");
+    const SInt32 b = mac_folder_id(v, a, "B");
+    const SInt32 c = mac_folder_id(v, b, "C");
     for (SInt32 into : {a, b, c}) {
         EXPECT_EQ(copy(v, 2, "A", v, into), dupFNErr) << into;
     }
@@ -370,20 +256,20 @@ TEST_F(DeskCopy, AnExistingFileIsReplacedExactlyOrLeftWhole)
     const MacFile shorter{"short", "", four_cc("TEXT"), four_cc("ttxt"), 0, 0xB0000000u, 0xB0000001u, false};
     const MacFile old{std::string(5000, 'o') + "old tail", "an old resource fork that must go", four_cc("BINA"),
                       four_cc("OLD!"), 0, 0xA0000000u, 0xA0000001u, false};
-    make(from, 2, "Note", shorter);
-    make(to, 2, "Note", old);
+    mac_make(from, 2, "Note", shorter);
+    mac_make(to, 2, "Note", old);
 
     Answers skip{false, {}};
     lg_copy_hooks hooks{&answer, nullptr, &skip};
     ASSERT_EQ(copy(from, 2, "Note", to, 2, &hooks), noErr);
     EXPECT_EQ(skip.asked, std::vector<std::string>{"Note"});
-    expect_same(read(to, 2, "Note"), old, "skipped: the old file whole");
+    mac_expect_same(mac_read(to, 2, "Note"), old, "skipped: the old file whole");
 
     Answers replace{true, {}};
     hooks.ref = &replace;
     ASSERT_EQ(copy(from, 2, "Note", to, 2, &hooks), noErr);
     EXPECT_EQ(replace.asked, std::vector<std::string>{"Note"});
-    expect_same(read(to, 2, "Note"), shorter, "replaced: no old tail, no old resource fork");
+    mac_expect_same(mac_read(to, 2, "Note"), shorter, "replaced: no old tail, no old resource fork");
     EXPECT_EQ(read_file(dir_.file("back/Note")), "short");
     const std::string listing = run_command("ls -A '" + dir_.file("back") + "' | grep -v '^%' | grep -v '^\\.'");
     EXPECT_EQ(listing, "Note\n") << "nothing left beside it";
@@ -394,10 +280,10 @@ TEST_F(DeskCopy, AFullVolumeLosesNothingAndKeepsNoHalfFile)
     const SInt16 from = add(dir_.file("src"));
     std::string big(1600 * 1024, 'z');
     const MacFile large{big, "", four_cc("BINA"), four_cc("????"), 0, 1, 2, false};
-    make(from, 2, "Large", large);
+    mac_make(from, 2, "Large", large);
     const SInt16 small = new_hfs("Small");
     const MacFile there{"keep me", "", four_cc("TEXT"), four_cc("ttxt"), 0, 3, 4, false};
-    make(small, 2, "Other", there);
+    mac_make(small, 2, "Other", there);
     auto names = [&]() {
         std::vector<std::string> out;
         for (SInt16 i = 1;; ++i) {
@@ -416,15 +302,15 @@ TEST_F(DeskCopy, AFullVolumeLosesNothingAndKeepsNoHalfFile)
 
     EXPECT_EQ(copy(from, 2, "Large", small, 2), dskFulErr) << "a new file that does not fit";
     EXPECT_EQ(names(), std::vector<std::string>{"Other"}) << "no half file is left";
-    expect_same(read(from, 2, "Large"), large, "the source untouched");
+    mac_expect_same(mac_read(from, 2, "Large"), large, "the source untouched");
 
-    make(small, 2, "Large", there);
+    mac_make(small, 2, "Large", there);
     Answers replace{true, {}};
     lg_copy_hooks hooks{&answer, nullptr, &replace};
     EXPECT_EQ(copy(from, 2, "Large", small, 2, &hooks), dskFulErr);
-    expect_same(read(small, 2, "Large"), there, "the file it was to replace is as it was");
+    mac_expect_same(mac_read(small, 2, "Large"), there, "the file it was to replace is as it was");
     EXPECT_EQ(names(), (std::vector<std::string>{"Large", "Other"}));
-    expect_same(read(from, 2, "Large"), large, "the source untouched");
+    mac_expect_same(mac_read(from, 2, "Large"), large, "the source untouched");
 }
 
 TEST_F(DeskCopy, ALockedFileIsNotReplacedAndAMissingSourceIsAnError)
@@ -433,12 +319,12 @@ TEST_F(DeskCopy, ALockedFileIsNotReplacedAndAMissingSourceIsAnError)
     const SInt16 to = add(dir_.file("back"));
     const MacFile mine{"new", "", four_cc("TEXT"), four_cc("ttxt"), 0, 1, 2, false};
     const MacFile locked{"locked old", "", four_cc("TEXT"), four_cc("ttxt"), 0, 5, 6, true};
-    make(from, 2, "L", mine);
-    make(to, 2, "L", locked);
+    mac_make(from, 2, "L", mine);
+    mac_make(to, 2, "L", locked);
     Answers replace{true, {}};
     lg_copy_hooks hooks{&answer, nullptr, &replace};
     EXPECT_EQ(copy(from, 2, "L", to, 2, &hooks), fLckdErr);
-    expect_same(read(to, 2, "L"), locked, "the locked file whole");
+    mac_expect_same(mac_read(to, 2, "L"), locked, "the locked file whole");
     EXPECT_EQ(copy(from, 2, "Missing", to, 2, &hooks), fnfErr);
 }
 
@@ -581,7 +467,7 @@ TEST_F(DeskVolumes, ANewHfsImageIsWhatHfsutilsReadsAndErasingRenamesAndEmptiesIt
     ASSERT_NE(v, 0);
     const std::string image = dir_.file("Fresh Disk.img");
     EXPECT_TRUE(holds(hotlist_paths(), image)) << "an image is recorded at once";
-    make(v, 2, "Inside", MacFile{"x", "", four_cc("TEXT"), four_cc("ttxt"), 0, 1, 2, false});
+    mac_make(v, 2, "Inside", MacFile{"x", "", four_cc("TEXT"), four_cc("ttxt"), 0, 1, 2, false});
     FlushVol(nullptr, v);
     SInt16 erased = 0;
     ASSERT_EQ(lg_device_erase_volume(v, P("Wiped"), &erased), noErr);
@@ -618,10 +504,10 @@ TEST_F(DeskVolumes, OptionsChangeLineBreaksAndTheSideFileLayout)
 
     /* A TEXT file written with CRs lands with LFs; its resource fork goes
      * where K-AShare keeps it, not into "%name". */
-    make(v, 2, "Lines", MacFile{"one\rtwo\r", "fork", four_cc("TEXT"), four_cc("ttxt"), 0, 1, 2, false});
+    mac_make(v, 2, "Lines", MacFile{"one\rtwo\r", "fork", four_cc("TEXT"), four_cc("ttxt"), 0, 1, 2, false});
     FlushVol(nullptr, v);
     EXPECT_EQ(read_file(dir_.file("src/Lines")), "one\ntwo\n");
-    EXPECT_EQ(read(v, 2, "Lines").data, "one\rtwo\r");
+    EXPECT_EQ(mac_read(v, 2, "Lines").data, "one\rtwo\r");
     struct stat st;
     EXPECT_NE(::stat(dir_.file("src/%Lines").c_str(), &st), 0) << "no AppleDouble side file";
     const std::string others = run_command("cd '" + dir_.file("src") + "' && find . -mindepth 1 | sort");

@@ -16,11 +16,14 @@
 #include <mac/Windows.h>
 
 #include "tests/common/test_support.h"
+#include "tests/files/appledouble_reader.h"
 #include "tests/gui/mac_side.h"
+#include "tests/ui/desk_files_support.h"
 #include "tests/ui/menus_x_side.h"
 #include "tests/ui/ui_start.h"
 #include "tests/ui/ui_x_side.h"
 #include "toolbox/core/lowmem.h"
+#include "toolbox/core/script.h"
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/fs_records.h"
 #include "toolbox/print/device.h"
@@ -35,6 +38,7 @@
 #include <cctype>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -168,6 +172,9 @@ protected:
             drivers = true;
             lg_device_init();
             lg_device_init_drivers();
+            /* The truncation marker of long paths comes from the script
+             * system's tables. */
+            lg_script_init();
         }
         lg_dialog_set_default_modal_hook(&script_hook);
         g_steps.clear();
@@ -371,6 +378,300 @@ TEST_F(DeskFilesX, TheBootVolumeIsNotRemoved)
     EXPECT_EQ(param(2), "unmounted");
     EXPECT_NE(lg_foreign_vcb_for_vrefnum(boot->vcbVRefNum), nullptr) << "still mounted";
     EXPECT_EQ(type_text, "File System Type: Unix File System");
+}
+
+/* ---- Copy Files ---------------------------------------------------------------- */
+
+const char *const kCopy = "Copy Files";
+enum : SInt16 {
+    kCopyAll = 1,
+    kCopyCancel = 2,
+    kCopyAdd = 3,
+    kCopyRemove = 4,
+    kSourcePath = 8,
+    kDestPath = 13,
+    kDestFree = 14,
+    kCopyGetInfo = 18,
+};
+
+/* Whether a text is the whole text, or it cut in the middle where the
+ * ellipsis stands. */
+bool shown_as(const std::string &shown, const std::string &whole)
+{
+    const std::size_t cut = shown.find('\xC9');
+    if (cut == std::string::npos)
+        return shown == whole;
+    const std::string head = shown.substr(0, cut), tail = shown.substr(cut + 1);
+    return shown.size() < whole.size() && whole.compare(0, head.size(), head) == 0 &&
+           whole.compare(whole.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+LgCopyPanes *panes(DialogPtr d)
+{
+    return reinterpret_cast<LgCopyPanes *>(GetWRefCon(d));
+}
+
+/* The names the rows of a list refer to, in order. */
+std::vector<std::string> rows_of(ListHandle l, Handle names)
+{
+    std::vector<std::string> out;
+    for (SInt16 r = 0; r < (**l).dataBounds.bottom; ++r) {
+        LgCopyEntry e{};
+        SInt16 len = sizeof e;
+        LGetCell(&e, &len, Cell{r, 0}, l);
+        if (len != static_cast<SInt16>(sizeof e) || !names || e.name >= static_cast<UInt32>(GetHandleSize(names)))
+            out.emplace_back("?");
+        else
+            out.push_back(text_of(reinterpret_cast<ConstStr255Param>(*names + e.name)));
+    }
+    return out;
+}
+
+int row_named(ListHandle l, Handle names, const std::string &name)
+{
+    const std::vector<std::string> rows = rows_of(l, names);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i] == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<int> selected_rows(ListHandle l)
+{
+    std::vector<int> out;
+    for (SInt16 r = 0; r < (**l).dataBounds.bottom; ++r) {
+        Cell c{r, 0};
+        if (LGetSelect(false, &c, l))
+            out.push_back(r);
+    }
+    return out;
+}
+
+/* Clicks a row of a list (twice for a double click), scrolled to first. */
+void click_list_row(DialogPtr d, ListHandle l, int row, bool twice = false)
+{
+    ASSERT_GE(row, 0);
+    const SInt16 first = (**l).visible.top;
+    const SInt16 shown = static_cast<SInt16>((**l).visible.bottom - first);
+    if (row < first || row >= first + shown)
+        LScroll(0, static_cast<SInt16>(row - first), l);
+    Rect cell{};
+    LRect(&cell, Cell{static_cast<SInt16>(row), 0}, l);
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(d), cell.left + 30, (cell.top + cell.bottom) / 2, &rx, &ry);
+    if (twice) {
+        x_move(rx, ry);
+        x_run(std::string("DISPLAY=") + x_display() + " " + LORVO_XDOTOOL + " click --repeat 2 --delay 80 1");
+    } else {
+        x_click(rx, ry);
+    }
+}
+
+std::string item_text(DialogPtr d, SInt16 n)
+{
+    SInt16 type = 0;
+    Handle h = nullptr;
+    Rect r{};
+    GetDialogItem(d, n, &type, &h, &r);
+    Str255 t{};
+    GetDialogItemText(h, t);
+    return text_of(t);
+}
+
+bool item_enabled(DialogPtr d, SInt16 n)
+{
+    SInt16 type = 0;
+    Handle h = nullptr;
+    Rect r{};
+    GetDialogItem(d, n, &type, &h, &r);
+    return h && (**reinterpret_cast<ControlHandle>(h)).contrlHilite != 255;
+}
+
+class DeskCopyX : public DeskFilesX {
+protected:
+    SInt16 add(const std::string &path)
+    {
+        SInt16 v = 0;
+        EXPECT_EQ(lg_device_add_volume(path, &v), noErr) << path;
+        return v;
+    }
+    SInt16 new_hfs(const std::string &name)
+    {
+        SInt16 v = 0;
+        EXPECT_EQ(lg_device_create_volume(dir_.file(name + ".img"), &hfs_vector, P(name), &v), noErr);
+        return v;
+    }
+    std::string hfs(const std::string &command, int *status = nullptr)
+    {
+        return run_command("export HOME='" + dir_.path() + "'; " + command + " 2>&1", status);
+    }
+    /* Both panes open on this folder. */
+    static void start_in(SInt16 v, SInt32 dir)
+    {
+        SFSaveDisk = static_cast<SInt16>(-v);
+        CurDirStore = dir;
+    }
+    SInt16 open_copy_files()
+    {
+        g_fronts.clear();
+        const SInt16 ref = OpenDeskAcc(reinterpret_cast<ConstStr255Param>("\x0d" "Copy Files..."));
+        EXPECT_TRUE(g_steps.empty()) << g_steps.size() << " steps never ran; next in \"" << g_steps.front().window
+                                     << "\"";
+        EXPECT_EQ(FrontWindow(), nullptr) << "the dialog and its alerts are gone";
+        return ref;
+    }
+    /* A step that climbs the destination pane with ".." up to the list of
+     * volumes, then opens the volume given, by double clicks. */
+    static void destination_to_volume(SInt16 v)
+    {
+        auto act = std::make_shared<std::function<void(DialogPtr)>>();
+        auto climbs = std::make_shared<int>(0);
+        *act = [v, climbs, weak = std::weak_ptr<std::function<void(DialogPtr)>>(act)](DialogPtr d) {
+            LgCopyPanes *p = panes(d);
+            if (p->destDir != 1) {
+                ASSERT_LT(++*climbs, 40) << "the volumes were never reached";
+                click_list_row(d, p->destList, row_named(p->destList, p->destNames, ".."), true);
+                g_steps.push_front({kCopy, [self = weak.lock()](DialogPtr next) { (*self)(next); }});
+                return;
+            }
+            int row = -1;
+            for (SInt16 r = 0; r < (**p->destList).dataBounds.bottom; ++r) {
+                LgCopyEntry e{};
+                SInt16 len = sizeof e;
+                LGetCell(&e, &len, Cell{r, 0}, p->destList);
+                if (e.kind == -3 && e.vref == v)
+                    row = r;
+            }
+            click_list_row(d, p->destList, row, true);
+        };
+        g_steps.push_back({kCopy, [act](DialogPtr d) { (*act)(d); }});
+    }
+};
+
+TEST_F(DeskCopyX, ATreeGoesToAnHfsImageAndBackThroughTheDialog)
+{
+    const SInt16 src = add(dir_.file("Projects"));
+    ASSERT_NE(src, 0);
+    SInt32 tree = 0, inner = 0;
+    ASSERT_EQ(DirCreate(src, 2, P("Tree"), &tree), noErr);
+    ASSERT_EQ(DirCreate(src, tree, P("Inner"), &inner), noErr);
+    std::string big;
+    for (int i = 0; i < 30000; ++i)
+        big += static_cast<char>('a' + i % 26);
+    const MacFile doc{"plain data\n", std::string("\0\0\1\0resource bytes", 18), four_cc("TEXT"), four_cc("ttxt"),
+                      0x0100, 0xB0000000u, 0xB1000000u, false};
+    const MacFile app{big, std::string(3000, '\x7F'), four_cc("APPL"), four_cc("WZKS"), 0, 0xA0000000u, 0xA1000000u,
+                      true};
+    const MacFile res{"", "just a resource fork", four_cc("rsrc"), four_cc("RSED"), 0, 0xA2000000u, 0xA3000000u, false};
+    mac_make(src, tree, "Doc", doc);
+    mac_make(src, inner, "App", app);
+    mac_make(src, inner, "Res", res);
+    const SInt16 image = new_hfs("Copies");
+    ASSERT_NE(image, 0);
+    ::mkdir(dir_.file("back").c_str(), 0777);
+    const SInt16 back = add(dir_.file("back"));
+    ASSERT_NE(back, 0);
+
+    /* There: Tree chosen from the Unix volume, the image's root as the
+     * destination, Copy All confirmed. */
+    start_in(src, 2);
+    std::vector<std::string> source_rows, chosen_rows;
+    std::string source_path, dest_free, confirm;
+    bool add_before = true, copy_after_add = false;
+    std::vector<int> chosen_selected_after{-1};
+    g_steps.push_back({kCopy, [&](DialogPtr d) {
+                           EXPECT_TRUE(x_screenshot(lg_window_gui_window(d), png("desk_copy_files")));
+                           LgCopyPanes *p = panes(d);
+                           source_rows = rows_of(p->sourceList, p->sourceNames);
+                           source_path = item_text(d, kSourcePath);
+                           add_before = item_enabled(d, kCopyAll);
+                           click_list_row(d, p->sourceList, row_named(p->sourceList, p->sourceNames, "Tree"));
+                       }});
+    g_steps.push_back({kCopy, [&](DialogPtr d) { click_item(d, kCopyAdd); }});
+    g_steps.push_back({kCopy, [&](DialogPtr d) {
+                           LgCopyPanes *p = panes(d);
+                           chosen_rows = rows_of(p->chosenList, p->chosenNames);
+                           copy_after_add = item_enabled(d, kCopyAll);
+                       }});
+    destination_to_volume(image);
+    g_steps.push_back({kCopy, [&](DialogPtr d) {
+                           dest_free = item_text(d, kDestFree);
+                           click_item(d, kCopyAll);
+                       }});
+    g_steps.push_back({kAlert, [&](DialogPtr d) {
+                           confirm = param(0);
+                           click_item(d, 1);
+                       }});
+    g_steps.push_back({kCopy, [&](DialogPtr d) {
+                           EXPECT_TRUE(x_screenshot(lg_window_gui_window(d), png("desk_copy_files_done")));
+                           LgCopyPanes *p = panes(d);
+                           chosen_selected_after = selected_rows(p->chosenList);
+                           EXPECT_EQ(rows_of(p->chosenList, p->chosenNames).size(), 1u) << "the chosen list keeps its row";
+                           click_item(d, kCopyCancel);
+                       }});
+    EXPECT_LT(open_copy_files(), 0) << "the accessory's reference number";
+    ASSERT_GE(source_rows.size(), 3u);
+    EXPECT_EQ(source_rows[0], ".");
+    EXPECT_EQ(source_rows[1], "..");
+    EXPECT_EQ(source_rows[2], "Tree");
+    EXPECT_TRUE(shown_as(source_path, dir_.file("Projects"))) << source_path;
+    EXPECT_FALSE(add_before) << "Copy All waits for a chosen entry";
+    EXPECT_TRUE(copy_after_add);
+    ASSERT_EQ(chosen_rows.size(), 1u);
+    EXPECT_TRUE(shown_as(chosen_rows[0], dir_.file("Projects/Tree"))) << chosen_rows[0];
+    EXPECT_EQ(confirm, "Copies") << "the destination's full Mac path";
+    EXPECT_NE(dest_free.find(" K avail."), std::string::npos) << dest_free;
+    EXPECT_TRUE(chosen_selected_after.empty());
+
+    /* And back: from the image into the other Unix volume. */
+    start_in(image, 2);
+    g_steps.push_back({kCopy, [&](DialogPtr d) {
+                           LgCopyPanes *p = panes(d);
+                           click_list_row(d, p->sourceList, row_named(p->sourceList, p->sourceNames, "Tree"));
+                       }});
+    g_steps.push_back({kCopy, [&](DialogPtr d) { click_item(d, kCopyAdd); }});
+    destination_to_volume(back);
+    g_steps.push_back({kCopy, [&](DialogPtr d) { click_item(d, kCopyAll); }});
+    g_steps.push_back({kAlert, [&](DialogPtr d) {
+                           confirm = param(0);
+                           click_item(d, 1);
+                       }});
+    g_steps.push_back({kCopy, [&](DialogPtr d) { click_item(d, kCopyCancel); }});
+    EXPECT_LT(open_copy_files(), 0);
+    EXPECT_EQ(confirm, "back");
+    const SInt32 back_tree = mac_folder_id(back, 2, "Tree");
+    const SInt32 back_inner = mac_folder_id(back, back_tree, "Inner");
+    mac_expect_same(mac_read(back, back_tree, "Doc"), doc, "Doc back");
+    mac_expect_same(mac_read(back, back_inner, "App"), app, "App back");
+    mac_expect_same(mac_read(back, back_inner, "Res"), res, "Res back");
+    FlushVol(nullptr, back);
+    write_file(dir_.file("app.data"), app.data);
+    int status = 0;
+    std::string out =
+        run_command("cmp '" + dir_.file("back/Tree/Inner/App") + "' '" + dir_.file("app.data") + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << "the data fork, byte for byte: " << out;
+    EXPECT_EQ(read_file(dir_.file("back/Tree/Doc")), doc.data);
+    /* The resource fork lies in the AppleDouble side file "%App". */
+    const std::string side = read_file(dir_.file("back/Tree/Inner/%App"));
+    const AdHeader h = parse_ad(side);
+    ASSERT_TRUE(h.ok);
+    EXPECT_EQ(h.magic, 0x00051607u);
+    const AdEntry *fork = h.find(2);
+    ASSERT_NE(fork, nullptr);
+    EXPECT_EQ(side.substr(fork->offset, fork->length), app.rsrc);
+
+    /* hfsutils reads the image once the volume is let go. */
+    ASSERT_EQ(lg_device_remove_volume(image), noErr);
+    out = hfs("hmount '" + dir_.file("Copies.img") + "' && hls -l ':Tree:Inner'", &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("F  APPL/WZKS"), std::string::npos) << "locked, with its type and creator:\n" << out;
+    EXPECT_NE(out.find("f  rsrc/RSED"), std::string::npos) << out;
+    out = hfs("hls -l ':Tree'", &status);
+    EXPECT_NE(out.find("f  TEXT/ttxt"), std::string::npos) << out;
+    out = hfs("hcopy -r ':Tree:Inner:App' '" + dir_.file("app.hfs") + "' && cmp '" + dir_.file("app.hfs") + "' '" +
+                  dir_.file("app.data") + "' && humount",
+              &status);
+    EXPECT_EQ(status, 0) << "the data fork, byte for byte: " << out;
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include <mac/Dialogs.h>
 #include <mac/Events.h>
 #include <mac/Files.h>
+#include <mac/Controls.h>
+#include <mac/Lists.h>
+#include <mac/Menus.h>
 #include <mac/MacTypes.h>
 
 #include <cstddef>
@@ -62,6 +65,35 @@ bool lg_device_copy_ask_replace(ConstStr255Param name, void *ref);
  * hook agrees, and then whole: the new content is written beside it first
  * and exchanged, so that a failed copy leaves the old file as it was. */
 OSErr lg_device_copy_entry(const FSSpec *source, SInt16 dest_vrefnum, SInt32 dest_dirid, const lg_copy_hooks *hooks);
+
+/* The Copy Files dialog's pane record, its reference constant. The panes
+ * hold volume reference numbers; a directory 1 stands for the level above
+ * the volumes (the list of mounted volumes). The three names handles hold
+ * Pascal strings end to end, which the lists' cells refer to by offset. */
+struct LgCopyPanes {
+    SInt16 sourceVRef, destVRef;
+    SInt32 sourceDir, destDir;
+    ListHandle sourceList, chosenList, destList;
+    Handle sourceNames, chosenNames, destNames;
+    MenuHandle hotlistMenu;
+    ControlHandle sourcePopUp, destPopUp;
+    Boolean sourceLocked, destLocked;
+};
+/* A cell of its lists. */
+struct LgCopyEntry {
+    SInt32 kind;   /* -3 a volume, -2 a folder, else the file's type */
+    SInt32 number; /* a folder's directory ID, a file's catalog number, 1 for a volume */
+    UInt32 name;   /* offset of the name in the list's names */
+    SInt16 vref;
+};
+
+/* The Copy Files dialog's list definition (LDEF -16287, one for its three
+ * lists: the list's reference constant tells which, 1 source, 2 chosen,
+ * 3 destination), its user items and its filter. */
+void lg_device_copyldef(SInt16 message, Boolean selected, Rect *r, Cell *cell, SInt16 offset, SInt16 len,
+                        ListHandle list);
+void lg_device_copyuseritemproc(DialogPtr dialog, SInt16 item);
+Boolean lg_device_copymodalfilter(DialogPtr dialog, EventRecord *event, SInt16 *item);
 
 /* ---- File Systems ------------------------------------------------------------ */
 

@@ -1,11 +1,13 @@
-/* "Get Info…" of the Standard File dialogs: a small dialog that tells the
- * chosen item's name, kind, type and creator, dates and sizes. It only
- * shows: nothing in it changes the item, so the list never needs a
- * rebuild after it. */
+/* "Get Info…" of the Standard File dialogs and of Copy Files: a small
+ * dialog that tells an item's name, kind, type and creator, dates and
+ * sizes. It only shows: nothing in it changes the item, so no list ever
+ * needs a rebuild after it. */
 #include "toolbox/ui/sf_dialog_state.h"
 
 #include "toolbox/core/lowmem.h"
+#include "toolbox/ui/da_files.h"
 #include "toolbox/ui/dialog.h"
+#include "toolbox/ui/standard_file.h"
 #include "toolbox/ui/window.h"
 
 #include <mac/Dialogs.h>
@@ -83,36 +85,46 @@ bool get_info()
     const lg_sf_entry *sel = selected_entry();
     if (!sel)
         return false;
+    if (sel->kind == -3)
+        return lg_file_dt_get_file_info(static_cast<SInt16>(sel->id), fsRtDirID, nullptr, true, s.dlg);
+    if (sel->kind == -2)
+        return lg_file_dt_get_file_info(s.vref, static_cast<SInt32>(sel->id), nullptr, false, s.dlg);
+    return lg_file_dt_get_file_info(s.vref, CurDirStore, sel->name, false, s.dlg);
+}
+
+} // namespace lg_sf
+
+bool lg_file_dt_get_file_info(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, bool volume, WindowPtr over)
+{
+    using namespace lg_sf;
     CInfoPBRec pb;
     std::memset(static_cast<void *>(&pb), 0, sizeof pb);
-    Str255 name{};
-    std::memcpy(name, sel->name, static_cast<std::size_t>(sel->name[0]) + 1);
-    if (sel->kind == -3) {
-        pb.dirInfo.ioVRefNum = static_cast<SInt16>(sel->id);
+    Str255 given{};
+    if (name && name[0])
+        std::memcpy(given, name, static_cast<std::size_t>(name[0]) + 1);
+    if (given[0] == 0) {
+        pb.dirInfo.ioVRefNum = vrefnum;
         pb.dirInfo.ioFDirIndex = -1;
-        pb.dirInfo.ioDrDirID = fsRtDirID;
-        name[0] = 0;
-    } else if (sel->kind == -2) {
-        pb.dirInfo.ioVRefNum = s.vref;
-        pb.dirInfo.ioFDirIndex = -1;
-        pb.dirInfo.ioDrDirID = static_cast<SInt32>(sel->id);
-        name[0] = 0;
+        pb.dirInfo.ioDrDirID = dirid;
     } else {
-        pb.hFileInfo.ioVRefNum = s.vref;
-        pb.hFileInfo.ioDirID = CurDirStore;
+        pb.hFileInfo.ioVRefNum = vrefnum;
+        pb.hFileInfo.ioDirID = dirid;
     }
     Str255 real{};
-    pb.hFileInfo.ioNamePtr = name[0] ? name : real;
-    if (PBGetCatInfoSync(&pb) != noErr) {
-        error_dialog(0);
+    pb.hFileInfo.ioNamePtr = given[0] ? given : real;
+    if (const OSErr err = PBGetCatInfoSync(&pb)) {
+        if (state().dlg == over && over)
+            error_dialog(0);
+        else
+            lg_device_error_alert(err, nullptr);
         return false;
     }
-    const unsigned char *shown = name[0] ? name : real;
+    const unsigned char *shown = given[0] ? given : real;
     const bool folder = pb.hFileInfo.ioFlAttrib & 0x10;
     std::vector<std::string> lines;
     lines.push_back("Name: " + std::string(reinterpret_cast<const char *>(shown + 1), shown[0]));
     if (folder) {
-        lines.push_back(sel->kind == -3 ? "Kind: volume" : "Kind: folder");
+        lines.push_back(volume ? "Kind: volume" : "Kind: folder");
         char n[48];
         std::snprintf(n, sizeof n, "Items: %d", static_cast<int>(pb.dirInfo.ioDrNmFls));
         lines.push_back(n);
@@ -154,11 +166,12 @@ bool get_info()
     SetDialogDefaultItem(d, 1);
     SetDialogCancelItem(d, 1);
     Point at{};
-    lg_dialog_center_dialog(d, &at, s.dlg);
+    lg_dialog_center_dialog(d, &at, over);
     MoveWindow(d, at.h, at.v, false);
-    /* The Standard File dialog floats: it stops while this one shows, so
+    /* The dialog it shows over floats: it stops while this one shows, so
      * that it does not cover it. */
-    lg_darudivo_floating_window(s.dlg, false);
+    if (over)
+        lg_darudivo_floating_window(over, false);
     ShowWindow(d);
     SelectWindow(d);
     ModalFilterUPP std_filter = nullptr;
@@ -171,10 +184,10 @@ bool get_info()
             break;
     } while (item != 1);
     DisposeDialog(d);
-    lg_darudivo_floating_window(s.dlg, true);
-    SelectWindow(s.dlg);
-    SetPort(s.dlg);
+    if (over) {
+        lg_darudivo_floating_window(over, true);
+        SelectWindow(over);
+        SetPort(over);
+    }
     return false;
 }
-
-} // namespace lg_sf

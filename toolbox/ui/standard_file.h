@@ -106,4 +106,10 @@ void lg_package_use_sfcallback(void *reply);
 /* Whether invisible folders are listed (kept across calls). */
 void lg_darudivo_sf_show_invisible_files(Boolean flag);
 
+/* Shows what the catalog knows of an item in a small modal dialog over the
+ * given window (nil: over none): the folder dirid itself when name is nil
+ * or empty (volume: it is a volume's root), else the named entry of that
+ * folder. True when something changed, which showing never does. */
+bool lg_file_dt_get_file_info(SInt16 vrefnum, SInt32 dirid, ConstStr255Param name, bool volume, WindowPtr over);
+
 #endif
