@@ -521,7 +521,8 @@ protected:
         return ref;
     }
     /* A step that climbs the destination pane with ".." up to the list of
-     * volumes, then opens the volume given, by double clicks. */
+     * volumes, then opens the volume given (none for 0), by double
+     * clicks. */
     static void destination_to_volume(SInt16 v)
     {
         auto act = std::make_shared<std::function<void(DialogPtr)>>();
@@ -534,6 +535,8 @@ protected:
                 g_steps.push_front({kCopy, [self = weak.lock()](DialogPtr next) { (*self)(next); }});
                 return;
             }
+            if (v == 0)
+                return;
             int row = -1;
             for (SInt16 r = 0; r < (**p->destList).dataBounds.bottom; ++r) {
                 LgCopyEntry e{};
@@ -672,6 +675,148 @@ TEST_F(DeskCopyX, ATreeGoesToAnHfsImageAndBackThroughTheDialog)
                   dir_.file("app.data") + "' && humount",
               &status);
     EXPECT_EQ(status, 0) << "the data fork, byte for byte: " << out;
+}
+
+/* A folder copied into the folder that holds it is refused with -48 and
+ * its text, naming the entry; the chosen list keeps it and nothing is made. */
+TEST_F(DeskCopyX, AFolderCopiedWhereItAlreadyLiesIsRefusedWithItsText)
+{
+    ::mkdir(dir_.file("Projects/Tree").c_str(), 0777);
+    write_file(dir_.file("Projects/Tree/f"), "file");
+    const SInt16 src = add(dir_.file("Projects"));
+    ASSERT_NE(src, 0);
+    start_in(src, 2);
+    std::string error;
+    std::vector<std::string> chosen_after;
+    g_steps.push_back({kCopy, [&](DialogPtr d) {
+                           LgCopyPanes *p = panes(d);
+                           click_list_row(d, p->sourceList, row_named(p->sourceList, p->sourceNames, "Tree"));
+                       }});
+    g_steps.push_back({kCopy, [&](DialogPtr d) { click_item(d, kCopyAdd); }});
+    g_steps.push_back({kCopy, [&](DialogPtr d) { click_item(d, kCopyAll); }});
+    g_steps.push_back({kAlert, [&](DialogPtr d) { click_item(d, 1); }});
+    g_steps.push_back({kAlert, [&](DialogPtr d) {
+                           error = param(0);
+                           click_item(d, 1);
+                       }});
+    g_steps.push_back({kCopy, [&](DialogPtr d) {
+                           LgCopyPanes *p = panes(d);
+                           chosen_after = rows_of(p->chosenList, p->chosenNames);
+                           click_item(d, kCopyCancel);
+                       }});
+    EXPECT_LT(open_copy_files(), 0);
+    EXPECT_EQ(error, "Error: -48: An attempt has been made to copy a file onto itself.\r\rCopy failed for: Projects:Tree");
+    EXPECT_EQ(chosen_after.size(), 1u) << "the failed entry stays chosen";
+    EXPECT_EQ(run_command("cd '" + dir_.file("Projects") + "' && find . | sort"), ".\n./Tree\n./Tree/f\n");
+}
+
+/* Add and Get Info with nothing selected say so; the same entry added
+ * twice is listed once; Remove empties the list and disables Copy All;
+ * the destination's files are grey and never selected; the list of
+ * volumes cannot be a destination; Get Info of a file shows it. */
+TEST_F(DeskCopyX, TheDialogGuidesTheUserAndRefusesWhatCannotBeDone)
+{
+    write_file(dir_.file("Projects/Note"), "a note");
+    const SInt16 src = add(dir_.file("Projects"));
+    ASSERT_NE(src, 0);
+    start_in(src, 2);
+    std::vector<std::string> messages;
+    std::string info_title;
+    std::vector<std::string> chosen_twice;
+    std::vector<int> dest_selected{-1};
+    bool copy_all_after_remove = true;
+    auto note_message = [&](DialogPtr d) {
+        messages.push_back(param(0));
+        click_item(d, 1);
+    };
+    g_steps.push_back({kCopy, [&](DialogPtr d) { click_item(d, kCopyAdd); }});
+    g_steps.push_back({kAlert, note_message});
+    g_steps.push_back({kCopy, [&](DialogPtr d) { click_item(d, kCopyGetInfo); }});
+    g_steps.push_back({kAlert, note_message});
+    g_steps.push_back({kCopy, [&](DialogPtr d) {
+                           LgCopyPanes *p = panes(d);
+                           click_list_row(d, p->sourceList, row_named(p->sourceList, p->sourceNames, "Note"));
+                       }});
+    g_steps.push_back({kCopy, [&](DialogPtr d) { click_item(d, kCopyGetInfo); }});
+    g_steps.push_back({"Get Info", [&](DialogPtr d) {
+                           Str255 t{};
+                           GetWTitle(d, t);
+                           info_title = item_text(d, 2);
+                           click_item(d, 1);
+                       }});
+    g_steps.push_back({kCopy, [&](DialogPtr d) { click_item(d, kCopyAdd); }});
+    g_steps.push_back({kCopy, [&](DialogPtr d) { click_item(d, kCopyAdd); }});
+    g_steps.push_back({kCopy, [&](DialogPtr d) {
+                           LgCopyPanes *p = panes(d);
+                           chosen_twice = rows_of(p->chosenList, p->chosenNames);
+                           /* A file of the destination clicked: not selected. */
+                           click_list_row(d, p->destList, row_named(p->destList, p->destNames, "Note"));
+                       }});
+    g_steps.push_back({kCopy, [&](DialogPtr d) {
+                           LgCopyPanes *p = panes(d);
+                           dest_selected = selected_rows(p->destList);
+                           EXPECT_TRUE(x_screenshot(lg_window_gui_window(d), png("desk_copy_files_grey")));
+                           click_list_row(d, p->chosenList, 0);
+                       }});
+    g_steps.push_back({kCopy, [&](DialogPtr d) { click_item(d, kCopyRemove); }});
+    g_steps.push_back({kCopy, [&](DialogPtr d) {
+                           copy_all_after_remove = item_enabled(d, kCopyAll);
+                           LgCopyPanes *p = panes(d);
+                           /* Up to the volumes: the destination is locked. */
+                           click_list_row(d, p->sourceList, row_named(p->sourceList, p->sourceNames, "Note"));
+                       }});
+    g_steps.push_back({kCopy, [&](DialogPtr d) { click_item(d, kCopyAdd); }});
+    destination_to_volume(0);
+    g_steps.push_back({kCopy, [&](DialogPtr d) { click_item(d, kCopyAll); }});
+    g_steps.push_back({kAlert, note_message});
+    g_steps.push_back({kCopy, [&](DialogPtr d) { click_item(d, kCopyCancel); }});
+    EXPECT_LT(open_copy_files(), 0);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0], "Please select an entry from the source list and then press 'Add'.");
+    EXPECT_EQ(messages[1], "Please select an entry from the source list and then press 'Get Info\xC9'.");
+    EXPECT_EQ(messages[2], "The designated destination is locked. Please choose another destination.");
+    EXPECT_EQ(info_title, "Name: Note");
+    EXPECT_EQ(chosen_twice.size(), 1u) << "added twice, listed once";
+    EXPECT_TRUE(dest_selected.empty()) << "a file is never a destination";
+    EXPECT_FALSE(copy_all_after_remove);
+}
+
+/* A file already in the destination: the "Existing file" alert asks;
+ * Cancel keeps the old file whole, OK replaces it exactly. */
+TEST_F(DeskCopyX, AnExistingFileIsAskedAboutAndBothAnswersHold)
+{
+    ::mkdir(dir_.file("back").c_str(), 0777);
+    const SInt16 src = add(dir_.file("Projects"));
+    const SInt16 back = add(dir_.file("back"));
+    ASSERT_NE(src, 0);
+    ASSERT_NE(back, 0);
+    const MacFile shorter{"short", "", four_cc("TEXT"), four_cc("ttxt"), 0, 0xB0000000u, 0xB0000001u, false};
+    const MacFile old{std::string(5000, 'o') + "old tail", "an old resource fork that must go", four_cc("BINA"),
+                      four_cc("OLD!"), 0, 0xA0000000u, 0xA0000001u, false};
+    mac_make(src, 2, "Note", shorter);
+    mac_make(back, 2, "Note", old);
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "OK" : "Cancel");
+        start_in(src, 2);
+        std::string asked;
+        g_steps.push_back({kCopy, [&](DialogPtr d) {
+                               LgCopyPanes *p = panes(d);
+                               click_list_row(d, p->sourceList, row_named(p->sourceList, p->sourceNames, "Note"));
+                           }});
+        g_steps.push_back({kCopy, [&](DialogPtr d) { click_item(d, kCopyAdd); }});
+        destination_to_volume(back);
+        g_steps.push_back({kCopy, [&](DialogPtr d) { click_item(d, kCopyAll); }});
+        g_steps.push_back({kAlert, [&](DialogPtr d) { click_item(d, 1); }});
+        g_steps.push_back({kAlert, [&, replace](DialogPtr d) {
+                               asked = param(0);
+                               click_item(d, replace ? 2 : 1);
+                           }});
+        g_steps.push_back({kCopy, [&](DialogPtr d) { click_item(d, kCopyCancel); }});
+        EXPECT_LT(open_copy_files(), 0);
+        EXPECT_EQ(asked, "Note");
+        mac_expect_same(mac_read(back, 2, "Note"), replace ? shorter : old, "the destination's Note");
+    }
+    EXPECT_EQ(read_file(dir_.file("back/Note")), "short");
 }
 
 } // namespace

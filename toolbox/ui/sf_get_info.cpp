@@ -174,8 +174,9 @@ bool lg_file_dt_get_file_info(SInt16 vrefnum, SInt32 dirid, ConstStr255Param nam
         lg_darudivo_floating_window(over, false);
     ShowWindow(d);
     SelectWindow(d);
+    /* The standard filter that also drags: the dialog is movable. */
     ModalFilterUPP std_filter = nullptr;
-    GetStdFilterProc(&std_filter);
+    lg_dialog_get_sfp_with_drag(&std_filter);
     SInt16 item = 0;
     do {
         ModalDialog(std_filter, &item);
