@@ -24,6 +24,7 @@
 #include "tests/ui/ui_start.h"
 #include "tests/ui/ui_x_side.h"
 #include "toolbox/core/lowmem.h"
+#include "toolbox/core/script.h"
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/fs_records.h"
 #include "toolbox/ui/control.h"
@@ -40,6 +41,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -741,6 +743,154 @@ TEST_F(SfDialogX, ThePreviewDrawsThePictureFittedOrSaysThereIsNone)
     script.push_back([&](DialogPtr d) { keys(d, "Escape"); });
     StandardGetFilePreview(nullptr, -1, nullptr, &reply);
     EXPECT_TRUE(hidden_again);
+}
+
+/* The Get Info dialog runs its own modal loop, which the script's patch
+ * never sees return: its filter's application hook reads it and clicks OK
+ * once it has been idle a while. */
+std::vector<std::string> g_info_lines;
+std::string g_info_title;
+int g_info_idle = 0;
+
+Boolean get_info_hook(DialogPtr, EventRecord *event, SInt16 *)
+{
+    WindowPtr front = FrontWindow();
+    if (event->what != nullEvent || !front || dialog_title(front) != "Get Info" || !g_info_lines.empty())
+        return false;
+    if (++g_info_idle < 12)
+        return false;
+    DialogPtr d = reinterpret_cast<DialogPtr>(front);
+    g_info_title = dialog_title(front);
+    EXPECT_TRUE(x_window_png(gui(d), std::string(LORVO_BINARY_DIR) + "/tests/ui/sf_get_info.png"));
+    for (SInt16 item = 2; item <= 7; ++item) {
+        SInt16 t = 0;
+        Handle h = nullptr;
+        Rect r{};
+        GetDialogItem(d, item, &t, &h, &r);
+        Str255 line{};
+        GetDialogItemText(h, line);
+        g_info_lines.push_back(text(line));
+    }
+    click_item(d, 1);
+    return false;
+}
+
+/* "Get Info…" on a chosen file shows its name, kind, type and creator and
+ * the sizes of its forks in a dialog over the Open dialog; OK leaves the
+ * Open dialog as it was. */
+TEST_F(SfDialogX, GetInfoShowsTheChosenFileAndGoesBackToTheDialog)
+{
+    make_file("Report", kText);
+    FSSpec report = spec("Report");
+    SInt16 ref = 0;
+    ASSERT_EQ(FSpOpenDF(&report, fsRdWrPerm, &ref), noErr);
+    SInt32 n = 5;
+    ASSERT_EQ(FSWrite(ref, &n, "hello"), noErr);
+    FSClose(ref);
+    /* The dates are written by the script system's tables. */
+    lg_script_init();
+    g_info_lines.clear();
+    g_info_idle = 0;
+    lg_dialog_set_default_modal_hook(&get_info_hook);
+    std::string front_after;
+    script.push_back([&](DialogPtr d) { click_row(d, "Report"); });
+    script.push_back([&](DialogPtr d) {
+        const Rect r = lg_sf::state().get_info_rect;
+        click_at(d, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    });
+    script.push_back([&](DialogPtr d) {
+        front_after = dialog_title(d);
+        EXPECT_EQ(selected_name(), "Report");
+        keys(d, "Escape");
+    });
+    StandardFileReply reply{};
+    StandardGetFile(nullptr, -1, nullptr, &reply);
+    lg_dialog_set_default_modal_hook(nullptr);
+    const std::vector<std::string> &lines = g_info_lines;
+    EXPECT_EQ(g_info_title, "Get Info");
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "Name: Report");
+    EXPECT_EQ(lines[1], "Kind: file");
+    EXPECT_EQ(lines[2], "Type: TEXT   Creator: WZKM");
+    EXPECT_GT(lines[3].size(), std::string("Created: ").size()) << lines[3];
+    EXPECT_GT(lines[4].size(), std::string("Modified: ").size()) << lines[4];
+    EXPECT_EQ(lines[5], "Data fork: 5 bytes, resource fork: 0 bytes");
+    EXPECT_EQ(front_after, "File Selection");
+    EXPECT_FALSE(reply.sfGood) << "Escape cancels";
+}
+
+/* On an HFS image the list is what hls lists, with "." and ".." first.
+ * Eject is for media that leave their drive (the diskette): an image's
+ * drive holds its disk for good, so Eject stays dimmed and a click on it
+ * leaves the volume where it is. */
+TEST_F(SfDialogX, AnHfsImageListsWhatHlsListsAndItsDiskIsNotEjected)
+{
+    /* Outside every mounted volume: an image file inside a mounted Unix
+     * volume is taken for a file of that volume. */
+    const std::string image = "/tmp/lorvo-sf-image-" + std::to_string(::getpid()) + ".img";
+    const std::string home = std::getenv("HOME");
+    int status = 0;
+    std::string out = run_command("rm -f '" + image + "' && dd if=/dev/zero of='" + image +
+                                      "' bs=1k count=1440 2>/dev/null && hformat -l Images '" + image + "' 2>&1",
+                                  &status);
+    ASSERT_EQ(status, 0) << out;
+    SInt16 drive = 0, v = 0;
+    ASSERT_EQ(lg_file_drive(image.c_str(), &drive, nullptr), noErr);
+    ASSERT_EQ(lg_file_pb_mount_volume(drive, &v), noErr);
+    for (const char *name : {"Zeta", "alpha", "beta model"}) {
+        FSSpec f{};
+        FSMakeFSSpec(v, fsRtDirID, P(name), &f);
+        ASSERT_EQ(FSpCreate(&f, 0x575A4B4D, kModel, 0), noErr) << name;
+    }
+    FSSpec mid{};
+    FSMakeFSSpec(v, fsRtDirID, P("Mid"), &mid);
+    SInt32 mid_id = 0;
+    ASSERT_EQ(FSpDirCreate(&mid, 0, &mid_id), noErr);
+    ASSERT_EQ(FlushVol(nullptr, v), noErr);
+    out = run_command("export HOME='" + home + "/hfs-sf'; mkdir -p \"$HOME\"; hmount '" + image +
+                          "' >/dev/null && hls -1 && humount",
+                      &status);
+    ASSERT_EQ(status, 0) << out;
+    std::vector<std::string> hls{".", ".."};
+    for (std::size_t at = 0; at < out.size();) {
+        const std::size_t end = out.find('\n', at);
+        hls.push_back(out.substr(at, end - at));
+        at = end == std::string::npos ? out.size() : end + 1;
+    }
+    here();
+    SFSaveDisk = static_cast<SInt16>(-v);
+    CurDirStore = fsRtDirID;
+    std::vector<std::string> listed;
+    bool eject_on = false;
+    SInt32 dir_after = 0;
+    script.push_back([&](DialogPtr d) {
+        listed = row_names();
+        SInt16 t = 0;
+        Handle h = nullptr;
+        Rect r{};
+        GetDialogItem(d, 5, &t, &h, &r);
+        eject_on = h && (**reinterpret_cast<ControlHandle>(h)).contrlHilite != 255;
+        click_item(d, 5);
+    });
+    script.push_back([&](DialogPtr d) {
+        dir_after = CurDirStore;
+        keys(d, "Escape");
+    });
+    StandardFileReply reply{};
+    StandardGetFile(nullptr, -1, nullptr, &reply);
+    EXPECT_EQ(listed, hls);
+    EXPECT_FALSE(eject_on) << "Eject is dimmed";
+    const UInt8 *drive_status = lg_file_get_drive_status(drive);
+    ASSERT_NE(drive_status, nullptr);
+    EXPECT_NE(drive_status[1], 1);
+    EXPECT_NE(drive_status[1], 2);
+    HParamBlockRec pb{};
+    pb.volumeParam.ioVRefNum = v;
+    EXPECT_EQ(PBHGetVInfoSync(&pb), noErr) << "the image stays mounted";
+    EXPECT_EQ(dir_after, fsRtDirID) << "the dialog stays on the image's root";
+    EXPECT_FALSE(reply.sfGood);
+    UnmountVol(nullptr, v);
+    run_command("rm -f '" + image + "'");
 }
 
 } // namespace
