@@ -380,6 +380,66 @@ TEST_F(DeskFilesX, TheBootVolumeIsNotRemoved)
     EXPECT_EQ(type_text, "File System Type: Unix File System");
 }
 
+/* The options of a Unix volume through File Systems' "Options…": the radio
+ * buttons clicked on the screen, OK keeps them, Cancel leaves what was. */
+TEST_F(DeskFilesX, TheOptionsOfAUnixVolumeAreClickedAndKeptOnlyWithOK)
+{
+    SInt16 v = 0;
+    ASSERT_EQ(lg_device_add_volume(dir_.file("Projects"), &v), noErr);
+    lg_volume_options before{};
+    ASSERT_EQ(lg_device_get_volume_options(v, &before), noErr);
+    struct Case {
+        const char *what;
+        SInt16 applies, close;
+        bool kept;
+    };
+    /* Each case picks the other line break from the one the volume has
+     * and one of the three "Applies to" buttons; its pop-up shows the
+     * side-file layout (looked at in the screenshot). */
+    const Case cases[] = {
+        {"OK keeps the choice", 5, 1, true},
+        {"Cancel keeps what was", 7, 2, false},
+        {"OK again, the other way", 6, 1, true},
+    };
+    const char *const kOptionsTitle = "UNIX File Systems Options";
+    bool shot = false;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        lg_volume_options was{};
+        ASSERT_EQ(lg_device_get_volume_options(v, &was), noErr);
+        const SInt16 breaks = was.lf ? 4 : 3;
+        std::vector<int> radios;
+        g_steps.push_back({kFs, [&](DialogPtr d) { click_row(d, row_of(d, "Projects")); }});
+        g_steps.push_back({kFs, [&](DialogPtr d) { click_item(d, kOptions); }});
+        g_steps.push_back({kOptionsTitle, [&](DialogPtr d) {
+                               if (!shot)
+                                   shot = x_screenshot(lg_window_gui_window(d), png("desk_fs_options"));
+                               click_item(d, breaks);
+                           }});
+        g_steps.push_back({kOptionsTitle, [&](DialogPtr d) { click_item(d, c.applies); }});
+        g_steps.push_back({kOptionsTitle, [&](DialogPtr d) {
+                               for (SInt16 n = 3; n <= 7; ++n) {
+                                   SInt16 type = 0;
+                                   Handle h = nullptr;
+                                   Rect r{};
+                                   GetDialogItem(d, n, &type, &h, &r);
+                                   radios.push_back(h ? GetControlValue(reinterpret_cast<ControlHandle>(h)) : -1);
+                               }
+                               click_item(d, c.close);
+                           }});
+        g_steps.push_back({kFs, [&](DialogPtr d) { click_item(d, kCancel); }});
+        EXPECT_LT(open_file_systems(), 0);
+        const std::vector<int> shown{breaks == 3, breaks == 4, c.applies == 5, c.applies == 6, c.applies == 7};
+        EXPECT_EQ(radios, shown) << "the radio buttons follow the clicks";
+        lg_volume_options now{};
+        ASSERT_EQ(lg_device_get_volume_options(v, &now), noErr);
+        EXPECT_EQ(now.lf, c.kept ? breaks == 3 : was.lf);
+        EXPECT_EQ(now.applies, c.kept ? c.applies : was.applies);
+        EXPECT_STREQ(now.format, was.format);
+    }
+    EXPECT_TRUE(shot);
+}
+
 /* ---- Copy Files ---------------------------------------------------------------- */
 
 const char *const kCopy = "Copy Files";
