@@ -41,6 +41,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -438,6 +439,75 @@ TEST_F(DeskFilesX, TheOptionsOfAUnixVolumeAreClickedAndKeptOnlyWithOK)
         EXPECT_STREQ(now.format, was.format);
     }
     EXPECT_TRUE(shot);
+}
+
+/* The diskette dialogs on an HFS image's drive, as Disk Initialization
+ * shows them when a disk has no volume (a diskette's drive needs the
+ * Solaris volume manager, which this system has not): Format, Erase, a
+ * typed name, and the image holds a new empty volume of that name; Ignore
+ * leaves it as it was. */
+TEST_F(DeskFilesX, TheDisketteDialogsFormatAnImageDriveUnderATypedName)
+{
+    /* Outside every mounted volume: an image file inside a mounted Unix
+     * volume is taken for a file of that volume. */
+    const std::string image = "/tmp/lorvo-diskette-" + std::to_string(::getpid()) + ".img";
+    const std::string hfs_home = dir_.file("hfs");
+    ::mkdir(hfs_home.c_str(), 0777);
+    auto hfs = [&](const std::string &command, int *status) {
+        return run_command("export HOME='" + hfs_home + "'; " + command + " 2>&1", status);
+    };
+    int status = 0;
+    std::string out = hfs("rm -f '" + image + "' && dd if=/dev/zero of='" + image +
+                              "' bs=1k count=1440 2>/dev/null && hformat -l Old '" + image + "' && hmount '" + image +
+                              "' && hcopy /etc/hostname :Kept && humount",
+                          &status);
+    ASSERT_EQ(status, 0) << out;
+    SInt16 drive = 0;
+    ASSERT_EQ(lg_file_drive(image.c_str(), &drive, nullptr), noErr);
+    struct Case {
+        const char *what;
+        SInt16 choice;
+        OSErr answer;
+        const char *volume;
+    };
+    const Case cases[] = {{"Ignore", 2, 1, "Old"}, {"Format", 3, noErr, "Fresh"}};
+    const char *const kName = "Volume name";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string named;
+        g_steps.push_back({kAlert, [&](DialogPtr d) { click_item(d, c.choice); }});
+        if (c.answer == noErr) {
+            g_steps.push_back({kAlert, [&](DialogPtr d) { click_item(d, 1); }});
+            g_steps.push_back({kName, [&](DialogPtr d) {
+                                   SelectDialogItemText(d, 3, 0, 32767);
+                                   const Rect r = item_rect(d, 3);
+                                   int rx = 0, ry = 0;
+                                   x_root_point(lg_window_gui_window(d), r.left + 5, r.top + 5, &rx, &ry);
+                                   x_move(rx, ry);
+                                   x_key(keys_of("Fresh"));
+                               }});
+            g_steps.push_back({kName, [&](DialogPtr d) {
+                                   named = field(d);
+                                   click_item(d, 1);
+                               }});
+        }
+        g_fronts.clear();
+        EXPECT_EQ(lg_file_badmount_dialog(drive, -1), c.answer);
+        EXPECT_TRUE(g_steps.empty()) << g_steps.size() << " steps never ran";
+        g_steps.clear();
+        if (c.answer == noErr) {
+            EXPECT_EQ(named, "Fresh");
+            const SInt16 v = lg_file_vrefnum_for_drive(drive);
+            ASSERT_NE(v, 0) << "mounted";
+            UnmountVol(nullptr, v);
+        }
+        out = hfs("hmount '" + image + "' && hvol && hls && humount", &status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_NE(out.find(std::string("\"") + c.volume + "\""), std::string::npos) << out;
+        EXPECT_EQ(out.find("Kept") != std::string::npos, c.answer != noErr) << out;
+    }
+    lg_foreign_dispose_drivenum(drive);
+    ::unlink(image.c_str());
 }
 
 /* ---- Copy Files ---------------------------------------------------------------- */

@@ -84,12 +84,13 @@ bool lg_file_app_dialog(ConstStr255Param prompt, FSSpec *chosen)
 
 namespace {
 
-/* The name dialog's filter: the standard filter first; ':' and a key that
- * would make the name longer than a volume name may be are refused. */
+/* The name dialog's filter: the standard filter first (the one that also
+ * drags, the dialog being movable); ':' and a key that would make the name
+ * longer than a volume name may be are refused. */
 Boolean lg_file_filenewvolumemodalfilter(DialogPtr dialog, EventRecord *event, SInt16 *item)
 {
     ModalFilterUPP standard = nullptr;
-    GetStdFilterProc(&standard);
+    lg_dialog_get_sfp_with_drag(&standard);
     if (standard && standard(dialog, event, item))
         return true;
     if (event->what != keyDown && event->what != autoKey)
@@ -149,9 +150,12 @@ OSErr lg_file_badmount_dialog(SInt16 drive_number, OSErr)
     where[0] = static_cast<unsigned char>(n);
     std::memcpy(where + 1, floppy, n);
     const unsigned char *none = reinterpret_cast<const unsigned char *>("");
+    /* The alerts drag, and keep the windows under them drawn. */
+    ModalFilterUPP filter = nullptr;
+    lg_dialog_get_sfp_with_drag(&filter);
     for (;;) {
         ParamText(where, none, none, none);
-        const SInt16 choice = StopAlert(kNoVolumeAlert, nullptr);
+        const SInt16 choice = StopAlert(kNoVolumeAlert, filter);
         if (choice == kEject) {
             ParamBlockRec pb;
             std::memset(static_cast<void *>(&pb), 0, sizeof pb);
@@ -161,7 +165,7 @@ OSErr lg_file_badmount_dialog(SInt16 drive_number, OSErr)
         }
         if (choice != kFormat)
             return 1;
-        if (StopAlert(kEraseAlert, nullptr) == kErase)
+        if (StopAlert(kEraseAlert, filter) == kErase)
             break;
     }
     Str255 name{};
