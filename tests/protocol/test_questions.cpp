@@ -15,6 +15,7 @@
 #include "editor/model/console.h"
 #include "editor/model/liste.h"
 #include "editor/model/projet.h"
+#include "editor/protocol/commande.h"
 #include "editor/protocol/qu_questions.h"
 #include "editor/shell/dite.h"
 #include "editor/shell/shell.h"
@@ -426,6 +427,35 @@ TEST_F(QuestionWindow, ShowsTheMessageTheBarAndStopAndStopSendsTq)
     EXPECT_EQ(envoyees(), (Lignes{"TQ(8:Services,5:Reach,4,)"}));
     EXPECT_EQ(QuGetEtat(q), kQuEtatInactif) << "the window's close puts the question back";
     EXPECT_TRUE(fenetre_x("Reach").empty());
+}
+
+TEST_F(QuestionWindow, TheBarFillsAsTheLinkSendsWhatIsQueued)
+{
+    declarer(2, 2);
+    choisir(menu("Services"), 1);
+    ConfQuesH q = question("Services", "Reach");
+    WindowPtr w = QuGetDlog(q);
+    ASSERT_NE(w, nullptr);
+    /* The first idle pass frames the bar and takes the start. */
+    run_loop(200);
+    const Rect port = w->portRect;
+    const Rect dedans = {51, 55, 60, static_cast<SInt16>(port.right - 86)};
+    auto couleurs = pixels(w, dedans);
+    EXPECT_EQ(std::count(couleurs.begin(), couleurs.end(), 0x4682B4u), 0);
+    /* Lines queued after the start: the bar is measured on them, and
+     * fills as they go out, in steel blue; then the window stops idling. */
+    for (int i = 0; i < 40; ++i) {
+        const std::string l = "MO(3,40:" + std::string(40, static_cast<char>('a' + i % 26)) + ")";
+        ASSERT_TRUE(CaEmettre(nullptr, l.data(), static_cast<SInt32>(l.size())));
+    }
+    ASSERT_TRUE(jusqua([] { return CaFini(); }, 5000));
+    run_loop(300);
+    couleurs = pixels(w, dedans);
+    const long bleu = std::count(couleurs.begin(), couleurs.end(), 0x4682B4u);
+    EXPECT_GT(bleu, static_cast<long>(couleurs.size()) / 2) << "sent: most of the bar";
+    std::printf("screenshot: %s\n", screenshot(w, "question_window_bar").c_str());
+    EXPECT_EQ(GetWHandler(w) ? (*GetWHandler(w))->idle : nullptr, nullptr) << "all sent: no more idle calls";
+    (void)envoyees();
 }
 
 TEST_F(QuestionWindow, ModeOneHasNoStopAndTheEndClosesTheWindow)
