@@ -376,6 +376,52 @@ TEST_F(Questions, ItemIconsFollowTheQuestionStates)
     EXPECT_TRUE(actif(m, 1));
 }
 
+TEST_F(Questions, ObjectQuestionsFollowTheSelectionAndFrameTheirObjects)
+{
+    /* Choice types 1 to 4 of a question on the selected objects, with no
+     * object selected; one without its enable flag. */
+    recoit_tout({"CQ(1:S,3,0)", aq("S", "One or none", 4, 1), aq("S", "Any", 4, 2), aq("S", "Exactly one", 4, 3),
+                 aq("S", "Some", 4, 4), aq("S", "Off", 4, 2), "FQ()", "VQ(1:S)"});
+    QuSetEnable(question("S", "Off"), 0);
+    MenuHandle m = menu("S");
+    EventRecord e{};
+    SqAdjustMenus(&e);
+    const std::string ellipse(1, static_cast<char>(g_ellipses));
+    EXPECT_EQ(item(m, 1), ellipse + "One or none") << "an object question shows the ellipsis first";
+    EXPECT_EQ((std::vector<bool>{actif(m, 1), actif(m, 2), actif(m, 3), actif(m, 4), actif(m, 5)}),
+              (std::vector<bool>{true, true, false, false, false}));
+    (void)envoyees();
+    /* "Any" is an option: a choice checks it and sends nothing. */
+    choisir(m, 2);
+    EXPECT_EQ(QuGetCheck(question("S", "Any")), 1);
+    SqAdjustMenus(&e);
+    CharParameter marque = 0;
+    GetItemMark(m, 2, &marque);
+    EXPECT_NE(marque, 0) << "checked";
+    EXPECT_TRUE(envoyees().empty());
+    /* A question asked then sends the checked option along, by its type:
+     * PQ with mode 2 and the selected nodes and arcs between DE and FE
+     * (none here). */
+    recoit_tout({"CQ(1:R,3,0)", aq("R", "Any", 4, 2), aq("R", "Run", 1, 3), "FQ()", "VQ(1:R)"});
+    (void)envoyees();
+    choisir(menu("R"), 1);
+    choisir(menu("R"), 2);
+    EXPECT_EQ(envoyees(), (Lignes{"DT()", "PQ(1:R,3:Any,2)", "DE()", "FE()", "PQ(1:R,3:Run,1)", "FT()"}));
+}
+
+TEST_F(Questions, TheVerificationOfTheOlderPlatformAsksForTheCheck)
+{
+    recoit_tout({"CQ(8:Services,3,0)", aq("Services", "Verification", 1, 3), "FQ()", "VQ(8:Services)"});
+    (void)envoyees();
+    choisir(menu("Services"), 1);
+    const Lignes l = envoyees();
+    EXPECT_EQ(std::count(l.begin(), l.end(), "DT()"), 0) << "no DT ... FT around the check";
+    EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string &x) { return x.rfind("PQ(", 0) == 0; }), 0);
+    EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string &x) { return x.rfind("QQ(", 0) == 0; }), 1)
+        << ::testing::PrintToString(l);
+    EXPECT_EQ(QuEtat().verification, 0) << "the flag lasts one request";
+}
+
 class QuestionWindow : public Questions {
 protected:
     void declarer(int dialogue, int mode)
