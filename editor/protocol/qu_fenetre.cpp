@@ -261,6 +261,8 @@ void QuSetDialog(ConfQuesH q)
     }
     Str255 points = {1, g_ellipses};
     QuSetMessage(q, points);
+    GrafPtr sauve = nullptr;
+    GetPort(&sauve);
     SetPort(w);
     Str255 geneva;
     StrPCCpy(geneva, "Geneva");
@@ -276,9 +278,11 @@ void QuSetDialog(ConfQuesH q)
         StrPCCpy(stop, "Stop");
         if (!DiButtonNew(w, &b, stop, false)) {
             TxPutErrorMessage("Cc AD:NewControl ControlPushButton Cancel is NULL");
+            SetPort(sauve);
             return;
         }
     }
+    SetPort(sauve);
     SqSelectWindow(w);
     SqShowWindow(w);
 }
