@@ -18,6 +18,7 @@
 #include "editor/protocol/commande.h"
 #include "editor/protocol/qu_questions.h"
 #include "editor/shell/dite.h"
+#include "editor/shell/prefs.h"
 #include "editor/shell/shell.h"
 #include "editor/shell/sq.h"
 #include "editor/shell/winref.h"
@@ -420,6 +421,54 @@ TEST_F(Questions, TheVerificationOfTheOlderPlatformAsksForTheCheck)
     EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string &x) { return x.rfind("QQ(", 0) == 0; }), 1)
         << ::testing::PrintToString(l);
     EXPECT_EQ(QuEtat().verification, 0) << "the flag lasts one request";
+}
+
+TEST_F(Questions, TheEndOfAnAnswerDecidesWhetherTheQuestionIsAskedAgain)
+{
+    recoit_tout(kServices);
+    recoit_tout({"VQ(8:Services)"});
+    struct Cas {
+        SInt16 cadre;
+        SInt16 finEtat;
+        UInt8 avant;
+        SInt32 type;
+        UInt8 apres;
+        std::string message;
+    };
+    const std::vector<Cas> cas = {
+        {1, kQuEtatFin, 0, 1, 1, ""},
+        {1, kQuEtatTermine, 1, 1, 0, ""},
+        {1, kQuEtatStop, 1, 1, 1, ""},
+        {2, kQuEtatFin, 1, 1, 0, ""},
+        {1, kQuEtatTermine, 0, 2, 1, ""},
+        {1, kQuEtatTermine, 1, 3, 1, ""},
+        {1, kQuEtatTermine, 1, 0, 1, "QuFR: FRAbort"},
+        {1, kQuEtatTermine, 1, 7, 1, "QuFR:unknown typeFR"},
+    };
+    for (const Cas &k : cas) {
+        PfSetFrameWork(k.cadre);
+        QuEtat().finEtat = k.finEtat;
+        QuEtat().repetition = k.avant;
+        (void)console();
+        QuFR(nullptr, k.type);
+        EXPECT_EQ(QuEtat().repetition, k.apres) << k.cadre << " " << k.finEtat << " " << k.type;
+        if (!k.message.empty()) {
+            EXPECT_NE(console().find(k.message), std::string::npos) << k.type;
+        }
+    }
+    PfSetFrameWork(1);
+    /* Asked again: in the menu of the service, only that question. */
+    p_de(QuEtat().finService, "Services");
+    p_de(QuEtat().finQuestion, "Verbose");
+    QuEtat().repetition = 1;
+    EventRecord e{};
+    SqAdjustMenus(&e);
+    MenuHandle m = menu("Services");
+    EXPECT_EQ((std::vector<bool>{actif(m, 1), actif(m, 2), actif(m, 3), actif(m, 4)}),
+              (std::vector<bool>{false, false, false, true}));
+    /* A syntax change ends the repetition. */
+    QuResetQuestions(PjGetCurrentTeteQuestion());
+    EXPECT_EQ(QuEtat().repetition, 0);
 }
 
 class QuestionWindow : public Questions {
