@@ -946,9 +946,9 @@ Boolean lg_device_copymodalfilter(DialogPtr d, EventRecord *e, SInt16 *item)
         if (chosen == CountMItems(c->rec.hotlistMenu)) {
             SetControlValue(pop, before);
             *item = kEditHotlist;
-        } else if (chosen != before || chosen >= 1) {
-            if (go_to_volume(pane, chosen))
-                *item = pane == 0 ? kSourcePopUp : kDestPopUp;
+        } else if (chosen != before && go_to_volume(pane, chosen)) {
+            /* The pop-up answers no choice by leaving its value. */
+            *item = pane == 0 ? kSourcePopUp : kDestPopUp;
         }
     }
     SetPort(saved);
