@@ -1,0 +1,27 @@
+/* The questions' and results' functions that a model window reaches on
+ * every activation, close and edit, stood in for in the journeys' build of
+ * the program until those modules land: without a platform that sends
+ * questions or results there are none, so each does nothing. The other
+ * stops of the program stay as they are. */
+#include "editor/model/voisins.h"
+#include "editor/protocol/questions.h"
+#include "editor/protocol/resultats.h"
+
+Handle QuGetQuestionEnCours(Liste *)
+{
+    return nullptr;
+}
+void QuFree(Liste *) {}
+void QuResetQuestions(Liste *) {}
+void QuDesactive(Liste *) {}
+void QuActive(Liste *) {}
+void QuErrorQuestionEnCours(MContext *, Liste *) {}
+void QuDisconnect(Liste *) {}
+void ReDisposeResultFromFichier(MContext *, Fichier *, SInt16) {}
+void DiPasse(MContext *, Objet, SInt16) {}
+void DiEnleveEquilibre(Objet) {}
+void ReEnleveResultat(Fichier *, Objet) {}
+SInt16 ReSessionInteractive()
+{
+    return 0;
+}
