@@ -383,19 +383,35 @@ bool E2eSession::fatal_shown(std::string *text)
 
 bool E2eSession::wait_window(const std::string &name, TopWindow *w, int timeout_ms)
 {
+    return wait_shown([&](const TopWindow &t) { return t.name == name; }, "\"" + name + "\"", w, timeout_ms);
+}
+
+bool E2eSession::wait_widget(const std::string &instance, TopWindow *w, int timeout_ms)
+{
+    return wait_shown([&](const TopWindow &t) { return t.instance == instance; }, "of widget " + instance, w,
+                      timeout_ms);
+}
+
+bool E2eSession::wait_shown(const std::function<bool(const TopWindow &)> &match, const std::string &what,
+                            TopWindow *w, int timeout_ms)
+{
     const auto t0 = Clock::now();
     for (;;) {
-        if (find(name, w))
-            return true;
+        for (const TopWindow &t : windows())
+            if (t.viewable && match(t)) {
+                if (w)
+                    *w = t;
+                return true;
+            }
         if (fatal_shown(&why_))
             return false;
         if (!running()) {
-            why_ = "the program ended (status " + std::to_string(status_) + ") before \"" + name +
-                   "\" showed; standard error: " + err();
+            why_ = "the program ended (status " + std::to_string(status_) + ") before the window " + what +
+                   " showed; standard error: " + err();
             return false;
         }
         if (ms_since(t0) > timeout_ms) {
-            why_ = "no window \"" + name + "\"; on the screen: " + names();
+            why_ = "no window " + what + "; on the screen: " + names();
             return false;
         }
         pause_ms(30);

@@ -67,6 +67,9 @@ public:
      * the reason in why()) when a "Fatal Error" box shows or the program
      * ends. */
     bool wait_window(const std::string &name, TopWindow *w = nullptr, int timeout_ms = 20000);
+    /* The same for a shell's widget name (the console's is "historic",
+     * whatever the document its title names). */
+    bool wait_widget(const std::string &instance, TopWindow *w = nullptr, int timeout_ms = 20000);
     /* Waits until no viewable window has that name. */
     bool wait_gone(const std::string &name, int timeout_ms = 10000);
     /* A viewable window of that name now. */
@@ -99,6 +102,8 @@ public:
 
 private:
     bool fatal_shown(std::string *text);
+    bool wait_shown(const std::function<bool(const TopWindow &)> &match, const std::string &what, TopWindow *w,
+                    int timeout_ms);
     void stop_program();
 
     std::unique_ptr<TempDir> dir_;

@@ -1,9 +1,12 @@
 /* The questions' and results' functions that a model window reaches on
  * every activation, close and edit, stood in for in the journeys' build of
  * the program until those modules land: without a platform that sends
- * questions or results there are none, so each does nothing. The other
- * stops of the program stay as they are. */
+ * questions or results there are none, so each does nothing. The labels'
+ * follow-up leaves a label where it is. The other stops of the program
+ * stay as they are. */
 #include "editor/model/voisins.h"
+#include "editor/model/texttool.h"
+#include "editor/shell/tools.h"
 #include "editor/protocol/questions.h"
 #include "editor/protocol/resultats.h"
 
@@ -25,3 +28,5 @@ SInt16 ReSessionInteractive()
 {
     return 0;
 }
+void ClModifText(Fenetre *, Objet) {}
+void ClCalculatePosText(Point *, Objet, SInt16, SInt16, SInt16, SInt16) {}

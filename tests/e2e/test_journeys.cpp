@@ -32,7 +32,7 @@ protected:
     void start(const std::vector<std::string> &args = {})
     {
         ASSERT_TRUE(s_.start(args));
-        ASSERT_TRUE(s_.wait_window("historic", &console_, 60000)) << s_.why();
+        ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
     }
 
     /* Command-Q to the console; the program ends with status 0 and has
@@ -68,7 +68,7 @@ TEST_F(Journey, StartShowsConsoleAndMenusAndCommandQEndsWithStatusZero)
             return s_.find("historic") || !s_.running();
         },
         60000);
-    ASSERT_TRUE(s_.wait_window("historic", &console_, 60000)) << s_.why();
+    ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
     EXPECT_FALSE(untitled.empty()) << "no start-up window was seen";
     for (const TopWindow &w : s_.windows())
         if (untitled.count(w.id)) {
