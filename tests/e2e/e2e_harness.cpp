@@ -134,6 +134,11 @@ std::string e2e_shots_dir()
     return dir;
 }
 
+void e2e_shot(E2eSession &s, const std::string &name)
+{
+    s.screenshot(e2e_shots_dir() + "/" + name + ".png");
+}
+
 E2eSession::~E2eSession()
 {
     if (::testing::Test::HasFailure() && x_) {
@@ -443,9 +448,22 @@ void E2eSession::key(const TopWindow &w, const std::string &keys)
     xdotool(display_, "windowfocus --sync " + std::to_string(w.id) + " sleep 0.1 key --delay 60 " + keys);
 }
 
+void E2eSession::focus(const TopWindow &w)
+{
+    xdotool(display_, "windowfocus --sync " + std::to_string(w.id) + " sleep 0.1");
+}
+
+void E2eSession::press(const std::string &keys)
+{
+    xdotool(display_, "key --delay 250 " + keys);
+}
+
 void E2eSession::type(const std::string &text)
 {
-    xdotool(display_, "type --delay 40 " + shell_quoted(text));
+    std::string keys;
+    for (char c : text)
+        keys += std::string(" ") + c;
+    xdotool(display_, "key --delay 250" + keys);
 }
 
 void E2eSession::click(int x, int y)

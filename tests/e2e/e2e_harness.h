@@ -86,6 +86,10 @@ public:
     /* Keys (xdotool's names: "super+o", "Return", "F10") to the window,
      * focused first. */
     void key(const TopWindow &w, const std::string &keys);
+    /* The keyboard given to the window. */
+    void focus(const TopWindow &w);
+    /* Keys to the window that has the focus, as they are. */
+    void press(const std::string &keys);
     /* Text typed into the window that has the focus. */
     void type(const std::string &text);
     void click(int x, int y);
@@ -119,6 +123,9 @@ private:
 
 /* Waits up to timeout_ms for pred, trying every 20 ms. */
 bool until(const std::function<bool()> &pred, int timeout_ms = 5000);
+
+/* A screenshot of a key moment, kept under the shots directory. */
+void e2e_shot(E2eSession &s, const std::string &name);
 
 /* The directory where a failing test leaves its screenshot, and where the
  * suite's screenshots of its key moments are kept for a person to look at. */

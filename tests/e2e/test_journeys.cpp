@@ -57,8 +57,8 @@ protected:
 TEST_F(Journey, StartShowsConsoleAndMenusAndCommandQEndsWithStatusZero)
 {
     ASSERT_TRUE(s_.start());
-    /* The start-up window (457 by 318, untitled) is on the screen before
-     * the console, and is gone once the console shows. */
+    /* The start-up window (457 by 318, untitled) is on the screen while
+     * the modules start (the console is made among the first). */
     std::set<unsigned long> untitled;
     until(
         [&] {
@@ -70,10 +70,13 @@ TEST_F(Journey, StartShowsConsoleAndMenusAndCommandQEndsWithStatusZero)
         60000);
     ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
     EXPECT_FALSE(untitled.empty()) << "no start-up window was seen";
-    for (const TopWindow &w : s_.windows())
-        if (untitled.count(w.id)) {
-            EXPECT_FALSE(w.viewable) << "the start-up window stayed";
-        }
+    /* It goes away once start-up is over. */
+    EXPECT_TRUE(until([&] {
+        for (const TopWindow &w : s_.windows())
+            if (untitled.count(w.id) && w.viewable)
+                return false;
+        return true;
+    }, 20000)) << "the start-up window stayed";
     TopWindow bar;
     ASSERT_TRUE(s_.wait_window("Lorvo", &bar)) << s_.why();
     EXPECT_EQ(bar.instance, "lorvo");
