@@ -1,25 +1,14 @@
-/* The questions' and results' functions that a model window reaches on
- * every activation, close and edit, stood in for in the journeys' build of
- * the program until those modules land: without a platform that sends
- * questions or results there are none, so each does nothing. The labels'
- * follow-up leaves a label where it is. The other stops of the program
- * stay as they are. */
+/* The results' functions that a model window reaches on its close and
+ * edits, stood in for in the journeys' build of the program until that
+ * module lands: without a platform that sends results there are none, so
+ * each does nothing. The labels' follow-up leaves a label where it is.
+ * The other stops of the program stay as they are. */
 #include "editor/model/voisins.h"
 #include "editor/model/texttool.h"
 #include "editor/shell/tools.h"
 #include "editor/protocol/questions.h"
 #include "editor/protocol/resultats.h"
 
-Handle QuGetQuestionEnCours(Liste *)
-{
-    return nullptr;
-}
-void QuFree(Liste *) {}
-void QuResetQuestions(Liste *) {}
-void QuDesactive(Liste *) {}
-void QuActive(Liste *) {}
-void QuErrorQuestionEnCours(MContext *, Liste *) {}
-void QuDisconnect(Liste *) {}
 void ReDisposeResultFromFichier(MContext *, Fichier *, SInt16) {}
 void DiPasse(MContext *, Objet, SInt16) {}
 void DiEnleveEquilibre(Objet) {}
