@@ -9,9 +9,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdint>
 #include <string>
 #include <vector>
 
