@@ -213,7 +213,7 @@ LG_NOTHING(WiResetNextWI)
  * position and steps, which the page reader and the window link read. */
 void WiTransFenetre(MContext *contexte, McWriterProc ecrivain, WindowPtr)
 {
-    const char ligne[] = "WI(1,100,40,10,300,500,0,0,16,16)";
+    const char ligne[] = "WI(-1,100,40,10,300,500,0,0,16,16)";
     ecrivain(contexte, ligne, static_cast<SInt32>(std::strlen(ligne)));
 }
 

@@ -196,7 +196,7 @@ bool WholeVolume::start(const std::vector<std::string> &formalism)
     ::mkdir((vol_ + "/prefs").c_str(), 0777);
     ::mkdir(dir_->file("sys").c_str(), 0777);
     std::vector<std::string> petri = formalism;
-    petri.push_back("WI(1,100,40,10,300,500,0,0,16,16)");
+    petri.push_back("WI(-1,100,40,10,300,500,0,0,16,16)");
     write_file(vol_ + "/prefs/petri", joined(petri));
     if (!mount())
         return false;

@@ -1,0 +1,533 @@
+#include "tests/e2e/e2e_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+/* The suite's own leak suppressions (the X, Xt and Motif libraries' leaks
+ * are not ours), handed to the program it starts. */
+extern "C" const char *__lsan_default_suppressions();
+
+namespace lorvo_test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long ms_since(Clock::time_point t0)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0).count();
+}
+
+void pause_ms(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+Display *dpy(void *x)
+{
+    return static_cast<Display *>(x);
+}
+
+std::string text_property(Display *d, Window w, Atom property)
+{
+    XTextProperty p{};
+    if (!XGetTextProperty(d, w, &p, property) || !p.value)
+        return "";
+    std::string out(reinterpret_cast<const char *>(p.value), p.nitems);
+    XFree(p.value);
+    return out;
+}
+
+TopWindow geometry_of(Display *d, Window w);
+
+/* The client windows below a top-level window: the window itself when it
+ * has a class (a shell's window, titled or not), else (a window manager's
+ * frame) the client windows inside. */
+void collect(Display *d, Window w, int depth, std::vector<TopWindow> &out)
+{
+    XClassHint hint{};
+    if (XGetClassHint(d, w, &hint)) {
+        TopWindow t;
+        t.id = w;
+        t.name = text_property(d, w, XA_WM_NAME);
+        t.instance = hint.res_name ? hint.res_name : "";
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        const TopWindow g = geometry_of(d, w);
+        t.x = g.x;
+        t.y = g.y;
+        t.w = g.w;
+        t.h = g.h;
+        t.viewable = g.viewable;
+        out.push_back(t);
+        return;
+    }
+    if (depth >= 3)
+        return;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &n))
+        return;
+    for (unsigned i = 0; i < n; ++i)
+        collect(d, children[i], depth + 1, out);
+    if (children)
+        XFree(children);
+}
+
+int ignore_x_errors(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
+std::uint32_t channel(unsigned long pixel, unsigned long mask)
+{
+    if (!mask)
+        return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1))
+        ++shift;
+    return static_cast<std::uint32_t>(((pixel & mask) >> shift) * 255 / (mask >> shift));
+}
+
+std::string shell_quoted(const std::string &s)
+{
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+} // namespace
+
+bool until(const std::function<bool()> &pred, int timeout_ms)
+{
+    const auto t0 = Clock::now();
+    while (!pred()) {
+        if (ms_since(t0) > timeout_ms)
+            return false;
+        pause_ms(20);
+    }
+    return true;
+}
+
+std::string e2e_shots_dir()
+{
+    const std::string dir = std::string(LORVO_BINARY_DIR) + "/tests/e2e/shots";
+    ::mkdir((std::string(LORVO_BINARY_DIR) + "/tests/e2e").c_str(), 0755);
+    ::mkdir(dir.c_str(), 0755);
+    return dir;
+}
+
+void e2e_shot(E2eSession &s, const std::string &name)
+{
+    s.screenshot(e2e_shots_dir() + "/" + name + ".png");
+}
+
+E2eSession::~E2eSession()
+{
+    if (::testing::Test::HasFailure() && x_) {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string png = e2e_shots_dir() + "/failed-" + (info ? std::string(info->name()) : "test") + ".png";
+        if (screenshot(png))
+            std::fprintf(stderr, "screen at the failure: %s\n", png.c_str());
+        std::fprintf(stderr, "program's standard error:\n%s\n", err().c_str());
+    }
+    stop_program();
+    if (x_)
+        XCloseDisplay(dpy(x_));
+    if (!xvfb_dir_.empty())
+        run_command(std::string(LORVO_SOURCE_DIR) + "/tests/common/xvfb.sh stop " + shell_quoted(xvfb_dir_));
+}
+
+bool E2eSession::up(bool with_wm)
+{
+    dir_ = std::make_unique<TempDir>();
+    home_ = dir_->file("home");
+    ::mkdir(home_.c_str(), 0755);
+    ::mkdir(dir_->file("tmp").c_str(), 0755);
+    xvfb_dir_ = dir_->file("xvfb");
+    int status = 0;
+    const std::string said = run_command(std::string(LORVO_SOURCE_DIR) + "/tests/common/xvfb.sh start " +
+                                             shell_quoted(xvfb_dir_) + " 24" + (with_wm ? " mwm" : "") + " 2>&1",
+                                         &status);
+    display_ = read_file(xvfb_dir_ + "/display");
+    while (!display_.empty() && (display_.back() == '\n' || display_.back() == ' '))
+        display_.pop_back();
+    if (status != 0 || display_.empty()) {
+        why_ = "the private X server did not start: " + said;
+        return false;
+    }
+    XSetErrorHandler(ignore_x_errors);
+    x_ = XOpenDisplay(display_.c_str());
+    if (!x_) {
+        why_ = "cannot open " + display_;
+        return false;
+    }
+    return true;
+}
+
+bool E2eSession::start(const std::vector<std::string> &args, const std::map<std::string, std::string> &env)
+{
+    stop_program();
+    const std::string out = dir_->file("stdout"), err = dir_->file("stderr");
+    const std::string tmp = dir_->file("tmp");
+    const std::string suppressions = dir_->file("lsan.supp");
+    write_file(suppressions, __lsan_default_suppressions());
+    const std::string lsan = "suppressions=" + suppressions + ":print_suppressions=0";
+    pid_ = fork();
+    if (pid_ < 0)
+        return false;
+    if (pid_ == 0) {
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        const int n = ::open("/dev/null", O_RDONLY);
+        if (o < 0 || e < 0 || n < 0)
+            _exit(126);
+        dup2(n, 0);
+        dup2(o, 1);
+        dup2(e, 2);
+        setenv("HOME", home_.c_str(), 1);
+        setenv("TMPDIR", tmp.c_str(), 1);
+        setenv("DISPLAY", display_.c_str(), 1);
+        setenv("TZ", "UTC", 1);
+        setenv("LSAN_OPTIONS", lsan.c_str(), 1);
+        for (const auto &[k, v] : env)
+            setenv(k.c_str(), v.c_str(), 1);
+        std::vector<std::string> copies;
+        copies.push_back(program_);
+        copies.insert(copies.end(), args.begin(), args.end());
+        std::vector<char *> argv;
+        for (auto &a : copies)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(program_.c_str(), argv.data());
+        _exit(127);
+    }
+    status_ = -1;
+    return true;
+}
+
+bool E2eSession::running()
+{
+    if (pid_ <= 0)
+        return false;
+    int s = 0;
+    const pid_t r = waitpid(pid_, &s, WNOHANG);
+    if (r == pid_) {
+        status_ = WIFEXITED(s) ? WEXITSTATUS(s) : -2;
+        pid_ = -1;
+        return false;
+    }
+    return r == 0;
+}
+
+int E2eSession::wait_exit(int timeout_ms)
+{
+    const auto t0 = Clock::now();
+    while (running()) {
+        /* Left running, for the screenshot of the failure. */
+        if (ms_since(t0) > timeout_ms)
+            return -1;
+        pause_ms(20);
+    }
+    return status_;
+}
+
+void E2eSession::stop_program()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGKILL);
+    int s = 0;
+    waitpid(pid_, &s, 0);
+    pid_ = -1;
+}
+
+std::string E2eSession::out() const
+{
+    return dir_ ? read_file(dir_->file("stdout")) : "";
+}
+
+std::string E2eSession::err() const
+{
+    return dir_ ? read_file(dir_->file("stderr")) : "";
+}
+
+std::vector<TopWindow> E2eSession::windows()
+{
+    std::vector<TopWindow> out;
+    if (!x_)
+        return out;
+    Display *d = dpy(x_);
+    XSync(d, False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n))
+        return out;
+    for (unsigned i = 0; i < n; ++i)
+        collect(d, children[i], 0, out);
+    if (children)
+        XFree(children);
+    return out;
+}
+
+namespace {
+
+TopWindow geometry_of(Display *d, Window w)
+{
+    TopWindow t;
+    t.id = w;
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(d, w, &a)) {
+        Window child = 0;
+        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &t.x, &t.y, &child);
+        t.w = a.width;
+        t.h = a.height;
+        t.viewable = a.map_state == IsViewable;
+    }
+    return t;
+}
+
+void leaves_of(Display *d, Window w, std::vector<TopWindow> &out)
+{
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &n))
+        return;
+    if (n == 0)
+        out.push_back(geometry_of(d, w));
+    for (unsigned i = 0; i < n; ++i)
+        leaves_of(d, children[i], out);
+    if (children)
+        XFree(children);
+}
+
+} // namespace
+
+std::vector<TopWindow> E2eSession::leaves(const TopWindow &w)
+{
+    std::vector<TopWindow> out;
+    Display *d = dpy(x_);
+    XSync(d, False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(d, w.id, &root, &parent, &children, &n)) {
+        for (unsigned i = 0; i < n; ++i)
+            leaves_of(d, children[i], out);
+        if (children)
+            XFree(children);
+    }
+    return out;
+}
+
+std::vector<TopWindow> E2eSession::popups()
+{
+    std::vector<TopWindow> out;
+    Display *d = dpy(x_);
+    XSync(d, False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n))
+        return out;
+    for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a{};
+        /* The window manager keeps small windows of its own off the screen. */
+        if (XGetWindowAttributes(d, children[i], &a) && a.override_redirect && a.map_state == IsViewable &&
+            a.width > 1 && a.height > 1 && a.x + a.width > 0 && a.y + a.height > 0 &&
+            a.x < WidthOfScreen(a.screen) && a.y < HeightOfScreen(a.screen))
+            out.push_back(geometry_of(d, children[i]));
+    }
+    if (children)
+        XFree(children);
+    return out;
+}
+
+bool E2eSession::find(const std::string &name, TopWindow *w)
+{
+    for (const TopWindow &t : windows())
+        if (t.viewable && t.name == name) {
+            if (w)
+                *w = t;
+            return true;
+        }
+    return false;
+}
+
+std::string E2eSession::names()
+{
+    std::string out;
+    for (const TopWindow &t : windows())
+        if (t.viewable)
+            out += (out.empty() ? "\"" : ", \"") + t.name + "\"";
+    return out;
+}
+
+bool E2eSession::fatal_shown(std::string *text)
+{
+    if (!find("Fatal Error"))
+        return false;
+    *text = "a \"Fatal Error\" box is on the screen; the program's standard error: " + err();
+    return true;
+}
+
+bool E2eSession::wait_window(const std::string &name, TopWindow *w, int timeout_ms)
+{
+    return wait_shown([&](const TopWindow &t) { return t.name == name; }, "\"" + name + "\"", w, timeout_ms);
+}
+
+bool E2eSession::wait_widget(const std::string &instance, TopWindow *w, int timeout_ms)
+{
+    return wait_shown([&](const TopWindow &t) { return t.instance == instance; }, "of widget " + instance, w,
+                      timeout_ms);
+}
+
+bool E2eSession::wait_shown(const std::function<bool(const TopWindow &)> &match, const std::string &what,
+                            TopWindow *w, int timeout_ms)
+{
+    const auto t0 = Clock::now();
+    for (;;) {
+        for (const TopWindow &t : windows())
+            if (t.viewable && match(t)) {
+                if (w)
+                    *w = t;
+                return true;
+            }
+        if (fatal_shown(&why_))
+            return false;
+        if (!running()) {
+            why_ = "the program ended (status " + std::to_string(status_) + ") before the window " + what +
+                   " showed; standard error: " + err();
+            return false;
+        }
+        if (ms_since(t0) > timeout_ms) {
+            why_ = "no window " + what + "; on the screen: " + names();
+            return false;
+        }
+        pause_ms(30);
+    }
+}
+
+bool E2eSession::wait_gone(const std::string &name, int timeout_ms)
+{
+    const auto t0 = Clock::now();
+    while (find(name)) {
+        if (ms_since(t0) > timeout_ms)
+            return false;
+        pause_ms(30);
+    }
+    return true;
+}
+
+namespace {
+
+void xdotool(const std::string &display, const std::string &args)
+{
+    run_command("DISPLAY=" + display + " timeout 30 " + std::string(LORVO_XDOTOOL) + " " + args + " 2>&1");
+}
+
+} // namespace
+
+void E2eSession::key(const TopWindow &w, const std::string &keys)
+{
+    xdotool(display_, "windowfocus --sync " + std::to_string(w.id) + " sleep 0.1 key --delay 60 " + keys);
+}
+
+void E2eSession::focus(const TopWindow &w)
+{
+    xdotool(display_, "windowfocus --sync " + std::to_string(w.id) + " sleep 0.1");
+}
+
+void E2eSession::press(const std::string &keys)
+{
+    xdotool(display_, "key --delay 250 " + keys);
+}
+
+void E2eSession::type(const std::string &text)
+{
+    std::string keys;
+    for (char c : text)
+        keys += std::string(" ") + c;
+    xdotool(display_, "key --delay 250" + keys);
+}
+
+void E2eSession::click(int x, int y)
+{
+    xdotool(display_, "mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                          " sleep 0.15 click 1 sleep 0.15");
+}
+
+void E2eSession::drag(int x1, int y1, int x2, int y2)
+{
+    std::string steps;
+    for (int i = 1; i <= 8; ++i)
+        steps += " mousemove " + std::to_string(x1 + (x2 - x1) * i / 8) + " " + std::to_string(y1 + (y2 - y1) * i / 8) +
+                 " sleep 0.05";
+    xdotool(display_, "mousemove " + std::to_string(x1) + " " + std::to_string(y1) + " sleep 0.15 mousedown 1 sleep 0.15" +
+                          steps + " sleep 0.15 mouseup 1 sleep 0.15");
+}
+
+void E2eSession::close_box(const TopWindow &w)
+{
+    Display *d = dpy(x_);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w.id;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, w.id, False, NoEventMask, &e);
+    XSync(d, False);
+}
+
+std::vector<std::uint32_t> E2eSession::pixels(int x, int y, int w, int h)
+{
+    std::vector<std::uint32_t> out;
+    Display *d = dpy(x_);
+    if (!d || w <= 0 || h <= 0)
+        return out;
+    XSync(d, False);
+    XImage *image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return out;
+    Visual *v = DefaultVisual(d, DefaultScreen(d));
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const unsigned long p = XGetPixel(image, i, j);
+            out.push_back(channel(p, v->red_mask) << 16 | channel(p, v->green_mask) << 8 | channel(p, v->blue_mask));
+        }
+    XDestroyImage(image);
+    return out;
+}
+
+std::uint32_t E2eSession::pixel(int x, int y)
+{
+    const auto p = pixels(x, y, 1, 1);
+    return p.empty() ? 0xFFFFFFFFu : p[0];
+}
+
+bool E2eSession::screenshot(const std::string &png)
+{
+    int status = 0;
+    run_command("DISPLAY=" + display_ + " import -window root " + shell_quoted(png) + " 2>&1", &status);
+    return status == 0;
+}
+
+} // namespace lorvo_test

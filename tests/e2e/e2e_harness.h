@@ -1,0 +1,136 @@
+/* The end-to-end harness: the real lorvo program started as a child process
+ * on an X server of the test's own, with a home and a temporary directory
+ * of its own, driven as a user drives it (keys and the mouse through
+ * XTEST, close boxes through the window manager's protocol) and looked at
+ * as a user sees it (window titles, pixels read back from the server).
+ * Plain types only: the model's side of the suite includes the Mac
+ * headers, which cannot meet Xlib's in one file. */
+#ifndef LORVO_TESTS_E2E_E2E_HARNESS_H
+#define LORVO_TESTS_E2E_E2E_HARNESS_H
+
+#include "tests/common/test_support.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace lorvo_test {
+
+/* A top-level window of the display, as xwininfo gives it: the client
+ * window (not the window manager's frame), in root coordinates. */
+struct TopWindow {
+    unsigned long id = 0;
+    std::string name;     /* WM_NAME */
+    std::string instance; /* WM_CLASS instance: the shell's widget name */
+    int x = 0, y = 0, w = 0, h = 0;
+    bool viewable = false;
+};
+
+class E2eSession {
+public:
+    E2eSession() = default;
+    ~E2eSession();
+    E2eSession(const E2eSession &) = delete;
+    E2eSession &operator=(const E2eSession &) = delete;
+
+    /* The private server (with mwm when asked), the home and temporary
+     * directories. False, with the reason in why(), when the server did
+     * not start. */
+    bool up(bool with_wm = true);
+    const std::string &why() const { return why_; }
+    const std::string &home() const { return home_; }
+    /* A directory of the test's own outside the program's home. */
+    std::string scratch(const std::string &name) const { return dir_->file(name); }
+    const std::string &display() const { return display_; }
+
+    /* The program that start() runs: the build's lorvo unless another is
+     * given. */
+    void use_program(const std::string &path) { program_ = path; }
+    /* Starts the program with these arguments after its name. */
+    bool start(const std::vector<std::string> &args = {}, const std::map<std::string, std::string> &env = {});
+    bool running();
+    /* Its exit status once it has ended within the time; -1 when it is
+     * still running then (the session kills it at its end), -2 for a
+     * signal. */
+    int wait_exit(int timeout_ms = 20000);
+    /* What it wrote to its standard output and error so far. */
+    std::string out() const;
+    std::string err() const;
+
+    /* The top-level client windows that have a name. */
+    std::vector<TopWindow> windows();
+    /* Waits for a viewable window of that name; stops early (false, with
+     * the reason in why()) when a "Fatal Error" box shows or the program
+     * ends. */
+    bool wait_window(const std::string &name, TopWindow *w = nullptr, int timeout_ms = 20000);
+    /* The same for a shell's widget name (the console's is "historic",
+     * whatever the document its title names). */
+    bool wait_widget(const std::string &instance, TopWindow *w = nullptr, int timeout_ms = 20000);
+    /* Waits until no viewable window has that name. */
+    bool wait_gone(const std::string &name, int timeout_ms = 10000);
+    /* A viewable window of that name now. */
+    bool find(const std::string &name, TopWindow *w = nullptr);
+    /* The windows inside a window that have none inside them (the buttons
+     * of a Motif bar), in root coordinates. */
+    std::vector<TopWindow> leaves(const TopWindow &w);
+    /* The viewable windows that the window manager does not frame: the
+     * panes of posted menus. */
+    std::vector<TopWindow> popups();
+    /* The names of the viewable windows, for messages. */
+    std::string names();
+
+    /* Keys (xdotool's names: "super+o", "Return", "F10") to the window,
+     * focused first. */
+    void key(const TopWindow &w, const std::string &keys);
+    /* The keyboard given to the window. */
+    void focus(const TopWindow &w);
+    /* Keys to the window that has the focus, as they are. */
+    void press(const std::string &keys);
+    /* Text typed into the window that has the focus. */
+    void type(const std::string &text);
+    void click(int x, int y);
+    /* Button 1 pressed at (x1, y1), moved in steps, released at (x2, y2). */
+    void drag(int x1, int y1, int x2, int y2);
+    /* The window manager's close box: WM_DELETE_WINDOW sent to the client. */
+    void close_box(const TopWindow &w);
+
+    /* The pixels of a rectangle of the root window as 0xRRGGBB. */
+    std::vector<std::uint32_t> pixels(int x, int y, int w, int h);
+    std::uint32_t pixel(int x, int y);
+    /* Writes a PNG of the whole screen. */
+    bool screenshot(const std::string &png);
+
+private:
+    bool fatal_shown(std::string *text);
+    bool wait_shown(const std::function<bool(const TopWindow &)> &match, const std::string &what, TopWindow *w,
+                    int timeout_ms);
+    void stop_program();
+
+    std::unique_ptr<TempDir> dir_;
+    std::string home_;
+    std::string display_;
+    std::string xvfb_dir_;
+    std::string why_;
+    void *x_ = nullptr; /* Display* */
+    std::string program_ = LORVO_PROGRAM;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+/* Waits up to timeout_ms for pred, trying every 20 ms. */
+bool until(const std::function<bool()> &pred, int timeout_ms = 5000);
+
+/* A screenshot of a key moment, kept under the shots directory. */
+void e2e_shot(E2eSession &s, const std::string &name);
+
+/* The directory where a failing test leaves its screenshot, and where the
+ * suite's screenshots of its key moments are kept for a person to look at. */
+std::string e2e_shots_dir();
+
+} // namespace lorvo_test
+
+#endif

@@ -1,0 +1,75 @@
+#include "tests/e2e/e2e_model.h"
+
+#include "editor/model/fichier.h"
+#include "editor/protocol/mcontext.h"
+
+#include <gtest/gtest.h>
+
+namespace lorvo_test {
+
+namespace {
+
+std::string side_of(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "%" + path : path.substr(0, slash + 1) + "%" + path.substr(slash + 1);
+}
+
+bool copy_one(const std::string &from, const std::string &to)
+{
+    int status = 0;
+    run_command("cp '" + from + "' '" + to + "' 2>&1", &status);
+    return status == 0;
+}
+
+/* The name the test's volume gives a model carried in or out. */
+const char *const kCarried = "carried";
+
+} // namespace
+
+bool copy_model_file(const std::string &from, const std::string &to)
+{
+    return copy_one(from, to) && copy_one(side_of(from), side_of(to));
+}
+
+bool ModelFiles::write_model(const std::vector<std::string> &lines, const std::string &unix_path)
+{
+    MContext c;
+    Fichier *m = volume_.new_model(&c);
+    EXPECT_NE(m, nullptr) << take_console();
+    if (!m)
+        return false;
+    const std::vector<OSErr> results = send_lines(&c, lines);
+    EXPECT_EQ(results, std::vector<OSErr>(lines.size(), noErr)) << take_console();
+    FiModifSyntax(m);
+    const bool saved = volume_.save_as(m, kCarried);
+    EXPECT_TRUE(saved) << take_console();
+    close_all_documents();
+    take_console();
+    const bool copied = saved && copy_model_file(volume_.path(kCarried), unix_path);
+    EXPECT_TRUE(copied) << unix_path;
+    return results == std::vector<OSErr>(lines.size(), noErr) && copied;
+}
+
+std::vector<std::string> ModelFiles::read_model(const std::string &unix_path)
+{
+    if (!copy_model_file(unix_path, volume_.path(kCarried)))
+        return {"not copied: " + unix_path};
+    MContext c;
+    Fichier *m = volume_.open_model(&c, kCarried);
+    if (!m)
+        return {"not opened: " + take_console()};
+    open_boxes(FiGetMainPage(m));
+    std::vector<std::string> d = describe(FiGetMainPage(m));
+    close_all_documents();
+    take_console();
+    return d;
+}
+
+Stored ModelFiles::stored_model(const std::string &unix_path)
+{
+    copy_model_file(unix_path, volume_.path(kCarried));
+    return stored(volume_, kCarried);
+}
+
+} // namespace lorvo_test
