@@ -25,13 +25,16 @@ protected:
         MouseTools::SetUp();
         Liste *types = MFGetListeTypeObjet(formalism_);
         selecteur_ = CfGetTypeObjet(types, kCfSelecteur);
-        texte_ = CfGetTypeObjet(types, kCfTexte);
         ASSERT_NE(selecteur_, nullptr);
+        /* The labels' type with its looks, as a formalism makes it. */
+        texte_ = CfCreateTextObject();
         ASSERT_NE(texte_, nullptr);
+        MFAttachToGroup(formalism_, texte_, 15);
         pi_ = type(CfCreerTypeObjetNC(kCfPI, 5, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Bend", {4, 4}, {2, 2});
         arcType_ = type(CfCreerTypeObjetCO(4, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), "Flow", {0, 0}, {0, 0});
         nom_ = AtCreerAttributT(P("Label"), "Label", 5, "Label", 5, "", 0, 0, UInt16(kAtAffichable));
         ASSERT_NE(nom_, nullptr);
+        AtSetFontInfo(nom_, 3, 12, 0, 15);
         CfAddAttributT(arcType_, nom_);
         a_ = noeud_en(node_, Point{100, 100});
         b_ = noeud_en(node_, Point{100, 400});
@@ -136,7 +139,19 @@ TEST_F(LabelsFollow, ALabelOfAnArcKeepsItsPlaceBesideTheArcWhenANodeIsDragged)
     EXPECT_NEAR(apres.d, avant.d, 2.0);
     EXPECT_NE(milieu(l).v, l0.v) << "the label moved with its arc";
     EXPECT_EQ(ObGetSel(l), 0);
-    EXPECT_TRUE(photo("label_follows_node.png"));
+    /* The label drawn at its new place, by the text tool as its view
+     * draws it: ink there, beside the arc. */
+    Rect r;
+    ObGetRect(&r, l);
+    FnMapRectReel(&r, vue_);
+    ASSERT_TRUE(photo("label_follows_node.png"));
+    WindowPtr w = FnGetWindow(vue_);
+    SetPort(w);
+    TtDessine(l, &r, 0, 1, vue_);
+    x_pump(50);
+    gui_window *gw = lg_window_gui_window(w);
+    EXPECT_GT(x_non_white_pixels(gw, r.left, r.top, r.right - r.left, r.bottom - r.top), 0);
+    EXPECT_TRUE(x_screenshot(gw, testing::TempDir() + "label_follows_node_drawn.png"));
 }
 
 TEST_F(LabelsFollow, TheNearestSegmentIsTheOneTheLabelLiesBesideAndItFollowsThatSegment)
