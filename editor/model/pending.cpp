@@ -46,7 +46,6 @@ LG_MODEL_STOP(SInt16, ReSessionInteractive)
 /* What the model files ask of the close question. */
 /* Of the model as command lines: views, documents, the page hierarchy, the
  * text tool and the bend-point command. */
-LG_MODEL_STOP(void, ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)
 
 /* Page Setup and Print of a document (with the PostScript output). */
 LG_MODEL_STOP(void, FiFormatImpression, Fichier *)

@@ -72,8 +72,9 @@ SInt16 TtIsCentered(Objet label);
  * it is the one being edited; extend as shift does). With null: ends the
  * edit and answers the label when its text changed, else null. */
 Objet TtSetObjetTE(Objet label, Point point, UInt8 etendre);
-/* Where a text of the arc goes, from the attribute's default offset. */
-void ClCalculatePosText(Point *pos, Objet arc, SInt16 segment, SInt16 mode, SInt16 h, SInt16 v);
+/* Where a text of the arc goes, at a place relative to one of its segments
+ * (0 the middle one); false when there is no such place. */
+Boolean ClCalculatePosText(Point *pos, Objet arc, SInt16 segment, SInt16 mode, SInt16 h, SInt16 v);
 
 /* The cursor to show at a local point of the front graph window or of a
  * palette (0 leaves it as it is). */

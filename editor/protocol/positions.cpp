@@ -331,8 +331,8 @@ void EsRouteEdgeLabels(Objet arc)
             continue;
         Point defaut, p;
         AtGetDefaultPos(&defaut, ObTEGetAttribT(t));
-        ClCalculatePosText(&p, arc, 0, 2, defaut.h, defaut.v);
-        NoSetPos(t, p);
+        if (ClCalculatePosText(&p, arc, 0, 2, defaut.h, defaut.v))
+            NoSetPos(t, p);
         ObTESetToBeRouted(t, 0);
     }
 }

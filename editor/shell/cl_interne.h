@@ -7,6 +7,9 @@
 #include <mac/Menus.h>
 #include <mac/Quickdraw.h>
 
+#include <utility>
+#include <vector>
+
 struct Fenetre;
 struct Liste;
 struct TypeObjet;
@@ -90,6 +93,18 @@ void ClClicObjet(Objet objet);
 /* Moves the selection: by dragging from the press when dh = dv = 0, else by
  * the step; true when something moved. */
 Boolean ClDeplacer(Objet objet, SInt16 dh, SInt16 dv);
+/* Moves one object of a move by the delta (a label centred on its node
+ * goes back to the node's centre, a bend point lines up with its
+ * neighbours); without the grid snap a bend point then joins a nearby
+ * point of the sheet's arcs. */
+void ClDeplaceUn(Objet objet, SInt16 dh, SInt16 dv, bool caleGrille);
+/* A label of an arc: remembers its place relative to the nearest segment,
+ * and goes back to that place once the arc moved. */
+void ArCalculateRelativeTextPostion(Objet label);
+void ClActionMoveText(Objet label);
+/* The arc's segments in sheet points, in chain order: each runs from a
+ * point where a segment starts to the next point of the chain. */
+std::vector<std::pair<Point, Point>> ClSegments(Objet arc);
 /* Resizes the one selected node or box by dragging; true when it changed. */
 Boolean ClRedimensionner(Objet objet);
 

@@ -18,6 +18,7 @@
 #include "editor/model/objet.h"
 #include "editor/model/objetpi.h"
 #include "editor/model/objette.h"
+#include "editor/model/texttool.h"
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/mcontext.h"
 #include "editor/shell/clipboard.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -185,29 +187,76 @@ void etend(Etendue &x, Objet o)
     x.vide = false;
 }
 
-/* Adds a node's labels to its list and its arcs to the arcs routed again. */
-void suiveurs(Objet o, Liste *l)
+/* Adds the labels of an arc to the labels re-placed after the move. */
+void textesArc(Objet arc)
+{
+    for (Objet t : ListeCopieDe<Objet>(ArGetListText(arc)))
+        (void)AjoutUFinListe(liste(kClListeTextesArcs), t);
+}
+
+/* The bend point next to the end of the arc on the moved object follows it
+ * when their segment is nearly level (it then moves vertically only) or
+ * nearly upright (horizontally only); asked by two ends, it moves freely. */
+void piSuiveur(Objet arc, Objet bout, const SInt16 tolerances[2])
+{
+    UInt16 aligne = 0;
+    Objet pi = ArGetPIAligned(arc, bout, &aligne, tolerances);
+    if (!pi || aligne == 0)
+        return;
+    Liste *libre = liste(kClListeLibre);
+    if (ChercheElement(libre, pi))
+        return;
+    Liste *meme = liste(aligne == 1 ? kClListeSuiviV : kClListeSuiviH);
+    Liste *autre = liste(aligne == 1 ? kClListeSuiviH : kClListeSuiviV);
+    if (ChercheElement(autre, pi)) {
+        EnleveElement(autre, pi);
+        (void)AjoutUListe(libre, pi);
+        NoSetContrainteTemp(pi, 3);
+    } else if (!ChercheElement(meme, pi)) {
+        (void)AjoutUListe(meme, pi);
+        NoSetContrainteTemp(pi, aligne == 1 ? 1 : 2);
+    }
+    textesArc(arc);
+}
+
+/* Adds a node's labels to its list, its arcs to the arcs routed again and
+ * their labels to the labels re-placed; in the free list, the bend points
+ * lined up with it follow. */
+void suiveurs(Objet o, Liste *l, const SInt16 tolerances[2])
 {
     if (ObIsArc(o) || ObTexte(o))
         return;
-    for (Objet t : ListeCopieDe<Objet>(ObGetListText(o)))
-        (void)AjoutUFinListe(l, t);
-    auto arcs = [](void *arc, std::intptr_t reroute, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
-                   std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t {
-        if (arc)
-            (void)AjoutUListe(reinterpret_cast<Liste *>(reroute), arc);
-        return 0;
-    };
-    (void)ObParcoursArc(arcs, o, reinterpret_cast<std::intptr_t>(liste(kClListeReroute)));
+    if (ObPI(o)) {
+        textesArc(ObPIGetArc(o));
+        return;
+    }
+    std::vector<Objet> bouts = {o};
     if (ObOpenable(o))
-        for (Objet p : ListeCopieDe<Objet>(ObGetListPort(o))) {
-            for (Objet t : ListeCopieDe<Objet>(ObGetListText(p)))
-                (void)AjoutUFinListe(l, t);
-            (void)ObParcoursArc(arcs, p, reinterpret_cast<std::intptr_t>(liste(kClListeReroute)));
+        for (Objet p : ListeCopieDe<Objet>(ObGetListPort(o)))
+            bouts.push_back(p);
+    for (Objet b : bouts) {
+        for (Objet t : ListeCopieDe<Objet>(ObGetListText(b)))
+            (void)AjoutUFinListe(l, t);
+        std::vector<Objet> arcs;
+        auto collecte = [](void *arc, std::intptr_t v, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                           std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t {
+            if (arc)
+                reinterpret_cast<std::vector<Objet> *>(v)->push_back(static_cast<Objet>(arc));
+            return 0;
+        };
+        (void)ObParcoursArc(collecte, b, reinterpret_cast<std::intptr_t>(&arcs));
+        for (Objet a : arcs) {
+            (void)AjoutUListe(liste(kClListeReroute), a);
+            textesArc(a);
+            if (l == liste(kClListeLibre) && tolerances)
+                piSuiveur(a, b, tolerances);
         }
+    }
 }
 
-void deplaceUn(Objet o, SInt16 dh, SInt16 dv, bool cale)
+} // namespace
+
+void ClDeplaceUn(Objet o, SInt16 dh, SInt16 dv, bool cale)
 {
     if (ObIsArc(o))
         return;
@@ -217,6 +266,39 @@ void deplaceUn(Objet o, SInt16 dh, SInt16 dv, bool cale)
     ObGetPos(&p, o);
     p.h = SInt16(p.h + dh);
     p.v = SInt16(p.v + dv);
+    if (ObTexte(o)) {
+        NoSetPos(o, p);
+        if (!TtIsCentered(o))
+            return;
+        /* A label over its node's centre goes back onto it: its node
+         * moved before it, as it comes first in the move's lists. */
+        Objet noeud = ObTEGetObjet(o);
+        Point pn, c;
+        ObGetPos(&pn, noeud);
+        ObGetCentre(&c, noeud);
+        Rect r;
+        ObGetRect(&r, o);
+        p.v = SInt16(pn.v + c.v - (r.bottom - r.top) / 2);
+        p.h = SInt16(pn.h + c.h - (r.right - r.left - 2) / 2);
+        NoSetPos(o, p);
+        return;
+    }
+    if (ObPI(o)) {
+        /* Lined up again with its neighbours when it comes within a grid
+         * step of one; the second neighbour has the last word. */
+        SInt16 pasV = 1, pasH = 1;
+        pasGrille(FnGetFeuille(ClEtat().vue), &pasV, &pasH);
+        Point c;
+        ObGetCentre(&c, o);
+        Point voisins[2] = {{0, 0}, {0, 0}};
+        ArGetPtEntourant(&voisins[0], &voisins[1], o);
+        for (const Point &n : voisins) {
+            if (std::abs(p.v + c.v - n.v) < pasV)
+                p.v = SInt16(n.v - c.v);
+            if (std::abs(p.h + c.h - n.h) < pasH)
+                p.h = SInt16(n.h - c.h);
+        }
+    }
     NoSetPos(o, p);
     if (ObOpenable(o))
         for (Objet port : ListeCopieDe<Objet>(ObGetListPort(o))) {
@@ -227,6 +309,8 @@ void deplaceUn(Objet o, SInt16 dh, SInt16 dv, bool cale)
     if (ObPI(o) && !cale)
         FnRapprochePIProche(ClEtat().vue, o);
 }
+
+namespace {
 
 /* Called while DragGrayRgn follows the mouse: the window scrolls when the
  * mouse nears its edges. */
@@ -334,13 +418,14 @@ Boolean ClDeplacer(Objet objet, SInt16 dh, SInt16 dv)
         FeSetFeuilleCourante(feuille);
         CtToutesContrainteSel(suiviV, suiviH, libre, axe);
     }
+    const SInt16 tolerances[2] = {pasV, pasH};
     const std::pair<Liste *, UInt8> trois[] = {{libre, 3}, {suiviV, 1}, {suiviH, 2}};
     for (const auto &[l, valeur] : trois)
         for (Objet o : ListeCopieDe<Objet>(l)) {
             if (ObIsArc(o) || ObTexte(o))
                 continue;
             NoSetContrainteTemp(o, valeur);
-            suiveurs(o, l);
+            suiveurs(o, l, tolerances);
         }
     /* An arc of the selection whose two ends move is moved as a whole. */
     for (Objet a : ListeCopieDe<Objet>(reroute))
@@ -435,16 +520,21 @@ Boolean ClDeplacer(Objet objet, SInt16 dh, SInt16 dv)
             else
                 ClSon();
         } else {
-            for (Liste *l : {reroute, libre, suiviV, suiviH})
+            Liste *textesArcs = liste(kClListeTextesArcs);
+            for (Liste *l : {reroute, libre, suiviV, suiviH, textesArcs})
                 for (Objet o : ListeCopieDe<Objet>(l))
                     FnPasseObjet(vue, o, 2);
+            for (Objet t : ListeCopieDe<Objet>(textesArcs))
+                ArCalculateRelativeTextPostion(t);
             for (Objet o : ListeCopieDe<Objet>(libre))
-                deplaceUn(o, ddh, ddv, cale_grille);
+                ClDeplaceUn(o, ddh, ddv, cale_grille);
             for (Objet o : ListeCopieDe<Objet>(suiviV))
-                deplaceUn(o, 0, ddv, cale_grille);
+                ClDeplaceUn(o, 0, ddv, cale_grille);
             for (Objet o : ListeCopieDe<Objet>(suiviH))
-                deplaceUn(o, ddh, 0, cale_grille);
-            for (Liste *l : {libre, suiviV, suiviH, reroute})
+                ClDeplaceUn(o, ddh, 0, cale_grille);
+            for (Objet t : ListeCopieDe<Objet>(textesArcs))
+                ClActionMoveText(t);
+            for (Liste *l : {textesArcs, libre, suiviV, suiviH, reroute})
                 for (Objet o : ListeCopieDe<Objet>(l)) {
                     if (ObIsArc(o))
                         Rt1Routage(o);
@@ -516,7 +606,7 @@ Boolean ClRedimensionner(Objet objet)
     if (EqualRect(&n, &r))
         return false;
     Liste *arcs = liste(kClListeReroute);
-    suiveurs(objet, liste(kClListeTextesArcs));
+    suiveurs(objet, liste(kClListeTextesArcs), nullptr);
     FnPasseObjet(vue, objet, 2);
     for (Objet a : ListeCopieDe<Objet>(arcs))
         FnPasseObjet(vue, a, 2);

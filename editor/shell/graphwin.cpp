@@ -219,6 +219,33 @@ SInt16 WiFindPart(const WiWindowRec *rec, Point point)
     return kWiRien;
 }
 
+SInt16 WiGetWindowIndexAndHotRect(Point local)
+{
+    const WiWindowRec *rec = WiParFenetre(FrontWindow());
+    switch (WiFindPart(rec, local)) {
+    case kWiRien:
+    case kWiContenu:
+        return 0;
+    case kWiBarreV:
+        return 22;
+    case kWiBarreH:
+        return 21;
+    case kWiReduire:
+        return 18;
+    case kWiAgrandir:
+        return 19;
+    case kWiLoupe:
+        return 20;
+    case kWiMessage:
+        return 51;
+    case kWiCrayon:
+        return 52;
+    default:
+        TxPutErrorMessage("Wi GetWindowIndexAndHotRect:Unknown Control part");
+        return 0;
+    }
+}
+
 /* ---- Creation ------------------------------------------------------------- */
 
 WindowPtr WiAddWind(Fenetre *vue, ConstStr255Param titre, const Rect *rect, Point *position, SInt16 echelle,

@@ -28,8 +28,4 @@
     }
 
 
-/* What the label editor asks of the mouse tools (a label's text changed):
- * it lands with the label tool's text follow-up. */
-LG_SHELL_STOP(void, ClModifText, Fenetre *, Objet)
 /* The Edit menu in the platform's dialogs: it lands with them. */
-LG_SHELL_STOP(SInt16, WiGetWindowIndexAndHotRect, Point)

@@ -49,7 +49,6 @@ enum : SInt16 {
     kMarge = 1024,
 };
 constexpr ResType kTypeTEXT = 0x54455854; /* 'TEXT' */
-constexpr char kCodeDefaut[] = "\xBDl0 "; /* the code of style 0 */
 
 SInt16 zoomDe(Fenetre *vue)
 {
@@ -157,14 +156,7 @@ void commencer(Objet label, Point point, UInt8 etendre)
     TESetText("", 0, g.edition);
     EraseRect(&g.rect);
     cadrer(g.rect);
-    /* A plain text goes in under the default style's code: set on the empty
-     * record alone, the style would be the null style, which the insertion
-     * point's move drops before the text arrives. */
-    const char *texte = ObTEGetLib(label);
-    std::string code;
-    if (texte && texte[0] && !StHasStyle(texte))
-        code = std::string(kCodeDefaut) + texte;
-    StInsert(AtGetListeStyles(ObTEGetAttribT(label)), g.edition, zoomDe(vue), code.empty() ? texte : code.c_str(), 1);
+    StInsert(AtGetListeStyles(ObTEGetAttribT(label)), g.edition, zoomDe(vue), ObTEGetLib(label), 1);
     if ((*g.edition)->teLength > 0)
         TESetSelect(0, (*g.edition)->teLength, g.edition);
     TEActivate(g.edition);

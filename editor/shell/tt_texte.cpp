@@ -464,7 +464,9 @@ Objet TtCreerLibText(Objet proprietaire, AttributT *attribut, const char *texte)
     if (!parDefaut && ObIsArc(proprietaire)) {
         Point defaut;
         AtGetDefaultPos(&defaut, attribut);
-        ClCalculatePosText(&pos, proprietaire, 0, 2, defaut.h, defaut.v);
+        Point p;
+        if (ClCalculatePosText(&p, proprietaire, 0, 2, defaut.h, defaut.v))
+            pos = p;
     }
     Objet label = creer(vue, proprietaire, pos, typeTexte(feuille), attribut, texte);
     if (!label)

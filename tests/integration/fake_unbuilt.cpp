@@ -71,9 +71,10 @@ UInt8 g_ReverseApply = 0;
 
 /* ---- The labels' position along an arc ---------------------------------- */
 
-void ClCalculatePosText(Point *pos, Objet, SInt16, SInt16, SInt16 h, SInt16 v)
+Boolean ClCalculatePosText(Point *pos, Objet, SInt16, SInt16, SInt16 h, SInt16 v)
 {
     *pos = Point{v, h};
+    return true;
 }
 
 /* ---- Records elsewhere: none ---------------------------------------------- */

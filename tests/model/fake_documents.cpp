@@ -637,7 +637,7 @@ LG_DOCUMENTS_NEVER(SInt16, FlEcritRessourceInterface, Handle, SInt16)
 LG_DOCUMENTS_NEVER(SInt16, FlEcritRessourceEnonce, Handle, SInt16)
 LG_DOCUMENTS_NEVER(UInt32, DrGetIdent, UInt32, Feuille *)
 LG_DOCUMENTS_NEVER_VOID(DrGetNewPos, SInt32 *, SInt32 *)
-LG_DOCUMENTS_NEVER_VOID(ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)
+LG_DOCUMENTS_NEVER(Boolean, ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)
 LG_DOCUMENTS_NEVER(SInt16, CcRC, SInt16, SInt16, SInt16, SInt16)
 /* The model text's neighbours that are not built yet: the documents' pages
  * hold no model lines, so the real model text never reaches them. */

@@ -211,9 +211,10 @@ SInt16 TtTestAttribTPossible(Objet objet)
     return 0;
 }
 
-void ClCalculatePosText(Point *pos, Objet, SInt16, SInt16, SInt16 h, SInt16 v)
+Boolean ClCalculatePosText(Point *pos, Objet, SInt16, SInt16, SInt16 h, SInt16 v)
 {
     *pos = Point{v, h};
+    return true;
 }
 
 SInt16 CcRC(SInt16 a, SInt16 b, SInt16 c, SInt16 d)

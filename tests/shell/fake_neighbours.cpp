@@ -96,9 +96,4 @@ SInt16 MPGetWindowPart(Rect *, WindowPtr, Point)
     note("MPGetWindowPart");
     return 0;
 }
-SInt16 WiGetWindowIndexAndHotRect(Point)
-{
-    note("WiGetWindowIndexAndHotRect");
-    return 0;
-}
 /* A page being printed: the suites print nothing. */

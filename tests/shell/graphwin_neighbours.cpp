@@ -54,10 +54,6 @@ GraphWinCalls &graphwin_calls()
 
 } // namespace lorvo_test
 
-/* ---- The labels' position along an arc: nothing asked of it ------------------- */
-
-LG_NOTHING(ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)
-
 /* ---- Drawing, routing, the palette, the cursors: none ------------------------------ */
 
 UInt8 g_ReverseApply = 0;
@@ -72,7 +68,25 @@ LG_EMPTY(Boolean, ItInteractiveMode, false)
 LG_NOTHING(ReDisposeResultFromFichier, MContext *, Fichier *, SInt16)
 LG_EMPTY(Boolean, ReSaveVEKO, false, MContext *, const char *, SInt32)
 LG_NOTHING(DiPasse, MContext *, Objet, SInt16)
-LG_EMPTY(OSErr, UFPutFile, -128, ConstStr255Param, ConstStr255Param, FSSpec *, ScriptCode *)
+/* The Save As dialog: cancelled, unless a test names the place it answers. */
+namespace lorvo_test {
+FSSpec *&save_place()
+{
+    static FSSpec *place = nullptr;
+    return place;
+}
+} // namespace lorvo_test
+OSErr UFPutFile(ConstStr255Param, ConstStr255Param, FSSpec *choix, ScriptCode *script)
+{
+    FSSpec *place = lorvo_test::save_place();
+    if (!place)
+        return -128;
+    if (choix)
+        *choix = *place;
+    if (script)
+        *script = 0;
+    return noErr;
+}
 LG_NOTHING(RmClose)
 LG_EMPTY(Boolean, RmPlein, false)
 LG_NOTHING(UtInit)
@@ -105,4 +119,3 @@ LG_NOTHING(RmAbort)
 
 /* What the cursor task asks of the modules not built yet. */
 LG_EMPTY(Boolean, DiDialogueFront, false)
-LG_EMPTY(SInt16, WiGetWindowIndexAndHotRect, 0, Point)

@@ -66,6 +66,22 @@ std::string texte(Objet label)
     return t ? t : "(null)";
 }
 
+/* The platform told of the changed labels: the announcements the mouse
+ * tools' report of a changed label made, in order. */
+std::vector<std::string> annonces()
+{
+    std::vector<std::string> a;
+    for (const std::string &c : tools_calls())
+        if (c.rfind("ItCreate ", 0) == 0)
+            a.push_back(c);
+    return a;
+}
+
+std::vector<std::string> annonce(Objet label)
+{
+    return {"ItCreate " + std::to_string(ObGetIdent(label))};
+}
+
 Point taille(Objet label)
 {
     Point t;
@@ -261,7 +277,7 @@ TEST_F(TextTool, ACreatedLabelEntersTheSheetAndIsReportedWithItsPosition)
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(labels(n), std::vector<Objet>{l});
     EXPECT_EQ(ListeCopieDe<Objet>(feuille_->textes), std::vector<Objet>{l});
-    EXPECT_EQ(texttool_calls(), std::vector<std::string>{"ClModifText hello"});
+    EXPECT_EQ(annonces(), annonce(l));
     /* At the attribute's default offset from its owner: left to routing. */
     Point p;
     NoGetPos(&p, l);
@@ -269,12 +285,12 @@ TEST_F(TextTool, ACreatedLabelEntersTheSheetAndIsReportedWithItsPosition)
     EXPECT_EQ(p.h, 100);
     EXPECT_EQ(ObTEGetToBeRouted(l), 1);
     /* Changed: resized, reported again. */
-    texttool_calls().clear();
+    tools_calls().clear();
     const SInt16 avant = taille(l).h;
     TtChangerText(vue_, l, "hello, world");
     EXPECT_EQ(texte(l), "hello, world");
     EXPECT_GT(taille(l).h, avant);
-    EXPECT_EQ(texttool_calls(), std::vector<std::string>{"ClModifText hello, world"});
+    EXPECT_EQ(annonces(), annonce(l));
     /* Without a view or an owner nothing is made. */
     EXPECT_EQ(TtCreerText(nullptr, libre_, n, "x"), nullptr);
     EXPECT_EQ(TtCreerText(vue_, libre_, nullptr, "x"), nullptr);
@@ -342,7 +358,7 @@ TEST_F(TextTool, TypingOnTheServerEditsTheLabelInPlaceAndEndingWritesItBack)
     Objet n = noeud(Point{100, 100});
     Objet l = TtCreerText(vue_, libre_, n, "Hi");
     ASSERT_NE(l, nullptr);
-    texttool_calls().clear();
+    tools_calls().clear();
     const Point avant = taille(l);
     FnSetPort(vue_);
     ASSERT_EQ(TtSetObjetTE(l, Point{170, 110}, 0), nullptr);
@@ -356,7 +372,7 @@ TEST_F(TextTool, TypingOnTheServerEditsTheLabelInPlaceAndEndingWritesItBack)
     EXPECT_EQ(TtSetObjetTE(nullptr, Point{0, 0}, 0), l);
     EXPECT_EQ(TtEditionEnCours(), 0);
     EXPECT_EQ(texte(l), "World\"&/?");
-    EXPECT_EQ(texttool_calls(), std::vector<std::string>{"ClModifText World\"&/?"});
+    EXPECT_EQ(annonces(), annonce(l));
     /* The size is the text's again, without the room for typing. */
     SInt16 lh = 0;
     AtGetFontInfo(nullptr, nullptr, nullptr, &lh, libre_);
@@ -364,10 +380,10 @@ TEST_F(TextTool, TypingOnTheServerEditsTheLabelInPlaceAndEndingWritesItBack)
     EXPECT_NEAR(taille(l).h, largeur("World\"&/?"), 3);
 
     /* An edit that changes nothing answers null and reports nothing. */
-    texttool_calls().clear();
+    tools_calls().clear();
     ASSERT_EQ(TtSetObjetTE(l, Point{170, 110}, 0), nullptr);
     EXPECT_EQ(TtSetObjetTE(nullptr, Point{0, 0}, 0), nullptr);
-    EXPECT_TRUE(texttool_calls().empty());
+    EXPECT_TRUE(annonces().empty());
     EXPECT_EQ(texte(l), "World\"&/?");
 }
 
@@ -376,7 +392,7 @@ TEST_F(TextTool, EmptyingALabelDeletesItAndItsAreaIsErased)
     Objet n = noeud(Point{100, 100});
     Objet l = TtCreerText(vue_, libre_, n, "gone soon");
     ASSERT_NE(l, nullptr);
-    texttool_calls().clear();
+    tools_calls().clear();
     WindowPtr w = FnGetWindow(vue_);
     SelectWindow(w);
     x_pump(100);
@@ -389,7 +405,7 @@ TEST_F(TextTool, EmptyingALabelDeletesItAndItsAreaIsErased)
     EXPECT_FALSE(ObIsLive(l));
     EXPECT_TRUE(labels(n).empty());
     EXPECT_EQ(NbElementListe(feuille_->textes), 0);
-    EXPECT_TRUE(texttool_calls().empty());
+    EXPECT_TRUE(annonces().empty());
     /* Once the window is updated the area shows no text. */
     x_pump(100);
     EventRecord e{};
@@ -610,6 +626,49 @@ TEST_F(TextTool, StyledTextGoesThroughRealTextEditAtOneAndTwoHundredPercent)
     EXPECT_NEAR(taille(grand).h, cent.h, 6);
 }
 
+TEST_F(TextTool, PlainTextTakesTheDefaultStyleInAnEmptyRecordButAMovedCaretDropsIt)
+{
+    Liste *styles = AtGetListeStyles(libre_);
+    auto *defaut = static_cast<EstheticStyle *>(ListePremier(styles));
+    ASSERT_NE(defaut, nullptr);
+    defaut->size = 18;
+    defaut->face = 1; /* bold */
+    SetPort(FnGetWindow(vue_));
+    const Rect r = {10, 10, 200, 400};
+    TEHandle te = TEStyleNew(&r, &r);
+    ASSERT_NE(te, nullptr);
+    for (SInt16 zoom : {100, 200}) {
+        for (UInt8 inserer : {UInt8(0), UInt8(1)}) {
+            SCOPED_TRACE(std::to_string(zoom) + (inserer ? " inserted" : " set"));
+            TESetText("", 0, te);
+            StInsert(styles, te, zoom, "plain", inserer);
+            ASSERT_EQ((*te)->teLength, 5);
+            for (SInt32 at : {0, 4}) {
+                TextStyle st{};
+                SInt16 hauteur = 0, ascent = 0;
+                TEGetStyle(SInt16(at), &st, &hauteur, &ascent, te);
+                EXPECT_EQ(st.tsSize, defaut->size * zoom / 100) << at;
+                EXPECT_EQ(st.tsFace, defaut->face) << at;
+                EXPECT_EQ(st.tsFont, SInt16(defaut->font)) << at;
+            }
+        }
+    }
+    /* The style waiting at the caret goes when the caret moves before the
+     * text arrives. */
+    TESetText("ab", 2, te);
+    TESetSelect(2, 2, te);
+    TextStyle grand{};
+    grand.tsSize = 30;
+    TESetStyle(doSize, &grand, false, te);
+    TESetSelect(1, 1, te);
+    TEInsert("x", 1, te);
+    TextStyle st{};
+    SInt16 hauteur = 0, ascent = 0;
+    TEGetStyle(1, &st, &hauteur, &ascent, te);
+    EXPECT_NE(st.tsSize, 30);
+    TEDispose(te);
+}
+
 TEST_F(TextTool, LabelsAreDrawnAsTextAsGreyOrFramedByTheirLook)
 {
     Objet n = noeud(Point{100, 100});
@@ -692,13 +751,13 @@ TEST_F(TextTool, ALabelMadeForItsOwnerAloneGoesToTheSheetsViewAndIsNotRouted)
     EXPECT_EQ(ObTEGetToBeRouted(l), 0);
     EXPECT_EQ(labels(n), std::vector<Objet>{l});
     EXPECT_EQ(ListeCopieDe<Objet>(feuille_->textes), std::vector<Objet>{l});
-    EXPECT_EQ(texttool_calls(), std::vector<std::string>{"ClModifText lib"});
+    EXPECT_EQ(annonces(), annonce(l));
     Point p;
     NoGetPos(&p, l);
     EXPECT_EQ(p.v, 160);
     EXPECT_EQ(p.h, 100);
     /* A label made at a given place: there, reported, left to routing. */
-    texttool_calls().clear();
+    tools_calls().clear();
     Objet m = TtCreateText(vue_, n, Point{7, 9}, texte_, ligne_, "here");
     ASSERT_NE(m, nullptr);
     NoGetPos(&p, m);
@@ -706,7 +765,7 @@ TEST_F(TextTool, ALabelMadeForItsOwnerAloneGoesToTheSheetsViewAndIsNotRouted)
     EXPECT_EQ(p.h, 9);
     EXPECT_EQ(texte(m), "here");
     EXPECT_EQ(ObTEGetToBeRouted(m), 1);
-    EXPECT_EQ(texttool_calls(), std::vector<std::string>{"ClModifText here"});
+    EXPECT_EQ(annonces(), annonce(m));
     EXPECT_EQ(TtCreateText(vue_, n, Point{7, 9}, texte_, ligne_, nullptr), nullptr);
 }
 

@@ -1,9 +1,5 @@
-/* The neighbour of the text tool that is not built yet: the mouse tools'
- * report of a changed label, recorded. */
+/* What the text tool's neighbours in the test tree record. */
 #include "tests/shell/texttool_neighbours.h"
-
-#include "editor/model/objette.h"
-#include "editor/shell/tools.h"
 
 namespace lorvo_test {
 std::vector<std::string> &texttool_calls()
@@ -12,9 +8,3 @@ std::vector<std::string> &texttool_calls()
     return c;
 }
 } // namespace lorvo_test
-
-void ClModifText(Fenetre *, Objet label)
-{
-    const char *texte = ObTEGetLib(label);
-    lorvo_test::texttool_calls().push_back(std::string("ClModifText ") + (texte ? texte : "(null)"));
-}

@@ -1,6 +1,5 @@
-/* What the text tool asked of its neighbours that are not built yet
- * (texttool_neighbours.cpp), in order: "ClModifText <text>",
- * "DiDoMenuEdit <item>". */
+/* What the text tool asked of its neighbours that are not built yet, in
+ * order: "DiDoMenuEdit <item>". */
 #ifndef LORVO_TESTS_SHELL_TEXTTOOL_NEIGHBOURS_H
 #define LORVO_TESTS_SHELL_TEXTTOOL_NEIGHBOURS_H
 

@@ -89,6 +89,8 @@ bool MouseTools::photo(const std::string &nom)
     Rect r;
     FnGetRectReel(&r, vue_);
     WiDrawPartOfGraph(w, 0, &r);
+    /* Text reaches the server with the next flush. */
+    x_pump(50);
     return x_screenshot(lg_window_gui_window(FnGetWindow(vue_)), testing::TempDir() + nom);
 }
 

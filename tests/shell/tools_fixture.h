@@ -35,6 +35,7 @@
 #include "toolbox/ui/window.h"
 
 #include <mac/Events.h>
+#include <mac/Files.h>
 #include <mac/Menus.h>
 #include <mac/Windows.h>
 
@@ -202,6 +203,9 @@ protected:
 };
 
 void refuser(SInt16 raison);
+
+/* The place the Save As dialog answers; null: it is cancelled. */
+FSSpec *&save_place();
 
 } // namespace lorvo_test
 

@@ -1288,13 +1288,17 @@ void lg_text_tesetselect(SInt32 selStart, SInt32 selEnd, TEHandle hTE)
 {
     if (!valid(hTE))
         return;
+    const SInt16 was[2] = {(*hTE)->selStart, (*hTE)->selEnd};
     set_selection_quietly(hTE, selStart, selEnd);
-    if (TEStyleHandle sh = styles_of(hTE))
-        if (NullSTHandle ns = (*sh)->nullStyle)
-            if (StScrpHandle scrap = (*ns)->nullScrap) {
-                SetHandleSize(reinterpret_cast<Handle>(scrap), offsetof(StScrpRec, scrpStyleTab));
-                (*scrap)->scrpNStyles = 0;
-            }
+    /* The style set for the next typed text waits as long as the insertion
+     * point stays where it was set; a selection that moves drops it. */
+    if ((*hTE)->selStart != was[0] || (*hTE)->selEnd != was[1])
+        if (TEStyleHandle sh = styles_of(hTE))
+            if (NullSTHandle ns = (*sh)->nullStyle)
+                if (StScrpHandle scrap = (*ns)->nullScrap) {
+                    SetHandleSize(reinterpret_cast<Handle>(scrap), offsetof(StScrpRec, scrpStyleTab));
+                    (*scrap)->scrpNStyles = 0;
+                }
     (*hTE)->clickLoc = kNoAnchor;
     (*hTE)->caretState = 1;
     hilite_update(hTE);
