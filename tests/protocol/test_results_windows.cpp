@@ -5,6 +5,7 @@
  * window's status line clicked. The question layer is the stand-in of
  * fake_results_questions.cpp. */
 #include "tests/protocol/fake_results_questions.h"
+#include "tests/protocol/platform_peer.h"
 #include "tests/shell/graphwin_x_side.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/ui/ui_x_side.h"
@@ -31,9 +32,11 @@
 #include "toolbox/ui/control.h"
 #include "toolbox/ui/window.h"
 #include "editor/protocol/connexion.h"
+#include "editor/protocol/liaison.h"
 #include "editor/protocol/questions.h"
 #include "editor/protocol/re_resultats.h"
 #include "editor/protocol/services.h"
+#include "editor/protocol/tcp.h"
 #include "editor/shell/sq.h"
 #include "toolbox/quickdraw/ink.h"
 
@@ -45,6 +48,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -284,6 +288,42 @@ TEST_F(ResultWindows, AnAnswerOpensAResultWindowAndColoursItsObjects)
     EXPECT_TRUE(x_screenshot(lg_window_gui_window(r->fenetre), dossier_photos() + "result_window.png"));
 
     EXPECT_TRUE(photo("result_graph.png"));
+}
+
+void sans_fin() {}
+
+TEST_F(ResultWindows, AnAnswerThePlatformSendsOverTheLinkOpensTheWindow)
+{
+    const std::vector<std::string> lignes = {"DR()", "RQ(3:Svc,1:Q,1)", "DE(1:A,1)", "RO(" + id(n1_) + ")",
+                                             "RM(" + id(n3_) + ")", "FE()", "FR()"};
+    Peer peer;
+    std::atomic<bool> fin{false};
+    peer.serve([&](Conn &c) {
+        for (const std::string &l : lignes)
+            c.send_all(frame(l));
+        while (!fin)
+            sleep_ms(20);
+    });
+    ASSERT_TRUE(TCPInit(sans_fin));
+    ASSERT_EQ(TCPOpen(kLoopback, peer.port()), noErr);
+    /* The connection's own reader hands each line to the chain. */
+    TCPGoRead(RmLecture);
+    const bool recu = eventually([] {
+        if (TCPGetStream() != kTCPNoStream)
+            (void)TCPBackground();
+        return !results_questions().fins.empty();
+    });
+    fin = true;
+    peer.join();
+    (void)TCPReleaseStream();
+    ASSERT_TRUE(recu) << take_console();
+    ReReponse *r = premiere();
+    ASSERT_TRUE(r && r->fenetre);
+    EXPECT_EQ(from_p(r->courant->nom), "A");
+    EXPECT_GT(pixels_de(n1_, kViolet), 10);
+    EXPECT_GT(pixels_de(n3_, kMagenta), 10);
+    EXPECT_EQ(pixels_de(n2_, kViolet), 0) << "an object the answer does not name keeps its colour";
+    EXPECT_EQ(pixels_de(n2_, kMagenta), 0);
 }
 
 TEST_F(ResultWindows, NextStepsToTheFollowingSetAndWraps)
