@@ -9,6 +9,7 @@
 #include "editor/protocol/connexion.h"
 #include "editor/protocol/interactif.h"
 #include "editor/protocol/modele.h"
+#include "editor/protocol/qu_questions.h"
 #include "editor/protocol/questions.h"
 #include "editor/protocol/reception.h"
 #include "editor/protocol/resultats.h"
@@ -276,9 +277,6 @@ void finReponse(MContext *contexte, SInt32 type)
     if (vue)
         FnSetWriteDisable(vue, type == 2 ? refusInteractif : nullptr);
     FnSetResultat(nullptr);
-    Str255 service, question;
-    StrPCpy(service, r->service);
-    StrPCpy(question, r->question);
     g.reponse = nullptr;
     g.ensemble = nullptr;
     g.echange = false;
@@ -293,7 +291,8 @@ void finReponse(MContext *contexte, SInt32 type)
     }
     if (type == 3 && vue)
         FnModifSyntax(vue);
-    QuFR(service, question);
+    QuSetReponseEnCours(nullptr, 0, nullptr, 0);
+    QuFR(contexte, type);
 }
 
 /* The object of a line with its page: page 1 in the context's sheet, any
@@ -370,7 +369,8 @@ SInt16 CcRQ(MContext *contexte, const char *s1, SInt32 l1, const char *s2, SInt3
     Str255 service, question;
     copieP(service, s1, l1);
     copieP(question, s2, l2);
-    Handle q = QuChercheQuestion(service, question);
+    Arbre racine = QuChercheRacine(service);
+    ConfQuesH q = racine ? QuChercheQuestion(racine, question) : nullptr;
     if (!q) {
         TxPutErrorMessage("Cc RQ:libe'lle' e'le'ment non trouve'");
         return 0;
@@ -404,6 +404,7 @@ SInt16 CcRQ(MContext *contexte, const char *s1, SInt32 l1, const char *s2, SInt3
     (void)AjoutFinListe(g.reponses, r);
     g.reponse = r;
     g.ensemble = nullptr;
+    QuSetReponseEnCours(s1, l1, s2, l2);
     if (resultatsDetailles) {
         Str255 date, heure;
         IUDateString(r->debut, shortDate, date);
@@ -751,7 +752,7 @@ void DiPasse(MContext *contexte, Objet objet, SInt16 operation)
 
 /* ---- The answers of documents -------------------------------------------- */
 
-void ReTQ(ConstStr255Param service, ConstStr255Param question, SInt16 etat)
+void ReTQ(MContext *contexte, ConstStr255Param service, ConstStr255Param question, SInt16 etat)
 {
     for (ReReponse *r : ListeCopieDe<ReReponse *>(g.reponses))
         if (StrPCmp(r->service, service) && StrPCmp(r->question, question))
@@ -760,8 +761,8 @@ void ReTQ(ConstStr255Param service, ConstStr255Param question, SInt16 etat)
     const bool fin = etat == 3 || etat == 4 || etat == 6 || etat == 9;
     if (fin && r && StrPCmp(r->service, service) && StrPCmp(r->question, question)) {
         while (g.reponse && g.reponse->profondeur > 0)
-            finEnsemble(nullptr);
-        finReponse(nullptr, 0);
+            finEnsemble(contexte);
+        finReponse(contexte, 0);
     }
 }
 

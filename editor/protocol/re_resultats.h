@@ -51,9 +51,6 @@ struct ReReponse {
 
 /* Start-up: the lists of answers and of objects to lay out. */
 void ReInit();
-/* TQ told the state of a question: the answers to it take it; a state that
- * ends the question closes the answer being received for it. */
-void ReTQ(ConstStr255Param service, ConstStr255Param question, SInt16 etat);
 
 /* The module's state, as the result windows and the tests read it. */
 Liste *ReGetReponses();
@@ -89,14 +86,5 @@ void ReUpdate(UInt8 redimensionne);
 void ReClose(EventModifiers modifiers);
 void ReClobber();
 void ReActivate(WindowPtr fenetre, Boolean actif);
-
-/* ---- What the answers ask of the question layer --------------------------- */
-
-/* The question of that label in the tree of the service, null when none. */
-Handle QuChercheQuestion(ConstStr255Param service, ConstStr255Param question);
-/* The view that was current when the question was declared. */
-Fenetre *QuGetFenetreResultat(Handle question);
-/* The answer to the question has ended. */
-void QuFR(ConstStr255Param service, ConstStr255Param question);
 
 #endif

@@ -1,15 +1,17 @@
-#include "tests/protocol/fake_results_questions.h"
+/* The results protocol (not built yet) as the questions' suite stands it
+ * in: each handler of the result lines, and the closing of a question's
+ * answers, records its call with its arguments in the same recorder as the
+ * other suites' stand-ins of the handlers, and takes the line unless the
+ * test asked it to refuse. The question handlers are the real ones. */
+#include "tests/protocol/fake_questions.h"
 
-#include "editor/protocol/questions.h"
-#include "editor/protocol/re_resultats.h"
-
-#include <cstdint>
+#include "editor/protocol/qu_questions.h"
 
 namespace lorvo_test {
 
-ResultsQuestions &results_questions()
+QuestionCalls &question_calls()
 {
-    static ResultsQuestions q;
+    static QuestionCalls q;
     return q;
 }
 
@@ -17,46 +19,52 @@ ResultsQuestions &results_questions()
 
 namespace {
 
-std::string texte(ConstStr255Param p)
+std::string s(const char *texte, SInt32 longueur)
 {
-    return std::string(reinterpret_cast<const char *>(p + 1), p[0]);
+    if (!texte)
+        return " -";
+    return " " + std::string(texte, static_cast<std::size_t>(longueur));
+}
+
+std::string n(SInt32 valeur)
+{
+    return " " + std::to_string(valeur);
+}
+
+SInt16 appel(const std::string &ligne)
+{
+    lorvo_test::question_calls().calls.push_back(ligne);
+    return lorvo_test::question_calls().refuse ? 0 : 1;
 }
 
 } // namespace
 
-/* The handle of a registered question is its index plus one: nothing reads
- * through it but the functions below. */
-Handle QuChercheQuestion(ConstStr255Param service, ConstStr255Param question)
+SInt16 CcCR(MContext *, SInt32 n1) { return appel("CcCR" + n(n1)); }
+SInt16 CcDB(MContext *) { return appel("CcDB"); }
+SInt16 CcDE(MContext *, const char *s1, SInt32 l1, SInt32 n1) { return appel("CcDE" + s(s1, l1) + n(n1)); }
+SInt16 CcDR(MContext *) { return appel("CcDR"); }
+SInt16 CcFB(MContext *) { return appel("CcFB"); }
+SInt16 CcFE(MContext *) { return appel("CcFE"); }
+SInt16 CcFR(MContext *, SInt32 n1) { return appel("CcFR" + n(n1)); }
+SInt16 CcMT(MContext *, SInt32 n1, const char *s1, SInt32 l1, SInt32 n2, SInt32 n3)
 {
-    const auto &qs = lorvo_test::results_questions().questions;
-    for (std::size_t i = 0; i < qs.size(); ++i)
-        if (qs[i].service == texte(service) && qs[i].label == texte(question))
-            return reinterpret_cast<Handle>(static_cast<std::uintptr_t>(i + 1));
-    return nullptr;
+    return appel("CcMT" + n(n1) + s(s1, l1) + n(n2) + n(n3));
 }
+SInt16 CcME(MContext *, SInt32 n1, SInt32 n2, SInt32 n3, SInt32 n4)
+{
+    return appel("CcME" + n(n1) + n(n2) + n(n3) + n(n4));
+}
+SInt16 CcRM(MContext *, SInt32 n1) { return appel("CcRM" + n(n1)); }
+SInt16 CcRO(MContext *, SInt32 n1, SInt32 n2, SInt32 n3) { return appel("CcRO" + n(n1) + n(n2) + n(n3)); }
+SInt16 CcRQ(MContext *, const char *s1, SInt32 l1, const char *s2, SInt32 l2, SInt32 n1)
+{
+    return appel("CcRQ" + s(s1, l1) + s(s2, l2) + n(n1));
+}
+SInt16 CcRT(MContext *, const char *s1, SInt32 l1) { return appel("CcRT" + s(s1, l1)); }
+SInt16 CcTR(MContext *, const char *s1, SInt32 l1) { return appel("CcTR" + s(s1, l1)); }
 
-Fenetre *QuGetFenetreResultat(Handle question)
+void ReTQ(MContext *, ConstStr255Param service, ConstStr255Param question, SInt16 etat)
 {
-    const auto &qs = lorvo_test::results_questions().questions;
-    const std::size_t i = reinterpret_cast<std::uintptr_t>(question);
-    return i >= 1 && i <= qs.size() ? qs[i - 1].vue : nullptr;
+    (void)appel("ReTQ " + std::string(reinterpret_cast<const char *>(service + 1), service[0]) + " " +
+                std::string(reinterpret_cast<const char *>(question + 1), question[0]) + n(etat));
 }
-
-void QuFR(ConstStr255Param service, ConstStr255Param question)
-{
-    lorvo_test::results_questions().fins.push_back(texte(service) + "." + texte(question));
-}
-
-SInt16 CcAQ(MContext *, const char *, SInt32, const char *, SInt32, SInt32, SInt32, SInt32, SInt32, SInt32,
-            const char *, SInt32, SInt32)
-{
-    return 1;
-}
-SInt16 CcCQ(MContext *, const char *, SInt32, SInt32, SInt32) { return 1; }
-SInt16 CcDQ(MContext *) { return 1; }
-SInt16 CcEQ(MContext *, const char *, SInt32) { return 1; }
-SInt16 CcFQ(MContext *) { return 1; }
-SInt16 CcHQ(MContext *, const char *, SInt32, const char *, SInt32) { return 1; }
-SInt16 CcSQ(MContext *, const char *, SInt32) { return 1; }
-SInt16 CcTQ(MContext *, const char *, SInt32, const char *, SInt32, SInt32, const char *, SInt32) { return 1; }
-SInt16 CcVQ(MContext *, const char *, SInt32) { return 1; }

@@ -2,9 +2,8 @@
  * protocol fed through the real reception chain and dialogs' link into a
  * real graph window on the display, the result window they open, the
  * colours of the named objects read back from the X server, and the
- * window's status line clicked. The question layer is the stand-in of
- * fake_results_questions.cpp. */
-#include "tests/protocol/fake_results_questions.h"
+ * window's status line clicked. The question is declared by the platform's
+ * lines to the real question layer. */
 #include "tests/protocol/platform_peer.h"
 #include "tests/shell/graphwin_x_side.h"
 #include "tests/shell/shell_test_support.h"
@@ -18,6 +17,7 @@
 #include "editor/model/liste.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
+#include "editor/model/projet.h"
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/definition.h"
@@ -122,20 +122,35 @@ protected:
         /* The screen's limits that the program's start-up takes. */
         SqEnvironInit();
         MDInit();
-        results_questions() = ResultsQuestions{};
-        results_questions().questions.push_back({"Svc", "Q", vue_});
         n1_ = noeud_en(Point{100, 80});
         n2_ = noeud_en(Point{100, 200});
         n3_ = noeud_en(Point{220, 140});
         ASSERT_TRUE(n1_ && n2_ && n3_);
         FnViderSelection(vue_);
         FnActive(vue_);
+        /* The model's session opens as the platform opens it, and the
+         * platform declares the question whose answers come back into this
+         * view. */
+        PjOC();
+        FiActive(fichier_);
+        (void)PjDoMenuPlatform(5);
+        Str255 nom;
+        FiGetNom(nom, fichier_);
+        const std::string n = from_p(nom);
+        ASSERT_EQ(recoit("OS(" + std::to_string(n.size()) + ":" + n + ")"), noErr) << take_console();
+        ASSERT_EQ(PjGetConnectedFichier(), fichier_);
+        recoit_tout({"DQ()", "CQ(3:Svc,3,0)", "AQ(3:Svc,1:Q,1,3,0,1,1,,1)", "FQ()"});
         FnRedessineTout(vue_);
         x_pump(150);
         (void)take_console();
     }
     void TearDown() override
     {
+        if (PjGetConnectedFichier()) {
+            Liste *l = PjGetCurrentTeteQuestion();
+            QuDisconnect(l);
+            QuFree(l);
+        }
         if (fichier_) {
             ReDisposeResultFromFichier(nullptr, fichier_, 0);
             (void)FnFinLectureFichier(1);
@@ -267,7 +282,6 @@ TEST_F(ResultWindows, AnAnswerOpensAResultWindowAndColoursItsObjects)
     ASSERT_NE(r->fenetre, nullptr);
     EXPECT_TRUE(ObGetSel(n1_) && ObGetSel(n2_) && !ObGetSel(n3_)) << "both named objects selected";
     EXPECT_EQ(ReGetReponseCourante(), nullptr) << "FR ended the answer";
-    EXPECT_EQ(results_questions().fins, std::vector<std::string>{"Svc.Q"});
     Str255 titre;
     GetWTitle(r->fenetre, titre);
     EXPECT_EQ(from_p(titre), "Result");
@@ -311,7 +325,7 @@ TEST_F(ResultWindows, AnAnswerThePlatformSendsOverTheLinkOpensTheWindow)
     const bool recu = eventually([] {
         if (TCPGetStream() != kTCPNoStream)
             (void)TCPBackground();
-        return !results_questions().fins.empty();
+        return NbElementListe(ReGetReponses()) > 0 && !ReGetReponseCourante();
     });
     fin = true;
     peer.join();
