@@ -147,6 +147,11 @@ std::intptr_t trouveSaFenetre(void *donnee, std::intptr_t fenetre, std::intptr_t
 
 } // namespace
 
+RGBColor TxGetCouleurNiveau(SInt16 niveau)
+{
+    return couleurDuNiveau(niveau);
+}
+
 /* ---- Inserting into a text window ------------------------------------- */
 
 void TxPutText(TextStruct ts, const char *texte, SInt32 longueur)

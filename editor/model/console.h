@@ -67,6 +67,9 @@ enum : SInt32 {
     kTxLigneMax = 256,          /* bytes of a formatted message line, NUL included */
 };
 
+/* The colour a message of that level is printed in. */
+RGBColor TxGetCouleurNiveau(SInt16 niveau);
+
 /* ---- Messages ------------------------------------------------------------ */
 
 /* "### message" and a new line, in the error colour. */

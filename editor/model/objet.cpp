@@ -969,6 +969,10 @@ void ObDessine(Objet objet, const Rect *rect, UInt8 useSel, SInt16 action, Fenet
     }
     PenState pen;
     GetPenState(&pen);
+    /* An object of the type's colour draws in the port's colour: the colour
+     * of the object drawn before it must not stay behind. */
+    RGBColor encre;
+    GetForeColor(&encre);
     g_courant = objet;
     CfSetAction(action);
 
@@ -1029,6 +1033,7 @@ void ObDessine(Objet objet, const Rect *rect, UInt8 useSel, SInt16 action, Fenet
 
     CfSetAction(0);
     g_courant = nullptr;
+    RGBForeColor(&encre);
     SetPenState(&pen);
     if (portChange)
         SetPort(port);

@@ -37,10 +37,7 @@
  * session. */
 /* Documents, named views, balancing, results and the
  * platform session. */
-LG_MODEL_STOP(void, DiEnleveEquilibre, Objet)
-LG_MODEL_STOP(void, ReEnleveResultat, Fichier *, Objet)
 /* Of the command language's needs. */
-LG_MODEL_STOP(SInt16, ReSessionInteractive)
 /* Of the text tool and the clipboard's duplicator. */
 /* Of the deletion. */
 /* What the model files ask of the close question. */

@@ -5,6 +5,7 @@
 #include "editor/protocol/definition.h"
 #include "editor/protocol/dialogues.h"
 #include "editor/protocol/questions.h"
+#include "editor/protocol/re_resultats.h"
 #include "editor/protocol/reception.h"
 #include "editor/protocol/resultats.h"
 #include "editor/protocol/services.h"
@@ -320,4 +321,5 @@ SInt16 CcQQ(MContext *contexte, SInt32 q)
 void MDInit()
 {
     DiDialoguesInit();
+    ReInit();
 }

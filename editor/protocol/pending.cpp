@@ -20,28 +20,6 @@
     }
 
 
-LG_PROTOCOL_STOP(void, ReDisposeResultFromFichier, MContext *, Fichier *, SInt16)
-/* Of the results protocol and the interactive emission. */
-/* Closes the answers of a question that ended; built with the results. */
-LG_PROTOCOL_STOP(void, ReTQ, MContext *, ConstStr255Param, ConstStr255Param, SInt16)
-LG_PROTOCOL_STOP(void, DiPasse, MContext *, Objet, SInt16)
-LG_PROTOCOL_STOP(Boolean, ReSaveVEKO, MContext *, const char *, SInt32)
-/* Nothing undoes a result set until the results protocol lands. */
-UInt8 g_ReverseApply = 0;
 
 /* The handlers of the question trees, the services menus and the results
  * that the dialogs' link reads: built with the questions and results. */
-LG_PROTOCOL_STOP(SInt16, CcCR, MContext *, SInt32)
-LG_PROTOCOL_STOP(SInt16, CcDB, MContext *)
-LG_PROTOCOL_STOP(SInt16, CcDE, MContext *, const char *, SInt32, SInt32)
-LG_PROTOCOL_STOP(SInt16, CcDR, MContext *)
-LG_PROTOCOL_STOP(SInt16, CcFB, MContext *)
-LG_PROTOCOL_STOP(SInt16, CcFE, MContext *)
-LG_PROTOCOL_STOP(SInt16, CcFR, MContext *, SInt32)
-LG_PROTOCOL_STOP(SInt16, CcMT, MContext *, SInt32, const char *, SInt32, SInt32, SInt32)
-LG_PROTOCOL_STOP(SInt16, CcME, MContext *, SInt32, SInt32, SInt32, SInt32)
-LG_PROTOCOL_STOP(SInt16, CcRM, MContext *, SInt32)
-LG_PROTOCOL_STOP(SInt16, CcRO, MContext *, SInt32, SInt32, SInt32)
-LG_PROTOCOL_STOP(SInt16, CcRQ, MContext *, const char *, SInt32, const char *, SInt32, SInt32)
-LG_PROTOCOL_STOP(SInt16, CcRT, MContext *, const char *, SInt32)
-LG_PROTOCOL_STOP(SInt16, CcTR, MContext *, const char *, SInt32)

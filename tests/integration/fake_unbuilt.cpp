@@ -67,7 +67,8 @@ void reset_unbuilt()
 
 using lorvo_test::g_unbuilt;
 
-UInt8 g_ReverseApply = 0;
+/* The results module's own stand in place of these where a suite links it. */
+__attribute__((weak)) UInt8 g_ReverseApply = 0;
 
 /* ---- The labels' position along an arc ---------------------------------- */
 
@@ -79,14 +80,14 @@ Boolean ClCalculatePosText(Point *pos, Objet, SInt16, SInt16, SInt16 h, SInt16 v
 
 /* ---- Records elsewhere: none ---------------------------------------------- */
 
-LG_NOTHING(DiEnleveEquilibre, Objet)
-LG_NOTHING(ReEnleveResultat, Fichier *, Objet)
+__attribute__((weak)) LG_NOTHING(DiEnleveEquilibre, Objet)
+__attribute__((weak)) LG_NOTHING(ReEnleveResultat, Fichier *, Objet)
 __attribute__((weak)) LG_NOTHING(ItDelete, Objet)
-LG_EMPTY(SInt16, ReSessionInteractive, 0)
+__attribute__((weak)) LG_EMPTY(SInt16, ReSessionInteractive, 0)
 __attribute__((weak)) LG_EMPTY(Boolean, ItInteractiveMode, false)
-LG_NOTHING(ReDisposeResultFromFichier, MContext *, Fichier *, SInt16)
-LG_EMPTY(Boolean, ReSaveVEKO, false, MContext *, const char *, SInt32)
-void DiPasse(MContext *, Objet, SInt16 mode)
+__attribute__((weak)) LG_NOTHING(ReDisposeResultFromFichier, MContext *, Fichier *, SInt16)
+__attribute__((weak)) LG_EMPTY(Boolean, ReSaveVEKO, false, MContext *, const char *, SInt32)
+__attribute__((weak)) void DiPasse(MContext *, Objet, SInt16 mode)
 {
     g_unbuilt.passes[mode]++;
 }

@@ -1,0 +1,579 @@
+/* The platform's answers as the user sees them: lines of the results
+ * protocol fed through the real reception chain and dialogs' link into a
+ * real graph window on the display, the result window they open, the
+ * colours of the named objects read back from the X server, and the
+ * window's status line clicked. The question is declared by the platform's
+ * lines to the real question layer. */
+#include "tests/protocol/platform_peer.h"
+#include "tests/shell/graphwin_x_side.h"
+#include "tests/shell/shell_test_support.h"
+#include "tests/ui/ui_x_side.h"
+
+#include "editor/model/console.h"
+#include "editor/model/fenetre.h"
+#include "editor/model/feuille.h"
+#include "editor/model/fichier.h"
+#include "editor/model/formalism.h"
+#include "editor/model/liste.h"
+#include "editor/model/noeud.h"
+#include "editor/model/objet.h"
+#include "editor/model/projet.h"
+#include "editor/model/typeobjet.h"
+#include "editor/protocol/commande.h"
+#include "editor/protocol/definition.h"
+#include "editor/protocol/mcontext.h"
+#include "editor/protocol/reception.h"
+#include "editor/shell/drawing.h"
+#include "editor/shell/forms.h"
+#include "editor/shell/graphwin_internal.h"
+#include "editor/shell/shell.h"
+#include "editor/shell/tools.h"
+#include "toolbox/gui/gui.h"
+#include "toolbox/ui/control.h"
+#include "toolbox/ui/window.h"
+#include "editor/protocol/connexion.h"
+#include "editor/protocol/liaison.h"
+#include "editor/protocol/questions.h"
+#include "editor/protocol/re_resultats.h"
+#include "editor/protocol/services.h"
+#include "editor/protocol/tcp.h"
+#include "editor/shell/sq.h"
+#include "toolbox/quickdraw/ink.h"
+
+#include <mac/Events.h>
+#include <mac/OSUtils.h>
+#include <mac/Traps.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace lorvo_test {
+
+namespace {
+
+constexpr std::uint32_t kViolet = 0x9C00FF;   /* position 1: 40000, 0, 65535 */
+constexpr std::uint32_t kVert = 0x009C00;     /* position 2: 0, 40000, 0 */
+constexpr std::uint32_t kMagenta = 0xFF00FF;
+
+/* Where the screenshots go: LORVO_SHOTS when given, else the test's
+ * temporary directory. */
+std::string dossier_photos()
+{
+    const char *d = std::getenv("LORVO_SHOTS");
+    return d && *d ? std::string(d) + "/" : testing::TempDir();
+}
+
+std::uint32_t rgb(const RGBColor &c)
+{
+    return (std::uint32_t(c.red >> 8) << 16) | (std::uint32_t(c.green >> 8) << 8) | std::uint32_t(c.blue >> 8);
+}
+
+/* A document of the program's own kind: a formalism of one node type drawn
+ * as a black rectangle, its main sheet in a graph window on the display. */
+class ResultWindows : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        static const bool definitions = (lg_control_init(), true);
+        (void)definitions;
+        WiInit();
+        static const bool outils = (ClInit(), DrInit(), FoInstalle(), true);
+        (void)outils;
+        NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&bip), 0xA9C8 & 0x3FF, kToolboxTrapType);
+        bips().clear();
+        formalism_ = MFNewFormalism();
+        ASSERT_NE(formalism_, nullptr);
+        node_ = CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
+        ASSERT_NE(node_, nullptr);
+        CfSetNomType(node_, P("Place"));
+        CfSetNomExterneType(node_, P("Place"));
+        CfSetTaille(node_, Point{40, 60});
+        CfSetCentre(node_, Point{20, 30});
+        MFAttachToGroup(formalism_, node_, 15);
+        node_->procDessin = EsGetProcDessin(3);
+        static const Pattern noir = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+        for (UInt8 sel : {0, 1}) {
+            CfSetPattern(CfGetMiseValeur(node_, sel), &noir);
+            CfSetEpaisseur(CfGetMiseValeur(node_, sel), 1);
+        }
+        ASSERT_EQ(FiCreateStructFichier(&fichier_, nullptr, 1), noErr);
+        FiAddInOpenFileList(fichier_);
+        McInitMContextFromFichier(&contexte_, fichier_);
+        McSetFormalism(&contexte_, formalism_);
+        McSetName(&contexte_, P("Main"));
+        (void)FnFinLectureFichier(1);
+        McSetFeuille(&contexte_, nullptr);
+        FiSetLock(fichier_, 0);
+        const std::string wi = "WI(-1,100,62,20,381,581,0,0,5,5)";
+        CaSauveCommande(wi.data(), static_cast<SInt32>(wi.size()));
+        ASSERT_EQ(WiReceptionMessage(&contexte_, wi.data(), static_cast<SInt32>(wi.size())), noErr);
+        vue_ = McGetFenetre(&contexte_);
+        ASSERT_NE(vue_, nullptr);
+        feuille_ = FnGetFeuille(vue_);
+        ASSERT_NE(feuille_, nullptr);
+        /* The screen's limits that the program's start-up takes. */
+        SqEnvironInit();
+        MDInit();
+        n1_ = noeud_en(Point{100, 80});
+        n2_ = noeud_en(Point{100, 200});
+        n3_ = noeud_en(Point{220, 140});
+        ASSERT_TRUE(n1_ && n2_ && n3_);
+        FnViderSelection(vue_);
+        FnActive(vue_);
+        /* The model's session opens as the platform opens it, and the
+         * platform declares the question whose answers come back into this
+         * view. */
+        PjOC();
+        FiActive(fichier_);
+        (void)PjDoMenuPlatform(5);
+        Str255 nom;
+        FiGetNom(nom, fichier_);
+        const std::string n = from_p(nom);
+        ASSERT_EQ(recoit("OS(" + std::to_string(n.size()) + ":" + n + ")"), noErr) << take_console();
+        ASSERT_EQ(PjGetConnectedFichier(), fichier_);
+        recoit_tout({"DQ()", "CQ(3:Svc,3,0)", "AQ(3:Svc,1:Q,1,3,0,1,1,,1)", "FQ()"});
+        FnRedessineTout(vue_);
+        x_pump(150);
+        (void)take_console();
+    }
+    void TearDown() override
+    {
+        if (PjGetConnectedFichier()) {
+            Liste *l = PjGetCurrentTeteQuestion();
+            QuDisconnect(l);
+            QuFree(l);
+        }
+        if (fichier_) {
+            ReDisposeResultFromFichier(nullptr, fichier_, 0);
+            (void)FnFinLectureFichier(1);
+            (void)FiAskClose(fichier_, nullptr);
+        }
+        x_pump(50);
+        WiTerminate();
+        ShellTest::TearDown();
+    }
+
+    static std::vector<SInt16> &bips()
+    {
+        static std::vector<SInt16> b;
+        return b;
+    }
+    static void bip(SInt16 duree) { bips().push_back(duree); }
+
+    /* A node centred on the sheet point, passed into the sheet. */
+    Objet noeud_en(Point centre)
+    {
+        Objet o = NoCreerObjet(node_, ObGetNextIdent(feuille_, node_), centre);
+        if (!o)
+            return nullptr;
+        Point c;
+        ObGetCentre(&c, o);
+        NoSetPos(o, Point{SInt16(centre.v - c.v), SInt16(centre.h - c.h)});
+        FnPasseObjet(vue_, o, 1);
+        return o;
+    }
+    /* The view drawn as its update draws it. */
+    void dessiner_vue()
+    {
+        WindowPtr w = FnGetWindow(vue_);
+        GrafPtr port = nullptr;
+        GetPort(&port);
+        SetPort(w);
+        Rect r;
+        FnGetRectReel(&r, vue_);
+        WiDrawPartOfGraph(w, 0, &r);
+        SetPort(port);
+    }
+    bool photo(const std::string &nom)
+    {
+        WindowPtr w = FnGetWindow(vue_);
+        SetPort(w);
+        Rect r;
+        FnGetRectReel(&r, vue_);
+        WiDrawPartOfGraph(w, 0, &r);
+        return x_screenshot(lg_window_gui_window(w), dossier_photos() + nom);
+    }
+
+    static OSErr recoit(const std::string &ligne)
+    {
+        const SInt16 avant = g_CommandFrom;
+        g_CommandFrom = kFromPlatform;
+        const OSErr r = DaReceptionMessage(nullptr, ligne.data(), static_cast<SInt32>(ligne.size()));
+        g_CommandFrom = avant;
+        return r;
+    }
+    void recoit_tout(const std::vector<std::string> &lignes)
+    {
+        for (const std::string &l : lignes)
+            ASSERT_EQ(recoit(l), noErr) << l << "\n" << take_console();
+    }
+    static std::string id(Objet o) { return std::to_string(ObGetIdent(o)); }
+    static ReReponse *premiere() { return static_cast<ReReponse *>(ListePremier(ReGetReponses())); }
+
+    /* Pixels of that colour in the window's drawing of the object (its
+     * rectangle and two pixels around it). */
+    int pixels_de(Objet o, std::uint32_t couleur)
+    {
+        Rect r;
+        ObGetRect(&r, o);
+        FnMapRectReel(&r, vue_);
+        InsetRect(&r, -2, -2);
+        dessiner_vue();
+        return compte(FnGetWindow(vue_), r, couleur);
+    }
+    static int compte(WindowPtr w, const Rect &r, std::uint32_t couleur)
+    {
+        /* What the updates draw is drawn first, as the program's loop does. */
+        for (int i = 0; i < 5; ++i) {
+            SqMainStep();
+            x_pump(20);
+        }
+
+        const auto px = gw_pixels(lg_shape_drawable_xid(lg_window_drawable_for_window(w)), r.left, r.top,
+                                  r.right - r.left, r.bottom - r.top);
+        int n = 0;
+        for (std::uint32_t p : px)
+            n += (p & 0xFFFFFF) == couleur;
+        return n;
+    }
+    /* A click on the result window's local point, as the shell hands it. */
+    static void clic(ReReponse *r, SInt16 h, SInt16 v, EventModifiers modifiers = 0)
+    {
+        SetPort(r->fenetre);
+        Point p{v, h};
+        ReMouse(&p, TickCount(), modifiers);
+        x_pump(50);
+    }
+    /* An answer of one set per name, each naming its object by RO. */
+    void reponse_de(const std::vector<std::pair<std::string, Objet>> &ensembles)
+    {
+        recoit_tout({"RQ(3:Svc,1:Q,1)"});
+        for (const auto &e : ensembles)
+            recoit_tout({"DE(" + std::to_string(e.first.size()) + ":" + e.first + ",1)", "RO(" + id(e.second) + ")",
+                         "FE()"});
+        recoit_tout({"FR()"});
+    }
+
+    Formalism *formalism_ = nullptr;
+    TypeObjet *node_ = nullptr;
+    Fichier *fichier_ = nullptr;
+    MContext contexte_{};
+    Fenetre *vue_ = nullptr;
+    Feuille *feuille_ = nullptr;
+    Objet n1_ = nullptr;
+    Objet n2_ = nullptr;
+    Objet n3_ = nullptr;
+};
+
+TEST_F(ResultWindows, AnAnswerOpensAResultWindowAndColoursItsObjects)
+{
+    recoit_tout({"RQ(3:Svc,1:Q,1)", "DE(7:Deadend,1)", "RO(" + id(n1_) + ")", "RM(" + id(n2_) + ")",
+                 "RT(12:two of them.)", "FE()", "FR()"});
+    ReReponse *r = premiere();
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(r->fenetre, nullptr);
+    EXPECT_TRUE(ObGetSel(n1_) && ObGetSel(n2_) && !ObGetSel(n3_)) << "both named objects selected";
+    EXPECT_EQ(ReGetReponseCourante(), nullptr) << "FR ended the answer";
+    Str255 titre;
+    GetWTitle(r->fenetre, titre);
+    EXPECT_EQ(from_p(titre), "Result");
+    ASSERT_NE(r->courant, nullptr);
+    EXPECT_EQ(from_p(r->courant->nom), "Deadend");
+    EXPECT_EQ(from_p(r->courant->trace), "two of them.");
+    x_pump(200);
+
+    EXPECT_GT(pixels_de(n1_, kViolet), 10) << "the RO object in the colour of position 1";
+    EXPECT_EQ(pixels_de(n1_, kMagenta), 0);
+    EXPECT_GT(pixels_de(n2_, kMagenta), 10) << "the RM object in magenta";
+    EXPECT_EQ(pixels_de(n3_, kViolet) + pixels_de(n3_, kMagenta), 0) << "an object no line named";
+
+    /* The colour box of the status line, in the same colour. */
+    const Rect p = r->fenetre->portRect;
+    const Rect boite = {SInt16(p.bottom - 9), SInt16(p.right - 38), SInt16(p.bottom - 4), SInt16(p.right - 30)};
+    EXPECT_EQ(compte(r->fenetre, boite, kViolet), (boite.bottom - boite.top) * (boite.right - boite.left));
+    EXPECT_TRUE(x_screenshot(lg_window_gui_window(r->fenetre), dossier_photos() + "result_window.png"));
+
+    EXPECT_TRUE(photo("result_graph.png"));
+}
+
+void sans_fin() {}
+
+TEST_F(ResultWindows, AnAnswerThePlatformSendsOverTheLinkOpensTheWindow)
+{
+    const std::vector<std::string> lignes = {"DR()", "RQ(3:Svc,1:Q,1)", "DE(1:A,1)", "RO(" + id(n1_) + ")",
+                                             "RM(" + id(n3_) + ")", "FE()", "FR()"};
+    Peer peer;
+    std::atomic<bool> fin{false};
+    peer.serve([&](Conn &c) {
+        for (const std::string &l : lignes)
+            c.send_all(frame(l));
+        while (!fin)
+            sleep_ms(20);
+    });
+    ASSERT_TRUE(TCPInit(sans_fin));
+    ASSERT_EQ(TCPOpen(kLoopback, peer.port()), noErr);
+    /* The connection's own reader hands each line to the chain. */
+    TCPGoRead(RmLecture);
+    const bool recu = eventually([] {
+        if (TCPGetStream() != kTCPNoStream)
+            (void)TCPBackground();
+        return NbElementListe(ReGetReponses()) > 0 && !ReGetReponseCourante();
+    });
+    fin = true;
+    peer.join();
+    (void)TCPReleaseStream();
+    ASSERT_TRUE(recu) << take_console();
+    ReReponse *r = premiere();
+    ASSERT_TRUE(r && r->fenetre);
+    EXPECT_EQ(from_p(r->courant->nom), "A");
+    EXPECT_GT(pixels_de(n1_, kViolet), 10);
+    EXPECT_GT(pixels_de(n3_, kMagenta), 10);
+    EXPECT_EQ(pixels_de(n2_, kViolet), 0) << "an object the answer does not name keeps its colour";
+    EXPECT_EQ(pixels_de(n2_, kMagenta), 0);
+}
+
+TEST_F(ResultWindows, NextStepsToTheFollowingSetAndWraps)
+{
+    reponse_de({{"A", n1_}, {"B", n3_}});
+    ReReponse *r = premiere();
+    ASSERT_TRUE(r && r->fenetre);
+    ASSERT_EQ(from_p(r->courant->nom), "B") << "the last set received is shown";
+    EXPECT_GT(pixels_de(n3_, kVert), 10) << "position 2's colour";
+    const SInt16 L = r->fenetre->portRect.left;
+    const SInt16 B = r->fenetre->portRect.bottom;
+    struct Case {
+        SInt16 h;
+        const char *montre;
+    };
+    /* From B: the edges of the next icon step, wrapping past the last;
+     * just right of it nothing happens. */
+    const Case cases[] = {{SInt16(L + 100), "A"}, {SInt16(L + 115), "B"}, {SInt16(L + 116), "B"},
+                          {SInt16(L + 108), "A"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.h);
+        clic(r, c.h, SInt16(B - 5));
+        EXPECT_EQ(from_p(r->courant->nom), c.montre);
+    }
+    EXPECT_GT(pixels_de(n1_, kViolet), 10) << "A shown in position 1's colour";
+    EXPECT_EQ(pixels_de(n3_, kVert), 0) << "B's object taken out of the display";
+    EXPECT_FALSE(ObGetSel(n3_));
+    /* Previous wraps before the first. */
+    clic(r, SInt16(L + 10), SInt16(B - 5));
+    EXPECT_EQ(from_p(r->courant->nom), "B");
+}
+
+TEST_F(ResultWindows, UpOnATopSetAndDownWithoutSubSetsBeepTwice)
+{
+    recoit_tout({"RQ(3:Svc,1:Q,1)", "DE(1:A,1)", "RO(" + id(n1_) + ")", "DE(1:C,1)", "RO(" + id(n2_) + ")", "FE()",
+                 "FE()", "FR()"});
+    ReReponse *r = premiere();
+    ASSERT_TRUE(r && r->fenetre);
+    ASSERT_EQ(from_p(r->courant->nom), "C");
+    EXPECT_EQ(ReNiveau(r->courant), 2);
+    const SInt16 L = r->fenetre->portRect.left;
+    const SInt16 B = r->fenetre->portRect.bottom;
+    struct Case {
+        SInt16 h;
+        const char *montre;
+        std::size_t bips;
+    };
+    const Case cases[] = {
+        {SInt16(L + 25), "C", 1},   /* down: C has no sub-set */
+        {SInt16(L + 90), "A", 0},   /* up to the parent */
+        {SInt16(L + 90), "A", 1},   /* up: A is at the top */
+        {SInt16(L + 25), "C", 0},   /* down to the first sub-set */
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.h);
+        bips().clear();
+        clic(r, c.h, SInt16(B - 5));
+        EXPECT_EQ(from_p(r->courant->nom), c.montre);
+        EXPECT_EQ(bips().size(), c.bips);
+    }
+}
+
+TEST_F(ResultWindows, ElevenSiblingsGetNoColourBoxAndNoColours)
+{
+    struct Case {
+        int freres;
+        bool couleur;
+    };
+    for (const Case c : {Case{10, true}, Case{11, false}}) {
+        SCOPED_TRACE(c.freres);
+        std::vector<std::pair<std::string, Objet>> ensembles;
+        for (int i = 0; i < c.freres; ++i)
+            ensembles.push_back({"S" + std::to_string(i + 1), n1_});
+        reponse_de(ensembles);
+        ReReponse *r = premiere();
+        ASSERT_TRUE(r && r->fenetre);
+        ASSERT_EQ(r->courant->position, c.freres);
+        const RGBColor attendue = ReCouleurPosition(SInt16(c.freres));
+        const Rect p = r->fenetre->portRect;
+        const Rect boite = {SInt16(p.bottom - 9), SInt16(p.right - 38), SInt16(p.bottom - 4), SInt16(p.right - 30)};
+        if (c.couleur) {
+            EXPECT_GT(compte(r->fenetre, boite, rgb(attendue)), 0);
+            EXPECT_GT(pixels_de(n1_, rgb(attendue)), 10);
+        } else {
+            EXPECT_EQ(compte(r->fenetre, boite, gw_black()), (boite.bottom - boite.top) * (boite.right - boite.left))
+                << "no box: the black status line shows through";
+            EXPECT_EQ(ReEnCouleur(r, r->courant), false);
+            EXPECT_EQ(pixels_de(n1_, rgb(ReCouleurPosition(1))), 0);
+        }
+        EXPECT_TRUE(ObGetSel(n1_)) << "the object is selected either way";
+        ReDisposeResultFromFichier(nullptr, fichier_, 0);
+        EXPECT_EQ(NbElementListe(ReGetReponses()), 0);
+    }
+}
+
+TEST_F(ResultWindows, TheTraceOfASetListsItsRMThenItsROObjects)
+{
+    auto trace = [](Objet o) { return "Place #" + std::to_string(ObGetIdent(o)); };
+    struct Case {
+        std::vector<std::string> objets;
+        std::string attendue;
+    };
+    const Case cases[] = {
+        {{"RM(" + id(n2_) + ")"}, "\r" + trace(n2_) + "\r"},
+        {{"RO(" + id(n1_) + ")"}, "\r\r" + trace(n1_)},
+        {{"RM(" + id(n2_) + ")", "RO(" + id(n1_) + ")", "RO(" + id(n3_) + ")"},
+         "\r" + trace(n2_) + "\r" + trace(n1_) + ", " + trace(n3_)},
+        /* An empty group keeps its new line: neither it nor the length is
+         * eaten. */
+        {{}, "\r\r"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.attendue);
+        recoit_tout({"RQ(3:Svc,1:Q,1)", "DE(1:T,1)"});
+        ReEnsemble *e = ReGetEnsembleCourant();
+        ASSERT_NE(e, nullptr);
+        recoit_tout(c.objets);
+        recoit_tout({"FE()"});
+        EXPECT_EQ(std::string(reinterpret_cast<const char *>(e->trace + 1), e->trace[0]), c.attendue);
+        recoit_tout({"FR()"});
+        ReDisposeResultFromFichier(nullptr, fichier_, 0);
+    }
+}
+
+TEST_F(ResultWindows, BadLinesAreRefusedWithTheirMessageAndLeaveNoWindow)
+{
+    const std::string rq = "RQ(3:Svc,1:Q,1)";
+    struct Case {
+        std::vector<std::string> avant;
+        std::string ligne;
+        OSErr resultat;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, "RM(1)", -50, "Cc RM: i have not received RQ !"},
+        {{}, "RO(" + id(n1_) + ")", -50, "Cc RO: there is no RQ"},
+        {{rq}, "RM(" + id(n1_) + ")", -50, "Cc RM is not between DE and FE"},
+        {{rq}, "RO(" + id(n1_) + ")", -50, "Cc RO is not between DE and FE"},
+        {{rq, "DE(1:A,1)", "FE()"}, "RO(" + id(n1_) + ")", -50, "Cc RO is not between DE and FE"},
+        {{}, "FE()", -50, "CcFE: i have not received RQ !"},
+        {{rq}, "FE()", -50, "FE without DE"},
+        {{}, "DE(1:A,1)", -50, "Cc DE: i have not received RQ !"},
+        {{rq}, "CR(7)", noErr, "# CcCR: unknown kind of result = 7"},
+        {{}, "CR(1)", -50, "CcCR: i have not received RQ !"},
+        {{rq, "DE(1:A,1)"}, "RO(999)", -50, "Cc RO:# can't find object nb:999"},
+        {{rq, "DE(1:A,1)"}, "RM(999)", -50, "Cc RM:# can't find object nb:999"},
+        {{rq, "DE(1:A,1)"}, "RO(-2,7," + id(n1_) + ")", -50, "Cc RO:# can't find (not loaded) page nb:7"},
+        {{}, "RQ(3:Svc,2:ZZ,1)", -50, "Cc RQ:libe'lle' e'le'ment non trouve'"},
+        {{}, "FR()", -50, "Cc FR: i have not received RQ !"},
+        {{}, "RT(1:x)", -50, "CcRT: i have not received RQ !"},
+        {{rq}, "RT(1:x)", -50, "RT is not between DE and FE"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ligne + " after " + std::to_string(c.avant.size()) + " lines");
+        recoit_tout(c.avant);
+        (void)take_console();
+        EXPECT_EQ(recoit(c.ligne), c.resultat);
+        const std::string console = take_console();
+        EXPECT_NE(console.find(c.message), std::string::npos) << c.message << "\n" << console;
+        ReDisposeResultFromFichier(nullptr, fichier_, 0);
+        EXPECT_EQ(ReGetReponseCourante(), nullptr);
+        EXPECT_EQ(NbElementListe(ReGetReponses()), 0) << "no answer, no window left";
+        EXPECT_EQ(FnGetResultat(), nullptr);
+    }
+}
+
+TEST_F(ResultWindows, ClosingWhileAnAnswerIsReceivedIsRefused)
+{
+    recoit_tout({"RQ(3:Svc,1:Q,1)", "DE(1:A,1)", "RO(" + id(n1_) + ")"});
+    ReReponse *r = premiere();
+    ASSERT_TRUE(r && r->fenetre);
+    (void)take_console();
+    SetPort(r->fenetre);
+    ReClose(0);
+    EXPECT_NE(take_console().find("ReClose: i have not received FR !"), std::string::npos);
+    ASSERT_EQ(premiere(), r);
+    EXPECT_NE(r->fenetre, nullptr);
+    recoit_tout({"FE()", "FR()"});
+    x_pump(100);
+    ASSERT_GT(pixels_de(n1_, kViolet), 10);
+    SetPort(r->fenetre);
+    ReClose(0);
+    EXPECT_EQ(NbElementListe(ReGetReponses()), 0);
+    EXPECT_EQ(pixels_de(n1_, kViolet), 0) << "the object back in black";
+    EXPECT_FALSE(ObGetSel(n1_));
+}
+
+TEST_F(ResultWindows, AWarningOrErrorSetKeepsItsAnswerUnderTheKeepTest)
+{
+    struct Case {
+        int entier;
+        bool garde;
+    };
+    for (const Case c : {Case{1, false}, Case{2, true}, Case{3, true}}) {
+        SCOPED_TRACE(c.entier);
+        recoit_tout({"RQ(3:Svc,1:Q,1)", "DE(1:A," + std::to_string(c.entier) + ")", "RO(" + id(n1_) + ")", "FE()",
+                     "FR()"});
+        ReDisposeResultFromFichier(nullptr, fichier_, 1);
+        EXPECT_EQ(NbElementListe(ReGetReponses()), c.garde ? 1 : 0);
+        ReDisposeResultFromFichier(nullptr, fichier_, 0);
+        EXPECT_EQ(NbElementListe(ReGetReponses()), 0);
+    }
+}
+
+TEST_F(ResultWindows, DeletingANamedObjectTakesItOutOfItsSet)
+{
+    recoit_tout({"RQ(3:Svc,1:Q,1)", "DE(1:A,1)", "RO(" + id(n1_) + ")", "RM(" + id(n1_) + ")", "RO(" + id(n3_) + ")",
+                 "FE()", "FR()"});
+    ReReponse *r = premiere();
+    ASSERT_TRUE(r && r->courant);
+    ReEnsemble *e = r->courant;
+    EXPECT_EQ(e->enleve, 0);
+    FnPasseObjet(vue_, n1_, 3);
+    EXPECT_EQ(NbElementListe(e->ro), 1);
+    EXPECT_EQ(NbElementListe(e->rm), 0);
+    EXPECT_EQ(e->enleve, 1);
+    n1_ = nullptr;
+}
+
+TEST_F(ResultWindows, TheNinthWindowSitsWhereTheFirstDid)
+{
+    std::vector<Rect> places;
+    for (int i = 0; i < 9; ++i) {
+        reponse_de({{"A", n1_}});
+        ReReponse *r = premiere();
+        ASSERT_EQ(NbElementListe(ReGetReponses()), i + 1);
+        ASSERT_TRUE(r && r->fenetre);
+        Rect g;
+        SqGetWindowBoundsRect(&g, r->fenetre);
+        places.push_back(g);
+    }
+    EXPECT_EQ(places[1].left - places[0].left, 10);
+    EXPECT_EQ(places[7].top - places[0].top, 70);
+    EXPECT_EQ(places[8].top, places[0].top);
+    EXPECT_EQ(places[8].left, places[0].left);
+}
+
+} // namespace
+} // namespace lorvo_test
