@@ -284,7 +284,11 @@ void build_menu_shell()
     record->shell = XtVaCreatePopupShell("menuShell", topLevelShellWidgetClass, g.app_shell, XmNvisual, g.visual,
                                          XmNdepth, g.depth, XmNcolormap, g.colormap, XmNdeleteResponse,
                                          XmDO_NOTHING, XmNallowShellResize, True, nullptr);
-    XtAddEventHandler(record->shell, StructureNotifyMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask,
+    /* The menu bar's shell takes the keyboard too: its key releases and
+     * key map are selected as a window's shell selects them. */
+    XtAddEventHandler(record->shell,
+                      StructureNotifyMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask | KeyPressMask |
+                          KeyReleaseMask | KeymapStateMask,
                       False, app_shell_event_handler, nullptr);
     const Atom delete_window = XmInternAtom(g.display, const_cast<char *>("WM_DELETE_WINDOW"), False);
     const Atom take_focus = XmInternAtom(g.display, const_cast<char *>("WM_TAKE_FOCUS"), False);

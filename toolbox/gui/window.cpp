@@ -585,7 +585,15 @@ gui_window *gui_window_create(const char *name, int transient, int dialog, int i
         XtVaSetValues(w->shell, XmNiconPixmap, g.icon_bitmap, nullptr);
     const Atom delete_atom = XmInternAtom(g.display, const_cast<char *>("WM_DELETE_WINDOW"), False);
     XmAddWMProtocolCallback(w->shell, delete_atom, delete_window, w);
-    XtAddEventHandler(w->shell, StructureNotifyMask | FocusChangeMask, False, structure_handler, w);
+    /* The keyboard focus is the shell: keys typed with the pointer outside
+     * the canvas come to the shell's own window, and X reports there only
+     * what the window selects. Without the releases every key would stay
+     * down for the translator (its next presses taken for X's repeat, the
+     * Event Manager repeating it); the key map after a focus change
+     * mends a release that went to another window meanwhile. */
+    XtAddEventHandler(w->shell,
+                      StructureNotifyMask | FocusChangeMask | KeyPressMask | KeyReleaseMask | KeymapStateMask, False,
+                      structure_handler, w);
     bar->form = XtVaCreateManagedWidget("windowManager", xmFormWidgetClass, w->shell, nullptr);
     w->canvas = XtVaCreateManagedWidget("windowCanvas", xmDrawingAreaWidgetClass, bar->form, XmNmarginWidth, 0,
                                         XmNmarginHeight, 0, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
