@@ -220,12 +220,35 @@ lg_xregion lg_shape_frame_region(lg_shape *s, int pw, int ph)
     lg_shape_check(s);
     if (!s->region && lg_shape_to_native_region(s, nullptr))
         return nullptr;
-    lg_xregion area = XCreateRegion();
-    if (!area)
-        return nullptr;
     const Rect &r = s->rect;
     const SInt16 w = static_cast<SInt16>(r.right - r.left), h = static_cast<SInt16>(r.bottom - r.top);
     const bool rounded = s->ovalWidth && s->ovalHeight;
+    if (!rounded && s->region->numRects == 1 && s->region->rects[0].x1 == r.left && s->region->rects[0].x2 == r.right &&
+        s->region->rects[0].y1 == r.top && s->region->rects[0].y2 == r.bottom && pw >= 0 && ph >= 0) {
+        /* The frame of a plain rectangle, the commonest shape drawn, is its
+         * bands laid out at once: the rectangle less the rectangle inset
+         * by the pen on every side, as the general path below finds it
+         * through regions. */
+        std::vector<lg_shape_box> bands;
+        if (2 * pw >= w || 2 * ph >= h) {
+            bands.push_back(lg_shape_box{r.left, r.right, r.top, r.bottom});
+        } else {
+            const SInt16 t2 = static_cast<SInt16>(r.top + ph), b2 = static_cast<SInt16>(r.bottom - ph);
+            const SInt16 l2 = static_cast<SInt16>(r.left + pw), r2 = static_cast<SInt16>(r.right - pw);
+            if (ph > 0)
+                bands.push_back(lg_shape_box{r.left, r.right, r.top, t2});
+            if (pw > 0) {
+                bands.push_back(lg_shape_box{r.left, l2, t2, b2});
+                bands.push_back(lg_shape_box{r2, r.right, t2, b2});
+            }
+            if (ph > 0)
+                bands.push_back(lg_shape_box{r.left, r.right, b2, r.bottom});
+        }
+        return lg_shape_banded_region(bands);
+    }
+    lg_xregion area = XCreateRegion();
+    if (!area)
+        return nullptr;
     Rect inset{static_cast<SInt16>(r.top + ph), static_cast<SInt16>(r.left + pw), static_cast<SInt16>(r.bottom - ph),
                static_cast<SInt16>(r.right - pw)};
     lg_xregion inner = nullptr;
