@@ -47,7 +47,3 @@ LG_MODEL_STOP(SInt16, ReSessionInteractive)
 /* Of the model as command lines: views, documents, the page hierarchy, the
  * text tool and the bend-point command. */
 LG_MODEL_STOP(void, ClCalculatePosText, Point *, Objet, SInt16, SInt16, SInt16, SInt16)
-
-/* Page Setup and Print of a document (with the PostScript output). */
-LG_MODEL_STOP(void, FiFormatImpression, Fichier *)
-LG_MODEL_STOP(void, FiImprimer, Fichier *)
