@@ -31,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,8 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        if (HasFatalFailure())
+            return;
         static const bool definitions = (lg_control_init(), true);
         (void)definitions;
         WiInit();
@@ -182,6 +186,14 @@ TEST_F(PrintModel, PageSetupInLandscapeThenPrintToAFile)
     ASSERT_NE(h, nullptr) << "File > New gives the model a print record";
     EXPECT_LT((*h)->prInfo.rPage.right, (*h)->prInfo.rPage.bottom) << "a new model prints in portrait";
 
+    /* File > Page Setup: landscape, then Cancel leaves the record. */
+    const TPrint before = **h;
+    typist_.act({wait_for(1), click(kSetupTitle), click(kLandscape), keys("Escape")});
+    FiFormatImpression(fichier_);
+    typist_.done();
+    EXPECT_EQ(std::memcmp(&(*h)->prInfo, &before.prInfo, sizeof before.prInfo), 0);
+    EXPECT_EQ((*h)->prStl.wDev, before.prStl.wDev);
+
     /* File > Page Setup: landscape, OK. */
     typist_.act({wait_for(1), shot(picture("model_page_setup.png")), click(kSetupTitle), click(kLandscape),
                  click(kSetupOK)});
@@ -248,6 +260,55 @@ TEST_F(PrintModel, AModelOfTwoByThreePagesPrintsSixPages)
             for (int x = 0; x < pages[i].width; x += 2)
                 ink += pages[i].dark(x, y);
         EXPECT_EQ(ink, 0) << "page " << i + 1 << " is blank";
+    }
+}
+
+/* The job dialog as the user fills it: the pages the job holds, the
+ * copies left to the spooler, a cancel that prints nothing. */
+TEST_F(PrintModel, TheUsersRangeAndCopiesBoundTheJobAndCancelPrintsNothing)
+{
+    Point paper{};
+    ASSERT_EQ(FiGetTaillePapier(&paper, fichier_), 1);
+    (void)place(15, 100, 100);
+    const Rect last = place(16, paper.h + 150, 2 * paper.v + 200);
+    ASSERT_EQ(FeGetRealNumberOfPages(FiGetMainPage(fichier_)), 6);
+    const struct {
+        const char *what;
+        std::vector<Step> steps;
+        std::size_t pages;    /* in the file; 0: no file */
+        bool last_shows_node; /* the job's last page is the model's sixth */
+        SInt16 copies;
+    } cases[] = {
+        {"pages 2 to 3", {click(kFromField), keys("2"), click(kToField), keys("3"), click(kJobPrint)}, 2, false, 1},
+        {"pages 5 to 9, past the end", {click(kFromField), keys("5"), click(kToField), keys("9"), click(kJobPrint)}, 2,
+         true, 1},
+        {"three copies", {keys("3"), click(kJobPrint)}, 6, true, 3},
+        {"cancelled", {keys("Escape")}, 0, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(g_answer_path.c_str());
+        std::vector<Step> steps = {wait_for(1), click(kJobTitle)};
+        steps.insert(steps.end(), c.steps.begin(), c.steps.end());
+        typist_.act(steps);
+        FiImprimer(fichier_);
+        typist_.done();
+        const std::string ps = read_file(g_answer_path);
+        if (c.pages == 0) {
+            EXPECT_EQ(ps, "");
+            continue;
+        }
+        EXPECT_EQ(count_of(ps, "%%Page: "), c.pages);
+        /* One document, whatever the copies: the spooler makes them. */
+        EXPECT_EQ(count_of(ps, "%%EOF"), 1u);
+        EXPECT_EQ((*record())->prXInfo.iRowBytes, c.copies);
+        /* The editor sends exactly the pages to print. */
+        EXPECT_EQ((*record())->prJob.iFstPage, 1);
+        EXPECT_EQ((*record())->prJob.iLstPage, 9999);
+        const std::vector<RenderedPage> pages = render_postscript(ps, dir_, "range");
+        ASSERT_EQ(pages.size(), c.pages);
+        if (c.last_shows_node)
+            expect_drawn(pages.back(), moved(last, paper.h, 2 * paper.v), (*record())->rPaper, "the last page");
     }
 }
 
