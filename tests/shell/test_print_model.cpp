@@ -323,5 +323,15 @@ TEST_F(PrintModel, WithoutADocumentNothingIsShownAndNothingPrints)
     EXPECT_EQ(read_file(g_answer_path), "");
 }
 
+TEST_F(PrintModel, TheDocumentsStartUpReadiesTheLineWidthComment)
+{
+    PriEnd();
+    PriCommentLineWidth();
+    EXPECT_NE(take_console().find("g_largeur==NULL"), std::string::npos) << "the data went with PriEnd";
+    FiInit();
+    PriCommentLineWidth();
+    EXPECT_EQ(take_console().find("g_largeur==NULL"), std::string::npos);
+}
+
 } // namespace
 } // namespace lorvo_test
