@@ -76,16 +76,6 @@ __attribute__((weak)) OSErr UfOpenFile()
     return noErr;
 }
 
-/* The documents' printing. */
-void FiFormatImpression(Fichier *)
-{
-    note("FiFormatImpression");
-}
-void FiImprimer(Fichier *)
-{
-    note("FiImprimer");
-}
-
 /* The windows of the shell. */
 Boolean MPIsPalette(WindowPtr w)
 {

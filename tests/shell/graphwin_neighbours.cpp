@@ -112,8 +112,6 @@ LG_NOTHING(DiUrgentQuit)
 LG_EMPTY(OSErr, UfNewFile, 0)
 LG_EMPTY(OSErr, UfOpenFile, 0)
 LG_EMPTY(Boolean, DiDoClose, false, Boolean)
-LG_NOTHING(FiFormatImpression, Fichier *)
-LG_NOTHING(FiImprimer, Fichier *)
 LG_EMPTY(Boolean, RmIsTerminated, true)
 LG_NOTHING(RmAbort)
 
