@@ -22,6 +22,7 @@
 #include "editor/model/voisins.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/reception.h"
+#include "editor/shell/debug.h"
 
 #include <cstdio>
 #include <string>
@@ -48,6 +49,81 @@ void oublierFormalism(Formalism *formalism)
 const bool g_oubliInscrit = (MFAjouteOubli(oublierFormalism), true);
 
 constexpr std::size_t kLigneMax = 255;
+
+/* ---- Formalism traces --------------------------------------------------------
+ * With the Debug menu's "Debug formalism" on, each definition that was taken
+ * prints one console line saying what it made, so that a formalism that
+ * draws wrongly can be followed line by line. */
+
+void ajouter(std::string &t, CaChaine c)
+{
+    if (c.texte && c.longueur > 0)
+        t.append(c.texte, static_cast<std::size_t>(c.longueur));
+}
+
+void ajouter(std::string &t, ConstStr255Param p)
+{
+    t.append(reinterpret_cast<const char *>(p + 1), p[0]);
+}
+
+/* "CcAT Place->" or "CcAT current->" when the line named no type. */
+std::string debutTrace(const char *commande, CaChaine nomType)
+{
+    std::string t = commande;
+    if (nomType.texte && nomType.longueur > 0) {
+        t += ' ';
+        ajouter(t, nomType);
+    } else {
+        t += " current";
+    }
+    t += "->";
+    return t;
+}
+
+void traceImportance(std::string &t, SInt32 importance)
+{
+    static const struct {
+        SInt32 bit;
+        const char *mot;
+    } mots[] = {{2, " syntaxique"}, {4, " interactif"}, {8, " non sauve"}, {16, " non transmis"}};
+    for (const auto &m : mots)
+        if (importance & m.bit)
+            t += m.mot;
+}
+
+/* The place of a label inside its object is one flag of nine, from the
+ * top left (256) to the bottom right (1); none puts it outside. */
+void tracePosition(std::string &t, SInt32 dansObjet)
+{
+    static const char *const zones[9] = {", POS_HautGauche",  ", POS_HautMilieu", ", POS_HautDroite",
+                                         ", POS_MilieuGauche", ", POS_Milieu",     ", POS_MilieuDroite",
+                                         ", POS_BasGauche",    ", POS_BasMilieu",  ", POS_BasDroite"};
+    for (int i = 0; i < 9; i++)
+        if (dansObjet == (256 >> i)) {
+            t += zones[i];
+            return;
+        }
+    t += ", hors objet";
+}
+
+void traceBordure(std::string &t, UInt32 bordure)
+{
+    if (bordure & 1)
+        t += ", bordure au dessus";
+    if (bordure & 2)
+        t += ", bordure en dessous";
+    if (bordure & 4)
+        t += ", bordure entre lignes";
+    if (bordure == 0) {
+        t += ", pas de bordure";
+    } else if (!(bordure & 7)) {
+        /* Bits the words do not name are shown as they came. */
+        char nombre[32];
+        std::snprintf(nombre, sizeof nombre, ", bordure %lu", static_cast<unsigned long>(bordure));
+        t += nombre;
+    }
+}
+
 
 /* A counted string as a Pascal string; false when it is longer than 255. */
 bool versPascal(Str255 dst, CaChaine c)
@@ -306,6 +382,30 @@ SInt16 ccOB(MContext *contexte, const LigneOB &ob)
         else
             CfSetNomPortInterne(type, portInterne);
     }
+    if (gDebugFormalism) {
+        std::string t = "CcOB ";
+        ajouter(t, nom);
+        char nombre[32];
+        std::snprintf(nombre, sizeof nombre, " (%ld), ", static_cast<long>(ob.noType));
+        t += nombre;
+        ajouter(t, externe);
+        t += " classe ";
+        ajouter(t, classe);
+        if (ob.classe == kCfBoite) {
+            t += " nom formalisme de la boite ";
+            ajouter(t, boite);
+            t += ',';
+        } else if (ob.classe == kCfPort) {
+            t += " type de boite ";
+            ajouter(t, boite);
+            if (portInterne[0] != 0) {
+                t += " nom port interne ";
+                ajouter(t, portInterne);
+            }
+        }
+        traceImportance(t, ob.importance);
+        AfficheC(t.c_str());
+    }
     return 1;
 }
 
@@ -336,6 +436,15 @@ SInt16 ccAT(MContext *contexte, CaChaine nom, CaChaine externe, CaChaine classe,
     if (AtGetTypeObjet(at) != type) {
         AtDelAttributT(at);
         return 0;
+    }
+    if (gDebugFormalism) {
+        std::string t = debutTrace("CcAT", nomType);
+        ajouter(t, p);
+        t += " (";
+        ajouter(t, externe);
+        t += "), classe ";
+        ajouter(t, classe);
+        AfficheC(t.c_str());
     }
     return 1;
 }
@@ -448,6 +557,19 @@ SInt16 CcET(MContext *contexte, const char **curseur)
     AtFillEsthetic(at, police.texte, police.longueur, s16(v[0]), s16(v[1]), s16(v[2]), s16(v[3]), reglages,
                    s16(v[10]), s16(v[11]), s16(v[12]), s16(v[13]), s16(v[14]), s16(v[15]), static_cast<UInt32>(v[16]),
                    s16(v[17]), static_cast<UInt16>(v[18]));
+    if (gDebugFormalism) {
+        std::string t = debutTrace("CcET:", nomType);
+        ajouter(t, p);
+        t += " Police:";
+        ajouter(t, police);
+        char tailles[64];
+        std::snprintf(tailles, sizeof tailles, ", taille %ld, lineHeight=%ld", static_cast<long>(v[0]),
+                      static_cast<long>(v[2]));
+        t += tailles;
+        tracePosition(t, v[12]);
+        traceBordure(t, static_cast<UInt32>(v[16]));
+        AfficheC(t.c_str());
+    }
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include "editor/protocol/connexion.h"
 #include "editor/protocol/definition.h"
 #include "editor/protocol/liaison.h"
+#include "editor/protocol/qu_questions.h"
 #include "editor/protocol/questions.h"
 #include "editor/protocol/resultats.h"
 #include "editor/protocol/services.h"
@@ -19,15 +20,10 @@
     }
 
 
-LG_PROTOCOL_STOP(Handle, QuGetQuestionEnCours, Liste *)
-LG_PROTOCOL_STOP(void, QuFree, Liste *)
-LG_PROTOCOL_STOP(void, QuResetQuestions, Liste *)
-LG_PROTOCOL_STOP(void, QuDesactive, Liste *)
-LG_PROTOCOL_STOP(void, QuActive, Liste *)
-LG_PROTOCOL_STOP(void, QuErrorQuestionEnCours, MContext *, Liste *)
-LG_PROTOCOL_STOP(void, QuDisconnect, Liste *)
 LG_PROTOCOL_STOP(void, ReDisposeResultFromFichier, MContext *, Fichier *, SInt16)
 /* Of the results protocol and the interactive emission. */
+/* Closes the answers of a question that ended; built with the results. */
+LG_PROTOCOL_STOP(void, ReTQ, MContext *, ConstStr255Param, ConstStr255Param, SInt16)
 LG_PROTOCOL_STOP(void, DiPasse, MContext *, Objet, SInt16)
 LG_PROTOCOL_STOP(Boolean, ReSaveVEKO, MContext *, const char *, SInt32)
 /* Nothing undoes a result set until the results protocol lands. */
@@ -35,27 +31,17 @@ UInt8 g_ReverseApply = 0;
 
 /* The handlers of the question trees, the services menus and the results
  * that the dialogs' link reads: built with the questions and results. */
-LG_PROTOCOL_STOP(SInt16, CcAQ, MContext *, const char *, SInt32, const char *, SInt32, SInt32, SInt32, SInt32, SInt32,
-                 SInt32, const char *, SInt32, SInt32)
-LG_PROTOCOL_STOP(SInt16, CcCQ, MContext *, const char *, SInt32, SInt32, SInt32)
 LG_PROTOCOL_STOP(SInt16, CcCR, MContext *, SInt32)
 LG_PROTOCOL_STOP(SInt16, CcDB, MContext *)
 LG_PROTOCOL_STOP(SInt16, CcDE, MContext *, const char *, SInt32, SInt32)
-LG_PROTOCOL_STOP(SInt16, CcDQ, MContext *)
 LG_PROTOCOL_STOP(SInt16, CcDR, MContext *)
-LG_PROTOCOL_STOP(SInt16, CcEQ, MContext *, const char *, SInt32)
 LG_PROTOCOL_STOP(SInt16, CcFB, MContext *)
 LG_PROTOCOL_STOP(SInt16, CcFE, MContext *)
-LG_PROTOCOL_STOP(SInt16, CcFQ, MContext *)
 LG_PROTOCOL_STOP(SInt16, CcFR, MContext *, SInt32)
-LG_PROTOCOL_STOP(SInt16, CcHQ, MContext *, const char *, SInt32, const char *, SInt32)
 LG_PROTOCOL_STOP(SInt16, CcMT, MContext *, SInt32, const char *, SInt32, SInt32, SInt32)
 LG_PROTOCOL_STOP(SInt16, CcME, MContext *, SInt32, SInt32, SInt32, SInt32)
 LG_PROTOCOL_STOP(SInt16, CcRM, MContext *, SInt32)
 LG_PROTOCOL_STOP(SInt16, CcRO, MContext *, SInt32, SInt32, SInt32)
 LG_PROTOCOL_STOP(SInt16, CcRQ, MContext *, const char *, SInt32, const char *, SInt32, SInt32)
 LG_PROTOCOL_STOP(SInt16, CcRT, MContext *, const char *, SInt32)
-LG_PROTOCOL_STOP(SInt16, CcSQ, MContext *, const char *, SInt32)
-LG_PROTOCOL_STOP(SInt16, CcTQ, MContext *, const char *, SInt32, const char *, SInt32, SInt32, const char *, SInt32)
 LG_PROTOCOL_STOP(SInt16, CcTR, MContext *, const char *, SInt32)
-LG_PROTOCOL_STOP(SInt16, CcVQ, MContext *, const char *, SInt32)

@@ -74,6 +74,7 @@ using lorvo_test::g_unbuilt;
 
 UInt8 gTraceVEKO_IN = 0;
 UInt8 gTraceVEKO_OUT = 0;
+UInt8 gDebugFormalism = 0;
 UInt8 g_OffScreenAvailable = 0;
 
 Str255 g_lorvo = {5, 'L', 'o', 'r', 'v', 'o'};

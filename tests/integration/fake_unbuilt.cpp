@@ -90,10 +90,11 @@ void DiPasse(MContext *, Objet, SInt16 mode)
 
 /* ---- The questions: none -------------------------------------------------- */
 
-LG_EMPTY(Handle, QuGetQuestionEnCours, nullptr, Liste *)
-LG_NOTHING(QuFree, Liste *)
-LG_NOTHING(QuResetQuestions, Liste *)
-LG_NOTHING(QuDesactive, Liste *)
-LG_NOTHING(QuActive, Liste *)
-LG_NOTHING(QuErrorQuestionEnCours, MContext *, Liste *)
-LG_NOTHING(QuDisconnect, Liste *)
+/* Weak: the questions' suite links the real questions whole. */
+__attribute__((weak)) LG_EMPTY(Handle, QuGetQuestionEnCours, nullptr, Liste *)
+__attribute__((weak)) LG_NOTHING(QuFree, Liste *)
+__attribute__((weak)) LG_NOTHING(QuResetQuestions, Liste *)
+__attribute__((weak)) LG_NOTHING(QuDesactive, Liste *)
+__attribute__((weak)) LG_NOTHING(QuActive, Liste *)
+__attribute__((weak)) LG_NOTHING(QuErrorQuestionEnCours, MContext *, Liste *)
+__attribute__((weak)) LG_NOTHING(QuDisconnect, Liste *)

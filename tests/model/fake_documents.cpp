@@ -282,6 +282,7 @@ void CuEndWait(SInt16) {}
 
 UInt8 gTraceVEKO_IN = 0;
 UInt8 gTraceVEKO_OUT = 0;
+UInt8 gDebugFormalism = 0;
 UInt8 g_OffScreenAvailable = 0;
 
 /* ---- The model file ------------------------------------------------------------ */

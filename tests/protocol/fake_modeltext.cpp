@@ -30,6 +30,7 @@ SInt16 refuse(const char *nom)
 
 UInt8 gTraceVEKO_IN = 0;
 UInt8 gTraceVEKO_OUT = 0;
+UInt8 gDebugFormalism = 0;
 
 SInt16 CcAS(MContext *, const char *, SInt32, const char *, SInt32) { return refuse("CcAS"); }
 SInt16 CcFS(MContext *) { return refuse("CcFS"); }

@@ -107,6 +107,7 @@ SInt16 lireLibre(MContext *contexte, const char *nom, const char **curseur)
 
 UInt8 gTraceVEKO_IN = 0;
 UInt8 gTraceVEKO_OUT = 0;
+UInt8 gDebugFormalism = 0;
 
 /* ---- Transport ------------------------------------------------------------ */
 

@@ -11,6 +11,7 @@
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/definition.h"
 #include "editor/protocol/reception.h"
+#include "editor/shell/debug.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,40 @@ TEST_F(ModelTextDefinition, ETFillsTheEstheticsAndRefusesUnknownNames)
     EXPECT_EQ(take_errors().front(), "CcET:Attrib name unknown");
     EXPECT_EQ(line("ET(-2,4:name,4:Nope,6:Geneva,12,1,0,2,1,2,3,4,5,6,7,8,1,38,-18,9,0,10,256)"), -50);
     EXPECT_EQ(take_errors().front(), "CcET:pTypeObjet not found");
+}
+
+/* The Debug menu's "Debug formalism" makes each taken definition print
+ * what it made; off, the same lines print nothing. */
+TEST_F(ModelTextDefinition, DebugFormalismTracesTheDefinitionsItTakes)
+{
+    const std::vector<std::string> lines = {
+        "EO(-2,1,12,3,0,1,0,1,0,0,2,2,2,2,0,0,0,0)",
+        "OB(-2,1,12,7:Place12,5:Place,5:Place,6)",
+        "AT(4:name,-2,4:Name,5:label,7:Place12,3:abc,2,4)",
+        "AT(4:kind,1,0,1,)",
+        "ET(-2,4:name,7:Place12,6:Geneva,12,1,0,2,1,2,3,4,5,6,7,8,256,38,-18,9,0,10,256)",
+        "ET(-2,4:kind,,6:Geneva,9,1,11,2,1,2,3,4,5,6,7,8,0,38,-18,9,3,10,256)",
+    };
+    struct Case {
+        UInt8 on;
+        std::vector<std::string> console;
+    } cases[] = {
+        {0, {}},
+        {1,
+         {"CcOB Place12 (12), Place classe Place syntaxique interactif",
+          "CcAT Place12->name (Name), classe label",
+          "CcAT current->kind (kind), classe kind",
+          "CcET: Place12->name Police:Geneva, taille 12, lineHeight=0, POS_HautGauche, pas de bordure",
+          "CcET: current->kind Police:Geneva, taille 9, lineHeight=11, hors objet, bordure au dessus, bordure en "
+          "dessous"}},
+    };
+    for (const Case &c : cases) {
+        fresh();
+        gDebugFormalism = c.on;
+        read_all(lines);
+        gDebugFormalism = 0;
+        EXPECT_EQ(take_errors(), c.console) << int(c.on);
+    }
 }
 
 TEST_F(ModelTextDefinition, EYReadsBothForms)
