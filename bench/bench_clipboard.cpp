@@ -3,11 +3,17 @@
  * splitter of the same text into lines and a parser of the numbers on each
  * line: what reading the text costs at the least. On an Xvfb of the
  * benchmark's own; the sheet is emptied after each paste so that every
- * round pastes into a sheet of the same size. Figure shown as a ratio. */
+ * round pastes into a sheet of the same size. The types have their looks
+ * and the document is read, as in the program: a copy or paste that
+ * writes to the console is not timed. Figure shown as a ratio. */
 #include "bench/bench_rounds.h"
 #include "bench/bench_xvfb.h"
 
 #include "tests/shell/clipboard_support.h"
+
+#include "editor/model/fichier.h"
+#include "editor/model/typeobjet.h"
+#include "editor/protocol/definition.h"
 
 #include <mac/Memory.h>
 #include <mac/Scrap.h>
@@ -27,6 +33,17 @@ struct Banc : lorvo_test::ClipboardModel {
     Fenetre *vue() const { return vue_; }
     Feuille *feuille() const { return feuille_; }
     std::vector<Objet> originaux;
+    /* The types' looks and drawing, as a formalism's definition gives
+     * them, and the document read: what the user pastes into is drawn
+     * without complaint. */
+    void habiller()
+    {
+        CfCreerCaract(node_, Point{40, 60}, Point{20, 30}, CfCreerMiseValeur(), CfCreerMiseValeur(),
+                      EsGetProcDessin(12));
+        CfCreerCaract(arc_, Point{0, 0}, Point{0, 0}, CfCreerMiseValeur(), CfCreerMiseValeur(), nullptr);
+        FiSetLock(fichier_, 0);
+    }
+    std::string console() { return take_console(); }
     void remplir()
     {
         std::vector<Objet> &objets = originaux;
@@ -94,10 +111,22 @@ void BM_CopyPasteAgainstLineParser(benchmark::State &state)
     }
     Banc banc;
     banc.SetUp();
+    banc.habiller();
     banc.remplir();
+    (void)banc.console();
     EventRecord e{};
     if (DrCopier(banc.vue(), &e) != noErr) {
         state.SkipWithError("the copy failed");
+        banc.TearDown();
+        return;
+    }
+    /* What is timed is the copy and paste themselves, not messages of a
+     * setup they complain of. */
+    DrColler(banc.vue(), &e);
+    banc.vider();
+    const std::string plainte = banc.console();
+    if (!plainte.empty()) {
+        state.SkipWithError(("the copy and paste write to the console: " + plainte.substr(0, 200)).c_str());
         banc.TearDown();
         return;
     }

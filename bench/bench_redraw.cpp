@@ -4,10 +4,12 @@
  * object by object through QuickDraw) against the same frames drawn with
  * Xlib into a pixmap copied to the window with XCopyArea; and scrolling by
  * a step (the window's pixels moved and the uncovered strip drawn) against
- * XCopyArea of the window onto itself. 100 redraws and 100 steps in all,
- * each round ending when the server has drawn everything. Goal: within
- * 1.5 for both. The program's modules not built yet are the stand-ins of
- * the graph window suite. */
+ * XCopyArea of the window onto itself with the uncovered strip erased and
+ * its frames drawn with Xlib, the same work done plainly. 100 redraws and
+ * 100 steps in all, each round ending when the server has drawn
+ * everything. Goal: within 1.5 for both. The benchmark refuses to time an
+ * update that does not draw the sheet. The program's modules not built yet
+ * are the stand-ins of the graph window suite. */
 #include "tests/shell/shell_test_support.h"
 #include "tests/ui/ui_x_side.h"
 
@@ -19,6 +21,7 @@
 #include "editor/model/objet.h"
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/commande.h"
+#include "editor/protocol/definition.h"
 #include "editor/protocol/mcontext.h"
 #include "editor/protocol/reception.h"
 #include "editor/shell/drawing.h"
@@ -47,9 +50,10 @@ struct RedrawFrame {
 };
 bool x_redraw_open(std::uintptr_t window, int width, int height);
 void x_redraw_direct(std::uintptr_t window, const std::vector<RedrawFrame> &frames);
-void x_redraw_scroll(std::uintptr_t window, int dh, int dv);
+void x_redraw_scroll(std::uintptr_t window, int dh, int dv, int originV, const std::vector<RedrawFrame> &frames);
 void x_redraw_sync();
 void x_redraw_close();
+long x_redraw_dark_pixels(std::uintptr_t window);
 
 namespace {
 
@@ -84,8 +88,10 @@ void GraphWindowRedrawAgainstXlib(benchmark::State &state)
         state.SkipWithError("no formalism");
         return;
     }
-    CfSetTaille(type, Point{kNodeHeight, kNodeWidth});
-    CfSetCentre(type, Point{kNodeHeight / 2, kNodeWidth / 2});
+    /* Size, centre, the two looks and the drawing of a framed rectangle, as
+     * a formalism's definition gives a node type. */
+    CfCreerCaract(type, Point{kNodeHeight, kNodeWidth}, Point{kNodeHeight / 2, kNodeWidth / 2}, CfCreerMiseValeur(),
+                  CfCreerMiseValeur(), EsGetProcDessin(3));
     MFAttachToGroup(formalism, type, 2);
     Fichier *fichier = nullptr;
     MContext contexte{};
@@ -119,6 +125,8 @@ void GraphWindowRedrawAgainstXlib(benchmark::State &state)
         FePasseObjet(o, feuille, 1);
         frames.push_back({pos.v, pos.h, static_cast<short>(pos.v + kNodeHeight), static_cast<short>(pos.h + kNodeWidth)});
     }
+    /* Read: the document, locked while its lines come in, is drawn. */
+    FiSetLock(fichier, 0);
     lorvo_test::x_pump(200);
     lg_shape_drawable *d = lg_window_drawable_for_window(w);
     const std::uintptr_t xid = d ? lg_shape_drawable_xid(d) : 0;
@@ -139,6 +147,18 @@ void GraphWindowRedrawAgainstXlib(benchmark::State &state)
         QDDone(w);
         sens = static_cast<SInt16>(-sens);
     };
+    /* What is timed must draw the sheet: the update leaves about the ink
+     * of the frames drawn directly (its icon strip covers a few, its bars
+     * add their own). */
+    x_redraw_direct(xid, frames);
+    const long frameInk = x_redraw_dark_pixels(xid);
+    redraw();
+    x_redraw_sync();
+    const long drawn = x_redraw_dark_pixels(xid);
+    if (frameInk <= 0 || drawn < frameInk * 9 / 10) {
+        state.SkipWithError("the update does not draw the sheet");
+        return;
+    }
     int xsens = 1;
     lg_bench::Rounds redraws, scrolls;
     for (auto _ : state)
@@ -161,7 +181,7 @@ void GraphWindowRedrawAgainstXlib(benchmark::State &state)
                 [&] {
                     return lg_bench::elapsed_ns([&] {
                         for (int n = 0; n < kPerRound; ++n) {
-                            x_redraw_scroll(xid, 0, -xsens * kStep);
+                            x_redraw_scroll(xid, 0, -xsens * kStep, xsens > 0 ? kStep : 0, frames);
                             xsens = -xsens;
                         }
                     });

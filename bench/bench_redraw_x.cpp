@@ -49,11 +49,31 @@ void x_redraw_direct(std::uintptr_t window, const std::vector<RedrawFrame> &fram
     XSync(d, False);
 }
 
-void x_redraw_scroll(std::uintptr_t window, int dh, int dv)
+void x_redraw_scroll(std::uintptr_t window, int dh, int dv, int originV, const std::vector<RedrawFrame> &frames)
 {
     Display *d = gui_globals.display;
     XCopyArea(d, static_cast<Drawable>(window), static_cast<Drawable>(window), gc, 0, 0,
               static_cast<unsigned>(pixmap_w), static_cast<unsigned>(pixmap_h), dh, dv);
+    /* The strip the copy uncovers, erased and drawn again: what a scroll
+     * must do besides moving pixels. */
+    XRectangle strip{0, static_cast<short>(dv > 0 ? 0 : pixmap_h + dv), static_cast<unsigned short>(pixmap_w),
+                     static_cast<unsigned short>(dv > 0 ? dv : -dv)};
+    if (dh)
+        strip = {static_cast<short>(dh > 0 ? 0 : pixmap_w + dh), 0, static_cast<unsigned short>(dh > 0 ? dh : -dh),
+                 static_cast<unsigned short>(pixmap_h)};
+    const int screen = DefaultScreen(d);
+    XSetClipRectangles(d, gc, 0, 0, &strip, 1, Unsorted);
+    XSetForeground(d, gc, WhitePixel(d, screen));
+    XFillRectangle(d, static_cast<Drawable>(window), gc, strip.x, strip.y, strip.width, strip.height);
+    XSetForeground(d, gc, BlackPixel(d, screen));
+    for (const RedrawFrame &f : frames) {
+        const int top = f.top - originV, bottom = f.bottom - originV;
+        if (bottom <= strip.y || top >= strip.y + strip.height || f.right <= strip.x || f.left >= strip.x + strip.width)
+            continue;
+        XDrawRectangle(d, static_cast<Drawable>(window), gc, f.left, top, static_cast<unsigned>(f.right - f.left - 1),
+                       static_cast<unsigned>(bottom - top - 1));
+    }
+    XSetClipMask(d, gc, None);
     XSync(d, False);
 }
 
@@ -74,4 +94,24 @@ void x_redraw_close()
     gc = nullptr;
     pixmap = 0;
     XSync(d, False);
+}
+
+/* The pixels of the window that are not white: what a redraw put there. */
+long x_redraw_dark_pixels(std::uintptr_t window)
+{
+    Display *d = gui_globals.display;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, static_cast<Window>(window), &a))
+        return -1;
+    XImage *image = XGetImage(d, static_cast<Drawable>(window), 0, 0, static_cast<unsigned>(a.width),
+                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    long dark = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if ((XGetPixel(image, x, y) & 0xFFFFFF) != 0xFFFFFF)
+                ++dark;
+    XDestroyImage(image);
+    return dark;
 }

@@ -47,9 +47,6 @@ public:
     std::string scratch(const std::string &name) const { return dir_->file(name); }
     const std::string &display() const { return display_; }
 
-    /* The program that start() runs: the build's lorvo unless another is
-     * given. */
-    void use_program(const std::string &path) { program_ = path; }
     /* Starts the program with these arguments after its name. */
     bool start(const std::vector<std::string> &args = {}, const std::map<std::string, std::string> &env = {});
     bool running();

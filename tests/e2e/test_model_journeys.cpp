@@ -50,7 +50,6 @@ protected:
             return;
         if (!s_.up())
             GTEST_SKIP() << s_.why();
-        s_.use_program(LORVO_E2E_PROGRAM);
         folder_ = s_.home() + "/models";
         ::mkdir(folder_.c_str(), 0755);
         model_ = folder_ + "/net";

@@ -13,6 +13,7 @@
 
 #include <mac/Quickdraw.h>
 #include <mac/TextEdit.h>
+#include <mac/Windows.h>
 
 #include <memory>
 #include <string>
@@ -82,11 +83,13 @@ protected:
 
     std::unique_ptr<FakeField> console_field_;
     TextStruct console_ = nullptr;
-    /* Any window address will do: the fakes never look inside. */
+    /* Any window address will do for the fakes; the real Window Manager
+     * calls that retitle the console read and write its record, so it is
+     * a whole one, empty. */
     WindowPtr window() { return reinterpret_cast<WindowPtr>(&window_storage_); }
 
 private:
-    long long window_storage_[4] = {};
+    CWindowRecord window_storage_ = {};
 };
 
 /* TESetSelect as TextEdit does it: both ends kept within the text, in

@@ -1,6 +1,5 @@
 #include "tests/protocol/platform_dialogs_support.h"
 
-#include "tests/protocol/fake_questions.h"
 #include "tests/protocol/platform_peer.h"
 #include "tests/ui/ui_x_side.h"
 
@@ -45,7 +44,6 @@ void PlatformSessionTest::SetUp()
     MDInit();
     CrInit();
     PfSetFrameWork(1);
-    question_calls() = QuestionCalls{};
     /* The user's slow loop must not turn a key into a repeat. */
     LMSetKeyThresh(0x7FFF);
     /* The link to a peer that reads every line, open for the whole test,

@@ -43,7 +43,17 @@ std::string ce(int numero, int genre, int troisieme, const std::string &titre, c
            std::to_string(fenetre) + "," + (defaut.empty() ? "" : compte(defaut)) + ")";
 }
 
-class PlatformDialogs : public PlatformSessionTest {
+/* The question and result handlers are this suite's recorders. */
+class RecordedHandlersTest : public PlatformSessionTest {
+protected:
+    void SetUp() override
+    {
+        PlatformSessionTest::SetUp();
+        question_calls() = QuestionCalls{};
+    }
+};
+
+class PlatformDialogs : public RecordedHandlersTest {
 protected:
     TEHandle champ(int numero)
     {
@@ -280,7 +290,7 @@ TEST_F(PlatformDialogs, UrgentQuitSendsMUAndClosesEveryDialog)
 
 /* ---- The link's keywords ----------------------------------------------------- */
 
-class DialogLink : public PlatformSessionTest {};
+class DialogLink : public RecordedHandlersTest {};
 
 TEST_F(DialogLink, EveryKeywordReadsItsArgumentsAndCallsItsHandler)
 {

@@ -6,7 +6,6 @@
  * built yet: its handlers record their calls. */
 #include <gtest/gtest.h>
 
-#include "tests/protocol/fake_questions.h"
 #include "tests/protocol/platform_dialogs_support.h"
 #include "tests/protocol/questions_x_side.h"
 #include "tests/ui/menus_x_side.h"
@@ -17,6 +16,7 @@
 #include "editor/model/projet.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/qu_questions.h"
+#include "editor/protocol/re_resultats.h"
 #include "editor/shell/dite.h"
 #include "editor/shell/prefs.h"
 #include "editor/shell/shell.h"
@@ -576,7 +576,6 @@ TEST_F(QuestionWindow, DialogueOneGetsNoWindow)
 TEST_F(QuestionWindow, TheEndOfTheQuestionClosesItsAnswersAndFreesTheMenu)
 {
     declarer(2, 2);
-    QuSetReponseEnCours("Services", 8, "Reach", 5);
     choisir(menu("Services"), 1);
     ConfQuesH q = question("Services", "Reach");
     ASSERT_NE(QuGetDlog(q), nullptr);
@@ -584,9 +583,11 @@ TEST_F(QuestionWindow, TheEndOfTheQuestionClosesItsAnswersAndFreesTheMenu)
     /* A second question while one runs leaves the first in progress. */
     QuSetUniqueConfQuestEnCours(arbre("Services"), QuDe(arbre("Services")));
     EXPECT_EQ(QuGetConfQuestEnCours(arbre("Services")), q);
-    question_calls().calls.clear();
+    /* The answer under way for it is closed by its end. */
+    ASSERT_EQ(recoit("RQ(8:Services,5:Reach,1)"), noErr) << console();
+    ASSERT_NE(ReGetReponseCourante(), nullptr);
     ASSERT_EQ(recoit("TQ(8:Services,5:Reach,9,)"), noErr) << console();
-    EXPECT_EQ(question_calls().calls, (Lignes{"ReTQ Services Reach 9"}));
+    EXPECT_EQ(ReGetReponseCourante(), nullptr);
     EXPECT_EQ(QuGetDlog(q), nullptr);
     EXPECT_EQ(QuGetConfQuestEnCours(arbre("Services")), nullptr);
     EXPECT_FALSE(QuGetQuestionEnCours(PjGetCurrentTeteQuestion()));
@@ -751,10 +752,10 @@ TEST_F(Questions, TheProjectTakesTheMenusOutAndBringsThemBack)
     /* A forced close fails the answer under way. */
     QuErrorQuestionEnCours(nullptr, liste);
     EXPECT_NE(console().find("Qu ErrorQuestionEnCours:no RQ"), std::string::npos);
-    QuSetReponseEnCours("Services", 8, "Syntax", 6);
-    question_calls().calls.clear();
+    ASSERT_EQ(recoit("RQ(8:Services,6:Syntax,1)"), noErr) << console();
+    ASSERT_NE(ReGetReponseCourante(), nullptr);
     QuErrorQuestionEnCours(nullptr, liste);
-    EXPECT_EQ(question_calls().calls, (Lignes{"ReTQ Services Syntax 6", "CcFR 1"}));
+    EXPECT_EQ(ReGetReponseCourante(), nullptr) << "the answer under way fails with its question";
     EXPECT_EQ(QuGetEtat(question("Services", "Syntax")), kQuEtatErrone);
     /* The session goes: menus go, the records stay until freed. */
     QuDisconnect(liste);

@@ -59,6 +59,32 @@ TEST_F(CopyBitsWindow24, SmallImagesGoThroughXPutImage)
     DisposeGWorld(w);
 }
 
+TEST_F(CopyBitsWindow24, AMaskedCopySendsOnlyThePixelsTheMaskLetsThrough)
+{
+    /* A large image through a mask of 8 by 8 pixels: the window shows the
+     * image inside the mask and nothing around it, and the image sent is
+     * the mask's 256 bytes (a plain XPutImage) rather than the whole. */
+    GWorldPtr w = nullptr;
+    PixMapHandle pm = random_world(&w, 120, 90, 3);
+    const Rect all{0, 0, 90, 120};
+    RgnHandle mask = NewRgn();
+    SetRectRgn(mask, 30, 20, 38, 28);
+    x_image_calls() = XImageCalls{};
+    CopyBits(reinterpret_cast<const BitMap *>(*pm), window_bits(), &all, &all, srcCopy, mask);
+    x_sync();
+    EXPECT_EQ(x_image_calls().put_images, 1);
+    EXPECT_EQ(x_image_calls().shm_put_images, 0);
+    EXPECT_EQ(window_shows(pm, 30, 20, 30, 20, 8, 8), "");
+    for (std::uint32_t p : shown(0, 19, 120, 1))
+        EXPECT_EQ(p & 0xFFFFFFu, 0xFFFFFFu) << "above the mask";
+    for (std::uint32_t p : shown(29, 20, 1, 8))
+        EXPECT_EQ(p & 0xFFFFFFu, 0xFFFFFFu) << "left of the mask";
+    for (std::uint32_t p : shown(38, 20, 1, 8))
+        EXPECT_EQ(p & 0xFFFFFFu, 0xFFFFFFu) << "right of the mask";
+    DisposeRgn(mask);
+    DisposeGWorld(w);
+}
+
 TEST_F(CopyBitsWindow24, WindowToWindowOfTheSameSizeIsAnXCopyArea)
 {
     paint_window(2, 3, 10, 6, 0x123456);

@@ -760,6 +760,44 @@ TEST_F(RegionTest, ShapesBecomeTheBoxesOfTheirInkedArea)
     lg_shape_free(ink.clipShape);
 }
 
+TEST_F(RegionTest, FramesOfRectanglesAreTheRectangleLessItsInsetForEveryPen)
+{
+    struct Case {
+        Rect r;
+        Point pen; /* v high, h wide */
+    } const cases[] = {
+        {{5, 6, 30, 26}, {1, 1}},  {{5, 6, 30, 26}, {2, 0}},  {{5, 6, 30, 26}, {0, 3}},
+        {{5, 6, 30, 26}, {0, 0}},  {{5, 6, 30, 26}, {12, 1}}, {{5, 6, 30, 26}, {1, 10}},
+        {{0, 0, 1, 1}, {1, 1}},    {{-8, -8, 70, 3}, {4, 2}}, {{10, 10, 13, 60}, {1, 1}},
+    };
+    const Rect all{kLo, kLo, kHi, kHi};
+    for (const Case &c : cases) {
+        lg_shape_ink ink{};
+        ink.penSize = c.pen;
+        ink.clipShape = lg_shape_rect(&all);
+        lg_shape *s = lg_shape_rect(&c.r);
+        SInt32 n = -1;
+        const lg_shape_box *boxes = nullptr;
+        lg_shape_to_rectangles(&ink, s, &n, &boxes);
+        Area got;
+        for (SInt32 i = 0; i < n; ++i)
+            got |= rect_area(Rect{boxes[i].y1, boxes[i].x1, boxes[i].y2, boxes[i].x2});
+        Area want;
+        for (int v = c.r.top; v < c.r.bottom; ++v)
+            for (int h = c.r.left; h < c.r.right; ++h) {
+                const bool inside = v >= c.r.top + c.pen.v && v < c.r.bottom - c.pen.v && h >= c.r.left + c.pen.h &&
+                                    h < c.r.right - c.pen.h;
+                if (!inside)
+                    want.set(index_of(h, v));
+            }
+        EXPECT_EQ(picture(got), picture(want))
+            << "frame of (" << c.r.left << "," << c.r.top << ")-(" << c.r.right << "," << c.r.bottom << ") pen "
+            << c.pen.h << "x" << c.pen.v;
+        lg_shape_free(s);
+        lg_shape_free(ink.clipShape);
+    }
+}
+
 using RegionDeathTest = RegionTest;
 
 TEST_F(RegionDeathTest, UsingAFreedShapeIsFatal)

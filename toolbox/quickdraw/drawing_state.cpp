@@ -14,6 +14,7 @@
 #include "toolbox/quickdraw/fonts.h"
 #include "toolbox/quickdraw/ink.h"
 #include "toolbox/quickdraw/ports.h"
+#include "toolbox/quickdraw/qd_geometry.h"
 #include "toolbox/quickdraw/quickdraw.h"
 #include "toolbox/quickdraw/regions.h"
 
@@ -416,10 +417,35 @@ lg_shape_ink *lg_qd_state_from_port(GrafVerb verb)
         else
             lg_qd_copyrgn(port->visRgn, b.work);
     } else {
-        lg_qd_rectrgn(b.work, &bounds);
-        if (port->clipRgn)
-            lg_qd_sectrgn(b.work, port->clipRgn, b.work);
-        lg_qd_sectrgn(b.work, port->visRgn, b.work);
+        /* Rectangular clip and visible regions, as an offscreen world's
+         * usually are, meet as rectangles: the region is rewritten only
+         * when the rectangle changes, rather than resized three times for
+         * every shape drawn. */
+        Rect r = bounds;
+        bool rects = true;
+        for (RgnHandle g : {port->clipRgn, port->visRgn}) {
+            if (!g)
+                continue;
+            if (!*g || (**g).rgnSize != kLgRectRegionSize) {
+                rects = false;
+                break;
+            }
+            const Rect before = r;
+            (void)lg_qd_sectrect(&before, &(**g).rgnBBox, &r);
+        }
+        if (rects) {
+            if (lg_qd_emptyrect(&r))
+                r = Rect{0, 0, 0, 0};
+            const Rect held = (**b.work).rgnBBox;
+            if ((**b.work).rgnSize != kLgRectRegionSize || held.top != r.top || held.left != r.left ||
+                held.bottom != r.bottom || held.right != r.right)
+                lg_qd_rectrgn(b.work, &r);
+        } else {
+            lg_qd_rectrgn(b.work, &bounds);
+            if (port->clipRgn)
+                lg_qd_sectrgn(b.work, port->clipRgn, b.work);
+            lg_qd_sectrgn(b.work, port->visRgn, b.work);
+        }
     }
 
     GrafPtr window = nullptr;

@@ -12,6 +12,7 @@
 #include "toolbox/quickdraw/pixel_access.h"
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/quickdraw.h"
+#include "toolbox/quickdraw/regions.h"
 
 #include "toolbox/core/lowmem.h"
 
@@ -107,8 +108,16 @@ void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape)
                             static_cast<SInt16>(ink->vNum), static_cast<SInt16>(ink->vDen),
                             static_cast<SInt16>(ink->hOff), static_cast<SInt16>(ink->vOff)};
     lg_shape *clip = nullptr;
-    if (ink->clipRgn) {
-        clip = lg_qd_rgn_shape(reinterpret_cast<RgnHandle>(ink->clipRgn), 1);
+    /* A rectangular clip at unit scale, the usual case of a window's
+     * update, cuts the boxes directly: the same pixels as intersecting
+     * regions, without making a shape and a region of the clip for every
+     * shape drawn. */
+    const bool unit = xf.hNum == xf.hDen && xf.vNum == xf.vDen && xf.hOff == 0 && xf.vOff == 0;
+    const auto clipRgn = reinterpret_cast<RgnHandle>(ink->clipRgn);
+    const bool rectClip = clipRgn && *clipRgn && unit && (**clipRgn).rgnSize == kLgRectRegionSize;
+    const Rect clipBox = rectClip ? (**clipRgn).rgnBBox : Rect{};
+    if (clipRgn && !rectClip) {
+        clip = lg_qd_rgn_shape(clipRgn, 1);
         if (!clip)
             return;
         lg_shape_transform(clip, &xf);
@@ -122,6 +131,21 @@ void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape)
         lg_shape_free(clip);
     if (count <= 0 || !boxes)
         return;
+    std::vector<lg_shape_box> cut;
+    if (rectClip) {
+        cut.reserve(static_cast<std::size_t>(count));
+        for (SInt32 i = 0; i < count; ++i) {
+            const lg_shape_box &b = boxes[i];
+            const lg_shape_box c{std::max(b.x1, clipBox.left), std::min(b.x2, clipBox.right), std::max(b.y1, clipBox.top),
+                                 std::min(b.y2, clipBox.bottom)};
+            if (c.x1 < c.x2 && c.y1 < c.y2)
+                cut.push_back(c);
+        }
+        if (cut.empty())
+            return;
+        boxes = cut.data();
+        count = static_cast<SInt32>(cut.size());
+    }
 
     const BitMap *bits = lg_qd_port_bits(thePort);
     const bool screen = lg_qd_port_base(thePort) == ScrnBase;

@@ -83,22 +83,32 @@ lg_xregion lg_shape_banded_region(std::vector<lg_shape_box> &boxes)
         start = end;
     }
     boxes.resize(out);
-    if (boxes.empty())
+    XDestroyRegion(region);
+    return lg_shape_boxes_region(boxes.data(), boxes.size());
+}
+
+lg_xregion lg_shape_boxes_region(const lg_shape_box *boxes, std::size_t count)
+{
+    lg_xregion region = XCreateRegion();
+    if (!region || count == 0)
         return region;
-    auto *rects = static_cast<BOX *>(std::malloc(sizeof(BOX) * boxes.size()));
-    if (!rects) {
-        XDestroyRegion(region);
-        return nullptr;
+    /* The box Xlib made with the region holds a single one. */
+    if (count > static_cast<std::size_t>(region->size)) {
+        auto *rects = static_cast<BOX *>(std::malloc(sizeof(BOX) * count));
+        if (!rects) {
+            XDestroyRegion(region);
+            return nullptr;
+        }
+        std::free(region->rects);
+        region->rects = rects;
+        region->size = static_cast<long>(count);
     }
-    std::memcpy(rects, boxes.data(), sizeof(BOX) * boxes.size());
-    std::free(region->rects);
-    region->rects = rects;
-    region->size = static_cast<long>(boxes.size());
-    region->numRects = static_cast<long>(boxes.size());
-    region->extents = BOX{boxes.front().x1, boxes.front().x2, boxes.front().y1, boxes.back().y2};
-    for (const lg_shape_box &b : boxes) {
-        region->extents.x1 = std::min(region->extents.x1, b.x1);
-        region->extents.x2 = std::max(region->extents.x2, b.x2);
+    std::memcpy(region->rects, boxes, sizeof(BOX) * count);
+    region->numRects = static_cast<long>(count);
+    region->extents = BOX{boxes[0].x1, boxes[0].x2, boxes[0].y1, boxes[count - 1].y2};
+    for (std::size_t i = 0; i < count; ++i) {
+        region->extents.x1 = std::min(region->extents.x1, boxes[i].x1);
+        region->extents.x2 = std::max(region->extents.x2, boxes[i].x2);
     }
     return region;
 }

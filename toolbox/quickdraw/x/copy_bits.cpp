@@ -102,9 +102,25 @@ int lg_shape_copy_bits_to_drawable(lg_shape_ink *ink, const void *base, SInt32 r
         return 0;
 
     if (!stipple) {
-        const std::int16_t r[4] = {src->left, src->top, src->right, src->bottom};
-        return lg_shape_put_bits(d->xd, reinterpret_cast<std::uintptr_t>(d->gc), d->depth, base, rowBytes, depth, r,
-                                 dst->x, dst->y);
+        /* Only the pixels inside the drawable's clip can show: the image
+         * sent is cut to the clip's box, so that a strip uncovered by a
+         * scroll does not send the whole window. */
+        int x1 = dst->x, y1 = dst->y, x2 = dst->x + w, y2 = dst->y + h;
+        if (d->clip && d->clip->region) {
+            XRectangle box{};
+            XClipBox(d->clip->region, &box);
+            x1 = std::max<int>(x1, box.x);
+            y1 = std::max<int>(y1, box.y);
+            x2 = std::min<int>(x2, box.x + box.width);
+            y2 = std::min<int>(y2, box.y + box.height);
+            if (x1 >= x2 || y1 >= y2)
+                return 1;
+        }
+        const int sx = src->left + (x1 - dst->x), sy = src->top + (y1 - dst->y);
+        const std::int16_t r[4] = {static_cast<std::int16_t>(sx), static_cast<std::int16_t>(sy),
+                                   static_cast<std::int16_t>(sx + (x2 - x1)), static_cast<std::int16_t>(sy + (y2 - y1))};
+        return lg_shape_put_bits(d->xd, reinterpret_cast<std::uintptr_t>(d->gc), d->depth, base, rowBytes, depth, r, x1,
+                                 y1);
     }
 
     /* A one-bit source: its bits become a stipple of the source's size. */

@@ -215,17 +215,47 @@ lg_xregion lg_shape_line_region(const SInt16 *pts, int pw, int ph)
     return lg_shape_banded_region(rows);
 }
 
+int lg_shape_plain_frame_boxes(const Rect &r, int pw, int ph, lg_shape_box out[4])
+{
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0)
+        return 0;
+    if (2 * pw >= w || 2 * ph >= h) {
+        out[0] = lg_shape_box{r.left, r.right, r.top, r.bottom};
+        return 1;
+    }
+    const SInt16 t2 = static_cast<SInt16>(r.top + ph), b2 = static_cast<SInt16>(r.bottom - ph);
+    const SInt16 l2 = static_cast<SInt16>(r.left + pw), r2 = static_cast<SInt16>(r.right - pw);
+    int n = 0;
+    if (ph > 0)
+        out[n++] = lg_shape_box{r.left, r.right, r.top, t2};
+    if (pw > 0) {
+        out[n++] = lg_shape_box{r.left, l2, t2, b2};
+        out[n++] = lg_shape_box{r2, r.right, t2, b2};
+    }
+    if (ph > 0)
+        out[n++] = lg_shape_box{r.left, r.right, b2, r.bottom};
+    return n;
+}
+
 lg_xregion lg_shape_frame_region(lg_shape *s, int pw, int ph)
 {
     lg_shape_check(s);
     if (!s->region && lg_shape_to_native_region(s, nullptr))
         return nullptr;
-    lg_xregion area = XCreateRegion();
-    if (!area)
-        return nullptr;
     const Rect &r = s->rect;
     const SInt16 w = static_cast<SInt16>(r.right - r.left), h = static_cast<SInt16>(r.bottom - r.top);
     const bool rounded = s->ovalWidth && s->ovalHeight;
+    if (!rounded && s->region->numRects == 1 && s->region->rects[0].x1 == r.left && s->region->rects[0].x2 == r.right &&
+        s->region->rects[0].y1 == r.top && s->region->rects[0].y2 == r.bottom && pw >= 0 && ph >= 0) {
+        /* The commonest shape drawn: its bands laid out at once rather
+         * than found through regions. */
+        lg_shape_box bands[4];
+        return lg_shape_boxes_region(bands, static_cast<std::size_t>(lg_shape_plain_frame_boxes(r, pw, ph, bands)));
+    }
+    lg_xregion area = XCreateRegion();
+    if (!area)
+        return nullptr;
     Rect inset{static_cast<SInt16>(r.top + ph), static_cast<SInt16>(r.left + pw), static_cast<SInt16>(r.bottom - ph),
                static_cast<SInt16>(r.right - pw)};
     lg_xregion inner = nullptr;
