@@ -97,19 +97,16 @@ TEST(PlatformJourney, LoginFromThePlatformMenuSendsSCThenOCAndQuitSendsFC)
     ASSERT_TRUE(s.wait_window("Login", &login)) << s.why();
     /* The dialog offers the user name of the preferences' PF line (a
      * fresh file holds the machine's owner name) and the password field
-     * has the keyboard. (Its fields lose some letters typed into them, "c"
-     * and "e" among them, and Return adds a repeat of the last letter
-     * before it answers OK: a fault of the keyboard path not mended yet.
-     * The password keeps to letters that arrive, and only its typed
-     * beginning is checked.) */
+     * has the keyboard: every letter arrives once, and Return answers OK
+     * without adding one. */
     s.focus(login);
-    s.type("trials");
+    s.type("secret");
     e2e_shot(s, "platform-login");
     s.press("Return");
     ASSERT_TRUE(until([&] { return heard.all().size() >= 2; }, 30000)) << heard.all().size();
     const std::vector<std::string> lines = heard.all();
     EXPECT_EQ(lines[0].rfind("SC(13:Darudivo User,", 0), 0u) << lines[0];
-    EXPECT_NE(lines[0].find(":trials"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0], "SC(13:Darudivo User,6:secret)");
     EXPECT_EQ(lines[1].rfind("OC(16:Lorvo 11/25/2000,", 0), 0u) << lines[1];
     EXPECT_NE(lines[1].find(",13:Darudivo User,"), std::string::npos) << lines[1];
     e2e_shot(s, "platform-connected");

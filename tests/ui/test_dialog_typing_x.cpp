@@ -13,6 +13,7 @@
 #include "tests/common/test_support.h"
 #include "tests/gui/mac_side.h"
 #include "tests/ui/dialog_test_support.h"
+#include "tests/ui/dialogs_x_side.h"
 #include "tests/ui/typing_x_side.h"
 #include "tests/ui/ui_start.h"
 #include "toolbox/ui/control.h"
@@ -41,99 +42,103 @@ const std::vector<RItem> kItems = {
 std::string seen;
 UInt32 deadline = 0;
 
-Boolean typing_filter(DialogPtr d, EventRecord *event, SInt16 *item) {
-  if (event->what == keyDown || event->what == autoKey) {
-    seen += event->what == autoKey ? "(auto)" : "";
-    seen += static_cast<char>(event->message & charCodeMask);
-  }
-  if (TickCount() > deadline) {
-    *item = 0;
-    return true;
-  }
-  return StdFilterProc(d, event, item);
+Boolean typing_filter(DialogPtr d, EventRecord *event, SInt16 *item)
+{
+    if (event->what == keyDown || event->what == autoKey) {
+        seen += event->what == autoKey ? "(auto)" : "";
+        seen += static_cast<char>(event->message & charCodeMask);
+    }
+    if (TickCount() > deadline) {
+        *item = 0;
+        return true;
+    }
+    return StdFilterProc(d, event, item);
 }
 
 struct Typing {
-  const char *text;
-  int delay_ms;
+    const char *text;
+    int delay_ms;
 };
 
-void PrintTo(const Typing &t, std::ostream *out) {
-  *out << '"' << t.text << "\" every " << t.delay_ms << " ms";
+void PrintTo(const Typing &t, std::ostream *out)
+{
+    *out << '"' << t.text << "\" every " << t.delay_ms << " ms";
 }
 
 class TypingIntoAField : public ::testing::TestWithParam<Typing> {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(x_typing_start());
-    mac_init();
-    start_windows();
-    lg_control_init();
-    FlushEvents(everyEvent, 0);
-    const Rect bounds{100, 100, 220, 400};
-    dialog_ = NewDialog(nullptr, &bounds, P("Typing"), true, movableDBoxProc,
-                        reinterpret_cast<WindowPtr>(-1), false, 0,
-                        handle_of(ditl_bytes(kItems)));
-    ASSERT_NE(dialog_, nullptr);
-    ASSERT_EQ(SetDialogDefaultItem(dialog_, kOK), noErr);
-    SetPort(dialog_);
-    DrawDialog(dialog_);
-    settle(300);
-  }
-  void TearDown() override {
-    if (dialog_)
-      DisposeDialog(dialog_);
-    settle(50);
-  }
-  static void settle(int ms) {
-    EventRecord e;
-    for (int i = 0; i < ms / 10; ++i) {
-      EventAvail(everyEvent, &e);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    void SetUp() override
+    {
+        ASSERT_TRUE(x_typing_start());
+        mac_init();
+        start_windows();
+        lg_control_init();
+        FlushEvents(everyEvent, 0);
+        const Rect bounds{100, 100, 220, 400};
+        dialog_ = NewDialog(nullptr, &bounds, P("Typing"), true, movableDBoxProc, reinterpret_cast<WindowPtr>(-1),
+                            false, 0, handle_of(ditl_bytes(kItems)));
+        ASSERT_NE(dialog_, nullptr);
+        ASSERT_EQ(SetDialogDefaultItem(dialog_, kOK), noErr);
+        SetPort(dialog_);
+        DrawDialog(dialog_);
+        settle(300);
     }
-  }
-  std::string field_text() {
-    SInt16 type = 0;
-    Handle h = nullptr;
-    Rect r{};
-    GetDialogItem(dialog_, kField, &type, &h, &r);
-    return text_of(h);
-  }
-  DialogPtr dialog_ = nullptr;
+    void TearDown() override
+    {
+        if (dialog_)
+            DisposeDialog(dialog_);
+        settle(50);
+    }
+    static void settle(int ms)
+    {
+        EventRecord e;
+        for (int i = 0; i < ms / 10; ++i) {
+            EventAvail(everyEvent, &e);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    std::string field_text()
+    {
+        SInt16 type = 0;
+        Handle h = nullptr;
+        Rect r{};
+        GetDialogItem(dialog_, kField, &type, &h, &r);
+        return text_of(h);
+    }
+    DialogPtr dialog_ = nullptr;
 };
 
-TEST_P(TypingIntoAField, EveryLetterArrivesOnceAndReturnAnswersOK) {
-  const Typing t = GetParam();
-  std::string keys;
-  for (const char *c = t.text; *c; ++c)
-    keys += std::string(" ") + *c;
-  keys += " Return";
-  seen.clear();
-  deadline = TickCount() + 60 * 30;
-  const int pid = x_type_in_background(
-      x_shell_window(lg_window_gui_window(dialog_)), keys, t.delay_ms);
-  ASSERT_GT(pid, 0);
-  SInt16 item = 0;
-  do
-    ModalDialog(&typing_filter, &item);
-  while (item != kOK && TickCount() <= deadline);
-  bool ok = false;
-  while (!x_typing_ended(pid, &ok))
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(ok) << "xdotool";
-  EXPECT_EQ(item, kOK) << "Return answers the default button; keys seen: "
-                       << seen;
-  EXPECT_EQ(field_text(), t.text) << "keys seen: " << seen;
+TEST_P(TypingIntoAField, EveryLetterArrivesOnceAndReturnAnswersOK)
+{
+    const Typing t = GetParam();
+    std::string keys;
+    for (const char *c = t.text; *c; ++c)
+        keys += std::string(" ") + *c;
+    keys += " Return";
+    seen.clear();
+    deadline = TickCount() + 60 * 30;
+    const int pid = x_type_in_background(x_shell_window(lg_window_gui_window(dialog_)), keys, t.delay_ms);
+    ASSERT_GT(pid, 0);
+    SInt16 item = 0;
+    do
+        ModalDialog(&typing_filter, &item);
+    while (item != kOK && TickCount() <= deadline);
+    bool ok = false;
+    while (!x_typing_ended(pid, &ok))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(ok) << "xdotool";
+    EXPECT_EQ(item, kOK) << "Return answers the default button; keys seen: " << seen;
+    EXPECT_EQ(field_text(), t.text) << "keys seen: " << seen;
+    DrawDialog(dialog_);
+    EXPECT_TRUE(x_window_png(lg_window_gui_window(dialog_),
+                             std::string(LORVO_BINARY_DIR) + "/tests/ui/dialog_typed_" + t.text + ".png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(DialogTypingX, TypingIntoAField,
-                         ::testing::Values(Typing{"secret", 250},
-                                           Typing{"alice", 250},
-                                           Typing{"trials", 250},
+                         ::testing::Values(Typing{"secret", 250}, Typing{"alice", 250}, Typing{"trials", 250},
                                            Typing{"excellence", 40}),
                          [](const ::testing::TestParamInfo<Typing> &i) {
-                           return std::string(i.param.text) + "_every_" +
-                                  std::to_string(i.param.delay_ms) + "ms";
+                             return std::string(i.param.text) + "_every_" + std::to_string(i.param.delay_ms) + "ms";
                          });
 
 } // namespace

@@ -15,37 +15,38 @@ extern char **environ;
 
 namespace lorvo_test {
 
-bool x_typing_start() {
-  configure_for_start_up();
-  return start_gui_app("X11_MWM");
+bool x_typing_start()
+{
+    configure_for_start_up();
+    return start_gui_app("X11_MWM");
 }
 
-unsigned long x_shell_window(void *gui_window_ptr) {
-  auto *w = static_cast<gui_window *>(gui_window_ptr);
-  return w && w->shell ? XtWindow(w->shell) : 0;
+unsigned long x_shell_window(void *gui_window_ptr)
+{
+    auto *w = static_cast<gui_window *>(gui_window_ptr);
+    return w && w->shell ? XtWindow(w->shell) : 0;
 }
 
-int x_type_in_background(unsigned long window, const std::string &keys,
-                         int delay_ms) {
-  const std::string script =
-      std::string("DISPLAY='") + DisplayString(gui_globals.display) + "' " +
-      LORVO_XDOTOOL + " windowfocus --sync " + std::to_string(window) +
-      " sleep 0.1 key --delay " + std::to_string(delay_ms) + " " + keys;
-  std::vector<char *> argv = {const_cast<char *>("/bin/sh"),
-                              const_cast<char *>("-c"),
-                              const_cast<char *>(script.c_str()), nullptr};
-  pid_t pid = -1;
-  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ) != 0)
-    return -1;
-  return pid;
+int x_type_in_background(unsigned long window, const std::string &keys, int delay_ms)
+{
+    const std::string script = std::string("DISPLAY='") + DisplayString(gui_globals.display) + "' " + LORVO_XDOTOOL +
+                               " windowfocus --sync " + std::to_string(window) + " sleep 0.1 key --delay " +
+                               std::to_string(delay_ms) + " " + keys;
+    std::vector<char *> argv = {const_cast<char *>("/bin/sh"), const_cast<char *>("-c"),
+                                const_cast<char *>(script.c_str()), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
 }
 
-bool x_typing_ended(int pid, bool *ok) {
-  int status = 0;
-  if (waitpid(pid, &status, WNOHANG) != pid)
-    return false;
-  *ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return true;
+bool x_typing_ended(int pid, bool *ok)
+{
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) != pid)
+        return false;
+    *ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return true;
 }
 
 } // namespace lorvo_test

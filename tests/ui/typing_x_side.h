@@ -15,8 +15,7 @@ unsigned long x_shell_window(void *gui_window);
 /* Starts xdotool in the background: the window takes the focus as a user
  * gives it (windowfocus), then the keys are pressed one by one with the
  * given delay between them. The process id, or -1. */
-int x_type_in_background(unsigned long window, const std::string &keys,
-                         int delay_ms);
+int x_type_in_background(unsigned long window, const std::string &keys, int delay_ms);
 /* Whether the background xdotool ended (reaped); *ok tells whether it
  * succeeded. */
 bool x_typing_ended(int pid, bool *ok);
