@@ -43,7 +43,3 @@
 /* What the model files ask of the close question. */
 /* Of the model as command lines: views, documents, the page hierarchy, the
  * text tool and the bend-point command. */
-
-/* Page Setup and Print of a document (with the PostScript output). */
-LG_MODEL_STOP(void, FiFormatImpression, Fichier *)
-LG_MODEL_STOP(void, FiImprimer, Fichier *)

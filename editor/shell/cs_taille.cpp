@@ -87,21 +87,6 @@ Rect rectLTRB(SInt32 l, SInt32 t, SInt32 r, SInt32 b)
     return Rect{static_cast<SInt16>(t), static_cast<SInt16>(l), static_cast<SInt16>(b), static_cast<SInt16>(r)};
 }
 
-void erreurNombre(const char *texte, SInt32 n)
-{
-    char ligne[128];
-    std::snprintf(ligne, sizeof ligne, "%s%d", texte, static_cast<int>(n));
-    TxPutErrorMessage(ligne);
-}
-
-ControlHandle controle(WindowPtr w, SRefCon reference)
-{
-    for (ControlHandle c = reinterpret_cast<WindowPeek>(w)->controlList; c; c = (*c)->nextControl)
-        if (GetControlReference(c) == reference)
-            return c;
-    return nullptr;
-}
-
 void texteDefaut(char *tampon, std::size_t taille, SInt16 valeur)
 {
     Str255 mot;
@@ -158,7 +143,7 @@ void redessiner(SizeWind *s)
         DiTEUpdate(f);
         DiTEDrawBorder(f, (f == s->largeur ? kChampLargeur : kChampHauteur) == s->actif && g_actif == s);
     }
-    if (ControlHandle ok = controle(s->window, 1))
+    if (ControlHandle ok = SqControleDeReference(s->window, 1))
         DiButtonDrawBorder(ok, g_actif == s, true);
     DrawControls(s->window);
 }
@@ -261,7 +246,7 @@ void ouvrir(SizeWind *s, Feuille *feuille)
     const OSErr err = NewWindowReference(&w, &r, titre, false, kGenreTaille, reinterpret_cast<WindowPtr>(-1), 0,
                                          CsActivate);
     if (err != noErr || !w) {
-        erreurNombre("Cs NewInfo:New WindowReference err = ", err);
+        SqErreurNombre("Cs NewInfo:New WindowReference err = ", err);
         libererRecord(s);
         return;
     }
@@ -498,7 +483,7 @@ void CsActivate(WindowPtr w, Boolean actif)
     for (DiTE f : {s->largeur, s->hauteur})
         if (f)
             DiTEDrawBorder(f, actif && f == champActif(s));
-    if (ControlHandle ok = controle(w, 1))
+    if (ControlHandle ok = SqControleDeReference(w, 1))
         DiButtonDrawBorder(ok, actif, true);
     DrawControls(w);
     if (!actif)
@@ -583,7 +568,7 @@ void CsInit()
             HNoPurge(h);
             DetachResource(h);
             if (const OSErr err = ResError(); err != noErr)
-                erreurNombre("Cs Init:ReleaseResource PICT: ", err);
+                SqErreurNombre("Cs Init:ReleaseResource PICT: ", err);
             g_pict = reinterpret_cast<PicHandle>(h);
         }
     }

@@ -108,21 +108,6 @@ Rect rectTLBR(SInt32 t, SInt32 l, SInt32 b, SInt32 r)
     return Rect{static_cast<SInt16>(t), static_cast<SInt16>(l), static_cast<SInt16>(b), static_cast<SInt16>(r)};
 }
 
-void erreurNombre(const char *texte, SInt32 n)
-{
-    char ligne[128];
-    std::snprintf(ligne, sizeof ligne, "%s%d", texte, static_cast<int>(n));
-    TxPutErrorMessage(ligne);
-}
-
-ControlHandle controle(WindowPtr w, SRefCon reference)
-{
-    for (ControlHandle c = reinterpret_cast<WindowPeek>(w)->controlList; c; c = (*c)->nextControl)
-        if (GetControlReference(c) == reference)
-            return c;
-    return nullptr;
-}
-
 char *dupliquer(const char *texte)
 {
     if (!texte)
@@ -210,7 +195,7 @@ void dessinerCadres(InfoWind *i)
         const Rect t = IfGetRect(i, 8);
         DiDrawSeparator(1, n.left, static_cast<SInt16>(t.top - 4), n.right, static_cast<SInt16>(t.top - 4));
     }
-    if (ControlHandle ok = controle(i->window, kRefOK))
+    if (ControlHandle ok = SqControleDeReference(i->window, kRefOK))
         DiButtonDrawBorder(ok, actif, true);
     DrawControls(i->window);
 }
@@ -306,7 +291,7 @@ void placer(InfoWind *i)
     }
     const std::pair<SRefCon, SInt16> boutons[] = {{kRefOK, 5}, {kRefCancel, 6}, {kRefTriangle, 7}};
     for (const auto &[ref, partie] : boutons) {
-        ControlHandle c = controle(i->window, ref);
+        ControlHandle c = SqControleDeReference(i->window, ref);
         if (!c)
             continue;
         const Rect r = IfGetRect(i, partie);
@@ -827,7 +812,7 @@ Objet IfNewInfo(Objet objet)
     const OSErr err = NewWindowReference(&w, &r, titre, false, kGenreInfo, reinterpret_cast<WindowPtr>(-1), 0,
                                          IfActivate);
     if (err != noErr || !w) {
-        erreurNombre("If NewInfo:New WindowReference err = ", err);
+        SqErreurNombre("If NewInfo:New WindowReference err = ", err);
         DetruireListe(i->attributes);
         std::free(i);
         return nullptr;

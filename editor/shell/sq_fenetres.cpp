@@ -3,6 +3,7 @@
  * the Window Manager. */
 #include "editor/shell/shell.h"
 #include "editor/shell/sq_internal.h"
+#include "editor/shell/sq_records.h"
 #include "editor/shell/winref.h"
 
 #include "editor/model/console.h"
@@ -481,4 +482,19 @@ void SqDoActivate(wExt record, Boolean active)
     PortSauve sauve;
     SetPort((*record)->window);
     (*record)->activate((*record)->window, active);
+}
+
+ControlHandle SqControleDeReference(WindowPtr fenetre, SRefCon reference)
+{
+    for (ControlHandle c = reinterpret_cast<WindowPeek>(fenetre)->controlList; c; c = (*c)->nextControl)
+        if (GetControlReference(c) == reference)
+            return c;
+    return nullptr;
+}
+
+void SqErreurNombre(const char *texte, SInt32 n)
+{
+    char ligne[128];
+    std::snprintf(ligne, sizeof ligne, "%s%d", texte, static_cast<int>(n));
+    TxPutErrorMessage(ligne);
 }

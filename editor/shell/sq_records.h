@@ -7,6 +7,7 @@
 
 #include "editor/model/liste.h"
 
+#include <mac/Controls.h>
 #include <mac/Quickdraw.h>
 #include <mac/Windows.h>
 
@@ -28,5 +29,13 @@ T *SqRecordDuPort(Liste *records)
     GetPort(&port);
     return SqRecordDeFenetre<T>(records, reinterpret_cast<WindowPtr>(port));
 }
+
+/* The control of a record's window that carries the given reference: the
+ * windows find their buttons by reference, not by their place in the list. */
+ControlHandle SqControleDeReference(WindowPtr fenetre, SRefCon reference);
+
+/* A failure of a window's set-up written on the console, the code after
+ * its text. */
+void SqErreurNombre(const char *texte, SInt32 n);
 
 #endif

@@ -83,6 +83,15 @@ OSErr pb_close(ParamBlockRec *pb)
     return noErr;
 }
 
+OSErr pb_flush(ParamBlockRec *pb)
+{
+    Fork *f = fork_of(pb->ioParam.ioRefNum);
+    if (!f)
+        return rfNumErr;
+    flush(*f);
+    return noErr;
+}
+
 bool position(Fork &f, const ParamBlockRec *pb)
 {
     const SInt16 mode = pb->ioParam.ioPosMode & 3;
@@ -285,6 +294,7 @@ void fake_files_install(const std::string &dir)
     NSetTrapAddress(as_proc(&pb_get_eof), 0x11, kOSTrapType);
     NSetTrapAddress(as_proc(&pb_set_eof), 0x12, kOSTrapType);
     NSetTrapAddress(as_proc(&pb_set_fpos), 0x44, kOSTrapType);
+    NSetTrapAddress(as_proc(&pb_flush), 0x45, kOSTrapType);
     NSetTrapAddress(as_proc(&fs_dispatch), 0x60, kOSTrapType);
     NSetTrapAddress(as_proc(&hl_dispatch), 0x252, kToolboxTrapType);
 }

@@ -116,12 +116,19 @@ inline int stopping_unlink(const char *p)
     return ::unlink(p);
 }
 
+inline ssize_t stopping_pwrite(int fd, const void *bytes, std::size_t n, off_t at)
+{
+    count_step();
+    return ::pwrite(fd, bytes, n, at);
+}
+
 /* Stops the process at the n-th call that changes what a crash leaves. */
 inline void stop_at(int n, bool with_exchange)
 {
     g_crash_calls = 0;
     g_crash_stop_at = n;
-    ux_sys = {stopping_rename, with_exchange ? stopping_exchange : no_exchange, stopping_fsync, stopping_unlink};
+    ux_sys = {stopping_rename, with_exchange ? stopping_exchange : no_exchange, stopping_fsync, stopping_unlink,
+              stopping_pwrite};
 }
 
 /* Runs work in a child process of its own and answers its exit status

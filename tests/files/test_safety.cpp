@@ -489,6 +489,44 @@ TEST_F(SafetyFullDisk, AResourceFileUpdateThatDoesNotFitKeepsTheFork)
     EXPECT_EQ(resources_of("f").size(), 4u);
 }
 
+/* An open resource file's change is written to a copy of the file: with
+ * no room for the copy, a change that keeps every size is refused too and
+ * the fork stays as it was; with room, it goes through. */
+TEST_F(SafetyFullDisk, AnOpenForkWithNoRoomForItsCopyKeepsTheOldFork)
+{
+    if (!mounted_)
+        GTEST_SKIP() << "no file system of its own here to fill";
+    start(small_);
+    make_model("f", "data", {std::string(40000, 'a'), "small"});
+    fill(8 * 1024);
+    const Tree before = files();
+    FSSpec s = spec("f");
+    SInt16 ref = FSpOpenResFile(&s, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    Handle h = Get1Resource(four("DATA"), 2);
+    ASSERT_NE(h, nullptr);
+    std::memcpy(*h, "SMALL", 5);
+    ChangedResource(h);
+    UpdateResFile(ref);
+    EXPECT_EQ(ResError(), dskFulErr);
+    CloseResFile(ref);
+    EXPECT_EQ(files(), before);
+    EXPECT_FALSE(has_temporary(snapshot(small_)));
+    EXPECT_EQ(resources_of("f"), (std::vector<std::string>{std::string(40000, 'a'), "small"}));
+
+    grow();
+    ref = FSpOpenResFile(&s, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    h = Get1Resource(four("DATA"), 2);
+    std::memcpy(*h, "SMALL", 5);
+    ChangedResource(h);
+    UpdateResFile(ref);
+    EXPECT_EQ(ResError(), noErr);
+    CloseResFile(ref);
+    EXPECT_EQ(ResError(), noErr);
+    EXPECT_EQ(resources_of("f"), (std::vector<std::string>{std::string(40000, 'a'), "SMALL"}));
+}
+
 TEST_F(SafetyFullDisk, ADataForkAppendThatDoesNotFitKeepsTheFile)
 {
     start(small_);
@@ -698,6 +736,231 @@ TEST_F(SafetyTest, AnExchangeKilledAtAnyStepLeavesTheOldOrTheNewFilesWhole)
         }
         EXPECT_TRUE(finished);
     }
+}
+
+/* ---- A crash while a resource file is open for writing ---------------------------------------- */
+
+class SafetyOpenFork : public SafetyTest {
+protected:
+    /* What a mount sees of a file: its Finder type, then every resource of
+     * one type in ID order, with its name. */
+    std::string look(const std::string &name, ResType type)
+    {
+        start(vol_);
+        FSSpec s = spec(name);
+        FInfo info{};
+        std::string out;
+        if (FSpGetFInfo(&s, &info) == noErr)
+            for (int shift = 24; shift >= 0; shift -= 8)
+                out += static_cast<char>(info.fdType >> shift);
+        out += "|";
+        const SInt16 ref = FSpOpenResFile(&s, fsRdPerm);
+        if (ref <= 0)
+            return out + "?" + std::to_string(ResError());
+        for (SInt16 i = 1; i <= Count1Resources(type); ++i) {
+            Handle h = Get1IndResource(type, i);
+            if (!h)
+                return out + "?" + std::to_string(ResError());
+            SInt16 id = 0;
+            ResType t = 0;
+            Str255 rname;
+            GetResInfo(h, &id, &t, rname);
+            out += std::to_string(id) + ":" + std::string(reinterpret_cast<char *>(rname + 1), rname[0]) + "=" +
+                   std::string(*h, static_cast<std::size_t>(GetHandleSize(h))) + ",";
+        }
+        CloseResFile(ref);
+        return out;
+    }
+    /* The same, seen by a fresh mount in a process of its own. */
+    std::string fresh(const std::string &name, ResType type)
+    {
+        const std::string report = dir_.file("report");
+        EXPECT_EQ(in_child([&] {
+                      write_file(report, look(name, type));
+                      return 0;
+                  }),
+                  0);
+        return read_file(report);
+    }
+};
+
+constexpr ResType kData = four("DATA");
+constexpr ResType kPrefs = four("PREF");
+
+/* A file of resources, made by the File and Resource Managers. */
+void make_resource_file(const FSSpec &s, OSType creator, OSType type, ResType rtype,
+                        const std::vector<std::pair<std::string, std::string>> &named)
+{
+    FSSpec copy = s;
+    FSpCreateResFile(&copy, creator, type, 0);
+    ASSERT_EQ(ResError(), noErr);
+    const SInt16 ref = FSpOpenResFile(&copy, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    SInt16 id = 128;
+    for (const auto &[name, bytes] : named) {
+        Handle h = NewHandle(static_cast<Size>(bytes.size()));
+        std::memcpy(*h, bytes.data(), bytes.size());
+        AddResource(h, rtype, id++, P(name));
+        ASSERT_EQ(ResError(), noErr);
+    }
+    CloseResFile(ref);
+    ASSERT_EQ(ResError(), noErr);
+}
+
+/* A resource changed in place and grown (so that the map moves), one added. */
+void change_and_add(SInt16)
+{
+    Handle h = Get1Resource(kData, 128);
+    const std::string longer = "the first one, now longer than it was";
+    SetHandleSize(h, static_cast<Size>(longer.size()));
+    std::memcpy(*h, longer.data(), longer.size());
+    ChangedResource(h);
+    Handle added = NewHandle(5);
+    std::memcpy(*added, "added", 5);
+    AddResource(added, kData, 130, P(""));
+}
+
+/* The way the editor saves its preferences: the old record removed and a
+ * new one added under its ID and name. */
+void replace_as_the_preferences_do(SInt16)
+{
+    Handle old = Get1Resource(kPrefs, 128);
+    SInt16 id = 0;
+    ResType type = 0;
+    Str255 name;
+    GetResInfo(old, &id, &type, name);
+    RemoveResource(old);
+    const std::string record = "PF(\"sam\",\"host\",\"2001\",\"\")\rPG(-3,40,2,300,500,1,2,1,2)\r";
+    Handle h = NewHandleClear(static_cast<Size>(record.size()));
+    std::memcpy(*h, record.data(), record.size());
+    AddResource(h, kPrefs, id, name);
+    DisposeHandle(old);
+}
+
+struct OpenForkCase {
+    const char *what;
+    OSType creator, type;
+    ResType rtype;
+    std::vector<std::pair<std::string, std::string>> initial;
+    void (*change)(SInt16 ref);
+    std::string old_seen, new_seen;
+};
+
+/* A file open for writing changed, then UpdateResFile or CloseResFile,
+ * the process killed at every write, flush, rename and removal: a fresh
+ * mount reads the old resources or the new ones whole, and no copy is
+ * left. */
+TEST_F(SafetyOpenFork, AnUpdateKilledAtAnyStepLeavesTheOldOrTheNewForkWhole)
+{
+    const std::vector<OpenForkCase> cases = {
+        {"a model", four("LRVO"), four("MODL"), kData, {{"", "old one"}, {"", "old two"}}, change_and_add,
+         "MODL|128:=old one,129:=old two,",
+         "MODL|128:=the first one, now longer than it was,129:=old two,130:=added,"},
+        {"the preferences", four("WZKM"), four("pref"), kPrefs,
+         {{"Register", "PF(\"\",\"\",\"\",\"\")\rPG(-3,40,2,200,400,1,2,1,2)\r"}}, replace_as_the_preferences_do,
+         "pref|128:Register=PF(\"\",\"\",\"\",\"\")\rPG(-3,40,2,200,400,1,2,1,2)\r,",
+         "pref|128:Register=PF(\"sam\",\"host\",\"2001\",\"\")\rPG(-3,40,2,300,500,1,2,1,2)\r,"},
+    };
+    for (const OpenForkCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        restore(vol_, {});
+        ASSERT_EQ(in_child([&] {
+                      start(vol_);
+                      make_resource_file(spec("F"), c.creator, c.type, c.rtype, c.initial);
+                      return ::testing::Test::HasFailure() ? 1 : 0;
+                  }),
+                  0);
+        const Tree initial = snapshot(vol_);
+        ASSERT_EQ(fresh("F", c.rtype), c.old_seen);
+        for (bool closing : {false, true}) {
+            SCOPED_TRACE(closing ? "CloseResFile" : "UpdateResFile");
+            bool finished = false;
+            int kills = 0;
+            for (int step = 1; step < 200 && !finished; ++step) {
+                SCOPED_TRACE(step);
+                restore(vol_, initial);
+                const int status = in_child([&] {
+                    start(vol_);
+                    FSSpec s = spec("F");
+                    const SInt16 ref = FSpOpenResFile(&s, fsRdWrPerm);
+                    if (ref <= 0)
+                        return 2;
+                    c.change(ref);
+                    if (ResError() != noErr)
+                        return 4;
+                    stop_at(step, true);
+                    if (closing)
+                        CloseResFile(ref);
+                    else
+                        UpdateResFile(ref);
+                    return ResError() == noErr ? 0 : 3;
+                });
+                ASSERT_TRUE(status == 42 || status == 0) << status;
+                finished = status == 0;
+                kills += status == 42;
+                const std::string seen = fresh("F", c.rtype);
+                EXPECT_TRUE(seen == c.old_seen || seen == c.new_seen) << seen;
+                if (finished) {
+                    EXPECT_EQ(seen, c.new_seen);
+                }
+                EXPECT_FALSE(has_temporary(snapshot(vol_))) << "no copy survives the mount";
+            }
+            EXPECT_TRUE(finished);
+            EXPECT_GT(kills, 3) << "the update has steps to be killed at";
+        }
+    }
+}
+
+/* A writer and a reader of one resource fork: the reader sees what the
+ * writer wrote at once, the file in its place keeps the old bytes until
+ * the flush, the clean-up of a listing meanwhile keeps the writer's copy,
+ * and after the close everything is in the file, with no copy left. */
+TEST_F(SafetyOpenFork, TwoPathsOfOneForkSeeTheChangeWhichReachesTheFileAtTheFlush)
+{
+    start(vol_);
+    make_model("P", "data", {"old one"});
+    const std::string side = path("%P");
+    const std::string before = read_file(side);
+    ASSERT_TRUE(parse_ad(before).ok);
+    FSSpec s = spec("P");
+    SInt16 writer = 0, reader = 0;
+    ASSERT_EQ(FSpOpenRF(&s, fsRdWrPerm, &writer), noErr);
+    ASSERT_EQ(FSpOpenRF(&s, fsRdPerm, &reader), noErr);
+    SInt32 eof = 0;
+    ASSERT_EQ(GetEOF(writer, &eof), noErr);
+    ASSERT_GT(eof, 16);
+    const std::string marks = "NEWBYTES";
+    SInt32 n = static_cast<SInt32>(marks.size());
+    ASSERT_EQ(SetFPos(writer, fsFromStart, 4), noErr);
+    ASSERT_EQ(FSWrite(writer, &n, marks.data()), noErr);
+
+    char got[8] = {};
+    n = 8;
+    ASSERT_EQ(SetFPos(reader, fsFromStart, 4), noErr);
+    ASSERT_EQ(FSRead(reader, &n, got), noErr);
+    EXPECT_EQ(std::string(got, 8), marks) << "the reader sees the writer's bytes";
+    EXPECT_EQ(read_file(side), before) << "the file in its place is untouched before the flush";
+
+    /* What a listing does to what a crash left behind. */
+    ux_recover_exchanges(vol_.c_str());
+    const std::string more = "MORE";
+    n = 4;
+    ASSERT_EQ(SetFPos(writer, fsFromStart, 12), noErr);
+    ASSERT_EQ(FSWrite(writer, &n, more.data()), noErr);
+
+    ASSERT_EQ(FSClose(writer), noErr);
+    const std::string after = read_file(side);
+    const AdHeader h = parse_ad(after);
+    ASSERT_TRUE(h.ok);
+    EXPECT_NE(after, before);
+    EXPECT_NE(after.find(marks + more), std::string::npos) << "both writes reached the file";
+    n = 12;
+    char again[12] = {};
+    ASSERT_EQ(SetFPos(reader, fsFromStart, 4), noErr);
+    ASSERT_EQ(FSRead(reader, &n, again), noErr);
+    EXPECT_EQ(std::string(again, 12), marks + more) << "the reader reaches the file now in place";
+    EXPECT_EQ(FSClose(reader), noErr);
+    EXPECT_FALSE(has_temporary(snapshot(vol_)));
 }
 
 /* ---- Loading and dates ------------------------------------------------------------------------------ */

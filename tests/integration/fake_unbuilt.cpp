@@ -1,7 +1,7 @@
 /* The modules that are not built yet, as the whole-model suites stand them
  * in: graph windows that keep a logical rectangle and nothing else, the
- * view's line and the window link that reads it back, no routing, no results, no questions, no platform
- * session. Everything the model, its text, its pages and its files do is
+ * view's line and the window link that reads it back, no routing, no results, no questions.
+ * Everything the model, its text, its pages and its files do is
  * their own code. A neighbour that would ask the user stops the test. */
 #include "tests/integration/fake_unbuilt.h"
 #include "tests/model/fake_macros.h"
@@ -82,9 +82,7 @@ Boolean ClCalculatePosText(Point *pos, Objet, SInt16, SInt16, SInt16 h, SInt16 v
 
 __attribute__((weak)) LG_NOTHING(DiEnleveEquilibre, Objet)
 __attribute__((weak)) LG_NOTHING(ReEnleveResultat, Fichier *, Objet)
-__attribute__((weak)) LG_NOTHING(ItDelete, Objet)
 __attribute__((weak)) LG_EMPTY(SInt16, ReSessionInteractive, 0)
-__attribute__((weak)) LG_EMPTY(Boolean, ItInteractiveMode, false)
 __attribute__((weak)) LG_NOTHING(ReDisposeResultFromFichier, MContext *, Fichier *, SInt16)
 __attribute__((weak)) LG_EMPTY(Boolean, ReSaveVEKO, false, MContext *, const char *, SInt32)
 __attribute__((weak)) void DiPasse(MContext *, Objet, SInt16 mode)
@@ -92,29 +90,9 @@ __attribute__((weak)) void DiPasse(MContext *, Objet, SInt16 mode)
     g_unbuilt.passes[mode]++;
 }
 
-/* The save dialog answers the place the test chose, or cancels. */
-__attribute__((weak)) OSErr UFPutFile(ConstStr255Param, ConstStr255Param, FSSpec *spec, ScriptCode *script)
-{
-    if (!g_unbuilt.placeChoisie)
-        return -128; /* the user cancelled */
-    *spec = g_unbuilt.place;
-    *script = 0;
-    return noErr;
-}
+/* ---- The questions: none -------------------------------------------------- */
 
-/* ---- The platform session and the questions: none ------------------------- */
-
-/* The stand-ins of the connection and of the interactive emission are weak:
- * a suite that links the real connection whole gets the real ones. */
-
-__attribute__((weak)) LG_NOTHING(UtInit)
-__attribute__((weak)) LG_NOTHING(UtFin)
-__attribute__((weak)) LG_NOTHING(UtTransVersion, MContext *, McWriterProc)
-__attribute__((weak)) LG_EMPTY(SInt16, CcOC, 0, MContext *, SInt32, SInt32)
-__attribute__((weak)) LG_EMPTY(SInt16, CcSC, 0, MContext *, const char *, SInt32)
-/* The version line of a file is taken and read no further. */
-__attribute__((weak)) LG_EMPTY(SInt16, CcVE, 1, MContext *, const char *, SInt32)
-/* Weak too: the questions' suite links the real questions whole. */
+/* Weak: the questions' suite links the real questions whole. */
 __attribute__((weak)) LG_EMPTY(Handle, QuGetQuestionEnCours, nullptr, Liste *)
 __attribute__((weak)) LG_NOTHING(QuFree, Liste *)
 __attribute__((weak)) LG_NOTHING(QuResetQuestions, Liste *)
@@ -122,4 +100,3 @@ __attribute__((weak)) LG_NOTHING(QuDesactive, Liste *)
 __attribute__((weak)) LG_NOTHING(QuActive, Liste *)
 __attribute__((weak)) LG_NOTHING(QuErrorQuestionEnCours, MContext *, Liste *)
 __attribute__((weak)) LG_NOTHING(QuDisconnect, Liste *)
-__attribute__((weak)) LG_EMPTY(Boolean, MuDemandePoursuite, true, ConstStr255Param)

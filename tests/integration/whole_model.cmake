@@ -1,7 +1,8 @@
 # The whole model as its suites, fuzz targets and benchmarks link it: the
 # documents, the model text, the page hierarchy and the model files are the
-# real modules; only the modules not built yet (windows, text tool, shell,
-# platform session) are the stand-ins of fake_unbuilt.cpp.
+# real modules; only the modules not built yet, and those the whole-model
+# suites leave out by design (the shell, its windows and the platform link,
+# which open windows and dialogs), are the stand-ins below.
 set(LORVO_WHOLE_MODEL_LIBS
   editor_model_files editor_model_documents editor_protocol_definition editor_protocol
   editor_model_files editor_model_documents editor_protocol_definition editor_protocol editor_model
@@ -16,5 +17,12 @@ set(LORVO_WHOLE_EDITOR_FAKES
   ${CMAKE_CURRENT_LIST_DIR}/../model/fake_formalism.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../model/formalism_test_support.cpp)
 set(LORVO_WHOLE_MODEL_FAKES ${LORVO_WHOLE_EDITOR_FAKES} ${CMAKE_CURRENT_LIST_DIR}/fake_shell_unbuilt.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fake_platform_link.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fake_platform_dialogs.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../model/fake_formalism_shell.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/../model/fake_formalism_shell.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../model/fake_palette.cpp)
+# The whole editor as the suites over the shell link it: the real shell,
+# platform link and dialogs and printing over the whole model.
+set(LORVO_WHOLE_EDITOR_LIBS editor_protocol_link editor_protocol_dialogs editor_shell editor_printing
+  ${LORVO_WHOLE_MODEL_LIBS} editor_protocol_link editor_shell editor_protocol_dialogs editor_shell editor_printing
+  ${LORVO_WHOLE_MODEL_LIBS} editor_protocol_link editor_shell)

@@ -16,13 +16,6 @@
 #include <utility>
 #include <vector>
 
-/* A palette: its tools in order and what was done to it. */
-struct Palette {
-    Formalism *formalism;
-    std::vector<std::pair<TypeObjet *, UInt16>> outils;
-    TypeObjet *courant = nullptr;
-};
-
 namespace lorvo_test {
 
 struct FormalismFakes {

@@ -55,14 +55,74 @@ inline std::size_t count_of(const std::string &text, const std::string &what)
     return n;
 }
 
+/* Ghostscript's pages of a PostScript text, its files made in the folder. */
+inline std::vector<RenderedPage> render_postscript(const std::string &ps, const TempDir &dir,
+                                               const std::string &name = "page")
+{
+    const std::string in = dir.file(name + ".ps");
+    write_file(in, ps);
+    int status = 0;
+    const std::string log = run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -sOutputFile=" +
+                                            dir.file(name + "-%d.ppm") + " " + in + " 2>&1",
+                                        &status);
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_EQ(log.find("Error"), std::string::npos) << log;
+    std::vector<RenderedPage> pages;
+    for (int i = 1;; ++i) {
+        const std::string bytes = read_file(dir.file(name + "-" + std::to_string(i) + ".ppm"));
+        if (bytes.empty())
+            break;
+        RenderedPage p;
+        /* "P6", the width, the height and the largest value, with
+         * comment lines among them, then one byte of white space. */
+        std::vector<int> fields;
+        std::size_t at = 2;
+        while (fields.size() < 3 && at < bytes.size()) {
+            const char c = bytes[at];
+            if (c == '#') {
+                at = bytes.find('\n', at);
+                if (at == std::string::npos)
+                    break;
+            } else if (c >= '0' && c <= '9') {
+                std::size_t used = 0;
+                fields.push_back(std::stoi(bytes.substr(at, 12), &used));
+                at += used;
+                continue;
+            }
+            ++at;
+        }
+        if (bytes.compare(0, 2, "P6") != 0 || fields.size() < 3)
+            break;
+        p.width = fields[0];
+        p.height = fields[1];
+        const std::size_t header = at + 1;
+        p.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(header), bytes.end());
+        if (p.rgb.size() < static_cast<std::size_t>(p.width) * p.height * 3)
+            break;
+        pages.push_back(std::move(p));
+    }
+    EXPECT_FALSE(pages.empty()) << log << run_command("ls -la " + dir.path());
+    return pages;
+}
+
+/* The number of pages that Ghostscript's bounding-box device reports. */
+inline std::size_t bounding_box_count(const std::string &ps, const TempDir &dir)
+{
+    const std::string in = dir.file("bbox.ps");
+    write_file(in, ps);
+    const std::string out = run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox " + in + " 2>&1");
+    return count_of(out, "%%BoundingBox:");
+}
+
 inline WindowPtr ps_no_front_window()
 {
     return nullptr;
 }
 
-/* The keys typed during a job: the event queue's mouse needs the Window
- * Manager, which is not built yet, so the driver's look at the queue is
- * answered from this list. */
+/* The keys typed during a job. The Event Manager's queue needs the X
+ * application, which these suites do not start: the driver's look at the
+ * queue is answered from this list, as GetOSEvent answers, 0 when an event
+ * was taken and 255 when none. */
 inline std::vector<EventRecord> g_typed;
 inline Boolean ps_getosevent(EventMask mask, EventRecord *ev)
 {
@@ -70,10 +130,10 @@ inline Boolean ps_getosevent(EventMask mask, EventRecord *ev)
         if (mask & (1 << it->what)) {
             *ev = *it;
             g_typed.erase(it);
-            return true;
+            return 0;
         }
     }
-    return false;
+    return 255;
 }
 
 inline const Pattern &qd_grey()
@@ -194,63 +254,11 @@ protected:
         std::memcpy(*h + 1, title.data(), title.size());
     }
 
-    /* Ghostscript's pages of a PostScript text. */
     std::vector<RenderedPage> render(const std::string &ps, const std::string &name = "page")
     {
-        const std::string in = dir_.file(name + ".ps");
-        write_file(in, ps);
-        int status = 0;
-        const std::string log = run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -sOutputFile=" +
-                                                dir_.file(name + "-%d.ppm") + " " + in + " 2>&1",
-                                            &status);
-        EXPECT_EQ(status, 0) << log;
-        EXPECT_EQ(log.find("Error"), std::string::npos) << log;
-        std::vector<RenderedPage> pages;
-        for (int i = 1;; ++i) {
-            const std::string bytes = read_file(dir_.file(name + "-" + std::to_string(i) + ".ppm"));
-            if (bytes.empty())
-                break;
-            RenderedPage p;
-            /* "P6", the width, the height and the largest value, with
-             * comment lines among them, then one byte of white space. */
-            std::vector<int> fields;
-            std::size_t at = 2;
-            while (fields.size() < 3 && at < bytes.size()) {
-                const char c = bytes[at];
-                if (c == '#') {
-                    at = bytes.find('\n', at);
-                    if (at == std::string::npos)
-                        break;
-                } else if (c >= '0' && c <= '9') {
-                    std::size_t used = 0;
-                    fields.push_back(std::stoi(bytes.substr(at, 12), &used));
-                    at += used;
-                    continue;
-                }
-                ++at;
-            }
-            if (bytes.compare(0, 2, "P6") != 0 || fields.size() < 3)
-                break;
-            p.width = fields[0];
-            p.height = fields[1];
-            const std::size_t header = at + 1;
-            p.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(header), bytes.end());
-            if (p.rgb.size() < static_cast<std::size_t>(p.width) * p.height * 3)
-                break;
-            pages.push_back(std::move(p));
-        }
-        EXPECT_FALSE(pages.empty()) << log << run_command("ls -la " + dir_.path());
-        return pages;
+        return render_postscript(ps, dir_, name);
     }
-
-    /* The number of pages that Ghostscript's bounding-box device reports. */
-    std::size_t bounding_boxes(const std::string &ps)
-    {
-        const std::string in = dir_.file("bbox.ps");
-        write_file(in, ps);
-        const std::string out = run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox " + in + " 2>&1");
-        return count_of(out, "%%BoundingBox:");
-    }
+    std::size_t bounding_boxes(const std::string &ps) { return bounding_box_count(ps, dir_); }
 
     TempDir dir_;
     FSSpec spec_{};

@@ -7,6 +7,7 @@
 #include "tests/common/test_support.h"
 #include "tests/gui/mac_side.h"
 #include "tests/print/cups_daemon.h"
+#include "tests/print/dialog_typist.h"
 #include "tests/print/print_fixture.h"
 #include "tests/traps/trap_test_support.h"
 #include "tests/ui/ui_start.h"
@@ -30,141 +31,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace lorvo_test {
 namespace {
-
-/* A dialog as it first showed: its place on the screen, the root point of
- * each item's centre and each item's text (a control's title). */
-struct Shown {
-    DialogPtr dialog = nullptr;
-    int left = 0, top = 0, width = 0, height = 0;
-    std::vector<std::pair<int, int>> centres;
-    std::vector<std::string> texts;
-    /* The printer list dialog's list (its reference constant). */
-    std::vector<std::string> cells;
-};
-
-std::mutex g_mutex;
-std::condition_variable g_changed;
-std::vector<Shown> g_shown;
-DialogPtr g_last = nullptr;
-
-std::string item_text(DialogPtr d, SInt16 item)
-{
-    SInt16 type = 0;
-    Handle h = nullptr;
-    Rect r{};
-    GetDialogItem(d, item, &type, &h, &r);
-    if (!h)
-        return {};
-    const SInt16 kind = static_cast<SInt16>(type & ~itemDisable);
-    if (kind >= ctrlItem && kind <= ctrlItem + resCtrl) {
-        Str255 t{};
-        GetControlTitle(reinterpret_cast<ControlHandle>(h), t);
-        return pstring(t);
-    }
-    if (kind == statText || kind == editText)
-        return std::string(*h, static_cast<std::size_t>(GetHandleSize(h)));
-    return {};
-}
-
-/* Keeps what a dialog shows as it comes to the front. */
-void look_at(DialogPtr d)
-{
-    /* Let the window map and draw before the typist looks at it. */
-    x_pump(200);
-    Shown s;
-    s.dialog = d;
-    gui_window *gw = lg_window_gui_window(d);
-    x_root_point(gw, 0, 0, &s.left, &s.top);
-    s.width = d->portRect.right - d->portRect.left;
-    s.height = d->portRect.bottom - d->portRect.top;
-    const SInt16 count = CountDITL(d);
-    for (SInt16 i = 1; i <= count; ++i) {
-        SInt16 type = 0;
-        Handle h = nullptr;
-        Rect r{};
-        GetDialogItem(d, i, &type, &h, &r);
-        int x = 0, y = 0;
-        x_root_point(gw, (r.left + r.right) / 2, (r.top + r.bottom) / 2, &x, &y);
-        s.centres.emplace_back(x, y);
-        s.texts.push_back(item_text(d, i));
-    }
-    if (count == 4 && s.texts[3] == "Choose a printer:") {
-        auto list = reinterpret_cast<ListHandle>(GetWRefCon(d));
-        for (SInt16 row = 0; list && row < (**list).dataBounds.bottom; ++row) {
-            char cell[256];
-            SInt16 len = sizeof cell;
-            LGetCell(cell, &len, Cell{row, 0}, list);
-            s.cells.emplace_back(cell, static_cast<std::size_t>(len));
-        }
-    }
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_shown.push_back(std::move(s));
-    g_changed.notify_all();
-}
-
-/* WaitNextEvent as it is, with a look at each dialog that comes to the
- * front: every modal loop, alerts' too, waits through it. */
-Boolean watching_waitnextevent(EventMask mask, EventRecord *event, UInt32 sleep, RgnHandle mouse)
-{
-    WindowPtr front = FrontWindow();
-    if (front && front != g_last && reinterpret_cast<WindowPeek>(front)->windowKind == dialogKind) {
-        g_last = front;
-        look_at(front);
-    }
-    using Real = Boolean (*)(EventMask, EventRecord *, UInt32, RgnHandle);
-    return reinterpret_cast<Real>(lg_toolbox_base_traptable[0xA860 & 0x3FF])(mask, event, sleep, mouse);
-}
-
-/* One thing the typist does. */
-struct Step {
-    enum Kind { Wait, Click, Keys, Type, Shot } kind;
-    int n = 0;
-    std::string text;
-};
-Step wait_for(int dialogs)
-{
-    return {Step::Wait, dialogs, {}};
-}
-Step click(int item)
-{
-    return {Step::Click, item, {}};
-}
-Step keys(const std::string &k)
-{
-    return {Step::Keys, 0, k};
-}
-Step type(const std::string &t)
-{
-    return {Step::Type, 0, t};
-}
-/* In an alert whose text is its item 2: a click on the text gives it the
- * keyboard, then Return answers its default item, OK. */
-Step ok_alert()
-{
-    return {Step::Click, -1, {}};
-}
-Step shot(const std::string &png)
-{
-    return {Step::Shot, 0, png};
-}
-
-/* Where the pictures of the dialogs go: LORVO_SCREENSHOT_DIR when set (to
- * keep them), else the test's own temporary directory. */
-std::string picture(const char *name)
-{
-    const char *dir = std::getenv("LORVO_SCREENSHOT_DIR");
-    return (dir ? std::string(dir) + "/" : ::testing::TempDir()) + name;
-}
 
 std::string g_answer_path;
 const char *answer_file(const lg_darudivo_file_request *)
@@ -196,18 +68,11 @@ protected:
         remove_custom_sizes();
         PrOpen();
         ASSERT_EQ(PrError(), noErr);
-        {
-            std::lock_guard<std::mutex> lock(g_mutex);
-            g_shown.clear();
-        }
-        g_last = nullptr;
-        NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&watching_waitnextevent), 0xA860 & 0x3FF,
-                        kToolboxTrapType);
+        typist_.watch(display_);
     }
     void TearDown() override
     {
-        if (typist_.joinable())
-            typist_.join();
+        typist_.done();
         lg_darudivo_file_dialog_callback(nullptr);
         cups_.stop();
         remove_custom_sizes();
@@ -227,70 +92,9 @@ protected:
         EXPECT_EQ(PrError(), noErr);
         return h;
     }
-    /* The steps, from a thread of their own while the dialog runs. */
-    void act(std::vector<Step> steps)
-    {
-        {
-            std::lock_guard<std::mutex> lock(g_mutex);
-            g_shown.clear();
-        }
-        g_last = nullptr;
-        const std::string x = "DISPLAY='" + display_ + "' ";
-        typist_ = std::thread([steps = std::move(steps), x] {
-            Shown now;
-            for (const Step &s : steps) {
-                std::string command;
-                switch (s.kind) {
-                case Step::Wait: {
-                    std::unique_lock<std::mutex> lock(g_mutex);
-                    if (!g_changed.wait_for(lock, std::chrono::seconds(30),
-                                            [&] { return g_shown.size() >= static_cast<std::size_t>(s.n); })) {
-                        std::fprintf(stderr, "no dialog %d came\n", s.n);
-                        return;
-                    }
-                    now = g_shown[static_cast<std::size_t>(s.n - 1)];
-                    lock.unlock();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                    break;
-                }
-                case Step::Click: {
-                    const auto [cx, cy] = now.centres.at(static_cast<std::size_t>((s.n < 0 ? 2 : s.n) - 1));
-                    command = x + LORVO_XDOTOOL " mousemove " + std::to_string(cx) + " " + std::to_string(cy) +
-                              " sleep 0.2 click 1 sleep 0.3";
-                    if (s.n < 0)
-                        command += " key Return sleep 0.2";
-                    break;
-                }
-                case Step::Keys:
-                    command = x + LORVO_XDOTOOL " key --delay 60 " + s.text + " sleep 0.2";
-                    break;
-                case Step::Type:
-                    command = x + LORVO_XDOTOOL " type --delay 8 '" + s.text + "'; sleep 0.2";
-                    break;
-                case Step::Shot:
-                    command = x + "xwd -root -silent | convert xwd:- -crop " + std::to_string(now.width + 20) + "x" +
-                              std::to_string(now.height + 40) + "+" + std::to_string(std::max(0, now.left - 10)) +
-                              "+" + std::to_string(std::max(0, now.top - 30)) + " '" + s.text + "'";
-                    break;
-                }
-                if (!command.empty()) {
-                    const std::string out = x_run(command + " 2>&1");
-                    if (!out.empty())
-                        std::fprintf(stderr, "%s\n", out.c_str());
-                }
-            }
-        });
-    }
-    void done()
-    {
-        if (typist_.joinable())
-            typist_.join();
-    }
-    std::vector<Shown> shown()
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        return g_shown;
-    }
+    void act(std::vector<Step> steps) { typist_.act(std::move(steps)); }
+    void done() { typist_.done(); }
+    std::vector<Shown> shown() { return typist_.shown(); }
     void start_cups()
     {
         ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
@@ -306,11 +110,9 @@ protected:
     TempDir dir_;
     CupsDaemon cups_{dir_.file("cups")};
     std::string display_;
-    std::thread typist_;
+    DialogTypist typist_;
 };
 
-/* The items of the page set-up dialog the tests click. */
-enum : int { kSetupOK = 1, kSetupTitle = 3, kA4 = 7, kLandscape = 13, kScale = 16, kFlipH = 20, kInvert = 22 };
 
 TEST_F(PrintDialogsX, APercentageOutOfRangeIsReplacedWithTheAlertAndOKMustBePressedAgain)
 {
@@ -384,9 +186,6 @@ TEST_F(PrintDialogsX, PaperOrientationAndEffectsReachTheRecord)
     DisposeHandle(reinterpret_cast<Handle>(h));
 }
 
-/* The items of the job dialog the tests click. */
-enum : int { kJobPrint = 1, kJobTitle = 3, kFrom = 7, kFromField = 8, kToField = 10, kCopies = 12,
-             kPrinterName = 13, kManual = 16, kColour = 17, kToPrinter = 21, kToFile = 22, kChoose = 23 };
 
 TEST_F(PrintDialogsX, TheJobDialogSetsCopiesPagesSourceAndAFileDestination)
 {

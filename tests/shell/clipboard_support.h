@@ -5,6 +5,7 @@
 #ifndef LORVO_TESTS_SHELL_CLIPBOARD_SUPPORT_H
 #define LORVO_TESTS_SHELL_CLIPBOARD_SUPPORT_H
 
+#include "tests/shell/graph_document.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/ui/ui_x_side.h"
 
@@ -50,30 +51,14 @@ public:
         static const bool suppression = (ObInit(), SuInit(), true);
         (void)suppression;
         formalism_ = formalisme("Petri", "Petri net");
-        ASSERT_EQ(FiCreateStructFichier(&fichier_, nullptr, 1), noErr);
-        FiAddInOpenFileList(fichier_);
-        McInitMContextFromFichier(&contexte_, fichier_);
-        McSetFormalism(&contexte_, formalism_);
-        McSetName(&contexte_, P("Main"));
-        (void)FnFinLectureFichier(1);
-        McSetFeuille(&contexte_, nullptr);
-        const std::string wi = "WI(-1,100,62,20,381,581,0,0,5,5)";
-        CaSauveCommande(wi.data(), static_cast<SInt32>(wi.size()));
-        ASSERT_EQ(WiReceptionMessage(&contexte_, wi.data(), static_cast<SInt32>(wi.size())), noErr);
-        vue_ = McGetFenetre(&contexte_);
-        ASSERT_NE(vue_, nullptr);
-        feuille_ = FnGetFeuille(vue_);
-        ASSERT_NE(feuille_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(open_graph_document(formalism_, &fichier_, &contexte_, &vue_, &feuille_));
         DrResetPos();
         x_pump(150);
         (void)take_console();
     }
     void TearDown() override
     {
-        (void)FnFinLectureFichier(1);
-        if (fichier_)
-            (void)FiAskClose(fichier_, nullptr);
-        x_pump(50);
+        close_graph_document(fichier_);
         WiTerminate();
         ShellTest::TearDown();
     }

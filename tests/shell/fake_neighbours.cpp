@@ -1,8 +1,7 @@
 /* Recording stand-ins for the editor's modules that the menus, the cursor
  * task and the host menu call and that are not built yet: the platform
- * connection, the palette, the documents' printing and the platform
- * dialogs. Each call is noted; the
- * answers are what the suite sets. */
+ * connection and the documents' printing. Each call is noted; the answers
+ * are what the suite sets. */
 #include "tests/shell/fake_neighbours.h"
 
 #include "editor/model/console.h"
@@ -15,7 +14,6 @@
 #include "editor/shell/clipboard.h"
 #include "editor/shell/graphwin.h"
 #include "editor/shell/infowin.h"
-#include "editor/shell/palette.h"
 #include "editor/shell/tools.h"
 #include "editor/shell/widgets.h"
 
@@ -76,24 +74,4 @@ __attribute__((weak)) OSErr UfOpenFile()
     return noErr;
 }
 
-/* The documents' printing. */
-void FiFormatImpression(Fichier *)
-{
-    note("FiFormatImpression");
-}
-void FiImprimer(Fichier *)
-{
-    note("FiImprimer");
-}
-
-/* The windows of the shell. */
-Boolean MPIsPalette(WindowPtr w)
-{
-    return w != nullptr && w == neighbours().palette;
-}
-SInt16 MPGetWindowPart(Rect *, WindowPtr, Point)
-{
-    note("MPGetWindowPart");
-    return 0;
-}
 /* A page being printed: the suites print nothing. */

@@ -17,8 +17,6 @@ struct Neighbours {
     Boolean plein = false;       /* RmPlein */
     Boolean termine = false;     /* RmIsTerminated */
     SInt16 outil = 0;            /* TtGetResIcon */
-    WindowPtr graphe = nullptr;  /* the one graph window */
-    WindowPtr palette = nullptr; /* the one palette */
 };
 Neighbours &neighbours();
 

@@ -94,9 +94,6 @@ LG_NOTHING(UtTransVersion, MContext *, McWriterProc)
 LG_EMPTY(SInt16, CcOC, 0, MContext *, SInt32, SInt32)
 LG_EMPTY(SInt16, CcSC, 0, MContext *, const char *, SInt32)
 LG_EMPTY(SInt16, CcVE, 1, MContext *, const char *, SInt32)
-LG_EMPTY(SInt16, CcTL, 0, MContext *)
-LG_EMPTY(SInt16, CcFL, 0, MContext *)
-LG_EMPTY(SInt16, CcVI, 0, MContext *, const char *, SInt32, const char *, SInt32, SInt16, SInt16)
 LG_EMPTY(Handle, QuGetQuestionEnCours, nullptr, Liste *)
 LG_NOTHING(QuFree, Liste *)
 LG_NOTHING(QuResetQuestions, Liste *)
@@ -105,17 +102,12 @@ LG_NOTHING(QuActive, Liste *)
 LG_NOTHING(QuErrorQuestionEnCours, MContext *, Liste *)
 LG_NOTHING(QuDisconnect, Liste *)
 LG_EMPTY(Boolean, MuDemandePoursuite, true, ConstStr255Param)
-LG_NOTHING(DiUrgentQuit)
 
 /* The menus' commands that the File and Edit menus reach, linked with the
  * View menu that the named views fill: none is chosen in these suites. */
 LG_EMPTY(OSErr, UfNewFile, 0)
 LG_EMPTY(OSErr, UfOpenFile, 0)
-LG_EMPTY(Boolean, DiDoClose, false, Boolean)
-LG_NOTHING(FiFormatImpression, Fichier *)
-LG_NOTHING(FiImprimer, Fichier *)
 LG_EMPTY(Boolean, RmIsTerminated, true)
 LG_NOTHING(RmAbort)
 
 /* What the cursor task asks of the modules not built yet. */
-LG_EMPTY(Boolean, DiDialogueFront, false)

@@ -1,7 +1,8 @@
-/* The tool palette as the graph window and mouse tool suites stand it in:
- * their tests choose any type as the tool, of any class and on no palette,
- * and read pixels where a real palette would float over their windows. The
- * palette's own suite links the real one. */
+/* The tool palette as the mouse tool, text tool, routing and clipboard
+ * suites stand it in: their tests choose any type as the tool, of any class
+ * and on no palette, and read pixels and drag the pointer where a real
+ * palette would float over their windows. The suites of the graph windows,
+ * the palette and the named views link the real one. */
 #include "tests/model/fake_macros.h"
 
 #include "editor/shell/palette.h"

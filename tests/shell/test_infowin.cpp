@@ -5,6 +5,7 @@
  * as the window manager would) and the closing of the sheet, discarded by
  * Cancel, Escape and the deletion of its object. */
 #include "tests/model/label_support.h"
+#include "tests/shell/graph_document.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/shell/infowin_x_side.h"
 #include "tests/shell/shell_window_support.h"
@@ -126,20 +127,7 @@ protected:
         lone_attr_ = AtCreerAttributT(P("only"), "only", 4, "c", 1, "", 0, 0, kAtASauvegarder);
         CfAddAttributT(lone_, lone_attr_);
 
-        ASSERT_EQ(FiCreateStructFichier(&fichier_, nullptr, 1), noErr);
-        FiAddInOpenFileList(fichier_);
-        McInitMContextFromFichier(&contexte_, fichier_);
-        McSetFormalism(&contexte_, formalism_);
-        McSetName(&contexte_, P("Main"));
-        (void)FnFinLectureFichier(1);
-        McSetFeuille(&contexte_, nullptr);
-        const std::string wi = "WI(-1,100,62,20,381,581,0,0,5,5)";
-        CaSauveCommande(wi.data(), static_cast<SInt32>(wi.size()));
-        ASSERT_EQ(WiReceptionMessage(&contexte_, wi.data(), static_cast<SInt32>(wi.size())), noErr);
-        vue_ = McGetFenetre(&contexte_);
-        ASSERT_NE(vue_, nullptr);
-        feuille_ = FnGetFeuille(vue_);
-        ASSERT_NE(feuille_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(open_graph_document(formalism_, &fichier_, &contexte_, &vue_, &feuille_));
         FnActive(vue_);
         run_loop(100);
         (void)console();
@@ -150,10 +138,7 @@ protected:
             TxDisposeWindow(c);
         for (InfoWind *i : windows())
             IfCloseInfo(i);
-        (void)FnFinLectureFichier(1);
-        if (fichier_)
-            (void)FiAskClose(fichier_, nullptr);
-        x_pump(50);
+        close_graph_document(fichier_);
         WiTerminate();
         ShellWindowTest::TearDown();
     }

@@ -15,8 +15,10 @@
 #include "editor/protocol/reception.h"
 #include "editor/protocol/definition.h"
 #include "editor/shell/drawing.h"
+#include "editor/shell/infowin.h"
 #include "editor/shell/palette.h"
 #include "editor/shell/shell.h"
+#include "editor/shell/sq_conventions.h"
 #include "editor/shell/sq_internal.h"
 #include "editor/shell/widgets.h"
 #include "editor/shell/winref.h"
@@ -40,10 +42,32 @@
 
 namespace lorvo_test {
 
-/* What the object-type dialog was asked to open (palette_neighbours.cpp). */
-std::vector<TypeObjet *> &oi_ouverts();
-
 namespace {
+
+/* The number and name of the type the object-type dialog shows, or "" when
+ * it is not open. */
+std::string type_ouvert()
+{
+    WindowPtr d = OiGetDialog();
+    if (!d)
+        return {};
+    Str255 numero, nom;
+    SqGetDIText(d, 4, numero);
+    SqGetDIText(d, 6, nom);
+    return std::string(reinterpret_cast<const char *>(numero + 1), numero[0]) + " " +
+           std::string(reinterpret_cast<const char *>(nom + 1), nom[0]);
+}
+
+/* The object-type dialog's Cancel, as the shell's loop hands it over. */
+void fermer_type()
+{
+    WindowPtr d = OiGetDialog();
+    if (!d)
+        return;
+    EventRecord vide{};
+    SetPort(d);
+    GetDialogEventProcPtr(d)(2, &vide);
+}
 
 std::vector<std::string> g_lignes;
 void ecrivain(MContext *, const char *texte, SInt32 longueur)
@@ -79,7 +103,7 @@ protected:
         static const bool formes = (DrInit(), true);
         (void)formes;
         g_lignes.clear();
-        oi_ouverts().clear();
+        OiInit();
         formalism_ = MFNewFormalism();
         ASSERT_NE(formalism_, nullptr);
         StrPCpy(formalism_->nomExterne, P("Petri"));
@@ -89,6 +113,8 @@ protected:
     }
     void TearDown() override
     {
+        fermer_type();
+        OiTerminate();
         if (formalism_)
             MFDeleteFormalism(formalism_);
         x_pump(50);
@@ -401,12 +427,12 @@ TEST_F(ToolPalette, AClickTypedOnAnIconChoosesItsTool)
     EXPECT_EQ(MFGetTypeCourant(formalism_), selecteur);
     MFEnter(formalism_);
     EXPECT_EQ(MFGetTypeCourant(formalism_), place);
-    EXPECT_TRUE(oi_ouverts().empty());
+    EXPECT_EQ(type_ouvert(), "");
 }
 
 TEST_F(ToolPalette, DoubleClickingAToolOpensItsTypesInformation)
 {
-    TypeObjet *place = noeud("Place", 1, 2);
+    noeud("Place", 1, 2);
     TypeObjet *enonce = noeud("Statement", 999, 3);
     WindowPtr w = devant();
     ASSERT_NE(w, nullptr);
@@ -414,26 +440,26 @@ TEST_F(ToolPalette, DoubleClickingAToolOpensItsTypesInformation)
     const std::vector<int> h = gauches({1, 1, 2, 3}, &largeur);
     struct Cas {
         int gauche;
-        TypeObjet *attendu;
+        const char *attendu;
     };
     /* The text tool shows the model's statement, type 999. */
-    for (const Cas &c : {Cas{h[2], place}, Cas{h[1], enonce}}) {
-        oi_ouverts().clear();
+    for (const Cas &c : {Cas{h[2], "1 Place"}, Cas{h[1], "999 Statement"}}) {
+        fermer_type();
         SqOublieClics();
         ASSERT_TRUE(cliquer(w, c.gauche + 10, 12));
-        EXPECT_TRUE(oi_ouverts().empty());
+        EXPECT_EQ(type_ouvert(), "");
         ASSERT_TRUE(cliquer(w, c.gauche + 10, 12));
-        EXPECT_EQ(oi_ouverts(), std::vector<TypeObjet *>{c.attendu});
+        EXPECT_EQ(type_ouvert(), c.attendu);
     }
     /* Without a statement type, nothing opens and the console says why. */
+    fermer_type();
     MFDetach(formalism_, enonce);
     CfDelTypeObjetAndAttributes(enonce);
-    oi_ouverts().clear();
     SqOublieClics();
     (void)take_console();
     ASSERT_TRUE(cliquer(w, h[1] + 10, 12));
     ASSERT_TRUE(cliquer(w, h[1] + 10, 12));
-    EXPECT_TRUE(oi_ouverts().empty());
+    EXPECT_EQ(type_ouvert(), "");
     EXPECT_NE(take_console().find("MP Mouse: pTypeObjet== NULL"), std::string::npos);
 }
 

@@ -3,6 +3,7 @@
  * pass 2 spreading arc ends over a node's faces by its route codes, the
  * wait for the end of routing, objects whose routing never ends, and a
  * model built and moved by its command lines whose arc ends follow. */
+#include "tests/shell/graph_document.h"
 #include "tests/shell/shell_test_support.h"
 
 #include "editor/model/arc.h"
@@ -89,20 +90,7 @@ protected:
         ASSERT_NE(pi_, nullptr);
         nommer(pi_, "Bend");
         CfCreerCaract(pi_, Point{4, 4}, Point{2, 2}, CfCreerMiseValeur(), CfCreerMiseValeur(), nullptr);
-        ASSERT_EQ(FiCreateStructFichier(&fichier_, nullptr, 1), noErr);
-        FiAddInOpenFileList(fichier_);
-        McInitMContextFromFichier(&contexte_, fichier_);
-        McSetFormalism(&contexte_, formalism_);
-        McSetName(&contexte_, P("Main"));
-        (void)FnFinLectureFichier(1);
-        McSetFeuille(&contexte_, nullptr);
-        const std::string wi = "WI(-1,100,62,20,381,581,0,0,5,5)";
-        CaSauveCommande(wi.data(), static_cast<SInt32>(wi.size()));
-        ASSERT_EQ(WiReceptionMessage(&contexte_, wi.data(), static_cast<SInt32>(wi.size())), noErr);
-        vue_ = McGetFenetre(&contexte_);
-        ASSERT_NE(vue_, nullptr);
-        feuille_ = FnGetFeuille(vue_);
-        ASSERT_NE(feuille_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(open_graph_document(formalism_, &fichier_, &contexte_, &vue_, &feuille_));
         /* The document is read: its changes reach its views from now on. */
         FiFinRoutage(fichier_, feuille_);
         x_pump(100);
@@ -113,10 +101,7 @@ protected:
         g_CommandFrom = kFromUser;
         ViderListe(RtEtat().file1);
         ViderListe(RtEtat().file2);
-        (void)FnFinLectureFichier(1);
-        if (fichier_)
-            (void)FiAskClose(fichier_, nullptr);
-        x_pump(50);
+        close_graph_document(fichier_);
         WiTerminate();
         ShellTest::TearDown();
     }

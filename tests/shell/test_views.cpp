@@ -3,6 +3,7 @@
  * submenus of the View menu as Motif mirrors them, their objects selected
  * from the View menu, their menus following the current sheet, and the
  * views going with their last object or with their sheet. */
+#include "tests/shell/graph_document.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/shell/tools_neighbours.h"
 #include "tests/shell/views_x_side.h"
@@ -25,6 +26,7 @@
 #include "editor/protocol/reception.h"
 #include "editor/shell/graphwin.h"
 #include "editor/shell/menus.h"
+#include "editor/shell/palette.h"
 #include "editor/shell/shell.h"
 #include "editor/shell/tools.h"
 #include "editor/shell/vu_vues.h"
@@ -49,8 +51,6 @@
 #include <vector>
 
 namespace lorvo_test {
-
-extern TypeObjet *g_type_courant;
 
 namespace {
 
@@ -93,7 +93,6 @@ std::vector<std::string> view_menu_names()
 /* A sheet of its own document with one shown view, as the window line of a
  * model makes it. */
 struct Sheet {
-    char palette = 0;
     Formalism *formalism = nullptr;
     TypeObjet *node = nullptr;
     Fichier *fichier = nullptr;
@@ -122,20 +121,15 @@ protected:
         MnInit();
         VuInit();
         DrawMenuBar();
-        g_type_courant = nullptr;
-        open_sheet(first_, "Main", "WI(-1,100,62,20,381,581,0,0,5,5)");
+        open_sheet(first_, "Main", kMainWindowLine);
         (void)take_console();
     }
     void TearDown() override
     {
         if (typist_.joinable())
             typist_.join();
-        for (Sheet *s : {&second_, &first_}) {
-            (void)FnFinLectureFichier(1);
-            if (s->fichier)
-                (void)FiAskClose(s->fichier, nullptr);
-        }
-        x_pump(50);
+        for (Sheet *s : {&second_, &first_})
+            close_graph_document(s->fichier);
         WiTerminate();
         ShellTest::TearDown();
     }
@@ -149,28 +143,13 @@ protected:
     {
         s.formalism = MFNewFormalism();
         ASSERT_NE(s.formalism, nullptr);
-        /* Any pointer stands for the palette: its functions are the test's. */
-        s.formalism->palette = reinterpret_cast<Palette *>(&s.palette);
         s.node = CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
         ASSERT_NE(s.node, nullptr);
         CfSetNomType(s.node, P("Place"));
         CfSetNomExterneType(s.node, P("Place"));
         CfCreerCaract(s.node, Point{40, 60}, Point{20, 30}, CfCreerMiseValeur(), CfCreerMiseValeur(), &paint);
         MFAttachToGroup(s.formalism, s.node, 15);
-        McSetFormalism(&s.contexte, s.formalism);
-        ASSERT_EQ(FiCreateStructFichier(&s.fichier, nullptr, 1), noErr);
-        FiAddInOpenFileList(s.fichier);
-        McInitMContextFromFichier(&s.contexte, s.fichier);
-        McSetFormalism(&s.contexte, s.formalism);
-        McSetName(&s.contexte, P(name));
-        (void)FnFinLectureFichier(1);
-        McSetFeuille(&s.contexte, nullptr);
-        CaSauveCommande(wi.data(), static_cast<SInt32>(wi.size()));
-        ASSERT_EQ(WiReceptionMessage(&s.contexte, wi.data(), static_cast<SInt32>(wi.size())), noErr);
-        s.vue = McGetFenetre(&s.contexte);
-        ASSERT_NE(s.vue, nullptr);
-        s.feuille = FnGetFeuille(s.vue);
-        ASSERT_NE(s.feuille, nullptr);
+        ASSERT_NO_FATAL_FAILURE(open_graph_document(s.formalism, &s.fichier, &s.contexte, &s.vue, &s.feuille, name, wi));
         x_pump(150);
         FnActive(s.vue);
     }
@@ -178,7 +157,7 @@ protected:
     Objet node(Sheet &s, Point p)
     {
         const std::vector<Objet> avant = ListeCopieDe<Objet>(s.feuille->noeuds);
-        g_type_courant = s.node;
+        EXPECT_TRUE(MPChoisirOutil(s.formalism->palette, s.node));
         SetPort(FnGetWindow(s.vue));
         ClMouseDown(s.vue, p, false, false, true, false, 1);
         for (Objet o : ListeCopieDe<Objet>(s.feuille->noeuds))

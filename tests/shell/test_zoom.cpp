@@ -4,6 +4,7 @@
  * scale written in the corner as the text trap records it, and the window
  * back at its scale once released; the cases where there is nothing to
  * reduce, and models the reduction cannot show. */
+#include "tests/shell/graph_document.h"
 #include "tests/shell/shell_test_support.h"
 
 #include "tests/shell/graphwin_x_side.h"
@@ -97,19 +98,7 @@ protected:
         ASSERT_NE(arc_, nullptr);
         MFAttachToGroup(formalism_, arc_, 15);
         CfCreerCaract(arc_, Point{0, 0}, Point{0, 0}, CfCreerMiseValeur(), CfCreerMiseValeur(), nullptr);
-        ASSERT_EQ(FiCreateStructFichier(&fichier_, nullptr, 1), noErr);
-        FiAddInOpenFileList(fichier_);
-        McInitMContextFromFichier(&contexte_, fichier_);
-        McSetFormalism(&contexte_, formalism_);
-        McSetName(&contexte_, P("Main"));
-        (void)FnFinLectureFichier(1);
-        McSetFeuille(&contexte_, nullptr);
-        const std::string wi = "WI(-1,100,62,20,381,581,0,0,5,5)";
-        CaSauveCommande(wi.data(), static_cast<SInt32>(wi.size()));
-        ASSERT_EQ(WiReceptionMessage(&contexte_, wi.data(), static_cast<SInt32>(wi.size())), noErr);
-        vue_ = McGetFenetre(&contexte_);
-        ASSERT_NE(vue_, nullptr);
-        feuille_ = FnGetFeuille(vue_);
+        ASSERT_NO_FATAL_FAILURE(open_graph_document(formalism_, &fichier_, &contexte_, &vue_, &feuille_));
         w_ = FnGetWindow(vue_);
         rec_ = WiParFenetre(w_);
         ASSERT_NE(rec_, nullptr);
@@ -127,10 +116,7 @@ protected:
     void TearDown() override
     {
         g_loupe = Loupe{};
-        (void)FnFinLectureFichier(1);
-        if (fichier_)
-            (void)FiAskClose(fichier_, nullptr);
-        x_pump(50);
+        close_graph_document(fichier_);
         WiTerminate();
         ShellTest::TearDown();
     }

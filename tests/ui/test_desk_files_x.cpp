@@ -19,6 +19,7 @@
 #include "tests/files/appledouble_reader.h"
 #include "tests/gui/mac_side.h"
 #include "tests/ui/desk_files_support.h"
+#include "tests/ui/dialog_clicks.h"
 #include "tests/ui/menus_x_side.h"
 #include "tests/ui/ui_start.h"
 #include "tests/ui/ui_x_side.h"
@@ -96,28 +97,6 @@ std::string keys_of(const std::string &text)
         out += (out.empty() ? "" : " ") + k;
     }
     return out;
-}
-
-Rect item_rect(DialogPtr d, SInt16 n)
-{
-    SInt16 type = 0;
-    Handle h = nullptr;
-    Rect r{};
-    GetDialogItem(d, n, &type, &h, &r);
-    return r;
-}
-
-void click_at(DialogPtr d, int x, int y)
-{
-    int rx = 0, ry = 0;
-    x_root_point(lg_window_gui_window(d), x, y, &rx, &ry);
-    x_click(rx, ry);
-}
-
-void click_item(DialogPtr d, SInt16 n)
-{
-    const Rect r = item_rect(d, n);
-    click_at(d, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
 /* One step of the script: when the window titled so is in front, act. */

@@ -18,6 +18,7 @@
 
 #include "tests/common/test_support.h"
 #include "tests/gui/mac_side.h"
+#include "tests/ui/dialog_clicks.h"
 #include "tests/ui/dialog_test_support.h"
 #include "tests/ui/dialogs_x_side.h"
 #include "tests/ui/menus_x_side.h"
@@ -106,28 +107,6 @@ void scripted_modal(ModalFilterUPP filter, SInt16 *item)
 void *gui(DialogPtr d)
 {
     return lg_window_gui_window(d);
-}
-
-Rect item_rect(DialogPtr d, SInt16 n)
-{
-    SInt16 t = 0;
-    Handle h = nullptr;
-    Rect r{};
-    GetDialogItem(d, n, &t, &h, &r);
-    return r;
-}
-
-void click_at(DialogPtr d, int x, int y)
-{
-    int rx = 0, ry = 0;
-    x_canvas_root_point(gui(d), x, y, &rx, &ry);
-    x_click(rx, ry);
-}
-
-void click_item(DialogPtr d, SInt16 n)
-{
-    const Rect r = item_rect(d, n);
-    click_at(d, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
 /* Keys go to the window under the pointer: the pointer is moved over the

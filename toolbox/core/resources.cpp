@@ -1837,6 +1837,13 @@ void lg_resource_updateresfile(SInt16 refNum)
         return;
     }
     ResErr = update(*s);
+    /* An update is whole on the disk when it answers: the fork's data, map
+     * and header take their place together at the flush. */
+    if (ResErr == noErr && has_file(*s)) {
+        ParamBlockRec pb{};
+        pb.ioParam.ioRefNum = refnum_of(*s);
+        ResErr = PBFlushFileSync(&pb);
+    }
 }
 
 void lg_resource_useresfile(SInt16 refNum)

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <vector>
 
 constexpr OSType ux_four_cc(const char (&s)[5])
@@ -83,8 +84,24 @@ struct ux_unix_calls {
     int (*exchange)(const char *a, const char *b);
     int (*fsync)(int fd);
     int (*unlink)(const char *path);
+    /* A write into a file that is in its place (one a crash leaves). */
+    ssize_t (*pwrite)(int fd, const void *bytes, std::size_t n, off_t at);
 };
 extern ux_unix_calls ux_sys;
+
+/* An open fork's stream whose changes go to a new copy of its file beside
+ * it until the copy, flushed, takes the file's place: a crash between two
+ * writes leaves the old file whole. Every open path of the fork holds the
+ * one stream, so all of them reach the copy and then the file in place.
+ * Begin makes the copy (dskFulErr when there is no room for it; nothing is
+ * done for a stream not open for writing, or one that no longer reaches
+ * the file at path); commit flushes the copy and puts it at path (a stream
+ * without a copy is only flushed); end commits, and drops the copy when it
+ * cannot take its place (always, with no path). */
+OSErr ux_shadow_begin(FILE *stream, const char *path);
+bool ux_shadowed(FILE *stream);
+OSErr ux_shadow_commit(FILE *stream, const char *path);
+OSErr ux_shadow_end(FILE *stream, const char *path);
 
 /* Opens a path only when it names a regular file (through symbolic links):
  * a FIFO, socket, device or folder answers -1 with errno set, and is never

@@ -154,10 +154,11 @@ void free_read_ahead(ux_read_ahead &ahead)
 /* Closes a pair's streams and frees it. */
 void free_pair(ux_stream_pair *pair)
 {
-    if (pair->rsrc)
-        std::fclose(pair->rsrc);
-    if (pair->data)
-        std::fclose(pair->data);
+    for (FILE *s : {pair->rsrc, pair->data})
+        if (s) {
+            ux_shadow_end(s, nullptr);
+            std::fclose(s);
+        }
     free_read_ahead(pair->rsrc_ahead);
     free_read_ahead(pair->data_ahead);
     std::free(pair);
@@ -1133,6 +1134,7 @@ FILE *ux_cache_reopen_stream(SInt16 vrefnum, UInt32 file_id, int resource)
     const bool can_write = (resource ? pair->rsrc_writable : pair->data_writable) != 0;
     if (!stream)
         return nullptr;
+    ux_shadow_end(stream, path);
     FILE *again = ux_fopen_regular(path, can_write ? "r+" : "r");
     if (!again)
         return nullptr;
@@ -1164,6 +1166,11 @@ OSErr ux_cache_close_stream(SInt16 vrefnum, UInt32 file_id, int resource)
         if (std::fflush(stream) != 0)
             err = ioErr;
     } else {
+        /* What the fork's last path wrote takes its place before it goes. */
+        char at[kLgPathMax];
+        int fork = resource;
+        if (ux_shadowed(stream) && ux_shadow_end(stream, stream_path(vc, file_id, fork, at) ? at : nullptr) != noErr)
+            err = ioErr;
         if (std::fclose(stream) != 0)
             err = ioErr;
         const bool was_writable = can_write != 0;

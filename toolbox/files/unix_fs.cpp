@@ -627,6 +627,24 @@ OSErr ux_file_read(FCB *fcb, void *buffer, SInt32 *count)
     return noErr;
 }
 
+/* The side file of a fork whose stream is that file (a resource fork, or
+ * either fork of a file whose forks share one file); false for a data file. */
+bool side_of_fork(const ux_fork *f, char *side)
+{
+    ux_cache_entry *e = ux_cache_lookup(f->vrefnum, f->file_id);
+    return e && (f->resource || e->layout == kUxLayoutAppleSingle) && ux_cache_side_path(e, side);
+}
+
+/* Before a change to a side file through its fork: the change goes to a
+ * new copy of the file, which the fork's flush puts in the old one's place. */
+OSErr shadow_side(const ux_fork *f, FILE *s)
+{
+    char side[kLgPathMax];
+    if (ux_shadowed(s) || !side_of_fork(f, side))
+        return noErr;
+    return ux_shadow_begin(s, side);
+}
+
 /* Reserves the fork's bytes up to end (a fork position) for real, behind
  * what the file holds already. */
 OSErr reserve_fork(ux_fork *f, FILE *s, SInt64 end)
@@ -655,6 +673,11 @@ OSErr move_fork_last(ux_fork *f, UInt32 length)
     FILE *s = ux_cache_find_stream(f->vrefnum, f->file_id, 1);
     if (s && std::fflush(s) != 0)
         return ux_write_error_code(errno);
+    /* The file is laid out again from what is in its place. */
+    char side[kLgPathMax];
+    if (s && ux_shadowed(s) && ux_cache_side_path(e, side))
+        if (OSErr err = ux_shadow_commit(s, side))
+            return err;
     if (OSErr err = ad_prepare_fork_for_writing(e, length))
         return err;
     if (!ux_cache_reopen_stream(f->vrefnum, f->file_id, 1))
@@ -685,6 +708,10 @@ OSErr ux_file_write(FCB *fcb, const void *buffer, SInt32 *count)
         *count = 0;
         return ioErr;
     }
+    if (OSErr err = shadow_side(f, s)) {
+        *count = 0;
+        return err;
+    }
     /* What grows the file is on the disk before a byte is written. */
     if (OSErr err = reserve_fork(f, s, end)) {
         *count = 0;
@@ -707,7 +734,7 @@ OSErr ux_file_write(FCB *fcb, const void *buffer, SInt32 *count)
     std::size_t done = 0;
     OSErr err = noErr;
     while (done < wanted) {
-        const ssize_t n = ::pwrite(fd, bytes + done, wanted - done, at + static_cast<off_t>(done));
+        const ssize_t n = ux_sys.pwrite(fd, bytes + done, wanted - done, at + static_cast<off_t>(done));
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
@@ -762,6 +789,9 @@ OSErr ux_file_set_eof(FCB *fcb, UInt32 eof)
         fork_of(fcb);
     }
     FILE *s = f->has_stream ? ux_cache_find_stream(f->vrefnum, f->file_id, f->resource) : nullptr;
+    if (s && eof != fcb->fcbEOF)
+        if (OSErr err = shadow_side(f, s))
+            return err;
     if (eof > fcb->fcbEOF) {
         if (!s)
             return ioErr;
@@ -846,6 +876,10 @@ OSErr ux_file_flush(FCB *fcb)
     if (writable && s && ux_sys.fsync(fileno(s)) != 0)
         return ux_write_error_code(errno);
     OSErr err = ux_cache_write_cpb(spec.vRefNum, ux_entry_id(e));
+    /* The fork and the header that describes it take their place together. */
+    char side[kLgPathMax];
+    if (err == noErr && s && ux_shadowed(s) && side_of_fork(f, side))
+        err = ux_shadow_commit(s, side);
     char path[kLgPathMax];
     if (ux_cache_native_name(&spec, path, f->resource) != noErr && f->has_stream)
         err = err ? err : OSErr{ioErr};

@@ -29,7 +29,7 @@ int exchange_names(const char *a, const char *b)
 
 } // namespace
 
-ux_unix_calls ux_sys = {::rename, exchange_names, ::fsync, ::unlink};
+ux_unix_calls ux_sys = {::rename, exchange_names, ::fsync, ::unlink, ::pwrite};
 
 int ux_regular_file(const char *path)
 {
@@ -387,7 +387,152 @@ void recover_record(const std::string &dir, const std::string &record)
         ux_sync_path(dir.c_str());
 }
 
+/* The copies that open streams of this process write to now. */
+struct shadow {
+    FILE *stream;
+    std::string temp;
+    identity original; /* the file in place that the copy will replace */
+};
+std::vector<shadow> &shadows()
+{
+    static std::vector<shadow> all;
+    return all;
+}
+
+shadow *shadow_of(FILE *stream)
+{
+    for (shadow &s : shadows())
+        if (s.stream == stream)
+            return &s;
+    return nullptr;
+}
+
+/* A copy still written by an open stream of this process is not one that
+ * a crash left behind. */
+bool is_live_shadow(const std::string &path)
+{
+    for (const shadow &s : shadows())
+        if (s.temp == path)
+            return true;
+    return false;
+}
+
+/* A new file beside path, made here and opened for writing; -1 with err
+ * set when none can be made. */
+int make_new_beside(const char *path, mode_t mode, char *temp, OSErr &err)
+{
+    char dir[kLgPathMax];
+    err = noErr;
+    if (!ux_dirname(path, dir)) {
+        err = bdNamErr;
+        return -1;
+    }
+    for (int i = 0; i < 1000; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s%d.%d", kNewPrefix, static_cast<int>(::getpid()), i);
+        if (!lg_base_path_join(temp, kLgPathMax, dir, name)) {
+            err = bdNamErr;
+            return -1;
+        }
+        const int fd = ::open(temp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            ::fchmod(fd, mode);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            err = ux_write_error_code(errno);
+            return -1;
+        }
+    }
+    err = ioErr;
+    return -1;
+}
+
+/* Copies the whole of one file into another, from their starts. */
+bool copy_all(int from, int to, off_t size)
+{
+    char buf[65536];
+    for (off_t at = 0; at < size;) {
+        const ssize_t n = ::pread(from, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        if (::pwrite(to, buf, static_cast<std::size_t>(n), at) != n)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
 } // namespace
+
+OSErr ux_shadow_begin(FILE *stream, const char *path)
+{
+    if (shadow_of(stream))
+        return noErr;
+    if (std::fflush(stream) != 0)
+        return ux_write_error_code(errno);
+    const int fd = fileno(stream);
+    struct stat st, at_path;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) != O_RDWR || ::fstat(fd, &st) != 0 || ::stat(path, &at_path) != 0 ||
+        st.st_dev != at_path.st_dev || st.st_ino != at_path.st_ino)
+        return noErr;
+    char temp[kLgPathMax];
+    OSErr err;
+    const int copy = make_new_beside(path, st.st_mode & 07777, temp, err);
+    if (copy < 0)
+        return err;
+    if ((err = ux_reserve(copy, 0, st.st_size)) == noErr && !copy_all(fd, copy, st.st_size))
+        err = ux_write_error_code(errno);
+    /* The stream's descriptor reaches the copy from now on, with every
+     * stream and open path that holds it. */
+    if (err == noErr && ::dup3(copy, fd, O_CLOEXEC) < 0)
+        err = ioErr;
+    ::close(copy);
+    if (err != noErr) {
+        ::unlink(temp);
+        return err;
+    }
+    shadows().push_back({stream, temp, {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}});
+    return noErr;
+}
+
+bool ux_shadowed(FILE *stream)
+{
+    return shadow_of(stream) != nullptr;
+}
+
+OSErr ux_shadow_commit(FILE *stream, const char *path)
+{
+    if (std::fflush(stream) != 0)
+        return ux_write_error_code(errno);
+    if (ux_sys.fsync(fileno(stream)) != 0)
+        return ux_write_error_code(errno);
+    shadow *s = shadow_of(stream);
+    if (!s)
+        return noErr;
+    /* The copy takes the place only of the file it was made from. */
+    if (!(identity_of(path) == s->original))
+        return ioErr;
+    if (ux_sys.rename(s->temp.c_str(), path) != 0)
+        return ux_write_error_code(errno);
+    shadows().erase(shadows().begin() + (s - shadows().data()));
+    return ux_sync_parent(path) ? OSErr{noErr} : OSErr{ioErr};
+}
+
+OSErr ux_shadow_end(FILE *stream, const char *path)
+{
+    if (!shadow_of(stream))
+        return noErr;
+    const OSErr err = path ? ux_shadow_commit(stream, path) : OSErr{ioErr};
+    if (shadow *s = shadow_of(stream)) {
+        ::unlink(s->temp.c_str());
+        shadows().erase(shadows().begin() + (s - shadows().data()));
+    }
+    return err;
+}
 
 bool ux_is_exchange_record(const char *unix_name)
 {
@@ -421,6 +566,8 @@ void ux_recover_exchanges(const char *directory)
      * still there and whole. */
     for (const std::string &n : news) {
         const std::string p = dir + "/" + n;
+        if (is_live_shadow(p))
+            continue;
         if (ux_regular_file(p.c_str()) == 1)
             ux_sys.unlink(p.c_str());
     }
@@ -570,36 +717,40 @@ bool within_one_sector(const std::vector<unsigned char> &old, const std::vector<
 }
 
 /* Writes the changed bytes of one sector in place and flushes them. */
+OSErr patch_sector(int fd, const std::vector<unsigned char> &image, std::size_t from, std::size_t to)
+{
+    if (ux_sys.pwrite(fd, image.data() + from, to - from, static_cast<off_t>(from)) != static_cast<ssize_t>(to - from))
+        return ux_write_error_code(errno);
+    return ux_sys.fsync(fd) == 0 ? OSErr{noErr} : OSErr{ioErr};
+}
+
 OSErr patch_sector(const char *path, const std::vector<unsigned char> &image, std::size_t from, std::size_t to)
 {
     const int fd = ux_open_regular(path, O_WRONLY | O_CLOEXEC, 0);
     if (fd < 0)
         return ux_write_error_code(errno);
-    OSErr err = noErr;
-    if (::pwrite(fd, image.data() + from, to - from, static_cast<off_t>(from)) != static_cast<ssize_t>(to - from))
-        err = ux_write_error_code(errno);
-    else if (ux_sys.fsync(fd) != 0)
-        err = ioErr;
+    const OSErr err = patch_sector(fd, image, from, to);
     ::close(fd);
     return err;
 }
 
 } // namespace
 
-/* Writes a side file's new image: nothing when no byte changed; over the
- * open fork's stream, only the bytes that changed, while its fork is open
- * for writing (the stream must go on reaching it); otherwise as a new file
- * put in the old one's place, or, when the disk has no room for a new file
- * and the change stays within one sector of an image of the same size (a
- * flag, a date), in that sector. */
+/* Writes a side file's new image: nothing when no byte changed; while its
+ * fork is open for writing, only the bytes that changed, over the fork's
+ * stream, which reaches a new copy of the file until the copy takes the
+ * old one's place; otherwise as a new file put in the old one's place. When
+ * the disk has no room for a new file and the change stays within one
+ * sector of an image of the same size (a flag, a date), that sector is
+ * written in place. */
 OSErr ux_store_image(const char *side, FILE *open_fork, const std::vector<unsigned char> &old,
                   const std::vector<unsigned char> &image)
 {
     if (image == old)
         return noErr;
+    std::size_t from = 0, to = 0;
     if (!open_fork) {
         const OSErr err = ux_replace_file(side, image.data(), image.size());
-        std::size_t from = 0, to = 0;
         if (err == dskFulErr && within_one_sector(old, image, from, to))
             return patch_sector(side, image, from, to);
         return err;
@@ -607,6 +758,11 @@ OSErr ux_store_image(const char *side, FILE *open_fork, const std::vector<unsign
     const int fd = fileno(open_fork);
     if (std::fflush(open_fork) != 0)
         return ux_write_error_code(errno);
+    if (const OSErr err = ux_shadow_begin(open_fork, side)) {
+        if (err != dskFulErr || !within_one_sector(old, image, from, to))
+            return err;
+        return patch_sector(fd, image, from, to);
+    }
     if (image.size() > old.size())
         if (OSErr err = ux_reserve(fd, static_cast<off_t>(old.size()), static_cast<off_t>(image.size())))
             return err;
@@ -618,14 +774,11 @@ OSErr ux_store_image(const char *side, FILE *open_fork, const std::vector<unsign
         std::size_t j = i;
         while (j < image.size() && !(j < old.size() && image[j] == old[j]))
             ++j;
-        if (!ux_pwrite(open_fork, static_cast<long>(i), image.data() + i, j - i))
+        if (ux_sys.pwrite(fd, image.data() + i, j - i, static_cast<off_t>(i)) != static_cast<ssize_t>(j - i))
             return ux_write_error_code(errno);
         i = j;
     }
-    if (std::fflush(open_fork) != 0)
-        return ux_write_error_code(errno);
     if (image.size() < old.size() && ::ftruncate(fd, static_cast<off_t>(image.size())) != 0)
         return ioErr;
-    return ux_sys.fsync(fd) == 0 ? OSErr{noErr} : OSErr{ioErr};
+    return ux_shadow_commit(open_fork, side);
 }
-

@@ -180,8 +180,9 @@ OSErr idle_check()
             idle();
         return PrintErr;
     }
+    /* GetOSEvent answers 0 when it took an event, 255 when none. */
     EventRecord ev;
-    while (GetOSEvent(keyDownMask | autoKeyMask, &ev)) {
+    while (GetOSEvent(keyDownMask | autoKeyMask, &ev) == 0) {
         if (ev.what == keyDown && (ev.modifiers & cmdKey) && (ev.message & charCodeMask) == '.')
             PrintErr = kUserCancel;
     }
