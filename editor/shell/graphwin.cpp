@@ -402,14 +402,18 @@ void WiCloseProc(EventModifiers modifiers)
 }
 
 /* A textual view's window is redrawn by its view, then by the label
- * editor, over what the text window drew. */
+ * editor, over what the text window drew. The view draws only the objects
+ * inside the region being redrawn: without one it would draw none, and
+ * every update would leave the window blank. */
 void WiTextUpdate(SInt16)
 {
     WiWindowRec *rec = parPort();
     if (!rec || !rec->vue)
         return;
+    WiFixeRegionEnCours(rec->window->visRgn);
     FnUpdate(rec->vue);
     TtUpdate();
+    WiFixeRegionEnCours(nullptr);
 }
 
 /* A key typed into a textual view changes the model's text, unless only

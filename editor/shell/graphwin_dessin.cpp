@@ -209,6 +209,11 @@ SInt16 WiInPrinting()
     return g_impression;
 }
 
+void WiFixeRegionEnCours(RgnHandle region)
+{
+    g_enCours = region;
+}
+
 SInt16 WiAppartient(const Rect *rect)
 {
     if (!rect || !g_enCours)

@@ -67,6 +67,9 @@ SInt16 WiFindPart(const WiWindowRec *rec, Point point);
 void WiDessinePartie(WiWindowRec *rec, RgnHandle region, const Rect *rect);
 void WiDessineIcones(WiWindowRec *rec);
 void WiDessineMessage(WiWindowRec *rec);
+/* The region being redrawn, which decides the objects a view draws (none
+ * outside it); null once the drawing is over. */
+void WiFixeRegionEnCours(RgnHandle region);
 /* Scrolling and the scale (graphwin_defile.cpp). */
 void WiFixeTaille(WiWindowRec *rec, SInt16 hauteur, SInt16 largeur);
 void WiDefileVers(WiWindowRec *rec, Point nouvelle);

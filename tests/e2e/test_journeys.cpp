@@ -86,6 +86,13 @@ TEST_F(Journey, StartShowsConsoleAndMenusAndCommandQEndsWithStatusZero)
      * posts File's pane below the bar; Escape takes it away. */
     const std::vector<TopWindow> titles = s_.leaves(bar);
     EXPECT_EQ(titles.size(), 6u);
+    /* The bar's window holds its titles whole: none is cut by its bottom
+     * or its right edge. */
+    for (const TopWindow &t : titles) {
+        EXPECT_LE(t.y + t.h, bar.y + bar.h) << "a title cut at the bottom: " << t.y << "+" << t.h << " in "
+                                            << bar.y << "+" << bar.h;
+        EXPECT_LE(t.x + t.w, bar.x + bar.w) << "a title cut at the right";
+    }
     ASSERT_TRUE(s_.popups().empty());
     s_.key(bar, "F10 Right Down");
     std::vector<TopWindow> panes;
@@ -103,6 +110,12 @@ TEST_F(Journey, StartShowsConsoleAndMenusAndCommandQEndsWithStatusZero)
                  std::to_string(p.w) + "x" + std::to_string(p.h) + "; ";
         return d + " the pane was " + std::to_string(panes[0].id);
     }();
+    /* And it keeps them whole once the program has settled. */
+    TopWindow later;
+    ASSERT_TRUE(s_.find("Lorvo", &later));
+    for (const TopWindow &t : s_.leaves(later))
+        EXPECT_LE(t.y + t.h, later.y + later.h) << "a title cut at the bottom later: " << t.y << "+" << t.h
+                                                << " in " << later.y << "+" << later.h;
     EXPECT_TRUE(exists(s_.home() + "/.lorvo/Preferences/Lorvo Prefs"));
     quit();
 }

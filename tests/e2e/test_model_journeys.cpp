@@ -78,6 +78,19 @@ protected:
         EXPECT_EQ(s_.err(), "");
     }
 
+    /* A node of the fixture's place type (a 40 by 30 frame) at (x, y) of
+     * the window's content, which starts at the window's corner (the
+     * formalism is textual: its window has no icon strip): its corners
+     * are black and its inside white. */
+    bool node_drawn_at(const TopWindow &w, int x, int y)
+    {
+        const std::uint32_t black = 0, white = 0xFFFFFF;
+        return until([&] {
+            return s_.pixel(w.x + x, w.y + y) == black && s_.pixel(w.x + x + 39, w.y + y + 29) == black &&
+                   s_.pixel(w.x + x + 20, w.y + y) == black && s_.pixel(w.x + x + 20, w.y + y + 15) == white;
+        });
+    }
+
     E2eSession s_;
     TopWindow console_;
     std::string folder_;
@@ -111,11 +124,16 @@ TEST_F(ModelJourney, OpenedFromTheCommandLineShowsItsObjectsWhereTheModelPutsThe
      * wider and higher for the bars and the strip. */
     EXPECT_EQ(w.w, 519);
     EXPECT_EQ(w.h, 319);
-    /* The objects are drawn where the model puts them while the window is
-     * not the active one; once it is made active (mwm gives it the focus,
-     * soon or late) an active graph window shows none of its objects yet,
-     * a fault of its drawing not mended here: its pixels are not probed
-     * until that is mended. */
+    /* The nodes are where the model puts them, and stay there once the
+     * window is the active one and redraws itself: a click in an empty
+     * place of it, then Command-R. */
+    EXPECT_TRUE(node_drawn_at(w, 100, 60)) << "the first place";
+    EXPECT_TRUE(node_drawn_at(w, 260, 200)) << "the second place";
+    s_.click(w.x + 420, w.y + 260);
+    s_.key(w, "super+r");
+    EXPECT_TRUE(node_drawn_at(w, 100, 60)) << "the first place, the window active";
+    EXPECT_TRUE(node_drawn_at(w, 260, 200)) << "the second place, the window active";
+    EXPECT_EQ(s_.pixel(w.x + 420, w.y + 260), 0xFFFFFFu) << "nothing where the model puts nothing";
     shot("open-command-line");
     quit();
     EXPECT_EQ(read_file(model_), before) << "a model opened and left unchanged is not written";
@@ -141,9 +159,10 @@ TEST_F(ModelJourney, OpenedThroughTheOpenDialogByTypingItsName)
     ASSERT_TRUE(s_.wait_window("trial.root.1", &w)) << s_.why();
     EXPECT_TRUE(s_.wait_gone("Select one File"));
     EXPECT_TRUE(s_.wait_window("trial.historic")) << "the console is named after the document";
-    /* The window opened in front is the active one, and an active graph
-     * window shows none of its objects yet (a fault of its drawing not
-     * mended here): its pixels are not probed. */
+    /* The window opened in front is the active one: its nodes are where
+     * the model puts them. */
+    EXPECT_TRUE(node_drawn_at(w, 100, 60)) << "the first place";
+    EXPECT_TRUE(node_drawn_at(w, 260, 200)) << "the second place";
     EXPECT_EQ(w.w, 519);
     EXPECT_EQ(w.h, 319);
     shot("open-dialog-opened");

@@ -39,6 +39,16 @@ void show_menu_bar()
                       XmNbottomShadowColor, bottom, nullptr);
     }
     XtRealizeWidget(ms->shell);
+    /* The titles were added after the shell took its size: it grows to
+     * the height the bar now wants, and tells the window manager not to
+     * make it smaller, or the manager keeps it at its first size and cuts
+     * the titles. */
+    XtWidgetGeometry wanted{};
+    XtQueryGeometry(ms->form, nullptr, &wanted);
+    Dimension height = 0;
+    XtVaGetValues(ms->shell, XmNheight, &height, nullptr);
+    if ((wanted.request_mode & CWHeight) && wanted.height > height)
+        XtVaSetValues(ms->shell, XmNminHeight, wanted.height, XmNheight, wanted.height, nullptr);
     /* The menu shell stands for the program: its class hint is the
      * application's name and class, not the widget's name. */
     String app_name = nullptr, app_class = nullptr;
