@@ -601,7 +601,9 @@ protected:
     Fenetre *view() { return reinterpret_cast<Fenetre *>(&view_storage_); }
     TypeObjet *drawn_ = nullptr, *arc_ = nullptr;
     MiseValeur *view_mise_ = nullptr, *drag_mise_ = nullptr;
-    long long port_storage_[2] = {}, view_storage_[2] = {};
+    /* A whole port: drawing reads and puts back its colours. */
+    CGrafPort port_storage_{};
+    long long view_storage_[2] = {};
 };
 
 TEST_F(ObjetDrawTest, PenColourAndPortByActionColourAndDepth)
@@ -613,6 +615,8 @@ TEST_F(ObjetDrawTest, PenColourAndPortByActionColourAndDepth)
     auto with = [](std::vector<std::string> v, const std::vector<std::string> &more) {
         v.insert(v.begin(), "GetPenState");
         v.insert(v.end(), more.begin(), more.end());
+        /* The port's own colour (black) is put back after the object. */
+        v.push_back("RGBForeColor 0 0 0");
         v.push_back("SetPenState 77");
         return v;
     };

@@ -393,10 +393,12 @@ struct shadow {
     std::string temp;
     identity original; /* the file in place that the copy will replace */
 };
+/* Never destroyed: the exit handlers flush and close files after the
+ * static destructors of this file may have run. */
 std::vector<shadow> &shadows()
 {
-    static std::vector<shadow> all;
-    return all;
+    static auto *all = new std::vector<shadow>;
+    return *all;
 }
 
 shadow *shadow_of(FILE *stream)
