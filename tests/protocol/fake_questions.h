@@ -1,7 +1,7 @@
-/* The handlers of the question and result commands (their module is not
- * built yet) as the suites that run the real dialogs' link stand them in:
- * each records its call with its arguments and takes the line, unless the
- * test asked it to refuse. */
+/* The handlers of the question and result commands as the suites that run
+ * the real dialogs' link stand them in, until those suites link the real
+ * questions and results: each records its call with its arguments and takes
+ * the line, unless the test asked it to refuse. */
 #ifndef LORVO_TESTS_PROTOCOL_FAKE_QUESTIONS_H
 #define LORVO_TESTS_PROTOCOL_FAKE_QUESTIONS_H
 
