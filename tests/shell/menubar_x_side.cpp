@@ -90,6 +90,16 @@ std::vector<XMenuEntry> x_pane_entries(std::uintptr_t cascade)
     return out;
 }
 
+std::uintptr_t x_pane_widget(std::uintptr_t cascade, std::size_t index)
+{
+    Widget pane = nullptr;
+    XtVaGetValues(reinterpret_cast<Widget>(cascade), XmNsubMenuId, &pane, nullptr);
+    if (!pane)
+        return 0;
+    const std::vector<Widget> items = children_of(pane);
+    return index < items.size() ? reinterpret_cast<std::uintptr_t>(items[index]) : 0;
+}
+
 std::string x_label_of(const std::string &mac_text)
 {
     const char *remapped = gui_string_remap(mac_text.c_str(), 0, 0, 0, 0);

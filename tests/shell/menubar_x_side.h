@@ -5,6 +5,7 @@
 #ifndef LORVO_TESTS_SHELL_MENUBAR_X_SIDE_H
 #define LORVO_TESTS_SHELL_MENUBAR_X_SIDE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ std::string x_widget_label(std::uintptr_t widget);
 std::string x_widget_name(std::uintptr_t widget);
 /* The items of the pane that a cascade button opens, in order. */
 std::vector<XMenuEntry> x_pane_entries(std::uintptr_t cascade);
+/* The widget of the index-th item (0 first) of a cascade's pane, or 0. */
+std::uintptr_t x_pane_widget(std::uintptr_t cascade, std::size_t index);
 /* The label Motif shows for a Mac Roman text. */
 std::string x_label_of(const std::string &mac_text);
 

@@ -11,6 +11,7 @@
 #include "tests/ui/ui_x_side.h"
 
 #include "editor/shell/cursor.h"
+#include "editor/shell/debug.h"
 #include "editor/shell/menus.h"
 #include "editor/shell/shell.h"
 #include "editor/shell/sq.h"
@@ -221,6 +222,67 @@ TEST_F(MenuBarOnScreen, TheFileAndEditMenusReadAsTheirResourcesWrite)
     EXPECT_EQ(describe(shown[3]), "Copy [" + command + "C]");
     EXPECT_EQ(describe(shown[4]), "Paste [" + command + "V]");
     EXPECT_EQ(describe(shown[5]), "Clear");
+}
+
+/* A menu of the test's own, registered with the shell: what its adjusting
+ * and its procedure saw, in order. */
+std::vector<std::string> g_seen;
+void probe_adjust(MenuHandle, EventRecord *)
+{
+    g_seen.push_back("adjust, input trace " + std::to_string(gTraceVEKO_IN));
+}
+void probe_do(SInt16 item, EventRecord *)
+{
+    g_seen.push_back("probe item " + std::to_string(item));
+}
+
+TEST_F(MenuBarOnScreen, AClickOnAnItemReachesItsProcedureAfterTheAdjusting)
+{
+    gTraceVEKO_IN = 0;
+    g_seen.clear();
+    MenuHandle probe = NewMenu(251, P("Probe"));
+    ASSERT_NE(probe, nullptr);
+    AppendMenu(probe, P("Ping"));
+    SqAddMenu(probe, &probe_adjust, &probe_do, nullptr);
+    DrawMenuBar();
+    x_pump(300);
+    std::uintptr_t debug = 0, mine = 0;
+    for (std::uintptr_t c : x_bar_cascades()) {
+        if (x_widget_label(c) == "Debug")
+            debug = c;
+        if (x_widget_label(c) == "Probe")
+            mine = c;
+    }
+    ASSERT_NE(debug, 0u);
+    ASSERT_NE(mine, 0u);
+    /* The shell's loop takes what the user chose, as the program's. */
+    auto loop_until = [](auto done) {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            EventRecord e{};
+            if (WaitNextEvent(everyEvent, &e, 1, nullptr))
+                SqDispatchEvent(&e);
+            x_pump(10);
+        }
+        return done();
+    };
+    auto choose = [this](std::uintptr_t cascade, std::size_t index, const std::string &label) {
+        const std::vector<XMenuEntry> shown = open_and_read(cascade);
+        ASSERT_GT(shown.size(), index);
+        ASSERT_EQ(shown[index].label, label);
+        int x = 0, y = 0;
+        ASSERT_TRUE(x_widget_centre(x_pane_widget(cascade, index), &x, &y));
+        x_click(x, y);
+    };
+    /* Debug > Trace of VEKO Inputs, the eighth item. */
+    ASSERT_NO_FATAL_FAILURE(choose(debug, 7, "Trace of VEKO Inputs"));
+    ASSERT_TRUE(loop_until([] { return gTraceVEKO_IN != 0; })) << "the Debug menu's procedure switched the trace";
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_EQ(g_seen.front(), "adjust, input trace 0") << "the menus were adjusted before the choice was made";
+    g_seen.clear();
+    ASSERT_NO_FATAL_FAILURE(choose(mine, 0, "Ping"));
+    ASSERT_TRUE(loop_until([] { return !g_seen.empty() && g_seen.back().rfind("probe", 0) == 0; }));
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"adjust, input trace 1", "probe item 1"}));
+    gTraceVEKO_IN = 0;
 }
 
 /* ---- The cursor on the server ------------------------------------------- */
