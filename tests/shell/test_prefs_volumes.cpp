@@ -5,6 +5,7 @@
  * run reads the old preferences or the new ones whole; and the Preferences
  * folder on an HFS image, read back with hfsutils. */
 #include "tests/files/hfs_check.h"
+#include "tests/files/macbinary.h"
 #include "tests/files/safety_support.h"
 #include "tests/model/model_test_support.h"
 #include "tests/shell/shell_test_support.h"
@@ -165,23 +166,6 @@ std::string hfs(const std::string &home, const std::string &command, int *status
     return run_command("export HOME='" + home + "'; " + command + " 2>&1", status);
 }
 
-/* The forks of a MacBinary copy: the header's lengths of the data fork
- * (offset 83) and the resource fork (87), each fork padded to 128. */
-std::string resource_fork_of_macbinary(const std::string &bin)
-{
-    if (bin.size() < 128)
-        return "";
-    auto be32 = [&bin](std::size_t at) {
-        return static_cast<std::size_t>(static_cast<unsigned char>(bin[at])) << 24 |
-               static_cast<std::size_t>(static_cast<unsigned char>(bin[at + 1])) << 16 |
-               static_cast<std::size_t>(static_cast<unsigned char>(bin[at + 2])) << 8 |
-               static_cast<unsigned char>(bin[at + 3]);
-    };
-    const std::size_t data = be32(83), resource = be32(87);
-    const std::size_t at = 128 + (data + 127) / 128 * 128;
-    return at + resource <= bin.size() ? bin.substr(at, resource) : "";
-}
-
 TEST_F(PrefsOnVolumes, ThePreferencesFolderMayBeOnAnHfsImage)
 {
     /* An image that hformat made, named as the volume of the Preferences
@@ -234,7 +218,7 @@ TEST_F(PrefsOnVolumes, ThePreferencesFolderMayBeOnAnHfsImage)
     out = hfs(hfs_home, "hcopy -m ':Preferences:Lorvo Prefs' '" + bin + "'", &st);
     ASSERT_EQ(st, 0) << out;
     hfs(hfs_home, "humount");
-    const std::string fork = resource_fork_of_macbinary(read_file(bin));
+    const std::string fork = macbinary_resource_fork(read_file(bin));
     ASSERT_FALSE(fork.empty());
     const std::string record = "PF(12:on the image,0:,0:,0:)\rPG(-3,";
     EXPECT_NE(fork.find(record), std::string::npos);
