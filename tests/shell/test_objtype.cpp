@@ -221,12 +221,23 @@ TEST_F(ObjectTypeDialog, TheSizeChangesOnlyOnOKAfterTheHandleIsDragged)
     WindowPtr d = OiGetDialog();
     ASSERT_NE(d, nullptr);
     const Point avant = taille(node_);
+    /* The preview's size handle, a black square of 4 in the node's
+     * bottom-right corner, as the server shows it where the drag leaves
+     * that corner, outside the node as it was. */
+    SInt16 kind = 0;
+    Handle h = nullptr;
+    Rect apercu;
+    GetDialogItem(d, 7, &kind, &h, &apercu);
+    const int coin_h = apercu.left + (apercu.right - apercu.left) / 3 + avant.h + 20,
+              coin_v = apercu.top + (apercu.bottom - apercu.top) / 3 + avant.v + 10;
+    auto encre = [&] { return x_non_white_pixels(lg_window_gui_window(d), coin_h - 4, coin_v - 4, 4, 4); };
     ASSERT_NO_FATAL_FAILURE(tirer_poignee(d, 20, 10));
     ASSERT_EQ(OiGetDialog(), d);
     const Point pendant = taille(node_);
     EXPECT_EQ(pendant.h, avant.h) << "not before OK";
     EXPECT_EQ(pendant.v, avant.v);
     mettre_a_jour();
+    EXPECT_EQ(encre(), 16) << "the preview followed the drag";
     EXPECT_TRUE(x_screenshot(lg_window_gui_window(d), testing::TempDir() + "objtype_resized.png"));
     appuyer(d, 1);
     const Point apres = taille(node_);
