@@ -30,7 +30,7 @@ protected:
     {
         if (!s_.up())
             GTEST_SKIP() << s_.why();
-        s_.program(LORVO_REFUSAL_PROBE);
+        s_.use_program(LORVO_REFUSAL_PROBE);
         log_ = s_.scratch("alerts.txt");
     }
 
