@@ -325,5 +325,67 @@ TEST_F(EditJourney, NodesAnArcAMoveAndAClearSurviveSaveAndReopen)
     EXPECT_EQ(read_file(side_), saved_side);
 }
 
+/* The question before a modified model is closed (its buttons where the
+ * dialog's items put them, from the dialog's corner): File > Close
+ * (Command-W) and Cancel keep the window, the edit and the file; the
+ * close box and Don't Save close the window and leave the file as it
+ * was; Quit and Save write the model, and the program ends with status 0. */
+TEST_F(EditJourney, TheCloseQuestionCancelsLeavesOrSaves)
+{
+    const std::string file = read_file(model_), side = read_file(side_);
+    const std::vector<std::string> model = read_model(model_);
+    struct Button {
+        int h, v;
+    };
+    const Button save{335, 100}, cancel{247, 100}, dont_save{70, 100};
+    TopWindow question;
+    auto answer = [&](const Button &b) {
+        ASSERT_TRUE(s_.wait_window("Close", &question)) << s_.why();
+        s_.click(question.x + b.h, question.y + b.v);
+        EXPECT_TRUE(s_.wait_gone("Close"));
+    };
+
+    /* A click in an empty place makes the window the active one; a
+     * click of a tool then edits. */
+    open_model();
+    click_at(460, 280);
+    const auto place = make_node(kPlaceTool, kPlace, 400, 160);
+    ASSERT_TRUE(frame_at(place.first, place.second, kPlace)) << "the new place";
+    s_.key(w_, "super+w");
+    ASSERT_TRUE(s_.wait_window("Close", &question)) << s_.why();
+    e2e_shot(s_, "close-question");
+    answer(cancel);
+    EXPECT_TRUE(s_.find("net.root.1")) << "Cancel keeps the window";
+    EXPECT_TRUE(frame_at(place.first, place.second, kPlace)) << "and the edit";
+    EXPECT_EQ(read_file(model_), file);
+    EXPECT_EQ(read_file(side_), side);
+
+    s_.close_box(w_);
+    answer(dont_save);
+    EXPECT_TRUE(s_.wait_gone("net.root.1")) << "Don't Save closes the window";
+    EXPECT_TRUE(s_.running());
+    EXPECT_EQ(read_file(model_), file) << "and leaves the file as it was";
+    EXPECT_EQ(read_file(side_), side);
+    quit_with_status_zero();
+
+    open_model();
+    click_at(460, 280);
+    const auto trans = make_node(kTransTool, kTrans, 400, 240);
+    EXPECT_TRUE(ink_at(trans.first, trans.second + kTrans.h / 2 - 1, 3, 3)) << "the new transition";
+    s_.key(w_, "super+q");
+    answer(save);
+    EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
+    EXPECT_EQ(s_.out(), "");
+    EXPECT_EQ(s_.err(), "");
+    const std::vector<std::string> after = read_model(model_);
+    const std::string all = joined_lines(after);
+    EXPECT_GT(ident_of(after, " Trans13 at " + std::to_string(trans.first) + "," + std::to_string(trans.second) + " "), 0)
+        << "Save wrote the new transition\n" << all;
+    EXPECT_EQ(ident_of(after, " Place12 at " + std::to_string(place.first) + "," + std::to_string(place.second) + " "), 0)
+        << "the place left with Don't Save is not there\n" << all;
+    for (const char *ident : {"1", "2", "3", "5", "6", "3/#12"})
+        EXPECT_EQ(object_line(after, ident), object_line(model, ident));
+}
+
 } // namespace
 } // namespace lorvo_test
