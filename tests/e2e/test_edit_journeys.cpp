@@ -237,7 +237,7 @@ protected:
 
 /* Edited with the mouse, saved with Command-S, opened again in a new run:
  * a place and a transition made with their palette tools, an arc dragged
- * from one to the other, a place moved, a place with its arc selected and
+ * from one to the other and bent, a place moved, a place with its arc selected and
  * cleared (Edit > Clear), Undo; every step seen at the places the model
  * puts things, and the saved model read back. */
 TEST_F(EditJourney, NodesAnArcAMoveAndAClearSurviveSaveAndReopen)
@@ -268,10 +268,16 @@ TEST_F(EditJourney, NodesAnArcAMoveAndAClearSurviveSaveAndReopen)
     choose(kArcTool);
     drag(400, 160, 400, 240);
     EXPECT_TRUE(ink_at(398, 190, 5, 20)) << "the arc between them";
+    /* The arc dragged at its middle with the selector: a bend point where
+     * the button is released, the arc through it. */
+    choose(kSelector);
+    EXPECT_TRUE(blank_at(436, 196, 9, 9));
+    drag(400, 200, 440, 200);
+    EXPECT_TRUE(ink_at(436, 196, 9, 9)) << "the arc through its bend point";
+    EXPECT_TRUE(blank_at(398, 196, 5, 9)) << "no more straight down";
     e2e_shot(s_, "edit-made");
 
-    /* The place #6 dragged 80 to the left with the selector. */
-    choose(kSelector);
+    /* The place #6 dragged 80 to the left. */
     drag(280, 215, 200, 215);
     EXPECT_TRUE(frame_at(180, 200, kPlace)) << "the place #6 moved";
     EXPECT_TRUE(blank_at(262, 198, 40, 34)) << "nothing left where it was";
@@ -302,7 +308,9 @@ TEST_F(EditJourney, NodesAnArcAMoveAndAClearSurviveSaveAndReopen)
     const int t = ident_of(after, " Trans13 at " + std::to_string(trans.first) + "," + std::to_string(trans.second) + " ");
     EXPECT_GT(p, 0) << all;
     EXPECT_GT(t, 0) << all;
-    EXPECT_GT(ident_of(after, " from " + std::to_string(p) + ":0 to " + std::to_string(t) + ":0"), 0) << all;
+    const int arc = ident_of(after, " from " + std::to_string(p) + ":0 to " + std::to_string(t) + ":0");
+    EXPECT_GT(arc, 0) << all;
+    EXPECT_NE(object_line(after, std::to_string(arc)).find(" bend "), std::string::npos) << all;
     EXPECT_NE(object_line(after, "6").find("Place12 at 180,200 "), std::string::npos) << all;
     EXPECT_EQ(object_line(after, "1"), "") << all;
     EXPECT_EQ(object_line(after, "5"), "") << "the arc went with its place\n" << all;
@@ -316,7 +324,8 @@ TEST_F(EditJourney, NodesAnArcAMoveAndAClearSurviveSaveAndReopen)
     open_model();
     EXPECT_TRUE(frame_at(place.first, place.second, kPlace)) << "the new place";
     EXPECT_TRUE(frame_at(180, 200, kPlace)) << "the moved place";
-    EXPECT_TRUE(ink_at(398, 190, 5, 20)) << "the new arc";
+    EXPECT_TRUE(ink_at(436, 196, 9, 9)) << "the new arc through its bend point";
+    EXPECT_TRUE(blank_at(398, 196, 5, 9));
     EXPECT_TRUE(blank_at(98, 58, 44, 34)) << "no place #1";
     EXPECT_TRUE(ink_at(sub.first, sub.second, 18, 12)) << "the box's title";
     e2e_shot(s_, "edit-reopened");
