@@ -237,7 +237,7 @@ protected:
 
 /* Edited with the mouse, saved with Command-S, opened again in a new run:
  * a place and a transition made with their palette tools, an arc dragged
- * from one to the other and bent, a place moved, a place with its arc selected and
+ * from one to the other and bent, a label typed, a place moved, a place with its arc selected and
  * cleared (Edit > Clear), Undo; every step seen at the places the model
  * puts things, and the saved model read back. */
 TEST_F(EditJourney, NodesAnArcAMoveAndAClearSurviveSaveAndReopen)
@@ -275,9 +275,18 @@ TEST_F(EditJourney, NodesAnArcAMoveAndAClearSurviveSaveAndReopen)
     drag(400, 200, 440, 200);
     EXPECT_TRUE(ink_at(436, 196, 9, 9)) << "the arc through its bend point";
     EXPECT_TRUE(blank_at(398, 196, 5, 9)) << "no more straight down";
+    /* A label on the transition with the text tool: its place chosen by
+     * a drag from the transition, its text typed, Enter ends the edit. */
+    EXPECT_TRUE(blank_at(424, 236, 40, 28));
+    choose(kText);
+    drag(400, 240, 440, 260);
+    s_.type("g7");
+    s_.press("KP_Enter");
+    EXPECT_TRUE(ink_at(424, 236, 40, 28)) << "the label's text";
     e2e_shot(s_, "edit-made");
+    choose(kSelector);
 
-    /* The place #6 dragged 80 to the left. */
+    /* The place #6 dragged 80 to the left with the selector. */
     drag(280, 215, 200, 215);
     EXPECT_TRUE(frame_at(180, 200, kPlace)) << "the place #6 moved";
     EXPECT_TRUE(blank_at(262, 198, 40, 34)) << "nothing left where it was";
@@ -308,6 +317,7 @@ TEST_F(EditJourney, NodesAnArcAMoveAndAClearSurviveSaveAndReopen)
     const int t = ident_of(after, " Trans13 at " + std::to_string(trans.first) + "," + std::to_string(trans.second) + " ");
     EXPECT_GT(p, 0) << all;
     EXPECT_GT(t, 0) << all;
+    EXPECT_NE(object_line(after, std::to_string(t)).find(" text guard=\"g7\"@"), std::string::npos) << all;
     const int arc = ident_of(after, " from " + std::to_string(p) + ":0 to " + std::to_string(t) + ":0");
     EXPECT_GT(arc, 0) << all;
     EXPECT_NE(object_line(after, std::to_string(arc)).find(" bend "), std::string::npos) << all;
@@ -326,6 +336,7 @@ TEST_F(EditJourney, NodesAnArcAMoveAndAClearSurviveSaveAndReopen)
     EXPECT_TRUE(frame_at(180, 200, kPlace)) << "the moved place";
     EXPECT_TRUE(ink_at(436, 196, 9, 9)) << "the new arc through its bend point";
     EXPECT_TRUE(blank_at(398, 196, 5, 9));
+    EXPECT_TRUE(ink_at(424, 236, 40, 28)) << "the new label";
     EXPECT_TRUE(blank_at(98, 58, 44, 34)) << "no place #1";
     EXPECT_TRUE(ink_at(sub.first, sub.second, 18, 12)) << "the box's title";
     e2e_shot(s_, "edit-reopened");
