@@ -272,7 +272,12 @@ void WiFixeRegionEnCours(RgnHandle region)
 
 SInt16 WiAppartient(const Rect *rect)
 {
-    if (!rect || !g_enCours)
+    if (!rect || !g_enCours || !*g_enCours)
+        return 0;
+    /* Most objects of a large sheet lie outside a strip being redrawn:
+     * they are told apart by the region's box before the region is asked. */
+    const Rect &boite = (**g_enCours).rgnBBox;
+    if (rect->right < boite.left || rect->left > boite.right || rect->bottom < boite.top || rect->top > boite.bottom)
         return 0;
     return RectInRgn(rect, g_enCours) ? 1 : 0;
 }
