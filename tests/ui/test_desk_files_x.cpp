@@ -21,10 +21,10 @@
 #include "tests/ui/desk_files_support.h"
 #include "tests/ui/dialog_clicks.h"
 #include "tests/ui/menus_x_side.h"
+#include "tests/ui/modal_script.h"
 #include "tests/ui/ui_start.h"
 #include "tests/ui/ui_x_side.h"
 #include "toolbox/core/lowmem.h"
-#include "toolbox/core/script.h"
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/fs_records.h"
 #include "toolbox/print/device.h"
@@ -52,15 +52,6 @@ using namespace lorvo_test;
 std::string text_of(ConstStr255Param s)
 {
     return std::string(reinterpret_cast<const char *>(s + 1), s[0]);
-}
-
-std::string title_of(WindowPtr w)
-{
-    if (!w)
-        return {};
-    Str255 t{};
-    GetWTitle(w, t);
-    return text_of(t);
 }
 
 /* The text of the parameter strings the last alert showed. */
@@ -99,39 +90,8 @@ std::string keys_of(const std::string &text)
     return out;
 }
 
-/* One step of the script: when the window titled so is in front, act. */
-struct Step {
-    std::string window;
-    std::function<void(DialogPtr)> act;
-};
-std::deque<Step> g_steps;
-int g_passes = 0;
-std::vector<std::string> g_fronts;
-
-Boolean script_hook(DialogPtr, EventRecord *event, SInt16 *)
-{
-    /* Input given before is handled first: a step waits for a run of
-     * null events. */
-    if (event->what != nullEvent) {
-        g_passes = 0;
-        return false;
-    }
-    WindowPtr front = FrontWindow();
-    const std::string title = title_of(front);
-    if (g_fronts.empty() || g_fronts.back() != title) {
-        g_fronts.push_back(title);
-    }
-    if (g_steps.empty() || title != g_steps.front().window)
-        return false;
-    /* A few passes first, so that the window is drawn. */
-    if (++g_passes < 12)
-        return false;
-    g_passes = 0;
-    Step s = g_steps.front();
-    g_steps.pop_front();
-    s.act(reinterpret_cast<DialogPtr>(front));
-    return false;
-}
+std::deque<ModalStep> &g_steps = modal_steps();
+std::vector<std::string> &g_fronts = modal_fronts();
 
 enum : SInt16 { kAdd = 1, kRemove = 2, kOptions = 4, kList = 5, kPath = 6, kType = 7, kCancel = 11 };
 const char *const kFs = "File Systems";
@@ -147,24 +107,13 @@ protected:
         start_windows();
         lg_control_init();
         InitMenus();
-        static bool drivers = false;
-        if (!drivers) {
-            drivers = true;
-            lg_device_init();
-            lg_device_init_drivers();
-            /* The truncation marker of long paths comes from the script
-             * system's tables. */
-            lg_script_init();
-        }
-        lg_dialog_set_default_modal_hook(&script_hook);
-        g_steps.clear();
-        g_fronts.clear();
-        g_passes = 0;
+        desk_drivers_once();
+        modal_script_start();
         ::mkdir(dir_.file("Projects").c_str(), 0777);
     }
     void TearDown() override
     {
-        lg_dialog_set_default_modal_hook(nullptr);
+        modal_script_stop();
         for (SInt16 index = 1;; ++index) {
             HParamBlockRec pb{};
             Str255 name{};
