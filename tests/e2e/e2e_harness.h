@@ -47,6 +47,8 @@ public:
     std::string scratch(const std::string &name) const { return dir_->file(name); }
     const std::string &display() const { return display_; }
 
+    /* Another build of the program (the default is the editor's own). */
+    void program(const std::string &path) { program_ = path; }
     /* Starts the program with these arguments after its name. */
     bool start(const std::vector<std::string> &args = {}, const std::map<std::string, std::string> &env = {});
     bool running();

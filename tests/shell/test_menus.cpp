@@ -9,6 +9,8 @@
 #include "editor/protocol/connexion.h"
 #include "editor/shell/cursor.h"
 #include "editor/shell/debug.h"
+#include "editor/shell/infowin.h"
+#include "editor/model/typeobjet.h"
 #include "editor/shell/menus.h"
 #include "editor/shell/shell.h"
 #include "editor/shell/sq_conventions.h"
@@ -153,6 +155,38 @@ TEST_F(Quit, TheDebugWaitHoldsTheEndFor600Ticks)
     EXPECT_LE(seconds, 11.5);
     EXPECT_GE(std::count(patched().sleeps.begin(), patched().sleeps.end(), 160u), 1)
         << "the wait polls the events with a sleep of 160";
+}
+
+/* The object-type dialog puts two pop-up menus of its own in the menu
+ * list; the end of the quit sequence closes the dialog, forgetting its
+ * edits, and takes them out. */
+TEST_F(Quit, TheEndTakesTheTypeDialogAndItsPopUpMenusAway)
+{
+    neighbours().termine = true;
+    TypeObjet *type = CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
+    ASSERT_NE(type, nullptr);
+    CfSetNomExterneType(type, P("Place"));
+    CfSetTaille(type, Point{40, 60});
+    OiInfo(type);
+    ASSERT_NE(OiGetDialog(), nullptr);
+    EXPECT_NE(GetMenuHandle(132), nullptr) << "the font pop-up";
+    EXPECT_NE(GetMenuHandle(133), nullptr) << "the size pop-up";
+    SqSetDIText(OiGetDialog(), 6, P("Renamed"));
+    MnQuitter();
+    EXPECT_LE(run_until_end(), 1.0);
+    EXPECT_EQ(OiGetDialog(), nullptr);
+    EXPECT_EQ(GetMenuHandle(132), nullptr);
+    EXPECT_EQ(GetMenuHandle(133), nullptr);
+    Str255 name;
+    CfGetNomExterneType(name, type);
+    EXPECT_EQ(from_p(name), "Place") << "the edits are forgotten";
+    /* The module can still open its dialog afterwards. */
+    OiInfo(type);
+    EXPECT_NE(OiGetDialog(), nullptr);
+    EXPECT_NE(GetMenuHandle(132), nullptr);
+    OiTerminate();
+    EXPECT_EQ(OiGetDialog(), nullptr);
+    CfDelTypeObjet(type);
 }
 
 /* ---- The Debug menu ------------------------------------------------------ */
