@@ -369,6 +369,47 @@ TEST_F(DeskFilesX, TheOptionsOfAUnixVolumeAreClickedAndKeptOnlyWithOK)
     EXPECT_TRUE(shot);
 }
 
+/* The side-file layout of a Unix volume chosen on the Options dialog's
+ * Motif pop-up with a real click: OK keeps it, the rest stays. */
+TEST_F(DeskFilesX, TheDefaultFileFormatIsChosenOnItsPopUp)
+{
+    SInt16 v = 0;
+    ASSERT_EQ(lg_device_add_volume(dir_.file("Projects"), &v), noErr);
+    lg_volume_options was{};
+    ASSERT_EQ(lg_device_get_volume_options(v, &was), noErr);
+    ASSERT_STRCASENE(was.format, "K-ASHARE");
+    const char *const kOptionsTitle = "UNIX File Systems Options";
+    const auto popup_value = [](DialogPtr d) {
+        SInt16 type = 0;
+        Handle h = nullptr;
+        Rect r{};
+        GetDialogItem(d, 11, &type, &h, &r);
+        return h ? GetControlValue(reinterpret_cast<ControlHandle>(h)) : SInt16{-1};
+    };
+    SInt16 before = 0, after = 0;
+    g_steps.push_back({kFs, [&](DialogPtr d) { click_row(d, row_of(d, "Projects")); }});
+    g_steps.push_back({kFs, [&](DialogPtr d) { click_item(d, kOptions); }});
+    g_steps.push_back({kOptionsTitle, [&](DialogPtr d) {
+                           before = popup_value(d);
+                           choose_from_popup("Default File Format", "K-AShare (Xinet)");
+                           click_item(d, 11);
+                       }});
+    g_steps.push_back({kOptionsTitle, [&](DialogPtr d) {
+                           after = popup_value(d);
+                           click_item(d, 1);
+                       }});
+    g_steps.push_back({kFs, [&](DialogPtr d) { click_item(d, kCancel); }});
+    EXPECT_LT(open_file_systems(), 0);
+    EXPECT_FALSE(popup_choice_pending()) << "the pop-up showed the item";
+    EXPECT_NE(before, 3);
+    EXPECT_EQ(after, 3) << "the third format";
+    lg_volume_options now{};
+    ASSERT_EQ(lg_device_get_volume_options(v, &now), noErr);
+    EXPECT_STRCASEEQ(now.format, "K-ASHARE");
+    EXPECT_EQ(now.lf, was.lf);
+    EXPECT_EQ(now.applies, was.applies);
+}
+
 /* The diskette dialogs on an HFS image's drive, as Disk Initialization
  * shows them when a disk has no volume (a diskette's drive needs the
  * Solaris volume manager, which this system has not): Format, Erase, a
@@ -376,8 +417,6 @@ TEST_F(DeskFilesX, TheOptionsOfAUnixVolumeAreClickedAndKeptOnlyWithOK)
  * leaves it as it was. */
 TEST_F(DeskFilesX, TheDisketteDialogsFormatAnImageDriveUnderATypedName)
 {
-    /* Outside every mounted volume: an image file inside a mounted Unix
-     * volume is taken for a file of that volume. */
     const std::string image = "/tmp/lorvo-diskette-" + std::to_string(::getpid()) + ".img";
     const std::string hfs_home = dir_.file("hfs");
     ::mkdir(hfs_home.c_str(), 0777);

@@ -33,6 +33,7 @@
 #include "toolbox/ui/control.h"
 #include "toolbox/ui/dialog.h"
 #include "toolbox/ui/sf_dialog_state.h"
+#include "toolbox/ui/standard_file.h"
 #include "toolbox/ui/window.h"
 
 #include <gtest/gtest.h>
@@ -1100,6 +1101,70 @@ TEST_F(SfDialogX, EditHotlistAddsAnImageInsideAVolumeAndGoToReachesIt)
     EXPECT_NE(again.vRefNum, vref_);
     lg_file_pref_vols_remove_vol(again.vRefNum);
     EXPECT_EQ(UnmountVol(nullptr, again.vRefNum), noErr);
+}
+
+} // namespace
+
+namespace {
+
+/* On an HFS image (lying in the suite's folder, itself on a mounted
+ * volume): a folder hfsutils made invisible is listed only with
+ * show-invisible; a name typed into the Save dialog is where the program
+ * saves, and hls then shows the file. */
+TEST_F(SfDialogX, OnAnHfsImageAnInvisibleFolderNeedsShowInvisibleAndASavedFileIsInHls)
+{
+    const std::string image = dir_ + "/shown.img";
+    const std::string hfs_home = std::string(std::getenv("HOME")) + "/hfs-shown";
+    const std::string hfs = "export HOME='" + hfs_home + "'; mkdir -p \"$HOME\"; ";
+    int status = 0;
+    std::string out = run_command(hfs + "dd if=/dev/zero of='" + image + "' bs=1k count=1440 2>/dev/null && hformat -l Shown '" +
+                                      image + "' >/dev/null && hmount '" + image +
+                                      "' >/dev/null && hmkdir Secret && hattrib +i Secret && hmkdir Open && humount 2>&1",
+                                  &status);
+    ASSERT_EQ(status, 0) << out;
+    const SInt16 v = mount_path(image);
+    ASSERT_NE(v, 0);
+    SFSaveDisk = static_cast<SInt16>(-v);
+    CurDirStore = fsRtDirID;
+    std::vector<std::string> in_save, with_invisible;
+    script.push_back([&](DialogPtr d) {
+        in_save = row_names();
+        keys(d, "S a v e d Return");
+    });
+    StandardFileReply saved{};
+    StandardPutFile(P("Save as:"), P("Untitled"), &saved);
+    ASSERT_TRUE(saved.sfGood);
+    EXPECT_EQ(saved.sfFile.vRefNum, v);
+    EXPECT_EQ(saved.sfFile.parID, fsRtDirID);
+    EXPECT_EQ(text(saved.sfFile.name), "Saved");
+    /* The program saves where the dialog answered. */
+    ASSERT_EQ(FSpCreate(&saved.sfFile, 0x575A4B4D, kModel, 0), noErr);
+    SInt16 ref = 0;
+    ASSERT_EQ(FSpOpenDF(&saved.sfFile, fsRdWrPerm, &ref), noErr);
+    SInt32 n = 6;
+    ASSERT_EQ(FSWrite(ref, &n, "model\n"), noErr);
+    FSClose(ref);
+    ASSERT_EQ(FlushVol(nullptr, v), noErr);
+
+    lg_darudivo_sf_show_invisible_files(true);
+    SFSaveDisk = static_cast<SInt16>(-v);
+    CurDirStore = fsRtDirID;
+    script.push_back([&](DialogPtr d) {
+        with_invisible = row_names();
+        keys(d, "Escape");
+    });
+    StandardFileReply none{};
+    StandardGetFile(nullptr, -1, nullptr, &none);
+    lg_darudivo_sf_show_invisible_files(false);
+    EXPECT_EQ(in_save, (std::vector<std::string>{".", "..", "Open"})) << "the invisible folder is not listed";
+    EXPECT_EQ(with_invisible, (std::vector<std::string>{".", "..", "Open", "Saved", "Secret"}));
+    ASSERT_EQ(UnmountVol(nullptr, v), noErr);
+    out = run_command(hfs + "hmount '" + image + "' >/dev/null && hls -l && humount", &status);
+    EXPECT_EQ(status, 0) << out;
+    const std::size_t at = out.find("Saved");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string line = out.substr(out.rfind('\n', at) + 1, at - out.rfind('\n', at) - 1);
+    EXPECT_NE(line.find("lvf1/WZKM"), std::string::npos) << "its type and creator: " << line;
 }
 
 } // namespace
