@@ -88,18 +88,7 @@ protected:
         if (HasFatalFailure())
             return;
         QuEtat() = QuEtatModule{};
-        FiAddInOpenFileList(document_);
-        /* The model's session opens as the platform opens it. */
-        PjOC();
-        FiActive(document_);
-        PjDoMenuPlatform(5);
-        const Lignes l = envoyees();
-        ASSERT_FALSE(l.empty());
-        const std::string os = l.back();
-        ASSERT_EQ(os.substr(0, 3), "OS(") << os;
-        ASSERT_EQ(recoit("OS(" + os.substr(3, os.find(',') - 3) + ")"), noErr) << console();
-        ASSERT_EQ(PjGetConnectedFichier(), document_);
-        (void)console();
+        ASSERT_NO_FATAL_FAILURE(connecter_modele());
     }
 
     void TearDown() override
