@@ -2,8 +2,8 @@
  * Menu Manager and Motif menus on a private display, with a model connected
  * to a scripted peer on 127.0.0.1: the question lines build the services
  * menus, the user's choices send the requests, the question window follows
- * a question and its Stop button stops it. The results protocol is not
- * built yet: its handlers record their calls. */
+ * a question and its Stop button stops it; the answers go to the real
+ * results protocol. */
 #include <gtest/gtest.h>
 
 #include "tests/protocol/platform_dialogs_support.h"
