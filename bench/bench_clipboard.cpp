@@ -145,7 +145,14 @@ void BM_CopyPasteAgainstLineParser(benchmark::State &state)
                            return t;
                        });
     benchmark::DoNotOptimize(garde);
-    rounds.report(state, kObjets, 0);
+    /* Per object, the copy writes its line and its part of the picture,
+     * and the paste reads the line through the reception chain, makes the
+     * object and enters it in the sheet and the view: a few hundred times
+     * the bare split and number read (360 to 480 in the sanitized build).
+     * Within 1000 times, 1,000 objects still copy and paste within a
+     * second, while a step that grew with the size of the sheet would pass
+     * it many times over at this count. */
+    rounds.report(state, kObjets, 1000);
     banc.TearDown();
 }
 

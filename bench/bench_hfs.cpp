@@ -59,7 +59,9 @@ Area &area()
 
 void run(const std::string &command)
 {
-    const std::string full = "export HOME='" + area().dir + "'; " + command + " >/dev/null 2>&1";
+    /* The whole chain is silenced, not only its last command: what hmount
+     * prints would land in the middle of the benchmark's own output. */
+    const std::string full = "export HOME='" + area().dir + "'; { " + command + "; } >/dev/null 2>&1";
     if (std::system(full.c_str()) != 0) {
         std::fprintf(stderr, "failed: %s\n", command.c_str());
         std::abort();

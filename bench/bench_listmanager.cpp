@@ -40,7 +40,7 @@ void BM_ListOf2000Rows(benchmark::State &state)
         return;
     }
     lorvo_test::start_ui();
-    lorvo_test::install_drawing_fakes();
+    lorvo_test::install_drawing_spies();
     static WindowPtr w = lorvo_test::make_window("benchList", 40, 40, 300, 260, true);
     const std::vector<std::string> source = names();
     const Rect view{10, 10, 250, 270};

@@ -78,6 +78,10 @@ struct ContexteDessin {
     Fenetre *vue;
     UInt8 selection;
     UInt8 logo;
+    /* The view's rectangles, read once for the whole scan: drawing an
+     * object moves neither. */
+    Rect logi;
+    Rect reel;
 };
 
 std::intptr_t dessinerSiVisible(void *objet, std::intptr_t contexte, std::intptr_t, std::intptr_t,
@@ -89,7 +93,7 @@ std::intptr_t dessinerSiVisible(void *objet, std::intptr_t contexte, std::intptr
         return 0;
     Rect r;
     ObGetRect(&r, o);
-    versPixels(&r, c->vue);
+    MapRect(&r, &c->logi, &c->reel);
     if (WiAppartient(&r))
         ObDessine(o, &r, c->selection, kFeApres, c->vue);
     return 0;
@@ -516,7 +520,9 @@ void FnUpdate(Fenetre *vue)
 {
     if (!vue || FeGetLock(vue->feuille))
         return;
-    ContexteDessin c = {vue, static_cast<UInt8>(vue == g_active ? 1 : 0), 1};
+    ContexteDessin c = {vue, static_cast<UInt8>(vue == g_active ? 1 : 0), 1, Rect{}, Rect{}};
+    FnGetRectLogi(&c.logi, vue);
+    FnGetRectReel(&c.reel, vue);
     const std::intptr_t a = reinterpret_cast<std::intptr_t>(&c);
     if (!WiInPrinting()) {
         FeScanObjects(vue->feuille, 127, dessinerSiVisible, a);

@@ -25,6 +25,7 @@ std::array<CfBoutProc, 8> g_bouts{};
 TypeObjet *g_typeEsthetique = nullptr;
 
 constexpr UInt32 kPICT = 0x50494354;
+constexpr UInt16 kGroupeArcs = 2;
 
 SInt16 s16(SInt32 v)
 {
@@ -176,7 +177,8 @@ SInt16 eoArc(Formalism *formalism, const SInt32 v[14])
     CfCreerCaract(type, Point{0, 0}, Point{0, 0}, normal, selection, nullptr);
     CfSetDessinBouts(type, EsCalculBout(s16(v[4]), static_cast<UInt32>(v[2])),
                      EsCalculBout(s16(v[9]), static_cast<UInt32>(v[2])));
-    MFAttachToGroup(formalism, type, 0);
+    /* Arcs are drawn with their palette tool: they always have one. */
+    MFAttachToGroup(formalism, type, kGroupeArcs);
     return 1;
 }
 

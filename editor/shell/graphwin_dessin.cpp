@@ -35,6 +35,61 @@ RgnHandle g_clipResultat = nullptr;
 /* The region being redrawn, read by WiAppartient. */
 RgnHandle g_enCours = nullptr;
 
+/* The offscreen world of the last update, kept for the next one of the same
+ * size and depth: a world the size of a window made and unmade on every
+ * update cost more in fresh memory than the drawing itself. Only the part
+ * that an update copies back is erased and read. */
+struct MondeGarde {
+    GWorldPtr monde = nullptr;
+    Rect rect{};
+    SInt16 profondeur = 0;
+};
+MondeGarde g_monde;
+
+void oublieMonde()
+{
+    if (g_monde.monde)
+        DisposeGWorld(g_monde.monde);
+    g_monde = MondeGarde{};
+}
+
+/* The world for a window of this size and depth, kept or new; the port's
+ * drawing state is a fresh world's. */
+QDErr prendMonde(GWorldPtr *monde, SInt16 profondeur, const Rect *rect)
+{
+    if (g_monde.monde && g_monde.profondeur == profondeur && EqualRect(&g_monde.rect, rect)) {
+        *monde = g_monde.monde;
+        g_monde.monde = nullptr;
+        CGrafPtr mondeAvant = nullptr;
+        GDHandle deviceAvant = nullptr;
+        GetGWorld(&mondeAvant, &deviceAvant);
+        SetGWorld(*monde, nullptr);
+        PenNormal();
+        TextFont(0);
+        TextFace(0);
+        TextMode(srcOr);
+        TextSize(0);
+        SpaceExtra(0);
+        static constexpr Pattern blanc = {{0, 0, 0, 0, 0, 0, 0, 0}};
+        BackPat(&blanc);
+        MoveTo(0, 0);
+        ClipRect(&reinterpret_cast<GrafPtr>(*monde)->portRect);
+        SetGWorld(mondeAvant, deviceAvant);
+        return noErr;
+    }
+    oublieMonde();
+    return NewGWorld(monde, profondeur, rect, nullptr, nullptr, 0);
+}
+
+/* An update's world, given back to be kept. */
+void rendMonde(GWorldPtr monde, SInt16 profondeur, const Rect *rect)
+{
+    oublieMonde();
+    g_monde.monde = monde;
+    g_monde.profondeur = profondeur;
+    g_monde.rect = *rect;
+}
+
 /* Printing: the flag and the pagination of the window being printed. */
 UInt8 g_impression = 0;
 struct Pagination {
@@ -175,6 +230,7 @@ void WiRegionsInit()
 
 void WiRegionsFin()
 {
+    oublieMonde();
     for (RgnHandle *r : {&g_redessin, &g_clipSauve, &g_rectRgn, &g_autre, &g_clipResultat}) {
         if (*r)
             DisposeRgn(*r);
@@ -216,7 +272,12 @@ void WiFixeRegionEnCours(RgnHandle region)
 
 SInt16 WiAppartient(const Rect *rect)
 {
-    if (!rect || !g_enCours)
+    if (!rect || !g_enCours || !*g_enCours)
+        return 0;
+    /* Most objects of a large sheet lie outside a strip being redrawn:
+     * they are told apart by the region's box before the region is asked. */
+    const Rect &boite = (**g_enCours).rgnBBox;
+    if (rect->right < boite.left || rect->left > boite.right || rect->bottom < boite.top || rect->top > boite.bottom)
         return 0;
     return RectInRgn(rect, g_enCours) ? 1 : 0;
 }
@@ -314,11 +375,18 @@ void WiDessinePartie(WiWindowRec *rec, RgnHandle region, const Rect *rect)
     CGrafPtr mondeAvant = nullptr;
     GDHandle deviceAvant = nullptr;
     if (horsEcran) {
+        /* The bars are drawn where the request reaches them, as without the
+         * world: a strip uncovered by a scroll leaves them to the scroll. */
+        for (ControlHandle barre : {rec->barreV, rec->barreH}) {
+            if (barre && RectInRgn(&(**barre).contrlRect, R)) {
+                ClipRect(&(**barre).contrlRect);
+                Draw1Control(barre);
+            }
+        }
         ClipRect(&w->portRect);
-        DrawControls(w);
         WiDessineIcones(rec);
         GetGWorld(&mondeAvant, &deviceAvant);
-        const QDErr err = NewGWorld(&monde, WiGetPixelSize(w), &w->portRect, nullptr, nullptr, 0);
+        const QDErr err = prendMonde(&monde, WiGetPixelSize(w), &w->portRect);
         /* Without its world the request is still painted, directly: the
          * window would otherwise keep what the update erased. */
         if (err != noErr || !monde) {
@@ -336,7 +404,10 @@ void WiDessinePartie(WiWindowRec *rec, RgnHandle region, const Rect *rect)
             } else {
                 ForeColor(kBlackColor);
                 BackColor(kWhiteColor);
-                EraseRect(&reinterpret_cast<GrafPtr>(monde)->portRect);
+                /* Only what the update copies back is read. */
+                Rect efface;
+                if (SectRect(&(**R).rgnBBox, &reinterpret_cast<GrafPtr>(monde)->portRect, &efface))
+                    EraseRect(&efface);
             }
         }
         if (!horsEcran)
@@ -399,7 +470,7 @@ void WiDessinePartie(WiWindowRec *rec, RgnHandle region, const Rect *rect)
             copie = false;
         } else {
             UnlockPixels(GetGWorldPixMap(monde));
-            DisposeGWorld(monde);
+            rendMonde(monde, WiGetPixelSize(w), &w->portRect);
         }
     }
     g_enCours = nullptr;

@@ -3,6 +3,7 @@
  * Every wait gives up after 6 seconds, so that a peer that never answers
  * cannot keep the editor from quitting. */
 #include "editor/shell/debug.h"
+#include "editor/shell/infowin.h"
 #include "editor/shell/menus.h"
 #include "editor/shell/shell.h"
 
@@ -29,9 +30,12 @@ UInt32 maintenant()
     return s;
 }
 
+/* The modules that put menus of their own in the menu list take them out
+ * before the loop ends. */
 void fin()
 {
     g_etat = 0;
+    OiTerminate();
     SqFinDeProgramme();
 }
 

@@ -667,8 +667,12 @@ void OiInit()
     g_oi.dessinPopUp = dessinPopUp;
 }
 
+/* An open dialog goes first, its edits forgotten as with Cancel: its
+ * pop-ups hold the menus taken out below. */
 void OiTerminate()
 {
+    if (g_oi.dialog)
+        fermer(0);
     if (g_oi.polices) {
         DeleteMenu(kMenuPolices);
         DisposeMenu(g_oi.polices);

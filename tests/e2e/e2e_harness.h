@@ -47,9 +47,14 @@ public:
     std::string scratch(const std::string &name) const { return dir_->file(name); }
     const std::string &display() const { return display_; }
 
+    /* What start() runs instead of the test build's program (a script that
+     * ends by executing it). */
+    void use_program(const std::string &path) { program_ = path; }
     /* Starts the program with these arguments after its name. */
     bool start(const std::vector<std::string> &args = {}, const std::map<std::string, std::string> &env = {});
     bool running();
+    /* Ends the program at once (SIGKILL), as a crash or a power cut would. */
+    void kill_now() { stop_program(); }
     /* Its exit status once it has ended within the time; -1 when it is
      * still running then (the session kills it at its end), -2 for a
      * signal. */

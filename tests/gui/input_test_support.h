@@ -7,7 +7,7 @@
 
 #include "resources/startup_table.h"
 #include "tests/common/test_support.h"
-#include "tests/gui/fake_input_neighbours.h"
+#include "tests/gui/window_manager_spy.h"
 #include "tests/gui/mac_side.h"
 #include "tests/traps/trap_test_support.h"
 #include "toolbox/core/config.h"
@@ -87,7 +87,7 @@ protected:
         remove_keyboard_files();
         InitEvents();
         SysEvtMask = static_cast<SInt16>(0xFFFF); /* key-ups too */
-        fake_input() = FakeInputNeighbours{};
+        input_calls() = InputCalls{};
         gui_kmap_set_display(display(), false);
         lg_adb_init();
         take_events();

@@ -9,7 +9,7 @@
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/mac_side.h"
 #include "tests/gui/scrap_test_support.h"
-#include "tests/gui/fake_input_neighbours.h"
+#include "tests/gui/window_manager_spy.h"
 #include "toolbox/gui/window_x.h"
 
 #include <X11/Xatom.h>
@@ -214,12 +214,12 @@ TEST_F(GuiWindowTest, TheSamePositionTwiceAndAHeldPositionMoveNothing)
 TEST_F(GuiWindowTest, FreeingTheGrabWindowReleasesTheButtonFirst)
 {
     gui_window *w = gui_window_create("Grabbed", 0, 0, 0);
-    fake_input().window_mice.clear();
+    input_calls().window_mice.clear();
     gui_globals.pointer_window = w;
     gui_window_free(w);
-    ASSERT_EQ(fake_input().window_mice.size(), 1u);
-    EXPECT_EQ(fake_input().window_mice[0].window, w);
-    EXPECT_NE(fake_input().window_mice[0].flags & (1u << 16), 0u) << "a release";
+    ASSERT_EQ(input_calls().window_mice.size(), 1u);
+    EXPECT_EQ(input_calls().window_mice[0].window, w);
+    EXPECT_NE(input_calls().window_mice[0].flags & (1u << 16), 0u) << "a release";
     EXPECT_EQ(gui_globals.pointer_window, nullptr);
 }
 
@@ -396,13 +396,13 @@ TEST_F(GuiControlTest, ClicksOnTheArrowsGiveTheirParts)
         XSync(d, False);
         pump(80);
     };
-    fake_input().window_mice.clear();
+    input_calls().window_mice.clear();
     click(149 - 5); /* the bottom arrow */
     EXPECT_EQ(gui_control_get(bar, 9), 21);
     click(5); /* the top arrow */
     EXPECT_EQ(gui_control_get(bar, 9), 20);
-    ASSERT_GE(fake_input().window_mice.size(), 2u) << "each click was posted as a press and a release";
-    EXPECT_EQ(fake_input().window_mice.front().window, w);
+    ASSERT_GE(input_calls().window_mice.size(), 2u) << "each click was posted as a press and a release";
+    EXPECT_EQ(input_calls().window_mice.front().window, w);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/mac_side.h"
 #include "tests/gui/scrap_test_support.h"
-#include "tests/gui/fake_input_neighbours.h"
+#include "tests/gui/window_manager_spy.h"
 #include "toolbox/gui/window_x.h"
 
 #include <X11/Xatom.h>
@@ -237,17 +237,17 @@ TEST_F(MwmWindowTest, FocusReachesTheWindowManager)
     /* A window that maps takes the focus; the first delivery wakes the
      * scrap, which takes the caret selection. */
     gui_globals.flags &= ~kGuiFlagOwnsScrap;
-    fake_input().focus.clear();
+    input_calls().focus.clear();
     gui_window *w = make("Focus", 200, 200, 150, 100);
     EXPECT_EQ(gui_globals.focus_widget, gui_window_shell(w));
-    ASSERT_FALSE(fake_input().focus.empty());
-    EXPECT_EQ(fake_input().focus.back(), w);
+    ASSERT_FALSE(input_calls().focus.empty());
+    EXPECT_EQ(input_calls().focus.back(), w);
     EXPECT_TRUE(gui_globals.flags & kGuiFlagOwnsScrap);
     /* Again from its canvas while it is the highlighted window and the
      * caret was owned: nothing new for the Window Manager. */
-    const std::size_t seen = fake_input().focus.size();
+    const std::size_t seen = input_calls().focus.size();
     gui_window_focus_callback(reinterpret_cast<Widget>(gui_window_get(w, 16)), nullptr, nullptr);
-    EXPECT_EQ(fake_input().focus.size(), seen);
+    EXPECT_EQ(input_calls().focus.size(), seen);
 }
 
 TEST_F(MwmWindowTest, AnActivationDelayDeliversTheFocusLater)
@@ -255,14 +255,14 @@ TEST_F(MwmWindowTest, AnActivationDelayDeliversTheFocusLater)
     gui_window *w = make("Delayed", 220, 220, 150, 100);
     gui_window_set(w, 1, 0);
     gui_globals.activate_delay = 150;
-    fake_input().focus.clear();
+    input_calls().focus.clear();
     gui_globals.flags &= ~kGuiFlagOwnsScrap;
     gui_window_focus_callback(gui_window_shell(w), nullptr, nullptr);
-    EXPECT_TRUE(fake_input().focus.empty()) << "not at once";
+    EXPECT_TRUE(input_calls().focus.empty()) << "not at once";
     pump(400);
     gui_globals.activate_delay = 0;
-    ASSERT_EQ(fake_input().focus.size(), 1u);
-    EXPECT_EQ(fake_input().focus[0], w);
+    ASSERT_EQ(input_calls().focus.size(), 1u);
+    EXPECT_EQ(input_calls().focus[0], w);
 }
 
 TEST_F(MwmWindowTest, APictureOfAWindowWithItsControls)

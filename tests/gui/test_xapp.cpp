@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/test_support.h"
-#include "tests/gui/fake_input_neighbours.h"
+#include "tests/gui/window_manager_spy.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/mac_side.h"
 #include "toolbox/gui/window_x.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/common/test_support.h"
-#include "tests/gui/fake_input_neighbours.h"
+#include "tests/gui/window_manager_spy.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/mac_side.h"
 
@@ -42,7 +42,7 @@ protected:
         gui_app_check_wm_focus();
         ASSERT_EQ(gui_app_get(27), reinterpret_cast<std::intptr_t>(area));
         mac_flush_events();
-        fake_input() = FakeInputNeighbours{};
+        input_calls() = InputCalls{};
     }
     void TearDown() override
     {
@@ -142,7 +142,7 @@ TEST_F(XInputTest, ClicksInTheMenuBarGoToTheMenuDriver)
      * with no choice for MenuSelect. */
     EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const MacEvent &e) { return e.what == 1; }));
     EXPECT_EQ(mac_menu_select(), 0);
-    EXPECT_TRUE(fake_input().window_mice.empty());
+    EXPECT_TRUE(input_calls().window_mice.empty());
     /* A click leaves a Motif menu bar posted, holding the pointer: Escape
      * lets it go, so that the next test's clicks reach their window. */
     key(XK_Escape, true);
@@ -164,7 +164,7 @@ TEST_F(XInputTest, ClicksInAGuiWindowGoToTheWindowManager)
     gui_window_set(w, 0, 1);
     XSync(gui_globals.display, False);
     events_for(200);
-    fake_input().window_mice.clear();
+    input_calls().window_mice.clear();
     int rx = 0, ry = 0;
     Window child = None;
     XTranslateCoordinates(own, gui_drawable_from_window(w), DefaultRootWindow(own), 30, 40, &rx, &ry, &child);
@@ -173,13 +173,13 @@ TEST_F(XInputTest, ClicksInAGuiWindowGoToTheWindowManager)
     XTestFakeButtonEvent(own, 1, False, CurrentTime);
     XSync(own, False);
     events_for(300);
-    ASSERT_EQ(fake_input().window_mice.size(), 2u);
+    ASSERT_EQ(input_calls().window_mice.size(), 2u);
     EXPECT_EQ(mac_menu_select(), 0);
-    EXPECT_EQ(fake_input().window_mice[0].window, w);
-    EXPECT_EQ(fake_input().window_mice[0].h, rx);
-    EXPECT_EQ(fake_input().window_mice[0].v, ry);
-    EXPECT_EQ(fake_input().window_mice[0].flags & (1u << 16), 0u) << "a press";
-    EXPECT_NE(fake_input().window_mice[1].flags & (1u << 16), 0u) << "a release";
+    EXPECT_EQ(input_calls().window_mice[0].window, w);
+    EXPECT_EQ(input_calls().window_mice[0].h, rx);
+    EXPECT_EQ(input_calls().window_mice[0].v, ry);
+    EXPECT_EQ(input_calls().window_mice[0].flags & (1u << 16), 0u) << "a press";
+    EXPECT_NE(input_calls().window_mice[1].flags & (1u << 16), 0u) << "a release";
     gui_window_free(w);
     events_for(50);
 }

@@ -5,7 +5,7 @@
 /* gtest first: Xlib defines macros (None, Bool ...) that its headers use as names. */
 #include <gtest/gtest.h>
 
-#include "tests/gui/fake_input_neighbours.h"
+#include "tests/gui/window_manager_spy.h"
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/mac_side.h"
 
@@ -36,10 +36,10 @@ protected:
         configure_for_start_up();
         ASSERT_TRUE(start_gui_app());
         mac_init();
-        fake_input() = FakeInputNeighbours{};
+        input_calls() = InputCalls{};
         pump(20);
         mac_flush_events();
-        fake_input() = FakeInputNeighbours{};
+        input_calls() = InputCalls{};
     }
 };
 

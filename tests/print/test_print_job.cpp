@@ -14,8 +14,11 @@
 #include <mac/Resources.h>
 #include <mac/TextUtils.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <dirent.h>
+#include <sys/resource.h>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -181,6 +184,85 @@ TEST_F(PrintJobTest, APostScriptFileStaysAndNoSpoolerRuns)
     EXPECT_NE(ps.find("%%EOF"), std::string::npos);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(read_file(cups_.out("P")), "");
+    DisposeHandle(reinterpret_cast<Handle>(h));
+}
+
+/* The names in a folder of the disk, sorted. */
+std::vector<std::string> names_in(const std::string &folder)
+{
+    std::vector<std::string> out;
+    if (DIR *d = ::opendir(folder.c_str())) {
+        while (const dirent *e = ::readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, ".."))
+                out.push_back(e->d_name);
+        ::closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+/* A job to a file the user has already: the user's file gives way only to
+ * a whole job. One cancelled with Command-period, or one whose writes fail
+ * (here past the process's file size limit, as on a full disk), leaves it
+ * as it was and nothing beside it; one that completes replaces it. */
+TEST_F(PrintJobTest, AJobToAFileReplacesTheUsersFileOnlyWhenWhole)
+{
+    const std::string path = output_path();
+    const std::string folder = path.substr(0, path.rfind('/'));
+    const std::string mine = "the user's own text\n";
+    write_file(path, mine);
+    const std::vector<std::string> others = names_in(folder);
+    THPrint h = file_record(0);
+
+    PrOpen();
+    TPPrPort port = PrOpenDoc(h, nullptr, nullptr);
+    ASSERT_EQ(PrError(), noErr);
+    EventRecord key{};
+    key.what = keyDown;
+    key.message = '.';
+    key.modifiers = cmdKey;
+    g_typed.push_back(key);
+    PrOpenPage(port, nullptr);
+    PrClosePage(port);
+    PrCloseDoc(port);
+    EXPECT_EQ(PrError(), -128);
+    PrClose();
+    EXPECT_EQ(read_file(path), mine) << "a cancelled job";
+    EXPECT_EQ(names_in(folder), others);
+
+    /* Long pages: lines of text well past the limit. */
+    const auto long_page = [](SInt32 page) {
+        for (int line = 0; line < 60; ++line) {
+            MoveTo(20, static_cast<SInt16>(20 + line * 10));
+            const std::string text = "page " + std::to_string(page) + " line " + std::to_string(line) +
+                                     " of a job longer than the room it is given";
+            DrawText(text.data(), 0, static_cast<SInt16>(text.size()));
+        }
+    };
+    g_typed.clear();
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 16 * 1024;
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &before), 0);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    (void)print_document(h, 20, long_page);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &before, nullptr);
+    EXPECT_NE(last_error_, noErr) << "the failed writes are reported";
+    EXPECT_EQ(read_file(path), mine) << "the user's file is as it was";
+    EXPECT_EQ(names_in(folder), others) << "no half file is left";
+
+    const std::string ps = print_document(h, 2, [this](SInt32 page) { draw(page); });
+    EXPECT_EQ(last_error_, noErr);
+    EXPECT_NE(ps.find("%%EOF"), std::string::npos) << "a whole job replaces the file";
+    EXPECT_EQ(count_of(ps, "%%Page: "), 2u);
+    for (const std::string &name : names_in(folder))
+        EXPECT_EQ(name.find(" printing"), std::string::npos) << name;
     DisposeHandle(reinterpret_cast<Handle>(h));
 }
 

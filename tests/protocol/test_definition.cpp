@@ -189,8 +189,11 @@ TEST_F(ModelTextDefinition, EOGivesArcsTheEndsOfTheirCodes)
     EsSetProcBout(2, tete);
     EsSetProcBout(7, barre);
     (void)take_errors();
-    /* A black line with a head at the start and a bar at the end. */
+    /* A black line with a head at the start and a bar at the end; its
+     * tool goes to the arcs' group of the palette. */
+    g_fakes.appelsPalette.clear();
     EXPECT_EQ(line("EO(-2,2,1,1,1,0,2,1,10,6,0,7,1,10,6,0)"), noErr);
+    EXPECT_EQ(g_fakes.appelsPalette, std::vector<std::string>{"MPAttachToGroup 2"});
     EXPECT_EQ(type(f_, kCfArc, 1)->procBout1, static_cast<CfBoutProc>(tete));
     EXPECT_EQ(type(f_, kCfArc, 1)->procBout2, static_cast<CfBoutProc>(barre));
     EXPECT_TRUE(take_errors().empty());

@@ -1,7 +1,7 @@
-/* The recording stand-ins of fake_neighbours.h, linked in place of the
- * pending stop of the GUI layer's visual (the X back end's image memory
- * is in fake_image_memory.cpp, the Window Manager's calls in
- * fake_window_manager.cpp). */
+/* fake_neighbours.h: the state the suites read, the port list, and the
+ * GUI layer's visual masks as the suites without a display choose them
+ * (the image memory is seen on its way to the real allocator in
+ * image_memory_spy.cpp). */
 #include "tests/quickdraw/fake_neighbours.h"
 
 #include "toolbox/gui/gui.h"
@@ -21,12 +21,15 @@ FakeNeighbours &fake_neighbours()
     return state;
 }
 
+__attribute__((weak)) void free_held_images()
+{
+    fake_neighbours().images.clear();
+}
+
 void fake_neighbours_reset()
 {
-    FakeNeighbours &f = fake_neighbours();
-    for (void *p : f.images)
-        std::free(p);
-    f = FakeNeighbours{};
+    free_held_images();
+    fake_neighbours() = FakeNeighbours{};
 }
 
 void fake_port_list_sync()

@@ -1,6 +1,7 @@
-/* Stand-ins for the neighbours of Colour QuickDraw that are not built yet:
- * the X back end's image memory and the GUI layer's visual masks. Each records what it was asked and answers what the test
- * set. */
+/* What the Colour QuickDraw suites see of QuickDraw's neighbours: the
+ * image memory the real allocator hands out (image_memory_spy.cpp), the
+ * port list, and the GUI layer's visual masks, which the suites without a
+ * display choose (fake_neighbours.cpp). */
 #ifndef LORVO_TESTS_QUICKDRAW_FAKE_NEIGHBOURS_H
 #define LORVO_TESTS_QUICKDRAW_FAKE_NEIGHBOURS_H
 
@@ -14,9 +15,9 @@
 namespace lorvo_test {
 
 struct FakeNeighbours {
-    /* Image memory handed out and not yet freed; the next allocations fail
-     * while fail_images is above 0 (each failure counts it down): for the
-     * suites that link fake_image_memory.cpp. */
+    /* Image memory handed out by the real allocator and not yet freed; the
+     * next allocations fail while fail_images is above 0 (each failure
+     * counts it down): for the suites that link image_memory_spy.cpp. */
     std::set<void *> images;
     int fail_images = 0;
     /* The open ports, newest first, that fake_port_list_sync puts into
@@ -28,8 +29,13 @@ struct FakeNeighbours {
 };
 
 FakeNeighbours &fake_neighbours();
-/* Forgets everything (the images still held are freed). */
+/* Forgets everything (the images still held are freed, when the suite
+ * links image_memory_spy.cpp). */
 void fake_neighbours_reset();
+/* Frees the images still held through the real allocator: image_memory_spy.cpp
+ * has it; fake_neighbours.cpp has a weak one that does nothing, for the
+ * suites that make no images. */
+void free_held_images();
 /* Makes QuickDraw's port list hold ports. */
 void fake_port_list_sync();
 /* The ports QuickDraw's port list holds, newest first. */

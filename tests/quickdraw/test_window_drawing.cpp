@@ -127,6 +127,55 @@ TEST_F(WindowDrawing, AStringIsDrawnInTheWindowWhereThePenWas)
     EXPECT_TRUE(x_screenshot(xid_, kW, kH, keep ? keep : dir.file("window.png")));
 }
 
+/* Text of a server font drawn in an offscreen world (which has no X
+ * drawable of its own) and copied to the window lands as the same string
+ * drawn on the window does, pixel for pixel. */
+TEST_F(WindowDrawing, AStringDrawnOffscreenAndCopiedMatchesTheOneDrawnOnTheWindow)
+{
+    ASSERT_NE(make(true), 0u);
+    const Rect all{0, 0, kH, kW};
+    const ConstStr255Param s = reinterpret_cast<ConstStr255Param>("\x08Lorvo WW");
+    auto draw = [&] {
+        ForeColor(blackColor);
+        BackColor(whiteColor);
+        EraseRect(&all);
+        TextFont(21);
+        TextSize(18);
+        MoveTo(40, 35);
+        DrawString(s);
+    };
+    auto masked = [](std::vector<std::uint32_t> v) {
+        for (std::uint32_t &p : v)
+            p &= 0xFFFFFFu;
+        return v;
+    };
+    draw();
+    const SInt16 width = StringWidth(s);
+    const std::vector<std::uint32_t> direct = masked(pixels(0, 0, kW, kH));
+    ASSERT_GT(count(40, 0, 40 + width, kH, 0), 30) << "the string drawn on the window";
+    EraseRect(&all);
+    ASSERT_EQ(count(0, 0, kW, kH, 0xFFFFFF), kW * kH);
+
+    CGrafPtr before = nullptr;
+    GDHandle device = nullptr;
+    GetGWorld(&before, &device);
+    GWorldPtr world = nullptr;
+    ASSERT_EQ(NewGWorld(&world, 32, &all, nullptr, nullptr, 0), noErr);
+    ASSERT_NE(world, nullptr);
+    SetGWorld(world, nullptr);
+    ASSERT_TRUE(LockPixels(GetGWorldPixMap(world)));
+    draw();
+    EXPECT_EQ(reinterpret_cast<GrafPtr>(world)->pnLoc.h, 40 + width) << "the pen moved by the string's width";
+    SetGWorld(before, device);
+    ForeColor(blackColor);
+    BackColor(whiteColor);
+    CopyBits(&reinterpret_cast<GrafPtr>(world)->portBits, &window_->portBits, &all, &all, srcCopy, nullptr);
+    UnlockPixels(GetGWorldPixMap(world));
+    DisposeGWorld(world);
+    EXPECT_GT(count(40, 0, 40 + width, kH, 0), 30) << "the string copied from the offscreen world";
+    EXPECT_EQ(masked(pixels(0, 0, kW, kH)), direct);
+}
+
 TEST_F(WindowDrawing, ThePortsOriginPlacesTextShapesAndPatterns)
 {
     ASSERT_NE(make(true), 0u);

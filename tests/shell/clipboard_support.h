@@ -7,6 +7,7 @@
 
 #include "tests/shell/graph_document.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/shell/tool_choice.h"
 #include "tests/ui/ui_x_side.h"
 
 #include "editor/model/arc.h"
@@ -67,6 +68,7 @@ protected:
     {
         Formalism *f = MFNewFormalism();
         EXPECT_NE(f, nullptr);
+        hide_palette(f);
         const P pi(interne), pe(externe);
         std::memcpy(f->nomInterne, pi.bytes, 256);
         std::memcpy(f->nomExterne, pe.bytes, 256);

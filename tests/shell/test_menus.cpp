@@ -5,10 +5,13 @@
 #include "tests/shell/fake_neighbours.h"
 #include "tests/shell/shell_test_support.h"
 
+#include "editor/model/typeobjet.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/connexion.h"
 #include "editor/shell/cursor.h"
 #include "editor/shell/debug.h"
+#include "editor/shell/infowin.h"
+#include "editor/model/typeobjet.h"
 #include "editor/shell/menus.h"
 #include "editor/shell/shell.h"
 #include "editor/shell/sq_conventions.h"
@@ -153,6 +156,38 @@ TEST_F(Quit, TheDebugWaitHoldsTheEndFor600Ticks)
     EXPECT_LE(seconds, 11.5);
     EXPECT_GE(std::count(patched().sleeps.begin(), patched().sleeps.end(), 160u), 1)
         << "the wait polls the events with a sleep of 160";
+}
+
+/* The object-type dialog puts two pop-up menus of its own in the menu
+ * list; the end of the quit sequence closes the dialog, forgetting its
+ * edits, and takes them out. */
+TEST_F(Quit, TheEndTakesTheTypeDialogAndItsPopUpMenusAway)
+{
+    neighbours().termine = true;
+    TypeObjet *type = CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
+    ASSERT_NE(type, nullptr);
+    CfSetNomExterneType(type, P("Place"));
+    CfSetTaille(type, Point{40, 60});
+    OiInfo(type);
+    ASSERT_NE(OiGetDialog(), nullptr);
+    EXPECT_NE(GetMenuHandle(132), nullptr) << "the font pop-up";
+    EXPECT_NE(GetMenuHandle(133), nullptr) << "the size pop-up";
+    SqSetDIText(OiGetDialog(), 6, P("Renamed"));
+    MnQuitter();
+    EXPECT_LE(run_until_end(), 1.0);
+    EXPECT_EQ(OiGetDialog(), nullptr);
+    EXPECT_EQ(GetMenuHandle(132), nullptr);
+    EXPECT_EQ(GetMenuHandle(133), nullptr);
+    Str255 name;
+    CfGetNomExterneType(name, type);
+    EXPECT_EQ(from_p(name), "Place") << "the edits are forgotten";
+    /* The module can still open its dialog afterwards. */
+    OiInfo(type);
+    EXPECT_NE(OiGetDialog(), nullptr);
+    EXPECT_NE(GetMenuHandle(132), nullptr);
+    OiTerminate();
+    EXPECT_EQ(OiGetDialog(), nullptr);
+    CfDelTypeObjet(type);
 }
 
 /* ---- The Debug menu ------------------------------------------------------ */
@@ -425,14 +460,48 @@ TEST_F(CursorWaits, ReasonsCountOnceAndEveryEndResetsTheArrow)
     CuEndWait(4);
     g_cursors.clear();
     (void)take_console();
-    /* The one-shot cursor is asked for once, then forgotten: the program
-     * ships no 'CURS' 200, which is reported. */
+    /* The one-shot cursor ('CURS' 200 while a line is read) is shown
+     * once, then forgotten. */
+    CursHandle lecture = GetCursor(200);
+    ASSERT_NE(lecture, nullptr);
+    const std::string montre =
+        "SetCursor " + std::to_string((**lecture).hotSpot.v) + "," + std::to_string((**lecture).hotSpot.h);
     CuSetCurseurRapide(1);
     (void)CuUpdateCursor();
-    EXPECT_EQ(take_messages(), (std::vector<std::string>{"### Cu SetCursor:cursID not found"}));
+    EXPECT_EQ(take_messages(), std::vector<std::string>{});
     (void)CuUpdateCursor();
     EXPECT_EQ(take_messages(), std::vector<std::string>{});
-    EXPECT_EQ(g_cursors, (std::vector<std::string>{"InitCursor"})) << "no window under the mouse: the arrow";
+    EXPECT_EQ(g_cursors, (std::vector<std::string>{montre, "InitCursor"})) << "then, no window under the mouse: the arrow";
+}
+
+/* Every cursor the editor names without a type of the formalism choosing
+ * it is shipped: the one-shot cursors of reading (200) and sending (201)
+ * lines, the creation cursor a type falls back to (209), the selector's
+ * (290), the text tool's (291) and the bend point's (293). Each shows
+ * without a message, its hot spot inside its 16 by 16 square. */
+TEST_F(CursorWaits, TheEditorsOwnCursorsAreShipped)
+{
+    for (SInt16 id : {200, 201, 209, 290, 291, 293}) {
+        SCOPED_TRACE(id);
+        CursHandle h = GetCursor(id);
+        ASSERT_NE(h, nullptr);
+        /* The resource as stored: image, mask, then the hot spot, big-endian. */
+        ASSERT_EQ(GetHandleSize(reinterpret_cast<Handle>(h)), 68);
+        const auto *octets = reinterpret_cast<const UInt8 *>(*h);
+        const int v = octets[64] << 8 | octets[65], hz = octets[66] << 8 | octets[67];
+        EXPECT_TRUE(v < 16 && hz < 16) << v << "," << hz;
+        bool image = false;
+        for (UInt16 row : (**h).data)
+            image = image || row != 0;
+        EXPECT_TRUE(image) << "an image to see";
+        g_cursors.clear();
+        CuSetCursor(id);
+        EXPECT_EQ(take_messages(), std::vector<std::string>{});
+        EXPECT_EQ(g_cursors.size(), 1u);
+    }
+    /* A type's creation cursor that is not shipped falls back to 209. */
+    EXPECT_EQ(CfDetermineCursor(kCfNoeud, 30, 0, 0, 0, 0), 209);
+    EXPECT_EQ(take_messages(), std::vector<std::string>{});
 }
 
 TEST_F(CursorWaits, ACursorIsReadOnceAndKept)

@@ -6,6 +6,8 @@
 
 #include "editor/model/attribut.h"
 #include "editor/shell/infowin.h"
+#include "editor/shell/routing.h"
+#include "editor/shell/rt_interne.h"
 #include "editor/shell/shell.h"
 #include "editor/shell/sq_conventions.h"
 #include "toolbox/traps/trap_frame.h"
@@ -131,6 +133,39 @@ protected:
         CfGetTaille(&p, t);
         return p;
     }
+    /* The size handle in the bottom-right corner of the node drawn a third
+     * of the way into the preview (item 7), dragged by (dx, dy) with the X
+     * pointer while the dialog tracks it. */
+    void tirer_poignee(WindowPtr d, int dx, int dy)
+    {
+        x_pump(200);
+        SInt16 kind = 0;
+        Handle h = nullptr;
+        Rect apercu;
+        GetDialogItem(d, 7, &kind, &h, &apercu);
+        const int ov = apercu.top + (apercu.bottom - apercu.top) / 3, oh = apercu.left + (apercu.right - apercu.left) / 3;
+        const Point avant = taille(node_);
+        const int hx = oh + avant.h - 2, hy = ov + avant.v - 2;
+        int rx = 0, ry = 0, fx = 0, fy = 0;
+        x_root_point(lg_window_gui_window(d), hx, hy, &rx, &ry);
+        x_root_point(lg_window_gui_window(d), hx + dx, hy + dy, &fx, &fy);
+        ASSERT_TRUE(x_pointer_to(rx, ry));
+        x_button(1, true);
+        EventRecord e{};
+        bool vu = false;
+        for (int i = 0; i < 100 && !vu; ++i) {
+            x_pump(10);
+            vu = GetNextEvent(mDownMask, &e);
+        }
+        /* The drag goes on while the dialog tracks it. */
+        const std::string xdo = "DISPLAY=" + x_display() + " xdotool ";
+        x_run("(sleep 0.3; " + xdo + "mousemove " + std::to_string(fx - dx / 2) + " " +
+              std::to_string(fy - dy / 2) + "; sleep 0.2; " + xdo + "mousemove " + std::to_string(fx) + " " +
+              std::to_string(fy) + "; sleep 0.3; " + xdo + "mouseup 1) >/dev/null 2>&1 &");
+        if (vu)
+            SqDispatchEvent(&e);
+        ASSERT_TRUE(vu);
+    }
     AttributT *nom_ = nullptr;
 };
 
@@ -185,40 +220,24 @@ TEST_F(ObjectTypeDialog, TheSizeChangesOnlyOnOKAfterTheHandleIsDragged)
     OiInfo(node_);
     WindowPtr d = OiGetDialog();
     ASSERT_NE(d, nullptr);
-    x_pump(200);
-    /* The node sits a third of the way into the preview (item 7), its
-     * handle in its bottom-right corner. */
+    const Point avant = taille(node_);
+    /* The preview's size handle, a black square of 4 in the node's
+     * bottom-right corner, as the server shows it where the drag leaves
+     * that corner, outside the node as it was. */
     SInt16 kind = 0;
     Handle h = nullptr;
     Rect apercu;
     GetDialogItem(d, 7, &kind, &h, &apercu);
-    const int ov = apercu.top + (apercu.bottom - apercu.top) / 3, oh = apercu.left + (apercu.right - apercu.left) / 3;
-    const Point avant = taille(node_);
-    const int hx = oh + avant.h - 2, hy = ov + avant.v - 2;
-    int rx = 0, ry = 0, fx = 0, fy = 0;
-    x_root_point(lg_window_gui_window(d), hx, hy, &rx, &ry);
-    x_root_point(lg_window_gui_window(d), hx + 20, hy + 10, &fx, &fy);
-    ASSERT_TRUE(x_pointer_to(rx, ry));
-    x_button(1, true);
-    EventRecord e{};
-    bool vu = false;
-    for (int i = 0; i < 100 && !vu; ++i) {
-        x_pump(10);
-        vu = GetNextEvent(mDownMask, &e);
-    }
-    /* The drag goes on while the dialog tracks it. */
-    const std::string xdo = "DISPLAY=" + x_display() + " xdotool ";
-    x_run("(sleep 0.3; " + xdo + "mousemove " + std::to_string(fx - 10) + " " + std::to_string(fy - 5) + "; sleep 0.2; " +
-          xdo + "mousemove " + std::to_string(fx) + " " + std::to_string(fy) + "; sleep 0.3; " + xdo +
-          "mouseup 1) >/dev/null 2>&1 &");
-    if (vu)
-        SqDispatchEvent(&e);
-    ASSERT_TRUE(vu);
+    const int coin_h = apercu.left + (apercu.right - apercu.left) / 3 + avant.h + 20,
+              coin_v = apercu.top + (apercu.bottom - apercu.top) / 3 + avant.v + 10;
+    auto encre = [&] { return x_non_white_pixels(lg_window_gui_window(d), coin_h - 4, coin_v - 4, 4, 4); };
+    ASSERT_NO_FATAL_FAILURE(tirer_poignee(d, 20, 10));
     ASSERT_EQ(OiGetDialog(), d);
     const Point pendant = taille(node_);
     EXPECT_EQ(pendant.h, avant.h) << "not before OK";
     EXPECT_EQ(pendant.v, avant.v);
     mettre_a_jour();
+    EXPECT_EQ(encre(), 16) << "the preview followed the drag";
     EXPECT_TRUE(x_screenshot(lg_window_gui_window(d), testing::TempDir() + "objtype_resized.png"));
     appuyer(d, 1);
     const Point apres = taille(node_);
@@ -230,6 +249,49 @@ TEST_F(ObjectTypeDialog, TheSizeChangesOnlyOnOKAfterTheHandleIsDragged)
     EXPECT_EQ(c.h, 30 * apres.h / avant.h);
     EXPECT_EQ(c.v, 20 * apres.v / avant.v);
     (void)n;
+}
+
+/* The arcs of the nodes of a type resized on OK are queued for routing,
+ * and the task "Rout" puts their ends on the nodes' new borders. */
+TEST_F(ObjectTypeDialog, OKReRoutesTheArcsOfTheResizedType)
+{
+    Rt1Init();
+    Objet a = noeud(1, Point{40, 50}), b = noeud(2, Point{40, 300});
+    Objet x = arc(3, a, b);
+    auto router = [] {
+        for (int i = 0; i < 100 && RtTache(); ++i) {
+        }
+        return NbElementListe(RtEtat().file1) == 0 && NbElementListe(RtEtat().file2) == 0;
+    };
+    /* The end of the arc at the object, relative to its top-left corner. */
+    auto bout = [x](Objet o) {
+        Point p{-1, -1};
+        ArPtGetPositionPtc(ArGetObjDepart(x) == o ? ArGetPtcDepart(x) : ArGetPtcArrivee(x), &p);
+        return std::to_string(p.v) + "," + std::to_string(p.h);
+    };
+    Rt1Routage(x);
+    ASSERT_TRUE(router());
+    /* The arc runs level between the two centres, from the middle of a's
+     * right face to the middle of b's left face. */
+    const Point avant = taille(node_);
+    EXPECT_EQ(bout(a), std::to_string(avant.v / 2) + "," + std::to_string(avant.h));
+    EXPECT_EQ(bout(b), std::to_string(avant.v / 2) + ",0");
+
+    OiInfo(node_);
+    WindowPtr d = OiGetDialog();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NO_FATAL_FAILURE(tirer_poignee(d, 20, 10));
+    EXPECT_EQ(NbElementListe(RtEtat().file1), 0) << "nothing is queued before OK";
+    appuyer(d, 1);
+    const Point apres = taille(node_);
+    ASSERT_EQ(apres.h, avant.h + 20);
+    ASSERT_EQ(apres.v, avant.v + 10);
+    EXPECT_EQ(ListeCopieDe<Objet>(RtEtat().file1), std::vector<Objet>{x}) << "the arc waits for its routing";
+    ASSERT_TRUE(router());
+    /* The arc keeps its level line: its end at a moves out onto a's grown
+     * right face, its end at b stays on b's left face. */
+    EXPECT_EQ(bout(a), std::to_string(avant.v / 2) + "," + std::to_string(apres.h));
+    EXPECT_EQ(bout(b), std::to_string(avant.v / 2) + ",0");
 }
 
 TEST_F(ObjectTypeDialog, ALabelInsideTheNodeForbidsResizingWithAMessage)

@@ -5,6 +5,7 @@
  * model built and moved by its command lines whose arc ends follow. */
 #include "tests/shell/graph_document.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/shell/tool_choice.h"
 
 #include "editor/model/arc.h"
 #include "editor/model/attribut.h"
@@ -79,6 +80,7 @@ protected:
         g_OffScreenAvailable = 1;
         formalism_ = MFNewFormalism();
         ASSERT_NE(formalism_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(hide_palette(formalism_));
         place_ = noeudType("Place", 1, {40, 60}, {20, 30}, {2, 2, 2, 2});
         carre_ = noeudType("Square", 2, {40, 40}, {20, 20}, {3, 3, 3, 3});
         etroit_ = noeudType("Narrow", 3, {12, 12}, {6, 6}, {2, 2, 2, 2});

@@ -6,6 +6,7 @@
  * outside an edit, the Edit menu, the cursor, and the drawing of labels. */
 #include "tests/shell/shell_test_support.h"
 #include "tests/shell/texttool_neighbours.h"
+#include "tests/shell/tool_choice.h"
 #include "tests/shell/tools_neighbours.h"
 
 #include "tests/shell/graphwin_x_side.h"
@@ -52,7 +53,6 @@
 
 namespace lorvo_test {
 
-extern TypeObjet *g_type_courant;
 struct GraphWinCalls {
     std::vector<std::string> calls;
 };
@@ -103,10 +103,9 @@ protected:
         (void)outils;
         tools_calls().clear();
         texttool_calls().clear();
-        g_type_courant = nullptr;
         formalism_ = MFNewFormalism();
         ASSERT_NE(formalism_, nullptr);
-        formalism_->palette = reinterpret_cast<Palette *>(&palette_);
+        ASSERT_NO_FATAL_FAILURE(hide_palette(formalism_));
         node_ = CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
         ASSERT_NE(node_, nullptr);
         CfSetNomType(node_, P("Place"));
@@ -209,7 +208,6 @@ protected:
     }
     std::vector<Objet> labels(Objet n) { return ListeCopieDe<Objet>(ObGetListText(n)); }
 
-    char palette_ = 0;
     Formalism *formalism_ = nullptr;
     TypeObjet *node_ = nullptr;
     TypeObjet *texte_ = nullptr;
@@ -511,7 +509,7 @@ TEST_F(TextTool, KeysOutsideAnEditMoveDeleteAndSelectByTypedName)
 
 TEST_F(TextTool, TheCursorOverTheEditedLabelFollowsItsFace)
 {
-    g_type_courant = texte_;
+    ASSERT_TRUE(MPChoisirOutil(formalism_->palette, texte_));
     Objet n = noeud(Point{100, 100});
     Objet l = TtCreerText(vue_, libre_, n, "cursor");
     ASSERT_NE(l, nullptr);
@@ -527,7 +525,7 @@ TEST_F(TextTool, TheCursorOverTheEditedLabelFollowsItsFace)
     AtSetFontInfo(libre_, 3, 12, 2, 15);
     EXPECT_EQ(TtGetResIcon(&dedans), 358);
     /* Another tool in the palette: its own cursor. */
-    g_type_courant = node_;
+    ASSERT_TRUE(MPChoisirOutil(formalism_->palette, node_));
     EXPECT_EQ(TtGetResIcon(&dedans), CfGetNoCurseur(node_));
     /* The cursors exist among the program's resources. */
     for (SInt16 id : {356, 358})

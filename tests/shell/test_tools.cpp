@@ -109,12 +109,13 @@ TEST_F(MouseTools, EachClassGoesToItsToolAndAnUnknownOneChangesNothing)
     Point ici = {50, 50};
     FnMapPointLogi(&ici, vue_);
     for (const Cas &c : cas) {
+        /* The formalism's own tool of the class, or one put on its palette. */
         TypeObjet *t = CfGetTypeObjet(MFGetListeTypeObjet(formalism_), c.classe);
-        TypeObjet autre{};
-        if (!t) {
-            autre.classe = c.classe;
-            t = &autre;
-        }
+        if (!t)
+            t = type(c.classe == kCfArc ? CfCreerTypeObjetCO(5, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0)
+                                        : CfCreerTypeObjetNC(c.classe, static_cast<SInt16>(20 + c.classe), 12, 0, 1, 0,
+                                                             0, 0, 0, 2, 2, 2, 2),
+                     "Tool" + std::to_string(c.classe), {10, 10}, {5, 5});
         tools_calls().clear();
         tools_beeps().clear();
         ClEtat().echecsDepart = 0;
@@ -139,7 +140,8 @@ TEST_F(MouseTools, EachClassGoesToItsToolAndAnUnknownOneChangesNothing)
     EXPECT_TRUE(tools_beeps().empty());
     EXPECT_TRUE(noeuds().empty());
     EXPECT_NE(take_console().find("ClMouseDown:classe inconnue"), std::string::npos);
-    /* No palette type at all: the same. */
+    /* No palette type at all (a formalism whose palette could not be
+     * made): the same. */
     presser(nullptr, Point{50, 50});
     EXPECT_TRUE(noeuds().empty());
 }
@@ -149,7 +151,7 @@ TEST_F(MouseTools, AClickTypedOnTheServerCreatesANodeThroughTheEventLoop)
     WindowPtr w = FnGetWindow(vue_);
     SelectWindow(w);
     x_pump(100);
-    g_type_courant = node_;
+    const ToolChoice choix(formalism_, node_);
     int rx = 0, ry = 0;
     x_root_point(lg_window_gui_window(w), 123, 87, &rx, &ry);
     ASSERT_TRUE(x_pointer_to(rx, ry));

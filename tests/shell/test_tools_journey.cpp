@@ -136,12 +136,10 @@ protected:
         vue_ = static_cast<Fenetre *>(ListePremier(FeGetListeFn(feuille)));
         ASSERT_NE(vue_, nullptr);
         feuille_ = feuille;
-        /* The palette is the suite's stand-in: its current type is the
-         * tool each press names. */
+        /* The formalism's own palette: each press chooses its tool there. */
         Formalism *formalisme = FeGetFormalism(feuille);
         ASSERT_NE(formalisme, nullptr);
-        if (!formalisme->palette)
-            formalisme->palette = reinterpret_cast<Palette *>(&palette_);
+        ASSERT_NO_FATAL_FAILURE(hide_palette(formalisme));
         SelectWindow(FnGetWindow(vue_));
         x_pump(100);
     }

@@ -6,6 +6,7 @@
  * reduce, and models the reduction cannot show. */
 #include "tests/shell/graph_document.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/shell/tool_choice.h"
 
 #include "tests/shell/graphwin_x_side.h"
 #include "tests/ui/ui_x_side.h"
@@ -93,6 +94,7 @@ protected:
         g_OffScreenAvailable = 1;
         formalism_ = MFNewFormalism();
         ASSERT_NE(formalism_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(hide_palette(formalism_));
         place_ = type(CfCreerTypeObjetNC(kCfNoeud, 1, 3, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1), "Place", {40, 60}, {20, 30});
         arc_ = CfCreerTypeObjetCO(5, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0);
         ASSERT_NE(arc_, nullptr);

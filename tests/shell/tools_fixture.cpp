@@ -54,7 +54,7 @@ void MouseTools::glisser(TypeObjet *outil, Point p, const std::vector<Point> &ch
     }
     script += "sleep 0.3; DISPLAY=" + x_display() + " xdotool mouseup 1) >/dev/null 2>&1 &";
     x_run(script);
-    g_type_courant = outil;
+    const ToolChoice choix(FeGetFormalism(feuille_), outil);
     SetPort(w);
     ClMouseDown(vue_, p, touches.commande, touches.option, touches.majuscule, false, 1);
     /* The button is up before the next press. */
@@ -66,7 +66,7 @@ void MouseTools::glisser(TypeObjet *outil, Point p, const std::vector<Point> &ch
 
 void MouseTools::cliquer(TypeObjet *outil, Point p, Touches touches, SInt16 clics)
 {
-    g_type_courant = outil;
+    const ToolChoice choix(FeGetFormalism(feuille_), outil);
     SetPort(FnGetWindow(vue_));
     ClMouseDown(vue_, p, touches.commande, touches.option, touches.majuscule, false, clics);
 }

@@ -6,6 +6,7 @@
 #define LORVO_TESTS_SHELL_TOOLS_FIXTURE_H
 
 #include "tests/shell/shell_test_support.h"
+#include "tests/shell/tool_choice.h"
 #include "tests/shell/tools_neighbours.h"
 
 #include "tests/ui/ui_x_side.h"
@@ -47,8 +48,6 @@
 
 namespace lorvo_test {
 
-extern TypeObjet *g_type_courant;
-
 /* The write-disable procedure's calls, and the beeps heard. */
 std::vector<SInt16> &tools_refusals();
 std::vector<SInt16> &tools_beeps();
@@ -76,11 +75,9 @@ protected:
         /* No paste position nor label edit left by an earlier test. */
         DrResetPos();
         ecouter_bips();
-        g_type_courant = nullptr;
         formalism_ = MFNewFormalism();
         ASSERT_NE(formalism_, nullptr);
-        /* Any pointer stands for the palette: its functions are the test's. */
-        formalism_->palette = reinterpret_cast<Palette *>(&palette_);
+        ASSERT_NO_FATAL_FAILURE(hide_palette(formalism_));
         node_ = type(CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Place", {40, 60}, {20, 30});
         box_ = type(CfCreerTypeObjetNC(kCfBoite, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Box", {100, 200}, {50, 100});
         CfSetImportance(node_, 2);
@@ -141,7 +138,7 @@ protected:
     Objet presser(TypeObjet *outil, Point p, bool majuscule = false)
     {
         const std::vector<Objet> avant = noeuds();
-        g_type_courant = outil;
+        const ToolChoice choix(FeGetFormalism(feuille_), outil);
         SetPort(FnGetWindow(vue_));
         ClMouseDown(vue_, p, false, false, majuscule, false, 1);
         return nouveau(avant);
@@ -192,7 +189,6 @@ protected:
     /* The object's rectangle as "top,left,bottom,right". */
     static std::string rect(Objet o);
 
-    char palette_ = 0;
     Formalism *formalism_ = nullptr;
     TypeObjet *node_ = nullptr;
     TypeObjet *box_ = nullptr;

@@ -1,6 +1,7 @@
 /* The census of the trap slots and of the entry-point rows: which slots are
  * implemented, what they are called, which handler each names, what the
  * tables hold, and that every entry point lands on a slot that knows it. */
+#include "tests/common/test_support.h"
 #include "tests/traps/dispatch_test_support.h"
 #include "tests/traps/trap_test_support.h"
 
@@ -11,7 +12,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -230,6 +234,254 @@ TEST_F(TrapCensusTest, HandlersFollowTheNamingRuleAndServeOneSlotEach)
         }
     }
     EXPECT_EQ(dispatcher_words, std::set<unsigned>(std::begin(kDispatcherWords), std::end(kDispatcherWords)));
+}
+
+/* ---- What is left pending ------------------------------------------- */
+
+/* A row of the slot list or of a dispatcher's row file, as its text gives
+ * it: the file (relative to the folder of the trap tables), the handler and
+ * the state. */
+struct TextRow {
+    std::string file;
+    std::string handler;
+    std::string state;
+};
+
+std::string trimmed(const std::string &s)
+{
+    const std::size_t b = s.find_first_not_of(" \t");
+    const std::size_t e = s.find_last_not_of(" \t");
+    return b == std::string::npos ? "" : s.substr(b, e - b + 1);
+}
+
+/* The fields of a row "MACRO(a, b, c, ...)" that its first line holds (a
+ * long selector row goes on over the next lines). */
+std::vector<std::string> row_fields(const std::string &line)
+{
+    std::vector<std::string> out;
+    const std::size_t open = line.find('(');
+    if (open == std::string::npos)
+        return out;
+    const std::size_t close = line.rfind(')');
+    const std::size_t end = close == std::string::npos || close < open ? line.size() : close;
+    std::stringstream in(line.substr(open + 1, end - open - 1));
+    std::string field;
+    while (std::getline(in, field, ','))
+        out.push_back(trimmed(field));
+    return out;
+}
+
+/* Every slot row and selector row of the folder's text, in file order; a
+ * row that cannot be read is a row with an empty state. */
+std::vector<TextRow> text_rows(const std::string &folder)
+{
+    std::vector<std::string> files = {"trap_slots.def"};
+    std::vector<std::string> dispatch;
+    std::error_code ec;
+    for (const auto &e : std::filesystem::directory_iterator(folder + "/dispatch", ec))
+        if (e.path().extension() == ".def" && e.path().filename() != "all.def")
+            dispatch.push_back("dispatch/" + e.path().filename().string());
+    std::sort(dispatch.begin(), dispatch.end());
+    files.insert(files.end(), dispatch.begin(), dispatch.end());
+
+    std::vector<TextRow> rows;
+    for (const std::string &file : files) {
+        std::ifstream in(folder + "/" + file);
+        if (!in) {
+            rows.push_back({file, "(unreadable file)", ""});
+            continue;
+        }
+        std::string line;
+        while (std::getline(in, line)) {
+            const std::string t = trimmed(line);
+            const bool slot = t.rfind("LG_OS_SLOT(", 0) == 0 || t.rfind("LG_TB_SLOT(", 0) == 0;
+            const bool selector = t.rfind("LG_SELECTOR(", 0) == 0;
+            if (!slot && !selector)
+                continue;
+            const std::vector<std::string> f = row_fields(t);
+            /* A slot: index, name, handler, state; a selector: selector,
+             * handler, state, result, arguments. */
+            const std::size_t handler = slot ? 2 : 1, state = slot ? 3 : 2;
+            if (f.size() <= state) {
+                rows.push_back({file, t, ""});
+                continue;
+            }
+            rows.push_back({file, f[handler], f[state]});
+        }
+    }
+    return rows;
+}
+
+/* The Palette Manager calls that hold a handler but that nothing in the
+ * program calls and whose behaviour is left undefined: they stay pending. */
+const std::set<std::pair<std::string, std::string>> kLeftPending = {
+    {"trap_slots.def", "lg_palette_newpalette"},
+    {"trap_slots.def", "lg_palette_disposepalette"},
+    {"trap_slots.def", "lg_palette_getpalette"},
+    {"trap_slots.def", "lg_palette_pmforecolor"},
+    {"trap_slots.def", "lg_palette_pmbackcolor"},
+    {"trap_slots.def", "lg_palette_animateentry"},
+    {"trap_slots.def", "lg_palette_animatepalette"},
+    {"trap_slots.def", "lg_palette_getentrycolor"},
+    {"trap_slots.def", "lg_palette_setentrycolor"},
+    {"trap_slots.def", "lg_palette_getentryusage"},
+    {"trap_slots.def", "lg_palette_setentryusage"},
+    {"trap_slots.def", "lg_palette_ctab2palette"},
+    {"trap_slots.def", "lg_palette_palette2ctab"},
+    {"trap_slots.def", "lg_palette_copypalette"},
+    {"dispatch/aaa2.def", "lg_palette_entry2index"},
+    {"dispatch/aaa2.def", "lg_palette_restoredeviceclut"},
+    {"dispatch/aaa2.def", "lg_palette_resizepalette"},
+    {"dispatch/aaa2.def", "lg_palette_pmgrversion"},
+    {"dispatch/aaa2.def", "lg_palette_savefore"},
+    {"dispatch/aaa2.def", "lg_palette_restorefore"},
+    {"dispatch/aaa2.def", "lg_palette_restoreback"},
+    {"dispatch/aaa2.def", "lg_palette_getpaletteupdates"},
+    {"dispatch/aaa2.def", "lg_palette_setpaletteupdates"},
+    {"dispatch/aaa2.def", "lg_palette_setdepth"},
+    {"dispatch/aaa2.def", "lg_palette_hasdepth"},
+    {"dispatch/aaa2.def", "lg_palette_getgray"},
+    {"dispatch/aaa2.def", "lg_palette_getgraytrap"},
+};
+
+/* What the folder's rows leave undone: each pending row but those above,
+ * and each row whose state is none of BUILT, PENDING, NONE. */
+std::vector<std::string> census_faults(const std::string &folder)
+{
+    std::vector<std::string> out;
+    for (const TextRow &r : text_rows(folder)) {
+        if (r.state == "PENDING" && !kLeftPending.count({r.file, r.handler}))
+            out.push_back(r.file + ": " + r.handler + " is pending");
+        else if (r.state != "BUILT" && r.state != "PENDING" && r.state != "NONE")
+            out.push_back(r.file + ": unreadable row " + r.handler);
+    }
+    return out;
+}
+
+/* The files of stops ("pending.cpp", "pending_ui.h" ...) under the folder,
+ * relative to it; build trees (a CMakeCache.txt at their top) and hidden
+ * folders are not the source. */
+std::vector<std::string> pending_files(const std::string &folder)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> out;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+    for (; it != end; it.increment(ec)) {
+        if (ec)
+            break;
+        const fs::path &p = it->path();
+        const std::string name = p.filename().string();
+        if (it->is_directory(ec)) {
+            if (name[0] == '.' || fs::exists(p / "CMakeCache.txt", ec))
+                it.disable_recursion_pending();
+            continue;
+        }
+        const std::string ext = p.extension().string();
+        if (name.rfind("pending", 0) == 0 && (ext == ".cpp" || ext == ".h"))
+            out.push_back(fs::relative(p, folder, ec).string());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+const std::string kTrapFolder = std::string(LORVO_SOURCE_DIR) + "/toolbox/traps";
+
+TEST_F(TrapCensusTest, NoRowIsPendingButThePaletteCallsNothingDescribes)
+{
+    EXPECT_EQ(census_faults(kTrapFolder), std::vector<std::string>{});
+    /* The text read is the text built: each row's state is the one the
+     * tables and the dispatchers' census were expanded with. */
+    std::map<std::string, std::string> by_handler;
+    int slot_rows = 0, left = 0;
+    for (const TextRow &r : text_rows(kTrapFolder)) {
+        if (r.file == "trap_slots.def")
+            ++slot_rows;
+        if (r.handler != "NONE")
+            by_handler[r.handler] = r.state;
+        left += r.state == "PENDING";
+    }
+    EXPECT_EQ(slot_rows, static_cast<int>(kLgOSTrapCount + kLgToolboxTrapCount));
+    EXPECT_EQ(left, static_cast<int>(kLeftPending.size()));
+    for (const TableView &t : kTables)
+        for (std::size_t i = 0; i < t.count; ++i)
+            if (t.info[i].implemented) {
+                SCOPED_TRACE(slot_label(t, i));
+                EXPECT_EQ(by_handler[t.info[i].handler], t.info[i].built ? "BUILT" : "PENDING");
+            }
+    int selectors = 0;
+    for (const lg::dispatcher_info &d : lorvo_test::all_dispatchers())
+        for (std::size_t i = 1; i < d.count; ++i, ++selectors)
+            EXPECT_EQ(by_handler[d.rows[i].handler], d.rows[i].built ? "BUILT" : "PENDING") << d.rows[i].handler;
+    EXPECT_GT(selectors, 0);
+}
+
+/* The row of the handler in the text with its state BUILT changed to the
+ * given one; false when the text has no such row. */
+bool restate(std::string &text, const std::string &handler, const std::string &state)
+{
+    const std::size_t at = text.find(" " + handler + ",");
+    if (at == std::string::npos)
+        return false;
+    const std::size_t built = text.find("BUILT", at);
+    if (built == std::string::npos || built > text.find('\n', at))
+        return false;
+    text.replace(built, 5, state);
+    return true;
+}
+
+/* A copy of the rows with one change: the census names exactly the row
+ * that became pending, wherever it is, and a palette call that nothing
+ * describes is known by its row, not by its manager. */
+TEST_F(TrapCensusTest, ARowTurnedOrAddedPendingFailsTheCensus)
+{
+    namespace fs = std::filesystem;
+    const struct {
+        const char *file;
+        const char *handler; /* its row restated; nullptr: a row added */
+        const char *state;
+        const char *fault;
+    } cases[] = {
+        {"trap_slots.def", "lg_qd_setrect", "PENDING", "trap_slots.def: lg_qd_setrect is pending"},
+        {"trap_slots.def", "lg_palette_initpalettes", "PENDING", "trap_slots.def: lg_palette_initpalettes is pending"},
+        {"dispatch/a8fd.def", "lg_print_prstlinit", "PENDING", "dispatch/a8fd.def: lg_print_prstlinit is pending"},
+        {"dispatch/aaa2.def", nullptr, "PENDING", "dispatch/aaa2.def: lg_palette_newcall is pending"},
+        {"dispatch/a8fd.def", "lg_print_prjobinit", "BUILD", "dispatch/a8fd.def: unreadable row"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        lorvo_test::TempDir dir;
+        fs::copy(kTrapFolder + "/trap_slots.def", dir.file("trap_slots.def"));
+        fs::copy(kTrapFolder + "/dispatch", dir.file("dispatch"));
+        ASSERT_EQ(census_faults(dir.path()), std::vector<std::string>{}) << "the copy is as clean as the tree";
+        std::string text = lorvo_test::read_file(dir.file(c.file));
+        if (c.handler) {
+            ASSERT_TRUE(restate(text, c.handler, c.state)) << c.handler;
+        } else {
+            const std::size_t end = text.rfind("LG_DISPATCHER_END");
+            ASSERT_NE(end, std::string::npos);
+            text.insert(end, "LG_SELECTOR(0x0604, lg_palette_newcall, " + std::string(c.state) + ", void, SInt16)\n");
+        }
+        lorvo_test::write_file(dir.file(c.file), text);
+        const std::vector<std::string> faults = census_faults(dir.path());
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_EQ(faults[0].rfind(c.fault, 0), 0u) << faults[0];
+    }
+}
+
+TEST_F(TrapCensusTest, NoFileOfStopsIsLeftInTheTree)
+{
+    EXPECT_EQ(pending_files(LORVO_SOURCE_DIR), std::vector<std::string>{});
+    /* The search finds one where it is, and not in a build tree. */
+    lorvo_test::TempDir dir;
+    std::filesystem::create_directories(dir.file("editor/shell"));
+    std::filesystem::create_directories(dir.file("build/editor/shell"));
+    lorvo_test::write_file(dir.file("build/CMakeCache.txt"), "");
+    lorvo_test::write_file(dir.file("build/editor/shell/pending.cpp"), "");
+    lorvo_test::write_file(dir.file("editor/shell/graphwin.cpp"), "");
+    EXPECT_EQ(pending_files(dir.path()), std::vector<std::string>{});
+    lorvo_test::write_file(dir.file("editor/shell/pending.cpp"), "");
+    EXPECT_EQ(pending_files(dir.path()), std::vector<std::string>{"editor/shell/pending.cpp"});
 }
 
 /* ---- Entry-point rows ------------------------------------------------ */

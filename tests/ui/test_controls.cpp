@@ -1,7 +1,8 @@
 /* The Control Manager over real GUI widgets: standard controls are Motif
  * widgets of the window's canvas kept in step with their records; values,
  * hit tests, tracking, the drawn three-state check box, the pop-up menu's
- * CDEF with the menu calls recorded, and the fatal paths. */
+ * CDEF over the real Menu Manager, controls from 'CNTL' resources, and the
+ * fatal paths. */
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/ui_x_side.h"
 
@@ -17,14 +18,18 @@
 
 #include <mac/Controls.h>
 #include <mac/Events.h>
+#include <mac/Files.h>
 #include <mac/Gestalt.h>
 #include <mac/Memory.h>
 #include <mac/Menus.h>
+#include <mac/Resources.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -505,94 +510,62 @@ TEST_F(ControlXDeath, UndefinedMessagesAndVariantsAreFatal)
         ::testing::ExitedWithCode(1), "^BOX Fatal Error\\|cdef 0: testCntl: unknown variant\n");
 }
 
-/* The Menu Manager is not built yet: its calls that the pop-up's CDEF
- * makes are recorded stand-ins in their trap slots, over one menu 300
- * "One", "Two", "Three" in the menu list. */
-struct FakeMenu {
-    MenuHandle menu = nullptr;
-    std::vector<CharParameter> marks = std::vector<CharParameter>(4, 0);
-    std::vector<std::string> calls;
-    SInt32 choice = 0;
-};
-FakeMenu *fake_menu = nullptr;
-
-MenuHandle fake_getmenuhandle(SInt16 id)
-{
-    return id == 300 ? fake_menu->menu : nullptr;
-}
-MenuHandle fake_getmenu(SInt16)
-{
-    return nullptr;
-}
-SInt16 fake_countmitems(MenuHandle)
-{
-    return 3;
-}
-void fake_getitemmark(MenuHandle, SInt16 item, CharParameter *mark)
-{
-    *mark = fake_menu->marks[static_cast<std::size_t>(item)];
-}
-void fake_setitemmark(MenuHandle, SInt16 item, CharParameter mark)
-{
-    fake_menu->marks[static_cast<std::size_t>(item)] = mark;
-}
-void fake_calcmenusize(MenuHandle m)
-{
-    (**m).menuWidth = 90;
-}
-void fake_getmenuitemtext(MenuHandle, SInt16 item, StringPtr text)
-{
-    static const char *const names[] = {"", "One", "Two", "Three"};
-    lg_base_strc2p(item >= 1 && item <= 3 ? names[item] : "", text);
-}
-SInt32 fake_popupmenuselect(MenuHandle, SInt16 top, SInt16 left, SInt16 item)
-{
-    std::string marks;
-    for (std::size_t i = 1; i < 4; ++i)
-        marks += fake_menu->marks[i] == checkMark ? 'v' : '-';
-    fake_menu->calls.push_back("PopUp " + std::to_string(top) + "," + std::to_string(left) + " item " +
-                               std::to_string(item) + " marks " + marks);
-    return fake_menu->choice;
-}
-void fake_disposemenu(MenuHandle)
-{
-    fake_menu->calls.push_back("DisposeMenu");
-}
-
+/* The pop-up's CDEF over the real Menu Manager: menu 300 "One", "Two",
+ * "Three" in the menu list, shown as a Motif pop-up menu and chosen from
+ * with xdotool. */
 class ControlXPopup : public ControlX {
 protected:
     void SetUp() override
     {
         ControlX::SetUp();
-        fake_menu = &menu_;
-        menu_.menu = reinterpret_cast<MenuHandle>(NewHandleClear(sizeof(MenuInfo)));
-        (**menu_.menu).menuID = 300;
-        const std::vector<std::pair<UInt16, lg_trap_proc>> fakes = {
-            {0xA949, reinterpret_cast<lg_trap_proc>(&fake_getmenuhandle)},
-            {0xA9BF, reinterpret_cast<lg_trap_proc>(&fake_getmenu)},
-            {0xA950, reinterpret_cast<lg_trap_proc>(&fake_countmitems)},
-            {0xA943, reinterpret_cast<lg_trap_proc>(&fake_getitemmark)},
-            {0xA944, reinterpret_cast<lg_trap_proc>(&fake_setitemmark)},
-            {0xA948, reinterpret_cast<lg_trap_proc>(&fake_calcmenusize)},
-            {0xA946, reinterpret_cast<lg_trap_proc>(&fake_getmenuitemtext)},
-            {0xA80B, reinterpret_cast<lg_trap_proc>(&fake_popupmenuselect)},
-            {0xA932, reinterpret_cast<lg_trap_proc>(&fake_disposemenu)},
-        };
-        for (const auto &[word, proc] : fakes) {
-            saved_.emplace_back(word, slot_of(word));
-            slot_of(word) = proc;
-        }
+        menu_ = NewMenu(300, ps("Kind"));
+        ASSERT_NE(menu_, nullptr);
+        AppendMenu(menu_, ps("One;Two;Three"));
+        InsertMenu(menu_, -1);
     }
     void TearDown() override
     {
         ControlX::TearDown();
-        for (const auto &[word, proc] : saved_)
-            slot_of(word) = proc;
-        DisposeHandle(reinterpret_cast<Handle>(menu_.menu));
-        fake_menu = nullptr;
+        DeleteMenu(300);
+        DisposeMenu(menu_);
     }
-    FakeMenu menu_;
-    std::vector<std::pair<UInt16, lg_trap_proc>> saved_;
+    CharParameter mark(SInt16 item) const
+    {
+        CharParameter m = 0;
+        GetItemMark(menu_, item, &m);
+        return m;
+    }
+    enum class Choice { Middle, Away };
+    /* Tracks the pop-up from a press that has ended while the user, with
+     * xdotool, clicks the middle of its three items or away from it once
+     * it shows (looked for at the control's box, right of the title);
+     * where the pane showed. */
+    static XGeometry track_with_user(WindowPtr w, ControlHandle c, Point inside, Choice choice,
+                                     const std::string &png)
+    {
+        int px = 0, py = 0, away_x = 0, away_y = 0;
+        x_root_point(gui_of(w), 10 + 60 + 5, 28, &px, &py);
+        x_root_point(gui_of(w), 280, 180, &away_x, &away_y);
+        XGeometry pane;
+        std::thread user([&] {
+            for (int i = 0; i < 50 && !pane.exists; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                pane = ui_popup_at(px, py);
+            }
+            if (pane.exists && !png.empty())
+                ui_screenshot(png);
+            const bool middle = pane.exists && choice == Choice::Middle;
+            const int x = middle ? pane.x + pane.width / 2 : away_x, y = middle ? pane.y + pane.height / 2 : away_y;
+            x_run("DISPLAY=" + x_display() + " xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                  " sleep 0.2 click 1 >/dev/null 2>&1");
+        });
+        PostEvent(mouseUp, 0); /* the press that started the tracking has ended */
+        move_pointer(w, inside);
+        EXPECT_EQ(TrackControl(c, inside, reinterpret_cast<ControlActionUPP>(-1)), 1);
+        user.join();
+        return pane;
+    }
+    MenuHandle menu_ = nullptr;
 };
 
 TEST_F(ControlXPopup, PopUpTakesItsMenuDrawsAndTracks)
@@ -615,32 +588,46 @@ TEST_F(ControlXPopup, PopUpTakesItsMenuDrawsAndTracks)
     EXPECT_EQ(count("DrawString"), 2);
     EXPECT_TRUE(std::any_of(drawn().begin(), drawn().end(),
                             [](const std::string &d) { return d.find(" One") != std::string::npos; }));
-    /* The box is narrowed to the title plus the menu's width. */
-    Point inside{32, 100}, beyond{32, 240};
+    EXPECT_GT(x_non_white_pixels(gui_of(w), 10, 20, 240, 24), 0) << "the pop-up shows in the window";
+    /* The box is narrowed to the title plus the menu's width, measured
+     * with the current item checked. */
+    SetItemMark(menu_, 1, checkMark);
+    CalcMenuSize(menu_);
+    const int menu_width = (**menu_).menuWidth;
+    SetItemMark(menu_, 1, noMark);
+    ASSERT_GT(menu_width, 0);
+    ASSERT_LT(10 + 60 + menu_width, 240) << "the test's box must leave room beyond the menu";
+    Point inside{32, static_cast<SInt16>(10 + 60 + menu_width / 2)};
+    Point beyond{32, static_cast<SInt16>(10 + 60 + menu_width + 5)};
     EXPECT_EQ(TestControl(c, inside), 1);
     EXPECT_EQ(TestControl(c, beyond), 0);
-    /* A click pops the menu up past the title with the current item alone
-     * checked; the choice becomes the value. */
-    menu_.choice = (300 << 16) | 2;
+    /* A click pops the real menu up past the title with the current item
+     * alone checked; the user chooses "Two", which becomes the value. */
+    SetItemMark(menu_, 3, checkMark);
     drawn().clear();
-    PostEvent(mouseUp, 0);
-    move_pointer(w, inside);
-    EXPECT_EQ(TrackControl(c, inside, reinterpret_cast<ControlActionUPP>(-1)), 1);
-    ASSERT_EQ(menu_.calls.size(), 1u);
-    const Rect &b = w->portBits.bounds;
-    EXPECT_NE(menu_.calls[0].find(" item 1 marks v--"), std::string::npos) << menu_.calls[0];
-    EXPECT_NE(menu_.calls[0].find(std::to_string(10 + 60 + 1 - b.left)), std::string::npos) << menu_.calls[0];
+    TempDir dir;
+    const std::string png = dir.file("popup.png");
+    const XGeometry pane = track_with_user(w, c, inside, Choice::Middle, png);
+    ASSERT_TRUE(pane.exists) << "the pop-up menu was on the screen";
+    EXPECT_EQ(mark(1), checkMark);
+    EXPECT_EQ(mark(2), noMark);
+    EXPECT_EQ(mark(3), noMark);
+    int rx = 0, ry = 0;
+    x_root_point(gui_of(w), 10 + 60 + 1, 0, &rx, &ry);
+    EXPECT_GE(pane.x, rx - 8) << "the menu shows past the title";
+    EXPECT_LE(pane.x, rx + 8);
     EXPECT_EQ(GetControlValue(c), 2);
     EXPECT_TRUE(std::any_of(drawn().begin(), drawn().end(),
                             [](const std::string &d) { return d.find(" Two") != std::string::npos; }));
-    /* Another menu's choice changes nothing. */
-    menu_.choice = (301 << 16) | 3;
-    PostEvent(mouseUp, 0);
-    TrackControl(c, inside, reinterpret_cast<ControlActionUPP>(-1));
+    if (const char *keep = std::getenv("LORVO_KEEP_SCREENSHOTS"))
+        x_run(std::string("cp ") + png + " " + keep);
+    /* Choosing nothing (a click away from the menu) changes nothing. */
+    EXPECT_TRUE(track_with_user(w, c, inside, Choice::Away, "").exists);
     EXPECT_EQ(GetControlValue(c), 2);
-    /* The menu came from the menu list: disposing keeps it. */
+    /* The menu came from the menu list: disposing the control keeps it. */
     DisposeControl(c);
-    EXPECT_EQ(std::count(menu_.calls.begin(), menu_.calls.end(), "DisposeMenu"), 0);
+    EXPECT_EQ(GetMenuHandle(300), menu_);
+    EXPECT_EQ(CountMItems(menu_), 3);
 }
 
 TEST_F(ControlXPopup, PopUpUndefinedMessageIsFatal)
@@ -665,6 +652,81 @@ TEST_F(ControlXPopup, PopUpOfAMissingMenuStaysEmpty)
     ASSERT_NE(c, nullptr);
     EXPECT_EQ((**c).contrlData, nullptr);
     EXPECT_EQ(TestControl(c, Point{32, 100}), 0);
+}
+
+/* A control from a 'CNTL' resource of a resource file of the test's own,
+ * in the resource's big-endian layout. */
+std::vector<UInt8> cntl_bytes(Rect r, SInt16 value, bool visible, SInt16 max, SInt16 min, SInt16 proc, SInt32 ref,
+                              const char *title)
+{
+    std::vector<UInt8> out;
+    const auto word = [&](SInt16 v) {
+        out.push_back(static_cast<UInt8>(static_cast<UInt16>(v) >> 8));
+        out.push_back(static_cast<UInt8>(v & 0xFF));
+    };
+    for (SInt16 v : {r.top, r.left, r.bottom, r.right, value, static_cast<SInt16>(visible ? 1 : 0), max, min, proc})
+        word(v);
+    word(static_cast<SInt16>(static_cast<UInt32>(ref) >> 16));
+    word(static_cast<SInt16>(ref & 0xFFFF));
+    out.push_back(static_cast<UInt8>(std::strlen(title)));
+    out.insert(out.end(), title, title + std::strlen(title));
+    return out;
+}
+
+TEST_F(ControlX, GetNewControlReadsItsCntlResource)
+{
+    SInt16 vref = 0;
+    SInt32 dir = 0;
+    ASSERT_EQ(HGetVol(nullptr, &vref, &dir), noErr);
+    HDelete(vref, dir, ps("controls"));
+    HCreateResFile(vref, dir, ps("controls"));
+    const SInt16 ref = HOpenResFile(vref, dir, ps("controls"), fsRdWrPerm);
+    ASSERT_NE(ref, -1);
+    const auto add = [](const std::vector<UInt8> &bytes, SInt16 id) {
+        Handle h = NewHandle(static_cast<Size>(bytes.size()));
+        std::memcpy(*h, bytes.data(), bytes.size());
+        AddResource(h, 0x434E544C, id, ps("")); /* 'CNTL' */
+        return ResError();
+    };
+    ASSERT_EQ(add(cntl_bytes(Rect{20, 30, 40, 130}, 1, true, 1, 0, checkBoxProc, 0x12345678, "Grid"), 400), noErr);
+    ASSERT_EQ(add(cntl_bytes(Rect{60, 30, 76, 230}, 40, false, 100, 10, scrollBarProc, -2, "bar"), 401), noErr);
+    ASSERT_EQ(add({0, 20, 0, 30, 0, 40}, 402), noErr);
+
+    WindowPtr w = window();
+    ControlHandle box = GetNewControl(400, w);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ((**box).contrlOwner, w);
+    EXPECT_EQ(GetControlReference(box), 0x12345678);
+    EXPECT_EQ(GetControlVariant(box), 1);
+    EXPECT_EQ(GetControlValue(box), 1);
+    const XWidgetState b = x_widget(gui_of(w), "Grid");
+    ASSERT_TRUE(b.found);
+    EXPECT_EQ(b.widget_class, "XmToggleButton");
+    EXPECT_TRUE(b.managed);
+    EXPECT_TRUE(b.set);
+    EXPECT_EQ(b.x, 30);
+    EXPECT_EQ(b.y, 20);
+    EXPECT_EQ(TestControl(box, Point{30, 40}), inCheckBox);
+
+    /* A hidden scroll bar: each field from its place in the resource. */
+    ControlHandle bar = GetNewControl(401, w);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ((**bar).contrlVis, 0);
+    EXPECT_EQ(GetControlMinimum(bar), 10);
+    EXPECT_EQ(GetControlMaximum(bar), 100);
+    EXPECT_EQ(GetControlValue(bar), 40);
+    EXPECT_EQ(GetControlVariant(bar), 0);
+    EXPECT_EQ(GetControlReference(bar), -2);
+    EXPECT_FALSE(x_widget(gui_of(w), "bar").managed);
+
+    /* A resource cut short, a missing one, or no window: nil. */
+    EXPECT_EQ(GetNewControl(402, w), nullptr);
+    EXPECT_EQ(GetNewControl(403, w), nullptr);
+    EXPECT_EQ(GetNewControl(400, nullptr), nullptr);
+    EXPECT_EQ(reinterpret_cast<WindowPeek>(w)->controlList, bar) << "only the two controls were made";
+
+    CloseResFile(ref);
+    HDelete(vref, dir, ps("controls"));
 }
 
 TEST_F(ControlX, ControlWindowScreenshot)

@@ -598,7 +598,6 @@ TEST_F(ListX, ScrollArrowClickScrollsTheList)
 TEST_F(ListX, ListWindowScreenshot)
 {
     /* Drawn by QuickDraw into the window, as the user sees it. */
-    remove_drawing_fakes();
     ListHandle l = list(12, 1, 96);
     for (SInt16 v = 0; v < 12; ++v)
         set(l, v, 0, "Cell " + std::to_string(v));

@@ -377,6 +377,60 @@ TEST_F(WindowsTest, OneShotOptionsKeepACopyOfTheTitle)
     EXPECT_EQ(lg_window_next_window_block(), nullptr) << "consumed by the creation";
 }
 
+TEST_F(WindowsTest, AnXResizeTheProgramDoesNotAcceptIsUndone)
+{
+    WindowPtr w = make(0, Rect{100, 100, 250, 300}, "Resize me");
+    const Rect limits{64, 64, 1024, 1280};
+    GrowWindow(w, Point{0, 0}, &limits);
+    x_pump(200);
+    mac_flush_events();
+    const XGeometry before = ui_x_geometry(canvas_of(w));
+    ASSERT_EQ(before.width, 200);
+    ASSERT_EQ(before.height, 150);
+    ASSERT_TRUE(ui_xdotool_size(ui_shell_of(canvas_of(w)), 280, 210));
+    x_pump(500);
+    bool grow = false;
+    for (const auto &[tagged, part] : tagged_downs())
+        grow |= part == inGrow && tagged == w;
+    ASSERT_TRUE(grow) << "the resize comes as a click in the grow box";
+    /* The program answers it with nothing: the next update check puts the
+     * window's own size back. */
+    EventRecord e{};
+    lg_window_checkupdate(&e);
+    x_pump(500);
+    const XGeometry after = ui_x_geometry(canvas_of(w));
+    EXPECT_EQ(after.width, 200);
+    EXPECT_EQ(after.height, 150);
+    EXPECT_EQ(w->portRect.right - w->portRect.left, 200);
+    EXPECT_EQ(w->portRect.bottom - w->portRect.top, 150);
+}
+
+TEST_F(WindowsTest, UncoveringAWindowGivesAnUpdateOfTheExposedRectangle)
+{
+    WindowPtr w = make(0, Rect{100, 100, 250, 350}, "Uncovered");
+    SetPort(w);
+    const XGeometry canvas = ui_x_geometry(canvas_of(w));
+    const std::uintptr_t cover = ui_cover(canvas.x + 20, canvas.y + 30, 60, 40);
+    ASSERT_NE(cover, 0u);
+    x_pump(300);
+    BeginUpdate(w);
+    EndUpdate(w);
+    ASSERT_TRUE(EmptyRgn(peek(w)->updateRgn));
+    ui_uncover(cover);
+    x_pump(300);
+    EventRecord e{};
+    ASSERT_TRUE(lg_window_checkupdate(&e));
+    EXPECT_EQ(e.what, updateEvt);
+    EXPECT_EQ(e.message, reinterpret_cast<std::uintptr_t>(w));
+    Point tl{30, 20};
+    LocalToGlobal(&tl);
+    const Rect box = (**peek(w)->updateRgn).rgnBBox;
+    EXPECT_EQ(box.left, tl.h);
+    EXPECT_EQ(box.top, tl.v);
+    EXPECT_EQ(box.right, tl.h + 60);
+    EXPECT_EQ(box.bottom, tl.v + 40);
+}
+
 TEST_F(WindowsTest, ScreenshotOfWindowsUnderMwm)
 {
     const Rect r1{60, 40, 200, 300}, r2{120, 200, 300, 480};

@@ -1,7 +1,7 @@
 /* The Mac side of the user-interface suites: start-up with the Window
  * Manager on the fixture's display, real windows, the pointer moved with
  * xdotool, and the drawing calls recorded on their way through their
- * traps. */
+ * traps to the real handlers. */
 #include "tests/ui/ui_test_support.h"
 
 #include "tests/gui/mac_side.h"
@@ -38,68 +38,70 @@ void note(const std::string &call, const Rect *r)
     drawn().push_back(call + " " + rect_text(r));
 }
 
-void fake_eraserect(const Rect *r)
+/* The real handler of a trap word, of the given type. */
+template <typename F> F real(UInt16 word)
+{
+    return reinterpret_cast<F>(lg_toolbox_base_traptable[word & 0x3FF]);
+}
+
+void spy_eraserect(const Rect *r)
 {
     note("EraseRect", r);
+    real<void (*)(const Rect *)>(0xA8A3)(r);
 }
-void fake_framerect(const Rect *r)
+void spy_framerect(const Rect *r)
 {
     note("FrameRect", r);
+    real<void (*)(const Rect *)>(0xA8A1)(r);
 }
-void fake_paintrect(const Rect *r)
+void spy_paintrect(const Rect *r)
 {
     note("PaintRect", r);
+    real<void (*)(const Rect *)>(0xA8A2)(r);
 }
-void fake_invertrect(const Rect *r)
+void spy_invertrect(const Rect *r)
 {
     note("InvertRect", r);
+    real<void (*)(const Rect *)>(0xA8A4)(r);
 }
-void fake_lineto(SInt16 h, SInt16 v)
+void spy_lineto(SInt16 h, SInt16 v)
 {
     GrafPtr port = nullptr;
     GetPort(&port);
     char b[80];
     std::snprintf(b, sizeof b, "LineTo %d,%d-%d,%d", port->pnLoc.h, port->pnLoc.v, h, v);
     drawn().push_back(b);
-    port->pnLoc = Point{v, h};
+    real<void (*)(SInt16, SInt16)>(0xA891)(h, v);
 }
-void fake_drawtext(const void *text, SInt16 first, SInt16 count)
+void spy_drawtext(const void *text, SInt16 first, SInt16 count)
 {
     GrafPtr port = nullptr;
     GetPort(&port);
     char b[40];
     std::snprintf(b, sizeof b, "DrawText %d,%d ", port->pnLoc.h, port->pnLoc.v);
     drawn().push_back(b + std::string(static_cast<const char *>(text) + first, static_cast<std::size_t>(count)));
+    real<void (*)(const void *, SInt16, SInt16)>(0xA885)(text, first, count);
 }
-void fake_drawstring(ConstStr255Param s)
+void spy_drawstring(ConstStr255Param s)
 {
     GrafPtr port = nullptr;
     GetPort(&port);
     char b[40];
     std::snprintf(b, sizeof b, "DrawString %d,%d ", port->pnLoc.h, port->pnLoc.v);
     drawn().push_back(b + std::string(reinterpret_cast<const char *>(s + 1), s[0]));
+    real<void (*)(ConstStr255Param)>(0xA884)(s);
 }
-void fake_scrollrect(const Rect *r, SInt16 dh, SInt16 dv, RgnHandle update)
+void spy_scrollrect(const Rect *r, SInt16 dh, SInt16 dv, RgnHandle update)
 {
     char b[80];
     std::snprintf(b, sizeof b, "ScrollRect %s by %d,%d", rect_text(r).c_str(), dh, dv);
     drawn().push_back(b);
-    if (!update)
-        return;
-    Rect exposed = *r;
-    if (dv < 0)
-        exposed.top = static_cast<SInt16>(std::max<int>(r->top, r->bottom + dv));
-    else if (dv > 0)
-        exposed.bottom = static_cast<SInt16>(std::min<int>(r->bottom, r->top + dv));
-    if (dh < 0)
-        exposed.left = static_cast<SInt16>(std::max<int>(r->left, r->right + dh));
-    else if (dh > 0)
-        exposed.right = static_cast<SInt16>(std::min<int>(r->right, r->left + dh));
-    lg_qd_rectrgn(update, &exposed);
+    real<void (*)(const Rect *, SInt16, SInt16, RgnHandle)>(0xA8EF)(r, dh, dv, update);
 }
-void fake_invalrgn(RgnHandle rgn)
+void spy_invalrgn(RgnHandle rgn)
 {
     note("InvalRgn", &(**rgn).rgnBBox);
+    real<void (*)(RgnHandle)>(0xA927)(rgn);
 }
 
 } // namespace
@@ -188,7 +190,7 @@ void UiTest::SetUp()
     ASSERT_TRUE(x_start_app());
     start_ui();
     drawn().clear();
-    install_drawing_fakes();
+    install_drawing_spies();
     FlushEvents(everyEvent, 0);
 }
 
@@ -202,20 +204,20 @@ void start_ui()
     lg_control_init();
 }
 
-void install_drawing_fakes()
+void install_drawing_spies()
 {
-    slot_of(0xA8A3) = reinterpret_cast<lg_trap_proc>(&fake_eraserect);
-    slot_of(0xA8A1) = reinterpret_cast<lg_trap_proc>(&fake_framerect);
-    slot_of(0xA8A2) = reinterpret_cast<lg_trap_proc>(&fake_paintrect);
-    slot_of(0xA8A4) = reinterpret_cast<lg_trap_proc>(&fake_invertrect);
-    slot_of(0xA891) = reinterpret_cast<lg_trap_proc>(&fake_lineto);
-    slot_of(0xA885) = reinterpret_cast<lg_trap_proc>(&fake_drawtext);
-    slot_of(0xA884) = reinterpret_cast<lg_trap_proc>(&fake_drawstring);
-    slot_of(0xA8EF) = reinterpret_cast<lg_trap_proc>(&fake_scrollrect);
-    slot_of(0xA927) = reinterpret_cast<lg_trap_proc>(&fake_invalrgn);
+    slot_of(0xA8A3) = reinterpret_cast<lg_trap_proc>(&spy_eraserect);
+    slot_of(0xA8A1) = reinterpret_cast<lg_trap_proc>(&spy_framerect);
+    slot_of(0xA8A2) = reinterpret_cast<lg_trap_proc>(&spy_paintrect);
+    slot_of(0xA8A4) = reinterpret_cast<lg_trap_proc>(&spy_invertrect);
+    slot_of(0xA891) = reinterpret_cast<lg_trap_proc>(&spy_lineto);
+    slot_of(0xA885) = reinterpret_cast<lg_trap_proc>(&spy_drawtext);
+    slot_of(0xA884) = reinterpret_cast<lg_trap_proc>(&spy_drawstring);
+    slot_of(0xA8EF) = reinterpret_cast<lg_trap_proc>(&spy_scrollrect);
+    slot_of(0xA927) = reinterpret_cast<lg_trap_proc>(&spy_invalrgn);
 }
 
-void remove_drawing_fakes()
+void remove_drawing_spies()
 {
     for (UInt16 word : {0xA8A3, 0xA8A1, 0xA8A2, 0xA8A4, 0xA891, 0xA885, 0xA884, 0xA8EF, 0xA927})
         slot_of(word) = lg_toolbox_base_traptable[word & 0x3FF];
@@ -226,7 +228,7 @@ void UiTest::TearDown()
     for (WindowPtr w : windows_)
         dispose_window(w);
     windows_.clear();
-    remove_drawing_fakes();
+    remove_drawing_spies();
     x_pump(30);
 }
 

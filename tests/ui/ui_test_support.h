@@ -43,16 +43,17 @@ bool press_at(WindowPtr w, Point local, EventRecord *down);
 /* QuickDraw, the Window Manager and the Control Manager's definitions, once
  * the X application runs (once per process). */
 void start_ui();
-/* The drawing bottlenecks and InvalRgn recorded in their trap slots. */
-void install_drawing_fakes();
-/* The real drawing calls back in their slots. */
-void remove_drawing_fakes();
+/* The drawing calls and InvalRgn recorded in their trap slots on their way
+ * to the real handlers. */
+void install_drawing_spies();
+/* The real handlers alone back in their slots. */
+void remove_drawing_spies();
 
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    /* Puts real handlers back into the slots SetUp faked. */
+    /* Puts the real handlers alone back into the slots SetUp spied on. */
     std::vector<WindowPtr> windows_;
     WindowPtr window(int width = 300, int height = 200, bool visible = true);
 };

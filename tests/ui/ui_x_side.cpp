@@ -321,6 +321,73 @@ bool ui_xdotool_move(std::uintptr_t shell, int x, int y)
     return std::system(cmd.c_str()) == 0;
 }
 
+bool ui_xdotool_size(std::uintptr_t shell, int width, int height)
+{
+    const std::string cmd = "DISPLAY='" + std::string(DisplayString(gui_get_display())) + "' xdotool windowsize " +
+                            std::to_string(shell) + " " + std::to_string(width) + " " + std::to_string(height) +
+                            " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+namespace {
+
+/* The other client's connection, kept while its windows live. */
+Display *cover_display()
+{
+    static Display *d = XOpenDisplay(DisplayString(gui_get_display()));
+    return d;
+}
+
+} // namespace
+
+std::uintptr_t ui_cover(int x, int y, int width, int height)
+{
+    Display *d = cover_display();
+    if (!d)
+        return 0;
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = BlackPixel(d, DefaultScreen(d));
+    const Window w = XCreateWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                   CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(d, w);
+    XSync(d, False);
+    return w;
+}
+
+void ui_uncover(std::uintptr_t cover)
+{
+    if (Display *d = cover_display()) {
+        XDestroyWindow(d, static_cast<Window>(cover));
+        XSync(d, False);
+    }
+}
+
+XGeometry ui_popup_at(int rx, int ry)
+{
+    XGeometry found;
+    Display *d = cover_display();
+    if (!d)
+        return found;
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count))
+        return found;
+    for (unsigned i = count; i-- > 0;) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable || !a.override_redirect)
+            continue;
+        if (rx < a.x || ry < a.y || rx >= a.x + a.width || ry >= a.y + a.height)
+            continue;
+        found = XGeometry{a.x, a.y, a.width, a.height, true};
+        break;
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
 std::pair<int, int> ui_min_size(std::uintptr_t shell)
 {
     XSizeHints hints{};

@@ -82,8 +82,20 @@ std::vector<std::uintptr_t> ui_stacking(const std::vector<std::uintptr_t> &windo
 void ui_send_delete(std::uintptr_t shell);
 /* Moves the shell with xdotool on the fixture's display. */
 bool ui_xdotool_move(std::uintptr_t shell, int x, int y);
+/* Resizes the shell with xdotool on the fixture's display. */
+bool ui_xdotool_size(std::uintptr_t shell, int width, int height);
+/* Another client's window over a root rectangle, mapped (no window
+ * manager frame), and its end, which exposes what it covered. */
+std::uintptr_t ui_cover(int x, int y, int width, int height);
+void ui_uncover(std::uintptr_t cover);
 /* The minimum size of WM_NORMAL_HINTS, {-1, -1} when not set. */
 std::pair<int, int> ui_min_size(std::uintptr_t shell);
+/* The top-most window of another client's view that is mapped with no
+ * window manager frame (a pop-up menu's pane) and holds a root point:
+ * its place and size; exists is false when there is none. Safe to call
+ * from a thread of the test while the application waits: it uses a
+ * connection of its own. */
+XGeometry ui_popup_at(int rx, int ry);
 /* Writes a PNG of the root window (xwd piped to convert). */
 bool ui_screenshot(const std::string &png);
 /* Calls XRaiseWindow and XSync on the shell (the benchmark's baseline). */

@@ -718,6 +718,20 @@ bool within_one_sector(const std::vector<unsigned char> &old, const std::vector<
     return from < to && from / kSector == (to - 1) / kSector;
 }
 
+/* The first place at or after i where the new image differs from the old
+ * one (or the old one ends), found a block at a time: an update of a side
+ * file usually changes a few bytes of its header among megabytes of fork. */
+std::size_t same_until(const std::vector<unsigned char> &old, const std::vector<unsigned char> &image, std::size_t i)
+{
+    constexpr std::size_t kBlock = 4096;
+    const std::size_t common = std::min(old.size(), image.size());
+    while (i + kBlock <= common && std::memcmp(old.data() + i, image.data() + i, kBlock) == 0)
+        i += kBlock;
+    while (i < common && old[i] == image[i])
+        ++i;
+    return std::min(i, image.size());
+}
+
 /* Writes the changed bytes of one sector in place and flushes them. */
 OSErr patch_sector(int fd, const std::vector<unsigned char> &image, std::size_t from, std::size_t to)
 {
@@ -768,17 +782,13 @@ OSErr ux_store_image(const char *side, FILE *open_fork, const std::vector<unsign
     if (image.size() > old.size())
         if (OSErr err = ux_reserve(fd, static_cast<off_t>(old.size()), static_cast<off_t>(image.size())))
             return err;
-    for (std::size_t i = 0; i < image.size();) {
-        if (i < old.size() && image[i] == old[i]) {
-            ++i;
-            continue;
-        }
+    for (std::size_t i = same_until(old, image, 0); i < image.size();) {
         std::size_t j = i;
         while (j < image.size() && !(j < old.size() && image[j] == old[j]))
             ++j;
         if (ux_sys.pwrite(fd, image.data() + i, j - i, static_cast<off_t>(i)) != static_cast<ssize_t>(j - i))
             return ux_write_error_code(errno);
-        i = j;
+        i = same_until(old, image, j);
     }
     if (image.size() < old.size() && ::ftruncate(fd, static_cast<off_t>(image.size())) != 0)
         return ioErr;

@@ -151,8 +151,17 @@ int gui_alert_create(int kind, const char *message, int shortcuts, int default_i
                   HeightOfScreen(screen) / 2 - height / 2, nullptr);
     XtMapWidget(alert->box);
     XtMapWidget(alert->shell);
+    /* Above the floating windows too (the start-up window, palettes):
+     * under one of them the box could not be seen, and the program would
+     * wait for an answer the user cannot give. */
+    gui_window_update_floaters();
     gui_flush(1);
     return 1;
+}
+
+Widget gui_alert_top_shell()
+{
+    return alerts().empty() ? nullptr : alerts().back()->shell;
 }
 
 std::intptr_t gui_alert_result()

@@ -811,11 +811,36 @@ void gui_window_focus_callback(Widget widget, XtPointer, XtPointer)
  * restack them, and each restack comes back as a ConfigureNotify that asks
  * for the floaters again: with two floaters that never ends. Windows of
  * other clients are not ours to order. */
+/* The box that must stand above every window of ours: the message box,
+ * else the innermost native alert. */
+static Widget box_above_all(GuiGlobals &g)
+{
+    Widget box = g.message_shell ? g.message_shell : gui_alert_top_shell();
+    return box && XtIsRealized(box) ? box : nullptr;
+}
+
+/* The child of the root that holds a shell: the window manager's frame
+ * when it has one. */
+static Window root_child_of(Display *d, Window w)
+{
+    for (;;) {
+        Window root = None, parent = None, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &count))
+            return w;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == None)
+            return w;
+        w = parent;
+    }
+}
+
 static bool floaters_in_place(GuiGlobals &g)
 {
     std::vector<Window> wanted, others;
-    if (g.message_shell && XtIsRealized(g.message_shell) && gui_window_isviewable(g.message_shell))
-        wanted.push_back(XtWindow(g.message_shell));
+    if (Widget box = box_above_all(g); box && gui_window_isviewable(box))
+        wanted.push_back(root_child_of(g.display, XtWindow(box)));
     for (gui_window *w = g.window_list; w; w = w->next) {
         if (!gui_window_shown(w) || !w->shell || !XtIsRealized(w->shell))
             continue;
@@ -854,8 +879,8 @@ void gui_window_update_floaters()
     for (gui_window *w = last; w; w = w->prev)
         if (gui_window_floating(w) != 0 && gui_window_shown(w) && w->shell && XtIsRealized(w->shell))
             XRaiseWindow(g.display, top_window(w));
-    if (g.message_shell && XtIsRealized(g.message_shell))
-        XRaiseWindow(g.display, XtWindow(g.message_shell));
+    if (Widget box = box_above_all(g))
+        XRaiseWindow(g.display, XtWindow(box));
 }
 
 void gui_iconify_windows(int on)

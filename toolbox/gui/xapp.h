@@ -218,6 +218,8 @@ void gui_window_bar_clear();
 void gui_window_focus_callback(Widget widget, XtPointer client, XtPointer call);
 /* Keeps floating windows above the others. */
 void gui_window_update_floaters();
+/* The shell of the innermost native alert box up, nil when none is. */
+Widget gui_alert_top_shell();
 /* Iconifies (1) or de-iconifies (0) every GUI window. */
 void gui_iconify_windows(int iconify);
 void gui_control_window_controls_sensitive(gui_window *window, int sensitive);

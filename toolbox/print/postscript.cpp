@@ -906,7 +906,11 @@ void lg_ps_document_footer(SInt32 pages)
     item(kEof);
     g.fonts.clear();
     flush();
-    const OSErr err = FSClose(g.ref);
+    OSErr err = FSClose(g.ref);
+    /* A close whose last writes fail (a full disk) keeps the file open;
+     * the job is lost then, and its file must close so that it can go. */
+    if (err != noErr && SetEOF(g.ref, 0) == noErr)
+        (void)FSClose(g.ref);
     if (PrintErr == noErr)
         PrintErr = err;
     g.ref = 0;

@@ -233,6 +233,54 @@ OSErr destination(THPrint h, FSSpec *spec)
 }
 
 FSSpec job_file{};
+/* The file the user chose for a job to a file: the job is written beside it
+ * under a name of its own and takes its place only once whole, so that a
+ * job that fails (a full disk, a cancel) leaves what the user had. */
+FSSpec chosen_file{};
+bool to_chosen = false;
+
+/* A name beside the chosen file that no item of its folder holds: the
+ * chosen name, cut, then " printing n". */
+OSErr name_beside(const FSSpec &chosen, FSSpec *spec)
+{
+    for (int n = 1; n < 1000; ++n) {
+        char tail[24];
+        std::snprintf(tail, sizeof tail, " printing %d", n);
+        const std::size_t kept = std::min<std::size_t>(chosen.name[0], 31 - std::strlen(tail));
+        Str255 name;
+        std::memcpy(name + 1, chosen.name + 1, kept);
+        std::memcpy(name + 1 + kept, tail, std::strlen(tail));
+        name[0] = static_cast<UInt8>(kept + std::strlen(tail));
+        const OSErr err = FSMakeFSSpec(chosen.vRefNum, chosen.parID, name, spec);
+        if (err == fnfErr)
+            return noErr;
+        if (err != noErr)
+            return err;
+    }
+    return dupFNErr;
+}
+
+/* The whole job in the chosen file's place: exchanged with the file the
+ * user had (then removed), or renamed to the chosen name. */
+OSErr put_in_place()
+{
+    OSErr err = FlushVol(nullptr, job_file.vRefNum);
+    if (err != noErr)
+        return err;
+    FInfo info{};
+    if (FSpGetFInfo(&chosen_file, &info) != noErr)
+        return FSpRename(&job_file, chosen_file.name);
+    err = FSpExchangeFiles(&job_file, &chosen_file);
+    if (err != noErr)
+        return err;
+    FInfo text{};
+    if (FSpGetFInfo(&chosen_file, &text) == noErr) {
+        text.fdCreator = 0x554E4958; /* 'UNIX' */
+        text.fdType = 0x54455854;    /* 'TEXT' */
+        FSpSetFInfo(&chosen_file, &text);
+    }
+    return FSpDelete(&job_file);
+}
 
 void open_document()
 {
@@ -252,11 +300,18 @@ void open_document()
         }
     }
     OSErr err = destination(h, &job_file);
+    to_chosen = err == noErr && ((*h)->printX.jobFlags & kFileDestination);
+    if (to_chosen) {
+        chosen_file = job_file;
+        err = name_beside(chosen_file, &job_file);
+    }
     if (err != noErr) {
+        to_chosen = false;
         PrintErr = err;
         return;
     }
-    FSpDelete(&job_file);
+    if (!to_chosen)
+        FSpDelete(&job_file);
     err = FSpCreate(&job_file, 0x554E4958 /* 'UNIX' */, 0x54455854 /* 'TEXT' */, 0);
     PrintErr = err;
     if (err == noErr)
@@ -326,8 +381,15 @@ void close_document()
         (*h)->printX.printExtension = nullptr;
     }
     if (PrintErr == noErr) {
-        if ((*h)->printX.jobFlags & kFileDestination)
+        if (to_chosen) {
+            to_chosen = false;
+            const OSErr err = put_in_place();
+            if (err == noErr)
+                return;
+            PrintErr = err;
+            FSpDelete(&job_file);
             return;
+        }
         char path[1024];
         const OSErr err = lg_darudivo_fsspec_to_native(&job_file, path);
         if (err != noErr) {

@@ -74,22 +74,15 @@ void swap_port_font(Point numer, Point denom)
     FMSwapFont(&in);
 }
 
-/* One character of a bitmap font, its strike's columns copied to the port
- * at the pen's height in the text mode (bold: twice, a pixel apart). The
- * text was recorded in an open picture already: the copy is not. */
-void draw_glyph(const lg_font_strike &s, UInt8 c, SInt16 h)
+/* Columns left to right of a one-bit image copied to the port with their
+ * top-left corner at (x, top), in the text mode (bold: twice, a pixel
+ * apart). The text was recorded in an open picture already: the copy is
+ * not. */
+void copy_ink(const BitMap &bits, SInt16 left, SInt16 right, SInt16 x, SInt16 top)
 {
-    SInt16 left = 0, right = 0, offset = 0, advance = 0;
-    if (!lg_font_strike_glyph(s, c, &left, &right, &offset, &advance) || right <= left)
-        return;
-    BitMap bits{};
-    bits.baseAddr = reinterpret_cast<Ptr>(const_cast<UInt8 *>(s.image));
-    bits.rowBytes = s.rowBytes;
-    bits.bounds = {0, 0, s.height, static_cast<SInt16>(s.rowBytes * 8)};
-    const Rect src = {0, left, s.height, right};
-    const SInt16 top = static_cast<SInt16>(thePort->pnLoc.v - s.ascent);
-    const SInt16 x = static_cast<SInt16>(h + offset);
-    Rect dst = {top, x, static_cast<SInt16>(top + s.height), static_cast<SInt16>(x + right - left)};
+    const SInt16 height = static_cast<SInt16>(bits.bounds.bottom - bits.bounds.top);
+    const Rect src = {0, left, height, right};
+    Rect dst = {top, x, static_cast<SInt16>(top + height), static_cast<SInt16>(x + right - left)};
     const SInt16 mode = thePort->txMode >= srcCopy && thePort->txMode <= notSrcBic ? thePort->txMode : SInt16{srcOr};
     Handle picture = thePort->picSave;
     thePort->picSave = nullptr;
@@ -100,6 +93,35 @@ void draw_glyph(const lg_font_strike &s, UInt8 c, SInt16 h)
         ++dst.right;
     }
     thePort->picSave = picture;
+}
+
+/* One character of a bitmap font: its strike's columns at the pen's height. */
+void draw_glyph(const lg_font_strike &s, UInt8 c, SInt16 h)
+{
+    SInt16 left = 0, right = 0, offset = 0, advance = 0;
+    if (!lg_font_strike_glyph(s, c, &left, &right, &offset, &advance) || right <= left)
+        return;
+    BitMap bits{};
+    bits.baseAddr = reinterpret_cast<Ptr>(const_cast<UInt8 *>(s.image));
+    bits.rowBytes = s.rowBytes;
+    bits.bounds = {0, 0, s.height, static_cast<SInt16>(s.rowBytes * 8)};
+    copy_ink(bits, left, right, static_cast<SInt16>(h + offset), static_cast<SInt16>(thePort->pnLoc.v - s.ascent));
+}
+
+/* Characters of a server font in a port that has no X drawable (an
+ * offscreen world, a bit map in memory): drawn by the server into an image
+ * of their own, which is copied in as a glyph is. */
+void draw_server_text(std::uintptr_t font, const UInt8 *text, SInt16 count, SInt16 h)
+{
+    lg_shape_text_image image;
+    if (!lg_shape_text_raster(font, text, count, &image) || image.width > 32767 || image.height > 32767)
+        return;
+    BitMap bits{};
+    bits.baseAddr = reinterpret_cast<Ptr>(image.bits.data());
+    bits.rowBytes = static_cast<SInt16>(image.row_bytes);
+    bits.bounds = {0, 0, static_cast<SInt16>(image.height), static_cast<SInt16>(image.row_bytes * 8)};
+    copy_ink(bits, 0, static_cast<SInt16>(image.width), static_cast<SInt16>(h + image.left),
+             static_cast<SInt16>(thePort->pnLoc.v - image.ascent));
 }
 
 /* The advance of one character from the width table, scaled. */
@@ -225,7 +247,15 @@ void lg_qd_stdtext(SInt16 count, const void *text, Point numer, Point denom)
             left += scaled_width(bytes[i]) + char_extra + (bytes[i] == 0x20 ? space_extra : 0);
         }
     } else if (thePort->pnVis >= 0 && lg_font_widths.server_font &&
-        lg_qd_text_target(thePort, &drawable, &dx, &dy, &fg, &bg)) {
+               !lg_qd_text_target(thePort, &drawable, &dx, &dy, &fg, &bg)) {
+        if (!spaced || !lefts) {
+            draw_server_text(lg_font_widths.server_font, bytes, count, thePort->pnLoc.h);
+        } else {
+            for (SInt16 i = 0; i < count; ++i)
+                draw_server_text(lg_font_widths.server_font, bytes + i, 1,
+                                 static_cast<SInt16>(thePort->pnLoc.h + round_fixed(lefts[i])));
+        }
+    } else if (thePort->pnVis >= 0 && lg_font_widths.server_font) {
         const int x = static_cast<int>(dx + thePort->pnLoc.h);
         const int y = static_cast<int>(dy + thePort->pnLoc.v);
         if (!spaced || !lefts) {

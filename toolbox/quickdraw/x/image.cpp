@@ -25,6 +25,8 @@ namespace {
 constexpr int kNodes = 25;
 constexpr std::size_t kMinimum = 256;
 constexpr std::size_t kLargest = 0x800000;
+/* The most a band of a large image copied into the segment holds. */
+constexpr std::size_t kBand = 0x80000;
 
 enum NodeState : int { kSpare = 0, kFree = 1, kInUse = 2, kInFlight = 3, kEnd = -1 };
 
@@ -266,6 +268,39 @@ void mark_in_flight(const void *data)
     n->state = kInFlight;
 }
 
+/* The rows of one band at data (a block of the segment, or memory lying in
+ * it that its owner keeps: inPlace) sent to the drawable; false, with the
+ * block given back, when the server cannot take it. */
+bool put_band(Display *d, std::uintptr_t drawable, GC gc, Visual *visual, int x_depth, int format, int bpp,
+              std::uint8_t *data, std::int32_t stride, int sx, int w, int h, int dx, int dy, bool inPlace)
+{
+    XImage *img = XShmCreateImage(d, visual, static_cast<unsigned>(x_depth), format, nullptr, &shm.info,
+                                  static_cast<unsigned>(stride * 8 / bpp), static_cast<unsigned>(h));
+    if (!img || img->bytes_per_line != stride) {
+        if (img) {
+            img->data = nullptr;
+            XDestroyImage(img);
+        }
+        if (!inPlace)
+            lg_darudivo_shm_free(data);
+        return false;
+    }
+    img->data = reinterpret_cast<char *>(data);
+    img->byte_order = LSBFirst;
+    img->bitmap_bit_order = MSBFirst;
+    mark_in_flight(data);
+    const Status sent = XShmPutImage(d, static_cast<Drawable>(drawable), gc, img, sx, 0, dx, dy,
+                                     static_cast<unsigned>(w), static_cast<unsigned>(h), True);
+    img->data = nullptr;
+    XDestroyImage(img);
+    if (sent) {
+        XFlush(d);
+        return true;
+    }
+    not_in_flight(data, inPlace);
+    return false;
+}
+
 } // namespace
 
 std::size_t lg_darudivo_shm_size()
@@ -356,41 +391,40 @@ int lg_shape_put_bits(std::uintptr_t drawable, std::uintptr_t gcp, int drawableD
         const std::int32_t line = ((sx + w + per_word - 1) / per_word) * 4;
         const auto *from = static_cast<const std::uint8_t *>(base) + static_cast<std::size_t>(src.top) * rowBytes +
                            static_cast<std::size_t>(first) * bpp / 8;
-        std::uint8_t *data = nullptr;
-        std::int32_t stride = line;
         if (lg_darudivo_shm_valid(base) && rowBytes % 4 == 0) {
-            data = const_cast<std::uint8_t *>(from);
-            stride = rowBytes;
-        } else if ((data = static_cast<std::uint8_t *>(lg_darudivo_shm_alloc(static_cast<std::size_t>(line) * h)))) {
-            for (int y = 0; y < h; ++y)
-                std::memcpy(data + static_cast<std::size_t>(y) * line, from + static_cast<std::size_t>(y) * rowBytes,
-                            static_cast<std::size_t>(line));
-        }
-        if (data) {
-            XImage *img = XShmCreateImage(d, visual, static_cast<unsigned>(x_depth), format, nullptr, &shm.info,
-                                          static_cast<unsigned>(stride * 8 / bpp), static_cast<unsigned>(h));
-            if (img && img->bytes_per_line == stride) {
-                img->data = reinterpret_cast<char *>(data);
-                img->byte_order = LSBFirst;
-                img->bitmap_bit_order = MSBFirst;
-                mark_in_flight(data);
-                const Status sent = XShmPutImage(d, static_cast<Drawable>(drawable), gc, img, sx, 0, dx, dy,
-                                                 static_cast<unsigned>(w), static_cast<unsigned>(h), True);
-                img->data = nullptr;
-                XDestroyImage(img);
-                if (sent) {
-                    XFlush(d);
-                    return 1;
-                }
-                not_in_flight(data, data == from);
-            } else {
-                if (img) {
-                    img->data = nullptr;
-                    XDestroyImage(img);
-                }
-                if (data != from)
-                    lg_darudivo_shm_free(data);
+            if (put_band(d, drawable, gc, visual, x_depth, format, bpp, const_cast<std::uint8_t *>(from), rowBytes,
+                         sx, w, h, dx, dy, true))
+                return 1;
+        } else {
+            /* A large image goes in bands of rows, each copied into its own
+             * block and sent at once, so that the server draws one band
+             * while the next is copied instead of waiting for the whole. */
+            const int most = std::max(1, static_cast<int>(kBand / static_cast<std::size_t>(line)));
+            const int bands = (h + most - 1) / most;
+            const int rows = (h + bands - 1) / bands;
+            int y = 0;
+            while (y < h) {
+                const int n = std::min(rows, h - y);
+                auto *data =
+                    static_cast<std::uint8_t *>(lg_darudivo_shm_alloc(static_cast<std::size_t>(line) * n));
+                if (!data)
+                    break;
+                const std::uint8_t *band = from + static_cast<std::size_t>(y) * rowBytes;
+                if (rowBytes == line)
+                    std::memcpy(data, band, static_cast<std::size_t>(line) * n);
+                else
+                    for (int r = 0; r < n; ++r)
+                        std::memcpy(data + static_cast<std::size_t>(r) * line,
+                                    band + static_cast<std::size_t>(r) * rowBytes, static_cast<std::size_t>(line));
+                if (!put_band(d, drawable, gc, visual, x_depth, format, bpp, data, line, sx, w, n, dx, dy + y, false))
+                    break;
+                y += n;
             }
+            if (y == h)
+                return 1;
+            /* What shared memory did not take goes the plain way. */
+            src.top += y;
+            dy += y;
         }
     }
     XImage *img = XCreateImage(d, visual, static_cast<unsigned>(x_depth), format, 0,
@@ -401,7 +435,7 @@ int lg_shape_put_bits(std::uintptr_t drawable, std::uintptr_t gcp, int drawableD
     img->byte_order = LSBFirst;
     img->bitmap_bit_order = MSBFirst;
     XPutImage(d, static_cast<Drawable>(drawable), gc, img, src.left, src.top, dx, dy, static_cast<unsigned>(w),
-              static_cast<unsigned>(h));
+              static_cast<unsigned>(src.bottom - src.top));
     img->data = nullptr;
     XDestroyImage(img);
     return 1;

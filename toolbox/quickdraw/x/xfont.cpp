@@ -200,6 +200,19 @@ GC text_gc(Display *dpy, Drawable d)
     return gc;
 }
 
+/* Mac Roman characters as the server font's ISO 8859-1 ones; a character
+ * it has none for is a space. */
+std::vector<char> server_bytes(const unsigned char *text, int count)
+{
+    const std::array<std::uint8_t, 256> &map = latin1();
+    std::vector<char> bytes(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const std::uint8_t c = map[text[i]];
+        bytes[static_cast<std::size_t>(i)] = static_cast<char>(c ? c : ' ');
+    }
+    return bytes;
+}
+
 } // namespace
 
 std::uintptr_t lg_shape_font_open(const unsigned char *family, std::int16_t size, std::uint8_t face)
@@ -285,12 +298,7 @@ void lg_shape_text_draw(std::uintptr_t font, std::uintptr_t drawable, int x, int
         return;
     const auto *f = reinterpret_cast<const OpenFont *>(font);
     Display *dpy = f->display;
-    const std::array<std::uint8_t, 256> &map = latin1();
-    std::vector<char> bytes(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const std::uint8_t c = map[text[i]];
-        bytes[static_cast<std::size_t>(i)] = static_cast<char>(c ? c : ' ');
-    }
+    const std::vector<char> bytes = server_bytes(text, count);
     GC gc = text_gc(dpy, static_cast<Drawable>(drawable));
     XSetFont(dpy, gc, f->font->fid);
     XSetForeground(dpy, gc, foreground);
@@ -300,4 +308,51 @@ void lg_shape_text_draw(std::uintptr_t font, std::uintptr_t drawable, int x, int
     else
         XDrawString(dpy, static_cast<Drawable>(drawable), gc, x, y, bytes.data(), count);
     XFlush(dpy);
+}
+
+bool lg_shape_text_raster(std::uintptr_t font, const unsigned char *text, int count, lg_shape_text_image *out)
+{
+    if (!font || !text || count <= 0 || !out)
+        return false;
+    const auto *f = reinterpret_cast<const OpenFont *>(font);
+    Display *dpy = f->display;
+    if (!dpy)
+        return false;
+    const std::vector<char> bytes = server_bytes(text, count);
+    int direction = 0, ascent = 0, descent = 0;
+    XCharStruct overall{};
+    XTextExtents(f->font, bytes.data(), count, &direction, &ascent, &descent, &overall);
+    const int left = std::min(0, static_cast<int>(overall.lbearing));
+    const int right = std::max(static_cast<int>(overall.width), static_cast<int>(overall.rbearing));
+    const int top = std::max(f->font->ascent, static_cast<int>(overall.ascent));
+    const int bottom = std::max(f->font->descent, static_cast<int>(overall.descent));
+    const int width = right - left, height = top + bottom;
+    if (width <= 0 || height <= 0)
+        return false;
+    /* A pixmap of depth 1 of its own: the text's GC serves the screen's depth. */
+    const Pixmap p = XCreatePixmap(dpy, DefaultRootWindow(dpy), static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height), 1);
+    GC gc = XCreateGC(dpy, p, 0, nullptr);
+    XSetForeground(dpy, gc, 0);
+    XFillRectangle(dpy, p, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSetForeground(dpy, gc, 1);
+    XSetFont(dpy, gc, f->font->fid);
+    XDrawString(dpy, p, gc, -left, top, bytes.data(), count);
+    XImage *image = XGetImage(dpy, p, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 1, ZPixmap);
+    XFreeGC(dpy, gc);
+    XFreePixmap(dpy, p);
+    if (!image)
+        return false;
+    out->width = width;
+    out->height = height;
+    out->ascent = top;
+    out->left = left;
+    out->row_bytes = (width + 15) / 16 * 2;
+    out->bits.assign(static_cast<std::size_t>(out->row_bytes) * static_cast<std::size_t>(height), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (XGetPixel(image, x, y) & 1)
+                out->bits[static_cast<std::size_t>(y * out->row_bytes + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    XDestroyImage(image);
+    return true;
 }

@@ -7,6 +7,7 @@
 #define LORVO_QUICKDRAW_X_XFONT_H
 
 #include <cstdint>
+#include <vector>
 
 /* The metrics of an X font in pixels, per Mac Roman character code. */
 struct lg_shape_font_metrics {
@@ -32,6 +33,23 @@ const char *lg_shape_font_name(std::uintptr_t font);
  * pixel values given; mode 0 (srcCopy) fills the background behind them. */
 void lg_shape_text_draw(std::uintptr_t font, std::uintptr_t drawable, int x, int y, const unsigned char *text,
                         int count, std::uint32_t foreground, std::uint32_t background, std::int16_t mode);
+/* The characters drawn with the font into a bitmap of their own, for the
+ * ports that have no X drawable (offscreen worlds and other bit maps in
+ * memory), which then copy it in as a glyph of a bitmap font is copied:
+ * one bit per pixel, set where the glyphs ink, rows of row_bytes bytes
+ * from the top, the leftmost pixel in the most significant bit. The
+ * baseline lies ascent rows below the top; column 0 lies left columns
+ * right of the pen (negative when a glyph reaches left of it). False, and
+ * nothing made, without a display or for no characters. */
+struct lg_shape_text_image {
+    int width = 0;
+    int height = 0;
+    int ascent = 0;
+    int left = 0;
+    int row_bytes = 0;
+    std::vector<std::uint8_t> bits;
+};
+bool lg_shape_text_raster(std::uintptr_t font, const unsigned char *text, int count, lg_shape_text_image *out);
 /* The pattern of the server fonts to choose from (display.server_fonts):
  * read by the Mac side, which owns the configuration. */
 const char *lg_shape_server_fonts_pattern();

@@ -1,0 +1,411 @@
+/* The user's editing journeys through the real program: a model of a
+ * formalism drawn with a tool palette, edited with the mouse (a node made
+ * with a palette tool, an arc dragged between two nodes, a node moved, a
+ * node cleared, Undo), saved with Command-S and opened again in a new run;
+ * the question asked before a modified model is closed, answered each
+ * way. What the user sees is read back from the X server at the places
+ * the model puts things; what the program saved, through the model files. */
+#include "tests/e2e/e2e_harness.h"
+#include "tests/e2e/e2e_model.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lorvo_test {
+namespace {
+
+/* Two places and a transition, an arc with a bend point between the first
+ * place and the transition, labels on the nodes and on the arc, and a box
+ * whose sub-page holds a place. */
+const std::vector<std::string> kStart = {
+    "CN(7:Place12,1)",      "CT(4:name,1,3:one)",   "PO(1,100,60)",         "CN(7:Trans13,2)",
+    "CT(5:guard,2,2:t1)",   "PO(2,260,60)",         "CN(7:Place12,6)",      "PO(6,260,200)",
+    "CA(3:Arc,5,1,2)",      "CT(6:weight,5,1:2)",   "PI(-1,5,180,110,-1)",  "CB(3:Box,3,-2)",
+    "CT(5:title,3,3:sub)",  "PO(-1,3,60,180,140,240)", "CD(3)",             "CN(7:Place12,12)",
+    "CT(4:name,12,5:inner)", "PO(12,40,40)",        "CD(0)",
+};
+
+/* The model file the test wrote, changed in place in its side file (one
+ * text for another of the same length, so that every length in the file
+ * stays as it was). */
+bool replace_in_side(const std::string &path, const std::string &from, const std::string &to, int times)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string side = path.substr(0, slash + 1) + "%" + path.substr(slash + 1);
+    std::string data = read_file(side);
+    int n = 0;
+    for (std::size_t at = data.find(from); at != std::string::npos; at = data.find(from, at + to.size())) {
+        data.replace(at, from.size(), to);
+        ++n;
+    }
+    if (n != times || from.size() != to.size())
+        return false;
+    write_file(side, data);
+    return true;
+}
+
+/* The fixture's formalism is textual (bit 2 of its flag word), which gives
+ * its sheets text windows: the journeys want graph windows and the tool
+ * palette, so the bit is taken out of the formalism the model carries.
+ * And the model's window is put below the palette's place, so that the
+ * two do not overlap. */
+bool make_graphic(const std::string &path)
+{
+    return replace_in_side(path, "DO(5:petri,10:Petri nets,6)", "DO(5:petri,10:Petri nets,4)", 1) &&
+           replace_in_side(path, "WI(-1,100,40,10,", "WI(-1,100,99,10,", 2);
+}
+
+/* The line of the object in the model's description ("#6 class 1 Place12
+ * at 260,200 rect ..."), "" when none. */
+std::string object_line(const std::vector<std::string> &model, const std::string &ident)
+{
+    const std::string head = "#" + ident + " ";
+    for (const std::string &l : model)
+        if (l.compare(0, head.size(), head) == 0)
+            return l;
+    return "";
+}
+
+/* The identifier of the object of the main page whose line holds the
+ * text, 0 when none. */
+int ident_of(const std::vector<std::string> &model, const std::string &holding)
+{
+    for (const std::string &l : model)
+        if (l.size() > 1 && l[0] == '#' && l.find(holding) != std::string::npos)
+            return std::atoi(l.c_str() + 1);
+    return 0;
+}
+
+/* The place of a label named in the description: "title=\"sub\"@57,167"
+ * gives (57, 167), horizontal first; (-1, -1) when there is none. */
+std::pair<int, int> label_at(const std::vector<std::string> &model, const std::string &label)
+{
+    for (const std::string &l : model) {
+        const std::size_t at = l.find(label + "@");
+        if (at != std::string::npos) {
+            const char *p = l.c_str() + at + label.size() + 1;
+            const int h = std::atoi(p);
+            const char *comma = std::strchr(p, ',');
+            return {h, comma ? std::atoi(comma + 1) : -1};
+        }
+    }
+    return {-1, -1};
+}
+
+std::string joined_lines(const std::vector<std::string> &v)
+{
+    std::string s;
+    for (const std::string &l : v)
+        s += l + "\n";
+    return s;
+}
+
+/* The fixture formalism's node types, as its lines give them: the size
+ * of the type's frame and its centre offset. */
+struct NodeType {
+    const char *name;
+    int w, h, ch, cv;
+};
+constexpr NodeType kPlace = {"Place12", 40, 30, 20, 15};
+constexpr NodeType kTrans = {"Trans13", 20, 20, 10, 10};
+
+/* The palette's tools in the order the formalism attaches them, a group
+ * after another: the selector and the text tool; the node types, the box
+ * and the port; the arc types. */
+enum Tool { kSelector = 0, kText = 1, kPlaceTool = 2, kTransTool = 3, kBoxTool = 4, kPortTool = 5, kArcTool = 6 };
+
+class EditJourney : public ModelFiles {
+protected:
+    void SetUp() override
+    {
+        ModelFiles::SetUp();
+        if (HasFatalFailure())
+            return;
+        /* No window manager: the close box is the client message the
+         * harness sends itself, and the mouse positions that the tools
+         * read while the button is held come from where the program
+         * placed its windows, which a window manager's frame would move. */
+        if (!s_.up(false))
+            GTEST_SKIP() << s_.why();
+        folder_ = s_.home() + "/models";
+        ::mkdir(folder_.c_str(), 0755);
+        model_ = folder_ + "/net";
+        side_ = folder_ + "/%net";
+        ASSERT_TRUE(write_model(kStart, model_));
+        ASSERT_TRUE(make_graphic(model_));
+    }
+
+    void start(const std::vector<std::string> &args = {})
+    {
+        ASSERT_TRUE(s_.start(args));
+        ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
+    }
+
+    /* Starts the program on the model and waits for its graph window and
+     * the formalism's palette. */
+    void open_model()
+    {
+        start({"-open", model_});
+        ASSERT_TRUE(s_.wait_window("net.root.1", &w_)) << s_.why();
+        ASSERT_TRUE(s_.wait_window("Petri nets", &palette_)) << s_.why();
+    }
+
+    /* Command-Q: the program ends with status 0, silent. */
+    void quit_with_status_zero()
+    {
+        s_.key(console_, "super+q");
+        EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
+        EXPECT_EQ(s_.out(), "");
+        EXPECT_EQ(s_.err(), "");
+    }
+
+    /* The tool's icon in the palette: icons 22 pixels apart from 5 in,
+     * 10 more where a group ends (after the text tool); clicked in its
+     * middle. */
+    void choose(Tool t)
+    {
+        const int h = 5 + 22 * t + (t >= kPlaceTool ? 10 : 0) + (t >= kArcTool ? 10 : 0) + 11;
+        s_.click(palette_.x + h, palette_.y + 13);
+    }
+
+    /* The window pixel of a model point: the view shows the sheet from its
+     * origin at scale 100, from the content's top-left corner. */
+    int X(int h) const { return w_.x + h; }
+    int Y(int v) const { return w_.y + v; }
+    void click_at(int h, int v) { s_.click(X(h), Y(v)); }
+    void drag(int h1, int v1, int h2, int v2) { s_.drag(X(h1), Y(v1), X(h2), Y(v2)); }
+
+    static bool dark(std::uint32_t p)
+    {
+        const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+        return r + g + b < 3 * 96;
+    }
+    /* A node's frame: the corners and the middle of its top dark, its
+     * middle white. */
+    bool frame_at(int h0, int v0, const NodeType &t)
+    {
+        return until([&] {
+            return dark(s_.pixel(X(h0), Y(v0 + t.h / 2))) && dark(s_.pixel(X(h0 + t.w - 1), Y(v0 + t.h / 2))) &&
+                   dark(s_.pixel(X(h0 + t.w / 2), Y(v0))) && s_.pixel(X(h0 + t.w / 2), Y(v0 + t.h / 2)) == 0xFFFFFFu;
+        });
+    }
+    /* Nothing but white in the rectangle of the model. */
+    bool blank_at(int h0, int v0, int w, int h)
+    {
+        return until([&] {
+            for (std::uint32_t p : s_.pixels(X(h0), Y(v0), w, h))
+                if (p != 0xFFFFFFu)
+                    return false;
+            return true;
+        });
+    }
+    /* Some ink in the rectangle of the model. */
+    bool ink_at(int h0, int v0, int w, int h)
+    {
+        return until([&] {
+            for (std::uint32_t p : s_.pixels(X(h0), Y(v0), w, h))
+                if (dark(p))
+                    return true;
+            return false;
+        });
+    }
+    /* The whole content, for a before and after. */
+    std::vector<std::uint32_t> content() { return s_.pixels(X(0), Y(0), 500, 300); }
+
+    /* A node of the type made with its tool by a click at the centre the
+     * test gives (a multiple of every grid step the sheet may have, so
+     * that the grid leaves it there): its frame's top-left corner. */
+    std::pair<int, int> make_node(Tool tool, const NodeType &t, int h, int v)
+    {
+        choose(tool);
+        click_at(h, v);
+        return {h - t.ch, v - t.cv};
+    }
+
+    E2eSession s_;
+    TopWindow console_, w_, palette_;
+    std::string folder_, model_, side_;
+};
+
+/* Edited with the mouse, saved with Command-S, opened again in a new run:
+ * a place and a transition made with their palette tools, an arc dragged
+ * from one to the other and bent, a label typed, a place moved, a place with its arc selected and
+ * cleared (Edit > Clear), Undo; every step seen at the places the model
+ * puts things, and the saved model read back. */
+TEST_F(EditJourney, NodesAnArcAMoveAndAClearSurviveSaveAndReopen)
+{
+    const std::vector<std::string> before = read_model(model_);
+    ASSERT_NE(object_line(before, "6").find("Place12 at 260,200 "), std::string::npos) << joined_lines(before);
+    const std::pair<int, int> sub = label_at(before, "title=\"sub\"");
+    ASSERT_GE(sub.first, 0) << joined_lines(before);
+    open_model();
+    EXPECT_TRUE(frame_at(260, 200, kPlace)) << "the place #6 where the model puts it";
+    /* A label is drawn, and drawn again by the window's update once the
+     * window is the active one and redraws (Command-R). */
+    EXPECT_TRUE(ink_at(sub.first, sub.second, 18, 12)) << "the box's title";
+    click_at(460, 280);
+    s_.key(w_, "super+r");
+    EXPECT_TRUE(frame_at(260, 200, kPlace)) << "the place #6 after the update";
+    EXPECT_TRUE(ink_at(sub.first, sub.second, 18, 12)) << "the box's title after the update";
+    e2e_shot(s_, "edit-opened");
+
+    /* A place and a transition. */
+    const auto place = make_node(kPlaceTool, kPlace, 400, 160);
+    EXPECT_TRUE(frame_at(place.first, place.second, kPlace)) << "the new place";
+    const auto trans = make_node(kTransTool, kTrans, 400, 240);
+    EXPECT_TRUE(ink_at(trans.first, trans.second + kTrans.h / 2 - 1, 3, 3)) << "the new transition's left edge";
+    EXPECT_EQ(s_.pixel(X(400), Y(240)), 0xFFFFFFu) << "the new transition's middle";
+    /* An arc dragged from the place to the transition: a line between. */
+    EXPECT_TRUE(blank_at(398, 190, 5, 20));
+    choose(kArcTool);
+    drag(400, 160, 400, 240);
+    EXPECT_TRUE(ink_at(398, 190, 5, 20)) << "the arc between them";
+    /* The arc dragged at its middle with the selector: a bend point where
+     * the button is released, the arc through it. */
+    choose(kSelector);
+    EXPECT_TRUE(blank_at(436, 196, 9, 9));
+    drag(400, 200, 440, 200);
+    EXPECT_TRUE(ink_at(436, 196, 9, 9)) << "the arc through its bend point";
+    EXPECT_TRUE(blank_at(398, 196, 5, 9)) << "no more straight down";
+    /* A label on the transition with the text tool: its place chosen by
+     * a drag from the transition, its text typed, Enter ends the edit. */
+    EXPECT_TRUE(blank_at(424, 236, 40, 28));
+    choose(kText);
+    drag(400, 240, 440, 260);
+    s_.type("g7");
+    s_.press("KP_Enter");
+    EXPECT_TRUE(ink_at(424, 236, 40, 28)) << "the label's text";
+    e2e_shot(s_, "edit-made");
+    choose(kSelector);
+
+    /* The place #6 dragged 80 to the left with the selector. */
+    drag(280, 215, 200, 215);
+    EXPECT_TRUE(frame_at(180, 200, kPlace)) << "the place #6 moved";
+    EXPECT_TRUE(blank_at(262, 198, 40, 34)) << "nothing left where it was";
+
+    /* The place #1 selected and cleared with its arc by the delete key
+     * (the graph window's keys clear the selection as Edit > Clear does). */
+    EXPECT_TRUE(frame_at(100, 60, kPlace));
+    click_at(120, 75);
+    s_.key(w_, "BackSpace");
+    EXPECT_TRUE(blank_at(98, 58, 44, 34)) << "the place #1 is gone";
+    EXPECT_TRUE(blank_at(150, 70, 10, 10)) << "and its arc";
+    /* Undo changes nothing. */
+    const std::vector<std::uint32_t> cleared = content();
+    s_.key(w_, "super+z");
+    until([] { return false; }, 500);
+    EXPECT_EQ(content(), cleared) << "Undo changed the window";
+    e2e_shot(s_, "edit-cleared");
+
+    /* Command-S saves; the program then quits without a question. */
+    const std::string unsaved = read_file(model_);
+    s_.key(w_, "super+s");
+    EXPECT_TRUE(until([&] { return read_file(model_) != unsaved; }, 20000)) << "Command-S wrote the model";
+    quit_with_status_zero();
+
+    const std::vector<std::string> after = read_model(model_);
+    const std::string all = joined_lines(after);
+    const int p = ident_of(after, " Place12 at " + std::to_string(place.first) + "," + std::to_string(place.second) + " ");
+    const int t = ident_of(after, " Trans13 at " + std::to_string(trans.first) + "," + std::to_string(trans.second) + " ");
+    EXPECT_GT(p, 0) << all;
+    EXPECT_GT(t, 0) << all;
+    EXPECT_NE(object_line(after, std::to_string(t)).find(" text guard=\"g7\"@"), std::string::npos) << all;
+    const int arc = ident_of(after, " from " + std::to_string(p) + ":0 to " + std::to_string(t) + ":0");
+    EXPECT_GT(arc, 0) << all;
+    EXPECT_NE(object_line(after, std::to_string(arc)).find(" bend "), std::string::npos) << all;
+    EXPECT_NE(object_line(after, "6").find("Place12 at 180,200 "), std::string::npos) << all;
+    EXPECT_EQ(object_line(after, "1"), "") << all;
+    EXPECT_EQ(object_line(after, "5"), "") << "the arc went with its place\n" << all;
+    EXPECT_EQ(object_line(after, "2"), object_line(before, "2"));
+    EXPECT_EQ(object_line(after, "3"), object_line(before, "3"));
+    EXPECT_EQ(object_line(after, "3/#12"), object_line(before, "3/#12")) << "the box's sub-page";
+
+    /* A new run shows the model where the saved text puts it, and quitting
+     * without a change leaves the file as it was. */
+    const std::string saved = read_file(model_), saved_side = read_file(side_);
+    open_model();
+    EXPECT_TRUE(frame_at(place.first, place.second, kPlace)) << "the new place";
+    EXPECT_TRUE(frame_at(180, 200, kPlace)) << "the moved place";
+    EXPECT_TRUE(ink_at(436, 196, 9, 9)) << "the new arc through its bend point";
+    EXPECT_TRUE(blank_at(398, 196, 5, 9));
+    EXPECT_TRUE(ink_at(424, 236, 40, 28)) << "the new label";
+    EXPECT_TRUE(blank_at(98, 58, 44, 34)) << "no place #1";
+    EXPECT_TRUE(ink_at(sub.first, sub.second, 18, 12)) << "the box's title";
+    e2e_shot(s_, "edit-reopened");
+    quit_with_status_zero();
+    EXPECT_EQ(read_file(model_), saved);
+    EXPECT_EQ(read_file(side_), saved_side);
+}
+
+/* The question before a modified model is closed (its buttons where the
+ * dialog's items put them, from the dialog's corner): File > Close
+ * (Command-W) and Cancel keep the window, the edit and the file; the
+ * close box and Don't Save close the window and leave the file as it
+ * was; Quit and Save write the model, and the program ends with status 0. */
+TEST_F(EditJourney, TheCloseQuestionCancelsLeavesOrSaves)
+{
+    const std::string file = read_file(model_), side = read_file(side_);
+    const std::vector<std::string> model = read_model(model_);
+    struct Button {
+        int h, v;
+    };
+    const Button save{335, 100}, cancel{247, 100}, dont_save{70, 100};
+    TopWindow question;
+    auto answer = [&](const Button &b) {
+        ASSERT_TRUE(s_.wait_window("Close", &question)) << s_.why();
+        s_.click(question.x + b.h, question.y + b.v);
+        EXPECT_TRUE(s_.wait_gone("Close"));
+    };
+
+    /* A click in an empty place makes the window the active one; a
+     * click of a tool then edits. */
+    open_model();
+    click_at(460, 280);
+    const auto place = make_node(kPlaceTool, kPlace, 400, 160);
+    ASSERT_TRUE(frame_at(place.first, place.second, kPlace)) << "the new place";
+    s_.key(w_, "super+w");
+    ASSERT_TRUE(s_.wait_window("Close", &question)) << s_.why();
+    e2e_shot(s_, "close-question");
+    answer(cancel);
+    EXPECT_TRUE(s_.find("net.root.1")) << "Cancel keeps the window";
+    EXPECT_TRUE(frame_at(place.first, place.second, kPlace)) << "and the edit";
+    EXPECT_EQ(read_file(model_), file);
+    EXPECT_EQ(read_file(side_), side);
+
+    s_.close_box(w_);
+    answer(dont_save);
+    EXPECT_TRUE(s_.wait_gone("net.root.1")) << "Don't Save closes the window";
+    EXPECT_TRUE(s_.running());
+    EXPECT_EQ(read_file(model_), file) << "and leaves the file as it was";
+    EXPECT_EQ(read_file(side_), side);
+    quit_with_status_zero();
+
+    open_model();
+    click_at(460, 280);
+    const auto trans = make_node(kTransTool, kTrans, 400, 240);
+    EXPECT_TRUE(ink_at(trans.first, trans.second + kTrans.h / 2 - 1, 3, 3)) << "the new transition";
+    s_.key(w_, "super+q");
+    answer(save);
+    EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
+    EXPECT_EQ(s_.out(), "");
+    EXPECT_EQ(s_.err(), "");
+    const std::vector<std::string> after = read_model(model_);
+    const std::string all = joined_lines(after);
+    EXPECT_GT(ident_of(after, " Trans13 at " + std::to_string(trans.first) + "," + std::to_string(trans.second) + " "), 0)
+        << "Save wrote the new transition\n" << all;
+    EXPECT_EQ(ident_of(after, " Place12 at " + std::to_string(place.first) + "," + std::to_string(place.second) + " "), 0)
+        << "the place left with Don't Save is not there\n" << all;
+    for (const char *ident : {"1", "2", "3", "5", "6", "3/#12"})
+        EXPECT_EQ(object_line(after, ident), object_line(model, ident));
+}
+
+} // namespace
+} // namespace lorvo_test

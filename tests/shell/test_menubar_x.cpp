@@ -1,0 +1,420 @@
+/* The editor's menus and cursors as the user sees them on the X server:
+ * each menu of the bar opened with a click, its Motif items read back
+ * (texts, separators, submenus, accelerator texts) against the editor's
+ * MENU resources as the menus hold them; and the cursors that the cursor
+ * module sets (the System's watch, a tool's cursor of the editor, the
+ * arrow) read back from the server with XFixes, pixel by pixel against
+ * their 'CURS' resources. */
+#include "tests/shell/menubar_x_side.h"
+#include "tests/shell/shell_test_support.h"
+#include "tests/ui/menus_x_side.h"
+#include "tests/ui/ui_x_side.h"
+
+#include "editor/shell/cursor.h"
+#include "editor/shell/debug.h"
+#include "editor/shell/menus.h"
+#include "editor/shell/shell.h"
+#include "editor/shell/sq.h"
+#include "editor/shell/vu_vues.h"
+#include "toolbox/gui/adb.h"
+#include "toolbox/traps/trap_frame.h"
+#include "toolbox/ui/window.h"
+
+#include <mac/Events.h>
+#include <mac/Memory.h>
+#include <mac/Menus.h>
+#include <mac/OSUtils.h>
+#include <mac/Quickdraw.h>
+#include <mac/Resources.h>
+#include <mac/Traps.h>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace lorvo_test {
+namespace {
+
+constexpr SInt16 kBarMenus[] = {1001, 1002, 1003, 1006, 1008};
+constexpr UInt8 kSubmenuKey = 0x1B;
+constexpr UInt8 kCheck = 18;
+
+/* An item of a Mac menu record as it stands. */
+struct MacItem {
+    std::string text;
+    UInt8 key = 0, mark = 0;
+};
+
+/* The title and items of a menu record: after its fixed fields, the
+ * title, then text, icon, key, mark and style for each item up to a zero
+ * length. */
+std::string mac_menu(MenuHandle m, std::vector<MacItem> *items)
+{
+    const auto *p = reinterpret_cast<const UInt8 *>(*reinterpret_cast<Handle>(m));
+    const Size size = GetHandleSize(reinterpret_cast<Handle>(m));
+    Size at = static_cast<Size>(offsetof(MenuInfo, menuData));
+    const std::string title(reinterpret_cast<const char *>(p + at + 1), p[at]);
+    at += 1 + p[at];
+    while (at < size && p[at] != 0 && at + 1 + p[at] + 4 <= size) {
+        MacItem it;
+        it.text.assign(reinterpret_cast<const char *>(p + at + 1), p[at]);
+        at += 1 + p[at];
+        it.key = p[at + 1];
+        it.mark = p[at + 2];
+        at += 4;
+        items->push_back(it);
+    }
+    return title;
+}
+
+/* Where a picture goes: LORVO_SCREENSHOT_DIR when set, to keep it. */
+std::string picture_path(const char *name)
+{
+    const char *dir = std::getenv("LORVO_SCREENSHOT_DIR");
+    return (dir ? std::string(dir) + "/" : testing::TempDir()) + name;
+}
+
+std::string modifier(UInt8 code)
+{
+    Str255 name;
+    lg_adb_modifier_name(code, name);
+    return std::string(reinterpret_cast<char *>(name + 1), name[0]);
+}
+
+std::string describe(const XMenuEntry &e)
+{
+    if (e.separator)
+        return "-";
+    return (e.cascade ? "> " : "") + e.label + (e.accelerator.empty() ? "" : " [" + e.accelerator + "]");
+}
+
+class MenuBarOnScreen : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        patched().real_wait = true;
+        NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[0xA860 & 0x3FF]),
+                        0xA860 & 0x3FF, kToolboxTrapType);
+        static const bool xdo = x_menus_start();
+        ASSERT_TRUE(xdo);
+        /* In the program's order: the View menu's submenus come with the
+         * views' module. */
+        MnInit();
+        VuInit();
+        MnInitEnd();
+        DrawMenuBar();
+        x_pump(300);
+    }
+    /* Opens a menu of the bar with a click, as the user does: Motif fills
+     * its pane as it opens. */
+    static std::vector<XMenuEntry> open_and_read(std::uintptr_t cascade)
+    {
+        int x = 0, y = 0;
+        if (!x_widget_centre(cascade, &x, &y)) {
+            ADD_FAILURE() << "the title is not on the screen";
+            return {};
+        }
+        x_click(x, y);
+        x_pump(400);
+        return x_pane_entries(cascade);
+    }
+    static void close_menu()
+    {
+        x_key("Escape Escape");
+        x_pump(300);
+    }
+};
+
+TEST_F(MenuBarOnScreen, EveryMenuShowsItsItemsAndCommandKeys)
+{
+    /* The Apple menu, titled by its character 20, is Motif's help cascade
+     * (named so, its label from the configuration); the others show their
+     * titles. */
+    const std::vector<std::uintptr_t> cascades = x_bar_cascades();
+    std::vector<std::string> bar;
+    for (std::uintptr_t c : cascades)
+        bar.push_back(x_widget_name(c) == "helpButton" ? "\x14" : x_widget_label(c));
+    /* The shell's menus stand in the bar in the order they were added. */
+    std::size_t next = 0;
+    const std::string command = modifier(0x37), shift = modifier(0x38);
+    ASSERT_FALSE(command.empty());
+    for (SInt16 id : kBarMenus) {
+        MenuHandle m = GetMenuHandle(id);
+        ASSERT_NE(m, nullptr) << id;
+        std::vector<MacItem> before;
+        const std::string title = mac_menu(m, &before);
+        SCOPED_TRACE(title);
+        const std::string shown_title = title == "\x14" ? title : x_label_of(title);
+        while (next < bar.size() && bar[next] != shown_title)
+            ++next;
+        ASSERT_LT(next, bar.size()) << "the title is in the bar after the menus before it: " << testing::PrintToString(bar);
+        const std::vector<XMenuEntry> shown = open_and_read(cascades[next]);
+        if (id == 1002) {
+            EXPECT_TRUE(x_screen_png(700, 450, picture_path("file_menu.png")));
+        }
+        /* As the menu stands once opened: its adjusting may have marked
+         * items. */
+        std::vector<MacItem> items;
+        (void)mac_menu(m, &items);
+        close_menu();
+        ASSERT_EQ(shown.size(), items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const MacItem &it = items[i];
+            SCOPED_TRACE(it.text);
+            XMenuEntry want;
+            if (it.text == "-") {
+                want.separator = true;
+            } else if (it.key == kSubmenuKey) {
+                want.cascade = true;
+                want.label = x_label_of(it.text);
+            } else {
+                want.label = x_label_of(it.mark && it.mark != kCheck ? std::string(1, static_cast<char>(it.mark)) +
+                                                                          " " + it.text
+                                                                    : it.text);
+                if (it.key) {
+                    /* Save As and Page Setup take Shift beside Save and
+                     * Print under the Appearance. */
+                    const bool shifted = id == 1002 && (i + 1 == 6 || i + 1 == 12) && SqEnvAppearanceVersion() != 0;
+                    want.accelerator = command + (shifted ? shift : "") + std::string(1, static_cast<char>(it.key));
+                }
+            }
+            EXPECT_EQ(describe(shown[i]), describe(want));
+        }
+        ++next;
+    }
+}
+
+TEST_F(MenuBarOnScreen, TheFileAndEditMenusReadAsTheirResourcesWrite)
+{
+    /* A few items spelt out, so that a fault shared by the menus and the
+     * reading of them above cannot pass unseen. */
+    const std::vector<std::uintptr_t> cascades = x_bar_cascades();
+    std::uintptr_t file = 0, edit = 0;
+    for (std::uintptr_t c : cascades) {
+        if (x_widget_label(c) == "File")
+            file = c;
+        if (x_widget_label(c) == "Edit")
+            edit = c;
+    }
+    ASSERT_NE(file, 0u);
+    ASSERT_NE(edit, 0u);
+    const std::string command = modifier(0x37);
+    std::vector<XMenuEntry> shown = open_and_read(file);
+    close_menu();
+    ASSERT_GE(shown.size(), 15u);
+    EXPECT_EQ(shown[3].label, "Close");
+    EXPECT_EQ(shown[3].accelerator, command + "W");
+    EXPECT_TRUE(shown[2].separator);
+    EXPECT_EQ(shown[7].label, "Redraw");
+    EXPECT_EQ(shown[7].accelerator, command + "R");
+    EXPECT_EQ(shown[14].label, "Quit");
+    EXPECT_EQ(shown[14].accelerator, command + "Q");
+    shown = open_and_read(edit);
+    close_menu();
+    ASSERT_GE(shown.size(), 7u);
+    EXPECT_EQ(describe(shown[0]), "Undo [" + command + "Z]");
+    EXPECT_EQ(describe(shown[2]), "Cut [" + command + "X]");
+    EXPECT_EQ(describe(shown[3]), "Copy [" + command + "C]");
+    EXPECT_EQ(describe(shown[4]), "Paste [" + command + "V]");
+    EXPECT_EQ(describe(shown[5]), "Clear");
+}
+
+/* A menu of the test's own, registered with the shell: what its adjusting
+ * and its procedure saw, in order. */
+std::vector<std::string> g_seen;
+void probe_adjust(MenuHandle, EventRecord *)
+{
+    g_seen.push_back("adjust, input trace " + std::to_string(gTraceVEKO_IN));
+}
+void probe_do(SInt16 item, EventRecord *)
+{
+    g_seen.push_back("probe item " + std::to_string(item));
+}
+
+TEST_F(MenuBarOnScreen, AClickOnAnItemReachesItsProcedureAfterTheAdjusting)
+{
+    gTraceVEKO_IN = 0;
+    g_seen.clear();
+    MenuHandle probe = NewMenu(251, P("Probe"));
+    ASSERT_NE(probe, nullptr);
+    AppendMenu(probe, P("Ping"));
+    SqAddMenu(probe, &probe_adjust, &probe_do, nullptr);
+    DrawMenuBar();
+    x_pump(300);
+    std::uintptr_t debug = 0, mine = 0;
+    for (std::uintptr_t c : x_bar_cascades()) {
+        if (x_widget_label(c) == "Debug")
+            debug = c;
+        if (x_widget_label(c) == "Probe")
+            mine = c;
+    }
+    ASSERT_NE(debug, 0u);
+    ASSERT_NE(mine, 0u);
+    /* The shell's loop takes what the user chose, as the program's. */
+    auto loop_until = [](auto done) {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            EventRecord e{};
+            if (WaitNextEvent(everyEvent, &e, 1, nullptr))
+                SqDispatchEvent(&e);
+            x_pump(10);
+        }
+        return done();
+    };
+    auto choose = [this](std::uintptr_t cascade, std::size_t index, const std::string &label) {
+        const std::vector<XMenuEntry> shown = open_and_read(cascade);
+        ASSERT_GT(shown.size(), index);
+        ASSERT_EQ(shown[index].label, label);
+        int x = 0, y = 0;
+        ASSERT_TRUE(x_widget_centre(x_pane_widget(cascade, index), &x, &y));
+        x_click(x, y);
+    };
+    /* Debug > Trace of VEKO Inputs, the eighth item. */
+    ASSERT_NO_FATAL_FAILURE(choose(debug, 7, "Trace of VEKO Inputs"));
+    ASSERT_TRUE(loop_until([] { return gTraceVEKO_IN != 0; })) << "the Debug menu's procedure switched the trace";
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_EQ(g_seen.front(), "adjust, input trace 0") << "the menus were adjusted before the choice was made";
+    g_seen.clear();
+    ASSERT_NO_FATAL_FAILURE(choose(mine, 0, "Ping"));
+    ASSERT_TRUE(loop_until([] { return !g_seen.empty() && g_seen.back().rfind("probe", 0) == 0; }));
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"adjust, input trace 1", "probe item 1"}));
+    gTraceVEKO_IN = 0;
+}
+
+TEST_F(MenuBarOnScreen, ACommandKeyTypedReachesItsProcedureAfterTheAdjusting)
+{
+    gTraceVEKO_IN = 0;
+    g_seen.clear();
+    MenuHandle probe = NewMenu(252, P("Keys"));
+    ASSERT_NE(probe, nullptr);
+    AppendMenu(probe, P("Ping/K"));
+    SqAddMenu(probe, &probe_adjust, &probe_do, nullptr);
+    DrawMenuBar();
+    /* The keys go to a window of the program's, as the user types them. */
+    TestWindow w;
+    SelectWindow(w.w);
+    x_pump(300);
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(w.w), 40, 40, &rx, &ry);
+    x_click(rx, ry);
+    x_pump(200);
+    x_key("super+k");
+    for (int i = 0; i < 200 && (g_seen.empty() || g_seen.back().rfind("probe", 0) != 0); ++i) {
+        EventRecord e{};
+        if (WaitNextEvent(everyEvent, &e, 1, nullptr))
+            SqDispatchEvent(&e);
+        x_pump(10);
+    }
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_EQ(g_seen.front(), "adjust, input trace 0");
+    EXPECT_EQ(g_seen.back(), "probe item 1");
+}
+
+/* ---- The cursor on the server ------------------------------------------- */
+
+/* A 'CURS' as the resource holds it, big-endian: 16 rows of image, 16 of
+ * mask, then the hot spot's v and h. */
+struct Curs {
+    std::uint16_t data[16], mask[16];
+    int v = 0, h = 0;
+};
+Curs curs_of(CursHandle c)
+{
+    const auto *b = reinterpret_cast<const UInt8 *>(*c);
+    auto be16 = [b](int at) { return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]); };
+    Curs out;
+    for (int y = 0; y < 16; ++y) {
+        out.data[y] = be16(2 * y);
+        out.mask[y] = be16(32 + 2 * y);
+    }
+    out.v = static_cast<std::int16_t>(be16(64));
+    out.h = static_cast<std::int16_t>(be16(66));
+    return out;
+}
+
+/* What the server shows against a 'CURS': black where the image has a
+ * bit, white where only the mask has one, and nothing elsewhere. The
+ * mismatching pixels (all of them for a cursor of another size). */
+int mismatches(const XCursorSeen &seen, const Curs &c)
+{
+    if (seen.width != 16 || seen.height != 16)
+        return 256;
+    int bad = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool black = (c.data[y] >> (15 - x)) & 1;
+            const bool opaque = black || ((c.mask[y] >> (15 - x)) & 1);
+            const std::uint32_t want = !opaque ? 0 : black ? 0xFF000000u : 0xFFFFFFFFu;
+            bad += seen.pixels[static_cast<std::size_t>(y * 16 + x)] != want;
+        }
+    return bad;
+}
+
+/* The cursor seen, as rows of '#' (black), '.' (white) and ' ' (none). */
+std::string picture(const XCursorSeen &seen)
+{
+    std::string out = "\n";
+    for (int y = 0; y < seen.height; ++y) {
+        for (int x = 0; x < seen.width; ++x) {
+            const std::uint32_t p = seen.pixels[static_cast<std::size_t>(y * seen.width + x)];
+            out += (p >> 24) == 0 ? ' ' : (p & 0xFFFFFF) == 0 ? '#' : '.';
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+TEST_F(MenuBarOnScreen, TheCursorsSetByTheEditorAreWhatTheServerShows)
+{
+    TestWindow w;
+    SelectWindow(w.w);
+    x_pump(200);
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(w.w), 60, 60, &rx, &ry);
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    x_pump(200);
+    CuInit();
+    struct Case {
+        SInt16 id;
+        const char *what;
+    };
+    for (const Case &c : {Case{4, "the System's watch"}, Case{357, "the label tool's cursor"}}) {
+        SCOPED_TRACE(c.what);
+        CursHandle h = GetCursor(c.id);
+        ASSERT_NE(h, nullptr);
+        const Curs expected = curs_of(h);
+        CuSetCursor(c.id);
+        /* The next reading of the mouse, as the loop's, shows it. */
+        Point p;
+        GetMouse(&p);
+        x_pump(200);
+        XCursorSeen seen;
+        ASSERT_TRUE(x_cursor_seen(&seen));
+        EXPECT_EQ(seen.width, 16);
+        EXPECT_EQ(seen.height, 16);
+        EXPECT_EQ(seen.xhot, expected.h);
+        EXPECT_EQ(seen.yhot, expected.v);
+        EXPECT_EQ(mismatches(seen, expected), 0) << picture(seen);
+    }
+    /* The end of a wait puts the arrow back: neither of those any more. */
+    CuWait(3);
+    CuEndWait(3);
+    Point p;
+    GetMouse(&p);
+    x_pump(200);
+    XCursorSeen arrow;
+    ASSERT_TRUE(x_cursor_seen(&arrow));
+    for (SInt16 id : {4, 357}) {
+        CursHandle h = GetCursor(id);
+        ASSERT_NE(h, nullptr);
+        EXPECT_GT(mismatches(arrow, curs_of(h)), 0) << id << picture(arrow);
+    }
+    EXPECT_TRUE(x_screen_png(400, 300, picture_path("cursor_window.png")));
+}
+
+} // namespace
+} // namespace lorvo_test
