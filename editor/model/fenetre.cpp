@@ -267,6 +267,7 @@ void FnDispose(Fenetre *vue)
     for (Fenetre **ref : {&g_active, &g_resultat, &g_lecture, &g_derniereLecture, &g_destination})
         if (*ref == vue)
             *ref = nullptr;
+    QuOublieFenetre(vue);
     if (vue->feuille) {
         Liste *vues = FeGetListeFn(vue->feuille);
         if (vues)

@@ -738,6 +738,21 @@ void QuFR(MContext *contexte, SInt32 typeFR)
     }
 }
 
+/* A view going away: no question may keep it as the window of its
+ * results, or the next answer to it would go to freed memory. */
+void QuOublieFenetre(Fenetre *vue)
+{
+    if (!vue)
+        return;
+    for (ConfArbreQuesH r : ListeCopieDe<ConfArbreQuesH>(liste_courante()))
+        parcours((*r)->arbre, [vue](Arbre noeud) {
+            ConfQuesH q = QuDe(noeud);
+            if (q && (*q)->fenetreResultat == vue)
+                (*q)->fenetreResultat = nullptr;
+            return false;
+        });
+}
+
 void QuSetFenetreDomaine(Fenetre *vue)
 {
     if (g_qu.attendDomaine) {

@@ -27,6 +27,8 @@ void QuDisconnect(Liste *questions);
  * for the document of its results' domain takes that view as its result
  * window. */
 void QuSetFenetreDomaine(Fenetre *vue);
+/* Forgets a view that goes away wherever a question keeps it. */
+void QuOublieFenetre(Fenetre *vue);
 /* A question is in progress while the session of the named model closes:
  * true when the user stops the process, false when it carries on. */
 Boolean MuDemandePoursuite(ConstStr255Param nom);

@@ -445,6 +445,7 @@ void QuDisconnect(Liste *)
 
 /* No question of these suites waits for a document. */
 void QuSetFenetreDomaine(Fenetre *) {}
+void QuOublieFenetre(Fenetre *) {}
 
 Boolean MuDemandePoursuite(ConstStr255Param)
 {

@@ -867,6 +867,40 @@ TEST_F(ResultWindows, AQuestionWaitingForItsDomainTakesTheNextRootViewForItsAnsw
     close_graph_document(domaine);
 }
 
+/* A question's result window closed with its document: the question
+ * forgets it, and its next answer goes to the view it is read in. */
+TEST_F(ResultWindows, AClosedDomainIsForgottenByItsQuestion)
+{
+    Str255 service, libelle;
+    StrPCCpy(service, "Svc");
+    StrPCCpy(libelle, "Q");
+    ConfQuesH q = QuChercheQuestion(QuChercheRacine(service), libelle);
+    ASSERT_NE(q, nullptr);
+    QuEtat().attendDomaine = q;
+    Formalism *f1 = nullptr;
+    TypeObjet *place = nullptr;
+    ASSERT_NO_FATAL_FAILURE(formalisme(&f1, &place));
+    Fichier *domaine = nullptr;
+    MContext contexte{};
+    Fenetre *vue = nullptr;
+    Feuille *feuille = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_graph_document(f1, &domaine, &contexte, &vue, &feuille, "Domain"));
+    (void)FnFinLectureFichier(1);
+    ASSERT_EQ(QuGetFenetreResultat(q), vue);
+    close_graph_document(domaine);
+    EXPECT_EQ(QuGetFenetreResultat(q), nullptr) << "the closed view is forgotten";
+
+    /* The main view is where the platform's lines go again. */
+    FnActive(vue_);
+    FnSetDestination(vue_);
+    recoit_tout({"RQ(3:Svc,1:Q,1)", "DE(1:A,1)", "RO(" + id(n1_) + ")", "FE()", "FR()"});
+    ReReponse *r = premiere();
+    ASSERT_TRUE(r && r->fenetre);
+    EXPECT_EQ(r->vue, vue_) << "the answer shows where it is read";
+    EXPECT_TRUE(ObGetSel(n1_));
+    QuSetFenetreResultat(q, vue_);
+}
+
 TEST_F(ResultWindows, TheNinthWindowSitsWhereTheFirstDid)
 {
     std::vector<Rect> places;
