@@ -36,9 +36,12 @@ namespace {
 
 constexpr int kObjects = 5000;
 
+/* No key is ever waiting: the OS event call answers 255 for "none" (0
+ * would be an event taken, and the driver's look for Command-period would
+ * never end). */
 Boolean no_keys(EventMask, EventRecord *)
 {
-    return false;
+    return 255;
 }
 
 std::string area()
