@@ -13,6 +13,7 @@
 #include "editor/model/objette.h"
 #include "editor/model/objet.h"
 #include "editor/model/pstring.h"
+#include "editor/protocol/questions.h"
 #include "editor/shell/graphwin.h"
 #include "editor/shell/menus.h"
 #include "editor/shell/tools.h"
@@ -186,8 +187,10 @@ Feuille *FnCreerRacine(MContext *contexte, SInt16 echelle, const Rect *rect, Poi
     Fenetre *vue = static_cast<Fenetre *>(ListePremier(FeGetListeFn(feuille)));
     McSetFeuille(contexte, feuille);
     McSetFenetre(contexte, vue);
-    if (vue)
+    if (vue) {
         FnActive(vue);
+        QuSetFenetreDomaine(vue);
+    }
     g_lecture = vue;
     g_derniereLecture = vue;
     return feuille;

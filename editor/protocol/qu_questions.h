@@ -190,8 +190,6 @@ QuEtatModule &QuEtat();
 void QuSetReponseEnCours(const char *service, SInt32 lgService, const char *question, SInt32 lgQuestion);
 /* FR told the question layer that the answer ended. */
 void QuFR(MContext *contexte, SInt32 typeFR);
-/* The model made the root view of a new document. */
-void QuSetFenetreDomaine(Fenetre *vue);
 /* Console traces. */
 void QuTraceConfQues(ConfQuesH q);
 void QuTraceConfArbreQues(ConfArbreQuesH r);

@@ -7,6 +7,7 @@
 
 #include <mac/MacTypes.h>
 
+struct Fenetre;
 struct Liste;
 
 /* The question in progress among the trees of the list, null when none. */
@@ -22,6 +23,10 @@ void QuActive(Liste *questions);
 void QuErrorQuestionEnCours(MContext *contexte, Liste *questions);
 /* The session ended: the question windows and menus close. */
 void QuDisconnect(Liste *questions);
+/* The model made the root view of a new document: a question that waits
+ * for the document of its results' domain takes that view as its result
+ * window. */
+void QuSetFenetreDomaine(Fenetre *vue);
 /* A question is in progress while the session of the named model closes:
  * true when the user stops the process, false when it carries on. */
 Boolean MuDemandePoursuite(ConstStr255Param nom);

@@ -5,8 +5,11 @@
  * "TCP", a length word and then a body, each handed on whole once all of
  * its bytes have arrived.
  *
- * The driver completes every call before it returns and stores its result
- * in ioResult, so the wait loop normally finds the result at once. When the
+ * The driver completes every call but an active open before it returns and
+ * stores its result in ioResult, so the wait loop normally finds the result
+ * at once; an open that waits for its host leaves ioResult at inProgress
+ * until the driver stores the result, and the wait loop keeps the events
+ * going meanwhile, so that Command-period can abandon it. When the
  * socket cannot take a whole send, the driver answers commandTimeout with
  * the write data structure rewritten to what did not go: that rest is kept
  * here and sent on the reader task's later passes, and TCPPlein answers
@@ -251,7 +254,7 @@ void MyTcpTraceWait(const TCPiopb *pb)
     case TCPClose: appel = "TCPClose"; break;
     default: break;
     }
-    const char *etat = pb->ioResult == cacheFault ? " cacheFault" : " inProgress";
+    const char *etat = lg_mactcp_result(pb) == cacheFault ? " cacheFault" : " inProgress";
     if (appel)
         std::snprintf(ligne, sizeof ligne, "# %s%s Waiting ...", appel, etat);
     else
@@ -267,22 +270,22 @@ void MyTcpTraceWait(const TCPiopb *pb)
 
 OSErr MyTcpSpinOn(TCPiopb *pb, Boolean abortable)
 {
-    /* The driver completes its calls at once: look before reading the
+    /* The driver completes most calls at once: look before reading the
      * clock. */
-    if (!appel_en_attente(pb->ioResult))
-        return pb->ioResult;
+    if (!appel_en_attente(lg_mactcp_result(pb)))
+        return lg_mactcp_result(pb);
     bool attente = false;
     UInt32 debut = TickCount();
-    while (appel_en_attente(pb->ioResult) && TickCount() - debut < kAttenteSansMain) {
+    while (appel_en_attente(lg_mactcp_result(pb)) && TickCount() - debut < kAttenteSansMain) {
     }
     UInt32 dernier = TickCount() - kIntervalleAttente;
     bool abandon = false;
-    while (appel_en_attente(pb->ioResult)) {
+    while (appel_en_attente(lg_mactcp_result(pb))) {
         UInt32 maintenant = TickCount();
         if (maintenant - dernier < kIntervalleAttente)
             continue;
         dernier = maintenant;
-        if (pb->csCode == TCPActiveOpen && pb->ioResult == inProgress && !ICMPAvail) {
+        if (pb->csCode == TCPActiveOpen && lg_mactcp_result(pb) == inProgress && !ICMPAvail) {
             CuWait(kRaisonAttente);
             attente = true;
         } else {
@@ -299,7 +302,7 @@ OSErr MyTcpSpinOn(TCPiopb *pb, Boolean abortable)
     if (!abandon) {
         if (attente)
             CuEndWait(kRaisonAttente);
-        return pb->ioResult;
+        return lg_mactcp_result(pb);
     }
     AfficheC("Tcp SpinOn: Abort");
     if (s_refNumAttente != 0 && g_WhyTCPTerminated == 0) {
@@ -330,7 +333,7 @@ bool refuse(OSErr *r, bool apresTerminaison = true)
 OSErr asynchrone(TCPiopb *pb, Boolean abortable)
 {
     OSErr r = MacTCPPBControlAsync(pb);
-    if (r != noErr && !appel_en_attente(pb->ioResult))
+    if (r != noErr && !appel_en_attente(lg_mactcp_result(pb)))
         return r;
     return MyTcpSpinOn(pb, abortable);
 }

@@ -40,52 +40,30 @@ using namespace lorvo_test;
 
 namespace {
 
-/* A listener whose accept queue is full: the kernel leaves further
- * connection requests unanswered, as a host that never replies would. */
-class FullListener {
-public:
-    FullListener() : peer_(0)
-    {
-        filler_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        struct sockaddr_in a;
-        std::memset(&a, 0, sizeof a);
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(kLoopback);
-        a.sin_port = htons(peer_.port());
-        int r = connect(filler_, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        if (r < 0 && errno == EINTR) {
-            /* The attempt goes on; wait for it. */
-            struct pollfd p = {filler_, POLLOUT, 0};
-            while ((r = poll(&p, 1, kPeerWaitMs)) < 0 && errno == EINTR) {
-            }
-            int err = -1;
-            socklen_t len = sizeof err;
-            r = r == 1 && getsockopt(filler_, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0 ? 0 : -1;
-        }
-        full_ = r == 0;
-    }
-    ~FullListener() { close(filler_); }
-    FullListener(const FullListener &) = delete;
-    FullListener &operator=(const FullListener &) = delete;
-
-    bool full() const { return full_; }
-    tcp_port port() const { return peer_.port(); }
-
-private:
-    Peer peer_;
-    int filler_ = -1;
-    bool full_ = false;
-};
-
 /* ---- The driver's side ----------------------------------------------------- */
 
+/* Polls a pending call's ioResult as the editor's wait loop does, for at
+ * most timeout_ms; answers what it holds then. */
+OSErr await_result(const TCPiopb &pb, int timeout_ms = 70000)
+{
+    auto t0 = Clock::now();
+    while (lg_mactcp_result(&pb) == inProgress && ms_since(t0) < timeout_ms)
+        sleep_ms(1);
+    return lg_mactcp_result(&pb);
+}
+
 /* Every call goes through here: ioResult starts at inProgress and must hold
- * the returned result afterwards, whatever the call and its outcome. */
+ * the call's result afterwards, whatever the call and its outcome. An
+ * asynchronous open that goes on is waited for. */
 OSErr call(TCPiopb &pb, bool sync)
 {
     pb.ioResult = inProgress;
     OSErr r = sync ? MacTCPPBControlSync(&pb) : MacTCPPBControlAsync(&pb);
-    EXPECT_EQ(pb.ioResult, r) << "csCode " << pb.csCode;
+    if (!sync && r == noErr && lg_mactcp_result(&pb) == inProgress) {
+        EXPECT_EQ(pb.csCode, TCPActiveOpen) << "only an open goes on after its call";
+        r = await_result(pb);
+    }
+    EXPECT_EQ(lg_mactcp_result(&pb), r) << "csCode " << pb.csCode;
     return r;
 }
 
@@ -461,8 +439,9 @@ TEST_F(MacTCPOpen, UnansweredConnectEndsAtItsTimeout)
         UInt8 command_timeout;
         UInt8 ulp_timeout;
         UInt8 validity;
+        bool sync;
     };
-    const Case cases[] = {{1, 0, 0}, {0, 1, timeoutValue}};
+    const Case cases[] = {{1, 0, 0, false}, {0, 1, timeoutValue, false}, {1, 0, 0, true}};
     StreamPtr s = create_stream();
     for (const Case &c : cases) {
         TCPiopb pb = block(TCPActiveOpen, s);
@@ -472,7 +451,7 @@ TEST_F(MacTCPOpen, UnansweredConnectEndsAtItsTimeout)
         pb.csParam.open.remoteHost = kLoopback;
         pb.csParam.open.remotePort = silent.port();
         auto t0 = Clock::now();
-        EXPECT_EQ(call(pb, false), openFailed);
+        EXPECT_EQ(call(pb, c.sync), openFailed);
         long long took = ms_since(t0);
         EXPECT_GE(took, 900);
         EXPECT_LT(took, 3000);
@@ -486,6 +465,89 @@ TEST_F(MacTCPOpen, UnansweredConnectEndsAtItsTimeout)
     peer.join();
     EXPECT_TRUE(accepted);
     EXPECT_EQ(simple_call(TCPRelease, s), noErr);
+}
+
+TCPiopb unanswered_open(StreamPtr s, tcp_port port, UInt8 timeout)
+{
+    TCPiopb pb = block(TCPActiveOpen, s);
+    pb.csParam.open.commandTimeoutValue = timeout;
+    pb.csParam.open.ulpTimeoutValue = timeout;
+    pb.csParam.open.validityFlags = timeoutValue | timeoutAction;
+    pb.csParam.open.remoteHost = kLoopback;
+    pb.csParam.open.remotePort = port;
+    return pb;
+}
+
+/* The asynchronous open returns at once while its host keeps silent, and
+ * the stream refuses what needs a connection until the open ends. */
+TEST_F(MacTCPOpen, AnAsynchronousOpenReturnsAtOnceAndCompletesInItsBlockLater)
+{
+    FullListener silent;
+    ASSERT_TRUE(silent.full());
+    StreamPtr s = create_stream();
+    TCPiopb pb = unanswered_open(s, silent.port(), 1);
+    pb.ioResult = noErr;
+    auto t0 = Clock::now();
+    ASSERT_EQ(MacTCPPBControlAsync(&pb), noErr);
+    EXPECT_LT(ms_since(t0), 500);
+    EXPECT_EQ(lg_mactcp_result(&pb), inProgress);
+
+    Status st = status(s);
+    EXPECT_EQ(st.err, noErr);
+    EXPECT_EQ(st.state, TCPConnectionSynSent);
+    EXPECT_EQ(st.unread, 0);
+    char buf[8];
+    EXPECT_EQ(receive(s, buf, sizeof buf, false).err, connectionDoesntExist);
+    EXPECT_EQ(send_frame(s, "OC(1,2)"), connectionDoesntExist);
+    EXPECT_EQ(open_stream(s, silent.port(), 1, false), duplicateSocket);
+    EXPECT_EQ(lg_mactcp_result(&pb), inProgress) << "the refused calls leave the open alone";
+
+    EXPECT_EQ(await_result(pb, 5000), openFailed);
+    EXPECT_GE(ms_since(t0), 900);
+    EXPECT_EQ(status(s).state, TCPConnectionClosed);
+
+    /* The stream opens again, to a host that answers. */
+    Peer peer;
+    std::string got;
+    peer.serve([&](Conn &c) { c.read_frame(got); });
+    ASSERT_EQ(open_stream(s, peer.port(), 5, false), noErr);
+    EXPECT_EQ(status(s).state, TCPConnectionEstablished);
+    EXPECT_EQ(send_frame(s, "SC(1:a,5:bbbbb)"), noErr);
+    peer.join();
+    EXPECT_EQ(got, "SC(1:a,5:bbbbb)");
+    EXPECT_EQ(simple_call(TCPRelease, s), noErr);
+}
+
+/* Abort, close or release while the open waits: the open completes with
+ * connectionTerminated in its own block at once, long before its timeout,
+ * and no descriptor or thread is left behind (the fixture counts them). */
+TEST_F(MacTCPOpen, EndingTheStreamDuringAnOpenCompletesItWithConnectionTerminated)
+{
+    FullListener silent;
+    ASSERT_TRUE(silent.full());
+    struct Case {
+        SInt16 ending;
+        UInt8 state_after; /* 0xFF: the stream is gone */
+    };
+    const Case cases[] = {{TCPAbort, TCPConnectionClosed}, {TCPClose, TCPConnectionClosed}, {TCPRelease, 0xFF}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ending);
+        StreamPtr s = create_stream();
+        TCPiopb pb = unanswered_open(s, silent.port(), 30);
+        ASSERT_EQ(MacTCPPBControlAsync(&pb), noErr);
+        ASSERT_EQ(lg_mactcp_result(&pb), inProgress);
+        sleep_ms(100);
+        auto t0 = Clock::now();
+        EXPECT_EQ(simple_call(c.ending, s), noErr);
+        EXPECT_EQ(lg_mactcp_result(&pb), connectionTerminated) << "completed before the call returned";
+        EXPECT_LT(ms_since(t0), 1000);
+        if (c.state_after == 0xFF) {
+            EXPECT_EQ(status(s).err, invalidStreamPtr);
+        } else {
+            EXPECT_EQ(status(s).state, c.state_after);
+            EXPECT_EQ(simple_call(TCPRelease, s), noErr);
+        }
+    }
 }
 
 /* ---- Send ---------------------------------------------------------------------- */

@@ -327,6 +327,15 @@ TEST_F(EditJourney, NodesAnArcAMoveAndAClearSurviveSaveAndReopen)
     EXPECT_EQ(object_line(after, "2"), object_line(before, "2"));
     EXPECT_EQ(object_line(after, "3"), object_line(before, "3"));
     EXPECT_EQ(object_line(after, "3/#12"), object_line(before, "3/#12")) << "the box's sub-page";
+    /* The model has no version label: its long version names the program
+     * that saved it, as start-up read its name and version, and the user. */
+    const Stored stored = stored_model(model_);
+    const auto vers = stored.resources.find({"vers", 1});
+    ASSERT_NE(vers, stored.resources.end());
+    ASSERT_GT(vers->second.size(), 8u);
+    const std::string long_version = vers->second.substr(8, static_cast<unsigned char>(vers->second[7]));
+    EXPECT_EQ(long_version.rfind("From Lorvo 11/25/2000 2.4 (", 0), 0u) << long_version;
+    EXPECT_EQ(long_version.back(), ')') << long_version;
 
     /* A new run shows the model where the saved text puts it, and quitting
      * without a change leaves the file as it was. */

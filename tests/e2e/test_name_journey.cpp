@@ -5,7 +5,7 @@
  * namespace. */
 #include "tests/common/netns.h"
 #include "tests/e2e/e2e_harness.h"
-#include "tests/protocol/platform_peer.h"
+#include "tests/e2e/e2e_platform.h"
 
 #include <gtest/gtest.h>
 
@@ -41,16 +41,8 @@ TEST(NameJourney, APFLineEditedBetweenTwoStartsIsTheNameTheNextLoginOffers)
     side.replace(at, was.size(), now);
     write_file(prefs, side);
 
-    const int listening = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listening, 0);
-    int one = 1;
-    setsockopt(listening, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(7001);
-    a.sin_addr.s_addr = htonl(kLoopback);
-    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
-    ASSERT_EQ(listen(listening, 2), 0);
+    const int listening = listen_on_platform_port();
+    ASSERT_GE(listening, 0) << "127.0.0.1:7001 in the private namespace";
     std::mutex m;
     std::vector<std::string> heard;
     std::thread peer([&] {

@@ -3,6 +3,7 @@
  * and the program have to themselves in a private network namespace. */
 #include "tests/common/netns.h"
 #include "tests/e2e/e2e_harness.h"
+#include "tests/e2e/e2e_platform.h"
 #include "tests/protocol/platform_peer.h"
 
 #include <gtest/gtest.h>
@@ -33,26 +34,6 @@ private:
     std::mutex m_;
     std::vector<std::string> lines_;
 };
-
-/* A listening socket on the shipped platform address; -1 when it cannot
- * be had. */
-int listen_on_platform_port()
-{
-    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (s < 0)
-        return -1;
-    int one = 1;
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(7001);
-    a.sin_addr.s_addr = htonl(kLoopback);
-    if (bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || listen(s, 2) != 0) {
-        close(s);
-        return -1;
-    }
-    return s;
-}
 
 TEST(PlatformJourney, LoginFromThePlatformMenuSendsSCThenOCAndQuitSendsFC)
 {

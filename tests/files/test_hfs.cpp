@@ -952,6 +952,57 @@ TEST_F(HfsTest, VolumeHeldElsewhereIsRefusedUntilUnlocked)
     expect_sound(image_);
 }
 
+/* An image in a folder that is a volume already becomes a volume of its
+ * own when it is made a drive; looked up as a path it stays a file of that
+ * folder until then. A folder inside the mounted one, and the image a
+ * second time, are still refused with the drive that holds them. */
+TEST_F(HfsTest, AnImageInsideAMountedFolderIsAVolumeOfItsOwn)
+{
+    ::mkdir(dir_.file("outer").c_str(), 0777);
+    ::mkdir(dir_.file("outer/sub").c_str(), 0777);
+    const std::string inner = dir_.file("outer/inner.img");
+    hformat(inner, 4096);
+    init_fs(dir_.file("outer"));
+    FSSpec before{};
+    ASSERT_EQ(lg_darudivo_native_to_fsspec(inner.c_str(), &before), noErr);
+    VCB *outer = lg_foreign_vcb_for_vrefnum(before.vRefNum);
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(pstr(outer->vcbVN), "outer");
+    EXPECT_EQ(pstr(before.name), "inner.img") << "a file of the folder's volume";
+    const SInt16 outer_drive = outer->vcbDrvNum;
+
+    SInt16 number = 0;
+    ASSERT_EQ(lg_foreign_make_drive(inner.c_str(), &number, nullptr), noErr);
+    ASSERT_NE(number, outer_drive);
+    EXPECT_EQ(lg_foreign_drive_for_number(number)->vector, &hfs_vector);
+    SInt16 v = 0;
+    ASSERT_EQ(lg_file_pb_mount_volume(number, &v), noErr);
+    EXPECT_EQ(pstr(lg_foreign_vcb_for_vrefnum(v)->vcbVN), "Test");
+
+    struct Case {
+        std::string path;
+        SInt16 drive;
+    };
+    for (const Case &c : {Case{inner, number}, Case{dir_.file("outer/sub"), outer_drive},
+                          Case{dir_.file("outer"), outer_drive}}) {
+        SInt16 held = 0;
+        EXPECT_EQ(lg_foreign_make_drive(c.path.c_str(), &held, nullptr), volOnLinErr) << c.path;
+        EXPECT_EQ(held, c.drive) << c.path;
+    }
+    FSSpec after{};
+    ASSERT_EQ(lg_darudivo_native_to_fsspec(inner.c_str(), &after), noErr);
+    EXPECT_EQ(after.vRefNum, v) << "the path now names the image's volume";
+    FSSpec f = spec(v, fsRtDirID, "Kept");
+    ASSERT_EQ(FSpCreate(&f, kCreator, kText, 0), noErr);
+    ASSERT_EQ(UnmountVol(nullptr, v), noErr);
+    expect_sound(inner);
+    int status = 0;
+    const std::string out = hfs("hmount '" + inner + "' && hls", &status);
+    hfs("humount");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("Kept"), std::string::npos) << out;
+}
+
 /* ---- Formatting and erasing ------------------------------------------------- */
 
 TEST_F(HfsTest, FormatMakesAnImageAndEraseNamesIt)

@@ -443,6 +443,9 @@ void QuDisconnect(Liste *)
     appel("QuDisconnect");
 }
 
+/* No question of these suites waits for a document. */
+void QuSetFenetreDomaine(Fenetre *) {}
+
 Boolean MuDemandePoursuite(ConstStr255Param)
 {
     return !g_docs.poursuite;

@@ -3,6 +3,7 @@
 #include "tests/protocol/platform_peer.h"
 #include "tests/ui/ui_x_side.h"
 
+#include "editor/model/projet.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/dialogues.h"
 #include "editor/protocol/mcontext.h"
@@ -87,6 +88,21 @@ void PlatformSessionTest::TearDown()
     if (console_)
         TxDisposeWindow(console_);
     ShellWindowTest::TearDown();
+}
+
+void PlatformSessionTest::connecter_modele()
+{
+    FiAddInOpenFileList(document_);
+    PjOC();
+    FiActive(document_);
+    PjDoMenuPlatform(5);
+    const std::vector<std::string> l = envoyees();
+    ASSERT_FALSE(l.empty());
+    const std::string os = l.back();
+    ASSERT_EQ(os.substr(0, 3), "OS(") << os;
+    ASSERT_EQ(recoit("OS(" + os.substr(3, os.find(',') - 3) + ")"), noErr) << console();
+    ASSERT_EQ(PjGetConnectedFichier(), document_);
+    (void)console();
 }
 
 OSErr PlatformSessionTest::recoit(const std::string &ligne)

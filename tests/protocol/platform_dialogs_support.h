@@ -49,6 +49,10 @@ protected:
     void taper(WindowPtr w, const std::string &touches);
     /* Clicks (count times) at a local point of the window, as the user does. */
     void cliquer_x(WindowPtr w, int h, int v, int fois = 1);
+    /* The document's model session opens as the platform opens it: the
+     * document is current and connected, its project's question list is
+     * the current one. */
+    void connecter_modele();
     /* Runs the main loop until the predicate holds or about ms passed. */
     bool jusqua(const std::function<bool()> &predicat, int ms = 3000);
 

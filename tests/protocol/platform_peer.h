@@ -252,6 +252,43 @@ private:
     std::atomic<bool> accepted_{false};
 };
 
+/* A listener whose accept queue is full: the kernel leaves further
+ * connection requests unanswered, as a host that never replies would. */
+class FullListener {
+public:
+    FullListener() : peer_(0)
+    {
+        filler_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        struct sockaddr_in a;
+        std::memset(&a, 0, sizeof a);
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(kLoopback);
+        a.sin_port = htons(peer_.port());
+        int r = connect(filler_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        if (r < 0 && errno == EINTR) {
+            /* The attempt goes on; wait for it. */
+            struct pollfd p = {filler_, POLLOUT, 0};
+            while ((r = poll(&p, 1, kPeerWaitMs)) < 0 && errno == EINTR) {
+            }
+            int err = -1;
+            socklen_t len = sizeof err;
+            r = r == 1 && getsockopt(filler_, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0 ? 0 : -1;
+        }
+        full_ = r == 0;
+    }
+    ~FullListener() { close(filler_); }
+    FullListener(const FullListener &) = delete;
+    FullListener &operator=(const FullListener &) = delete;
+
+    bool full() const { return full_; }
+    tcp_port port() const { return peer_.port(); }
+
+private:
+    Peer peer_;
+    int filler_ = -1;
+    bool full_ = false;
+};
+
 } // namespace lorvo_test
 
 #endif

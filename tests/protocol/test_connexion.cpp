@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -58,6 +59,21 @@ struct Heard {
         return lines.size();
     }
 };
+
+/* The peer's half of a login: the editor's SC heard, the platform's SC
+ * answered, the editor's OC heard. False when a line does not come. */
+bool peer_login(Conn &c, Heard &heard)
+{
+    std::string l;
+    if (!c.read_frame(l, 30000))
+        return false;
+    heard.add(l);
+    c.send_all(frame("SC(8:platform)"));
+    if (!c.read_frame(l))
+        return false;
+    heard.add(l);
+    return true;
+}
 
 /* The alerts shown: their IDs; the real alert then runs. */
 std::vector<SInt16> g_alerts;
@@ -132,16 +148,11 @@ TEST_F(Connection, TheLoginSendsSCThenOCAndQuittingSendsFCOnlyWhileConnected)
     Heard heard;
     std::atomic<int> stage{0};
     peer.serve([&](Conn &c) {
-        std::string l;
-        if (!c.read_frame(l, 30000))
+        if (!peer_login(c, heard))
             return;
-        heard.add(l);
-        c.send_all(frame("SC(8:platform)"));
-        if (!c.read_frame(l))
-            return;
-        heard.add(l);
         c.send_all(frame("OC(3,7)"));
         stage = 1;
+        std::string l;
         if (!c.read_frame(l))
             return;
         heard.add(l);
@@ -216,6 +227,133 @@ TEST_F(Connection, ARefusedConnectionPrintsItsMessageAndShowsTheServerAlert)
     const std::string items(reinterpret_cast<const char *>(*ditl), static_cast<std::size_t>(GetHandleSize(ditl)));
     EXPECT_NE(items.find("TCP server \xD4lorvo_proxy\xD5 is not on line, contact your system administrator."),
               std::string::npos);
+}
+
+/* A host that never answers (a listener whose queue is full): the open
+ * waits in the driver while the wait loop handles events, and the
+ * Command-period the user typed ends it long before the open's own minute,
+ * with the stream, its buffer and its descriptor released; the next
+ * connection then opens as usual. */
+TEST_F(Connection, CommandPeriodWhileTheOpenWaitsCancelsItAndReleasesEverything)
+{
+    FullListener silent;
+    ASSERT_TRUE(silent.full());
+    platform_at(silent.port());
+    EvQElPtr key = nullptr;
+    ASSERT_EQ(PPostEvent(keyDown, static_cast<std::uintptr_t>((47 << 8) | '.'), &key), noErr);
+    ASSERT_NE(key, nullptr);
+    key->evtQModifiers = cmdKey;
+    const int before = count_descriptors();
+    const auto t0 = Clock::now();
+    EXPECT_FALSE(RmOpen(kLoopback, false));
+    const long long took = ms_since(t0);
+    EXPECT_GE(took, 1500) << "the wait loop polls events only after its first two seconds";
+    EXPECT_LT(took, 15000) << "ended by the key, not by the open's 60-second timeout";
+    EXPECT_TRUE(console_has("Tcp SpinOn: cmd-."));
+    EXPECT_TRUE(console_has("Tcp SpinOn: Abort"));
+    EXPECT_TRUE(console_has("TCP open: user cancelled"));
+    EXPECT_FALSE(console_has("TCP open failed"));
+    EXPECT_EQ(TCPGetStream(), kTCPNoStream) << "the stream is released";
+    EXPECT_TRUE(RmIsTerminated());
+    EXPECT_FALSE(RmConnexionEffectuee());
+    EXPECT_EQ(count_descriptors(), before) << "no socket of the cancelled open is left";
+
+    Peer peer;
+    platform_gone();
+    platform_at(peer.port());
+    Heard heard;
+    peer.serve([&](Conn &c) {
+        std::string l;
+        if (c.read_frame(l, 30000))
+            heard.add(l);
+    });
+    type_password("secret");
+    ASSERT_TRUE(RmOpen(kLoopback, false));
+    join_typist();
+    ASSERT_TRUE(pump([&] { return heard.count() == 1; }));
+    EXPECT_EQ(heard.all(), (std::vector<std::string>{"SC(5:alice,6:secret)"}));
+}
+
+/* A hostile platform after the login: each case plays what the peer does
+ * in place of its OC, and the editor says what it makes of it, ends the
+ * link where the frame cannot be trusted, keeps it where it can, and never
+ * answers with anything but well-formed lines. */
+struct HostileCase {
+    const char *name;
+    std::function<void(Conn &)> act;
+    const char *says;  /* a line the console shows */
+    bool link_stays;   /* and, if so, the OC that follows is understood */
+};
+
+std::string length_word(std::uint32_t n)
+{
+    return frame(std::string(n, '\0')).substr(0, 4);
+}
+
+TEST_F(Connection, AHostilePeerNeverBreaksTheEditorAndEndsTheLinkWhenItMust)
+{
+    const HostileCase cases[] = {
+        {"byte by byte", [](Conn &c) { c.send_bytewise(frame("OC(3,7)"), 3); },
+         "The communication is opened with the platform 3.7.", true},
+        {"closes in the middle of a line", [](Conn &c) { c.send_all(frame("OC(3,7)").substr(0, 7)); },
+         "# TCPBackground: connection closed by the platform", false},
+        {"a length longer than the line, then the end",
+         [](Conn &c) {
+             c.send_all(length_word(200) + "OC(3,7)");
+             sleep_ms(300);
+         },
+         "# TCPBackground: connection closed by the platform", false},
+        /* The rest of the line is then taken for the next length word. */
+        {"a length shorter than the line", [](Conn &c) { c.send_all(length_word(3) + "OC(3,7)"); },
+         "# TCPBackground: message of 858535721 bytes refused, link closed", false},
+        {"a zero length", [](Conn &c) { c.send_all(length_word(0)); }, "Zero byte length to read... it's the end",
+         false},
+        {"a line of 70000 bytes", [](Conn &c) { c.send_all(frame(std::string(70000, 'X'))); },
+         "# TCPBackground: message of 70000 bytes refused, link closed", false},
+        {"garbage in a well-made frame",
+         [](Conn &c) {
+             c.send_all(frame(std::string("\x01\xFFgarbage((\x7F\0)", 14)));
+             c.send_all(frame("OC(3,7)"));
+         },
+         "The communication is opened with the platform 3.7.", true},
+    };
+    for (const HostileCase &k : cases) {
+        SCOPED_TRACE(k.name);
+        Peer peer;
+        platform_gone();
+        platform_at(peer.port());
+        Heard heard;
+        peer.serve([&](Conn &c) {
+            if (!peer_login(c, heard))
+                return;
+            k.act(c);
+            /* Whatever else comes must be whole frames. */
+            std::string l;
+            while (c.read_frame(l, 1000))
+                heard.add(l);
+        });
+        const int before = count_descriptors();
+        type_password("secret");
+        ASSERT_TRUE(RmOpen(kLoopback, false));
+        join_typist();
+        if (k.link_stays) {
+            ASSERT_TRUE(pump([] { return UtConnecte() != 0; }));
+            EXPECT_TRUE(RmConnexionEffectuee());
+        } else {
+            ASSERT_TRUE(pump([] { return RmIsTerminated() != 0; }));
+            EXPECT_FALSE(UtConnecte());
+            EXPECT_FALSE(RmConnexionEffectuee());
+            EXPECT_EQ(TCPGetStream(), kTCPNoStream) << "the stream is released";
+        }
+        EXPECT_TRUE(console_has(k.says)) << console_;
+        RmClose();
+        peer.join();
+        EXPECT_EQ(heard.all(),
+                  (std::vector<std::string>{"SC(5:alice,6:secret)", "OC(16:Lorvo 11/25/2000,3:2.9,5:alice,0)"}));
+        EXPECT_EQ(count_descriptors(), before) << "the link leaves no descriptor behind";
+        UtReset();
+        console_.clear();
+    }
 }
 
 TEST_F(Connection, LinesOutOfTurnAreRefusedAndAnswerNothing)

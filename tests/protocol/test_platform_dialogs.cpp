@@ -4,13 +4,19 @@
  * by title and typed into with xdotool, answers read by a scripted peer. */
 #include <gtest/gtest.h>
 
-#include "tests/protocol/fake_questions.h"
 #include "tests/protocol/platform_dialogs_support.h"
-
 
 #include "editor/protocol/dialogues.h"
 #include "editor/protocol/mcontext.h"
 #include "editor/protocol/questions.h"
+#include "editor/protocol/qu_questions.h"
+#include "editor/protocol/re_etat.h"
+#include "editor/protocol/re_resultats.h"
+#include "editor/model/fichier.h"
+#include "editor/model/liste.h"
+#include "editor/model/projet.h"
+#include "editor/model/pstring.h"
+#include "editor/model/voisins.h"
 #include "editor/shell/dite.h"
 #include "editor/shell/prefs.h"
 #include "editor/shell/shell.h"
@@ -21,6 +27,7 @@
 #include <mac/Lists.h>
 #include <mac/TextEdit.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,17 +50,7 @@ std::string ce(int numero, int genre, int troisieme, const std::string &titre, c
            std::to_string(fenetre) + "," + (defaut.empty() ? "" : compte(defaut)) + ")";
 }
 
-/* The question and result handlers are this suite's recorders. */
-class RecordedHandlersTest : public PlatformSessionTest {
-protected:
-    void SetUp() override
-    {
-        PlatformSessionTest::SetUp();
-        question_calls() = QuestionCalls{};
-    }
-};
-
-class PlatformDialogs : public RecordedHandlersTest {
+class PlatformDialogs : public PlatformSessionTest {
 protected:
     TEHandle champ(int numero)
     {
@@ -290,77 +287,168 @@ TEST_F(PlatformDialogs, UrgentQuitSendsMUAndClosesEveryDialog)
 
 /* ---- The link's keywords ----------------------------------------------------- */
 
-class DialogLink : public RecordedHandlersTest {};
+/* The link over the real question and result handlers, with the document
+ * connected as the platform's model, so that the lines reach a question
+ * list. */
+class DialogLink : public PlatformSessionTest {
+protected:
+    void SetUp() override
+    {
+        PlatformSessionTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        QuEtat() = QuEtatModule{};
+        ASSERT_NO_FATAL_FAILURE(connecter_modele());
+    }
+    void TearDown() override
+    {
+        if (ReGetReponseCourante())
+            (void)recoit("FR()");
+        ReDisposeResultFromFichier(nullptr, document_, 0);
+        ReGetEtat().lot = false;
+        ReGetEtat().echange = false;
+        if (PjGetConnectedFichier()) {
+            Liste *l = PjGetCurrentTeteQuestion();
+            QuDisconnect(l);
+            QuFree(l);
+        }
+        PlatformSessionTest::TearDown();
+    }
+    static ConfQuesH question(const std::string &service, const std::string &libelle)
+    {
+        Str255 s, q;
+        StrPCCpy(s, service.c_str());
+        StrPCCpy(q, libelle.c_str());
+        Arbre racine = QuChercheRacine(s);
+        return racine ? QuChercheQuestion(racine, q) : nullptr;
+    }
+    static std::string p_texte(ConstStr255Param p) { return std::string(reinterpret_cast<const char *>(p + 1), p[0]); }
+    /* A question's fields as "type choice all dialogue mode domain enable". */
+    static std::string champs(ConfQuesH q)
+    {
+        if (!q)
+            return "none";
+        Str255 d;
+        QuGetDomaineResultat(q, d);
+        return std::to_string(QuGetTypeQuestion(q)) + " " + std::to_string(QuGetTypeChoix(q)) + " " +
+               std::to_string(QuIsToutValide(q) ? 1 : 0) + " " + std::to_string(QuGetDialogue(q)) + " " +
+               std::to_string(QuGetModeExecution(q)) + " " + (d[0] ? p_texte(d) : "-") + " " +
+               std::to_string(QuGetEnableDisable(q));
+    }
+    static std::string ensemble()
+    {
+        ReEnsemble *e = ReGetEnsembleCourant();
+        return e ? p_texte(e->nom) + " " + std::to_string(e->entier) + " [" + p_texte(e->trace) + "]" : "none";
+    }
+};
 
-TEST_F(DialogLink, EveryKeywordReadsItsArgumentsAndCallsItsHandler)
+/* Each keyword reads its arguments and reaches its handler: the handler's
+ * own effect shows it, on the question records, the answer under way, the
+ * document or the console. */
+TEST_F(DialogLink, EveryKeywordReadsItsArgumentsAndReachesItsHandler)
 {
+    const Lignes arbre = {"CQ(1:s,3,0)", "AQ(1:s,1:q,1,3,0,1,1,,1)"};
+    const Lignes reponse = {"CQ(1:s,3,0)", "AQ(1:s,1:q,1,3,0,1,1,,1)", "FQ()", "RQ(1:s,1:q,1)"};
+    Lignes ensemble_ouvert = reponse;
+    ensemble_ouvert.push_back("DE(1:e,1)");
     struct Cas {
+        Lignes avant;
         std::string ligne;
-        std::string appel;
+        OSErr resultat;
+        std::function<std::string()> effet;
+        std::string attendu;
     };
+    auto sortie = [this] { return console(); };
     const std::vector<Cas> cas = {
-        {"AQ(1:s,1:q,3,,,,,)", "CcAQ s q 3 0 0 1 1 - 1"},
-        {"AQ(1:s,1:q,3,4,5,6,7,1:t,9)", "CcAQ s q 3 4 5 6 7 t 9"},
-        {"AQ(1:s,1:q,3,4,5,0,0,1:t)", "CcAQ s q 3 4 5 1 1 t 1"},
-        {"CQ(1:s,2,3)", "CcCQ s 2 3"},
-        {"CR(4)", "CcCR 4"},
-        {"DB()", "CcDB"},
-        {"DE()", "CcDE - 0"},
-        {"DE(1:r,5)", "CcDE r 5"},
-        {"DQ()", "CcDQ"},
-        {"DR()", "CcDR"},
-        {"EQ(2:ab)", "CcEQ ab"},
-        {"FB()", "CcFB"},
-        {"FE()", "CcFE"},
-        {"FQ()", "CcFQ"},
-        {"FR()", "CcFR 1"},
-        {"FR(3)", "CcFR 3"},
-        {"HQ(1:a,1:b)", "CcHQ a b"},
-        {"MT(1,2:xy)", "CcMT 1 xy 0 0"},
-        {"MT(1,2:xy,3,4)", "CcMT 1 xy 3 4"},
-        {"ME(5)", "CcME 5 0 0 0"},
-        {"ME(-2,1,2,3)", "CcME -2 1 2 3"},
-        {"RM(6)", "CcRM 6"},
-        {"RO(7)", "CcRO 7 0 0"},
-        {"RO(-2,8,9)", "CcRO -2 8 9"},
-        {"RQ(1:s,1:q,2)", "CcRQ s q 2"},
-        {"RT(1:t)", "CcRT t"},
-        {"SQ(8:Services)", "CcSQ Services"},
-        {"TQ(1:s,1:q,3)", "CcTQ s q 3 -"},
-        {"TQ(1:s,1:q,3,2:ok)", "CcTQ s q 3 ok"},
-        {"TR(1:t)", "CcTR t"},
-        {"VQ(1:v)", "CcVQ v"},
+        {{}, "CQ(1:s,2,3)", noErr, [] { return std::to_string(QuGetTypeQuestion(question("s", "s"))) + " " +
+                                              std::to_string(QuGetTypeChoix(question("s", "s"))); }, "2 3"},
+        {{"CQ(1:s,3,0)"}, "AQ(1:s,1:q,3,,,,,)", noErr, [] { return champs(question("s", "q")); }, "3 0 0 1 1 - 1"},
+        {{"CQ(1:s,3,0)"}, "AQ(1:s,1:q,3,4,1,6,7,1:t,9)", noErr, [] { return champs(question("s", "q")); },
+         "3 4 1 6 7 t 9"},
+        {{"CQ(1:s,3,0)"}, "AQ(1:s,1:q,3,4,5,0,0,1:t)", noErr, [] { return champs(question("s", "q")); },
+         "3 4 0 1 1 t 1"},
+        {{}, "DQ()", noErr, sortie, ""},
+        {arbre, "FQ()", noErr, [] { return std::string(QuGetMenu(question("s", "s")) ? "menu" : "none"); }, "menu"},
+        {{"CQ(1:s,3,0)", "FQ()"}, "VQ(1:s)", noErr, [] {
+             Str255 s;
+             StrPCCpy(s, "s");
+             return std::to_string(QuGetArbreDisable(QuChercheRacine(s)));
+         }, "0"},
+        {{"CQ(1:s,3,0)", "FQ()"}, "SQ(1:s)", noErr, [] { return std::string(question("s", "s") ? "kept" : "gone"); },
+         "gone"},
+        {{}, "EQ(2:ab)", noErr, sortie, "Effacer Question (a` faire)ab \r"},
+        {{}, "HQ(1:a,1:b)", noErr, sortie, "help to be done\r"},
+        {{}, "TQ(1:s,1:q,3)", noErr, sortie, "Etat Question:s:q -> e'tat:"},
+        {arbre, "TQ(1:s,1:q,5,2:ok)", noErr, [] { return std::to_string(QuGetEtat(question("s", "q"))); }, "5"},
+        {arbre, "TQ(1:s,1:q,8)", noErr, [] { return std::to_string(QuGetEnableDisable(question("s", "q"))); }, "2"},
+        {{}, "DR()", noErr, [] { return std::to_string(ReGetEtat().echange); }, "1"},
+        {reponse, "DE(1:r,5)", noErr, [] { return ensemble(); }, "r 5 []"},
+        {reponse, "DE()", noErr, [] { return ensemble(); }, " 0 []"},
+        {ensemble_ouvert, "RT(1:t)", noErr, [] { return ensemble(); }, "e 1 [t]"},
+        {ensemble_ouvert, "FE()", noErr, [] { return ensemble(); }, "none"},
+        {reponse, "FR()", noErr, [] { return std::to_string(ReSessionInteractive()); }, "0"},
+        {reponse, "FR(2)", noErr, [] { return std::to_string(ReSessionInteractive()); }, "1"},
+        {ensemble_ouvert, "RM(6)", -50, sortie, "Cc RM:# can't find object nb:6"},
+        {ensemble_ouvert, "RO(7)", -50, sortie, "Cc RO:# can't find object nb:7"},
+        {ensemble_ouvert, "RO(-2,8,9)", -50, sortie, "Cc RO:# can't find (not loaded) page nb:8"},
+        {ensemble_ouvert, "ME(5)", -50, sortie, "Cc ME:FenetreDestination==NULL"},
+        {ensemble_ouvert, "ME(-2,4,2,3)", -50, sortie, "#Cc ME:can't find (not loaded) page nb:4"},
+        {ensemble_ouvert, "ME(-2,1,2,2)", -50, sortie, "Cc ME: meState not inverted"},
+        {{}, "MT(1,2:xy)", -50, sortie, "Cc MT: i have not received RQ !"},
+        {reponse, "MT(1,2:xy,3,4)", -50, sortie, "object unknown"},
+        {reponse, "CR(4)", noErr, sortie, "# CcCR: unknown kind of result = 4"},
+        {reponse, "CR(2)", noErr, [] { return std::to_string(ReGetReponseCourante()->mode); }, "2"},
+        {{}, "CR(4)", -50, sortie, "CcCR: i have not received RQ !"},
+        {{}, "DB()", noErr, [this] { return std::to_string(FiGetLock(document_)); }, "1"},
+        {{}, "FB()", noErr, sortie, "Cc FB: DB not received"},
+        {{}, "TR(1:t)", noErr, [] { return std::string("taken"); }, "taken"},
     };
     for (const Cas &c : cas) {
-        question_calls() = QuestionCalls{};
-        EXPECT_EQ(recoit(c.ligne), noErr) << c.ligne << "\n" << console();
-        EXPECT_EQ(question_calls().calls, (std::vector<std::string>{c.appel})) << c.ligne;
+        SCOPED_TRACE(c.ligne);
+        recoit_tout(c.avant);
+        (void)console();
+        EXPECT_EQ(recoit(c.ligne), c.resultat) << console();
+        const std::string effet = c.effet();
+        if (c.attendu.empty() || c.attendu.back() == ':')
+            EXPECT_EQ(effet.substr(0, c.attendu.size()), c.attendu) << effet;
+        else
+            EXPECT_NE(effet.find(c.attendu), std::string::npos) << c.attendu << "\n" << effet;
+        /* What the case declared goes before the next. */
+        if (ReGetReponseCourante())
+            (void)recoit("FR()");
+        ReDisposeResultFromFichier(nullptr, document_, 0);
+        ReGetEtat().lot = false;
+        ReGetEtat().echange = false;
+        ReGetEtat().interactif = false;
+        FiSetLock(document_, 0);
+        for (const char *service : {"SQ(1:s)"})
+            (void)recoit(service);
+        QuEtat() = QuEtatModule{};
+        (void)console();
     }
-    /* A handler's refusal fails the line; a syntax error never calls it. */
-    question_calls().refuse = true;
-    EXPECT_EQ(recoit("CR(4)"), -50);
-    question_calls() = QuestionCalls{};
-    for (const char *mauvaise : {"CR(x)", "CR 4", "DB(", "SQ(9:Services)", "ME(-2,1)", "CE(1,2)"}) {
+    /* A syntax error never reaches a handler: no service is made. */
+    for (const char *mauvaise : {"CQ(x)", "CQ 1:s", "CQ(1:s,3", "DB(", "SQ(9:Services)", "ME(-2,1)", "CE(1,2)"}) {
         EXPECT_EQ(recoit(mauvaise), -50) << mauvaise;
+        EXPECT_EQ(question("s", "s"), nullptr) << mauvaise;
     }
-    EXPECT_TRUE(question_calls().calls.empty());
+    EXPECT_FALSE(ReGetEtat().lot) << "DB( is not DB()";
     /* DC and FF are taken and do nothing. */
     EXPECT_EQ(recoit("DC()"), noErr);
     EXPECT_EQ(recoit("FF()"), noErr);
-    EXPECT_TRUE(question_calls().calls.empty());
 }
 
 TEST_F(DialogLink, FrBelongsToTheNewerPlatformOnly)
 {
+    recoit_tout({"CQ(1:s,3,0)", "AQ(1:s,1:q,1,3,0,1,1,,1)", "FQ()", "RQ(1:s,1:q,1)"});
     PfSetFrameWork(1);
-    EXPECT_EQ(recoit("Fr(3)"), -50) << "passed on, and nobody takes it";
+    EXPECT_EQ(recoit("Fr(2)"), -50) << "passed on, and nobody takes it";
     EXPECT_EQ(FiGetTypeFR(document_), 1u);
     PfSetFrameWork(2);
-    ASSERT_EQ(recoit("Fr(3)"), noErr);
-    EXPECT_EQ(FiGetTypeFR(document_), 3u);
-    question_calls() = QuestionCalls{};
+    ASSERT_EQ(recoit("Fr(2)"), noErr);
+    EXPECT_EQ(FiGetTypeFR(document_), 2u);
     ASSERT_EQ(recoit("FR()"), noErr);
-    EXPECT_EQ(question_calls().calls, (std::vector<std::string>{"CcFR 3"})) << "the stored type";
+    EXPECT_EQ(ReSessionInteractive(), 1) << "the stored type 2 began an interactive session";
+    ReGetEtat().interactif = false;
 }
 
 TEST_F(DialogLink, MessagesByType)
@@ -376,7 +464,6 @@ TEST_F(DialogLink, MessagesByType)
 TEST_F(DialogLink, ALineNoneTakesGoesOn)
 {
     EXPECT_EQ(recoit("ZZ(1)"), -50);
-    EXPECT_TRUE(question_calls().calls.empty());
     EXPECT_EQ(recoit("CE(1"), -50);
 }
 
@@ -386,11 +473,13 @@ TEST_F(DialogLink, QQFeedsTheServicesQuestionAndRestoresWhereLinesComeFrom)
     FiSetCheck(document_, WAIT_CHECK);
     MContext c;
     McInitMContext(&c);
+    recoit_tout({"CQ(8:Services,3,0)", "FQ()"});
+    ASSERT_NE(question("Services", "Services"), nullptr);
     g_CommandFrom = kFromPaste;
     ASSERT_EQ(CcQQ(&c, 1), 1);
     EXPECT_EQ(g_CommandFrom, kFromPaste) << "the nested line's origin is undone";
     g_CommandFrom = kFromUser;
-    EXPECT_EQ(question_calls().calls, (std::vector<std::string>{"CcSQ Services"}));
+    EXPECT_EQ(question("Services", "Services"), nullptr) << "SQ(8:Services) took the services' menu away";
     EXPECT_EQ(FiGetCheck(document_), kFiCheckAnnonce);
     ASSERT_EQ(recoit("QQ(2)"), noErr);
     EXPECT_EQ(FiGetCheck(document_), kFiCheckRefuse);

@@ -2,8 +2,8 @@
  * Menu Manager and Motif menus on a private display, with a model connected
  * to a scripted peer on 127.0.0.1: the question lines build the services
  * menus, the user's choices send the requests, the question window follows
- * a question and its Stop button stops it. The results protocol is not
- * built yet: its handlers record their calls. */
+ * a question and its Stop button stops it; the answers go to the real
+ * results protocol. */
 #include <gtest/gtest.h>
 
 #include "tests/protocol/platform_dialogs_support.h"
@@ -88,18 +88,7 @@ protected:
         if (HasFatalFailure())
             return;
         QuEtat() = QuEtatModule{};
-        FiAddInOpenFileList(document_);
-        /* The model's session opens as the platform opens it. */
-        PjOC();
-        FiActive(document_);
-        PjDoMenuPlatform(5);
-        const Lignes l = envoyees();
-        ASSERT_FALSE(l.empty());
-        const std::string os = l.back();
-        ASSERT_EQ(os.substr(0, 3), "OS(") << os;
-        ASSERT_EQ(recoit("OS(" + os.substr(3, os.find(',') - 3) + ")"), noErr) << console();
-        ASSERT_EQ(PjGetConnectedFichier(), document_);
-        (void)console();
+        ASSERT_NO_FATAL_FAILURE(connecter_modele());
     }
 
     void TearDown() override

@@ -5,6 +5,7 @@
  * window's status line clicked. The question is declared by the platform's
  * lines to the real question layer. */
 #include "tests/protocol/platform_peer.h"
+#include "tests/shell/graph_document.h"
 #include "tests/shell/graphwin_x_side.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/ui/ui_x_side.h"
@@ -18,6 +19,7 @@
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/model/projet.h"
+#include "editor/model/pstring.h"
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/definition.h"
@@ -34,21 +36,26 @@
 #include "editor/protocol/connexion.h"
 #include "editor/protocol/liaison.h"
 #include "editor/protocol/questions.h"
+#include "editor/protocol/qu_questions.h"
 #include "editor/protocol/re_resultats.h"
 #include "editor/protocol/services.h"
 #include "editor/protocol/tcp.h"
 #include "editor/shell/sq.h"
+#include "editor/shell/winref.h"
 #include "toolbox/quickdraw/ink.h"
 
 #include <mac/Events.h>
 #include <mac/OSUtils.h>
 #include <mac/Traps.h>
+#include "toolbox/traps/trap_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +89,10 @@ protected:
         ShellTest::SetUp();
         if (HasFatalFailure())
             return;
+        /* The events come from the display, through the real loop. */
+        patched().real_wait = true;
+        NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[0xA860 & 0x3FF]),
+                        0xA860 & 0x3FF, kToolboxTrapType);
         static const bool definitions = (lg_control_init(), true);
         (void)definitions;
         WiInit();
@@ -89,36 +100,9 @@ protected:
         (void)outils;
         NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&bip), 0xA9C8 & 0x3FF, kToolboxTrapType);
         bips().clear();
-        formalism_ = MFNewFormalism();
-        ASSERT_NE(formalism_, nullptr);
-        node_ = CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
-        ASSERT_NE(node_, nullptr);
-        CfSetNomType(node_, P("Place"));
-        CfSetNomExterneType(node_, P("Place"));
-        CfSetTaille(node_, Point{40, 60});
-        CfSetCentre(node_, Point{20, 30});
-        MFAttachToGroup(formalism_, node_, 15);
-        node_->procDessin = EsGetProcDessin(3);
-        static const Pattern noir = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
-        for (UInt8 sel : {0, 1}) {
-            CfSetPattern(CfGetMiseValeur(node_, sel), &noir);
-            CfSetEpaisseur(CfGetMiseValeur(node_, sel), 1);
-        }
-        ASSERT_EQ(FiCreateStructFichier(&fichier_, nullptr, 1), noErr);
-        FiAddInOpenFileList(fichier_);
-        McInitMContextFromFichier(&contexte_, fichier_);
-        McSetFormalism(&contexte_, formalism_);
-        McSetName(&contexte_, P("Main"));
-        (void)FnFinLectureFichier(1);
-        McSetFeuille(&contexte_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(formalisme(&formalism_, &node_));
+        ASSERT_NO_FATAL_FAILURE(open_graph_document(formalism_, &fichier_, &contexte_, &vue_, &feuille_));
         FiSetLock(fichier_, 0);
-        const std::string wi = "WI(-1,100,62,20,381,581,0,0,5,5)";
-        CaSauveCommande(wi.data(), static_cast<SInt32>(wi.size()));
-        ASSERT_EQ(WiReceptionMessage(&contexte_, wi.data(), static_cast<SInt32>(wi.size())), noErr);
-        vue_ = McGetFenetre(&contexte_);
-        ASSERT_NE(vue_, nullptr);
-        feuille_ = FnGetFeuille(vue_);
-        ASSERT_NE(feuille_, nullptr);
         /* The screen's limits that the program's start-up takes. */
         SqEnvironInit();
         MDInit();
@@ -151,16 +135,33 @@ protected:
             QuDisconnect(l);
             QuFree(l);
         }
-        if (fichier_) {
+        if (fichier_)
             ReDisposeResultFromFichier(nullptr, fichier_, 0);
-            (void)FnFinLectureFichier(1);
-            (void)FiAskClose(fichier_, nullptr);
-        }
-        x_pump(50);
+        close_graph_document(fichier_);
         WiTerminate();
         ShellTest::TearDown();
     }
 
+    /* A formalism of one node type drawn as a black rectangle (each
+     * document owns its formalism and frees it when it closes). */
+    static void formalisme(Formalism **formalism, TypeObjet **node)
+    {
+        *formalism = MFNewFormalism();
+        ASSERT_NE(*formalism, nullptr);
+        *node = CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
+        ASSERT_NE(*node, nullptr);
+        CfSetNomType(*node, P("Place"));
+        CfSetNomExterneType(*node, P("Place"));
+        CfSetTaille(*node, Point{40, 60});
+        CfSetCentre(*node, Point{20, 30});
+        MFAttachToGroup(*formalism, *node, 15);
+        (*node)->procDessin = EsGetProcDessin(3);
+        static const Pattern noir = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+        for (UInt8 sel : {0, 1}) {
+            CfSetPattern(CfGetMiseValeur(*node, sel), &noir);
+            CfSetEpaisseur(CfGetMiseValeur(*node, sel), 1);
+        }
+    }
     static std::vector<SInt16> &bips()
     {
         static std::vector<SInt16> b;
@@ -168,27 +169,32 @@ protected:
     }
     static void bip(SInt16 duree) { bips().push_back(duree); }
 
-    /* A node centred on the sheet point, passed into the sheet. */
-    Objet noeud_en(Point centre)
+    /* A node centred on the sheet point, passed into the view's sheet (the
+     * main view's when none is named). */
+    Objet noeud_en(Point centre, Fenetre *vue = nullptr, TypeObjet *type = nullptr)
     {
-        Objet o = NoCreerObjet(node_, ObGetNextIdent(feuille_, node_), centre);
+        if (!vue)
+            vue = vue_;
+        if (!type)
+            type = node_;
+        Objet o = NoCreerObjet(type, ObGetNextIdent(FnGetFeuille(vue), type), centre);
         if (!o)
             return nullptr;
         Point c;
         ObGetCentre(&c, o);
         NoSetPos(o, Point{SInt16(centre.v - c.v), SInt16(centre.h - c.h)});
-        FnPasseObjet(vue_, o, 1);
+        FnPasseObjet(vue, o, 1);
         return o;
     }
     /* The view drawn as its update draws it. */
-    void dessiner_vue()
+    void dessiner_vue(Fenetre *vue)
     {
-        WindowPtr w = FnGetWindow(vue_);
+        WindowPtr w = FnGetWindow(vue);
         GrafPtr port = nullptr;
         GetPort(&port);
         SetPort(w);
         Rect r;
-        FnGetRectReel(&r, vue_);
+        FnGetRectReel(&r, vue);
         WiDrawPartOfGraph(w, 0, &r);
         SetPort(port);
     }
@@ -220,14 +226,15 @@ protected:
 
     /* Pixels of that colour in the window's drawing of the object (its
      * rectangle and two pixels around it). */
-    int pixels_de(Objet o, std::uint32_t couleur)
+    int pixels_de(Objet o, std::uint32_t couleur) { return pixels_de_vue(vue_, o, couleur); }
+    int pixels_de_vue(Fenetre *vue, Objet o, std::uint32_t couleur)
     {
         Rect r;
         ObGetRect(&r, o);
-        FnMapRectReel(&r, vue_);
+        FnMapRectReel(&r, vue);
         InsetRect(&r, -2, -2);
-        dessiner_vue();
-        return compte(FnGetWindow(vue_), r, couleur);
+        dessiner_vue(vue);
+        return compte(FnGetWindow(vue), r, couleur);
     }
     static int compte(WindowPtr w, const Rect &r, std::uint32_t couleur)
     {
@@ -251,6 +258,35 @@ protected:
         Point p{v, h};
         ReMouse(&p, TickCount(), modifiers);
         x_pump(50);
+    }
+    /* A click of the X server's mouse on the result window's local point,
+     * taken by the program's loop as the user's click is; true once done()
+     * holds. */
+    static bool clic_reel(ReReponse *r, SInt16 h, SInt16 v, const std::function<bool()> &done)
+    {
+        int rx = 0, ry = 0;
+        x_root_point(lg_window_gui_window(r->fenetre), h, v, &rx, &ry);
+        if (!x_pointer_to(rx, ry))
+            return false;
+        x_button(1, true);
+        x_button(1, false);
+        return eventually([&] {
+            (void)SqMainStep();
+            return done();
+        });
+    }
+    /* A click above the status line: it lists the answer on the console
+     * (and gives the window the display's focus); the console's text. */
+    std::string clic_trace(ReReponse *r)
+    {
+        const Rect p = r->fenetre->portRect;
+        (void)take_console();
+        std::string console;
+        (void)clic_reel(r, SInt16(p.left + 60), SInt16(p.top + 20), [&, this] {
+            console += take_console();
+            return console.find("------") != std::string::npos;
+        });
+        return console;
     }
     /* An answer of one set per name, each naming its object by RO. */
     void reponse_de(const std::vector<std::pair<std::string, Objet>> &ensembles)
@@ -368,6 +404,228 @@ TEST_F(ResultWindows, NextStepsToTheFollowingSetAndWraps)
     /* Previous wraps before the first. */
     clic(r, SInt16(L + 10), SInt16(B - 5));
     EXPECT_EQ(from_p(r->courant->nom), "B");
+}
+
+/* The status line's icons as the user clicks them with the mouse: the
+ * click reaches the window at its own local point. */
+TEST_F(ResultWindows, ClicksOfTheMouseOnTheStatusLineStepThroughTheSets)
+{
+    reponse_de({{"A", n1_}, {"B", n2_}, {"C", n3_}});
+    ReReponse *r = premiere();
+    ASSERT_TRUE(r && r->fenetre);
+    ASSERT_EQ(from_p(r->courant->nom), "C");
+    x_pump(150);
+    const SInt16 L = r->fenetre->portRect.left;
+    const SInt16 B = r->fenetre->portRect.bottom;
+    struct Case {
+        SInt16 h;
+        const char *montre;
+    };
+    /* Next wraps past the last set; previous steps back. */
+    const Case cases[] = {{SInt16(L + 108), "A"}, {SInt16(L + 108), "B"}, {SInt16(L + 12), "A"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.montre);
+        const ReEnsemble *avant = r->courant;
+        EXPECT_TRUE(clic_reel(r, c.h, SInt16(B - 5), [&] { return r->courant != avant; }));
+        EXPECT_EQ(from_p(r->courant->nom), c.montre);
+        /* The next click is not taken for a second click of this one. */
+        x_pump(GetDblTime() * 17 + 50);
+    }
+    EXPECT_GT(pixels_de(n1_, kViolet), 10) << "A shown in position 1's colour";
+    EXPECT_EQ(pixels_de(n3_, rgb(ReCouleurPosition(3))), 0) << "C taken out of the display";
+    /* Above the status line the click lists the answer on the console. */
+    const std::string console = clic_trace(r);
+    const std::size_t tirets = console.find("------");
+    ASSERT_NE(tirets, std::string::npos) << console;
+    EXPECT_NE(console.find("Q", tirets), std::string::npos) << "the question's name follows\n" << console;
+    EXPECT_TRUE(x_screenshot(lg_window_gui_window(r->fenetre), dossier_photos() + "result_clicked.png"));
+}
+
+/* The display gives the window its focus as the user clicks it: the
+ * press it makes for the window lands on the window's corner on the
+ * screen, where the window is, and not twice as far from the screen's
+ * corner. */
+TEST_F(ResultWindows, TheFocusClickLandsOnTheWindowItBringsForward)
+{
+    reponse_de({{"A", n1_}});
+    ReReponse *r = premiere();
+    ASSERT_TRUE(r && r->fenetre);
+    x_pump(150);
+    /* The graph window takes the focus first. */
+    int gx = 0, gy = 0;
+    x_root_point(lg_window_gui_window(FnGetWindow(vue_)), 300, 300, &gx, &gy);
+    ASSERT_TRUE(x_pointer_to(gx, gy));
+    x_button(1, true);
+    x_button(1, false);
+    EXPECT_TRUE(eventually([] {
+        (void)SqMainStep();
+        return !Button();
+    }));
+    /* Everything that click made is taken by the loop. */
+    for (int i = 0; i < 20; ++i) {
+        (void)SqMainStep();
+        x_pump(20);
+    }
+    const Rect p = r->fenetre->portRect;
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(r->fenetre), p.left + 60, p.top + 20, &rx, &ry);
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    x_button(1, true);
+    x_button(1, false);
+    std::vector<Point> presses;
+    (void)eventually([&] {
+        x_pump(20);
+        EventRecord e{};
+        while (GetNextEvent(mDownMask, &e))
+            presses.push_back(e.where);
+        return presses.size() >= 2;
+    });
+    ASSERT_FALSE(presses.empty());
+    for (const Point &at : presses) {
+        SCOPED_TRACE(std::to_string(at.h) + "," + std::to_string(at.v));
+        WindowPtr w = nullptr;
+        EXPECT_NE(FindWindow(at, &w), inDesk);
+        EXPECT_EQ(w, r->fenetre) << "in the window clicked";
+        EXPECT_TRUE(PtInRgn(at, GetGrayRgn())) << "on the screen";
+    }
+}
+
+/* Which of the nodes are selected, as "n1 n2 n3" flags, each time the
+ * program runs its system task while it waits. */
+std::vector<std::string> &selections_vues()
+{
+    static std::vector<std::string> v;
+    return v;
+}
+Objet g_noeuds[3] = {};
+void systemtask_note()
+{
+    std::string etat;
+    for (Objet o : g_noeuds)
+        etat += o && ObGetSel(o) ? "1" : "0";
+    if (selections_vues().empty() || selections_vues().back() != etat)
+        selections_vues().push_back(etat);
+    reinterpret_cast<void (*)()>(lg_toolbox_base_traptable[0x1B4])();
+}
+
+/* Holding the button on the colour box shows each sibling set in turn,
+ * from the first, each for a double-click time, until the button is let
+ * go; the shown set stays. */
+TEST_F(ResultWindows, HoldingTheColourBoxWalksTheSiblingsInTurn)
+{
+    reponse_de({{"A", n1_}, {"B", n2_}, {"C", n3_}});
+    ReReponse *r = premiere();
+    ASSERT_TRUE(r && r->fenetre);
+    ASSERT_EQ(from_p(r->courant->nom), "C");
+    x_pump(150);
+    /* A first click gives the window the display's focus. */
+    ASSERT_NE(clic_trace(r).find("------"), std::string::npos);
+    x_pump(GetDblTime() * 17 + 50);
+    g_noeuds[0] = n1_;
+    g_noeuds[1] = n2_;
+    g_noeuds[2] = n3_;
+    selections_vues().clear();
+    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&systemtask_note), 0x1B4, kToolboxTrapType);
+    const Rect p = r->fenetre->portRect;
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(r->fenetre), p.right - 34, p.bottom - 6, &rx, &ry);
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    /* Held long enough for the three siblings, let go in the background
+     * while the program walks them. */
+    const int tenu_ms = GetDblTime() * 17 * 3 + 600;
+    (void)x_run("(DISPLAY='" + x_display() + "' " LORVO_XDOTOOL " mousedown 1 sleep " +
+                std::to_string(tenu_ms / 1000.0) + " mouseup 1) >/dev/null 2>&1 &");
+    const bool fini = eventually([&] {
+        (void)SqMainStep();
+        return selections_vues().size() >= 3 && !Button();
+    });
+    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[0x1B4]), 0x1B4, kToolboxTrapType);
+    EXPECT_TRUE(fini);
+    const std::vector<std::string> vues = selections_vues();
+    ASSERT_GE(vues.size(), 3u);
+    /* The shown set C keeps its object selected until its own turn: A is
+     * shown, then B in A's place, each in its turn from the first. */
+    const auto a = std::find(vues.begin(), vues.end(), "101");
+    ASSERT_NE(a, vues.end()) << ::testing::PrintToString(vues);
+    EXPECT_NE(std::find(a, vues.end(), "011"), vues.end()) << ::testing::PrintToString(vues);
+    EXPECT_EQ(from_p(r->courant->nom), "C") << "the walk leaves the shown set";
+}
+
+/* CR 3: the answer takes the place of the document's earlier answers, and
+ * only highlights its objects. */
+TEST_F(ResultWindows, KindThreeReplacesTheEarlierAnswersOfTheDocument)
+{
+    reponse_de({{"A", n1_}});
+    reponse_de({{"B", n2_}});
+    ASSERT_EQ(NbElementListe(ReGetReponses()), 2);
+    EXPECT_GT(pixels_de(n2_, kViolet), 10);
+    recoit_tout({"RQ(3:Svc,1:Q,1)", "CR(3)"});
+    ReReponse *r = ReGetReponseCourante();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->mode, 3);
+    EXPECT_EQ(NbElementListe(ReGetReponses()), 1) << "the older answers went";
+    EXPECT_EQ(ListePremier(ReGetReponses()), r);
+    recoit_tout({"DE(1:C,1)", "RO(" + id(n3_) + ")", "FE()", "FR()"});
+    EXPECT_TRUE(ObGetSel(n3_)) << "highlighted";
+    EXPECT_EQ(NbElementListe(ReGetReponses()), 0) << "no set recorded, no window";
+    EXPECT_EQ(pixels_de(n1_, kViolet) + pixels_de(n2_, kViolet), 0) << "the older answers' colours went with them";
+}
+
+/* DB ... FB: a batch of changes locks the document until its end; the
+ * batch's lines out of order say so and go on. */
+TEST_F(ResultWindows, ABatchLocksTheDocumentUntilItsEnd)
+{
+    struct Cas {
+        std::vector<std::string> lignes;
+        SInt16 verrou;
+        std::string message;
+    };
+    const Cas cas[] = {
+        {{"DB()"}, 1, ""},
+        {{"DB()", "FB()"}, 0, ""},
+        {{"DB()", "DB()"}, 1, "Cc DB: DB already received"},
+        {{"FB()"}, 0, "Cc FB: DB not received"},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.lignes.back() + " after " + std::to_string(c.lignes.size() - 1));
+        FiSetLock(fichier_, 0);
+        (void)take_console();
+        MContext contexte = contexte_;
+        for (const std::string &l : c.lignes) {
+            const SInt16 avant = g_CommandFrom;
+            g_CommandFrom = kFromPlatform;
+            EXPECT_EQ(DaReceptionMessage(&contexte, l.data(), static_cast<SInt32>(l.size())), noErr) << l;
+            g_CommandFrom = avant;
+        }
+        EXPECT_EQ(FiGetLock(fichier_), c.verrou);
+        const std::string console = take_console();
+        if (!c.message.empty()) {
+            EXPECT_NE(console.find(c.message), std::string::npos) << console;
+        }
+        if (c.verrou)
+            (void)recoit("FB()");
+    }
+    FiSetLock(fichier_, 0);
+}
+
+/* ME: while a result set is received it records its object as RO does;
+ * out of an answer of sets it inverts the object's selection. */
+TEST_F(ResultWindows, MeRecordsItsObjectInTheSetOrInvertsIt)
+{
+    recoit_tout({"RQ(3:Svc,1:Q,1)", "DE(1:A,1)", "ME(" + id(n1_) + ")", "ME(-2,1," + id(n2_) + ",3)", "FE()",
+                 "FR()"});
+    ReReponse *r = premiere();
+    ASSERT_TRUE(r && r->courant);
+    EXPECT_EQ(ListeCopieDe<Objet>(r->courant->ro), (std::vector<Objet>{n1_, n2_}));
+    EXPECT_GT(pixels_de(n2_, kViolet), 10);
+    ReDisposeResultFromFichier(nullptr, fichier_, 0);
+    FnViderSelection(vue_);
+    /* Kind 2 only highlights: ME inverts, twice back. */
+    recoit_tout({"RQ(3:Svc,1:Q,1)", "CR(2)", "ME(" + id(n3_) + ")"});
+    EXPECT_TRUE(ObGetSel(n3_));
+    recoit_tout({"ME(" + id(n3_) + ")"});
+    EXPECT_FALSE(ObGetSel(n3_));
+    recoit_tout({"FR()"});
 }
 
 TEST_F(ResultWindows, UpOnATopSetAndDownWithoutSubSetsBeepTwice)
@@ -555,6 +813,58 @@ TEST_F(ResultWindows, DeletingANamedObjectTakesItOutOfItsSet)
     EXPECT_EQ(NbElementListe(e->rm), 0);
     EXPECT_EQ(e->enleve, 1);
     n1_ = nullptr;
+}
+
+/* A question whose results go to a document of their own waits for that
+ * document: the root view the platform's window line makes next becomes
+ * the question's result window, and its answers come into that view. */
+TEST_F(ResultWindows, AQuestionWaitingForItsDomainTakesTheNextRootViewForItsAnswers)
+{
+    Str255 service, libelle;
+    StrPCCpy(service, "Svc");
+    StrPCCpy(libelle, "Q");
+    ConfQuesH q = QuChercheQuestion(QuChercheRacine(service), libelle);
+    ASSERT_NE(q, nullptr);
+    ASSERT_NE(QuGetFenetreResultat(q), nullptr) << "declared over the main view";
+    /* As the choice of a question with a result domain leaves it. */
+    QuEtat().attendDomaine = q;
+    Formalism *f1 = nullptr, *f2 = nullptr;
+    TypeObjet *place = nullptr, *place2 = nullptr;
+    ASSERT_NO_FATAL_FAILURE(formalisme(&f1, &place));
+    ASSERT_NO_FATAL_FAILURE(formalisme(&f2, &place2));
+    Fichier *domaine = nullptr;
+    MContext contexte{};
+    Fenetre *vue = nullptr;
+    Feuille *feuille = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_graph_document(f1, &domaine, &contexte, &vue, &feuille, "Domain"));
+    (void)FnFinLectureFichier(1);
+    FiSetLock(domaine, 0);
+    EXPECT_EQ(QuGetFenetreResultat(q), vue);
+    EXPECT_EQ(QuEtat().attendDomaine, nullptr) << "no question waits any more";
+
+    /* A later document is nobody's domain. */
+    Fichier *autre = nullptr;
+    MContext contexte2{};
+    Fenetre *vue2 = nullptr;
+    Feuille *feuille2 = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_graph_document(f2, &autre, &contexte2, &vue2, &feuille2, "Other"));
+    (void)FnFinLectureFichier(1);
+    EXPECT_EQ(QuGetFenetreResultat(q), vue);
+
+    Objet o = noeud_en(Point{100, 80}, vue, place);
+    ASSERT_NE(o, nullptr);
+    recoit_tout({"RQ(3:Svc,1:Q,1)", "DE(1:A,1)", "RO(" + id(o) + ")", "FE()", "FR()"});
+    ReReponse *r = premiere();
+    ASSERT_TRUE(r && r->fenetre);
+    EXPECT_EQ(r->vue, vue) << "the answer shows in the domain's view";
+    EXPECT_TRUE(ObGetSel(o));
+    EXPECT_FALSE(ObGetSel(n1_)) << "the main view's object of the same number is left alone";
+    EXPECT_GT(pixels_de_vue(vue, o, kViolet), 10);
+
+    ReDisposeResultFromFichier(nullptr, domaine, 0);
+    QuSetFenetreResultat(q, vue_);
+    close_graph_document(autre);
+    close_graph_document(domaine);
 }
 
 TEST_F(ResultWindows, TheNinthWindowSitsWhereTheFirstDid)

@@ -101,6 +101,7 @@ LG_NOTHING(QuDesactive, Liste *)
 LG_NOTHING(QuActive, Liste *)
 LG_NOTHING(QuErrorQuestionEnCours, MContext *, Liste *)
 LG_NOTHING(QuDisconnect, Liste *)
+LG_NOTHING(QuSetFenetreDomaine, Fenetre *)
 LG_EMPTY(Boolean, MuDemandePoursuite, true, ConstStr255Param)
 
 /* The menus' commands that the File and Edit menus reach, linked with the

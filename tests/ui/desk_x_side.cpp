@@ -101,6 +101,26 @@ bool desk_close_window(const std::string &title)
     return sent;
 }
 
+bool desk_move_window_at(int x, int y, int dx, int dy)
+{
+    Display *d = XOpenDisplay(display.c_str());
+    if (!d)
+        return false;
+    const Window root = DefaultRootWindow(d);
+    Window top = None;
+    int at_x = 0, at_y = 0;
+    bool moved = false;
+    XWindowAttributes a{};
+    if (XTranslateCoordinates(d, root, root, x, y, &at_x, &at_y, &top) && top != None &&
+        XGetWindowAttributes(d, top, &a)) {
+        XMoveWindow(d, top, a.x + dx, a.y + dy);
+        moved = true;
+    }
+    XSync(d, False);
+    XCloseDisplay(d);
+    return moved;
+}
+
 int desk_native_key(const char *keysym)
 {
     const KeySym sym = XStringToKeysym(keysym);

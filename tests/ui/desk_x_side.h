@@ -26,6 +26,10 @@ bool desk_pixel(int x, int y, int *red, int *green, int *blue);
  * when the user clicks its close box (WM_DELETE_WINDOW); whether one was
  * found. Safe from any thread. */
 bool desk_close_window(const std::string &title);
+/* Moves the top-level window under the root point (x, y) by (dx, dy), as
+ * the window system moves a window the user drags by its frame; whether
+ * one was there. Safe from any thread. */
+bool desk_move_window_at(int x, int y, int dx, int dy);
 /* The native key (the server's key code less its lowest) of a key
  * symbol's name ("F5"), or 0. */
 int desk_native_key(const char *keysym);

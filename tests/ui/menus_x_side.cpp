@@ -4,10 +4,13 @@
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/mac_side.h"
 
+#include <X11/IntrinsicP.h>
+#include <X11/CoreP.h>
 #include <Xm/CascadeB.h>
 #include <Xm/Label.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace lorvo_test {
@@ -47,6 +50,41 @@ std::uintptr_t x_cascade_item(std::uintptr_t cascade, const char *item)
     Widget pane = nullptr;
     XtVaGetValues(reinterpret_cast<Widget>(cascade), XmNsubMenuId, &pane, nullptr);
     return pane ? reinterpret_cast<std::uintptr_t>(XtNameToWidget(pane, item)) : 0;
+}
+
+std::uintptr_t x_popup_item(const char *menu, const char *item)
+{
+    if (!gui_globals.menu_shell || !gui_globals.menu_shell->form)
+        return 0;
+    const auto mangled = [](std::string name) {
+        for (char &c : name)
+            if (c == '.' || c == '*' || c == ' ')
+                c = '_';
+        return name;
+    };
+    const std::string pane_name = mangled(menu), item_name = mangled(item);
+    /* Walked by hand: a resource path would take the '/' of a path item
+     * for nothing better. The panes are the pop-up children's menus. */
+    Widget form = gui_globals.menu_shell->form;
+    for (Cardinal i = 0; i < form->core.num_popups; ++i) {
+        Widget shell = form->core.popup_list[i];
+        if (!XtIsComposite(shell))
+            continue;
+        WidgetList panes = nullptr;
+        Cardinal n_panes = 0;
+        XtVaGetValues(shell, XmNchildren, &panes, XmNnumChildren, &n_panes, nullptr);
+        for (Cardinal j = 0; j < n_panes; ++j) {
+            if (pane_name != XtName(panes[j]) || !XtIsManaged(panes[j]))
+                continue;
+            WidgetList items = nullptr;
+            Cardinal n_items = 0;
+            XtVaGetValues(panes[j], XmNchildren, &items, XmNnumChildren, &n_items, nullptr);
+            for (Cardinal k = 0; k < n_items; ++k)
+                if (item_name == XtName(items[k]))
+                    return reinterpret_cast<std::uintptr_t>(items[k]);
+        }
+    }
+    return 0;
 }
 
 bool x_widget_centre(std::uintptr_t widget, int *x, int *y)

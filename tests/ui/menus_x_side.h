@@ -18,6 +18,10 @@ std::uintptr_t x_pane_item(const char *title, const char *item);
 /* The widget of an item (by name) in the submenu of a cascade item, or
  * 0. */
 std::uintptr_t x_cascade_item(std::uintptr_t cascade, const char *item);
+/* The widget of an item (by its text) in the shown pop-up pane of a menu
+ * (by its title, "item" for an untitled one), or 0; '.', '*' and spaces
+ * stand as '_' in widget names, as the GUI layer makes them. */
+std::uintptr_t x_popup_item(const char *menu, const char *item);
 /* The centre of a widget in root coordinates; false when it is not
  * viewable. */
 bool x_widget_centre(std::uintptr_t widget, int *x, int *y);

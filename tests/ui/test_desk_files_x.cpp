@@ -21,10 +21,10 @@
 #include "tests/ui/desk_files_support.h"
 #include "tests/ui/dialog_clicks.h"
 #include "tests/ui/menus_x_side.h"
+#include "tests/ui/modal_script.h"
 #include "tests/ui/ui_start.h"
 #include "tests/ui/ui_x_side.h"
 #include "toolbox/core/lowmem.h"
-#include "toolbox/core/script.h"
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/fs_records.h"
 #include "toolbox/print/device.h"
@@ -52,15 +52,6 @@ using namespace lorvo_test;
 std::string text_of(ConstStr255Param s)
 {
     return std::string(reinterpret_cast<const char *>(s + 1), s[0]);
-}
-
-std::string title_of(WindowPtr w)
-{
-    if (!w)
-        return {};
-    Str255 t{};
-    GetWTitle(w, t);
-    return text_of(t);
 }
 
 /* The text of the parameter strings the last alert showed. */
@@ -99,39 +90,8 @@ std::string keys_of(const std::string &text)
     return out;
 }
 
-/* One step of the script: when the window titled so is in front, act. */
-struct Step {
-    std::string window;
-    std::function<void(DialogPtr)> act;
-};
-std::deque<Step> g_steps;
-int g_passes = 0;
-std::vector<std::string> g_fronts;
-
-Boolean script_hook(DialogPtr, EventRecord *event, SInt16 *)
-{
-    /* Input given before is handled first: a step waits for a run of
-     * null events. */
-    if (event->what != nullEvent) {
-        g_passes = 0;
-        return false;
-    }
-    WindowPtr front = FrontWindow();
-    const std::string title = title_of(front);
-    if (g_fronts.empty() || g_fronts.back() != title) {
-        g_fronts.push_back(title);
-    }
-    if (g_steps.empty() || title != g_steps.front().window)
-        return false;
-    /* A few passes first, so that the window is drawn. */
-    if (++g_passes < 12)
-        return false;
-    g_passes = 0;
-    Step s = g_steps.front();
-    g_steps.pop_front();
-    s.act(reinterpret_cast<DialogPtr>(front));
-    return false;
-}
+std::deque<ModalStep> &g_steps = modal_steps();
+std::vector<std::string> &g_fronts = modal_fronts();
 
 enum : SInt16 { kAdd = 1, kRemove = 2, kOptions = 4, kList = 5, kPath = 6, kType = 7, kCancel = 11 };
 const char *const kFs = "File Systems";
@@ -147,24 +107,13 @@ protected:
         start_windows();
         lg_control_init();
         InitMenus();
-        static bool drivers = false;
-        if (!drivers) {
-            drivers = true;
-            lg_device_init();
-            lg_device_init_drivers();
-            /* The truncation marker of long paths comes from the script
-             * system's tables. */
-            lg_script_init();
-        }
-        lg_dialog_set_default_modal_hook(&script_hook);
-        g_steps.clear();
-        g_fronts.clear();
-        g_passes = 0;
+        desk_drivers_once();
+        modal_script_start();
         ::mkdir(dir_.file("Projects").c_str(), 0777);
     }
     void TearDown() override
     {
-        lg_dialog_set_default_modal_hook(nullptr);
+        modal_script_stop();
         for (SInt16 index = 1;; ++index) {
             HParamBlockRec pb{};
             Str255 name{};
@@ -420,6 +369,47 @@ TEST_F(DeskFilesX, TheOptionsOfAUnixVolumeAreClickedAndKeptOnlyWithOK)
     EXPECT_TRUE(shot);
 }
 
+/* The side-file layout of a Unix volume chosen on the Options dialog's
+ * Motif pop-up with a real click: OK keeps it, the rest stays. */
+TEST_F(DeskFilesX, TheDefaultFileFormatIsChosenOnItsPopUp)
+{
+    SInt16 v = 0;
+    ASSERT_EQ(lg_device_add_volume(dir_.file("Projects"), &v), noErr);
+    lg_volume_options was{};
+    ASSERT_EQ(lg_device_get_volume_options(v, &was), noErr);
+    ASSERT_STRCASENE(was.format, "K-ASHARE");
+    const char *const kOptionsTitle = "UNIX File Systems Options";
+    const auto popup_value = [](DialogPtr d) {
+        SInt16 type = 0;
+        Handle h = nullptr;
+        Rect r{};
+        GetDialogItem(d, 11, &type, &h, &r);
+        return h ? GetControlValue(reinterpret_cast<ControlHandle>(h)) : SInt16{-1};
+    };
+    SInt16 before = 0, after = 0;
+    g_steps.push_back({kFs, [&](DialogPtr d) { click_row(d, row_of(d, "Projects")); }});
+    g_steps.push_back({kFs, [&](DialogPtr d) { click_item(d, kOptions); }});
+    g_steps.push_back({kOptionsTitle, [&](DialogPtr d) {
+                           before = popup_value(d);
+                           choose_from_popup("Default File Format", "K-AShare (Xinet)");
+                           click_item(d, 11);
+                       }});
+    g_steps.push_back({kOptionsTitle, [&](DialogPtr d) {
+                           after = popup_value(d);
+                           click_item(d, 1);
+                       }});
+    g_steps.push_back({kFs, [&](DialogPtr d) { click_item(d, kCancel); }});
+    EXPECT_LT(open_file_systems(), 0);
+    EXPECT_FALSE(popup_choice_pending()) << "the pop-up showed the item";
+    EXPECT_NE(before, 3);
+    EXPECT_EQ(after, 3) << "the third format";
+    lg_volume_options now{};
+    ASSERT_EQ(lg_device_get_volume_options(v, &now), noErr);
+    EXPECT_STRCASEEQ(now.format, "K-ASHARE");
+    EXPECT_EQ(now.lf, was.lf);
+    EXPECT_EQ(now.applies, was.applies);
+}
+
 /* The diskette dialogs on an HFS image's drive, as Disk Initialization
  * shows them when a disk has no volume (a diskette's drive needs the
  * Solaris volume manager, which this system has not): Format, Erase, a
@@ -427,8 +417,6 @@ TEST_F(DeskFilesX, TheOptionsOfAUnixVolumeAreClickedAndKeptOnlyWithOK)
  * leaves it as it was. */
 TEST_F(DeskFilesX, TheDisketteDialogsFormatAnImageDriveUnderATypedName)
 {
-    /* Outside every mounted volume: an image file inside a mounted Unix
-     * volume is taken for a file of that volume. */
     const std::string image = "/tmp/lorvo-diskette-" + std::to_string(::getpid()) + ".img";
     const std::string hfs_home = dir_.file("hfs");
     ::mkdir(hfs_home.c_str(), 0777);

@@ -136,6 +136,44 @@ TEST_F(DeskAbout, OnlyAClickReleasedInsideClosesTheBox)
     EXPECT_GT(passes_after_outside.load(), 0) << "the box stayed open after the click released outside";
 }
 
+/* The box moved on the screen by its frame, as the window system moves it
+ * (a plain dialog box has no title bar: nothing of the box itself drags
+ * it), follows to its new place and stays open; a key then closes it. */
+TEST_F(DeskAbout, TheBoxMovedByItsFrameFollowsAndStaysOpen)
+{
+    std::atomic<int> passes_after_move{0};
+    std::atomic<bool> moved{false};
+    on_pass = [&] {
+        if (moved && FrontWindow())
+            ++passes_after_move;
+    };
+    int left = 0, top = 0, new_left = 0, new_top = 0;
+    bool found = false, arrived = false;
+    constexpr int kDx = 120, kDy = 70;
+    std::thread user([&] {
+        if (!wait_for_front("", &left, &top))
+            return;
+        found = desk_move_window_at(left + 160, top + 120, kDx, kDy);
+        moved = true;
+        /* The new place, once the loop has seen it a few passes. */
+        for (int i = 0; i < 300 && !arrived; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (wait_for_front("", &new_left, &new_top))
+                arrived = new_left == left + kDx && new_top == top + kDy;
+        }
+        desk_screen_png(new_left - 20, new_top - 20, 370, 300, shots("desk_about_moved.png"));
+        desk_xdotool("mousemove " + std::to_string(new_left + 160) + " " + std::to_string(new_top + 200) +
+                     " sleep 0.3 key a");
+    });
+    const SInt16 ref = OpenDeskAcc(P("About Darudivo..."));
+    user.join();
+    EXPECT_EQ(ref, ~6);
+    EXPECT_TRUE(found) << "the box is on the screen";
+    EXPECT_TRUE(arrived) << "from " << left << "," << top << " the box is at " << new_left << "," << new_top;
+    EXPECT_GT(passes_after_move.load(), 0) << "the box stayed open after the move";
+    EXPECT_EQ(FrontWindow(), nullptr) << "the key closed it";
+}
+
 /* The prime, control and status entries stop the program with their
  * messages, read from the "Fatal Error" box; control and status are
  * reached through PBControl and PBStatus once the driver is open. */

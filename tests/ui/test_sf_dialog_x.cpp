@@ -9,6 +9,7 @@
 #include <mac/Files.h>
 #include <mac/ImageCompression.h>
 #include <mac/Lists.h>
+#include <mac/Menus.h>
 #include <mac/Memory.h>
 #include <mac/OSUtils.h>
 #include <mac/Resources.h>
@@ -22,6 +23,7 @@
 #include "tests/ui/dialog_test_support.h"
 #include "tests/ui/dialogs_x_side.h"
 #include "tests/ui/menus_x_side.h"
+#include "tests/ui/modal_script.h"
 #include "tests/ui/ui_start.h"
 #include "tests/ui/ui_x_side.h"
 #include "toolbox/core/lowmem.h"
@@ -31,10 +33,12 @@
 #include "toolbox/ui/control.h"
 #include "toolbox/ui/dialog.h"
 #include "toolbox/ui/sf_dialog_state.h"
+#include "toolbox/ui/standard_file.h"
 #include "toolbox/ui/window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -204,6 +208,7 @@ protected:
     void TearDown() override
     {
         NSetTrapAddress(real_modal, 0xA991, kToolboxTrapType);
+        modal_script_stop();
         EXPECT_TRUE(script.empty()) << script.size() << " steps never ran";
         script.clear();
     }
@@ -804,8 +809,6 @@ TEST_F(SfDialogX, GetInfoShowsTheChosenFileAndGoesBackToTheDialog)
  * leaves the volume where it is. */
 TEST_F(SfDialogX, AnHfsImageListsWhatHlsListsAndItsDiskIsNotEjected)
 {
-    /* Outside every mounted volume: an image file inside a mounted Unix
-     * volume is taken for a file of that volume. */
     const std::string image = "/tmp/lorvo-sf-image-" + std::to_string(::getpid()) + ".img";
     const std::string home = std::getenv("HOME");
     int status = 0;
@@ -870,6 +873,298 @@ TEST_F(SfDialogX, AnHfsImageListsWhatHlsListsAndItsDiskIsNotEjected)
     EXPECT_FALSE(reply.sfGood);
     UnmountVol(nullptr, v);
     run_command("rm -f '" + image + "'");
+}
+
+} // namespace
+
+namespace {
+
+/* The mounted volumes by name. */
+std::vector<std::string> volume_names()
+{
+    std::vector<std::string> names;
+    for (SInt16 index = 1;; ++index) {
+        HParamBlockRec pb{};
+        Str255 name{};
+        pb.volumeParam.ioNamePtr = name;
+        pb.volumeParam.ioVolIndex = index;
+        if (PBHGetVInfoSync(&pb) != noErr)
+            break;
+        names.push_back(text(name));
+    }
+    return names;
+}
+
+/* Makes a drive of a native path and mounts it: its vRefNum. */
+SInt16 mount_path(const std::string &path)
+{
+    SInt16 drive = 0, v = 0;
+    EXPECT_EQ(lg_file_drive(path.c_str(), &drive, nullptr), noErr) << path;
+    EXPECT_EQ(lg_file_pb_mount_volume(drive, &v), noErr) << path;
+    return v;
+}
+
+/* Going up from a volume's root goes to the folder that holds it when
+ * another mounted volume holds that folder, and else to the desktop level:
+ * it never mounts the folder above as a volume of its own. */
+TEST_F(SfDialogX, GoingUpFromAVolumesRootStopsAtTheVolumeThatHoldsItOrAtTheDesktop)
+{
+    const std::string top = "/tmp/lorvo-sf-up-" + std::to_string(::getpid());
+    run_command("rm -rf '" + top + "' && mkdir -p '" + top + "/inner' && touch '" + top + "/inner/leaf'");
+    for (const std::string &name : volume_names())
+        ASSERT_NE(name, "/") << "the root of the machine is mounted already";
+    /* The inner folder first: a folder inside a mounted one is refused. */
+    const SInt16 inner = mount_path(top + "/inner");
+    const SInt16 outer = mount_path(top);
+    ASSERT_NE(inner, 0);
+    ASSERT_NE(outer, 0);
+    const std::vector<std::string> before = volume_names();
+    FSSpec folder{};
+    ASSERT_EQ(FSMakeFSSpec(outer, fsRtDirID, P("inner"), &folder), noErr);
+    CInfoPBRec pb;
+    std::memset(static_cast<void *>(&pb), 0, sizeof pb);
+    pb.dirInfo.ioNamePtr = folder.name;
+    pb.dirInfo.ioVRefNum = outer;
+    pb.dirInfo.ioDrDirID = folder.parID;
+    ASSERT_EQ(PBGetCatInfoSync(&pb), noErr);
+    const SInt32 inner_folder = pb.dirInfo.ioDrDirID;
+
+    SFSaveDisk = static_cast<SInt16>(-inner);
+    CurDirStore = fsRtDirID;
+    struct Place {
+        SInt16 vref;
+        SInt32 dir;
+    };
+    std::vector<Place> places;
+    bool only_volumes = false;
+    for (int i = 0; i < 3; ++i)
+        script.push_back([&](DialogPtr d) {
+            places.push_back({lg_sf::state().vref, CurDirStore});
+            keys(d, "super+Up");
+        });
+    script.push_back([&](DialogPtr d) {
+        places.push_back({lg_sf::state().vref, CurDirStore});
+        only_volumes = !lg_sf::state().rows.empty();
+        for (const lg_sf_entry &e : lg_sf::state().rows)
+            only_volumes &= e.kind == -3;
+        keys(d, "Escape");
+    });
+    StandardFileReply reply{};
+    StandardGetFile(nullptr, -1, nullptr, &reply);
+    ASSERT_EQ(places.size(), 4u);
+    EXPECT_EQ(places[0].vref, inner);
+    EXPECT_EQ(places[0].dir, fsRtDirID);
+    EXPECT_EQ(places[1].vref, outer) << "the volume that holds the root's folder";
+    EXPECT_EQ(places[1].dir, inner_folder);
+    EXPECT_EQ(places[2].vref, outer);
+    EXPECT_EQ(places[2].dir, fsRtDirID);
+    EXPECT_EQ(places[3].dir, fsRtParID) << "nothing holds it: the desktop level";
+    EXPECT_TRUE(only_volumes) << "the desktop lists the volumes";
+    EXPECT_EQ(volume_names(), before) << "nothing was mounted";
+    EXPECT_FALSE(reply.sfGood);
+    UnmountVol(nullptr, inner);
+    UnmountVol(nullptr, outer);
+    run_command("rm -rf '" + top + "'");
+}
+
+bool climb_sent = false;
+
+/* Pops the directory menu up once, as a hook asks with item 102. */
+SInt16 climb_hook(SInt16 item, DialogPtr, void *)
+{
+    if (item == 100 && !climb_sent) {
+        climb_sent = true;
+        return 102;
+    }
+    return item;
+}
+
+/* The directory menu lists the folders up to the volume's root and the
+ * desktop; an item clicked on the Motif pop-up climbs to that level. */
+TEST_F(SfDialogX, TheDirectoryPopUpClimbsToTheFolderClickedOrTheDesktop)
+{
+    const SInt32 inner = make_folder("Inner");
+    const SInt32 deeper = [&] {
+        FSSpec s{};
+        FSMakeFSSpec(vref_, inner, P("Deeper"), &s);
+        SInt32 id = 0;
+        EXPECT_EQ(FSpDirCreate(&s, 0, &id), noErr);
+        return id;
+    }();
+    const std::string own = dir_.substr(dir_.rfind('/') + 1);
+    struct Case {
+        std::string item;
+        SInt32 expected;
+    };
+    for (const Case &c : {Case{own, id_}, Case{"Inner", inner}, Case{"Desktop", fsRtParID}}) {
+        SCOPED_TRACE(c.item);
+        here(deeper);
+        climb_sent = false;
+        choose_from_popup("item", c.item);
+        SInt32 moved = 0;
+        script.push_back([&](DialogPtr) {});
+        script.push_back([&](DialogPtr d) {
+            moved = CurDirStore;
+            keys(d, "Escape");
+        });
+        StandardFileReply reply{};
+        CustomGetFile(nullptr, -1, nullptr, &reply, 0, Point{-1, -1}, &climb_hook, nullptr, nullptr, nullptr,
+                      nullptr);
+        EXPECT_FALSE(popup_choice_pending()) << "the pop-up showed its item";
+        EXPECT_EQ(moved, c.expected);
+    }
+}
+
+/* "Edit hotlist..." chosen on the Go To pop-up opens File Systems; an HFS
+ * image lying in a folder that is a volume already is added there as a
+ * volume of its own, Go To then lists it, and choosing it lists what hls
+ * lists. The hotlist keeps it: mounted again from the preferences after it
+ * is let go. */
+TEST_F(SfDialogX, EditHotlistAddsAnImageInsideAVolumeAndGoToReachesIt)
+{
+    InitMenus();
+    desk_drivers_once();
+    modal_script_start();
+    const std::string image = dir_ + "/hot.img";
+    const std::string hfs_home = std::string(std::getenv("HOME")) + "/hfs-hot";
+    int status = 0;
+    std::string out = run_command("dd if=/dev/zero of='" + image + "' bs=1k count=1440 2>/dev/null && hformat -l Hot '" +
+                                      image + "' >/dev/null && export HOME='" + hfs_home + "' && mkdir -p \"$HOME\" && " +
+                                      "echo note > \"$HOME/note\" && hmount '" + image + "' >/dev/null && hcopy -r " +
+                                      "\"$HOME/note\" :Note && hmkdir Papers && humount 2>&1",
+                                  &status);
+    ASSERT_EQ(status, 0) << out;
+    {
+        FSSpec as_file{};
+        ASSERT_EQ(lg_darudivo_native_to_fsspec(image.c_str(), &as_file), noErr);
+        ASSERT_EQ(as_file.vRefNum, vref_) << "a file of the folder's volume until it is added";
+    }
+    std::vector<std::string> go_to_items, listed;
+    SInt16 listed_vref = 0;
+    script.push_back([&](DialogPtr d) {
+        choose_from_popup("Go To", "Edit hotlist...");
+        const Rect r = lg_sf::state().go_to_rect;
+        click_at(d, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    });
+    /* The accessory opens under the floating Standard File dialog, which
+     * hides its path field: the path is pasted there, and "Add" (in sight)
+     * clicked. */
+    modal_steps().push_back({"File Systems", [&](DialogPtr d) {
+                                 TEHandle te = reinterpret_cast<DialogPeek>(d)->textH;
+                                 TESetText(image.data(), static_cast<SInt32>(image.size()), te);
+                                 click_item(d, 1);
+                             }});
+    script.push_back([&](DialogPtr d) {
+        for (const std::vector<char> &p : lg_sf::state().go_to_paths)
+            go_to_items.emplace_back(p.data());
+        choose_from_popup("Go To", image);
+        const Rect r = lg_sf::state().go_to_rect;
+        click_at(d, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    });
+    script.push_back([&](DialogPtr d) {
+        listed = row_names();
+        listed_vref = lg_sf::state().vref;
+        EXPECT_TRUE(x_window_png(gui(d), png("sf_go_to_image.png")));
+        keys(d, "Escape");
+    });
+    StandardFileReply reply{};
+    StandardGetFile(nullptr, -1, nullptr, &reply);
+    EXPECT_TRUE(modal_steps().empty()) << "File Systems never ran its steps";
+    modal_script_stop();
+    EXPECT_FALSE(popup_choice_pending());
+    EXPECT_NE(std::find(go_to_items.begin(), go_to_items.end(), image), go_to_items.end())
+        << "Go To lists the image after it was added";
+    FSSpec root{};
+    ASSERT_EQ(lg_darudivo_native_to_fsspec(image.c_str(), &root), noErr);
+    const SInt16 hot = root.vRefNum;
+    ASSERT_NE(hot, vref_);
+    EXPECT_EQ(listed_vref, hot);
+    out = run_command("export HOME='" + hfs_home + "'; hmount '" + image + "' >/dev/null && hls -1; humount", &status);
+    std::vector<std::string> hls{".", ".."};
+    for (std::size_t at = 0; at < out.size();) {
+        const std::size_t end = out.find('\n', at);
+        hls.push_back(out.substr(at, end - at));
+        at = end == std::string::npos ? out.size() : end + 1;
+    }
+    EXPECT_EQ(listed, hls);
+    EXPECT_FALSE(reply.sfGood);
+
+    /* Let go, the image comes back from the hotlist. */
+    ASSERT_EQ(UnmountVol(nullptr, hot), noErr);
+    std::vector<std::string> names = volume_names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Hot"), 0);
+    lg_file_pref_vols_mount_all();
+    names = volume_names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Hot"), 1);
+    FSSpec again{};
+    ASSERT_EQ(lg_darudivo_native_to_fsspec(image.c_str(), &again), noErr);
+    EXPECT_NE(again.vRefNum, vref_);
+    lg_file_pref_vols_remove_vol(again.vRefNum);
+    EXPECT_EQ(UnmountVol(nullptr, again.vRefNum), noErr);
+}
+
+} // namespace
+
+namespace {
+
+/* On an HFS image (lying in the suite's folder, itself on a mounted
+ * volume): a folder hfsutils made invisible is listed only with
+ * show-invisible; a name typed into the Save dialog is where the program
+ * saves, and hls then shows the file. */
+TEST_F(SfDialogX, OnAnHfsImageAnInvisibleFolderNeedsShowInvisibleAndASavedFileIsInHls)
+{
+    const std::string image = dir_ + "/shown.img";
+    const std::string hfs_home = std::string(std::getenv("HOME")) + "/hfs-shown";
+    const std::string hfs = "export HOME='" + hfs_home + "'; mkdir -p \"$HOME\"; ";
+    int status = 0;
+    std::string out = run_command(hfs + "dd if=/dev/zero of='" + image + "' bs=1k count=1440 2>/dev/null && hformat -l Shown '" +
+                                      image + "' >/dev/null && hmount '" + image +
+                                      "' >/dev/null && hmkdir Secret && hattrib +i Secret && hmkdir Open && humount 2>&1",
+                                  &status);
+    ASSERT_EQ(status, 0) << out;
+    const SInt16 v = mount_path(image);
+    ASSERT_NE(v, 0);
+    SFSaveDisk = static_cast<SInt16>(-v);
+    CurDirStore = fsRtDirID;
+    std::vector<std::string> in_save, with_invisible;
+    script.push_back([&](DialogPtr d) {
+        in_save = row_names();
+        keys(d, "S a v e d Return");
+    });
+    StandardFileReply saved{};
+    StandardPutFile(P("Save as:"), P("Untitled"), &saved);
+    ASSERT_TRUE(saved.sfGood);
+    EXPECT_EQ(saved.sfFile.vRefNum, v);
+    EXPECT_EQ(saved.sfFile.parID, fsRtDirID);
+    EXPECT_EQ(text(saved.sfFile.name), "Saved");
+    /* The program saves where the dialog answered. */
+    ASSERT_EQ(FSpCreate(&saved.sfFile, 0x575A4B4D, kModel, 0), noErr);
+    SInt16 ref = 0;
+    ASSERT_EQ(FSpOpenDF(&saved.sfFile, fsRdWrPerm, &ref), noErr);
+    SInt32 n = 6;
+    ASSERT_EQ(FSWrite(ref, &n, "model\n"), noErr);
+    FSClose(ref);
+    ASSERT_EQ(FlushVol(nullptr, v), noErr);
+
+    lg_darudivo_sf_show_invisible_files(true);
+    SFSaveDisk = static_cast<SInt16>(-v);
+    CurDirStore = fsRtDirID;
+    script.push_back([&](DialogPtr d) {
+        with_invisible = row_names();
+        keys(d, "Escape");
+    });
+    StandardFileReply none{};
+    StandardGetFile(nullptr, -1, nullptr, &none);
+    lg_darudivo_sf_show_invisible_files(false);
+    EXPECT_EQ(in_save, (std::vector<std::string>{".", "..", "Open"})) << "the invisible folder is not listed";
+    EXPECT_EQ(with_invisible, (std::vector<std::string>{".", "..", "Open", "Saved", "Secret"}));
+    ASSERT_EQ(UnmountVol(nullptr, v), noErr);
+    out = run_command(hfs + "hmount '" + image + "' >/dev/null && hls -l && humount", &status);
+    EXPECT_EQ(status, 0) << out;
+    const std::size_t at = out.find("Saved");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string line = out.substr(out.rfind('\n', at) + 1, at - out.rfind('\n', at) - 1);
+    EXPECT_NE(line.find("lvf1/WZKM"), std::string::npos) << "its type and creator: " << line;
 }
 
 } // namespace

@@ -1,8 +1,21 @@
 /* The MacTCP driver ".IPP" over BSD sockets.
  *
- * Every control call is carried out before MacTCPPBControl returns, and its
- * result is stored in ioResult as well as returned, so a caller that polls
- * ioResult after an "asynchronous" call never reads a stale success.
+ * Every control call but the asynchronous active open is carried out before
+ * MacTCPPBControl returns, and its result is stored in ioResult as well as
+ * returned, so a caller that polls ioResult after an "asynchronous" call
+ * never reads a stale success.
+ *
+ * An asynchronous active open that the kernel cannot settle at once leaves
+ * ioResult at inProgress and returns: a helper thread waits for the
+ * connection (or its timeout) and then stores the result in ioResult, so
+ * that the caller's wait loop keeps handling events, and the user's
+ * Command-period, while a host takes its time to answer. The helper touches
+ * nothing but the socket and that one field; the stream's own state is
+ * settled on the main thread the next time the stream is used. Aborting,
+ * closing or releasing the stream stops the helper first and completes the
+ * pending open with connectionTerminated, so that no thread ever writes
+ * into a parameter block its caller has given up. Callers read a pending
+ * block's ioResult through lg_mactcp_result.
  *
  * Streams are records of the driver named by values it hands out and never
  * reuses. A call whose stream value the driver did not hand out, or whose
@@ -34,14 +47,21 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <atomic>
+#include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -67,6 +87,33 @@ constexpr StreamPtr kFirstStream = static_cast<StreamPtr>(INT_MAX) + 1;
 
 static_assert(sizeof(StreamPtr) == sizeof(void *), "a stream value is pointer-sized");
 
+/* An asynchronous active open under way: the helper thread that waits for
+ * the connection, and what it found. */
+struct PendingOpen {
+    TCPiopb *pb = nullptr;  /* the caller's block: the helper writes its ioResult */
+    int cancel_fd = -1;     /* an event counter: readable once the wait must end */
+    int saved_flags = 0;    /* the socket's status flags before the open */
+    std::thread helper;
+    int err = 0;            /* the attempt's errno, 0 connected; valid once done */
+    std::atomic<bool> done{false};
+
+    PendingOpen() = default;
+    PendingOpen(const PendingOpen &) = delete;
+    PendingOpen &operator=(const PendingOpen &) = delete;
+    /* Only reached with the helper still running when the program ends with
+     * an open under way: the helper is stopped and its block left alone. */
+    ~PendingOpen()
+    {
+        if (helper.joinable()) {
+            const std::uint64_t one = 1;
+            (void)!write(cancel_fd, &one, sizeof one);
+            helper.join();
+        }
+        if (cancel_fd >= 0)
+            close(cancel_fd);
+    }
+};
+
 struct TcpStream {
     int fd;          /* -1 once the connection has been closed or aborted */
     UInt8 state;     /* TCPConnectionClosed, ...Established or ...CloseWait */
@@ -74,6 +121,8 @@ struct TcpStream {
      * by receives. Only this driver reads the socket, so they stay there
      * until received, and status need not ask again while some are left. */
     std::size_t known_unread;
+    /* Set while an asynchronous active open waits for its connection. */
+    std::unique_ptr<PendingOpen> opening = nullptr;
 };
 
 std::unordered_map<StreamPtr, TcpStream> &stream_table()
@@ -84,11 +133,34 @@ std::unordered_map<StreamPtr, TcpStream> &stream_table()
 
 StreamPtr g_next_stream = kFirstStream;
 
+OSErr settle_open(TcpStream *s, int err);
+
+/* Takes in the outcome of an asynchronous open whose helper has finished. */
+void reap_open(TcpStream *s)
+{
+    PendingOpen *p = s->opening.get();
+    if (!p || !p->done.load(std::memory_order_acquire))
+        return;
+    p->helper.join();
+    const int err = p->err;
+    s->opening.reset();
+    (void)settle_open(s, err);
+}
+
 TcpStream *find_stream(StreamPtr stream)
 {
     auto &table = stream_table();
     auto it = table.find(stream);
-    return it == table.end() ? nullptr : &it->second;
+    if (it == table.end())
+        return nullptr;
+    reap_open(&it->second);
+    return &it->second;
+}
+
+/* Whether an asynchronous active open of the stream is still under way. */
+bool opening(const TcpStream *s)
+{
+    return s->opening != nullptr;
 }
 
 /* A stream whose connection still holds its socket. */
@@ -132,8 +204,9 @@ long long now_ms()
 
 /* Waits until fd shows one of events or the deadline (-1: none) passes;
  * signals restart the wait with the time that is left. Answers the
- * revents, 0 on time-out, -1 with errno on failure. */
-int wait_for(int fd, short events, long long deadline)
+ * revents, 0 on time-out, -1 with errno on failure, and -1 with errno
+ * ECANCELED once cancel_fd (when not -1) becomes readable. */
+int wait_for(int fd, short events, long long deadline, int cancel_fd = -1)
 {
     for (;;) {
         int timeout = -1;
@@ -143,13 +216,20 @@ int wait_for(int fd, short events, long long deadline)
                 left = 0;
             timeout = left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left);
         }
-        struct pollfd p;
-        p.fd = fd;
-        p.events = events;
-        p.revents = 0;
-        int r = poll(&p, 1, timeout);
+        struct pollfd p[2];
+        p[0].fd = fd;
+        p[0].events = events;
+        p[0].revents = 0;
+        p[1].fd = cancel_fd;
+        p[1].events = POLLIN;
+        p[1].revents = 0;
+        int r = poll(p, cancel_fd >= 0 ? 2 : 1, timeout);
+        if (r > 0 && p[1].revents != 0) {
+            errno = ECANCELED;
+            return -1;
+        }
         if (r > 0)
-            return p.revents;
+            return p[0].revents;
         if (r == 0)
             return 0;
         if (errno != EINTR)
@@ -183,11 +263,123 @@ int open_timeout(const TCPOpenPB &open)
     return kDefaultOpenTimeout;
 }
 
-OSErr tcp_active_open(TCPiopb *pb)
+/* The verdict on a connect under way: 0 once connected, else its errno,
+ * ETIMEDOUT at the deadline, ECANCELED when cancel_fd is signalled. */
+int connect_verdict(int fd, long long deadline, int cancel_fd)
+{
+    int ready = wait_for(fd, POLLOUT, deadline, cancel_fd);
+    if (ready < 0)
+        return errno;
+    if (ready == 0)
+        return ETIMEDOUT;
+    int so_error = 0;
+    socklen_t len = sizeof so_error;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &so_error, &len) < 0)
+        so_error = errno;
+    return so_error;
+}
+
+/* Records what a finished connection attempt gives the stream and answers
+ * the open's result. */
+OSErr settle_open(TcpStream *s, int err)
+{
+    if (err == 0) {
+        s->state = TCPConnectionEstablished;
+        s->known_unread = 0;
+        return noErr;
+    }
+    if (err != EISCONN && err != EALREADY && err != EBADF && s->fd >= 0) {
+        /* A failed or abandoned attempt may still be under way in the
+         * kernel and the socket's state after it is unspecified: give the
+         * stream a fresh socket under the same descriptor number, so that
+         * nothing connects behind the caller's back and the stream can be
+         * opened again. */
+        int fresh = new_socket();
+        if (fresh >= 0) {
+            if (dup3(fresh, s->fd, O_CLOEXEC) < 0) {
+                close_once(s->fd);
+                s->fd = -1;
+            }
+            close_once(fresh);
+        } else {
+            close_once(s->fd);
+            s->fd = -1;
+        }
+        s->state = TCPConnectionClosed;
+    }
+    return lg_mactcp_map_errno(lg_mactcp_call::open, err);
+}
+
+void wait_for_connection(PendingOpen *p, int fd, long long deadline)
+{
+    const int err = connect_verdict(fd, deadline, p->cancel_fd);
+    (void)fcntl(fd, F_SETFL, p->saved_flags);
+    p->err = err;
+    TCPiopb *pb = p->pb;
+    p->done.store(true, std::memory_order_release);
+    /* A cancelled wait leaves the block to the thread that cancelled it. */
+    if (err != ECANCELED)
+        __atomic_store_n(&pb->ioResult, lg_mactcp_map_errno(lg_mactcp_call::open, err), __ATOMIC_RELEASE);
+}
+
+/* Hands the wait for a connection under way to a helper thread; false when
+ * no thread can be started, and the caller then waits itself. */
+bool start_waiting(TcpStream *s, TCPiopb *pb, int saved_flags, long long deadline)
+{
+    auto p = std::make_unique<PendingOpen>();
+    p->pb = pb;
+    p->saved_flags = saved_flags;
+    p->cancel_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (p->cancel_fd < 0)
+        return false;
+    /* The result must be in place before the helper can overwrite it. */
+    __atomic_store_n(&pb->ioResult, OSErr(inProgress), __ATOMIC_RELEASE);
+    /* The helper is born with every signal blocked, so that signals meant
+     * for the program keep reaching the main thread. */
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    try {
+        p->helper = std::thread(wait_for_connection, p.get(), s->fd, deadline);
+    } catch (...) {
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        return false;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    s->opening = std::move(p);
+    return true;
+}
+
+/* Stops the wait of an open under way before its stream is aborted, closed
+ * or released; the open then completes with connectionTerminated, unless
+ * it had already finished. */
+void cancel_open(TcpStream *s)
+{
+    PendingOpen *p = s->opening.get();
+    if (!p)
+        return;
+    const std::uint64_t one = 1;
+    (void)!write(p->cancel_fd, &one, sizeof one);
+    p->helper.join();
+    const int err = p->err;
+    TCPiopb *pb = p->pb;
+    s->opening.reset();
+    if (err == ECANCELED) {
+        s->state = TCPConnectionClosed;
+        __atomic_store_n(&pb->ioResult, OSErr(connectionTerminated), __ATOMIC_RELEASE);
+    } else {
+        (void)settle_open(s, err);
+    }
+}
+
+/* inProgress when an asynchronous open goes on after the call returns. */
+OSErr tcp_active_open(TCPiopb *pb, bool synchronous)
 {
     TcpStream *s = live_stream(pb->tcpStream);
     if (!s)
         return invalidStreamPtr;
+    if (opening(s))
+        return duplicateSocket;
     /* A second connect on a connected socket may answer success without
      * doing anything: refuse it here. */
     if (s->state != TCPConnectionClosed)
@@ -212,47 +404,15 @@ OSErr tcp_active_open(TCPiopb *pb)
         err = errno;
         if (err == EINPROGRESS || err == EINTR) {
             long long deadline = now_ms() + 1000LL * open_timeout(pb->csParam.open);
-            int ready = wait_for(s->fd, POLLOUT, deadline);
-            if (ready < 0) {
-                err = errno;
-            } else if (ready == 0) {
-                err = ETIMEDOUT;
-            } else {
-                int so_error = 0;
-                socklen_t len = sizeof so_error;
-                if (getsockopt(s->fd, SOL_SOCKET, SO_ERROR, &so_error, &len) < 0)
-                    so_error = errno;
-                err = so_error;
-            }
+            /* On the loopback the answer is usually there already. */
+            if (!synchronous && wait_for(s->fd, POLLOUT, now_ms()) == 0 &&
+                start_waiting(s, pb, flags, deadline))
+                return inProgress;
+            err = connect_verdict(s->fd, deadline, -1);
         }
     }
     (void)fcntl(s->fd, F_SETFL, flags);
-
-    if (err == 0) {
-        s->state = TCPConnectionEstablished;
-        s->known_unread = 0;
-        return noErr;
-    }
-    if (err != EISCONN && err != EALREADY && err != EBADF) {
-        /* A failed or abandoned attempt may still be under way in the
-         * kernel and the socket's state after it is unspecified: give the
-         * stream a fresh socket under the same descriptor number, so that
-         * nothing connects behind the caller's back and the stream can be
-         * opened again. */
-        int fresh = new_socket();
-        if (fresh >= 0) {
-            if (dup3(fresh, s->fd, O_CLOEXEC) < 0) {
-                close_once(s->fd);
-                s->fd = -1;
-            }
-            close_once(fresh);
-        } else {
-            close_once(s->fd);
-            s->fd = -1;
-        }
-        s->state = TCPConnectionClosed;
-    }
-    return lg_mactcp_map_errno(lg_mactcp_call::open, err);
+    return settle_open(s, err);
 }
 
 /* Moves the entries from (index, offset) on to the front of the write data
@@ -277,6 +437,8 @@ OSErr tcp_send(TCPiopb *pb, bool synchronous)
     TcpStream *s = live_stream(pb->tcpStream);
     if (!s)
         return invalidStreamPtr;
+    if (opening(s))
+        return connectionDoesntExist;
     wdsEntry *wds = pb->csParam.send.wdsPtr;
     if (!wds)
         return invalidWDS;
@@ -342,6 +504,8 @@ OSErr tcp_receive(TCPiopb *pb, bool synchronous)
     TcpStream *s = live_stream(pb->tcpStream);
     if (!s)
         return invalidStreamPtr;
+    if (opening(s))
+        return connectionDoesntExist;
     TCPReceivePB &rcv = pb->csParam.receive;
     if (!rcv.rcvBuff)
         return invalidBufPtr;
@@ -387,6 +551,9 @@ OSErr tcp_close(TCPiopb *pb)
     TcpStream *s = live_stream(pb->tcpStream);
     if (!s)
         return invalidStreamPtr;
+    cancel_open(s);
+    if (s->fd < 0)
+        return noErr;
     int fd = s->fd;
     s->fd = -1;
     s->state = TCPConnectionClosed;
@@ -401,6 +568,7 @@ OSErr tcp_abort(TCPiopb *pb)
     TcpStream *s = find_stream(pb->tcpStream);
     if (!s)
         return invalidStreamPtr;
+    cancel_open(s);
     if (s->fd >= 0)
         close_abortively(s->fd);
     s->fd = -1;
@@ -414,6 +582,7 @@ OSErr tcp_release(TCPiopb *pb)
     TcpStream *s = find_stream(pb->tcpStream);
     if (!s)
         return invalidStreamPtr;
+    cancel_open(s);
     if (s->fd >= 0)
         close_abortively(s->fd);
     stream_table().erase(pb->tcpStream);
@@ -427,6 +596,10 @@ OSErr tcp_status(TCPiopb *pb)
         return invalidStreamPtr;
     TCPStatusPB &st = pb->csParam.status;
     st.amtUnreadData = 0;
+    if (opening(s)) {
+        st.connectionState = TCPConnectionSynSent;
+        return noErr;
+    }
     if (s->state == TCPConnectionEstablished && s->fd >= 0) {
         /* The reader asks for the status before every receive: bytes
          * counted earlier and not yet received answer it without a system
@@ -524,7 +697,10 @@ OSErr MacTCPPBControl(TCPiopb *pb, Boolean synchronous)
         result = tcp_create(pb);
         break;
     case TCPActiveOpen:
-        result = tcp_active_open(pb);
+        result = tcp_active_open(pb, synchronous != 0);
+        /* The helper thread owns ioResult from now on. */
+        if (result == inProgress)
+            return noErr;
         break;
     case TCPSend:
         result = tcp_send(pb, synchronous != 0);

@@ -296,9 +296,25 @@ bool root_path(SInt16 vrefnum, char *path)
     return lg_darudivo_fsspec_to_native(&root, path) == noErr;
 }
 
+/* Mounts a recorded disk image, which may lie inside a mounted directory;
+ * a file that is no image is not mounted. */
+OSErr mount_image(const char *path, SInt16 *vrefnum)
+{
+    SInt16 drive = 0;
+    OSErr err = lg_file_drive(path, &drive, &hfs_vector);
+    if (err != noErr && err != volOnLinErr)
+        return err;
+    return lg_file_pb_mount_volume(drive, vrefnum);
+}
+
 } // namespace
 
-OSErr lg_file_find_alternate_to_desktop(FSSpec *spec, SInt32 *dirid, SInt16 *vrefnum)
+namespace {
+
+/* The item re-expressed on the mounted volume whose root is the longest
+ * folder holding it; without one, the volume of "/" when root_fallback is
+ * set (mounting it if it is not), else fnfErr with nothing mounted. */
+OSErr find_alternate(FSSpec *spec, SInt32 *dirid, SInt16 *vrefnum, bool root_fallback)
 {
     if (!spec)
         return paramErr;
@@ -325,6 +341,8 @@ OSErr lg_file_find_alternate_to_desktop(FSSpec *spec, SInt32 *dirid, SInt16 *vre
             chosen_length = r == "/" ? 0 : r.size();
         }
     }
+    if (chosen == 0 && !root_fallback)
+        return fnfErr;
     if (chosen == 0) {
         FSSpec top;
         OSErr err = lg_darudivo_native_to_fsspec("/", &top);
@@ -371,6 +389,18 @@ OSErr lg_file_find_alternate_to_desktop(FSSpec *spec, SInt32 *dirid, SInt16 *vre
     return noErr;
 }
 
+} // namespace
+
+OSErr lg_file_find_alternate_to_desktop(FSSpec *spec, SInt32 *dirid, SInt16 *vrefnum)
+{
+    return find_alternate(spec, dirid, vrefnum, true);
+}
+
+OSErr lg_file_find_enclosing_volume(FSSpec *spec, SInt32 *dirid, SInt16 *vrefnum)
+{
+    return find_alternate(spec, dirid, vrefnum, false);
+}
+
 void lg_file_pref_vols_mount_all()
 {
     FSSpec spec;
@@ -396,11 +426,13 @@ void lg_file_pref_vols_mount_all()
          * held it: that one would be mounted in its place and swallow the
          * volumes recorded inside it. */
         struct stat st;
-        FSSpec volume;
-        if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        FSSpec volume{};
+        if (::stat(path.c_str(), &st) != 0)
             err = fnfErr;
-        else
+        else if (S_ISDIR(st.st_mode))
             err = lg_darudivo_native_to_fsspec(path.c_str(), &volume);
+        else
+            err = mount_image(path.c_str(), &volume.vRefNum);
         if (err == noErr || err == volOnLinErr) {
             if (Handle format = Get1Resource(kFormatType, id)) {
                 const std::string text = handle_text(format);

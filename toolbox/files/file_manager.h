@@ -182,6 +182,9 @@ extern bool lg_file_open_or_print_mode;
 /* The item seen from the mounted volume whose root holds it deepest: its
  * parent folder there, and that volume. */
 OSErr lg_file_find_alternate_to_desktop(FSSpec *spec, SInt32 *dirid, SInt16 *vrefnum);
+/* As lg_file_find_alternate_to_desktop, but only among the volumes already
+ * mounted: fnfErr when none holds the item, and nothing is mounted. */
+OSErr lg_file_find_enclosing_volume(FSSpec *spec, SInt32 *dirid, SInt16 *vrefnum);
 
 /* ---- Floppy ----------------------------------------------------------------------- */
 

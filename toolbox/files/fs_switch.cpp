@@ -392,7 +392,36 @@ OSErr lg_foreign_get_fs_info(lg_drive *drive, SInt16 fsid, StringPtr name, const
     return noErr;
 }
 
-OSErr lg_foreign_make_drive(const char *path, SInt16 *drive_number, const foreign_vector *table)
+namespace {
+
+/* The drive a path already belongs to: the one made for the path itself,
+ * else the deepest mounted directory holding it; nil when none does. */
+lg_drive *drive_holding(const char *canonical)
+{
+    lg_drive *deepest = nullptr;
+    std::size_t deepest_length = 0;
+    for (QElemPtr q = DrvQHdr.qHead; q; q = q->qLink) {
+        lg_drive *d = lg_drive_of(reinterpret_cast<DrvQEl *>(q));
+        if (!d->canonical_path || d->status[kLgDriveDiskInPlace] == 0 || !is_path_prefix(d->canonical_path, canonical))
+            continue;
+        const std::size_t n = std::strlen(d->canonical_path);
+        if (n == std::strlen(canonical))
+            return d;
+        if (!deepest || n > deepest_length) {
+            deepest = d;
+            deepest_length = n;
+        }
+    }
+    return deepest;
+}
+
+/* Makes the drive of a native path. A disk image inside a mounted
+ * directory is a volume of its own when images_are_volumes is set (adding
+ * a volume); a path looked up for the file it names keeps the directory's
+ * volume, so that an image stays a plain file there until it is added. A
+ * directory inside a mounted one is always refused: the same files would
+ * be reached through two volumes whose caches know nothing of each other. */
+OSErr make_drive(const char *path, SInt16 *drive_number, const foreign_vector *table, bool images_are_volumes)
 {
     if (!path)
         return paramErr;
@@ -416,18 +445,18 @@ OSErr lg_foreign_make_drive(const char *path, SInt16 *drive_number, const foreig
 
     const foreign_vector *chosen = table;
     if (exists) {
-        for (QElemPtr q = DrvQHdr.qHead; q; q = q->qLink) {
-            lg_drive *d = lg_drive_of(reinterpret_cast<DrvQEl *>(q));
-            if (d->canonical_path && d->status[kLgDriveDiskInPlace] != 0 &&
-                is_path_prefix(d->canonical_path, canonical)) {
+        char out[kLgPathMax];
+        out[0] = '\0';
+        const bool image = !S_ISDIR(st.st_mode) && hfs_vector.recognise(working, out);
+        if (lg_drive *holder = drive_holding(canonical)) {
+            const bool itself = std::strcmp(holder->canonical_path, canonical) == 0;
+            if (itself || !image || !images_are_volumes) {
                 if (drive_number)
-                    *drive_number = d->el.dQDrive;
+                    *drive_number = holder->el.dQDrive;
                 return volOnLinErr;
             }
         }
-        char out[kLgPathMax];
-        out[0] = '\0';
-        if (hfs_vector.recognise(working, out)) {
+        if (image) {
             chosen = &hfs_vector;
             std::strcpy(working, out);
         } else if (ux_vector.recognise(working, out)) {
@@ -461,6 +490,13 @@ OSErr lg_foreign_make_drive(const char *path, SInt16 *drive_number, const foreig
             return memFullErr;
     }
     return noErr;
+}
+
+} // namespace
+
+OSErr lg_foreign_make_drive(const char *path, SInt16 *drive_number, const foreign_vector *table)
+{
+    return make_drive(path, drive_number, table, true);
 }
 
 OSErr lg_darudivo_fsspec_to_native(const FSSpec *spec, char *path)
@@ -508,7 +544,7 @@ OSErr lg_darudivo_native_to_fsspec(const char *path, FSSpec *spec)
         *colon = '\0';
 
     SInt16 number = 0;
-    OSErr err = lg_foreign_make_drive(copy, &number, nullptr);
+    OSErr err = make_drive(copy, &number, nullptr, false);
     if (err == fnfErr) {
         char parent[kLgPathMax];
         std::strcpy(parent, copy);
@@ -519,7 +555,7 @@ OSErr lg_darudivo_native_to_fsspec(const char *path, FSSpec *spec)
             slash[1] = '\0';
         else
             *slash = '\0';
-        err = lg_foreign_make_drive(parent, &number, nullptr);
+        err = make_drive(parent, &number, nullptr, false);
     }
     if (err != noErr && err != volOnLinErr)
         return err;

@@ -13,6 +13,7 @@
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/files.h"
 #include "toolbox/ui/dialog.h"
+#include "toolbox/ui/list.h"
 #include "toolbox/ui/standard_file.h"
 #include "toolbox/ui/window.h"
 
@@ -696,7 +697,7 @@ void open_entry(DialogPtr d, int p)
         SInt32 alt_dir = 0;
         SInt16 alt_vref = 0;
         if (folder_spec(from_vref, fsRtDirID, &root) == noErr &&
-            lg_file_find_alternate_to_desktop(&root, &alt_dir, &alt_vref) == noErr && alt_vref != from_vref) {
+            lg_file_find_enclosing_volume(&root, &alt_dir, &alt_vref) == noErr && alt_vref != from_vref) {
             pane.vref = alt_vref;
             pane.dir = alt_dir;
         }
@@ -803,21 +804,8 @@ void lg_device_copyldef(SInt16 message, Boolean selected, Rect *r, Cell *, SInt1
             TruncString(static_cast<SInt16>(r->right - r->left - kIndent), name, smTruncEnd);
         MoveTo(static_cast<SInt16>(r->left + (**l).indent.h), static_cast<SInt16>(r->top + (**l).indent.v));
         DrawString(name);
-        if (w == kDest && is_file(e.kind)) {
-            /* A file cannot be a destination: shown, grey, never chosen. */
-            PenState pen{};
-            GetPenState(&pen);
-            Pattern grey;
-            for (int i = 0; i < 8; ++i)
-                grey.pat[i] = (i & 1) ? 0x55 : 0xAA;
-            PenPat(&grey);
-            PenMode(patBic);
-            PaintRect(r);
-            SetPenState(&pen);
-        } else if (selected) {
-            HiliteMode = static_cast<UInt8>(HiliteMode & 0x7F);
-            InvertRect(r);
-        }
+        /* A file cannot be a destination: shown, grey, never chosen. */
+        lg_list_finish_cell(r, w == kDest && is_file(e.kind), selected);
         break;
     }
     case lHiliteMsg: {
@@ -840,8 +828,7 @@ void lg_device_copyldef(SInt16 message, Boolean selected, Rect *r, Cell *, SInt1
             }
             break;
         }
-        HiliteMode = static_cast<UInt8>(HiliteMode & 0x7F);
-        InvertRect(r);
+        lg_list_hilite_cell(r);
         break;
     }
     case lCloseMsg:

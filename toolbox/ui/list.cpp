@@ -1243,6 +1243,29 @@ Boolean lg_package_lclick(Point pt, EventModifiers modifiers, ListHandle l)
 
 /* ---- LDEF 0 ------------------------------------------------------------------------- */
 
+void lg_list_hilite_cell(const Rect *r)
+{
+    HiliteMode = static_cast<UInt8>(HiliteMode & 0x7F);
+    InvertRect(r);
+}
+
+void lg_list_finish_cell(const Rect *r, bool dimmed, bool selected)
+{
+    if (dimmed) {
+        PenState pen{};
+        GetPenState(&pen);
+        Pattern grey;
+        for (int i = 0; i < 8; ++i)
+            grey.pat[i] = (i & 1) ? 0x55 : 0xAA;
+        PenPat(&grey);
+        PenMode(patBic);
+        PaintRect(r);
+        SetPenState(&pen);
+    } else if (selected) {
+        lg_list_hilite_cell(r);
+    }
+}
+
 void lg_package_ldef0(SInt16 message, Boolean selected, Rect *cellRect, Cell *, SInt16 dataOffset, SInt16 dataLen,
                       ListHandle l)
 {
@@ -1258,16 +1281,10 @@ void lg_package_ldef0(SInt16 message, Boolean selected, Rect *cellRect, Cell *, 
             DrawText(*cells, dataOffset, dataLen);
             HSetState(cells, state);
         }
-        if (selected) {
-            HiliteMode = static_cast<UInt8>(HiliteMode & 0x7F);
-            InvertRect(cellRect);
-        }
+        lg_list_finish_cell(cellRect, false, selected);
         break;
     }
-    case lHiliteMsg:
-        HiliteMode = static_cast<UInt8>(HiliteMode & 0x7F);
-        InvertRect(cellRect);
-        break;
+    case lHiliteMsg: lg_list_hilite_cell(cellRect); break;
     default: break;
     }
 }

@@ -40,6 +40,11 @@ void lg_package_lupdate(RgnHandle theRgn, ListHandle l);
 /* LDEF 0: text cells. */
 void lg_package_ldef0(SInt16 message, Boolean selected, Rect *cellRect, Cell *cell, SInt16 dataOffset,
                       SInt16 dataLen, ListHandle l);
+/* For list definitions: a cell highlighted in the highlight colour, and a
+ * drawn cell finished, greyed over when it cannot be chosen (never
+ * highlighted then) or else highlighted when selected. */
+void lg_list_hilite_cell(const Rect *r);
+void lg_list_finish_cell(const Rect *r, bool dimmed, bool selected);
 /* The action routine of a list's own scroll bars. */
 void lg_package_listscrollactionproc(ControlHandle c, SInt16 part);
 

@@ -1216,11 +1216,14 @@ void refresh_reply()
             r.sfIsFolder = true;
             const bool up_from_root = sel->name[0] == 2 && CurDirStore == fsRtDirID;
             if (up_from_root) {
+                /* Above a root no other volume holds is the desktop level:
+                 * no folder to name. */
+                r.sfFile = FSSpec{};
                 FSSpec root{};
                 SInt32 dir = 0;
                 SInt16 vref = 0;
                 if (FSMakeFSSpec(s.vref, fsRtDirID, reinterpret_cast<ConstStr255Param>(""), &root) == noErr &&
-                    lg_file_find_alternate_to_desktop(&root, &dir, &vref) == noErr)
+                    lg_file_find_enclosing_volume(&root, &dir, &vref) == noErr)
                     FSMakeFSSpec(vref, dir, reinterpret_cast<ConstStr255Param>("\x02::"), &r.sfFile);
             } else {
                 FSMakeFSSpec(s.vref, static_cast<SInt32>(sel->id), reinterpret_cast<ConstStr255Param>(""),

@@ -10,6 +10,7 @@
 #include "toolbox/core/resources.h"
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/fs_records.h"
+#include "toolbox/ui/list.h"
 #include "toolbox/ui/window.h"
 
 #include <mac/Devices.h>
@@ -109,21 +110,8 @@ void ldef(bool save, SInt16 message, Boolean selected, Rect *r, SInt16 offset, S
         MoveTo(static_cast<SInt16>(r->left + (**l).indent.h), static_cast<SInt16>(r->top + (**l).indent.v));
         DrawString(name);
         const bool file = c.kind != -2 && c.kind != -3 && c.kind != -1;
-        if (save && file) {
-            /* Files are shown but cannot be chosen in a Save list. */
-            PenState pen{};
-            GetPenState(&pen);
-            Pattern grey;
-            for (int i = 0; i < 8; ++i)
-                grey.pat[i] = (i & 1) ? 0x55 : 0xAA;
-            PenPat(&grey);
-            PenMode(patBic);
-            PaintRect(r);
-            SetPenState(&pen);
-        } else if (selected) {
-            HiliteMode = static_cast<UInt8>(HiliteMode & 0x7F);
-            InvertRect(r);
-        }
+        /* Files are shown but cannot be chosen in a Save list. */
+        lg_list_finish_cell(r, save && file, selected);
         break;
     }
     case lHiliteMsg: {
@@ -131,8 +119,7 @@ void ldef(bool save, SInt16 message, Boolean selected, Rect *r, SInt16 offset, S
         const bool file = c.kind != -2 && c.kind != -3 && c.kind != -1;
         if (save && file)
             break;
-        HiliteMode = static_cast<UInt8>(HiliteMode & 0x7F);
-        InvertRect(r);
+        lg_list_hilite_cell(r);
         break;
     }
     case lCloseMsg:
@@ -365,7 +352,7 @@ void move_to(Move mode, SInt16 vref, SInt32 dir)
             SInt32 alt_dir = 0;
             SInt16 alt_vref = 0;
             if (folder_spec(s.vref, fsRtDirID, &root) == noErr &&
-                lg_file_find_alternate_to_desktop(&root, &alt_dir, &alt_vref) == noErr && alt_vref != s.vref) {
+                lg_file_find_enclosing_volume(&root, &alt_dir, &alt_vref) == noErr && alt_vref != s.vref) {
                 s.vref = alt_vref;
                 SFSaveDisk = static_cast<SInt16>(-alt_vref);
                 CurDirStore = alt_dir;

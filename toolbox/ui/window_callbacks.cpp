@@ -49,7 +49,10 @@ int lg_window_focus_step(gui_window *gw)
     AuxWinHandle a = aux(w);
     if (!gui_app_get(kGaModalWindow) && !((**a).awKindFlags & kKindActivates))
         return 0;
-    const Point where = lg_window_device_to_global(w, (**a).awGuiRect.left, (**a).awGuiRect.top);
+    /* The GUI rectangle is on the screen: converted through the window's
+     * own transform its corner would count the window's origin twice, and
+     * the click would land far outside every window. */
+    const Point where = lg_window_device_to_global(nullptr, (**a).awGuiRect.left, (**a).awGuiRect.top);
     lg_event_flush_synthesized(w, inDrag);
     lg_adb_mouse_click(w, inDrag, &where, 0);
     return 1;

@@ -69,6 +69,8 @@ enum : OSErr {
 
 enum : UInt8 {
     TCPConnectionClosed = 0,
+    /* An active open is waiting for the remote host's answer. */
+    TCPConnectionSynSent = 6,
     TCPConnectionEstablished = 8,
     /* The peer has ended its side of the stream; everything it sent before
      * has been read. */
