@@ -449,13 +449,17 @@ TEST_F(WindowsTest, RealClickInAFramedWindowGivesTheLocalPointUnderThePointer)
     WindowPtr front = make(0, Rect{140, 200, 300, 460}, "Front");
     /* A window that does not activate gets no click for its move. */
     WindowPtr bare = make(1, Rect{40, 500, 140, 640}, "Bare");
+    /* A floating window that activates, as a tool palette. */
+    WindowPtr floater = make(4, Rect{200, 520, 280, 640}, "Floater", false);
+    lg_darudivo_floating_window(floater, true);
+    ShowWindow(floater);
     x_pump(300);
     /* The frames moved the windows: the program takes the moves as the
      * event loop would, so that the windows stand where the user sees them. */
     for (const auto &[tagged, part] : tagged_downs())
         if (part == inDrag && (lg_window_aux(tagged)[0]->awPending & kLgAwMovePending))
             DragWindow(tagged, Point{0, 0}, nullptr);
-    for (WindowPtr w : {back, front, bare}) {
+    for (WindowPtr w : {back, front, bare, floater}) {
         const XGeometry canvas = ui_x_geometry(canvas_of(w));
         EXPECT_EQ(-w->portBits.bounds.left, lg_window_device_to_global(nullptr, canvas.x, canvas.y).h);
         EXPECT_EQ(-w->portBits.bounds.top, lg_window_device_to_global(nullptr, canvas.x, canvas.y).v);
@@ -467,9 +471,13 @@ TEST_F(WindowsTest, RealClickInAFramedWindowGivesTheLocalPointUnderThePointer)
     /* Points that the other window covers neither way round: mwm raises
      * the clicked window. */
     const ClickCase cases[] = {{back, Point{20, 30}}, {front, Point{40, 150}}, {front, Point{120, 200}},
-                               {back, Point{100, 10}}, {bare, Point{30, 40}}};
+                               {back, Point{100, 10}}, {bare, Point{30, 40}},
+                               {floater, Point{20, 30}}};
     for (const ClickCase &c : cases) {
-        SCOPED_TRACE(c.window == back ? "back" : c.window == front ? "front" : "bare");
+        SCOPED_TRACE(c.window == back    ? "back"
+                     : c.window == front ? "front"
+                     : c.window == bare  ? "bare"
+                                         : "floater");
         gui_window *gw = lg_window_gui_window(c.window);
         int rx = 0, ry = 0;
         x_root_point(gw, c.local.h, c.local.v, &rx, &ry);
