@@ -153,6 +153,34 @@ TEST_F(MwmWindowTest, FloatingWindowsStayAboveDocumentsAfterARestack)
     EXPECT_EQ(gui_globals.window_list, b);
 }
 
+/* A click on a document behind makes mwm raise that document's frame
+ * itself, with no request of ours: the palette must come back above it. */
+TEST_F(MwmWindowTest, FloatingWindowStaysAboveADocumentMwmRaisesOnAClick)
+{
+    gui_window *a = make("Document A", 40, 40, 240, 180);
+    gui_window *b = make("Document B", 160, 140, 240, 180);
+    gui_window *palette = make("Palette", 300, 60, 80, 120, 16, 2);
+    gui_window_set(a, 11, 0);
+    XSync(gui_globals.display, False);
+    pump(300);
+    ASSERT_GT(stacking_index(a->frame), stacking_index(b->frame));
+    /* A point of B's content that neither A nor the palette covers. */
+    int rx = 0, ry = 0;
+    Window child;
+    XTranslateCoordinates(gui_globals.display, gui_window_x_window(b, GuiWindowPart::Canvas),
+                          DefaultRootWindow(gui_globals.display), 200, 150, &rx, &ry, &child);
+    int status = 0;
+    run_command(std::string("DISPLAY=") + DisplayString(gui_globals.display) + " xdotool mousemove " +
+                    std::to_string(rx) + " " + std::to_string(ry) + " click 1 2>&1",
+                &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(settle([&] { return stacking_index(b->frame) > stacking_index(a->frame); }))
+        << "mwm raised the clicked document";
+    settle([] { return false; });
+    EXPECT_GT(stacking_index(palette->frame), stacking_index(b->frame));
+    EXPECT_GT(stacking_index(palette->frame), stacking_index(a->frame));
+}
+
 /* The window under the root that holds a client window: its frame. */
 Window frame_of(Window w)
 {

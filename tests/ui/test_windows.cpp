@@ -440,6 +440,90 @@ TEST_F(WindowsTest, ScreenshotOfWindowsUnderMwm)
     EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_mwm.png"));
 }
 
+/* Under mwm each shell sits in a frame, offset from where the program
+ * asked: a real click and GetMouse must still give the point of the
+ * window under the pointer, for the window in front as for one behind. */
+TEST_F(WindowsTest, RealClickInAFramedWindowGivesTheLocalPointUnderThePointer)
+{
+    WindowPtr back = make(0, Rect{80, 60, 220, 300}, "Back");
+    WindowPtr front = make(0, Rect{140, 200, 300, 460}, "Front");
+    /* A window that does not activate gets no click for its move. */
+    WindowPtr bare = make(1, Rect{40, 500, 140, 640}, "Bare");
+    /* A floating window that activates, as a tool palette. */
+    WindowPtr floater = make(4, Rect{200, 520, 280, 640}, "Floater", false);
+    lg_darudivo_floating_window(floater, true);
+    ShowWindow(floater);
+    x_pump(300);
+    /* The frames moved the windows: the program takes the moves as the
+     * event loop would, so that the windows stand where the user sees them. */
+    for (const auto &[tagged, part] : tagged_downs())
+        if (part == inDrag && (lg_window_aux(tagged)[0]->awPending & kLgAwMovePending))
+            DragWindow(tagged, Point{0, 0}, nullptr);
+    for (WindowPtr w : {back, front, bare, floater}) {
+        const XGeometry canvas = ui_x_geometry(canvas_of(w));
+        EXPECT_EQ(-w->portBits.bounds.left, lg_window_device_to_global(nullptr, canvas.x, canvas.y).h);
+        EXPECT_EQ(-w->portBits.bounds.top, lg_window_device_to_global(nullptr, canvas.x, canvas.y).v);
+    }
+    struct ClickCase {
+        WindowPtr window;
+        Point local;
+    };
+    /* Points that the other window covers neither way round: mwm raises
+     * the clicked window. */
+    const ClickCase cases[] = {{back, Point{20, 30}}, {front, Point{40, 150}}, {front, Point{120, 200}},
+                               {back, Point{100, 10}}, {bare, Point{30, 40}},
+                               {floater, Point{20, 30}}};
+    for (const ClickCase &c : cases) {
+        SCOPED_TRACE(c.window == back    ? "back"
+                     : c.window == front ? "front"
+                     : c.window == bare  ? "bare"
+                                         : "floater");
+        gui_window *gw = lg_window_gui_window(c.window);
+        int rx = 0, ry = 0;
+        x_root_point(gw, c.local.h, c.local.v, &rx, &ry);
+        mac_flush_events();
+        ASSERT_TRUE(x_pointer_to(rx, ry));
+        x_pump(100);
+        GrafPtr saved;
+        GetPort(&saved);
+        SetPort(c.window);
+        Point mouse{0, 0};
+        GetMouse(&mouse);
+        SetPort(saved);
+        EXPECT_EQ(mouse.h, c.local.h);
+        EXPECT_EQ(mouse.v, c.local.v);
+        x_button(1, true);
+        x_pump(150);
+        x_button(1, false);
+        x_pump(150);
+        bool found = false;
+        EventRecord r{};
+        for (int i = 0; i < 20 && !found; ++i) {
+            if (!GetNextEvent(mDownMask, &r)) {
+                x_pump(20);
+                continue;
+            }
+            WindowPtr tagged = nullptr;
+            UInt16 part = 0;
+            Point where;
+            std::uintptr_t extra;
+            lg_event_current_window(&tagged, &part, &where, &extra);
+            if (part != inContent || tagged != c.window)
+                continue;
+            found = true;
+            Point local = r.where;
+            GetPort(&saved);
+            SetPort(c.window);
+            GlobalToLocal(&local);
+            SetPort(saved);
+            EXPECT_EQ(local.h, c.local.h);
+            EXPECT_EQ(local.v, c.local.v);
+        }
+        EXPECT_TRUE(found) << "a content click on the window";
+    }
+    EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_mwm_clicks.png"));
+}
+
 using WindowsDeathTest = WindowsTest;
 
 TEST_F(WindowsDeathTest, ClosingAWindowNotInTheListIsFatal)

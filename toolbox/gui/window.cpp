@@ -241,6 +241,18 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
         if (w->frame)
             XSelectInput(d, w->frame, StructureNotifyMask);
         measure_frame(w);
+        /* The window manager's frame puts the shell elsewhere than it asked
+         * to be, and no ConfigureNotify need tell: without this, every
+         * mouse point in the window is off by the frame's border and title. */
+        Window child;
+        int x = 0, y = 0;
+        if (XTranslateCoordinates(d, shell_window(w), DefaultRootWindow(d), 0, 0, &x, &y, &child) &&
+            (x != w->position[0] || y != w->position[1])) {
+            w->position[0] = static_cast<std::int16_t>(x);
+            w->position[1] = static_cast<std::int16_t>(y);
+            if (gui_window_shown(w))
+                lg_window_gui_new_rect(w);
+        }
         break;
     }
     case ConfigureNotify: {
@@ -360,6 +372,8 @@ void show(gui_window *w, bool on)
             XDefineCursor(g.display, w->drawable, gui_cursor_x_cursor(g.current_cursor));
         select_input(w);
         w->state = (w->state & ~kGuiWinShownMask) | kGuiWinShown;
+        /* The frame may have come while the window was not yet shown. */
+        lg_window_gui_new_rect(w);
         gui_window_update_floaters();
         gui_destroy_splash();
     } else {

@@ -390,7 +390,10 @@ int gui_event_translate(XEvent *event)
             gui_loop.expose_wait = false;
         break;
     case ConfigureNotify:
-        if (window_by(event->xconfigure.window, GuiWindowPart::Shell)) {
+        /* A frame's restack is the window manager raising a window of ours
+         * by itself, as on a click: the floaters must come back on top. */
+        if (window_by(event->xconfigure.window, GuiWindowPart::Shell) ||
+            window_by(event->xconfigure.window, GuiWindowPart::Frame)) {
             gui_window_update_floaters();
             lg_window_gui_calcvisrgn(nullptr);
         }

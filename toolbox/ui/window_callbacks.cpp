@@ -96,9 +96,22 @@ void lg_window_gui_new_rect(gui_window *gw)
     if (now.top == was.top && now.left == was.left && now.bottom == was.bottom && now.right == was.right)
         return;
     (**a).awGuiRect = now;
-    if (!meets_device(now) || !lg_window_focus_step(gw))
+    if (!meets_device(now))
         return;
     const UInt32 kind = (**a).awKindFlags;
+    if (!(kind & kKindActivates) && !gui_app_get(kGaModalWindow)) {
+        /* No click comes for a window that does not activate (a floating
+         * palette): it follows at once, or its global rectangle stays where
+         * it was asked to be while the window manager's frame put it
+         * elsewhere, and every mouse point in it is off by the frame. */
+        if (peek(w)->visible && (now.top != was.top || now.left != was.left)) {
+            const Point where = lg_window_device_to_global(nullptr, now.left, now.top);
+            MoveWindow(w, where.h, where.v, false);
+        }
+        return;
+    }
+    if (!lg_window_focus_step(gw))
+        return;
     if (((kind & kKindActivates) || gui_app_get(kGaModalWindow)) && (now.top != was.top || now.left != was.left)) {
         (**a).awPending |= kLgAwMovePending;
         lg_event_flush_synthesized(w, inDrag);
