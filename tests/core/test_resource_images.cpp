@@ -128,7 +128,7 @@ const Loaded kLoaded[] = {
     {"STR#", 3, 11, nullptr},                   /* model files, formalisms, documents */
     {"STR#", 4, 2, nullptr}, /* "historic", with its fallback */
     {"STR#", 5, 3, nullptr},                    /* "selection", the word of the services menus */
-    {"CURS", 209, 0, "the shell's cursors"},    /* the default cursor of object types */
+    {"CURS", 209, 0, nullptr},                  /* the default cursor of object types */
     {"STR#", 1, 1, nullptr},                    /* the version text */
     {"vers", 1, 0, nullptr},                    /* the stage and region of the build */
     {"WZKM", 0, 0, nullptr},                    /* the build's name and date */

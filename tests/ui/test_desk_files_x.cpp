@@ -436,13 +436,21 @@ TEST_F(DeskFilesX, TheDisketteDialogsFormatAnImageDriveUnderATypedName)
         SInt16 choice;
         OSErr answer;
         const char *volume;
+        bool cancel_erase; /* Format, then Cancel on the erase alert, then Ignore */
     };
-    const Case cases[] = {{"Ignore", 2, 1, "Old"}, {"Format", 3, noErr, "Fresh"}};
+    const Case cases[] = {{"Ignore", 2, 1, "Old", false},
+                          {"Format then Cancel", 3, 1, "Old", true},
+                          {"Format", 3, noErr, "Fresh", false}};
     const char *const kName = "Volume name";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::string named;
         g_steps.push_back({kAlert, [&](DialogPtr d) { click_item(d, c.choice); }});
+        if (c.cancel_erase) {
+            /* Cancel on "Erase information" asks the first question again. */
+            g_steps.push_back({kAlert, [&](DialogPtr d) { click_item(d, 2); }});
+            g_steps.push_back({kAlert, [&](DialogPtr d) { click_item(d, 2); }});
+        }
         if (c.answer == noErr) {
             g_steps.push_back({kAlert, [&](DialogPtr d) { click_item(d, 1); }});
             g_steps.push_back({kName, [&](DialogPtr d) {
