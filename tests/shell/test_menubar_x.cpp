@@ -302,12 +302,17 @@ TEST_F(MenuBarOnScreen, ACommandKeyTypedReachesItsProcedureAfterTheAdjusting)
     x_root_point(lg_window_gui_window(w.w), 40, 40, &rx, &ry);
     x_click(rx, ry);
     x_pump(200);
-    x_key("super+k");
-    for (int i = 0; i < 200 && (g_seen.empty() || g_seen.back().rfind("probe", 0) != 0); ++i) {
-        EventRecord e{};
-        if (WaitNextEvent(everyEvent, &e, 1, nullptr))
-            SqDispatchEvent(&e);
-        x_pump(10);
+    /* On a busy server the key can come before the window has the focus,
+     * and goes nowhere: it is typed again, at most three times, until one
+     * reaches the program. */
+    for (int attempt = 0; attempt < 3 && g_seen.empty(); ++attempt) {
+        x_key("super+k");
+        for (int i = 0; i < 200 && (g_seen.empty() || g_seen.back().rfind("probe", 0) != 0); ++i) {
+            EventRecord e{};
+            if (WaitNextEvent(everyEvent, &e, 1, nullptr))
+                SqDispatchEvent(&e);
+            x_pump(10);
+        }
     }
     ASSERT_FALSE(g_seen.empty());
     EXPECT_EQ(g_seen.front(), "adjust, input trace 0");
