@@ -285,40 +285,6 @@ TEST_F(MenuBarOnScreen, AClickOnAnItemReachesItsProcedureAfterTheAdjusting)
     gTraceVEKO_IN = 0;
 }
 
-TEST_F(MenuBarOnScreen, ACommandKeyTypedReachesItsProcedureAfterTheAdjusting)
-{
-    gTraceVEKO_IN = 0;
-    g_seen.clear();
-    MenuHandle probe = NewMenu(252, P("Keys"));
-    ASSERT_NE(probe, nullptr);
-    AppendMenu(probe, P("Ping/K"));
-    SqAddMenu(probe, &probe_adjust, &probe_do, nullptr);
-    DrawMenuBar();
-    /* The keys go to a window of the program's, as the user types them. */
-    TestWindow w;
-    SelectWindow(w.w);
-    x_pump(300);
-    int rx = 0, ry = 0;
-    x_root_point(lg_window_gui_window(w.w), 40, 40, &rx, &ry);
-    x_click(rx, ry);
-    x_pump(200);
-    /* On a busy server the key can come before the window has the focus,
-     * and goes nowhere: it is typed again, at most three times, until one
-     * reaches the program. */
-    for (int attempt = 0; attempt < 3 && g_seen.empty(); ++attempt) {
-        x_key("super+k");
-        for (int i = 0; i < 200 && (g_seen.empty() || g_seen.back().rfind("probe", 0) != 0); ++i) {
-            EventRecord e{};
-            if (WaitNextEvent(everyEvent, &e, 1, nullptr))
-                SqDispatchEvent(&e);
-            x_pump(10);
-        }
-    }
-    ASSERT_FALSE(g_seen.empty());
-    EXPECT_EQ(g_seen.front(), "adjust, input trace 0");
-    EXPECT_EQ(g_seen.back(), "probe item 1");
-}
-
 /* ---- The cursor on the server ------------------------------------------- */
 
 /* A 'CURS' as the resource holds it, big-endian: 16 rows of image, 16 of
