@@ -1,14 +1,24 @@
 /* The platform's side of the journeys: the shipped platform address,
- * listened on inside the test's private network namespace. */
+ * listened on inside the test's private network namespace, and a platform
+ * that answers what it hears by a script. */
 #ifndef LORVO_TESTS_E2E_E2E_PLATFORM_H
 #define LORVO_TESTS_E2E_E2E_PLATFORM_H
 
+#include "tests/e2e/e2e_harness.h"
 #include "tests/protocol/platform_peer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace lorvo_test {
 
@@ -30,6 +40,167 @@ inline int listen_on_platform_port()
         return -1;
     }
     return s;
+}
+
+/* "8:Services": the counted form of the wire. */
+inline std::string counted(const std::string &s)
+{
+    return std::to_string(s.size()) + ":" + s;
+}
+
+/* A platform on the shipped address for one connection: each line it hears
+ * is recorded, and answered by the first rule whose prefix it starts with;
+ * the test can also send lines of its own at any time. Every wait is
+ * bounded; the destructor ends the connection and the thread. */
+class ScriptedPlatform {
+public:
+    using Answer = std::function<std::vector<std::string>(const std::string &heard)>;
+
+    ScriptedPlatform() = default;
+    ~ScriptedPlatform() { stop(); }
+    ScriptedPlatform(const ScriptedPlatform &) = delete;
+    ScriptedPlatform &operator=(const ScriptedPlatform &) = delete;
+
+    /* Listens on the shipped address: in the test's private network
+     * namespace, so once the test has entered it. */
+    bool listen()
+    {
+        if (listening_ < 0)
+            listening_ = listen_on_platform_port();
+        return listening_ >= 0;
+    }
+
+    /* Rules are set before start(). */
+    void on(const std::string &prefix, const std::vector<std::string> &lines)
+    {
+        on(prefix, [lines](const std::string &) { return lines; });
+    }
+    void on(const std::string &prefix, Answer answer) { rules_.emplace_back(prefix, std::move(answer)); }
+    /* The login's two answers: the session, then the connection's ids. */
+    void accept_login()
+    {
+        on("SC(", {"SC(8:platform)"});
+        on("OC(", {"OC(3,7)"});
+    }
+
+    void start()
+    {
+        thread_ = std::thread([this] { serve(); });
+    }
+
+    /* Lines sent now, in order. */
+    void send(const std::vector<std::string> &lines)
+    {
+        std::lock_guard<std::mutex> g(m_);
+        outbox_.insert(outbox_.end(), lines.begin(), lines.end());
+    }
+
+    std::vector<std::string> heard()
+    {
+        std::lock_guard<std::mutex> g(m_);
+        return heard_;
+    }
+    /* Waits for a line that starts with the prefix, heard after the first
+     * `after` lines. */
+    bool wait_heard(const std::string &prefix, std::size_t after = 0, int timeout_ms = 30000)
+    {
+        return until(
+            [&] {
+                const std::vector<std::string> h = heard();
+                for (std::size_t i = after; i < h.size(); ++i)
+                    if (h[i].rfind(prefix, 0) == 0)
+                        return true;
+                return false;
+            },
+            timeout_ms);
+    }
+    /* True once the program has closed its end. */
+    bool closed() const { return closed_; }
+
+    /* Waits (up to the time given) for the program to close its end, then
+     * ends the thread. */
+    void stop(int timeout_ms = 10000)
+    {
+        if (thread_.joinable()) {
+            (void)until([this] { return closed_.load(); }, timeout_ms);
+            done_ = true;
+            thread_.join();
+        }
+        if (listening_ >= 0)
+            close(listening_);
+        listening_ = -1;
+    }
+
+private:
+    void serve()
+    {
+        Conn c{-1};
+        for (int waited = 0; c.fd < 0 && !done_ && waited < 120000; waited += 100) {
+            pollfd p{listening_, POLLIN, 0};
+            if (poll(&p, 1, 100) == 1)
+                c.fd = accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
+        }
+        while (c.fd >= 0 && !done_) {
+            std::vector<std::string> out;
+            {
+                std::lock_guard<std::mutex> g(m_);
+                out.swap(outbox_);
+            }
+            for (const std::string &l : out)
+                c.send_all(frame(l));
+            pollfd p{c.fd, POLLIN, 0};
+            if (poll(&p, 1, 50) != 1)
+                continue;
+            std::string l;
+            /* A frame that has begun comes whole; anything else is the end. */
+            if (!c.read_frame(l, 10000))
+                break;
+            {
+                std::lock_guard<std::mutex> g(m_);
+                heard_.push_back(l);
+            }
+            for (const auto &r : rules_)
+                if (l.rfind(r.first, 0) == 0) {
+                    for (const std::string &a : r.second(l))
+                        c.send_all(frame(a));
+                    break;
+                }
+        }
+        closed_ = true;
+        c.close_now();
+    }
+
+    int listening_ = -1;
+    std::vector<std::pair<std::string, Answer>> rules_;
+    std::thread thread_;
+    std::mutex m_;
+    std::vector<std::string> heard_;
+    std::vector<std::string> outbox_;
+    std::atomic<bool> done_{false};
+    std::atomic<bool> closed_{false};
+};
+
+/* Platform > Connection… > localhost from the keyboard (F10 to the bar,
+ * Left round to its last menu, Down posts it on Connection…, Right opens
+ * the hosts' menu on its first host, Return chooses it), and the password
+ * typed into the Login dialog, which has the keyboard, then Return for
+ * OK. `lefts` is how many menus from the end the Platform menu stands. */
+inline bool log_in(E2eSession &s, const TopWindow &bar, const std::string &password, const std::string &shot = "",
+                   int lefts = 1)
+{
+    std::string keys = "F10";
+    for (int i = 0; i < lefts; ++i)
+        keys += " Left";
+    s.key(bar, keys + " Down Right Return");
+    TopWindow login;
+    if (!s.wait_window("Login", &login))
+        return false;
+    s.focus(login);
+    s.type(password);
+    if (!shot.empty())
+        e2e_shot(s, shot);
+    s.press("Return");
+    return true;
 }
 
 } // namespace lorvo_test

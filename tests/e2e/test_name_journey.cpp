@@ -9,9 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace lorvo_test {
@@ -26,7 +24,7 @@ TEST(NameJourney, APFLineEditedBetweenTwoStartsIsTheNameTheNextLoginOffers)
     ASSERT_TRUE(s.up()) << s.why();
 
     /* A first run makes the preferences file with its PF line. */
-    TopWindow console, bar, login;
+    TopWindow console, bar;
     ASSERT_TRUE(s.start());
     ASSERT_TRUE(s.wait_widget("historic", &console, 60000)) << s.why();
     s.key(console, "super+q");
@@ -41,50 +39,22 @@ TEST(NameJourney, APFLineEditedBetweenTwoStartsIsTheNameTheNextLoginOffers)
     side.replace(at, was.size(), now);
     write_file(prefs, side);
 
-    const int listening = listen_on_platform_port();
-    ASSERT_GE(listening, 0) << "127.0.0.1:7001 in the private namespace";
-    std::mutex m;
-    std::vector<std::string> heard;
-    std::thread peer([&] {
-        pollfd p{listening, POLLIN, 0};
-        if (poll(&p, 1, 90000) != 1)
-            return;
-        Conn c{accept4(listening, nullptr, nullptr, SOCK_CLOEXEC)};
-        std::string l;
-        for (const char *answer : {"SC(8:platform)", "OC(3,7)", ""}) {
-            if (c.fd < 0 || !c.read_frame(l, 60000))
-                break;
-            {
-                std::lock_guard<std::mutex> g(m);
-                heard.push_back(l);
-            }
-            if (*answer)
-                c.send_all(frame(answer));
-        }
-        c.close_now();
-    });
-    auto lines = [&] {
-        std::lock_guard<std::mutex> g(m);
-        return heard;
-    };
+    ScriptedPlatform platform;
+    ASSERT_TRUE(platform.listen()) << "127.0.0.1:7001 in the private namespace";
+    platform.accept_login();
+    platform.start();
 
     ASSERT_TRUE(s.start());
     ASSERT_TRUE(s.wait_widget("historic", &console, 60000)) << s.why();
     ASSERT_TRUE(s.wait_window("Lorvo", &bar)) << s.why();
-    /* Platform > Connection… > localhost, from the keyboard. */
-    s.key(bar, "F10 Left Down Right Return");
-    ASSERT_TRUE(s.wait_window("Login", &login)) << s.why();
-    s.focus(login);
-    s.type("secret");
-    e2e_shot(s, "name-login");
-    s.press("Return");
-    EXPECT_TRUE(until([&] { return lines().size() >= 2; }, 30000)) << lines().size();
+    ASSERT_TRUE(log_in(s, bar, "secret", "name-login")) << s.why();
+    EXPECT_TRUE(platform.wait_heard("OC(")) << platform.heard().size();
     s.key(console, "super+q");
     EXPECT_EQ(s.wait_exit(), 0) << s.err();
-    peer.join();
-    close(listening);
-    ASSERT_FALSE(lines().empty());
-    EXPECT_EQ(lines()[0], "SC(13:Maribel Ortiz,6:secret)") << "the name the file held at the start";
+    platform.stop();
+    const std::vector<std::string> lines = platform.heard();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "SC(13:Maribel Ortiz,6:secret)") << "the name the file held at the start";
     EXPECT_EQ(s.out(), "");
     EXPECT_EQ(s.err(), "");
     /* The session leaves the PF line as it was. */
