@@ -50,8 +50,9 @@ constexpr int kJobW = 414, kJobH = 218;
 constexpr Item kPrintButton{12, 330, 32, 400};
 constexpr Item kToPrinter{158, 120, 174, 200};
 constexpr Item kToFile{158, 206, 174, 346};
-/* The page setup dialog, which Command-P must not open. */
+/* The page setup dialog, which Command-P must not open, and its Cancel. */
 constexpr int kSetupW = 414, kSetupH = 210;
+constexpr Item kSetupCancel{42, 330, 62, 400};
 
 /* A page's box of ink as Ghostscript's bounding-box device gives it. */
 struct Box {
@@ -202,6 +203,17 @@ protected:
         ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
         ASSERT_TRUE(s_.wait_window("net.root.1", &w_)) << s_.why();
         s_.click(w_.x + 460, w_.y + 280);
+        EXPECT_TRUE(place_shown()) << "the first place on the screen where the model puts it";
+    }
+    /* The first place's frame in the model's window: its corners and the
+     * middle of its top black, its middle white. */
+    bool place_shown()
+    {
+        return until([&] {
+            const int x = w_.x + 100, y = w_.y + 60;
+            return s_.pixel(x, y) == 0 && s_.pixel(x + kPlaceW - 1, y + kPlaceH - 1) == 0 &&
+                   s_.pixel(x + kPlaceW / 2, y) == 0 && s_.pixel(x + kPlaceW / 2, y + kPlaceH / 2) == 0xFFFFFFu;
+        });
     }
 
     /* A viewable window of that size now. */
@@ -254,7 +266,8 @@ protected:
                        read_file(path).find("%%EOF") != std::string::npos;
             },
             30000);
-        EXPECT_FALSE(path.empty()) << "no file " << name << " under the home\n" << s_.err();
+        /* The Save dialog opens in the program's own folder. */
+        EXPECT_EQ(path, s_.home() + "/.lorvo/" + name) << s_.err();
         EXPECT_TRUE(until([&] { return !sized(kJobW, kJobH, &job); })) << "the job dialog went";
         return path;
     }
@@ -334,12 +347,22 @@ TEST_F(PrintJourney, ATwoPageModelPrintsToTheQueueAndToAFile)
     quit();
 }
 
-/* With no printer the job dialog's only destination is a file. */
+/* With no printer the job dialog's only destination is a file. Page
+ * Setup is Shift-Command-P. */
 TEST_F(PrintJourney, WithNoPrinterATwoPageModelPrintsToAFile)
 {
     open_model();
+    s_.key(w_, "super+shift+p");
+    TopWindow setup, job;
+    ASSERT_TRUE(until([&] { return sized(kSetupW, kSetupH, &setup); }, 20000))
+        << "Shift-Command-P sets the page up; windows " << s_.names();
+    EXPECT_FALSE(sized(kJobW, kJobH, &job));
+    press(setup, kSetupCancel);
+    ASSERT_TRUE(until([&] { return !sized(kSetupW, kSetupH, &setup); })) << "Cancel closes Page Setup";
     const std::string file = print_to_file("alone");
     ASSERT_FALSE(file.empty());
+    e2e_shot(s_, "print-alone-done");
+    EXPECT_TRUE(place_shown()) << "the model's window shows its place again after the job";
     expect_two_pages(file, "print-alone");
     quit();
 }
