@@ -34,6 +34,15 @@ void alerte(const char *texte)
 /* {numerator, denominator} of the last line width sent. */
 Handle g_largeur = nullptr;
 
+/* Nothing sent yet: the next comment's undoing is 1/1. */
+void largeur_neutre()
+{
+    if (g_largeur && *g_largeur) {
+        reinterpret_cast<SInt16 *>(*g_largeur)[0] = 1;
+        reinterpret_cast<SInt16 *>(*g_largeur)[1] = 1;
+    }
+}
+
 struct PortSaved {
     GrafPtr port = nullptr;
     PortSaved() { GetPort(&port); }
@@ -57,8 +66,7 @@ void PriInit()
         TxPutErrorMessage("PriInit:NewHandle:g_largeur==NULL");
         return;
     }
-    reinterpret_cast<SInt16 *>(*g_largeur)[0] = 1;
-    reinterpret_cast<SInt16 *>(*g_largeur)[1] = 1;
+    largeur_neutre();
 }
 
 void PriEnd()
@@ -186,6 +194,12 @@ Boolean PriImprimer(THPrint hPrint, ConstStr255Param titre, SInt16 lastPage)
         if (PrError() == noErr) {
             for (SInt16 page = premiere; page <= derniere && PrError() == noErr; ++page) {
                 PrOpenPage(port, nullptr);
+                /* The printer starts every page at its full line width:
+                 * a fraction left from the page before (or from the job
+                 * before) would be undone on a width that no longer has
+                 * it, and the page's lines would be drawn four times as
+                 * thick as the first page's. */
+                largeur_neutre();
                 if (PrError() == noErr)
                     WiDrawStuff(page);
                 PrClosePage(port);

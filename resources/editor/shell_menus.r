@@ -1,7 +1,10 @@
 /* The editor's own menus. \x14 is the Apple character, \xC9 the ellipsis.
- * Items 5 and 6 of File share the key S, and 12 and 13 the key P: the
- * first of each pair takes the key, the second needs shift as well once
- * the Appearance keys are set at start-up. */
+ * Items 5 and 6 of File share the key S: the first of the pair takes it,
+ * and Save with shift saves as. Command-P prints, as users expect of it:
+ * Page Setup has no key of its own here, since the Menu Manager gives a
+ * shared key to the first item that has it; Print with shift sets the
+ * page up, and once the Appearance keys are set at start-up Page Setup
+ * shows its key, with shift. */
 resource 'MENU' (1001) {
     1001, 0, allEnabled, "\x14",
     {
@@ -24,7 +27,7 @@ resource 'MENU' (1002) {
         "New Window Copy Of ",   noIcon, noKey, noMark, plain;
         "Hide Toolbox",          noIcon, noKey, noMark, plain;
         "-",                     noIcon, noKey, noMark, plain;
-        "Page Setup\xC9",        noIcon, "P",   noMark, plain;
+        "Page Setup\xC9",        noIcon, noKey, noMark, plain;
         "Print\xC9",             noIcon, "P",   noMark, plain;
         "-",                     noIcon, noKey, noMark, plain;
         "Quit",                  noIcon, "Q",   noMark, plain

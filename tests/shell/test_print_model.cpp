@@ -253,14 +253,23 @@ TEST_F(PrintModel, AModelOfTwoByThreePagesPrintsSixPages)
     expect_drawn(pages[0], first, (*h)->rPaper, "page 1");
     /* Pages go across, then down: the sixth is the second column of the
      * third row. */
-    expect_drawn(pages[5], moved(last, paper.h, 2 * paper.v), (*h)->rPaper, "page 6");
-    for (std::size_t i = 1; i < 5; ++i) {
+    /* The job validated the record, which may have grown the page (728
+     * of the default record becomes 730): its pages are the new size. */
+    Point printed{};
+    ASSERT_EQ(FiGetTaillePapier(&printed, fichier_), 1);
+    expect_drawn(pages[5], moved(last, printed.h, 2 * printed.v), (*h)->rPaper, "page 6");
+    const auto ink_of = [&](std::size_t i, int step) {
         int ink = 0;
-        for (int y = 0; y < pages[i].height; y += 2)
-            for (int x = 0; x < pages[i].width; x += 2)
+        for (int y = 0; y < pages[i].height; y += step)
+            for (int x = 0; x < pages[i].width; x += step)
                 ink += pages[i].dark(x, y);
-        EXPECT_EQ(ink, 0) << "page " << i + 1 << " is blank";
-    }
+        return ink;
+    };
+    for (std::size_t i = 1; i < 5; ++i)
+        EXPECT_EQ(ink_of(i, 2), 0) << "page " << i + 1 << " is blank";
+    /* One place on each, drawn with lines of one width whatever the page. */
+    EXPECT_GT(ink_of(0, 1), 0);
+    EXPECT_EQ(ink_of(0, 1), ink_of(5, 1)) << "the first and the last page draw their places alike";
 }
 
 /* The job dialog as the user fills it: the pages the job holds, the
@@ -307,8 +316,12 @@ TEST_F(PrintModel, TheUsersRangeAndCopiesBoundTheJobAndCancelPrintsNothing)
         EXPECT_EQ((*record())->prJob.iLstPage, 9999);
         const std::vector<RenderedPage> pages = render_postscript(ps, dir_, "range");
         ASSERT_EQ(pages.size(), c.pages);
-        if (c.last_shows_node)
-            expect_drawn(pages.back(), moved(last, paper.h, 2 * paper.v), (*record())->rPaper, "the last page");
+        if (c.last_shows_node) {
+            Point printed{};
+            ASSERT_EQ(FiGetTaillePapier(&printed, fichier_), 1);
+            expect_drawn(pages.back(), moved(last, printed.h, 2 * printed.v), (*record())->rPaper,
+                         "the last page");
+        }
     }
 }
 

@@ -1,0 +1,387 @@
+/* A model printed through the real program: a model two pages wide opened
+ * from the command line, Command-P, the job dialog answered with the mouse,
+ * the job sent to a queue of a CUPS daemon that the test starts for itself
+ * (its socket, spool and printcap under the test's folder: never the
+ * machine's own) and, through the dialog's PostScript File button and the
+ * Save dialog, to a file. Each PostScript is read back with Ghostscript:
+ * one page per page of the model, each node on its page where the model
+ * puts it. */
+#include "tests/e2e/e2e_harness.h"
+#include "tests/e2e/e2e_model.h"
+#include "tests/print/cups_daemon.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace lorvo_test {
+namespace {
+
+/* Two places, the second beyond the width of a Letter page in portrait
+ * (552 points of printable width): the model prints on two pages side by
+ * side. */
+const std::vector<std::string> kTwoPages = {
+    "CN(7:Place12,1)", "PO(1,100,60)",
+    "CN(7:Place12,2)", "PO(2,700,60)",
+};
+/* The place type's frame. */
+constexpr int kPlaceW = 40, kPlaceH = 30;
+/* The default print record: the printable page (0, 0, 728, 552) on Letter
+ * paper (-31, -30, 761, 582), whose PostScript media are 612 by 792
+ * points with their origin at the paper's bottom left. */
+constexpr int kPageW = 552, kPaperLeft = -30, kPaperBottom = 761;
+
+/* An item of a dialog, as its item list places it in the window. */
+struct Item {
+    int top, left, bottom, right;
+    int h() const { return (left + right) / 2; }
+    int v() const { return (top + bottom) / 2; }
+};
+/* The job dialog (414 by 218, untitled): Print, and the destination's
+ * "Printer" and "PostScript File" buttons. */
+constexpr int kJobW = 414, kJobH = 218;
+constexpr Item kPrintButton{12, 330, 32, 400};
+constexpr Item kToPrinter{158, 120, 174, 200};
+constexpr Item kToFile{158, 206, 174, 346};
+/* The page setup dialog, which Command-P must not open, and its Cancel. */
+constexpr int kSetupW = 414, kSetupH = 210;
+constexpr Item kSetupCancel{42, 330, 62, 400};
+
+/* A page's box of ink as Ghostscript's bounding-box device gives it. */
+struct Box {
+    int llx = 0, lly = 0, urx = 0, ury = 0;
+};
+
+std::vector<Box> ink_boxes(const std::string &ps_path)
+{
+    const std::string out =
+        run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + ps_path + "' 2>&1");
+    std::vector<Box> boxes;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        Box b;
+        if (std::sscanf(line.c_str(), "%%%%BoundingBox: %d %d %d %d", &b.llx, &b.lly, &b.urx, &b.ury) == 4)
+            boxes.push_back(b);
+    }
+    return boxes;
+}
+
+/* The box a place's frame at (h, v) of its page gives in PostScript's
+ * points; Ghostscript's box may take a point more on each side. */
+::testing::AssertionResult frames_place(const Box &b, int h, int v)
+{
+    const int left = h - kPaperLeft, right = left + kPlaceW;
+    const int top = kPaperBottom - v, bottom = top - kPlaceH;
+    const auto near = [](int got, int want) { return got >= want - 2 && got <= want + 2; };
+    if (near(b.llx, left) && near(b.urx, right) && near(b.lly, bottom) && near(b.ury, top))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "ink " << b.llx << " " << b.lly << " " << b.urx << " " << b.ury
+                                         << ", the place " << left << " " << bottom << " " << right << " " << top;
+}
+
+/* The dark pixels of each page as Ghostscript renders it at four pixels
+ * to the point, its pictures written beside the name given. */
+std::vector<long> ink_per_page(const std::string &ps_path, const std::string &prefix)
+{
+    int status = 0;
+    const std::string log = run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r288 -sOutputFile='" +
+                                            prefix + "-%d.pgm' '" + ps_path + "' 2>&1",
+                                        &status);
+    EXPECT_EQ(status, 0) << log;
+    std::vector<long> ink;
+    for (int i = 1;; ++i) {
+        const std::string bytes = read_file(prefix + "-" + std::to_string(i) + ".pgm");
+        if (bytes.compare(0, 2, "P5") != 0)
+            break;
+        /* The width, the height and the largest value, comment lines
+         * among them; one byte of white space ends the header. */
+        std::vector<long> fields;
+        std::size_t at = 2;
+        while (fields.size() < 3 && at < bytes.size()) {
+            if (bytes[at] == '#')
+                at = bytes.find('\n', at);
+            else if (bytes[at] >= '0' && bytes[at] <= '9') {
+                char *end = nullptr;
+                fields.push_back(std::strtol(bytes.c_str() + at, &end, 10));
+                at = static_cast<std::size_t>(end - bytes.c_str());
+                continue;
+            }
+            if (at != std::string::npos)
+                ++at;
+        }
+        const std::size_t start = at + 1;
+        if (fields.size() < 3 || fields[0] <= 0 || fields[1] <= 0 ||
+            bytes.size() < start + static_cast<std::size_t>(fields[0] * fields[1]))
+            break;
+        long n = 0;
+        for (std::size_t k = start; k < bytes.size(); ++k)
+            n += static_cast<unsigned char>(bytes[k]) < 128;
+        ink.push_back(n);
+    }
+    return ink;
+}
+
+std::size_t count_of(const std::string &text, const std::string &what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+/* The PostScript with its creation date taken out, for comparing two jobs
+ * of the same document. */
+std::string undated(const std::string &ps)
+{
+    const std::size_t at = ps.find("%%CreationDate:");
+    if (at == std::string::npos)
+        return ps;
+    const std::size_t end = ps.find('\n', at);
+    return ps.substr(0, at) + (end == std::string::npos ? "" : ps.substr(end + 1));
+}
+
+class PrintJourney : public ModelFiles {
+protected:
+    void SetUp() override
+    {
+        ModelFiles::SetUp();
+        if (HasFatalFailure())
+            return;
+        /* No window manager: the dialogs' items are where their item lists
+         * put them from the windows' corners. */
+        if (!s_.up(false))
+            GTEST_SKIP() << s_.why();
+        folder_ = s_.home() + "/models";
+        ::mkdir(folder_.c_str(), 0755);
+        model_ = folder_ + "/net";
+        ASSERT_TRUE(write_model(kTwoPages, model_));
+        /* The spooler's files are the test's: an empty printcap, and a
+         * socket that no daemon answers until the test starts its own. */
+        printcap_ = s_.scratch("printcap");
+        write_file(printcap_, "");
+        env_ = {{"CUPS_SERVER", s_.scratch("no-cupsd.sock")}, {"PRINTER", "P"}};
+    }
+
+    void TearDown() override
+    {
+        /* The daemon's start named its socket to this process too. */
+        ::unsetenv("CUPS_SERVER");
+        ModelFiles::TearDown();
+    }
+
+    /* The test's own daemon with a raw queue "P" that copies its jobs to a
+     * file, the default printer; false, with the reason, when this machine
+     * cannot run one. */
+    bool start_cups(std::string &why)
+    {
+        /* The backend runs as lp and writes under the daemon's folder. */
+        ::chmod(cups_dir_.path().c_str(), 0755);
+        if (!cups_.start(why) || !cups_.add_queue("P", why))
+            return false;
+        int rc = 0;
+        why = run_command("/usr/sbin/lpadmin -d P 2>&1", &rc);
+        if (rc != 0)
+            return false;
+        printcap_ = cups_.printcap();
+        env_["CUPS_SERVER"] = cups_.socket();
+        return true;
+    }
+
+    /* The program on the model, its window made the active one by a click
+     * where the model has nothing. */
+    void open_model()
+    {
+        ASSERT_TRUE(s_.start({"-printcap", printcap_, "-open", model_}, env_));
+        ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
+        ASSERT_TRUE(s_.wait_window("net.root.1", &w_)) << s_.why();
+        s_.click(w_.x + 460, w_.y + 280);
+        EXPECT_TRUE(place_shown()) << "the first place on the screen where the model puts it";
+    }
+    /* The first place's frame in the model's window: its corners and the
+     * middle of its top black, its middle white. */
+    bool place_shown()
+    {
+        return until([&] {
+            const int x = w_.x + 100, y = w_.y + 60;
+            return s_.pixel(x, y) == 0 && s_.pixel(x + kPlaceW - 1, y + kPlaceH - 1) == 0 &&
+                   s_.pixel(x + kPlaceW / 2, y) == 0 && s_.pixel(x + kPlaceW / 2, y + kPlaceH / 2) == 0xFFFFFFu;
+        });
+    }
+
+    /* A viewable window of that size now. */
+    bool sized(int w, int h, TopWindow *out)
+    {
+        for (const TopWindow &t : s_.windows())
+            if (t.viewable && t.w == w && t.h == h) {
+                *out = t;
+                return true;
+            }
+        return false;
+    }
+
+    /* Command-P to the model's window: the job dialog, not Page Setup. */
+    void job_dialog(TopWindow *job)
+    {
+        s_.key(w_, "super+p");
+        TopWindow setup;
+        bool wrong = false;
+        ASSERT_TRUE(until([&] { return sized(kJobW, kJobH, job) || (wrong = sized(kSetupW, kSetupH, &setup)); },
+                          20000))
+            << "no print dialog; windows " << s_.names();
+        ASSERT_FALSE(wrong) << "Command-P opened Page Setup";
+    }
+    /* A click in the item's middle once the dialog has drawn it (some
+     * ink in its rectangle): a click before would be lost. */
+    void press(const TopWindow &d, const Item &i)
+    {
+        const bool drawn = until([&] {
+            for (std::uint32_t p : s_.pixels(d.x + i.left, d.y + i.top, i.right - i.left, i.bottom - i.top))
+                if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 96)
+                    return true;
+            return false;
+        });
+        EXPECT_TRUE(drawn) << "the item at " << i.left << "," << i.top << " is not drawn";
+        s_.click(d.x + i.h(), d.y + i.v());
+    }
+
+    /* The job of the model's two pages, printed to a PostScript file named
+     * in the Save dialog; the file's path under the home. */
+    std::string print_to_file(const std::string &name)
+    {
+        TopWindow job, save;
+        job_dialog(&job);
+        if (HasFatalFailure())
+            return "";
+        press(job, kToFile);
+        /* Print, now titled Save (the widget retitled on the screen is
+         * drawn blank for now: its middle takes the click all the same). */
+        s_.click(job.x + kPrintButton.h(), job.y + kPrintButton.v());
+        EXPECT_TRUE(s_.wait_window("File Save", &save)) << s_.why();
+        s_.focus(save);
+        s_.type(name);
+        e2e_shot(s_, "print-save-dialog");
+        s_.press("Return");
+        EXPECT_TRUE(s_.wait_gone("File Save"));
+        std::string path;
+        until(
+            [&] {
+                path = run_command("find '" + s_.home() + "' -type f -name '" + name + "'");
+                if (!path.empty() && path.back() == '\n')
+                    path.pop_back();
+                return !path.empty() && path.find('\n') == std::string::npos &&
+                       read_file(path).find("%%EOF") != std::string::npos;
+            },
+            30000);
+        /* The Save dialog opens in the program's own folder. */
+        EXPECT_EQ(path, s_.home() + "/.lorvo/" + name) << s_.err();
+        EXPECT_TRUE(until([&] { return !sized(kJobW, kJobH, &job); })) << "the job dialog went";
+        return path;
+    }
+
+    /* The PostScript of the two pages, checked with Ghostscript: two pages,
+     * each with its place and nothing else; a picture of the first two
+     * pages kept beside the suite's screenshots. */
+    void expect_two_pages(const std::string &path, const std::string &picture)
+    {
+        const std::string ps = read_file(path);
+        ASSERT_NE(ps.find("%%EOF"), std::string::npos) << ps.substr(0, 300);
+        EXPECT_EQ(count_of(ps, "%%Page: "), 2u);
+        EXPECT_NE(ps.find("%%Pages: 2"), std::string::npos);
+        const std::vector<Box> boxes = ink_boxes(path);
+        ASSERT_EQ(boxes.size(), 2u) << "one page per page of the model";
+        EXPECT_TRUE(frames_place(boxes[0], 100, 60)) << "page 1";
+        EXPECT_TRUE(frames_place(boxes[1], 700 - kPageW, 60)) << "page 2";
+        /* The same place on each page, drawn alike: as much ink. */
+        const std::vector<long> ink = ink_per_page(path, s_.scratch(picture));
+        ASSERT_EQ(ink.size(), 2u);
+        EXPECT_GT(ink[0], 0);
+        EXPECT_EQ(ink[0], ink[1]) << "the places' frames are drawn with lines of one width";
+        int status = 0;
+        const std::string log =
+            run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile='" + e2e_shots_dir() +
+                            "/" + picture + "-%d.png' '" + path + "' 2>&1",
+                        &status);
+        EXPECT_EQ(status, 0) << log;
+    }
+
+    /* Command-Q: status 0, nothing written on the standard output or
+     * error. */
+    void quit()
+    {
+        s_.key(console_, "super+q");
+        EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
+        EXPECT_EQ(s_.out(), "");
+        EXPECT_EQ(s_.err(), "");
+    }
+
+    E2eSession s_;
+    TempDir cups_dir_;
+    CupsDaemon cups_{cups_dir_.path() + "/cups"};
+    TopWindow console_, w_;
+    std::string folder_, model_, printcap_;
+    std::map<std::string, std::string> env_;
+};
+
+/* To the queue, then to a file through the dialog's PostScript File
+ * button: the queue's copy and the file are the same document. */
+TEST_F(PrintJourney, ATwoPageModelPrintsToTheQueueAndToAFile)
+{
+    std::string why;
+    if (!start_cups(why))
+        GTEST_SKIP() << "no CUPS daemon of the test's own can run here: " << why << "\n" << cups_.log();
+    open_model();
+    TopWindow job;
+    job_dialog(&job);
+    e2e_shot(s_, "print-job-dialog");
+    press(job, kToPrinter);
+    press(job, kPrintButton);
+    std::string queued;
+    EXPECT_TRUE(until(
+        [&] {
+            queued = read_file(cups_.out("P"));
+            return queued.find("%%EOF") != std::string::npos;
+        },
+        30000))
+        << "nothing reached the queue\n" << cups_.log() << s_.err();
+    ASSERT_TRUE(until([&] { return !sized(kJobW, kJobH, &job); })) << "the job dialog went";
+    expect_two_pages(cups_.out("P"), "print-queued");
+
+    const std::string file = print_to_file("printed");
+    ASSERT_FALSE(file.empty());
+    expect_two_pages(file, "print-file");
+    EXPECT_EQ(undated(read_file(file)), undated(queued)) << "the file and the queue hold one document";
+    quit();
+}
+
+/* With no printer the job dialog's only destination is a file. Page
+ * Setup is Shift-Command-P. */
+TEST_F(PrintJourney, WithNoPrinterATwoPageModelPrintsToAFile)
+{
+    open_model();
+    s_.key(w_, "super+shift+p");
+    TopWindow setup, job;
+    ASSERT_TRUE(until([&] { return sized(kSetupW, kSetupH, &setup); }, 20000))
+        << "Shift-Command-P sets the page up; windows " << s_.names();
+    EXPECT_FALSE(sized(kJobW, kJobH, &job));
+    e2e_shot(s_, "print-page-setup");
+    press(setup, kSetupCancel);
+    ASSERT_TRUE(until([&] { return !sized(kSetupW, kSetupH, &setup); })) << "Cancel closes Page Setup";
+    const std::string file = print_to_file("alone");
+    ASSERT_FALSE(file.empty());
+    e2e_shot(s_, "print-alone-done");
+    EXPECT_TRUE(place_shown()) << "the model's window shows its place again after the job";
+    expect_two_pages(file, "print-alone");
+    quit();
+}
+
+} // namespace
+} // namespace lorvo_test
