@@ -1,9 +1,10 @@
 /* The platform link as the whole-model suites stand it in: they link no
  * shell and no Toolbox of windows and dialogs, which the login, the carry-on
  * question and the file dialogs of the real link open. No session is ever
- * open, so nothing is emitted; a file's version line is taken and read no
- * further; the save dialog answers the place the test chose, or cancels.
- * The suites over the shell link the real link. */
+ * open; a file's version line is taken and read no further; the save dialog
+ * answers the place the test chose, or cancels. The interactive emission,
+ * which opens nothing, is the real one. The suites over the shell link the
+ * whole real link. */
 #include "tests/integration/fake_unbuilt.h"
 #include "tests/model/fake_macros.h"
 
@@ -24,8 +25,6 @@ LG_NOTHING(UtTransVersion, MContext *, McWriterProc)
 LG_EMPTY(SInt16, CcOC, 0, MContext *, SInt32, SInt32)
 LG_EMPTY(SInt16, CcSC, 0, MContext *, const char *, SInt32)
 LG_EMPTY(SInt16, CcVE, 1, MContext *, const char *, SInt32)
-LG_NOTHING(ItDelete, Objet)
-LG_EMPTY(Boolean, ItInteractiveMode, false)
 LG_EMPTY(Boolean, MuDemandePoursuite, true, ConstStr255Param)
 
 OSErr UFPutFile(ConstStr255Param, ConstStr255Param, FSSpec *spec, ScriptCode *script)

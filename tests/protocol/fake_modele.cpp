@@ -262,9 +262,3 @@ Boolean ReSaveVEKO(MContext *, const char *texte, SInt32 longueur)
     g_modele.enregistrees.emplace_back(texte, static_cast<std::size_t>(longueur));
     return true;
 }
-
-/* Weak: a suite that links the real emission gets the real one. */
-__attribute__((weak)) Boolean ItInteractiveMode()
-{
-    return g_modele.interactif;
-}

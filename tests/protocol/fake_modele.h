@@ -26,7 +26,6 @@ struct ModeleFakes {
     std::vector<std::string> appels;
     bool enregistrer = false;           /* ReSaveVEKO takes the lines */
     std::vector<std::string> enregistrees;
-    bool interactif = false;            /* ItInteractiveMode */
     Point decalagePaste = {0, 0};       /* DrGetNewPos adds it */
     std::map<UInt32, UInt32> identites; /* DrGetIdent maps these; others pass */
     bool manqueMemoire = false;         /* DrMallocTranscodeText fails */

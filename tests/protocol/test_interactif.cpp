@@ -1,116 +1,168 @@
-/* Interactive emission: objects of a real model, read from command lines,
- * are deleted and created as the user would; the lines the platform gets
- * are read back from the output queue as its sender hands them on. */
-#include "tests/model/fake_objets.h"
-#include "tests/model/formalism_test_support.h"
-#include "tests/protocol/fake_modele.h"
+/* Interactive emission: objects of a real document shown in a graph window,
+ * read from command lines, are deleted and created as the user would; the
+ * lines the platform gets are those a scripted peer on 127.0.0.1 reads from
+ * the real connection. */
+#include "tests/protocol/platform_peer.h"
+#include "tests/shell/graph_document.h"
+#include "tests/shell/shell_test_support.h"
+#include "tests/shell/tool_choice.h"
+#include "tests/ui/ui_x_side.h"
 
 #include "editor/model/attribut.h"
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
 #include "editor/model/formalism.h"
+#include "editor/model/liste.h"
 #include "editor/model/objet.h"
 #include "editor/model/objette.h"
 #include "editor/model/suppression.h"
 #include "editor/model/typeobjet.h"
 #include "editor/model/voisins.h"
 #include "editor/protocol/commande.h"
+#include "editor/protocol/definition.h"
 #include "editor/protocol/interactif.h"
 #include "editor/protocol/modele.h"
 #include "editor/protocol/reception.h"
 #include "editor/protocol/resultats.h"
-#include "editor/shell/debug.h"
+#include "editor/protocol/tcp.h"
+#include "editor/shell/graphwin.h"
+#include "toolbox/ui/control.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace lorvo_test {
 namespace {
 
-class Interactive : public FormalismFixture {
+/* Every line the peer read, in order, until the test lets it go. */
+struct Received {
+    std::mutex lock;
+    std::vector<std::string> lines;
+    std::atomic<bool> end{false};
+};
+
+void no_end() {}
+
+/* The line the test queues after the others to know that the peer has
+ * read every line before it: the link keeps its order. */
+const std::string kMarker = "ZZ()";
+
+class Interactive : public ShellTest {
 protected:
     void SetUp() override
     {
-        FormalismFixture::SetUp();
-        g_objets = ObjetsFakes{};
-        g_modele = ModeleFakes{};
-        g_ToFile = 0;
-        g_ToClipboard = 0;
-        g_ReverseApply = 0;
+        ShellTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        static const bool definitions = (lg_control_init(), true);
+        (void)definitions;
         ObInit();
+        WiInit();
         SuInit();
         PrInit();
         CmInit();
         formalism_ = MFNewFormalism();
         ASSERT_NE(formalism_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(hide_palette(formalism_));
         place_ = type(CfCreerTypeObjetNC(kCfNoeud, 1, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Place", kCfInteractif);
         quiet_ = type(CfCreerTypeObjetNC(kCfNoeud, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Quiet", 0);
-        g_modele.typeTexte = CfGetTypeObjet(MFGetListeTypeObjet(formalism_), kCfTexte);
-        ASSERT_NE(g_modele.typeTexte, nullptr);
+        texte_ = CfGetTypeObjet(MFGetListeTypeObjet(formalism_), kCfTexte);
+        ASSERT_NE(texte_, nullptr);
         for (TypeObjet *t : {place_, quiet_}) {
             attribute(t, "name", kAtInteractif | kAtASauvegarder, nullptr);
             attribute(t, "marking", kAtInteractif | kAtASauvegarder, "0");
             attribute(t, "comment", kAtASauvegarder, "none");
         }
-        PStr title("Doc");
-        Point where = {40, 40};
-        SInt16 g1 = 8, g2 = 8;
-        sheet_ = FeCreerRacine(reinterpret_cast<Fichier *>(&document_), title, PStr("Page"), formalism_, nullptr, 100,
-                               nullptr, &where, &g1, &g2, 1);
-        ASSERT_NE(sheet_, nullptr);
-        g_objets.feuilleVue = sheet_;
-        context_.fenetre = reinterpret_cast<Fenetre *>(&view_);
-        context_.formalism = formalism_;
-        g_CommandFrom = kFromFile;
+        ASSERT_NO_FATAL_FAILURE(open_graph_document(formalism_, &fichier_, &contexte_, &vue_, &feuille_));
+        FiFinRoutage(fichier_, feuille_);
         for (const char *l : {"CN(5:Place,1)", "CT(4:name,1,1:p)", "CT(7:marking,1,1:3)", "CT(7:comment,1,2:hi)",
-                              "CN(5:Quiet,2)", "CT(4:name,2,1:q)"}) {
-            std::vector<char> exact(l, l + std::strlen(l));
-            EXPECT_EQ(DaReceptionMessage(&context_, exact.data(), static_cast<SInt32>(exact.size())), noErr) << l;
-        }
+                              "CN(5:Quiet,2)", "CT(4:name,2,1:q)"})
+            ASSERT_EQ(read(l), noErr) << l << "\n" << take_console();
         g_CommandFrom = kFromUser;
-        queued();
+        ASSERT_NE(object(1), nullptr);
+        ASSERT_NE(object(2), nullptr);
+
+        /* The platform's end of the link. */
+        peer_.serve([this](Conn &c) {
+            while (!received_.end) {
+                std::string l;
+                if (!c.read_frame(l, 50))
+                    continue;
+                std::lock_guard<std::mutex> g(received_.lock);
+                received_.lines.push_back(l);
+            }
+        });
+        ASSERT_TRUE(TCPInit(no_end));
+        ASSERT_EQ(TCPOpen(kLoopback, peer_.port()), noErr);
+        ASSERT_TRUE(eventually([this] { return peer_.accepted(); }));
+        (void)sent();
+        (void)take_console();
     }
     void TearDown() override
     {
         g_CommandFrom = kFromUser;
-        FeFree(sheet_);
-        liberer_modele();
-        FormalismFixture::TearDown();
+        received_.end = true;
+        peer_.join();
+        if (TCPGetStream() != kTCPNoStream) {
+            (void)TCP_Close();
+            (void)TCPReleaseStream();
+        }
+        close_graph_document(fichier_);
+        WiTerminate();
+        ShellTest::TearDown();
+    }
+    OSErr read(const std::string &line)
+    {
+        std::vector<char> exact(line.begin(), line.end());
+        g_CommandFrom = kFromFile;
+        return DaReceptionMessage(&contexte_, exact.data(), static_cast<SInt32>(exact.size()));
     }
     TypeObjet *type(TypeObjet *t, const std::string &name, UInt16 importance)
     {
         EXPECT_NE(t, nullptr);
-        CfSetNomType(t, PStr(name));
-        CfSetNomExterneType(t, PStr(name));
+        CfSetNomType(t, P(name));
+        CfSetNomExterneType(t, P(name));
         CfSetImportance(t, importance);
-        MFAttachToGroup(formalism_, t, 0);
+        CfSetTaille(t, Point{40, 60});
+        CfSetCentre(t, Point{20, 30});
+        t->procDessin = EsGetProcDessin(3);
+        MFAttachToGroup(formalism_, t, ToolChoice::kGroupe);
         return t;
     }
     AttributT *attribute(TypeObjet *t, const std::string &name, UInt16 flags, const char *def)
     {
-        AttributT *at = AtCreerAttributT(PStr(name), name.data(), static_cast<SInt32>(name.size()), "c", 1, def,
+        AttributT *at = AtCreerAttributT(P(name), name.data(), static_cast<SInt32>(name.size()), "c", 1, def,
                                          def ? static_cast<SInt32>(std::strlen(def)) : 0, 0, flags);
+        EXPECT_NE(at, nullptr);
         CfAddAttributT(t, at);
         return at;
     }
-    /* The lines queued for the platform since the last call, as the
-     * queue's sender traces them when it hands them on. */
-    std::vector<std::string> queued()
+    /* The lines the peer has read since the last call: the queue is sent
+     * with a marker after it, and the peer's lines up to the marker are
+     * taken. */
+    std::vector<std::string> sent()
     {
-        take_console();
-        gTraceVEKO_OUT = 1;
-        while (!CaFini())
-            CmVideFile();
-        gTraceVEKO_OUT = 0;
+        CaEmettre(nullptr, kMarker.data(), static_cast<SInt32>(kMarker.size()));
         std::vector<std::string> lines;
-        const std::string prefix = "\xC4 -> ";
-        for (const std::string &m : take_messages())
-            if (m.compare(0, prefix.size(), prefix) == 0)
-                lines.push_back(m.substr(prefix.size()));
+        const bool seen = eventually([&] {
+            if (TCPGetStream() != kTCPNoStream)
+                (void)TCPBackground();
+            (void)CmVideFile();
+            std::lock_guard<std::mutex> g(received_.lock);
+            auto m = std::find(received_.lines.begin(), received_.lines.end(), kMarker);
+            if (m == received_.lines.end())
+                return false;
+            lines.assign(received_.lines.begin(), m);
+            received_.lines.erase(received_.lines.begin(), m + 1);
+            return true;
+        });
+        EXPECT_TRUE(seen) << "the peer never read the marker\n" << take_console();
         return lines;
     }
     /* How many of the console's lines since the last take carry the text
@@ -122,24 +174,26 @@ protected:
             n += m.find(text) != std::string::npos;
         return n;
     }
-    Objet object(UInt32 id) { return FeGetObjet(sheet_, id); }
+    Objet object(UInt32 id) { return FeGetObjet(feuille_, id); }
     Objet label(UInt32 id, const char *attribute)
     {
-        for (void *p : list_elements(ObGetListText(object(id)))) {
-            Objet t = static_cast<Objet>(p);
+        for (Objet t : ListeCopieDe<Objet>(ObGetListText(object(id)))) {
             Str255 n;
             AtGetNomAttribut(n, ObTEGetAttribT(t));
-            if (from_pstr(n) == attribute)
+            if (from_p(n) == attribute)
                 return t;
         }
         return nullptr;
     }
 
     Formalism *formalism_ = nullptr;
-    Feuille *sheet_ = nullptr;
-    TypeObjet *place_ = nullptr, *quiet_ = nullptr;
-    long long document_[2] = {};
-    long long view_[2] = {};
+    TypeObjet *place_ = nullptr, *quiet_ = nullptr, *texte_ = nullptr;
+    Fichier *fichier_ = nullptr;
+    MContext contexte_{};
+    Fenetre *vue_ = nullptr;
+    Feuille *feuille_ = nullptr;
+    Peer peer_;
+    Received received_;
 };
 
 TEST_F(Interactive, DeletionsSendWhatTheTypeAndTheAttributeAsk)
@@ -161,8 +215,20 @@ TEST_F(Interactive, DeletionsSendWhatTheTypeAndTheAttributeAsk)
         Objet o = c.attribute ? label(c.id, c.attribute) : object(c.id);
         ASSERT_NE(o, nullptr) << c.id << " " << (c.attribute ? c.attribute : "object");
         ItDelete(o);
-        EXPECT_EQ(queued(), c.lines) << c.id << " " << (c.attribute ? c.attribute : "object");
+        EXPECT_EQ(sent(), c.lines) << c.id << " " << (c.attribute ? c.attribute : "object");
     }
+}
+
+/* The user deletes a node of a type the platform does not follow: the
+ * model's own deletion takes its label with it, and only the label of the
+ * interactive attribute is told. */
+TEST_F(Interactive, TheModelsDeletionOfANodeTellsItsInteractiveLabel)
+{
+    Objet quiet = object(2);
+    SuSupprime(&quiet, vue_);
+    EXPECT_EQ(quiet, nullptr);
+    EXPECT_EQ(object(2), nullptr) << "the node is gone from the sheet";
+    EXPECT_EQ(sent(), std::vector<std::string>{"ST(4:name,2)"});
 }
 
 TEST_F(Interactive, ThePlatformsOwnChangesAreNotEchoed)
@@ -172,7 +238,7 @@ TEST_F(Interactive, ThePlatformsOwnChangesAreNotEchoed)
     ItDelete(object(1));
     ItCreate(object(1));
     g_CommandFrom = kFromUser;
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(sent().empty());
     EXPECT_FALSE(ItInteractiveMode());
 }
 
@@ -183,13 +249,13 @@ TEST_F(Interactive, ANullObjectIsReportedAndSendsNothing)
     EXPECT_EQ(mentions("ItDelete:hObjet==NULL"), 1);
     ItCreate(nullptr);
     EXPECT_EQ(mentions("ItCreateNode:hObjet==NULL"), 1);
-    EXPECT_TRUE(queued().empty());
+    EXPECT_TRUE(sent().empty());
 }
 
 TEST_F(Interactive, CreationSendsTheObjectAndOnlyItsInteractiveLabels)
 {
     ItCreate(object(1));
-    const std::vector<std::string> lines = queued();
+    const std::vector<std::string> lines = sent();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), "CN(5:Place,1)");
     for (const std::string &l : lines)
@@ -207,21 +273,21 @@ TEST_F(Interactive, OverLongDeletionLinesAreRefusedAndNothingIsQueued)
     AttributT *wide = attribute(place_, longName, kAtInteractif, nullptr);
     AttributT *deep = attribute(place_, "deep", kAtInteractif, longDefault.c_str());
     const Point at = {10, 10};
-    Objet wideLabel = CreerObjetTE(object(1), g_modele.typeTexte, at, wide);
-    Objet deepLabel = CreerObjetTE(object(1), g_modele.typeTexte, at, deep);
+    Objet wideLabel = CreerObjetTE(object(1), texte_, at, wide);
+    Objet deepLabel = CreerObjetTE(object(1), texte_, at, deep);
     ASSERT_NE(wideLabel, nullptr);
     ASSERT_NE(deepLabel, nullptr);
-    UInt32 before = 0, sent = 0;
-    CaGetStat(&before, &sent);
+    UInt32 before = 0, out = 0;
+    CaGetStat(&before, &out);
     take_messages();
     ItDelete(wideLabel);
     ItDelete(deepLabel);
     UInt32 after = 0;
-    CaGetStat(&after, &sent);
+    CaGetStat(&after, &out);
     EXPECT_EQ(mentions("Ca EmettreBufferP:line longer than 255 characters, not sent"), 2);
     EXPECT_EQ(after - before, std::string("ST(4:deep,1)").size()) << "only the short ST line is queued";
-    EXPECT_EQ(queued(), std::vector<std::string>{"ST(4:deep,1)"});
+    EXPECT_EQ(sent(), std::vector<std::string>{"ST(4:deep,1)"});
 }
 
-}
-}
+} // namespace
+} // namespace lorvo_test

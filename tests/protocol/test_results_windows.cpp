@@ -10,6 +10,7 @@
 #include "tests/shell/shell_test_support.h"
 #include "tests/ui/ui_x_side.h"
 
+#include "editor/model/attribut.h"
 #include "editor/model/console.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
@@ -20,6 +21,7 @@
 #include "editor/model/objet.h"
 #include "editor/model/projet.h"
 #include "editor/model/pstring.h"
+#include "editor/model/texttool.h"
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/definition.h"
@@ -45,6 +47,8 @@
 #include "toolbox/quickdraw/ink.h"
 
 #include <mac/Events.h>
+#include <mac/QDOffscreen.h>
+#include <mac/Resources.h>
 #include <mac/OSUtils.h>
 #include <mac/Traps.h>
 #include "toolbox/traps/trap_frame.h"
@@ -899,6 +903,128 @@ TEST_F(ResultWindows, AClosedDomainIsForgottenByItsQuestion)
     EXPECT_EQ(r->vue, vue_) << "the answer shows where it is read";
     EXPECT_TRUE(ObGetSel(n1_));
     QuSetFenetreResultat(q, vue_);
+}
+
+/* MT lines of a set are kept while the set is received and change
+ * nothing then; once the set is shown they select their labels, and
+ * stepping to another set takes the labels of the set left out again,
+ * unless shift is held. */
+TEST_F(ResultWindows, TheMTLinesOfTheShownSetSelectTheirLabels)
+{
+    static const bool outil = (TtInit(), true);
+    (void)outil;
+    AttributT *nom = AtCreerAttributT(P("Name"), "Name", 4, "Name", 4, "", 0, 0, UInt16(kAtASauvegarder | kAtAffichable));
+    ASSERT_NE(nom, nullptr);
+    CfAddAttributT(node_, nom);
+    Objet l1 = TtCreerText(vue_, nom, n1_, "one");
+    Objet l2 = TtCreerText(vue_, nom, n2_, "two");
+    ASSERT_TRUE(l1 && l2);
+    FnViderSelection(vue_);
+    const std::string mt1 = "MT(" + id(n1_) + ",4:Name)";
+    const std::string mt2 = "MT(" + id(n2_) + ",4:Name,1,2)";
+
+    recoit_tout({"RQ(3:Svc,1:Q,1)", "DE(1:A,1)", "RO(" + id(n1_) + ")", mt1});
+    ReEnsemble *a = ReGetEnsembleCourant();
+    ASSERT_NE(a, nullptr);
+    std::vector<std::string> gardees;
+    for (void *p : ListeCopie(a->mt))
+        gardees.emplace_back(static_cast<const char *>(p));
+    EXPECT_EQ(gardees, std::vector<std::string>{mt1}) << "the whole line is kept as it came";
+    EXPECT_FALSE(ObGetSel(l1)) << "a kept line selects nothing while its set is received";
+    recoit_tout({"FE()", "DE(1:B,1)", "RO(" + id(n3_) + ")", mt2, "FE()", "FR()"});
+    ReReponse *r = premiere();
+    ASSERT_TRUE(r && r->fenetre && r->courant);
+    ASSERT_EQ(from_p(r->courant->nom), "B");
+    EXPECT_TRUE(ObGetSel(l2)) << "the shown set's MT line selects its label";
+    EXPECT_FALSE(ObGetSel(l1)) << "the other set's line is not replayed";
+
+    const SInt16 L = r->fenetre->portRect.left;
+    const SInt16 B = r->fenetre->portRect.bottom;
+    struct Case {
+        EventModifiers modifiers;
+        const char *montre;
+        bool l1, l2;
+    };
+    const Case cases[] = {
+        {0, "A", true, false},      /* B's label taken out, A's selected */
+        {0, "B", false, true},      /* and back */
+        {0x200, "A", true, true},   /* shift keeps what B selected */
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.montre);
+        clic(r, SInt16(L + 108), SInt16(B - 5), c.modifiers);
+        EXPECT_EQ(from_p(r->courant->nom), c.montre);
+        EXPECT_EQ(ObGetSel(l1) != 0, c.l1);
+        EXPECT_EQ(ObGetSel(l2) != 0, c.l2);
+    }
+    EXPECT_EQ(take_console().find("Cc MT"), std::string::npos) << "no replayed line was refused";
+}
+
+/* The four arrows of a result window's bottom line, each drawn full where
+ * there is somewhere to go and hollow where there is not, their tops 11
+ * pixels above the window's bottom edge; the pixels are the icons' bits. */
+TEST_F(ResultWindows, TheStatusArrowsAreTheIconsOfWhereTheUserCanGo)
+{
+    const Rect bounds = {60, 60, 260, 360};
+    WindowPtr w = NewCWindow(nullptr, &bounds, P("Arrows"), true, documentProc, reinterpret_cast<WindowPtr>(-1),
+                             false, 0);
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 5; ++i) {
+        SqMainStep();
+        x_pump(20);
+    }
+    struct Case {
+        bool precedent, suivant, descendre, monter;
+    };
+    const Case cases[] = {{true, true, true, true}, {false, false, false, false}, {true, false, false, true},
+                          {false, true, true, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.precedent) + std::to_string(c.suivant) + std::to_string(c.descendre) +
+                     std::to_string(c.monter));
+        SetPort(w);
+        PenNormal();
+        ForeColor(blackColor);
+        BackColor(whiteColor);
+        EraseRect(&w->portRect);
+        RmDrawStatus(w, c.precedent, c.suivant, c.descendre, c.monter);
+        QDDone(w);
+        x_pump(20);
+        const Rect p = w->portRect;
+        struct Icone {
+            SInt16 h;
+            SInt16 id;
+        };
+        const Icone icones[] = {{4, SInt16(c.precedent ? 130 : 131)},
+                                {20, SInt16(c.descendre ? 138 : 139)},
+                                {84, SInt16(c.monter ? 136 : 137)},
+                                {100, SInt16(c.suivant ? 128 : 129)}};
+        for (const Icone &i : icones) {
+            SCOPED_TRACE(i.id);
+            Handle sicn = GetResource(0x5349434E, i.id);
+            ASSERT_NE(sicn, nullptr);
+            ASSERT_GE(GetHandleSize(sicn), 32);
+            const auto *bits = reinterpret_cast<const UInt8 *>(*sicn);
+            const auto px = gw_pixels(lg_shape_drawable_xid(lg_window_drawable_for_window(w)), p.left + i.h,
+                                      p.bottom - 11, 16, 11);
+            ASSERT_EQ(px.size(), 16u * 11u);
+            int encre = 0;
+            for (int v = 0; v < 11; ++v)
+                for (int h = 0; h < 16; ++h) {
+                    const bool noir = (bits[2 * v + h / 8] >> (7 - h % 8)) & 1;
+                    encre += noir;
+                    EXPECT_EQ(px[static_cast<std::size_t>(v * 16 + h)], noir ? gw_black() : gw_white())
+                        << "at (" << h << "," << v << ")";
+                }
+            EXPECT_GT(encre, 0) << "the icon has ink to show";
+        }
+    }
+    /* Without a window nothing is drawn and the port is kept. */
+    SetPort(w);
+    RmDrawStatus(nullptr, true, true, true, true);
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    EXPECT_EQ(port, reinterpret_cast<GrafPtr>(w));
+    DisposeWindow(w);
 }
 
 TEST_F(ResultWindows, TheNinthWindowSitsWhereTheFirstDid)
