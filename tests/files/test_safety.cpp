@@ -527,6 +527,56 @@ TEST_F(SafetyFullDisk, AnOpenForkWithNoRoomForItsCopyKeepsTheOldFork)
     EXPECT_EQ(resources_of("f"), (std::vector<std::string>{std::string(40000, 'a'), "SMALL"}));
 }
 
+/* A fork left open through updates keeps its former file as the next
+ * copy: a later update with no room for what it adds, nor for bringing
+ * that copy up to date, is refused, the file keeps the update before it,
+ * no copy is left after the close, and with room the update goes through. */
+TEST_F(SafetyFullDisk, ALaterUpdateOfAnOpenForkWithNoRoomKeepsTheUpdateBeforeIt)
+{
+    if (!mounted_)
+        GTEST_SKIP() << "no file system of its own here to fill";
+    start(small_);
+    make_model("f", "data", {std::string(100, 'a')});
+    FSSpec s = spec("f");
+    SInt16 ref = FSpOpenResFile(&s, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    std::vector<std::string> held = {std::string(100, 'a')};
+    auto add = [&](SInt16 id, const std::string &bytes) {
+        Handle h = NewHandle(static_cast<Size>(bytes.size()));
+        ASSERT_NE(h, nullptr);
+        std::memcpy(*h, bytes.data(), bytes.size());
+        AddResource(h, four("DATA"), id, P(""));
+        UpdateResFile(ref);
+    };
+    for (SInt16 id = 2; id <= 4; ++id) {
+        const std::string bytes(6000, static_cast<char>('k' + id));
+        add(id, bytes);
+        ASSERT_EQ(ResError(), noErr);
+        held.push_back(bytes);
+    }
+    const std::string side = small_ + "/%f";
+    const std::string former = read_file(side);
+    fill(3 * 1024);
+    add(5, std::string(9000, 'z'));
+    EXPECT_EQ(ResError(), dskFulErr);
+    EXPECT_EQ(read_file(side), former);
+    CloseResFile(ref);
+    EXPECT_EQ(ResError(), dskFulErr) << "the close reports the update it could not make";
+    EXPECT_EQ(read_file(side), former);
+    EXPECT_FALSE(has_temporary(snapshot(small_)));
+    EXPECT_EQ(resources_of("f"), held);
+
+    grow();
+    ref = FSpOpenResFile(&s, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    add(5, std::string(9000, 'z'));
+    EXPECT_EQ(ResError(), noErr);
+    CloseResFile(ref);
+    EXPECT_EQ(ResError(), noErr);
+    held.push_back(std::string(9000, 'z'));
+    EXPECT_EQ(resources_of("f"), held);
+}
+
 TEST_F(SafetyFullDisk, ADataForkAppendThatDoesNotFitKeepsTheFile)
 {
     start(small_);

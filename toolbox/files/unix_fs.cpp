@@ -876,8 +876,9 @@ OSErr ux_file_flush(FCB *fcb)
             return ioErr;
         f->reserved = 0;
     }
-    /* Flushed as on the Mac: the bytes are on the disk when this answers. */
-    if (writable && s && ux_sys.fsync(fileno(s)) != 0)
+    /* Flushed as on the Mac: the bytes are on the disk when this answers.
+     * A copy being written is flushed once, when it takes its place below. */
+    if (writable && s && !ux_shadowed(s) && ux_sys.fsync(fileno(s)) != 0)
         return ux_write_error_code(errno);
     OSErr err = ux_cache_write_cpb(spec.vRefNum, ux_entry_id(e));
     /* The fork and the header that describes it take their place together. */
