@@ -527,6 +527,56 @@ TEST_F(SafetyFullDisk, AnOpenForkWithNoRoomForItsCopyKeepsTheOldFork)
     EXPECT_EQ(resources_of("f"), (std::vector<std::string>{std::string(40000, 'a'), "SMALL"}));
 }
 
+/* A fork left open through updates keeps its former file as the next
+ * copy: a later update with no room for what it adds, nor for bringing
+ * that copy up to date, is refused, the file keeps the update before it,
+ * no copy is left after the close, and with room the update goes through. */
+TEST_F(SafetyFullDisk, ALaterUpdateOfAnOpenForkWithNoRoomKeepsTheUpdateBeforeIt)
+{
+    if (!mounted_)
+        GTEST_SKIP() << "no file system of its own here to fill";
+    start(small_);
+    make_model("f", "data", {std::string(100, 'a')});
+    FSSpec s = spec("f");
+    SInt16 ref = FSpOpenResFile(&s, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    std::vector<std::string> held = {std::string(100, 'a')};
+    auto add = [&](SInt16 id, const std::string &bytes) {
+        Handle h = NewHandle(static_cast<Size>(bytes.size()));
+        ASSERT_NE(h, nullptr);
+        std::memcpy(*h, bytes.data(), bytes.size());
+        AddResource(h, four("DATA"), id, P(""));
+        UpdateResFile(ref);
+    };
+    for (SInt16 id = 2; id <= 4; ++id) {
+        const std::string bytes(6000, static_cast<char>('k' + id));
+        add(id, bytes);
+        ASSERT_EQ(ResError(), noErr);
+        held.push_back(bytes);
+    }
+    const std::string side = small_ + "/%f";
+    const std::string former = read_file(side);
+    fill(3 * 1024);
+    add(5, std::string(9000, 'z'));
+    EXPECT_EQ(ResError(), dskFulErr);
+    EXPECT_EQ(read_file(side), former);
+    CloseResFile(ref);
+    EXPECT_EQ(ResError(), dskFulErr) << "the close reports the update it could not make";
+    EXPECT_EQ(read_file(side), former);
+    EXPECT_FALSE(has_temporary(snapshot(small_)));
+    EXPECT_EQ(resources_of("f"), held);
+
+    grow();
+    ref = FSpOpenResFile(&s, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    add(5, std::string(9000, 'z'));
+    EXPECT_EQ(ResError(), noErr);
+    CloseResFile(ref);
+    EXPECT_EQ(ResError(), noErr);
+    held.push_back(std::string(9000, 'z'));
+    EXPECT_EQ(resources_of("f"), held);
+}
+
 TEST_F(SafetyFullDisk, ADataForkAppendThatDoesNotFitKeepsTheFile)
 {
     start(small_);
@@ -908,6 +958,209 @@ TEST_F(SafetyOpenFork, AnUpdateKilledAtAnyStepLeavesTheOldOrTheNewForkWhole)
             EXPECT_TRUE(finished);
             EXPECT_GT(kills, 3) << "the update has steps to be killed at";
         }
+    }
+}
+
+/* A fork that stays open through many updates, each a change of a few
+ * resources: adds, removals (which pack the data area), growing and
+ * shrinking. */
+struct ForkChange {
+    SInt16 id;
+    std::string bytes; /* the resource's new bytes; removed when null */
+    bool remove = false;
+};
+const std::vector<std::vector<ForkChange>> &fork_updates()
+{
+    static const std::vector<std::vector<ForkChange>> updates = {
+        {{129, "one"}},
+        {{130, std::string(3000, 'b')}},
+        {{128, "zero, now longer than it was"}},
+        {{129, "", true}},
+        {{130, std::string(10, 'c')}, {131, std::string(5000, 'd')}},
+        {{128, "z"}, {132, "after a removal"}},
+        {{128, "", true}, {131, std::string(7000, 'e')}},
+        {{133, "last"}, {130, "", true}},
+    };
+    return updates;
+}
+
+/* The change of one update to an open resource file. */
+void apply_update(const std::vector<ForkChange> &changes)
+{
+    for (const ForkChange &c : changes) {
+        Handle h = Get1Resource(kData, c.id);
+        if (c.remove) {
+            RemoveResource(h);
+            DisposeHandle(h);
+            continue;
+        }
+        const bool added = h == nullptr;
+        if (added)
+            h = NewHandle(0);
+        SetHandleSize(h, static_cast<Size>(c.bytes.size()));
+        std::memcpy(*h, c.bytes.data(), c.bytes.size());
+        if (added)
+            AddResource(h, kData, c.id, P(""));
+        else
+            ChangedResource(h);
+    }
+}
+
+/* What the file should hold after the first n updates. */
+std::string after_updates(std::size_t n)
+{
+    std::map<SInt16, std::string> held = {{128, "zero"}};
+    for (std::size_t u = 0; u < n; ++u)
+        for (const ForkChange &c : fork_updates()[u]) {
+            if (c.remove)
+                held.erase(c.id);
+            else
+                held[c.id] = c.bytes;
+        }
+    std::string out;
+    for (const auto &[id, bytes] : held)
+        out += std::to_string(id) + "=" + bytes + ",";
+    return out;
+}
+
+class SafetyOpenForkUpdates : public SafetyOpenFork {
+protected:
+    /* The resources of F, by ID, as a fresh mount in a process of its own
+     * reads them. */
+    std::string held()
+    {
+        const std::string report = dir_.file("held");
+        EXPECT_EQ(in_child([&] {
+                      start(vol_);
+                      FSSpec s = spec("F");
+                      const SInt16 ref = FSpOpenResFile(&s, fsRdPerm);
+                      std::string out = ref > 0 ? "" : "?" + std::to_string(ResError());
+                      for (SInt16 id = 128; ref > 0 && id < 140; ++id)
+                          if (Handle h = Get1Resource(kData, id))
+                              out += std::to_string(id) + "=" +
+                                     std::string(*h, static_cast<std::size_t>(GetHandleSize(h))) + ",";
+                      if (ref > 0)
+                          CloseResFile(ref);
+                      write_file(report, out);
+                      return 0;
+                  }),
+                  0);
+        return read_file(report);
+    }
+    void make_f()
+    {
+        restore(vol_, {});
+        ASSERT_EQ(in_child([&] {
+                      start(vol_);
+                      make_resource_file(spec("F"), four("LRVO"), four("MODL"), kData, {{"", "zero"}});
+                      return ::testing::Test::HasFailure() ? 1 : 0;
+                  }),
+                  0);
+    }
+    /* How many copies of files sit in the volume now. */
+    int temporaries()
+    {
+        int n = 0;
+        for (const auto &[name, what] : snapshot(vol_))
+            n += name.find(".%lorvo-") != std::string::npos;
+        return n;
+    }
+};
+
+/* Every update of a fork that stays open reaches its file whole, with the
+ * system's exchange of names and without it: the file in place holds the
+ * former update until the flush, at most one copy sits beside it while the
+ * fork is open, none after the close, and a fresh mount reads each update
+ * exactly. */
+TEST_F(SafetyOpenForkUpdates, EveryUpdateOfAForkLeftOpenReachesItsFileWhole)
+{
+    const std::string side = path("%F");
+    const std::size_t count = fork_updates().size();
+    for (bool with_exchange : {true, false}) {
+        SCOPED_TRACE(with_exchange ? "names exchanged" : "names not exchanged");
+        make_f();
+        const int status = in_child([&] {
+            start(vol_);
+            stop_at(0, with_exchange);
+            FSSpec s = spec("F");
+            const SInt16 ref = FSpOpenResFile(&s, fsRdWrPerm);
+            if (ref <= 0)
+                return 2;
+            std::string before = read_file(side);
+            for (std::size_t u = 0; u < count; ++u) {
+                apply_update(fork_updates()[u]);
+                if (ResError() != noErr)
+                    return 3;
+                if (read_file(side) != before)
+                    return 10 + static_cast<int>(u); /* changed in place before the flush */
+                UpdateResFile(ref);
+                if (ResError() != noErr)
+                    return 30 + static_cast<int>(u);
+                if (temporaries() > 1)
+                    return 50 + static_cast<int>(u);
+                before = read_file(side);
+                write_file(dir_.file("update" + std::to_string(u)), before);
+            }
+            CloseResFile(ref);
+            return ResError() == noErr ? 0 : 4;
+        });
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(temporaries(), 0) << "the close leaves no copy";
+        for (std::size_t u = 0; u < count; ++u) {
+            SCOPED_TRACE(u);
+            write_file(side, read_file(dir_.file("update" + std::to_string(u))));
+            EXPECT_EQ(held(), after_updates(u + 1));
+        }
+    }
+}
+
+/* A fork left open through several updates, the process killed at every
+ * write, flush, exchange and removal of a later one: a fresh mount reads
+ * the resources of the update before or of that one, whole, and no copy
+ * is left. */
+TEST_F(SafetyOpenForkUpdates, ALaterUpdateKilledAtAnyStepLeavesTheFormerOrTheNewForkWhole)
+{
+    const std::size_t killed = 5; /* the update killed; those before it land */
+    for (bool with_exchange : {true, false}) {
+        SCOPED_TRACE(with_exchange ? "names exchanged" : "names not exchanged");
+        make_f();
+        const Tree initial = snapshot(vol_);
+        bool finished = false;
+        int kills = 0;
+        for (int step = 1; step < 300 && !finished; ++step) {
+            SCOPED_TRACE(step);
+            restore(vol_, initial);
+            const int status = in_child([&] {
+                start(vol_);
+                stop_at(0, with_exchange);
+                FSSpec s = spec("F");
+                const SInt16 ref = FSpOpenResFile(&s, fsRdWrPerm);
+                if (ref <= 0)
+                    return 2;
+                for (std::size_t u = 0; u <= killed; ++u) {
+                    apply_update(fork_updates()[u]);
+                    if (ResError() != noErr)
+                        return 3;
+                    if (u == killed)
+                        stop_at(step, with_exchange);
+                    UpdateResFile(ref);
+                    if (ResError() != noErr)
+                        return 4;
+                }
+                return 0;
+            });
+            ASSERT_TRUE(status == 42 || status == 0) << status;
+            finished = status == 0;
+            kills += status == 42;
+            const std::string seen = held();
+            EXPECT_TRUE(seen == after_updates(killed) || seen == after_updates(killed + 1)) << seen;
+            if (finished) {
+                EXPECT_EQ(seen, after_updates(killed + 1));
+            }
+            EXPECT_FALSE(has_temporary(snapshot(vol_))) << "no copy survives the mount";
+        }
+        EXPECT_TRUE(finished);
+        EXPECT_GT(kills, 3) << "the update has steps to be killed at";
     }
 }
 
