@@ -496,6 +496,11 @@ void FormalismFixture::SetUp()
     MFInit();
 }
 
+/* Weak: a suite that links neither the stand-ins' records nor the real
+ * shell has nothing to start. */
+__attribute__((weak)) void start_editor_modules() {}
+__attribute__((weak)) void end_editor_modules() {}
+
 void FormalismFixture::TearDown()
 {
     for (Handle h : g_resources)
