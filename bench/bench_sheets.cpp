@@ -18,15 +18,11 @@
 #include "editor/model/objet.h"
 #include "editor/model/suppression.h"
 #include "editor/model/typeobjet.h"
-#include "editor/shell/drawing.h"
-#include "editor/shell/graphwin.h"
-#include "tests/shell/shell_test_support.h"
-#include "toolbox/ui/control.h"
 
 #include <mac/Memory.h>
 
 #include "bench_rounds.h"
-#include "bench_xvfb.h"
+#include "bench_editor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,25 +42,11 @@ constexpr std::size_t kDeleted = 10000;
 
 using lg_bench::elapsed_ns;
 
-/* The editor as its shell suites start it, on the benchmark's server. */
-struct Editor : lorvo_test::ShellTest {
-    void TestBody() override {}
-    void start() { SetUp(); }
-};
-
 void Delete10kOf50k(benchmark::State &state)
 {
-    static lg_bench::XvfbServer server;
-    if (!server.ok) {
-        state.SkipWithError("no X server");
+    lg_bench::Editor editor;
+    if (!editor.start(state))
         return;
-    }
-    Editor editor;
-    editor.start();
-    static const bool definitions = (lg_control_init(), true);
-    (void)definitions;
-    WiInit();
-    DrInit();
     ObInit();
     SuInit();
     /* Plain object types: nothing of a formalism's drawing is needed. */
