@@ -37,7 +37,7 @@
 #include <mac/Windows.h>
 
 #include "bench_rounds.h"
-#include "bench_xvfb.h"
+#include "bench_editor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,25 +63,11 @@ constexpr int kPerRound = 10;
 constexpr SInt16 kStep = 16;
 constexpr SInt16 kNodeHeight = 20, kNodeWidth = 30;
 
-/* The editor as its shell suites start it, on the benchmark's server. */
-struct Editor : lorvo_test::ShellTest {
-    void TestBody() override {}
-    void start() { SetUp(); }
-};
-
 void GraphWindowRedrawAgainstXlib(benchmark::State &state)
 {
-    static lg_bench::XvfbServer server;
-    if (!server.ok) {
-        state.SkipWithError("no X server");
+    lg_bench::Editor editor;
+    if (!editor.start(state))
         return;
-    }
-    Editor editor;
-    editor.start();
-    static const bool definitions = (lg_control_init(), true);
-    (void)definitions;
-    WiInit();
-    DrInit();
     Formalism *formalism = MFNewFormalism();
     TypeObjet *type = CfCreerTypeObjetNC(kCfNoeud, 1, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
     if (!formalism || !type) {

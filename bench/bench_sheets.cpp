@@ -8,20 +8,21 @@
  * over the baseline's (no goal: the figure is shown only). Building the
  * sheet and freeing what remains are not timed.
  *
- * The views, routing and the records of constraints, named views, balancing,
- * results and the platform session are empty here: their entry points below
- * find nothing to take the object out of, which is what they would do in a
- * model that has none. */
+ * The editor is the program's whole, started as its shell suites start it
+ * on an Xvfb of the benchmark's own (tests/common/xvfb.sh): the sheet has
+ * its real view in a graph window, and each deletion goes through the real
+ * views, routing and the records of constraints, named views, balancing,
+ * results and the platform session, as in a model that has none of these. */
 #include "editor/model/feuille.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/model/suppression.h"
 #include "editor/model/typeobjet.h"
-#include "toolbox/core/startup.h"
 
 #include <mac/Memory.h>
 
 #include "bench_rounds.h"
+#include "bench_editor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,7 +44,9 @@ using lg_bench::elapsed_ns;
 
 void Delete10kOf50k(benchmark::State &state)
 {
-    lg_darudivo_pre_init();
+    lg_bench::Editor editor;
+    if (!editor.start(state))
+        return;
     ObInit();
     SuInit();
     /* Plain object types: nothing of a formalism's drawing is needed. */
@@ -62,6 +65,7 @@ void Delete10kOf50k(benchmark::State &state)
 
     lg_bench::Rounds rounds;
     std::size_t left = 0;
+    SInt32 views = 0;
 
     auto baseline = [&] {
         std::vector<Handle> blocs(kObjects);
@@ -94,6 +98,7 @@ void Delete10kOf50k(benchmark::State &state)
                 SuSupprime(&objets[i], nullptr);
         });
         left += static_cast<std::size_t>(NbElementListe(f->noeuds));
+        views += NbElementListe(f->vues);
         FeFree(f);
         return t;
     };
@@ -102,6 +107,8 @@ void Delete10kOf50k(benchmark::State &state)
         rounds.run(baseline, subject);
     if (left != state.iterations() * (kObjects - kDeleted))
         state.SkipWithError("a deletion left its object in the sheet");
+    else if (views == 0)
+        state.SkipWithError("the sheets had no view");
     ObDetruireNC(boite);
     std::free(formalism);
     std::free(type);

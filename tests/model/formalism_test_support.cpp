@@ -1,4 +1,5 @@
 #include "tests/model/formalism_test_support.h"
+#include "editor/model/texttool.h"
 
 #include <mac/Fonts.h>
 #include <mac/Memory.h>
@@ -98,7 +99,7 @@ void fake_textface(SInt16 face)
 /* Metrics that depend on the size only: 10 points give 8 + 2 + 2. */
 void fake_getfontinfo(FontInfo *info)
 {
-    g_toolbox.push_back(g_port == measuring_port() ? "GetFontInfo" : "GetFontInfo elsewhere");
+    g_toolbox.push_back(g_port == TtGetLocalGrafPort() ? "GetFontInfo" : "GetFontInfo elsewhere");
     const PortFont &f = g_fonts[g_port];
     info->ascent = static_cast<SInt16>((f.size * 3 + 3) / 4);
     info->descent = static_cast<SInt16>(f.size / 4);
@@ -460,7 +461,6 @@ void FakeStyledTE::sync()
 void FormalismFixture::SetUp()
 {
     ModelTest::SetUp();
-    g_fakes = FormalismFakes{};
     g_toolbox.clear();
     g_lines.clear();
     g_strings.clear();
@@ -492,14 +492,21 @@ void FormalismFixture::SetUp()
     patch(0xA9D8, &fake_teactivate);
     patch(0xA9D9, &fake_tedeactivate);
     patch(0xA83D, &fake_tedispatch);
+    start_editor_modules();
     MFInit();
 }
+
+/* Weak: a suite that links neither the stand-ins' records nor the real
+ * shell has nothing to start. */
+__attribute__((weak)) void start_editor_modules() {}
+__attribute__((weak)) void end_editor_modules() {}
 
 void FormalismFixture::TearDown()
 {
     for (Handle h : g_resources)
         DisposeHandle(h);
     g_resources.clear();
+    end_editor_modules();
     g_missing = nullptr;
     g_CommandFrom = kFromUser;
     FmSetCalloc(nullptr);

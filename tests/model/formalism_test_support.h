@@ -90,6 +90,14 @@ private:
  * "TESetText abc", "TEInsert abc", "TECalText", "TEActivate", "TEDeactivate". */
 extern std::vector<std::string> g_toolbox;
 
+/* Starts the editor's own modules that the formalism calls, after the
+ * Toolbox handlers are patched: the suites over the real shell start its
+ * text tool and fonts (editor_modules.cpp); the suites over the stand-ins
+ * of this folder empty their records (fake_formalism.cpp). */
+void start_editor_modules();
+/* Ends what start_editor_modules started, before the trap tables go. */
+void end_editor_modules();
+
 class FormalismFixture : public ModelTest {
 protected:
     void SetUp() override;

@@ -5,6 +5,7 @@
 #include "editor/model/attribut.h"
 #include "editor/model/formalism.h"
 #include "editor/model/typeobjet.h"
+#include "editor/shell/clipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -84,10 +85,6 @@ TEST_F(AttributTest, CreationSetsNamesDefaultPositionAndTheDefaultStyle)
 
 TEST_F(AttributTest, CreationFailures)
 {
-    g_fakes.memoire = 0;
-    EXPECT_EQ(AtCreerAttributT(PStr("a"), "b", 1, "c", 1, nullptr, 0, 0, 0), nullptr);
-    EXPECT_TRUE(take_errors().empty()); /* low memory is reported by the shell */
-    g_fakes.memoire = 1;
     FmSetCalloc(failing_calloc);
     EXPECT_EQ(AtCreerAttributT(PStr("a"), "b", 1, "c", 1, nullptr, 0, 0, 0), nullptr);
     FmSetCalloc(nullptr);
@@ -253,13 +250,23 @@ TEST_F(AttributTest, PastedStylesGoToThePasteModule)
     AttributT *at = add("name", kAtASauvegarder);
     g_CommandFrom = kFromPaste;
     AtFillEstheticStyle(at, 3, "Times", 5, 12, 1, 14, 1, 2, 3);
-    ASSERT_EQ(g_fakes.transcodes.size(), 1u);
-    EXPECT_EQ(g_fakes.transcodes[0].first, at);
-    WaitStyle *w = g_fakes.transcodes[0].second;
-    EXPECT_EQ(w->pasteID, 3);
-    EXPECT_EQ(w->substitute, -1);
-    std::free(w->style);
-    std::free(w);
+    EXPECT_TRUE(take_errors().empty());
+    /* The pasted style waits in the paste's table: the attribute's list
+     * still holds only its default, until a pasted text names style 3. */
+    EXPECT_EQ(NbElementListe(at->styles), 1);
+    const std::string pasted = std::string("a\xBDl3 b");
+    char *t = DrMallocTranscodeText(at, pasted.data(), static_cast<SInt32>(pasted.size()));
+    ASSERT_NE(t, nullptr);
+    /* It takes the smallest id free in the model's list, 1. */
+    EXPECT_EQ(std::string(t), "a\xBDl1 b");
+    std::free(t);
+    EXPECT_EQ(NbElementListe(at->styles), 2);
+    /* Out of the paste the text is copied as it is. */
+    g_CommandFrom = kFromUser;
+    t = DrMallocTranscodeText(at, pasted.data(), static_cast<SInt32>(pasted.size()));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(std::string(t), pasted);
+    std::free(t);
 }
 
 class AttributAUTest : public FormalismFixture {

@@ -141,14 +141,16 @@ TEST_F(EstheticTest, GetDefaultFallsBackOnTheSmallSystemFont)
     StGetDefault(nullptr, &size, nullptr, nullptr, styles_); /* any out-parameter may be null */
     EXPECT_EQ(size, 10);
 
+    /* The dialogs' small font: Monaco (4 among this fixture's fonts), 9
+     * points. */
     StGetDefault(&font, &size, &face, &lh, nullptr);
-    EXPECT_EQ(font, 1);
+    EXPECT_EQ(font, 4);
     EXPECT_EQ(size, 9);
     EXPECT_EQ(face, 0);
     EXPECT_EQ(lh, 12);
     Liste *vide = CreerListe();
     StGetDefault(&font, nullptr, nullptr, nullptr, vide);
-    EXPECT_EQ(font, 1);
+    EXPECT_EQ(font, 4);
     DetruireListe(vide);
     EXPECT_EQ(take_errors(),
               (std::vector<std::string>{"St GetDefault:listeStyles==NULL", "St GetDefault:ListePremier==NULL"}));
@@ -173,11 +175,11 @@ TEST_F(EstheticTest, FillEstheticStyleTakesItsColourAsRedBlueGreen)
     /* Id 0 is the default style's. */
     ey(0, 21, 9, 0, 11, 7, 7, 7);
     EXPECT_EQ(take_errors(), std::vector<std::string>{"St FillEstheticStyle: style ID 0 already exists."});
-    /* Without memory nothing is made. */
-    g_fakes.memoire = 0;
+    /* The shell always has memory for a style: a new id is made. */
     ey(4, 21, 9, 0, 11, 7, 7, 7);
-    EXPECT_EQ(style(4), nullptr);
-    EXPECT_EQ(NbElementListe(styles_), 2);
+    ASSERT_NE(style(4), nullptr);
+    EXPECT_EQ(style(4)->font, 21);
+    EXPECT_EQ(NbElementListe(styles_), 3);
 }
 
 TEST_F(EstheticTest, TransEYWritesOneLinePerStyleButTheDefault)

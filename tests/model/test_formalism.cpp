@@ -1,9 +1,11 @@
 /* The formalism: creation with its tools, the palette, connection rules,
  * the DO, VM and WP handlers and the definition lines in their order. */
+#include "tests/model/editor_modules.h"
 #include "tests/model/formalism_test_support.h"
 
 #include "editor/model/formalism.h"
 #include "editor/model/typeobjet.h"
+#include "editor/shell/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,13 @@ namespace {
 void *failing_calloc(std::size_t, std::size_t)
 {
     return nullptr;
+}
+
+/* Fails the second allocation only: a new formalism's palette. */
+int g_allocations = 0;
+void *second_calloc_fails(std::size_t n, std::size_t size)
+{
+    return ++g_allocations == 2 ? nullptr : std::calloc(n, size);
 }
 
 const std::string kVersionAlert = "Lorvo %u.%u.%u cannot open the \xD2%s\xD3 formalism.\r"
@@ -79,15 +88,21 @@ TEST_F(FormalismTest, ANewFormalismHoldsTheTwoToolsInGroupThree)
     ASSERT_EQ(NbElementListe(types), 2);
     TypeObjet *sel = static_cast<TypeObjet *>(ListePremier(types));
     EXPECT_EQ(CfGetClasse(sel), kCfSelecteur);
-    EXPECT_EQ(CfGetClasse(static_cast<TypeObjet *>(ParcoursSuivant())), kCfTexte);
-    EXPECT_EQ(g_fakes.appelsPalette, (std::vector<std::string>{"MPAttachToGroup 3", "MPAttachToGroup 3"}));
+    TypeObjet *txt = static_cast<TypeObjet *>(ParcoursSuivant());
+    EXPECT_EQ(CfGetClasse(txt), kCfTexte);
     EXPECT_EQ(f_->version[0], 2);
     EXPECT_EQ(f_->version[1], 8);
     EXPECT_EQ(f_->version[2], 0);
     /* The palette's current tool is the selector. */
     EXPECT_EQ(MFGetTypeCourant(f_), sel);
     EXPECT_EQ(MFGetResIcon(f_), 290);
-    EXPECT_EQ(g_fakes.mpInits, 1);
+    /* Both tools are in the palette: each can be chosen there. */
+    EXPECT_TRUE(MPChoisirOutil(f_->palette, txt));
+    EXPECT_EQ(MFGetTypeCourant(f_), txt);
+    EXPECT_TRUE(MPChoisirOutil(f_->palette, sel));
+    EXPECT_EQ(MFGetTypeCourant(f_), sel);
+    /* A palette not shown yet has no window to name its tool in. */
+    EXPECT_EQ(take_errors(), std::vector<std::string>(2, "MP PutMessage:wPalette==NULL"));
 }
 
 TEST_F(FormalismTest, ABareFormalismWritesItsSixLines)
@@ -326,12 +341,12 @@ TEST_F(FormalismTest, VersionsAboveTheProgramsAreRefusedWithTheAlert)
         f_->version[0] = 1;
         f_->version[1] = 2;
         f_->version[2] = 3;
-        g_fakes.alertes.clear();
+        take_alerts();
         EXPECT_EQ(CcVM(f_, c.v[0], c.v[1], c.v[2]), c.accepted);
         if (c.accepted) {
             EXPECT_EQ(f_->version[0], c.v[0]);
             EXPECT_EQ(f_->version[2], c.v[2]);
-            EXPECT_TRUE(g_fakes.alertes.empty());
+            EXPECT_TRUE(take_alerts().empty());
         } else {
             EXPECT_EQ(f_->version[0], 1);
             EXPECT_EQ(f_->version[1], 2);
@@ -339,7 +354,7 @@ TEST_F(FormalismTest, VersionsAboveTheProgramsAreRefusedWithTheAlert)
             std::string want = "Lorvo 2.8.0 cannot open the \xD2Petri\xD3 formalism.\rTo do that, you need Lorvo " +
                                std::to_string(c.v[0]) + "." + std::to_string(c.v[1]) + "." + std::to_string(c.v[2]) +
                                " or higher.\rhttps://www.lorvo.org/";
-            EXPECT_EQ(g_fakes.alertes, std::vector<std::string>{want});
+            EXPECT_EQ(take_alerts(), std::vector<std::string>{want});
         }
     }
     EXPECT_EQ(CcVM(nullptr, 2, 8, 0), 0);
@@ -352,7 +367,7 @@ TEST_F(FormalismTest, AVersionAlertTextWithStrayConversionsCannotMisread)
     items[9] = "%u.%u.%u %s %u.%u.%u %u %s %d %%";
     set_strings(3, items);
     EXPECT_EQ(CcVM(f_, 3, 0, 0), 0);
-    EXPECT_EQ(g_fakes.alertes, std::vector<std::string>{"2.8.0  3.0.0 %u %s %d %"});
+    EXPECT_EQ(take_alerts(), std::vector<std::string>{"2.8.0  3.0.0 %u %s %d %"});
 }
 
 TEST_F(FormalismTest, DetachAndAttach)
@@ -360,13 +375,16 @@ TEST_F(FormalismTest, DetachAndAttach)
     Liste *types = MFGetListeTypeObjet(f_);
     TypeObjet *sel = static_cast<TypeObjet *>(ListePremier(types));
     TypeObjet *n = node("N", 1);
-    g_fakes.appelsPalette.clear();
+    EXPECT_TRUE(MPChoisirOutil(f_->palette, n));
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"MP PutMessage:wPalette==NULL"});
     MFAttachToGroup(f_, n, 1); /* already attached */
     MFDetach(f_, sel);
     MFDetach(f_, n);
     MFDetach(f_, n); /* no longer there */
     EXPECT_EQ(NbElementListe(types), 2);
-    EXPECT_EQ(g_fakes.appelsPalette, std::vector<std::string>{"MPDetach"});
+    /* Gone from the palette too; the selector stays and is current again. */
+    EXPECT_FALSE(MPChoisirOutil(f_->palette, n));
+    EXPECT_EQ(MFGetTypeCourant(f_), sel);
     EXPECT_EQ(take_errors(), (std::vector<std::string>{"MF AttachToGroup:pTypeObjet already attached",
                                                        "MF Detach:You must not delete the selector",
                                                        "MF Detach:unknown pTypeObjet"}));
@@ -374,27 +392,44 @@ TEST_F(FormalismTest, DetachAndAttach)
     CfDelTypeObjetAndAttributes(n);
     TypeObjet *quiet = CfCreerTypeObjetNC(kCfNoeud, 9, 3, 0, 1, 0, 0, 0, 0, 1, 1, 1, 1);
     MFAttachToGroup(f_, quiet, 0); /* group 0: listed, not in the palette */
-    EXPECT_EQ(g_fakes.appelsPalette, std::vector<std::string>{"MPDetach"});
+    EXPECT_FALSE(MPChoisirOutil(f_->palette, quiet));
     EXPECT_EQ(NbElementListe(types), 3);
+    EXPECT_TRUE(take_errors().empty());
 }
 
+/* The palette of a formalism never shown: it has no window yet (the
+ * shell's palette suite shows one), but keeps its place and state. */
 TEST_F(FormalismTest, PaletteForwardsAndWP)
 {
+    Liste *types = MFGetListeTypeObjet(f_);
+    TypeObjet *sel = static_cast<TypeObjet *>(ListePremier(types));
+    TypeObjet *n = node("N", 1);
+    /* Entering the palette after another tool was used takes that tool. */
+    EXPECT_TRUE(MPChoisirOutil(f_->palette, n));
+    EXPECT_TRUE(MPChoisirOutil(f_->palette, sel));
     MFEnter(f_);
-    MFActive(f_);
-    MFDesactive(f_);
+    EXPECT_EQ(MFGetTypeCourant(f_), n);
+    /* Entering again with it current goes back to the selector. */
+    MFEnter(f_);
+    EXPECT_EQ(MFGetTypeCourant(f_), sel);
+    /* Each change of tool names it in the palette, which has no window. */
+    EXPECT_EQ(take_errors(), std::vector<std::string>(4, "MP PutMessage:wPalette==NULL"));
     EXPECT_EQ(MFIsVisible(f_), 1);
     MFShowHide(f_, 0);
     MFUpdateFormalism(f_);
     MFPutMessage(f_, "hello");
-    g_fakes.wpResultat = 1;
+    EXPECT_EQ(take_errors(), (std::vector<std::string>{"MP IsVisible:wPalette==NULL", "MP ShowHide:wPalette==NULL",
+                                                       "MP UpdateFormalism:wPalette==NULL",
+                                                       "MP PutMessage:wPalette==NULL"}));
+    /* WP places it and says whether it shows; the line written back. */
     EXPECT_EQ(CcWP(f_, 1, 120, -4), 1);
-    EXPECT_EQ(g_fakes.appelsPalette,
-              (std::vector<std::string>{"MPAttachToGroup 3", "MPAttachToGroup 3", "MPEnter", "MPActive", "MPDesactive",
-                                        "MPIsVisible", "MPShowHide 0", "MPUpdateFormalism", "MPPutMessage hello",
-                                        "MPCcWP 1 120 -4"}));
+    MFTransPosPalette(&context_, writer);
+    EXPECT_EQ(CcWP(f_, 0, 30, 50), 1);
+    EXPECT_EQ(MFIsVisible(f_), 0);
+    MFTransPosPalette(&context_, writer);
+    EXPECT_EQ(take_lines(), (std::vector<std::string>{"WP(1,120,-4)", "WP(2,30,50)"}));
     EXPECT_EQ(CcWP(nullptr, 1, 0, 0), 0);
-    EXPECT_EQ(take_errors(), std::vector<std::string>{"Cc WP pFormalism==NULL"});
+    EXPECT_EQ(take_errors(), (std::vector<std::string>{"MP IsVisible:wPalette==NULL", "Cc WP pFormalism==NULL"}));
 }
 
 TEST_F(FormalismTest, NullArgumentsAreReported)
@@ -434,14 +469,18 @@ TEST_F(FormalismTest, NullArgumentsAreReported)
 
 TEST_F(FormalismTest, FailuresOfCreation)
 {
-    g_fakes.paletteEchoue = true;
+    /* The palette cannot be made. */
+    g_allocations = 0;
+    FmSetCalloc(second_calloc_fails);
     Formalism *f = MFNewFormalism();
+    FmSetCalloc(nullptr);
     ASSERT_NE(f, nullptr); /* returned all the same, with its tools listed */
+    EXPECT_EQ(f->palette, nullptr);
     EXPECT_EQ(NbElementListe(MFGetListeTypeObjet(f)), 2);
-    EXPECT_EQ(take_errors(), (std::vector<std::string>{"MF AttachToGroup:pPalette==NULL",
+    EXPECT_EQ(take_errors(), (std::vector<std::string>{"MP NewPalette:My CALLOC==NULL",
+                                                       "MF AttachToGroup:pPalette==NULL",
                                                        "MF AttachToGroup:pPalette==NULL"}));
     MFDeleteFormalism(f);
-    g_fakes.paletteEchoue = false;
     FmSetCalloc(failing_calloc);
     EXPECT_EQ(MFNewFormalism(), nullptr);
     FmSetCalloc(nullptr);

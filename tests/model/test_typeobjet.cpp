@@ -205,7 +205,8 @@ TEST_F(TypeObjetTest, TheTwoTools)
     check(CfGetMiseValeur(txt, 1), {1, {65535, 0, 0}});
     EXPECT_EQ(CfGetProcBordure(txt), &ArGetBordureText);
     EXPECT_EQ(CfReOrganise(txt, nullptr), 1);
-    EXPECT_EQ(g_fakes.reorganises, 1);
+    /* A label's type hands it to the routing, which refuses no object. */
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"RT2ReOrganise param NULL"});
 }
 
 TEST_F(TypeObjetTest, NamesAndTheirClassRestrictions)
