@@ -21,11 +21,13 @@
 namespace lorvo_test {
 namespace {
 
+/* A place and a transition joined by an arc, and a box whose sub-page
+ * holds a place: the model file has pages in its resource fork. */
 const std::vector<std::string> kLines = {
-    "CN(7:Place12,1)",     "CT(4:name,1,3:one)", "PO(1,100,60)",  "CN(7:Trans13,2)",
-    "CT(5:guard,2,2:t1)",  "PO(2,260,60)",       "CA(3:Arc,5,1,2)", "CB(3:Box,3,-2)",
-    "PO(-1,3,60,180,140,240)", "CD(3)",          "CN(7:Place12,12)", "CT(4:name,12,5:inner)",
-    "PO(12,40,40)",        "CD(0)",
+    "CN(7:Place12,1)",         "CT(4:name,1,3:one)", "PO(1,100,60)",     "CN(7:Trans13,2)",
+    "CT(5:guard,2,2:t1)",      "PO(2,260,60)",       "CA(3:Arc,5,1,2)",  "CB(3:Box,3,-2)",
+    "PO(-1,3,60,180,140,240)", "CD(3)",              "CN(7:Place12,12)", "CT(4:name,12,5:inner)",
+    "PO(12,40,40)",            "CD(0)",
 };
 
 /* The Copy Files dialog's items, from its content's top-left corner (the
