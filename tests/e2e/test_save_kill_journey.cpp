@@ -22,7 +22,6 @@
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace lorvo_test {
@@ -74,7 +73,7 @@ public:
     explicit FolderWatch(const std::string &folder)
     {
         fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        if (fd_ >= 0 && inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_DELETE) < 0) {
+        if (fd_ >= 0 && inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_TO) < 0) {
             ::close(fd_);
             fd_ = -1;
         }
@@ -96,18 +95,21 @@ public:
         }
     }
 
-    /* Waits for the event (IN_CREATE or IN_DELETE) on the name; the moment
-     * it was read. */
+    /* Waits for the event (IN_CREATE, IN_DELETE, IN_MOVED_TO) on the name;
+     * the moment it was read. */
     bool wait(std::uint32_t mask, const std::string &name, int timeout_ms, Clock::time_point *when)
     {
-        const auto end = Clock::now() + std::chrono::milliseconds(timeout_ms);
+        return wait_until(mask, name, Clock::now() + std::chrono::milliseconds(timeout_ms), when);
+    }
+    bool wait_until(std::uint32_t mask, const std::string &name, Clock::time_point end, Clock::time_point *when)
+    {
         alignas(inotify_event) char buf[4096];
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now()).count();
             if (left <= 0)
                 return false;
             pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(left)) <= 0)
+            if (::poll(&p, 1, static_cast<int>((left + 999) / 1000)) <= 0)
                 continue;
             const ssize_t n = ::read(fd_, buf, sizeof buf);
             for (ssize_t at = 0; n > 0 && at < n;) {
@@ -276,7 +278,11 @@ TEST_F(SaveKillJourney, AKillAtAnyMomentOfASaveLeavesTheOldModelOrTheNewWhole)
         watch.drain();
         s_.key(w_, "super+s");
         ASSERT_TRUE(watch.wait(IN_CREATE, kSaving, 30000, &made)) << "seed " << seed << ": the save began";
-        std::this_thread::sleep_until(made + delay);
+        /* A save slower than the whole one is cut at the latest as its new
+         * file takes the model's name, between the steps that finish it. */
+        Clock::time_point exchanged;
+        const bool at_exchange = watch.wait_until(IN_MOVED_TO, "net", made + delay, &exchanged);
+        const auto killed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - made);
         s_.kill_now();
         const std::set<std::string> names = names_in(folder_);
         const bool inside = names != std::set<std::string>{"net", "%net"};
@@ -284,9 +290,10 @@ TEST_F(SaveKillJourney, AKillAtAnyMomentOfASaveLeavesTheOldModelOrTheNewWhole)
         const std::vector<std::string> after = read_model(model_);
         const bool old_one = after == before;
         kept_old += old_one;
-        std::printf("seed %2u: killed %7lld us after the save began; %s; left beside it: %s\n", seed,
-                    static_cast<long long>(delay.count()), old_one ? "the model before" : "the model saved",
-                    inside ? listed(names).c_str() : "nothing");
+        std::printf("seed %2u: killed %7lld us after the save began (%s %lld); %s; left beside it: %s\n", seed,
+                    static_cast<long long>(killed.count()), at_exchange ? "at the exchange, before" : "drawn",
+                    static_cast<long long>(delay.count()),
+                    old_one ? "the model before" : "the model saved", inside ? listed(names).c_str() : "nothing");
         ASSERT_TRUE(old_one || after == saved)
             << "seed " << seed << ": the file is neither model; against the model saved:\n" << difference(after, saved);
         before = after;
