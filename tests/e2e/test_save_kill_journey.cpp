@@ -5,7 +5,8 @@
  * file of the cut save beside it. The moment is taken from the save's own
  * first step (its new file appearing beside the model, seen through
  * inotify) plus a delay drawn from a seeded generator over the time a
- * whole save takes in the same run. */
+ * whole save takes in the same run; a save slower than that one is cut at
+ * the latest as its new file takes the model's name. */
 #include "tests/e2e/e2e_harness.h"
 #include "tests/e2e/e2e_model.h"
 
