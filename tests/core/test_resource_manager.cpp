@@ -521,6 +521,41 @@ TEST_F(ResManager, CodeResourcesAreRegisteredNativeProcedures)
     EXPECT_EQ(CurResFile(), cur);
 }
 
+/* While an application runs, a search that starts at the System file (a
+ * desk accessory makes it current for its dialog) still finds the built-in
+ * definitions its windows, controls and lists are made of, then the System
+ * file's own resources; the System file stays current. From the
+ * application's file the application's resources come first, as before. */
+TEST_F(ResManager, ADefinitionIsFoundFromTheSystemFileWhileAnApplicationRuns)
+{
+    const SInt16 app = open_fork("App", build_fork({item("vers", 1, {1, 0, 0x80, 0, 0, 0, 1, '1', 1, '1'})}));
+    ASSERT_GT(app, 0);
+    const SInt16 saved = CurApRefNum;
+    CurApRefNum = app;
+    const ResType type = four_cc("WDEF");
+    Str255 name = "\4wdef";
+    Handle h = lg_darudivo_code_resource(type, 7, name, reinterpret_cast<ProcPtr>(&a_code_procedure));
+    ASSERT_NE(h, nullptr);
+    struct From {
+        SInt16 file;
+        const char *what;
+    };
+    for (const From &f : {From{sys_, "the System file"}, From{app, "the application's file"}}) {
+        UseResFile(f.file);
+        EXPECT_EQ(GetResource(type, 7), h) << f.what;
+        EXPECT_EQ(CurResFile(), f.file) << f.what;
+        EXPECT_EQ(CurMap, f.file) << f.what;
+        Handle vers = GetResource(four_cc("vers"), 1);
+        ASSERT_NE(vers, nullptr) << f.what;
+        EXPECT_EQ(HomeResFile(vers), f.file) << f.what;
+    }
+    EXPECT_EQ(lg_darudivo_code_resource(type, 7, nullptr, nullptr), nullptr);
+    UseResFile(sys_);
+    EXPECT_EQ(GetResource(type, 7), nullptr);
+    EXPECT_EQ(CurResFile(), sys_);
+    CurApRefNum = saved;
+}
+
 TEST_F(ResManager, TheTwoHundredthCodeResourceTypeEndsTheProgram)
 {
     EXPECT_EXIT(

@@ -22,6 +22,24 @@ bool copy_one(const std::string &from, const std::string &to)
     return status == 0;
 }
 
+/* The model file the test wrote, changed in place in its side file (one
+ * text for another of the same length, so that every length in the file
+ * stays as it was). */
+bool replace_in_side(const std::string &path, const std::string &from, const std::string &to, int times)
+{
+    const std::string side = side_of(path);
+    std::string data = read_file(side);
+    int n = 0;
+    for (std::size_t at = data.find(from); at != std::string::npos; at = data.find(from, at + to.size())) {
+        data.replace(at, from.size(), to);
+        ++n;
+    }
+    if (n != times || from.size() != to.size())
+        return false;
+    write_file(side, data);
+    return true;
+}
+
 /* The name the test's volume gives a model carried in or out. */
 const char *const kCarried = "carried";
 
@@ -30,6 +48,12 @@ const char *const kCarried = "carried";
 bool copy_model_file(const std::string &from, const std::string &to)
 {
     return copy_one(from, to) && copy_one(side_of(from), side_of(to));
+}
+
+bool make_graphic(const std::string &path, int pages)
+{
+    return replace_in_side(path, "DO(5:petri,10:Petri nets,6)", "DO(5:petri,10:Petri nets,4)", 1) &&
+           replace_in_side(path, "WI(-1,100,40,10,", "WI(-1,100,99,10,", pages);
 }
 
 bool ModelFiles::write_model(const std::vector<std::string> &lines, const std::string &unix_path)
@@ -53,8 +77,8 @@ bool ModelFiles::write_model(const std::vector<std::string> &lines, const std::s
 
 std::vector<std::string> ModelFiles::read_model(const std::string &unix_path)
 {
-    if (!copy_model_file(unix_path, volume_.path(kCarried)))
-        return {"not copied: " + unix_path};
+    if (!carry_in(unix_path))
+        return {"not carried in: " + unix_path + " " + take_console()};
     MContext c;
     Fichier *m = volume_.open_model(&c, kCarried);
     if (!m)
@@ -68,8 +92,18 @@ std::vector<std::string> ModelFiles::read_model(const std::string &unix_path)
 
 Stored ModelFiles::stored_model(const std::string &unix_path)
 {
-    copy_model_file(unix_path, volume_.path(kCarried));
+    carry_in(unix_path);
     return stored(volume_, kCarried);
+}
+
+bool ModelFiles::carry_in(const std::string &unix_path)
+{
+    if (!copy_model_file(unix_path, volume_.path(kCarried)))
+        return false;
+    /* Copied behind the volume's back: mounted again, the volume reads the
+     * new file as a new run would, not what it kept of the one before. */
+    volume_.unmount();
+    return volume_.mount();
 }
 
 } // namespace lorvo_test

@@ -23,10 +23,22 @@ protected:
     std::vector<std::string> read_model(const std::string &unix_path);
     /* Its stored form (the data fork and the resources of its side file). */
     Stored stored_model(const std::string &unix_path);
+
+private:
+    /* The model file at the Unix path copied onto the test's volume. */
+    bool carry_in(const std::string &unix_path);
 };
 
 /* Copies a file and its side file ("%" + name beside it). */
 bool copy_model_file(const std::string &from, const std::string &to);
+
+/* The fixture's formalism is textual (bit 2 of its flag word), which gives
+ * its sheets text windows: the journeys want graph windows and the tool
+ * palette, so the bit is taken out of the formalism the model at the Unix
+ * path carries, in its side file. And the windows of its pages (as many
+ * as the model has pages) are put below the palette's place, so that the
+ * two do not overlap. */
+bool make_graphic(const std::string &path, int pages = 2);
 
 } // namespace lorvo_test
 

@@ -33,36 +33,6 @@ const std::vector<std::string> kStart = {
     "CT(4:name,12,5:inner)", "PO(12,40,40)",        "CD(0)",
 };
 
-/* The model file the test wrote, changed in place in its side file (one
- * text for another of the same length, so that every length in the file
- * stays as it was). */
-bool replace_in_side(const std::string &path, const std::string &from, const std::string &to, int times)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::string side = path.substr(0, slash + 1) + "%" + path.substr(slash + 1);
-    std::string data = read_file(side);
-    int n = 0;
-    for (std::size_t at = data.find(from); at != std::string::npos; at = data.find(from, at + to.size())) {
-        data.replace(at, from.size(), to);
-        ++n;
-    }
-    if (n != times || from.size() != to.size())
-        return false;
-    write_file(side, data);
-    return true;
-}
-
-/* The fixture's formalism is textual (bit 2 of its flag word), which gives
- * its sheets text windows: the journeys want graph windows and the tool
- * palette, so the bit is taken out of the formalism the model carries.
- * And the model's window is put below the palette's place, so that the
- * two do not overlap. */
-bool make_graphic(const std::string &path)
-{
-    return replace_in_side(path, "DO(5:petri,10:Petri nets,6)", "DO(5:petri,10:Petri nets,4)", 1) &&
-           replace_in_side(path, "WI(-1,100,40,10,", "WI(-1,100,99,10,", 2);
-}
-
 /* The line of the object in the model's description ("#6 class 1 Place12
  * at 260,200 rect ..."), "" when none. */
 std::string object_line(const std::vector<std::string> &model, const std::string &ident)

@@ -721,6 +721,7 @@ struct Splice {
     Handle top = nullptr;
     Handle current = nullptr;
     SInt16 cur_map = 0;
+    bool restore_current = false;
 };
 
 /* Whether a search (of a type, when typed) goes through the code-resource
@@ -753,6 +754,17 @@ Splice insert_rom_map(bool typed, ResType type)
         sp.app = app;
         sp.app_next = app->next;
         app->next = rom->map;
+        /* A search from the System map (a desk accessory makes it current
+         * for its dialogs) would pass below the spliced map and miss the
+         * built-in definitions its windows, controls and lists need: it
+         * starts at the code-resource map, which leads on to the System
+         * map. */
+        if (lg_resource_current_map && lg_resource_current_map == SysMapHndl) {
+            sp.restore_current = true;
+            sp.current = lg_resource_current_map;
+            sp.cur_map = CurMap;
+            make_current(rom);
+        }
     } else {
         sp.top = TopMapHndl;
         sp.current = lg_resource_current_map;
@@ -769,6 +781,10 @@ void remove_rom_map(const Splice &sp)
         return;
     if (sp.app) {
         sp.app->next = sp.app_next;
+        if (sp.restore_current) {
+            lg_resource_current_map = sp.current;
+            CurMap = sp.cur_map;
+        }
     } else {
         TopMapHndl = sp.top;
         lg_resource_current_map = sp.current;
