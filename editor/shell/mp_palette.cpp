@@ -49,7 +49,6 @@ struct Palette {
     Point position;
     SInt16 hauteur;
     SInt16 largeur;
-    UInt8 placee; /* the position came from a WP line, not by default */
 };
 
 namespace {
@@ -457,12 +456,12 @@ void MoInit(Palette *p)
     (void)MPParcoursIcones(p, &largeur);
     p->largeur = largeur;
     p->hauteur = kHauteur;
-    /* The menu bar is a window of its own, framed by the window manager,
-     * not a strip at the screen's top: the default place, 40 down from the
-     * screen's top, would put the palette over its titles. By default the
-     * palette goes below the bar, where the bar is when the window is made. */
-    if (!p->placee)
-        p->position.v = std::max(p->position.v, FloatingWindowOrigin().v);
+    /* The menu bar is a window of its own at the screen's top, framed by
+     * the window manager, not a strip 20 pixels high: a place under a
+     * strip (the default 40 down, or a place so saved) puts the palette
+     * over the bar's titles, where no click reaches them. The palette goes
+     * no higher than where windows go below the bar. */
+    p->position.v = std::max(p->position.v, FloatingWindowOrigin().v);
     Rect r = {p->position.v, p->position.h, static_cast<SInt16>(p->position.v + kHauteur),
               static_cast<SInt16>(p->position.h + largeur)};
     SqResizeWithinBoundsRect(&r);
@@ -709,7 +708,6 @@ SInt16 MPCcWP(Palette *p, UInt8 montre, SInt16 h, SInt16 v)
     if (!verifie(p, "MP CcWP pPalette==NULL"))
         return 0;
     p->position = {v, h};
-    p->placee = 1;
     if (p->window) {
         MPShowHide(p, montre);
         SqMoveWindow(p->window, h, v);
