@@ -277,11 +277,30 @@ protected:
         if (static_cast<int>(t.size()) <= title)
             return {};
         s_.click(t[title].x + t[title].w / 2, t[title].y + t[title].h / 2);
-        std::vector<TopWindow> panes;
-        if (!until([&] { return !(panes = s_.popups()).empty(); }))
+        /* The pane shows before Motif has laid its items out: they are
+         * taken once they stand one below the other and stay so. */
+        std::vector<TopWindow> items;
+        auto laid_out = [&] {
+            const std::vector<TopWindow> panes = s_.popups();
+            if (panes.empty())
+                return false;
+            std::vector<TopWindow> now;
+            for (const TopWindow &leaf : s_.leaves(panes[0]))
+                if (leaf.viewable)
+                    now.push_back(leaf);
+            std::sort(now.begin(), now.end(), [](const TopWindow &a, const TopWindow &b) { return a.y < b.y; });
+            bool apart = now.size() > 1;
+            for (std::size_t i = 1; i < now.size(); ++i)
+                apart = apart && now[i].y >= now[i - 1].y + now[i - 1].h;
+            const bool same = now.size() == items.size() &&
+                              std::equal(now.begin(), now.end(), items.begin(), [](const TopWindow &a, const TopWindow &b) {
+                                  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+                              });
+            items = now;
+            return apart && same;
+        };
+        if (!until(laid_out))
             return {};
-        std::vector<TopWindow> items = s_.leaves(panes[0]);
-        std::sort(items.begin(), items.end(), [](const TopWindow &a, const TopWindow &b) { return a.y < b.y; });
         return items;
     }
     /* The item (1 the first) of the menu chosen with two clicks: on its
