@@ -271,15 +271,18 @@ protected:
     /* A click on the title of the menu bar posts its pane: the pane's
      * items top to bottom (separators among them), none when no pane
      * showed. */
-    std::vector<TopWindow> open_menu(int title)
+    std::vector<TopWindow> open_menu(int title, std::size_t at_least = 2)
     {
         const std::vector<TopWindow> t = titles();
         if (static_cast<int>(t.size()) <= title)
             return {};
         s_.click(t[title].x + t[title].w / 2, t[title].y + t[title].h / 2);
-        /* The pane shows before Motif has laid its items out: they are
-         * taken once they stand one below the other and stay so. */
+        /* The pane shows before Motif has laid its items out, and the
+         * program fills it again as it adjusts its menus: the items are
+         * taken once they stand one below the other, as many as asked,
+         * and stay so for a while. */
         std::vector<TopWindow> items;
+        int steady = 0;
         auto laid_out = [&] {
             const std::vector<TopWindow> panes = s_.popups();
             if (panes.empty())
@@ -289,7 +292,7 @@ protected:
                 if (leaf.viewable)
                     now.push_back(leaf);
             std::sort(now.begin(), now.end(), [](const TopWindow &a, const TopWindow &b) { return a.y < b.y; });
-            bool apart = now.size() > 1;
+            bool apart = now.size() >= at_least;
             for (std::size_t i = 1; i < now.size(); ++i)
                 apart = apart && now[i].y >= now[i - 1].y + now[i - 1].h;
             const bool same = now.size() == items.size() &&
@@ -297,7 +300,8 @@ protected:
                                   return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
                               });
             items = now;
-            return apart && same;
+            steady = apart && same ? steady + 1 : 0;
+            return steady >= 5;
         };
         if (!until(laid_out))
             return {};
@@ -307,7 +311,7 @@ protected:
      * title, then on the item in the pane. */
     void choose_menu(int title, int item)
     {
-        const std::vector<TopWindow> items = open_menu(title);
+        const std::vector<TopWindow> items = open_menu(title, static_cast<std::size_t>(item));
         ASSERT_GE(static_cast<int>(items.size()), item) << "the pane of title " << title;
         const TopWindow &i = items[static_cast<std::size_t>(item - 1)];
         s_.click(i.x + i.w / 2, i.y + i.h / 2);
@@ -392,9 +396,12 @@ TEST_F(EditJourney, NodesAnArcAMoveAndAClearSurviveSaveAndReopen)
     choose_menu(kEditMenu, kClear);
     EXPECT_TRUE(blank_at(98, 58, 44, 34)) << "the place #1 is gone";
     EXPECT_TRUE(blank_at(150, 70, 10, 10)) << "and its arc";
-    /* Undo changes nothing. */
+    /* Undo changes nothing. The keyboard goes to the window first, and
+     * what the window shows once it has it is the picture to keep. */
+    s_.focus(w_);
+    until([] { return false; }, 500);
     const std::vector<std::uint32_t> cleared = content();
-    s_.key(w_, "super+z");
+    s_.press("super+z");
     until([] { return false; }, 500);
     EXPECT_EQ(content(), cleared) << "Undo changed the window";
     e2e_shot(s_, "edit-cleared");
