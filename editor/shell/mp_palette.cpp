@@ -456,12 +456,6 @@ void MoInit(Palette *p)
     (void)MPParcoursIcones(p, &largeur);
     p->largeur = largeur;
     p->hauteur = kHauteur;
-    /* The menu bar is a window of its own at the screen's top, framed by
-     * the window manager, not a strip 20 pixels high: a place under a
-     * strip (the default 40 down, or a place so saved) puts the palette
-     * over the bar's titles, where no click reaches them. The palette goes
-     * no higher than where windows go below the bar. */
-    p->position.v = std::max(p->position.v, FloatingWindowOrigin().v);
     Rect r = {p->position.v, p->position.h, static_cast<SInt16>(p->position.v + kHauteur),
               static_cast<SInt16>(p->position.h + largeur)};
     SqResizeWithinBoundsRect(&r);
@@ -523,6 +517,12 @@ Palette *MPNewPalette(Formalism *formalism)
         position.v = static_cast<SInt16>(ecran->portRect.top + 40);
         position.h = static_cast<SInt16>(ecran->portRect.left + 50);
     }
+    /* The menu bar is a window of its own at the screen's top, framed by
+     * the window manager, not a strip 20 pixels high: 40 down from the
+     * screen's top puts the palette over the bar's titles, where no click
+     * reaches them. By default the palette goes below the bar, where
+     * windows go below it; a place given by a WP line is kept as given. */
+    position.v = std::max(position.v, FloatingWindowOrigin().v);
     p->position = position;
     return p;
 }

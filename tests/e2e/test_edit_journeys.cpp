@@ -36,7 +36,7 @@ const std::vector<std::string> kStart = {
 
 /* The model file the test wrote, changed in place in its side file (one
  * text for another of the same length, so that every length in the file
- * stays as it was). */
+ * stays as it was), as many times as given (any number but none for -1). */
 bool replace_in_side(const std::string &path, const std::string &from, const std::string &to, int times)
 {
     const std::size_t slash = path.rfind('/');
@@ -47,7 +47,7 @@ bool replace_in_side(const std::string &path, const std::string &from, const std
         data.replace(at, from.size(), to);
         ++n;
     }
-    if (n != times || from.size() != to.size())
+    if ((times >= 0 ? n != times : n == 0) || from.size() != to.size())
         return false;
     write_file(side, data);
     return true;
@@ -56,11 +56,13 @@ bool replace_in_side(const std::string &path, const std::string &from, const std
 /* The fixture's formalism is textual (bit 2 of its flag word), which gives
  * its sheets text windows: the journeys want graph windows and the tool
  * palette, so the bit is taken out of the formalism the model carries.
- * And the model's window is put below the palette's place, so that the
- * two do not overlap. */
+ * Its palette's place (the one the writer gives every palette) is put
+ * below the menu bar, where the program now puts a palette by default,
+ * and the model's window below that, so that none covers another. */
 bool make_graphic(const std::string &path)
 {
     return replace_in_side(path, "DO(5:petri,10:Petri nets,6)", "DO(5:petri,10:Petri nets,4)", 1) &&
+           replace_in_side(path, "WP(1,50,40)", "WP(1,50,99)", -1) &&
            replace_in_side(path, "WI(-1,100,40,10,", "WI(-1,100,199,9,", 2);
 }
 
@@ -496,8 +498,9 @@ TEST_F(EditJourney, AMenuOpenedAndClosedLeavesTheModelActive)
     EXPECT_TRUE(frame_at(260, 200, kPlace)) << "and nothing else";
 }
 
-/* The tool palette's default place is below the menu bar: its frame
- * covers none of the bar's titles. */
+/* The tool palette where the model puts it, below the menu bar: its frame
+ * (the window manager's) covers none of the bar's titles, which the other
+ * journeys click. */
 TEST_F(EditJourney, ThePaletteCoversNoTitleOfTheMenuBar)
 {
     open_model();

@@ -82,23 +82,6 @@ WindowPtr old_front_for(WindowPtr w)
     return lg_darudivo_front_non_floating_window();
 }
 
-bool floats(WindowPtr w)
-{
-    gui_window *gw = gui(w);
-    return gw && gui_window_get(gw, kGwFloating) == 1;
-}
-
-/* The front window among those that do not float. Floating windows stand
- * first in the list, above the documents, and take no activation from
- * them: the document under them stays the active one. */
-WindowPtr front_document()
-{
-    for (WindowPeek p = peek(WindowList); p; p = p->nextWindow)
-        if (p->visible && ptr(p) != GhostWindow && !floats(ptr(p)))
-            return ptr(p);
-    return nullptr;
-}
-
 bool window_in_list(WindowPtr w)
 {
     for (WindowPeek p = peek(WindowList); p; p = p->nextWindow)
@@ -587,7 +570,7 @@ void lg_window_selectwindow(WindowPtr window)
 {
     if (!window)
         return;
-    WindowPtr old_front = floats(window) ? FrontWindow() : front_document();
+    WindowPtr old_front = FrontWindow();
     BringToFront(window);
     change_active(old_front, window);
 }
@@ -655,29 +638,19 @@ void lg_window_showwindow(WindowPtr window)
 {
     if (!window || peek(window)->visible)
         return;
-    /* A palette shown in front of a document leaves the document active:
-     * keys and menus keep acting on it. */
-    if (floats(window)) {
-        ShowHide(window, true);
-        return;
-    }
-    WindowPtr old_front = front_document();
+    WindowPtr old_front = FrontWindow();
     ShowHide(window, true);
-    change_active(old_front, front_document());
+    change_active(old_front, FrontWindow());
 }
 
 void lg_window_hidewindow(WindowPtr window)
 {
     if (!window || !peek(window)->visible)
         return;
-    if (floats(window)) {
-        ShowHide(window, false);
-        return;
-    }
-    WindowPtr old_front = front_document();
+    WindowPtr old_front = FrontWindow();
     ShowHide(window, false);
     if (window == old_front) {
-        WindowPtr new_front = front_document();
+        WindowPtr new_front = FrontWindow();
         if (new_front)
             BringToFront(new_front);
         change_active(window, new_front);
