@@ -517,6 +517,12 @@ Palette *MPNewPalette(Formalism *formalism)
         position.v = static_cast<SInt16>(ecran->portRect.top + 40);
         position.h = static_cast<SInt16>(ecran->portRect.left + 50);
     }
+    /* The menu bar is a window of its own at the screen's top, framed by
+     * the window manager, not a strip 20 pixels high: 40 down from the
+     * screen's top puts the palette over the bar's titles, where no click
+     * reaches them. By default the palette goes below the bar, where
+     * windows go below it; a place given by a WP line is kept as given. */
+    position.v = std::max(position.v, FloatingWindowOrigin().v);
     p->position = position;
     return p;
 }

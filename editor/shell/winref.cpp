@@ -132,11 +132,18 @@ OSErr NewWindowReference(WindowPtr *out, const Rect *bounds, ConstStr255Param ti
     return noErr;
 }
 
+/* The main loop leaves activate events alone: activation goes through this
+ * layer. A document that another one replaces in front is told so, or it
+ * stays the one that keys and menus act on (a console that opened a model
+ * kept Select All). */
 void ShowReferencedWindow(WindowPtr w)
 {
     if (!w || peek(w)->visible)
         return;
+    WindowPtr avant = IsFloating(w) ? nullptr : SqFrontNonFloatingWindow();
     ShowWindow(w);
+    if (avant && avant != w && SqFrontNonFloatingWindow() == w)
+        appelle(avant, false);
     appelle(w, true);
 }
 
@@ -144,17 +151,28 @@ void HideReferencedWindow(WindowPtr w)
 {
     if (!w || !peek(w)->visible)
         return;
+    const bool devant = !IsFloating(w) && SqFrontNonFloatingWindow() == w;
     if (!IsFloating(w)) {
         HiliteWindow(w, false);
         appelle(w, false);
     }
     HideWindow(w);
+    if (devant)
+        if (WindowPtr apres = SqFrontNonFloatingWindow())
+            appelle(apres, true);
 }
 
 void SelectReferencedWindow(WindowPtr w)
 {
-    if (w)
-        SelectWindow(w);
+    if (!w)
+        return;
+    WindowPtr avant = SqFrontNonFloatingWindow();
+    SelectWindow(w);
+    if (IsFloating(w) || avant == w)
+        return;
+    if (avant)
+        appelle(avant, false);
+    appelle(w, true);
 }
 
 void DisposeWindowReference(WindowPtr w)
@@ -204,7 +222,7 @@ void DragReferencedWindow(WindowPtr w, Point start, const Rect *limitRect)
 
 void ActivateFloatersAndFirstDocumentWindow()
 {
-    WindowPtr w = FrontWindow();
+    WindowPtr w = SqFrontNonFloatingWindow();
     if (!w)
         return;
     HiliteWindow(w, true);
@@ -213,7 +231,7 @@ void ActivateFloatersAndFirstDocumentWindow()
 
 void DeactivateFloatersAndFirstDocumentWindow()
 {
-    WindowPtr w = FrontWindow();
+    WindowPtr w = SqFrontNonFloatingWindow();
     if (!w || !peek(w)->visible)
         return;
     HiliteWindow(w, false);
@@ -226,9 +244,14 @@ void SuspendFloatingWindows() {}
 void ResumeFloatingWindows() {}
 void ValidateWindowList() {}
 
+/* The palettes stand first in the window list, above the documents: the
+ * window that keys and menus act on is the first visible one after them. */
 WindowPtr SqFrontNonFloatingWindow()
 {
-    return FrontWindow();
+    for (WindowPeek p = peek(FrontWindow()); p; p = p->nextWindow)
+        if (p->visible && !IsFloating(reinterpret_cast<WindowPtr>(p)))
+            return reinterpret_cast<WindowPtr>(p);
+    return nullptr;
 }
 
 WindowPtr LastFloatingWindow()
@@ -244,6 +267,13 @@ WindowPtr LastVisibleFloatingWindow()
 Boolean IsFloating(WindowPtr w)
 {
     return w && peek(w)->windowKind == kSqFloatingKind;
+}
+
+Point FloatingWindowOrigin()
+{
+    Point p{0, 0};
+    lg_darudivo_floating_bar_origin(&p.h, &p.v);
+    return p;
 }
 
 Boolean WindowIsModal(WindowPtr w)

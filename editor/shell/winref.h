@@ -57,6 +57,9 @@ WindowPtr SqFrontNonFloatingWindow();
 WindowPtr LastFloatingWindow();
 WindowPtr LastVisibleFloatingWindow();
 Boolean IsFloating(WindowPtr window);
+/* The global point below the menu bar (a window of its own, framed by the
+ * window manager) where a floating window is placed by default. */
+Point FloatingWindowOrigin();
 Boolean WindowIsModal(WindowPtr window);
 typedef void (*SqFloatingProc)(WindowPtr window, std::intptr_t a, std::intptr_t b, std::intptr_t c);
 void SqParcoursFloating(SqFloatingProc callback, std::intptr_t a, std::intptr_t b, std::intptr_t c);

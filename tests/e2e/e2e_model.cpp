@@ -34,7 +34,7 @@ bool replace_in_side(const std::string &path, const std::string &from, const std
         data.replace(at, from.size(), to);
         ++n;
     }
-    if (n != times || from.size() != to.size())
+    if ((times >= 0 ? n != times : n == 0) || from.size() != to.size())
         return false;
     write_file(side, data);
     return true;
@@ -53,7 +53,8 @@ bool copy_model_file(const std::string &from, const std::string &to)
 bool make_graphic(const std::string &path, int pages)
 {
     return replace_in_side(path, "DO(5:petri,10:Petri nets,6)", "DO(5:petri,10:Petri nets,4)", 1) &&
-           replace_in_side(path, "WI(-1,100,40,10,", "WI(-1,100,99,10,", pages);
+           replace_in_side(path, "WP(1,50,40)", "WP(1,50,99)", -1) &&
+           replace_in_side(path, "WI(-1,100,40,10,", "WI(-1,100,199,9,", pages);
 }
 
 bool ModelFiles::write_model(const std::vector<std::string> &lines, const std::string &unix_path)

@@ -35,9 +35,10 @@ bool copy_model_file(const std::string &from, const std::string &to);
 /* The fixture's formalism is textual (bit 2 of its flag word), which gives
  * its sheets text windows: the journeys want graph windows and the tool
  * palette, so the bit is taken out of the formalism the model at the Unix
- * path carries, in its side file. And the windows of its pages (as many
- * as the model has pages) are put below the palette's place, so that the
- * two do not overlap. */
+ * path carries, in its side file. Its palette's place (the one the writer
+ * gives every palette) is put below the menu bar, where the program puts
+ * a palette by default, and the windows of its pages (as many as the model
+ * has pages) below that, so that none covers another. */
 bool make_graphic(const std::string &path, int pages = 2);
 
 } // namespace lorvo_test

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +93,10 @@ constexpr NodeType kTrans = {"Trans13", 20, 20, 10, 10};
  * and the port; the arc types. */
 enum Tool { kSelector = 0, kText = 1, kPlaceTool = 2, kTransTool = 3, kBoxTool = 4, kPortTool = 5, kArcTool = 6 };
 
+/* The menus of the bar, left to right, and the items the journeys use. */
+enum Title { kAppleMenu = 0, kFileMenu = 1, kEditMenu = 2 };
+constexpr int kClear = 6;
+
 class EditJourney : public ModelFiles {
 protected:
     void SetUp() override
@@ -99,11 +104,10 @@ protected:
         ModelFiles::SetUp();
         if (HasFatalFailure())
             return;
-        /* No window manager: the close box is the client message the
-         * harness sends itself, and the mouse positions that the tools
-         * read while the button is held come from where the program
-         * placed its windows, which a window manager's frame would move. */
-        if (!s_.up(false))
+        /* Under the Motif window manager, as a user runs the program: its
+         * frames move the windows from where the program put them, take
+         * the focus on a click and stand above the menu bar's titles. */
+        if (!s_.up(true))
             GTEST_SKIP() << s_.why();
         folder_ = s_.home() + "/models";
         ::mkdir(folder_.c_str(), 0755);
@@ -190,6 +194,100 @@ protected:
     /* The whole content, for a before and after. */
     std::vector<std::uint32_t> content() { return s_.pixels(X(0), Y(0), 500, 300); }
 
+    /* The window manager's frame around a client window: the smallest
+     * window of the root that holds the client whole (the client itself
+     * when nothing frames it). */
+    TopWindow frame_of(const TopWindow &client)
+    {
+        TopWindow best = client;
+        long long best_area = -1;
+        const std::string list = run_command("DISPLAY=" + s_.display() + " xwininfo -root -children 2>&1");
+        static const std::regex geometry(R"(\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+\+-?\d+\+-?\d+\s*$)");
+        std::size_t from = 0;
+        while (from < list.size()) {
+            std::size_t end = list.find('\n', from);
+            if (end == std::string::npos)
+                end = list.size();
+            const std::string line = list.substr(from, end - from);
+            from = end + 1;
+            std::smatch m;
+            if (!std::regex_search(line, m, geometry))
+                continue;
+            TopWindow f;
+            f.w = std::stoi(m[1]);
+            f.h = std::stoi(m[2]);
+            f.x = std::stoi(m[3]);
+            f.y = std::stoi(m[4]);
+            const long long area = static_cast<long long>(f.w) * f.h;
+            if (f.x <= client.x && f.y <= client.y && f.x + f.w >= client.x + client.w &&
+                f.y + f.h >= client.y + client.h && (best_area < 0 || area < best_area)) {
+                best = f;
+                best_area = area;
+            }
+        }
+        return best;
+    }
+
+    /* The titles of the menu bar, left to right (Apple, File, Edit ...). */
+    std::vector<TopWindow> titles()
+    {
+        TopWindow bar;
+        if (!s_.find("Lorvo", &bar))
+            return {};
+        std::vector<TopWindow> t = s_.leaves(bar);
+        std::sort(t.begin(), t.end(), [](const TopWindow &a, const TopWindow &b) { return a.x < b.x; });
+        return t;
+    }
+    /* A click on the title of the menu bar posts its pane: the pane's
+     * items top to bottom (separators among them), none when no pane
+     * showed. */
+    std::vector<TopWindow> open_menu(int title, std::size_t at_least = 2)
+    {
+        const std::vector<TopWindow> t = titles();
+        if (static_cast<int>(t.size()) <= title)
+            return {};
+        s_.click(t[title].x + t[title].w / 2, t[title].y + t[title].h / 2);
+        /* The pane shows before Motif has laid its items out, and the
+         * program fills it again as it adjusts its menus: the items are
+         * taken once they stand one below the other, as many as asked,
+         * and stay so for a while. */
+        std::vector<TopWindow> items;
+        int steady = 0;
+        auto laid_out = [&] {
+            const std::vector<TopWindow> panes = s_.popups();
+            if (panes.empty())
+                return false;
+            std::vector<TopWindow> now;
+            for (const TopWindow &leaf : s_.leaves(panes[0]))
+                if (leaf.viewable)
+                    now.push_back(leaf);
+            std::sort(now.begin(), now.end(), [](const TopWindow &a, const TopWindow &b) { return a.y < b.y; });
+            bool apart = now.size() >= at_least;
+            for (std::size_t i = 1; i < now.size(); ++i)
+                apart = apart && now[i].y >= now[i - 1].y + now[i - 1].h;
+            const bool same = now.size() == items.size() &&
+                              std::equal(now.begin(), now.end(), items.begin(), [](const TopWindow &a, const TopWindow &b) {
+                                  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+                              });
+            items = now;
+            steady = apart && same ? steady + 1 : 0;
+            return steady >= 5;
+        };
+        if (!until(laid_out))
+            return {};
+        return items;
+    }
+    /* The item (1 the first) of the menu chosen with two clicks: on its
+     * title, then on the item in the pane. */
+    void choose_menu(int title, int item)
+    {
+        const std::vector<TopWindow> items = open_menu(title, static_cast<std::size_t>(item));
+        ASSERT_GE(static_cast<int>(items.size()), item) << "the pane of title " << title;
+        const TopWindow &i = items[static_cast<std::size_t>(item - 1)];
+        s_.click(i.x + i.w / 2, i.y + i.h / 2);
+        EXPECT_TRUE(until([&] { return s_.popups().empty(); })) << "the pane went away";
+    }
+
     /* A node of the type made with its tool by a click at the centre the
      * test gives (a multiple of every grid step the sheet may have, so
      * that the grid leaves it there): its frame's top-left corner. */
@@ -207,8 +305,8 @@ protected:
 
 /* Edited with the mouse, saved with Command-S, opened again in a new run:
  * a place and a transition made with their palette tools, an arc dragged
- * from one to the other and bent, a label typed, a place moved, a place with its arc selected and
- * cleared (Edit > Clear), Undo; every step seen at the places the model
+ * from one to the other and bent, a label typed, a place moved, a place
+ * with its arc selected and cleared (Edit > Clear, from the menu bar), Undo; every step seen at the places the model
  * puts things, and the saved model read back. */
 TEST_F(EditJourney, NodesAnArcAMoveAndAClearSurviveSaveAndReopen)
 {
@@ -261,16 +359,19 @@ TEST_F(EditJourney, NodesAnArcAMoveAndAClearSurviveSaveAndReopen)
     EXPECT_TRUE(frame_at(180, 200, kPlace)) << "the place #6 moved";
     EXPECT_TRUE(blank_at(262, 198, 40, 34)) << "nothing left where it was";
 
-    /* The place #1 selected and cleared with its arc by the delete key
-     * (the graph window's keys clear the selection as Edit > Clear does). */
+    /* The place #1 selected and cleared with its arc by Edit > Clear,
+     * chosen with the mouse in the menu bar. */
     EXPECT_TRUE(frame_at(100, 60, kPlace));
     click_at(120, 75);
-    s_.key(w_, "BackSpace");
+    choose_menu(kEditMenu, kClear);
     EXPECT_TRUE(blank_at(98, 58, 44, 34)) << "the place #1 is gone";
     EXPECT_TRUE(blank_at(150, 70, 10, 10)) << "and its arc";
-    /* Undo changes nothing. */
+    /* Undo changes nothing. The keyboard goes to the window first, and
+     * what the window shows once it has it is the picture to keep. */
+    s_.focus(w_);
+    until([] { return false; }, 500);
     const std::vector<std::uint32_t> cleared = content();
-    s_.key(w_, "super+z");
+    s_.press("super+z");
     until([] { return false; }, 500);
     EXPECT_EQ(content(), cleared) << "Undo changed the window";
     e2e_shot(s_, "edit-cleared");
@@ -322,6 +423,64 @@ TEST_F(EditJourney, NodesAnArcAMoveAndAClearSurviveSaveAndReopen)
     quit_with_status_zero();
     EXPECT_EQ(read_file(model_), saved);
     EXPECT_EQ(read_file(side_), saved_side);
+}
+
+/* The model opened at launch is the one in front: Command-A selects all of
+ * it (not the console's text), and the delete key clears it all. */
+TEST_F(EditJourney, CommandKeysActOnTheModelOpenedAtLaunch)
+{
+    open_model();
+    ASSERT_TRUE(frame_at(260, 200, kPlace)) << "the place #6";
+    ASSERT_TRUE(frame_at(100, 60, kPlace)) << "the place #1";
+    s_.key(w_, "super+a");
+    s_.key(w_, "BackSpace");
+    EXPECT_TRUE(blank_at(258, 198, 44, 34)) << "the place #6 is gone";
+    EXPECT_TRUE(blank_at(98, 58, 44, 34)) << "the place #1 is gone";
+    EXPECT_TRUE(blank_at(258, 58, 24, 24)) << "the transition #2 is gone";
+    e2e_shot(s_, "edit-select-all");
+}
+
+/* A menu of the bar opened and closed again, with the mouse or with
+ * Escape, leaves the model in front the active one: Edit > Clear then
+ * clears its selection. */
+TEST_F(EditJourney, AMenuOpenedAndClosedLeavesTheModelActive)
+{
+    open_model();
+    ASSERT_TRUE(frame_at(100, 60, kPlace)) << "the place #1";
+    click_at(120, 75);
+    /* File's pane shown and taken away by a second click on its title. */
+    const std::vector<TopWindow> file = open_menu(kFileMenu);
+    ASSERT_FALSE(file.empty()) << "File's pane";
+    e2e_shot(s_, "edit-file-menu");
+    const std::vector<TopWindow> t = titles();
+    ASSERT_GT(t.size(), static_cast<std::size_t>(kEditMenu));
+    s_.click(t[kFileMenu].x + t[kFileMenu].w / 2, t[kFileMenu].y + t[kFileMenu].h / 2);
+    ASSERT_TRUE(until([&] { return s_.popups().empty(); })) << "File's pane went away";
+    /* Edit's pane shown and taken away by Escape. */
+    ASSERT_FALSE(open_menu(kEditMenu).empty()) << "Edit's pane";
+    s_.press("Escape");
+    ASSERT_TRUE(until([&] { return s_.popups().empty(); })) << "Edit's pane went away";
+    EXPECT_TRUE(frame_at(100, 60, kPlace)) << "the place #1 is still there";
+    choose_menu(kEditMenu, kClear);
+    EXPECT_TRUE(blank_at(98, 58, 44, 34)) << "Edit > Clear cleared the place #1";
+    EXPECT_TRUE(frame_at(260, 200, kPlace)) << "and nothing else";
+}
+
+/* The tool palette where the model puts it, below the menu bar: its frame
+ * (the window manager's) covers none of the bar's titles, which the other
+ * journeys click. */
+TEST_F(EditJourney, ThePaletteCoversNoTitleOfTheMenuBar)
+{
+    open_model();
+    const TopWindow frame = frame_of(palette_);
+    const std::vector<TopWindow> t = titles();
+    ASSERT_GT(t.size(), static_cast<std::size_t>(kEditMenu)) << s_.names();
+    for (const TopWindow &title : t)
+        EXPECT_FALSE(frame.x < title.x + title.w && title.x < frame.x + frame.w && frame.y < title.y + title.h &&
+                     title.y < frame.y + frame.h)
+            << "the palette's frame " << frame.w << "x" << frame.h << "+" << frame.x << "+" << frame.y
+            << " covers the title at " << title.w << "x" << title.h << "+" << title.x << "+" << title.y;
+    e2e_shot(s_, "edit-palette-place");
 }
 
 /* The question before a modified model is closed (its buttons where the

@@ -372,7 +372,10 @@ TEST_F(AdbTest, MenuBarActionsPostTheirTransitionsAndRecordTheValue)
     };
     const Case cases[] = {
         {false, true, {mouseDown, mouseUp}}, /* a choice with the button up */
-        {true, true, {mouseUp}},
+        /* A choice while the title's press is still down (Motif took its
+         * release): that press ends, and the choice has a press of its
+         * own for the MenuSelect that answers it. */
+        {true, true, {mouseUp, mouseDown, mouseUp}},
         {false, false, {mouseDown}},         /* a pull-down of no menu */
         {true, false, {mouseUp, mouseDown}},
     };

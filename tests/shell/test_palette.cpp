@@ -404,6 +404,24 @@ TEST_F(ToolPalette, TheMessageLineIsInTheSmallFontUnderTheIcons)
     EXPECT_NE(StringWidth(P("Place")), attendue);
 }
 
+/* Without a WP line the palette is made below the menu bar, which stands
+ * at the screen's top as a window of its own and reaches below the 40
+ * pixels of the default place: there the palette would cover its titles. */
+TEST_F(ToolPalette, WithoutAPlaceOfItsOwnThePaletteIsMadeBelowTheMenuBar)
+{
+    noeud("Place", 1, 2);
+    MFActive(formalism_);
+    miseAJour();
+    WindowPtr w = fenetre();
+    ASSERT_NE(w, nullptr);
+    SInt16 h = 0, v = 0;
+    lg_darudivo_floating_bar_origin(&h, &v);
+    EXPECT_GT(v, 40) << "the bar reaches below the default place";
+    const Point p = coinGlobal(w);
+    EXPECT_EQ(p.h, 50);
+    EXPECT_GE(p.v, v);
+}
+
 TEST_F(ToolPalette, AClickTypedOnAnIconChoosesItsTool)
 {
     TypeObjet *place = noeud("Place", 1, 2);

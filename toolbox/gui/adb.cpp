@@ -380,7 +380,16 @@ void lg_adb_mouse_click(WindowPtr window, UInt16 part, const Point *point, std::
 
 void lg_adb_menumouse(std::intptr_t value, Boolean chosen)
 {
-    if (chosen && MBState != 0) {
+    /* A choice made with the mouse comes while the press on the title is
+     * still down for the Mac side (Motif took its release): the program
+     * may have answered that press already, its MenuSelect finding no
+     * choice yet. The press is ended and the choice gets a press of its
+     * own, or it would wait, unseen, for the next press in the bar. */
+    if (chosen && MBState == 0) {
+        lg_adb_mousedriver(1);
+        tag_menu_bar();
+    }
+    if (chosen) {
         lg_adb_mousedriver(0);
         tag_menu_bar();
     } else if (!chosen && MBState == 0) {

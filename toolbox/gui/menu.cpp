@@ -186,6 +186,16 @@ void clear_pane(Widget pane)
         XtDestroyWidget(w);
 }
 
+/* Whether the pane is on the screen now: posted by Motif when the user
+ * pressed its title, before the program has handled that press. */
+bool pane_shown(Widget pane)
+{
+    if (!pane || !XtIsRealized(pane))
+        return false;
+    XWindowAttributes a;
+    return XGetWindowAttributes(XtDisplay(pane), XtWindow(pane), &a) && a.map_state == IsViewable;
+}
+
 void fill_pane(gui_menu *menu, Widget pane)
 {
     if (!pane || !menu->items)
@@ -345,14 +355,22 @@ void gui_menu_set(gui_menu *menu, unsigned attribute, std::intptr_t a, std::intp
     case 0:
         show_popup(menu, static_cast<int>(a), static_cast<int>(b));
         break;
-    case 1:
+    case 1: {
+        /* The program adjusts its menus and redraws the bar when it learns
+         * of the press that Motif answered by posting the pane: a pane on
+         * the screen is filled again at once with the adjusted items, or
+         * the user sees it empty (and can choose nothing in it). */
+        const bool shown = pane_shown(menu->pane);
         clear_pane(menu->pane);
         clear_pane(menu->popup);
         for (Widget sub : menu->items->subpanes)
             clear_pane(sub);
         free_pixmaps(menu);
         menu->items->items.clear();
+        if (shown)
+            lg_menu_generate(menu);
         break;
+    }
     case 2: {
         const auto *in = reinterpret_cast<const GuiMenuItem *>(a);
         if (!in)

@@ -11,6 +11,7 @@
 #include <X11/XKBlib.h>
 #include <Xm/CascadeB.h>
 #include <Xm/DrawingA.h>
+#include <Xm/MenuShell.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -92,11 +93,18 @@ gui_window *window_by(Window w, GuiWindowPart part)
     return nullptr;
 }
 
+/* A press on the bar itself (its titles). A press in a pane that the bar
+ * posted is Motif's alone: as a press in the bar it would have the program
+ * adjust and rebuild its menus, and the pane's items with them, under the
+ * button, so that the release chooses nothing. */
 bool in_menu_bar(Widget w)
 {
-    for (; w; w = XtParent(w))
+    for (; w; w = XtParent(w)) {
+        if (XmIsMenuShell(w))
+            return false;
         if (std::strcmp(XtName(w), "menuBar") == 0)
             return XtIsSensitive(w);
+    }
     return false;
 }
 

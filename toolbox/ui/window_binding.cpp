@@ -480,11 +480,38 @@ WindowPtr window_for_global_rect(const Rect *r)
 
 namespace lg_wm {
 
+/* The front window of ours whose GUI rectangle (where it stands on the
+ * screen) holds the screen point, by the GUI's stacking order. */
+WindowPtr window_at_screen_point(SInt16 x, SInt16 y)
+{
+    auto **list = reinterpret_cast<gui_window **>(gui_app_get(kGaStacking));
+    for (gui_window **g = list; g && *g; ++g) {
+        WindowPtr w = window_of(*g);
+        if (!w || !peek(w)->visible || gui_window_get(*g, kGwIconify))
+            continue;
+        AuxWinHandle a = aux(w);
+        if (!a)
+            continue;
+        const Rect r = (**a).awGuiRect;
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+            return w;
+    }
+    return nullptr;
+}
+
 WindowPtr pointer_window(Point *point)
 {
     const auto *p = reinterpret_cast<const SInt16 *>(gui_app_get(kGaPointer));
     const SInt16 x = p ? p[0] : 0, y = p ? p[1] : 0;
     WindowPtr w = window_of_known(reinterpret_cast<const void *>(gui_app_get(kGaPointerWindow)));
+    /* The GUI names no window of ours under the pointer: the window found
+     * there converts the point. A window that a window manager's frame
+     * moved stands on the screen elsewhere than at its global place until
+     * the program takes the move, and without its transform the point
+     * that GetMouse gives lies off by the frame (a palette's tool under
+     * the pointer was not the one clicked). */
+    if (!w)
+        w = window_at_screen_point(x, y);
     Point g = lg_window_screen_to_global(w, x, y);
     const Rect d = device_rect();
     if (!w && d.right > d.left && d.bottom > d.top) {
