@@ -8,7 +8,7 @@
 #define LORVO_TESTS_QUICKDRAW_COPYBITS_TEST_SUPPORT_H
 
 #include "tests/common/test_support.h"
-#include "tests/core/fake_resource_files.h"
+#include "tests/core/resource_volume.h"
 #include "tests/core/test_memory_support.h"
 #include "tests/quickdraw/fake_gui_app.h"
 #include "tests/quickdraw/random_world.h"
@@ -64,7 +64,7 @@ protected:
         static const std::string opened = open_gui_display(display_name(fixture_));
         ASSERT_EQ(opened, "");
         ASSERT_EQ(gui_display_depth(), depth_);
-        fake_files_install(dir_.path());
+        volume_install(dir_.path());
         ResLoad = 1;
         CurApRefNum = 0;
         for (const lg_resource_memfile *f = lorvo_startup_table(); f->kind; ++f) {
@@ -131,6 +131,7 @@ protected:
         lg_qd_port_list_dispose();
         ScrnBase = saved_scrn_;
         lg_resource_close_all();
+        volume_remove();
         MemoryTest::TearDown();
     }
 
