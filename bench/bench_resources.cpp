@@ -1,6 +1,6 @@
 /* GetResource in a 2,000-resource map against a plain unordered_map lookup
  * of the same keys: the figure is the ratio of the two in one run. */
-#include "tests/core/fake_resource_files.h"
+#include "tests/core/resource_volume.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/resource_map.h"
 #include "toolbox/core/resources.h"
@@ -30,9 +30,9 @@ ResType type_of(int i)
     return 0x52455300u + static_cast<ResType>(i % 20); /* 20 types */
 }
 
-/* The map of an in-memory image, opened without the File Manager: the
- * image's map copied into a handle and put on the chain as the System map
- * would be. */
+/* The map of an in-memory image, opened on a boot volume of the File
+ * Manager as the program's own files are, and put on the chain as the
+ * System map would be. */
 void open_image()
 {
     static bool done = false;
@@ -50,12 +50,11 @@ void open_image()
     lg::resfile_build(items, image, nullptr);
     static std::vector<UInt8> keep = image;
     SInt16 ref = 0;
-    /* The File Manager of the tests serves the image (the real one is built
-     * elsewhere); lookups do not reach it once the map is read. */
+    /* Lookups do not reach the File Manager once the map is read. */
     char dir[] = "/tmp/bench_resources.XXXXXX";
     if (!mkdtemp(dir))
         std::abort();
-    lorvo_test::fake_files_install(dir);
+    lorvo_test::volume_install(dir);
     lg_darudivo_open_in_memory_file(reinterpret_cast<const unsigned char *>("\5bench"), keep.data(),
                                     static_cast<SInt32>(keep.size()), true, &ref);
     lg_resource_init_chain(ref);

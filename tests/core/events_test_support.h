@@ -1,10 +1,9 @@
 /* Shared by the event suites: the real X application started once per
- * process, a fresh event queue and fresh stand-ins before every test, the
- * trap tables put back after it. */
+ * process, a fresh event queue before every test, the trap tables put back
+ * after it, and the X pointer moved where a test needs the mouse. */
 #ifndef LORVO_TESTS_CORE_EVENTS_TEST_SUPPORT_H
 #define LORVO_TESTS_CORE_EVENTS_TEST_SUPPORT_H
 
-#include "tests/core/fake_events.h"
 #include "tests/core/x_side.h"
 #include "tests/traps/trap_test_support.h"
 
@@ -12,6 +11,7 @@
 #include "toolbox/core/lowmem.h"
 #include "toolbox/gui/events.h"
 #include "toolbox/gui/gui.h"
+#include "toolbox/quickdraw/ports.h"
 
 #include <mac/Events.h>
 #include <mac/OSUtils.h>
@@ -40,7 +40,6 @@ protected:
             lg_base_set_values(kLgCatMenucontrol, kLgMenuPlacement, "-floating", 0);
             ASSERT_TRUE(start_x_application("core_events_tests")) << "the X application on the private display";
         }
-        fake_events() = FakeEvents{};
         /* No window needs an update. */
         WindowList = nullptr;
         /* A test that left the queue full left X input stopped. */
@@ -55,6 +54,14 @@ protected:
         InitEvents();
     }
 };
+
+/* Moves the X pointer so that the Window Manager reports the mouse at
+ * this global point (the screen's origin is where QuickDraw's transform
+ * puts it). */
+inline void put_mouse_at(Point global)
+{
+    warp_pointer(global.h + lg_xform_mac_to_dev.x, global.v + lg_xform_mac_to_dev.y);
+}
 
 /* Whether the GUI layer takes X input now, as gui_event_stop_dispatching
  * answers it (the state is put back). */

@@ -140,7 +140,7 @@ TEST_F(EventsQueueTest, PostEventReachesTheQueueThroughSlot2F)
 TEST_F(EventsQueueTest, PostingGivesTheElementAndReadsTheMouseWithXStopped)
 {
     EvQElPtr el = nullptr;
-    fake_events().pointer = Point{12, 34};
+    put_mouse_at(Point{12, 34});
     SystemTask();
     nudge_application();
     ASSERT_TRUE(x_input_waiting());
@@ -279,7 +279,7 @@ void arrange(const Sources &s)
     /* A mouse-moved event comes only where the last one did not: each
      * arrangement puts the pointer somewhere new, whatever ran before. */
     static SInt16 h = 50;
-    fake_events().pointer = Point{50, h++};
+    put_mouse_at(Point{50, h++});
 }
 
 struct OrderCase {
@@ -298,7 +298,7 @@ TEST_F(EventsFetchTest, SourcesAreConsultedInOrder)
     ASSERT_TRUE(take_x_focus());
     /* The last position a mouse-moved event reported lives as long as the
      * process: one elsewhere first, so that the cases' position is new. */
-    fake_events().pointer = Point{1, 1};
+    put_mouse_at(Point{1, 1});
     EventRecord settle{};
     WaitNextEvent(osMask, &settle, 0, reinterpret_cast<RgnHandle>(kHighAddress));
     EXPECT_EQ(settle.what, osEvt);

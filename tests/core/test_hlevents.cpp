@@ -1,6 +1,7 @@
 /* High-level events within the own process, the PPC calls that act, and the
  * Process Manager with the launch of the application from its in-memory
- * image. The Resource and File Manager calls of the launch are faked by
+ * image, opened on a boot volume of the real File Manager. The Resource
+ * Manager's and the working-directory calls of the launch are faked by
  * patching their slots. */
 #include "tests/core/events_launch_support.h"
 
@@ -32,9 +33,12 @@ TEST_F(EventsProcessTest, LaunchFromTheInMemoryImageGivesASerialNumberAndPostsOa
      * this Unix process), not an address. */
     EXPECT_GE(psn.lowLongOfPSN, 16u);
     EXPECT_LT(psn.lowLongOfPSN, 64u);
-    EXPECT_EQ(CurApRefNum, 40);
-    EXPECT_EQ(launch.closed, (std::vector<SInt16>{40}));
-    EXPECT_EQ(fake_events().memfile_opens, 2);
+    /* The image was opened twice on the boot volume: once for its 'SIZE',
+     * closed again, and once as the application's resource file. */
+    const std::vector<SInt16> opened = image_files();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(launch.closed, (std::vector<SInt16>{opened[0]}));
+    EXPECT_EQ(CurApRefNum, opened[1]);
     EXPECT_EQ(launch.opened_wd_dir, 2);
     EXPECT_EQ(application_title(), "lorvo") << "the process names the application's menu bar";
 

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         MemoryTest::SetUp();
-        fake_files_install(dir_.path());
+        volume_install(dir_.path());
         ResLoad = 1;
         CurApRefNum = 0;
         sys_ = open_image(kLgMemfileSystem);
@@ -35,6 +35,7 @@ protected:
     void TearDown() override
     {
         lg_resource_close_all();
+        volume_remove();
         MemoryTest::TearDown();
     }
 

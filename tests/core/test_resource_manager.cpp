@@ -31,10 +31,10 @@ std::vector<lg::ResFileEntry> parse(const std::vector<UInt8> &fork)
 
 TEST_F(ResManager, AFreshlyCreatedForkOpensEmpty)
 {
-    FSSpec spec = fake_spec("Fresh");
+    FSSpec spec = volume_spec("Fresh");
     FSpCreateResFile(&spec, four_cc("LOVO"), four_cc("TEXT"), 0);
     ASSERT_EQ(ResError(), noErr);
-    EXPECT_EQ(fake_read_fork("Fresh"), lg::resfile_empty_fork());
+    EXPECT_EQ(volume_read_fork("Fresh"), lg::resfile_empty_fork());
     FInfo info{};
     ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
     EXPECT_EQ(info.fdCreator, four_cc("LOVO"));
@@ -156,7 +156,7 @@ TEST_F(ResManager, WithResLoadOffAnEmptyHandleIsLoadedLater)
 
 TEST_F(ResManager, AddingToAnEmptyForkAndUpdatingWritesDataAndMap)
 {
-    FSSpec spec = fake_spec("New");
+    FSSpec spec = volume_spec("New");
     FSpCreateResFile(&spec, 0, 0, 0);
     const SInt16 ref = FSpOpenResFile(&spec, fsRdWrPerm);
     ASSERT_GT(ref, 0);
@@ -172,7 +172,7 @@ TEST_F(ResManager, AddingToAnEmptyForkAndUpdatingWritesDataAndMap)
     UpdateResFile(ref);
     ASSERT_EQ(ResError(), noErr);
 
-    const std::vector<UInt8> fork = fake_read_fork("New");
+    const std::vector<UInt8> fork = volume_read_fork("New");
     const lg::ResFileHeader hd = header_of(fork);
     EXPECT_EQ(hd.data_length, 4u + 5u);
     EXPECT_EQ(hd.map_length, 30u + 8u + 12u + 5u);
@@ -192,7 +192,7 @@ TEST_F(ResManager, AddingToAnEmptyForkAndUpdatingWritesDataAndMap)
 
     CloseResFile(ref);
     EXPECT_EQ(ResError(), noErr);
-    EXPECT_EQ(fake_open_forks(), 1);
+    EXPECT_EQ(volume_open_forks(), 1);
 }
 
 TEST_F(ResManager, GrowingAResourceMovesItAndUpdateCompacts)
@@ -220,7 +220,7 @@ TEST_F(ResManager, GrowingAResourceMovesItAndUpdateCompacts)
 
     UpdateResFile(ref);
     ASSERT_EQ(ResError(), noErr);
-    const std::vector<UInt8> fork = fake_read_fork("Doc");
+    const std::vector<UInt8> fork = volume_read_fork("Doc");
     const lg::ResFileHeader hd = header_of(fork);
     EXPECT_EQ(hd.data_length, (4u + 40u) + (4u + 30u));
     EXPECT_EQ(fork.size(), 256u + hd.data_length + hd.map_length);
@@ -241,16 +241,16 @@ TEST_F(ResManager, GrowingAResourceMovesItAndUpdateCompacts)
  * it knows is checked against the file all the same. */
 TEST_F(ResManager, UpdatingAfterEachAddedResourceReadsNoSizeBack)
 {
-    FSSpec spec = fake_spec("Pages");
+    FSSpec spec = volume_spec("Pages");
     FSpCreateResFile(&spec, 0, 0, 0);
     const SInt16 ref = FSpOpenResFile(&spec, fsRdWrPerm);
     ASSERT_GT(ref, 0);
     constexpr int kPages = 40;
     /* Any read of the fork fails during the update. */
     auto update_without_reading = [ref] {
-        fake_fail_reads(0, ioErr);
+        volume_fail_reads(0, ioErr);
         UpdateResFile(ref);
-        fake_fail_reads(-1, noErr);
+        volume_fail_reads(-1, noErr);
         return ResError();
     };
     /* A resource of the file found without being read. */
@@ -301,7 +301,7 @@ TEST_F(ResManager, UpdatingAfterEachAddedResourceReadsNoSizeBack)
     CloseResFile(ref);
     ASSERT_EQ(ResError(), noErr);
 
-    const std::vector<UInt8> fork = fake_read_fork("Pages");
+    const std::vector<UInt8> fork = volume_read_fork("Pages");
     const auto entries = parse(fork);
     ASSERT_EQ(entries.size(), static_cast<std::size_t>(kPages));
     std::uint64_t used = 0;
@@ -388,7 +388,7 @@ TEST_F(ResManager, SetResInfoWithALongerNameGrowsTheMap)
     EXPECT_EQ(GetHandleSize(lg_resource_map_for_refnum(ref)), before + 7);
     UpdateResFile(ref);
     ASSERT_EQ(ResError(), noErr);
-    const std::vector<UInt8> fork = fake_read_fork("Doc");
+    const std::vector<UInt8> fork = volume_read_fork("Doc");
     const auto entries = parse(fork);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].id, 77);
@@ -404,9 +404,9 @@ TEST_F(ResManager, CloseResFileZeroLeavesOnlyTheSystemFile)
 {
     ASSERT_GT(open_fork("One", build_fork({item("DATA", 1, {1})})), 0);
     ASSERT_GT(open_fork("Two", build_fork({item("DATA", 2, {2})})), 0);
-    EXPECT_EQ(fake_open_forks(), 3);
+    EXPECT_EQ(volume_open_forks(), 3);
     CloseResFile(0);
-    EXPECT_EQ(fake_open_forks(), 1);
+    EXPECT_EQ(volume_open_forks(), 1);
     EXPECT_EQ(TopMapHndl, SysMapHndl);
     EXPECT_EQ(CurResFile(), sys_);
     EXPECT_NE(GetResource(four_cc("vers"), 1), nullptr);
@@ -418,11 +418,11 @@ TEST_F(ResManager, OpeningAForkOpenForWritingAnswersItsReferenceNumber)
 {
     const SInt16 ref = open_fork("Doc", build_fork({item("DATA", 1, {1})}));
     ASSERT_GT(ref, 0);
-    FSSpec spec = fake_spec("Doc");
+    FSSpec spec = volume_spec("Doc");
     EXPECT_EQ(FSpOpenResFile(&spec, fsRdWrPerm), ref);
     EXPECT_EQ(ResError(), noErr);
-    EXPECT_EQ(fake_open_forks(), 2);
-    FSSpec missing = fake_spec("Missing");
+    EXPECT_EQ(volume_open_forks(), 2);
+    FSSpec missing = volume_spec("Missing");
     EXPECT_EQ(FSpOpenResFile(&missing, fsRdPerm), -1);
     EXPECT_EQ(ResError(), fnfErr);
 }
@@ -620,19 +620,19 @@ TEST_F(ResManager, CompactingOverlappingDataAnswersMapReadErrAndChangesNothing)
     SetResFileAttrs(ref, mapCompact | mapChanged);
     UpdateResFile(ref);
     EXPECT_EQ(ResError(), mapReadErr);
-    EXPECT_EQ(fake_read_fork("Overlap"), fork);
+    EXPECT_EQ(volume_read_fork("Overlap"), fork);
     UseResFile(other);
     EXPECT_NE(Get1Resource(four_cc("GOOD"), 1), nullptr);
     /* Closing writes nothing more and closes the fork all the same. */
     CloseResFile(ref);
     EXPECT_EQ(lg_resource_map_for_refnum(ref), nullptr);
-    EXPECT_EQ(fake_read_fork("Overlap"), fork);
+    EXPECT_EQ(volume_read_fork("Overlap"), fork);
 }
 
 TEST_F(ResManager, ReadFailuresAnswerTheirCodeAndLeaveTheHandleEmpty)
 {
     ASSERT_GT(open_fork("Doc", build_fork({item("DATA", 1, {1, 2, 3})})), 0);
-    fake_fail_reads(1, ioErr); /* the length word reads, the data do not */
+    volume_fail_reads(1, ioErr); /* the length word reads, the data do not */
     EXPECT_EQ(Get1Resource(four_cc("DATA"), 1), nullptr);
     EXPECT_EQ(ResError(), ioErr);
     Handle h = Get1Resource(four_cc("DATA"), 1);

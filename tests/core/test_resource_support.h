@@ -1,11 +1,11 @@
 /* Shared by the resource suites: forks built from a list of resources, and a
- * fixture that starts the Resource Manager over the fake File Manager with a
+ * fixture that starts the Resource Manager over the real File Manager with a
  * small System file, and shuts it down after every test. */
 #ifndef LORVO_TESTS_CORE_TEST_RESOURCE_SUPPORT_H
 #define LORVO_TESTS_CORE_TEST_RESOURCE_SUPPORT_H
 
 #include "tests/common/test_support.h"
-#include "tests/core/fake_resource_files.h"
+#include "tests/core/resource_volume.h"
 #include "tests/core/test_memory_support.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/resource_map.h"
@@ -66,11 +66,11 @@ protected:
     void SetUp() override
     {
         MemoryTest::SetUp();
-        fake_files_install(dir_.path());
+        volume_install(dir_.path());
         ResLoad = 1;
         CurApRefNum = 0;
-        fake_write_fork("System", build_fork(system_items()));
-        FSSpec spec = fake_spec("System");
+        volume_write_fork("System", build_fork(system_items()));
+        FSSpec spec = volume_spec("System");
         const SInt16 ref = FSpOpenResFile(&spec, fsRdPerm);
         ASSERT_GT(ref, 0) << ResErr;
         ASSERT_EQ(lg_resource_init_chain(ref), ref);
@@ -79,6 +79,7 @@ protected:
     void TearDown() override
     {
         lg_resource_close_all();
+        volume_remove();
         MemoryTest::TearDown();
     }
     virtual std::vector<lg::ResFileItem> system_items()
@@ -89,8 +90,8 @@ protected:
     /* Writes a fork and opens it; answers the reference number. */
     SInt16 open_fork(const std::string &name, const std::vector<UInt8> &fork, SInt8 permission = fsRdWrPerm)
     {
-        fake_write_fork(name, fork);
-        FSSpec spec = fake_spec(name);
+        volume_write_fork(name, fork);
+        FSSpec spec = volume_spec(name);
         return FSpOpenResFile(&spec, permission);
     }
 

@@ -120,6 +120,15 @@ Display *own_display()
 
 } // namespace
 
+void warp_pointer(int root_x, int root_y)
+{
+    Display *own = own_display();
+    ASSERT_NE(own, nullptr);
+    XWarpPointer(own, None, DefaultRootWindow(own), 0, 0, 0, 0, root_x, root_y);
+    XSync(own, False);
+    gui_get_pointer();
+}
+
 void nudge_application()
 {
     Display *own = own_display();

@@ -31,6 +31,11 @@ bool take_menubar_press_ignored();
 void nudge_application();
 bool x_input_waiting();
 
+/* Another client moves the X pointer to a place of the root window; the
+ * application then reads it again from the server, as its loop does when
+ * the pointer's place is asked for. */
+void warp_pointer(int root_x, int root_y);
+
 /* The title the application shows on its menu bar's shell. */
 std::string application_title();
 

@@ -15,7 +15,9 @@
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/fs_records.h"
 #include "toolbox/files/hfs_internal.h"
+#include "toolbox/ui/dialog_internal.h"
 
+#include <mac/Dialogs.h>
 #include <mac/Files.h>
 #include <mac/OSUtils.h>
 #include <mac/Memory.h>
@@ -34,18 +36,25 @@
 #include <vector>
 
 namespace lorvo_test {
-int g_volume_back_calls = 0;
-}
-
-/* The user gives the medium up at once. */
-bool hfs_get_volume_back(SInt16)
-{
-    ++lorvo_test::g_volume_back_calls;
-    return false;
-}
-
-namespace lorvo_test {
 namespace {
+
+/* The alerts the File Manager puts up, with the volume name they were
+ * given to show; the user gives the medium up at once (Cancel). */
+struct AlertSeen {
+    SInt16 id;
+    std::string param0;
+};
+std::vector<AlertSeen> alerts_seen;
+
+SInt16 answer_caution_alert(SInt16 id, ModalFilterUPP)
+{
+    Handle h = lg_dialog_dastrings()[0];
+    std::string text;
+    if (h && *h)
+        text.assign(reinterpret_cast<const char *>(*h + 1), static_cast<unsigned char>(**h));
+    alerts_seen.push_back({id, text});
+    return 2;
+}
 
 UInt32 fake_ticks = 0;
 UInt32 fake_tickcount()
@@ -105,7 +114,8 @@ protected:
     {
         TrapTablesTest::SetUp();
         slot_of(0xA975) = as_proc(&fake_tickcount);
-        g_volume_back_calls = 0;
+        alerts_seen.clear();
+        slot_of(0xA988) = as_proc(&answer_caution_alert);
         image_ = dir_.file("disk.img");
         const char *home = std::getenv("HOME");
         saved_home_ = home ? home : "";
@@ -809,14 +819,16 @@ TEST_F(HfsTest, AnotherMediumMakesTheUserPutTheVolumeBack)
     fake_ticks += 1000;
     unsigned char block[512];
     EXPECT_EQ(read_blk(vol, 5, block, 1), -1);
-    EXPECT_EQ(g_volume_back_calls, 1);
+    ASSERT_EQ(alerts_seen.size(), 1u);
+    EXPECT_EQ(alerts_seen[0].id, -16089);
+    EXPECT_EQ(alerts_seen[0].param0, "Test") << "the alert names the volume";
     EXPECT_EQ(read_file(image_), disk) << "nothing written to the other medium";
     /* The right one back: the drive opens it again. */
     disk.replace(1026, 4, date);
     write_file(image_, disk);
     fake_ticks += 1000;
     EXPECT_EQ(read_blk(vol, 5, block, 1), 0);
-    EXPECT_EQ(g_volume_back_calls, 1);
+    EXPECT_EQ(alerts_seen.size(), 1u);
     ASSERT_EQ(UnmountVol(nullptr, v), noErr);
     expect_sound(image_);
 }

@@ -3,7 +3,7 @@
 
 #include "toolbox/quickdraw/ports.h"
 
-#include "tests/core/fake_resource_files.h"
+#include "tests/core/resource_volume.h"
 #include "tests/traps/trap_test_support.h"
 
 #include "resources/startup_table.h"
@@ -75,7 +75,7 @@ void ColourTest::SetUp()
     MemoryTest::SetUp();
     real_newhandle = slot_of(0xA122);
     handles_before_failure = -1;
-    fake_files_install(dir_.path());
+    volume_install(dir_.path());
     ResLoad = 1;
     CurApRefNum = 0;
     sys_ = open_system_image();
@@ -126,6 +126,7 @@ void ColourTest::TearDown()
     QDColors = saved_qdcolors_;
     fake_current_port() = nullptr;
     lg_resource_close_all();
+    volume_remove();
     MemoryTest::TearDown();
 }
 

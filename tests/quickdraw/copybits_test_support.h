@@ -8,9 +8,8 @@
 #define LORVO_TESTS_QUICKDRAW_COPYBITS_TEST_SUPPORT_H
 
 #include "tests/common/test_support.h"
-#include "tests/core/fake_resource_files.h"
+#include "tests/core/resource_volume.h"
 #include "tests/core/test_memory_support.h"
-#include "tests/quickdraw/fake_gui_app.h"
 #include "tests/quickdraw/random_world.h"
 #include "tests/quickdraw/x_pixels_support.h"
 #include "tests/traps/trap_test_support.h"
@@ -18,6 +17,7 @@
 #include "resources/startup_table.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/resources.h"
+#include "toolbox/gui/gui.h"
 #include "toolbox/quickdraw/blit.h"
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/quickdraw/copybits.h"
@@ -47,8 +47,8 @@ namespace lorvo_test {
 
 constexpr SInt16 kW = 64, kH = 48;
 
-/* The X application's display of the fixture, opened once for the
- * process (the shared-memory segment belongs to its connection); a screen
+/* The real X application started once for the process on the fixture's
+ * display (the shared-memory segment belongs to its connection); a screen
  * device of the display's depth current and main; a colour window port of
  * kW x kH over an X pixmap, white. */
 class CopyBitsTest : public MemoryTest {
@@ -61,10 +61,7 @@ protected:
     void SetUp() override
     {
         MemoryTest::SetUp();
-        static const std::string opened = open_gui_display(display_name(fixture_));
-        ASSERT_EQ(opened, "");
-        ASSERT_EQ(gui_display_depth(), depth_);
-        fake_files_install(dir_.path());
+        volume_install(dir_.path());
         ResLoad = 1;
         CurApRefNum = 0;
         for (const lg_resource_memfile *f = lorvo_startup_table(); f->kind; ++f) {
@@ -74,8 +71,12 @@ protected:
         }
         ASSERT_GT(sys_, 0);
         ASSERT_EQ(lg_resource_init_chain(sys_), sys_);
-        fake_gui_app_reset();
-        fake_visual(visual_, 1);
+        ASSERT_EQ(start_gui_application(display_name(fixture_)), "");
+        ASSERT_EQ(gui_display_depth(), depth_);
+        /* The device kind and colour that the screen device takes from the
+         * X application. */
+        ASSERT_EQ(gui_app_get(11, 0, 0), visual_);
+        ASSERT_EQ(gui_app_get(12, 0, 0), 1);
         /* QuickDraw's own GetPort, not a stand-in. */
         slot_of(0xA874) = lg_toolbox_base_traptable[0x074];
         lg_qd_fill_standard_procs();
@@ -131,6 +132,7 @@ protected:
         lg_qd_port_list_dispose();
         ScrnBase = saved_scrn_;
         lg_resource_close_all();
+        volume_remove();
         MemoryTest::TearDown();
     }
 

@@ -1,10 +1,8 @@
-/* fake_neighbours.h: the state the suites read, the port list, and the
- * GUI layer's visual masks as the suites without a display choose them
- * (the image memory is seen on its way to the real allocator in
+/* fake_neighbours.h: the state the suites read and the port list (the
+ * image memory is seen on its way to the real allocator in
  * image_memory_spy.cpp). */
 #include "tests/quickdraw/fake_neighbours.h"
 
-#include "toolbox/gui/gui.h"
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/quickdraw.h"
 
@@ -58,13 +56,3 @@ std::vector<GrafPtr> port_list_ports()
 }
 
 } // namespace lorvo_test
-
-using lorvo_test::fake_neighbours;
-
-void gui_visual_masks(std::uint32_t *red, std::uint32_t *green, std::uint32_t *blue)
-{
-    auto &f = fake_neighbours();
-    *red = f.red_mask;
-    *green = f.green_mask;
-    *blue = f.blue_mask;
-}

@@ -1,7 +1,7 @@
 /* What the Colour QuickDraw suites see of QuickDraw's neighbours: the
- * image memory the real allocator hands out (image_memory_spy.cpp), the
- * port list, and the GUI layer's visual masks, which the suites without a
- * display choose (fake_neighbours.cpp). */
+ * image memory the real allocator hands out (image_memory_spy.cpp) and the
+ * port list (fake_neighbours.cpp). The GUI layer's visual masks are the
+ * real ones: without a display there are none. */
 #ifndef LORVO_TESTS_QUICKDRAW_FAKE_NEIGHBOURS_H
 #define LORVO_TESTS_QUICKDRAW_FAKE_NEIGHBOURS_H
 
@@ -24,8 +24,6 @@ struct FakeNeighbours {
      * QuickDraw's port list, and that list. */
     std::vector<GrafPtr> ports;
     Handle port_list = nullptr;
-    /* The visual's masks. */
-    std::uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;
 };
 
 FakeNeighbours &fake_neighbours();

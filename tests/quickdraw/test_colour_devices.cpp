@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include <unistd.h>
@@ -253,6 +254,36 @@ TEST_F(Colour16BitDevice, PixelsTakeTheMasksOfTheVisual)
         Index2Color(0x07E0, &back);
         if (c.empty() && (back.green != 0xFFFF || back.red != 0))
             c = "green comes back as " + std::to_string(back.green);
+        return c;
+    });
+}
+
+/* The visual's 5, 6 and 5 bits pack every colour: grey halves each field,
+ * one bit of green comes back spread over the whole word, and any colour
+ * comes back to the visual's precision. */
+TEST_F(Colour16BitDevice, SixteenBitPixelsPackAndUnpackByTheMasks)
+{
+    on_display("X11_DEPTH16", 132, [](GDHandle gd) {
+        std::string c = expect_kind(gd, 2, 16);
+        const RGBColor grey = {0x8000, 0x8000, 0x8000};
+        if (c.empty() && Color2Index(&grey) != ((0x10 << 11) | (0x20 << 5) | 0x10))
+            c = "grey is " + std::to_string(Color2Index(&grey));
+        RGBColor out{};
+        Index2Color(0xF800, &out);
+        if (c.empty() && (out.red != 0xFFFF || out.green != 0))
+            c = "0xF800 comes back as " + std::to_string(out.red) + " " + std::to_string(out.green);
+        Index2Color(0x0400, &out); /* green 100000 */
+        if (c.empty() && out.green != 0x8208)
+            c = "0x0400 comes back as green " + std::to_string(out.green);
+        std::mt19937 rng(12345);
+        std::uniform_int_distribution<int> d(0, 65535);
+        for (int i = 0; i < 1000 && c.empty(); ++i) {
+            const RGBColor in = {static_cast<UInt16>(d(rng)), static_cast<UInt16>(d(rng)), static_cast<UInt16>(d(rng))};
+            Index2Color(Color2Index(&in), &out);
+            if (out.red >> 11 != in.red >> 11 || out.green >> 10 != in.green >> 10 || out.blue >> 11 != in.blue >> 11)
+                c = "colour " + std::to_string(in.red) + " " + std::to_string(in.green) + " " +
+                    std::to_string(in.blue) + " comes back otherwise";
+        }
         return c;
     });
 }

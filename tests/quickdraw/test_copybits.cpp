@@ -369,7 +369,7 @@ protected:
         SetPortBits(&bm);
         port_.portRect = bm.bounds;
         RectRgn(port_.visRgn, &bm.bounds);
-        FSSpec spec = fake_spec("Icons");
+        FSSpec spec = volume_spec("Icons");
         FSpCreateResFile(&spec, 0, 0, 0);
         ref_ = FSpOpenResFile(&spec, fsRdWrPerm);
         ASSERT_GT(ref_, 0);

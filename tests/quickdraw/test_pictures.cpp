@@ -3,7 +3,7 @@
  * pictures that are cut short or lie about their lengths. */
 #include "tests/quickdraw/picture_test_support.h"
 
-#include "tests/core/fake_resource_files.h"
+#include "tests/core/resource_volume.h"
 
 #include "toolbox/core/lowmem.h"
 #include "toolbox/quickdraw/colour.h"
@@ -648,7 +648,7 @@ TEST_F(Pictures, APictResourceIsBigEndianInTheFileAndNativeInMemory)
     std::vector<UInt8> stream(reinterpret_cast<UInt8 *>(*pic) + sizeof(Picture),
                               reinterpret_cast<UInt8 *>(*pic) + size);
 
-    const FSSpec spec = fake_spec("pictures");
+    const FSSpec spec = volume_spec("pictures");
     FSpCreateResFile(&spec, 0x4C4F5256, 0x54455854, 0);
     ASSERT_EQ(ResError(), noErr);
     SInt16 file = FSpOpenResFile(&spec, fsRdWrPerm);
@@ -659,7 +659,7 @@ TEST_F(Pictures, APictResourceIsBigEndianInTheFileAndNativeInMemory)
     CloseResFile(file);
 
     /* In the file: the size and frame big-endian, then the same stream. */
-    const std::vector<UInt8> fork = fake_read_fork("pictures");
+    const std::vector<UInt8> fork = volume_read_fork("pictures");
     std::vector<UInt8> mac = {static_cast<UInt8>(size >> 8), static_cast<UInt8>(size), 0, 1, 0, 2, 0x01, 0x2C, 0x01, 0x90};
     mac.insert(mac.end(), stream.begin(), stream.end());
     EXPECT_NE(std::search(fork.begin(), fork.end(), mac.begin(), mac.end()), fork.end());

@@ -3,7 +3,11 @@
 
 #include "tests/quickdraw/x_pixels_support.h"
 
+#include "toolbox/gui/gui.h"
 #include "toolbox/gui/xapp.h"
+
+#include <string>
+#include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -59,28 +63,24 @@ int __wrap_XCopyArea(Display *d, Drawable s, Drawable t, GC gc, int sx, int sy, 
 
 namespace lorvo_test {
 
-std::string open_gui_display(const std::string &name)
+std::string start_gui_application(const std::string &name)
 {
-    Display *d = XOpenDisplay(name.c_str());
-    if (!d)
-        return "cannot open " + name;
-    gui_globals.display = d;
-    gui_globals.visual = DefaultVisual(d, DefaultScreen(d));
-    return "";
-}
-
-void close_gui_display()
-{
-    if (gui_globals.display)
-        XCloseDisplay(gui_globals.display);
-    gui_globals.display = nullptr;
-    gui_globals.visual = nullptr;
+    static const std::string complaint = [&]() -> std::string {
+        static std::vector<std::string> args = {"lorvo", "-display", name};
+        static std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (!gui_app_init(static_cast<int>(args.size()), argv.data(), 0x4C4F5256 /* 'LORV' */, "lorvo", nullptr))
+            return "the X application did not start on " + name;
+        return gui_globals.display ? "" : "no display after the start on " + name;
+    }();
+    return complaint;
 }
 
 int gui_display_depth()
 {
-    Display *d = gui_globals.display;
-    return d ? DefaultDepth(d, DefaultScreen(d)) : 0;
+    return gui_globals.display ? static_cast<int>(gui_globals.depth) : 0;
 }
 
 void x_sync()

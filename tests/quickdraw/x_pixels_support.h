@@ -1,5 +1,5 @@
-/* The X side of the pixel suites, without X types: the display opened for
- * the GUI layer, pixels of a drawable read back with XGetImage, an X
+/* The X side of the pixel suites, without X types: the X application
+ * started on the suite's display, pixels of a drawable read back with XGetImage, an X
  * drawing straight into a drawable, and the counts of the X image calls
  * (wrapped at link time in the test executable). */
 #ifndef LORVO_TESTS_QUICKDRAW_X_PIXELS_SUPPORT_H
@@ -19,11 +19,10 @@ struct XImageCalls {
 };
 XImageCalls &x_image_calls();
 
-/* Opens the display for the GUI layer (its display and visual); "" or a
- * complaint. */
-std::string open_gui_display(const std::string &name);
-void close_gui_display();
-/* The depth of the display's default visual. */
+/* Starts the real X application on the named display, once per process;
+ * "" or a complaint. */
+std::string start_gui_application(const std::string &name);
+/* The depth of the visual the X application draws with. */
 int gui_display_depth();
 /* Waits for the server to have done everything asked. */
 void x_sync();
