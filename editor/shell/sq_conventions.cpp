@@ -129,7 +129,10 @@ namespace {
 
 /* An update of a window of the editor other than the dialog: drawn now,
  * as the main loop would, since the modal loop drops what is not its
- * dialog's. Dialogs draw themselves. */
+ * dialog's. Dialogs draw themselves. A window the shell keeps no record
+ * of has its update taken all the same: left pending, it would come back
+ * at every turn ahead of the windows behind it, which would never be
+ * drawn. */
 void mettre_a_jour_autre(DialogPtr dialog, const EventRecord *event)
 {
     if (event->what != updateEvt)
@@ -137,7 +140,16 @@ void mettre_a_jour_autre(DialogPtr dialog, const EventRecord *event)
     WindowPtr w = reinterpret_cast<WindowPtr>(event->message);
     if (!w || w == dialog || reinterpret_cast<WindowPeek>(w)->windowKind == dialogKind)
         return;
-    SqDoUpdate(GetWHandler(w));
+    if (wExt r = GetWHandler(w)) {
+        SqDoUpdate(r);
+        return;
+    }
+    GrafPtr avant = nullptr;
+    GetPort(&avant);
+    SetPort(w);
+    BeginUpdate(w);
+    EndUpdate(w);
+    SetPort(avant);
 }
 
 } // namespace
