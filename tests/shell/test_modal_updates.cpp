@@ -10,6 +10,7 @@
 
 #include <mac/Dialogs.h>
 #include <mac/Events.h>
+#include <mac/Quickdraw.h>
 #include <mac/Windows.h>
 
 #include <gtest/gtest.h>
@@ -31,16 +32,17 @@ void mise_a_jour(UInt8)
 }
 void fermeture(EventModifiers) {}
 
-class ShellModalUpdate : public ShellTest {};
+using Filter = Boolean (*)(DialogPtr, EventRecord *, SInt16 *);
 
-TEST_F(ShellModalUpdate, AnotherWindowsUpdateIsDrawnUnderTheDialog)
+class ModalUpdates : public ShellTest {};
+
+TEST_F(ModalUpdates, AnotherWindowsUpdateIsDrawnUnderTheDialog)
 {
     TestWindow document;
     TestDialog dialogue(dBoxProc, {statText});
     ASSERT_NE(document.ptr(), nullptr);
     ASSERT_NE(dialogue.ptr(), nullptr);
     SqAddWindow(document.ptr(), &souris, &touche, &mise_a_jour, &fermeture, nullptr, nullptr, false);
-    using Filter = Boolean (*)(DialogPtr, EventRecord *, SInt16 *);
     struct Case {
         const char *name;
         Filter filter;
@@ -67,6 +69,27 @@ TEST_F(ShellModalUpdate, AnotherWindowsUpdateIsDrawnUnderTheDialog)
         EXPECT_EQ(g_updates, k.updates);
     }
     SqRmveWind(document.ptr());
+}
+
+/* A window the shell keeps no record of (a palette of its own making):
+ * its update is taken, so that it does not come back at every turn ahead
+ * of the windows behind it. */
+TEST_F(ModalUpdates, AnUnrecordedWindowsUpdateIsTakenAllTheSame)
+{
+    TestWindow palette;
+    TestDialog dialogue(dBoxProc, {statText});
+    ASSERT_NE(palette.ptr(), nullptr);
+    for (Filter filter : {&SdStandardFilter, &SqDefaultModalHook}) {
+        SetPort(palette.ptr());
+        InvalRect(&palette.ptr()->portRect);
+        ASSERT_FALSE(EmptyRgn(reinterpret_cast<WindowPeek>(palette.ptr())->updateRgn));
+        EventRecord e{};
+        e.what = updateEvt;
+        e.message = static_cast<long>(reinterpret_cast<std::uintptr_t>(palette.ptr()));
+        SInt16 item = 0;
+        EXPECT_FALSE(filter(dialogue.ptr(), &e, &item));
+        EXPECT_TRUE(EmptyRgn(reinterpret_cast<WindowPeek>(palette.ptr())->updateRgn)) << "the update was taken";
+    }
 }
 
 } // namespace
