@@ -8,6 +8,7 @@
 #include "editor/shell/menus.h"
 #include "editor/shell/prefs.h"
 #include "editor/shell/shell.h"
+#include "editor/shell/sq_conventions.h"
 #include "editor/shell/tools.h"
 
 #include "editor/model/console.h"
@@ -74,10 +75,12 @@ void ligne_apparence()
 int LorvoMain(int argc, char **argv)
 {
     lg_darudivo_init_block bloc{};
-    bloc.flags = 39;
+    bloc.flags = 39 | kLgInitModalHook;
     bloc.creator = kCreateur;
     bloc.name = "lorvo";
     bloc.fallbacks = kRessourcesDeSecours;
+    /* The documents stay drawn under the print dialogs. */
+    bloc.defaultModalHook = reinterpret_cast<ProcPtr>(&SqDefaultModalHook);
     bloc.memfiles = lorvo_startup_table();
     if (lg_darudivo_init(argc, argv, &bloc) != 0)
         std::exit(1);

@@ -125,9 +125,46 @@ Boolean SqTempHiliteItem(DialogPtr dialog, SInt16 item)
     return false;
 }
 
+namespace {
+
+/* An update of a window of the editor other than the dialog: drawn now,
+ * as the main loop would, since the modal loop drops what is not its
+ * dialog's. Dialogs draw themselves. A window the shell keeps no record
+ * of has its update taken all the same: left pending, it would come back
+ * at every turn ahead of the windows behind it, which would never be
+ * drawn. */
+void mettre_a_jour_autre(DialogPtr dialog, const EventRecord *event)
+{
+    if (event->what != updateEvt)
+        return;
+    WindowPtr w = reinterpret_cast<WindowPtr>(event->message);
+    if (!w || w == dialog || reinterpret_cast<WindowPeek>(w)->windowKind == dialogKind)
+        return;
+    if (wExt r = GetWHandler(w)) {
+        SqDoUpdate(r);
+        return;
+    }
+    GrafPtr avant = nullptr;
+    GetPort(&avant);
+    SetPort(w);
+    BeginUpdate(w);
+    EndUpdate(w);
+    SetPort(avant);
+}
+
+} // namespace
+
+Boolean SqDefaultModalHook(DialogPtr dialog, EventRecord *event, SInt16 *)
+{
+    if (event)
+        mettre_a_jour_autre(dialog, event);
+    return false;
+}
+
 /* Only the command bit is looked at: Command-Shift-period is a cancel too. */
 Boolean SdStandardFilter(DialogPtr dialog, EventRecord *event, SInt16 *itemHit)
 {
+    mettre_a_jour_autre(dialog, event);
     if (event->what != keyDown && event->what != autoKey)
         return false;
     const char c = static_cast<char>(event->message & charCodeMask);

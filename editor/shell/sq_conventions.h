@@ -29,6 +29,10 @@ Boolean MnAdjustMenuForDialog(Boolean on);
 /* The filter of ModalDialog: Return and Enter press item 1, Escape and
  * Command-period item 2; true when it chose the item. */
 Boolean SdStandardFilter(DialogPtr dialog, EventRecord *event, SInt16 *itemHit);
+/* The editor's default modal hook, given in its start-up block: the
+ * library's modal dialogs pass it the events they do not take. An update
+ * of one of the editor's windows is drawn at once; false always. */
+Boolean SqDefaultModalHook(DialogPtr dialog, EventRecord *event, SInt16 *itemHit);
 /* Flashes an enabled push button; false for anything else. */
 Boolean SqTempHiliteItem(DialogPtr dialog, SInt16 item);
 Boolean SqIsDialogue(WindowPtr window);

@@ -253,18 +253,53 @@ protected:
         s_.click(d.x + i.h(), d.y + i.v());
     }
 
+    /* A button's middle, where its title is, clear of its frame and
+     * shadows. */
+    std::vector<std::uint32_t> title_pixels(const TopWindow &d, const Item &i)
+    {
+        return s_.pixels(d.x + i.left + 8, d.y + i.top + 5, i.right - i.left - 16, i.bottom - i.top - 10);
+    }
+    /* Whether the button shows a title (other than the one it showed
+     * before, when given) within a few seconds: ink on several rows of
+     * its middle, as a line of text has and a squeezed frame has not. */
+    bool titled(const TopWindow &d, const Item &i, const std::vector<std::uint32_t> *before = nullptr)
+    {
+        const int width = i.right - i.left - 16;
+        return until([&] {
+            const std::vector<std::uint32_t> now = title_pixels(d, i);
+            if (before && now == *before)
+                return false;
+            int rows = 0;
+            for (std::size_t y = 0; width > 0 && y < now.size() / static_cast<std::size_t>(width); ++y)
+                for (int x = 0; x < width; ++x) {
+                    const std::uint32_t p = now[y * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+                    if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 96) {
+                        ++rows;
+                        break;
+                    }
+                }
+            return rows >= 5;
+        });
+    }
+
     /* The job of the model's two pages, printed to a PostScript file named
-     * in the Save dialog; the file's path under the home. */
-    std::string print_to_file(const std::string &name)
+     * in the Save dialog (from_printer: the dialog opens with the printer
+     * as the destination); the file's path under the home. */
+    std::string print_to_file(const std::string &name, bool from_printer)
     {
         TopWindow job, save;
         job_dialog(&job);
         if (HasFatalFailure())
             return "";
+        EXPECT_TRUE(titled(job, kPrintButton)) << "the job button shows its title";
+        const std::vector<std::uint32_t> print_title = title_pixels(job, kPrintButton);
         press(job, kToFile);
-        /* Print, now titled Save (the widget retitled on the screen is
-         * drawn blank for now: its middle takes the click all the same). */
-        s_.click(job.x + kPrintButton.h(), job.y + kPrintButton.v());
+        /* Print, titled Save for a file: clicked once that title shows (a
+         * change of destination retitles it on the screen). */
+        EXPECT_TRUE(titled(job, kPrintButton, from_printer ? &print_title : nullptr))
+            << "the retitled button shows its new title";
+        e2e_shot(s_, "print-job-to-file");
+        press(job, kPrintButton);
         EXPECT_TRUE(s_.wait_window("File Save", &save)) << s_.why();
         s_.focus(save);
         s_.type(name);
@@ -341,6 +376,13 @@ TEST_F(PrintJourney, ATwoPageModelPrintsToTheQueueAndToAFile)
     open_model();
     TopWindow job;
     job_dialog(&job);
+    /* The job brought the print record up to date and the model's window
+     * is drawn again for its page breaks: while the dialog still shows. */
+    const bool covered = job.x < w_.x + 100 + kPlaceW && w_.x + 100 < job.x + job.w && job.y < w_.y + 60 + kPlaceH &&
+                         w_.y + 60 < job.y + job.h;
+    if (!covered) {
+        EXPECT_TRUE(place_shown()) << "the model's window drawn while the job dialog shows";
+    }
     e2e_shot(s_, "print-job-dialog");
     press(job, kToPrinter);
     press(job, kPrintButton);
@@ -355,7 +397,7 @@ TEST_F(PrintJourney, ATwoPageModelPrintsToTheQueueAndToAFile)
     ASSERT_TRUE(until([&] { return !sized(kJobW, kJobH, &job); })) << "the job dialog went";
     expect_two_pages(cups_.out("P"), "print-queued");
 
-    const std::string file = print_to_file("printed");
+    const std::string file = print_to_file("printed", true);
     ASSERT_FALSE(file.empty());
     expect_two_pages(file, "print-file");
     EXPECT_EQ(undated(read_file(file)), undated(queued)) << "the file and the queue hold one document";
@@ -375,7 +417,7 @@ TEST_F(PrintJourney, WithNoPrinterATwoPageModelPrintsToAFile)
     e2e_shot(s_, "print-page-setup");
     press(setup, kSetupCancel);
     ASSERT_TRUE(until([&] { return !sized(kSetupW, kSetupH, &setup); })) << "Cancel closes Page Setup";
-    const std::string file = print_to_file("alone");
+    const std::string file = print_to_file("alone", false);
     ASSERT_FALSE(file.empty());
     e2e_shot(s_, "print-alone-done");
     EXPECT_TRUE(place_shown()) << "the model's window shows its place again after the job";

@@ -270,12 +270,32 @@ void toggle_callback(Widget widget, XtPointer client, XtPointer call)
     push_callback(widget, client, call);
 }
 
+void set_default(gui_control *c, bool on);
+
+bool shows_default(const gui_control *c)
+{
+    Dimension as_default = 0;
+    if (c->kind == 0 && c->widget)
+        XtVaGetValues(c->widget, XmNshowAsDefault, &as_default, nullptr);
+    return as_default != 0;
+}
+
 void place(gui_control *c)
 {
     if (!c->widget)
         return;
+    /* A default button's widget is larger than the control by its ring,
+     * and set up at the control's size only without it: given the bare
+     * size with the ring on, the ring ate the label's room and a retitled
+     * or moved default button showed no title. The ring is put back
+     * around the new place as when it was first shown. */
+    const bool ring = shows_default(c);
+    if (ring)
+        XtVaSetValues(c->widget, XmNshowAsDefault, 0, nullptr);
     XtVaSetValues(c->widget, XmNx, c->position[0], XmNy, c->position[1], XmNwidth, static_cast<Dimension>(c->size[0]),
                   XmNheight, static_cast<Dimension>(c->size[1]), nullptr);
+    if (ring)
+        set_default(c, true);
 }
 
 void set_default(gui_control *c, bool on)

@@ -11,6 +11,7 @@
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/lowmem.h"
+#include "toolbox/core/startup.h"
 #include "toolbox/gui/events.h"
 #include "toolbox/ui/control.h"
 
@@ -19,8 +20,8 @@ namespace {
 LgFilterEntry filter_stack[kLgFilterStackSize] = {};
 int filter_top = -1;
 
-/* The application's default modal hook (from the start-up information),
- * or nil. */
+/* A default modal hook set by call, which takes the place of the one the
+ * application gave in its start-up block; nil: that one. */
 ModalFilterUPP default_modal_hook = nullptr;
 
 constexpr SInt16 kIBeamCursor = 1;
@@ -130,10 +131,14 @@ void lg_dialog_set_default_modal_hook(ModalFilterUPP hook)
 
 void lg_dialog_call_default_modal_hook(EventRecord *event)
 {
-    if (!default_modal_hook)
+    /* The start-up block's hook is read at each call: it is how the
+     * application draws its own windows while one of the library's modal
+     * dialogs runs (left unread, they stayed blank until the dialog went). */
+    const ProcPtr given = default_modal_hook ? reinterpret_cast<ProcPtr>(default_modal_hook)
+                                             : lg_darudivo_app_info.defaultModalHook;
+    if (!given)
         return;
-    auto hook = reinterpret_cast<ModalFilterUPP>(
-        lg_base_check_mac_proc_ptr(reinterpret_cast<ProcPtr>(default_modal_hook)));
+    auto hook = reinterpret_cast<ModalFilterUPP>(lg_base_check_mac_proc_ptr(given));
     SInt16 item = 0;
     if (hook)
         hook(FrontWindow(), event, &item);
