@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -114,6 +115,69 @@ std::string shell_quoted(const std::string &s)
 }
 
 } // namespace
+
+std::vector<TopWindow> E2eSession::menu_titles()
+{
+    TopWindow bar;
+    if (!find("Lorvo", &bar))
+        return {};
+    std::vector<TopWindow> t = leaves(bar);
+    std::sort(t.begin(), t.end(), [](const TopWindow &a, const TopWindow &b) { return a.x < b.x; });
+    return t;
+}
+
+std::vector<TopWindow> E2eSession::open_menu(int title, std::size_t at_least)
+{
+    const std::vector<TopWindow> t = menu_titles();
+    if (title < 0 || static_cast<int>(t.size()) <= title)
+        return {};
+    click(t[static_cast<std::size_t>(title)].x + t[static_cast<std::size_t>(title)].w / 2,
+          t[static_cast<std::size_t>(title)].y + t[static_cast<std::size_t>(title)].h / 2);
+    /* The pane shows before Motif has laid its items out, and the program
+     * fills it again as it adjusts its menus: the items are taken once they
+     * stand one below the other, as many as asked, and stay so for a while. */
+    std::vector<TopWindow> items;
+    int steady = 0;
+    auto laid_out = [&] {
+        const std::vector<TopWindow> panes = popups();
+        if (panes.empty())
+            return false;
+        std::vector<TopWindow> now;
+        for (const TopWindow &leaf : leaves(panes[0]))
+            if (leaf.viewable)
+                now.push_back(leaf);
+        std::sort(now.begin(), now.end(), [](const TopWindow &a, const TopWindow &b) { return a.y < b.y; });
+        bool apart = now.size() >= at_least;
+        for (std::size_t i = 1; i < now.size(); ++i)
+            apart = apart && now[i].y >= now[i - 1].y + now[i - 1].h;
+        const bool same = now.size() == items.size() &&
+                          std::equal(now.begin(), now.end(), items.begin(), [](const TopWindow &a, const TopWindow &b) {
+                              return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+                          });
+        items = now;
+        steady = apart && same ? steady + 1 : 0;
+        return steady >= 5;
+    };
+    if (!until(laid_out))
+        return {};
+    return items;
+}
+
+bool E2eSession::choose_menu(int title, int item)
+{
+    const std::vector<TopWindow> items = open_menu(title, static_cast<std::size_t>(item > 0 ? item : 1));
+    if (item < 1 || static_cast<int>(items.size()) < item) {
+        why_ = "the pane of menu " + std::to_string(title) + " has no item " + std::to_string(item);
+        return false;
+    }
+    const TopWindow &i = items[static_cast<std::size_t>(item - 1)];
+    click(i.x + i.w / 2, i.y + i.h / 2);
+    if (!until([&] { return popups().empty(); })) {
+        why_ = "the pane of menu " + std::to_string(title) + " stayed";
+        return false;
+    }
+    return true;
+}
 
 bool until(const std::function<bool()> &pred, int timeout_ms)
 {

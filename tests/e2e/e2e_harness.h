@@ -100,6 +100,17 @@ public:
     /* The window manager's close box: WM_DELETE_WINDOW sent to the client. */
     void close_box(const TopWindow &w);
 
+    /* The titles of the menu bar, left to right (Apple, File, Edit ...). */
+    std::vector<TopWindow> menu_titles();
+    /* A click on the title of the menu bar (0 the first) posts its pane:
+     * the pane's items top to bottom (separators among them), once at
+     * least that many stand laid out and steady; none when no pane showed. */
+    std::vector<TopWindow> open_menu(int title, std::size_t at_least = 2);
+    /* The item (1 the first) of the menu chosen with two clicks, on its
+     * title and then on the item; false, with the reason in why(), when the
+     * pane did not show it or did not go away. */
+    bool choose_menu(int title, int item);
+
     /* The pixels of a rectangle of the root window as 0xRRGGBB. */
     std::vector<std::uint32_t> pixels(int x, int y, int w, int h);
     std::uint32_t pixel(int x, int y);

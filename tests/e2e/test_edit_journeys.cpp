@@ -228,65 +228,9 @@ protected:
         return best;
     }
 
-    /* The titles of the menu bar, left to right (Apple, File, Edit ...). */
-    std::vector<TopWindow> titles()
-    {
-        TopWindow bar;
-        if (!s_.find("Lorvo", &bar))
-            return {};
-        std::vector<TopWindow> t = s_.leaves(bar);
-        std::sort(t.begin(), t.end(), [](const TopWindow &a, const TopWindow &b) { return a.x < b.x; });
-        return t;
-    }
-    /* A click on the title of the menu bar posts its pane: the pane's
-     * items top to bottom (separators among them), none when no pane
-     * showed. */
-    std::vector<TopWindow> open_menu(int title, std::size_t at_least = 2)
-    {
-        const std::vector<TopWindow> t = titles();
-        if (static_cast<int>(t.size()) <= title)
-            return {};
-        s_.click(t[title].x + t[title].w / 2, t[title].y + t[title].h / 2);
-        /* The pane shows before Motif has laid its items out, and the
-         * program fills it again as it adjusts its menus: the items are
-         * taken once they stand one below the other, as many as asked,
-         * and stay so for a while. */
-        std::vector<TopWindow> items;
-        int steady = 0;
-        auto laid_out = [&] {
-            const std::vector<TopWindow> panes = s_.popups();
-            if (panes.empty())
-                return false;
-            std::vector<TopWindow> now;
-            for (const TopWindow &leaf : s_.leaves(panes[0]))
-                if (leaf.viewable)
-                    now.push_back(leaf);
-            std::sort(now.begin(), now.end(), [](const TopWindow &a, const TopWindow &b) { return a.y < b.y; });
-            bool apart = now.size() >= at_least;
-            for (std::size_t i = 1; i < now.size(); ++i)
-                apart = apart && now[i].y >= now[i - 1].y + now[i - 1].h;
-            const bool same = now.size() == items.size() &&
-                              std::equal(now.begin(), now.end(), items.begin(), [](const TopWindow &a, const TopWindow &b) {
-                                  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-                              });
-            items = now;
-            steady = apart && same ? steady + 1 : 0;
-            return steady >= 5;
-        };
-        if (!until(laid_out))
-            return {};
-        return items;
-    }
     /* The item (1 the first) of the menu chosen with two clicks: on its
      * title, then on the item in the pane. */
-    void choose_menu(int title, int item)
-    {
-        const std::vector<TopWindow> items = open_menu(title, static_cast<std::size_t>(item));
-        ASSERT_GE(static_cast<int>(items.size()), item) << "the pane of title " << title;
-        const TopWindow &i = items[static_cast<std::size_t>(item - 1)];
-        s_.click(i.x + i.w / 2, i.y + i.h / 2);
-        EXPECT_TRUE(until([&] { return s_.popups().empty(); })) << "the pane went away";
-    }
+    void choose_menu(int title, int item) { EXPECT_TRUE(s_.choose_menu(title, item)) << s_.why(); }
 
     /* A node of the type made with its tool by a click at the centre the
      * test gives (a multiple of every grid step the sheet may have, so
@@ -449,15 +393,15 @@ TEST_F(EditJourney, AMenuOpenedAndClosedLeavesTheModelActive)
     ASSERT_TRUE(frame_at(100, 60, kPlace)) << "the place #1";
     click_at(120, 75);
     /* File's pane shown and taken away by a second click on its title. */
-    const std::vector<TopWindow> file = open_menu(kFileMenu);
+    const std::vector<TopWindow> file = s_.open_menu(kFileMenu);
     ASSERT_FALSE(file.empty()) << "File's pane";
     e2e_shot(s_, "edit-file-menu");
-    const std::vector<TopWindow> t = titles();
+    const std::vector<TopWindow> t = s_.menu_titles();
     ASSERT_GT(t.size(), static_cast<std::size_t>(kEditMenu));
     s_.click(t[kFileMenu].x + t[kFileMenu].w / 2, t[kFileMenu].y + t[kFileMenu].h / 2);
     ASSERT_TRUE(until([&] { return s_.popups().empty(); })) << "File's pane went away";
     /* Edit's pane shown and taken away by Escape. */
-    ASSERT_FALSE(open_menu(kEditMenu).empty()) << "Edit's pane";
+    ASSERT_FALSE(s_.open_menu(kEditMenu).empty()) << "Edit's pane";
     s_.press("Escape");
     ASSERT_TRUE(until([&] { return s_.popups().empty(); })) << "Edit's pane went away";
     EXPECT_TRUE(frame_at(100, 60, kPlace)) << "the place #1 is still there";
@@ -473,7 +417,7 @@ TEST_F(EditJourney, ThePaletteCoversNoTitleOfTheMenuBar)
 {
     open_model();
     const TopWindow frame = frame_of(palette_);
-    const std::vector<TopWindow> t = titles();
+    const std::vector<TopWindow> t = s_.menu_titles();
     ASSERT_GT(t.size(), static_cast<std::size_t>(kEditMenu)) << s_.names();
     for (const TopWindow &title : t)
         EXPECT_FALSE(frame.x < title.x + title.w && title.x < frame.x + frame.w && frame.y < title.y + title.h &&
