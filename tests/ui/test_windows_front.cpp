@@ -8,6 +8,7 @@
 #include "tests/ui/ui_start.h"
 #include "tests/ui/ui_x_side.h"
 #include "toolbox/core/lowmem.h"
+#include "toolbox/gui/events.h"
 #include "toolbox/gui/gui.h"
 #include "toolbox/ui/window.h"
 
@@ -51,12 +52,12 @@ protected:
         x_pump(50);
         TrapTablesTest::TearDown();
     }
-    WindowPtr make(const Rect &r, const char *title)
+    WindowPtr make(const Rect &r, const char *title, SInt16 procID = documentProc)
     {
         unsigned char t[256];
         t[0] = static_cast<unsigned char>(std::strlen(title));
         std::memcpy(t + 1, title, t[0]);
-        WindowPtr w = NewWindow(nullptr, &r, t, true, documentProc, reinterpret_cast<WindowPtr>(-1), true, 0);
+        WindowPtr w = NewWindow(nullptr, &r, t, true, procID, reinterpret_cast<WindowPtr>(-1), true, 0);
         made_.push_back(w);
         x_pump(200);
         return w;
@@ -129,6 +130,64 @@ TEST_F(FrontX, BringToFrontReordersListAndStackingAndActivatesANewFront)
     EXPECT_EQ(CurDeactive, a);
     EXPECT_TRUE(peek(b)->hilited);
     EXPECT_FALSE(peek(a)->hilited);
+}
+
+TEST_F(FrontX, FocusGivenToABackShellComesAsADragClickThatSelectsIt)
+{
+    WindowPtr back = make(Rect{100, 60, 220, 260}, "Back", noGrowDocProc);
+    WindowPtr front = make(Rect{140, 300, 260, 500}, "Front", noGrowDocProc);
+    ASSERT_EQ(FrontWindow(), front);
+    x_pump(300);
+    mac_flush_events();
+
+    /* The user clicks the back window's title bar in mwm's frame: the
+     * window manager gives its shell the focus. */
+    const std::uintptr_t shell = ui_shell_of(canvas_of(back));
+    ASSERT_NE(shell, 0u);
+    const XGeometry frame = ui_x_geometry(shell);
+    ASSERT_TRUE(x_pointer_to(frame.x + frame.width / 2, frame.y - 8));
+    x_button(1, true);
+    x_button(1, false);
+    x_pump(300);
+
+    /* The program sees a mouse-down in the back window's drag region, at
+     * the top-left of its GUI rectangle in global coordinates (a window
+     * that can grow is also asked for its limits by grow clicks, which
+     * are passed over here). */
+    EventRecord e{};
+    bool drag = false;
+    for (int i = 0; i < 100 && !drag; ++i) {
+        if (!GetNextEvent(mDownMask, &e)) {
+            x_pump(20);
+            continue;
+        }
+        WindowPtr tagged = nullptr;
+        UInt16 part = 0;
+        Point where{};
+        std::uintptr_t extra = 0;
+        lg_event_current_window(&tagged, &part, &where, &extra);
+        if (part == inGrow)
+            continue;
+        EXPECT_EQ(tagged, back);
+        EXPECT_EQ(part, inDrag);
+        drag = part == inDrag;
+    }
+    ASSERT_TRUE(drag) << "no drag click for the focus";
+    const XGeometry g = ui_x_geometry(canvas_of(back));
+    const Point corner = lg_window_device_to_global(nullptr, static_cast<SInt16>(g.x), static_cast<SInt16>(g.y));
+    EXPECT_EQ(e.where.h, corner.h);
+    EXPECT_EQ(e.where.v, corner.v);
+
+    /* FindWindow answers the same, and the drag that follows selects it. */
+    WindowPtr found = nullptr;
+    EXPECT_EQ(FindWindow(e.where, &found), inDrag);
+    EXPECT_EQ(found, back);
+    DragWindow(found, e.where, nullptr);
+    x_pump(300);
+    EXPECT_EQ(FrontWindow(), back);
+    EXPECT_TRUE(peek(back)->hilited);
+    EXPECT_FALSE(peek(front)->hilited);
+    EXPECT_EQ(ui_stacking(list_canvases()), list_canvases());
 }
 
 } // namespace

@@ -183,6 +183,13 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
     case FocusIn:
         gui_scrap_awake();
         gui_app_check_wm_focus();
+        /* The window manager gave this shell the focus (a click on its
+         * frame, a key of its own): the program learns it as it learns a
+         * click, so that its window list follows what the user sees. The
+         * pointer's passing and the grabs of menus are not the user's
+         * choice of a window. */
+        if (event->xfocus.detail != NotifyPointer && event->xfocus.mode == NotifyNormal)
+            gui_window_focus_callback(w->shell, nullptr, nullptr);
         break;
     case FocusOut:
         gui_app_check_wm_focus();
