@@ -186,11 +186,11 @@ protected:
         });
     }
 
-    /* Command-S to the active window, waited for on the disk. */
-    void save(const std::string &path)
+    /* Command-S to the window, waited for on the disk. */
+    void save(const TopWindow &w, const std::string &path)
     {
         const std::string unsaved = read_file(path);
-        s_.press("super+s");
+        s_.key(w, "super+s");
         EXPECT_TRUE(until([&] { return read_file(path) != unsaved; }, 20000)) << "Command-S wrote " << path;
     }
 
@@ -209,25 +209,29 @@ TEST_F(ClipboardJourney, ASelectionCopiedIsPastedIntoAnotherModel)
     ASSERT_TRUE(s_.wait_window("source.root.1", &source_w_)) << s_.why();
     ASSERT_TRUE(s_.wait_window("target.root.1", &target_w_)) << s_.why();
     ASSERT_TRUE(s_.wait_window("Petri nets", &palette_)) << s_.why();
+    /* Start-up has ended once both models are drawn. */
+    ASSERT_TRUE(frame_at(source_w_, 100, 60)) << "the source's place";
+    ASSERT_TRUE(frame_at(target_w_, 100, 200)) << "the target's place";
     e2e_shot(s_, "clipboard-opened");
 
     /* The place, the transition and their arc taken by a rubber band
      * from an empty corner; the place below is left out. */
+    s_.focus(source_w_);
     s_.click(source_w_.x + 460, source_w_.y + 280);
     choose(kSelector);
     s_.drag(source_w_.x + 60, source_w_.y + 30, source_w_.x + 320, source_w_.y + 130);
     e2e_shot(s_, "clipboard-selected");
-    s_.press("super+c");
+    s_.key(source_w_, "super+c");
 
     /* Pasted into the other model, made the active one by a click in an
      * empty place, and saved there. */
     const std::vector<std::string> before = read_model(target_);
     ASSERT_EQ(ident_of(before, {" Place12 at ", "name=\"lone\""}), 1) << joined_lines(before);
     s_.click(target_w_.x + 460, target_w_.y + 280);
-    s_.press("super+v");
+    s_.key(target_w_, "super+v");
     until([] { return false; }, 500);
     e2e_shot(s_, "clipboard-pasted");
-    save(target_);
+    save(target_w_, target_);
     const std::vector<std::string> pasted = read_model(target_);
     const std::string all = joined_lines(pasted);
     const int place = ident_of(pasted, {" Place12 at ", "name=\"one\""});
@@ -261,11 +265,12 @@ TEST_F(ClipboardJourney, TextCopiedToAnotherClientAndTextOfAnotherClientPastedIn
     ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
     ASSERT_TRUE(s_.wait_window("source.root.1", &source_w_)) << s_.why();
     ASSERT_TRUE(s_.wait_window("Petri nets", &palette_)) << s_.why();
+    ASSERT_TRUE(frame_at(source_w_, 100, 60)) << "the source's place";
     s_.focus(source_w_);
     s_.click(source_w_.x + 460, source_w_.y + 280);
     choose(kSelector);
     s_.drag(source_w_.x + 60, source_w_.y + 30, source_w_.x + 320, source_w_.y + 130);
-    s_.press("super+alt+c");
+    s_.key(source_w_, "super+alt+c");
     std::string text;
     int status = -1;
     EXPECT_TRUE(until([&] {
@@ -284,12 +289,12 @@ TEST_F(ClipboardJourney, TextCopiedToAnotherClientAndTextOfAnotherClientPastedIn
     offer("pasted");
     choose(kText);
     s_.drag(source_w_.x + 120, source_w_.y + 75, source_w_.x + 170, source_w_.y + 120);
-    s_.press("super+v");
+    s_.key(source_w_, "super+v");
     s_.press("KP_Enter");
     until([] { return false; }, 500);
     e2e_shot(s_, "clipboard-label");
     choose(kSelector);
-    save(source_);
+    save(source_w_, source_);
 
     s_.key(console_, "super+q");
     EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
