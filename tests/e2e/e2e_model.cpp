@@ -22,9 +22,11 @@ bool copy_one(const std::string &from, const std::string &to)
     return status == 0;
 }
 
-/* The model file the test wrote, changed in place in its side file (one
- * text for another of the same length, so that every length in the file
- * stays as it was). */
+/* The name the test's volume gives a model carried in or out. */
+const char *const kCarried = "carried";
+
+} // namespace
+
 bool replace_in_side(const std::string &path, const std::string &from, const std::string &to, int times)
 {
     const std::string side = side_of(path);
@@ -40,10 +42,27 @@ bool replace_in_side(const std::string &path, const std::string &from, const std
     return true;
 }
 
-/* The name the test's volume gives a model carried in or out. */
-const char *const kCarried = "carried";
+std::string object_line(const std::vector<std::string> &model, const std::string &ident)
+{
+    const std::string head = "#" + ident + " ";
+    for (const std::string &l : model)
+        if (l.compare(0, head.size(), head) == 0)
+            return l;
+    return "";
+}
 
-} // namespace
+std::string object_line(const std::vector<std::string> &model, int ident)
+{
+    return object_line(model, std::to_string(ident));
+}
+
+std::string joined_lines(const std::vector<std::string> &lines)
+{
+    std::string s;
+    for (const std::string &l : lines)
+        s += l + "\n";
+    return s;
+}
 
 bool copy_model_file(const std::string &from, const std::string &to)
 {

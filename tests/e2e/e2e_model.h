@@ -29,6 +29,20 @@ private:
     bool carry_in(const std::string &unix_path);
 };
 
+/* The model file at the Unix path changed in place in its side file, one
+ * text for another of the same length (so that every length in the file
+ * stays as it was), as many times as given (any number but none for -1). */
+bool replace_in_side(const std::string &path, const std::string &from, const std::string &to, int times = -1);
+
+/* The line of the object in a model's description ("#6 class 1 Place12
+ * at 260,200 rect ..."; "3/#12" names an object of a box's sub-page), ""
+ * when none. */
+std::string object_line(const std::vector<std::string> &model, const std::string &ident);
+std::string object_line(const std::vector<std::string> &model, int ident);
+
+/* A model's description as one text, for messages. */
+std::string joined_lines(const std::vector<std::string> &lines);
+
 /* Copies a file and its side file ("%" + name beside it). */
 bool copy_model_file(const std::string &from, const std::string &to);
 

@@ -34,17 +34,6 @@ const std::vector<std::string> kStart = {
     "CT(4:name,12,5:inner)", "PO(12,40,40)",        "CD(0)",
 };
 
-/* The line of the object in the model's description ("#6 class 1 Place12
- * at 260,200 rect ..."), "" when none. */
-std::string object_line(const std::vector<std::string> &model, const std::string &ident)
-{
-    const std::string head = "#" + ident + " ";
-    for (const std::string &l : model)
-        if (l.compare(0, head.size(), head) == 0)
-            return l;
-    return "";
-}
-
 /* The identifier of the object of the main page whose line holds the
  * text, 0 when none. */
 int ident_of(const std::vector<std::string> &model, const std::string &holding)
@@ -69,14 +58,6 @@ std::pair<int, int> label_at(const std::vector<std::string> &model, const std::s
         }
     }
     return {-1, -1};
-}
-
-std::string joined_lines(const std::vector<std::string> &v)
-{
-    std::string s;
-    for (const std::string &l : v)
-        s += l + "\n";
-    return s;
 }
 
 /* The fixture formalism's node types, as its lines give them: the size

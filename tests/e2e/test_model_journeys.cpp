@@ -97,17 +97,6 @@ protected:
     std::string model_;
 };
 
-/* The description line of an object ("#1 class 1 Place12 at 100,60 ..."),
- * or "" when the model has none. */
-std::string object_line(const std::vector<std::string> &model, int ident)
-{
-    const std::string head = "#" + std::to_string(ident) + " ";
-    for (const std::string &l : model)
-        if (l.compare(0, head.size(), head) == 0)
-            return l;
-    return "";
-}
-
 TEST_F(ModelJourney, OpenedFromTheCommandLineShowsItsObjectsWhereTheModelPutsThem)
 {
     const std::string before = read_file(model_);

@@ -149,14 +149,6 @@ std::string listed(const std::set<std::string> &names)
     return out;
 }
 
-std::string joined_lines(const std::vector<std::string> &v)
-{
-    std::string s;
-    for (const std::string &l : v)
-        s += l + "\n";
-    return s;
-}
-
 /* The lines of one description that the other lacks, each way. */
 std::string difference(const std::vector<std::string> &got, const std::vector<std::string> &wanted)
 {
