@@ -1,7 +1,9 @@
 /* The editor and a platform: the real program logs in over TCP to a
  * scripted platform on the shipped address (127.0.0.1:7001), which the test
- * and the program have to themselves in a private network namespace, and
- * connects a model to it. */
+ * and the program have to themselves in a private network namespace; a
+ * model connected to it is offered a service, the platform asks a question
+ * through its own dialog, and its answer comes back as results the user
+ * steps through. */
 #include "tests/common/netns.h"
 #include "tests/e2e/e2e_harness.h"
 #include "tests/e2e/e2e_model.h"
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,6 +77,13 @@ protected:
         return -1;
     }
 
+    /* The pixels of a colour inside a window. */
+    int count_colour(const TopWindow &w, std::uint32_t colour)
+    {
+        const std::vector<std::uint32_t> p = s_.pixels(w.x, w.y, w.w, w.h);
+        return static_cast<int>(std::count(p.begin(), p.end(), colour));
+    }
+
     ScriptedPlatform platform_;
     E2eSession s_;
     TopWindow console_, bar_;
@@ -107,21 +117,29 @@ TEST_F(PlatformJourney, LoginFromThePlatformMenuSendsSCThenOCAndQuitSendsFC)
     EXPECT_NE(prefs.find("PF(13:Darudivo User,"), std::string::npos);
 }
 
-/* A model's session: the model connected from the Platform menu; the
- * platform opens its session under the model's name and declares a
- * service, whose menu shows in the bar; the model is disconnected from the
- * Platform menu, the link stays, and Quit says FC(). The model on disk is
- * never touched. */
-TEST_F(PlatformJourney, AModelConnectedAndDisconnectedKeepsTheLinkAndQuitSaysFC)
+/* The whole working session: the model connected from the Platform menu;
+ * the platform opens its session and offers one service; the user chooses
+ * it from the Services menu; the platform asks a name through its own
+ * dialog, which the user answers; two sets of results come back, shown in a
+ * result window whose status line steps from one to the other; the model is
+ * disconnected from the Platform menu while the question still runs (the
+ * user lets it carry on), the link stays, and Quit says FC(). The model on
+ * disk is never touched. */
+TEST_F(PlatformJourney, AServiceItsDialogAndItsResultsThenDisconnectAndQuit)
 {
     const std::string data_before = read_file(model_);
     platform_.accept_login();
-    /* The session opens under the model's name, with a service. */
+    /* The session opens under the model's name, with the service. */
     platform_.on("OS(", [](const std::string &os) {
         const std::string name = os.substr(3, os.find(',') - 3);
         return std::vector<std::string>{"OS(" + name + ")", "DQ()", "CQ(8:Services,3,0)",
-                                        "AQ(8:Services,5:Check,1,3,0,1,1,,1)", "FQ()", "VQ(8:Services)"};
+                                        "AQ(8:Services,5:Check,1,3,0,1,1,,1)", "FQ()", "VQ(8:Services)", "QQ(2)"};
     });
+    /* The service asks for a name in a one-line dialog (number 1). */
+    platform_.on("FT(", {"CE(1,3,0,9:Check for,4:help,5:Name:,1,2,3:abc)", "AD(1)"});
+    /* The answer: two sets, A naming the first place and B the second. */
+    platform_.on("FP(", {"RQ(8:Services,5:Check,1)", "DE(1:A,1)", "RO(1)", "FE()", "DE(1:B,1)", "RO(6)", "FE()",
+                         "FR()"});
     platform_.on("FS(", {"FS()"});
     platform_.start();
 
@@ -133,34 +151,98 @@ TEST_F(PlatformJourney, AModelConnectedAndDisconnectedKeepsTheLinkAndQuitSaysFC)
     ASSERT_TRUE(log_in(s_, bar_, "secret")) << s_.why();
     ASSERT_TRUE(platform_.wait_heard("OC(")) << platform_.heard().size();
 
-    /* An item of the Platform menu chosen with the mouse until the platform
-     * hears the line it sends: the pane can show the items' states of
-     * before the adjusting that the press starts, and a click on an item
-     * still shown disabled does nothing. */
-    auto choose_until_heard = [&](int item, const std::string &line) {
+    /* An item chosen with the mouse until the platform hears the line it
+     * sends. The bar shows the states of the program's last adjusting of
+     * its menus, which the press on a title starts: a title still shown
+     * disabled opens no pane, and a click on an item still shown disabled
+     * does nothing, so the choice is made again. */
+    auto choose_until_heard = [&](int menu, int item, const std::string &line) {
         const std::size_t before = platform_.heard().size();
         for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!s_.choose_menu(kPlatformMenu, item))
-                return false;
+            if (!s_.choose_menu(menu, item)) {
+                s_.press("Escape");
+                continue;
+            }
             if (platform_.wait_heard(line, before, 5000))
                 return true;
         }
         return false;
     };
-    ASSERT_TRUE(choose_until_heard(kConnectModel, "OS(")) << s_.why() << ::testing::PrintToString(platform_.heard());
+    /* Platform > Connect current Model. */
+    ASSERT_TRUE(choose_until_heard(kPlatformMenu, kConnectModel, "OS(")) << s_.why()
+                                                                         << ::testing::PrintToString(platform_.heard());
     std::vector<std::string> heard = platform_.heard();
     const int os = index_of(heard, "OS(");
     EXPECT_EQ(heard[static_cast<std::size_t>(os)].rfind("OS(3:net,", 0), 0u) << heard[static_cast<std::size_t>(os)];
-    /* The service's menu comes after the program's own in the bar. */
-    EXPECT_TRUE(until([&] { return s_.menu_titles().size() == kServicesMenu + 1u; }, 10000)) << "the Services menu";
 
-    /* Platform > Disconnect current Model, the model's window in front:
-     * FS(1); the platform closes the session and the link stays open. */
+    /* Services > Check, which asks about exactly one selected object: the
+     * first place selected with a click, then the service chosen from the
+     * platform's menu, last in the bar, enabled once the platform has
+     * lifted its lock (QQ(2)). */
+    s_.click(graph.x + 120, graph.y + 75);
+    ASSERT_TRUE(until([&] { return s_.menu_titles().size() == kServicesMenu + 1u; }, 10000)) << "the Services menu";
+    ASSERT_TRUE(choose_until_heard(kServicesMenu, 1, "FT(")) << s_.why() << ::testing::PrintToString(platform_.heard());
+    e2e_shot(s_, "platform-service-chosen");
+    heard = platform_.heard();
+    const int dt = index_of(heard, "DT(", os);
+    ASSERT_GE(dt, 0);
+    ASSERT_LT(dt + 1, static_cast<int>(heard.size()));
+    EXPECT_EQ(heard[static_cast<std::size_t>(dt + 1)], "PQ(8:Services,5:Check,1)") << ::testing::PrintToString(heard);
+    EXPECT_GT(index_of(heard, "FT(", dt), dt);
+
+    /* The platform's dialog: the offered value, selected, replaced by what
+     * the user types; Enter answers. */
+    TopWindow dialog;
+    ASSERT_TRUE(s_.wait_window("Check for", &dialog)) << s_.names();
+    s_.focus(dialog);
+    s_.type("xyz");
+    e2e_shot(s_, "platform-dialog");
+    s_.press("KP_Enter");
+    ASSERT_TRUE(platform_.wait_heard("FP(", static_cast<std::size_t>(dt))) << ::testing::PrintToString(platform_.heard());
+    heard = platform_.heard();
+    const int dp = index_of(heard, "DP(", dt);
+    ASSERT_GE(dp, 0);
+    EXPECT_EQ(std::vector<std::string>(heard.begin() + dp, heard.begin() + std::min<int>(dp + 3, heard.size())),
+              (std::vector<std::string>{"DP()", "RD(1,1,1,3:xyz)", "FP()"}));
+    EXPECT_TRUE(s_.wait_gone("Check for")) << "a one-line dialog closes on its answer";
+
+    /* The results: the last set received (B) shown, in position 2's colour,
+     * in the colour box of the result window's status line. */
+    TopWindow result;
+    ASSERT_TRUE(s_.wait_window("Result", &result)) << s_.names();
+    const std::uint32_t violet = 0x9C00FF, green = 0x009C00;
+    auto box = [&] { return s_.pixel(result.x + result.w - 34, result.y + result.h - 7); };
+    EXPECT_TRUE(until([&] { return box() == green; })) << std::hex << box();
+    EXPECT_GT(count_colour(result, green), 40) << "the object of B, beside the box";
+    e2e_shot(s_, "platform-results-b");
+    /* The next-set icon of the status line wraps to A, in position 1's
+     * colour, and B's object loses its colour. */
+    s_.click(result.x + 108, result.y + result.h - 5);
+    EXPECT_TRUE(until([&] { return box() == violet; })) << std::hex << box();
+    EXPECT_GT(count_colour(result, violet), 40) << "the object of A, beside the box";
+    EXPECT_EQ(count_colour(result, green), 0);
+    e2e_shot(s_, "platform-results-a");
+
+    /* Platform > Disconnect current Model, the model's window in front.
+     * The platform's question is still in progress, so the program asks
+     * whether to stop it or let it carry on; Return answers Carry out,
+     * and the session ends with FS(2). The link stays open. */
     const std::size_t before_fs = platform_.heard().size();
     s_.click(graph.x + 420, graph.y + 260);
-    ASSERT_TRUE(choose_until_heard(kDisconnectModel, "FS(")) << s_.why() << ::testing::PrintToString(platform_.heard());
+    bool ended = false;
+    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
+        if (!s_.choose_menu(kPlatformMenu, kDisconnectModel)) {
+            s_.press("Escape");
+            continue;
+        }
+        sleep_ms(1000);
+        e2e_shot(s_, "platform-disconnect-asked");
+        s_.press("Return");
+        ended = platform_.wait_heard("FS(", before_fs, 5000);
+    }
+    ASSERT_TRUE(ended) << s_.why() << ::testing::PrintToString(platform_.heard());
     heard = platform_.heard();
-    EXPECT_EQ(heard[static_cast<std::size_t>(index_of(heard, "FS(", static_cast<int>(before_fs)))], "FS(1)");
+    EXPECT_EQ(heard[static_cast<std::size_t>(index_of(heard, "FS(", static_cast<int>(before_fs)))], "FS(2)");
     EXPECT_FALSE(until([&] { return platform_.closed(); }, 1500)) << "the link outlives the model's session";
 
     quit();
