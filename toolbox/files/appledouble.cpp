@@ -181,46 +181,15 @@ bool read_header(FILE *f, header *h, bool single_allowed, bool rewriting = false
     return check_entries(*h, size, rewriting);
 }
 
-/* The same over a file's first bytes: the whole file, or as many as
- * header_bytes reads of a file of size bytes. */
-bool parse_header(const std::vector<unsigned char> &bytes, header *h, bool rewriting, UInt64 size = 0)
+/* The same over a whole file's bytes. */
+bool parse_header(const std::vector<unsigned char> &bytes, header *h, bool rewriting)
 {
-    size = std::max<UInt64>(size, bytes.size());
-    if (bytes.size() < kHeaderSize || !check_header(bytes.data(), h, size, false))
+    const UInt64 size = bytes.size();
+    if (size < kHeaderSize || !check_header(bytes.data(), h, size, false))
         return false;
     const std::size_t n = lg::be16(bytes.data() + 24) * kEntrySize;
-    if (kHeaderSize + n > bytes.size())
-        return false;
     h->table.assign(bytes.begin() + kHeaderSize, bytes.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + n));
     return check_entries(*h, size, rewriting);
-}
-
-/* The first bytes of an open side file that a header update reads and
- * changes: the header, its entry table and every entry but the forks, not
- * the megabytes of a fork behind them (whose length alone changes, in the
- * table). The whole file when its header cannot be read; *size is the
- * file's size. */
-bool header_bytes(FILE *f, std::vector<unsigned char> &out, UInt64 *size)
-{
-    struct stat st;
-    if (std::fflush(f) != 0 || ::fstat(fileno(f), &st) != 0)
-        return false;
-    *size = static_cast<UInt64>(st.st_size);
-    unsigned char b[kHeaderSize];
-    header h;
-    if (*size < kHeaderSize || !ux_pread(f, 0, b, sizeof b) || !check_header(b, &h, *size, false))
-        return ux_read_whole(f, out);
-    h.table.resize(lg::be16(b + 24) * kEntrySize);
-    if (!ux_pread(f, kHeaderSize, h.table.data(), h.table.size()))
-        return false;
-    UInt64 end = kHeaderSize + h.table.size();
-    for (std::size_t i = 0; i < h.count(); ++i)
-        if (h.id(i) != kIdData && h.id(i) != kIdResource)
-            end = std::max<UInt64>(end, static_cast<UInt64>(h.offset(i)) + h.length(i));
-    if (end >= *size)
-        return ux_read_whole(f, out);
-    out.resize(static_cast<std::size_t>(end));
-    return ux_pread(f, 0, out.data(), out.size());
 }
 
 /* Puts bytes into a side file image at an offset, growing it as needed. */
@@ -537,11 +506,10 @@ OSErr ad_write_header(ux_cache_entry *e, ConstStr255Param comment)
      * the fork's lengths are the ones the File Manager keeps. */
     FILE *open_fork = ux_cache_find_stream(vrefnum, id, 1);
     std::vector<unsigned char> old;
-    UInt64 size = 0;
     struct stat st;
     int state;
     if (open_fork) {
-        if (!header_bytes(open_fork, old, &size) || ::fstat(fileno(open_fork), &st) != 0)
+        if (!ux_read_whole(open_fork, old) || ::fstat(fileno(open_fork), &st) != 0)
             return ioErr;
         state = old.empty() ? 0 : 1;
     } else {
@@ -566,7 +534,7 @@ OSErr ad_write_header(ux_cache_entry *e, ConstStr255Param comment)
     if (state == 0)
         new_header_image(image);
     header h;
-    if (!parse_header(image, &h, open_fork != nullptr, state == 0 ? 0 : size))
+    if (!parse_header(image, &h, open_fork != nullptr))
         return kNotOurs;
 
     HFileInfo &file = e->cpb.hFileInfo;
@@ -662,11 +630,10 @@ OSErr ad_set_real_name(ux_cache_entry *e, ConstStr255Param name)
         return kNotOurs;
     FILE *open_fork = ux_cache_find_stream(ux_entry_vrefnum(e), ux_entry_id(e), 1);
     std::vector<unsigned char> old;
-    UInt64 size = 0;
-    if (!(open_fork ? header_bytes(open_fork, old, &size) : ux_read_whole(side, old)))
+    if (!(open_fork ? ux_read_whole(open_fork, old) : ux_read_whole(side, old)))
         return ioErr;
     header h;
-    if (!parse_header(old, &h, open_fork != nullptr, size))
+    if (!parse_header(old, &h, open_fork != nullptr))
         return kNotOurs;
     std::vector<unsigned char> image = old;
     for (std::size_t i = 0; i < h.count(); ++i)

@@ -97,15 +97,9 @@ extern ux_unix_calls ux_sys;
  * done for a stream not open for writing, or one that no longer reaches
  * the file at path); commit flushes the copy and puts it at path (a stream
  * without a copy is only flushed); end commits, and drops the copy when it
- * cannot take its place (always, with no path), and every file the stream
- * kept: it comes before the stream is closed. */
+ * cannot take its place (always, with no path). */
 OSErr ux_shadow_begin(FILE *stream, const char *path);
 bool ux_shadowed(FILE *stream);
-/* Every change to the bytes of a stream's file, from its start up to its
- * end (a negative end: the rest of the file, as a cut or a growth of its
- * size), is told here before it is made: a stream keeps its former file
- * and brings it up to date from these ranges alone. */
-void ux_shadow_note(FILE *stream, off_t from, off_t to = -1);
 OSErr ux_shadow_commit(FILE *stream, const char *path);
 OSErr ux_shadow_end(FILE *stream, const char *path);
 

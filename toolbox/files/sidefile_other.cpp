@@ -101,18 +101,6 @@ void put_cstring(unsigned char *field, std::size_t n, const unsigned char *text,
  * its fork is open. A file under that name that is not such a side file
  * (too short, or the other layout's magic) is someone else's: -36 and
  * nothing changed. */
-/* The prefix of an open side file, or the whole file when it is shorter. */
-bool read_prefix(FILE *f, std::vector<unsigned char> &out)
-{
-    struct stat st;
-    if (std::fflush(f) != 0 || ::fstat(fileno(f), &st) != 0)
-        return false;
-    if (static_cast<UInt64>(st.st_size) <= kSidePrefixSize)
-        return ux_read_whole(f, out);
-    out.resize(kSidePrefixSize);
-    return ux_pread(f, 0, out.data(), out.size());
-}
-
 template <typename Edit>
 OSErr rewrite_prefix(const char *path, ux_cache_entry *e, bool helios, Edit edit)
 {
@@ -125,9 +113,7 @@ OSErr rewrite_prefix(const char *path, ux_cache_entry *e, bool helios, Edit edit
     FILE *open_fork = ux_cache_find_stream(ux_entry_vrefnum(e), ux_entry_id(e), 1);
     const int present = ux_regular_file(side);
     std::vector<unsigned char> old;
-    /* An open fork's file is read only as far as the prefix: the fork
-     * behind it stays as it is. */
-    if (present < 0 || (open_fork ? !read_prefix(open_fork, old) : present == 1 && !ux_read_whole(side, old)))
+    if (present < 0 || (open_fork ? !ux_read_whole(open_fork, old) : present == 1 && !ux_read_whole(side, old)))
         return ioErr;
     if (!old.empty() && (old.size() < kSidePrefixSize || (lg::be32(old.data()) == kHeliosMagic) != helios))
         return ioErr;

@@ -1169,7 +1169,7 @@ OSErr ux_cache_close_stream(SInt16 vrefnum, UInt32 file_id, int resource)
         /* What the fork's last path wrote takes its place before it goes. */
         char at[kLgPathMax];
         int fork = resource;
-        if (ux_shadow_end(stream, stream_path(vc, file_id, fork, at) ? at : nullptr) != noErr)
+        if (ux_shadowed(stream) && ux_shadow_end(stream, stream_path(vc, file_id, fork, at) ? at : nullptr) != noErr)
             err = ioErr;
         if (std::fclose(stream) != 0)
             err = ioErr;

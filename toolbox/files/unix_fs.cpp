@@ -733,7 +733,6 @@ OSErr ux_file_write(FCB *fcb, const void *buffer, SInt32 *count)
     const std::size_t wanted = *count > 0 ? static_cast<std::size_t>(*count) : 0;
     std::size_t done = 0;
     OSErr err = noErr;
-    ux_shadow_note(s, at, at + static_cast<off_t>(wanted));
     while (done < wanted) {
         const ssize_t n = ux_sys.pwrite(fd, bytes + done, wanted - done, at + static_cast<off_t>(done));
         if (n > 0) {
@@ -803,7 +802,6 @@ OSErr ux_file_set_eof(FCB *fcb, UInt32 eof)
     if (s && f->room == 0xFFFFFFFF) {
         /* The Unix size is the logical end of file at every instant. */
         const off_t size = static_cast<off_t>(f->base) + eof;
-        ux_shadow_note(s, size);
         if (std::fflush(s) != 0 || ::ftruncate(fileno(s), size) != 0) {
             const OSErr err = ux_write_error_code(errno);
             std::clearerr(s);
@@ -868,17 +866,14 @@ OSErr ux_file_flush(FCB *fcb)
             return ioErr;
         /* A cut gives back what a reservation held behind the end (some
          * file systems keep it through a cut to the same size). */
-        if (f->reserved || st.st_size != size)
-            ux_shadow_note(s, size);
         if (f->reserved && st.st_size == size && ::ftruncate(fileno(s), size + 1) != 0)
             return ioErr;
         if ((f->reserved || st.st_size != size) && ::ftruncate(fileno(s), size) != 0)
             return ioErr;
         f->reserved = 0;
     }
-    /* Flushed as on the Mac: the bytes are on the disk when this answers.
-     * A copy being written is flushed once, when it takes its place below. */
-    if (writable && s && !ux_shadowed(s) && ux_sys.fsync(fileno(s)) != 0)
+    /* Flushed as on the Mac: the bytes are on the disk when this answers. */
+    if (writable && s && ux_sys.fsync(fileno(s)) != 0)
         return ux_write_error_code(errno);
     OSErr err = ux_cache_write_cpb(spec.vRefNum, ux_entry_id(e));
     /* The fork and the header that describes it take their place together. */

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <limits>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -388,24 +387,11 @@ void recover_record(const std::string &dir, const std::string &record)
         ux_sync_path(dir.c_str());
 }
 
-/* The copies that open streams of this process write to now, and what
- * each stream keeps between its flushes. A copy that took the place of a
- * file the stream had put there itself leaves that former file as the
- * stream's spare: made equal to the file in place again over the bytes
- * that changed since, it is the next copy, so that a fork updated a page
- * at a time costs what each update writes, not its whole size. The former
- * file of anyone else is never kept: it may have other names. */
+/* The copies that open streams of this process write to now. */
 struct shadow {
-    FILE *stream = nullptr;
-    bool live = false; /* its writes go to the copy now */
-    std::string temp;  /* the copy's name while live, then the spare's */
+    FILE *stream;
+    std::string temp;
     identity original; /* the file in place that the copy will replace */
-    identity placed;   /* the copy last put in place by this stream */
-    int keep = -1;     /* while live: the file in place, when it is the placed one; else the spare */
-    identity spare;
-    /* The byte ranges where the copy differs from the file in place
-     * (live), or the file in place from the spare. */
-    std::vector<std::pair<off_t, off_t>> changed;
 };
 /* Never destroyed: the exit handlers flush and close files after the
  * static destructors of this file may have run. */
@@ -423,36 +409,14 @@ shadow *shadow_of(FILE *stream)
     return nullptr;
 }
 
-/* A copy still written by an open stream of this process, or kept by one
- * as its spare, is not one that a crash left behind. */
+/* A copy still written by an open stream of this process is not one that
+ * a crash left behind. */
 bool is_live_shadow(const std::string &path)
 {
     for (const shadow &s : shadows())
-        if ((s.live || s.keep >= 0) && s.temp == path)
+        if (s.temp == path)
             return true;
     return false;
-}
-
-identity identity_of_fd(int fd, nlink_t *links = nullptr)
-{
-    struct stat st;
-    if (::fstat(fd, &st) != 0)
-        return {};
-    if (links)
-        *links = st.st_nlink;
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-/* Lets go of a stream's spare: its name goes when it still names it. */
-void drop_spare(shadow &s)
-{
-    if (s.keep < 0)
-        return;
-    if (!s.live && identity_of(s.temp) == s.spare)
-        ::unlink(s.temp.c_str());
-    ::close(s.keep);
-    s.keep = -1;
-    s.spare = {};
 }
 
 /* A new file beside path, made here and opened for writing; -1 with err
@@ -486,13 +450,12 @@ int make_new_beside(const char *path, mode_t mode, char *temp, OSErr &err)
     return -1;
 }
 
-/* Copies the bytes of one file from at up to end into another, at the
- * same places. */
-bool copy_range(int from, int to, off_t at, off_t end)
+/* Copies the whole of one file into another, from their starts. */
+bool copy_all(int from, int to, off_t size)
 {
     char buf[65536];
-    while (at < end) {
-        const ssize_t n = ::pread(from, buf, static_cast<std::size_t>(std::min<off_t>(sizeof buf, end - at)), at);
+    for (off_t at = 0; at < size;) {
+        const ssize_t n = ::pread(from, buf, sizeof buf, at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -506,66 +469,9 @@ bool copy_range(int from, int to, off_t at, off_t end)
 
 } // namespace
 
-namespace {
-
-/* The changed ranges in order, those that touch joined, none past end. */
-std::vector<std::pair<off_t, off_t>> joined(std::vector<std::pair<off_t, off_t>> ranges, off_t end)
-{
-    std::sort(ranges.begin(), ranges.end());
-    std::vector<std::pair<off_t, off_t>> out;
-    for (auto [from, to] : ranges) {
-        to = std::min(to, end);
-        if (from >= to)
-            continue;
-        if (!out.empty() && from <= out.back().second)
-            out.back().second = std::max(out.back().second, to);
-        else
-            out.emplace_back(from, to);
-    }
-    return out;
-}
-
-/* Makes the stream's spare equal to the file in place (reached by fd, of
- * size bytes), writing only where they differ; false, with errno, when
- * the spare cannot be used. The spare is no one's file: a crash meanwhile
- * leaves it to the next listing's clean-up. */
-bool bring_spare_up_to_date(shadow &s, int fd, const struct stat &st, OSErr &err)
-{
-    err = noErr;
-    nlink_t links = 0;
-    const identity here{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-    if (s.keep < 0 || !(here == s.placed) || !(identity_of_fd(s.keep, &links) == s.spare) || links != 1 ||
-        !(identity_of(s.temp) == s.spare))
-        return false;
-    struct stat spare;
-    if (::fstat(s.keep, &spare) != 0)
-        return false;
-    const off_t size = st.st_size;
-    /* What grows the spare is on the disk before a byte is copied. */
-    if ((err = ux_reserve(s.keep, spare.st_size, size)) != noErr)
-        return false;
-    const std::vector<std::pair<off_t, off_t>> ranges = joined(s.changed, size);
-    for (const auto &[from, to] : ranges)
-        if (from < spare.st_size && (err = ux_reserve(s.keep, from, std::min(to, spare.st_size))) != noErr)
-            return false;
-    if (::ftruncate(s.keep, size) != 0) {
-        err = ux_write_error_code(errno);
-        return false;
-    }
-    for (const auto &[from, to] : ranges)
-        if (!copy_range(fd, s.keep, from, to)) {
-            err = ux_write_error_code(errno);
-            return false;
-        }
-    return true;
-}
-
-} // namespace
-
 OSErr ux_shadow_begin(FILE *stream, const char *path)
 {
-    shadow *s = shadow_of(stream);
-    if (s && s->live)
+    if (shadow_of(stream))
         return noErr;
     if (std::fflush(stream) != 0)
         return ux_write_error_code(errno);
@@ -575,78 +481,29 @@ OSErr ux_shadow_begin(FILE *stream, const char *path)
     if (flags < 0 || (flags & O_ACCMODE) != O_RDWR || ::fstat(fd, &st) != 0 || ::stat(path, &at_path) != 0 ||
         st.st_dev != at_path.st_dev || st.st_ino != at_path.st_ino)
         return noErr;
-    if (!s) {
-        shadows().emplace_back();
-        s = &shadows().back();
-        s->stream = stream;
-    }
-    const identity here{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-    OSErr err = noErr;
-    int copy = -1;
-    if (bring_spare_up_to_date(*s, fd, st, err)) {
-        copy = s->keep;
-        s->keep = -1;
-    } else {
-        drop_spare(*s);
-        if (err == noErr) {
-            char temp[kLgPathMax];
-            if ((copy = make_new_beside(path, st.st_mode & 07777, temp, err)) >= 0) {
-                s->temp = temp;
-                if ((err = ux_reserve(copy, 0, st.st_size)) == noErr && !copy_range(fd, copy, 0, st.st_size))
-                    err = ux_write_error_code(errno);
-            }
-        }
-    }
-    /* The file in place stays within reach when this stream put it
-     * there: once the copy has its place, it is the spare. */
-    int former = -1;
-    if (err == noErr && here == s->placed && (former = ::fcntl(fd, F_DUPFD_CLOEXEC, 0)) < 0)
-        err = ioErr;
+    char temp[kLgPathMax];
+    OSErr err;
+    const int copy = make_new_beside(path, st.st_mode & 07777, temp, err);
+    if (copy < 0)
+        return err;
+    if ((err = ux_reserve(copy, 0, st.st_size)) == noErr && !copy_all(fd, copy, st.st_size))
+        err = ux_write_error_code(errno);
     /* The stream's descriptor reaches the copy from now on, with every
      * stream and open path that holds it. */
     if (err == noErr && ::dup3(copy, fd, O_CLOEXEC) < 0)
         err = ioErr;
-    if (copy >= 0)
-        ::close(copy);
+    ::close(copy);
     if (err != noErr) {
-        if (former >= 0)
-            ::close(former);
-        if (copy >= 0)
-            ::unlink(s->temp.c_str());
-        shadows().erase(shadows().begin() + (s - shadows().data()));
+        ::unlink(temp);
         return err;
     }
-    s->live = true;
-    s->original = here;
-    s->keep = former;
-    s->spare = former >= 0 ? here : identity{};
-    s->changed.clear();
+    shadows().push_back({stream, temp, {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}});
     return noErr;
 }
 
 bool ux_shadowed(FILE *stream)
 {
-    const shadow *s = shadow_of(stream);
-    return s && s->live;
-}
-
-void ux_shadow_note(FILE *stream, off_t from, off_t to)
-{
-    shadow *s = shadow_of(stream);
-    if (to < 0)
-        to = std::numeric_limits<off_t>::max();
-    if (!s || from >= to)
-        return;
-    s->changed.emplace_back(from, to);
-    /* Many scattered writes are kept as the one range that holds them. */
-    if (s->changed.size() > 4096) {
-        off_t low = from, high = to;
-        for (const auto &r : s->changed) {
-            low = std::min(low, r.first);
-            high = std::max(high, r.second);
-        }
-        s->changed.assign(1, {low, high});
-    }
+    return shadow_of(stream) != nullptr;
 }
 
 OSErr ux_shadow_commit(FILE *stream, const char *path)
@@ -656,49 +513,26 @@ OSErr ux_shadow_commit(FILE *stream, const char *path)
     if (ux_sys.fsync(fileno(stream)) != 0)
         return ux_write_error_code(errno);
     shadow *s = shadow_of(stream);
-    if (!s || !s->live)
+    if (!s)
         return noErr;
     /* The copy takes the place only of the file it was made from. */
     if (!(identity_of(path) == s->original))
         return ioErr;
-    /* The former file, when this stream put it there, changes names with
-     * the copy and stays as the spare; anyone else's goes. */
-    bool exchanged = false;
-    if (s->keep >= 0) {
-        if (ux_sys.exchange(s->temp.c_str(), path) == 0)
-            exchanged = true;
-        else if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-            return ux_write_error_code(errno);
-    }
-    if (!exchanged) {
-        if (ux_sys.rename(s->temp.c_str(), path) != 0)
-            return ux_write_error_code(errno);
-        if (s->keep >= 0)
-            ::close(s->keep);
-        s->keep = -1;
-        s->spare = {};
-    }
-    s->live = false;
-    s->placed = identity_of_fd(fileno(stream));
+    if (ux_sys.rename(s->temp.c_str(), path) != 0)
+        return ux_write_error_code(errno);
+    shadows().erase(shadows().begin() + (s - shadows().data()));
     return ux_sync_parent(path) ? OSErr{noErr} : OSErr{ioErr};
 }
 
 OSErr ux_shadow_end(FILE *stream, const char *path)
 {
-    shadow *s = shadow_of(stream);
-    if (!s)
+    if (!shadow_of(stream))
         return noErr;
-    OSErr err = noErr;
-    if (s->live) {
-        err = path ? ux_shadow_commit(stream, path) : OSErr{ioErr};
-        s = shadow_of(stream);
-        if (s->live) {
-            ::unlink(s->temp.c_str());
-            s->live = false;
-        }
+    const OSErr err = path ? ux_shadow_commit(stream, path) : OSErr{ioErr};
+    if (shadow *s = shadow_of(stream)) {
+        ::unlink(s->temp.c_str());
+        shadows().erase(shadows().begin() + (s - shadows().data()));
     }
-    drop_spare(*s);
-    shadows().erase(shadows().begin() + (s - shadows().data()));
     return err;
 }
 
@@ -943,7 +777,6 @@ OSErr ux_store_image(const char *side, FILE *open_fork, const std::vector<unsign
     if (const OSErr err = ux_shadow_begin(open_fork, side)) {
         if (err != dskFulErr || !within_one_sector(old, image, from, to))
             return err;
-        ux_shadow_note(open_fork, static_cast<off_t>(from), static_cast<off_t>(to));
         return patch_sector(fd, image, from, to);
     }
     if (image.size() > old.size())
@@ -953,15 +786,11 @@ OSErr ux_store_image(const char *side, FILE *open_fork, const std::vector<unsign
         std::size_t j = i;
         while (j < image.size() && !(j < old.size() && image[j] == old[j]))
             ++j;
-        ux_shadow_note(open_fork, static_cast<off_t>(i), static_cast<off_t>(j));
         if (ux_sys.pwrite(fd, image.data() + i, j - i, static_cast<off_t>(i)) != static_cast<ssize_t>(j - i))
             return ux_write_error_code(errno);
         i = same_until(old, image, j);
     }
-    if (image.size() < old.size()) {
-        ux_shadow_note(open_fork, static_cast<off_t>(image.size()));
-        if (::ftruncate(fd, static_cast<off_t>(image.size())) != 0)
-            return ioErr;
-    }
+    if (image.size() < old.size() && ::ftruncate(fd, static_cast<off_t>(image.size())) != 0)
+        return ioErr;
     return ux_shadow_commit(open_fork, side);
 }
