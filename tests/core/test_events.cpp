@@ -360,18 +360,27 @@ TEST_F(EventsFetchTest, AutoKeyWaitsForBothThresholds)
 {
     ASSERT_TRUE(take_x_focus());
     KeyLast = 0x62;
-    const UInt32 now = TickCount();
     struct Case {
         UInt32 since_down, since_repeat;
         bool expected;
     };
     for (const Case &c : {Case{50, 100, false}, Case{51, 6, false}, Case{60, 7, true}}) {
-        KeyTime = now - c.since_down;
-        KeyRepTime = now - c.since_repeat;
-        EventRecord r{};
-        EXPECT_EQ(EventAvail(autoKeyMask, &r) != 0, c.expected) << c.since_down << " " << c.since_repeat;
+        /* The clock is the real one: a case is asked again when a tick
+         * passed while it was asked, which would move it past its edge. */
+        bool avail = false;
+        for (int tries = 0; tries < 10; ++tries) {
+            const UInt32 at = TickCount();
+            KeyTime = at - c.since_down;
+            KeyRepTime = at - c.since_repeat;
+            EventRecord r{};
+            avail = EventAvail(autoKeyMask, &r) != 0;
+            if (TickCount() == at)
+                break;
+        }
+        EXPECT_EQ(avail, c.expected) << c.since_down << " " << c.since_repeat;
     }
     ASSERT_TRUE(drop_x_focus());
+    const UInt32 now = TickCount();
     KeyTime = now - 60;
     KeyRepTime = now - 7;
     EventRecord r{};
