@@ -147,6 +147,41 @@ TEST_F(ListX, ScrollingFarStopsWithTheLastRowsInView)
     EXPECT_EQ((**l).visible.top, 0);
 }
 
+TEST_F(ListX, ColumnsScrollWithTheHorizontalBar)
+{
+    /* One row of ten 50-pixel columns in a view 200 wide: four shown. */
+    w_ = window(400, 300);
+    const Rect view{10, 10, 26, 210};
+    const Rect bounds{0, 0, 1, 10};
+    ListHandle l = LNew(&view, &bounds, Point{16, 50}, 0, w_, true, false, true, false);
+    ASSERT_NE(l, nullptr);
+    lists_.push_back(l);
+    ControlHandle bar = (**l).hScroll;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ((**l).vScroll, nullptr);
+    EXPECT_EQ((**l).listFlags, 1);
+    EXPECT_EQ((**bar).contrlRect.top, 26);
+    EXPECT_EQ((**bar).contrlRect.bottom, 42);
+    EXPECT_EQ((**bar).contrlRect.left, 10);
+    EXPECT_EQ((**bar).contrlRect.right, 210);
+    EXPECT_EQ(gui_control_get((**lg_control_get(bar)).widget, 4), 3) << "a horizontal widget";
+    EXPECT_EQ((**l).visible.right - (**l).visible.left, 4);
+    EXPECT_EQ(GetControlMaximum(bar), 6 * 50);
+    drawn().clear();
+    LScroll(100, 0, l);
+    EXPECT_EQ((**l).visible.left, 6);
+    EXPECT_EQ((**l).visible.right, 10);
+    EXPECT_EQ(GetControlValue(bar), 300);
+    EXPECT_NE(std::find(drawn().begin(), drawn().end(), "ScrollRect 10,10,26,210 by -300,0"), drawn().end());
+    LScroll(-2, 0, l);
+    EXPECT_EQ((**l).visible.left, 4);
+    EXPECT_EQ(GetControlValue(bar), 200);
+    Rect r;
+    LRect(&r, Cell{0, 5}, l);
+    EXPECT_EQ(r.left, 10 + 50);
+    EXPECT_EQ(r.right, 10 + 100);
+}
+
 TEST_F(ListX, SetCellKeepsEveryOtherCell)
 {
     for (const std::string &replacement : {std::string("a much longer text"), std::string("x"), std::string("bbb")}) {
@@ -435,9 +470,12 @@ TEST_F(ListX, BarsFollowTheAlwaysShownSetting)
 {
     ListHandle l = list(3, 1, 64);
     EXPECT_EQ((**(**l).vScroll).contrlVis, 0) << "nothing to scroll: hidden";
+    ASSERT_NE((**lg_control_get((**l).vScroll)).widget, nullptr);
+    EXPECT_FALSE(gui_control_get((**lg_control_get((**l).vScroll)).widget, 0)) << "the widget is not shown";
     lg_base_set_values(kLgCatDisplay, kLgDisplayListScrollbarAlwaysShown, "True", 0);
     ListHandle m = list(3, 1, 64);
     EXPECT_EQ((**(**m).vScroll).contrlVis, 255);
+    EXPECT_TRUE(gui_control_get((**lg_control_get((**m).vScroll)).widget, 0));
     LActivate(false, m);
     EXPECT_EQ((**(**m).vScroll).contrlVis, 255) << "kept shown while inactive";
     lg_base_set_values(kLgCatDisplay, kLgDisplayListScrollbarAlwaysShown, "false", 0);
