@@ -633,6 +633,135 @@ TEST_F(ListX, ScrollArrowClickScrollsTheList)
     FlushEvents(everyEvent, 0);
 }
 
+TEST_F(ListX, DraggingTheThumbWithXdotoolScrollsTheList)
+{
+    ListHandle l = list(40, 1, 80);
+    for (SInt16 v = 0; v < 40; ++v)
+        set(l, v, 0, "row " + std::to_string(v));
+    ControlHandle bar = (**l).vScroll;
+    x_pump(200);
+    const Rect br = (**lg_control_get(bar)).widgetRect;
+    const int x = (br.left + br.right) / 2;
+    int rx = 0, ry = 0, tx = 0, ty = 0;
+    /* The thumb stands just below the up arrow while the list is at its
+     * top; the user drags it half way down the bar. */
+    x_root_point(gui_of(w_), x, br.top + 16 + 4, &rx, &ry);
+    x_root_point(gui_of(w_), x, (br.top + br.bottom) / 2 + 10, &tx, &ty);
+    FlushEvents(everyEvent, 0);
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    x_button(1, true);
+    x_pump(100);
+    /* The program hears of the press once the thumb starts moving. */
+    x_pointer_to(rx, ry + 6);
+    EventRecord ev{};
+    bool down = false;
+    for (int i = 0; i < 20 && !down; ++i) {
+        x_pump(20);
+        down = GetNextEvent(mDownMask, &ev);
+    }
+    if (!down)
+        x_button(1, false);
+    ASSERT_TRUE(down);
+    Point pt = ev.where;
+    SetPort(w_);
+    GlobalToLocal(&pt);
+    ControlHandle found = nullptr;
+    EXPECT_EQ(FindControl(pt, w_, &found), inThumb);
+    EXPECT_EQ(found, bar);
+    x_run("(sleep 0.3; DISPLAY=" + x_display() + " xdotool mousemove " + std::to_string(tx) + " " +
+          std::to_string(ty) + " sleep 0.3 mouseup 1) >/dev/null 2>&1 &");
+    drawn().clear();
+    EXPECT_FALSE(LClick(pt, 0, l));
+    const SInt16 top = (**l).visible.top;
+    EXPECT_GT(top, 5) << "the list follows the thumb";
+    EXPECT_LE(top, 40 - 5);
+    /* The bar keeps the value the thumb was dropped at; the list shows
+     * the row it falls in. */
+    EXPECT_EQ(GetControlValue(bar) / 16, top);
+    EXPECT_EQ(x_widget(gui_of(w_), "scrollbar").value, GetControlValue(bar));
+    EXPECT_EQ((**l).visible.bottom, top + 5);
+    /* The cell area is erased and the rows now in view drawn. */
+    EXPECT_NE(std::find(drawn().begin(), drawn().end(), "EraseRect 10,10,90,110"), drawn().end());
+    const std::string first = "row " + std::to_string(top);
+    EXPECT_TRUE(std::any_of(drawn().begin(), drawn().end(),
+                            [&](const std::string &d) { return d == "DrawText 14,22 " + first; }));
+    x_pump(100);
+    FlushEvents(everyEvent, 0);
+}
+
+/* A click dragged below the view: with vertical autoscroll (the flag of a
+ * list with a vertical bar) the list scrolls a row a step and the cell
+ * under the pinned point follows; without it, nothing scrolls. */
+TEST_F(ListX, DraggingBelowTheViewAutoscrolls)
+{
+    for (const SInt8 flags : {SInt8{2}, SInt8{0}}) {
+        ListHandle l = list(20, 1, 80);
+        for (SInt16 v = 0; v < 20; ++v)
+            set(l, v, 0, "r");
+        EXPECT_EQ((**l).listFlags, 2);
+        (**l).listFlags = flags;
+        hand_window = w_;
+        path.assign(4, Point{140, 60});
+        path_at = 0;
+        released = false;
+        EventRecord down{};
+        ASSERT_TRUE(press_at(w_, centre(l, 1, 0), &down)) << int(flags);
+        (**l).lClikLoop = &walk;
+        LClick(down.where, 0, l);
+        (**l).lClikLoop = nullptr;
+        EXPECT_TRUE(released) << int(flags);
+        const SInt16 top = (**l).visible.top;
+        if (flags) {
+            EXPECT_GE(top, 3) << "a row a step while the point is below";
+            EXPECT_LE(top, 6);
+            EXPECT_EQ(GetControlValue((**l).vScroll), top * 16);
+            /* Each step takes the cell under the pinned point, then
+             * scrolls: the last one taken was the last row in view then. */
+            EXPECT_EQ(selection(l), (std::set<std::pair<int, int>>{{top + 3, 0}}));
+        } else {
+            EXPECT_EQ(top, 0);
+            EXPECT_EQ(selection(l), (std::set<std::pair<int, int>>{{4, 0}}));
+        }
+        LDispose(l);
+        forget(l);
+    }
+}
+
+TEST_F(ListX, AutoScrollUpdateAndDrawReachTheRightCells)
+{
+    ListHandle l = list(20, 1, 64);
+    for (SInt16 v = 0; v < 20; ++v)
+        set(l, v, 0, "n" + std::to_string(v));
+    /* LAutoScroll brings the first selected cell to the top. */
+    LSetSelect(true, Cell{12, 0}, l);
+    LSetSelect(true, Cell{15, 0}, l);
+    LAutoScroll(l);
+    EXPECT_EQ((**l).visible.top, 12);
+    EXPECT_EQ(GetControlValue((**l).vScroll), 12 * 16);
+    LAutoScroll(l);
+    EXPECT_EQ((**l).visible.top, 12) << "already in view: nothing moves";
+    /* LUpdate draws the cells that meet the region, and no other. */
+    RgnHandle rgn = NewRgn();
+    Rect part{30, 10, 50, 110}; /* rows 13 and 14 of the view */
+    RectRgn(rgn, &part);
+    drawn().clear();
+    LUpdate(rgn, l);
+    DisposeRgn(rgn);
+    std::vector<std::string> texts;
+    for (const std::string &d : drawn())
+        if (d.rfind("DrawText", 0) == 0)
+            texts.push_back(d);
+    EXPECT_EQ(texts, (std::vector<std::string>{"DrawText 14,38 n13", "DrawText 14,54 n14"}));
+    /* LDraw draws one cell, and nothing outside the bounds. */
+    drawn().clear();
+    LDraw(Cell{15, 0}, l);
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"EraseRect 58,10,74,110", "DrawText 14,70 n15",
+                                                 "InvertRect 58,10,74,110"}));
+    drawn().clear();
+    LDraw(Cell{25, 0}, l);
+    EXPECT_TRUE(drawn().empty());
+}
+
 TEST_F(ListX, ListWindowScreenshot)
 {
     /* Drawn by QuickDraw into the window, as the user sees it. */
