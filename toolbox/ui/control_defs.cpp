@@ -589,10 +589,8 @@ std::intptr_t lg_control_cdef1(SInt16, ControlHandle c, SInt16 message, std::int
     case testCntl: {
         if ((**c).contrlHilite >= 255 || !a || !(**a).widget || !in_rect(param, hit_rect(c)))
             return 0;
-        Point pt = lg_control_unpack_point(param);
-        lg_qd_device_rect d{pt.h, pt.v, 0, 0};
-        const GrafPtr owner = (**c).contrlOwner;
-        lg_window_local_to_device(owner, port_offset(owner), &d);
+        /* The point is where the pointer pressed the widget: the GUI
+         * knows which of its parts that was. */
         SInt16 part = static_cast<SInt16>(gui_control_get((**a).widget, 9));
         if (part == inPageUp && (**c).contrlValue <= (**c).contrlMin)
             part = 0;
