@@ -361,18 +361,11 @@ TEST_F(ControlX, AButtonPressedWithXdotoolClicksOnlyWhenReleasedOverIt)
         x_button(1, false);
         EXPECT_FALSE(early) << over << ": nothing while the button is held";
         ASSERT_TRUE(moved) << over;
-        bool down = false;
-        for (int i = 0; i < 20 && !down; ++i) {
-            x_pump(20);
-            down = GetNextEvent(mDownMask, &ev) && ev.what == mouseDown;
-        }
+        const bool down = take_mouse_down(w, &ev);
         EXPECT_EQ(down, over) << over;
         if (down) {
-            Point pt = ev.where;
-            SetPort(w);
-            GlobalToLocal(&pt);
             ControlHandle found = nullptr;
-            EXPECT_EQ(FindControl(pt, w, &found), inButton);
+            EXPECT_EQ(FindControl(ev.where, w, &found), inButton);
             EXPECT_EQ(found, c);
         }
         x_pump(100);

@@ -54,6 +54,27 @@ protected:
             lists_.push_back(l);
         return l;
     }
+    /* LNew in the fixture's window (made when needed), disposed at the
+     * end; nil when LNew refuses. */
+    ListHandle made(const Rect &view, const Rect &bounds, Point cell, bool drawIt, bool horizontal, bool vertical)
+    {
+        if (!w_)
+            w_ = window(400, 300);
+        ListHandle l = LNew(&view, &bounds, cell, 0, w_, drawIt, false, horizontal, vertical);
+        if (l)
+            lists_.push_back(l);
+        return l;
+    }
+    /* A shown list of rows "row 0", "row 1" ... in a view of five rows,
+     * its bar's widget on the screen. */
+    ListHandle named_rows(SInt16 rows)
+    {
+        ListHandle l = list(rows, 1, 80);
+        for (SInt16 v = 0; v < rows; ++v)
+            set(l, v, 0, "row " + std::to_string(v));
+        x_pump(200);
+        return l;
+    }
     void forget(ListHandle l) { lists_.erase(std::remove(lists_.begin(), lists_.end(), l), lists_.end()); }
 
     static void set(ListHandle l, SInt16 v, SInt16 h, const std::string &text)
@@ -150,12 +171,8 @@ TEST_F(ListX, ScrollingFarStopsWithTheLastRowsInView)
 TEST_F(ListX, ColumnsScrollWithTheHorizontalBar)
 {
     /* One row of ten 50-pixel columns in a view 200 wide: four shown. */
-    w_ = window(400, 300);
-    const Rect view{10, 10, 26, 210};
-    const Rect bounds{0, 0, 1, 10};
-    ListHandle l = LNew(&view, &bounds, Point{16, 50}, 0, w_, true, false, true, false);
+    ListHandle l = made(Rect{10, 10, 26, 210}, Rect{0, 0, 1, 10}, Point{16, 50}, true, true, false);
     ASSERT_NE(l, nullptr);
-    lists_.push_back(l);
     ControlHandle bar = (**l).hScroll;
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ((**l).vScroll, nullptr);
@@ -267,13 +284,8 @@ TEST_F(ListX, BoundsThatDoNotStartAtZeroIndexInsideTheArray)
 
 TEST_F(ListX, EmptyViewsAndCellSizesDivideByNothing)
 {
-    if (!w_)
-        w_ = window(400, 300);
-    const Rect empty{10, 10, 10, 10};
-    const Rect bounds{0, 0, 5, 1};
-    ListHandle l = LNew(&empty, &bounds, Point{16, 0}, 0, w_, true, false, false, true);
+    ListHandle l = made(Rect{10, 10, 10, 10}, Rect{0, 0, 5, 1}, Point{16, 0}, true, false, true);
     ASSERT_NE(l, nullptr);
-    lists_.push_back(l);
     EXPECT_EQ((**l).visible.bottom - (**l).visible.top, 0);
     LCellSize(Point{0, 0}, l);
     EXPECT_EQ((**l).visible.bottom - (**l).visible.top, 0);
@@ -288,13 +300,8 @@ TEST_F(ListX, EmptyViewsAndCellSizesDivideByNothing)
 
 TEST_F(ListX, NoColumnsMeansViewWideCellsAndNoCells)
 {
-    if (!w_)
-        w_ = window(400, 300);
-    const Rect view{10, 10, 74, 130};
-    const Rect bounds{0, 0, 3, 0};
-    ListHandle l = LNew(&view, &bounds, Point{0, 0}, 0, w_, false, false, false, true);
+    ListHandle l = made(Rect{10, 10, 74, 130}, Rect{0, 0, 3, 0}, Point{0, 0}, false, false, true);
     ASSERT_NE(l, nullptr);
-    lists_.push_back(l);
     EXPECT_EQ((**l).cellSize.h, 120);
     EXPECT_EQ((**l).cellSize.v, 16);
     EXPECT_EQ((**l).maxIndex, 0);
@@ -308,11 +315,7 @@ TEST_F(ListX, NoColumnsMeansViewWideCellsAndNoCells)
 
 TEST_F(ListX, MoreThan32767CellsAreRefused)
 {
-    if (!w_)
-        w_ = window(400, 300);
-    const Rect view{10, 10, 74, 110};
-    const Rect huge{0, 0, 200, 200};
-    EXPECT_EQ(LNew(&view, &huge, Point{16, 100}, 0, w_, false, false, false, true), nullptr);
+    EXPECT_EQ(made(Rect{10, 10, 74, 110}, Rect{0, 0, 200, 200}, Point{16, 100}, false, false, true), nullptr);
     ListHandle l = list(30000, 1, 64, false);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(LAddRow(3000, 100, l), 0);
@@ -607,11 +610,8 @@ TEST_F(ListX, DoubleClickIsTheSameCellWithinTheDoubleTime)
 
 TEST_F(ListX, ScrollArrowClickScrollsTheList)
 {
-    ListHandle l = list(20, 1, 80);
-    for (SInt16 v = 0; v < 20; ++v)
-        set(l, v, 0, "row " + std::to_string(v));
+    ListHandle l = named_rows(20);
     ControlHandle bar = (**l).vScroll;
-    x_pump(200);
     const Rect br = (**lg_control_get(bar)).widgetRect;
     int rx = 0, ry = 0;
     x_root_point(gui_of(w_), (br.left + br.right) / 2, br.bottom - 4, &rx, &ry);
@@ -635,11 +635,8 @@ TEST_F(ListX, ScrollArrowClickScrollsTheList)
 
 TEST_F(ListX, DraggingTheThumbWithXdotoolScrollsTheList)
 {
-    ListHandle l = list(40, 1, 80);
-    for (SInt16 v = 0; v < 40; ++v)
-        set(l, v, 0, "row " + std::to_string(v));
+    ListHandle l = named_rows(40);
     ControlHandle bar = (**l).vScroll;
-    x_pump(200);
     const Rect br = (**lg_control_get(bar)).widgetRect;
     const int x = (br.left + br.right) / 2;
     int rx = 0, ry = 0, tx = 0, ty = 0;
@@ -654,17 +651,11 @@ TEST_F(ListX, DraggingTheThumbWithXdotoolScrollsTheList)
     /* The program hears of the press once the thumb starts moving. */
     x_pointer_to(rx, ry + 6);
     EventRecord ev{};
-    bool down = false;
-    for (int i = 0; i < 20 && !down; ++i) {
-        x_pump(20);
-        down = GetNextEvent(mDownMask, &ev);
-    }
+    const bool down = take_mouse_down(w_, &ev);
     if (!down)
         x_button(1, false);
     ASSERT_TRUE(down);
-    Point pt = ev.where;
-    SetPort(w_);
-    GlobalToLocal(&pt);
+    const Point pt = ev.where;
     ControlHandle found = nullptr;
     EXPECT_EQ(FindControl(pt, w_, &found), inThumb);
     EXPECT_EQ(found, bar);
