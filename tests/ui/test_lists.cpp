@@ -475,6 +475,13 @@ TEST_F(ListX, BarsFollowTheAlwaysShownSetting)
     EXPECT_EQ((**(**l).vScroll).contrlVis, 0) << "nothing to scroll: hidden";
     ASSERT_NE((**lg_control_get((**l).vScroll)).widget, nullptr);
     EXPECT_FALSE(gui_control_get((**lg_control_get((**l).vScroll)).widget, 0)) << "the widget is not shown";
+    /* Rows added past the view bring the bar; all rows deleted take it
+     * away again. */
+    LAddRow(5, 3, l);
+    EXPECT_EQ((**(**l).vScroll).contrlVis, 255);
+    EXPECT_TRUE(gui_control_get((**lg_control_get((**l).vScroll)).widget, 0));
+    LDelRow(0, 0, l);
+    EXPECT_EQ((**(**l).vScroll).contrlVis, 0);
     lg_base_set_values(kLgCatDisplay, kLgDisplayListScrollbarAlwaysShown, "True", 0);
     ListHandle m = list(3, 1, 64);
     EXPECT_EQ((**(**m).vScroll).contrlVis, 255);
@@ -489,6 +496,11 @@ TEST_F(ListX, BarsFollowTheAlwaysShownSetting)
     EXPECT_EQ((**(**n).vScroll).contrlVis, 0);
     LActivate(true, n);
     EXPECT_EQ((**(**n).vScroll).contrlVis, 255);
+    LSetDrawingMode(false, n);
+    EXPECT_EQ((**(**n).vScroll).contrlVis, 0) << "drawing off hides the bars";
+    LSetDrawingMode(true, n);
+    EXPECT_EQ((**(**n).vScroll).contrlVis, 255);
+    EXPECT_TRUE(gui_control_get((**lg_control_get((**n).vScroll)).widget, 0));
     EXPECT_EQ(GetControlReference((**n).vScroll), reinterpret_cast<SRefCon>(n));
 }
 
