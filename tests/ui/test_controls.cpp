@@ -172,6 +172,23 @@ TEST_F(ControlX, ValueIsClampedAndTheScrollBarShowsIt)
     SetControlValue(c, -5);
     EXPECT_EQ(GetControlValue(c), 0);
     EXPECT_EQ(x_widget(gui_of(w), "bar").value, 0);
+    /* Made with 500 over a maximum of 100: the record keeps the value as
+     * given, the widget can show no more than its maximum. */
+    Rect r2{10, 240, 150, 256};
+    ControlHandle over = NewControl(w, &r2, ps("over"), true, 500, 0, 100, scrollBarProc, 0);
+    EXPECT_EQ(GetControlValue(over), 500);
+    s = x_widget(gui_of(w), "over");
+    EXPECT_EQ(s.value, 100);
+    EXPECT_EQ(s.maximum, 100);
+    /* Its range stays the record's: half way is half way. */
+    SetControlValue(over, 50);
+    s = x_widget(gui_of(w), "over");
+    EXPECT_EQ(s.value, 50);
+    EXPECT_EQ(s.maximum, 100);
+    SetControlMaximum(over, 600);
+    SetControlValue(over, 500);
+    EXPECT_EQ(x_widget(gui_of(w), "over").value, 500);
+    EXPECT_EQ(x_widget(gui_of(w), "over").maximum, 600);
 }
 
 TEST_F(ControlX, MinimumAboveTheMaximumKeepsTheRecordAndCollapsesTheBar)
