@@ -63,6 +63,7 @@ XWidgetState x_widget(gui_window *window, const char *name)
     s.width = width;
     s.height = height;
     s.widget_class = XtClass(w)->core_class.class_name;
+    s.window = XtWindow(w);
     if (XmIsScrollBar(w)) {
         int value = 0, minimum = 0, maximum = 0, slider = 0;
         XtVaGetValues(w, XmNvalue, &value, XmNminimum, &minimum, XmNmaximum, &maximum, XmNsliderSize, &slider,

@@ -27,6 +27,7 @@ struct XWidgetState {
     bool set = false;                         /* toggle buttons */
     std::string label;
     std::string widget_class;
+    std::uintptr_t window = 0; /* the widget's own X window */
 };
 XWidgetState x_widget(gui_window *window, const char *name);
 /* The canvas's X window and the root position of a canvas point. */
