@@ -3,22 +3,9 @@
  * stacking order, activation, the GUI's moves, resizes, focus and close
  * requests turned into clicks, updates and visible regions, and the
  * transforms between global and device coordinates. */
-#include <gtest/gtest.h>
-
-#include "tests/gui/mac_side.h"
-#include "tests/traps/trap_test_support.h"
-#include "tests/ui/ui_start.h"
-#include "tests/ui/ui_x_side.h"
-#include "toolbox/core/lowmem.h"
-#include "toolbox/gui/events.h"
-#include "toolbox/gui/gui.h"
+#include "tests/ui/windows_x_fixture.h"
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/regions.h"
-#include "toolbox/ui/window.h"
-
-#include <mac/Events.h>
-#include <mac/Quickdraw.h>
-#include <mac/Windows.h>
 
 #include <cstring>
 #include <string>
@@ -27,80 +14,7 @@
 namespace lorvo_test {
 namespace {
 
-WindowPeek peek(WindowPtr w)
-{
-    return reinterpret_cast<WindowPeek>(w);
-}
-
-std::uintptr_t canvas_of(WindowPtr w)
-{
-    return static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), 6));
-}
-
-class WindowsTest : public TrapTablesTest {
-protected:
-    void SetUp() override
-    {
-        TrapTablesTest::SetUp();
-        ASSERT_TRUE(ui_start_x("X11_MWM"));
-        mac_init();
-        start_windows();
-        mac_flush_events();
-    }
-    void TearDown() override
-    {
-        for (WindowPtr w : made_)
-            DisposeWindow(w);
-        made_.clear();
-        x_pump(50);
-        TrapTablesTest::TearDown();
-    }
-    WindowPtr make(SInt16 procID, const Rect &r, const char *title = "Window", bool visible = true,
-                   bool goAway = true)
-    {
-        unsigned char t[256];
-        t[0] = static_cast<unsigned char>(std::strlen(title));
-        std::memcpy(t + 1, title, t[0]);
-        WindowPtr w = NewWindow(nullptr, &r, t, visible, procID, reinterpret_cast<WindowPtr>(-1), goAway, 0);
-        made_.push_back(w);
-        x_pump(200);
-        return w;
-    }
-    void close(WindowPtr w)
-    {
-        made_.erase(std::find(made_.begin(), made_.end(), w));
-        DisposeWindow(w);
-        x_pump(100);
-    }
-    /* The tagged mouse-downs of the queue, at most 20 (a window that
-     * reports resizes is asked for its grow limits by a synthesized grow
-     * click on every update check until the application calls GrowWindow). */
-    static std::vector<std::pair<WindowPtr, UInt16>> tagged_downs()
-    {
-        std::vector<std::pair<WindowPtr, UInt16>> downs;
-        WindowPtr w = nullptr;
-        UInt16 part = 0;
-        while (downs.size() < 20 && next_tagged(&w, &part))
-            downs.emplace_back(w, part);
-        return downs;
-    }
-    /* The next event of the queue tagged by the GUI: part and window. */
-    static bool next_tagged(WindowPtr *w, UInt16 *part)
-    {
-        EventRecord r{};
-        for (int i = 0; i < 10; ++i) {
-            if (GetNextEvent(mDownMask, &r)) {
-                Point where;
-                std::uintptr_t extra;
-                lg_event_current_window(w, part, &where, &extra);
-                return true;
-            }
-            x_pump(20);
-        }
-        return false;
-    }
-    std::vector<WindowPtr> made_;
-};
+using WindowsTest = WindowsX;
 
 struct KindCase {
     SInt16 procID;

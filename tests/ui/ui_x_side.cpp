@@ -399,6 +399,28 @@ std::pair<int, int> ui_min_size(std::uintptr_t shell)
     return {hints.min_width, hints.min_height};
 }
 
+int ui_root_dark_pixels(int x, int y, int width, int height)
+{
+    Display *d = cover_display();
+    if (!d)
+        return -1;
+    XImage *image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    int dark = 0;
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) {
+            XColor c{};
+            c.pixel = XGetPixel(image, col, row);
+            XQueryColor(d, DefaultColormapOfScreen(DefaultScreenOfDisplay(d)), &c);
+            if (c.red < 0x4000 && c.green < 0x4000 && c.blue < 0x4000)
+                ++dark;
+        }
+    XDestroyImage(image);
+    return dark;
+}
+
 bool ui_screenshot(const std::string &png)
 {
     const std::string cmd = "xwd -root -display '" + std::string(DisplayString(gui_get_display())) +

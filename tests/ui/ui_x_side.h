@@ -96,6 +96,9 @@ std::pair<int, int> ui_min_size(std::uintptr_t shell);
  * from a thread of the test while the application waits: it uses a
  * connection of its own. */
 XGeometry ui_popup_at(int rx, int ry);
+/* How many pixels of a root rectangle are dark (each of red, green and
+ * blue below a quarter), as the screen shows them to another client. */
+int ui_root_dark_pixels(int x, int y, int width, int height);
 /* Writes a PNG of the root window (xwd piped to convert). */
 bool ui_screenshot(const std::string &png);
 /* Calls XRaiseWindow and XSync on the shell (the benchmark's baseline). */
