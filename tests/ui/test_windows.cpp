@@ -7,6 +7,7 @@
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/regions.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -288,6 +289,9 @@ TEST_F(WindowsTest, OneShotOptionsKeepACopyOfTheTitle)
     WindowPtr w = make(0, r, "Mac title");
     const std::uintptr_t shell = ui_shell_of(canvas_of(w));
     EXPECT_TRUE(ui_is_transient(shell));
+    /* The shell is named after the title as it was given (a widget name
+     * has no spaces), not after what the caller's buffer holds now. */
+    EXPECT_EQ(ui_wm_class_name(shell), "Options_title");
     EXPECT_EQ(lg_window_next_window_block(), nullptr) << "consumed by the creation";
 }
 
@@ -436,6 +440,40 @@ TEST_F(WindowsTest, RealClickInAFramedWindowGivesTheLocalPointUnderThePointer)
         EXPECT_TRUE(found) << "a content click on the window";
     }
     EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_mwm_clicks.png"));
+}
+
+/* The native records keep the fields of the Toolbox in their order, and
+ * every field that holds an address or a reference constant is
+ * pointer-sized; a window's colour table reads as a ColorTable. */
+TEST(WindowRecords, FieldsKeepTheirOrderAndAddressesArePointerSized)
+{
+    const std::vector<std::size_t> window = {
+        offsetof(WindowRecord, port),          offsetof(WindowRecord, windowKind),  offsetof(WindowRecord, visible),
+        offsetof(WindowRecord, hilited),       offsetof(WindowRecord, goAwayFlag),  offsetof(WindowRecord, spareFlag),
+        offsetof(WindowRecord, strucRgn),      offsetof(WindowRecord, contRgn),     offsetof(WindowRecord, updateRgn),
+        offsetof(WindowRecord, windowDefProc), offsetof(WindowRecord, dataHandle),  offsetof(WindowRecord, titleHandle),
+        offsetof(WindowRecord, titleWidth),    offsetof(WindowRecord, controlList), offsetof(WindowRecord, nextWindow),
+        offsetof(WindowRecord, windowPic),     offsetof(WindowRecord, refCon)};
+    const std::vector<std::size_t> aux = {
+        offsetof(AuxWinRec, awNext),      offsetof(AuxWinRec, awOwner),     offsetof(AuxWinRec, awCTable),
+        offsetof(AuxWinRec, dialogCItem), offsetof(AuxWinRec, awFlags),     offsetof(AuxWinRec, awReserved),
+        offsetof(AuxWinRec, awRefCon)};
+    for (const auto *fields : {&window, &aux}) {
+        EXPECT_EQ(fields->front(), 0u);
+        for (std::size_t i = 1; i < fields->size(); ++i)
+            EXPECT_LT((*fields)[i - 1], (*fields)[i]) << "field " << i;
+    }
+    const std::size_t pointer = sizeof(void *);
+    const std::vector<std::size_t> addresses = {
+        sizeof(WindowRecord::refCon), sizeof(AuxWinRec::awRefCon), sizeof(AuxWinRec::awGuiWindow),
+        sizeof(WindowTemplate::refCon), sizeof(EventRecord::message)};
+    for (std::size_t size : addresses)
+        EXPECT_EQ(size, pointer);
+    EXPECT_EQ(offsetof(WinCTab, wCSeed), offsetof(ColorTable, ctSeed));
+    EXPECT_EQ(offsetof(WinCTab, wCReserved), offsetof(ColorTable, ctFlags));
+    EXPECT_EQ(offsetof(WinCTab, ctSize), offsetof(ColorTable, ctSize));
+    EXPECT_EQ(offsetof(WinCTab, ctTable), offsetof(ColorTable, ctTable));
+    EXPECT_EQ(sizeof(WinCTab::ctTable) / sizeof(ColorSpec), 5u);
 }
 
 using WindowsDeathTest = WindowsTest;

@@ -125,6 +125,58 @@ TEST_F(FrontX, BringToFrontReordersListAndStackingAndActivatesANewFront)
     EXPECT_EQ(CurDeactive, a);
     EXPECT_TRUE(peek(b)->hilited);
     EXPECT_FALSE(peek(a)->hilited);
+
+    /* The front window sent to the back: the next one comes forward. */
+    SendBehind(b, nullptr);
+    x_pump(300);
+    EXPECT_EQ(window_list(), (std::vector<WindowPtr>{a, c, b}));
+    EXPECT_EQ(ui_stacking(list_canvases()), list_canvases());
+    EXPECT_EQ(CurActivate, a);
+    EXPECT_EQ(CurDeactive, b);
+    EXPECT_TRUE(peek(a)->hilited);
+    EXPECT_FALSE(peek(b)->hilited);
+
+    /* Behind a named window: the one behind the front takes it. */
+    SendBehind(a, c);
+    x_pump(300);
+    EXPECT_EQ(window_list(), (std::vector<WindowPtr>{c, a, b}));
+    EXPECT_EQ(ui_stacking(list_canvases()), list_canvases());
+    EXPECT_EQ(CurActivate, c);
+    EXPECT_EQ(CurDeactive, a);
+}
+
+bool same_rect(const Rect &a, const Rect &b)
+{
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+/* A move to where the window stands moves nothing: at most it selects. */
+TEST_F(FrontX, MovingAWindowToWhereItStandsOnlySelectsIt)
+{
+    WindowPtr back = make(noGrowDocProc, Rect{100, 60, 220, 260}, "Back");
+    WindowPtr front = make(noGrowDocProc, Rect{140, 300, 260, 500}, "Front");
+    x_pump(300);
+    take_frame_moves();
+    SelectWindow(front);
+    x_pump(300);
+    mac_flush_events();
+    const Rect before = global_rect(back);
+    const XGeometry x_before = ui_x_geometry(canvas_of(back));
+
+    MoveWindow(back, before.left, before.top, false);
+    x_pump(300);
+    EXPECT_EQ(FrontWindow(), front);
+    EXPECT_TRUE(same_rect(global_rect(back), before));
+    EXPECT_EQ(ui_x_geometry(canvas_of(back)).x, x_before.x);
+    EXPECT_EQ(ui_x_geometry(canvas_of(back)).y, x_before.y);
+
+    MoveWindow(back, before.left, before.top, true);
+    x_pump(300);
+    EXPECT_EQ(FrontWindow(), back) << "the select it asks for";
+    EXPECT_TRUE(same_rect(global_rect(back), before));
+    EXPECT_EQ(ui_x_geometry(canvas_of(back)).x, x_before.x);
+    EXPECT_EQ(ui_x_geometry(canvas_of(back)).y, x_before.y);
+    EXPECT_EQ(ui_stacking(list_canvases()), list_canvases());
 }
 
 TEST_F(FrontX, FocusGivenToABackShellComesAsADragClickThatSelectsIt)
@@ -270,6 +322,18 @@ TEST_F(FrontX, ARealClickInTheWindowBehindBringsItForwardAndDrawsWhatItUncovers)
               (std::vector<std::pair<std::uintptr_t, int>>{deactivated(front), activated(back)}));
     EXPECT_TRUE(peek(back)->hilited);
     EXPECT_FALSE(peek(front)->hilited);
+    /* The clicked window's visible region holds the part it uncovered
+     * (the X server clips what the other one draws there). */
+    {
+        const Point tl = to_local(back, Point{covered.top, covered.left});
+        const Rect local{tl.v, tl.h, static_cast<SInt16>(tl.v + covered.bottom - covered.top),
+                         static_cast<SInt16>(tl.h + covered.right - covered.left)};
+        RgnHandle part = NewRgn();
+        RectRgn(part, &local);
+        DiffRgn(part, back->visRgn, part);
+        EXPECT_TRUE(EmptyRgn(part));
+        DisposeRgn(part);
+    }
     /* The whole uncovered part was asked for, and drawn. */
     RgnHandle missing = NewRgn();
     RectRgn(missing, &covered);

@@ -388,6 +388,18 @@ XGeometry ui_popup_at(int rx, int ry)
     return found;
 }
 
+std::string ui_wm_class_name(std::uintptr_t shell)
+{
+    XClassHint hint{};
+    XSync(gui_get_display(), False);
+    if (!XGetClassHint(gui_get_display(), static_cast<Window>(shell), &hint))
+        return "";
+    std::string name = hint.res_name ? hint.res_name : "";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return name;
+}
+
 std::pair<int, int> ui_min_size(std::uintptr_t shell)
 {
     XSizeHints hints{};
