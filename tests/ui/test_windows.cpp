@@ -442,6 +442,64 @@ TEST_F(WindowsTest, RealClickInAFramedWindowGivesTheLocalPointUnderThePointer)
     EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_mwm_clicks.png"));
 }
 
+/* DragGrayRgn's action procedure lets the button go after a few turns,
+ * as the user's hand would. */
+int gray_turns = 0;
+void let_go_after_turns()
+{
+    if (++gray_turns == 5)
+        x_button(1, false);
+}
+
+/* A gray outline dragged with the button held on the display: where it is
+ * let go inside the slop rectangle gives the offset (pinned to the limit
+ * rectangle), outside it 0x80008000. */
+TEST_F(WindowsTest, DragGrayRgnGivesTheOffsetWhereTheButtonIsLetGoOrTheOutsideMark)
+{
+    WindowPtr w = make(0, Rect{100, 100, 300, 400}, "Gray");
+    SetPort(w);
+    x_pump(200);
+    mac_flush_events();
+    Point start{50, 50};
+    LocalToGlobal(&start);
+    const auto around = [&](int half) {
+        return Rect{static_cast<SInt16>(start.v - half), static_cast<SInt16>(start.h - half),
+                    static_cast<SInt16>(start.v + half), static_cast<SInt16>(start.h + half)};
+    };
+    struct Case {
+        const char *what;
+        Point pointer; /* local */
+        Rect slop, limit;
+        SInt32 expected;
+    };
+    const Case cases[] = {
+        {"inside", Point{70, 90}, around(1000), around(1000), (20 << 16) | 40},
+        {"pinned", Point{70, 90}, around(1000), around(10), (9 << 16) | 9},
+        {"outside", Point{70, 90}, around(5), around(1000), static_cast<SInt32>(0x80008000u)},
+    };
+    RgnHandle outline = NewRgn();
+    const Rect box{static_cast<SInt16>(start.v - 10), static_cast<SInt16>(start.h - 10),
+                   static_cast<SInt16>(start.v + 10), static_cast<SInt16>(start.h + 10)};
+    RectRgn(outline, &box);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int rx = 0, ry = 0;
+        x_root_point(lg_window_gui_window(w), c.pointer.h, c.pointer.v, &rx, &ry);
+        ASSERT_TRUE(x_pointer_to(rx, ry));
+        x_button(1, true);
+        x_pump(150);
+        ASSERT_TRUE(StillDown() || Button()) << "the button is held";
+        gray_turns = 0;
+        const SInt32 result = DragGrayRgn(outline, start, &c.limit, &c.slop, 0,
+                                          reinterpret_cast<DragGrayRgnUPP>(&let_go_after_turns));
+        EXPECT_EQ(result, c.expected);
+        EXPECT_GE(gray_turns, 5);
+        x_pump(100);
+        mac_flush_events();
+    }
+    DisposeRgn(outline);
+}
+
 /* The native records keep the fields of the Toolbox in their order, and
  * every field that holds an address or a reference constant is
  * pointer-sized; a window's colour table reads as a ColorTable. */
