@@ -442,6 +442,38 @@ TEST_F(WindowsTest, RealClickInAFramedWindowGivesTheLocalPointUnderThePointer)
     EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_mwm_clicks.png"));
 }
 
+/* The focus the window manager gives while the button is held (the user
+ * still dragging a frame) synthesizes no click; once it is let go, the
+ * focus gives a click in the window's drag region. */
+TEST_F(WindowsTest, AFocusWhileTheButtonIsDownSynthesizesNothing)
+{
+    WindowPtr back = make(noGrowDocProc, Rect{100, 60, 220, 260}, "Back");
+    WindowPtr front = make(noGrowDocProc, Rect{140, 300, 260, 500}, "Front");
+    x_pump(300);
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(front), 30, 30, &rx, &ry);
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    const auto drag_for_back = [back] {
+        bool drag = false;
+        for (const auto &[tagged, part] : tagged_downs())
+            drag |= tagged == back && part == inDrag;
+        return drag;
+    };
+    x_button(1, true);
+    x_pump(200);
+    mac_flush_events();
+    ASSERT_TRUE(StillDown() || Button()) << "the button is held";
+    lg_window_gui_new_focus(lg_window_gui_window(back));
+    x_pump(100);
+    EXPECT_FALSE(drag_for_back()) << "a click while the button is down";
+    x_button(1, false);
+    x_pump(200);
+    mac_flush_events();
+    lg_window_gui_new_focus(lg_window_gui_window(back));
+    x_pump(100);
+    EXPECT_TRUE(drag_for_back()) << "no click once the button is up";
+}
+
 /* DragGrayRgn's action procedure lets the button go after a few turns,
  * as the user's hand would. */
 int gray_turns = 0;

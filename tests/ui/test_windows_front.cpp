@@ -9,6 +9,7 @@
 #include <mac/Dialogs.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,25 +19,27 @@ namespace {
 
 using FrontX = WindowsX;
 
-/* A point of the window in global coordinates, and back (a colour
- * window's port has no bounds of its own: the port converts). */
-Point to_global(WindowPtr w, Point p)
+/* A point of the window through its port, to global coordinates or back
+ * (a colour window's port has no bounds of its own: the port converts). */
+Point through_port(WindowPtr w, Point p, bool to_global)
 {
     GrafPtr saved = nullptr;
     GetPort(&saved);
     SetPort(w);
-    LocalToGlobal(&p);
+    if (to_global)
+        LocalToGlobal(&p);
+    else
+        GlobalToLocal(&p);
     SetPort(saved);
     return p;
 }
+Point to_global(WindowPtr w, Point p)
+{
+    return through_port(w, p, true);
+}
 Point to_local(WindowPtr w, Point p)
 {
-    GrafPtr saved = nullptr;
-    GetPort(&saved);
-    SetPort(w);
-    GlobalToLocal(&p);
-    SetPort(saved);
-    return p;
+    return through_port(w, p, false);
 }
 
 /* The window's port rectangle in global coordinates. */
@@ -116,33 +119,29 @@ TEST_F(FrontX, BringToFrontReordersListAndStackingAndActivatesANewFront)
     EXPECT_TRUE(peek(a)->hilited);
     EXPECT_EQ(activations(), (std::vector<std::pair<std::uintptr_t, int>>{}));
 
-    /* The last one: the list, the stacking and the activation follow. */
-    BringToFront(b);
-    x_pump(300);
-    EXPECT_EQ(window_list(), (std::vector<WindowPtr>{b, a, c}));
-    EXPECT_EQ(ui_stacking(list_canvases()), list_canvases());
-    EXPECT_EQ(CurActivate, b);
-    EXPECT_EQ(CurDeactive, a);
-    EXPECT_TRUE(peek(b)->hilited);
-    EXPECT_FALSE(peek(a)->hilited);
-
-    /* The front window sent to the back: the next one comes forward. */
-    SendBehind(b, nullptr);
-    x_pump(300);
-    EXPECT_EQ(window_list(), (std::vector<WindowPtr>{a, c, b}));
-    EXPECT_EQ(ui_stacking(list_canvases()), list_canvases());
-    EXPECT_EQ(CurActivate, a);
-    EXPECT_EQ(CurDeactive, b);
-    EXPECT_TRUE(peek(a)->hilited);
-    EXPECT_FALSE(peek(b)->hilited);
-
-    /* Behind a named window: the one behind the front takes it. */
-    SendBehind(a, c);
-    x_pump(300);
-    EXPECT_EQ(window_list(), (std::vector<WindowPtr>{c, a, b}));
-    EXPECT_EQ(ui_stacking(list_canvases()), list_canvases());
-    EXPECT_EQ(CurActivate, c);
-    EXPECT_EQ(CurDeactive, a);
+    /* Each step: the list, the stacking and the activation follow. */
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        std::vector<WindowPtr> list;
+        WindowPtr activated, deactivated;
+    };
+    const Step steps[] = {
+        {"the last one brought to the front", [&] { BringToFront(b); }, {b, a, c}, b, a},
+        {"the front one sent to the back", [&] { SendBehind(b, nullptr); }, {a, c, b}, a, b},
+        {"the front one sent behind a named one", [&] { SendBehind(a, c); }, {c, a, b}, c, a},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        x_pump(300);
+        EXPECT_EQ(window_list(), step.list);
+        EXPECT_EQ(ui_stacking(list_canvases()), list_canvases());
+        EXPECT_EQ(CurActivate, step.activated);
+        EXPECT_EQ(CurDeactive, step.deactivated);
+        EXPECT_TRUE(peek(step.activated)->hilited);
+        EXPECT_FALSE(peek(step.deactivated)->hilited);
+    }
 }
 
 bool same_rect(const Rect &a, const Rect &b)
