@@ -17,6 +17,22 @@ namespace {
 
 using WindowsTest = WindowsX;
 
+/* The window's port stands where the user sees its canvas: its global
+ * top-left is the canvas's place on the screen. */
+void expect_port_where_the_canvas_is(WindowPtr w)
+{
+    const XGeometry g = ui_x_geometry(canvas_of(w));
+    Point tl{0, 0};
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(w);
+    LocalToGlobal(&tl);
+    SetPort(saved);
+    const Point device = lg_window_device_to_global(nullptr, static_cast<SInt16>(g.x), static_cast<SInt16>(g.y));
+    EXPECT_EQ(tl.h, device.h);
+    EXPECT_EQ(tl.v, device.v);
+}
+
 struct KindCase {
     SInt16 procID;
     std::uint32_t flags; /* with a close box */
@@ -157,16 +173,30 @@ TEST_F(WindowsTest, MovingTheShellGivesAnInDragClickAndAMacMove)
     EXPECT_NE(lg_window_aux(w)[0]->awPending & kLgAwMovePending, 0);
     DragWindow(w, Point{0, 0}, nullptr);
     EXPECT_EQ(lg_window_aux(w)[0]->awPending & kLgAwMovePending, 0);
+    expect_port_where_the_canvas_is(w);
+}
+
+/* A window that does not activate (no kind flag 0x10) moved by the window
+ * manager gets no click, while no modal window runs: its new GUI rectangle
+ * is recorded all the same. */
+TEST_F(WindowsTest, MovingAShellThatDoesNotActivateGivesNoClickButRecordsItsRectangle)
+{
+    WindowPtr w = make(dBoxProc, Rect{120, 120, 220, 320}, "Still");
+    ASSERT_EQ((**lg_window_aux(w)).awKindFlags & 0x10u, 0u);
+    x_pump(200);
+    mac_flush_events();
+    ASSERT_TRUE(ui_xdotool_move(ui_shell_of(canvas_of(w)), 400, 300));
+    x_pump(500);
+    for (const auto &[tagged, part] : tagged_downs())
+        EXPECT_NE(tagged, w) << "a click of part " << part;
     const XGeometry g = ui_x_geometry(canvas_of(w));
-    Point tl{0, 0};
-    GrafPtr saved;
-    GetPort(&saved);
-    SetPort(w);
-    LocalToGlobal(&tl);
-    SetPort(saved);
-    const Point device = lg_window_device_to_global(nullptr, static_cast<SInt16>(g.x), static_cast<SInt16>(g.y));
-    EXPECT_EQ(tl.h, device.h);
-    EXPECT_EQ(tl.v, device.v);
+    const Rect recorded = (**lg_window_aux(w)).awGuiRect;
+    EXPECT_EQ(recorded.left, g.x);
+    EXPECT_EQ(recorded.top, g.y);
+    EXPECT_EQ(recorded.right - recorded.left, g.width);
+    EXPECT_EQ(recorded.bottom - recorded.top, g.height);
+    /* With no click to answer, the window follows at once. */
+    expect_port_where_the_canvas_is(w);
 }
 
 TEST_F(WindowsTest, InvalidatedAreaGivesOneUpdateAndTheBracketLimitsDrawing)
