@@ -97,10 +97,7 @@ class VolumeBackX : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(x_menus_start());
-        mac_init();
-        start_windows();
-        lg_control_init();
+        ASSERT_TRUE(start_dialogs_x());
         alert_steps.clear();
         fronts.clear();
         updated = nullptr;
