@@ -68,6 +68,9 @@ void LinkedDocument::open_document()
 {
     ASSERT_NO_FATAL_FAILURE(open_graph_document(formalism_, &fichier_, &contexte_, &vue_, &feuille_));
     FiFinRoutage(fichier_, feuille_);
+    /* The window line was the reading's last: lines from now on are the
+     * platform's or the test's, not the file's. */
+    (void)FnFinLectureFichier(1);
 }
 
 void LinkedDocument::connect_peer()
