@@ -251,4 +251,62 @@ void __wrap__Z11FnPasseTextP8MContextPKci(MContext *c, const char *texte, SInt32
     __real__Z11FnPasseTextP8MContextPKci(c, texte, longueur);
 }
 
+void __real__Z6CuWaits(SInt16);
+void __wrap__Z6CuWaits(SInt16 raison)
+{
+    lorvo_test::g_chain.waits.push_back("CuWait " + std::to_string(raison));
+    __real__Z6CuWaits(raison);
+}
+
+void __real__Z9CuEndWaits(SInt16);
+void __wrap__Z9CuEndWaits(SInt16 raison)
+{
+    lorvo_test::g_chain.waits.push_back("CuEndWait " + std::to_string(raison));
+    __real__Z9CuEndWaits(raison);
+}
+
+void __real__Z16SqAddBackground2PFsvEsPKc(SqTacheProc, SInt16, const char *);
+void __wrap__Z16SqAddBackground2PFsvEsPKc(SqTacheProc tache, SInt16 priorite, const char *nom)
+{
+    lorvo_test::g_chain.tasks.push_back(std::string(nom) + " " + std::to_string(priorite));
+    lorvo_test::g_chain.task = tache;
+    __real__Z16SqAddBackground2PFsvEsPKc(tache, priorite, nom);
+}
+
+void __real__Z14TCPClearBufferv();
+void __wrap__Z14TCPClearBufferv()
+{
+    lorvo_test::g_chain.filling.clear();
+    __real__Z14TCPClearBufferv();
+}
+
+Boolean __real__Z16TCPAddedToBufferPKh(ConstStr255Param);
+Boolean __wrap__Z16TCPAddedToBufferPKh(ConstStr255Param ligne)
+{
+    const Boolean pris = __real__Z16TCPAddedToBufferPKh(ligne);
+    if (pris)
+        lorvo_test::g_chain.filling.emplace_back(reinterpret_cast<const char *>(ligne + 1), ligne[0]);
+    return pris;
+}
+
+OSErr __real__Z13TCPSendBufferv();
+OSErr __wrap__Z13TCPSendBufferv()
+{
+    lorvo_test::ChainSpies &c = lorvo_test::g_chain;
+    if (c.sendFailure != noErr) {
+        c.sendsRefused++;
+        return c.sendFailure;
+    }
+    const OSErr r = __real__Z13TCPSendBufferv();
+    if (r == noErr)
+        c.sends.push_back(c.filling);
+    return r;
+}
+
+Boolean __real__Z7RmPleinv();
+Boolean __wrap__Z7RmPleinv()
+{
+    return lorvo_test::g_chain.full || __real__Z7RmPleinv();
+}
+
 } // extern "C"

@@ -2,11 +2,15 @@
  * cursor, on the text-only reader and on the starts of the login and of
  * the esthetics: each notes its call and its arguments, then runs the
  * editor's own function and answers what it answers. Linked with the
- * options of LORVO_CHAIN_SPIES (tests/protocol/CMakeLists.txt). */
+ * options of LORVO_CHAIN_SPIES (tests/protocol/CMakeLists.txt). The spies
+ * of the send buffer may instead answer a failure the test asks for. */
 #ifndef LORVO_TESTS_PROTOCOL_CHAIN_SPIES_H
 #define LORVO_TESTS_PROTOCOL_CHAIN_SPIES_H
 
 #include "editor/protocol/mcontext.h"
+#include "editor/shell/sq.h"
+
+#include <mac/MacTypes.h>
 
 #include <functional>
 #include <string>
@@ -28,6 +32,21 @@ struct ChainSpies {
     /* Run by the spy of AT before the handler reads its arguments: a
      * handler that reads lines of its own. */
     std::function<void(MContext *)> beforeAT;
+
+    /* The output queue's side: the waits it raises and ends ("CuWait 2",
+     * "CuEndWait 2"), the tasks registered ("VEKO 1") and the last one. */
+    std::vector<std::string> waits;
+    std::vector<std::string> tasks;
+    SqTacheProc task = nullptr;
+    /* The lines put in the send buffer since it was last cleared, and the
+     * lines of each send that went out. */
+    std::vector<std::string> filling;
+    std::vector<std::vector<std::string>> sends;
+    /* Failures the test asks for: every send answers this code without
+     * going out (counted in sendsRefused), and the link says it is full. */
+    OSErr sendFailure = noErr;
+    int sendsRefused = 0;
+    bool full = false;
 };
 extern ChainSpies g_chain;
 

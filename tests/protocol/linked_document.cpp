@@ -52,13 +52,7 @@ void LinkedDocument::SetUp()
 void LinkedDocument::TearDown()
 {
     g_CommandFrom = kFromUser;
-    received_.end = true;
-    if (serving_)
-        peer_.join();
-    if (TCPGetStream() != kTCPNoStream) {
-        (void)TCP_Close();
-        (void)TCPReleaseStream();
-    }
+    stop_peer();
     close_graph_document(fichier_);
     WiTerminate();
     ShellTest::TearDown();
@@ -73,10 +67,31 @@ void LinkedDocument::open_document()
     (void)FnFinLectureFichier(1);
 }
 
+void LinkedDocument::stop_peer()
+{
+    received_.end = true;
+    peer_.reset();
+    if (TCPGetStream() != kTCPNoStream) {
+        (void)TCP_Close();
+        (void)TCPReleaseStream();
+    }
+}
+
+void LinkedDocument::reconnect_peer()
+{
+    stop_peer();
+    {
+        std::lock_guard<std::mutex> g(received_.lock);
+        received_.lines.clear();
+    }
+    received_.end = false;
+    ASSERT_NO_FATAL_FAILURE(connect_peer());
+}
+
 void LinkedDocument::connect_peer()
 {
-    serving_ = true;
-    peer_.serve([this](Conn &c) {
+    peer_ = std::make_unique<Peer>();
+    peer_->serve([this](Conn &c) {
         while (!received_.end) {
             std::string l;
             if (!c.read_frame(l, 50))
@@ -86,8 +101,8 @@ void LinkedDocument::connect_peer()
         }
     });
     ASSERT_TRUE(TCPInit(no_end));
-    ASSERT_EQ(TCPOpen(kLoopback, peer_.port()), noErr);
-    ASSERT_TRUE(eventually([this] { return peer_.accepted(); }));
+    ASSERT_EQ(TCPOpen(kLoopback, peer_->port()), noErr);
+    ASSERT_TRUE(eventually([this] { return peer_->accepted(); }));
     (void)sent();
     (void)take_console();
 }
@@ -123,7 +138,8 @@ AttributT *LinkedDocument::attribute(TypeObjet *t, const std::string &name, UInt
 
 std::vector<std::string> LinkedDocument::sent()
 {
-    CaEmettre(nullptr, kMarker.data(), static_cast<SInt32>(kMarker.size()));
+    if (CaEmettre(nullptr, kMarker.data(), static_cast<SInt32>(kMarker.size())))
+        markers_++;
     std::vector<std::string> lines;
     const bool seen = eventually([&] {
         if (TCPGetStream() != kTCPNoStream)

@@ -18,6 +18,7 @@
 #include "editor/protocol/mcontext.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ protected:
     /* Opens the link to a peer that keeps every line it reads (call it
      * under ASSERT_NO_FATAL_FAILURE). */
     void connect_peer();
+    /* Lets the peer go and opens the link again to a new one. */
+    void reconnect_peer();
 
     /* The line through the chain, as a model file's line of the
      * document. */
@@ -52,6 +55,8 @@ protected:
      * with a marker line after it, and the peer's lines up to the marker
      * are taken. */
     std::vector<std::string> sent();
+    /* The bytes of the marker lines queued so far. */
+    UInt32 marker_bytes() const { return markers_ * 4; }
     /* How many of the console's lines since the last take carry the text
      * (an error line has its own mark in front). */
     int mentions(const std::string &text);
@@ -63,9 +68,10 @@ protected:
     MContext contexte_{};
     Fenetre *vue_ = nullptr;
     Feuille *feuille_ = nullptr;
-    Peer peer_;
 
 private:
+    void stop_peer();
+
     /* Every line the peer read, in order, until the test lets it go. */
     struct Received {
         std::mutex lock;
@@ -73,7 +79,8 @@ private:
         std::atomic<bool> end{false};
     };
     Received received_;
-    bool serving_ = false;
+    std::unique_ptr<Peer> peer_;
+    UInt32 markers_ = 0;
 };
 
 } // namespace lorvo_test

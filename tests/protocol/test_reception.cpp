@@ -4,8 +4,7 @@
  * shown in its graph window and linked to a scripted peer, which reads the
  * lines the chain sends back; spies note which handler each line reaches
  * with what arguments, and run it. */
-#include "tests/protocol/chain_spies.h"
-#include "tests/protocol/linked_document.h"
+#include "tests/protocol/chain_fixture.h"
 
 #include "editor/model/pstring.h"
 #include "editor/protocol/commande.h"
@@ -15,8 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,50 +22,7 @@ namespace {
 
 using namespace std::string_literals;
 
-class VekoChain : public LinkedDocument {
-protected:
-    void SetUp() override
-    {
-        LinkedDocument::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NO_FATAL_FAILURE(open_document());
-        ASSERT_NO_FATAL_FAILURE(connect_peer());
-        gTraceVEKO_IN = 0;
-        gTraceVEKO_OUT = 0;
-        DaFinLecture();
-        DaSetExternalFile(0, 0, 0);
-        g_chain = ChainSpies{};
-        g_CommandFrom = kFromPlatform;
-        (void)take_console();
-    }
-    void TearDown() override
-    {
-        g_chain.beforeAT = nullptr;
-        gTraceVEKO_IN = 0;
-        DaFinLecture();
-        DaSetExternalFile(0, 0, 0);
-        LinkedDocument::TearDown();
-    }
-    /* The line through DaReceptionMessage, in a heap block of exactly its
-     * size, so that a read past its end is caught. */
-    OSErr receive(const std::string &line, MContext *context = nullptr)
-    {
-        std::unique_ptr<char[]> exact(new char[line.size() + 1]);
-        std::memcpy(exact.get(), line.data(), line.size());
-        return DaReceptionMessage(context, exact.get(), static_cast<SInt32>(line.size()));
-    }
-    /* The handlers' calls without the cursor's. */
-    std::vector<std::string> handler_calls() const
-    {
-        std::vector<std::string> calls;
-        for (const std::string &c : g_chain.calls)
-            if (c.rfind("Cu", 0) != 0)
-                calls.push_back(c);
-        return calls;
-    }
-    std::vector<std::string> drain() { return sent(); }
-};
+using VekoChain = ChainTest;
 
 struct LineCase {
     std::string line;
@@ -280,17 +234,14 @@ TEST_F(VekoChain, AHandlerMayInterpretLinesOfItsOwn)
     EXPECT_EQ(take_console(), "### AT: pas d'objet pour l'attribut\n") << "the document has no object 1";
 
     /* The caller's current line is its own again afterwards. */
-    const std::string outer = "OUTER(1)";
-    std::unique_ptr<char[]> bytes(new char[outer.size()]);
-    std::memcpy(bytes.get(), outer.data(), outer.size());
-    CaSauveCommande(bytes.get(), static_cast<SInt32>(outer.size()));
+    ExactLine outer("OUTER(1)");
+    CaSauveCommande(outer.data(), outer.size());
     EXPECT_EQ(receive("EC(1)"), 0);
     const char *t = nullptr;
     SInt32 n = 0;
     CaRestoreCommande(&t, &n);
-    EXPECT_EQ(t, bytes.get());
-    EXPECT_EQ(n, static_cast<SInt32>(outer.size()));
-    CaSauveCommande(nullptr, 0);
+    EXPECT_EQ(t, outer.data());
+    EXPECT_EQ(n, outer.size());
 }
 
 TEST_F(VekoChain, EveryLineTakesTheReceptionCursor)
