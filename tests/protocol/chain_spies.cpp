@@ -1,4 +1,5 @@
 #include "tests/protocol/chain_spies.h"
+#include "tests/protocol/counted_text.h"
 
 #include "editor/model/formalism.h"
 #include "editor/protocol/commande.h"
@@ -14,14 +15,12 @@ namespace {
 
 std::string chaine(const char *texte, SInt32 longueur)
 {
-    if (!texte)
-        return "-";
-    return std::to_string(longueur) + ":" + std::string(texte, static_cast<std::size_t>(longueur));
+    return counted_text(texte, longueur);
 }
 
 std::string chaine(CaChaine c)
 {
-    return chaine(c.texte, c.longueur);
+    return counted_text(c);
 }
 
 /* What a handler that reads its own arguments has before it, up to the
@@ -34,17 +33,6 @@ std::string reste(const char *curseur)
     if (!curseur || !t || curseur < t || curseur > t + n)
         return "?";
     return std::string(curseur, static_cast<std::size_t>(t + n - curseur));
-}
-
-std::string ey(const CaChaine noms[4], SInt32 valeur, CaChaine police, const SInt32 style[8])
-{
-    std::string t = "CcEY";
-    for (int i = 0; i < 4; i++)
-        t += " " + chaine(noms[i]);
-    t += " " + std::to_string(valeur) + " " + chaine(police);
-    for (int i = 0; i < 8; i++)
-        t += " " + std::to_string(style[i]);
-    return t;
 }
 
 void note(MContext *c, const std::string &call)
@@ -62,7 +50,6 @@ void note(MContext *c, const std::string &call)
 using lorvo_test::note;
 using lorvo_test::chaine;
 using lorvo_test::reste;
-using lorvo_test::ey;
 
 extern "C" {
 
@@ -176,7 +163,7 @@ SInt16 __wrap__Z5CcAU2P8MContext8CaChaineS1_S1_iS1_S1_i(MContext *c, CaChaine k,
 SInt16 __real__Z4CcEYP8MContextPK8CaChaineiS1_PKi(MContext *c, const CaChaine noms[4], SInt32 valeur, CaChaine police, const SInt32 style[8]);
 SInt16 __wrap__Z4CcEYP8MContextPK8CaChaineiS1_PKi(MContext *c, const CaChaine noms[4], SInt32 valeur, CaChaine police, const SInt32 style[8])
 {
-    note(c, ey(noms, valeur, police, style));
+    note(c, lorvo_test::ey_call(noms, valeur, police, style));
     return __real__Z4CcEYP8MContextPK8CaChaineiS1_PKi(c, noms, valeur, police, style);
 }
 

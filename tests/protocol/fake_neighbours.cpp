@@ -1,6 +1,7 @@
 /* The neighbours of the command language, linked in place of the pending
  * stops. */
 #include "tests/protocol/fake_neighbours.h"
+#include "tests/protocol/counted_text.h"
 
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
@@ -55,14 +56,12 @@ namespace {
 
 std::string chaine(const char *texte, SInt32 longueur)
 {
-    if (!texte)
-        return "-";
-    return std::to_string(longueur) + ":" + std::string(texte, static_cast<std::size_t>(longueur));
+    return lorvo_test::counted_text(texte, longueur);
 }
 
 std::string chaine(CaChaine c)
 {
-    return chaine(c.texte, c.longueur);
+    return lorvo_test::counted_text(c);
 }
 
 SInt16 appel(MContext *contexte, const std::string &texte)
@@ -294,13 +293,7 @@ SInt16 CcAU2(MContext *c, CaChaine k, CaChaine dep, CaChaine attDep, SInt32 mode
 
 SInt16 CcEY(MContext *c, const CaChaine noms[4], SInt32 valeur, CaChaine police, const SInt32 style[8])
 {
-    std::string t = "CcEY";
-    for (int i = 0; i < 4; i++)
-        t += " " + chaine(noms[i]);
-    t += " " + std::to_string(valeur) + " " + chaine(police);
-    for (int i = 0; i < 8; i++)
-        t += " " + std::to_string(style[i]);
-    return appel(c, t);
+    return appel(c, lorvo_test::ey_call(noms, valeur, police, style));
 }
 
 SInt16 CcFA(MContext *c)
