@@ -1,6 +1,7 @@
 #include "tests/protocol/chain_spies.h"
 #include "tests/protocol/counted_text.h"
 
+#include "editor/model/attribut.h"
 #include "editor/model/formalism.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/definition.h"
@@ -294,6 +295,26 @@ Boolean __real__Z7RmPleinv();
 Boolean __wrap__Z7RmPleinv()
 {
     return lorvo_test::g_chain.full || __real__Z7RmPleinv();
+}
+
+OSErr __real__Z18PrReceptionMessageP8MContextPKci(MContext *, const char *, SInt32);
+OSErr __wrap__Z18PrReceptionMessageP8MContextPKci(MContext *contexte, const char *texte, SInt32 longueur)
+{
+    const char *t = nullptr;
+    SInt32 n = 0;
+    CaRestoreCommande(&t, &n);
+    lorvo_test::g_chain.linkLines.emplace_back(t, static_cast<std::size_t>(n));
+    return __real__Z18PrReceptionMessageP8MContextPKci(contexte, texte, longueur);
+}
+
+char *__real__Z21DrMallocTranscodeTextP9AttributTPKci(AttributT *, const char *, SInt32);
+char *__wrap__Z21DrMallocTranscodeTextP9AttributTPKci(AttributT *attribut, const char *texte, SInt32 longueur)
+{
+    if (lorvo_test::g_chain.refuseLabelMemory) {
+        lorvo_test::g_chain.refuseLabelMemory = false;
+        return nullptr;
+    }
+    return __real__Z21DrMallocTranscodeTextP9AttributTPKci(attribut, texte, longueur);
 }
 
 } // extern "C"

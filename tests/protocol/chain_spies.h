@@ -47,6 +47,10 @@ struct ChainSpies {
     OSErr sendFailure = noErr;
     int sendsRefused = 0;
     bool full = false;
+    /* The lines the first link took from the readers' current line; a
+     * label's text refused its memory once when asked. */
+    std::vector<std::string> linkLines;
+    bool refuseLabelMemory = false;
 };
 extern ChainSpies g_chain;
 

@@ -3,7 +3,9 @@
  * after the line is printed as an error. The chain is the editor's own, its
  * lines read into a document shown in its graph window; a spy on the first
  * link notes the line it takes from the readers and runs the link, and a
- * spy on the copy of a label's text can refuse the memory once. */
+ * spy on the copy of a label's text can refuse the memory once
+ * (chain_spies.h). */
+#include "tests/protocol/chain_spies.h"
 #include "tests/protocol/linked_document.h"
 
 #include "editor/model/attribut.h"
@@ -20,40 +22,6 @@
 namespace lorvo_test {
 namespace {
 
-std::vector<std::string> g_link_lines;
-bool g_refuse_label_memory = false;
-
-} // namespace
-} // namespace lorvo_test
-
-extern "C" {
-
-OSErr __real__Z18PrReceptionMessageP8MContextPKci(MContext *, const char *, SInt32);
-char *__real__Z21DrMallocTranscodeTextP9AttributTPKci(AttributT *, const char *, SInt32);
-
-OSErr __wrap__Z18PrReceptionMessageP8MContextPKci(MContext *contexte, const char *texte, SInt32 longueur)
-{
-    const char *t = nullptr;
-    SInt32 n = 0;
-    CaRestoreCommande(&t, &n);
-    lorvo_test::g_link_lines.emplace_back(t, static_cast<std::size_t>(n));
-    return __real__Z18PrReceptionMessageP8MContextPKci(contexte, texte, longueur);
-}
-
-char *__wrap__Z21DrMallocTranscodeTextP9AttributTPKci(AttributT *attribut, const char *texte, SInt32 longueur)
-{
-    if (lorvo_test::g_refuse_label_memory) {
-        lorvo_test::g_refuse_label_memory = false;
-        return nullptr;
-    }
-    return __real__Z21DrMallocTranscodeTextP9AttributTPKci(attribut, texte, longueur);
-}
-
-} // extern "C"
-
-namespace lorvo_test {
-namespace {
-
 class VekoResults : public LinkedDocument {
 protected:
     void SetUp() override
@@ -65,13 +33,13 @@ protected:
             type(CfCreerTypeObjetNC(kCfNoeud, 1, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Place", 0);
         attribute(place, "name", kAtASauvegarder, nullptr);
         ASSERT_NO_FATAL_FAILURE(open_document());
-        g_link_lines.clear();
-        g_refuse_label_memory = false;
+        g_chain.linkLines.clear();
+        g_chain.refuseLabelMemory = false;
         (void)take_console();
     }
     void TearDown() override
     {
-        g_refuse_label_memory = false;
+        g_chain.refuseLabelMemory = false;
         LinkedDocument::TearDown();
     }
 };
@@ -94,11 +62,11 @@ TEST_F(VekoResults, TheFirstLinksResultComesBack)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
-        g_link_lines.clear();
-        g_refuse_label_memory = c.refuseMemory;
+        g_chain.linkLines.clear();
+        g_chain.refuseLabelMemory = c.refuseMemory;
         EXPECT_EQ(read(c.line), c.result);
-        EXPECT_FALSE(g_refuse_label_memory) << "the label's text was copied";
-        EXPECT_EQ(g_link_lines, (std::vector<std::string>{c.line})) << "the link takes the line from the readers";
+        EXPECT_FALSE(g_chain.refuseLabelMemory) << "the label's text was copied";
+        EXPECT_EQ(g_chain.linkLines, (std::vector<std::string>{c.line})) << "the link takes the line from the readers";
         EXPECT_EQ(take_console(), c.console);
     }
     EXPECT_NE(object(1), nullptr) << "the node line was read into the document";
@@ -108,7 +76,7 @@ TEST_F(VekoResults, TheFirstLinksResultComesBack)
 TEST_F(VekoResults, APastedTraceReachesTheLinksWithoutItsPrefix)
 {
     EXPECT_EQ(read("r <- CN(5:Place,7)"), 0);
-    EXPECT_EQ(g_link_lines, (std::vector<std::string>{"CN(5:Place,7)"}));
+    EXPECT_EQ(g_chain.linkLines, (std::vector<std::string>{"CN(5:Place,7)"}));
     EXPECT_NE(object(7), nullptr);
 }
 
