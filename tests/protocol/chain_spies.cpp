@@ -317,4 +317,11 @@ char *__wrap__Z21DrMallocTranscodeTextP9AttributTPKci(AttributT *attribut, const
     return __real__Z21DrMallocTranscodeTextP9AttributTPKci(attribut, texte, longueur);
 }
 
+void __real__Z15MPAttachToGroupP7PaletteP9TypeObjett(Palette *, TypeObjet *, UInt16);
+void __wrap__Z15MPAttachToGroupP7PaletteP9TypeObjett(Palette *p, TypeObjet *type, UInt16 groupe)
+{
+    lorvo_test::g_chain.palette.push_back("MPAttachToGroup " + std::to_string(groupe));
+    __real__Z15MPAttachToGroupP7PaletteP9TypeObjett(p, type, groupe);
+}
+
 } // extern "C"

@@ -51,6 +51,8 @@ struct ChainSpies {
      * label's text refused its memory once when asked. */
     std::vector<std::string> linkLines;
     bool refuseLabelMemory = false;
+    /* The palette groups types were attached to: "MPAttachToGroup 2". */
+    std::vector<std::string> palette;
 };
 extern ChainSpies g_chain;
 

@@ -53,7 +53,8 @@ void LinkedDocument::TearDown()
 {
     g_CommandFrom = kFromUser;
     stop_peer();
-    close_graph_document(fichier_);
+    if (fichier_)
+        close_graph_document(fichier_);
     WiTerminate();
     ShellTest::TearDown();
 }
