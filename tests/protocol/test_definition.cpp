@@ -104,16 +104,7 @@ protected:
         return r;
     }
     /* Error messages of the console since the last take, without "### ". */
-    std::vector<std::string> take_errors()
-    {
-        std::vector<std::string> r;
-        for (const std::string &m : take_messages())
-            if (m.rfind("### ", 0) == 0)
-                r.push_back(m.substr(4));
-            else if (!m.empty())
-                r.push_back(m);
-        return r;
-    }
+    std::vector<std::string> take_errors() { return errors_of(take_messages()); }
     TypeObjet *type(Formalism *f, UInt32 c, SInt16 n) { return CfGetClasseType(MFGetListeTypeObjet(f), c, n); }
     TypeObjet *named(Formalism *f, const std::string &n) { return CfGetNamedTypeObjet(PStr(n), MFGetListeTypeObjet(f)); }
 
