@@ -17,6 +17,9 @@ void gui_block(std::uint32_t ticks)
 {
     if (!gui_event_dispatch_possible() || ticks == 0)
         return;
+    /* The program waits: it did not take a press on the bar to its
+     * MenuSelect, and Motif has it now. */
+    gui_menu_event_release();
     /* Up to 0xFFFFFFFF ticks: the milliseconds need 64 bits. */
     const unsigned long ms = static_cast<unsigned long>(static_cast<std::uint64_t>(ticks) * 1000u / 60u);
     gui_loop.timeout = XtAppAddTimeOut(gui_globals.app, ms, block_timeout, nullptr);

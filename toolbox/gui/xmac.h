@@ -22,6 +22,7 @@ void lg_warning(const char *format, ...) __attribute__((format(printf, 1, 2)));
 /* toolbox/gui/adb.h */
 void lg_adb_key(std::uintptr_t native_key, unsigned char released);
 void lg_adb_menumouse(std::intptr_t value, unsigned char chosen);
+void lg_adb_menukey();
 void lg_adb_gui_remapped_keyboard();
 
 /* toolbox/gui/events.h */
