@@ -556,6 +556,7 @@ int gui_event_translate(XEvent *event)
 
 void lg_darudivo_dispatch_event(XEvent *event)
 {
+    gui_menu_event_release();
     switch (event->type) {
     case KeyPress:
     case KeyRelease:
