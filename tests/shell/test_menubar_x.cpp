@@ -37,6 +37,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace lorvo_test {
 namespace {
 
@@ -130,7 +132,9 @@ protected:
         x_pump(300);
     }
     /* The shell's loop, as the program's, until done (about 4 s at most,
-     * or the rounds given). */
+     * or the rounds given). The X input is read by WaitNextEvent alone, as
+     * in the program: a loop of the test's own beside it would hand Motif
+     * what the Event Manager holds for the program. */
     template <typename Done>
     static bool loop_until(Done done, int rounds = 200)
     {
@@ -138,7 +142,8 @@ protected:
             EventRecord e{};
             if (WaitNextEvent(everyEvent, &e, 1, nullptr))
                 SqDispatchEvent(&e);
-            x_pump(10);
+            else
+                usleep(10000);
         }
         return done();
     }
