@@ -133,9 +133,9 @@ std::vector<TopWindow> E2eSession::open_menu(int title, std::size_t at_least)
         return {};
     click(t[static_cast<std::size_t>(title)].x + t[static_cast<std::size_t>(title)].w / 2,
           t[static_cast<std::size_t>(title)].y + t[static_cast<std::size_t>(title)].h / 2);
-    /* The pane shows before Motif has laid its items out, and the program
-     * fills it again as it adjusts its menus: the items are taken once they
-     * stand one below the other, as many as asked, and stay so for a while. */
+    /* The pane shows before Motif has laid its items out: the items are
+     * taken once they stand one below the other, as many as asked, and stay
+     * so for a while. */
     std::vector<TopWindow> items;
     int steady = 0;
     auto laid_out = [&] {

@@ -151,26 +151,17 @@ TEST_F(PlatformJourney, AServiceItsDialogAndItsResultsThenDisconnectAndQuit)
     ASSERT_TRUE(log_in(s_, bar_, "secret")) << s_.why();
     ASSERT_TRUE(platform_.wait_heard("OC(")) << platform_.heard().size();
 
-    /* An item chosen with the mouse until the platform hears the line it
-     * sends. The bar shows the states of the program's last adjusting of
-     * its menus, which the press on a title starts: a title still shown
-     * disabled opens no pane, and a click on an item still shown disabled
-     * does nothing, so the choice is made again. */
-    auto choose_until_heard = [&](int menu, int item, const std::string &line) {
+    /* An item chosen with the mouse, once: the platform hears the line it
+     * sends. The press on a title has the program adjust its menus before
+     * the pane shows, so that an item the adjusting enables is chosen at
+     * the first try. */
+    auto choose_heard = [&](int menu, int item, const std::string &line) {
         const std::size_t before = platform_.heard().size();
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!s_.choose_menu(menu, item)) {
-                s_.press("Escape");
-                continue;
-            }
-            if (platform_.wait_heard(line, before, 5000))
-                return true;
-        }
-        return false;
+        return s_.choose_menu(menu, item) && platform_.wait_heard(line, before, 5000);
     };
     /* Platform > Connect current Model. */
-    ASSERT_TRUE(choose_until_heard(kPlatformMenu, kConnectModel, "OS(")) << s_.why()
-                                                                         << ::testing::PrintToString(platform_.heard());
+    ASSERT_TRUE(choose_heard(kPlatformMenu, kConnectModel, "OS(")) << s_.why()
+                                                                   << ::testing::PrintToString(platform_.heard());
     std::vector<std::string> heard = platform_.heard();
     const int os = index_of(heard, "OS(");
     EXPECT_EQ(heard[static_cast<std::size_t>(os)].rfind("OS(3:net,", 0), 0u) << heard[static_cast<std::size_t>(os)];
@@ -181,7 +172,7 @@ TEST_F(PlatformJourney, AServiceItsDialogAndItsResultsThenDisconnectAndQuit)
      * lifted its lock (QQ(2)). */
     s_.click(graph.x + 120, graph.y + 75);
     ASSERT_TRUE(until([&] { return s_.menu_titles().size() == kServicesMenu + 1u; }, 10000)) << "the Services menu";
-    ASSERT_TRUE(choose_until_heard(kServicesMenu, 1, "FT(")) << s_.why() << ::testing::PrintToString(platform_.heard());
+    ASSERT_TRUE(choose_heard(kServicesMenu, 1, "FT(")) << s_.why() << ::testing::PrintToString(platform_.heard());
     e2e_shot(s_, "platform-service-chosen");
     heard = platform_.heard();
     const int dt = index_of(heard, "DT(", os);
@@ -229,18 +220,11 @@ TEST_F(PlatformJourney, AServiceItsDialogAndItsResultsThenDisconnectAndQuit)
      * and the session ends with FS(2). The link stays open. */
     const std::size_t before_fs = platform_.heard().size();
     s_.click(graph.x + 420, graph.y + 260);
-    bool ended = false;
-    for (int attempt = 0; attempt < 3 && !ended; ++attempt) {
-        if (!s_.choose_menu(kPlatformMenu, kDisconnectModel)) {
-            s_.press("Escape");
-            continue;
-        }
-        sleep_ms(1000);
-        e2e_shot(s_, "platform-disconnect-asked");
-        s_.press("Return");
-        ended = platform_.wait_heard("FS(", before_fs, 5000);
-    }
-    ASSERT_TRUE(ended) << s_.why() << ::testing::PrintToString(platform_.heard());
+    ASSERT_TRUE(s_.choose_menu(kPlatformMenu, kDisconnectModel)) << s_.why();
+    sleep_ms(1000);
+    e2e_shot(s_, "platform-disconnect-asked");
+    s_.press("Return");
+    ASSERT_TRUE(platform_.wait_heard("FS(", before_fs, 5000)) << ::testing::PrintToString(platform_.heard());
     heard = platform_.heard();
     EXPECT_EQ(heard[static_cast<std::size_t>(index_of(heard, "FS(", static_cast<int>(before_fs)))], "FS(2)");
     EXPECT_FALSE(until([&] { return platform_.closed(); }, 1500)) << "the link outlives the model's session";

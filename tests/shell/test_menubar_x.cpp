@@ -30,11 +30,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace lorvo_test {
 namespace {
@@ -127,6 +130,22 @@ protected:
     {
         x_key("Escape Escape");
         x_pump(300);
+    }
+    /* The shell's loop, as the program's, until done (about 4 s at most,
+     * or the rounds given). The X input is read by WaitNextEvent alone, as
+     * in the program: a loop of the test's own beside it would hand Motif
+     * what the Event Manager holds for the program. */
+    template <typename Done>
+    static bool loop_until(Done done, int rounds = 200)
+    {
+        for (int i = 0; i < rounds && !done(); ++i) {
+            EventRecord e{};
+            if (WaitNextEvent(everyEvent, &e, 1, nullptr))
+                SqDispatchEvent(&e);
+            else
+                usleep(10000);
+        }
+        return done();
     }
 };
 
@@ -256,15 +275,6 @@ TEST_F(MenuBarOnScreen, AClickOnAnItemReachesItsProcedureAfterTheAdjusting)
     ASSERT_NE(debug, 0u);
     ASSERT_NE(mine, 0u);
     /* The shell's loop takes what the user chose, as the program's. */
-    auto loop_until = [](auto done) {
-        for (int i = 0; i < 200 && !done(); ++i) {
-            EventRecord e{};
-            if (WaitNextEvent(everyEvent, &e, 1, nullptr))
-                SqDispatchEvent(&e);
-            x_pump(10);
-        }
-        return done();
-    };
     auto choose = [this](std::uintptr_t cascade, std::size_t index, const std::string &label) {
         const std::vector<XMenuEntry> shown = open_and_read(cascade);
         ASSERT_GT(shown.size(), index);
@@ -283,6 +293,96 @@ TEST_F(MenuBarOnScreen, AClickOnAnItemReachesItsProcedureAfterTheAdjusting)
     ASSERT_TRUE(loop_until([] { return !g_seen.empty() && g_seen.back().rfind("probe", 0) == 0; }));
     EXPECT_EQ(g_seen, (std::vector<std::string>{"adjust, input trace 1", "probe item 1"}));
     gTraceVEKO_IN = 0;
+}
+
+/* A menu whose title and item only its adjusting enables, as the
+ * platform's menus stand until the program learns they may be used. */
+std::vector<std::string> g_late;
+void late_adjust(MenuHandle menu, EventRecord *)
+{
+    g_late.push_back("adjust");
+    EnableItem(menu, 0);
+    EnableItem(menu, 1);
+}
+void late_do(SInt16 item, EventRecord *)
+{
+    g_late.push_back("item " + std::to_string(item));
+}
+
+class LateMenu : public MenuBarOnScreen {
+protected:
+    void SetUp() override
+    {
+        MenuBarOnScreen::SetUp();
+        g_late.clear();
+        late = NewMenu(252, P("Late"));
+        ASSERT_NE(late, nullptr);
+        AppendMenu(late, P("Ping"));
+        DisableItem(late, 0);
+        DisableItem(late, 1);
+        SqAddMenu(late, &late_adjust, &late_do, nullptr);
+        DrawMenuBar();
+        x_pump(300);
+        for (std::uintptr_t c : x_bar_cascades())
+            if (x_widget_label(c) == "Late")
+                title = c;
+        ASSERT_NE(title, 0u);
+        ASSERT_FALSE(x_item_sensitive(title)) << "the title shows disabled until the menus are adjusted";
+    }
+    void TearDown() override
+    {
+        if (late)
+            SqRmveMenu(late);
+        MenuBarOnScreen::TearDown();
+    }
+    /* The item of the pane, once shown and enabled. */
+    std::uintptr_t ping() const
+    {
+        const std::uintptr_t item = x_pane_widget(title, 0);
+        int x = 0, y = 0;
+        return item && x_item_sensitive(item) && x_widget_centre(item, &x, &y) ? item : 0;
+    }
+    void expect_chosen_once()
+    {
+        ASSERT_TRUE(loop_until([] { return !g_late.empty() && g_late.back() == "item 1"; }))
+            << testing::PrintToString(g_late);
+        ASSERT_FALSE(g_late.empty());
+        EXPECT_EQ(g_late.front(), "adjust");
+        EXPECT_EQ(std::count(g_late.begin(), g_late.end(), "item 1"), 1);
+    }
+    MenuHandle late = nullptr;
+    std::uintptr_t title = 0;
+};
+
+TEST_F(LateMenu, OneClickOnATitleEnabledByTheAdjustingOpensItsPaneAndOneOnTheItemChoosesIt)
+{
+    int x = 0, y = 0;
+    ASSERT_TRUE(x_widget_centre(title, &x, &y));
+    x_click(x, y);
+    /* No second try: the pane shows the adjusted states. */
+    ASSERT_TRUE(loop_until([this] { return ping() != 0; })) << "the pane opened with its item enabled";
+    EXPECT_TRUE(x_item_sensitive(title));
+    EXPECT_TRUE(x_screen_png(800, 300, picture_path("late_menu.png")));
+    ASSERT_TRUE(x_widget_centre(ping(), &x, &y));
+    x_click(x, y);
+    expect_chosen_once();
+}
+
+TEST_F(LateMenu, TheKeyboardTakingTheBarHasTheMenusAdjustedFirst)
+{
+    ASSERT_TRUE(x_focus_menu_bar());
+    x_key("F10");
+    ASSERT_TRUE(loop_until([] { return !g_late.empty(); })) << "the program adjusted its menus";
+    ASSERT_TRUE(loop_until([this] { return x_item_sensitive(title); }));
+    /* The last title, from the first (the traversal passes over disabled
+     * titles), and its pane. */
+    x_key("Left");
+    loop_until([] { return false; }, 25);
+    x_key("Down");
+    ASSERT_TRUE(loop_until([this] { return ping() != 0; })) << "the pane opened with its item enabled";
+    EXPECT_TRUE(x_screen_png(800, 300, picture_path("late_menu_keyboard.png")));
+    x_key("Return");
+    expect_chosen_once();
 }
 
 /* ---- The cursor on the server ------------------------------------------- */

@@ -165,4 +165,13 @@ void x_move(int x, int y)
         std::abort();
 }
 
+bool x_focus_menu_bar()
+{
+    if (!gui_globals.menu_shell || !XtIsRealized(gui_globals.menu_shell->shell))
+        return false;
+    const std::string command = std::string("DISPLAY=") + display_name + " " + LORVO_XDOTOOL + " windowfocus --sync " +
+                                std::to_string(XtWindow(gui_globals.menu_shell->shell)) + " sleep 0.1";
+    return std::system(command.c_str()) == 0;
+}
+
 } // namespace lorvo_test

@@ -43,6 +43,9 @@ void x_click(int x, int y);
 void x_key(const std::string &keys);
 /* Moves the pointer to a root point with xdotool. */
 void x_move(int x, int y);
+/* Gives the keyboard focus to the menu bar's window with xdotool; false
+ * when it has none. */
+bool x_focus_menu_bar();
 
 } // namespace lorvo_test
 

@@ -219,6 +219,36 @@ TEST_F(MenusX, TheQuitRequestChoosesFileQuit)
     EXPECT_EQ(MenuSelect(Point{0, 0}), 0);
 }
 
+TEST_F(MenusX, KeysThatAreMacRomanLettersAreShownAsThemselvesBesideCommand)
+{
+    /* 255, 254 and 239 are the characters that name Shift, Option and
+     * Control in a modifier prefix; as keys they stay what they are. */
+    MenuHandle keys = NewMenu(136, P("\x04" "Keys"));
+    AppendMenu(keys, P("\x13" "Caron;Ogonek;Ocirc"));
+    const UInt8 codes[] = {0xFF, 0xFE, 0xEF};
+    for (SInt16 i = 1; i <= 3; ++i)
+        SetItemCmd(keys, i, static_cast<CharParameter>(codes[i - 1]));
+    InsertMenu(keys, 0);
+    DrawMenuBar();
+    run_events(100);
+    open("Keys");
+    Str255 command{};
+    lg_adb_modifier_name(0x37, command);
+    const std::string name(reinterpret_cast<const char *>(command + 1), command[0]);
+    const char *items[] = {"Caron", "Ogonek", "Ocirc"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(items[i]);
+        const std::uintptr_t item = x_pane_item("Keys", items[i]);
+        ASSERT_NE(item, 0u);
+        const char mac[2] = {static_cast<char>(codes[i]), 0};
+        EXPECT_EQ(x_item_accelerator(item), name + gui_string_remap(mac, 0, 0, 0, 0));
+    }
+    x_key("Escape Escape");
+    run_events(200);
+    DeleteMenu(136);
+    DisposeMenu(keys);
+}
+
 TEST_F(MenusX, APopUpMenuIsShownAtThePointAndAnswersTheChoice)
 {
     MenuHandle pop = NewMenu(140, P("\x03" "Pop"));

@@ -404,6 +404,13 @@ void lg_adb_menumouse(std::intptr_t value, Boolean chosen)
         lg_menu_record_menu(value);
 }
 
+void lg_adb_menukey()
+{
+    lg_adb_menumouse(0, 0);
+    lg_adb_mousedriver(1);
+    tag_menu_bar();
+}
+
 void lg_adb_gui_remapped_keyboard()
 {
     lg_adb_load_keyboard(nullptr);

@@ -83,6 +83,10 @@ void lg_adb_mouse_click(WindowPtr window, UInt16 part, const Point *point, std::
  * button transitions tagged with part 1 (menu bar), then records the value
  * for MenuSelect. */
 void lg_adb_menumouse(std::intptr_t value, Boolean chosen);
+/* The keyboard took the GUI's menu bar: a click in the bar, pressed and
+ * released, so that the program adjusts its menus as for a press on a
+ * title. */
+void lg_adb_menukey();
 /* The X keyboard mapping changed: reload the keyboard. */
 void lg_adb_gui_remapped_keyboard();
 

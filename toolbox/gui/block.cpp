@@ -3,6 +3,8 @@
  * link a fake of it alone. */
 #include "toolbox/gui/xapp.h"
 
+#include "toolbox/gui/xmac.h"
+
 namespace {
 
 void block_timeout(XtPointer, XtIntervalId *)
@@ -17,6 +19,13 @@ void gui_block(std::uint32_t ticks)
 {
     if (!gui_event_dispatch_possible() || ticks == 0)
         return;
+    /* A press on the bar held for the program's adjusting: while the
+     * program has events still to take (the press among them), the wait
+     * ends at once; once it waits with none, it did not take the press to
+     * its MenuSelect, and Motif has it now. */
+    if (gui_menu_event_held() && lg_event_queued())
+        return;
+    gui_menu_event_release();
     /* Up to 0xFFFFFFFF ticks: the milliseconds need 64 bits. */
     const unsigned long ms = static_cast<unsigned long>(static_cast<std::uint64_t>(ticks) * 1000u / 60u);
     gui_loop.timeout = XtAppAddTimeOut(gui_globals.app, ms, block_timeout, nullptr);

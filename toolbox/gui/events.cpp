@@ -499,6 +499,11 @@ SInt8 lg_event_get_mouse_button_number()
     return state.button;
 }
 
+Boolean lg_event_queued()
+{
+    return EventQueue.qHead != nullptr;
+}
+
 /* ---- Fetch ----------------------------------------------------------------- */
 
 Boolean lg_event_get_next(EventMask mask, EventRecord *record, Boolean remove, RgnHandle mouseRgn)

@@ -86,6 +86,8 @@ void lg_event_flush_synthesized(WindowPtr window, UInt16 tag);
 void lg_event_set_menu_bar_update();
 void lg_event_set_mouse_button_number(SInt8 n);
 SInt8 lg_event_get_mouse_button_number();
+/* Whether the event queue holds any event. */
+Boolean lg_event_queued();
 /* Takes an element out of the queue and frees its slot. */
 OSErr lg_event_dequeue(EvQElPtr element);
 /* The tick of a reading of the monotonic clock: 60 per second since the

@@ -102,6 +102,10 @@ void gui_dispatch();
 /* Lets the next press on the menu bar of the menu-bar type that needs it
  * pass unseen. */
 void gui_ignore_menubar_mousedown();
+/* Hands Motif the press on a menu-bar title (or the key that takes the
+ * bar) held back while the program adjusted its menus, so that it posts
+ * the pane as adjusted; nothing when none is held. */
+void gui_menu_event_release();
 /* Hands the scrap to the X selection when the program goes to the
  * background. */
 void gui_scrap_ready();

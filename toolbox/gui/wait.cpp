@@ -5,11 +5,13 @@
 
 void gui_dispatch()
 {
-    if (!gui_event_dispatch_possible())
+    /* While the program adjusts its menus for a press on the bar, the
+     * input behind that press waits with it. */
+    if (!gui_event_dispatch_possible() || gui_menu_event_held())
         return;
     gui_loop.in_progress = true;
     /* Timers are left to the blocking wait. */
-    while ((gui_globals.flags & kGuiFlagDispatchAllowed) && gui_loop.enabled &&
+    while ((gui_globals.flags & kGuiFlagDispatchAllowed) && gui_loop.enabled && !gui_loop.menu_event_held &&
            (XtAppPending(gui_globals.app) & (XtIMXEvent | XtIMAlternateInput))) {
         if (!(XtAppPending(gui_globals.app) & XtIMXEvent)) {
             XtAppProcessEvent(gui_globals.app, XtIMAlternateInput);

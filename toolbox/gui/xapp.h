@@ -127,8 +127,18 @@ struct GuiLoopState {
     Window awaited = None;
     std::uintptr_t last_key = 0; /* the last pressed key, 0 none */
     bool native_button_held = false;
+    /* A press on a title (or the key that takes the bar) held back from
+     * Motif until the program has adjusted its menus for it: the pane
+     * Motif then posts shows the adjusted states. */
+    bool menu_event_held = false;
+    XEvent menu_event{};
+    std::uint64_t menu_event_since = 0; /* milliseconds of the monotonic clock */
 };
 extern GuiLoopState gui_loop;
+
+/* Whether an event for the menu bar is held back now; one held longer than
+ * the program may take to adjust is handed to Motif first. */
+bool gui_menu_event_held();
 
 inline bool gui_menu_shell_realized()
 {

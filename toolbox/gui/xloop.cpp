@@ -15,6 +15,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -124,7 +126,8 @@ std::intptr_t pulled_menu(Widget w)
     return 0;
 }
 
-void route_button(XEvent *event, gui_window *target, Widget native)
+/* Answers whether the press went to the program as a press in the bar. */
+bool route_button(XEvent *event, gui_window *target, Widget native)
 {
     GuiGlobals &g = gui_globals;
     const XButtonEvent &b = event->xbutton;
@@ -132,14 +135,16 @@ void route_button(XEvent *event, gui_window *target, Widget native)
     if (event->type == ButtonPress) {
         Widget w = XtWindowToWidget(g.display, b.window);
         if (w && in_menu_bar(w)) {
+            bool told = false;
             g.flags &= ~kGuiFlagDispatchAllowed;
             if (g.ignore_next_menubar_press) {
                 g.ignore_next_menubar_press = false;
             } else {
                 lg_adb_menumouse(pulled_menu(w), 0);
+                told = true;
             }
             g.flags |= kGuiFlagDispatchAllowed;
-            return;
+            return told;
         }
     }
     if (target) {
@@ -147,6 +152,87 @@ void route_button(XEvent *event, gui_window *target, Widget native)
         lg_window_mouse(target, flags, static_cast<std::int16_t>(b.x_root), static_cast<std::int16_t>(b.y_root),
                         reinterpret_cast<std::intptr_t>(native));
     }
+    return false;
+}
+
+std::uint64_t monotonic_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::uint64_t>(t.tv_sec) * 1000u + static_cast<std::uint64_t>(t.tv_nsec) / 1000000u;
+}
+
+/* How long a held menu-bar event waits for the program's MenuSelect at
+ * most: a program that never calls it (busy, or in a loop of its own)
+ * still gets its menus, as they stand. */
+constexpr std::uint64_t kMenuEventHoldMs = 1000;
+
+/* The program is to adjust its menus before Motif sees the event that
+ * posts them: Motif would post a pane at once with the states of the last
+ * adjusting (a title still disabled opens nothing, an item still disabled
+ * cannot be chosen). The event waits until the program's MenuSelect. */
+void hold_menu_event(const XEvent *event)
+{
+    gui_loop.menu_event = *event;
+    gui_loop.menu_event_held = true;
+    gui_loop.menu_event_since = monotonic_ms();
+}
+
+/* Whether a key event is one of the forms of an accelerator in Xt's event
+ * syntax: modifier names, <Key> or <KeyUp>, the key's name; forms apart
+ * with commas ("Shift <KeyUp>Menu, <KeyUp>F10"). */
+bool accelerator_matches(const XKeyEvent &k, const std::string &spec)
+{
+    std::size_t start = 0;
+    while (start < spec.size()) {
+        std::size_t end = spec.find(',', start);
+        if (end == std::string::npos)
+            end = spec.size();
+        const std::string form = spec.substr(start, end - start);
+        start = end + 1;
+        const std::size_t open = form.find('<'), close = form.find('>');
+        if (open == std::string::npos || close == std::string::npos || close < open)
+            continue;
+        const std::string modifiers = form.substr(0, open), type = form.substr(open + 1, close - open - 1);
+        std::string name = form.substr(close + 1);
+        name.erase(0, name.find_first_not_of(' '));
+        name.erase(name.find_last_not_of(' ') + 1);
+        const bool on_release = type == "KeyUp" || type == "KeyRelease";
+        if ((k.type == KeyRelease) != on_release)
+            continue;
+        unsigned want = 0;
+        if (modifiers.find("Shift") != std::string::npos)
+            want |= ShiftMask;
+        if (modifiers.find("Ctrl") != std::string::npos)
+            want |= ControlMask;
+        if (modifiers.find("Alt") != std::string::npos || modifiers.find("Meta") != std::string::npos ||
+            modifiers.find("Mod1") != std::string::npos)
+            want |= Mod1Mask;
+        if ((k.state & (ShiftMask | ControlMask | Mod1Mask)) != want)
+            continue;
+        const KeySym sym = XStringToKeysym(name.c_str());
+        if (sym != NoSymbol && XkbKeycodeToKeysym(k.display, static_cast<KeyCode>(k.keycode), 0, 0) == sym)
+            return true;
+    }
+    return false;
+}
+
+/* Whether a key event is the menu bar's accelerator (F10 by Motif's
+ * default) typed in the bar's window, which takes the bar into keyboard
+ * traversal. */
+bool takes_menu_bar(const XKeyEvent &k)
+{
+    GuiGlobals &g = gui_globals;
+    if (!g.menu_shell || !g.menu_shell->menu_bar || !XtIsSensitive(g.menu_shell->menu_bar))
+        return false;
+    Widget w = XtWindowToWidget(g.display, k.window);
+    while (w && !XtIsShell(w))
+        w = XtParent(w);
+    if (!w || w != g.menu_shell->shell)
+        return false;
+    char *spec = nullptr;
+    XtVaGetValues(g.menu_shell->menu_bar, XmNmenuAccelerator, &spec, nullptr);
+    return spec && accelerator_matches(k, spec);
 }
 
 } // namespace
@@ -271,10 +357,31 @@ bool is_auto_repeat(const XKeyEvent &release)
 
 } // namespace
 
+void gui_menu_event_release()
+{
+    if (!gui_loop.menu_event_held)
+        return;
+    gui_loop.menu_event_held = false;
+    XEvent event = gui_loop.menu_event;
+    const bool was = gui_loop.in_progress;
+    gui_loop.in_progress = true;
+    XtDispatchEvent(&event);
+    gui_loop.in_progress = was;
+}
+
+bool gui_menu_event_held()
+{
+    if (gui_loop.menu_event_held && monotonic_ms() - gui_loop.menu_event_since >= kMenuEventHoldMs)
+        gui_menu_event_release();
+    return gui_loop.menu_event_held;
+}
+
 int gui_event_translate(XEvent *event)
 {
     GuiGlobals &g = gui_globals;
     int dispatch = 1;
+    /* Events come to Motif in their order: a held one goes first. */
+    gui_menu_event_release();
 
     bool keep = true;
     for (FilterNode *node = event_filters; node; node = node->next)
@@ -318,7 +425,11 @@ int gui_event_translate(XEvent *event)
                 gui_loop.native_button_held = false;
                 gui_event_recalc_state(nullptr, nullptr, event->xbutton.state, event->xbutton.x_root,
                                        event->xbutton.y_root);
-                route_button(event, nullptr, nullptr);
+                if (route_button(event, nullptr, nullptr) && dispatch) {
+                    note_time(event->xbutton.time);
+                    hold_menu_event(event);
+                    return 0;
+                }
             }
         }
         note_time(event->xbutton.time);
@@ -348,6 +459,11 @@ int gui_event_translate(XEvent *event)
             post_key(k.keycode, event->type == KeyRelease);
         }
         note_time(k.time);
+        if (dispatch && takes_menu_bar(k)) {
+            lg_adb_menukey();
+            hold_menu_event(event);
+            return 0;
+        }
         break;
     }
     case ButtonPress:
@@ -440,6 +556,7 @@ int gui_event_translate(XEvent *event)
 
 void lg_darudivo_dispatch_event(XEvent *event)
 {
+    gui_menu_event_release();
     switch (event->type) {
     case KeyPress:
     case KeyRelease:

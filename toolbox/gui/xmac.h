@@ -22,10 +22,12 @@ void lg_warning(const char *format, ...) __attribute__((format(printf, 1, 2)));
 /* toolbox/gui/adb.h */
 void lg_adb_key(std::uintptr_t native_key, unsigned char released);
 void lg_adb_menumouse(std::intptr_t value, unsigned char chosen);
+void lg_adb_menukey();
 void lg_adb_gui_remapped_keyboard();
 
 /* toolbox/gui/events.h */
 void lg_event_set_mouse_button_number(std::int8_t n);
+unsigned char lg_event_queued();
 
 /* toolbox/gui/keymap.h */
 void gui_kmap_set_display(struct _XDisplay *display, bool enable_extra_keys);

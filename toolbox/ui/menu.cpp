@@ -1103,6 +1103,9 @@ SInt32 lg_menu_menukey(CharParameter ch)
 
 SInt32 lg_menu_menuselect(Point startPt)
 {
+    /* The program has adjusted its menus for the press that brought it
+     * here: the GUI posts the pane now, with the states it gave them. */
+    gui_menu_event_release();
     if (!state.pulled) {
         const SInt32 chosen = state.choice;
         state.choice = 0;

@@ -109,6 +109,14 @@ std::string accelerator(const std::vector<UInt8> &modifiers, const std::string &
     return out + key;
 }
 
+/* A key shown beside Command: a letter, digit or punctuation, Mac Roman's
+ * letters and signs above 127 among them; the codes below the space
+ * (submenus, icons, function keys) show alone. */
+bool command_key(UInt8 key)
+{
+    return std::isalnum(key) || std::ispunct(key) || key >= 0x80;
+}
+
 /* An icon resource as the GUI's one-bit image. */
 struct Icon {
     std::vector<std::uint8_t> bits;
@@ -194,7 +202,7 @@ void generate_ordinary(MenuHandle menu, gui_menu *gm)
         std::string accel;
         if (key) {
             const std::string k(1, static_cast<char>(key));
-            accel = std::isalnum(key) || std::ispunct(key) ? accelerator({17}, k) : k;
+            accel = command_key(key) ? accelerator({17}, k) : k;
         }
         append(gm, label, enabled, accel, mark, it.style, icon, submenu,
                static_cast<SInt32>(id) << 16 | static_cast<UInt16>(i));
