@@ -27,7 +27,7 @@ protected:
         MFAddAutorisation(formalism_, arc_, node_, node_);
         a_ = noeud_en(node_, Point{100, 100});
         b_ = noeud_en(node_, Point{100, 300});
-        tools_calls().clear();
+        announced().clear();
     }
     /* The pixel point of a model point. */
     Point px(Point p)
@@ -71,7 +71,7 @@ TEST_F(ArcTool, ADragFromOneNodeToAnotherMakesTheArcAndAnnouncesIt)
     EXPECT_EQ(ArGetObjArrivee(arc), b_);
     EXPECT_EQ(ObGetTypeObjet(arc), arc_);
     EXPECT_TRUE(tools_beeps().empty());
-    EXPECT_EQ(tools_calls(), (std::vector<std::string>{"ItCreate " + std::to_string(ObGetIdent(arc))}));
+    EXPECT_EQ(announced(), creation_lines(arc));
     const Rect cadre = {0, 0, 20, 40};
     const Point d = decalage_collage(&cadre);
     EXPECT_EQ(d.v, 10);
@@ -186,7 +186,7 @@ TEST_F(ArcTool, AWriteProtectedSheetRefusesBeforeAnyFeedback)
     cliquer(arc_, centre(a_));
     EXPECT_EQ(tools_refusals(), std::vector<SInt16>{1});
     EXPECT_TRUE(arcs().empty());
-    EXPECT_TRUE(tools_calls().empty());
+    EXPECT_TRUE(announced().empty());
     FnSetWriteDisable(vue_, nullptr);
 }
 

@@ -39,7 +39,7 @@ protected:
         a_ = noeud_en(node_, Point{100, 100});
         b_ = noeud_en(node_, Point{100, 400});
         FnViderSelection(vue_);
-        tools_calls().clear();
+        announced().clear();
     }
     Objet arc(Objet de, Objet vers)
     {
@@ -303,18 +303,18 @@ TEST_F(LabelsFollow, AChangedLabelGivesItsTextAndSizeToItsAliasesAndIsAnnounced)
     ASSERT_NE(alias, nullptr) << take_console();
     ObTESetLib(l, "fast");
     ObTESetTaille(l, Point{20, 44});
-    tools_calls().clear();
+    announced().clear();
     ClModifText(vue_, l);
     EXPECT_STREQ(ObTEGetLib(alias), "fast");
     Point t;
     ObTEGetTaille(&t, alias);
     EXPECT_EQ(t.v, 20);
     EXPECT_EQ(t.h, 44);
-    EXPECT_EQ(tools_calls(), std::vector<std::string>{"ItCreate " + std::to_string(ObGetIdent(l))});
+    EXPECT_EQ(announced(), creation_lines(l));
     /* Not a label: nothing happens. */
-    tools_calls().clear();
+    announced().clear();
     ClModifText(vue_, a_);
-    EXPECT_TRUE(tools_calls().empty());
+    EXPECT_TRUE(announced().empty());
 }
 
 TEST_F(LabelsFollow, TheBalloonHelpItemOfEachPartOfTheGraphWindow)

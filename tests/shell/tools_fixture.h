@@ -7,7 +7,7 @@
 
 #include "tests/shell/shell_test_support.h"
 #include "tests/shell/tool_choice.h"
-#include "tests/shell/tools_neighbours.h"
+#include "tests/shell/announce_spy.h"
 
 #include "tests/ui/ui_x_side.h"
 
@@ -67,9 +67,9 @@ protected:
         static const bool definitions = (lg_control_init(), true);
         (void)definitions;
         WiInit();
-        static const bool outils = (ClInit(), DrInit(), FoInstalle(), true);
+        static const bool outils = (CmInit(), ClInit(), DrInit(), FoInstalle(), true);
         (void)outils;
-        tools_calls().clear();
+        announced().clear();
         tools_refusals().clear();
         tools_beeps().clear();
         /* No paste position nor label edit left by an earlier test. */
@@ -199,9 +199,6 @@ protected:
 };
 
 void refuser(SInt16 raison);
-
-/* The place the Save As dialog answers; null: it is cancelled. */
-FSSpec *&save_place();
 
 } // namespace lorvo_test
 

@@ -1,0 +1,55 @@
+#include "tests/shell/announce_spy.h"
+
+#include "editor/protocol/modele.h"
+#include "editor/protocol/commande.h"
+#include "editor/protocol/mcontext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+namespace lorvo_test {
+
+std::vector<std::string> &announced()
+{
+    static std::vector<std::string> lignes;
+    return lignes;
+}
+
+namespace {
+std::vector<std::string> g_creation;
+void noter(MContext *, const char *texte, SInt32 longueur)
+{
+    g_creation.emplace_back(texte, static_cast<std::size_t>(longueur));
+}
+} // namespace
+
+std::vector<std::string> creation_lines(Objet objet)
+{
+    g_creation.clear();
+    EXPECT_EQ(PrGetVEKO(objet, noter, true), noErr);
+    /* An object the model gives no line of could not be told apart from
+     * no announcement at all. */
+    EXPECT_FALSE(g_creation.empty()) << "the model gives no line of object " << ObGetIdent(objet);
+    return g_creation;
+}
+
+} // namespace lorvo_test
+
+extern "C" {
+Boolean __real__Z16CaEmettreBufferPv();
+Boolean __real__Z9CaEmettreP8MContextPKci(MContext *contexte, const char *texte, SInt32 longueur);
+
+Boolean __wrap__Z16CaEmettreBufferPv()
+{
+    lorvo_test::announced().emplace_back(reinterpret_cast<const char *>(bufferP + 1), bufferP[0]);
+    return __real__Z16CaEmettreBufferPv();
+}
+
+Boolean __wrap__Z9CaEmettreP8MContextPKci(MContext *contexte, const char *texte, SInt32 longueur)
+{
+    if (texte && longueur > 0)
+        lorvo_test::announced().emplace_back(texte, static_cast<std::size_t>(longueur));
+    return __real__Z9CaEmettreP8MContextPKci(contexte, texte, longueur);
+}
+}
