@@ -1,6 +1,6 @@
 #include "tests/shell/announce_spy.h"
 
-#include "editor/protocol/modele.h"
+#include "editor/protocol/interactif.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/mcontext.h"
 
@@ -16,22 +16,19 @@ std::vector<std::string> &announced()
     return lignes;
 }
 
-namespace {
-std::vector<std::string> g_creation;
-void noter(MContext *, const char *texte, SInt32 longueur)
-{
-    g_creation.emplace_back(texte, static_cast<std::size_t>(longueur));
-}
-} // namespace
-
 std::vector<std::string> creation_lines(Objet objet)
 {
-    g_creation.clear();
-    EXPECT_EQ(PrGetVEKO(objet, noter, true), noErr);
-    /* An object the model gives no line of could not be told apart from
-     * no announcement at all. */
-    EXPECT_FALSE(g_creation.empty()) << "the model gives no line of object " << ObGetIdent(objet);
-    return g_creation;
+    /* The real emission of a new object, its lines set apart from what the
+     * test heard. */
+    const std::vector<std::string> entendu = announced();
+    announced().clear();
+    ItCreate(objet);
+    std::vector<std::string> lignes = announced();
+    announced() = entendu;
+    /* An object the platform hears nothing of could not be told apart
+     * from no announcement at all. */
+    EXPECT_FALSE(lignes.empty()) << "the platform hears nothing of object " << ObGetIdent(objet);
+    return lignes;
 }
 
 } // namespace lorvo_test

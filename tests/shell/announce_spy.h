@@ -15,8 +15,8 @@ namespace lorvo_test {
 /* Every line handed to the output queue since the last clear, in order. */
 std::vector<std::string> &announced();
 
-/* The lines the model gives of an object as the platform hears of a new
- * one: what a creation announces (never none: the test fails then). */
+/* The lines the platform hears of a new object, as the real emission of a
+ * creation gives them (never none: the test fails then). */
 std::vector<std::string> creation_lines(Objet objet);
 
 } // namespace lorvo_test

@@ -107,9 +107,9 @@ protected:
         texte_ = CfCreateTextObject();
         ASSERT_NE(texte_, nullptr);
         MFAttachToGroup(formalism_, texte_, 15);
-        libre_ = attribut("label", 0, 0, 1);
+        libre_ = attribut("label", kAtInteractif, 0, 1);
         nom_ = attribut("name", kAtNomi, 16, 2);
-        ligne_ = attribut("line", kAtUneLigne, 0, 1);
+        ligne_ = attribut("line", kAtUneLigne | kAtInteractif, 0, 1);
         commentaire_ = attribut("comment", kAtCommentaire, 0, 1);
         fixe_ = attribut("fixed", kAtNonModifiable, 0, 1);
         ASSERT_EQ(FiCreateStructFichier(&fichier_, nullptr, 1), noErr);
@@ -394,7 +394,10 @@ TEST_F(TextTool, EmptyingALabelDeletesItAndItsAreaIsErased)
     EXPECT_FALSE(ObIsLive(l));
     EXPECT_TRUE(labels(n).empty());
     EXPECT_EQ(NbElementListe(feuille_->textes), 0);
-    EXPECT_TRUE(annonces().empty());
+    /* Nothing is announced as made: the platform forgets the owner's value
+     * of the attribute and takes its default, the empty text, back. */
+    const std::string owner = std::to_string(ObGetIdent(n));
+    EXPECT_EQ(annonces(), (std::vector<std::string>{"ST(5:label," + owner + ")", "CT(5:label," + owner + ",0:)"}));
     /* Once the window is updated the area shows no text. */
     x_pump(100);
     EventRecord e{};

@@ -18,7 +18,7 @@ protected:
     {
         MouseTools::SetUp();
         arc_ = type(CfCreerTypeObjetCO(4, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), "Flow", {0, 0}, {0, 0});
-        CfSetImportance(arc_, 2);
+        CfSetImportance(arc_, 2 | kCfInteractif);
         pi_ = type(CfCreerTypeObjetNC(kCfPI, 5, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Bend", {4, 4}, {2, 2});
         CfSetNomClasse(node_, P("place"));
         CfSetNomClasse(box_, P("box"));

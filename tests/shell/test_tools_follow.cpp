@@ -32,7 +32,7 @@ protected:
         MFAttachToGroup(formalism_, texte_, 15);
         pi_ = type(CfCreerTypeObjetNC(kCfPI, 5, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Bend", {4, 4}, {2, 2});
         arcType_ = type(CfCreerTypeObjetCO(4, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), "Flow", {0, 0}, {0, 0});
-        nom_ = AtCreerAttributT(P("Label"), "Label", 5, "Label", 5, "", 0, 0, UInt16(kAtAffichable));
+        nom_ = AtCreerAttributT(P("Label"), "Label", 5, "Label", 5, "", 0, 0, UInt16(kAtAffichable | kAtInteractif));
         ASSERT_NE(nom_, nullptr);
         AtSetFontInfo(nom_, 3, 12, 0, 15);
         CfAddAttributT(arcType_, nom_);

@@ -14,6 +14,7 @@
 #include "editor/shell/tt_interne.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/print/device.h"
+#include "toolbox/traps/trap_frame.h"
 #include "toolbox/ui/window.h"
 
 #include <mac/Folders.h>
@@ -53,12 +54,17 @@ struct SaveAnswer {
 };
 SaveAnswer g_save;
 
-void typist(const std::string &keys, WindowPtr over)
+/* Each command is xdotool's, run in turn with the pointer over the
+ * window. */
+void typist(const std::vector<std::string> &commands, WindowPtr over)
 {
     int rx = 0, ry = 0;
     x_root_point(lg_window_gui_window(over), 30, 12, &rx, &ry);
-    x_run("DISPLAY=" + x_display() + " xdotool mousemove " + std::to_string(rx) + " " + std::to_string(ry) +
-          " sleep 0.2 " + keys);
+    const std::string xdotool = "DISPLAY=" + x_display() + " xdotool ";
+    std::string script = xdotool + "mousemove " + std::to_string(rx) + " " + std::to_string(ry) + " sleep 0.2";
+    for (const std::string &c : commands)
+        script += "; " + xdotool + c;
+    x_run(script);
 }
 
 void answering_modal(ModalFilterUPP filter, SInt16 *item)
@@ -69,11 +75,12 @@ void answering_modal(ModalFilterUPP filter, SInt16 *item)
         if (!g_save.typed && now - g_save.since > std::chrono::milliseconds(300)) {
             g_save.typed = true;
             g_save.since = now;
-            typist("type --delay 40 '" + g_save.name + "' sleep 0.2 key Return", front);
+            typist({"type --delay 40 '" + g_save.name + "'", "sleep 0.2", "key Return"}, front);
         } else if (g_save.typed && !g_save.escaped && now - g_save.since > std::chrono::seconds(20)) {
             ADD_FAILURE() << "the Save dialog is still open after its name was typed";
+            (void)x_screenshot(lg_window_gui_window(front), testing::TempDir() + "journey_save_stuck.png");
             g_save.escaped = true;
-            typist("key Escape", front);
+            typist({"key Escape"}, front);
         }
     }
     reinterpret_cast<void (*)(ModalFilterUPP, SInt16 *)>(g_save.real)(filter, item);
@@ -225,7 +232,13 @@ protected:
         g_save.since = std::chrono::steady_clock::now();
         g_save.real = NGetTrapAddress(0xA991 & 0x3FF, kToolboxTrapType);
         NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&answering_modal), 0xA991 & 0x3FF, kToolboxTrapType);
+        /* The dialog is drawn and typed into through the real events: the
+         * suite's scripted WaitNextEvent is set aside while it runs. */
+        const UniversalProcPtr attente = NGetTrapAddress(0xA860 & 0x3FF, kToolboxTrapType);
+        NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[0xA860 & 0x3FF]), 0xA860 & 0x3FF,
+                        kToolboxTrapType);
         const SInt16 r = FlEnregistrerSous(FiGetFile(f), f);
+        NSetTrapAddress(attente, 0xA860 & 0x3FF, kToolboxTrapType);
         NSetTrapAddress(g_save.real, 0xA991 & 0x3FF, kToolboxTrapType);
         EXPECT_TRUE(g_save.typed) << "the Save dialog never came up";
         x_pump(100);

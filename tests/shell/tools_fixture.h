@@ -80,7 +80,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(hide_palette(formalism_));
         node_ = type(CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Place", {40, 60}, {20, 30});
         box_ = type(CfCreerTypeObjetNC(kCfBoite, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Box", {100, 200}, {50, 100});
-        CfSetImportance(node_, 2);
+        /* Places matter to the syntax and the platform hears of them. */
+        CfSetImportance(node_, 2 | kCfInteractif);
         CfSetImportance(box_, 0);
         ASSERT_EQ(FiCreateStructFichier(&fichier_, nullptr, 1), noErr);
         FiAddInOpenFileList(fichier_);
