@@ -50,6 +50,7 @@ struct SaveAnswer {
     int idle = 0;
     bool typed = false;
     bool escaped = false;
+    bool shot = false;
     std::chrono::steady_clock::time_point since;
 };
 SaveAnswer g_save;
@@ -75,6 +76,7 @@ void answering_modal(ModalFilterUPP filter, SInt16 *item)
         if (!g_save.typed && now - g_save.since > std::chrono::milliseconds(300)) {
             g_save.typed = true;
             g_save.since = now;
+            g_save.shot = x_screenshot(lg_window_gui_window(front), testing::TempDir() + "tools_journey_save.png");
             typist({"type --delay 40 '" + g_save.name + "'", "sleep 0.2", "key Return"}, front);
         } else if (g_save.typed && !g_save.escaped && now - g_save.since > std::chrono::seconds(20)) {
             ADD_FAILURE() << "the Save dialog is still open after its name was typed";
@@ -241,6 +243,7 @@ protected:
         NSetTrapAddress(attente, 0xA860 & 0x3FF, kToolboxTrapType);
         NSetTrapAddress(g_save.real, 0xA991 & 0x3FF, kToolboxTrapType);
         EXPECT_TRUE(g_save.typed) << "the Save dialog never came up";
+        EXPECT_TRUE(g_save.shot);
         x_pump(100);
         return r;
     }
