@@ -4,7 +4,6 @@
  * being printed, the DA line, the views' forwarders and what is refused,
  * with pixels read from the X server where the window shows something. */
 #include "tests/shell/shell_test_support.h"
-#include "tests/shell/tools_neighbours.h"
 
 #include "tests/gui/mac_side.h"
 #include "tests/shell/graphwin_x_side.h"
@@ -52,12 +51,6 @@
 
 namespace lorvo_test {
 
-/* What the neighbours of the test tree saw (graphwin_neighbours.cpp). */
-struct GraphWinCalls {
-    std::vector<std::string> calls;
-};
-GraphWinCalls &graphwin_calls();
-
 namespace {
 
 std::uintptr_t canvas_of(WindowPtr w)
@@ -80,7 +73,6 @@ protected:
         static const bool definitions = (lg_control_init(), true);
         (void)definitions;
         WiInit();
-        graphwin_calls() = GraphWinCalls{};
         g_lignes.clear();
         g_OffScreenAvailable = 1;
         formalism_ = MFNewFormalism();

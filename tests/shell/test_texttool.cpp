@@ -5,9 +5,9 @@
  * place with keys typed on the X server, emptied labels deleted, the keys
  * outside an edit, the Edit menu, the cursor, and the drawing of labels. */
 #include "tests/shell/shell_test_support.h"
-#include "tests/shell/texttool_neighbours.h"
+#include "tests/shell/edit_menu_spy.h"
 #include "tests/shell/tool_choice.h"
-#include "tests/shell/tools_neighbours.h"
+#include "tests/shell/announce_spy.h"
 
 #include "tests/shell/graphwin_x_side.h"
 #include "tests/ui/ui_x_side.h"
@@ -53,11 +53,6 @@
 
 namespace lorvo_test {
 
-struct GraphWinCalls {
-    std::vector<std::string> calls;
-};
-GraphWinCalls &graphwin_calls();
-
 namespace {
 
 std::string texte(Objet label)
@@ -66,20 +61,16 @@ std::string texte(Objet label)
     return t ? t : "(null)";
 }
 
-/* The platform told of the changed labels: the announcements the mouse
- * tools' report of a changed label made, in order. */
+/* The platform told of the changed labels: the lines the mouse tools'
+ * report of a changed label queued for it, in order. */
 std::vector<std::string> annonces()
 {
-    std::vector<std::string> a;
-    for (const std::string &c : tools_calls())
-        if (c.rfind("ItCreate ", 0) == 0)
-            a.push_back(c);
-    return a;
+    return announced();
 }
 
 std::vector<std::string> annonce(Objet label)
 {
-    return {"ItCreate " + std::to_string(ObGetIdent(label))};
+    return creation_lines(label);
 }
 
 Point taille(Objet label)
@@ -99,9 +90,9 @@ protected:
         static const bool definitions = (lg_control_init(), true);
         (void)definitions;
         WiInit();
-        static const bool outils = (ClInit(), true);
+        static const bool outils = (CmInit(), ClInit(), true);
         (void)outils;
-        tools_calls().clear();
+        announced().clear();
         texttool_calls().clear();
         formalism_ = MFNewFormalism();
         ASSERT_NE(formalism_, nullptr);
@@ -116,9 +107,9 @@ protected:
         texte_ = CfCreateTextObject();
         ASSERT_NE(texte_, nullptr);
         MFAttachToGroup(formalism_, texte_, 15);
-        libre_ = attribut("label", 0, 0, 1);
+        libre_ = attribut("label", kAtInteractif, 0, 1);
         nom_ = attribut("name", kAtNomi, 16, 2);
-        ligne_ = attribut("line", kAtUneLigne, 0, 1);
+        ligne_ = attribut("line", kAtUneLigne | kAtInteractif, 0, 1);
         commentaire_ = attribut("comment", kAtCommentaire, 0, 1);
         fixe_ = attribut("fixed", kAtNonModifiable, 0, 1);
         ASSERT_EQ(FiCreateStructFichier(&fichier_, nullptr, 1), noErr);
@@ -283,7 +274,7 @@ TEST_F(TextTool, ACreatedLabelEntersTheSheetAndIsReportedWithItsPosition)
     EXPECT_EQ(p.h, 100);
     EXPECT_EQ(ObTEGetToBeRouted(l), 1);
     /* Changed: resized, reported again. */
-    tools_calls().clear();
+    announced().clear();
     const SInt16 avant = taille(l).h;
     TtChangerText(vue_, l, "hello, world");
     EXPECT_EQ(texte(l), "hello, world");
@@ -356,7 +347,7 @@ TEST_F(TextTool, TypingOnTheServerEditsTheLabelInPlaceAndEndingWritesItBack)
     Objet n = noeud(Point{100, 100});
     Objet l = TtCreerText(vue_, libre_, n, "Hi");
     ASSERT_NE(l, nullptr);
-    tools_calls().clear();
+    announced().clear();
     const Point avant = taille(l);
     FnSetPort(vue_);
     ASSERT_EQ(TtSetObjetTE(l, Point{170, 110}, 0), nullptr);
@@ -378,7 +369,7 @@ TEST_F(TextTool, TypingOnTheServerEditsTheLabelInPlaceAndEndingWritesItBack)
     EXPECT_NEAR(taille(l).h, largeur("World\"&/?"), 3);
 
     /* An edit that changes nothing answers null and reports nothing. */
-    tools_calls().clear();
+    announced().clear();
     ASSERT_EQ(TtSetObjetTE(l, Point{170, 110}, 0), nullptr);
     EXPECT_EQ(TtSetObjetTE(nullptr, Point{0, 0}, 0), nullptr);
     EXPECT_TRUE(annonces().empty());
@@ -390,7 +381,7 @@ TEST_F(TextTool, EmptyingALabelDeletesItAndItsAreaIsErased)
     Objet n = noeud(Point{100, 100});
     Objet l = TtCreerText(vue_, libre_, n, "gone soon");
     ASSERT_NE(l, nullptr);
-    tools_calls().clear();
+    announced().clear();
     WindowPtr w = FnGetWindow(vue_);
     SelectWindow(w);
     x_pump(100);
@@ -403,7 +394,10 @@ TEST_F(TextTool, EmptyingALabelDeletesItAndItsAreaIsErased)
     EXPECT_FALSE(ObIsLive(l));
     EXPECT_TRUE(labels(n).empty());
     EXPECT_EQ(NbElementListe(feuille_->textes), 0);
-    EXPECT_TRUE(annonces().empty());
+    /* Nothing is announced as made: the platform forgets the owner's value
+     * of the attribute and takes its default, the empty text, back. */
+    const std::string owner = std::to_string(ObGetIdent(n));
+    EXPECT_EQ(annonces(), (std::vector<std::string>{"ST(5:label," + owner + ")", "CT(5:label," + owner + ",0:)"}));
     /* Once the window is updated the area shows no text. */
     x_pump(100);
     EventRecord e{};
@@ -755,7 +749,7 @@ TEST_F(TextTool, ALabelMadeForItsOwnerAloneGoesToTheSheetsViewAndIsNotRouted)
     EXPECT_EQ(p.v, 160);
     EXPECT_EQ(p.h, 100);
     /* A label made at a given place: there, reported, left to routing. */
-    tools_calls().clear();
+    announced().clear();
     Objet m = TtCreateText(vue_, n, Point{7, 9}, texte_, ligne_, "here");
     ASSERT_NE(m, nullptr);
     NoGetPos(&p, m);

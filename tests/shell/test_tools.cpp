@@ -31,7 +31,7 @@ TEST_F(MouseTools, ANodeIsCentredOnTheClickThenSnappedToTheGridAndAnnounced)
     EXPECT_EQ(noeuds().size(), 1u);
     EXPECT_EQ(pos(n), "30,50");
     EXPECT_EQ(ObGetTypeObjet(n), node_);
-    EXPECT_EQ(tools_calls(), (std::vector<std::string>{"ItCreate " + std::to_string(ObGetIdent(n))}));
+    EXPECT_EQ(announced(), creation_lines(n));
     EXPECT_EQ(from_p(WiParFenetre(FnGetWindow(vue_))->message), "Place");
     EXPECT_TRUE(x_screenshot(lg_window_gui_window(FnGetWindow(vue_)), testing::TempDir() + "tools_node.png"));
 
@@ -69,12 +69,12 @@ TEST_F(MouseTools, AWriteProtectedSheetRefusesASyntacticCreationAndSaysSo)
     presser(node_, Point{57, 83});
     EXPECT_TRUE(noeuds().empty());
     EXPECT_EQ(tools_refusals(), std::vector<SInt16>{1});
-    EXPECT_TRUE(tools_calls().empty());
+    EXPECT_TRUE(announced().empty());
     /* A box of no syntactic weight is still made, and nothing announced. */
     presser(box_, Point{150, 250});
     EXPECT_EQ(NbElementListe(feuille_->boites), 1);
     EXPECT_EQ(tools_refusals().size(), 1u);
-    EXPECT_TRUE(tools_calls().empty());
+    EXPECT_TRUE(announced().empty());
     FnSetWriteDisable(vue_, nullptr);
 }
 
@@ -85,7 +85,7 @@ TEST_F(MouseTools, APortPressedOutsideAnyBoxIsRefusedByTheModelAndNotMade)
     CfSetImportance(port, 2);
     presser(port, Point{200, 300});
     EXPECT_EQ(NbElementListe(feuille_->ports), 0);
-    EXPECT_TRUE(tools_calls().empty());
+    EXPECT_TRUE(announced().empty());
 }
 
 TEST_F(MouseTools, EachClassGoesToItsToolAndAnUnknownOneChangesNothing)
@@ -116,7 +116,7 @@ TEST_F(MouseTools, EachClassGoesToItsToolAndAnUnknownOneChangesNothing)
                                         : CfCreerTypeObjetNC(c.classe, static_cast<SInt16>(20 + c.classe), 12, 0, 1, 0,
                                                              0, 0, 0, 2, 2, 2, 2),
                      "Tool" + std::to_string(c.classe), {10, 10}, {5, 5});
-        tools_calls().clear();
+        announced().clear();
         tools_beeps().clear();
         ClEtat().echecsDepart = 0;
         presser(t, Point{50, 50});
@@ -125,7 +125,7 @@ TEST_F(MouseTools, EachClassGoesToItsToolAndAnUnknownOneChangesNothing)
         if (*c.console) {
             EXPECT_NE(console.find(c.console), std::string::npos) << c.classe;
         }
-        EXPECT_TRUE(tools_calls().empty()) << c.classe;
+        EXPECT_TRUE(announced().empty()) << c.classe;
         const Point d = decalage_collage(&cadre);
         EXPECT_EQ(d.v, c.position ? ici.v - 10 : 10) << c.classe;
         EXPECT_EQ(d.h, c.position ? ici.h - 20 : 15) << c.classe;
@@ -133,10 +133,10 @@ TEST_F(MouseTools, EachClassGoesToItsToolAndAnUnknownOneChangesNothing)
     }
     TypeObjet inconnu{};
     inconnu.classe = 4;
-    tools_calls().clear();
+    announced().clear();
     tools_beeps().clear();
     presser(&inconnu, Point{50, 50});
-    EXPECT_TRUE(tools_calls().empty());
+    EXPECT_TRUE(announced().empty());
     EXPECT_TRUE(tools_beeps().empty());
     EXPECT_TRUE(noeuds().empty());
     EXPECT_NE(take_console().find("ClMouseDown:classe inconnue"), std::string::npos);

@@ -18,7 +18,7 @@ protected:
     {
         MouseTools::SetUp();
         arc_ = type(CfCreerTypeObjetCO(4, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), "Flow", {0, 0}, {0, 0});
-        CfSetImportance(arc_, 2);
+        CfSetImportance(arc_, 2 | kCfInteractif);
         pi_ = type(CfCreerTypeObjetNC(kCfPI, 5, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Bend", {4, 4}, {2, 2});
         CfSetNomClasse(node_, P("place"));
         CfSetNomClasse(box_, P("box"));
@@ -27,7 +27,7 @@ protected:
         MFAddAutorisation(formalism_, arc_, node_, node_);
         a_ = noeud_en(node_, Point{100, 100});
         b_ = noeud_en(node_, Point{100, 300});
-        tools_calls().clear();
+        announced().clear();
     }
     /* The pixel point of a model point. */
     Point px(Point p)
@@ -71,7 +71,7 @@ TEST_F(ArcTool, ADragFromOneNodeToAnotherMakesTheArcAndAnnouncesIt)
     EXPECT_EQ(ArGetObjArrivee(arc), b_);
     EXPECT_EQ(ObGetTypeObjet(arc), arc_);
     EXPECT_TRUE(tools_beeps().empty());
-    EXPECT_EQ(tools_calls(), (std::vector<std::string>{"ItCreate " + std::to_string(ObGetIdent(arc))}));
+    EXPECT_EQ(announced(), creation_lines(arc));
     const Rect cadre = {0, 0, 20, 40};
     const Point d = decalage_collage(&cadre);
     EXPECT_EQ(d.v, 10);
@@ -186,7 +186,7 @@ TEST_F(ArcTool, AWriteProtectedSheetRefusesBeforeAnyFeedback)
     cliquer(arc_, centre(a_));
     EXPECT_EQ(tools_refusals(), std::vector<SInt16>{1});
     EXPECT_TRUE(arcs().empty());
-    EXPECT_TRUE(tools_calls().empty());
+    EXPECT_TRUE(announced().empty());
     FnSetWriteDisable(vue_, nullptr);
 }
 

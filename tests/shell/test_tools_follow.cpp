@@ -32,14 +32,14 @@ protected:
         MFAttachToGroup(formalism_, texte_, 15);
         pi_ = type(CfCreerTypeObjetNC(kCfPI, 5, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Bend", {4, 4}, {2, 2});
         arcType_ = type(CfCreerTypeObjetCO(4, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), "Flow", {0, 0}, {0, 0});
-        nom_ = AtCreerAttributT(P("Label"), "Label", 5, "Label", 5, "", 0, 0, UInt16(kAtAffichable));
+        nom_ = AtCreerAttributT(P("Label"), "Label", 5, "Label", 5, "", 0, 0, UInt16(kAtAffichable | kAtInteractif));
         ASSERT_NE(nom_, nullptr);
         AtSetFontInfo(nom_, 3, 12, 0, 15);
         CfAddAttributT(arcType_, nom_);
         a_ = noeud_en(node_, Point{100, 100});
         b_ = noeud_en(node_, Point{100, 400});
         FnViderSelection(vue_);
-        tools_calls().clear();
+        announced().clear();
     }
     Objet arc(Objet de, Objet vers)
     {
@@ -303,18 +303,18 @@ TEST_F(LabelsFollow, AChangedLabelGivesItsTextAndSizeToItsAliasesAndIsAnnounced)
     ASSERT_NE(alias, nullptr) << take_console();
     ObTESetLib(l, "fast");
     ObTESetTaille(l, Point{20, 44});
-    tools_calls().clear();
+    announced().clear();
     ClModifText(vue_, l);
     EXPECT_STREQ(ObTEGetLib(alias), "fast");
     Point t;
     ObTEGetTaille(&t, alias);
     EXPECT_EQ(t.v, 20);
     EXPECT_EQ(t.h, 44);
-    EXPECT_EQ(tools_calls(), std::vector<std::string>{"ItCreate " + std::to_string(ObGetIdent(l))});
+    EXPECT_EQ(announced(), creation_lines(l));
     /* Not a label: nothing happens. */
-    tools_calls().clear();
+    announced().clear();
     ClModifText(vue_, a_);
-    EXPECT_TRUE(tools_calls().empty());
+    EXPECT_TRUE(announced().empty());
 }
 
 TEST_F(LabelsFollow, TheBalloonHelpItemOfEachPartOfTheGraphWindow)

@@ -12,10 +12,15 @@
 #include "editor/model/objette.h"
 #include "editor/shell/prefs.h"
 #include "editor/shell/tt_interne.h"
+#include "toolbox/core/lowmem.h"
 #include "toolbox/print/device.h"
+#include "toolbox/traps/trap_frame.h"
+#include "toolbox/ui/window.h"
 
 #include <mac/Folders.h>
+#include <mac/OSUtils.h>
 
+#include <chrono>
 #include <set>
 #include <sstream>
 
@@ -31,6 +36,58 @@ std::vector<std::string> lignes(const std::string &texte)
         if (!ligne.empty())
             l.push_back(ligne);
     return l;
+}
+
+/* The real Save dialog, answered as a user answers it: once it is in front
+ * and idle, the pointer goes over it, the name is typed over the proposed
+ * one with xdotool and Return pressed. ModalDialog is patched in its trap
+ * for the time of the dialog: the patch looks before each pass, then the
+ * real ModalDialog runs. A dialog still open 20 s after its name was typed
+ * fails the test and is cancelled with Escape. */
+struct SaveAnswer {
+    UniversalProcPtr real = nullptr;
+    std::string name;
+    int idle = 0;
+    bool typed = false;
+    bool escaped = false;
+    bool shot = false;
+    std::chrono::steady_clock::time_point since;
+};
+SaveAnswer g_save;
+
+/* Each command is xdotool's, run in turn with the pointer over the
+ * window. */
+void typist(const std::vector<std::string> &commands, WindowPtr over)
+{
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(over), 30, 12, &rx, &ry);
+    const std::string xdotool = "DISPLAY=" + x_display() + " xdotool ";
+    std::string script = xdotool + "mousemove " + std::to_string(rx) + " " + std::to_string(ry) + " sleep 0.2";
+    for (const std::string &c : commands)
+        script += "; " + xdotool + c;
+    x_run(script);
+}
+
+void answering_modal(ModalFilterUPP filter, SInt16 *item)
+{
+    WindowPtr front = FrontWindow();
+    const auto now = std::chrono::steady_clock::now();
+    if (front && reinterpret_cast<WindowPeek>(front)->visible && g_save.idle >= 3) {
+        if (!g_save.typed && now - g_save.since > std::chrono::milliseconds(300)) {
+            g_save.typed = true;
+            g_save.since = now;
+            g_save.shot = x_screenshot(lg_window_gui_window(front), testing::TempDir() + "tools_journey_save.png");
+            typist({"type --delay 40 '" + g_save.name + "'", "sleep 0.2", "key Return"}, front);
+        } else if (g_save.typed && !g_save.escaped && now - g_save.since > std::chrono::seconds(20)) {
+            ADD_FAILURE() << "the Save dialog is still open after its name was typed";
+            (void)x_screenshot(lg_window_gui_window(front), testing::TempDir() + "journey_save_stuck.png");
+            g_save.escaped = true;
+            typist({"key Escape"}, front);
+        }
+    }
+    reinterpret_cast<void (*)(ModalFilterUPP, SInt16 *)>(g_save.real)(filter, item);
+    if (*item == 100)
+        ++g_save.idle;
 }
 
 class ToolsJourney : public MouseTools {
@@ -59,7 +116,6 @@ protected:
     }
     void TearDown() override
     {
-        save_place() = nullptr;
         for (Fichier *f : documents_)
             (void)FiAskClose(f, nullptr);
         PfClosePrefFile();
@@ -167,6 +223,31 @@ protected:
         return Point{SInt16((r.top + r.bottom) / 2), SInt16((r.left + r.right) / 2)};
     }
 
+    /* File > Save As of the document, answered in the real Save dialog,
+     * which opens in the place's folder: 1 when saved. */
+    SInt16 enregistrer_sous(Fichier *f, const FSSpec &place)
+    {
+        SFSaveDisk = static_cast<SInt16>(-place.vRefNum);
+        CurDirStore = place.parID;
+        g_save = SaveAnswer{};
+        g_save.name = from_p(place.name);
+        g_save.since = std::chrono::steady_clock::now();
+        g_save.real = NGetTrapAddress(0xA991 & 0x3FF, kToolboxTrapType);
+        NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&answering_modal), 0xA991 & 0x3FF, kToolboxTrapType);
+        /* The dialog is drawn and typed into through the real events: the
+         * suite's scripted WaitNextEvent is set aside while it runs. */
+        const UniversalProcPtr attente = NGetTrapAddress(0xA860 & 0x3FF, kToolboxTrapType);
+        NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[0xA860 & 0x3FF]), 0xA860 & 0x3FF,
+                        kToolboxTrapType);
+        const SInt16 r = FlEnregistrerSous(FiGetFile(f), f);
+        NSetTrapAddress(attente, 0xA860 & 0x3FF, kToolboxTrapType);
+        NSetTrapAddress(g_save.real, 0xA991 & 0x3FF, kToolboxTrapType);
+        EXPECT_TRUE(g_save.typed) << "the Save dialog never came up";
+        EXPECT_TRUE(g_save.shot);
+        x_pump(100);
+        return r;
+    }
+
     SInt16 vref_ = 0;
     SInt32 dir_ = 0;
     std::vector<Fichier *> documents_;
@@ -181,9 +262,7 @@ TEST_F(ToolsJourney, AModelReadEditedWithTheToolsSavedAndReadAgainKeepsItsTextAn
     montrer(neuf);
     ASSERT_NE(presser(typeNomme("Place12"), px(Point{80, 80})), nullptr) << take_console();
     FSSpec modele = spec("journey");
-    save_place() = &modele;
-    ASSERT_EQ(FlEnregistrerSous(FiGetFile(neuf), neuf), 1) << take_console();
-    save_place() = nullptr;
+    ASSERT_EQ(enregistrer_sous(neuf, modele), 1) << take_console();
     const std::string lu = lire("journey");
     const std::vector<std::string> avant = lignes(lu);
     ASSERT_FALSE(avant.empty());
@@ -244,9 +323,7 @@ TEST_F(ToolsJourney, AModelReadEditedWithTheToolsSavedAndReadAgainKeepsItsTextAn
     EXPECT_EQ(noeuds().size(), 3u);
     EXPECT_EQ(arcs().size(), 1u);
     FSSpec copie = spec("journey again");
-    save_place() = &copie;
-    ASSERT_EQ(FlEnregistrerSous(FiGetFile(g), g), 1) << take_console();
-    save_place() = nullptr;
+    ASSERT_EQ(enregistrer_sous(g, copie), 1) << take_console();
     EXPECT_EQ(lignes(lire("journey again")), apres);
 }
 

@@ -24,7 +24,7 @@ protected:
         texte_ = CfGetTypeObjet(types, kCfTexte);
         ASSERT_NE(texte_, nullptr);
         a_ = noeud_en(node_, Point{100, 100});
-        tools_calls().clear();
+        announced().clear();
     }
     /* An attribute of the type (the node's by default) that the label
      * editor may label. */

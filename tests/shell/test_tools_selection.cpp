@@ -27,7 +27,7 @@ protected:
         a_ = noeud_en(node_, Point{100, 100});
         b_ = noeud_en(node_, Point{100, 300});
         FnViderSelection(vue_);
-        tools_calls().clear();
+        announced().clear();
     }
     Point px(Point p)
     {

@@ -5,7 +5,6 @@
  * views going with their last object or with their sheet. */
 #include "tests/shell/graph_document.h"
 #include "tests/shell/shell_test_support.h"
-#include "tests/shell/tools_neighbours.h"
 #include "tests/shell/views_x_side.h"
 
 #include "tests/ui/menus_x_side.h"

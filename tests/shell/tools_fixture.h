@@ -7,7 +7,7 @@
 
 #include "tests/shell/shell_test_support.h"
 #include "tests/shell/tool_choice.h"
-#include "tests/shell/tools_neighbours.h"
+#include "tests/shell/announce_spy.h"
 
 #include "tests/ui/ui_x_side.h"
 
@@ -67,9 +67,9 @@ protected:
         static const bool definitions = (lg_control_init(), true);
         (void)definitions;
         WiInit();
-        static const bool outils = (ClInit(), DrInit(), FoInstalle(), true);
+        static const bool outils = (CmInit(), ClInit(), DrInit(), FoInstalle(), true);
         (void)outils;
-        tools_calls().clear();
+        announced().clear();
         tools_refusals().clear();
         tools_beeps().clear();
         /* No paste position nor label edit left by an earlier test. */
@@ -80,7 +80,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(hide_palette(formalism_));
         node_ = type(CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Place", {40, 60}, {20, 30});
         box_ = type(CfCreerTypeObjetNC(kCfBoite, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Box", {100, 200}, {50, 100});
-        CfSetImportance(node_, 2);
+        /* Places matter to the syntax and the platform hears of them. */
+        CfSetImportance(node_, 2 | kCfInteractif);
         CfSetImportance(box_, 0);
         ASSERT_EQ(FiCreateStructFichier(&fichier_, nullptr, 1), noErr);
         FiAddInOpenFileList(fichier_);
@@ -199,9 +200,6 @@ protected:
 };
 
 void refuser(SInt16 raison);
-
-/* The place the Save As dialog answers; null: it is cancelled. */
-FSSpec *&save_place();
 
 } // namespace lorvo_test
 
