@@ -857,6 +857,17 @@ static Window root_child_of(Display *d, Window w)
     }
 }
 
+/* The modal window that takes the input, when it does not float itself: it
+ * stands above the other windows of ours, under the floaters (a window
+ * manager raises a window clicked beside it, which must not cover it). */
+static gui_window *modal_below_floaters(GuiGlobals &g)
+{
+    gui_window *m = g.modal_window;
+    if (!m || gui_window_floating(m) != 0 || !gui_window_shown(m) || !m->shell || !XtIsRealized(m->shell))
+        return nullptr;
+    return m;
+}
+
 static bool floaters_in_place(GuiGlobals &g)
 {
     std::vector<Window> wanted, others;
@@ -866,6 +877,10 @@ static bool floaters_in_place(GuiGlobals &g)
         if (!gui_window_shown(w) || !w->shell || !XtIsRealized(w->shell))
             continue;
         (gui_window_floating(w) != 0 ? wanted : others).push_back(top_window(w));
+    }
+    if (gui_window *m = modal_below_floaters(g)) {
+        others.erase(std::remove(others.begin(), others.end(), top_window(m)), others.end());
+        wanted.push_back(top_window(m));
     }
     if (wanted.empty())
         return true;
@@ -893,6 +908,8 @@ void gui_window_update_floaters()
     GuiGlobals &g = gui_globals;
     if (!g.display || floaters_in_place(g))
         return;
+    if (gui_window *m = modal_below_floaters(g))
+        XRaiseWindow(g.display, top_window(m));
     /* Back to front, so that the frontmost floater ends on top. */
     gui_window *last = g.window_list;
     while (last && last->next)
