@@ -646,6 +646,20 @@ protected:
     {
         return run_command("export HOME='" + dir_.path() + "'; " + command + " 2>&1", status);
     }
+    /* Folders made each inside the one before, from the volume's root:
+     * their IDs in the same order. */
+    static std::vector<SInt32> folder_chain(SInt16 v, const std::vector<std::string> &names)
+    {
+        std::vector<SInt32> ids;
+        SInt32 parent = 2;
+        for (const std::string &n : names) {
+            SInt32 id = 0;
+            EXPECT_EQ(DirCreate(v, parent, P(n), &id), noErr) << n;
+            ids.push_back(id);
+            parent = id;
+        }
+        return ids;
+    }
     /* Both panes open on this folder. */
     static void start_in(SInt16 v, SInt32 dir)
     {
@@ -696,9 +710,9 @@ TEST_F(DeskCopyX, ATreeGoesToAnHfsImageAndBackThroughTheDialog)
 {
     const SInt16 src = add(dir_.file("Projects"));
     ASSERT_NE(src, 0);
-    SInt32 tree = 0, inner = 0;
-    ASSERT_EQ(DirCreate(src, 2, P("Tree"), &tree), noErr);
-    ASSERT_EQ(DirCreate(src, tree, P("Inner"), &inner), noErr);
+    const std::vector<SInt32> made = folder_chain(src, {"Tree", "Inner"});
+    ASSERT_FALSE(HasFailure());
+    const SInt32 tree = made[0], inner = made[1];
     std::string big;
     for (int i = 0; i < 30000; ++i)
         big += static_cast<char>('a' + i % 26);
@@ -826,10 +840,10 @@ TEST_F(DeskCopyX, AMiddleCutPathShowsItsEllipsisAsThreeDots)
 {
     const SInt16 src = add(dir_.file("Projects"));
     ASSERT_NE(src, 0);
-    SInt32 first = 0, deep = 0;
-    ASSERT_EQ(DirCreate(src, 2, P("A folder with a rather long name"), &first), noErr);
-    ASSERT_EQ(DirCreate(src, first, P("Another folder whose name is long too"), &deep), noErr);
-    start_in(src, deep);
+    const std::vector<SInt32> made =
+        folder_chain(src, {"A folder with a rather long name", "Another folder whose name is long too"});
+    ASSERT_FALSE(HasFailure());
+    start_in(src, made[1]);
     std::string shown;
     int left = 0, width = -1, period = 0;
     std::vector<int> columns;
@@ -845,13 +859,15 @@ TEST_F(DeskCopyX, AMiddleCutPathShowsItsEllipsisAsThreeDots)
                                width = CharWidth(static_cast<CharParameter>(0xC9));
                                period = CharWidth('.');
                                for (int x = left; x < left + width; ++x)
-                                   columns.push_back(x_dark_pixels(lg_window_gui_window(d), x, r.top, x + 1, r.bottom));
+                                   columns.push_back(
+                                       x_dark_pixels(lg_window_gui_window(d), x, r.top, x + 1, r.bottom));
                            }
                            EXPECT_TRUE(x_screenshot(lg_window_gui_window(d), png("desk_copy_files_ellipsis")));
                            click_item(d, kCopyCancel);
                        }});
     EXPECT_LT(open_copy_files(), 0);
-    const std::string whole = dir_.file("Projects/A folder with a rather long name/Another folder whose name is long too");
+    const std::string whole =
+        dir_.file("Projects/A folder with a rather long name/Another folder whose name is long too");
     ASSERT_NE(shown.find('\xC9'), std::string::npos) << "the path is cut: " << shown;
     EXPECT_TRUE(shown_as(shown, whole)) << shown;
     EXPECT_EQ(width, 3 * period) << "the ellipsis takes the room of three periods";
