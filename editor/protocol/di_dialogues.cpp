@@ -620,6 +620,12 @@ void MDiActivate(WindowPtr w, Boolean actif)
 
 void libererDescription(DiDialogue *d)
 {
+    if (d->window)
+        /* Through the shell, so that its record of the window goes too. The
+         * window's dispose procedure finds the description in the list, so
+         * it is removed while the description is still there: it then frees
+         * the widgets, disposes of the window and counts it gone, once. */
+        SqRmveWind(d->window);
     EnleveElementSiExiste(g_di.dialogues, d);
     if (d->lignes) {
         for (void *p : ListeCopie(d->lignes))
@@ -627,10 +633,6 @@ void libererDescription(DiDialogue *d)
         DetruireListe(d->lignes);
         d->lignes = nullptr;
     }
-    if (d->window)
-        /* Through the shell, so that its record of the window goes too; the
-         * window's dispose procedure frees the widgets. */
-        SqRmveWind(d->window);
     if (d->liste)
         DiListDispose(&d->liste);
     if (d->te)

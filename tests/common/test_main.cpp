@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 void lorvo_sanitizer_options_linked();
@@ -30,7 +31,14 @@ class NoSystemSpooler : public ::testing::EmptyTestEventListener {
 int main(int argc, char **argv)
 {
     lorvo_sanitizer_options_linked();
-    std::string base = "/tmp/lorvo-home-" + std::to_string(getpid());
+    /* Named after the process, and made new: a home that an earlier run
+     * left behind under the same number (a run killed outright can leave
+     * a test's file system mounted in it) is never taken over. */
+    std::string base = "/tmp/lorvo-home-" + std::to_string(getpid()) + "-XXXXXX";
+    /* Open to be walked through as before: a print backend that a test's
+     * own spooler runs as another user writes below it. */
+    if (!mkdtemp(base.data()) || chmod(base.c_str(), 0755) != 0)
+        return 2;
     std::string cmd = "mkdir -p '" + base + "/tmp'";
     if (std::system(cmd.c_str()) != 0)
         return 2;

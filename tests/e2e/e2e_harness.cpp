@@ -594,4 +594,9 @@ bool E2eSession::screenshot(const std::string &png)
     return status == 0;
 }
 
+int palette_tool_h(int tool)
+{
+    return 5 + 22 * tool + (tool >= 2 ? 10 : 0) + (tool >= 6 ? 10 : 0) + 11;
+}
+
 } // namespace lorvo_test

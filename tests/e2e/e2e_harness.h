@@ -134,6 +134,14 @@ private:
     int status_ = -1;
 };
 
+/* The middle of a tool's icon in the fixture formalism's palette, from the
+ * palette's left: icons 22 pixels apart from 5 in, in the order the
+ * formalism attaches them (0 the selector, 1 the text tool, 2 and 3 the
+ * node types, 4 the box, 5 the port, 6 on the arc types), 10 more at the
+ * end of each group. */
+int palette_tool_h(int tool);
+constexpr int kPalettePlaceTool = 2;
+
 /* Waits up to timeout_ms for pred, trying every 20 ms. */
 bool until(const std::function<bool()> &pred, int timeout_ms = 5000);
 

@@ -69,9 +69,7 @@ struct NodeType {
 constexpr NodeType kPlace = {"Place12", 40, 30, 20, 15};
 constexpr NodeType kTrans = {"Trans13", 20, 20, 10, 10};
 
-/* The palette's tools in the order the formalism attaches them, a group
- * after another: the selector and the text tool; the node types, the box
- * and the port; the arc types. */
+/* The palette's tools in the order the formalism attaches them. */
 enum Tool { kSelector = 0, kText = 1, kPlaceTool = 2, kTransTool = 3, kBoxTool = 4, kPortTool = 5, kArcTool = 6 };
 
 /* The menus of the bar, left to right, and the items the journeys use. */
@@ -122,14 +120,8 @@ protected:
         EXPECT_EQ(s_.err(), "");
     }
 
-    /* The tool's icon in the palette: icons 22 pixels apart from 5 in,
-     * 10 more where a group ends (after the text tool); clicked in its
-     * middle. */
-    void choose(Tool t)
-    {
-        const int h = 5 + 22 * t + (t >= kPlaceTool ? 10 : 0) + (t >= kArcTool ? 10 : 0) + 11;
-        s_.click(palette_.x + h, palette_.y + 13);
-    }
+    /* The tool's icon in the palette, clicked in its middle. */
+    void choose(Tool t) { s_.click(palette_.x + palette_tool_h(t), palette_.y + 13); }
 
     /* The window pixel of a model point: the view shows the sheet from its
      * origin at scale 100, from the content's top-left corner. */

@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <regex>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,8 +38,14 @@ const std::vector<std::string> kTwoPages = {
 constexpr int kPlaceW = 40, kPlaceH = 30;
 /* The default print record: the printable page (0, 0, 728, 552) on Letter
  * paper (-31, -30, 761, 582), whose PostScript media are 612 by 792
- * points with their origin at the paper's bottom left. */
-constexpr int kPageW = 552, kPaperLeft = -30, kPaperBottom = 761;
+ * points with their origin at the paper's bottom left. In landscape the
+ * page and the paper turn: (0, 0, 552, 728) on (-30, -31, 582, 761), on
+ * media 792 by 612. */
+constexpr int kPageW = 552;
+struct Paper {
+    int left, bottom;
+};
+constexpr Paper kPortrait{-30, 761}, kLandscape{-31, 582};
 
 /* An item of a dialog, as its item list places it in the window. */
 struct Item {
@@ -51,9 +59,12 @@ constexpr int kJobW = 414, kJobH = 218;
 constexpr Item kPrintButton{12, 330, 32, 400};
 constexpr Item kToPrinter{158, 120, 174, 200};
 constexpr Item kToFile{158, 206, 174, 346};
-/* The page setup dialog, which Command-P must not open, and its Cancel. */
+/* The page setup dialog, which Command-P must not open: OK, Cancel and
+ * the landscape icon. */
 constexpr int kSetupW = 414, kSetupH = 210;
+constexpr Item kSetupOK{12, 330, 32, 400};
 constexpr Item kSetupCancel{42, 330, 62, 400};
+constexpr Item kSetupLandscape{116, 146, 148, 178};
 
 /* A page's box of ink as Ghostscript's bounding-box device gives it. */
 struct Box {
@@ -76,11 +87,12 @@ std::vector<Box> ink_boxes(const std::string &ps_path)
 }
 
 /* The box a place's frame at (h, v) of its page gives in PostScript's
- * points; Ghostscript's box may take a point more on each side. */
-::testing::AssertionResult frames_place(const Box &b, int h, int v)
+ * points on that paper; Ghostscript's box may take a point more on each
+ * side. */
+::testing::AssertionResult frames_place(const Box &b, int h, int v, const Paper &paper = kPortrait)
 {
-    const int left = h - kPaperLeft, right = left + kPlaceW;
-    const int top = kPaperBottom - v, bottom = top - kPlaceH;
+    const int left = h - paper.left, right = left + kPlaceW;
+    const int top = paper.bottom - v, bottom = top - kPlaceH;
     const auto near = [](int got, int want) { return got >= want - 2 && got <= want + 2; };
     if (near(b.llx, left) && near(b.urx, right) && near(b.lly, bottom) && near(b.ury, top))
         return ::testing::AssertionSuccess();
@@ -88,16 +100,22 @@ std::vector<Box> ink_boxes(const std::string &ps_path)
                                          << ", the place " << left << " " << bottom << " " << right << " " << top;
 }
 
-/* The dark pixels of each page as Ghostscript renders it at four pixels
- * to the point, its pictures written beside the name given. */
-std::vector<long> ink_per_page(const std::string &ps_path, const std::string &prefix)
+/* A page as Ghostscript renders it at four pixels to the point: its
+ * size and its dark pixels. */
+struct PageImage {
+    long w = 0, h = 0, ink = 0;
+};
+
+/* Each page of the PostScript rendered, its pictures written beside the
+ * name given. */
+std::vector<PageImage> page_images(const std::string &ps_path, const std::string &prefix)
 {
     int status = 0;
     const std::string log = run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r288 -sOutputFile='" +
                                             prefix + "-%d.pgm' '" + ps_path + "' 2>&1",
                                         &status);
     EXPECT_EQ(status, 0) << log;
-    std::vector<long> ink;
+    std::vector<PageImage> pages;
     for (int i = 1;; ++i) {
         const std::string bytes = read_file(prefix + "-" + std::to_string(i) + ".pgm");
         if (bytes.compare(0, 2, "P5") != 0)
@@ -122,12 +140,12 @@ std::vector<long> ink_per_page(const std::string &ps_path, const std::string &pr
         if (fields.size() < 3 || fields[0] <= 0 || fields[1] <= 0 ||
             bytes.size() < start + static_cast<std::size_t>(fields[0] * fields[1]))
             break;
-        long n = 0;
+        PageImage page{fields[0], fields[1], 0};
         for (std::size_t k = start; k < bytes.size(); ++k)
-            n += static_cast<unsigned char>(bytes[k]) < 128;
-        ink.push_back(n);
+            page.ink += static_cast<unsigned char>(bytes[k]) < 128;
+        pages.push_back(page);
     }
-    return ink;
+    return pages;
 }
 
 std::size_t count_of(const std::string &text, const std::string &what)
@@ -336,10 +354,10 @@ protected:
         EXPECT_TRUE(frames_place(boxes[0], 100, 60)) << "page 1";
         EXPECT_TRUE(frames_place(boxes[1], 700 - kPageW, 60)) << "page 2";
         /* The same place on each page, drawn alike: as much ink. */
-        const std::vector<long> ink = ink_per_page(path, s_.scratch(picture));
-        ASSERT_EQ(ink.size(), 2u);
-        EXPECT_GT(ink[0], 0);
-        EXPECT_EQ(ink[0], ink[1]) << "the places' frames are drawn with lines of one width";
+        const std::vector<PageImage> pages = page_images(path, s_.scratch(picture));
+        ASSERT_EQ(pages.size(), 2u);
+        EXPECT_GT(pages[0].ink, 0);
+        EXPECT_EQ(pages[0].ink, pages[1].ink) << "the places' frames are drawn with lines of one width";
         int status = 0;
         const std::string log =
             run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile='" + e2e_shots_dir() +
@@ -423,6 +441,115 @@ TEST_F(PrintJourney, WithNoPrinterATwoPageModelPrintsToAFile)
     EXPECT_TRUE(place_shown()) << "the model's window shows its place again after the job";
     expect_two_pages(file, "print-alone");
     quit();
+}
+
+/* A new model, made with File > New from a formalism in the program's
+ * folder and given a place with its palette tool, set up in landscape
+ * (Shift-Command-P, the landscape icon, OK) and printed to a file: the
+ * page is wider than high and the place stands on it where the landscape
+ * page puts it. */
+TEST_F(PrintJourney, ANewModelSetUpInLandscapePrintsOnPagesWiderThanHigh)
+{
+    /* The fixture's formalism, typed as one, where the open dialog starts;
+     * drawn in graph windows with a palette, its window clear of the
+     * palette. */
+    const std::string own = s_.home() + "/.lorvo";
+    ::mkdir(own.c_str(), 0755);
+    ASSERT_TRUE(copy_model_file(volume_.path("prefs/petri"), own + "/petri"));
+    std::string formalism = read_file(own + "/petri");
+    for (const auto &[from, to] : {std::pair<std::string, std::string>{"DO(5:petri,10:Petri nets,6)",
+                                                                       "DO(5:petri,10:Petri nets,4)"},
+                                   {"WI(-1,100,40,10,", "WI(-1,100,199,9,"}}) {
+        const std::size_t at = formalism.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        formalism.replace(at, from.size(), to);
+    }
+    write_file(own + "/petri", formalism);
+
+    ASSERT_TRUE(s_.start({"-printcap", printcap_}, env_));
+    ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
+    s_.key(console_, "super+n");
+    TopWindow open;
+    ASSERT_TRUE(s_.wait_window("Select one formalism", &open)) << s_.why();
+    e2e_shot(s_, "print-new-formalism");
+    /* The list starts on its folders: the formalism is chosen by typing
+     * the start of its name. */
+    s_.focus(open);
+    s_.type("pet");
+    e2e_shot(s_, "print-new-formalism-chosen");
+    s_.press("Return");
+    ASSERT_TRUE(s_.wait_gone("Select one formalism")) << s_.names();
+    TopWindow palette;
+    ASSERT_TRUE(s_.wait_window("Petri nets", &palette)) << s_.why();
+    ASSERT_TRUE(until([&] {
+        for (const TopWindow &t : s_.windows())
+            if (t.viewable && t.name.size() > 7 && t.name.compare(t.name.size() - 7, 7, ".root.1") == 0) {
+                w_ = t;
+                return true;
+            }
+        return false;
+    }, 20000)) << "no window for the new model; windows " << s_.names();
+
+    /* A place made with its tool by a click at (200, 100) of the window:
+     * ink of its frame there. Where the sheet puts it the saved model
+     * tells below. */
+    s_.click(palette.x + palette_tool_h(kPalettePlaceTool), palette.y + 13);
+    s_.click(w_.x + 200, w_.y + 100);
+    EXPECT_TRUE(until([&] {
+        for (std::uint32_t p : s_.pixels(w_.x + 200 - kPlaceW, w_.y + 100 - kPlaceH, 2 * kPlaceW, 2 * kPlaceH))
+            if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 96)
+                return true;
+        return false;
+    })) << "the place made with the mouse";
+    e2e_shot(s_, "print-new-place");
+
+    s_.key(w_, "super+shift+p");
+    TopWindow setup;
+    ASSERT_TRUE(until([&] { return sized(kSetupW, kSetupH, &setup); }, 20000)) << s_.names();
+    press(setup, kSetupLandscape);
+    e2e_shot(s_, "print-new-landscape");
+    press(setup, kSetupOK);
+    ASSERT_TRUE(until([&] { return !sized(kSetupW, kSetupH, &setup); })) << "OK closes Page Setup";
+
+    const std::string file = print_to_file("landscape", false);
+    ASSERT_FALSE(file.empty());
+    const std::string ps = read_file(file);
+    EXPECT_EQ(count_of(ps, "%%Page: "), 1u);
+    /* Rendered, the page is wider than high. */
+    const std::vector<PageImage> pages = page_images(file, s_.scratch("landscape"));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_GT(pages[0].w, pages[0].h) << "a landscape page";
+    const std::vector<Box> boxes = ink_boxes(file);
+    int status = 0;
+    const std::string log = run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile='" +
+                                            e2e_shots_dir() + "/print-landscape-%d.png' '" + file + "' 2>&1",
+                                        &status);
+    EXPECT_EQ(status, 0) << log;
+
+    /* Saved with Command-S (a new model asks where), and the program
+     * quits without a question. */
+    TopWindow save;
+    s_.key(w_, "super+s");
+    ASSERT_TRUE(s_.wait_window("File Save", &save)) << s_.why();
+    s_.focus(save);
+    s_.type("drawn");
+    s_.press("Return");
+    EXPECT_TRUE(s_.wait_gone("File Save"));
+    EXPECT_TRUE(until([&] { return !read_file(own + "/%drawn").empty(); }, 20000)) << "the model is saved";
+    quit();
+
+    /* The place where the saved model puts it, near the click; printed
+     * there on the landscape page. */
+    const std::vector<std::string> model = read_model(own + "/drawn");
+    const std::string all = joined_lines(model);
+    const std::regex place_at(R"( Place12 at (\d+),(\d+) )");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(all, m, place_at)) << all;
+    const int h = std::stoi(m[1]), v = std::stoi(m[2]);
+    EXPECT_NEAR(h + kPlaceW / 2, 200, 16) << all;
+    EXPECT_NEAR(v + kPlaceH / 2, 100, 16) << all;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(frames_place(boxes[0], h, v, kLandscape));
 }
 
 } // namespace

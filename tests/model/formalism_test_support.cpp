@@ -525,15 +525,20 @@ std::vector<std::string> FormalismFixture::take_lines()
     return r;
 }
 
-std::vector<std::string> FormalismFixture::take_errors()
+std::vector<std::string> errors_of(const std::vector<std::string> &messages)
 {
     std::vector<std::string> r;
-    for (const std::string &m : take_messages())
+    for (const std::string &m : messages)
         if (m.rfind("### ", 0) == 0)
             r.push_back(m.substr(4));
         else if (!m.empty())
             r.push_back(m);
     return r;
+}
+
+std::vector<std::string> FormalismFixture::take_errors()
+{
+    return errors_of(take_messages());
 }
 
 void FormalismFixture::set_strings(SInt16 id, const std::vector<std::string> &items)

@@ -98,6 +98,10 @@ void start_editor_modules();
 /* Ends what start_editor_modules started, before the trap tables go. */
 void end_editor_modules();
 
+/* The console's messages without the error mark "### ", empty ones left
+ * out. */
+std::vector<std::string> errors_of(const std::vector<std::string> &messages);
+
 class FormalismFixture : public ModelTest {
 protected:
     void SetUp() override;

@@ -1,9 +1,12 @@
 /* The argument readers, the composition of outgoing lines and the output
- * queue with its sender task. */
-#include "tests/protocol/protocol_test_support.h"
+ * queue with its sender task, over the editor's own transport and a
+ * scripted peer that reads the lines; spies on the send buffer see each
+ * send and can make it fail, or the link full, where a test asks. */
+#include "tests/protocol/chain_fixture.h"
 
 #include "editor/model/pstring.h"
 #include "editor/protocol/commande.h"
+#include "editor/protocol/tcp.h"
 #include "editor/shell/debug.h"
 
 #include <mac/Memory.h>
@@ -18,7 +21,7 @@ namespace lorvo_test {
 namespace {
 
 /* A line made current, with a cursor into it. */
-class VekoReaders : public VekoFixture {
+class VekoReaders : public ChainTest {
 protected:
     void current(const std::string &line, std::size_t at = 0)
     {
@@ -210,7 +213,7 @@ TEST_F(VekoReaders, PascalStringsBecomeCStringsInPlaceWhenThereIsRoom)
 
 /* ---- Composition --------------------------------------------------------- */
 
-using VekoCompose = VekoFixture;
+using VekoCompose = ChainTest;
 
 TEST_F(VekoCompose, ArgumentsAreAppendedInTheirTextForms)
 {
@@ -225,7 +228,8 @@ TEST_F(VekoCompose, ArgumentsAreAppendedInTheirTextForms)
     StrPCCat(bufferP, ")");
     EXPECT_TRUE(CaEmettreBufferP());
     EXPECT_EQ(drain(), (std::vector<std::string>{"KO(-12,4:a,b),-2147483648)"}));
-    EXPECT_EQ(g_protocol.appels.front(), "CuSetCurseurRapide 2");
+    ASSERT_FALSE(g_chain.calls.empty());
+    EXPECT_EQ(g_chain.calls.front(), "CuSetCurseurRapide 2");
 }
 
 TEST_F(VekoCompose, ALineThatWouldPass255CharactersIsRefusedWhole)
@@ -293,13 +297,23 @@ TEST_F(VekoCompose, LinesGivenAsTextMustHoldOneTo255Bytes)
 
 /* ---- Output queue -------------------------------------------------------- */
 
-using VekoQueue = VekoFixture;
+using VekoQueue = ChainTest;
 
 TEST_F(VekoQueue, TheTaskIsRegisteredAsVekoAtPriority1)
 {
-    ASSERT_FALSE(g_protocol.taches.empty());
-    EXPECT_EQ(g_protocol.taches.back(), "VEKO 1");
-    EXPECT_EQ(g_protocol.tache, &CmVideFile);
+    CmInit();
+    ASSERT_FALSE(g_chain.tasks.empty());
+    EXPECT_EQ(g_chain.tasks.back(), "VEKO 1");
+    EXPECT_EQ(g_chain.task, &CmVideFile);
+}
+
+/* The bytes a send carried: each line after its 4-byte length. */
+std::size_t bytes_of(const std::vector<std::string> &send)
+{
+    std::size_t n = 0;
+    for (const std::string &l : send)
+        n += 4 + l.size();
+    return n;
 }
 
 TEST_F(VekoQueue, ThreeHundredLinesLeaveInOrderInSendsOfAtMost4096Bytes)
@@ -318,20 +332,21 @@ TEST_F(VekoQueue, ThreeHundredLinesLeaveInOrderInSendsOfAtMost4096Bytes)
     while (CmVideFile() == 1)
         ASSERT_LT(++passes, 300);
     EXPECT_TRUE(CaFini());
-    EXPECT_GT(g_protocol.envois.size(), 1u) << "the lines do not fit in one send";
+    const std::vector<std::vector<std::string>> sends = g_chain.sends;
+    EXPECT_GT(sends.size(), 1u) << "the lines do not fit in one send";
     std::vector<std::string> sent;
-    for (const auto &envoi : g_protocol.envois) {
-        EXPECT_LE(envoi.size(), 4096u);
-        for (std::string &l : frames_of(envoi))
-            sent.push_back(l);
+    for (const auto &envoi : sends) {
+        EXPECT_LE(bytes_of(envoi), 4096u);
+        sent.insert(sent.end(), envoi.begin(), envoi.end());
     }
     EXPECT_EQ(sent, lines);
     EXPECT_EQ(sent_since_start(), total);
+    EXPECT_EQ(drain(), lines) << "the peer read them all, in order";
     /* Each send was as full as the next line allowed. */
     std::size_t at = 0;
-    for (std::size_t i = 0; i + 1 < g_protocol.envois.size(); i++) {
-        at += frames_of(g_protocol.envois[i]).size();
-        EXPECT_GT(g_protocol.envois[i].size() + 4 + lines[at].size(), 4096u);
+    for (std::size_t i = 0; i + 1 < sends.size(); i++) {
+        at += sends[i].size();
+        EXPECT_GT(bytes_of(sends[i]) + 4 + lines[at].size(), 4096u);
     }
 }
 
@@ -339,21 +354,22 @@ TEST_F(VekoQueue, TheWaitReasonShowsWhileTheSenderIsBehind)
 {
     CaEmettre(nullptr, "DB()", 4);
     CaEmettre(nullptr, "FB()", 4);
-    EXPECT_EQ(g_protocol.appels, (std::vector<std::string>{"CuWait 2"})) << "raised when a line already waits";
-    g_protocol.appels.clear();
+    EXPECT_EQ(g_chain.waits, (std::vector<std::string>{"CuWait 2"})) << "raised when a line already waits";
+    g_chain.waits.clear();
     EXPECT_EQ(CmVideFile(), 0);
-    EXPECT_EQ(g_protocol.appels, (std::vector<std::string>{"CuEndWait 2"}));
+    EXPECT_EQ(g_chain.waits, (std::vector<std::string>{"CuEndWait 2"}));
     EXPECT_EQ(CmVideFile(), 0) << "nothing to do";
+    EXPECT_EQ(drain(), (std::vector<std::string>{"DB()", "FB()"}));
 }
 
 TEST_F(VekoQueue, NothingLeavesWhileASendIsInProgress)
 {
     CaEmettre(nullptr, "QQ()", 4);
-    g_protocol.plein = true;
+    g_chain.full = true;
     EXPECT_EQ(CmVideFile(), 0);
-    EXPECT_TRUE(g_protocol.envois.empty());
+    EXPECT_TRUE(g_chain.sends.empty());
     EXPECT_FALSE(CaFini());
-    g_protocol.plein = false;
+    g_chain.full = false;
     EXPECT_EQ(drain(), (std::vector<std::string>{"QQ()"}));
 }
 
@@ -361,13 +377,13 @@ TEST_F(VekoQueue, AFailedSendKeepsTheLinesQueued)
 {
     CaEmettre(nullptr, "DI()", 4);
     CaEmettre(nullptr, "FI()", 4);
-    g_protocol.resultatEnvoi = -23016;
+    g_chain.sendFailure = -23016;
     EXPECT_EQ(CmVideFile(), 1);
     EXPECT_EQ(CmVideFile(), 1);
-    EXPECT_EQ(g_protocol.envoisEchoues, 2);
+    EXPECT_EQ(g_chain.sendsRefused, 2);
     EXPECT_FALSE(CaFini());
     EXPECT_EQ(sent_since_start(), 0u);
-    g_protocol.resultatEnvoi = noErr;
+    g_chain.sendFailure = noErr;
     EXPECT_EQ(drain(), (std::vector<std::string>{"DI()", "FI()"})) << "each line leaves once, in order";
     EXPECT_EQ(sent_since_start(), 8u);
 }
@@ -378,34 +394,42 @@ TEST_F(VekoQueue, LinesQueuedForAConnectionThatIsGoneAreDroppedOnce)
 {
     struct Case {
         const char *name;
-        StreamPtr flux;
-        OSErr envoi;
-        int essais; /* sends attempted */
+        bool closed; /* the stream closed and released */
+        OSErr envoi; /* what each send answers */
+        int essais;  /* sends attempted */
     };
     const Case cases[] = {
-        {"no stream any more", kTCPNoStream, noErr, 0},
-        {"stream released under the sender", 1, invalidStreamPtr, 1},
-        {"connection that does not exist", 1, connectionDoesntExist, 1},
-        {"connection terminated", 1, connectionTerminated, 1},
+        {"stream released under the sender", false, invalidStreamPtr, 1},
+        {"connection that does not exist", false, connectionDoesntExist, 1},
+        {"connection terminated", false, connectionTerminated, 1},
+        {"no stream any more", true, noErr, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        reset_protocol_fakes();
+        g_chain.sendsRefused = 0;
+        g_chain.sends.clear();
         take_console();
         CaEmettre(nullptr, "DI()", 4);
         CaEmettre(nullptr, "FI()", 4);
-        g_protocol.flux = c.flux;
-        g_protocol.resultatEnvoi = c.envoi;
+        if (c.closed) {
+            ASSERT_EQ(TCP_Close(), noErr);
+            ASSERT_EQ(TCPReleaseStream(), noErr);
+            ASSERT_EQ(TCPGetStream(), kTCPNoStream);
+        }
+        g_chain.sendFailure = c.envoi;
         int busy = 0;
         for (int pass = 0; pass < 1000; pass++)
             busy += CmVideFile();
         EXPECT_EQ(busy, 0);
         EXPECT_TRUE(CaFini());
-        EXPECT_EQ(g_protocol.envoisEchoues, c.essais);
+        EXPECT_EQ(g_chain.sendsRefused, c.essais);
+        EXPECT_TRUE(g_chain.sends.empty());
         EXPECT_EQ(take_messages(), std::vector<std::string>{"# Cm VideFile:no connection, lines dropped: 2"});
         /* A new connection starts with an empty queue. */
-        g_protocol.flux = 1;
-        g_protocol.resultatEnvoi = noErr;
+        g_chain.sendFailure = noErr;
+        if (c.closed) {
+            ASSERT_NO_FATAL_FAILURE(reconnect_peer());
+        }
         CaEmettre(nullptr, "QQ()", 4);
         EXPECT_EQ(drain(), (std::vector<std::string>{"QQ()"}));
     }
@@ -418,7 +442,8 @@ TEST_F(VekoQueue, TheOutgoingTraceHidesTheLoginPassword)
     const std::string login = "SC(11:secret,word)";
     CaEmettre(nullptr, login.data(), static_cast<SInt32>(login.size()));
     EXPECT_EQ(drain(), (std::vector<std::string>{"EC(5)", login}));
-    EXPECT_EQ(take_console(), "\xC4 -> EC(5)\n\xC4 -> SC(login,\xA5\xA5\xA5\xA5\xA5\xA5)\n");
+    /* The peer's marker line is traced after them. */
+    EXPECT_EQ(take_console(), "\xC4 -> EC(5)\n\xC4 -> SC(login,\xA5\xA5\xA5\xA5\xA5\xA5)\n\xC4 -> ZZ()\n");
 }
 
 /* Both allocators fail: the line is dropped with its message, the next one

@@ -1,13 +1,17 @@
 /* The formalism-definition commands read through the whole reception
  * chain: object types, attribute types, esthetics, styles, connection
  * rules, removal and the end of a formalism, and the round trip of what
- * the formalism's writers give. */
-#include "tests/model/fake_objets.h"
+ * the formalism's writers give. The chain, the formalism, its palette and
+ * the shell are the editor's own, started on the display; a spy notes the
+ * palette groups types are attached to, and runs the palette's code. */
 #include "tests/model/formalism_test_support.h"
+#include "tests/protocol/chain_spies.h"
+#include "tests/protocol/linked_document.h"
 
 #include "editor/model/arc.h"
 #include "editor/model/attribut.h"
 #include "editor/model/formalism.h"
+#include "editor/model/texttool.h"
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/definition.h"
 #include "editor/protocol/reception.h"
@@ -40,20 +44,31 @@ std::vector<std::string> read_fixture(const std::string &name)
     return lines;
 }
 
-class ModelTextDefinition : public FormalismFixture {
+class ModelTextDefinition : public LinkedDocument {
 protected:
     void SetUp() override
     {
-        FormalismFixture::SetUp();
+        LinkedDocument::SetUp();
+        if (HasFatalFailure())
+            return;
+        /* No document takes the fixture's own formalism: it goes with the
+         * test's. */
+        all_.push_back(formalism_);
+        /* The text tool's measuring port, which the styles measure fonts
+         * in, made as start-up makes it. */
+        TtInit();
         f_ = fresh();
+        g_chain = ChainSpies{};
+        lines_.clear();
         g_CommandFrom = kFromFile;
+        (void)take_console();
     }
     void TearDown() override
     {
         g_CommandFrom = kFromUser;
         for (Formalism *f : all_)
             MFDeleteFormalism(f);
-        FormalismFixture::TearDown();
+        LinkedDocument::TearDown();
     }
     Formalism *fresh()
     {
@@ -74,19 +89,32 @@ protected:
         for (const std::string &l : lines)
             EXPECT_EQ(line(l), noErr) << l;
     }
+    /* The lines the formalism's writers give. */
+    static void writer(MContext *, const char *texte, SInt32 longueur)
+    {
+        lines_.emplace_back(texte, static_cast<std::size_t>(longueur));
+    }
     std::vector<std::string> write(Formalism *f)
     {
         context_.formalism = f;
-        take_lines();
+        lines_.clear();
         EXPECT_EQ(MFTransFormalism(&context_, writer), noErr);
-        return take_lines();
+        std::vector<std::string> r;
+        r.swap(lines_);
+        return r;
     }
+    /* Error messages of the console since the last take, without "### ". */
+    std::vector<std::string> take_errors() { return errors_of(take_messages()); }
     TypeObjet *type(Formalism *f, UInt32 c, SInt16 n) { return CfGetClasseType(MFGetListeTypeObjet(f), c, n); }
     TypeObjet *named(Formalism *f, const std::string &n) { return CfGetNamedTypeObjet(PStr(n), MFGetListeTypeObjet(f)); }
 
     Formalism *f_ = nullptr;
     std::vector<Formalism *> all_;
+    MContext context_{};
+    static std::vector<std::string> lines_;
 };
+
+std::vector<std::string> ModelTextDefinition::lines_;
 
 /* ---- Object types --------------------------------------------------------- */
 
@@ -191,9 +219,9 @@ TEST_F(ModelTextDefinition, EOGivesArcsTheEndsOfTheirCodes)
     (void)take_errors();
     /* A black line with a head at the start and a bar at the end; its
      * tool goes to the arcs' group of the palette. */
-    g_fakes.appelsPalette.clear();
+    g_chain.palette.clear();
     EXPECT_EQ(line("EO(-2,2,1,1,1,0,2,1,10,6,0,7,1,10,6,0)"), noErr);
-    EXPECT_EQ(g_fakes.appelsPalette, std::vector<std::string>{"MPAttachToGroup 2"});
+    EXPECT_EQ(g_chain.palette, std::vector<std::string>{"MPAttachToGroup 2"});
     EXPECT_EQ(type(f_, kCfArc, 1)->procBout1, static_cast<CfBoutProc>(tete));
     EXPECT_EQ(type(f_, kCfArc, 1)->procBout2, static_cast<CfBoutProc>(barre));
     EXPECT_TRUE(take_errors().empty());
@@ -398,6 +426,8 @@ TEST_F(ModelTextDefinition, SORemovesAnAttributeOrAWholeType)
     EXPECT_EQ(line("SO(,7:Trans13)"), noErr);
     EXPECT_EQ(type(f_, kCfNoeud, 13), nullptr);
     EXPECT_EQ(DfGetTypeCourant(), nullptr);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"MP UpdateFormalism:wPalette==NULL"})
+        << "the type's tool leaves a palette that no document shows in a window";
     EXPECT_EQ(line("SO(,7:Trans13)"), -50);
     EXPECT_EQ(take_errors().front(), "Cc SO:pTypeObjet not found");
 }

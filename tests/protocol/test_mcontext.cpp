@@ -1,5 +1,6 @@
-/* The message context's accessors. */
-#include "tests/protocol/protocol_test_support.h"
+/* The message context's accessors, over a real document shown in its
+ * graph window. */
+#include "tests/protocol/chain_fixture.h"
 
 #include "editor/model/pstring.h"
 #include "editor/protocol/mcontext.h"
@@ -23,10 +24,10 @@ static_assert(offsetof(MContext, file) < offsetof(MContext, fichier) &&
               offsetof(MContext, refcon) < offsetof(MContext, name) &&
               offsetof(MContext, name) < offsetof(MContext, displayConsole));
 
-using VekoContext = VekoFixture;
+using VekoContext = ChainTest;
 
 template <typename T>
-T *fake(std::uintptr_t n)
+T *opaque(std::uintptr_t n)
 {
     return reinterpret_cast<T *>(static_cast<std::uintptr_t>(0x00007F0000001000u) + n * 16);
 }
@@ -40,21 +41,21 @@ TEST_F(VekoContext, ANullContextIsReportedByEachOperation)
     Str255 name;
     const Case cases[] = {
         {"Mc InitMContext:pMContext==NULL", [] { McInitMContext(nullptr); return 0; }},
-        {"Mc InitMContextFromFichier:pMContext==NULL", [] { McInitMContextFromFichier(nullptr, fake<Fichier>(1)); return 0; }},
+        {"Mc InitMContextFromFichier:pMContext==NULL", [] { McInitMContextFromFichier(nullptr, opaque<Fichier>(1)); return 0; }},
         {"Mc InitMContextFull:pMContext==NULL", [] { McInitMContextFull(nullptr, nullptr); return 0; }},
         {"McSetDisplayConsole:pMContext==NULL", [] { McSetDisplayConsole(nullptr, 1); return 0; }},
         {"McGetDisplayConsole:pMContext==NULL", [] { return std::intptr_t{McGetDisplayConsole(nullptr)}; }},
-        {"McSetFile:pMContext==NULL", [] { McSetFile(nullptr, fake<File>(1)); return 0; }},
+        {"McSetFile:pMContext==NULL", [] { McSetFile(nullptr, opaque<File>(1)); return 0; }},
         {"McGetFile:pMContext==NULL", [] { return reinterpret_cast<std::intptr_t>(McGetFile(nullptr)); }},
-        {"McSetFichier:pMContext==NULL", [] { McSetFichier(nullptr, fake<Fichier>(1)); return 0; }},
+        {"McSetFichier:pMContext==NULL", [] { McSetFichier(nullptr, opaque<Fichier>(1)); return 0; }},
         {"McGetFichier:pMContext==NULL", [] { return reinterpret_cast<std::intptr_t>(McGetFichier(nullptr)); }},
-        {"Mc SetFeuille:pMContext==NULL", [] { McSetFeuille(nullptr, fake<Feuille>(1)); return 0; }},
+        {"Mc SetFeuille:pMContext==NULL", [] { McSetFeuille(nullptr, opaque<Feuille>(1)); return 0; }},
         {"Mc GetFeuille:pMContext==NULL", [] { return reinterpret_cast<std::intptr_t>(McGetFeuille(nullptr)); }},
-        {"Mc SetRefCon:pMContext==NULL", [] { McSetRefCon(nullptr, fake<void>(1)); return 0; }},
+        {"Mc SetRefCon:pMContext==NULL", [] { McSetRefCon(nullptr, opaque<void>(1)); return 0; }},
         {"Mc GetRefCon:pMContext==NULL", [] { return reinterpret_cast<std::intptr_t>(McGetRefCon(nullptr)); }},
-        {"McSetFenetre:pMContext==NULL", [] { McSetFenetre(nullptr, fake<Fenetre>(1)); return 0; }},
+        {"McSetFenetre:pMContext==NULL", [] { McSetFenetre(nullptr, opaque<Fenetre>(1)); return 0; }},
         {"McGetFenetre:pMContext==NULL", [] { return reinterpret_cast<std::intptr_t>(McGetFenetre(nullptr)); }},
-        {"Mc SetFormalism:pMContext==NULL", [] { McSetFormalism(nullptr, fake<Formalism>(1)); return 0; }},
+        {"Mc SetFormalism:pMContext==NULL", [] { McSetFormalism(nullptr, opaque<Formalism>(1)); return 0; }},
         {"Mc GetFormalism:pMContext==NULL", [] { return reinterpret_cast<std::intptr_t>(McGetFormalism(nullptr)); }},
         {"Mc SetName:pMContext==NULL", [] { McSetName(nullptr, reinterpret_cast<ConstStr255Param>("\x01x")); return 0; }},
         {"Mc GetName:pMContext==NULL", [&name] { name[0] = 0; McGetName(nullptr, name); return std::intptr_t{name[0]}; }},
@@ -74,22 +75,22 @@ TEST_F(VekoContext, ANullContextIsReportedByEachOperation)
 TEST_F(VekoContext, EachFieldIsSetAndReadBack)
 {
     MContext c{};
-    McSetFile(&c, fake<File>(1));
-    McSetFichier(&c, fake<Fichier>(2));
-    McSetFeuille(&c, fake<Feuille>(3));
-    McSetFenetre(&c, fake<Fenetre>(4));
-    McSetFormalism(&c, fake<Formalism>(5));
-    McSetRefCon(&c, fake<void>(6));
+    McSetFile(&c, opaque<File>(1));
+    McSetFichier(&c, opaque<Fichier>(2));
+    McSetFeuille(&c, opaque<Feuille>(3));
+    McSetFenetre(&c, opaque<Fenetre>(4));
+    McSetFormalism(&c, opaque<Formalism>(5));
+    McSetRefCon(&c, opaque<void>(6));
     McSetDisplayConsole(&c, 1);
     Str255 name;
     StrPCCpy(name, "model");
     McSetName(&c, name);
-    EXPECT_EQ(McGetFile(&c), fake<File>(1));
-    EXPECT_EQ(McGetFichier(&c), fake<Fichier>(2));
-    EXPECT_EQ(McGetFeuille(&c), fake<Feuille>(3));
-    EXPECT_EQ(McGetFenetre(&c), fake<Fenetre>(4));
-    EXPECT_EQ(McGetFormalism(&c), fake<Formalism>(5));
-    EXPECT_EQ(McGetRefCon(&c), fake<void>(6));
+    EXPECT_EQ(McGetFile(&c), opaque<File>(1));
+    EXPECT_EQ(McGetFichier(&c), opaque<Fichier>(2));
+    EXPECT_EQ(McGetFeuille(&c), opaque<Feuille>(3));
+    EXPECT_EQ(McGetFenetre(&c), opaque<Fenetre>(4));
+    EXPECT_EQ(McGetFormalism(&c), opaque<Formalism>(5));
+    EXPECT_EQ(McGetRefCon(&c), opaque<void>(6));
     EXPECT_EQ(McGetDisplayConsole(&c), 1);
     Str255 back;
     McGetName(&c, back);
@@ -112,29 +113,30 @@ TEST_F(VekoContext, FromADocumentOnlyTheDocumentIsSet)
 {
     MContext c;
     std::memset(&c, 0xA5, sizeof c);
-    McInitMContextFromFichier(&c, fake<Fichier>(7));
+    McInitMContextFromFichier(&c, opaque<Fichier>(7));
     MContext expected{};
-    expected.fichier = fake<Fichier>(7);
+    expected.fichier = opaque<Fichier>(7);
     EXPECT_EQ(std::memcmp(&c, &expected, sizeof c), 0);
 }
 
 TEST_F(VekoContext, FromAViewItsSheetDocumentAndFormalism)
 {
-    Feuille sheet = sheet_of(fake<Fichier>(8), fake<Formalism>(9));
-    Fenetre view{&sheet};
     MContext c;
     std::memset(&c, 0xA5, sizeof c);
-    McInitMContextFull(&c, &view);
-    EXPECT_EQ(c.fenetre, &view);
-    EXPECT_EQ(c.feuille, &sheet);
-    EXPECT_EQ(c.fichier, fake<Fichier>(8));
-    EXPECT_EQ(c.formalism, fake<Formalism>(9));
+    McInitMContextFull(&c, vue_);
+    EXPECT_EQ(c.fenetre, vue_);
+    EXPECT_EQ(c.feuille, feuille_);
+    EXPECT_EQ(c.fichier, fichier_);
+    EXPECT_EQ(c.formalism, formalism_);
     EXPECT_EQ(c.file, nullptr);
     EXPECT_EQ(c.refcon, nullptr);
 
-    Feuille bare = sheet_of(fake<Fichier>(8), nullptr);
-    Fenetre view2{&bare};
-    McInitMContextFull(&c, &view2);
+    /* The same view over a sheet without formalism. */
+    Formalism *kept = feuille_->formalism;
+    feuille_->formalism = nullptr;
+    McInitMContextFull(&c, vue_);
+    feuille_->formalism = kept;
+    EXPECT_EQ(c.feuille, feuille_);
     EXPECT_EQ(c.formalism, nullptr);
     EXPECT_EQ(take_console(), "") << "a sheet without formalism is not an error";
 }
@@ -142,13 +144,13 @@ TEST_F(VekoContext, FromAViewItsSheetDocumentAndFormalism)
 TEST_F(VekoContext, ASecondReferenceWarnsOnceAndWins)
 {
     MContext c{};
-    McSetRefCon(&c, fake<void>(1));
+    McSetRefCon(&c, opaque<void>(1));
     EXPECT_EQ(take_console(), "");
-    McSetRefCon(&c, fake<void>(2));
+    McSetRefCon(&c, opaque<void>(2));
     EXPECT_EQ(take_messages(), (std::vector<std::string>{"Mc SetRefCon:pRefCon already exist"}));
-    EXPECT_EQ(McGetRefCon(&c), fake<void>(2));
+    EXPECT_EQ(McGetRefCon(&c), opaque<void>(2));
     McSetRefCon(&c, nullptr);
-    McSetRefCon(&c, fake<void>(3));
+    McSetRefCon(&c, opaque<void>(3));
     EXPECT_EQ(take_console(), "") << "clearing and setting again is not a second reference";
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/protocol/platform_dialogs_support.h"
+#include "tests/ui/ui_x_side.h"
 
 #include "editor/protocol/dialogues.h"
 #include "editor/protocol/mcontext.h"
@@ -283,6 +284,38 @@ TEST_F(PlatformDialogs, UrgentQuitSendsMUAndClosesEveryDialog)
     EXPECT_EQ(DiGetWindow(16), nullptr);
     EXPECT_TRUE(fenetre_x("First").empty());
     EXPECT_EQ(recoit("AD(17)"), -50) << "the descriptions are gone";
+}
+
+/* At the end of an answer the platform's dialogs are deleted: each is named
+ * on the console and goes once, with its window, so that the next dialog
+ * stands where the first of them stood. */
+TEST_F(PlatformDialogs, DeletingTheDialogsDisposesEachWindowOnce)
+{
+    auto haut_gauche = [](WindowPtr w) {
+        const Rect r = (**reinterpret_cast<WindowPeek>(w)->contRgn).rgnBBox;
+        return std::to_string(r.left) + "," + std::to_string(r.top);
+    };
+    recoit_tout({ce(18, 2, 0, "Third", "", 0, 0, ""), "AD(18)"});
+    ASSERT_NE(DiGetWindow(18), nullptr);
+    const std::string premier = haut_gauche(DiGetWindow(18));
+    recoit_tout({ce(19, 2, 0, "Fourth", "", 0, 0, ""), "AD(19)"});
+    ASSERT_NE(DiGetWindow(19), nullptr);
+    EXPECT_NE(haut_gauche(DiGetWindow(19)), premier) << "a second dialog is offset from the first";
+    (void)console();
+    DiDeleteDialogs();
+    const std::string messages = console();
+    EXPECT_NE(messages.find("# The application Memory problem dialogue number = 18"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("# The application Memory problem dialogue number = 19"), std::string::npos) << messages;
+    EXPECT_EQ(messages.find("pDialog==NULL"), std::string::npos) << messages;
+    EXPECT_EQ(DiGetWindow(18), nullptr);
+    const std::string restants = x_run("DISPLAY='" + x_display() + "' " LORVO_XDOTOOL
+                                       " search --name '^(Third|Fourth)$' 2>/dev/null");
+    EXPECT_EQ(restants, "") << "no X window is left of the deleted dialogs";
+    recoit_tout({ce(20, 2, 0, "Fifth", "", 0, 0, ""), "AD(20)"});
+    ASSERT_NE(DiGetWindow(20), nullptr);
+    EXPECT_EQ(haut_gauche(DiGetWindow(20)), premier) << "the deleted windows are no longer counted";
+    DiDeleteDialogs();
+    (void)console();
 }
 
 /* ---- The link's keywords ----------------------------------------------------- */

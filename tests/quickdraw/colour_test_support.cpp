@@ -8,6 +8,7 @@
 
 #include "resources/startup_table.h"
 #include "toolbox/core/resources.h"
+#include "toolbox/gui/gui.h"
 
 #include <mac/Resources.h>
 
@@ -16,11 +17,6 @@ namespace lorvo_test {
 namespace {
 
 int handles_before_failure = -1;
-
-void fake_getport(GrafPtr *port)
-{
-    *port = fake_current_port();
-}
 
 lg_trap_proc real_newhandle = nullptr;
 
@@ -50,12 +46,6 @@ SInt16 open_system_image()
 
 } // namespace
 
-GrafPtr &fake_current_port()
-{
-    static GrafPtr port = nullptr;
-    return port;
-}
-
 void fail_handles_after(int after)
 {
     handles_before_failure = after;
@@ -83,10 +73,9 @@ void ColourTest::SetUp()
     ASSERT_EQ(lg_resource_init_chain(sys_), sys_);
     fake_neighbours_reset();
     lg_qd_port_list_reset();
-    fake_gui_app_reset();
-    set_visual(0, 1);
-    fake_current_port() = nullptr;
-    slot_of(0xA874) = reinterpret_cast<lg_trap_proc>(&fake_getport);
+    thePort = nullptr;
+    /* QuickDraw's own GetPort. */
+    slot_of(0xA874) = lg_toolbox_base_traptable[0x074];
     saved_the_ = TheGDevice;
     saved_main_ = MainDevice;
     saved_list_ = DeviceList;
@@ -124,7 +113,7 @@ void ColourTest::TearDown()
     TableSeed = saved_seed_;
     lg_qd_direct16_masks = saved_masks_;
     QDColors = saved_qdcolors_;
-    fake_current_port() = nullptr;
+    thePort = nullptr;
     lg_resource_close_all();
     volume_remove();
     MemoryTest::TearDown();
@@ -132,6 +121,8 @@ void ColourTest::TearDown()
 
 GDHandle ColourTest::make_device(SInt32 mode, bool main)
 {
+    if (mode != -1 && !gui_application_runs())
+        set_visual(mode == 132 || mode == 133 ? 2 : 0, 1);
     GDHandle gd = lg_qd_newgdevice(0, mode);
     EXPECT_NE(gd, nullptr);
     if (!gd)
@@ -156,9 +147,22 @@ CTabHandle ColourTest::make_table(const std::vector<RGBColor> &colours, SInt32 s
     return h;
 }
 
-void ColourTest::set_visual(std::intptr_t kind, std::intptr_t colour)
+void ColourTest::set_visual(std::intptr_t kind, std::intptr_t colour, bool depth16)
 {
-    fake_visual(kind, colour);
+    int depth = 0;
+    if (kind == 0)
+        depth = 8;
+    else if (kind == 2 && colour)
+        depth = depth16 ? 16 : 24;
+    ASSERT_NE(depth, 0) << "no X server of this machine has a visual of kind " << kind << " and colour " << colour;
+    if (!gui_application_runs()) {
+        const std::string display = private_display(depth, kind == 0 && !colour);
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start at depth " << depth;
+        ASSERT_EQ(start_gui_application(display), "");
+    }
+    ASSERT_EQ(gui_app_get(11), kind) << "the X application runs on another visual";
+    ASSERT_EQ(gui_app_get(12), colour) << "the X application runs on another visual";
+    ASSERT_EQ(gui_display_depth(), depth);
 }
 
 } // namespace lorvo_test

@@ -1,5 +1,6 @@
 #include "tests/quickdraw/port_test_support.h"
 
+#include "toolbox/quickdraw/copybits.h"
 #include "toolbox/quickdraw/regions.h"
 
 #include "tests/traps/trap_test_support.h"
@@ -42,58 +43,62 @@ std::string text(const char *call, const Rect &r)
     return b;
 }
 
-/* The region calls the ports make, recorded on their way to the real
- * region handlers. */
-RgnHandle fake_newrgn()
+/* The region calls the ports make, and their CopyBits and _QDExtensions
+ * calls, recorded on their way to the real handlers. */
+RgnHandle rec_newrgn()
 {
     region_calls().push_back("NewRgn");
     return lg_qd_newrgn();
 }
-void fake_disposergn(RgnHandle rgn)
+void rec_disposergn(RgnHandle rgn)
 {
     region_calls().push_back("DisposeRgn");
     lg_qd_disposergn(rgn);
 }
-void fake_rectrgn(RgnHandle rgn, const Rect *r)
+void rec_rectrgn(RgnHandle rgn, const Rect *r)
 {
     region_calls().push_back(text("RectRgn", *r));
     lg_qd_rectrgn(rgn, r);
 }
-void fake_copyrgn(RgnHandle src, RgnHandle dst)
+void rec_copyrgn(RgnHandle src, RgnHandle dst)
 {
     region_calls().push_back(text("CopyRgn", rgn_box(src)));
     lg_qd_copyrgn(src, dst);
 }
-void fake_offsetrgn(RgnHandle rgn, SInt16 dh, SInt16 dv)
+void rec_offsetrgn(RgnHandle rgn, SInt16 dh, SInt16 dv)
 {
     region_calls().push_back("OffsetRgn " + std::to_string(dh) + "," + std::to_string(dv));
     lg_qd_offsetrgn(rgn, dh, dv);
 }
-void fake_setemptyrgn(RgnHandle rgn)
+void rec_setemptyrgn(RgnHandle rgn)
 {
     region_calls().push_back("SetEmptyRgn");
     lg_qd_setemptyrgn(rgn);
 }
-Boolean fake_emptyrgn(RgnHandle rgn)
+Boolean rec_emptyrgn(RgnHandle rgn)
 {
     return lg_qd_emptyrgn(rgn);
 }
-void fake_unionrgn(RgnHandle a, RgnHandle b, RgnHandle dst)
+void rec_unionrgn(RgnHandle a, RgnHandle b, RgnHandle dst)
 {
     region_calls().push_back(text("UnionRgn", rgn_box(b)));
     lg_qd_unionrgn(a, b, dst);
 }
-void fake_copybits(const BitMap *, const BitMap *, const Rect *src, const Rect *dst, SInt16 mode, RgnHandle mask)
+void rec_copybits(const BitMap *from, const BitMap *to, const Rect *src, const Rect *dst, SInt16 mode,
+                   RgnHandle mask)
 {
     region_calls().push_back(text("CopyBits", *src) + text(" to", *dst) + " mode " + std::to_string(mode) +
                              (mask ? text(" mask", rgn_box(mask)) : std::string()));
+    lg_qd_copybits(from, to, src, dst, mode, mask);
 }
 
-/* _QDExtensions: only QDDone (selector 0x13) is expected. */
-std::intptr_t fake_qdextensions(SelectorParamBlock *, UInt32 selector)
+/* _QDExtensions: QDDone (selector 0x13) is named, any other by its number;
+ * each goes on to QuickDraw's own dispatcher. */
+std::intptr_t rec_qdextensions(SelectorParamBlock *pb, UInt32 selector)
 {
     region_calls().push_back((selector & 0xFFFF) == 0x13 ? "QDDone" : "QDExtensions " + std::to_string(selector));
-    return 1;
+    return reinterpret_cast<std::intptr_t (*)(SelectorParamBlock *, UInt32)>(lg_toolbox_base_traptable[0x31D])(
+        pb, selector);
 }
 
 } // namespace
@@ -104,16 +109,16 @@ void PortTest::SetUp()
     region_calls().clear();
     /* QuickDraw's own port calls, not the colour suites' stand-in. */
     slot_of(0xA874) = lg_toolbox_base_traptable[0x074];
-    slot_of(0xA8D8) = as_slot(&fake_newrgn);
-    slot_of(0xA8D9) = as_slot(&fake_disposergn);
-    slot_of(0xA8DF) = as_slot(&fake_rectrgn);
-    slot_of(0xA8DC) = as_slot(&fake_copyrgn);
-    slot_of(0xA8E0) = as_slot(&fake_offsetrgn);
-    slot_of(0xA8DD) = as_slot(&fake_setemptyrgn);
-    slot_of(0xA8E2) = as_slot(&fake_emptyrgn);
-    slot_of(0xA8E5) = as_slot(&fake_unionrgn);
-    slot_of(0xA8EC) = as_slot(&fake_copybits);
-    slot_of(0xAB1D) = as_slot(&fake_qdextensions);
+    slot_of(0xA8D8) = as_slot(&rec_newrgn);
+    slot_of(0xA8D9) = as_slot(&rec_disposergn);
+    slot_of(0xA8DF) = as_slot(&rec_rectrgn);
+    slot_of(0xA8DC) = as_slot(&rec_copyrgn);
+    slot_of(0xA8E0) = as_slot(&rec_offsetrgn);
+    slot_of(0xA8DD) = as_slot(&rec_setemptyrgn);
+    slot_of(0xA8E2) = as_slot(&rec_emptyrgn);
+    slot_of(0xA8E5) = as_slot(&rec_unionrgn);
+    slot_of(0xA8EC) = as_slot(&rec_copybits);
+    slot_of(0xAB1D) = as_slot(&rec_qdextensions);
     lg_qd_fill_standard_procs();
     HiliteMode = 0;
     screenBits = {nullptr, 80, {0, 0, 480, 640}};

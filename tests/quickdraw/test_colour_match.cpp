@@ -372,7 +372,8 @@ TEST_F(ColourMatch, DirectPixelsRoundTripInEveryByteOrder)
 }
 
 /* The visual's own masks (5, 6 and 5 bits) are the 16-bit device suite's,
- * on a real X server of that depth. */
+ * on a real X server of that depth; a 24-bit visual's masks are not a
+ * 16-bit pixel's. */
 TEST_F(ColourMatch, SixteenBitPixelsWithoutVisualMasksAreFiveFiveFive)
 {
     set_visual(2, 1);

@@ -278,39 +278,47 @@ TEST_F(ColourPixels, AGreyTheDeviceShowsBecomesAnRGBPattern)
 
 TEST_F(ColourPixels, PureRedOnAnEightBitDeviceIsDitheredAndOnADeepOneIsRGB)
 {
-    make_device(131);
-    PixPatHandle pp = NewPixPat();
-    const RGBColor red = {0xFFFF, 0, 0};
-    MakeRGBPat(pp, &red);
-    EXPECT_EQ((**pp).patType, 1);
-    const PixMap &m = **(**pp).patMap;
-    EXPECT_EQ(m.pixelSize, 8);
-    EXPECT_EQ(m.rowBytes, static_cast<SInt16>(16 | 0x8000));
-    EXPECT_EQ(m.bounds.right, 16);
-    ASSERT_EQ(GetHandleSize((**pp).patData), 256);
-    const ColorTable &t = **m.pmTable;
-    EXPECT_EQ(t.ctSize, 255);
-    /* Pure red is a corner of the cube: every pixel takes index 4, whose
-     * colour is red. */
-    const auto *pixels = reinterpret_cast<const UInt8 *>(*(**pp).patData);
-    for (int i = 0; i < 256; ++i)
-        ASSERT_EQ(pixels[i], 4);
-    EXPECT_EQ(t.ctTable[4].value, 0);
-    EXPECT_EQ(t.ctTable[4].rgb.red, 0xFF00);
-    EXPECT_EQ(static_cast<UInt16>(t.ctTable[5].value), 0xFFFF);
+    /* Each device on the X application of its own visual. */
+    in_child([this] {
+        make_device(131);
+        PixPatHandle pp = NewPixPat();
+        const RGBColor red = {0xFFFF, 0, 0};
+        MakeRGBPat(pp, &red);
+        EXPECT_EQ((**pp).patType, 1);
+        const PixMap &m = **(**pp).patMap;
+        EXPECT_EQ(m.pixelSize, 8);
+        EXPECT_EQ(m.rowBytes, static_cast<SInt16>(16 | 0x8000));
+        EXPECT_EQ(m.bounds.right, 16);
+        ASSERT_EQ(GetHandleSize((**pp).patData), 256);
+        const ColorTable &t = **m.pmTable;
+        EXPECT_EQ(t.ctSize, 255);
+        /* Pure red is a corner of the cube: every pixel takes index 4, whose
+         * colour is red. */
+        const auto *pixels = reinterpret_cast<const UInt8 *>(*(**pp).patData);
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(pixels[i], 4);
+        EXPECT_EQ(t.ctTable[4].value, 0);
+        EXPECT_EQ(t.ctTable[4].rgb.red, 0xFF00);
+        EXPECT_EQ(static_cast<UInt16>(t.ctTable[5].value), 0xFFFF);
 
-    /* An orange between levels mixes two reds. */
-    const RGBColor orange = {0xFFFF, 0x6000, 0};
-    MakeRGBPat(pp, &orange);
-    pixels = reinterpret_cast<const UInt8 *>(*(**pp).patData);
-    std::set<int> used(pixels, pixels + 256);
-    EXPECT_EQ(used, (std::set<int>{4 + 5, 4 + 10}));
+        /* An orange between levels mixes two reds. */
+        const RGBColor orange = {0xFFFF, 0x6000, 0};
+        MakeRGBPat(pp, &orange);
+        pixels = reinterpret_cast<const UInt8 *>(*(**pp).patData);
+        std::set<int> used(pixels, pixels + 256);
+        EXPECT_EQ(used, (std::set<int>{4 + 5, 4 + 10}));
 
-    set_visual(2, 1);
-    make_device(133);
-    MakeRGBPat(pp, &red);
-    EXPECT_EQ((**pp).patType, 2);
-    DisposePixPat(pp);
+        DisposePixPat(pp);
+    });
+    in_child([this] {
+        PixPatHandle pp = NewPixPat();
+        const RGBColor red = {0xFFFF, 0, 0};
+        set_visual(2, 1);
+        make_device(133);
+        MakeRGBPat(pp, &red);
+        EXPECT_EQ((**pp).patType, 2);
+        DisposePixPat(pp);
+    });
 }
 
 TEST_F(ColourPixels, RectanglesAndColoursOfTheXBackEnd)

@@ -1,5 +1,6 @@
 /* Colour tables, pixel maps, pixel patterns and graphics devices. */
 #include "tests/quickdraw/colour_test_support.h"
+#include "tests/gui/message_box_reader.h"
 
 #include <mac/Quickdraw.h>
 #include <mac/Resources.h>
@@ -167,28 +168,33 @@ TEST_F(ColourRecords, DeviceKindAndTableFollowTheVisualAndMode)
         SInt16 type, size, ctSize, resPref;
         UInt16 flags;
     };
+    /* The visuals of the X servers at hand: a colour and a grey table at
+     * 8 bits, direct colour at 24; a mode that is not a depth is one bit. */
     const Case cases[] = {
-        {0, 1, 131, 0, 8, 255, 4, 0xE001}, {1, 1, 130, 1, 4, 15, 4, 0xE001}, {0, 0, 129, 0, 2, 3, 4, 0xE000},
+        {0, 1, 131, 0, 8, 255, 4, 0xE001}, {0, 1, 130, 0, 4, 15, 4, 0xE001}, {0, 0, 129, 0, 2, 3, 4, 0xE000},
         {0, 1, 128, 1, 1, 1, 4, 0xE001},   {2, 1, 133, 2, 32, 0, 0, 0xE001}, {2, 1, 132, 2, 16, 0, 0, 0xE001},
-        {5, 1, 999, 1, 1, 1, 4, 0xE001},
+        {0, 1, 999, 0, 1, 1, 4, 0xE001},   {2, 1, 128, 1, 1, 1, 4, 0xE001},
     };
+    /* The X application starts once per process: each case in a child. */
     for (const Case &c : cases) {
         SCOPED_TRACE(c.mode);
-        set_visual(c.kind, c.colour);
-        GDHandle gd = make_device(c.mode);
-        ASSERT_NE(gd, nullptr);
-        EXPECT_EQ((**gd).gdType, c.type);
-        EXPECT_EQ((**gd).gdResPref, c.resPref);
-        EXPECT_EQ((**gd).gdFlags, c.flags);
-        const PixMap &p = **(**gd).gdPMap;
-        EXPECT_EQ(p.pixelSize, c.size);
-        EXPECT_EQ((**p.pmTable).ctSize, c.ctSize);
-        if (c.type == 2) {
-            EXPECT_EQ(p.pixelType, 16);
-            EXPECT_EQ(p.cmpCount, 3);
-            EXPECT_EQ(p.cmpSize, c.size == 16 ? 5 : 8);
-            EXPECT_EQ((**p.pmTable).ctSeed, c.size == 16 ? 15 : 24);
-        }
+        in_child([&] {
+            set_visual(c.kind, c.colour);
+            GDHandle gd = make_device(c.mode);
+            ASSERT_NE(gd, nullptr);
+            EXPECT_EQ((**gd).gdType, c.type);
+            EXPECT_EQ((**gd).gdResPref, c.resPref);
+            EXPECT_EQ((**gd).gdFlags, c.flags);
+            const PixMap &p = **(**gd).gdPMap;
+            EXPECT_EQ(p.pixelSize, c.size);
+            EXPECT_EQ((**p.pmTable).ctSize, c.ctSize);
+            if (c.type == 2) {
+                EXPECT_EQ(p.pixelType, 16);
+                EXPECT_EQ(p.cmpCount, 3);
+                EXPECT_EQ(p.cmpSize, c.size == 16 ? 5 : 8);
+                EXPECT_EQ((**p.pmTable).ctSeed, c.size == 16 ? 15 : 24);
+            }
+        });
     }
 }
 
@@ -233,13 +239,16 @@ TEST_F(ColourRecords, AFailedAllocationLeavesMemFullAndNothing)
 
 TEST_F(ColourRecords, WithoutATableTheDeviceCannotStart)
 {
-    set_visual(0, 1);
+    /* On the X application of a colour screen, whose fatal error is shown
+     * in its message box: the reader reports the box and dismisses it. */
     EXPECT_EXIT(
         {
+            set_visual(0, 1);
+            arm_message_box_reader();
             lg_resource_close_all();
             NewGDevice(0, 131);
         },
-        ::testing::ExitedWithCode(1), "Fatal Error: InitGDevice: can't find color table");
+        ::testing::ExitedWithCode(1), "BOX Fatal Error.InitGDevice: can't find color table");
 }
 
 TEST_F(ColourRecords, NewPixMapCopiesTheCurrentDevicesMapWithAFreshTable)
@@ -377,9 +386,9 @@ TEST_F(ColourRecords, DisposingAPortsPixelMapLeavesTheSlotNil)
 
 TEST_F(ColourRecords, GetMaxDeviceTakesTheDeepestActiveDeviceThatMeetsTheRectangle)
 {
-    set_visual(0, 1);
-    GDHandle eight = make_device(131);
+    /* On direct colour: the 8-bit device is one of direct pixels too. */
     set_visual(2, 1);
+    GDHandle eight = make_device(131);
     GDHandle deep = make_device(133, false);
     GDHandle inactive = make_device(133, false);
     (**eight).gdNextGD = deep;

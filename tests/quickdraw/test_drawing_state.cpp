@@ -262,6 +262,9 @@ public:
     void open(const char *fixture)
     {
         PortTest::SetUp();
+        /* The real X application on the fixture's display, whose visual
+         * the screen device takes. */
+        ASSERT_EQ(start_gui_application(display_name(fixture)), "");
         ASSERT_TRUE(x_display_open(fixture));
         depth_ = x_display_depth();
         make_device(depth_ == 8 ? 131 : 133);

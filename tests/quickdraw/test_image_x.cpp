@@ -127,11 +127,13 @@ std::string round_trip(const Target &t, int w, int h, unsigned seed)
     return c;
 }
 
-/* In the parent's own temporary directory (tests/common/test_main.cpp
- * makes one per test process, named after it). */
-std::string pid_file_of(pid_t parent)
+/* The variable that names the file where the child of that process
+ * names itself: a file in the parent's own temporary directory, passed
+ * down in the environment (a child run again by the death test runs the
+ * test's body too, with a temporary directory of its own). */
+std::string child_file_variable(pid_t parent)
 {
-    return "/tmp/lorvo-home-" + std::to_string(parent) + "/tmp/image-child";
+    return "LORVO_IMAGE_CHILD_FILE_" + std::to_string(parent);
 }
 
 [[noreturn]] void finish(const std::string &complaint)
@@ -143,7 +145,8 @@ std::string pid_file_of(pid_t parent)
 [[noreturn]] void child_0(const std::string &name)
 {
     alarm(30);
-    std::ofstream(pid_file_of(getppid())) << getpid() << "\n";
+    if (const char *file = std::getenv(child_file_variable(getppid()).c_str()))
+        std::ofstream(file) << getpid() << "\n";
     Target t;
     std::string c = open_display(name, &t, 1024, 96);
     if (c.empty() && lg_darudivo_shm_size() == 0)
@@ -238,7 +241,8 @@ TEST_F(ImageTransfer, MemoryToPixmapAndBackIsExactThroughSharedMemory)
     ASSERT_FALSE(name.empty());
     /* The child (forked, or run again by the death test) names itself in
      * a file named after its parent. */
-    const std::string pid_file = pid_file_of(getpid());
+    const std::string pid_file = dir_.file("image-child");
+    ::setenv(child_file_variable(getpid()).c_str(), pid_file.c_str(), 1);
     EXPECT_EXIT(child_0(name), ::testing::ExitedWithCode(0), "image ok");
     /* No segment made by the child remains. */
     pid_t child = 0;

@@ -1,6 +1,7 @@
 /* The colours and patterns of the current port, and colour ports. The port
- * calls QuickDraw does not have yet (GetPort, SetPort, the pen calls and
- * the region constructors) are recording fakes in their trap slots. */
+ * calls that OpenCPort and the colour calls make (SetPort, the pen calls
+ * and the region constructors) are recorded in their trap slots on their
+ * way to QuickDraw's own. */
 #include "tests/quickdraw/colour_test_support.h"
 #include "toolbox/quickdraw/ports.h"
 #include "tests/traps/trap_test_support.h"
@@ -15,40 +16,53 @@ namespace {
 
 std::vector<std::string> calls;
 
+/* QuickDraw's own procedure of a trap, by the signature of the call. */
+template <typename F>
+F *real(UInt16 trap)
+{
+    return reinterpret_cast<F *>(lg_toolbox_base_traptable[trap & 0x3FF]);
+}
+
 void rec_pensize(SInt16 h, SInt16 v)
 {
     calls.push_back("PenSize " + std::to_string(h) + "," + std::to_string(v));
+    real<void(SInt16, SInt16)>(0xA89B)(h, v);
 }
 void rec_penmode(SInt16 m)
 {
     calls.push_back("PenMode " + std::to_string(m));
+    real<void(SInt16)>(0xA89C)(m);
 }
 void rec_penpat(const Pattern *p)
 {
     calls.push_back("PenPat " + std::to_string(p->pat[0]));
+    real<void(const Pattern *)>(0xA89D)(p);
 }
 void rec_backpat(const Pattern *p)
 {
     calls.push_back("BackPat " + std::to_string(p->pat[0]));
+    real<void(const Pattern *)>(0xA87C)(p);
 }
 void rec_setport(GrafPtr port)
 {
-    fake_current_port() = port;
     calls.push_back("SetPort");
+    real<void(GrafPtr)>(0xA873)(port);
 }
 RgnHandle rec_newrgn()
 {
     calls.push_back("NewRgn");
-    return reinterpret_cast<RgnHandle>(NewHandleClear(10));
+    return real<RgnHandle()>(0xA8D8)();
 }
-void rec_rectrgn(RgnHandle, const Rect *r)
+void rec_rectrgn(RgnHandle rgn, const Rect *r)
 {
     calls.push_back("RectRgn " + std::to_string(r->bottom) + "," + std::to_string(r->right));
+    real<void(RgnHandle, const Rect *)>(0xA8DF)(rgn, r);
 }
-void rec_setrectrgn(RgnHandle, SInt16 l, SInt16 t, SInt16 r, SInt16 b)
+void rec_setrectrgn(RgnHandle rgn, SInt16 l, SInt16 t, SInt16 r, SInt16 b)
 {
     calls.push_back("SetRectRgn " + std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(r) + "," +
                     std::to_string(b));
+    real<void(RgnHandle, SInt16, SInt16, SInt16, SInt16)>(0xA8DE)(rgn, l, t, r, b);
 }
 
 class PortColours : public ColourTest {
@@ -75,8 +89,8 @@ protected:
                     DisposePixPat(pp);
             DisposePixMap(colour_.portPixMap);
             DisposeHandle(colour_.grafVars);
-            DisposeHandle(reinterpret_cast<Handle>(colour_.visRgn));
-            DisposeHandle(reinterpret_cast<Handle>(colour_.clipRgn));
+            DisposeRgn(colour_.visRgn);
+            DisposeRgn(colour_.clipRgn);
         }
         ColourTest::TearDown();
     }
@@ -89,9 +103,9 @@ protected:
     void open_colour()
     {
         OpenCPort(&colour_);
-        ASSERT_EQ(fake_current_port(), reinterpret_cast<GrafPtr>(&colour_));
+        ASSERT_EQ(thePort, reinterpret_cast<GrafPtr>(&colour_));
     }
-    void use_classic() { fake_current_port() = &classic_; }
+    void use_classic() { thePort = &classic_; }
 
     CGrafPort colour_{};
     GrafPort classic_{};

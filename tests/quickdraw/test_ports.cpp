@@ -3,6 +3,7 @@
  * and coordinates, polygons, StuffHex, the cursor words, the mask table,
  * and the start-up of the screen. */
 #include "tests/quickdraw/port_test_support.h"
+#include "tests/gui/message_box_reader.h"
 #include "tests/traps/trap_test_support.h"
 
 #include "toolbox/core/base.h"
@@ -364,9 +365,9 @@ protected:
         thePort = nullptr;
         ClosePort(&port_);
         port_ = GrafPort{};
-        static const SInt16 geometry[4] = {0, 0, 640, 480};
-        fake_app_value(6, reinterpret_cast<std::intptr_t>(geometry));
-        fake_app_value(7, 8);
+        /* The real X application on an 8-bit colour screen of 640 x 480,
+         * whose geometry and depth the start-up reads. */
+        set_visual(0, 1);
     }
     /* 'CURS' 0 and 4 in a resource file of the test's own, at the top of
      * the chain. */
@@ -469,7 +470,14 @@ TEST_F(ScreenStart, WithoutTheWatchCursorStartUpStops)
     ASSERT_EQ(ResError(), noErr);
     DisposeHandle(watch);
     ASSERT_EQ(GetResource(0x43555253, 4), nullptr);
-    EXPECT_EXIT(InitGraf(nullptr), ::testing::ExitedWithCode(1), "InitGraf: could not initialize cursor");
+    /* The fatal error is shown in the X application's message box, which
+     * the reader reports and dismisses. */
+    EXPECT_EXIT(
+        {
+            arm_message_box_reader();
+            InitGraf(nullptr);
+        },
+        ::testing::ExitedWithCode(1), "BOX Fatal Error.InitGraf: could not initialize cursor");
 }
 
 } // namespace

@@ -63,26 +63,6 @@ int __wrap_XCopyArea(Display *d, Drawable s, Drawable t, GC gc, int sx, int sy, 
 
 namespace lorvo_test {
 
-std::string start_gui_application(const std::string &name)
-{
-    static const std::string complaint = [&]() -> std::string {
-        static std::vector<std::string> args = {"lorvo", "-display", name};
-        static std::vector<char *> argv;
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (!gui_app_init(static_cast<int>(args.size()), argv.data(), 0x4C4F5256 /* 'LORV' */, "lorvo", nullptr))
-            return "the X application did not start on " + name;
-        return gui_globals.display ? "" : "no display after the start on " + name;
-    }();
-    return complaint;
-}
-
-int gui_display_depth()
-{
-    return gui_globals.display ? static_cast<int>(gui_globals.depth) : 0;
-}
-
 void x_sync()
 {
     if (gui_globals.display)

@@ -1,9 +1,11 @@
-/* The X side of the pixel suites, without X types: the X application
- * started on the suite's display, pixels of a drawable read back with XGetImage, an X
+/* The X side of the pixel suites, without X types (the X application is
+ * x_app_support.h's): pixels of a drawable read back with XGetImage, an X
  * drawing straight into a drawable, and the counts of the X image calls
  * (wrapped at link time in the test executable). */
 #ifndef LORVO_TESTS_QUICKDRAW_X_PIXELS_SUPPORT_H
 #define LORVO_TESTS_QUICKDRAW_X_PIXELS_SUPPORT_H
+
+#include "tests/quickdraw/x_app_support.h"
 
 #include <cstdint>
 #include <string>
@@ -19,11 +21,6 @@ struct XImageCalls {
 };
 XImageCalls &x_image_calls();
 
-/* Starts the real X application on the named display, once per process;
- * "" or a complaint. */
-std::string start_gui_application(const std::string &name);
-/* The depth of the visual the X application draws with. */
-int gui_display_depth();
 /* Waits for the server to have done everything asked. */
 void x_sync();
 /* The pixel values of (x, y, w, h) of a drawable, row by row, read with

@@ -1,4 +1,5 @@
 #include "tests/quickdraw/x_text_support.h"
+#include "tests/quickdraw/x_app_support.h"
 
 #include "toolbox/gui/xapp.h"
 
@@ -17,8 +18,9 @@ bool xtext_open(const std::string &display_name)
 {
     if (display_name.empty())
         return false;
-    dpy = XOpenDisplay(display_name.c_str());
-    gui_globals.display = dpy;
+    if (!start_gui_application(display_name).empty())
+        return false;
+    dpy = gui_globals.display;
     return dpy != nullptr;
 }
 

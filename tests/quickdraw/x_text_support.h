@@ -9,8 +9,9 @@
 
 namespace lorvo_test {
 
-/* Opens the display for the GUI layer (the X font back end draws and
- * measures on it) and for the test; false when it cannot. */
+/* Starts the real X application on the display (the X font back end draws
+ * and measures on its connection, which the test shares); false when it
+ * cannot. */
 bool xtext_open(const std::string &display_name);
 void xtext_close();
 

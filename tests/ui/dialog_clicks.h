@@ -1,16 +1,33 @@
 /* A running dialog's items clicked on the display as the user clicks them:
  * the pointer taken to a point of the dialog's canvas, at the middle of an
- * item by default, and the button pressed there. */
+ * item by default, and the button pressed there; and the start of the
+ * suites that run dialogs on the shared display. */
 #ifndef LORVO_TESTS_UI_DIALOG_CLICKS_H
 #define LORVO_TESTS_UI_DIALOG_CLICKS_H
 
+#include "tests/gui/mac_side.h"
 #include "tests/ui/menus_x_side.h"
+#include "tests/ui/ui_start.h"
 #include "tests/ui/ui_x_side.h"
+#include "toolbox/ui/control.h"
 #include "toolbox/ui/window.h"
 
 #include <mac/Dialogs.h>
 
 namespace lorvo_test {
+
+/* The X application with its menu bar, the Toolbox over it, and the
+ * Window, Dialog and Control Managers started; false when the display is
+ * not there. */
+inline bool start_dialogs_x()
+{
+    if (!x_menus_start())
+        return false;
+    mac_init();
+    start_windows();
+    lg_control_init();
+    return true;
+}
 
 inline Rect item_rect(DialogPtr d, SInt16 n)
 {

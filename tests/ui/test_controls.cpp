@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -80,20 +81,52 @@ TEST_F(ControlX, PushButtonIsAMotifWidgetAtItsRectangle)
     EXPECT_EQ(wr.top, 20);
     EXPECT_EQ(wr.right, 30 + s.width);
     EXPECT_EQ(wr.bottom, 20 + s.height);
+    /* Another client sees the button as an X window of its own in the
+     * window's tree, at the control's place and size. */
+    ASSERT_NE(s.window, 0u);
+    const std::uintptr_t shell = ui_shell_of(s.window);
+    ASSERT_NE(shell, 0u);
+    const std::string tree =
+        x_run("xwininfo -display " + x_display() + " -tree -id " + std::to_string(shell) + " 2>&1");
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx ", static_cast<unsigned long>(s.window));
+    const std::size_t at = tree.find(id);
+    ASSERT_NE(at, std::string::npos) << tree;
+    const std::string line = tree.substr(at, tree.find('\n', at) - at);
+    EXPECT_NE(line.find(" 80x20+30+20 "), std::string::npos) << line;
 }
 
-TEST_F(ControlX, HiliteInactiveMakesTheWidgetInsensitiveAndBack)
+TEST_F(ControlX, HiliteInactiveMakesEachStandardWidgetInsensitiveAndBack)
 {
     WindowPtr w = window();
-    Rect r{10, 10, 30, 90};
-    ControlHandle c = NewControl(w, &r, ps("Go"), true, 0, 0, 1, pushButProc, 0);
-    HiliteControl(c, 255);
-    EXPECT_FALSE(x_widget(gui_of(w), "Go").sensitive);
-    Point in{20, 50};
-    EXPECT_EQ(TestControl(c, in), 0) << "an inactive control has no part";
-    HiliteControl(c, 0);
-    EXPECT_TRUE(x_widget(gui_of(w), "Go").sensitive);
-    EXPECT_EQ(TestControl(c, in), inButton);
+    struct Kind {
+        SInt16 proc;
+        const char *name;
+        Rect r;
+        Point in;
+        SInt16 part; /* -1: the scroll bar's part follows the pointer */
+    };
+    const Kind kinds[] = {
+        {pushButProc, "Go", Rect{10, 10, 30, 90}, Point{20, 50}, inButton},
+        {checkBoxProc, "Box", Rect{40, 10, 60, 120}, Point{50, 50}, inCheckBox},
+        {radioButProc, "Radio", Rect{70, 10, 90, 120}, Point{80, 50}, inCheckBox},
+        {scrollBarProc, "Bar", Rect{10, 200, 150, 216}, Point{80, 208}, -1},
+    };
+    for (const Kind &k : kinds) {
+        Rect r = k.r;
+        ControlHandle c = NewControl(w, &r, ps(k.name), true, 0, 0, 1, k.proc, 0);
+        ASSERT_TRUE(x_widget(gui_of(w), k.name).sensitive) << k.name;
+        HiliteControl(c, 255);
+        EXPECT_EQ((**c).contrlHilite, 255) << k.name;
+        EXPECT_FALSE(x_widget(gui_of(w), k.name).sensitive) << k.name;
+        EXPECT_TRUE(x_widget(gui_of(w), k.name).managed) << k.name << ": still shown, greyed";
+        EXPECT_EQ(TestControl(c, k.in), 0) << k.name << ": an inactive control has no part";
+        HiliteControl(c, 0);
+        EXPECT_TRUE(x_widget(gui_of(w), k.name).sensitive) << k.name;
+        if (k.part >= 0) {
+            EXPECT_EQ(TestControl(c, k.in), k.part) << k.name;
+        }
+    }
 }
 
 TEST_F(ControlX, CheckBoxAndRadioButtonAreToggles)
@@ -139,6 +172,23 @@ TEST_F(ControlX, ValueIsClampedAndTheScrollBarShowsIt)
     SetControlValue(c, -5);
     EXPECT_EQ(GetControlValue(c), 0);
     EXPECT_EQ(x_widget(gui_of(w), "bar").value, 0);
+    /* Made with 500 over a maximum of 100: the record keeps the value as
+     * given, the widget can show no more than its maximum. */
+    Rect r2{10, 240, 150, 256};
+    ControlHandle over = NewControl(w, &r2, ps("over"), true, 500, 0, 100, scrollBarProc, 0);
+    EXPECT_EQ(GetControlValue(over), 500);
+    s = x_widget(gui_of(w), "over");
+    EXPECT_EQ(s.value, 100);
+    EXPECT_EQ(s.maximum, 100);
+    /* Its range stays the record's: half way is half way. */
+    SetControlValue(over, 50);
+    s = x_widget(gui_of(w), "over");
+    EXPECT_EQ(s.value, 50);
+    EXPECT_EQ(s.maximum, 100);
+    SetControlMaximum(over, 600);
+    SetControlValue(over, 500);
+    EXPECT_EQ(x_widget(gui_of(w), "over").value, 500);
+    EXPECT_EQ(x_widget(gui_of(w), "over").maximum, 600);
 }
 
 TEST_F(ControlX, MinimumAboveTheMaximumKeepsTheRecordAndCollapsesTheBar)
@@ -295,6 +345,51 @@ TEST_F(ControlX, ClickWithXdotoolReachesTheButtonAsPart10)
     FlushEvents(everyEvent, 0);
 }
 
+std::vector<SInt16> action_parts;
+std::vector<UInt32> action_ticks;
+void record_action(ControlHandle, SInt16 part)
+{
+    action_parts.push_back(part);
+    action_ticks.push_back(TickCount());
+}
+
+/* The user presses a button with xdotool, moves (staying over it, or
+ * leaving it) and lets go. Motif tracks the press itself: the program
+ * hears of the click, with part 10, only when the button was released
+ * over it; released outside, nothing reaches the program. */
+TEST_F(ControlX, AButtonPressedWithXdotoolClicksOnlyWhenReleasedOverIt)
+{
+    WindowPtr w = window();
+    Rect r{20, 20, 44, 120};
+    ControlHandle c = NewControl(w, &r, ps("Hold"), true, 0, 0, 1, pushButProc, 0);
+    x_pump(200);
+    int px = 0, py = 0, ix = 0, iy = 0, ox = 0, oy = 0;
+    x_root_point(gui_of(w), 40, 30, &px, &py);
+    x_root_point(gui_of(w), 100, 38, &ix, &iy);
+    x_root_point(gui_of(w), 250, 150, &ox, &oy);
+    for (const bool over : {true, false}) {
+        FlushEvents(everyEvent, 0);
+        ASSERT_TRUE(x_pointer_to(px, py)) << over;
+        x_button(1, true);
+        x_pump(200);
+        EventRecord ev{};
+        const bool early = EventAvail(mDownMask, &ev);
+        const bool moved = over ? x_pointer_to(ix, iy) : x_pointer_to(ox, oy);
+        x_button(1, false);
+        EXPECT_FALSE(early) << over << ": nothing while the button is held";
+        ASSERT_TRUE(moved) << over;
+        const bool down = take_mouse_down(w, &ev);
+        EXPECT_EQ(down, over) << over;
+        if (down) {
+            ControlHandle found = nullptr;
+            EXPECT_EQ(FindControl(ev.where, w, &found), inButton);
+            EXPECT_EQ(found, c);
+        }
+        x_pump(100);
+        FlushEvents(everyEvent, 0);
+    }
+}
+
 TEST_F(ControlX, TrackingAfterReleaseAnswersAtOnce)
 {
     WindowPtr w = window();
@@ -304,14 +399,6 @@ TEST_F(ControlX, TrackingAfterReleaseAnswersAtOnce)
     move_pointer(w, Point{150, 250});
     EXPECT_EQ(TrackControl(c, Point{30, 30}, nullptr), inButton);
     EXPECT_FALSE(lg_control_in_track());
-}
-
-std::vector<SInt16> action_parts;
-std::vector<UInt32> action_ticks;
-void record_action(ControlHandle, SInt16 part)
-{
-    action_parts.push_back(part);
-    action_ticks.push_back(TickCount());
 }
 
 TEST_F(ControlX, ScrollArrowsCallTheActionProcedureEveryFourTicks)
@@ -396,6 +483,15 @@ TEST_F(ControlX, ThreeStateCheckBoxIsDrawnWithACrossForBothStates)
     SetControlValue(c, 0);
     EXPECT_TRUE(drew("EraseRect 10,10,26,26")) << "129 redraws the box alone";
     EXPECT_FALSE(drew("LineTo 12,12-23,23"));
+    /* Pressed (hilite 11), the box's frame is three pixels thick, on the
+     * screen as well. */
+    const int thin = x_non_white_pixels(gui_of(w), 10, 10, 16, 16);
+    HiliteControl(c, inCheckBox);
+    const int thick = x_non_white_pixels(gui_of(w), 10, 10, 16, 16);
+    EXPECT_GT(thin, 40);
+    EXPECT_GT(thick, thin + 60);
+    HiliteControl(c, 0);
+    EXPECT_EQ(x_non_white_pixels(gui_of(w), 10, 10, 16, 16), thin);
     EXPECT_EQ(TestControl(c, Point{15, 50}), inCheckBox);
     HiliteControl(c, 255);
     EXPECT_TRUE(drew("PaintRect 10,10,26,120"));
@@ -453,11 +549,32 @@ TEST_F(ControlX, AuxiliaryRecordAndDefaultRing)
     EXPECT_EQ(lg_darudivo_control_default_ring(nullptr, true), paramErr);
 }
 
+OSErr probe_gestalt(OSType, std::intptr_t *response)
+{
+    *response = -1;
+    return noErr;
+}
+
 TEST_F(ControlX, GestaltPopAnswers)
 {
     std::intptr_t answer = 0;
     EXPECT_EQ(Gestalt(0x706F7021 /* 'pop!' */, &answer), noErr);
     EXPECT_EQ(answer, 1);
+    /* The procedure itself, taken out and put back: any other selector
+     * it is asked gets "unknown" and no answer. */
+    SelectorFunctionUPP installed = &probe_gestalt;
+    ASSERT_EQ(ReplaceGestalt(0x706F7021, &probe_gestalt, &installed), noErr);
+    SelectorFunctionUPP back = nullptr;
+    ASSERT_EQ(ReplaceGestalt(0x706F7021, installed, &back), noErr);
+    EXPECT_EQ(back, &probe_gestalt);
+    ASSERT_NE(installed, nullptr);
+    ASSERT_NE(installed, &probe_gestalt);
+    answer = 7;
+    EXPECT_EQ(installed(0x71756974 /* 'quit' */, &answer), gestaltUnknownErr);
+    EXPECT_EQ(answer, 7);
+    EXPECT_EQ(installed(0x706F7021, &answer), noErr);
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(Gestalt(0x706F7021, &answer), noErr) << "put back";
 }
 
 /* The fatal paths, each in a fresh process of the suite: the box shows the
@@ -733,12 +850,14 @@ TEST_F(ControlX, ControlWindowScreenshot)
 {
     WindowPtr w = window(320, 200);
     Rect r1{20, 20, 44, 120}, r2{60, 20, 80, 160}, r3{90, 20, 110, 160}, r4{10, 290, 190, 306};
-    Rect r5{170, 20, 186, 280};
+    Rect r5{170, 20, 186, 280}, r6{120, 20, 136, 160}, r7{20, 140, 44, 240};
     NewControl(w, &r1, ps("OK"), true, 0, 0, 1, pushButProc, 0);
     NewControl(w, &r2, ps("Show grid"), true, 1, 0, 1, checkBoxProc, 0);
     NewControl(w, &r3, ps("Snap"), true, 0, 0, 1, radioButProc, 0);
     NewControl(w, &r4, ps("vbar"), true, 30, 0, 100, scrollBarProc, 0);
     NewControl(w, &r5, ps("hbar"), true, 70, 0, 100, scrollBarProc, 0);
+    NewControl(w, &r6, ps("Mixed"), true, -1, -1, 1, checkBoxProc, 0);
+    HiliteControl(NewControl(w, &r7, ps("Cancel"), true, 0, 0, 1, pushButProc, 0), 255);
     TempDir dir;
     const std::string png = dir.file("controls.png");
     ASSERT_TRUE(x_screenshot(gui_of(w), png));

@@ -12,6 +12,7 @@
 
 #include "tests/common/test_support.h"
 #include "tests/gui/mac_side.h"
+#include "tests/ui/dialog_clicks.h"
 #include "tests/ui/dialog_test_support.h"
 #include "tests/ui/dialogs_x_side.h"
 #include "tests/ui/menus_x_side.h"
@@ -77,10 +78,7 @@ class RedrawX : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(x_menus_start());
-        mac_init();
-        start_windows();
-        lg_control_init();
+        ASSERT_TRUE(start_dialogs_x());
         FlushEvents(everyEvent, 0);
     }
     void TearDown() override

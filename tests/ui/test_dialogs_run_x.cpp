@@ -16,6 +16,7 @@
 #include "tests/common/test_support.h"
 #include "tests/gui/mac_side.h"
 #include "tests/traps/trap_test_support.h"
+#include "tests/ui/dialog_clicks.h"
 #include "tests/ui/dialog_test_support.h"
 #include "tests/ui/dialogs_x_side.h"
 #include "tests/ui/menus_x_side.h"
@@ -81,10 +82,7 @@ class RunDialogX : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(x_menus_start());
-        mac_init();
-        start_windows();
-        lg_control_init();
+        ASSERT_TRUE(start_dialogs_x());
         SInt32 dir = 0;
         ASSERT_EQ(HGetVol(nullptr, &vref_, &dir), noErr);
         dir_ = dir;

@@ -54,6 +54,27 @@ protected:
             lists_.push_back(l);
         return l;
     }
+    /* LNew in the fixture's window (made when needed), disposed at the
+     * end; nil when LNew refuses. */
+    ListHandle made(const Rect &view, const Rect &bounds, Point cell, bool drawIt, bool horizontal, bool vertical)
+    {
+        if (!w_)
+            w_ = window(400, 300);
+        ListHandle l = LNew(&view, &bounds, cell, 0, w_, drawIt, false, horizontal, vertical);
+        if (l)
+            lists_.push_back(l);
+        return l;
+    }
+    /* A shown list of rows "row 0", "row 1" ... in a view of five rows,
+     * its bar's widget on the screen. */
+    ListHandle named_rows(SInt16 rows)
+    {
+        ListHandle l = list(rows, 1, 80);
+        for (SInt16 v = 0; v < rows; ++v)
+            set(l, v, 0, "row " + std::to_string(v));
+        x_pump(200);
+        return l;
+    }
     void forget(ListHandle l) { lists_.erase(std::remove(lists_.begin(), lists_.end(), l), lists_.end()); }
 
     static void set(ListHandle l, SInt16 v, SInt16 h, const std::string &text)
@@ -147,6 +168,37 @@ TEST_F(ListX, ScrollingFarStopsWithTheLastRowsInView)
     EXPECT_EQ((**l).visible.top, 0);
 }
 
+TEST_F(ListX, ColumnsScrollWithTheHorizontalBar)
+{
+    /* One row of ten 50-pixel columns in a view 200 wide: four shown. */
+    ListHandle l = made(Rect{10, 10, 26, 210}, Rect{0, 0, 1, 10}, Point{16, 50}, true, true, false);
+    ASSERT_NE(l, nullptr);
+    ControlHandle bar = (**l).hScroll;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ((**l).vScroll, nullptr);
+    EXPECT_EQ((**l).listFlags, 1);
+    EXPECT_EQ((**bar).contrlRect.top, 26);
+    EXPECT_EQ((**bar).contrlRect.bottom, 42);
+    EXPECT_EQ((**bar).contrlRect.left, 10);
+    EXPECT_EQ((**bar).contrlRect.right, 210);
+    EXPECT_EQ(gui_control_get((**lg_control_get(bar)).widget, 4), 3) << "a horizontal widget";
+    EXPECT_EQ((**l).visible.right - (**l).visible.left, 4);
+    EXPECT_EQ(GetControlMaximum(bar), 6 * 50);
+    drawn().clear();
+    LScroll(100, 0, l);
+    EXPECT_EQ((**l).visible.left, 6);
+    EXPECT_EQ((**l).visible.right, 10);
+    EXPECT_EQ(GetControlValue(bar), 300);
+    EXPECT_NE(std::find(drawn().begin(), drawn().end(), "ScrollRect 10,10,26,210 by -300,0"), drawn().end());
+    LScroll(-2, 0, l);
+    EXPECT_EQ((**l).visible.left, 4);
+    EXPECT_EQ(GetControlValue(bar), 200);
+    Rect r;
+    LRect(&r, Cell{0, 5}, l);
+    EXPECT_EQ(r.left, 10 + 50);
+    EXPECT_EQ(r.right, 10 + 100);
+}
+
 TEST_F(ListX, SetCellKeepsEveryOtherCell)
 {
     for (const std::string &replacement : {std::string("a much longer text"), std::string("x"), std::string("bbb")}) {
@@ -232,13 +284,8 @@ TEST_F(ListX, BoundsThatDoNotStartAtZeroIndexInsideTheArray)
 
 TEST_F(ListX, EmptyViewsAndCellSizesDivideByNothing)
 {
-    if (!w_)
-        w_ = window(400, 300);
-    const Rect empty{10, 10, 10, 10};
-    const Rect bounds{0, 0, 5, 1};
-    ListHandle l = LNew(&empty, &bounds, Point{16, 0}, 0, w_, true, false, false, true);
+    ListHandle l = made(Rect{10, 10, 10, 10}, Rect{0, 0, 5, 1}, Point{16, 0}, true, false, true);
     ASSERT_NE(l, nullptr);
-    lists_.push_back(l);
     EXPECT_EQ((**l).visible.bottom - (**l).visible.top, 0);
     LCellSize(Point{0, 0}, l);
     EXPECT_EQ((**l).visible.bottom - (**l).visible.top, 0);
@@ -253,13 +300,8 @@ TEST_F(ListX, EmptyViewsAndCellSizesDivideByNothing)
 
 TEST_F(ListX, NoColumnsMeansViewWideCellsAndNoCells)
 {
-    if (!w_)
-        w_ = window(400, 300);
-    const Rect view{10, 10, 74, 130};
-    const Rect bounds{0, 0, 3, 0};
-    ListHandle l = LNew(&view, &bounds, Point{0, 0}, 0, w_, false, false, false, true);
+    ListHandle l = made(Rect{10, 10, 74, 130}, Rect{0, 0, 3, 0}, Point{0, 0}, false, false, true);
     ASSERT_NE(l, nullptr);
-    lists_.push_back(l);
     EXPECT_EQ((**l).cellSize.h, 120);
     EXPECT_EQ((**l).cellSize.v, 16);
     EXPECT_EQ((**l).maxIndex, 0);
@@ -273,11 +315,7 @@ TEST_F(ListX, NoColumnsMeansViewWideCellsAndNoCells)
 
 TEST_F(ListX, MoreThan32767CellsAreRefused)
 {
-    if (!w_)
-        w_ = window(400, 300);
-    const Rect view{10, 10, 74, 110};
-    const Rect huge{0, 0, 200, 200};
-    EXPECT_EQ(LNew(&view, &huge, Point{16, 100}, 0, w_, false, false, false, true), nullptr);
+    EXPECT_EQ(made(Rect{10, 10, 74, 110}, Rect{0, 0, 200, 200}, Point{16, 100}, false, false, true), nullptr);
     ListHandle l = list(30000, 1, 64, false);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(LAddRow(3000, 100, l), 0);
@@ -435,9 +473,19 @@ TEST_F(ListX, BarsFollowTheAlwaysShownSetting)
 {
     ListHandle l = list(3, 1, 64);
     EXPECT_EQ((**(**l).vScroll).contrlVis, 0) << "nothing to scroll: hidden";
+    ASSERT_NE((**lg_control_get((**l).vScroll)).widget, nullptr);
+    EXPECT_FALSE(gui_control_get((**lg_control_get((**l).vScroll)).widget, 0)) << "the widget is not shown";
+    /* Rows added past the view bring the bar; all rows deleted take it
+     * away again. */
+    LAddRow(5, 3, l);
+    EXPECT_EQ((**(**l).vScroll).contrlVis, 255);
+    EXPECT_TRUE(gui_control_get((**lg_control_get((**l).vScroll)).widget, 0));
+    LDelRow(0, 0, l);
+    EXPECT_EQ((**(**l).vScroll).contrlVis, 0);
     lg_base_set_values(kLgCatDisplay, kLgDisplayListScrollbarAlwaysShown, "True", 0);
     ListHandle m = list(3, 1, 64);
     EXPECT_EQ((**(**m).vScroll).contrlVis, 255);
+    EXPECT_TRUE(gui_control_get((**lg_control_get((**m).vScroll)).widget, 0));
     LActivate(false, m);
     EXPECT_EQ((**(**m).vScroll).contrlVis, 255) << "kept shown while inactive";
     lg_base_set_values(kLgCatDisplay, kLgDisplayListScrollbarAlwaysShown, "false", 0);
@@ -448,6 +496,11 @@ TEST_F(ListX, BarsFollowTheAlwaysShownSetting)
     EXPECT_EQ((**(**n).vScroll).contrlVis, 0);
     LActivate(true, n);
     EXPECT_EQ((**(**n).vScroll).contrlVis, 255);
+    LSetDrawingMode(false, n);
+    EXPECT_EQ((**(**n).vScroll).contrlVis, 0) << "drawing off hides the bars";
+    LSetDrawingMode(true, n);
+    EXPECT_EQ((**(**n).vScroll).contrlVis, 255);
+    EXPECT_TRUE(gui_control_get((**lg_control_get((**n).vScroll)).widget, 0));
     EXPECT_EQ(GetControlReference((**n).vScroll), reinterpret_cast<SRefCon>(n));
 }
 
@@ -569,11 +622,8 @@ TEST_F(ListX, DoubleClickIsTheSameCellWithinTheDoubleTime)
 
 TEST_F(ListX, ScrollArrowClickScrollsTheList)
 {
-    ListHandle l = list(20, 1, 80);
-    for (SInt16 v = 0; v < 20; ++v)
-        set(l, v, 0, "row " + std::to_string(v));
+    ListHandle l = named_rows(20);
     ControlHandle bar = (**l).vScroll;
-    x_pump(200);
     const Rect br = (**lg_control_get(bar)).widgetRect;
     int rx = 0, ry = 0;
     x_root_point(gui_of(w_), (br.left + br.right) / 2, br.bottom - 4, &rx, &ry);
@@ -593,6 +643,126 @@ TEST_F(ListX, ScrollArrowClickScrollsTheList)
     EXPECT_EQ(GetControlValue(bar), (**l).visible.top * 16);
     x_pump(100);
     FlushEvents(everyEvent, 0);
+}
+
+TEST_F(ListX, DraggingTheThumbWithXdotoolScrollsTheList)
+{
+    ListHandle l = named_rows(40);
+    ControlHandle bar = (**l).vScroll;
+    const Rect br = (**lg_control_get(bar)).widgetRect;
+    const int x = (br.left + br.right) / 2;
+    int rx = 0, ry = 0, tx = 0, ty = 0;
+    /* The thumb stands just below the up arrow while the list is at its
+     * top; the user drags it half way down the bar. */
+    x_root_point(gui_of(w_), x, br.top + 16 + 4, &rx, &ry);
+    x_root_point(gui_of(w_), x, (br.top + br.bottom) / 2 + 10, &tx, &ty);
+    FlushEvents(everyEvent, 0);
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    x_button(1, true);
+    x_pump(100);
+    /* The program hears of the press once the thumb starts moving. */
+    x_pointer_to(rx, ry + 6);
+    EventRecord ev{};
+    const bool down = take_mouse_down(w_, &ev);
+    if (!down)
+        x_button(1, false);
+    ASSERT_TRUE(down);
+    const Point pt = ev.where;
+    ControlHandle found = nullptr;
+    EXPECT_EQ(FindControl(pt, w_, &found), inThumb);
+    EXPECT_EQ(found, bar);
+    x_run("(sleep 0.3; DISPLAY=" + x_display() + " xdotool mousemove " + std::to_string(tx) + " " +
+          std::to_string(ty) + " sleep 0.3 mouseup 1) >/dev/null 2>&1 &");
+    drawn().clear();
+    EXPECT_FALSE(LClick(pt, 0, l));
+    const SInt16 top = (**l).visible.top;
+    EXPECT_GT(top, 5) << "the list follows the thumb";
+    EXPECT_LE(top, 40 - 5);
+    /* The bar keeps the value the thumb was dropped at; the list shows
+     * the row it falls in. */
+    EXPECT_EQ(GetControlValue(bar) / 16, top);
+    EXPECT_EQ(x_widget(gui_of(w_), "scrollbar").value, GetControlValue(bar));
+    EXPECT_EQ((**l).visible.bottom, top + 5);
+    /* The cell area is erased and the rows now in view drawn. */
+    EXPECT_NE(std::find(drawn().begin(), drawn().end(), "EraseRect 10,10,90,110"), drawn().end());
+    const std::string first = "row " + std::to_string(top);
+    EXPECT_TRUE(std::any_of(drawn().begin(), drawn().end(),
+                            [&](const std::string &d) { return d == "DrawText 14,22 " + first; }));
+    x_pump(100);
+    FlushEvents(everyEvent, 0);
+}
+
+/* A click dragged below the view: with vertical autoscroll (the flag of a
+ * list with a vertical bar) the list scrolls a row a step and the cell
+ * under the pinned point follows; without it, nothing scrolls. */
+TEST_F(ListX, DraggingBelowTheViewAutoscrolls)
+{
+    for (const SInt8 flags : {SInt8{2}, SInt8{0}}) {
+        ListHandle l = list(20, 1, 80);
+        for (SInt16 v = 0; v < 20; ++v)
+            set(l, v, 0, "r");
+        EXPECT_EQ((**l).listFlags, 2);
+        (**l).listFlags = flags;
+        hand_window = w_;
+        path.assign(4, Point{140, 60});
+        path_at = 0;
+        released = false;
+        EventRecord down{};
+        ASSERT_TRUE(press_at(w_, centre(l, 1, 0), &down)) << int(flags);
+        (**l).lClikLoop = &walk;
+        LClick(down.where, 0, l);
+        (**l).lClikLoop = nullptr;
+        EXPECT_TRUE(released) << int(flags);
+        const SInt16 top = (**l).visible.top;
+        if (flags) {
+            EXPECT_GE(top, 3) << "a row a step while the point is below";
+            EXPECT_LE(top, 6);
+            EXPECT_EQ(GetControlValue((**l).vScroll), top * 16);
+            /* Each step takes the cell under the pinned point, then
+             * scrolls: the last one taken was the last row in view then. */
+            EXPECT_EQ(selection(l), (std::set<std::pair<int, int>>{{top + 3, 0}}));
+        } else {
+            EXPECT_EQ(top, 0);
+            EXPECT_EQ(selection(l), (std::set<std::pair<int, int>>{{4, 0}}));
+        }
+        LDispose(l);
+        forget(l);
+    }
+}
+
+TEST_F(ListX, AutoScrollUpdateAndDrawReachTheRightCells)
+{
+    ListHandle l = list(20, 1, 64);
+    for (SInt16 v = 0; v < 20; ++v)
+        set(l, v, 0, "n" + std::to_string(v));
+    /* LAutoScroll brings the first selected cell to the top. */
+    LSetSelect(true, Cell{12, 0}, l);
+    LSetSelect(true, Cell{15, 0}, l);
+    LAutoScroll(l);
+    EXPECT_EQ((**l).visible.top, 12);
+    EXPECT_EQ(GetControlValue((**l).vScroll), 12 * 16);
+    LAutoScroll(l);
+    EXPECT_EQ((**l).visible.top, 12) << "already in view: nothing moves";
+    /* LUpdate draws the cells that meet the region, and no other. */
+    RgnHandle rgn = NewRgn();
+    Rect part{30, 10, 50, 110}; /* rows 13 and 14 of the view */
+    RectRgn(rgn, &part);
+    drawn().clear();
+    LUpdate(rgn, l);
+    DisposeRgn(rgn);
+    std::vector<std::string> texts;
+    for (const std::string &d : drawn())
+        if (d.rfind("DrawText", 0) == 0)
+            texts.push_back(d);
+    EXPECT_EQ(texts, (std::vector<std::string>{"DrawText 14,38 n13", "DrawText 14,54 n14"}));
+    /* LDraw draws one cell, and nothing outside the bounds. */
+    drawn().clear();
+    LDraw(Cell{15, 0}, l);
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"EraseRect 58,10,74,110", "DrawText 14,70 n15",
+                                                 "InvertRect 58,10,74,110"}));
+    drawn().clear();
+    LDraw(Cell{25, 0}, l);
+    EXPECT_TRUE(drawn().empty());
 }
 
 TEST_F(ListX, ListWindowScreenshot)

@@ -60,10 +60,7 @@ class NewlineAskX : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(x_menus_start());
-        mac_init();
-        start_windows();
-        lg_control_init();
+        ASSERT_TRUE(start_dialogs_x());
         static int serial = 0;
         dir_ = std::string(std::getenv("HOME")) + "/newline" + std::to_string(++serial);
         run_command("rm -rf '" + dir_ + "'");

@@ -7,6 +7,7 @@
 #include "tests/ui/textedit_test_support.h"
 
 #include "tests/quickdraw/x_text_support.h"
+#include "tests/gui/message_box_reader.h"
 
 #include "toolbox/core/lowmem.h"
 #include "toolbox/ui/text.h"
@@ -656,9 +657,12 @@ TEST_F(TextEditDeathTest, ABadHookSelectorIsFatal)
         UniversalProcPtr p = nullptr;
         EXPECT_EXIT(
             {
+                /* Shown in the X application's message box, which the
+                 * reader reports and dismisses. */
+                arm_message_box_reader();
                 TECustomHook(bad, &p, te);
             },
-            ::testing::ExitedWithCode(1), "TECustomHook: bad selector " + std::to_string(bad));
+            ::testing::ExitedWithCode(1), "BOX Fatal Error.TECustomHook: bad selector " + std::to_string(bad));
     }
 }
 

@@ -3,23 +3,11 @@
  * stacking order, activation, the GUI's moves, resizes, focus and close
  * requests turned into clicks, updates and visible regions, and the
  * transforms between global and device coordinates. */
-#include <gtest/gtest.h>
-
-#include "tests/gui/mac_side.h"
-#include "tests/traps/trap_test_support.h"
-#include "tests/ui/ui_start.h"
-#include "tests/ui/ui_x_side.h"
-#include "toolbox/core/lowmem.h"
-#include "toolbox/gui/events.h"
-#include "toolbox/gui/gui.h"
+#include "tests/ui/windows_x_fixture.h"
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/regions.h"
-#include "toolbox/ui/window.h"
 
-#include <mac/Events.h>
-#include <mac/Quickdraw.h>
-#include <mac/Windows.h>
-
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,80 +15,23 @@
 namespace lorvo_test {
 namespace {
 
-WindowPeek peek(WindowPtr w)
-{
-    return reinterpret_cast<WindowPeek>(w);
-}
+using WindowsTest = WindowsX;
 
-std::uintptr_t canvas_of(WindowPtr w)
+/* The window's port stands where the user sees its canvas: its global
+ * top-left is the canvas's place on the screen. */
+void expect_port_where_the_canvas_is(WindowPtr w)
 {
-    return static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), 6));
+    const XGeometry g = ui_x_geometry(canvas_of(w));
+    Point tl{0, 0};
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(w);
+    LocalToGlobal(&tl);
+    SetPort(saved);
+    const Point device = lg_window_device_to_global(nullptr, static_cast<SInt16>(g.x), static_cast<SInt16>(g.y));
+    EXPECT_EQ(tl.h, device.h);
+    EXPECT_EQ(tl.v, device.v);
 }
-
-class WindowsTest : public TrapTablesTest {
-protected:
-    void SetUp() override
-    {
-        TrapTablesTest::SetUp();
-        ASSERT_TRUE(ui_start_x("X11_MWM"));
-        mac_init();
-        start_windows();
-        mac_flush_events();
-    }
-    void TearDown() override
-    {
-        for (WindowPtr w : made_)
-            DisposeWindow(w);
-        made_.clear();
-        x_pump(50);
-        TrapTablesTest::TearDown();
-    }
-    WindowPtr make(SInt16 procID, const Rect &r, const char *title = "Window", bool visible = true,
-                   bool goAway = true)
-    {
-        unsigned char t[256];
-        t[0] = static_cast<unsigned char>(std::strlen(title));
-        std::memcpy(t + 1, title, t[0]);
-        WindowPtr w = NewWindow(nullptr, &r, t, visible, procID, reinterpret_cast<WindowPtr>(-1), goAway, 0);
-        made_.push_back(w);
-        x_pump(200);
-        return w;
-    }
-    void close(WindowPtr w)
-    {
-        made_.erase(std::find(made_.begin(), made_.end(), w));
-        DisposeWindow(w);
-        x_pump(100);
-    }
-    /* The tagged mouse-downs of the queue, at most 20 (a window that
-     * reports resizes is asked for its grow limits by a synthesized grow
-     * click on every update check until the application calls GrowWindow). */
-    static std::vector<std::pair<WindowPtr, UInt16>> tagged_downs()
-    {
-        std::vector<std::pair<WindowPtr, UInt16>> downs;
-        WindowPtr w = nullptr;
-        UInt16 part = 0;
-        while (downs.size() < 20 && next_tagged(&w, &part))
-            downs.emplace_back(w, part);
-        return downs;
-    }
-    /* The next event of the queue tagged by the GUI: part and window. */
-    static bool next_tagged(WindowPtr *w, UInt16 *part)
-    {
-        EventRecord r{};
-        for (int i = 0; i < 10; ++i) {
-            if (GetNextEvent(mDownMask, &r)) {
-                Point where;
-                std::uintptr_t extra;
-                lg_event_current_window(w, part, &where, &extra);
-                return true;
-            }
-            x_pump(20);
-        }
-        return false;
-    }
-    std::vector<WindowPtr> made_;
-};
 
 struct KindCase {
     SInt16 procID;
@@ -242,16 +173,30 @@ TEST_F(WindowsTest, MovingTheShellGivesAnInDragClickAndAMacMove)
     EXPECT_NE(lg_window_aux(w)[0]->awPending & kLgAwMovePending, 0);
     DragWindow(w, Point{0, 0}, nullptr);
     EXPECT_EQ(lg_window_aux(w)[0]->awPending & kLgAwMovePending, 0);
+    expect_port_where_the_canvas_is(w);
+}
+
+/* A window that does not activate (no kind flag 0x10) moved by the window
+ * manager gets no click, while no modal window runs: its new GUI rectangle
+ * is recorded all the same. */
+TEST_F(WindowsTest, MovingAShellThatDoesNotActivateGivesNoClickButRecordsItsRectangle)
+{
+    WindowPtr w = make(dBoxProc, Rect{120, 120, 220, 320}, "Still");
+    ASSERT_EQ((**lg_window_aux(w)).awKindFlags & 0x10u, 0u);
+    x_pump(200);
+    mac_flush_events();
+    ASSERT_TRUE(ui_xdotool_move(ui_shell_of(canvas_of(w)), 400, 300));
+    x_pump(500);
+    for (const auto &[tagged, part] : tagged_downs())
+        EXPECT_NE(tagged, w) << "a click of part " << part;
     const XGeometry g = ui_x_geometry(canvas_of(w));
-    Point tl{0, 0};
-    GrafPtr saved;
-    GetPort(&saved);
-    SetPort(w);
-    LocalToGlobal(&tl);
-    SetPort(saved);
-    const Point device = lg_window_device_to_global(nullptr, static_cast<SInt16>(g.x), static_cast<SInt16>(g.y));
-    EXPECT_EQ(tl.h, device.h);
-    EXPECT_EQ(tl.v, device.v);
+    const Rect recorded = (**lg_window_aux(w)).awGuiRect;
+    EXPECT_EQ(recorded.left, g.x);
+    EXPECT_EQ(recorded.top, g.y);
+    EXPECT_EQ(recorded.right - recorded.left, g.width);
+    EXPECT_EQ(recorded.bottom - recorded.top, g.height);
+    /* With no click to answer, the window follows at once. */
+    expect_port_where_the_canvas_is(w);
 }
 
 TEST_F(WindowsTest, InvalidatedAreaGivesOneUpdateAndTheBracketLimitsDrawing)
@@ -374,6 +319,9 @@ TEST_F(WindowsTest, OneShotOptionsKeepACopyOfTheTitle)
     WindowPtr w = make(0, r, "Mac title");
     const std::uintptr_t shell = ui_shell_of(canvas_of(w));
     EXPECT_TRUE(ui_is_transient(shell));
+    /* The shell is named after the title as it was given (a widget name
+     * has no spaces), not after what the caller's buffer holds now. */
+    EXPECT_EQ(ui_wm_class_name(shell), "Options_title");
     EXPECT_EQ(lg_window_next_window_block(), nullptr) << "consumed by the creation";
 }
 
@@ -522,6 +470,130 @@ TEST_F(WindowsTest, RealClickInAFramedWindowGivesTheLocalPointUnderThePointer)
         EXPECT_TRUE(found) << "a content click on the window";
     }
     EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_mwm_clicks.png"));
+}
+
+/* The focus the window manager gives while the button is held (the user
+ * still dragging a frame) synthesizes no click; once it is let go, the
+ * focus gives a click in the window's drag region. */
+TEST_F(WindowsTest, AFocusWhileTheButtonIsDownSynthesizesNothing)
+{
+    WindowPtr back = make(noGrowDocProc, Rect{100, 60, 220, 260}, "Back");
+    WindowPtr front = make(noGrowDocProc, Rect{140, 300, 260, 500}, "Front");
+    x_pump(300);
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(front), 30, 30, &rx, &ry);
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    const auto drag_for_back = [back] {
+        bool drag = false;
+        for (const auto &[tagged, part] : tagged_downs())
+            drag |= tagged == back && part == inDrag;
+        return drag;
+    };
+    x_button(1, true);
+    x_pump(200);
+    mac_flush_events();
+    ASSERT_TRUE(StillDown() || Button()) << "the button is held";
+    lg_window_gui_new_focus(lg_window_gui_window(back));
+    x_pump(100);
+    EXPECT_FALSE(drag_for_back()) << "a click while the button is down";
+    x_button(1, false);
+    x_pump(200);
+    mac_flush_events();
+    lg_window_gui_new_focus(lg_window_gui_window(back));
+    x_pump(100);
+    EXPECT_TRUE(drag_for_back()) << "no click once the button is up";
+}
+
+/* DragGrayRgn's action procedure lets the button go after a few turns,
+ * as the user's hand would. */
+int gray_turns = 0;
+void let_go_after_turns()
+{
+    if (++gray_turns == 5)
+        x_button(1, false);
+}
+
+/* A gray outline dragged with the button held on the display: where it is
+ * let go inside the slop rectangle gives the offset (pinned to the limit
+ * rectangle), outside it 0x80008000. */
+TEST_F(WindowsTest, DragGrayRgnGivesTheOffsetWhereTheButtonIsLetGoOrTheOutsideMark)
+{
+    WindowPtr w = make(0, Rect{100, 100, 300, 400}, "Gray");
+    SetPort(w);
+    x_pump(200);
+    mac_flush_events();
+    Point start{50, 50};
+    LocalToGlobal(&start);
+    const auto around = [&](int half) {
+        return Rect{static_cast<SInt16>(start.v - half), static_cast<SInt16>(start.h - half),
+                    static_cast<SInt16>(start.v + half), static_cast<SInt16>(start.h + half)};
+    };
+    struct Case {
+        const char *what;
+        Point pointer; /* local */
+        Rect slop, limit;
+        SInt32 expected;
+    };
+    const Case cases[] = {
+        {"inside", Point{70, 90}, around(1000), around(1000), (20 << 16) | 40},
+        {"pinned", Point{70, 90}, around(1000), around(10), (9 << 16) | 9},
+        {"outside", Point{70, 90}, around(5), around(1000), static_cast<SInt32>(0x80008000u)},
+    };
+    RgnHandle outline = NewRgn();
+    const Rect box{static_cast<SInt16>(start.v - 10), static_cast<SInt16>(start.h - 10),
+                   static_cast<SInt16>(start.v + 10), static_cast<SInt16>(start.h + 10)};
+    RectRgn(outline, &box);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int rx = 0, ry = 0;
+        x_root_point(lg_window_gui_window(w), c.pointer.h, c.pointer.v, &rx, &ry);
+        ASSERT_TRUE(x_pointer_to(rx, ry));
+        x_button(1, true);
+        x_pump(150);
+        ASSERT_TRUE(StillDown() || Button()) << "the button is held";
+        gray_turns = 0;
+        const SInt32 result = DragGrayRgn(outline, start, &c.limit, &c.slop, 0,
+                                          reinterpret_cast<DragGrayRgnUPP>(&let_go_after_turns));
+        EXPECT_EQ(result, c.expected);
+        EXPECT_GE(gray_turns, 5);
+        x_pump(100);
+        mac_flush_events();
+    }
+    DisposeRgn(outline);
+}
+
+/* The native records keep the fields of the Toolbox in their order, and
+ * every field that holds an address or a reference constant is
+ * pointer-sized; a window's colour table reads as a ColorTable. */
+TEST(WindowRecords, FieldsKeepTheirOrderAndAddressesArePointerSized)
+{
+    const std::vector<std::size_t> window = {
+        offsetof(WindowRecord, port),          offsetof(WindowRecord, windowKind),  offsetof(WindowRecord, visible),
+        offsetof(WindowRecord, hilited),       offsetof(WindowRecord, goAwayFlag),  offsetof(WindowRecord, spareFlag),
+        offsetof(WindowRecord, strucRgn),      offsetof(WindowRecord, contRgn),     offsetof(WindowRecord, updateRgn),
+        offsetof(WindowRecord, windowDefProc), offsetof(WindowRecord, dataHandle),  offsetof(WindowRecord, titleHandle),
+        offsetof(WindowRecord, titleWidth),    offsetof(WindowRecord, controlList), offsetof(WindowRecord, nextWindow),
+        offsetof(WindowRecord, windowPic),     offsetof(WindowRecord, refCon)};
+    const std::vector<std::size_t> aux = {
+        offsetof(AuxWinRec, awNext),      offsetof(AuxWinRec, awOwner),     offsetof(AuxWinRec, awCTable),
+        offsetof(AuxWinRec, dialogCItem), offsetof(AuxWinRec, awFlags),     offsetof(AuxWinRec, awReserved),
+        offsetof(AuxWinRec, awRefCon)};
+    for (const auto *fields : {&window, &aux}) {
+        EXPECT_EQ(fields->front(), 0u);
+        for (std::size_t i = 1; i < fields->size(); ++i)
+            EXPECT_LT((*fields)[i - 1], (*fields)[i]) << "field " << i;
+    }
+    const std::size_t pointer = sizeof(void *);
+    const std::vector<std::size_t> addresses = {
+        sizeof(WindowRecord::refCon), sizeof(AuxWinRec::awRefCon), sizeof(AuxWinRec::awGuiWindow),
+        sizeof(WindowTemplate::refCon), sizeof(EventRecord::message)};
+    for (std::size_t size : addresses)
+        EXPECT_EQ(size, pointer);
+    EXPECT_EQ(offsetof(WinCTab, wCSeed), offsetof(ColorTable, ctSeed));
+    EXPECT_EQ(offsetof(WinCTab, wCReserved), offsetof(ColorTable, ctFlags));
+    EXPECT_EQ(offsetof(WinCTab, ctSize), offsetof(ColorTable, ctSize));
+    EXPECT_EQ(offsetof(WinCTab, ctTable), offsetof(ColorTable, ctTable));
+    EXPECT_EQ(sizeof(WinCTab::ctTable) / sizeof(ColorSpec), 5u);
 }
 
 using WindowsDeathTest = WindowsTest;

@@ -154,8 +154,13 @@ bool press_at(WindowPtr w, Point local, EventRecord *down)
     move_pointer(w, local);
     FlushEvents(mDownMask | mUpMask, 0);
     x_button(1, true);
+    return take_mouse_down(w, down);
+}
+
+bool take_mouse_down(WindowPtr w, EventRecord *down)
+{
     for (int i = 0; i < 100; ++i) {
-        if (GetNextEvent(mDownMask, down)) {
+        if (GetNextEvent(mDownMask, down) && down->what == mouseDown) {
             SetPort(w);
             GlobalToLocal(&down->where);
             return true;

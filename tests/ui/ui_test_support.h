@@ -39,6 +39,9 @@ bool answer_grow_click(WindowPtr w);
  * and takes the mouse-down it gives, its point made local; the button
  * stays down. False if no mouse-down came. */
 bool press_at(WindowPtr w, Point local, EventRecord *down);
+/* Waits about a second for the next mouse-down and makes its point local
+ * to the window. False if none came. */
+bool take_mouse_down(WindowPtr w, EventRecord *down);
 
 /* QuickDraw, the Window Manager and the Control Manager's definitions, once
  * the X application runs (once per process). */

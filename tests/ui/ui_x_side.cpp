@@ -63,6 +63,7 @@ XWidgetState x_widget(gui_window *window, const char *name)
     s.width = width;
     s.height = height;
     s.widget_class = XtClass(w)->core_class.class_name;
+    s.window = XtWindow(w);
     if (XmIsScrollBar(w)) {
         int value = 0, minimum = 0, maximum = 0, slider = 0;
         XtVaGetValues(w, XmNvalue, &value, XmNminimum, &minimum, XmNmaximum, &maximum, XmNsliderSize, &slider,
@@ -388,6 +389,18 @@ XGeometry ui_popup_at(int rx, int ry)
     return found;
 }
 
+std::string ui_wm_class_name(std::uintptr_t shell)
+{
+    XClassHint hint{};
+    XSync(gui_get_display(), False);
+    if (!XGetClassHint(gui_get_display(), static_cast<Window>(shell), &hint))
+        return "";
+    std::string name = hint.res_name ? hint.res_name : "";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return name;
+}
+
 std::pair<int, int> ui_min_size(std::uintptr_t shell)
 {
     XSizeHints hints{};
@@ -397,6 +410,28 @@ std::pair<int, int> ui_min_size(std::uintptr_t shell)
         !(hints.flags & PMinSize))
         return {-1, -1};
     return {hints.min_width, hints.min_height};
+}
+
+int ui_root_dark_pixels(int x, int y, int width, int height)
+{
+    Display *d = cover_display();
+    if (!d)
+        return -1;
+    XImage *image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    int dark = 0;
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < width; ++col) {
+            XColor c{};
+            c.pixel = XGetPixel(image, col, row);
+            XQueryColor(d, DefaultColormapOfScreen(DefaultScreenOfDisplay(d)), &c);
+            if (c.red < 0x4000 && c.green < 0x4000 && c.blue < 0x4000)
+                ++dark;
+        }
+    XDestroyImage(image);
+    return dark;
 }
 
 bool ui_screenshot(const std::string &png)

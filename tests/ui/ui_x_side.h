@@ -27,6 +27,7 @@ struct XWidgetState {
     bool set = false;                         /* toggle buttons */
     std::string label;
     std::string widget_class;
+    std::uintptr_t window = 0; /* the widget's own X window */
 };
 XWidgetState x_widget(gui_window *window, const char *name);
 /* The canvas's X window and the root position of a canvas point. */
@@ -88,6 +89,9 @@ bool ui_xdotool_size(std::uintptr_t shell, int width, int height);
  * manager frame), and its end, which exposes what it covered. */
 std::uintptr_t ui_cover(int x, int y, int width, int height);
 void ui_uncover(std::uintptr_t cover);
+/* The res_name of a shell's WM_CLASS (the shell widget's name), "" when
+ * none. */
+std::string ui_wm_class_name(std::uintptr_t shell);
 /* The minimum size of WM_NORMAL_HINTS, {-1, -1} when not set. */
 std::pair<int, int> ui_min_size(std::uintptr_t shell);
 /* The top-most window of another client's view that is mapped with no
@@ -96,6 +100,9 @@ std::pair<int, int> ui_min_size(std::uintptr_t shell);
  * from a thread of the test while the application waits: it uses a
  * connection of its own. */
 XGeometry ui_popup_at(int rx, int ry);
+/* How many pixels of a root rectangle are dark (each of red, green and
+ * blue below a quarter), as the screen shows them to another client. */
+int ui_root_dark_pixels(int x, int y, int width, int height);
 /* Writes a PNG of the root window (xwd piped to convert). */
 bool ui_screenshot(const std::string &png);
 /* Calls XRaiseWindow and XSync on the shell (the benchmark's baseline). */

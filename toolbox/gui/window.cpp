@@ -827,11 +827,6 @@ void gui_window_focus_callback(Widget widget, XtPointer, XtPointer)
     deliver_focus(w);
 }
 
-/* Whether the message box and the floaters already stand above every other
- * window of ours, in the order of the window list. Raising them anyway would
- * restack them, and each restack comes back as a ConfigureNotify that asks
- * for the floaters again: with two floaters that never ends. Windows of
- * other clients are not ours to order. */
 /* The box that must stand above every window of ours: the message box,
  * else the innermost native alert. */
 static Widget box_above_all(GuiGlobals &g)
@@ -857,30 +852,36 @@ static Window root_child_of(Display *d, Window w)
     }
 }
 
-/* The modal window that takes the input, when it does not float itself: it
- * stands above the other windows of ours, under the floaters (a window
- * manager raises a window clicked beside it, which must not cover it). */
-static gui_window *modal_below_floaters(GuiGlobals &g)
+/* The modal window while it runs, when it must be put above the floaters:
+ * shown, realized and not a floater itself. Under a palette the user
+ * could not see the question the program waits on. */
+static gui_window *modal_above_floaters(GuiGlobals &g)
 {
     gui_window *m = g.modal_window;
-    if (!m || gui_window_floating(m) != 0 || !gui_window_shown(m) || !m->shell || !XtIsRealized(m->shell))
+    if (!m || !gui_window_known(m) || !gui_window_shown(m) || gui_window_floating(m) != 0 || !m->shell ||
+        !XtIsRealized(m->shell))
         return nullptr;
     return m;
 }
 
+/* Whether the message box, the running modal window and the floaters
+ * already stand above every other window of ours, in that order and the
+ * floaters in the order of the window list. Raising them anyway would
+ * restack them, and each restack comes back as a ConfigureNotify that asks
+ * for the floaters again: with two floaters that never ends. Windows of
+ * other clients are not ours to order. */
 static bool floaters_in_place(GuiGlobals &g)
 {
     std::vector<Window> wanted, others;
     if (Widget box = box_above_all(g); box && gui_window_isviewable(box))
         wanted.push_back(root_child_of(g.display, XtWindow(box)));
+    gui_window *modal = modal_above_floaters(g);
+    if (modal)
+        wanted.push_back(top_window(modal));
     for (gui_window *w = g.window_list; w; w = w->next) {
-        if (!gui_window_shown(w) || !w->shell || !XtIsRealized(w->shell))
+        if (w == modal || !gui_window_shown(w) || !w->shell || !XtIsRealized(w->shell))
             continue;
         (gui_window_floating(w) != 0 ? wanted : others).push_back(top_window(w));
-    }
-    if (gui_window *m = modal_below_floaters(g)) {
-        others.erase(std::remove(others.begin(), others.end(), top_window(m)), others.end());
-        wanted.push_back(top_window(m));
     }
     if (wanted.empty())
         return true;
@@ -908,8 +909,6 @@ void gui_window_update_floaters()
     GuiGlobals &g = gui_globals;
     if (!g.display || floaters_in_place(g))
         return;
-    if (gui_window *m = modal_below_floaters(g))
-        XRaiseWindow(g.display, top_window(m));
     /* Back to front, so that the frontmost floater ends on top. */
     gui_window *last = g.window_list;
     while (last && last->next)
@@ -917,6 +916,8 @@ void gui_window_update_floaters()
     for (gui_window *w = last; w; w = w->prev)
         if (gui_window_floating(w) != 0 && gui_window_shown(w) && w->shell && XtIsRealized(w->shell))
             XRaiseWindow(g.display, top_window(w));
+    if (gui_window *modal = modal_above_floaters(g))
+        XRaiseWindow(g.display, top_window(modal));
     if (Widget box = box_above_all(g))
         XRaiseWindow(g.display, XtWindow(box));
 }
@@ -975,6 +976,9 @@ void gui_window_mark_modal(gui_window *w, bool modal)
     if (w->shell)
         XtVaSetValues(w->shell, XmNmwmInputMode,
                       modal ? MWM_INPUT_FULL_APPLICATION_MODAL : MWM_INPUT_MODELESS, nullptr);
+    /* The window that runs modal now stands above the floaters. */
+    if (modal)
+        gui_window_update_floaters();
 }
 
 int gui_window_frame_offset(gui_window *w)

@@ -415,7 +415,9 @@ void lg_qd_initgdevice(SInt16 refNum, SInt32 mode, GDHandle gdh)
         if (table && size == 16) {
             std::uint32_t r = 0, g = 0, b = 0;
             gui_visual_masks(&r, &g, &b);
-            if (r && g && b)
+            /* Only a 16-bit visual's masks describe 16-bit pixels: a deeper
+             * visual's would put the components outside the pixel. */
+            if (r && g && b && ((r | g | b) >> 16) == 0)
                 lg_qd_direct16_masks = {r, g, b};
         }
     }

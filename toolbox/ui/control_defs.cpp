@@ -107,6 +107,18 @@ void create_widget(ControlHandle c, AuxCtlHandle a, SInt16 kind)
     gui_control_set(w, 7, reinterpret_cast<std::intptr_t>(""));
 }
 
+/* The value the widget shows. A scroll bar's record may hold a value past
+ * its range (NewControl keeps the value as given): the widget, which would
+ * widen its range to take it, gets the nearest end instead, so that its
+ * range stays the record's and later values stand where they belong. */
+SInt16 shown_value(ControlHandle c, AuxCtlHandle a)
+{
+    const SInt16 value = (**c).contrlValue;
+    if ((**a).widgetKind != 16)
+        return value;
+    return std::max((**c).contrlMin, std::min(value, (**c).contrlMax));
+}
+
 /* Keeps the widget in step with the record (only while the owner window is
  * visible). */
 void sync_widget(ControlHandle c)
@@ -161,9 +173,9 @@ void sync_widget(ControlHandle c)
         gui_control_set(w, 11, (**c).contrlMin);
         (**a).pushedMin = (**c).contrlMin;
     }
-    if (created || (**c).contrlValue != (**a).pushedValue) {
-        gui_control_set(w, 2, (**c).contrlValue);
-        (**a).pushedValue = (**c).contrlValue;
+    if (const SInt16 value = shown_value(c, a); created || value != (**a).pushedValue) {
+        gui_control_set(w, 2, value);
+        (**a).pushedValue = value;
     }
     gui_control_set(w, 0, 1);
     if (moved) {
@@ -193,9 +205,9 @@ void sync_values(ControlHandle c)
         gui_control_set(w, 11, (**c).contrlMin);
         (**a).pushedMin = (**c).contrlMin;
     }
-    if ((**c).contrlValue != (**a).pushedValue) {
-        gui_control_set(w, 2, (**c).contrlValue);
-        (**a).pushedValue = (**c).contrlValue;
+    if (const SInt16 value = shown_value(c, a); value != (**a).pushedValue) {
+        gui_control_set(w, 2, value);
+        (**a).pushedValue = value;
     }
 }
 
@@ -589,10 +601,8 @@ std::intptr_t lg_control_cdef1(SInt16, ControlHandle c, SInt16 message, std::int
     case testCntl: {
         if ((**c).contrlHilite >= 255 || !a || !(**a).widget || !in_rect(param, hit_rect(c)))
             return 0;
-        Point pt = lg_control_unpack_point(param);
-        lg_qd_device_rect d{pt.h, pt.v, 0, 0};
-        const GrafPtr owner = (**c).contrlOwner;
-        lg_window_local_to_device(owner, port_offset(owner), &d);
+        /* The point is where the pointer pressed the widget: the GUI
+         * knows which of its parts that was. */
         SInt16 part = static_cast<SInt16>(gui_control_get((**a).widget, 9));
         if (part == inPageUp && (**c).contrlValue <= (**c).contrlMin)
             part = 0;

@@ -1117,6 +1117,8 @@ void lg_package_lsize(SInt16 listWidth, SInt16 listHeight, ListHandle l)
         r.rView.bottom = static_cast<SInt16>(r.rView.top + listHeight);
         r.rView.right = static_cast<SInt16>(r.rView.left + listWidth);
     }
+    /* The bars stay against the view, where LNew puts them: a pixel of gap
+     * after a resize would show the window behind between view and bar. */
     const Rect view = (**l).rView;
     if (ControlHandle v = (**l).vScroll) {
         MoveControl(v, view.right, (**v).contrlRect.top);
