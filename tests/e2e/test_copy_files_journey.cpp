@@ -261,5 +261,58 @@ TEST_F(CopyFilesJourney, AModelFolderGoesToAnHfsImageAndOpensFromThere)
     EXPECT_EQ(macbinary_resource_fork(read_file(bin)), side.substr(fork->offset, fork->length)) << "the resource fork";
 }
 
+/* Under the Motif window manager: the console clicked beside the Copy Files
+ * accessory (the window manager raises what is clicked) leaves the
+ * accessory above it, as drawn before, and the accessory's own button
+ * still takes the next click. */
+class CopyFilesMwmJourney : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!s_.up(true))
+            GTEST_SKIP() << s_.why();
+    }
+    E2eSession s_;
+};
+
+TEST_F(CopyFilesMwmJourney, TheAccessoryStaysAboveTheConsoleClickedBesideIt)
+{
+    ASSERT_TRUE(s_.start());
+    TopWindow console, bar, copy;
+    ASSERT_TRUE(s_.wait_widget("historic", &console, 60000)) << s_.why();
+    ASSERT_TRUE(s_.wait_window("Lorvo", &bar)) << s_.why();
+    /* Apple menu, its second item after the separator: Copy Files. */
+    s_.key(bar, "F10 Down Down Down Return");
+    ASSERT_TRUE(s_.wait_window("Copy Files", &copy)) << s_.why();
+    until([] { return false; }, 1500);
+    const std::vector<std::uint32_t> before = s_.pixels(copy.x, copy.y, copy.w, copy.h);
+    e2e_shot(s_, "copy-files-mwm-before");
+
+    /* A point of the console that the accessory does not cover. */
+    int px = -1, py = -1;
+    for (int y = console.y + 10; y < console.y + console.h - 10 && px < 0; y += 10)
+        for (int x = console.x + 10; x < console.x + console.w - 10; x += 10)
+            if (x < copy.x || x >= copy.x + copy.w || y < copy.y || y >= copy.y + copy.h) {
+                px = x;
+                py = y;
+                break;
+            }
+    ASSERT_GE(px, 0) << "the console lies wholly under the accessory";
+    s_.click(px, py);
+    until([] { return false; }, 1500);
+    e2e_shot(s_, "copy-files-mwm-console-clicked");
+    const std::vector<std::uint32_t> after = s_.pixels(copy.x, copy.y, copy.w, copy.h);
+    ASSERT_EQ(after.size(), before.size());
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        changed += after[i] != before[i];
+    EXPECT_LT(changed, before.size() / 50) << changed << " of " << before.size() << " pixels of the accessory changed";
+
+    s_.click(copy.x + kCopyCancel.h, copy.y + kCopyCancel.v);
+    EXPECT_TRUE(s_.wait_gone("Copy Files", 20000)) << "Cancel took the click: " << s_.names();
+    s_.key(console, "super+q");
+    EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
+}
+
 } // namespace
 } // namespace lorvo_test

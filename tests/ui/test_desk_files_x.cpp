@@ -20,6 +20,7 @@
 #include "tests/gui/mac_side.h"
 #include "tests/ui/desk_files_support.h"
 #include "tests/ui/dialog_clicks.h"
+#include "tests/ui/dialogs_x_side.h"
 #include "tests/ui/menus_x_side.h"
 #include "tests/ui/modal_script.h"
 #include "tests/ui/ui_start.h"
@@ -279,6 +280,41 @@ TEST_F(DeskFilesX, AddingADirectoryMountsItRecordsItAndEndsTheDialog)
             recorded |= std::string(*h, static_cast<std::size_t>(GetHandleSize(h))) == path;
     CloseResFile(ref);
     EXPECT_TRUE(recorded);
+}
+
+/* A path typed from the home directory and ended with Return: the key
+ * presses Add, and "~" is the HOME the user's environment names (here a
+ * folder of the test's own, not the password database's home). */
+TEST_F(DeskFilesX, ATildePathEndedWithReturnAddsTheFolderUnderHome)
+{
+    const std::string home = dir_.file("elsewhere");
+    const std::string folder = home + "/Returned";
+    ASSERT_EQ(::mkdir(home.c_str(), 0777), 0);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+    const std::string saved_home = std::getenv("HOME");
+    struct HomeBack {
+        std::string saved;
+        ~HomeBack() { setenv("HOME", saved.c_str(), 1); }
+    } home_back{saved_home};
+    setenv("HOME", home.c_str(), 1);
+    const int before = volume_count();
+    std::string typed;
+    g_steps.push_back({kFs, [&](DialogPtr d) { type_path(d, "~/Returned"); }});
+    g_steps.push_back({kFs, [&](DialogPtr d) {
+                           typed = field(d);
+                           x_key("Return");
+                       }});
+    EXPECT_LT(open_file_systems(), 0) << "the accessory's reference number";
+    EXPECT_EQ(g_fronts, (std::vector<std::string>{kFs})) << "no alert and no question on the way";
+    EXPECT_EQ(typed, "~/Returned");
+    EXPECT_EQ(volume_count(), before + 1);
+    const SInt16 v = vrefnum_named("Returned");
+    ASSERT_NE(v, 0);
+    FSSpec root{};
+    char path[kLgPathMax];
+    ASSERT_EQ(FSMakeFSSpec(v, fsRtDirID, reinterpret_cast<ConstStr255Param>("\0"), &root), noErr);
+    ASSERT_EQ(lg_darudivo_fsspec_to_native(&root, path), noErr);
+    EXPECT_EQ(std::string(path), folder);
 }
 
 TEST_F(DeskFilesX, TheBootVolumeIsNotRemoved)
@@ -610,6 +646,20 @@ protected:
     {
         return run_command("export HOME='" + dir_.path() + "'; " + command + " 2>&1", status);
     }
+    /* Folders made each inside the one before, from the volume's root:
+     * their IDs in the same order. */
+    static std::vector<SInt32> folder_chain(SInt16 v, const std::vector<std::string> &names)
+    {
+        std::vector<SInt32> ids;
+        SInt32 parent = 2;
+        for (const std::string &n : names) {
+            SInt32 id = 0;
+            EXPECT_EQ(DirCreate(v, parent, P(n), &id), noErr) << n;
+            ids.push_back(id);
+            parent = id;
+        }
+        return ids;
+    }
     /* Both panes open on this folder. */
     static void start_in(SInt16 v, SInt32 dir)
     {
@@ -660,9 +710,9 @@ TEST_F(DeskCopyX, ATreeGoesToAnHfsImageAndBackThroughTheDialog)
 {
     const SInt16 src = add(dir_.file("Projects"));
     ASSERT_NE(src, 0);
-    SInt32 tree = 0, inner = 0;
-    ASSERT_EQ(DirCreate(src, 2, P("Tree"), &tree), noErr);
-    ASSERT_EQ(DirCreate(src, tree, P("Inner"), &inner), noErr);
+    const std::vector<SInt32> made = folder_chain(src, {"Tree", "Inner"});
+    ASSERT_FALSE(HasFailure());
+    const SInt32 tree = made[0], inner = made[1];
     std::string big;
     for (int i = 0; i < 30000; ++i)
         big += static_cast<char>('a' + i % 26);
@@ -780,6 +830,56 @@ TEST_F(DeskCopyX, ATreeGoesToAnHfsImageAndBackThroughTheDialog)
                   dir_.file("app.data") + "' && humount",
               &status);
     EXPECT_EQ(status, 0) << "the data fork, byte for byte: " << out;
+}
+
+/* A path too long for its pane is cut in the middle, and the ellipsis
+ * between its two halves is drawn as three dots where it stands, as wide
+ * as the font says it is (the server's Latin-1 fonts have no such
+ * character). */
+TEST_F(DeskCopyX, AMiddleCutPathShowsItsEllipsisAsThreeDots)
+{
+    const SInt16 src = add(dir_.file("Projects"));
+    ASSERT_NE(src, 0);
+    const std::vector<SInt32> made =
+        folder_chain(src, {"A folder with a rather long name", "Another folder whose name is long too"});
+    ASSERT_FALSE(HasFailure());
+    start_in(src, made[1]);
+    std::string shown;
+    int left = 0, width = -1, period = 0;
+    std::vector<int> columns;
+    g_steps.push_back({kCopy, [&](DialogPtr d) {
+                           shown = item_text(d, kSourcePath);
+                           const std::size_t cut = shown.find('\xC9');
+                           if (cut != std::string::npos) {
+                               SetPort(d);
+                               const Rect r = item_rect(d, kSourcePath);
+                               Str255 head{};
+                               lg_device_param_text_of(shown.substr(0, cut), head);
+                               left = r.left + StringWidth(head);
+                               width = CharWidth(static_cast<CharParameter>(0xC9));
+                               period = CharWidth('.');
+                               for (int x = left; x < left + width; ++x)
+                                   columns.push_back(
+                                       x_dark_pixels(lg_window_gui_window(d), x, r.top, x + 1, r.bottom));
+                           }
+                           EXPECT_TRUE(x_screenshot(lg_window_gui_window(d), png("desk_copy_files_ellipsis")));
+                           click_item(d, kCopyCancel);
+                       }});
+    EXPECT_LT(open_copy_files(), 0);
+    const std::string whole =
+        dir_.file("Projects/A folder with a rather long name/Another folder whose name is long too");
+    ASSERT_NE(shown.find('\xC9'), std::string::npos) << "the path is cut: " << shown;
+    EXPECT_TRUE(shown_as(shown, whole)) << shown;
+    EXPECT_EQ(width, 3 * period) << "the ellipsis takes the room of three periods";
+    /* Three runs of inked columns: the three dots. */
+    int runs = 0;
+    bool inked = false;
+    for (int n : columns) {
+        if (n > 0 && !inked)
+            ++runs;
+        inked = n > 0;
+    }
+    EXPECT_EQ(runs, 3) << "columns from x=" << left << ", " << width << " wide";
 }
 
 /* A folder copied into the folder that holds it is refused with -48 and

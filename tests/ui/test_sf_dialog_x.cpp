@@ -30,6 +30,7 @@
 #include "toolbox/core/script.h"
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/fs_records.h"
+#include "toolbox/gui/gui.h"
 #include "toolbox/ui/control.h"
 #include "toolbox/ui/dialog.h"
 #include "toolbox/ui/sf_dialog_state.h"
@@ -1046,13 +1047,31 @@ TEST_F(SfDialogX, EditHotlistAddsAnImageInsideAVolumeAndGoToReachesIt)
         const Rect r = lg_sf::state().go_to_rect;
         click_at(d, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     });
-    /* The accessory opens under the floating Standard File dialog, which
-     * hides its path field: the path is pasted there, and "Add" (in sight)
-     * clicked. */
+    /* The accessory comes in front of the floating Standard File dialog
+     * and takes the keys: the path is typed into its field, and Return
+     * presses Add. */
+    std::vector<std::uintptr_t> stacked, expected_stack;
+    std::string typed;
+    modal_steps().push_back({"File Systems", [&](DialogPtr d) {
+                                 const auto canvas = [](DialogPtr w) {
+                                     return static_cast<std::uintptr_t>(
+                                         gui_window_get(lg_window_gui_window(w), 6));
+                                 };
+                                 expected_stack = {canvas(d), canvas(lg_sf::state().dlg)};
+                                 stacked = ui_stacking(expected_stack);
+                                 EXPECT_TRUE(ui_screenshot(png("sf_edit_hotlist.png")));
+                                 SelectDialogItemText(d, 6, 0, 32767);
+                                 const Rect r = item_rect(d, 6);
+                                 int rx = 0, ry = 0;
+                                 x_canvas_root_point(gui(d), r.left + 5, r.top + 5, &rx, &ry);
+                                 x_move(rx, ry);
+                                 x_run(std::string("DISPLAY=") + x_display() + " " + LORVO_XDOTOOL +
+                                       " type --delay 40 '" + image + "'");
+                             }});
     modal_steps().push_back({"File Systems", [&](DialogPtr d) {
                                  TEHandle te = reinterpret_cast<DialogPeek>(d)->textH;
-                                 TESetText(image.data(), static_cast<SInt32>(image.size()), te);
-                                 click_item(d, 1);
+                                 typed.assign(*(**te).hText, static_cast<std::size_t>((**te).teLength));
+                                 keys(d, "Return");
                              }});
     script.push_back([&](DialogPtr d) {
         for (const std::vector<char> &p : lg_sf::state().go_to_paths)
@@ -1071,6 +1090,8 @@ TEST_F(SfDialogX, EditHotlistAddsAnImageInsideAVolumeAndGoToReachesIt)
     StandardGetFile(nullptr, -1, nullptr, &reply);
     EXPECT_TRUE(modal_steps().empty()) << "File Systems never ran its steps";
     modal_script_stop();
+    EXPECT_EQ(stacked, expected_stack) << "File Systems stands above the Standard File dialog";
+    EXPECT_EQ(typed, image);
     EXPECT_FALSE(popup_choice_pending());
     EXPECT_NE(std::find(go_to_items.begin(), go_to_items.end(), image), go_to_items.end())
         << "Go To lists the image after it was added";

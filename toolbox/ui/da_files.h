@@ -107,6 +107,11 @@ inline constexpr char kLgDaPathRefused = ':';
  * it is longer than the field takes; 11: it holds a ':'). */
 SInt16 lg_device_check_mount_path(const std::string &whole);
 enum : SInt16 { kLgDaPathNotAbsolute = 9, kLgDaPathTooLong = 10, kLgDaPathHasColon = 11 };
+/* The path with a leading "~" or "~/" turned into the home directory the
+ * user's environment names (HOME, when set and not empty; the password
+ * database's otherwise), and "~name" into that user's; an unknown user
+ * answers -36. */
+OSErr lg_device_expand_home(const std::string &path, char *out);
 
 /* A text for ParamText: cut to 255 bytes. */
 void lg_device_param_text_of(const std::string &text, Str255 out);

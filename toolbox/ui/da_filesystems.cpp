@@ -615,7 +615,7 @@ bool add_path(DialogPtr d)
         return false;
     }
     char expanded[kLgPathMax];
-    if (OSErr err = lg_base_translate_tilde(typed.c_str(), expanded)) {
+    if (OSErr err = lg_device_expand_home(typed, expanded)) {
         lg_device_error_alert(err, nullptr);
         return false;
     }

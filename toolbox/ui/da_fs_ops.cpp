@@ -13,6 +13,7 @@
 #include <mac/Files.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -59,6 +60,18 @@ SInt16 lg_device_check_mount_path(const std::string &whole)
     return 0;
 }
 
+OSErr lg_device_expand_home(const std::string &path, char *out)
+{
+    const bool own = path == "~" || path.rfind("~/", 0) == 0;
+    const char *home = own ? std::getenv("HOME") : nullptr;
+    if (!home || !*home)
+        return lg_base_translate_tilde(path.c_str(), out);
+    /* The user's own home is the one the shell would give: HOME wins over
+     * the password database when the two differ. */
+    const std::string whole = std::string(home) + (path.size() > 1 ? path.substr(1) : std::string());
+    return lg_base_translate_tilde(whole.c_str(), out);
+}
+
 void lg_device_param_text_of(const std::string &text, Str255 out)
 {
     const std::size_t n = std::min<std::size_t>(text.size(), 255);
@@ -85,7 +98,7 @@ OSErr lg_device_add_volume(const std::string &path, SInt16 *vrefnum)
     if (lg_device_check_mount_path(path) != 0)
         return bdNamErr;
     char expanded[kLgPathMax];
-    if (OSErr err = lg_base_translate_tilde(path.c_str(), expanded))
+    if (OSErr err = lg_device_expand_home(path, expanded))
         return err;
     SInt16 drive = 0;
     OSErr err = lg_file_drive(expanded, &drive, nullptr);
@@ -110,7 +123,7 @@ OSErr lg_device_create_volume(const std::string &path, const foreign_vector *kin
     if (lg_device_check_mount_path(path) != 0)
         return bdNamErr;
     char expanded[kLgPathMax];
-    if (OSErr err = lg_base_translate_tilde(path.c_str(), expanded))
+    if (OSErr err = lg_device_expand_home(path, expanded))
         return err;
     SInt16 drive = 0;
     /* Making the drive of a path that is not there formats it: an image

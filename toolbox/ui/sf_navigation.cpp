@@ -742,8 +742,17 @@ SInt16 go_to_chosen(SInt16 item)
     if (!s.go_to_menu || item < 1)
         return 100;
     if (item == CountMItems(s.go_to_menu)) {
+        /* The dialog floats: it stops while the accessory runs, which
+         * comes in front of it and takes the keys typed. */
+        if (s.dlg)
+            lg_darudivo_floating_window(s.dlg, false);
         OpenDeskAcc(reinterpret_cast<ConstStr255Param>("\x0F"
                                                        "File Systems..."));
+        if (s.dlg) {
+            lg_darudivo_floating_window(s.dlg, true);
+            SelectWindow(s.dlg);
+            SetPort(s.dlg);
+        }
         rebuild_list();
         return 101;
     }

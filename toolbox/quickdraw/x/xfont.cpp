@@ -58,6 +58,9 @@ Display *display()
     return gui_globals.display;
 }
 
+/* Mac Roman's ellipsis. */
+constexpr unsigned char kEllipsis = 0xC9;
+
 /* Mac Roman to ISO 8859-1, by the GUI layer's own conversion; 0 where
  * Latin-1 has no such character. */
 const std::array<std::uint8_t, 256> &latin1()
@@ -171,6 +174,9 @@ lg_shape_font_metrics measure(Display *dpy, XFontStruct *font, int asked)
         }
         m.widths[c] = w;
     }
+    /* Latin-1 has no ellipsis: it is drawn as three periods, and is as wide. */
+    if (map[kEllipsis] == 0)
+        m.widths[kEllipsis] = static_cast<std::int16_t>(3 * m.widths[static_cast<unsigned char>('.')]);
     m.ascent = static_cast<std::int16_t>(font->ascent);
     m.descent = static_cast<std::int16_t>(font->descent);
     m.widMax = font->max_bounds.width;
@@ -200,15 +206,19 @@ GC text_gc(Display *dpy, Drawable d)
     return gc;
 }
 
-/* Mac Roman characters as the server font's ISO 8859-1 ones; a character
- * it has none for is a space. */
+/* Mac Roman characters as the server font's ISO 8859-1 ones; the ellipsis
+ * is three periods, and any other character it has none for a space. */
 std::vector<char> server_bytes(const unsigned char *text, int count)
 {
     const std::array<std::uint8_t, 256> &map = latin1();
-    std::vector<char> bytes(static_cast<std::size_t>(count));
+    std::vector<char> bytes;
+    bytes.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const std::uint8_t c = map[text[i]];
-        bytes[static_cast<std::size_t>(i)] = static_cast<char>(c ? c : ' ');
+        if (c == 0 && text[i] == kEllipsis)
+            bytes.insert(bytes.end(), 3, '.');
+        else
+            bytes.push_back(static_cast<char>(c ? c : ' '));
     }
     return bytes;
 }
@@ -304,9 +314,9 @@ void lg_shape_text_draw(std::uintptr_t font, std::uintptr_t drawable, int x, int
     XSetForeground(dpy, gc, foreground);
     XSetBackground(dpy, gc, background);
     if (mode == 0)
-        XDrawImageString(dpy, static_cast<Drawable>(drawable), gc, x, y, bytes.data(), count);
+        XDrawImageString(dpy, static_cast<Drawable>(drawable), gc, x, y, bytes.data(), static_cast<int>(bytes.size()));
     else
-        XDrawString(dpy, static_cast<Drawable>(drawable), gc, x, y, bytes.data(), count);
+        XDrawString(dpy, static_cast<Drawable>(drawable), gc, x, y, bytes.data(), static_cast<int>(bytes.size()));
     XFlush(dpy);
 }
 
@@ -321,7 +331,7 @@ bool lg_shape_text_raster(std::uintptr_t font, const unsigned char *text, int co
     const std::vector<char> bytes = server_bytes(text, count);
     int direction = 0, ascent = 0, descent = 0;
     XCharStruct overall{};
-    XTextExtents(f->font, bytes.data(), count, &direction, &ascent, &descent, &overall);
+    XTextExtents(f->font, bytes.data(), static_cast<int>(bytes.size()), &direction, &ascent, &descent, &overall);
     const int left = std::min(0, static_cast<int>(overall.lbearing));
     const int right = std::max(static_cast<int>(overall.width), static_cast<int>(overall.rbearing));
     const int top = std::max(f->font->ascent, static_cast<int>(overall.ascent));
@@ -337,7 +347,7 @@ bool lg_shape_text_raster(std::uintptr_t font, const unsigned char *text, int co
     XFillRectangle(dpy, p, gc, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSetForeground(dpy, gc, 1);
     XSetFont(dpy, gc, f->font->fid);
-    XDrawString(dpy, p, gc, -left, top, bytes.data(), count);
+    XDrawString(dpy, p, gc, -left, top, bytes.data(), static_cast<int>(bytes.size()));
     XImage *image = XGetImage(dpy, p, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 1, ZPixmap);
     XFreeGC(dpy, gc);
     XFreePixmap(dpy, p);
