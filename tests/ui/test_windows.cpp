@@ -7,7 +7,9 @@
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/regions.h"
 
+#include <climits>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,6 +33,49 @@ void expect_port_where_the_canvas_is(WindowPtr w)
     const Point device = lg_window_device_to_global(nullptr, static_cast<SInt16>(g.x), static_cast<SInt16>(g.y));
     EXPECT_EQ(tl.h, device.h);
     EXPECT_EQ(tl.v, device.v);
+}
+
+/* A number that xwininfo prints after the label, INT_MIN when it does not. */
+int xwininfo_field(const std::string &info, const char *label)
+{
+    const std::size_t at = info.find(label);
+    if (at == std::string::npos)
+        return INT_MIN;
+    return std::atoi(info.c_str() + at + std::strlen(label));
+}
+
+/* What xwininfo, another client, reports of the window's canvas (the
+ * drawable of its GUI window) agrees with the Mac window's rectangle: the
+ * port's global top-left is its place on the screen, the port's size its
+ * size. */
+void expect_xwininfo_agrees(WindowPtr w)
+{
+    const std::uintptr_t drawable = static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), 6));
+    const std::string info = x_run("xwininfo -display " + x_display() + " -id " + std::to_string(drawable));
+    Point tl{w->portRect.top, w->portRect.left};
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(w);
+    LocalToGlobal(&tl);
+    SetPort(saved);
+    SInt16 x = 0, y = 0;
+    lg_window_global_to_device(nullptr, tl, &x, &y);
+    EXPECT_EQ(xwininfo_field(info, "Absolute upper-left X:"), x) << info;
+    EXPECT_EQ(xwininfo_field(info, "Absolute upper-left Y:"), y) << info;
+    EXPECT_EQ(xwininfo_field(info, "Width:"), w->portRect.right - w->portRect.left) << info;
+    EXPECT_EQ(xwininfo_field(info, "Height:"), w->portRect.bottom - w->portRect.top) << info;
+}
+
+/* The window manager places a new or moved shell's frame, not its
+ * canvas, where the program asked: the GUI reports where the canvas went
+ * as drag clicks, which the application's event loop answers with
+ * DragWindow; so does this. */
+void answer_drags(const std::vector<std::pair<WindowPtr, UInt16>> &downs)
+{
+    for (const auto &[w, part] : downs)
+        if (part == inDrag && w)
+            DragWindow(w, Point{0, 0}, nullptr);
+    x_pump(100);
 }
 
 struct KindCase {
@@ -61,6 +106,8 @@ TEST_F(WindowsTest, EveryKindMakesAShellWithItsFlagsAndCloseRemovesIt)
         EXPECT_EQ(g.height, size[1]);
         EXPECT_EQ(g.width, 200);
         EXPECT_EQ(g.height, 100);
+        answer_drags(tagged_downs());
+        expect_xwininfo_agrees(w);
         close(w);
         EXPECT_FALSE(ui_x_geometry(shell).exists) << "the shell is gone";
     }
@@ -377,6 +424,170 @@ TEST_F(WindowsTest, UncoveringAWindowGivesAnUpdateOfTheExposedRectangle)
     EXPECT_EQ(box.top, tl.v);
     EXPECT_EQ(box.right, tl.h + 60);
     EXPECT_EQ(box.bottom, tl.v + 40);
+}
+
+/* A root rectangle of the screen in global coordinates. */
+Rect global_rect(int x, int y, int width, int height)
+{
+    const Point tl = lg_window_device_to_global(nullptr, static_cast<SInt16>(x), static_cast<SInt16>(y));
+    return Rect{tl.v, tl.h, static_cast<SInt16>(tl.v + height), static_cast<SInt16>(tl.h + width)};
+}
+
+Rect global_rect(const XGeometry &g)
+{
+    return global_rect(g.x, g.y, g.width, g.height);
+}
+
+std::string rect_text(const Rect &r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+/* The visible region the Window Manager gives a shown window when the GUI
+ * keeps no stacking list (the X server clips overlapping windows): the
+ * window's content where it lies on the main device, in local
+ * coordinates, one rectangle. */
+void expect_vis_is_content_on_the_device(WindowPtr w)
+{
+    Point tl{w->portRect.top, w->portRect.left};
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(w);
+    LocalToGlobal(&tl);
+    SetPort(saved);
+    const Rect content{tl.v, tl.h, static_cast<SInt16>(tl.v + w->portRect.bottom - w->portRect.top),
+                       static_cast<SInt16>(tl.h + w->portRect.right - w->portRect.left)};
+    const Rect device = global_rect(lg_window_device.x, lg_window_device.y, lg_window_device.width,
+                                    lg_window_device.height);
+    Rect on{};
+    SectRect(&content, &device, &on);
+    OffsetRect(&on, static_cast<SInt16>(w->portRect.left - tl.h), static_cast<SInt16>(w->portRect.top - tl.v));
+    RgnHandle expected = NewRgn();
+    RectRgn(expected, &on);
+    EXPECT_TRUE(EqualRgn(expected, w->visRgn))
+        << "visRgn " << rect_text((**w->visRgn).rgnBBox) << " (" << (**w->visRgn).rgnSize << " bytes), expected "
+        << rect_text(on);
+    DisposeRgn(expected);
+}
+
+/* Waits for the update event of w, answering those of other windows on the
+ * way; false when none comes. */
+bool update_comes_for(WindowPtr w)
+{
+    for (int i = 0; i < 20; ++i) {
+        EventRecord e{};
+        if (!lg_window_checkupdate(&e)) {
+            x_pump(50);
+            continue;
+        }
+        auto *u = reinterpret_cast<WindowPtr>(e.message);
+        if (u == w)
+            return true;
+        SetPort(u);
+        BeginUpdate(u);
+        EndUpdate(u);
+    }
+    return false;
+}
+
+/* Answers every pending update, as the application's event loop would. */
+void answer_updates()
+{
+    EventRecord e{};
+    for (int i = 0; i < 20 && lg_window_checkupdate(&e); ++i) {
+        auto *u = reinterpret_cast<WindowPtr>(e.message);
+        SetPort(u);
+        BeginUpdate(u);
+        EndUpdate(u);
+    }
+}
+
+/* The part of the back window's canvas that the front window's frame
+ * covered, in global coordinates, must come back to the back window as its
+ * update region. */
+void expect_update_of_the_uncovered_part(WindowPtr back, const XGeometry &old_frame)
+{
+    ASSERT_TRUE(update_comes_for(back));
+    const Rect canvas = global_rect(ui_x_geometry(canvas_of(back)));
+    const Rect covered = global_rect(old_frame);
+    Rect uncovered{};
+    ASSERT_TRUE(SectRect(&canvas, &covered, &uncovered)) << "the windows did not overlap";
+    RgnHandle expected = NewRgn();
+    RectRgn(expected, &uncovered);
+    RgnHandle update = peek(back)->updateRgn;
+    EXPECT_TRUE(EqualRgn(expected, update)) << "update " << rect_text((**update).rgnBBox) << ", expected "
+                                            << rect_text(uncovered);
+    DisposeRgn(expected);
+}
+
+TEST_F(WindowsTest, VisibleRegionsFollowMoveWindowAndTheUncoveredPartIsUpdated)
+{
+    WindowPtr back = make(0, Rect{100, 100, 300, 400}, "Back");
+    WindowPtr front = make(0, Rect{380, 500, 480, 700}, "Front");
+    answer_drags(tagged_downs());
+    expect_vis_is_content_on_the_device(back);
+    expect_vis_is_content_on_the_device(front);
+
+    /* Over the back window. */
+    MoveWindow(front, 150, 150, true);
+    x_pump(300);
+    answer_drags(tagged_downs());
+    expect_vis_is_content_on_the_device(front);
+    expect_vis_is_content_on_the_device(back);
+    EXPECT_EQ((**front->visRgn).rgnBBox.right - (**front->visRgn).rgnBBox.left, 200);
+    answer_updates();
+    const XGeometry frame = ui_x_geometry(ui_frame_of(canvas_of(front)));
+
+    /* Off the back window and half off the right edge of the screen: the
+     * front window sees only what lies on the screen, and the back window
+     * is asked to draw what it uncovered. */
+    const Point edge = lg_window_device_to_global(
+        nullptr, static_cast<SInt16>(lg_window_device.x + lg_window_device.width - 100), 400);
+    MoveWindow(front, edge.h, edge.v, true);
+    x_pump(300);
+    answer_drags(tagged_downs());
+    expect_vis_is_content_on_the_device(front);
+    /* The frame's border puts the canvas a little further right than asked. */
+    const XGeometry canvas = ui_x_geometry(canvas_of(front));
+    EXPECT_EQ((**front->visRgn).rgnBBox.right - (**front->visRgn).rgnBBox.left,
+              lg_window_device.x + lg_window_device.width - canvas.x);
+    EXPECT_LE((**front->visRgn).rgnBBox.right - (**front->visRgn).rgnBBox.left, 100);
+    expect_vis_is_content_on_the_device(back);
+    expect_update_of_the_uncovered_part(back, frame);
+    EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_moved.png"));
+
+    /* Back on the screen whole. */
+    MoveWindow(front, 600, 450, true);
+    x_pump(300);
+    answer_drags(tagged_downs());
+    expect_vis_is_content_on_the_device(front);
+    EXPECT_EQ((**front->visRgn).rgnBBox.right - (**front->visRgn).rgnBBox.left, 200);
+}
+
+TEST_F(WindowsTest, VisibleRegionsFollowAMoveOfTheShellAndTheUncoveredPartIsUpdated)
+{
+    WindowPtr back = make(0, Rect{100, 100, 300, 400}, "Back");
+    WindowPtr front = make(0, Rect{150, 150, 250, 350}, "Front");
+    answer_drags(tagged_downs());
+    answer_updates();
+    mac_flush_events();
+    const XGeometry frame = ui_x_geometry(ui_frame_of(canvas_of(front)));
+    const int x = lg_window_device.x + lg_window_device.width - 120;
+    ASSERT_TRUE(ui_xdotool_move(ui_shell_of(canvas_of(front)), x, 420));
+    x_pump(500);
+    bool drag = false;
+    for (const auto &[tagged, part] : tagged_downs())
+        if (part == inDrag && tagged == front)
+            drag = true;
+    ASSERT_TRUE(drag);
+    DragWindow(front, Point{0, 0}, nullptr);
+    x_pump(200);
+    expect_port_where_the_canvas_is(front);
+    expect_vis_is_content_on_the_device(front);
+    EXPECT_LT((**front->visRgn).rgnBBox.right - (**front->visRgn).rgnBBox.left, 200) << "the screen clips it";
+    expect_vis_is_content_on_the_device(back);
+    expect_update_of_the_uncovered_part(back, frame);
 }
 
 TEST_F(WindowsTest, ScreenshotOfWindowsUnderMwm)

@@ -279,6 +279,13 @@ Window root_child(Display *d, Window w)
 
 } // namespace
 
+std::uintptr_t ui_frame_of(std::uintptr_t window)
+{
+    Display *d = gui_get_display();
+    XSync(d, False);
+    return root_child(d, static_cast<Window>(window));
+}
+
 std::vector<std::uintptr_t> ui_stacking(const std::vector<std::uintptr_t> &windows)
 {
     Display *d = gui_get_display();

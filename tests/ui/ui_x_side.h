@@ -72,6 +72,9 @@ struct XGeometry {
 XGeometry ui_x_geometry(std::uintptr_t window);
 /* The top-level (shell) X window that holds the given X window, 0 if none. */
 std::uintptr_t ui_shell_of(std::uintptr_t window);
+/* The child of the root window that holds the given X window: its window
+ * manager frame, or the shell itself with no window manager. */
+std::uintptr_t ui_frame_of(std::uintptr_t window);
 /* WM_NAME of a shell, "" when none. */
 std::string ui_wm_name(std::uintptr_t shell);
 /* Whether the shell carries WM_TRANSIENT_FOR. */
