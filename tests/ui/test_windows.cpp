@@ -7,6 +7,7 @@
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/regions.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
@@ -19,17 +20,23 @@ namespace {
 
 using WindowsTest = WindowsX;
 
+/* A point of the window's port in global coordinates. */
+Point global_of(WindowPtr w, Point local)
+{
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(w);
+    LocalToGlobal(&local);
+    SetPort(saved);
+    return local;
+}
+
 /* The window's port stands where the user sees its canvas: its global
  * top-left is the canvas's place on the screen. */
 void expect_port_where_the_canvas_is(WindowPtr w)
 {
     const XGeometry g = ui_x_geometry(canvas_of(w));
-    Point tl{0, 0};
-    GrafPtr saved;
-    GetPort(&saved);
-    SetPort(w);
-    LocalToGlobal(&tl);
-    SetPort(saved);
+    const Point tl = global_of(w, Point{0, 0});
     const Point device = lg_window_device_to_global(nullptr, static_cast<SInt16>(g.x), static_cast<SInt16>(g.y));
     EXPECT_EQ(tl.h, device.h);
     EXPECT_EQ(tl.v, device.v);
@@ -52,12 +59,7 @@ void expect_xwininfo_agrees(WindowPtr w)
 {
     const std::uintptr_t drawable = static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), 6));
     const std::string info = x_run("xwininfo -display " + x_display() + " -id " + std::to_string(drawable));
-    Point tl{w->portRect.top, w->portRect.left};
-    GrafPtr saved;
-    GetPort(&saved);
-    SetPort(w);
-    LocalToGlobal(&tl);
-    SetPort(saved);
+    const Point tl = global_of(w, Point{w->portRect.top, w->portRect.left});
     SInt16 x = 0, y = 0;
     lg_window_global_to_device(nullptr, tl, &x, &y);
     EXPECT_EQ(xwininfo_field(info, "Absolute upper-left X:"), x) << info;
@@ -450,12 +452,7 @@ std::string rect_text(const Rect &r)
  * coordinates, one rectangle. */
 void expect_vis_is_content_on_the_device(WindowPtr w)
 {
-    Point tl{w->portRect.top, w->portRect.left};
-    GrafPtr saved;
-    GetPort(&saved);
-    SetPort(w);
-    LocalToGlobal(&tl);
-    SetPort(saved);
+    const Point tl = global_of(w, Point{w->portRect.top, w->portRect.left});
     const Rect content{tl.v, tl.h, static_cast<SInt16>(tl.v + w->portRect.bottom - w->portRect.top),
                        static_cast<SInt16>(tl.h + w->portRect.right - w->portRect.left)};
     const Rect device = global_rect(lg_window_device.x, lg_window_device.y, lg_window_device.width,
@@ -576,11 +573,8 @@ TEST_F(WindowsTest, VisibleRegionsFollowAMoveOfTheShellAndTheUncoveredPartIsUpda
     const int x = lg_window_device.x + lg_window_device.width - 120;
     ASSERT_TRUE(ui_xdotool_move(ui_shell_of(canvas_of(front)), x, 420));
     x_pump(500);
-    bool drag = false;
-    for (const auto &[tagged, part] : tagged_downs())
-        if (part == inDrag && tagged == front)
-            drag = true;
-    ASSERT_TRUE(drag);
+    const auto downs = tagged_downs();
+    ASSERT_NE(std::find(downs.begin(), downs.end(), std::make_pair(front, static_cast<UInt16>(inDrag))), downs.end());
     DragWindow(front, Point{0, 0}, nullptr);
     x_pump(200);
     expect_port_where_the_canvas_is(front);
