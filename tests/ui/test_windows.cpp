@@ -446,11 +446,12 @@ std::string rect_text(const Rect &r)
            std::to_string(r.bottom);
 }
 
-/* The visible region the Window Manager gives a shown window when the GUI
- * keeps no stacking list (the X server clips overlapping windows): the
- * window's content where it lies on the main device, in local
- * coordinates, one rectangle. */
-void expect_vis_is_content_on_the_device(WindowPtr w)
+/* The visible region the Window Manager gives a shown window: its content
+ * where it lies on the main device, in local coordinates; without the
+ * GUI's stacking list that is all (the X server clips overlapping
+ * windows), with it less the frame of the window in front (given as the X
+ * window manager frame's place), when there is one. */
+void expect_vis_is_content_on_the_device(WindowPtr w, const XGeometry *front_frame = nullptr)
 {
     const Point tl = global_of(w, Point{w->portRect.top, w->portRect.left});
     const Rect content{tl.v, tl.h, static_cast<SInt16>(tl.v + w->portRect.bottom - w->portRect.top),
@@ -459,12 +460,19 @@ void expect_vis_is_content_on_the_device(WindowPtr w)
                                     lg_window_device.height);
     Rect on{};
     SectRect(&content, &device, &on);
-    OffsetRect(&on, static_cast<SInt16>(w->portRect.left - tl.h), static_cast<SInt16>(w->portRect.top - tl.v));
     RgnHandle expected = NewRgn();
     RectRgn(expected, &on);
+    if (front_frame) {
+        RgnHandle frame = NewRgn();
+        const Rect f = global_rect(*front_frame);
+        RectRgn(frame, &f);
+        DiffRgn(expected, frame, expected);
+        DisposeRgn(frame);
+    }
+    OffsetRgn(expected, static_cast<SInt16>(w->portRect.left - tl.h), static_cast<SInt16>(w->portRect.top - tl.v));
     EXPECT_TRUE(EqualRgn(expected, w->visRgn))
         << "visRgn " << rect_text((**w->visRgn).rgnBBox) << " (" << (**w->visRgn).rgnSize << " bytes), expected "
-        << rect_text(on);
+        << rect_text((**expected).rgnBBox) << " (" << (**expected).rgnSize << " bytes)";
     DisposeRgn(expected);
 }
 
@@ -518,23 +526,35 @@ void expect_update_of_the_uncovered_part(WindowPtr back, const XGeometry &old_fr
     DisposeRgn(expected);
 }
 
-TEST_F(WindowsTest, VisibleRegionsFollowMoveWindowAndTheUncoveredPartIsUpdated)
-{
-    WindowPtr back = make(0, Rect{100, 100, 300, 400}, "Back");
-    WindowPtr front = make(0, Rect{380, 500, 480, 700}, "Front");
-    answer_drags(tagged_downs());
-    expect_vis_is_content_on_the_device(back);
-    expect_vis_is_content_on_the_device(front);
+/* Two windows made apart, whose visible regions are their contents, then
+ * the front one moved over the back one with MoveWindow (the application
+ * answering the window manager's placement as its event loop would); the
+ * front window's frame there. */
+class WindowsMoveTest : public WindowsX {
+protected:
+    XGeometry move_front_over_back()
+    {
+        back_ = make(0, Rect{100, 100, 300, 400}, "Back");
+        front_ = make(0, Rect{380, 500, 480, 700}, "Front");
+        answer_drags(tagged_downs());
+        expect_vis_is_content_on_the_device(back_);
+        expect_vis_is_content_on_the_device(front_);
+        MoveWindow(front_, 150, 150, true);
+        x_pump(300);
+        answer_drags(tagged_downs());
+        expect_vis_is_content_on_the_device(front_);
+        return ui_x_geometry(ui_frame_of(canvas_of(front_)));
+    }
+    WindowPtr back_ = nullptr, front_ = nullptr;
+};
 
-    /* Over the back window. */
-    MoveWindow(front, 150, 150, true);
-    x_pump(300);
-    answer_drags(tagged_downs());
-    expect_vis_is_content_on_the_device(front);
+TEST_F(WindowsMoveTest, VisibleRegionsFollowMoveWindowAndTheUncoveredPartIsUpdated)
+{
+    const XGeometry frame = move_front_over_back();
+    WindowPtr back = back_, front = front_;
     expect_vis_is_content_on_the_device(back);
     EXPECT_EQ((**front->visRgn).rgnBBox.right - (**front->visRgn).rgnBBox.left, 200);
     answer_updates();
-    const XGeometry frame = ui_x_geometry(ui_frame_of(canvas_of(front)));
 
     /* Off the back window and half off the right edge of the screen: the
      * front window sees only what lies on the screen, and the back window
@@ -580,6 +600,39 @@ TEST_F(WindowsTest, VisibleRegionsFollowAMoveOfTheShellAndTheUncoveredPartIsUpda
     expect_port_where_the_canvas_is(front);
     expect_vis_is_content_on_the_device(front);
     EXPECT_LT((**front->visRgn).rgnBBox.right - (**front->visRgn).rgnBBox.left, 200) << "the screen clips it";
+    expect_vis_is_content_on_the_device(back);
+    expect_update_of_the_uncovered_part(back, frame);
+}
+
+/* The application started to keep visible regions from the GUI's
+ * stacking list: a window's visible region leaves out the frames of the
+ * windows in front of it. */
+class WindowsStackedVisTest : public WindowsMoveTest {
+protected:
+    std::vector<std::string> start_arguments() const override
+    {
+        return {"-xrm", "*maintainVisRgn: True"};
+    }
+};
+
+TEST_F(WindowsStackedVisTest, MovesCoverAndUncoverTheBackWindowsVisibleRegion)
+{
+    ASSERT_EQ(gui_app_get(32), 1) << "the stacking list is kept";
+    /* Over the back window: its frame is cut out of the back window's. */
+    const XGeometry frame = move_front_over_back();
+    WindowPtr back = back_, front = front_;
+    expect_vis_is_content_on_the_device(back, &frame);
+    EXPECT_GT((**back->visRgn).rgnSize, 10) << "no longer one rectangle";
+    EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_stacked.png"));
+
+    /* Moved off it by another client: the back window sees all again. */
+    answer_updates();
+    mac_flush_events();
+    ASSERT_TRUE(ui_xdotool_move(ui_shell_of(canvas_of(front)), 600, 450));
+    x_pump(500);
+    answer_drags(tagged_downs());
+    expect_port_where_the_canvas_is(front);
+    expect_vis_is_content_on_the_device(front);
     expect_vis_is_content_on_the_device(back);
     expect_update_of_the_uncovered_part(back, frame);
 }

@@ -197,10 +197,10 @@ bool x_screenshot(gui_window *window, const std::string &png)
 }
 
 
-bool ui_start_x(const char *fixture)
+bool ui_start_x(const char *fixture, const std::vector<std::string> &extra)
 {
     configure_for_start_up();
-    return start_gui_app(fixture);
+    return start_gui_app(fixture, extra);
 }
 
 XGeometry ui_x_geometry(std::uintptr_t window)

@@ -60,8 +60,9 @@ bool x_screenshot(gui_window *window, const std::string &png);
 
 
 /* Starts the X application on the fixture's display (once per process),
- * configured as the program starts it. */
-bool ui_start_x(const char *fixture);
+ * configured as the program starts it, with further command-line
+ * arguments (such as -xrm resources). */
+bool ui_start_x(const char *fixture, const std::vector<std::string> &extra = {});
 
 /* What another client sees of an X window: its place on the root window
  * and its size. */
