@@ -7,7 +7,10 @@
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/regions.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,20 +20,64 @@ namespace {
 
 using WindowsTest = WindowsX;
 
+/* A point of the window's port in global coordinates. */
+Point global_of(WindowPtr w, Point local)
+{
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(w);
+    LocalToGlobal(&local);
+    SetPort(saved);
+    return local;
+}
+
 /* The window's port stands where the user sees its canvas: its global
  * top-left is the canvas's place on the screen. */
 void expect_port_where_the_canvas_is(WindowPtr w)
 {
     const XGeometry g = ui_x_geometry(canvas_of(w));
-    Point tl{0, 0};
-    GrafPtr saved;
-    GetPort(&saved);
-    SetPort(w);
-    LocalToGlobal(&tl);
-    SetPort(saved);
+    const Point tl = global_of(w, Point{0, 0});
     const Point device = lg_window_device_to_global(nullptr, static_cast<SInt16>(g.x), static_cast<SInt16>(g.y));
     EXPECT_EQ(tl.h, device.h);
     EXPECT_EQ(tl.v, device.v);
+}
+
+/* A number that xwininfo prints after the label, INT_MIN when it does not. */
+int xwininfo_field(const std::string &info, const char *label)
+{
+    const std::size_t at = info.find(label);
+    if (at == std::string::npos)
+        return INT_MIN;
+    return std::atoi(info.c_str() + at + std::strlen(label));
+}
+
+/* What xwininfo, another client, reports of the window's canvas (the
+ * drawable of its GUI window) agrees with the Mac window's rectangle: the
+ * port's global top-left is its place on the screen, the port's size its
+ * size. */
+void expect_xwininfo_agrees(WindowPtr w)
+{
+    const std::uintptr_t drawable = static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), 6));
+    const std::string info = x_run("xwininfo -display " + x_display() + " -id " + std::to_string(drawable));
+    const Point tl = global_of(w, Point{w->portRect.top, w->portRect.left});
+    SInt16 x = 0, y = 0;
+    lg_window_global_to_device(nullptr, tl, &x, &y);
+    EXPECT_EQ(xwininfo_field(info, "Absolute upper-left X:"), x) << info;
+    EXPECT_EQ(xwininfo_field(info, "Absolute upper-left Y:"), y) << info;
+    EXPECT_EQ(xwininfo_field(info, "Width:"), w->portRect.right - w->portRect.left) << info;
+    EXPECT_EQ(xwininfo_field(info, "Height:"), w->portRect.bottom - w->portRect.top) << info;
+}
+
+/* The window manager places a new or moved shell's frame, not its
+ * canvas, where the program asked: the GUI reports where the canvas went
+ * as drag clicks, which the application's event loop answers with
+ * DragWindow; so does this. */
+void answer_drags(const std::vector<std::pair<WindowPtr, UInt16>> &downs)
+{
+    for (const auto &[w, part] : downs)
+        if (part == inDrag && w)
+            DragWindow(w, Point{0, 0}, nullptr);
+    x_pump(100);
 }
 
 struct KindCase {
@@ -61,6 +108,8 @@ TEST_F(WindowsTest, EveryKindMakesAShellWithItsFlagsAndCloseRemovesIt)
         EXPECT_EQ(g.height, size[1]);
         EXPECT_EQ(g.width, 200);
         EXPECT_EQ(g.height, 100);
+        answer_drags(tagged_downs());
+        expect_xwininfo_agrees(w);
         close(w);
         EXPECT_FALSE(ui_x_geometry(shell).exists) << "the shell is gone";
     }
@@ -377,6 +426,215 @@ TEST_F(WindowsTest, UncoveringAWindowGivesAnUpdateOfTheExposedRectangle)
     EXPECT_EQ(box.top, tl.v);
     EXPECT_EQ(box.right, tl.h + 60);
     EXPECT_EQ(box.bottom, tl.v + 40);
+}
+
+/* A root rectangle of the screen in global coordinates. */
+Rect global_rect(int x, int y, int width, int height)
+{
+    const Point tl = lg_window_device_to_global(nullptr, static_cast<SInt16>(x), static_cast<SInt16>(y));
+    return Rect{tl.v, tl.h, static_cast<SInt16>(tl.v + height), static_cast<SInt16>(tl.h + width)};
+}
+
+Rect global_rect(const XGeometry &g)
+{
+    return global_rect(g.x, g.y, g.width, g.height);
+}
+
+std::string rect_text(const Rect &r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+/* The visible region the Window Manager gives a shown window: its content
+ * where it lies on the main device, in local coordinates; without the
+ * GUI's stacking list that is all (the X server clips overlapping
+ * windows), with it less the frame of the window in front (given as the X
+ * window manager frame's place), when there is one. */
+void expect_vis_is_content_on_the_device(WindowPtr w, const XGeometry *front_frame = nullptr)
+{
+    const Point tl = global_of(w, Point{w->portRect.top, w->portRect.left});
+    const Rect content{tl.v, tl.h, static_cast<SInt16>(tl.v + w->portRect.bottom - w->portRect.top),
+                       static_cast<SInt16>(tl.h + w->portRect.right - w->portRect.left)};
+    const Rect device = global_rect(lg_window_device.x, lg_window_device.y, lg_window_device.width,
+                                    lg_window_device.height);
+    Rect on{};
+    SectRect(&content, &device, &on);
+    RgnHandle expected = NewRgn();
+    RectRgn(expected, &on);
+    if (front_frame) {
+        RgnHandle frame = NewRgn();
+        const Rect f = global_rect(*front_frame);
+        RectRgn(frame, &f);
+        DiffRgn(expected, frame, expected);
+        DisposeRgn(frame);
+    }
+    OffsetRgn(expected, static_cast<SInt16>(w->portRect.left - tl.h), static_cast<SInt16>(w->portRect.top - tl.v));
+    EXPECT_TRUE(EqualRgn(expected, w->visRgn))
+        << "visRgn " << rect_text((**w->visRgn).rgnBBox) << " (" << (**w->visRgn).rgnSize << " bytes), expected "
+        << rect_text((**expected).rgnBBox) << " (" << (**expected).rgnSize << " bytes)";
+    DisposeRgn(expected);
+}
+
+/* Waits for the update event of w, answering those of other windows on the
+ * way; false when none comes. */
+bool update_comes_for(WindowPtr w)
+{
+    for (int i = 0; i < 20; ++i) {
+        EventRecord e{};
+        if (!lg_window_checkupdate(&e)) {
+            x_pump(50);
+            continue;
+        }
+        auto *u = reinterpret_cast<WindowPtr>(e.message);
+        if (u == w)
+            return true;
+        SetPort(u);
+        BeginUpdate(u);
+        EndUpdate(u);
+    }
+    return false;
+}
+
+/* Answers every pending update, as the application's event loop would. */
+void answer_updates()
+{
+    EventRecord e{};
+    for (int i = 0; i < 20 && lg_window_checkupdate(&e); ++i) {
+        auto *u = reinterpret_cast<WindowPtr>(e.message);
+        SetPort(u);
+        BeginUpdate(u);
+        EndUpdate(u);
+    }
+}
+
+/* The part of the back window's canvas that the front window's frame
+ * covered, in global coordinates, must come back to the back window as its
+ * update region. */
+void expect_update_of_the_uncovered_part(WindowPtr back, const XGeometry &old_frame)
+{
+    ASSERT_TRUE(update_comes_for(back));
+    const Rect canvas = global_rect(ui_x_geometry(canvas_of(back)));
+    const Rect covered = global_rect(old_frame);
+    Rect uncovered{};
+    ASSERT_TRUE(SectRect(&canvas, &covered, &uncovered)) << "the windows did not overlap";
+    RgnHandle expected = NewRgn();
+    RectRgn(expected, &uncovered);
+    RgnHandle update = peek(back)->updateRgn;
+    EXPECT_TRUE(EqualRgn(expected, update)) << "update " << rect_text((**update).rgnBBox) << ", expected "
+                                            << rect_text(uncovered);
+    DisposeRgn(expected);
+}
+
+/* Two windows made apart, whose visible regions are their contents, then
+ * the front one moved over the back one with MoveWindow (the application
+ * answering the window manager's placement as its event loop would); the
+ * front window's frame there. */
+class WindowsMoveTest : public WindowsX {
+protected:
+    XGeometry move_front_over_back()
+    {
+        back_ = make(0, Rect{100, 100, 300, 400}, "Back");
+        front_ = make(0, Rect{380, 500, 480, 700}, "Front");
+        answer_drags(tagged_downs());
+        expect_vis_is_content_on_the_device(back_);
+        expect_vis_is_content_on_the_device(front_);
+        MoveWindow(front_, 150, 150, true);
+        x_pump(300);
+        answer_drags(tagged_downs());
+        expect_vis_is_content_on_the_device(front_);
+        return ui_x_geometry(ui_frame_of(canvas_of(front_)));
+    }
+    WindowPtr back_ = nullptr, front_ = nullptr;
+};
+
+TEST_F(WindowsMoveTest, VisibleRegionsFollowMoveWindowAndTheUncoveredPartIsUpdated)
+{
+    const XGeometry frame = move_front_over_back();
+    WindowPtr back = back_, front = front_;
+    expect_vis_is_content_on_the_device(back);
+    EXPECT_EQ((**front->visRgn).rgnBBox.right - (**front->visRgn).rgnBBox.left, 200);
+    answer_updates();
+
+    /* Off the back window and half off the right edge of the screen: the
+     * front window sees only what lies on the screen, and the back window
+     * is asked to draw what it uncovered. */
+    const Point edge = lg_window_device_to_global(
+        nullptr, static_cast<SInt16>(lg_window_device.x + lg_window_device.width - 100), 400);
+    MoveWindow(front, edge.h, edge.v, true);
+    x_pump(300);
+    answer_drags(tagged_downs());
+    expect_vis_is_content_on_the_device(front);
+    /* The frame's border puts the canvas a little further right than asked. */
+    const XGeometry canvas = ui_x_geometry(canvas_of(front));
+    EXPECT_EQ((**front->visRgn).rgnBBox.right - (**front->visRgn).rgnBBox.left,
+              lg_window_device.x + lg_window_device.width - canvas.x);
+    EXPECT_LE((**front->visRgn).rgnBBox.right - (**front->visRgn).rgnBBox.left, 100);
+    expect_vis_is_content_on_the_device(back);
+    expect_update_of_the_uncovered_part(back, frame);
+    EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_moved.png"));
+
+    /* Back on the screen whole. */
+    MoveWindow(front, 600, 450, true);
+    x_pump(300);
+    answer_drags(tagged_downs());
+    expect_vis_is_content_on_the_device(front);
+    EXPECT_EQ((**front->visRgn).rgnBBox.right - (**front->visRgn).rgnBBox.left, 200);
+}
+
+TEST_F(WindowsTest, VisibleRegionsFollowAMoveOfTheShellAndTheUncoveredPartIsUpdated)
+{
+    WindowPtr back = make(0, Rect{100, 100, 300, 400}, "Back");
+    WindowPtr front = make(0, Rect{150, 150, 250, 350}, "Front");
+    answer_drags(tagged_downs());
+    answer_updates();
+    mac_flush_events();
+    const XGeometry frame = ui_x_geometry(ui_frame_of(canvas_of(front)));
+    const int x = lg_window_device.x + lg_window_device.width - 120;
+    ASSERT_TRUE(ui_xdotool_move(ui_shell_of(canvas_of(front)), x, 420));
+    x_pump(500);
+    const auto downs = tagged_downs();
+    ASSERT_NE(std::find(downs.begin(), downs.end(), std::make_pair(front, static_cast<UInt16>(inDrag))), downs.end());
+    DragWindow(front, Point{0, 0}, nullptr);
+    x_pump(200);
+    expect_port_where_the_canvas_is(front);
+    expect_vis_is_content_on_the_device(front);
+    EXPECT_LT((**front->visRgn).rgnBBox.right - (**front->visRgn).rgnBBox.left, 200) << "the screen clips it";
+    expect_vis_is_content_on_the_device(back);
+    expect_update_of_the_uncovered_part(back, frame);
+}
+
+/* The application started to keep visible regions from the GUI's
+ * stacking list: a window's visible region leaves out the frames of the
+ * windows in front of it. */
+class WindowsStackedVisTest : public WindowsMoveTest {
+protected:
+    std::vector<std::string> start_arguments() const override
+    {
+        return {"-xrm", "*maintainVisRgn: True"};
+    }
+};
+
+TEST_F(WindowsStackedVisTest, MovesCoverAndUncoverTheBackWindowsVisibleRegion)
+{
+    ASSERT_EQ(gui_app_get(32), 1) << "the stacking list is kept";
+    /* Over the back window: its frame is cut out of the back window's. */
+    const XGeometry frame = move_front_over_back();
+    WindowPtr back = back_, front = front_;
+    expect_vis_is_content_on_the_device(back, &frame);
+    EXPECT_GT((**back->visRgn).rgnSize, 10) << "no longer one rectangle";
+    EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_stacked.png"));
+
+    /* Moved off it by another client: the back window sees all again. */
+    answer_updates();
+    mac_flush_events();
+    ASSERT_TRUE(ui_xdotool_move(ui_shell_of(canvas_of(front)), 600, 450));
+    x_pump(500);
+    answer_drags(tagged_downs());
+    expect_port_where_the_canvas_is(front);
+    expect_vis_is_content_on_the_device(front);
+    expect_vis_is_content_on_the_device(back);
+    expect_update_of_the_uncovered_part(back, frame);
 }
 
 TEST_F(WindowsTest, ScreenshotOfWindowsUnderMwm)

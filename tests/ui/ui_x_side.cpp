@@ -197,10 +197,10 @@ bool x_screenshot(gui_window *window, const std::string &png)
 }
 
 
-bool ui_start_x(const char *fixture)
+bool ui_start_x(const char *fixture, const std::vector<std::string> &extra)
 {
     configure_for_start_up();
-    return start_gui_app(fixture);
+    return start_gui_app(fixture, extra);
 }
 
 XGeometry ui_x_geometry(std::uintptr_t window)
@@ -278,6 +278,13 @@ Window root_child(Display *d, Window w)
 }
 
 } // namespace
+
+std::uintptr_t ui_frame_of(std::uintptr_t window)
+{
+    Display *d = gui_get_display();
+    XSync(d, False);
+    return root_child(d, static_cast<Window>(window));
+}
 
 std::vector<std::uintptr_t> ui_stacking(const std::vector<std::uintptr_t> &windows)
 {

@@ -60,8 +60,9 @@ bool x_screenshot(gui_window *window, const std::string &png);
 
 
 /* Starts the X application on the fixture's display (once per process),
- * configured as the program starts it. */
-bool ui_start_x(const char *fixture);
+ * configured as the program starts it, with further command-line
+ * arguments (such as -xrm resources). */
+bool ui_start_x(const char *fixture, const std::vector<std::string> &extra = {});
 
 /* What another client sees of an X window: its place on the root window
  * and its size. */
@@ -72,6 +73,9 @@ struct XGeometry {
 XGeometry ui_x_geometry(std::uintptr_t window);
 /* The top-level (shell) X window that holds the given X window, 0 if none. */
 std::uintptr_t ui_shell_of(std::uintptr_t window);
+/* The child of the root window that holds the given X window: its window
+ * manager frame, or the shell itself with no window manager. */
+std::uintptr_t ui_frame_of(std::uintptr_t window);
 /* WM_NAME of a shell, "" when none. */
 std::string ui_wm_name(std::uintptr_t shell);
 /* Whether the shell carries WM_TRANSIENT_FOR. */

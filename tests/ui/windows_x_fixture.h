@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,7 +44,7 @@ protected:
     void SetUp() override
     {
         TrapTablesTest::SetUp();
-        ASSERT_TRUE(ui_start_x("X11_MWM"));
+        ASSERT_TRUE(ui_start_x("X11_MWM", start_arguments()));
         mac_init();
         start_windows();
         mac_flush_events();
@@ -55,6 +56,11 @@ protected:
         made_.clear();
         x_pump(50);
         TrapTablesTest::TearDown();
+    }
+    /* Further arguments of the application's command line. */
+    virtual std::vector<std::string> start_arguments() const
+    {
+        return {};
     }
     /* A window in front of all, disposed at the end of the test; colour
      * windows are made as NewCWindow makes them. */
