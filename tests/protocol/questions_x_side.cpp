@@ -1,6 +1,5 @@
 #include "tests/protocol/questions_x_side.h"
 
-#include <Xm/Label.h>
 #include <Xm/RowColumn.h>
 
 namespace lorvo_test {
@@ -20,20 +19,6 @@ std::vector<std::uintptr_t> x_pane_items(std::uintptr_t cascade)
         if (XtIsManaged(children[i]))
             items.push_back(reinterpret_cast<std::uintptr_t>(children[i]));
     return items;
-}
-
-std::string x_item_label(std::uintptr_t item)
-{
-    XmString text = nullptr;
-    XtVaGetValues(reinterpret_cast<Widget>(item), XmNlabelString, &text, nullptr);
-    if (!text)
-        return "";
-    char *c = static_cast<char *>(XmStringUnparse(text, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
-                                                  XmOUTPUT_ALL));
-    XmStringFree(text);
-    std::string out = c ? c : "";
-    XtFree(c);
-    return out;
 }
 
 } // namespace lorvo_test

@@ -6,6 +6,7 @@
 
 #include <X11/IntrinsicP.h>
 #include <X11/CoreP.h>
+#include <Xm/ToggleB.h>
 #include <Xm/CascadeB.h>
 #include <Xm/Label.h>
 
@@ -100,10 +101,12 @@ bool x_widget_centre(std::uintptr_t widget, int *x, int *y)
     return true;
 }
 
-std::string x_item_accelerator(std::uintptr_t widget)
+namespace {
+
+std::string item_string(std::uintptr_t widget, const char *resource)
 {
     XmString text = nullptr;
-    XtVaGetValues(reinterpret_cast<Widget>(widget), XmNacceleratorText, &text, nullptr);
+    XtVaGetValues(reinterpret_cast<Widget>(widget), resource, &text, nullptr);
     if (!text)
         return "";
     char *c = static_cast<char *>(XmStringUnparse(text, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
@@ -112,6 +115,24 @@ std::string x_item_accelerator(std::uintptr_t widget)
     std::string out = c ? c : "";
     XtFree(c);
     return out;
+}
+
+} // namespace
+
+std::string x_item_accelerator(std::uintptr_t widget)
+{
+    return item_string(widget, XmNacceleratorText);
+}
+
+std::string x_item_label(std::uintptr_t widget)
+{
+    return item_string(widget, XmNlabelString);
+}
+
+bool x_item_checked(std::uintptr_t widget)
+{
+    const Widget w = reinterpret_cast<Widget>(widget);
+    return XmIsToggleButton(w) && XmToggleButtonGetState(w);
 }
 
 bool x_item_sensitive(std::uintptr_t widget)

@@ -30,6 +30,9 @@ bool x_widget_centre(std::uintptr_t widget, int *x, int *y);
 std::string x_item_accelerator(std::uintptr_t widget);
 bool x_item_sensitive(std::uintptr_t widget);
 bool x_item_is_cascade(std::uintptr_t widget);
+/* Whether an item is a toggle shown set, and the text it shows. */
+bool x_item_checked(std::uintptr_t widget);
+std::string x_item_label(std::uintptr_t widget);
 /* Whether an item shows a pixmap beside its text. */
 bool x_item_has_icon(std::uintptr_t widget);
 /* Writes a PNG of the top-left w x h of the screen. */

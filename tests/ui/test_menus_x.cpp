@@ -140,6 +140,43 @@ TEST_F(MenusX, ChoosingAnItemWithTheMouseAnswersMenuSelect)
     EXPECT_EQ(MenuSelect(Point{0, 0}), 0);
 }
 
+/* The check mark shows as a toggle set beside the item, any other mark
+ * stands before the item's text; taken off, the item is a plain one
+ * again. A marked item is chosen as any other. */
+TEST_F(MenusX, MarksShowAsASetToggleOrBeforeTheText)
+{
+    SetItemMark(file, 1, checkMark);
+    SetItemMark(file, 4, diamondMark);
+    open("File");
+    const std::uintptr_t marked = x_pane_item("File", "Open");
+    ASSERT_NE(marked, 0u) << "the pane was filled when it opened";
+    EXPECT_TRUE(x_item_checked(marked));
+    EXPECT_EQ(x_item_label(marked), "Open");
+    EXPECT_FALSE(x_item_checked(x_pane_item("File", "Quit")));
+    /* The diamond, which the server's Latin-1 lacks, shows as the
+     * multiplication sign. */
+    EXPECT_EQ(x_item_label(x_pane_item("File", "Quit")), "\xD7 Quit");
+    EXPECT_TRUE(x_screen_png(400, 200, std::string(LORVO_BINARY_DIR) + "/tests/ui/menus_marks.png"));
+    int x = 0, y = 0;
+    ASSERT_TRUE(x_widget_centre(marked, &x, &y));
+    x_click(x, y);
+    run_events(400);
+    EXPECT_EQ(MenuSelect(Point{0, 0}), (128 << 16) | 1);
+
+    SetItemMark(file, 1, noMark);
+    SetItemMark(file, 4, noMark);
+    open("File");
+    const std::uintptr_t plain = x_pane_item("File", "Open");
+    ASSERT_NE(plain, 0u);
+    EXPECT_FALSE(x_item_checked(plain));
+    const std::uintptr_t quit = x_pane_item("File", "Quit");
+    EXPECT_EQ(x_item_label(quit), "Quit");
+    ASSERT_TRUE(x_widget_centre(quit, &x, &y));
+    x_click(x, y);
+    run_events(400);
+    EXPECT_EQ(MenuSelect(Point{0, 0}), (128 << 16) | 4);
+}
+
 TEST_F(MenusX, SubmenusAreCascadesOfTheirParentItems)
 {
     open("Edit");
