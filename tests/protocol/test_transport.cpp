@@ -1,26 +1,107 @@
-/* The platform transport against a scripted peer on 127.0.0.1: framing both
- * ways, messages in segments, the ends of the link (a zero length, a bad
- * length, a cut frame, the peer closing, a refused connection, a peer that
- * never answers), a peer that stops reading while megabytes are queued, and
- * the wait loop and notifier.
+/* The platform transport against a scripted peer on 127.0.0.1, over a link
+ * opened as a user opens it (the host's port from the resources, the login
+ * dialog answered by keys typed on the display, the login line sent): framing
+ * both ways, messages in segments, the ends of the link (a zero length, a
+ * bad length, a cut frame, the peer closing, a refused connection, a peer
+ * that never answers), a peer that stops reading while megabytes are queued,
+ * and the wait loop and notifier.
  *
- * The shell's loop is played by the tests: they call the reader task and a
- * sender that does what the output queue's task does, a bounded number of
- * times. Every test leaves as many descriptors open as it found. */
-#include "tests/model/model_test_support.h"
-#include "tests/protocol/fake_link.h"
+ * Once logged in, the test takes the link's reader, so that every message
+ * the transport hands on is seen as it came. The shell's loop is played by
+ * the tests: they run the reader task and the output queue's task a bounded
+ * number of times. Spies note the link's end, the event polls and the wait
+ * cursor, and run the real functions. Every test
+ * leaves as many descriptors open as it found. */
 #include "tests/protocol/platform_peer.h"
+#include "tests/protocol/test_connexion_support.h"
+#include "tests/shell/shell_test_support.h"
 
+#include "editor/protocol/commande.h"
+#include "editor/protocol/connexion.h"
+#include "editor/protocol/liaison.h"
 #include "editor/protocol/tcp.h"
+#include "editor/model/liste.h"
+#include "editor/shell/shell.h"
+#include "editor/shell/sq.h"
+#include "editor/shell/sq_internal.h"
 #include "toolbox/core/mactcp.h"
+
+#include <mac/Events.h>
+#include <mac/OSUtils.h>
 
 #include <gtest/gtest.h>
 
-#include <deque>
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 using namespace lorvo_test;
+
+namespace {
+
+/* What the spies saw: "RmClose", "WNE 0 1", "SqMiniLoop", "CuWait 1",
+ * "CuEndWait 1" in order, and the ticks of the event polls; and what a test
+ * has the event poll do before the real one runs. */
+struct LinkSpies {
+    std::vector<std::string> calls;
+    std::vector<UInt32> poll_ticks;
+    std::function<void()> before_mini_loop;
+
+    int count(const std::string &call) const
+    {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+    }
+};
+LinkSpies g_spies;
+
+} // namespace
+
+extern "C" {
+
+void __real__Z7RmClosev();
+void __wrap__Z7RmClosev()
+{
+    g_spies.calls.push_back("RmClose");
+    __real__Z7RmClosev();
+}
+
+Boolean __real__Z3WNEsP11EventRecordj(SInt16, EventRecord *, UInt32);
+Boolean __wrap__Z3WNEsP11EventRecordj(SInt16 masque, EventRecord *e, UInt32 sommeil)
+{
+    g_spies.calls.push_back("WNE " + std::to_string(masque) + " " + std::to_string(sommeil));
+    g_spies.poll_ticks.push_back(TickCount());
+    return __real__Z3WNEsP11EventRecordj(masque, e, sommeil);
+}
+
+Boolean __real__Z10SqMiniLoopv();
+Boolean __wrap__Z10SqMiniLoopv()
+{
+    g_spies.calls.push_back("SqMiniLoop");
+    if (g_spies.before_mini_loop)
+        g_spies.before_mini_loop();
+    return __real__Z10SqMiniLoopv();
+}
+
+void __real__Z6CuWaits(SInt16);
+void __wrap__Z6CuWaits(SInt16 raison)
+{
+    g_spies.calls.push_back("CuWait " + std::to_string(raison));
+    __real__Z6CuWaits(raison);
+}
+
+void __real__Z9CuEndWaits(SInt16);
+void __wrap__Z9CuEndWaits(SInt16 raison)
+{
+    g_spies.calls.push_back("CuEndWait " + std::to_string(raison));
+    __real__Z9CuEndWaits(raison);
+}
+
+} // extern "C"
 
 namespace {
 
@@ -47,58 +128,112 @@ std::string be32(std::uint32_t n)
     return s;
 }
 
-/* What the output queue's task does on one pass: nothing while a send is in
- * progress; else pack lines from the front into the send buffer and send
- * it, keeping the lines when the send fails. */
-struct Sender {
-    std::deque<std::string> queue;
+/* The Command-period a user types, in the event queue. */
+void post_command_period()
+{
+    EvQElPtr key = nullptr;
+    ASSERT_EQ(PPostEvent(keyDown, static_cast<std::uintptr_t>((47 << 8) | '.'), &key), noErr);
+    ASSERT_NE(key, nullptr);
+    key->evtQModifiers = cmdKey;
+}
 
-    bool pass()
-    {
-        if (queue.empty() || TCPPlein())
-            return false;
-        TCPClearBuffer();
-        std::vector<std::string> taken;
-        while (!queue.empty()) {
-            Str255 p;
-            p[0] = static_cast<unsigned char>(queue.front().size());
-            std::memcpy(p + 1, queue.front().data(), queue.front().size());
-            if (!TCPAddedToBuffer(p))
-                break;
-            taken.push_back(std::move(queue.front()));
-            queue.pop_front();
+/* The login line the peer read before its script. */
+std::mutex g_login_lock;
+std::string g_login;
+
+/* The peer's script after the editor's login line, which it reads first. */
+std::function<void(Conn &)> after_login(std::function<void(Conn &)> script)
+{
+    return [script](Conn &c) {
+        std::string l;
+        if (!c.read_frame(l, 30000))
+            return;
+        {
+            std::lock_guard<std::mutex> g(g_login_lock);
+            g_login = l;
         }
-        if (TCPSendBuffer() != noErr)
-            queue.insert(queue.begin(), taken.begin(), taken.end());
-        return true;
-    }
-};
+        script(c);
+    };
+}
 
-class TransportTest : public ModelTest {
+class TransportTest : public LinkXTest {
 protected:
     void SetUp() override
     {
-        ModelTest::SetUp();
-        g_link.reset();
-        patch_fake_clock();
-        g_received.clear();
-        g_terminations = 0;
+        LinkXTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        /* The shell's task list as start-up makes it. */
+        SqTachesInit();
+        RmInit();
+        UtReset();
+        CmInit();
+        const unsigned char alice[] = "\005alice";
+        std::memcpy(g_nomUtilisateur, alice, sizeof alice);
+        reset_seen();
         baseline_ = count_descriptors();
     }
     void TearDown() override
     {
+        RmClose();
         if (TCPGetStream() != kTCPNoStream)
             (void)TCPReleaseStream();
+        for (int i = 0; i < 1000 && CmVideFile() != 0; ++i) {
+        }
+        join_typist();
+        platform_gone();
+        g_spies.before_mini_loop = nullptr;
         EXPECT_EQ(count_descriptors(), baseline_) << "descriptors leaked";
-        ModelTest::TearDown();
+        LinkXTest::TearDown();
     }
 
-    /* A stream opened to the peer and reading. */
+    void reset_seen()
+    {
+        g_spies.calls.clear();
+        g_spies.poll_ticks.clear();
+        g_spies.before_mini_loop = nullptr;
+        g_received.clear();
+        g_terminations = 0;
+        std::lock_guard<std::mutex> g(g_login_lock);
+        g_login.clear();
+    }
+
+    /* The link opened to the peer as the user opens it: the Platform's
+     * host, the login dialog answered, the login line sent; then the
+     * test's reader takes what comes. The peer's script must begin with
+     * after_login. */
     void connect(const Peer &peer)
     {
-        ASSERT_TRUE(TCPInit(record_termination));
-        ASSERT_EQ(TCPOpen(kLoopback, peer.port()), noErr);
+        platform_gone();
+        platform_at(peer.port());
+        type_into("Login$", 40, 30, {"type:secret", "key:Return"});
+        ASSERT_TRUE(RmOpen(kLoopback, false));
+        join_typist();
         TCPGoRead(record_message);
+        ASSERT_TRUE(eventually([] {
+            (void)CmVideFile();
+            std::lock_guard<std::mutex> g(g_login_lock);
+            return !g_login.empty();
+        }, 20000)) << "the peer never read the login line";
+        {
+            std::lock_guard<std::mutex> g(g_login_lock);
+            ASSERT_EQ(g_login, "SC(5:alice,6:secret)");
+        }
+        EXPECT_FALSE(RmIsTerminated());
+        g_spies.calls.clear();
+        take_console();
+    }
+
+    /* The events the display has for the program handled, so that the
+     * next poll of the wait loop finds what the test types. */
+    void settle_events()
+    {
+        auto script = std::move(g_spies.before_mini_loop);
+        g_spies.before_mini_loop = nullptr;
+        for (int i = 0; i < 50; ++i)
+            (void)SqMiniLoop();
+        g_spies.before_mini_loop = std::move(script);
+        g_spies.calls.clear();
     }
 
     /* Keeps the kernel from holding megabytes for a peer that does not
@@ -123,16 +258,18 @@ protected:
         return passes;
     }
 
-    /* The link has ended: RmClose was called once, the stream released,
-     * and further reader passes do nothing. */
+    /* The link has ended: the connection's close came once, the stream is
+     * released, the link says it is over, and further reader passes do
+     * nothing. */
     void expect_link_ended()
     {
-        EXPECT_EQ(g_link.count("RmClose"), 1);
+        EXPECT_EQ(g_spies.count("RmClose"), 1);
         EXPECT_EQ(TCPGetStream(), kTCPNoStream);
-        EXPECT_EQ(g_terminations, 1);
+        EXPECT_TRUE(RmIsTerminated());
+        EXPECT_FALSE(RmConnexionEffectuee());
         for (int i = 0; i < 100; ++i)
             ASSERT_EQ(TCPBackground(), 0);
-        EXPECT_EQ(g_link.count("RmClose"), 1);
+        EXPECT_EQ(g_spies.count("RmClose"), 1);
     }
 
     int baseline_ = 0;
@@ -146,10 +283,13 @@ TEST_F(TransportTest, ReaderTaskIsRegisteredOnceAndEarlierStreamsLetGo)
     ASSERT_TRUE(TCPInit(record_termination));
     EXPECT_EQ(count_descriptors(), baseline_ + 1);
     EXPECT_EQ(TCPReleaseStream(), noErr);
-    ASSERT_EQ(g_registered.size(), 1u);
-    EXPECT_EQ(g_registered[0].name, "TCP");
-    EXPECT_EQ(g_registered[0].priority, 1);
-    EXPECT_EQ(g_registered[0].task, &TCPBackground);
+    std::vector<SqBackground> reader;
+    for (SqBackground t : ListeCopieDe<SqBackground>(SqGetTaches()))
+        if ((*t)->proc == &TCPBackground)
+            reader.push_back(t);
+    ASSERT_EQ(reader.size(), 1u);
+    EXPECT_EQ(from_p((*reader[0])->name), "TCP");
+    EXPECT_EQ((*reader[0])->counter, 1);
 }
 
 /* ---- Framing --------------------------------------------------------------- */
@@ -158,7 +298,7 @@ TEST_F(TransportTest, LinesGoFramedExactlyBothWays)
 {
     std::vector<std::string> got;
     Peer peer;
-    peer.serve([&](Conn &c) {
+    peer.serve(after_login([&](Conn &c) {
         std::string line;
         while (c.read_frame(line)) {
             got.push_back(line);
@@ -167,8 +307,8 @@ TEST_F(TransportTest, LinesGoFramedExactlyBothWays)
         }
         c.send_all(frame("OC(1,2)") + frame(std::string(255, 'z')) + frame("VE()"));
         c.next_read();
-    });
-    connect(peer);
+    }));
+    ASSERT_NO_FATAL_FAILURE(connect(peer));
 
     TCPClearBuffer();
     const unsigned char sc[] = "\x0DSC(login,pw1)";
@@ -186,11 +326,11 @@ TEST_F(TransportTest, LinesGoFramedExactlyBothWays)
     EXPECT_EQ(g_received[2], "VE()");
     EXPECT_EQ(take_console(), "");
 
-    EXPECT_EQ(TCP_Close(), noErr);
-    EXPECT_EQ(TCPReleaseStream(), noErr);
+    RmClose();
     peer.join();
     EXPECT_EQ(got, (std::vector<std::string>{"SC(login,pw1)", "", "FC()"}));
-    EXPECT_EQ(g_terminations, 1);
+    EXPECT_TRUE(RmIsTerminated());
+    EXPECT_EQ(TCPGetStream(), kTCPNoStream);
 }
 
 TEST_F(TransportTest, BufferTakesFramesUpTo4096Bytes)
@@ -230,12 +370,12 @@ TEST_F(TransportTest, MessageInOneByteSegmentsIsHandedOnOnceWhole)
         wire += frame(l);
     std::atomic<bool> sent{false};
     Peer peer;
-    peer.serve([&](Conn &c) {
+    peer.serve(after_login([&](Conn &c) {
         c.send_bytewise(wire, 0);
         sent = true;
         c.next_read();
-    });
-    connect(peer);
+    }));
+    ASSERT_NO_FATAL_FAILURE(connect(peer));
     /* A message is only handed on once it is whole. */
     pump([&] {
         for (std::size_t i = 0; i < g_received.size(); ++i)
@@ -247,8 +387,7 @@ TEST_F(TransportTest, MessageInOneByteSegmentsIsHandedOnOnceWhole)
     pump([] { return false; }, 50);
     EXPECT_EQ(g_received, lines);
     EXPECT_EQ(take_console(), "");
-    (void)TCP_Close();
-    (void)TCPReleaseStream();
+    RmClose();
     peer.join();
 }
 
@@ -257,12 +396,12 @@ TEST_F(TransportTest, MessageInOneByteSegmentsIsHandedOnOnceWhole)
 TEST_F(TransportTest, ZeroLengthEndsTheLink)
 {
     Peer peer;
-    peer.serve([&](Conn &c) {
+    peer.serve(after_login([&](Conn &c) {
         c.send_all(frame("OC(1,2)") + be32(0) + frame("XX()"));
         c.next_read();
-    });
-    connect(peer);
-    pump([] { return g_link.count("RmClose") > 0; });
+    }));
+    ASSERT_NO_FATAL_FAILURE(connect(peer));
+    pump([] { return g_spies.count("RmClose") > 0; });
     EXPECT_EQ(g_received, (std::vector<std::string>{"OC(1,2)"}));
     EXPECT_EQ(take_messages(), (std::vector<std::string>{"Zero byte length to read... it's the end"}));
     expect_link_ended();
@@ -296,23 +435,21 @@ TEST_F(TransportTest, BadInputEndsTheLinkWithAMessage)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        g_link.reset();
-        patch_fake_clock();
-        g_received.clear();
-        g_terminations = 0;
+        reset_seen();
         take_console();
         {
             Peer peer;
-            peer.serve([&](Conn &conn) {
+            peer.serve(after_login([&](Conn &conn) {
                 conn.send_all(c.wire);
                 conn.close_now();
-            });
-            connect(peer);
-            pump([] { return g_link.count("RmClose") > 0; });
+            }));
+            ASSERT_NO_FATAL_FAILURE(connect(peer));
+            pump([] { return g_spies.count("RmClose") > 0; });
             EXPECT_EQ(g_received, c.handed_on);
             EXPECT_EQ(take_messages(), (std::vector<std::string>{c.message}));
             expect_link_ended();
         }
+        platform_gone();
         EXPECT_EQ(count_descriptors(), baseline_);
     }
 }
@@ -336,30 +473,30 @@ TEST_F(TransportTest, RefusedConnectionReportsAndLeaksNothing)
 }
 
 /* A peer that accepts and never answers: reader passes return at once,
- * and the abort releases everything. */
+ * and the user's abort releases everything. */
 TEST_F(TransportTest, SilentPeerNeverBlocksAndAbortReleases)
 {
-    std::atomic<bool> done{false};
     int peer_saw = 1;
     Peer peer;
-    peer.serve([&](Conn &c) { peer_saw = c.next_read(); });
-    connect(peer);
+    peer.serve(after_login([&](Conn &c) { peer_saw = c.next_read(); }));
+    ASSERT_NO_FATAL_FAILURE(connect(peer));
     int idle = 0;
     for (int i = 0; i < 200; ++i)
         idle += TCPBackground() == 0;
     EXPECT_EQ(idle, 200);
     EXPECT_TRUE(g_received.empty());
 
-    TCPAbortRelease();
-    done = true;
+    RmAbort();
     EXPECT_EQ(take_messages(),
               (std::vector<std::string>{
                   "TCPAbortRelease:pb.csParam.status.connectionState!=TCPConnectionClosed -> abort"}));
-    /* Events kept going for 60 ticks. */
-    EXPECT_GE(g_link.count("WNE 0 1"), 5);
-    EXPECT_LE(g_link.count("WNE 0 1"), 7);
+    /* Events kept going, one tick at a time, for 60 ticks. */
+    ASSERT_GE(g_spies.count("WNE 0 1"), 1);
+    EXPECT_EQ(g_spies.count("WNE 0 1"), static_cast<int>(g_spies.calls.size()));
+    EXPECT_GE(g_spies.poll_ticks.back() - g_spies.poll_ticks.front(), 59u);
+    EXPECT_LE(g_spies.poll_ticks.back() - g_spies.poll_ticks.front(), 90u);
     EXPECT_EQ(TCPGetStream(), kTCPNoStream);
-    EXPECT_EQ(g_terminations, 1);
+    EXPECT_TRUE(RmIsTerminated());
     peer.join();
     EXPECT_EQ(peer_saw, -ECONNRESET);
     for (int i = 0; i < 50; ++i)
@@ -369,19 +506,22 @@ TEST_F(TransportTest, SilentPeerNeverBlocksAndAbortReleases)
 TEST_F(TransportTest, PeerClosingIsNoticedAndTheSocketClosedOnce)
 {
     Peer peer;
-    peer.serve([&](Conn &c) { c.send_all(frame("OC(1,2)")); });
-    connect(peer);
+    peer.serve(after_login([&](Conn &c) { c.send_all(frame("OC(1,2)")); }));
+    ASSERT_NO_FATAL_FAILURE(connect(peer));
     int fd = lg_mactcp_stream_descriptor(TCPGetStream());
     ASSERT_GE(fd, 0);
-    pump([] { return g_link.count("RmClose") > 0; });
+    pump([] { return g_spies.count("RmClose") > 0; });
     EXPECT_EQ(g_received, (std::vector<std::string>{"OC(1,2)"}));
     EXPECT_FALSE(descriptor_open(fd));
     EXPECT_EQ(take_messages(), (std::vector<std::string>{"# TCPBackground: connection closed by the platform"}));
     expect_link_ended();
     /* The link's own close and release, called again, touch nothing. */
+    const int before = count_descriptors();
+    RmClose();
     EXPECT_EQ(TCP_Close(), noErr);
     (void)TCPReleaseStream();
-    EXPECT_EQ(g_terminations, 2);
+    EXPECT_EQ(count_descriptors(), before);
+    EXPECT_EQ(take_console(), "");
     peer.join();
 }
 
@@ -396,9 +536,9 @@ TEST_F(TransportTest, SendsAfterTheEndReachNoDescriptor)
     ASSERT_EQ(dup2(pipe_fds[1], 0), 0);
 
     Peer peer;
-    peer.serve([&](Conn &) {});
-    connect(peer);
-    pump([] { return g_link.count("RmClose") > 0; });
+    peer.serve(after_login([&](Conn &) {}));
+    ASSERT_NO_FATAL_FAILURE(connect(peer));
+    pump([] { return g_spies.count("RmClose") > 0; });
     take_console();
 
     TCPEmettre("FC()", 4);
@@ -421,25 +561,25 @@ TEST_F(TransportTest, SendsAfterTheEndReachNoDescriptor)
 
 /* ---- A peer that stops reading -------------------------------------------- */
 
-/* Megabytes of lines queued while the peer does not read: no pass blocks,
- * the unsent rest waits with TCPPlein set, and once the peer reads again
- * every frame arrives whole, in order, once. */
+/* Megabytes of lines queued on the output queue while the peer does not
+ * read: no pass of the queue's task or the reader's blocks, the unsent rest
+ * waits with the link full, and once the peer reads again every frame
+ * arrives whole, in order, once. */
 TEST_F(TransportTest, StalledPeerNeverBlocksAndEveryFrameArrives)
 {
     constexpr std::size_t kQueued = 2 * 1024 * 1024;
     std::atomic<bool> resume{false};
     std::vector<std::string> got;
     Peer peer(4, 4096);
-    peer.serve([&](Conn &c) {
+    peer.serve(after_login([&](Conn &c) {
         eventually([&] { return resume.load(); }, 20000);
         std::string line;
         while (c.read_frame(line))
             got.push_back(line);
-    });
-    connect(peer);
+    }));
+    ASSERT_NO_FATAL_FAILURE(connect(peer));
     shrink_send_buffer();
 
-    Sender sender;
     std::vector<std::string> lines;
     std::size_t bytes = 0;
     for (int i = 0; bytes < kQueued; ++i) {
@@ -448,7 +588,7 @@ TEST_F(TransportTest, StalledPeerNeverBlocksAndEveryFrameArrives)
         l += ")";
         bytes += l.size() + 4;
         lines.push_back(l);
-        sender.queue.push_back(l);
+        ASSERT_TRUE(CaEmettre(nullptr, l.data(), static_cast<SInt32>(l.size())));
     }
 
     long long slowest = 0;
@@ -456,12 +596,12 @@ TEST_F(TransportTest, StalledPeerNeverBlocksAndEveryFrameArrives)
     bool stalled_seen = false;
     int retry_lines_at_stall = -1;
     auto t0 = Clock::now();
-    while ((!sender.queue.empty() || TCPPlein()) && ms_since(t0) < 30000) {
+    while ((!CaFini() || TCPPlein()) && ms_since(t0) < 30000) {
         auto p0 = Clock::now();
-        bool worked = sender.pass();
+        bool worked = CmVideFile() != 0;
         worked = TCPBackground() != 0 || worked;
         slowest = std::max(slowest, ms_since(p0));
-        if (TCPPlein()) {
+        if (RmPlein()) {
             ++busy_passes;
             if (!stalled_seen) {
                 stalled_seen = true;
@@ -478,7 +618,7 @@ TEST_F(TransportTest, StalledPeerNeverBlocksAndEveryFrameArrives)
         if (resume && !worked)
             sleep_ms(1);
     }
-    EXPECT_TRUE(sender.queue.empty());
+    EXPECT_TRUE(CaFini());
     EXPECT_FALSE(TCPPlein());
     EXPECT_TRUE(stalled_seen) << "the socket never filled";
     EXPECT_EQ(retry_lines_at_stall, 5);
@@ -487,8 +627,7 @@ TEST_F(TransportTest, StalledPeerNeverBlocksAndEveryFrameArrives)
     /* While a rest waits, nothing else may start. */
     EXPECT_EQ(g_beeps, 0);
 
-    EXPECT_EQ(TCP_Close(), noErr);
-    EXPECT_EQ(TCPReleaseStream(), noErr);
+    RmClose();
     peer.join();
     EXPECT_EQ(got.size(), lines.size());
     EXPECT_TRUE(got == lines);
@@ -499,22 +638,21 @@ TEST_F(TransportTest, SendWhileARestWaitsBeepsAndSendsNothing)
     std::atomic<bool> resume{false};
     std::vector<std::string> got;
     Peer peer(4, 4096);
-    peer.serve([&](Conn &c) {
+    peer.serve(after_login([&](Conn &c) {
         eventually([&] { return resume.load(); }, 20000);
         std::string line;
         while (c.read_frame(line))
             got.push_back(line);
-    });
-    connect(peer);
+    }));
+    ASSERT_NO_FATAL_FAILURE(connect(peer));
     shrink_send_buffer();
-    Sender sender;
     std::vector<std::string> lines;
-    for (int i = 0; i < 20000 && !TCPPlein(); ++i) {
+    for (int i = 0; i < 20000 && !RmPlein(); ++i) {
         lines.push_back("L" + std::to_string(i) + std::string(200, 'r'));
-        sender.queue.push_back(lines.back());
-        sender.pass();
+        ASSERT_TRUE(CaEmettre(nullptr, lines.back().data(), static_cast<SInt32>(lines.back().size())));
+        (void)CmVideFile();
     }
-    ASSERT_TRUE(TCPPlein());
+    ASSERT_TRUE(RmPlein());
     take_console();
     g_calls.clear();
     TCPEmettre("NO()", 4);
@@ -524,10 +662,14 @@ TEST_F(TransportTest, SendWhileARestWaitsBeepsAndSendsNothing)
     EXPECT_EQ(TCPSendBuffer(), inProgress);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"SysBeep 2", "SysBeep 2"}));
     resume = true;
-    pump([] { return !TCPPlein(); }, 200000, 20000);
+    auto t0 = Clock::now();
+    while ((!CaFini() || TCPPlein()) && ms_since(t0) < 20000) {
+        if (CmVideFile() == 0 && TCPBackground() == 0)
+            sleep_ms(1);
+    }
     EXPECT_FALSE(TCPPlein());
-    EXPECT_EQ(TCP_Close(), noErr);
-    (void)TCPReleaseStream();
+    EXPECT_TRUE(CaFini());
+    RmClose();
     peer.join();
     EXPECT_TRUE(got == lines);
 }
@@ -569,10 +711,10 @@ TEST_F(TransportTest, TerminationReportedByTheNotifierReleasesTheLink)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message);
-        g_terminations = 0;
+        reset_seen();
         Peer peer;
-        peer.serve([&](Conn &conn) { conn.next_read(); });
-        connect(peer);
+        peer.serve(after_login([&](Conn &conn) { conn.next_read(); }));
+        ASSERT_NO_FATAL_FAILURE(connect(peer));
         StreamPtr s = TCPGetStream();
         ASSERT_NE(s, kTCPNoStream);
         /* Another stream's events are not the link's. */
@@ -585,8 +727,9 @@ TEST_F(TransportTest, TerminationReportedByTheNotifierReleasesTheLink)
         EXPECT_EQ(TCPBackground(), 0);
         EXPECT_EQ(take_messages(), (std::vector<std::string>{c.message}));
         EXPECT_EQ(TCPGetStream(), kTCPNoStream);
-        EXPECT_EQ(g_terminations, 1);
+        EXPECT_TRUE(RmIsTerminated());
         peer.join();
+        platform_gone();
         EXPECT_EQ(count_descriptors(), baseline_ + 1); /* the peer's listener */
     }
 }
@@ -594,8 +737,8 @@ TEST_F(TransportTest, TerminationReportedByTheNotifierReleasesTheLink)
 TEST_F(TransportTest, NotifierEventsArePrintedOnceAndClosingStopsReading)
 {
     Peer peer;
-    peer.serve([&](Conn &c) { c.next_read(); });
-    connect(peer);
+    peer.serve(after_login([&](Conn &c) { c.next_read(); }));
+    ASSERT_NO_FATAL_FAILURE(connect(peer));
     StreamPtr s = TCPGetStream();
     ICMPReport report{};
     report.streamPtr = s;
@@ -619,62 +762,70 @@ TEST_F(TransportTest, NotifierEventsArePrintedOnceAndClosingStopsReading)
     TCPGoRead(record_message);
     EXPECT_EQ(TCPBackground(), 0); /* sets up the length word; nothing waits */
     EXPECT_EQ(take_console(), "");
-    (void)TCP_Close();
-    (void)TCPReleaseStream();
+    RmClose();
     peer.join();
 }
 
 TEST_F(TransportTest, WaitLoopTracesAndAborts)
 {
     Peer peer;
-    peer.serve([&](Conn &c) { c.next_read(); });
-    connect(peer);
+    peer.serve(after_login([&](Conn &c) { c.next_read(); }));
+    ASSERT_NO_FATAL_FAILURE(connect(peer));
     StreamPtr s = TCPGetStream();
     int fd = lg_mactcp_stream_descriptor(s);
 
-    /* A send still pending past 120 ticks: traced, not abortable; done
-     * after the third event poll. */
+    /* A send still pending past 120 ticks: traced at each event poll, the
+     * user's Command-period noted but not abortable; done after the third
+     * poll. */
     TCPiopb pb;
     std::memset(&pb, 0, sizeof pb);
     pb.csCode = TCPSend;
     pb.tcpStream = s;
     pb.ioResult = inProgress;
     int polls = 0;
-    g_link.mini_loop = [&] {
+    g_spies.before_mini_loop = [&] {
         if (++polls == 3)
             pb.ioResult = noErr;
-        return Boolean(true);
+        post_command_period();
     };
+    settle_events();
+    const UInt32 start = TickCount();
     EXPECT_EQ(MyTcpSpinOn(&pb, false), noErr);
+    EXPECT_GE(TickCount() - start, 120u);
+    EXPECT_EQ(polls, 3);
     EXPECT_EQ(take_messages(), (std::vector<std::string>{
                                    "# TCPSend inProgress Waiting ...", "  ICMPAvail=0", "Tcp SpinOn: cmd-.",
                                    "# TCPSend inProgress Waiting ...", "  ICMPAvail=0", "Tcp SpinOn: cmd-.",
                                    "# TCPSend inProgress Waiting ...", "  ICMPAvail=0", "Tcp SpinOn: cmd-."}));
 
     /* An open in progress waits silently with the wait cursor; an ICMP
-     * report is traced once; command-period aborts the stream. */
-    g_link.calls.clear();
+     * report is traced once; the Command-period typed at the fourth poll
+     * aborts the stream. */
+    g_spies.calls.clear();
     pb.csCode = TCPActiveOpen;
     pb.ioResult = inProgress;
     polls = 0;
     ICMPReport report{};
     report.reportType = portUnreach;
-    g_link.mini_loop = [&] {
+    g_spies.before_mini_loop = [&] {
         ++polls;
         if (polls == 2)
             TCPNotifyProc(s, TCPICMPReceived, nullptr, 0, &report);
-        return Boolean(polls == 4);
+        if (polls == 4)
+            post_command_period();
     };
+    settle_events();
     EXPECT_EQ(MyTcpSpinOn(&pb, true), kTCPUserAbort);
+    EXPECT_EQ(polls, 4);
     EXPECT_EQ(take_messages(), (std::vector<std::string>{"# TCPActiveOpen inProgress Waiting ...",
                                                         "# ICMP:portUnreach", "Tcp SpinOn: cmd-.",
                                                         "Tcp SpinOn: Abort"}));
-    EXPECT_EQ(g_link.count("CuWait 1"), 3);
-    EXPECT_EQ(g_link.count("CuEndWait 1"), 1);
-    EXPECT_EQ(g_link.calls.back(), "CuEndWait 1");
+    EXPECT_EQ(g_spies.count("CuWait 1"), 3);
+    EXPECT_EQ(g_spies.count("CuEndWait 1"), 1);
+    EXPECT_EQ(g_spies.calls.back(), "CuEndWait 1");
     EXPECT_FALSE(descriptor_open(fd)); /* aborted */
 
-    (void)TCPReleaseStream();
+    RmClose();
     peer.join();
 }
 
