@@ -10,17 +10,17 @@
  * the transport hands on is seen as it came. The shell's loop is played by
  * the tests: they run the reader task and the output queue's task a bounded
  * number of times. Spies note the link's end, the event polls and the wait
- * cursor, and run the real functions. Every test
- * leaves as many descriptors open as it found. */
+ * cursor, and run the real functions. Every test leaves as many descriptors
+ * open as it found. */
 #include "tests/protocol/platform_peer.h"
 #include "tests/protocol/test_connexion_support.h"
 #include "tests/shell/shell_test_support.h"
 
+#include "editor/model/liste.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/connexion.h"
 #include "editor/protocol/liaison.h"
 #include "editor/protocol/tcp.h"
-#include "editor/model/liste.h"
 #include "editor/shell/shell.h"
 #include "editor/shell/sq.h"
 #include "editor/shell/sq_internal.h"
