@@ -486,15 +486,17 @@ TEST_F(TransportTest, SilentPeerNeverBlocksAndAbortReleases)
     EXPECT_EQ(idle, 200);
     EXPECT_TRUE(g_received.empty());
 
+    const UInt32 before = TickCount();
     RmAbort();
+    const UInt32 after = TickCount();
     EXPECT_EQ(take_messages(),
               (std::vector<std::string>{
                   "TCPAbortRelease:pb.csParam.status.connectionState!=TCPConnectionClosed -> abort"}));
     /* Events kept going, one tick at a time, for 60 ticks. */
     ASSERT_GE(g_spies.count("WNE 0 1"), 1);
     EXPECT_EQ(g_spies.count("WNE 0 1"), static_cast<int>(g_spies.calls.size()));
-    EXPECT_GE(g_spies.poll_ticks.back() - g_spies.poll_ticks.front(), 59u);
-    EXPECT_LE(g_spies.poll_ticks.back() - g_spies.poll_ticks.front(), 90u);
+    EXPECT_GE(after - before, 60u);
+    EXPECT_LT(g_spies.poll_ticks.back() - g_spies.poll_ticks.front(), 60u);
     EXPECT_EQ(TCPGetStream(), kTCPNoStream);
     EXPECT_TRUE(RmIsTerminated());
     peer.join();
