@@ -8,6 +8,7 @@
 #include "tests/shell/graph_document.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/shell/infowin_x_side.h"
+#include "tests/shell/model_text.h"
 #include "tests/shell/shell_window_support.h"
 #include "tests/ui/ui_x_side.h"
 
@@ -338,13 +339,20 @@ TEST_F(InfoWindow, OkCreatesChangesAndDeletesLabelsAndAnUnchangedValueTouchesNot
 TEST_F(InfoWindow, CancelEscapeAndTheObjectsDeletionLeaveTheModelsTextIdentical)
 {
     Objet p = place(10, Point{60, 60}, {{name_, "P1"}, {comment_, "keep"}});
+    Objet q = place(11, Point{60, 200}, {{name_, "Q"}, {tokens_, "4"}});
     const auto avant = labels(p);
+    /* The model's text as a save would write it, positions included. */
+    const std::vector<std::string> texte = sheet_text(&contexte_, feuille_);
+    ASSERT_NE(std::find(texte.begin(), texte.end(), "CT(4:name,10,2:P1)"), texte.end()) << ::testing::PrintToString(texte);
     struct Case {
         const char *what;
         void (*close)(InfoWindow *, InfoWind *);
     };
     const Case cases[] = {
-        {"cancel", [](InfoWindow *, InfoWind *i) { IfCloseInfo(i); }},
+        {"the cancel call", [](InfoWindow *, InfoWind *i) { IfCloseInfo(i); }},
+        {"the Cancel button clicked", [](InfoWindow *, InfoWind *i) {
+             click(i, centre(IfGetRect(i, 6)));
+         }},
         {"escape", [](InfoWindow *, InfoWind *i) {
              SetPort(i->window);
              i->focus = kIfFocusValue;
@@ -353,14 +361,26 @@ TEST_F(InfoWindow, CancelEscapeAndTheObjectsDeletionLeaveTheModelsTextIdentical)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        open({p});
-        InfoWind *i = IfGetInfo(p);
-        ASSERT_NE(i, nullptr);
-        type_value(i, "changed");
-        c.close(this, i);
-        run_loop(50);
+        /* Both windows edited: every row of each, and the note. */
+        open({p, q});
+        for (Objet o : {p, q}) {
+            InfoWind *i = IfGetInfo(o);
+            ASSERT_NE(i, nullptr);
+            type_value(i, "changed");
+            select_row(i, 2);
+            type_value(i, "");
+            IfToggleNote(i);
+            TEInsert("more", 4, DiTEGetTE(i->DiTENote));
+        }
+        for (Objet o : {q, p}) {
+            SelectWindow(IfGetInfo(o)->window);
+            run_loop(100);
+            c.close(this, IfGetInfo(o));
+            run_loop(300);
+        }
         EXPECT_TRUE(windows().empty());
         EXPECT_EQ(labels(p), avant);
+        EXPECT_EQ(sheet_text(&contexte_, feuille_), texte);
     }
     /* The object deleted while its window is open: the window goes without
      * applying, and nothing is left to apply. */
