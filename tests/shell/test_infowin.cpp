@@ -361,9 +361,10 @@ TEST_F(InfoWindow, CancelEscapeAndTheObjectsDeletionLeaveTheModelsTextIdentical)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        /* Both windows edited: every row of each, and the note. */
-        open({p, q});
+        /* Each object's window edited: a value changed, one emptied, the
+         * note added to. */
         for (Objet o : {p, q}) {
+            open({o});
             InfoWind *i = IfGetInfo(o);
             ASSERT_NE(i, nullptr);
             type_value(i, "changed");
@@ -371,14 +372,11 @@ TEST_F(InfoWindow, CancelEscapeAndTheObjectsDeletionLeaveTheModelsTextIdentical)
             type_value(i, "");
             IfToggleNote(i);
             TEInsert("more", 4, DiTEGetTE(i->DiTENote));
-        }
-        for (Objet o : {q, p}) {
-            SelectWindow(IfGetInfo(o)->window);
             run_loop(100);
-            c.close(this, IfGetInfo(o));
+            c.close(this, i);
             run_loop(300);
+            EXPECT_TRUE(windows().empty());
         }
-        EXPECT_TRUE(windows().empty());
         EXPECT_EQ(labels(p), avant);
         EXPECT_EQ(sheet_text(&contexte_, feuille_), texte);
     }
@@ -488,6 +486,47 @@ TEST_F(InfoWindow, OneWindowPerObjectSixteenAtMostAndTheWalkStops)
     SqGetWindowBoundsRect(&b, w[0]->window);
     EXPECT_EQ(b.left - a.left, 8);
     EXPECT_EQ(b.top - a.top, 8);
+}
+
+TEST_F(InfoWindow, TheLastWindowsPlaceAndSizeShapeTheNextAndEachFurtherOneLiesEightOff)
+{
+    Objet p = place(10, Point{60, 60}, {{name_, "P"}});
+    Objet q = place(11, Point{60, 200}, {{name_, "Q"}});
+    /* The port rectangle in global coordinates. */
+    auto global = [](InfoWind *i) {
+        SetPort(i->window);
+        Rect r = i->window->portRect;
+        Point hg{r.top, r.left}, bd{r.bottom, r.right};
+        LocalToGlobal(&hg);
+        LocalToGlobal(&bd);
+        return std::vector<int>{hg.v, hg.h, bd.v, bd.h};
+    };
+    open({p});
+    ASSERT_NE(IfGetInfo(p), nullptr);
+    const std::vector<int> premier = global(IfGetInfo(p));
+    ASSERT_GT(premier[2] - premier[0], 200);
+    ASSERT_GT(premier[3] - premier[1], 200);
+    /* Closed and opened again, on one object then on another, over and
+     * over: the same place and size each time. */
+    Objet ouvert = p;
+    for (int fois = 0; fois < 4; ++fois) {
+        for (Objet o : {p, q}) {
+            IfCloseInfo(IfGetInfo(ouvert));
+            run_loop(50);
+            ASSERT_TRUE(windows().empty());
+            open({o});
+            ASSERT_NE(IfGetInfo(o), nullptr);
+            EXPECT_EQ(global(IfGetInfo(o)), premier) << fois;
+            ouvert = o;
+        }
+    }
+    /* q's window still open, p's opened beside it: 8 right and 8 down of
+     * it, the same size. */
+    open({p, q});
+    ASSERT_EQ(windows().size(), 2u);
+    const std::vector<int> a = global(IfGetInfo(q)), b = global(IfGetInfo(p));
+    EXPECT_EQ(a, premier);
+    EXPECT_EQ(b, (std::vector<int>{premier[0] + 8, premier[1] + 8, premier[2] + 8, premier[3] + 8}));
 }
 
 TEST_F(InfoWindow, ALoneAttributeOpensWithoutSelectionAndTheValueFieldBeeps)
