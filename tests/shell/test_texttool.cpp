@@ -415,6 +415,32 @@ TEST_F(TextTool, ATypedEditReachesThePlatformAsItsExactCtOrCmLines)
     EXPECT_EQ(annonces(), (std::vector<std::string>{"CT(5:label," + owner + ",9:World\"&/?)", place}));
 }
 
+TEST_F(TextTool, ALabelTypedPastTwoHundredAndFiftyFiveCharactersKeepsThemAll)
+{
+    Objet n = noeud(Point{100, 100});
+    const std::string long_(252, 'w');
+    Objet l = TtCreerText(vue_, libre_, n, long_.c_str());
+    ASSERT_NE(l, nullptr);
+    FnSetPort(vue_);
+    (void)take_console();
+    announced().clear();
+    ASSERT_EQ(TtSetObjetTE(l, Point{170, 110}, 0), nullptr);
+    taper("Right a b c d e");
+    EXPECT_EQ(TtSetObjetTE(nullptr, Point{0, 0}, 0), l);
+    EXPECT_EQ(texte(l), long_ + "abcde") << "nothing typed is lost";
+    EXPECT_TRUE(ObIsLive(l));
+    /* Its CT line would pass the 255 characters of a line: it is refused
+     * with the writers' message, and no cut text reaches the platform. */
+    const std::string console = take_console();
+    EXPECT_NE(console.find("line longer than 255 characters refused, object " + std::to_string(ObGetIdent(n))),
+              std::string::npos)
+        << console;
+    for (const std::string &ligne : annonces()) {
+        EXPECT_LE(ligne.size(), 255u);
+        EXPECT_NE(ligne.rfind("CT(", 0), 0u) << ligne;
+    }
+}
+
 TEST_F(TextTool, EmptyingALabelDeletesItAndItsAreaIsErased)
 {
     Objet n = noeud(Point{100, 100});
