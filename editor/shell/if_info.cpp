@@ -71,23 +71,6 @@ InfoWind *g_actif = nullptr;
 Rect g_defaut = {137, 44, 500, 422};
 UInt8 g_derniereDivulgation = 0;
 
-/* The window's port rectangle in global coordinates: the rectangle a new
- * window is made in (the shell's bounds form holds a size less 16 in its
- * bottom and right, which would shrink every window made from it). */
-Rect rectGlobal(WindowPtr w)
-{
-    GrafPtr port;
-    GetPort(&port);
-    SetPort(w);
-    Rect r;
-    SqGetWindowPortRect(&r, w);
-    Point hautGauche{r.top, r.left}, basDroite{r.bottom, r.right};
-    LocalToGlobal(&hautGauche);
-    LocalToGlobal(&basDroite);
-    SetPort(port);
-    return Rect{hautGauche.v, hautGauche.h, basDroite.v, basDroite.h};
-}
-
 std::vector<InfoWind *> fenetres()
 {
     return ListeCopieDe<InfoWind *>(g_fenetres);
@@ -635,7 +618,7 @@ void IfDispose()
     }
     EnleveElementSiExiste(g_fenetres, i);
     if (NbElementListe(g_fenetres) == 0)
-        g_defaut = rectGlobal(i->window);
+        g_defaut = SqGetWindowGlobalRect(i->window);
     libererElements(i);
     std::free(i->valueShown);
     if (i->list)
@@ -822,7 +805,7 @@ Objet IfNewInfo(Objet objet)
     ObGetNom(titre, objet);
     Rect r = g_defaut;
     if (InfoWind *premier = static_cast<InfoWind *>(ListePremier(g_fenetres))) {
-        r = rectGlobal(premier->window);
+        r = SqGetWindowGlobalRect(premier->window);
         OffsetRect(&r, 8, 8);
     }
     WindowPtr w = nullptr;

@@ -29,6 +29,7 @@
 #include "editor/protocol/commande.h"
 #include "editor/protocol/mcontext.h"
 #include "editor/protocol/reception.h"
+#include "editor/shell/changesize.h"
 #include "editor/shell/graphwin.h"
 #include "editor/shell/if_info.h"
 #include "editor/shell/shell.h"
@@ -85,6 +86,21 @@ std::string plain(const char *texte)
         out += *p;
     }
     return out;
+}
+
+/* A window's port rectangle in global coordinates, as top, left, bottom,
+ * right. */
+std::vector<int> global_port_rect(WindowPtr w)
+{
+    GrafPtr ancien = nullptr;
+    GetPort(&ancien);
+    SetPort(w);
+    const Rect r = w->portRect;
+    Point hg{r.top, r.left}, bd{r.bottom, r.right};
+    LocalToGlobal(&hg);
+    LocalToGlobal(&bd);
+    SetPort(ancien);
+    return std::vector<int>{hg.v, hg.h, bd.v, bd.h};
 }
 
 class InfoWindow : public ShellWindowTest {
@@ -492,15 +508,7 @@ TEST_F(InfoWindow, TheLastWindowsPlaceAndSizeShapeTheNextAndEachFurtherOneLiesEi
 {
     Objet p = place(10, Point{60, 60}, {{name_, "P"}});
     Objet q = place(11, Point{60, 200}, {{name_, "Q"}});
-    /* The port rectangle in global coordinates. */
-    auto global = [](InfoWind *i) {
-        SetPort(i->window);
-        Rect r = i->window->portRect;
-        Point hg{r.top, r.left}, bd{r.bottom, r.right};
-        LocalToGlobal(&hg);
-        LocalToGlobal(&bd);
-        return std::vector<int>{hg.v, hg.h, bd.v, bd.h};
-    };
+    auto global = [](InfoWind *i) { return global_port_rect(i->window); };
     open({p});
     ASSERT_NE(IfGetInfo(p), nullptr);
     const std::vector<int> premier = global(IfGetInfo(p));
@@ -527,6 +535,48 @@ TEST_F(InfoWindow, TheLastWindowsPlaceAndSizeShapeTheNextAndEachFurtherOneLiesEi
     const std::vector<int> a = global(IfGetInfo(q)), b = global(IfGetInfo(p));
     EXPECT_EQ(a, premier);
     EXPECT_EQ(b, (std::vector<int>{premier[0] + 8, premier[1] + 8, premier[2] + 8, premier[3] + 8}));
+}
+
+TEST_F(InfoWindow, TheSizeWindowsKeepTheLastOnesPlaceAndSizeToo)
+{
+    /* The size windows of the object types take their place the same way. */
+    static const bool tailles = (CsInit(), true);
+    (void)tailles;
+    Objet p = place(10, Point{60, 60}, {{name_, "P"}});
+    Objet l = NoCreerObjet(lone_, 30, Point{60, 300});
+    ASSERT_NE(l, nullptr);
+    ObSetSel(l, 0);
+    FePasseObjet(l, feuille_, kFeInsere);
+    auto ouvrir = [this](Objet o) {
+        FnViderSelection(vue_);
+        FnSelectObject(vue_, o);
+        CsInfo(feuille_);
+    };
+    ouvrir(p);
+    run_loop(150);
+    ASSERT_TRUE(CsInfoFront()) << console();
+    const std::vector<int> premier = global_port_rect(FrontWindow());
+    ASSERT_GT(premier[2] - premier[0], 50);
+    ASSERT_GT(premier[3] - premier[1], 50);
+    for (int fois = 0; fois < 4; ++fois) {
+        for (Objet o : {l, p}) {
+            ASSERT_TRUE(CsDoClose(false));
+            run_loop(50);
+            ASSERT_FALSE(CsInfoFront());
+            ouvrir(o);
+            run_loop(100);
+            ASSERT_TRUE(CsInfoFront());
+            EXPECT_EQ(global_port_rect(FrontWindow()), premier) << fois;
+        }
+    }
+    /* p's window open, l's opened beside it: 8 right and 8 down. */
+    ouvrir(l);
+    run_loop(100);
+    EXPECT_EQ(global_port_rect(FrontWindow()),
+              (std::vector<int>{premier[0] + 8, premier[1] + 8, premier[2] + 8, premier[3] + 8}));
+    EXPECT_TRUE(CsDoClose(true));
+    run_loop(50);
+    EXPECT_FALSE(CsInfoFront());
 }
 
 TEST_F(InfoWindow, ALoneAttributeOpensWithoutSelectionAndTheValueFieldBeeps)
