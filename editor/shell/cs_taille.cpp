@@ -239,7 +239,7 @@ void ouvrir(SizeWind *s, Feuille *feuille)
     Rect r = g_defaut;
     if (g_fenetres && ListePremier(g_fenetres)) {
         SizeWind *premier = static_cast<SizeWind *>(ListePremier(g_fenetres));
-        SqGetWindowBoundsRect(&r, premier->window);
+        r = SqGetWindowGlobalRect(premier->window);
         OffsetRect(&r, 8, 8);
     }
     WindowPtr w = nullptr;
@@ -446,7 +446,7 @@ void CsDispose()
     }
     EnleveElementSiExiste(g_fenetres, s);
     if (NbElementListe(g_fenetres) == 0)
-        SqGetWindowBoundsRect(&g_defaut, s->window);
+        g_defaut = SqGetWindowGlobalRect(s->window);
     if (s->largeur)
         DiTEDispose(&s->largeur);
     if (s->hauteur)

@@ -618,7 +618,7 @@ void IfDispose()
     }
     EnleveElementSiExiste(g_fenetres, i);
     if (NbElementListe(g_fenetres) == 0)
-        SqGetWindowBoundsRect(&g_defaut, i->window);
+        g_defaut = SqGetWindowGlobalRect(i->window);
     libererElements(i);
     std::free(i->valueShown);
     if (i->list)
@@ -805,7 +805,7 @@ Objet IfNewInfo(Objet objet)
     ObGetNom(titre, objet);
     Rect r = g_defaut;
     if (InfoWind *premier = static_cast<InfoWind *>(ListePremier(g_fenetres))) {
-        SqGetWindowBoundsRect(&r, premier->window);
+        r = SqGetWindowGlobalRect(premier->window);
         OffsetRect(&r, 8, 8);
     }
     WindowPtr w = nullptr;

@@ -117,6 +117,10 @@ void SqGetWindowPortRect(Rect *rect, WindowPtr window);
 void SqDisposeDialog(DialogPtr dialog);
 WindowPtr SqFrontWindow();
 void SqGetWindowBoundsRect(Rect *out, WindowPtr window);
+/* The window's port rectangle in global coordinates: the rectangle that
+ * makes a window of the same place and size (the bounds form above holds
+ * a size less 16 in its bottom and right instead). */
+Rect SqGetWindowGlobalRect(WindowPtr window);
 void SqResizeWithinBoundsRect(Rect *rect);
 void SqDoGrow(wExt record, WindowPtr window, Point where);
 void SqDoZoom(wExt record, WindowPtr window, SInt16 part);

@@ -343,6 +343,20 @@ void SqGetWindowBoundsRect(Rect *out, WindowPtr w)
     out->right = static_cast<SInt16>(w->portRect.right - w->portRect.left - 16);
 }
 
+Rect SqGetWindowGlobalRect(WindowPtr w)
+{
+    if (!w) {
+        TxPutErrorMessage("Sq GetWindowGlobalRect:wExt==NULL");
+        return Rect{0, 0, 0, 0};
+    }
+    PortSauve sauve;
+    SetPort(w);
+    Point hautGauche{w->portRect.top, w->portRect.left}, basDroite{w->portRect.bottom, w->portRect.right};
+    LocalToGlobal(&hautGauche);
+    LocalToGlobal(&basDroite);
+    return Rect{hautGauche.v, hautGauche.h, basDroite.v, basDroite.h};
+}
+
 /* The steps of the fitting keep their order, with one more cut after the
  * moves: a rectangle moved up from below the screen is then cut to fit,
  * so that the window always ends wholly on the screen. */

@@ -8,6 +8,7 @@
 #include "tests/shell/graph_document.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/shell/infowin_x_side.h"
+#include "tests/shell/model_text.h"
 #include "tests/shell/shell_window_support.h"
 #include "tests/ui/ui_x_side.h"
 
@@ -28,6 +29,7 @@
 #include "editor/protocol/commande.h"
 #include "editor/protocol/mcontext.h"
 #include "editor/protocol/reception.h"
+#include "editor/shell/changesize.h"
 #include "editor/shell/graphwin.h"
 #include "editor/shell/if_info.h"
 #include "editor/shell/shell.h"
@@ -84,6 +86,21 @@ std::string plain(const char *texte)
         out += *p;
     }
     return out;
+}
+
+/* A window's port rectangle in global coordinates, as top, left, bottom,
+ * right. */
+std::vector<int> global_port_rect(WindowPtr w)
+{
+    GrafPtr ancien = nullptr;
+    GetPort(&ancien);
+    SetPort(w);
+    const Rect r = w->portRect;
+    Point hg{r.top, r.left}, bd{r.bottom, r.right};
+    LocalToGlobal(&hg);
+    LocalToGlobal(&bd);
+    SetPort(ancien);
+    return std::vector<int>{hg.v, hg.h, bd.v, bd.h};
 }
 
 class InfoWindow : public ShellWindowTest {
@@ -338,13 +355,20 @@ TEST_F(InfoWindow, OkCreatesChangesAndDeletesLabelsAndAnUnchangedValueTouchesNot
 TEST_F(InfoWindow, CancelEscapeAndTheObjectsDeletionLeaveTheModelsTextIdentical)
 {
     Objet p = place(10, Point{60, 60}, {{name_, "P1"}, {comment_, "keep"}});
+    Objet q = place(11, Point{60, 200}, {{name_, "Q"}, {tokens_, "4"}});
     const auto avant = labels(p);
+    /* The model's text as a save would write it, positions included. */
+    const std::vector<std::string> texte = sheet_text(&contexte_, feuille_);
+    ASSERT_NE(std::find(texte.begin(), texte.end(), "CT(4:name,10,2:P1)"), texte.end()) << ::testing::PrintToString(texte);
     struct Case {
         const char *what;
         void (*close)(InfoWindow *, InfoWind *);
     };
     const Case cases[] = {
-        {"cancel", [](InfoWindow *, InfoWind *i) { IfCloseInfo(i); }},
+        {"the cancel call", [](InfoWindow *, InfoWind *i) { IfCloseInfo(i); }},
+        {"the Cancel button clicked", [](InfoWindow *, InfoWind *i) {
+             click(i, centre(IfGetRect(i, 6)));
+         }},
         {"escape", [](InfoWindow *, InfoWind *i) {
              SetPort(i->window);
              i->focus = kIfFocusValue;
@@ -353,14 +377,24 @@ TEST_F(InfoWindow, CancelEscapeAndTheObjectsDeletionLeaveTheModelsTextIdentical)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        open({p});
-        InfoWind *i = IfGetInfo(p);
-        ASSERT_NE(i, nullptr);
-        type_value(i, "changed");
-        c.close(this, i);
-        run_loop(50);
-        EXPECT_TRUE(windows().empty());
+        /* Each object's window edited: a value changed, one emptied, the
+         * note added to. */
+        for (Objet o : {p, q}) {
+            open({o});
+            InfoWind *i = IfGetInfo(o);
+            ASSERT_NE(i, nullptr);
+            type_value(i, "changed");
+            select_row(i, 2);
+            type_value(i, "");
+            IfToggleNote(i);
+            TEInsert("more", 4, DiTEGetTE(i->DiTENote));
+            run_loop(100);
+            c.close(this, i);
+            run_loop(300);
+            EXPECT_TRUE(windows().empty());
+        }
         EXPECT_EQ(labels(p), avant);
+        EXPECT_EQ(sheet_text(&contexte_, feuille_), texte);
     }
     /* The object deleted while its window is open: the window goes without
      * applying, and nothing is left to apply. */
@@ -468,6 +502,81 @@ TEST_F(InfoWindow, OneWindowPerObjectSixteenAtMostAndTheWalkStops)
     SqGetWindowBoundsRect(&b, w[0]->window);
     EXPECT_EQ(b.left - a.left, 8);
     EXPECT_EQ(b.top - a.top, 8);
+}
+
+TEST_F(InfoWindow, TheLastWindowsPlaceAndSizeShapeTheNextAndEachFurtherOneLiesEightOff)
+{
+    Objet p = place(10, Point{60, 60}, {{name_, "P"}});
+    Objet q = place(11, Point{60, 200}, {{name_, "Q"}});
+    auto global = [](InfoWind *i) { return global_port_rect(i->window); };
+    open({p});
+    ASSERT_NE(IfGetInfo(p), nullptr);
+    const std::vector<int> premier = global(IfGetInfo(p));
+    ASSERT_GT(premier[2] - premier[0], 200);
+    ASSERT_GT(premier[3] - premier[1], 200);
+    /* Closed and opened again, on one object then on another, over and
+     * over: the same place and size each time. */
+    Objet ouvert = p;
+    for (int fois = 0; fois < 4; ++fois) {
+        for (Objet o : {p, q}) {
+            IfCloseInfo(IfGetInfo(ouvert));
+            run_loop(50);
+            ASSERT_TRUE(windows().empty());
+            open({o});
+            ASSERT_NE(IfGetInfo(o), nullptr);
+            EXPECT_EQ(global(IfGetInfo(o)), premier) << fois;
+            ouvert = o;
+        }
+    }
+    /* q's window still open, p's opened beside it: 8 right and 8 down of
+     * it, the same size. */
+    open({p, q});
+    ASSERT_EQ(windows().size(), 2u);
+    const std::vector<int> a = global(IfGetInfo(q)), b = global(IfGetInfo(p));
+    EXPECT_EQ(a, premier);
+    EXPECT_EQ(b, (std::vector<int>{premier[0] + 8, premier[1] + 8, premier[2] + 8, premier[3] + 8}));
+}
+
+TEST_F(InfoWindow, TheSizeWindowsKeepTheLastOnesPlaceAndSizeToo)
+{
+    /* The size windows of the object types take their place the same way. */
+    static const bool tailles = (CsInit(), true);
+    (void)tailles;
+    Objet p = place(10, Point{60, 60}, {{name_, "P"}});
+    Objet l = NoCreerObjet(lone_, 30, Point{60, 300});
+    ASSERT_NE(l, nullptr);
+    ObSetSel(l, 0);
+    FePasseObjet(l, feuille_, kFeInsere);
+    auto ouvrir = [this](Objet o) {
+        FnViderSelection(vue_);
+        FnSelectObject(vue_, o);
+        CsInfo(feuille_);
+    };
+    ouvrir(p);
+    run_loop(150);
+    ASSERT_TRUE(CsInfoFront()) << console();
+    const std::vector<int> premier = global_port_rect(FrontWindow());
+    ASSERT_GT(premier[2] - premier[0], 50);
+    ASSERT_GT(premier[3] - premier[1], 50);
+    for (int fois = 0; fois < 4; ++fois) {
+        for (Objet o : {l, p}) {
+            ASSERT_TRUE(CsDoClose(false));
+            run_loop(50);
+            ASSERT_FALSE(CsInfoFront());
+            ouvrir(o);
+            run_loop(100);
+            ASSERT_TRUE(CsInfoFront());
+            EXPECT_EQ(global_port_rect(FrontWindow()), premier) << fois;
+        }
+    }
+    /* p's window open, l's opened beside it: 8 right and 8 down. */
+    ouvrir(l);
+    run_loop(100);
+    EXPECT_EQ(global_port_rect(FrontWindow()),
+              (std::vector<int>{premier[0] + 8, premier[1] + 8, premier[2] + 8, premier[3] + 8}));
+    EXPECT_TRUE(CsDoClose(true));
+    run_loop(50);
+    EXPECT_FALSE(CsInfoFront());
 }
 
 TEST_F(InfoWindow, ALoneAttributeOpensWithoutSelectionAndTheValueFieldBeeps)

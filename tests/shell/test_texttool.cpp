@@ -376,6 +376,71 @@ TEST_F(TextTool, TypingOnTheServerEditsTheLabelInPlaceAndEndingWritesItBack)
     EXPECT_EQ(texte(l), "World\"&/?");
 }
 
+TEST_F(TextTool, ATypedEditReachesThePlatformAsItsExactCtOrCmLines)
+{
+    /* The lines the platform hears, as written here by hand: a one-line
+     * text is one CT line with its counted text, the user's punctuation
+     * as typed; a text of several lines is one CM line per line, numbered
+     * from 1, each with the line code the platform reads; then the
+     * label's place. */
+    Objet n = noeud(Point{100, 100});
+    const std::string owner = std::to_string(ObGetIdent(n));
+    Objet l = TtCreerText(vue_, libre_, n, "Hi");
+    ASSERT_NE(l, nullptr);
+    FnSetPort(vue_);
+    announced().clear();
+    ASSERT_EQ(TtSetObjetTE(l, Point{170, 110}, 0), nullptr);
+    taper("W o r l d quotedbl ampersand slash question");
+    EXPECT_TRUE(announced().empty()) << "nothing is sent while the edit goes on";
+    EXPECT_EQ(TtSetObjetTE(nullptr, Point{0, 0}, 0), l);
+    /* The label's place follows: its attribute's looks go to the platform. */
+    const std::string place = "PT(" + owner + ",5:label,100,160)";
+    EXPECT_EQ(annonces(), (std::vector<std::string>{"CT(5:label," + owner + ",9:World\"&/?)", place}));
+
+    /* A second line typed after the text. */
+    announced().clear();
+    ASSERT_EQ(TtSetObjetTE(l, Point{170, 110}, 0), nullptr);
+    taper("Right Return n e x t");
+    EXPECT_EQ(TtSetObjetTE(nullptr, Point{0, 0}, 0), l);
+    EXPECT_EQ(texte(l), "World\"&/?\rnext");
+    /* The first line's code is minus the whole text's length (9 + 1 + 4),
+     * the last line's 3: the platform sizes the text once, at its end. */
+    EXPECT_EQ(annonces(), (std::vector<std::string>{"CM(5:label," + owner + ",1,-14,9:World\"&/?)",
+                                                    "CM(5:label," + owner + ",2,3,4:next)", place}));
+    /* Back to one line: a CT line again. */
+    announced().clear();
+    ASSERT_EQ(TtSetObjetTE(l, Point{170, 110}, 0), nullptr);
+    taper("Right BackSpace BackSpace BackSpace BackSpace BackSpace");
+    EXPECT_EQ(TtSetObjetTE(nullptr, Point{0, 0}, 0), l);
+    EXPECT_EQ(annonces(), (std::vector<std::string>{"CT(5:label," + owner + ",9:World\"&/?)", place}));
+}
+
+TEST_F(TextTool, ALabelTypedPastTwoHundredAndFiftyFiveCharactersKeepsThemAll)
+{
+    Objet n = noeud(Point{100, 100});
+    const std::string long_(252, 'w');
+    Objet l = TtCreerText(vue_, libre_, n, long_.c_str());
+    ASSERT_NE(l, nullptr);
+    FnSetPort(vue_);
+    (void)take_console();
+    announced().clear();
+    ASSERT_EQ(TtSetObjetTE(l, Point{170, 110}, 0), nullptr);
+    taper("Right a b c d e");
+    EXPECT_EQ(TtSetObjetTE(nullptr, Point{0, 0}, 0), l);
+    EXPECT_EQ(texte(l), long_ + "abcde") << "nothing typed is lost";
+    EXPECT_TRUE(ObIsLive(l));
+    /* Its CT line would pass the 255 characters of a line: it is refused
+     * with the writers' message, and no cut text reaches the platform. */
+    const std::string console = take_console();
+    EXPECT_NE(console.find("line longer than 255 characters refused, object " + std::to_string(ObGetIdent(n))),
+              std::string::npos)
+        << console;
+    for (const std::string &ligne : annonces()) {
+        EXPECT_LE(ligne.size(), 255u);
+        EXPECT_NE(ligne.rfind("CT(", 0), 0u) << ligne;
+    }
+}
+
 TEST_F(TextTool, EmptyingALabelDeletesItAndItsAreaIsErased)
 {
     Objet n = noeud(Point{100, 100});
