@@ -14,9 +14,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lorvo_test {
@@ -309,9 +311,8 @@ TEST_F(ScaleJourney, TheScaleDialogScalesAboutTheCentreAndTheSavedModelDrawsItsP
     quit();
 }
 
-/* The model the test's own writer saves has a print record without a
- * page size: its window draws no grid where the default paper's lines
- * would stand. */
+/* A model whose print record has an empty printable page: its window
+ * draws no grid where the default paper's lines would stand. */
 TEST_F(ScaleJourney, AModelWhosePrintRecordHasNoPaperDrawsNoGrid)
 {
     const std::string model = s_.home() + "/net";
@@ -321,8 +322,24 @@ TEST_F(ScaleJourney, AModelWhosePrintRecordHasNoPaperDrawsNoGrid)
      * 414 across and at 182 down. */
     ASSERT_TRUE(replace_in_side(model, "WI(-1,100,199,9,300,500,0,0,16,16)",
                                 "WI(-1,25,199,10,300,500,0,0,16,16)", 1));
+    /* The record's printable page made empty in the side file, bytes
+     * for bytes, whatever paper the writer gave it. */
+    const auto prec = [](const Stored &st) {
+        for (const auto &r : st.resources)
+            if (r.first.first == "PREC")
+                return r.second;
+        return std::string();
+    };
+    const std::string record = prec(stored_model(model));
+    ASSERT_GE(record.size(), 16u) << "no print record saved with the model";
+    std::string blank = record;
+    std::fill(blank.begin() + 8, blank.begin() + 16, '\0');
+    if (blank != record) {
+        ASSERT_TRUE(replace_in_side(model, record, blank, 1));
+    }
     const Stored s = stored_model(model);
-    ASSERT_EQ(saved_paper(s).h, 0) << "the written model has a paper";
+    ASSERT_EQ(saved_paper(s).h, 0);
+    ASSERT_EQ(saved_paper(s).v, 0);
     ASSERT_NO_FATAL_FAILURE(start({"-open", model}));
     ASSERT_TRUE(s_.wait_window("net.root.1", &w_)) << s_.why();
     /* The bands through where they would stand stay white, once the
