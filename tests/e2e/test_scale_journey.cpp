@@ -56,6 +56,22 @@ ViewLine view_line(const Stored &s)
     return {};
 }
 
+/* The number of the model's date line ("DA(n)"), "" when none. */
+std::string date_line(const Stored &s)
+{
+    std::vector<const std::string *> where{&s.data};
+    for (const auto &r : s.resources)
+        where.push_back(&r.second);
+    for (const std::string *t : where) {
+        const std::size_t at = t->find("DA(");
+        if (at == std::string::npos)
+            continue;
+        const std::size_t end = t->find(')', at);
+        return end == std::string::npos ? "" : t->substr(at + 3, end - at - 3);
+    }
+    return "";
+}
+
 /* The printable page of the print record saved beside the model (its
  * rPage's bottom and right, big-endian at bytes 12 and 14); (0, 0) when
  * there is none. */
@@ -357,6 +373,40 @@ TEST_F(ScaleJourney, AModelWhosePrintRecordHasNoPaperDrawsNoGrid)
     EXPECT_FALSE(until([&] { return !blank_band(v.largeur + 1, 120) || !blank_band(v.largeur + 1, 170); }, 3000))
         << "a grid is drawn";
     e2e_shot(s_, "scale-journey-no-paper");
+    quit();
+}
+
+/* The date line of a model is read through the program's chain: a model
+ * whose date line says thirty days ago, opened, changed only in its looks
+ * (its scale, through the Scale dialog) and saved with Command-S, keeps
+ * the date of its line; a model whose line was not read would be saved
+ * with the date of its opening. */
+TEST_F(ScaleJourney, TheDateLineOfAModelIsTheDateItIsSavedWithWhenOnlyItsLooksChange)
+{
+    const std::string model = s_.home() + "/dated";
+    ASSERT_TRUE(write_model(kOnePlace, model));
+    ASSERT_TRUE(make_graphic(model, 1));
+    const std::string written = date_line(stored_model(model));
+    ASSERT_FALSE(written.empty()) << "no date line written";
+    const std::uint32_t now = static_cast<std::uint32_t>(std::stoll(written));
+    const std::string old = std::to_string(static_cast<std::int32_t>(now - 30u * 86400u));
+    ASSERT_EQ(old.size(), written.size());
+    ASSERT_TRUE(replace_in_side(model, "DA(" + written + ")", "DA(" + old + ")", 1));
+
+    ASSERT_NO_FATAL_FAILURE(start({"-open", model}));
+    ASSERT_TRUE(s_.wait_window("dated.root.1", &w_)) << s_.why();
+    ASSERT_TRUE(s_.choose_menu(kEditMenu, kScaleItem)) << s_.why();
+    TopWindow dialog;
+    ASSERT_TRUE(s_.wait_window("Scale", &dialog)) << s_.why();
+    s_.focus(dialog);
+    s_.type("200");
+    s_.press("Return");
+    ASSERT_TRUE(s_.wait_gone("Scale")) << s_.names();
+    s_.key(w_, "super+s");
+    ViewLine v;
+    ASSERT_TRUE(until([&] { return (v = view_line(stored_model(model))).found && v.echelle == 200; }, 20000))
+        << "Command-S saved no new scale";
+    EXPECT_EQ(date_line(stored_model(model)), old);
     quit();
 }
 
