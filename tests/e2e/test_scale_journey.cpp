@@ -136,6 +136,22 @@ protected:
         EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
     }
 
+    /* Edit > Scale… chosen with the mouse, the number typed over the
+     * scale the dialog's field holds and selects, Return (the dialog
+     * shot on its way when a name is given). */
+    void scale_to(const std::string &number, const std::string &shot = "")
+    {
+        ASSERT_TRUE(s_.choose_menu(kEditMenu, kScaleItem)) << s_.why();
+        TopWindow dialog;
+        ASSERT_TRUE(s_.wait_window("Scale", &dialog)) << s_.why();
+        if (!shot.empty())
+            e2e_shot(s_, shot);
+        s_.focus(dialog);
+        s_.type(number);
+        s_.press("Return");
+        ASSERT_TRUE(s_.wait_gone("Scale")) << s_.names();
+    }
+
     static bool dark(std::uint32_t p)
     {
         const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
@@ -287,14 +303,7 @@ TEST_F(ScaleJourney, TheScaleDialogScalesAboutTheCentreAndTheSavedModelDrawsItsP
     e2e_shot(s_, "scale-journey-100");
 
     /* Edit > Scale…: the dialog holds the scale, typed over with 50. */
-    ASSERT_TRUE(s_.choose_menu(kEditMenu, kScaleItem)) << s_.why();
-    TopWindow dialog;
-    ASSERT_TRUE(s_.wait_window("Scale", &dialog)) << s_.why();
-    e2e_shot(s_, "scale-journey-dialog");
-    s_.focus(dialog);
-    s_.type("50");
-    s_.press("Return");
-    ASSERT_TRUE(s_.wait_gone("Scale")) << s_.names();
+    ASSERT_NO_FATAL_FAILURE(scale_to("50", "scale-journey-dialog"));
 
     /* Saved again: the view's line has the new scale and the origin that
      * keeps the content's centre where it was (on each axis centre =
@@ -395,13 +404,7 @@ TEST_F(ScaleJourney, TheDateLineOfAModelIsTheDateItIsSavedWithWhenOnlyItsLooksCh
 
     ASSERT_NO_FATAL_FAILURE(start({"-open", model}));
     ASSERT_TRUE(s_.wait_window("dated.root.1", &w_)) << s_.why();
-    ASSERT_TRUE(s_.choose_menu(kEditMenu, kScaleItem)) << s_.why();
-    TopWindow dialog;
-    ASSERT_TRUE(s_.wait_window("Scale", &dialog)) << s_.why();
-    s_.focus(dialog);
-    s_.type("200");
-    s_.press("Return");
-    ASSERT_TRUE(s_.wait_gone("Scale")) << s_.names();
+    ASSERT_NO_FATAL_FAILURE(scale_to("200"));
     s_.key(w_, "super+s");
     ViewLine v;
     ASSERT_TRUE(until([&] { return (v = view_line(stored_model(model))).found && v.echelle == 200; }, 20000))
