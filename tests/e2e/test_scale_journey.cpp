@@ -1,8 +1,10 @@
-/* The page grid and the scale of a graph window through the real program:
- * a new model made with Command-N (its paper the program's default), its
- * scale changed with Edit > Scale… (the menu clicked, the number typed
- * into the dialog), saved with Command-S and opened again in a new run; a
- * model whose print record gives no paper draws no grid.
+/* The page grid, the scale and the scroll arrows of a graph window through
+ * the real program: a new model made with Command-N (its paper the
+ * program's default), its scale changed with Edit > Scale… (the menu
+ * clicked, the number typed into the dialog), saved with Command-S and
+ * opened again in a new run; a model whose print record gives no paper
+ * draws no grid; a model's date line kept through a save; the bar's arrow
+ * held with the mouse.
  * The window's origin and scale are read back from the view's line the
  * program saved, the paper from the print record it saved beside the
  * model; the grid's lines are looked for in the window's pixels where
@@ -15,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -410,6 +413,96 @@ TEST_F(ScaleJourney, TheDateLineOfAModelIsTheDateItIsSavedWithWhenOnlyItsLooksCh
     ASSERT_TRUE(until([&] { return (v = view_line(stored_model(model))).found && v.echelle == 200; }, 20000))
         << "Command-S saved no new scale";
     EXPECT_EQ(date_line(stored_model(model)), old);
+    quit();
+}
+
+/* The right arrow of the horizontal bar held with the real mouse: the
+ * view scrolls by a tenth of the content's width five times, then by a
+ * fifth. The steps are followed in the window's pixels while the button
+ * is down, through the page grid's vertical lines (one every paper width,
+ * at the paper width's multiples less the origin). */
+TEST_F(ScaleJourney, AHeldArrowScrollsByATenthFiveTimesThenByAFifth)
+{
+    ASSERT_NO_FATAL_FAILURE(formalism_in_own_folder());
+    ASSERT_NO_FATAL_FAILURE(start());
+    s_.key(console_, "super+n");
+    TopWindow open;
+    ASSERT_TRUE(s_.wait_window("Select one formalism", &open)) << s_.why();
+    s_.focus(open);
+    s_.type("pet");
+    s_.press("Return");
+    ASSERT_TRUE(s_.wait_gone("Select one formalism")) << s_.names();
+    ASSERT_TRUE(until([&] { return new_window(); }, 20000)) << s_.names();
+    /* The paper, from the record the program gives a new model: saved
+     * once (a new model asks where; a place makes it a change). */
+    TopWindow palette, save;
+    ASSERT_TRUE(s_.wait_window("Petri nets", &palette)) << s_.why();
+    s_.click(palette.x + palette_tool_h(kPalettePlaceTool), palette.y + 13);
+    s_.click(w_.x + 300, w_.y + 100);
+    s_.key(w_, "super+s");
+    ASSERT_TRUE(s_.wait_window("File Save", &save)) << s_.why();
+    s_.focus(save);
+    s_.type("scaled");
+    s_.press("Return");
+    ViewLine v;
+    ASSERT_TRUE(until([&] { return (v = view_line(saved())).found; }, 20000)) << "the model is not saved";
+    const Paper paper = saved_paper(saved());
+    ASSERT_GT(paper.h, v.largeur + 1) << "one vertical line at most in the content";
+    ASSERT_EQ(v.echelle, 100);
+    const int largeur = v.largeur + 1, hauteur = v.hauteur + 1;
+    ASSERT_TRUE(grid_at(paper, v));
+
+    /* The origins the steps lead through: a tenth five times, then a
+     * fifth. */
+    std::vector<int> attendues{v.origineH};
+    for (int i = 0; i < 40; ++i)
+        attendues.push_back(attendues.back() + largeur / (i < 5 ? 10 : 5));
+    /* The origin a strip of the content shows: its vertical line (half of
+     * a hatched line's pixels dark in 8 rows) lies at the first multiple
+     * of the paper's width past the origin; none when none is in it. */
+    const auto origine_vue = [&](int avant) {
+        const std::vector<std::uint32_t> bande = s_.pixels(w_.x, w_.y + 20, largeur, 8);
+        for (int x = 0; x < largeur; ++x) {
+            int n = 0;
+            for (int y = 0; y < 8; ++y)
+                n += dark(bande[static_cast<std::size_t>(y * largeur + x)]);
+            if (n >= 3) {
+                int o = paper.h - x;
+                while (o < avant - largeur / 10)
+                    o += paper.h;
+                return o;
+            }
+        }
+        return -1;
+    };
+    /* The bar's right arrow, at the right end of the bar below the
+     * content, held six tenths of a second. */
+    const int ax = w_.x + largeur - 8, ay = w_.y + hauteur + 7;
+    run_command("DISPLAY=" + s_.display() + " xdotool mousemove " + std::to_string(ax) + " " + std::to_string(ay) +
+                " sleep 0.3 mousedown 1 sleep 0.6 mouseup 1 >/dev/null 2>&1 &");
+    /* A reading is taken when two in a row agree: a strip read while the
+     * window is being painted is not. */
+    std::vector<int> vues;
+    int derniere = v.origineH, precedente = -1;
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    while (std::chrono::steady_clock::now() < fin) {
+        const int o = origine_vue(derniere);
+        if (o >= 0 && o == precedente && o != derniere) {
+            vues.push_back(o);
+            derniere = o;
+        }
+        precedente = o;
+    }
+    e2e_shot(s_, "scale-journey-held-arrow");
+    std::string vu;
+    for (int o : vues)
+        vu += " " + std::to_string(o);
+    ASSERT_GE(vues.size(), 6u) << "the view did not scroll step by step:" << vu;
+    for (int o : vues)
+        EXPECT_TRUE(std::find(attendues.begin(), attendues.end(), o) != attendues.end())
+            << "origin " << o << " off the steps; seen:" << vu;
+    /* Past the tenths, fifths were seen. */
+    EXPECT_GT(vues.back(), attendues[6]) << vu;
     quit();
 }
 
