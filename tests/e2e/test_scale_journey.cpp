@@ -256,6 +256,46 @@ protected:
     /* The model saved by the program, read back. */
     Stored saved() { return stored_model(own_ + "/scaled"); }
 
+    /* A new model of the formalism made with Command-N (the formalism
+     * chosen by typing the start of its name), a place made in it with
+     * its palette tool, clear of where the grid is looked for, then saved
+     * as "scaled" (a new model asks where): the view's line and the paper
+     * of the print record the program gave it, read back. */
+    void new_saved_model(ViewLine *v, Paper *paper)
+    {
+        ASSERT_NO_FATAL_FAILURE(formalism_in_own_folder());
+        ASSERT_NO_FATAL_FAILURE(start());
+        s_.key(console_, "super+n");
+        TopWindow open;
+        ASSERT_TRUE(s_.wait_window("Select one formalism", &open)) << s_.why();
+        s_.focus(open);
+        s_.type("pet");
+        s_.press("Return");
+        ASSERT_TRUE(s_.wait_gone("Select one formalism")) << s_.names();
+        ASSERT_TRUE(until([&] { return new_window(); }, 20000)) << "no window for the new model; " << s_.names();
+        TopWindow palette;
+        ASSERT_TRUE(s_.wait_window("Petri nets", &palette)) << s_.why();
+        s_.click(palette.x + palette_tool_h(kPalettePlaceTool), palette.y + 13);
+        s_.click(w_.x + 300, w_.y + 60);
+        EXPECT_TRUE(until([&] {
+            for (std::uint32_t p : s_.pixels(w_.x + 280, w_.y + 45, 40, 30))
+                if (dark(p))
+                    return true;
+            return false;
+        })) << "the place made with the mouse";
+        TopWindow save;
+        s_.key(w_, "super+s");
+        ASSERT_TRUE(s_.wait_window("File Save", &save)) << s_.why();
+        s_.focus(save);
+        s_.type("scaled");
+        s_.press("Return");
+        ASSERT_TRUE(s_.wait_gone("File Save"));
+        ASSERT_TRUE(until([&] { return (*v = view_line(saved())).found; }, 20000)) << "the model is not saved";
+        *paper = saved_paper(saved());
+        ASSERT_GT(paper->h, 0) << "no paper saved";
+        ASSERT_GT(paper->v, 0) << "no paper saved";
+    }
+
     E2eSession s_;
     std::string own_;
     TopWindow console_, w_;
@@ -263,42 +303,9 @@ protected:
 
 TEST_F(ScaleJourney, TheScaleDialogScalesAboutTheCentreAndTheSavedModelDrawsItsPageGrid)
 {
-    ASSERT_NO_FATAL_FAILURE(formalism_in_own_folder());
-    ASSERT_NO_FATAL_FAILURE(start());
-    s_.key(console_, "super+n");
-    TopWindow open;
-    ASSERT_TRUE(s_.wait_window("Select one formalism", &open)) << s_.why();
-    s_.focus(open);
-    s_.type("pet");
-    s_.press("Return");
-    ASSERT_TRUE(s_.wait_gone("Select one formalism")) << s_.names();
-    ASSERT_TRUE(until([&] { return new_window(); }, 20000)) << "no window for the new model; " << s_.names();
-
-    /* A place made with its palette tool, clear of where the grid is
-     * looked for; then saved (a new model asks where): the print record
-     * the program gave it and the view's line as the window stands. */
-    TopWindow palette;
-    ASSERT_TRUE(s_.wait_window("Petri nets", &palette)) << s_.why();
-    s_.click(palette.x + palette_tool_h(kPalettePlaceTool), palette.y + 13);
-    s_.click(w_.x + 300, w_.y + 60);
-    EXPECT_TRUE(until([&] {
-        for (std::uint32_t p : s_.pixels(w_.x + 280, w_.y + 45, 40, 30))
-            if (dark(p))
-                return true;
-        return false;
-    })) << "the place made with the mouse";
-    TopWindow save;
-    s_.key(w_, "super+s");
-    ASSERT_TRUE(s_.wait_window("File Save", &save)) << s_.why();
-    s_.focus(save);
-    s_.type("scaled");
-    s_.press("Return");
-    ASSERT_TRUE(s_.wait_gone("File Save"));
     ViewLine avant;
-    ASSERT_TRUE(until([&] { return (avant = view_line(saved())).found; }, 20000)) << "the model is not saved";
-    const Paper paper = saved_paper(saved());
-    ASSERT_GT(paper.h, 0) << "no paper saved";
-    ASSERT_GT(paper.v, 0) << "no paper saved";
+    Paper paper;
+    ASSERT_NO_FATAL_FAILURE(new_saved_model(&avant, &paper));
     EXPECT_EQ(avant.echelle, 100);
     EXPECT_EQ(avant.origineH, 400);
     EXPECT_EQ(avant.origineV, 500);
@@ -423,30 +430,9 @@ TEST_F(ScaleJourney, TheDateLineOfAModelIsTheDateItIsSavedWithWhenOnlyItsLooksCh
  * at the paper width's multiples less the origin). */
 TEST_F(ScaleJourney, AHeldArrowScrollsByATenthFiveTimesThenByAFifth)
 {
-    ASSERT_NO_FATAL_FAILURE(formalism_in_own_folder());
-    ASSERT_NO_FATAL_FAILURE(start());
-    s_.key(console_, "super+n");
-    TopWindow open;
-    ASSERT_TRUE(s_.wait_window("Select one formalism", &open)) << s_.why();
-    s_.focus(open);
-    s_.type("pet");
-    s_.press("Return");
-    ASSERT_TRUE(s_.wait_gone("Select one formalism")) << s_.names();
-    ASSERT_TRUE(until([&] { return new_window(); }, 20000)) << s_.names();
-    /* The paper, from the record the program gives a new model: saved
-     * once (a new model asks where; a place makes it a change). */
-    TopWindow palette, save;
-    ASSERT_TRUE(s_.wait_window("Petri nets", &palette)) << s_.why();
-    s_.click(palette.x + palette_tool_h(kPalettePlaceTool), palette.y + 13);
-    s_.click(w_.x + 300, w_.y + 100);
-    s_.key(w_, "super+s");
-    ASSERT_TRUE(s_.wait_window("File Save", &save)) << s_.why();
-    s_.focus(save);
-    s_.type("scaled");
-    s_.press("Return");
     ViewLine v;
-    ASSERT_TRUE(until([&] { return (v = view_line(saved())).found; }, 20000)) << "the model is not saved";
-    const Paper paper = saved_paper(saved());
+    Paper paper;
+    ASSERT_NO_FATAL_FAILURE(new_saved_model(&v, &paper));
     ASSERT_GT(paper.h, v.largeur + 1) << "one vertical line at most in the content";
     ASSERT_EQ(v.echelle, 100);
     const int largeur = v.largeur + 1, hauteur = v.hauteur + 1;
