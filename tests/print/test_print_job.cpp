@@ -300,13 +300,6 @@ TEST_F(PrintJobTest, UnknownControlCodesAndOperationsAnswerMinus17)
     PrClose();
 }
 
-struct RslBlock {
-    SInt16 iOpCode, iError;
-    SInt32 lReserved;
-    THPrint hPrint;
-    SInt16 iXRsl, iYRsl;
-};
-
 TEST_F(PrintJobTest, PrGeneralReportsAndSetsTheResolution)
 {
     PrOpen();
