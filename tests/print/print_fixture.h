@@ -7,6 +7,8 @@
 #define LORVO_TESTS_PRINT_PRINT_FIXTURE_H
 
 #include "resources/startup_table.h"
+#include "tests/gui/app_start.h"
+#include "tests/gui/mac_side.h"
 #include "tests/common/test_support.h"
 #include "tests/traps/trap_test_support.h"
 #include "toolbox/core/config.h"
@@ -157,6 +159,13 @@ protected:
         g_driver_calls.clear();
         g_driver_result = noErr;
         static bool started = false;
+        if (!started && with_display()) {
+            /* The program's own start-up on the display: volumes, the
+             * System file, the Event Manager and the windows. */
+            configure_for_start_up();
+            ASSERT_TRUE(start_gui_app("X11"));
+            started = true;
+        }
         if (!started) {
             static TempDir volume;
             lg_base_set_values(kLgCatVolumes, kLgVolPath, volume.path().c_str(), 0);
@@ -176,6 +185,10 @@ protected:
         PrintErr = 0;
         RomMapInsert = 0;
     }
+    /* Suites whose jobs look at the keyboard (Command-period) or at the
+     * front window run with the X application started, as the program
+     * prints; the others need no display. */
+    virtual bool with_display() const { return false; }
     void TearDown() override
     {
         lg_print_forget_default();
