@@ -328,5 +328,68 @@ TEST_F(PlatformJourney, ANodeMadeWithTheMouseReachesThePlatformAndOneItSendsShow
     EXPECT_EQ(read_file(model_), data_before) << "Don't Save leaves the file as it was";
 }
 
+/* The platform drops the link in the middle of a session: the model stays
+ * open and as it was, the console says the platform closed the connection,
+ * and Platform > Connection… logs in again to a platform that is back. */
+TEST_F(PlatformJourney, TheLinkDroppedInASessionLeavesTheModelAndASecondLoginWorks)
+{
+    const std::string data_before = read_file(model_);
+    platform_.accept_login();
+    platform_.on("OS(", [](const std::string &os) {
+        return std::vector<std::string>{"OS(" + os.substr(3, os.find(',') - 3) + ")"};
+    });
+    platform_.start();
+    ASSERT_TRUE(s_.start({"-open", model_}));
+    ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
+    TopWindow graph;
+    ASSERT_TRUE(s_.wait_window("net.root.1", &graph, 30000)) << s_.names();
+    ASSERT_TRUE(s_.wait_window("Lorvo", &bar_)) << s_.why();
+    ASSERT_TRUE(log_in(s_, bar_, "secret")) << s_.why();
+    ASSERT_TRUE(platform_.wait_heard("OC(")) << platform_.heard().size();
+    s_.click(graph.x + 420, graph.y + 260);
+    ASSERT_TRUE(s_.choose_menu(kPlatformMenu, kConnectModel)) << s_.why();
+    ASSERT_TRUE(platform_.wait_heard("OS(", 2, 5000)) << ::testing::PrintToString(platform_.heard());
+    sleep_ms(500);
+    const std::vector<std::uint32_t> shown = s_.pixels(graph.x, graph.y, 480, 280);
+    /* The console's last line of text, by the lowest row of ink in it:
+     * its text is black, blue or red on a light ground. */
+    const auto ink = [](std::uint32_t p) { return (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 160; };
+    const auto last_ink_row = [&] {
+        /* The text stands in the upper half; the frame's edge and the
+         * scroll bars are left out. */
+        const int w = std::min(console_.w - 30, 400), h = console_.h / 2;
+        const std::vector<std::uint32_t> p = s_.pixels(console_.x, console_.y, w, h);
+        for (int row = h - 1; row >= 0; --row)
+            for (int col = 10; col < w; ++col)
+                if (ink(p[static_cast<std::size_t>(row * w + col)]))
+                    return row;
+        return -1;
+    };
+    const int console_before = last_ink_row();
+
+    platform_.hang_up();
+    platform_.stop();
+    ASSERT_TRUE(platform_.closed());
+    /* The console says so on a line of its own, below the session's. */
+    EXPECT_TRUE(until([&] { return last_ink_row() > console_before + 5; })) << "a new line on the console";
+    e2e_shot(s_, "platform-link-dropped");
+    EXPECT_TRUE(s_.find("net.root.1")) << "the model stays open";
+    EXPECT_EQ(s_.pixels(graph.x, graph.y, 480, 280), shown) << "and as it was";
+
+    ScriptedPlatform again;
+    ASSERT_TRUE(again.listen());
+    again.accept_login();
+    again.start();
+    ASSERT_TRUE(log_in(s_, bar_, "secret2", "platform-second-login")) << s_.why();
+    ASSERT_TRUE(again.wait_heard("OC(")) << ::testing::PrintToString(again.heard());
+    EXPECT_EQ(again.heard()[0], "SC(13:Darudivo User,7:secret2)");
+
+    s_.key(console_, "super+q");
+    EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
+    again.stop();
+    EXPECT_EQ(again.heard().back(), "FC()") << ::testing::PrintToString(again.heard());
+    EXPECT_EQ(read_file(model_), data_before);
+}
+
 } // namespace
 } // namespace lorvo_test
