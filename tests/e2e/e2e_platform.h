@@ -116,6 +116,9 @@ public:
     }
     /* True once the program has closed its end. */
     bool closed() const { return closed_; }
+    /* The platform ends the connection from its side, as a platform that
+     * stops or loses its network would. */
+    void hang_up() { hung_up_ = true; }
 
     /* Waits (up to the time given) for the program to close its end, then
      * ends the thread. */
@@ -140,7 +143,7 @@ private:
             if (poll(&p, 1, 100) == 1)
                 c.fd = accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
         }
-        while (c.fd >= 0 && !done_) {
+        while (c.fd >= 0 && !done_ && !hung_up_) {
             std::vector<std::string> out;
             {
                 std::lock_guard<std::mutex> g(m_);
@@ -178,6 +181,7 @@ private:
     std::vector<std::string> outbox_;
     std::atomic<bool> done_{false};
     std::atomic<bool> closed_{false};
+    std::atomic<bool> hung_up_{false};
 };
 
 /* Platform > Connection… > localhost from the keyboard (F10 to the bar,

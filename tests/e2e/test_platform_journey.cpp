@@ -237,5 +237,159 @@ TEST_F(PlatformJourney, AServiceItsDialogAndItsResultsThenDisconnectAndQuit)
     EXPECT_EQ(read_file(model_), data_before) << "the session never wrote the model";
 }
 
+/* The model connected, then edited on both sides. The formalism's place is
+ * made interactive in the test's copy, as a platform that follows a model's
+ * editing defines it: a place made with the palette's tool and a click
+ * reaches the platform at once as its lines, with its position; a place
+ * the platform sends shows in the window where its lines put it, and is
+ * not sent back. Quit asks about the modified model; Don't Save leaves the
+ * file as it was. */
+TEST_F(PlatformJourney, ANodeMadeWithTheMouseReachesThePlatformAndOneItSendsShows)
+{
+    ASSERT_TRUE(replace_in_side(model_, "OB(-2,1,12,7:Place12,5:Place,5:Place,2)",
+                                "OB(-2,1,12,7:Place12,5:Place,5:Place,6)", 1));
+    const std::string data_before = read_file(model_);
+    platform_.accept_login();
+    platform_.on("OS(", [](const std::string &os) {
+        return std::vector<std::string>{"OS(" + os.substr(3, os.find(',') - 3) + ")"};
+    });
+    platform_.start();
+    ASSERT_TRUE(s_.start({"-open", model_}));
+    ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
+    TopWindow graph, palette;
+    ASSERT_TRUE(s_.wait_window("net.root.1", &graph, 30000)) << s_.names();
+    ASSERT_TRUE(s_.wait_window("Petri nets", &palette)) << s_.names();
+    ASSERT_TRUE(s_.wait_window("Lorvo", &bar_)) << s_.why();
+    ASSERT_TRUE(log_in(s_, bar_, "secret")) << s_.why();
+    ASSERT_TRUE(platform_.wait_heard("OC(")) << platform_.heard().size();
+
+    /* Platform > Connect current Model, the model's window in front: the
+     * OS line alone; the platform's answer opens the session. */
+    s_.click(graph.x + 420, graph.y + 260);
+    ASSERT_TRUE(s_.choose_menu(kPlatformMenu, kConnectModel)) << s_.why();
+    ASSERT_TRUE(platform_.wait_heard("OS(", 2, 5000)) << ::testing::PrintToString(platform_.heard());
+    sleep_ms(500);
+    std::vector<std::string> heard = platform_.heard();
+    ASSERT_EQ(heard.size(), 3u) << ::testing::PrintToString(heard);
+    EXPECT_EQ(heard[2].rfind("OS(3:net,", 0), 0u) << heard[2];
+    EXPECT_EQ(heard[2].substr(heard[2].rfind(',')), ",5:petri)") << "the main sheet's formalism";
+
+    /* A place made with its tool at (400, 160): its frame's corner at
+     * (380, 145), its centre being (20, 15) in. */
+    const auto dark = [](std::uint32_t p) { return (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 96; };
+    const auto frame_at = [&](int h, int v) {
+        return until([&] {
+            return dark(s_.pixel(graph.x + h, graph.y + v + 15)) && dark(s_.pixel(graph.x + h + 39, graph.y + v + 15)) &&
+                   dark(s_.pixel(graph.x + h + 20, graph.y + v)) &&
+                   s_.pixel(graph.x + h + 20, graph.y + v + 15) == 0xFFFFFFu;
+        });
+    };
+    s_.click(palette.x + palette_tool_h(kPalettePlaceTool), palette.y + 13);
+    s_.click(graph.x + 400, graph.y + 160);
+    ASSERT_TRUE(platform_.wait_heard("PO(", 3, 5000)) << ::testing::PrintToString(platform_.heard());
+    heard = platform_.heard();
+    ASSERT_GE(heard.size(), 6u);
+    const std::string made = heard[3].substr(heard[3].find(',') + 1, heard[3].size() - heard[3].find(',') - 2);
+    EXPECT_EQ(std::vector<std::string>(heard.begin() + 3, heard.begin() + 6),
+              (std::vector<std::string>{"CN(7:Place12," + made + ")", "CT(6:tokens," + made + ",1:0)",
+                                        "PO(" + made + ",380,145)"}));
+    e2e_shot(s_, "platform-node-made");
+
+    /* A place from the platform, at (300, 230). */
+    EXPECT_FALSE(frame_at(300, 230)) << "nothing there yet";
+    const std::size_t before = platform_.heard().size();
+    platform_.send({"CN(7:Place12,40)", "PO(40,300,230)"});
+    EXPECT_TRUE(frame_at(300, 230)) << "the platform's place where its PO line puts it";
+    /* Made without a position, it first stood over the first place, at
+     * (80, 45): the update after its move draws that place whole again. */
+    EXPECT_TRUE(until([&] {
+        for (int h = 100; h < 140; ++h)
+            if (!dark(s_.pixel(graph.x + h, graph.y + 60)))
+                return false;
+        for (int v = 60; v < 90; ++v)
+            if (!dark(s_.pixel(graph.x + 100, graph.y + v)))
+                return false;
+        return true;
+    })) << "the first place's top and left edges";
+    e2e_shot(s_, "platform-node-received");
+    sleep_ms(500);
+    heard = platform_.heard();
+    for (std::size_t i = before; i < heard.size(); ++i)
+        EXPECT_EQ(heard[i].find(",40"), std::string::npos) << "the platform's own place sent back: " << heard[i];
+
+    /* Quit: the question about the modified model, Don't Save. */
+    s_.key(console_, "super+q");
+    TopWindow question;
+    ASSERT_TRUE(s_.wait_window("Close", &question)) << s_.why();
+    s_.click(question.x + 70, question.y + 100);
+    EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
+    platform_.stop();
+    EXPECT_EQ(platform_.heard().back(), "FC()") << ::testing::PrintToString(platform_.heard());
+    EXPECT_EQ(read_file(model_), data_before) << "Don't Save leaves the file as it was";
+}
+
+/* The platform drops the link in the middle of a session: the model stays
+ * open and as it was, the console says the platform closed the connection,
+ * and Platform > Connection… logs in again to a platform that is back. */
+TEST_F(PlatformJourney, TheLinkDroppedInASessionLeavesTheModelAndASecondLoginWorks)
+{
+    const std::string data_before = read_file(model_);
+    platform_.accept_login();
+    platform_.on("OS(", [](const std::string &os) {
+        return std::vector<std::string>{"OS(" + os.substr(3, os.find(',') - 3) + ")"};
+    });
+    platform_.start();
+    ASSERT_TRUE(s_.start({"-open", model_}));
+    ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
+    TopWindow graph;
+    ASSERT_TRUE(s_.wait_window("net.root.1", &graph, 30000)) << s_.names();
+    ASSERT_TRUE(s_.wait_window("Lorvo", &bar_)) << s_.why();
+    ASSERT_TRUE(log_in(s_, bar_, "secret")) << s_.why();
+    ASSERT_TRUE(platform_.wait_heard("OC(")) << platform_.heard().size();
+    s_.click(graph.x + 420, graph.y + 260);
+    ASSERT_TRUE(s_.choose_menu(kPlatformMenu, kConnectModel)) << s_.why();
+    ASSERT_TRUE(platform_.wait_heard("OS(", 2, 5000)) << ::testing::PrintToString(platform_.heard());
+    sleep_ms(500);
+    const std::vector<std::uint32_t> shown = s_.pixels(graph.x, graph.y, 480, 280);
+    /* The console's last line of text, by the lowest row of ink in it:
+     * its text is black, blue or red on a light ground. */
+    const auto ink = [](std::uint32_t p) { return (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 160; };
+    const auto last_ink_row = [&] {
+        /* The text stands in the upper half; the frame's edge and the
+         * scroll bars are left out. */
+        const int w = std::min(console_.w - 30, 400), h = console_.h / 2;
+        const std::vector<std::uint32_t> p = s_.pixels(console_.x, console_.y, w, h);
+        for (int row = h - 1; row >= 0; --row)
+            for (int col = 10; col < w; ++col)
+                if (ink(p[static_cast<std::size_t>(row * w + col)]))
+                    return row;
+        return -1;
+    };
+    const int console_before = last_ink_row();
+
+    platform_.hang_up();
+    platform_.stop();
+    ASSERT_TRUE(platform_.closed());
+    /* The console says so on a line of its own, below the session's. */
+    EXPECT_TRUE(until([&] { return last_ink_row() > console_before + 5; })) << "a new line on the console";
+    e2e_shot(s_, "platform-link-dropped");
+    EXPECT_TRUE(s_.find("net.root.1")) << "the model stays open";
+    EXPECT_EQ(s_.pixels(graph.x, graph.y, 480, 280), shown) << "and as it was";
+
+    ScriptedPlatform again;
+    ASSERT_TRUE(again.listen());
+    again.accept_login();
+    again.start();
+    ASSERT_TRUE(log_in(s_, bar_, "secret2", "platform-second-login")) << s_.why();
+    ASSERT_TRUE(again.wait_heard("OC(")) << ::testing::PrintToString(again.heard());
+    EXPECT_EQ(again.heard()[0], "SC(13:Darudivo User,7:secret2)");
+
+    s_.key(console_, "super+q");
+    EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
+    again.stop();
+    EXPECT_EQ(again.heard().back(), "FC()") << ::testing::PrintToString(again.heard());
+    EXPECT_EQ(read_file(model_), data_before);
+}
+
 } // namespace
 } // namespace lorvo_test

@@ -14,6 +14,7 @@
 #include <mac/Events.h>
 #include <mac/Folders.h>
 #include <mac/Memory.h>
+#include <mac/OSUtils.h>
 #include <mac/Printing.h>
 #include <mac/Quickdraw.h>
 #include <mac/Resources.h>
@@ -114,26 +115,14 @@ inline std::size_t bounding_box_count(const std::string &ps, const TempDir &dir)
     return count_of(out, "%%BoundingBox:");
 }
 
-inline WindowPtr ps_no_front_window()
+/* Command-period typed during a job: a key-down in the Event Manager's
+ * queue with the Command key held, as the keyboard would post it. */
+inline void type_command_period()
 {
-    return nullptr;
-}
-
-/* The keys typed during a job. The Event Manager's queue needs the X
- * application, which these suites do not start: the driver's look at the
- * queue is answered from this list, as GetOSEvent answers, 0 when an event
- * was taken and 255 when none. */
-inline std::vector<EventRecord> g_typed;
-inline Boolean ps_getosevent(EventMask mask, EventRecord *ev)
-{
-    for (auto it = g_typed.begin(); it != g_typed.end(); ++it) {
-        if (mask & (1 << it->what)) {
-            *ev = *it;
-            g_typed.erase(it);
-            return 0;
-        }
-    }
-    return 255;
+    EvQElPtr element = nullptr;
+    ASSERT_EQ(PPostEvent(keyDown, '.', &element), noErr);
+    ASSERT_NE(element, nullptr);
+    element->evtQModifiers = static_cast<EventModifiers>(element->evtQModifiers | cmdKey);
 }
 
 inline const Pattern &qd_grey()
@@ -157,6 +146,7 @@ inline void draw_test_page()
 
 class PostScriptTest : public PrintTest {
 protected:
+    bool with_display() const override { return true; }
     void SetUp() override
     {
         PrintTest::SetUp();
@@ -167,9 +157,7 @@ protected:
             InitGraf(globals + sizeof globals - sizeof(void *));
             graf = true;
         }
-        slot_of(0xA924) = as_proc(&ps_no_front_window);
-        slot_of(0xA031) = as_proc(&ps_getosevent);
-        g_typed.clear();
+        FlushEvents(everyEvent, 0);
         /* No spooler answers unless a test starts one. */
         ::setenv("CUPS_SERVER", dir_.file("no-cups.sock").c_str(), 1);
         ::unsetenv("PRINTER");

@@ -1,11 +1,14 @@
 /* Shared by the printing suites: an emulation started as far as printing
  * needs (volumes over a temporary folder, the System file compiled into
- * the program, the unit table and the built-in drivers), and recording
- * drivers that tests register in place of the built-in ones. */
+ * the program, the unit table and the built-in drivers), a spy on the
+ * real print driver, and recording drivers that tests install as drivers
+ * of their own. */
 #ifndef LORVO_TESTS_PRINT_PRINT_FIXTURE_H
 #define LORVO_TESTS_PRINT_PRINT_FIXTURE_H
 
 #include "resources/startup_table.h"
+#include "tests/gui/app_start.h"
+#include "tests/gui/mac_side.h"
 #include "tests/common/test_support.h"
 #include "tests/traps/trap_test_support.h"
 #include "toolbox/core/config.h"
@@ -16,6 +19,7 @@
 
 #include <mac/Devices.h>
 #include <mac/Files.h>
+#include <mac/Printing.h>
 #include <mac/Resources.h>
 
 #include <gtest/gtest.h>
@@ -28,8 +32,11 @@
 
 namespace lorvo_test {
 
-/* What the recording drivers saw, one line per entry called. */
+/* What the drivers saw, one line per entry called: the recording drivers
+ * that tests install as their own, and the spy on the real print driver. */
 inline std::vector<std::string> g_driver_calls;
+/* A result a test forces on the recording drivers, or on the real print
+ * driver's open and control after they ran; noErr forces nothing. */
 inline OSErr g_driver_result = noErr;
 
 inline std::string pstring(ConstStr255Param s)
@@ -48,26 +55,80 @@ struct PStr {
     operator StringPtr() { return s; }
 };
 
+/* PrGeneral's block that sets a record's resolution (its operation 5). */
+struct RslBlock {
+    SInt16 iOpCode, iError;
+    SInt32 lReserved;
+    THPrint hPrint;
+    SInt16 iXRsl, iYRsl;
+};
+
+inline std::string open_line(const ParamBlockRec *pb)
+{
+    return "open " + (pb->ioNamePtr ? pstring(pb->ioNamePtr) : std::string("-"));
+}
+inline std::string close_line(const ParamBlockRec *pb)
+{
+    return "close " + std::to_string(pb->cntrlParam.ioCRefNum);
+}
+inline std::string control_line(const ParamBlockRec *pb, DCtlPtr dce)
+{
+    return "control " + std::to_string(pb->cntrlParam.csCode) + " " + std::to_string(pb->cntrlParam.csLParam[0]) +
+           " " + std::to_string(dce->dCtlRefNum);
+}
+
 inline void record_open(ParamBlockRec *pb, DCtlPtr)
 {
-    g_driver_calls.push_back("open " + (pb->ioNamePtr ? pstring(pb->ioNamePtr) : std::string("-")));
+    g_driver_calls.push_back(open_line(pb));
     pb->ioResult = g_driver_result;
 }
 inline void record_close(ParamBlockRec *pb, DCtlPtr)
 {
-    g_driver_calls.push_back("close " + std::to_string(pb->cntrlParam.ioCRefNum));
+    g_driver_calls.push_back(close_line(pb));
     pb->ioResult = noErr;
 }
 inline void record_control(ParamBlockRec *pb, DCtlPtr dce)
 {
-    g_driver_calls.push_back("control " + std::to_string(pb->cntrlParam.csCode) + " " +
-                             std::to_string(pb->cntrlParam.csLParam[0]) + " " + std::to_string(dce->dCtlRefNum));
+    g_driver_calls.push_back(control_line(pb, dce));
     pb->ioResult = g_driver_result;
 }
 inline void record_status(ParamBlockRec *pb, DCtlPtr)
 {
     g_driver_calls.push_back("status " + std::to_string(pb->cntrlParam.csCode));
     pb->ioResult = g_driver_result;
+}
+
+/* The built-in print driver's record, as the program registers it. */
+inline const lg_device_vector &real_print_driver()
+{
+    for (const lg_device_vector *const *v = lg_device_builtin_drivers; *v; ++v)
+        if (pstring((*v)->name) == ".Print")
+            return **v;
+    ADD_FAILURE() << "no built-in .Print driver";
+    static const lg_device_vector none{};
+    return none;
+}
+
+/* The spy's entries: each call is written down, then the real driver's
+ * entry runs; a result a test forces replaces the real one afterwards. */
+inline void spy_open(ParamBlockRec *pb, DCtlPtr dce)
+{
+    g_driver_calls.push_back(open_line(pb));
+    real_print_driver().open(pb, dce);
+    if (g_driver_result != noErr)
+        pb->ioResult = g_driver_result;
+}
+inline void spy_close(ParamBlockRec *pb, DCtlPtr dce)
+{
+    g_driver_calls.push_back(close_line(pb));
+    real_print_driver().close(pb, dce);
+}
+inline void spy_control(ParamBlockRec *pb, DCtlPtr dce)
+{
+    g_driver_calls.push_back(control_line(pb, dce));
+    real_print_driver().control(pb, dce);
+    if (g_driver_result != noErr)
+        pb->ioResult = g_driver_result;
 }
 
 /* A recording driver under a name and ID, with the built-in drivers'
@@ -98,6 +159,13 @@ protected:
         g_driver_calls.clear();
         g_driver_result = noErr;
         static bool started = false;
+        if (!started && with_display()) {
+            /* The program's own start-up on the display: volumes, the
+             * System file, the Event Manager and the windows. */
+            configure_for_start_up();
+            ASSERT_TRUE(start_gui_app("X11"));
+            started = true;
+        }
         if (!started) {
             static TempDir volume;
             lg_base_set_values(kLgCatVolumes, kLgVolPath, volume.path().c_str(), 0);
@@ -117,6 +185,10 @@ protected:
         PrintErr = 0;
         RomMapInsert = 0;
     }
+    /* Suites whose jobs look at the keyboard (Command-period) or at the
+     * front window run with the X application started, as the program
+     * prints; the others need no display. */
+    virtual bool with_display() const { return false; }
     void TearDown() override
     {
         lg_print_forget_default();
@@ -125,10 +197,19 @@ protected:
             lg_darudivo_code_resource(0x44525652, id, nullptr, nullptr);
         TrapTablesTest::TearDown();
     }
-    /* The print driver replaced by a recording one. */
-    void fake_print_driver()
+    /* The real print driver under its name and ID, its calls written
+     * down by a spy that runs each of them. */
+    void spy_print_driver()
     {
-        print_ = recording_driver(".Print", 2);
+        /* No spooler answers: the driver's list of printers is empty. */
+        ::setenv("CUPS_SERVER", "/nonexistent/lorvo-no-cups.sock", 1);
+        ::unsetenv("PRINTER");
+        ::unsetenv("LPDEST");
+        lg_print_driver_reset();
+        print_ = real_print_driver();
+        print_.open = &spy_open;
+        print_.control = &spy_control;
+        print_.close = &spy_close;
         ASSERT_NE(register_driver(print_), nullptr);
     }
 

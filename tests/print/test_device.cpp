@@ -90,7 +90,7 @@ TEST_F(DeviceTest, ReferenceNumbersOutOfTheTableAreRefused)
 
 TEST_F(DeviceTest, ReopeningThePrintDriverClosesItFirst)
 {
-    fake_print_driver();
+    spy_print_driver();
     SInt16 ref = 0;
     ASSERT_EQ(lg_device_open_driver(PStr(".Print"), &ref), noErr);
     EXPECT_EQ(ref, -3);
@@ -121,7 +121,7 @@ TEST_F(DeviceTest, ReopeningThePrintDriverClosesItFirst)
 
 TEST_F(DeviceTest, AFailedOpenLeavesTheDriverInstalledButClosed)
 {
-    fake_print_driver();
+    spy_print_driver();
     g_driver_result = -99;
     SInt16 ref = 0;
     EXPECT_EQ(lg_device_open_driver(PStr(".Print"), &ref), -99);
@@ -140,13 +140,16 @@ void completion(ParmBlkPtr pb, OSErr result)
 
 TEST_F(DeviceTest, AnAsynchronousCallAnswers0AndItsCompletionGetsTheError)
 {
-    fake_print_driver();
+    /* A driver of the test's own, whose every call fails as it says. */
+    static lg_device_vector failing = recording_driver(".Failing", 20);
+    ASSERT_NE(register_driver(failing), nullptr);
     SInt16 ref = 0;
-    ASSERT_EQ(lg_device_open_driver(PStr(".Print"), &ref), noErr);
+    ASSERT_EQ(lg_device_open_driver(PStr(".Failing"), &ref), noErr);
+    ASSERT_EQ(ref, -21);
     g_driver_result = -27;
     g_completions.clear();
     ParamBlockRec pb{};
-    pb.cntrlParam.ioCRefNum = -3;
+    pb.cntrlParam.ioCRefNum = ref;
     pb.cntrlParam.csCode = 7;
     pb.ioCompletion = &completion;
     EXPECT_EQ(PBControlAsync(&pb), noErr);
@@ -165,7 +168,7 @@ TEST_F(DeviceTest, AnAsynchronousCallAnswers0AndItsCompletionGetsTheError)
     pb.cntrlParam.csCode = 99;
     EXPECT_EQ(PBKillIOSync(&pb), noErr);
     EXPECT_EQ(pb.cntrlParam.csCode, 1);
-    EXPECT_EQ(g_driver_calls, (std::vector<std::string>{"control 1 0 -3"}));
+    EXPECT_EQ(g_driver_calls, (std::vector<std::string>{"control 1 0 -21"}));
     EXPECT_EQ(PBControlSync(nullptr), paramErr);
 }
 
@@ -255,7 +258,7 @@ TEST_F(DeviceTest, TheDiskDriverOpensAndItsControlCallStops)
 
 TEST_F(DeviceTest, TheFileManagerHandsDriverNamesToTheDeviceManager)
 {
-    fake_print_driver();
+    spy_print_driver();
     HParamBlockRec pb{};
     PStr name(".Print");
     pb.ioParam.ioNamePtr = name;

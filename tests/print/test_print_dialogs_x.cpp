@@ -17,8 +17,10 @@
 #include "toolbox/core/base.h"
 #include "toolbox/core/config.h"
 #include "toolbox/files/fs_records.h"
+#include "toolbox/gui/gui.h"
 #include "toolbox/print/print_dialogs.h"
 #include "toolbox/print/spool.h"
+#include "toolbox/ui/dialog_internal.h"
 #include "toolbox/ui/standard_file.h"
 #include "toolbox/ui/window.h"
 
@@ -32,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -300,6 +303,161 @@ TEST_F(PrintDialogsX, ACustomSizeIsCheckedThenStoredUnderItsName)
     EXPECT_EQ(user[0].size.top, 12 << 16);
     EXPECT_EQ(user[0].size.bottom, 1 << 16);
     EXPECT_EQ(index, lg_print_page_size_count()) << "the last of the list";
+}
+
+/* The job title that validation stores. */
+std::string job_title()
+{
+    Handle h = GetResource(0x53545220, -8189);
+    return h ? pstring(reinterpret_cast<ConstStr255Param>(*h)) : "(none)";
+}
+
+TEST_F(PrintDialogsX, ValidationTitlesTheJobAfterTheFrontWindow)
+{
+    const Rect bounds{60, 60, 200, 300};
+    WindowPtr w = NewWindow(nullptr, &bounds, PStr("Model 1"), true, documentProc, reinterpret_cast<WindowPtr>(-1),
+                            false, 0);
+    ASSERT_NE(w, nullptr);
+    x_pump(50);
+    ASSERT_EQ(FrontWindow(), w);
+    THPrint h = record();
+    EXPECT_FALSE(PrValidate(h));
+    EXPECT_EQ(job_title(), "Model 1");
+    SetWTitle(w, PStr(""));
+    EXPECT_FALSE(PrValidate(h));
+    EXPECT_EQ(job_title(), "Untitled") << "an empty title";
+    DisposeWindow(w);
+    DisposeHandle(reinterpret_cast<Handle>(h));
+}
+
+TEST_F(PrintDialogsX, AJobWithoutAPrinterStopsWithTheAlert)
+{
+    THPrint h = record();
+    act({wait_for(1), shot(picture("no_printer.png")), ok_alert()});
+    TPPrPort port = PrOpenDoc(h, nullptr, nullptr);
+    done();
+    EXPECT_EQ(PrError(), -27);
+    PrCloseDoc(port);
+    const std::vector<Shown> seen = shown();
+    ASSERT_EQ(seen.size(), 1u) << "one alert";
+    ASSERT_FALSE(seen[0].texts.empty());
+    EXPECT_EQ(seen[0].texts[0], "OK");
+    /* Its text is the stop alert's parameters. */
+    Handle *params = lg_dialog_dastrings();
+    ASSERT_NE(params[0], nullptr);
+    ASSERT_NE(params[1], nullptr);
+    EXPECT_EQ(pstring(reinterpret_cast<ConstStr255Param>(*params[0])), "No printer selected.");
+    EXPECT_EQ(pstring(reinterpret_cast<ConstStr255Param>(*params[1])),
+              "Please select a printer from the Print dialog.");
+    EXPECT_EQ(read_file(std::string(std::getenv("HOME")) + "/job.ps"), "") << "nothing printed anywhere";
+    DisposeHandle(reinterpret_cast<Handle>(h));
+}
+
+/* A dialog run by PrDlgMain as a print dialog is: its init procedure
+ * builds it with two buttons, its item procedure ends it on the second;
+ * its filter looks at the loop's state while the dialog runs. */
+struct LoopSeen {
+    std::vector<std::string> calls;
+    DialogPtr dialog = nullptr;
+    bool do_it = true;
+    bool checked = false;
+    bool visible = false, modal = false, registered = false;
+};
+LoopSeen g_loop;
+
+Handle two_buttons()
+{
+    std::vector<UInt8> b = {0, 1};
+    const auto item = [&b](SInt16 top, SInt16 left, const std::string &title) {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(0);
+        for (SInt16 v : {top, left, static_cast<SInt16>(top + 20), static_cast<SInt16>(left + 70)}) {
+            b.push_back(static_cast<UInt8>(v >> 8));
+            b.push_back(static_cast<UInt8>(v & 0xFF));
+        }
+        b.push_back(ctrlItem + btnCtrl);
+        b.push_back(static_cast<UInt8>(title.size()));
+        b.insert(b.end(), title.begin(), title.end());
+        if (title.size() % 2)
+            b.push_back(0);
+    };
+    item(20, 20, "First");
+    item(20, 110, "Second");
+    Handle h = NewHandle(static_cast<Size>(b.size()));
+    std::memcpy(*h, b.data(), b.size());
+    return h;
+}
+Boolean loop_filter(DialogPtr d, EventRecord *, SInt16 *)
+{
+    if (!g_loop.checked) {
+        g_loop.checked = true;
+        g_loop.visible = reinterpret_cast<WindowPeek>(d)->visible != 0;
+        g_loop.modal = gui_app_get(10) == reinterpret_cast<std::intptr_t>(lg_window_gui_window(d)) &&
+                       lg_window_gui_window(d) != nullptr;
+        int top = -1;
+        const LgFilterEntry *stack = lg_dialog_filter_stack(&top);
+        g_loop.registered = top == 0 && stack[0].dialog == d && stack[0].filter == &loop_filter;
+    }
+    return false;
+}
+void loop_items(TPPrDlg d, SInt16 item)
+{
+    g_loop.calls.push_back("item " + std::to_string(item));
+    if (item == 2) {
+        d->fDone = true;
+        d->fDoIt = g_loop.do_it;
+    }
+}
+TPPrDlg loop_init(THPrint h)
+{
+    g_loop.calls.push_back("init");
+    auto *d = reinterpret_cast<TPPrDlg>(NewPtrClear(sizeof(TPrDlg)));
+    const Rect bounds{100, 100, 160, 300};
+    d->dlg = NewDialog(nullptr, &bounds, PStr(""), false, dBoxProc, reinterpret_cast<WindowPtr>(-1), false, 0,
+                       two_buttons());
+    g_loop.dialog = d->dlg;
+    d->hPrintUsr = h;
+    d->pFltrProc = &loop_filter;
+    d->pItemProc = &loop_items;
+    return d;
+}
+
+bool in_window_list(WindowPtr w)
+{
+    for (WindowPeek p = reinterpret_cast<WindowPeek>(WindowList); p; p = p->nextWindow)
+        if (reinterpret_cast<WindowPtr>(p) == w)
+            return true;
+    return false;
+}
+
+TEST_F(PrintDialogsX, TheDialogLoopRunsUntilTheItemProcedureIsDone)
+{
+    GrafPtr before = nullptr;
+    GetPort(&before);
+    for (bool do_it : {true, false}) {
+        SCOPED_TRACE(do_it);
+        g_loop = LoopSeen{};
+        g_loop.do_it = do_it;
+        THPrint h = record();
+        (*h)->iPrVersion = 1;
+        act({wait_for(1), shot(picture(do_it ? "dialog_loop.png" : "dialog_loop_cancel.png")), click(1), click(2)});
+        EXPECT_EQ(PrDlgMain(h, &loop_init), do_it);
+        done();
+        EXPECT_EQ(g_loop.calls, (std::vector<std::string>{"init", "item 1", "item 2"}));
+        EXPECT_TRUE(g_loop.checked) << "the filter ran";
+        EXPECT_TRUE(g_loop.visible) << "shown while it runs";
+        EXPECT_TRUE(g_loop.modal) << "the display's modal window while it runs";
+        EXPECT_TRUE(g_loop.registered) << "its filter registered while it runs";
+        int top = -1;
+        lg_dialog_filter_stack(&top);
+        EXPECT_EQ(top, -1) << "deregistered";
+        EXPECT_FALSE(in_window_list(g_loop.dialog)) << "disposed";
+        GrafPtr after = nullptr;
+        GetPort(&after);
+        EXPECT_EQ(after, before) << "the port is restored";
+        EXPECT_EQ((*h)->iPrVersion, do_it ? 3 : 1) << "validated only when confirmed";
+        DisposeHandle(reinterpret_cast<Handle>(h));
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 /* The print driver's job path: documents to a private CUPS queue and to a
  * PostScript file, the print command's pipe, PrGeneral, cancelling with
- * Command-period, a job without a printer, and the page-size list with
+ * Command-period, and the page-size list with
  * the user's CustomPageSizes file. */
 #include "tests/print/cups_daemon.h"
 #include "tests/print/postscript_support.h"
@@ -28,18 +28,6 @@
 namespace lorvo_test {
 namespace {
 
-std::vector<std::string> g_alert_texts;
-SInt16 g_alert_id = 0;
-void record_paramtext(ConstStr255Param a, ConstStr255Param b, ConstStr255Param, ConstStr255Param)
-{
-    g_alert_texts = {pstring(a), pstring(b)};
-}
-SInt16 record_stopalert(SInt16 id, ModalFilterUPP)
-{
-    g_alert_id = id;
-    return 1;
-}
-
 /* The text without its creation date. */
 std::string undated(std::string ps)
 {
@@ -62,14 +50,6 @@ std::string wait_for_file(const std::string &path, std::size_t at_least)
 
 class PrintJobTest : public PostScriptTest {
 protected:
-    void SetUp() override
-    {
-        PostScriptTest::SetUp();
-        g_alert_texts.clear();
-        g_alert_id = 0;
-        slot_of(0xA98B) = as_proc(&record_paramtext);
-        slot_of(0xA986) = as_proc(&record_stopalert);
-    }
     void TearDown() override
     {
         cups_.stop();
@@ -139,31 +119,13 @@ TEST_F(PrintJobTest, APrinterThatBothSpoolersListIsNamedOnce)
     EXPECT_STREQ(name, "P");
 }
 
-TEST_F(PrintJobTest, WithoutAPrinterTheJobStopsWithTheAlert)
-{
-    THPrint h = printer_record();
-    PrOpen();
-    TPPrPort port = PrOpenDoc(h, nullptr, nullptr);
-    EXPECT_EQ(PrError(), -27);
-    PrCloseDoc(port);
-    PrClose();
-    EXPECT_EQ(g_alert_id, -16411);
-    EXPECT_EQ(g_alert_texts,
-              (std::vector<std::string>{"No printer selected.", "Please select a printer from the Print dialog."}));
-    DisposeHandle(reinterpret_cast<Handle>(h));
-}
-
 TEST_F(PrintJobTest, CommandPeriodCancelsTheJobAndTheFileGoes)
 {
     THPrint h = file_record(0);
     PrOpen();
     TPPrPort port = PrOpenDoc(h, nullptr, nullptr);
     ASSERT_EQ(PrError(), noErr);
-    EventRecord key{};
-    key.what = keyDown;
-    key.message = '.';
-    key.modifiers = cmdKey;
-    g_typed.push_back(key);
+    type_command_period();
     PrOpenPage(port, nullptr);
     EXPECT_EQ(PrError(), -128);
     PrClosePage(port);
@@ -217,11 +179,7 @@ TEST_F(PrintJobTest, AJobToAFileReplacesTheUsersFileOnlyWhenWhole)
     PrOpen();
     TPPrPort port = PrOpenDoc(h, nullptr, nullptr);
     ASSERT_EQ(PrError(), noErr);
-    EventRecord key{};
-    key.what = keyDown;
-    key.message = '.';
-    key.modifiers = cmdKey;
-    g_typed.push_back(key);
+    type_command_period();
     PrOpenPage(port, nullptr);
     PrClosePage(port);
     PrCloseDoc(port);
@@ -239,7 +197,7 @@ TEST_F(PrintJobTest, AJobToAFileReplacesTheUsersFileOnlyWhenWhole)
             DrawText(text.data(), 0, static_cast<SInt16>(text.size()));
         }
     };
-    g_typed.clear();
+    FlushEvents(everyEvent, 0);
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     struct rlimit small = saved;
@@ -299,13 +257,6 @@ TEST_F(PrintJobTest, UnknownControlCodesAndOperationsAnswerMinus17)
     EXPECT_EQ(PrError(), -17);
     PrClose();
 }
-
-struct RslBlock {
-    SInt16 iOpCode, iError;
-    SInt32 lReserved;
-    THPrint hPrint;
-    SInt16 iXRsl, iYRsl;
-};
 
 TEST_F(PrintJobTest, PrGeneralReportsAndSetsTheResolution)
 {

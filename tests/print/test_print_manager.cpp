@@ -1,13 +1,12 @@
 /* The Print Manager through _PrGlue: the default record from the System
- * file, its saved form, validation and the page geometry, the job title,
- * the driver calls, documents and pages, with recording drivers and
- * recording QuickDraw and Window Manager calls where those are not built. */
-#include "tests/print/print_fixture.h"
+ * file, its saved form, validation and the page geometry, the job title
+ * without a front window, the driver calls, documents and pages, through
+ * the real print driver (a spy writes its calls down) and QuickDraw. The
+ * job title of a front window and the dialog loop run with their windows
+ * in the suite of the print dialogs on the display. */
+#include "tests/print/postscript_support.h"
 #include "toolbox/core/align.h"
 #include "toolbox/core/memory.h"
-#include "toolbox/ui/dialog.h"
-#include "toolbox/ui/dialog_internal.h"
-#include "toolbox/ui/window.h"
 
 #include <mac/Memory.h>
 #include <mac/Printing.h>
@@ -18,14 +17,6 @@
 #include <cstddef>
 #include <cstring>
 #include <tuple>
-
-/* The Window Manager's GUI windows, not built yet: recorded. */
-std::vector<std::string> g_dialog_calls;
-gui_window *lg_window_gui_window(WindowPtr)
-{
-    g_dialog_calls.push_back("gui window");
-    return nullptr;
-}
 
 namespace lorvo_test {
 namespace {
@@ -69,28 +60,10 @@ std::vector<UInt8> mac_bytes(Handle h)
     return out;
 }
 
-WindowPtr g_front = nullptr;
-std::string g_front_title;
-WindowPtr fake_frontwindow()
-{
-    return g_front;
-}
-void fake_getwtitle(WindowPtr w, StringPtr title)
-{
-    ASSERT_EQ(w, g_front);
-    title[0] = static_cast<unsigned char>(g_front_title.size());
-    std::memcpy(title + 1, g_front_title.data(), g_front_title.size());
-}
+void idle_procedure() {}
 
-class PrintManagerTest : public PrintTest {
+class PrintManagerTest : public PostScriptTest {
 protected:
-    void SetUp() override
-    {
-        PrintTest::SetUp();
-        g_front = nullptr;
-        slot_of(0xA924) = as_proc(&fake_frontwindow);
-        slot_of(0xA919) = as_proc(&fake_getwtitle);
-    }
     THPrint fresh()
     {
         THPrint h = reinterpret_cast<THPrint>(NewHandle(0));
@@ -314,23 +287,15 @@ TEST_F(PrintManagerTest, ARecordThatIsNotAcceptableBecomesTheDefault)
     DisposeHandle(reinterpret_cast<Handle>(def));
 }
 
-TEST_F(PrintManagerTest, ValidationTitlesTheJobAfterTheFrontWindow)
+TEST_F(PrintManagerTest, ValidationWithoutAFrontWindowTitlesTheJobUntitled)
 {
+    set_job_title("Before");
+    ASSERT_EQ(FrontWindow(), nullptr);
     THPrint h = fresh();
-    (*h)->prJob.pIdleProc = reinterpret_cast<PrIdleUPP>(&fake_frontwindow);
-    g_front = nullptr;
+    (*h)->prJob.pIdleProc = reinterpret_cast<PrIdleUPP>(&idle_procedure);
     EXPECT_FALSE(PrValidate(h));
-    EXPECT_EQ(job_title(), "Untitled") << "no front window";
+    EXPECT_EQ(job_title(), "Untitled");
     EXPECT_EQ((*h)->prJob.pIdleProc, nullptr) << "the idle procedure is cleared";
-
-    static char window_storage[16];
-    g_front = reinterpret_cast<WindowPtr>(window_storage);
-    g_front_title = "Model 1";
-    EXPECT_FALSE(PrValidate(h));
-    EXPECT_EQ(job_title(), "Model 1");
-    g_front_title = "";
-    EXPECT_FALSE(PrValidate(h));
-    EXPECT_EQ(job_title(), "Untitled") << "an empty title";
     DisposeHandle(reinterpret_cast<Handle>(h));
 }
 
@@ -371,29 +336,31 @@ TEST_F(PrintManagerTest, TheSimpleCallsSetTheirError)
 
 TEST_F(PrintManagerTest, DriverCallsGoToThePrintDriverAtMinus3)
 {
-    fake_print_driver();
+    spy_print_driver();
     PrCtlCall(7, 0x00010000, 0, 0);
     EXPECT_EQ(PrError(), unitEmptyErr) << "a driver that is not there is no success";
     PrOpen();
     EXPECT_EQ(PrError(), noErr);
     ASSERT_NE(PrDrvrDCE(), nullptr);
     EXPECT_EQ(PrDrvrDCE(), reinterpret_cast<Handle>(lg_device_getdctlentry(-3)));
-    PrCtlCall(7, 0x00040000, 0, 0);
+    THPrint h = fresh();
+    RslBlock resolution{5, 0, 0, h, 144, 144};
+    PrGeneral(reinterpret_cast<Ptr>(&resolution));
     EXPECT_EQ(PrError(), noErr);
-    static char data[4];
-    PrGeneral(data);
-    g_driver_result = -128;
-    PrCtlCall(7, 0x00020000, 0, 0);
-    EXPECT_EQ(PrError(), -128);
-    g_driver_result = noErr;
+    EXPECT_EQ(resolution.iError, 0);
+    EXPECT_EQ((*h)->prInfo.iVRes, 144) << "the driver set the resolution";
+    PrCtlCall(7, 0x00060000, 0, 0);
+    EXPECT_EQ(PrError(), -17) << "the driver's refusal of an operation it does not know";
     PrDrvrClose();
     EXPECT_EQ(PrError(), noErr);
     PrDrvrClose();
     EXPECT_EQ(PrError(), badUnitErr) << "closed already";
     EXPECT_EQ(g_driver_calls,
-              (std::vector<std::string>{"open .Print", "control 7 262144 -3",
-                                        "control 9 " + std::to_string(reinterpret_cast<std::intptr_t>(data)) + " -3",
-                                        "control 7 131072 -3", "close -3"}));
+              (std::vector<std::string>{"open .Print",
+                                        "control 9 " + std::to_string(reinterpret_cast<std::intptr_t>(&resolution)) +
+                                            " -3",
+                                        "control 7 393216 -3", "close -3"}));
+    DisposeHandle(reinterpret_cast<Handle>(h));
 }
 
 TEST_F(PrintManagerTest, APrintDriverUnderAnotherReferenceNumberIs128)
@@ -405,42 +372,60 @@ TEST_F(PrintManagerTest, APrintDriverUnderAnotherReferenceNumberIs128)
     EXPECT_EQ(PrError(), 128);
 }
 
-/* QuickDraw's port calls, recorded. */
+/* QuickDraw's port calls, written down on their way to QuickDraw. */
 std::vector<std::string> g_port_calls;
-void fake_openport(GrafPtr p)
+std::vector<GrafPtr> g_closed_ports;
+ProcPtr g_real_openport, g_real_opencport, g_real_closeport, g_real_setport;
+void spy_openport(GrafPtr p)
 {
-    g_port_calls.push_back("OpenPort " + std::to_string(reinterpret_cast<std::uintptr_t>(p) % 4096));
+    g_port_calls.push_back("OpenPort");
+    reinterpret_cast<void (*)(GrafPtr)>(g_real_openport)(p);
 }
-void fake_opencport(CGrafPtr)
+void spy_opencport(CGrafPtr p)
 {
     g_port_calls.push_back("OpenCPort");
+    reinterpret_cast<void (*)(CGrafPtr)>(g_real_opencport)(p);
 }
-void fake_closeport(GrafPtr)
+void spy_closeport(GrafPtr p)
 {
     g_port_calls.push_back("ClosePort");
+    g_closed_ports.push_back(p);
+    reinterpret_cast<void (*)(GrafPtr)>(g_real_closeport)(p);
 }
-void fake_setport(GrafPtr)
+void spy_setport(GrafPtr p)
 {
     g_port_calls.push_back("SetPort");
+    reinterpret_cast<void (*)(GrafPtr)>(g_real_setport)(p);
 }
 
 TEST_F(PrintManagerTest, DocumentsAndPagesReachTheDriverInOrder)
 {
-    fake_print_driver();
-    slot_of(0xA86F) = as_proc(&fake_openport);
-    slot_of(0xAA00) = as_proc(&fake_opencport);
-    slot_of(0xA87D) = as_proc(&fake_closeport);
-    slot_of(0xA873) = as_proc(&fake_setport);
+    spy_print_driver();
+    const std::pair<UInt16, std::pair<ProcPtr *, ProcPtr>> spies[] = {
+        {0xA86F, {&g_real_openport, as_proc(&spy_openport)}},
+        {0xAA00, {&g_real_opencport, as_proc(&spy_opencport)}},
+        {0xA87D, {&g_real_closeport, as_proc(&spy_closeport)}},
+        {0xA873, {&g_real_setport, as_proc(&spy_setport)}},
+    };
+    for (const auto &s : spies) {
+        *s.second.first = slot_of(s.first);
+        slot_of(s.first) = s.second.second;
+    }
     g_port_calls.clear();
+    g_closed_ports.clear();
     PrOpen();
-    THPrint h = fresh();
+    THPrint h = file_record(0);
     TPPrPort port = PrOpenDoc(h, nullptr, nullptr);
     ASSERT_NE(port, nullptr);
+    ASSERT_EQ(PrError(), noErr);
     EXPECT_EQ(port->fOurPtr, 1);
     EXPECT_EQ(port->fOurBits, 1);
     EXPECT_EQ(port->lGParam2, reinterpret_cast<std::intptr_t>(&lg_print_shared));
     EXPECT_EQ(lg_print_shared.hPrint, h);
     EXPECT_EQ(lg_print_shared.port, port);
+    GrafPtr current = nullptr;
+    GetPort(&current);
+    EXPECT_EQ(current, reinterpret_cast<GrafPtr>(port)) << "drawing goes to the printing port";
     Rect frame = {10, 20, 300, 400};
     PrOpenPage(port, &frame);
     Rect kept{};
@@ -456,114 +441,30 @@ TEST_F(PrintManagerTest, DocumentsAndPagesReachTheDriverInOrder)
                                                         "control 7 131072 -3", "control 7 262144 -3",
                                                         "control 7 131072 -3", "control 7 327680 -3"}));
     ASSERT_FALSE(g_port_calls.empty());
-    EXPECT_EQ(g_port_calls[0].rfind("OpenPort", 0), 0u);
+    EXPECT_EQ(g_port_calls[0], "OpenPort");
     EXPECT_EQ(g_port_calls.back(), "ClosePort") << "the Print Manager's own port is closed and freed";
+    EXPECT_EQ(g_closed_ports, (std::vector<GrafPtr>{reinterpret_cast<GrafPtr>(port)}));
+    EXPECT_EQ(lg_print_shared.port, nullptr);
+    const std::string ps = read_file(output_path());
+    EXPECT_NE(ps.find("%%Pages: 2"), std::string::npos) << "the two pages reached the file";
+    DisposeHandle(reinterpret_cast<Handle>(h));
 
     /* A colour job on a port of the caller's, which is never disposed. */
     g_port_calls.clear();
-    (*h)->printX.jobFlags = 0x0008;
+    g_closed_ports.clear();
+    THPrint colour = file_record(0x0008);
     TPrPort mine{};
-    EXPECT_EQ(PrOpenDoc(h, &mine, nullptr), &mine);
+    EXPECT_EQ(PrOpenDoc(colour, &mine, nullptr), &mine);
     EXPECT_EQ(mine.fOurPtr, 0);
+    EXPECT_EQ(static_cast<UInt16>(reinterpret_cast<CGrafPtr>(mine.gPort)->portVersion) & 0xC000, 0xC000)
+        << "a colour port";
     PrCloseDoc(&mine);
-    EXPECT_EQ(g_port_calls, (std::vector<std::string>{"OpenCPort", "SetPort"}));
-    DisposeHandle(reinterpret_cast<Handle>(h));
-}
-
-/* A dialog run by PrDlgMain: its init procedure builds the record, its
- * item procedure ends it on the second item. */
-char g_dialog_storage[16];
-bool g_do_it = true;
-Boolean test_filter(DialogPtr, EventRecord *, SInt16 *)
-{
-    return false;
-}
-void test_items(TPPrDlg d, SInt16 item)
-{
-    g_dialog_calls.push_back("item " + std::to_string(item));
-    if (item == 2) {
-        d->fDone = true;
-        d->fDoIt = g_do_it;
-    }
-}
-TPPrDlg test_init(THPrint h)
-{
-    g_dialog_calls.push_back("init");
-    auto *d = reinterpret_cast<TPPrDlg>(NewPtrClear(sizeof(TPrDlg)));
-    d->dlg = reinterpret_cast<DialogPtr>(g_dialog_storage);
-    d->hPrintUsr = h;
-    d->pFltrProc = &test_filter;
-    d->pItemProc = &test_items;
-    return d;
-}
-SInt16 g_next_item = 0;
-/* What the Dialog Manager's filter stack holds, as text. */
-std::string filter_stack_text()
-{
-    int top = -1;
-    const LgFilterEntry *s = lg_dialog_filter_stack(&top);
-    std::string out;
-    for (int i = 0; i <= top; ++i)
-        out += std::string(out.empty() ? "" : " ") +
-               (s[i].dialog == reinterpret_cast<DialogPtr>(g_dialog_storage) ? "dialog" : "other") +
-               (s[i].filter == &test_filter ? "+filter" : "");
-    return out;
-}
-void fake_modaldialog(ModalFilterUPP filter, SInt16 *item)
-{
-    EXPECT_EQ(filter, &test_filter);
-    EXPECT_EQ(filter_stack_text(), "dialog+filter") << "registered while it runs";
-    *item = ++g_next_item;
-    g_dialog_calls.push_back("ModalDialog");
-}
-void fake_showwindow(WindowPtr w)
-{
-    EXPECT_EQ(w, reinterpret_cast<WindowPtr>(g_dialog_storage));
-    g_dialog_calls.push_back("ShowWindow");
-}
-void fake_disposedialog(DialogPtr)
-{
-    g_dialog_calls.push_back("DisposeDialog");
-}
-GrafPtr g_port = nullptr;
-void fake_getport(GrafPtr *p)
-{
-    *p = g_port;
-}
-void fake_setport_kept(GrafPtr p)
-{
-    g_port = p;
-}
-
-TEST_F(PrintManagerTest, TheDialogLoopRunsUntilTheItemProcedureIsDone)
-{
-    slot_of(0xA991) = as_proc(&fake_modaldialog);
-    slot_of(0xA915) = as_proc(&fake_showwindow);
-    slot_of(0xA983) = as_proc(&fake_disposedialog);
-    slot_of(0xA874) = as_proc(&fake_getport);
-    slot_of(0xA873) = as_proc(&fake_setport_kept);
-    static char port_storage[8];
-    g_port = reinterpret_cast<GrafPtr>(port_storage);
-    for (bool do_it : {true, false}) {
-        g_do_it = do_it;
-        g_next_item = 0;
-        g_dialog_calls.clear();
-        THPrint h = fresh();
-        (*h)->iPrVersion = 1;
-        EXPECT_EQ(PrDlgMain(h, &test_init), do_it);
-        EXPECT_EQ(g_dialog_calls,
-                  (std::vector<std::string>{"init", "ShowWindow", "gui window", "ModalDialog", "item 1",
-                                            "ModalDialog", "item 2", "DisposeDialog"}));
-        EXPECT_EQ(filter_stack_text(), "") << "deregistered";
-        EXPECT_EQ(g_port, reinterpret_cast<GrafPtr>(port_storage)) << "the port is restored";
-        EXPECT_EQ((*h)->iPrVersion, do_it ? 3 : 1) << "validated only when confirmed";
-        DisposeHandle(reinterpret_cast<Handle>(h));
-    }
-    /* The style and job dialogs make no record without a print record:
-     * nothing shows and the answer is false (the dialogs themselves run in
-     * the suite of the print dialogs on the display). */
-    EXPECT_FALSE(PrStlDialog(nullptr));
-    EXPECT_FALSE(PrJobDialog(nullptr));
+    ASSERT_FALSE(g_port_calls.empty());
+    EXPECT_EQ(g_port_calls[0], "OpenCPort");
+    EXPECT_TRUE(g_closed_ports.empty()) << "the caller's port is never closed";
+    PrClose();
+    ClosePort(reinterpret_cast<GrafPtr>(mine.gPort));
+    DisposeHandle(reinterpret_cast<Handle>(colour));
 }
 
 } // namespace

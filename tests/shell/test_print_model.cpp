@@ -346,5 +346,58 @@ TEST_F(PrintModel, TheDocumentsStartUpReadiesTheLineWidthComment)
     EXPECT_EQ(take_console().find("g_largeur==NULL"), std::string::npos);
 }
 
+/* The record PriCreer makes, its paper size and its validation. */
+TEST_F(PrintModel, TheRecordItsPageSizeAndItsValidation)
+{
+    Handle made = nullptr;
+    ASSERT_EQ(PriCreer(&made), noErr);
+    THPrint h = reinterpret_cast<THPrint>(made);
+    Point size{};
+    PriGetTaillePapier(&size, h);
+    EXPECT_EQ(size.v, 728) << "the default record's Letter page, as the System file holds it";
+    EXPECT_EQ(size.h, 552);
+    PriGetTaillePapier(&size, nullptr);
+    EXPECT_EQ(size.v, 0);
+    EXPECT_EQ(size.h, 0);
+    EXPECT_FALSE(PriValidate(h));
+    PriGetTaillePapier(&size, h);
+    EXPECT_EQ(size.v, 730) << "recomputed by validation";
+    (*h)->iPrVersion = 1;
+    EXPECT_TRUE(PriValidate(h));
+    EXPECT_EQ((*h)->iPrVersion, 3);
+    DisposeHandle(made);
+}
+
+std::vector<std::string> g_comments;
+void record_comment(SInt16 kind, SInt16 size, Handle data)
+{
+    const auto *d = reinterpret_cast<const SInt16 *>(*data);
+    g_comments.push_back(std::to_string(kind) + " " + std::to_string(size) + " " + std::to_string(d[0]) + "/" +
+                         std::to_string(d[1]));
+}
+
+/* The line-width comment a printed graph window sends: it undoes the last
+ * width, then sets a quarter. The port's comment procedure is the test's
+ * own, as a picture or the printing port would take the comment. */
+TEST_F(PrintModel, TheLineWidthCommentUndoesTheLastAndSetsAQuarter)
+{
+    static char port_storage[sizeof(GrafPort)];
+    GrafPtr port = reinterpret_cast<GrafPtr>(port_storage);
+    GrafPtr saved = nullptr;
+    GetPort(&saved);
+    OpenPort(port);
+    QDProcs procs;
+    SetStdProcs(&procs);
+    procs.commentProc = reinterpret_cast<ProcPtr>(&record_comment);
+    port->grafProcs = &procs;
+    g_comments.clear();
+    PriCommentLineWidth();
+    PriCommentLineWidth();
+    EXPECT_EQ(g_comments, (std::vector<std::string>{"182 4 1/1", "182 4 1/4", "182 4 4/1", "182 4 1/4"}));
+    port->grafProcs = nullptr;
+    ClosePort(port);
+    SetPort(saved);
+}
+
 } // namespace
 } // namespace lorvo_test
