@@ -72,6 +72,8 @@ TEST_F(ArcTool, ADragFromOneNodeToAnotherMakesTheArcAndAnnouncesIt)
     EXPECT_EQ(ObGetTypeObjet(arc), arc_);
     EXPECT_TRUE(tools_beeps().empty());
     EXPECT_EQ(announced(), creation_lines(arc));
+    /* The platform hears the arc of the type from a (2) to b (3). */
+    EXPECT_EQ(announced(), std::vector<std::string>{"CA(4:Flow,4,2,3)"});
     const Rect cadre = {0, 0, 20, 40};
     const Point d = decalage_collage(&cadre);
     EXPECT_EQ(d.v, 10);
@@ -160,6 +162,56 @@ TEST_F(ArcTool, AnArcMayEndOnAPortThatNoRuleNames)
     ASSERT_EQ(arcs().size(), 1u) << take_console();
     EXPECT_EQ(ArGetObjArrivee(arcs().front()), p);
     EXPECT_TRUE(tools_beeps().empty());
+}
+
+TEST_F(ArcTool, AnArcFromAPortMayEndOnAPlainNodeThatNoRuleNames)
+{
+    /* Arcs of the type may leave a port only for a box; a plain node is
+     * still a good end. */
+    TypeObjet *port = type(CfCreerTypeObjetNC(kCfPort, 6, 3, 0, 1, 2, 0, 0, 0, 2, 2, 2, 2), "Port", {10, 10}, {5, 5});
+    CfSetNomClasse(port, P("port"));
+    MFAddAutorisation(formalism_, arc_, port, box_);
+    Objet p = noeud_en(port, Point{250, 200});
+    Objet boite = noeud_en(box_, Point{250, 450});
+    announced().clear();
+    struct Cas {
+        const char *quoi;
+        Objet de, vers;
+        bool fait;
+    };
+    const Cas cas[] = {
+        {"port to plain node", p, b_, true},
+        {"port to the box its rule names", p, boite, true},
+        {"plain node to box: no rule, and the start is no port", a_, boite, false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.quoi);
+        const std::vector<Objet> avant = arcs();
+        tools_beeps().clear();
+        announced().clear();
+        const Point de = centre(c.de), vers = centre(c.vers);
+        glisser(arc_, de, {Point{SInt16((de.v + vers.v) / 2), SInt16((de.h + vers.h) / 2)}, vers});
+        const std::vector<Objet> apres = arcs();
+        if (!c.fait) {
+            EXPECT_EQ(apres.size(), avant.size());
+            EXPECT_EQ(tools_beeps(), std::vector<SInt16>{2});
+            EXPECT_TRUE(announced().empty());
+            continue;
+        }
+        ASSERT_EQ(apres.size(), avant.size() + 1) << take_console();
+        Objet arc = nullptr;
+        for (Objet o : apres)
+            if (std::find(avant.begin(), avant.end(), o) == avant.end())
+                arc = o;
+        ASSERT_NE(arc, nullptr);
+        EXPECT_EQ(ArGetObjDepart(arc), c.de);
+        EXPECT_EQ(ArGetObjArrivee(arc), c.vers);
+        EXPECT_TRUE(tools_beeps().empty());
+        EXPECT_EQ(announced(), std::vector<std::string>{"CA(4:Flow," + std::to_string(ObGetIdent(arc)) + "," +
+                                                        std::to_string(ObGetIdent(c.de)) + "," +
+                                                        std::to_string(ObGetIdent(c.vers)) + ")"});
+    }
+    EXPECT_TRUE(photo("tools_arc_from_port.png"));
 }
 
 TEST_F(ArcTool, ReleasedOverAnotherWindowNothingIsMade)
