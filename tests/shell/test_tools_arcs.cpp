@@ -7,6 +7,7 @@
 #include "tests/shell/tools_fixture.h"
 
 #include "editor/model/arc.h"
+#include "editor/model/attribut.h"
 #include "editor/model/objetpi.h"
 
 namespace lorvo_test {
@@ -240,6 +241,60 @@ TEST_F(ArcTool, AWriteProtectedSheetRefusesBeforeAnyFeedback)
     EXPECT_TRUE(arcs().empty());
     EXPECT_TRUE(announced().empty());
     FnSetWriteDisable(vue_, nullptr);
+}
+
+TEST_F(ArcTool, AnArcLeavesFromTheLineOfALabelTheMouseRestsOn)
+{
+    /* Arcs of the type leave one chosen line of a place's "Lines" label
+     * for a place. */
+    const std::string nom = "Lines";
+    AttributT *lignes = AtCreerAttributT(P(nom), nom.data(), SInt32(nom.size()), nom.data(), SInt32(nom.size()), "", 0,
+                                         0, UInt16(kAtASauvegarder | kAtAffichable));
+    ASSERT_NE(lignes, nullptr);
+    lignes->inObject = 1;
+    CfAddAttributT(node_, lignes);
+    MFAdd2Autorisation(formalism_, P("flow"), P("place"), P("Lines"), 2, P("place"), P(""), 0);
+    Objet label = TtCreerText(vue_, lignes, a_, "one\rtwo\rthree");
+    ASSERT_NE(label, nullptr);
+    Rect objet, texte;
+    ObGetRect(&objet, a_);
+    ObGetRect(&texte, label);
+    SInt16 police = 0, taille = 0, style = 0, hauteur = 0;
+    AtGetFontInfo(&police, &taille, &style, &hauteur, lignes);
+    ASSERT_GT(hauteur, 0);
+    ASSERT_EQ((texte.bottom - texte.top) / hauteur, 3) << rect(label);
+    /* The middle of a line of the label, in pixels. */
+    auto milieu = [&](int ligne) {
+        return px(Point{SInt16(texte.top + (ligne - 1) * hauteur + hauteur / 2), SInt16((texte.left + texte.right) / 2)});
+    };
+    const Point vers = centre(b_);
+    for (int ligne : {2, 3}) {
+        SCOPED_TRACE("line " + std::to_string(ligne));
+        const std::vector<Objet> avant = arcs();
+        announced().clear();
+        tools_beeps().clear();
+        /* Pressed on the first line, the mouse rests on the chosen one for
+         * longer than the marker's 32 ticks, then leaves for b. */
+        const Point la = milieu(ligne);
+        const Point dehors = px(Point{milieu(ligne).v, SInt16(objet.right + 20)});
+        glisser(arc_, milieu(1), {la, la, la, la, la, dehors, vers});
+        const std::vector<Objet> apres = arcs();
+        ASSERT_EQ(apres.size(), avant.size() + 1) << take_console();
+        Objet arc = nullptr;
+        for (Objet o : apres)
+            if (std::find(avant.begin(), avant.end(), o) == avant.end())
+                arc = o;
+        ASSERT_NE(arc, nullptr);
+        EXPECT_EQ(ArGetObjDepart(arc), label);
+        EXPECT_EQ(ArGetObjArrivee(arc), b_);
+        EXPECT_EQ(ArGetLigneDep(arc), ligne);
+        EXPECT_TRUE(tools_beeps().empty());
+        EXPECT_EQ(announced(), std::vector<std::string>{"CA(4:Flow,-2," + std::to_string(ObGetIdent(arc)) + "," +
+                                                        std::to_string(ObGetIdent(a_)) + ",5:Lines," +
+                                                        std::to_string(ligne) + "," + std::to_string(ObGetIdent(b_)) +
+                                                        ",,)"});
+    }
+    EXPECT_TRUE(photo("tools_arc_from_line.png"));
 }
 
 TEST(LabelLines, TheLineUnderAPointAndAFontOfNoHeight)
