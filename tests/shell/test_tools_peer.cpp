@@ -1,8 +1,8 @@
 /* What the platform hears of the tools' work, read as the VEKO lines that
- * enter the real output queue: a node, a box and a port made by presses,
- * each where the press put it; a port pressed inside a box of a scrolled
- * view, on the side of the box nearest the press; and presses beyond the
- * sheet's edge, where nothing is made. */
+ * enter the real output queue: a node, a box and a port, each clicked on
+ * the X server and each where the click put it; a port clicked inside a
+ * box of a scrolled view, on the side of the box nearest the click; and
+ * presses beyond the sheet's edge, where nothing is made. */
 #include "tests/shell/tools_fixture.h"
 
 #include "editor/shell/graphwin.h"
@@ -51,35 +51,42 @@ protected:
     TypeObjet *port_ = nullptr;
 };
 
-TEST_F(ToolsPeer, ANodeABoxAndAPortInsideItAreHeardWhereThePressesPutThem)
+TEST_F(ToolsPeer, ANodeABoxAndAPortInsideItClickedOnTheServerAreHeardWhereTheClicksPutThem)
 {
-    /* The node's centre (57, 83) snaps to (50, 80); its position is that
-     * minus its centre offset (20, 30): horizontal 50, vertical 30. */
-    Objet n = presser(node_, Point{57, 83});
-    ASSERT_NE(n, nullptr);
-    EXPECT_EQ(entendu(), (std::vector<std::string>{"CN(5:Place,2)", "PO(2,50,30)"}));
-    /* The box's centre (154, 247) snaps to (150, 240); its size is 100 by
-     * 200 about a centre offset of (50, 100). */
-    presser(box_, Point{154, 247});
+    const auto n = [](int v) { return std::to_string(v); };
+    /* The node's centre snaps to the grid point at or above and left of
+     * the click; its position is that minus its centre offset (20, 30). */
+    const Point a = cliquer_au_serveur(node_, Point{57, 83});
+    ASSERT_NE(a.v, -1) << "no press came";
+    ASSERT_EQ(noeuds().size(), 1u) << take_console();
+    const Point ca = {SInt16(a.v / 10 * 10), SInt16(a.h / 10 * 10)};
+    EXPECT_EQ(pos(noeuds().front()), n(ca.v - 20) + "," + n(ca.h - 30));
+    EXPECT_EQ(entendu(), (std::vector<std::string>{"CN(5:Place,2)", "PO(2," + n(ca.h - 30) + "," + n(ca.v - 20) + ")"}));
+    /* The box: 100 by 200 about a centre offset of (50, 100). */
+    const Point b = cliquer_au_serveur(box_, Point{154, 247});
+    ASSERT_NE(b.v, -1) << "no press came";
     ASSERT_EQ(boites().size(), 1u) << take_console();
-    Objet b = boites().front();
-    EXPECT_EQ(rect(b), "100,140,200,340");
-    EXPECT_EQ(entendu(), (std::vector<std::string>{"CB(3:Box,3,0)", "PO(3,140,100)"}));
-    /* A press inside the box, 35 above its bottom and 70 from its right
-     * side: the port sits on the bottom side, centred at the press's
-     * horizontal place, and is not snapped to the grid. */
-    presser(port_, Point{165, 273});
+    Objet boite = boites().front();
+    const Point cb = {SInt16(b.v / 10 * 10), SInt16(b.h / 10 * 10)};
+    EXPECT_EQ(rect(boite), n(cb.v - 50) + "," + n(cb.h - 100) + "," + n(cb.v + 50) + "," + n(cb.h + 100));
+    EXPECT_EQ(entendu(), (std::vector<std::string>{"CB(3:Box,3,0)", "PO(3," + n(cb.h - 100) + "," + n(cb.v - 50) + ")"}));
+    /* A click inside the box, nearer its bottom than any other side: the
+     * port sits on the bottom side, centred at the click's horizontal
+     * place, and is not snapped to the grid. */
+    const Point p = cliquer_au_serveur(port_, Point{SInt16(cb.v + 35), SInt16(cb.h + 23)});
+    ASSERT_NE(p.v, -1) << "no press came";
+    ASSERT_LT(cb.v + 50 - p.v, std::min({p.v - (cb.v - 50), p.h - (cb.h - 100), cb.h + 100 - p.h}));
     ASSERT_EQ(ports().size(), 1u) << take_console();
-    Objet p = ports().front();
-    EXPECT_EQ(rect(p), "195,268,205,278");
-    EXPECT_EQ(ObGetBoite(p), b);
-    EXPECT_EQ(ListeCopieDe<Objet>(NoGetListPort(b)), std::vector<Objet>{p});
-    EXPECT_EQ(entendu(), (std::vector<std::string>{"CP(4:Port,4)", "PO(4,268,195)"}));
+    Objet port = ports().front();
+    EXPECT_EQ(rect(port), n(cb.v + 45) + "," + n(p.h - 5) + "," + n(cb.v + 55) + "," + n(p.h + 5));
+    EXPECT_EQ(ObGetBoite(port), boite);
+    EXPECT_EQ(ListeCopieDe<Objet>(NoGetListPort(boite)), std::vector<Objet>{port});
+    EXPECT_EQ(entendu(), (std::vector<std::string>{"CP(4:Port,4)", "PO(4," + n(p.h - 5) + "," + n(cb.v + 45) + ")"}));
     EXPECT_TRUE(tools_beeps().empty());
     EXPECT_TRUE(photo("tools_peer_box_port.png"));
 }
 
-TEST_F(ToolsPeer, APortPressedInsideABoxOfAScrolledViewGoesOnTheSideNearestThePress)
+TEST_F(ToolsPeer, APortClickedInsideABoxOfAScrolledViewGoesOnTheSideNearestTheClick)
 {
     Objet b = noeud_en(box_, Point{250, 350});
     ASSERT_EQ(rect(b), "200,250,300,450");
@@ -90,14 +97,18 @@ TEST_F(ToolsPeer, APortPressedInsideABoxOfAScrolledViewGoesOnTheSideNearestThePr
     FnMapPointLogi(&logi, vue_);
     ASSERT_EQ(logi.v, 50);
     ASSERT_EQ(logi.h, 100);
-    /* 10 above the bottom, 150 from the left, 50 from the right. */
+    /* About 10 above the bottom, 150 from the left, 50 from the right. */
     announced().clear();
-    presser(port_, px(Point{290, 400}));
+    const Point clic = cliquer_au_serveur(port_, px(Point{290, 400}));
+    ASSERT_NE(clic.v, -1) << "no press came";
+    const Point sur = {SInt16(clic.v + 50), SInt16(clic.h + 100)};
+    ASSERT_LT(300 - sur.v, std::min({sur.v - 200, sur.h - 250, 450 - sur.h}));
     ASSERT_EQ(ports().size(), 1u) << take_console();
     Objet p = ports().front();
-    EXPECT_EQ(rect(p), "295,395,305,405");
+    const auto n = [](int v) { return std::to_string(v); };
+    EXPECT_EQ(rect(p), "295," + n(sur.h - 5) + ",305," + n(sur.h + 5));
     EXPECT_EQ(ObGetBoite(p), b);
-    EXPECT_EQ(entendu(), (std::vector<std::string>{"CP(4:Port,3)", "PO(3,395,295)"}));
+    EXPECT_EQ(entendu(), (std::vector<std::string>{"CP(4:Port,3)", "PO(3," + n(sur.h - 5) + ",295)"}));
     EXPECT_TRUE(photo("tools_peer_scrolled_port.png"));
 }
 

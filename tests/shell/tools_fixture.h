@@ -179,6 +179,11 @@ protected:
      * follows the mouse, xdotool moves it through the points and releases
      * the button. */
     void glisser(TypeObjet *outil, Point p, const std::vector<Point> &chemin, Touches touches = {});
+    /* A click typed on the X server at the window point p with the tool,
+     * its press fetched from the event queue and dispatched by the shell
+     * as the event loop does; the press's point in the window, or
+     * {-1, -1} when no press came. */
+    Point cliquer_au_serveur(TypeObjet *outil, Point p);
     /* A press with the button already up. */
     void cliquer(TypeObjet *outil, Point p, Touches touches = {}, SInt16 clics = 1);
     /* A node of the type centred on the model point (no grid involved). */
