@@ -162,6 +162,12 @@ TEST_F(ToolsPeer, PressesBeyondTheSheetsEdgeMakeNothing)
             EXPECT_EQ(NbElementListe(feuille_->pis), 0);
             EXPECT_EQ(NbElementListe(feuille_->textes), 0);
         }
+    /* The same click typed on the server, through the shell's dispatch. */
+    tools_beeps().clear();
+    ASSERT_NE(cliquer_au_serveur(node_, dehors).v, -1) << "no press came";
+    EXPECT_EQ(tools_beeps(), std::vector<SInt16>{2});
+    EXPECT_TRUE(noeuds().empty());
+    EXPECT_TRUE(announced().empty());
     /* Just inside the right edge the node tool still makes its node, its
      * centre on the grid. */
     Point bord = {SInt16(taille.v - 100), SInt16(taille.h - 2)};
