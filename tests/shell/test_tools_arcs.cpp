@@ -200,10 +200,7 @@ TEST_F(ArcTool, AnArcFromAPortMayEndOnAPlainNodeThatNoRuleNames)
             continue;
         }
         ASSERT_EQ(apres.size(), avant.size() + 1) << take_console();
-        Objet arc = nullptr;
-        for (Objet o : apres)
-            if (std::find(avant.begin(), avant.end(), o) == avant.end())
-                arc = o;
+        Objet arc = nouveau(avant, apres);
         ASSERT_NE(arc, nullptr);
         EXPECT_EQ(ArGetObjDepart(arc), c.de);
         EXPECT_EQ(ArGetObjArrivee(arc), c.vers);
@@ -280,10 +277,7 @@ TEST_F(ArcTool, AnArcLeavesFromTheLineOfALabelTheMouseRestsOn)
         glisser(arc_, milieu(1), {la, la, la, la, la, dehors, vers});
         const std::vector<Objet> apres = arcs();
         ASSERT_EQ(apres.size(), avant.size() + 1) << take_console();
-        Objet arc = nullptr;
-        for (Objet o : apres)
-            if (std::find(avant.begin(), avant.end(), o) == avant.end())
-                arc = o;
+        Objet arc = nouveau(avant, apres);
         ASSERT_NE(arc, nullptr);
         EXPECT_EQ(ArGetObjDepart(arc), label);
         EXPECT_EQ(ArGetObjArrivee(arc), b_);

@@ -1,6 +1,8 @@
 /* The mouse tools' fixture: presses, drags typed by xdotool, beeps. */
 #include "tests/shell/tools_fixture.h"
 
+#include "tests/shell/server_click.h"
+
 #include "editor/shell/graphwin.h"
 
 #include <mac/OSUtils.h>
@@ -70,25 +72,9 @@ Point MouseTools::cliquer_au_serveur(TypeObjet *outil, Point p)
     SelectWindow(w);
     x_pump(100);
     const ToolChoice choix(FeGetFormalism(feuille_), outil);
-    int rx = 0, ry = 0;
-    x_root_point(lg_window_gui_window(w), p.h, p.v, &rx, &ry);
-    if (!x_pointer_to(rx, ry))
-        return Point{-1, -1};
     FlushEvents(everyEvent, 0);
-    x_button(1, true);
-    x_button(1, false);
-    EventRecord e{};
-    for (int i = 0; i < 100; ++i) {
-        x_pump(10);
-        if (GetNextEvent(mDownMask, &e)) {
-            SqDispatchEvent(&e);
-            Point local = e.where;
-            SetPort(w);
-            GlobalToLocal(&local);
-            return local;
-        }
-    }
-    return Point{-1, -1};
+    Point local = {-1, -1};
+    return click_dispatched(w, p, &local) ? local : Point{-1, -1};
 }
 
 void MouseTools::cliquer(TypeObjet *outil, Point p, Touches touches, SInt16 clics)

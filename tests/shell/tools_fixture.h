@@ -145,9 +145,11 @@ protected:
         return nouveau(avant);
     }
     std::vector<Objet> noeuds() { return ListeCopieDe<Objet>(feuille_->noeuds); }
-    Objet nouveau(const std::vector<Objet> &avant)
+    Objet nouveau(const std::vector<Objet> &avant) { return nouveau(avant, noeuds()); }
+    /* The first object of apres that avant does not hold. */
+    static Objet nouveau(const std::vector<Objet> &avant, const std::vector<Objet> &apres)
     {
-        for (Objet o : noeuds())
+        for (Objet o : apres)
             if (std::find(avant.begin(), avant.end(), o) == avant.end())
                 return o;
         return nullptr;
