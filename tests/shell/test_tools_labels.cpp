@@ -54,6 +54,8 @@ struct PopUpAnswer {
     std::vector<Seen> seen;
     bool answered = false;
     std::chrono::steady_clock::time_point shown;
+    /* The pane's place on the screen. */
+    XGeometry pane;
 };
 PopUpAnswer g_popup;
 
@@ -75,6 +77,9 @@ void answering_popup()
         g_popup.seen.clear();
         for (std::uintptr_t w : widgets)
             g_popup.seen.push_back({true, x_item_sensitive(w), x_item_checked(w)});
+        int x = 0, y = 0;
+        (void)x_widget_centre(widgets.front(), &x, &y);
+        g_popup.pane = ui_popup_at(x, y);
     }
     /* Motif takes the pointer a moment after the pane shows. */
     if (now - g_popup.shown < std::chrono::milliseconds(400))
@@ -294,6 +299,13 @@ TEST_F(LabelAndBendTools, ACommandPressOffersTheAttributesInThePopUpAndLabelsThe
             EXPECT_EQ(g_popup.seen[i].checked, coches[i]) << g_popup.items[i];
         }
         EXPECT_EQ(x_popup_item("item", "Remark"), 0u);
+        /* Its first item, the default one, at the press moved 9 pixels up
+         * and 5 left: the pane's edge within its frame of a few pixels. */
+        ASSERT_TRUE(g_popup.pane.exists);
+        int rx = 0, ry = 0;
+        x_root_point(lg_window_gui_window(FnGetWindow(vue_)), centre_px(a_).h - 5, centre_px(a_).v - 9, &rx, &ry);
+        EXPECT_NEAR(g_popup.pane.x, rx, 3);
+        EXPECT_NEAR(g_popup.pane.y, ry, 3);
         /* The menu is taken out of the menu list and emptied. */
         EXPECT_EQ(GetMenuHandle(kClMenuLabels), nullptr);
         EXPECT_EQ(CountMItems(ClEtat().popup), 0);
