@@ -175,9 +175,23 @@ TEST_F(LabelAndBendTools, ALabelDrawnInsideItsObjectIsPlacedByTheModelAndEdited)
     AttributT *nom = attribut("Name", kAtASauvegarder, 1);
     /* A paste position chosen before: the new label forgets it. */
     DrClicPos(Point{200, 300});
+    /* The arrow, the pointer over the window. */
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(FnGetWindow(vue_)), centre_px(a_).h, centre_px(a_).v, &rx, &ry);
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    InitCursor();
     cliquer(texte_, centre_px(a_));
     ASSERT_EQ(labels().size(), 1u) << take_console();
     Objet l = labels().front();
+    /* No rubber line, and no label cursor: the next reading of the mouse
+     * shows the cursor as it was. */
+    Point souris;
+    GetMouse(&souris);
+    XCursorSeen vu;
+    ASSERT_TRUE(x_cursor_seen(&vu));
+    CursHandle h = GetCursor(357);
+    ASSERT_NE(h, nullptr);
+    EXPECT_GT(mismatches(vu, curs_of(h)), 0) << picture(vu);
     EXPECT_EQ(ObTEGetObjet(l), a_);
     EXPECT_EQ(ObTEGetAttribT(l), nom);
     EXPECT_EQ(ObTEGetToBeRouted(l), 0);
