@@ -271,10 +271,40 @@ TEST_F(ArcTool, AnArcLeavesFromTheLineOfALabelTheMouseRestsOn)
         announced().clear();
         tools_beeps().clear();
         /* Pressed on the first line, the mouse rests on the chosen one for
-         * longer than the marker's 32 ticks, then leaves for b. */
+         * well over the marker's 32 ticks, then leaves for b. */
         const Point la = milieu(ligne);
         const Point dehors = px(Point{milieu(ligne).v, SInt16(objet.right + 20)});
-        glisser(arc_, milieu(1), {la, la, la, la, la, dehors, vers});
+        /* While the mouse is followed, the ink of the marker beside each
+         * line, left of the object: the lines whose marker was seen
+         * alone. */
+        gui_window *g = lg_window_gui_window(FnGetWindow(vue_));
+        auto encre = [&](int l) {
+            const Point m = px(Point{SInt16(texte.top + (l - 1) * hauteur + hauteur / 2), objet.left});
+            return x_non_white_pixels(g, m.h - hauteur / 2 - 2, m.v - hauteur / 4 - 1, hauteur / 2 + 2, hauteur / 2 + 3);
+        };
+        std::vector<int> marques;
+        {
+            const GetMouseWatch guet([&](int) {
+                /* Reading the window takes a while: not once the marker
+                 * has come to the line. */
+                if (!marques.empty() && marques.back() == ligne)
+                    return;
+                int seule = 0, vues = 0;
+                for (int l = 1; l <= 3; ++l)
+                    if (encre(l) > 0) {
+                        seule = l;
+                        ++vues;
+                    }
+                if (vues == 1 && (marques.empty() || marques.back() != seule))
+                    marques.push_back(seule);
+            });
+            glisser(arc_, milieu(1), {la, la, la, la, la, la, la, la, dehors, vers, vers, vers});
+        }
+        /* First beside the line pressed, then beside the line rested on;
+         * none once the arc is made. */
+        EXPECT_EQ(marques, (std::vector<int>{1, ligne}));
+        for (int l = 1; l <= 3; ++l)
+            EXPECT_EQ(encre(l), 0) << "a marker left beside line " << l;
         const std::vector<Objet> apres = arcs();
         ASSERT_EQ(apres.size(), avant.size() + 1) << take_console();
         Objet arc = nouveau(avant, apres);

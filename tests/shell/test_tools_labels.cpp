@@ -24,24 +24,6 @@
 namespace lorvo_test {
 namespace {
 
-/* The cursor the server shows while a tool follows the mouse: GetMouse is
- * heard through its slot, runs, and on its fifth call, the button held,
- * the server's cursor is read. */
-struct CursorWatch {
-    UniversalProcPtr real = nullptr;
-    int calls = 0;
-    bool seen = false;
-    XCursorSeen cursor;
-};
-CursorWatch g_watch;
-
-void watching_getmouse(Point *p)
-{
-    reinterpret_cast<void (*)(Point *)>(g_watch.real)(p);
-    if (++g_watch.calls == 5)
-        g_watch.seen = x_cursor_seen(&g_watch.cursor);
-}
-
 /* The label pop-up as the user sees it while the Menu Manager tracks it:
  * each item's text, whether it is enabled and checked; then, a moment
  * after the pane shows, a click on the item to choose (none: Escape). */
@@ -244,18 +226,24 @@ TEST_F(LabelAndBendTools, TheRubberLineOfANewLabelShowsTheLabelCursorAndTheTyped
     InitCursor();
     const Point de = centre_px(a_);
     const Point vers = px(Point{233, 347});
-    g_watch = CursorWatch{};
-    g_watch.real = NGetTrapAddress(0xA972 & 0x3FF, kToolboxTrapType);
-    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&watching_getmouse), 0xA972 & 0x3FF, kToolboxTrapType);
-    glisser(texte_, de, {Point{SInt16(de.v + 50), SInt16(de.h + 100)}, vers});
-    NSetTrapAddress(g_watch.real, 0xA972 & 0x3FF, kToolboxTrapType);
-    ASSERT_TRUE(g_watch.seen) << "the rubber line never read the mouse";
+    /* The server's cursor on the fifth reading of the mouse, the button
+     * held. */
+    bool vu = false;
+    XCursorSeen curseur;
+    {
+        const GetMouseWatch guet([&](int appel) {
+            if (appel == 5)
+                vu = x_cursor_seen(&curseur);
+        });
+        glisser(texte_, de, {Point{SInt16(de.v + 50), SInt16(de.h + 100)}, vers});
+    }
+    ASSERT_TRUE(vu) << "the rubber line never read the mouse";
     CursHandle h = GetCursor(357);
     ASSERT_NE(h, nullptr);
     const Curs label = curs_of(h);
-    EXPECT_EQ(g_watch.cursor.xhot, label.h);
-    EXPECT_EQ(g_watch.cursor.yhot, label.v);
-    EXPECT_EQ(mismatches(g_watch.cursor, label), 0) << picture(g_watch.cursor);
+    EXPECT_EQ(curseur.xhot, label.h);
+    EXPECT_EQ(curseur.yhot, label.v);
+    EXPECT_EQ(mismatches(curseur, label), 0) << picture(curseur);
     ASSERT_EQ(labels().size(), 1u) << take_console();
     Objet l = labels().front();
     EXPECT_EQ(TtGetEtat().label, l);

@@ -33,6 +33,36 @@ void bip(SInt16 duree)
 }
 } // namespace
 
+namespace {
+struct Guet {
+    UniversalProcPtr real = nullptr;
+    std::function<void(int)> watcher;
+    int calls = 0;
+};
+Guet g_guet;
+
+void getmouse_guettee(Point *p)
+{
+    reinterpret_cast<void (*)(Point *)>(g_guet.real)(p);
+    if (g_guet.watcher)
+        g_guet.watcher(++g_guet.calls);
+}
+} // namespace
+
+GetMouseWatch::GetMouseWatch(std::function<void(int)> watcher)
+{
+    g_guet.real = NGetTrapAddress(0xA972 & 0x3FF, kToolboxTrapType);
+    g_guet.watcher = std::move(watcher);
+    g_guet.calls = 0;
+    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&getmouse_guettee), 0xA972 & 0x3FF, kToolboxTrapType);
+}
+
+GetMouseWatch::~GetMouseWatch()
+{
+    NSetTrapAddress(g_guet.real, 0xA972 & 0x3FF, kToolboxTrapType);
+    g_guet = Guet{};
+}
+
 void MouseTools::ecouter_bips()
 {
     NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&bip), 0xA9C8 & 0x3FF, kToolboxTrapType);

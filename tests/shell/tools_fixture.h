@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,17 @@ protected:
 };
 
 void refuser(SInt16 raison);
+
+/* GetMouse heard through its slot for as long as the watch lives: the real
+ * GetMouse runs, then the watcher with the number of the call (1 first),
+ * as the tools read the mouse while they follow it. */
+class GetMouseWatch {
+public:
+    explicit GetMouseWatch(std::function<void(int)> watcher);
+    ~GetMouseWatch();
+    GetMouseWatch(const GetMouseWatch &) = delete;
+    GetMouseWatch &operator=(const GetMouseWatch &) = delete;
+};
 
 } // namespace lorvo_test
 
