@@ -61,6 +61,16 @@ Objet creer_noeud()
     Feuille *feuille = FnGetFeuille(e.vue);
     if (!feuille || !e.type)
         return nullptr;
+    /* A window wider or taller than its sheet shows room beyond the
+     * sheet's edge: nothing is made there. */
+    Point surFeuille = e.clic;
+    FnMapPointLogi(&surFeuille, e.vue);
+    Point etendue;
+    FnGetTailleFeuille(&etendue, e.vue);
+    if (surFeuille.v < 0 || surFeuille.h < 0 || surFeuille.v >= etendue.v || surFeuille.h >= etendue.h) {
+        SqSysBeep(2);
+        return nullptr;
+    }
     Objet objet = NoCreerObjet(e.type, ObGetNextIdent(feuille, e.type), e.clic);
     if (!objet)
         return nullptr;
@@ -68,7 +78,9 @@ Objet creer_noeud()
     UInt8 cale_grille = 1;
     if (CfGetClasse(e.type) == kClassePort) {
         Objet boite = FnGetObjectUnder(e.vue, &e.clic, kMasqueBoite, nullptr);
-        Point ou = e.clic;
+        /* The model places the port against the box's rectangle, in sheet
+         * units: the click is given in those too. */
+        Point ou = surFeuille;
         if (!HiCreationPort(e.vue, objet, boite, &ou, &cale_grille)) {
             ObDetruireObjet(objet);
             return nullptr;

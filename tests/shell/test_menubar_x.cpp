@@ -5,6 +5,7 @@
  * module sets (the System's watch, a tool's cursor of the editor, the
  * arrow) read back from the server with XFixes, pixel by pixel against
  * their 'CURS' resources. */
+#include "tests/shell/cursor_seen.h"
 #include "tests/shell/menubar_x_side.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/ui/menus_x_side.h"
@@ -386,58 +387,6 @@ TEST_F(LateMenu, TheKeyboardTakingTheBarHasTheMenusAdjustedFirst)
 }
 
 /* ---- The cursor on the server ------------------------------------------- */
-
-/* A 'CURS' as the resource holds it, big-endian: 16 rows of image, 16 of
- * mask, then the hot spot's v and h. */
-struct Curs {
-    std::uint16_t data[16], mask[16];
-    int v = 0, h = 0;
-};
-Curs curs_of(CursHandle c)
-{
-    const auto *b = reinterpret_cast<const UInt8 *>(*c);
-    auto be16 = [b](int at) { return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]); };
-    Curs out;
-    for (int y = 0; y < 16; ++y) {
-        out.data[y] = be16(2 * y);
-        out.mask[y] = be16(32 + 2 * y);
-    }
-    out.v = static_cast<std::int16_t>(be16(64));
-    out.h = static_cast<std::int16_t>(be16(66));
-    return out;
-}
-
-/* What the server shows against a 'CURS': black where the image has a
- * bit, white where only the mask has one, and nothing elsewhere. The
- * mismatching pixels (all of them for a cursor of another size). */
-int mismatches(const XCursorSeen &seen, const Curs &c)
-{
-    if (seen.width != 16 || seen.height != 16)
-        return 256;
-    int bad = 0;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            const bool black = (c.data[y] >> (15 - x)) & 1;
-            const bool opaque = black || ((c.mask[y] >> (15 - x)) & 1);
-            const std::uint32_t want = !opaque ? 0 : black ? 0xFF000000u : 0xFFFFFFFFu;
-            bad += seen.pixels[static_cast<std::size_t>(y * 16 + x)] != want;
-        }
-    return bad;
-}
-
-/* The cursor seen, as rows of '#' (black), '.' (white) and ' ' (none). */
-std::string picture(const XCursorSeen &seen)
-{
-    std::string out = "\n";
-    for (int y = 0; y < seen.height; ++y) {
-        for (int x = 0; x < seen.width; ++x) {
-            const std::uint32_t p = seen.pixels[static_cast<std::size_t>(y * seen.width + x)];
-            out += (p >> 24) == 0 ? ' ' : (p & 0xFFFFFF) == 0 ? '#' : '.';
-        }
-        out += "\n";
-    }
-    return out;
-}
 
 TEST_F(MenuBarOnScreen, TheCursorsSetByTheEditorAreWhatTheServerShows)
 {

@@ -5,6 +5,7 @@
  * server, the Enter key's toggle, the balloon parts and what is refused. */
 #include "tests/shell/shell_test_support.h"
 #include "tests/shell/graphwin_x_side.h"
+#include "tests/shell/server_click.h"
 #include "tests/ui/ui_x_side.h"
 
 #include "editor/model/formalism.h"
@@ -194,24 +195,7 @@ protected:
     }
     /* A click typed on the server at a point of the palette, dispatched by
      * the shell's event loop as a user's would be. */
-    bool cliquer(WindowPtr w, int x, int y)
-    {
-        int rx = 0, ry = 0;
-        x_root_point(lg_window_gui_window(w), x, y, &rx, &ry);
-        if (!x_pointer_to(rx, ry))
-            return false;
-        x_button(1, true);
-        x_button(1, false);
-        EventRecord e{};
-        for (int i = 0; i < 100; ++i) {
-            x_pump(10);
-            if (GetNextEvent(mDownMask, &e)) {
-                SqDispatchEvent(&e);
-                return true;
-            }
-        }
-        return false;
-    }
+    bool cliquer(WindowPtr w, int x, int y) { return click_dispatched(w, Point{SInt16(y), SInt16(x)}); }
 
     Formalism *formalism_ = nullptr;
     Palette *palette_ = nullptr;

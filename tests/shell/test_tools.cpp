@@ -149,32 +149,18 @@ TEST_F(MouseTools, EachClassGoesToItsToolAndAnUnknownOneChangesNothing)
 TEST_F(MouseTools, AClickTypedOnTheServerCreatesANodeThroughTheEventLoop)
 {
     WindowPtr w = FnGetWindow(vue_);
-    SelectWindow(w);
-    x_pump(100);
-    const ToolChoice choix(formalism_, node_);
-    int rx = 0, ry = 0;
-    x_root_point(lg_window_gui_window(w), 123, 87, &rx, &ry);
-    ASSERT_TRUE(x_pointer_to(rx, ry));
-    x_button(1, true);
-    x_button(1, false);
-    EventRecord e{};
-    bool vu = false;
-    for (int i = 0; i < 100 && !vu; ++i) {
-        x_pump(10);
-        if (GetNextEvent(mDownMask, &e)) {
-            SqDispatchEvent(&e);
-            vu = true;
-        }
-    }
-    ASSERT_TRUE(vu);
+    const Point local = cliquer_au_serveur(node_, Point{87, 123});
+    ASSERT_NE(local.v, -1) << "no press came";
     ASSERT_EQ(noeuds().size(), 1u);
     /* The centre on the grid point at or above and left of the click. */
-    Point local = e.where;
-    SetPort(w);
-    GlobalToLocal(&local);
     EXPECT_NEAR(local.v, 87, 8);
     EXPECT_NEAR(local.h, 123, 8);
     EXPECT_EQ(pos(noeuds().front()), std::to_string(local.v / 10 * 10 - 20) + "," + std::to_string(local.h / 10 * 10 - 30));
+    /* What the platform hears: the node, then its position, horizontal
+     * first. */
+    EXPECT_EQ(announced(), (std::vector<std::string>{"CN(5:Place,2)", "PO(2," + std::to_string(local.h / 10 * 10 - 30) +
+                                                                          "," + std::to_string(local.v / 10 * 10 - 20) +
+                                                                          ")"}));
     EXPECT_TRUE(x_screenshot(lg_window_gui_window(w), testing::TempDir() + "tools_click.png"));
 }
 

@@ -7,6 +7,7 @@
 #include "tests/shell/tools_fixture.h"
 
 #include "editor/model/arc.h"
+#include "editor/model/attribut.h"
 #include "editor/model/objetpi.h"
 
 namespace lorvo_test {
@@ -72,6 +73,8 @@ TEST_F(ArcTool, ADragFromOneNodeToAnotherMakesTheArcAndAnnouncesIt)
     EXPECT_EQ(ObGetTypeObjet(arc), arc_);
     EXPECT_TRUE(tools_beeps().empty());
     EXPECT_EQ(announced(), creation_lines(arc));
+    /* The platform hears the arc of the type from a (2) to b (3). */
+    EXPECT_EQ(announced(), std::vector<std::string>{"CA(4:Flow,4,2,3)"});
     const Rect cadre = {0, 0, 20, 40};
     const Point d = decalage_collage(&cadre);
     EXPECT_EQ(d.v, 10);
@@ -162,6 +165,53 @@ TEST_F(ArcTool, AnArcMayEndOnAPortThatNoRuleNames)
     EXPECT_TRUE(tools_beeps().empty());
 }
 
+TEST_F(ArcTool, AnArcFromAPortMayEndOnAPlainNodeThatNoRuleNames)
+{
+    /* Arcs of the type may leave a port only for a box; a plain node is
+     * still a good end. */
+    TypeObjet *port = type(CfCreerTypeObjetNC(kCfPort, 6, 3, 0, 1, 2, 0, 0, 0, 2, 2, 2, 2), "Port", {10, 10}, {5, 5});
+    CfSetNomClasse(port, P("port"));
+    MFAddAutorisation(formalism_, arc_, port, box_);
+    Objet p = noeud_en(port, Point{250, 200});
+    Objet boite = noeud_en(box_, Point{250, 450});
+    announced().clear();
+    struct Cas {
+        const char *quoi;
+        Objet de, vers;
+        bool fait;
+    };
+    const Cas cas[] = {
+        {"port to plain node", p, b_, true},
+        {"port to the box its rule names", p, boite, true},
+        {"plain node to box: no rule, and the start is no port", a_, boite, false},
+    };
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(c.quoi);
+        const std::vector<Objet> avant = arcs();
+        tools_beeps().clear();
+        announced().clear();
+        const Point de = centre(c.de), vers = centre(c.vers);
+        glisser(arc_, de, {Point{SInt16((de.v + vers.v) / 2), SInt16((de.h + vers.h) / 2)}, vers});
+        const std::vector<Objet> apres = arcs();
+        if (!c.fait) {
+            EXPECT_EQ(apres.size(), avant.size());
+            EXPECT_EQ(tools_beeps(), std::vector<SInt16>{2});
+            EXPECT_TRUE(announced().empty());
+            continue;
+        }
+        ASSERT_EQ(apres.size(), avant.size() + 1) << take_console();
+        Objet arc = nouveau(avant, apres);
+        ASSERT_NE(arc, nullptr);
+        EXPECT_EQ(ArGetObjDepart(arc), c.de);
+        EXPECT_EQ(ArGetObjArrivee(arc), c.vers);
+        EXPECT_TRUE(tools_beeps().empty());
+        EXPECT_EQ(announced(), std::vector<std::string>{"CA(4:Flow," + std::to_string(ObGetIdent(arc)) + "," +
+                                                        std::to_string(ObGetIdent(c.de)) + "," +
+                                                        std::to_string(ObGetIdent(c.vers)) + ")"});
+    }
+    EXPECT_TRUE(photo("tools_arc_from_port.png"));
+}
+
 TEST_F(ArcTool, ReleasedOverAnotherWindowNothingIsMade)
 {
     /* Another window in front, over b. */
@@ -188,6 +238,87 @@ TEST_F(ArcTool, AWriteProtectedSheetRefusesBeforeAnyFeedback)
     EXPECT_TRUE(arcs().empty());
     EXPECT_TRUE(announced().empty());
     FnSetWriteDisable(vue_, nullptr);
+}
+
+TEST_F(ArcTool, AnArcLeavesFromTheLineOfALabelTheMouseRestsOn)
+{
+    /* Arcs of the type leave one chosen line of a place's "Lines" label
+     * for a place. */
+    const std::string nom = "Lines";
+    AttributT *lignes = AtCreerAttributT(P(nom), nom.data(), SInt32(nom.size()), nom.data(), SInt32(nom.size()), "", 0,
+                                         0, UInt16(kAtASauvegarder | kAtAffichable));
+    ASSERT_NE(lignes, nullptr);
+    lignes->inObject = 1;
+    CfAddAttributT(node_, lignes);
+    MFAdd2Autorisation(formalism_, P("flow"), P("place"), P("Lines"), 2, P("place"), P(""), 0);
+    Objet label = TtCreerText(vue_, lignes, a_, "one\rtwo\rthree");
+    ASSERT_NE(label, nullptr);
+    Rect objet, texte;
+    ObGetRect(&objet, a_);
+    ObGetRect(&texte, label);
+    SInt16 police = 0, taille = 0, style = 0, hauteur = 0;
+    AtGetFontInfo(&police, &taille, &style, &hauteur, lignes);
+    ASSERT_GT(hauteur, 0);
+    ASSERT_EQ((texte.bottom - texte.top) / hauteur, 3) << rect(label);
+    /* The middle of a line of the label, in pixels. */
+    auto milieu = [&](int ligne) {
+        return px(Point{SInt16(texte.top + (ligne - 1) * hauteur + hauteur / 2), SInt16((texte.left + texte.right) / 2)});
+    };
+    const Point vers = centre(b_);
+    for (int ligne : {2, 3}) {
+        SCOPED_TRACE("line " + std::to_string(ligne));
+        const std::vector<Objet> avant = arcs();
+        announced().clear();
+        tools_beeps().clear();
+        /* Pressed on the first line, the mouse rests on the chosen one for
+         * well over the marker's 32 ticks, then leaves for b. */
+        const Point la = milieu(ligne);
+        const Point dehors = px(Point{milieu(ligne).v, SInt16(objet.right + 20)});
+        /* While the mouse is followed, the ink of the marker beside each
+         * line, left of the object: the lines whose marker was seen
+         * alone. */
+        gui_window *g = lg_window_gui_window(FnGetWindow(vue_));
+        auto encre = [&](int l) {
+            const Point m = px(Point{SInt16(texte.top + (l - 1) * hauteur + hauteur / 2), objet.left});
+            return x_non_white_pixels(g, m.h - hauteur / 2 - 2, m.v - hauteur / 4 - 1, hauteur / 2 + 2, hauteur / 2 + 3);
+        };
+        std::vector<int> marques;
+        {
+            const GetMouseWatch guet([&](int) {
+                /* Reading the window takes a while: not once the marker
+                 * has come to the line. */
+                if (!marques.empty() && marques.back() == ligne)
+                    return;
+                int seule = 0, vues = 0;
+                for (int l = 1; l <= 3; ++l)
+                    if (encre(l) > 0) {
+                        seule = l;
+                        ++vues;
+                    }
+                if (vues == 1 && (marques.empty() || marques.back() != seule))
+                    marques.push_back(seule);
+            });
+            glisser(arc_, milieu(1), {la, la, la, la, la, la, la, la, dehors, vers, vers, vers});
+        }
+        /* First beside the line pressed, then beside the line rested on;
+         * none once the arc is made. */
+        EXPECT_EQ(marques, (std::vector<int>{1, ligne}));
+        for (int l = 1; l <= 3; ++l)
+            EXPECT_EQ(encre(l), 0) << "a marker left beside line " << l;
+        const std::vector<Objet> apres = arcs();
+        ASSERT_EQ(apres.size(), avant.size() + 1) << take_console();
+        Objet arc = nouveau(avant, apres);
+        ASSERT_NE(arc, nullptr);
+        EXPECT_EQ(ArGetObjDepart(arc), label);
+        EXPECT_EQ(ArGetObjArrivee(arc), b_);
+        EXPECT_EQ(ArGetLigneDep(arc), ligne);
+        EXPECT_TRUE(tools_beeps().empty());
+        EXPECT_EQ(announced(), std::vector<std::string>{"CA(4:Flow,-2," + std::to_string(ObGetIdent(arc)) + "," +
+                                                        std::to_string(ObGetIdent(a_)) + ",5:Lines," +
+                                                        std::to_string(ligne) + "," + std::to_string(ObGetIdent(b_)) +
+                                                        ",,)"});
+    }
+    EXPECT_TRUE(photo("tools_arc_from_line.png"));
 }
 
 TEST(LabelLines, TheLineUnderAPointAndAFontOfNoHeight)

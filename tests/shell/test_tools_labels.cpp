@@ -5,15 +5,79 @@
  * arc, and none when released on the segment's line. */
 #include "tests/shell/tools_fixture.h"
 
+#include "tests/shell/cursor_seen.h"
+#include "tests/ui/menus_x_side.h"
+
 #include "editor/shell/tt_interne.h"
 
 #include "editor/model/arc.h"
 #include "editor/model/attribut.h"
 #include "editor/model/objetpi.h"
 #include "editor/model/objette.h"
+#include "toolbox/core/lowmem.h"
+#include "toolbox/traps/trap_frame.h"
+
+#include <mac/OSUtils.h>
+
+#include <chrono>
 
 namespace lorvo_test {
 namespace {
+
+/* The label pop-up as the user sees it while the Menu Manager tracks it:
+ * each item's text, whether it is enabled and checked; then, a moment
+ * after the pane shows, a click on the item to choose (none: Escape). */
+struct PopUpAnswer {
+    std::vector<std::string> items;
+    std::string choose;
+    struct Seen {
+        bool found = false, enabled = false, checked = false;
+    };
+    std::vector<Seen> seen;
+    bool answered = false;
+    std::chrono::steady_clock::time_point shown;
+    /* The pane's place on the screen. */
+    XGeometry pane;
+};
+PopUpAnswer g_popup;
+
+void answering_popup()
+{
+    if (g_popup.answered)
+        return;
+    std::vector<std::uintptr_t> widgets;
+    for (const std::string &item : g_popup.items) {
+        const std::uintptr_t w = x_popup_item("item", item.c_str());
+        int x = 0, y = 0;
+        if (!w || !x_widget_centre(w, &x, &y))
+            return;
+        widgets.push_back(w);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (g_popup.shown == std::chrono::steady_clock::time_point{}) {
+        g_popup.shown = now;
+        g_popup.seen.clear();
+        for (std::uintptr_t w : widgets)
+            g_popup.seen.push_back({true, x_item_sensitive(w), x_item_checked(w)});
+        int x = 0, y = 0;
+        (void)x_widget_centre(widgets.front(), &x, &y);
+        g_popup.pane = ui_popup_at(x, y);
+    }
+    /* Motif takes the pointer a moment after the pane shows. */
+    if (now - g_popup.shown < std::chrono::milliseconds(400))
+        return;
+    g_popup.answered = true;
+    (void)ui_screenshot(testing::TempDir() + "tools_label_popup.png");
+    const std::string xdotool = "DISPLAY=" + x_display() + " xdotool ";
+    for (std::size_t i = 0; i < g_popup.items.size(); ++i)
+        if (g_popup.items[i] == g_popup.choose) {
+            int x = 0, y = 0;
+            (void)x_widget_centre(widgets[i], &x, &y);
+            x_run(xdotool + "mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 1");
+            return;
+        }
+    x_run(xdotool + "key Escape");
+}
 
 class LabelAndBendTools : public MouseTools {
 protected:
@@ -93,9 +157,23 @@ TEST_F(LabelAndBendTools, ALabelDrawnInsideItsObjectIsPlacedByTheModelAndEdited)
     AttributT *nom = attribut("Name", kAtASauvegarder, 1);
     /* A paste position chosen before: the new label forgets it. */
     DrClicPos(Point{200, 300});
+    /* The arrow, the pointer over the window. */
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(FnGetWindow(vue_)), centre_px(a_).h, centre_px(a_).v, &rx, &ry);
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    InitCursor();
     cliquer(texte_, centre_px(a_));
     ASSERT_EQ(labels().size(), 1u) << take_console();
     Objet l = labels().front();
+    /* No rubber line, and no label cursor: the next reading of the mouse
+     * shows the cursor as it was. */
+    Point souris;
+    GetMouse(&souris);
+    XCursorSeen vu;
+    ASSERT_TRUE(x_cursor_seen(&vu));
+    CursHandle h = GetCursor(357);
+    ASSERT_NE(h, nullptr);
+    EXPECT_GT(mismatches(vu, curs_of(h)), 0) << picture(vu);
     EXPECT_EQ(ObTEGetObjet(l), a_);
     EXPECT_EQ(ObTEGetAttribT(l), nom);
     EXPECT_EQ(ObTEGetToBeRouted(l), 0);
@@ -139,6 +217,124 @@ TEST_F(LabelAndBendTools, ALabelOutsideItsObjectGoesWhereTheRubberLineIsReleased
     EXPECT_EQ(pos.v, (233 - taille.v) / 10 * 10);
     EXPECT_EQ(pos.h, 347 / 10 * 10);
     EXPECT_TRUE(tools_beeps().empty()) << "no end test: nothing to refuse";
+}
+
+TEST_F(LabelAndBendTools, TheRubberLineOfANewLabelShowsTheLabelCursorAndTheTypedLabelIsHeard)
+{
+    (void)attribut("Note", kAtInteractif | kAtASauvegarder | kAtTransmit, 0);
+    /* The arrow before the press. */
+    InitCursor();
+    const Point de = centre_px(a_);
+    const Point vers = px(Point{233, 347});
+    /* The server's cursor on the fifth reading of the mouse, the button
+     * held. */
+    bool vu = false;
+    XCursorSeen curseur;
+    {
+        const GetMouseWatch guet([&](int appel) {
+            if (appel == 5)
+                vu = x_cursor_seen(&curseur);
+        });
+        glisser(texte_, de, {Point{SInt16(de.v + 50), SInt16(de.h + 100)}, vers});
+    }
+    ASSERT_TRUE(vu) << "the rubber line never read the mouse";
+    CursHandle h = GetCursor(357);
+    ASSERT_NE(h, nullptr);
+    const Curs label = curs_of(h);
+    EXPECT_EQ(curseur.xhot, label.h);
+    EXPECT_EQ(curseur.yhot, label.v);
+    EXPECT_EQ(mismatches(curseur, label), 0) << picture(curseur);
+    ASSERT_EQ(labels().size(), 1u) << take_console();
+    Objet l = labels().front();
+    EXPECT_EQ(TtGetEtat().label, l);
+    /* Nothing is heard of a label before it has a text; then its text and
+     * its place. */
+    EXPECT_TRUE(announced().empty());
+    for (char c : std::string("hi"))
+        TtKey(c, 0, std::uintptr_t(static_cast<unsigned char>(c)), TickCount());
+    ClDesactivText(vue_);
+    Point pos;
+    ObGetPos(&pos, l);
+    EXPECT_EQ(announced(), (std::vector<std::string>{"CT(4:Note,2,2:hi)", "PT(2,4:Note," + std::to_string(pos.h) + "," +
+                                                                              std::to_string(pos.v) + ")"}));
+}
+
+TEST_F(LabelAndBendTools, ACommandPressOffersTheAttributesInThePopUpAndLabelsTheOneClicked)
+{
+    (void)attribut("Name", kAtASauvegarder, 1);
+    AttributT *pris = attribut("Taken", kAtASauvegarder, 1);
+    (void)attribut("Locked", kAtNonModifiable, 1);
+    (void)attribut("Remark", kAtCommentaire, 1);
+    AttributT *couleur = attribut("Colour", kAtInteractif | kAtASauvegarder | kAtTransmit, 1);
+    Objet deja = CreerObjetTE(a_, texte_, Point{0, 0}, pris);
+    ASSERT_NE(deja, nullptr);
+    FnPasseObjet(vue_, deja, 1);
+    SelectWindow(FnGetWindow(vue_));
+    x_pump(100);
+    struct Cas {
+        const char *choix; /* "" : Escape */
+        AttributT *attendu;
+    };
+    const Cas cas[] = {{"", nullptr}, {"Colour", couleur}};
+    for (const Cas &c : cas) {
+        SCOPED_TRACE(*c.choix ? c.choix : "Escape");
+        g_popup = PopUpAnswer{};
+        g_popup.items = {"Name", "Taken", "Locked", "Colour"};
+        g_popup.choose = c.choix;
+        /* The pop-up is tracked through the real events. */
+        const UniversalProcPtr attente = NGetTrapAddress(0xA860 & 0x3FF, kToolboxTrapType);
+        NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[0xA860 & 0x3FF]), 0xA860 & 0x3FF,
+                        kToolboxTrapType);
+        MenuHook = reinterpret_cast<UniversalProcPtr>(&answering_popup);
+        const std::size_t avant = labels().size();
+        cliquer(texte_, centre_px(a_), Touches{true, false, false});
+        MenuHook = nullptr;
+        NSetTrapAddress(attente, 0xA860 & 0x3FF, kToolboxTrapType);
+        ASSERT_TRUE(g_popup.answered) << "the pop-up never showed its items";
+        /* No comment; the taken one checked and disabled, the one that may
+         * not change disabled. */
+        ASSERT_EQ(g_popup.seen.size(), 4u);
+        const bool actifs[] = {true, false, false, true};
+        const bool coches[] = {false, true, false, false};
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(g_popup.seen[i].enabled, actifs[i]) << g_popup.items[i];
+            EXPECT_EQ(g_popup.seen[i].checked, coches[i]) << g_popup.items[i];
+        }
+        EXPECT_EQ(x_popup_item("item", "Remark"), 0u);
+        /* Its first item, the default one, at the press moved 9 pixels up
+         * and 5 left: the pane's edge within its frame of a few pixels. */
+        ASSERT_TRUE(g_popup.pane.exists);
+        int rx = 0, ry = 0;
+        x_root_point(lg_window_gui_window(FnGetWindow(vue_)), centre_px(a_).h - 5, centre_px(a_).v - 9, &rx, &ry);
+        EXPECT_NEAR(g_popup.pane.x, rx, 3);
+        EXPECT_NEAR(g_popup.pane.y, ry, 3);
+        /* The menu is taken out of the menu list and emptied. */
+        EXPECT_EQ(GetMenuHandle(kClMenuLabels), nullptr);
+        EXPECT_EQ(CountMItems(ClEtat().popup), 0);
+        if (!c.attendu) {
+            EXPECT_EQ(labels().size(), avant);
+            EXPECT_EQ(TtGetEtat().label, nullptr);
+            continue;
+        }
+        ASSERT_EQ(labels().size(), avant + 1) << take_console();
+        Objet l = TtGetEtat().label;
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(ObTEGetObjet(l), a_);
+        EXPECT_EQ(ObTEGetAttribT(l), c.attendu);
+        /* Inside its object: where the model puts it. */
+        Point attendu, pos;
+        (void)ObTETakePos(&attendu, a_, c.attendu);
+        ObGetPos(&pos, l);
+        EXPECT_EQ(pos.v, attendu.v);
+        EXPECT_EQ(pos.h, attendu.h);
+        EXPECT_EQ(from_p(WiParFenetre(FnGetWindow(vue_))->message), "Colour");
+        announced().clear();
+        for (char k : std::string("red"))
+            TtKey(k, 0, std::uintptr_t(static_cast<unsigned char>(k)), TickCount());
+        ClDesactivText(vue_);
+        ASSERT_FALSE(announced().empty());
+        EXPECT_EQ(announced().front(), "CT(6:Colour,2,3:red)");
+    }
 }
 
 TEST_F(LabelAndBendTools, AWriteProtectedSheetRefusesAPlatformAttributeOnly)

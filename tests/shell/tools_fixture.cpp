@@ -1,6 +1,8 @@
 /* The mouse tools' fixture: presses, drags typed by xdotool, beeps. */
 #include "tests/shell/tools_fixture.h"
 
+#include "tests/shell/server_click.h"
+
 #include "editor/shell/graphwin.h"
 
 #include <mac/OSUtils.h>
@@ -30,6 +32,36 @@ void bip(SInt16 duree)
     tools_beeps().push_back(duree);
 }
 } // namespace
+
+namespace {
+struct Guet {
+    UniversalProcPtr real = nullptr;
+    std::function<void(int)> watcher;
+    int calls = 0;
+};
+Guet g_guet;
+
+void getmouse_guettee(Point *p)
+{
+    reinterpret_cast<void (*)(Point *)>(g_guet.real)(p);
+    if (g_guet.watcher)
+        g_guet.watcher(++g_guet.calls);
+}
+} // namespace
+
+GetMouseWatch::GetMouseWatch(std::function<void(int)> watcher)
+{
+    g_guet.real = NGetTrapAddress(0xA972 & 0x3FF, kToolboxTrapType);
+    g_guet.watcher = std::move(watcher);
+    g_guet.calls = 0;
+    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&getmouse_guettee), 0xA972 & 0x3FF, kToolboxTrapType);
+}
+
+GetMouseWatch::~GetMouseWatch()
+{
+    NSetTrapAddress(g_guet.real, 0xA972 & 0x3FF, kToolboxTrapType);
+    g_guet = Guet{};
+}
 
 void MouseTools::ecouter_bips()
 {
@@ -62,6 +94,17 @@ void MouseTools::glisser(TypeObjet *outil, Point p, const std::vector<Point> &ch
         x_pump(20);
     x_pump(50);
     FlushEvents(everyEvent, 0);
+}
+
+Point MouseTools::cliquer_au_serveur(TypeObjet *outil, Point p)
+{
+    WindowPtr w = FnGetWindow(vue_);
+    SelectWindow(w);
+    x_pump(100);
+    const ToolChoice choix(FeGetFormalism(feuille_), outil);
+    FlushEvents(everyEvent, 0);
+    Point local = {-1, -1};
+    return click_dispatched(w, p, &local) ? local : Point{-1, -1};
 }
 
 void MouseTools::cliquer(TypeObjet *outil, Point p, Touches touches, SInt16 clics)

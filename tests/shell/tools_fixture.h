@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -145,9 +146,11 @@ protected:
         return nouveau(avant);
     }
     std::vector<Objet> noeuds() { return ListeCopieDe<Objet>(feuille_->noeuds); }
-    Objet nouveau(const std::vector<Objet> &avant)
+    Objet nouveau(const std::vector<Objet> &avant) { return nouveau(avant, noeuds()); }
+    /* The first object of apres that avant does not hold. */
+    static Objet nouveau(const std::vector<Objet> &avant, const std::vector<Objet> &apres)
     {
-        for (Objet o : noeuds())
+        for (Objet o : apres)
             if (std::find(avant.begin(), avant.end(), o) == avant.end())
                 return o;
         return nullptr;
@@ -179,6 +182,11 @@ protected:
      * follows the mouse, xdotool moves it through the points and releases
      * the button. */
     void glisser(TypeObjet *outil, Point p, const std::vector<Point> &chemin, Touches touches = {});
+    /* A click typed on the X server at the window point p with the tool,
+     * its press fetched from the event queue and dispatched by the shell
+     * as the event loop does; the press's point in the window, or
+     * {-1, -1} when no press came. */
+    Point cliquer_au_serveur(TypeObjet *outil, Point p);
     /* A press with the button already up. */
     void cliquer(TypeObjet *outil, Point p, Touches touches = {}, SInt16 clics = 1);
     /* A node of the type centred on the model point (no grid involved). */
@@ -200,6 +208,17 @@ protected:
 };
 
 void refuser(SInt16 raison);
+
+/* GetMouse heard through its slot for as long as the watch lives: the real
+ * GetMouse runs, then the watcher with the number of the call (1 first),
+ * as the tools read the mouse while they follow it. */
+class GetMouseWatch {
+public:
+    explicit GetMouseWatch(std::function<void(int)> watcher);
+    ~GetMouseWatch();
+    GetMouseWatch(const GetMouseWatch &) = delete;
+    GetMouseWatch &operator=(const GetMouseWatch &) = delete;
+};
 
 } // namespace lorvo_test
 
