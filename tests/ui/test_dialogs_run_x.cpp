@@ -22,6 +22,7 @@
 #include "tests/ui/menus_x_side.h"
 #include "tests/ui/ui_start.h"
 #include "toolbox/core/lowmem.h"
+#include "toolbox/core/script.h"
 #include "toolbox/gui/events.h"
 #include "toolbox/gui/gui.h"
 #include "toolbox/ui/control.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -675,6 +677,87 @@ TEST_F(RunDialogX, TheColourPickerAnswersTheColourTypedOrNothingWhenCancelled)
         EXPECT_EQ(out.blue, c.expected.blue) << c.keys;
         EXPECT_EQ(FrontWindow(), nullptr);
     }
+}
+
+/* The break a line of the port's text takes at a width: the code and the
+ * offset the line ends at. */
+struct LineBreak {
+    int code;
+    SInt32 offset;
+    bool operator==(const LineBreak &o) const { return code == o.code && offset == o.offset; }
+};
+std::ostream &operator<<(std::ostream &out, const LineBreak &b)
+{
+    return out << "code " << b.code << " at " << b.offset;
+}
+
+LineBreak break_line(const std::string &text, SInt32 start, Fixed width, SInt32 first_run)
+{
+    std::string copy = text;
+    SInt32 offset = first_run;
+    const StyledLineBreakCode code = lg_script_styledlinebreak(copy.data(), static_cast<SInt32>(copy.size()), start,
+                                                               static_cast<SInt32>(copy.size()), 0, &width, &offset);
+    return LineBreak{code, offset};
+}
+
+/* The volume-back alert's message ends its first line before the volume's
+ * name, not inside it, whether or not the script system has read its word
+ * tables yet: without them the words are told apart by their blanks. Only
+ * a word longer than the line is cut, and only in the line's first run. */
+TEST_F(RunDialogX, LinesBreakBetweenWordsAndCutOnlyAWordLongerThanTheLine)
+{
+    const Rect bounds{60, 60, 200, 500};
+    WindowPtr w = NewWindow(nullptr, &bounds, P("Lines"), false, plainDBox, reinterpret_cast<WindowPtr>(-1), false, 0);
+    ASSERT_NE(w, nullptr);
+    SetPort(w);
+    TextFont(systemFont);
+    TextSize(12);
+    const std::string message = "Please put back the medium of the volume \"Shelf\".";
+    const std::string long_word = "Supercalifragilistic";
+    const std::string spaced = "ab   cdefgh";
+    /* A width that reaches one pixel into the character at n. */
+    auto into = [](const std::string &t, SInt32 from, SInt32 n) {
+        return static_cast<Fixed>((TextWidth(t.data(), static_cast<SInt16>(from), static_cast<SInt16>(n - from)) + 1)
+                                  << 16);
+    };
+    const SInt32 name = static_cast<SInt32>(message.find('"'));
+    const SInt32 volume = static_cast<SInt32>(message.find("volume"));
+    const struct {
+        const char *what;
+        const std::string &text;
+        SInt32 start;
+        Fixed width;
+        SInt32 first_run;
+        LineBreak want;
+    } cases[] = {
+        {"inside the name: before it", message, 0, into(message, 0, name + 3), -1, {smBreakWord, name}},
+        {"inside \"volume\": before it", message, 0, into(message, 0, volume + 3), -1, {smBreakWord, volume}},
+        {"on the blank before the name: after it", message, 0, into(message, 0, name - 1), -1, {smBreakWord, name}},
+        {"the second line starts with the name", message, name, into(message, name, name + 3), -1,
+         {smBreakChar, name + 3}},
+        {"everything fits", message, 0, (TextWidth(message.data(), 0, static_cast<SInt16>(message.size())) + 2) << 16,
+         -1, {smBreakOverflow, static_cast<SInt32>(message.size())}},
+        {"a word longer than the line is cut", long_word, 0, into(long_word, 0, 8), -1, {smBreakChar, 8}},
+        {"but not in a later run of the line", long_word, 0, into(long_word, 0, 8), 0, {smBreakWord, 0}},
+        {"blanks stay on the line they end", spaced, 0, into(spaced, 0, 7), -1, {smBreakWord, 5}},
+    };
+    OffPair offsets[3];
+    lg_script_findword(const_cast<char *>(message.data()), static_cast<SInt16>(message.size()), name + 3, true,
+                       reinterpret_cast<BreakTablePtr>(-1), offsets);
+    ASSERT_EQ(offsets[0].offSecond, 0) << "the script system has not read its word tables yet in this process";
+    for (const char *state : {"without the script's word tables", "with them"}) {
+        SCOPED_TRACE(state);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(break_line(c.text, c.start, c.width, c.first_run), c.want);
+        }
+        lg_script_init();
+        SetPort(w);
+    }
+    lg_script_findword(const_cast<char *>(message.data()), static_cast<SInt16>(message.size()), name + 3, true,
+                       reinterpret_cast<BreakTablePtr>(-1), offsets);
+    EXPECT_GT(offsets[0].offSecond, name + 3) << "the second pass ran with the word tables";
+    DisposeWindow(w);
 }
 
 } // namespace
