@@ -20,14 +20,17 @@
 #include "tests/ui/dialog_test_support.h"
 #include "tests/ui/dialogs_x_side.h"
 #include "tests/ui/menus_x_side.h"
+#include "tests/ui/ui_x_side.h"
 #include "tests/ui/ui_start.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/script.h"
+#include "toolbox/core/startup.h"
 #include "toolbox/gui/events.h"
 #include "toolbox/gui/gui.h"
 #include "toolbox/ui/control.h"
 #include "toolbox/ui/dialog.h"
 #include "toolbox/ui/window.h"
+#include "toolbox/ui/window_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -758,6 +761,120 @@ TEST_F(RunDialogX, LinesBreakBetweenWordsAndCutOnlyAWordLongerThanTheLine)
                        reinterpret_cast<BreakTablePtr>(-1), offsets);
     EXPECT_GT(offsets[0].offSecond, name + 3) << "the second pass ran with the word tables";
     DisposeWindow(w);
+}
+
+/* ---- Floating ---------------------------------------------------------------------------- */
+
+bool alert_floated = false;
+Boolean floating_filter(DialogPtr dlg, EventRecord *, SInt16 *item)
+{
+    gui_window *gw = lg_window_gui_window(dlg);
+    alert_floated = gw && gui_window_get(gw, lg_wm::kGwFloating) == 1;
+    *item = kOK;
+    return true;
+}
+
+/* Hands out the application's events for about ms milliseconds as a
+ * program does: a click in a window's content selects it, updates are
+ * drawn (the document black, a dialog its items). Whether a click came. */
+bool run_events(WindowPtr doc, int ms)
+{
+    bool clicked = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        EventRecord e{};
+        if (!WaitNextEvent(everyEvent, &e, 1, nullptr))
+            continue;
+        if (e.what == mouseDown) {
+            WindowPtr w = nullptr;
+            if (FindWindow(e.where, &w) == inContent && w) {
+                SelectWindow(w);
+                clicked = true;
+            }
+        } else if (e.what == updateEvt) {
+            WindowPtr w = reinterpret_cast<WindowPtr>(e.message);
+            SetPort(w);
+            BeginUpdate(w);
+            if (w == doc)
+                PaintRect(&w->portRect);
+            else
+                DrawDialog(w);
+            EndUpdate(w);
+        }
+    }
+    return clicked;
+}
+
+/* A modeless dialog over a document window, then a real click on the
+ * document: the document comes first in the window list, and the dialog
+ * stays above it on the screen unless the start-up settings say dialogs do
+ * not float. A floating window has a transient shell, and so has a dialog
+ * that does not float when the transient setting is on. The
+ * document stays the front non-floating window under a floating dialog.
+ * An alert floats whatever the settings. */
+TEST_F(RunDialogX, ADialogFloatsAboveTheClickedDocumentAsTheSettingsSay)
+{
+    const struct {
+        const char *what;
+        UInt8 do_not_float, transient;
+        bool floats, transient_shell;
+    } cases[] = {
+        {"by default", 0, 0, true, true},
+        {"dialogsDoNotFloat", 1, 0, false, false},
+        {"dialogsTransient", 0, 1, true, true},
+        {"both", 1, 1, false, true},
+    };
+    const LgAppInfo saved = lg_darudivo_app_info;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        lg_darudivo_app_info.dialogsDoNotFloat = c.do_not_float;
+        lg_darudivo_app_info.dialogsTransient = c.transient;
+        const Rect bounds{100, 100, 400, 500};
+        WindowPtr doc =
+            NewWindow(nullptr, &bounds, P("Document"), true, documentProc, reinterpret_cast<WindowPtr>(-1), false, 0);
+        ASSERT_NE(doc, nullptr);
+        run_events(doc, 300);
+        DialogPtr d = dialog();
+        ASSERT_NE(d, nullptr);
+        run_events(doc, 300);
+        gui_window *dg = lg_window_gui_window(d);
+        EXPECT_EQ(gui_window_get(dg, lg_wm::kGwFloating) == 1, c.floats);
+        EXPECT_EQ(lg_darudivo_front_non_floating_window(), c.floats ? doc : d);
+        const std::uintptr_t dialog_shell = x_shell_window(dg), doc_shell = x_shell_window(lg_window_gui_window(doc));
+        ASSERT_NE(dialog_shell, 0u);
+        EXPECT_EQ(ui_is_transient(dialog_shell), c.transient_shell);
+
+        /* A click on the document where the dialog does not cover it. */
+        int x = 0, y = 0;
+        x_canvas_root_point(lg_window_gui_window(doc), 350, 250, &x, &y);
+        x_click(x, y);
+        EXPECT_TRUE(run_events(doc, 800)) << "the click reached the document";
+        EXPECT_EQ(FrontWindow(), doc) << "the document is first in the window list";
+        EXPECT_EQ(lg_darudivo_front_non_floating_window(), doc);
+        const std::vector<std::uintptr_t> front_first =
+            c.floats ? std::vector<std::uintptr_t>{dialog_shell, doc_shell}
+                     : std::vector<std::uintptr_t>{doc_shell, dialog_shell};
+        EXPECT_EQ(ui_stacking({dialog_shell, doc_shell}), front_first);
+        /* Where they overlap, a blank of the dialog (white) over the black
+         * document, or the document over it. */
+        x_canvas_root_point(dg, 40, 125, &x, &y);
+        EXPECT_EQ(ui_root_dark_pixels(x, y, 160, 30), c.floats ? 0 : 160 * 30);
+        if (c.floats && !c.transient)
+            ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/dialog_floats.png");
+        if (!c.floats && !c.transient_shell)
+            ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/dialog_does_not_float.png");
+
+        add_alert(610, 0x4444, {{70, 260, 90, 330, ctrlItem + btnCtrl, "OK"}});
+        alert_floated = false;
+        EXPECT_EQ(Alert(610, &floating_filter), kOK);
+        EXPECT_TRUE(alert_floated) << "the alert floats";
+
+        made_.clear();
+        DisposeDialog(d);
+        DisposeWindow(doc);
+        settle(100);
+    }
+    lg_darudivo_app_info = saved;
 }
 
 } // namespace

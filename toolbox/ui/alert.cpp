@@ -17,6 +17,7 @@
 #include "toolbox/core/bigendian.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/gui/gui.h"
+#include "toolbox/ui/window.h"
 
 #include <cstring>
 #include <string>
@@ -257,6 +258,11 @@ SInt16 run_alert(SInt16 id, ModalFilterUPP filter, SInt16 icon, UInt16 own_trap)
     GetPort(&saved);
     static const unsigned char kTitle[] = "\x06"
                                           "QAlert";
+    /* An alert floats whatever the settings for dialogs say. */
+    LgNextWindowOptions next{};
+    next.flags = kLgNextFloating;
+    next.floating = 1;
+    lg_darudivo_next_window(&next);
     DialogPtr dlg = NewDialog(nullptr, &bounds, kTitle, false, dBoxProc, reinterpret_cast<WindowPtr>(-1), false, 0,
                               copy);
     if (!dlg) {
