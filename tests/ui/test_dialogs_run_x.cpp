@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -875,6 +876,82 @@ TEST_F(RunDialogX, ADialogFloatsAboveTheClickedDocumentAsTheSettingsSay)
         settle(100);
     }
     lg_darudivo_app_info = saved;
+}
+
+/* The modal question's filter: a floating palette comes up over the
+ * question while it runs (made after it, so first in the window list), its
+ * content painted black; the screen is read where they overlap on the
+ * null events of a while, then the loop ends. */
+struct PaletteWatch {
+    WindowPtr palette = nullptr;
+    DialogPtr question = nullptr;
+    int worst = -1, samples = 0;
+    std::chrono::steady_clock::time_point until;
+};
+PaletteWatch palette_watch;
+
+Boolean palette_over_question(DialogPtr, EventRecord *event, SInt16 *item)
+{
+    PaletteWatch &w = palette_watch;
+    if (!w.palette) {
+        LgNextWindowOptions next{};
+        next.flags = kLgNextFloating;
+        next.floating = 1;
+        lg_darudivo_next_window(&next);
+        const Rect bounds{120, 120, 260, 300};
+        w.palette =
+            NewWindow(nullptr, &bounds, P("Palette"), true, noGrowDocProc, reinterpret_cast<WindowPtr>(-1), false, 0);
+        w.until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        return false;
+    }
+    if (event->what == updateEvt) {
+        WindowPtr u = reinterpret_cast<WindowPtr>(event->message);
+        if (u == w.palette) {
+            SetPort(u);
+            BeginUpdate(u);
+            PaintRect(&u->portRect);
+            EndUpdate(u);
+            SetPort(w.question);
+        }
+        return false;
+    }
+    if (event->what != nullEvent)
+        return false;
+    int x = 0, y = 0;
+    x_canvas_root_point(lg_window_gui_window(w.question), 60, 100, &x, &y);
+    const int dark = ui_root_dark_pixels(x, y, 30, 30);
+    ++w.samples;
+    w.worst = std::max(w.worst, dark);
+    if (std::chrono::steady_clock::now() < w.until)
+        return false;
+    ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/dialog_modal_over_palette.png");
+    *item = 99;
+    return true;
+}
+
+/* A modal dialog floats, and a floating palette that comes up while it
+ * runs is first in the window list: the question still stands above it on
+ * the screen, where the user can answer it. */
+TEST_F(RunDialogX, AModalDialogStaysAboveAFloaterShownWhileItRuns)
+{
+    const Rect bounds{80, 80, 300, 420};
+    const std::vector<RItem> items = {{180, 260, 200, 330, ctrlItem + btnCtrl, "OK"}};
+    DialogPtr question = NewDialog(nullptr, &bounds, P("Question"), true, dBoxProc, reinterpret_cast<WindowPtr>(-1),
+                                   false, 0, handle_of(ditl_bytes(items)));
+    ASSERT_NE(question, nullptr);
+    settle(300);
+    palette_watch = PaletteWatch{};
+    palette_watch.question = question;
+    SInt16 item = 0;
+    ModalDialog(&palette_over_question, &item);
+    EXPECT_EQ(item, 99);
+    ASSERT_NE(palette_watch.palette, nullptr);
+    EXPECT_EQ(FrontWindow(), palette_watch.palette) << "the palette is first in the window list";
+    EXPECT_GT(palette_watch.samples, 0);
+    EXPECT_EQ(palette_watch.worst, 0) << "the palette covered the question while it ran";
+    DisposeWindow(palette_watch.palette);
+    DisposeDialog(question);
+    settle(100);
 }
 
 } // namespace
