@@ -18,6 +18,7 @@
 #include "toolbox/core/lowmem.h"
 #include "toolbox/gui/gui.h"
 #include "toolbox/ui/window.h"
+#include "toolbox/ui/window_internal.h"
 
 #include <cstring>
 #include <string>
@@ -266,6 +267,8 @@ SInt16 run_alert(SInt16 id, ModalFilterUPP filter, SInt16 icon, UInt16 own_trap)
     DialogPtr dlg = NewDialog(nullptr, &bounds, kTitle, false, dBoxProc, reinterpret_cast<WindowPtr>(-1), false, 0,
                               copy);
     if (!dlg) {
+        /* Options nobody took would shape the next window of the program. */
+        lg_wm::free_next_window(lg_wm::take_next_window());
         DisposeHandle(copy);
         return kNoItem;
     }
