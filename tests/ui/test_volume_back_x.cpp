@@ -4,7 +4,8 @@
  * after its check interval shows the alert naming the volume. Retry with the
  * wrong medium still there asks again; Cancel gives up, and the read fails
  * without anything written to the other medium. Once the right image is
- * back the volume reads again without a question. Everything between the
+ * back the volume reads again without a question, and is sound once put
+ * away. Everything between the
  * read and the alert is the program's own: the drive's presence check, the
  * alert's parameter text and the alert's modal loop; the clicks are real
  * pointer clicks on the alert's buttons. */
