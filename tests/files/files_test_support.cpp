@@ -21,7 +21,6 @@ namespace lorvo_test {
 
 std::vector<std::string> g_fsspec_calls;
 UInt32 g_ticks = 1000;
-int g_volume_back_calls = 0;
 
 namespace {
 
@@ -75,7 +74,6 @@ void VolumesTest::SetUp()
     for (int key : kVolumeKeys)
         lg_base_set_values(kLgCatVolumes, key, nullptr, 0);
     g_fsspec_calls.clear();
-    g_volume_back_calls = 0;
     g_ticks = 1000;
     ASSERT_EQ(lg_foreign_init(), noErr);
     root_ = dir_.path() + "/vol";
@@ -251,9 +249,3 @@ std::string VolumesTest::fork_text(const FSSpec &s, bool resource)
 
 } // namespace lorvo_test
 
-/* The user gives the medium up at once. */
-bool hfs_get_volume_back(SInt16)
-{
-    ++lorvo_test::g_volume_back_calls;
-    return false;
-}

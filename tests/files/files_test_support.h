@@ -23,9 +23,6 @@ namespace lorvo_test {
 
 /* What the fakes saw. */
 extern std::vector<std::string> g_fsspec_calls;
-/* Calls of the alert that asks for an HFS medium back (it answers that
- * the user gave up). */
-extern int g_volume_back_calls;
 extern UInt32 g_ticks;
 
 std::string pstr(ConstStr255Param s);

@@ -22,12 +22,6 @@
 #include <unistd.h>
 #include <vector>
 
-/* The user gives the medium up at once. */
-bool hfs_get_volume_back(SInt16)
-{
-    return false;
-}
-
 namespace {
 
 UInt32 ticks = 0;

@@ -15,9 +15,7 @@
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/fs_records.h"
 #include "toolbox/files/hfs_internal.h"
-#include "toolbox/ui/dialog_internal.h"
 
-#include <mac/Dialogs.h>
 #include <mac/Files.h>
 #include <mac/OSUtils.h>
 #include <mac/Memory.h>
@@ -37,24 +35,6 @@
 
 namespace lorvo_test {
 namespace {
-
-/* The alerts the File Manager puts up, with the volume name they were
- * given to show; the user gives the medium up at once (Cancel). */
-struct AlertSeen {
-    SInt16 id;
-    std::string param0;
-};
-std::vector<AlertSeen> alerts_seen;
-
-SInt16 answer_caution_alert(SInt16 id, ModalFilterUPP)
-{
-    Handle h = lg_dialog_dastrings()[0];
-    std::string text;
-    if (h && *h)
-        text.assign(reinterpret_cast<const char *>(*h + 1), static_cast<unsigned char>(**h));
-    alerts_seen.push_back({id, text});
-    return 2;
-}
 
 UInt32 fake_ticks = 0;
 UInt32 fake_tickcount()
@@ -114,8 +94,6 @@ protected:
     {
         TrapTablesTest::SetUp();
         slot_of(0xA975) = as_proc(&fake_tickcount);
-        alerts_seen.clear();
-        slot_of(0xA988) = as_proc(&answer_caution_alert);
         image_ = dir_.file("disk.img");
         const char *home = std::getenv("HOME");
         saved_home_ = home ? home : "";
@@ -801,36 +779,6 @@ TEST_F(HfsTest, DirtyDataSurvivesAFailedWriteBack)
     EXPECT_EQ(sync_cache(), 0);
     EXPECT_EQ(read_file(image_).substr(3001 * 512, 512), std::string(512, '\x77'));
     ASSERT_EQ(UnmountVol(nullptr, v), noErr);
-}
-
-TEST_F(HfsTest, AnotherMediumMakesTheUserPutTheVolumeBack)
-{
-    hformat(image_, 4096);
-    const SInt16 v = mount(image_);
-    hfs_device *dev = hfs_device_of(static_cast<SInt16>(-v));
-    const hfs_partition &p = dev->parts[0];
-    const UInt32 vol = hfs_volume_address(static_cast<SInt16>(-v), p.index, p.sequence);
-    ASSERT_EQ(sync_cache(), 0);
-    /* Another volume in its place: its creation date differs. */
-    std::string disk = read_file(image_);
-    const std::string date = disk.substr(1026, 4);
-    disk[1026] = static_cast<char>(disk[1026] ^ 0x55);
-    write_file(image_, disk);
-    fake_ticks += 1000;
-    unsigned char block[512];
-    EXPECT_EQ(read_blk(vol, 5, block, 1), -1);
-    ASSERT_EQ(alerts_seen.size(), 1u);
-    EXPECT_EQ(alerts_seen[0].id, -16089);
-    EXPECT_EQ(alerts_seen[0].param0, "Test") << "the alert names the volume";
-    EXPECT_EQ(read_file(image_), disk) << "nothing written to the other medium";
-    /* The right one back: the drive opens it again. */
-    disk.replace(1026, 4, date);
-    write_file(image_, disk);
-    fake_ticks += 1000;
-    EXPECT_EQ(read_blk(vol, 5, block, 1), 0);
-    EXPECT_EQ(alerts_seen.size(), 1u);
-    ASSERT_EQ(UnmountVol(nullptr, v), noErr);
-    expect_sound(image_);
 }
 
 TEST_F(HfsTest, EjectWritesTheVolumeAndLetsItGo)

@@ -191,4 +191,19 @@ bool x_window_png(void *gui_window_ptr, const std::string &png)
     return std::system(command.c_str()) == 0;
 }
 
+std::uintptr_t x_shell_window(void *gui_window_ptr)
+{
+    auto *w = static_cast<gui_window *>(gui_window_ptr);
+    return w && w->shell && XtIsRealized(w->shell) ? XtWindow(w->shell) : 0;
+}
+
+bool x_window_viewable(void *gui_window_ptr)
+{
+    const std::uintptr_t shell = x_shell_window(gui_window_ptr);
+    if (!shell)
+        return false;
+    XWindowAttributes a{};
+    return XGetWindowAttributes(gui_globals.display, shell, &a) && a.map_state == IsViewable;
+}
+
 } // namespace lorvo_test

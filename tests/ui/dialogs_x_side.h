@@ -43,6 +43,10 @@ XCanvasWidget x_canvas_widget(void *gui_window, const char *name);
 void x_canvas_size(void *gui_window, int *width, int *height);
 /* Writes a PNG of the window's shell (xwd | convert); whether it did. */
 bool x_window_png(void *gui_window, const std::string &png);
+/* The X window of the window's shell, 0 before it is realized. */
+std::uintptr_t x_shell_window(void *gui_window);
+/* Whether the window's shell is viewable on the server. */
+bool x_window_viewable(void *gui_window);
 
 } // namespace lorvo_test
 

@@ -1,15 +1,20 @@
 /* The scripts of modal_script.h. */
 #include "tests/ui/modal_script.h"
 
+#include "tests/ui/dialogs_x_side.h"
 #include "tests/ui/menus_x_side.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/script.h"
 #include "toolbox/print/device.h"
 #include "toolbox/ui/dialog.h"
+#include "toolbox/ui/window.h"
+
+#include <gtest/gtest.h>
 
 #include <mac/Events.h>
 #include <mac/Windows.h>
 #include <chrono>
+#include <sstream>
 
 namespace lorvo_test {
 
@@ -18,9 +23,37 @@ namespace {
 std::deque<ModalStep> steps;
 std::vector<std::string> fronts;
 int passes = 0;
+int steps_taken = 0;
+/* When the next step became the next one; zero while there is none. */
+std::chrono::steady_clock::time_point step_since;
+
+/* Fails the test when the next step has waited past its limit. */
+void check_time_limit()
+{
+    if (steps.empty()) {
+        step_since = {};
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (step_since == std::chrono::steady_clock::time_point{})
+        step_since = now;
+    const ModalStep &next = steps.front();
+    if (now - step_since < std::chrono::milliseconds(next.limit_ms))
+        return;
+    std::ostringstream message;
+    message << "modal step " << steps_taken + 1 << " for the window \"" << next.window << "\" not taken within "
+            << next.limit_ms << " ms (" << steps.size() << " steps left); front windows seen:";
+    for (const std::string &f : fronts)
+        message << " \"" << f << "\"";
+    steps.clear();
+    step_since = {};
+    ADD_FAILURE() << message.str();
+    throw ModalStepTimeout(message.str());
+}
 
 Boolean script_hook(DialogPtr, EventRecord *event, SInt16 *)
 {
+    check_time_limit();
     /* The windows behind are the application's to update, as a program
      * does for the dialogs it keeps open. */
     if (event->what == updateEvt) {
@@ -49,12 +82,19 @@ Boolean script_hook(DialogPtr, EventRecord *event, SInt16 *)
         fronts.push_back(title);
     if (steps.empty() || title != steps.front().window)
         return false;
+    /* Input before the window is mapped would go elsewhere or nowhere. */
+    if (!x_window_viewable(lg_window_gui_window(front))) {
+        passes = 0;
+        return false;
+    }
     /* A few passes first, so that the window is drawn. */
     if (++passes < 12)
         return false;
     passes = 0;
     ModalStep s = steps.front();
     steps.pop_front();
+    ++steps_taken;
+    step_since = {};
     s.act(reinterpret_cast<DialogPtr>(front));
     return false;
 }
@@ -103,6 +143,8 @@ void modal_script_start()
     steps.clear();
     fronts.clear();
     passes = 0;
+    steps_taken = 0;
+    step_since = {};
     lg_dialog_set_default_modal_hook(&script_hook);
 }
 

@@ -12,15 +12,25 @@
 
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace lorvo_test {
 
-/* One step: when the window titled so is in front, act on it. */
+/* One step: when the window titled so is in front and viewable on the
+ * server, act on it. A step not taken within its time limit (counted from
+ * the moment it became the next one) fails the test with the windows seen
+ * and throws ModalStepTimeout out of the dialog's loop, rather than leave
+ * the test waiting on a dialog nobody will answer (a click lost before
+ * its window was mapped, a window that never comes). */
 struct ModalStep {
     std::string window;
     std::function<void(DialogPtr)> act;
+    int limit_ms = 20000;
+};
+struct ModalStepTimeout : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 /* The steps still to run, in order. */

@@ -36,8 +36,10 @@
 #include "toolbox/ui/window.h"
 
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
 #include <cctype>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -230,6 +232,33 @@ TEST_F(DeskFilesX, ARelativePathIsRefusedWithItsAlertAndNothingIsMounted)
     EXPECT_EQ(typed, "relative/dir");
     EXPECT_EQ(param(0), "The supplied path must begin with '/' or '~'.");
     EXPECT_EQ(volume_count(), before);
+}
+
+/* A step waits for its window; one that never comes (as after a click
+ * lost before the dialog was mapped) fails the test within the step's time
+ * limit, naming the window and the windows seen, instead of leaving the
+ * test waiting on the dialog. */
+bool lost_step_thrown = false;
+void open_with_a_step_that_never_comes()
+{
+    g_steps.push_back({kAlert, [](DialogPtr) {}, 1500});
+    try {
+        OpenDeskAcc(reinterpret_cast<ConstStr255Param>("\x0f"
+                                                       "File Systems..."));
+    } catch (const ModalStepTimeout &) {
+        lost_step_thrown = true;
+    }
+}
+
+TEST_F(DeskFilesX, AStepNotTakenInTimeFailsTheTestInsteadOfWaiting)
+{
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NONFATAL_FAILURE(open_with_a_step_that_never_comes(),
+                            "modal step 1 for the window \"QAlert\" not taken within 1500 ms (1 steps left); "
+                            "front windows seen: \"File Systems\"");
+    EXPECT_TRUE(lost_step_thrown) << "the dialog's loop was left";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_TRUE(g_steps.empty());
 }
 
 TEST_F(DeskFilesX, AColonTypedIsRefusedAndAPastedLongPathMeetsItsAlertOnAdd)

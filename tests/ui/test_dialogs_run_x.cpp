@@ -20,17 +20,23 @@
 #include "tests/ui/dialog_test_support.h"
 #include "tests/ui/dialogs_x_side.h"
 #include "tests/ui/menus_x_side.h"
+#include "tests/ui/ui_x_side.h"
 #include "tests/ui/ui_start.h"
 #include "toolbox/core/lowmem.h"
+#include "toolbox/core/script.h"
+#include "toolbox/core/startup.h"
 #include "toolbox/gui/events.h"
 #include "toolbox/gui/gui.h"
 #include "toolbox/ui/control.h"
 #include "toolbox/ui/dialog.h"
 #include "toolbox/ui/window.h"
+#include "toolbox/ui/window_internal.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -675,6 +681,277 @@ TEST_F(RunDialogX, TheColourPickerAnswersTheColourTypedOrNothingWhenCancelled)
         EXPECT_EQ(out.blue, c.expected.blue) << c.keys;
         EXPECT_EQ(FrontWindow(), nullptr);
     }
+}
+
+/* The break a line of the port's text takes at a width: the code and the
+ * offset the line ends at. */
+struct LineBreak {
+    int code;
+    SInt32 offset;
+    bool operator==(const LineBreak &o) const { return code == o.code && offset == o.offset; }
+};
+std::ostream &operator<<(std::ostream &out, const LineBreak &b)
+{
+    return out << "code " << b.code << " at " << b.offset;
+}
+
+LineBreak break_line(const std::string &text, SInt32 start, Fixed width, SInt32 first_run)
+{
+    std::string copy = text;
+    SInt32 offset = first_run;
+    const StyledLineBreakCode code = lg_script_styledlinebreak(copy.data(), static_cast<SInt32>(copy.size()), start,
+                                                               static_cast<SInt32>(copy.size()), 0, &width, &offset);
+    return LineBreak{code, offset};
+}
+
+/* The volume-back alert's message ends its first line before the volume's
+ * name, not inside it, whether or not the script system has read its word
+ * tables yet: without them the words are told apart by their blanks. Only
+ * a word longer than the line is cut, and only in the line's first run. */
+TEST_F(RunDialogX, LinesBreakBetweenWordsAndCutOnlyAWordLongerThanTheLine)
+{
+    const Rect bounds{60, 60, 200, 500};
+    WindowPtr w = NewWindow(nullptr, &bounds, P("Lines"), false, plainDBox, reinterpret_cast<WindowPtr>(-1), false, 0);
+    ASSERT_NE(w, nullptr);
+    SetPort(w);
+    TextFont(systemFont);
+    TextSize(12);
+    const std::string message = "Please put back the medium of the volume \"Shelf\".";
+    const std::string long_word = "Supercalifragilistic";
+    const std::string spaced = "ab   cdefgh";
+    /* A width that reaches one pixel into the character at n. */
+    auto into = [](const std::string &t, SInt32 from, SInt32 n) {
+        return static_cast<Fixed>((TextWidth(t.data(), static_cast<SInt16>(from), static_cast<SInt16>(n - from)) + 1)
+                                  << 16);
+    };
+    const SInt32 name = static_cast<SInt32>(message.find('"'));
+    const SInt32 volume = static_cast<SInt32>(message.find("volume"));
+    const struct {
+        const char *what;
+        const std::string &text;
+        SInt32 start;
+        Fixed width;
+        SInt32 first_run;
+        LineBreak want;
+    } cases[] = {
+        {"inside the name: before it", message, 0, into(message, 0, name + 3), -1, {smBreakWord, name}},
+        {"inside \"volume\": before it", message, 0, into(message, 0, volume + 3), -1, {smBreakWord, volume}},
+        {"on the blank before the name: after it", message, 0, into(message, 0, name - 1), -1, {smBreakWord, name}},
+        {"the second line starts with the name", message, name, into(message, name, name + 3), -1,
+         {smBreakChar, name + 3}},
+        {"everything fits", message, 0, (TextWidth(message.data(), 0, static_cast<SInt16>(message.size())) + 2) << 16,
+         -1, {smBreakOverflow, static_cast<SInt32>(message.size())}},
+        {"a word longer than the line is cut", long_word, 0, into(long_word, 0, 8), -1, {smBreakChar, 8}},
+        {"but not in a later run of the line", long_word, 0, into(long_word, 0, 8), 0, {smBreakWord, 0}},
+        {"blanks stay on the line they end", spaced, 0, into(spaced, 0, 7), -1, {smBreakWord, 5}},
+    };
+    OffPair offsets[3];
+    lg_script_findword(const_cast<char *>(message.data()), static_cast<SInt16>(message.size()), name + 3, true,
+                       reinterpret_cast<BreakTablePtr>(-1), offsets);
+    ASSERT_EQ(offsets[0].offSecond, 0) << "the script system has not read its word tables yet in this process";
+    for (const char *state : {"without the script's word tables", "with them"}) {
+        SCOPED_TRACE(state);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            EXPECT_EQ(break_line(c.text, c.start, c.width, c.first_run), c.want);
+        }
+        lg_script_init();
+        SetPort(w);
+    }
+    lg_script_findword(const_cast<char *>(message.data()), static_cast<SInt16>(message.size()), name + 3, true,
+                       reinterpret_cast<BreakTablePtr>(-1), offsets);
+    EXPECT_GT(offsets[0].offSecond, name + 3) << "the second pass ran with the word tables";
+    DisposeWindow(w);
+}
+
+/* ---- Floating ---------------------------------------------------------------------------- */
+
+bool alert_floated = false;
+Boolean floating_filter(DialogPtr dlg, EventRecord *, SInt16 *item)
+{
+    gui_window *gw = lg_window_gui_window(dlg);
+    alert_floated = gw && gui_window_get(gw, lg_wm::kGwFloating) == 1;
+    *item = kOK;
+    return true;
+}
+
+/* Hands out the application's events for about ms milliseconds as a
+ * program does: a click in a window's content selects it, updates are
+ * drawn (the document black, a dialog its items). Whether a click came. */
+bool run_events(WindowPtr doc, int ms)
+{
+    bool clicked = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        EventRecord e{};
+        if (!WaitNextEvent(everyEvent, &e, 1, nullptr))
+            continue;
+        if (e.what == mouseDown) {
+            WindowPtr w = nullptr;
+            if (FindWindow(e.where, &w) == inContent && w) {
+                SelectWindow(w);
+                clicked = true;
+            }
+        } else if (e.what == updateEvt) {
+            WindowPtr w = reinterpret_cast<WindowPtr>(e.message);
+            SetPort(w);
+            BeginUpdate(w);
+            if (w == doc)
+                PaintRect(&w->portRect);
+            else
+                DrawDialog(w);
+            EndUpdate(w);
+        }
+    }
+    return clicked;
+}
+
+/* A modeless dialog over a document window, then a real click on the
+ * document: the document comes first in the window list, and the dialog
+ * stays above it on the screen unless the start-up settings say dialogs do
+ * not float. A floating window has a transient shell, and so has a dialog
+ * that does not float when the transient setting is on. The
+ * document stays the front non-floating window under a floating dialog.
+ * An alert floats whatever the settings. */
+TEST_F(RunDialogX, ADialogFloatsAboveTheClickedDocumentAsTheSettingsSay)
+{
+    const struct {
+        const char *what;
+        UInt8 do_not_float, transient;
+        bool floats, transient_shell;
+    } cases[] = {
+        {"by default", 0, 0, true, true},
+        {"dialogsDoNotFloat", 1, 0, false, false},
+        {"dialogsTransient", 0, 1, true, true},
+        {"both", 1, 1, false, true},
+    };
+    const LgAppInfo saved = lg_darudivo_app_info;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        lg_darudivo_app_info.dialogsDoNotFloat = c.do_not_float;
+        lg_darudivo_app_info.dialogsTransient = c.transient;
+        const Rect bounds{100, 100, 400, 500};
+        WindowPtr doc =
+            NewWindow(nullptr, &bounds, P("Document"), true, documentProc, reinterpret_cast<WindowPtr>(-1), false, 0);
+        ASSERT_NE(doc, nullptr);
+        run_events(doc, 300);
+        DialogPtr d = dialog();
+        ASSERT_NE(d, nullptr);
+        run_events(doc, 300);
+        gui_window *dg = lg_window_gui_window(d);
+        EXPECT_EQ(gui_window_get(dg, lg_wm::kGwFloating) == 1, c.floats);
+        EXPECT_EQ(lg_darudivo_front_non_floating_window(), c.floats ? doc : d);
+        const std::uintptr_t dialog_shell = x_shell_window(dg), doc_shell = x_shell_window(lg_window_gui_window(doc));
+        ASSERT_NE(dialog_shell, 0u);
+        EXPECT_EQ(ui_is_transient(dialog_shell), c.transient_shell);
+
+        /* A click on the document where the dialog does not cover it. */
+        int x = 0, y = 0;
+        x_canvas_root_point(lg_window_gui_window(doc), 350, 250, &x, &y);
+        x_click(x, y);
+        EXPECT_TRUE(run_events(doc, 800)) << "the click reached the document";
+        EXPECT_EQ(FrontWindow(), doc) << "the document is first in the window list";
+        EXPECT_EQ(lg_darudivo_front_non_floating_window(), doc);
+        const std::vector<std::uintptr_t> front_first =
+            c.floats ? std::vector<std::uintptr_t>{dialog_shell, doc_shell}
+                     : std::vector<std::uintptr_t>{doc_shell, dialog_shell};
+        EXPECT_EQ(ui_stacking({dialog_shell, doc_shell}), front_first);
+        /* Where they overlap, a blank of the dialog (white) over the black
+         * document, or the document over it. */
+        x_canvas_root_point(dg, 40, 125, &x, &y);
+        EXPECT_EQ(ui_root_dark_pixels(x, y, 160, 30), c.floats ? 0 : 160 * 30);
+        if (c.floats && !c.transient)
+            ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/dialog_floats.png");
+        if (!c.floats && !c.transient_shell)
+            ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/dialog_does_not_float.png");
+
+        add_alert(610, 0x4444, {{70, 260, 90, 330, ctrlItem + btnCtrl, "OK"}});
+        alert_floated = false;
+        EXPECT_EQ(Alert(610, &floating_filter), kOK);
+        EXPECT_TRUE(alert_floated) << "the alert floats";
+
+        made_.clear();
+        DisposeDialog(d);
+        DisposeWindow(doc);
+        settle(100);
+    }
+    lg_darudivo_app_info = saved;
+}
+
+/* The modal question's filter: a floating palette comes up over the
+ * question while it runs (made after it, so first in the window list), its
+ * content painted black; the screen is read where they overlap on the
+ * null events of a while, then the loop ends. */
+struct PaletteWatch {
+    WindowPtr palette = nullptr;
+    DialogPtr question = nullptr;
+    int worst = -1, samples = 0;
+    std::chrono::steady_clock::time_point until;
+};
+PaletteWatch palette_watch;
+
+Boolean palette_over_question(DialogPtr, EventRecord *event, SInt16 *item)
+{
+    PaletteWatch &w = palette_watch;
+    if (!w.palette) {
+        LgNextWindowOptions next{};
+        next.flags = kLgNextFloating;
+        next.floating = 1;
+        lg_darudivo_next_window(&next);
+        const Rect bounds{120, 120, 260, 300};
+        w.palette =
+            NewWindow(nullptr, &bounds, P("Palette"), true, noGrowDocProc, reinterpret_cast<WindowPtr>(-1), false, 0);
+        w.until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        return false;
+    }
+    if (event->what == updateEvt) {
+        WindowPtr u = reinterpret_cast<WindowPtr>(event->message);
+        if (u == w.palette) {
+            SetPort(u);
+            BeginUpdate(u);
+            PaintRect(&u->portRect);
+            EndUpdate(u);
+            SetPort(w.question);
+        }
+        return false;
+    }
+    if (event->what != nullEvent)
+        return false;
+    int x = 0, y = 0;
+    x_canvas_root_point(lg_window_gui_window(w.question), 60, 100, &x, &y);
+    const int dark = ui_root_dark_pixels(x, y, 30, 30);
+    ++w.samples;
+    w.worst = std::max(w.worst, dark);
+    if (std::chrono::steady_clock::now() < w.until)
+        return false;
+    ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/dialog_modal_over_palette.png");
+    *item = 99;
+    return true;
+}
+
+/* A modal dialog floats, and a floating palette that comes up while it
+ * runs is first in the window list: the question still stands above it on
+ * the screen, where the user can answer it. */
+TEST_F(RunDialogX, AModalDialogStaysAboveAFloaterShownWhileItRuns)
+{
+    const Rect bounds{80, 80, 300, 420};
+    const std::vector<RItem> items = {{180, 260, 200, 330, ctrlItem + btnCtrl, "OK"}};
+    DialogPtr question = NewDialog(nullptr, &bounds, P("Question"), true, dBoxProc, reinterpret_cast<WindowPtr>(-1),
+                                   false, 0, handle_of(ditl_bytes(items)));
+    ASSERT_NE(question, nullptr);
+    settle(300);
+    palette_watch = PaletteWatch{};
+    palette_watch.question = question;
+    SInt16 item = 0;
+    ModalDialog(&palette_over_question, &item);
+    EXPECT_EQ(item, 99);
+    ASSERT_NE(palette_watch.palette, nullptr);
+    EXPECT_EQ(FrontWindow(), palette_watch.palette) << "the palette is first in the window list";
+    EXPECT_GT(palette_watch.samples, 0);
+    EXPECT_EQ(palette_watch.worst, 0) << "the palette covered the question while it ran";
+    DisposeWindow(palette_watch.palette);
+    DisposeDialog(question);
+    settle(100);
 }
 
 } // namespace

@@ -4,7 +4,8 @@
  * after its check interval shows the alert naming the volume. Retry with the
  * wrong medium still there asks again; Cancel gives up, and the read fails
  * without anything written to the other medium. Once the right image is
- * back the volume reads again without a question. Everything between the
+ * back the volume reads again without a question, and is sound once put
+ * away. Everything between the
  * read and the alert is the program's own: the drive's presence check, the
  * alert's parameter text and the alert's modal loop; the clicks are real
  * pointer clicks on the alert's buttons. */
@@ -15,12 +16,14 @@
 #include <mac/Windows.h>
 
 #include "tests/common/test_support.h"
+#include "tests/files/hfs_check.h"
 #include "tests/gui/mac_side.h"
 #include "tests/ui/dialog_clicks.h"
 #include "tests/ui/dialogs_x_side.h"
 #include "tests/ui/modal_script.h"
 #include "tests/traps/trap_test_support.h"
 #include "tests/ui/ui_start.h"
+#include "toolbox/core/lowmem.h"
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/fs_records.h"
 #include "toolbox/ui/control.h"
@@ -188,10 +191,12 @@ TEST_F(VolumeBackX, AnImageReplacedUnderTheProgramAsksForItAndCancelGivesUp)
     past_check_interval();
 
     std::vector<std::string> named;
+    std::vector<SInt16> alert_ids;
     std::vector<int> text_ink, retry_ink, cancel_ink, icon_ink;
     bool shot = false;
     auto seen = [&](DialogPtr d) {
         named.push_back(param0());
+        alert_ids.push_back(ANumber);
         const Rect t = item_rect(d, kMessage), r = item_rect(d, kRetry), c = item_rect(d, kCancel);
         text_ink.push_back(x_dark_pixels(lg_window_gui_window(d), t.left, t.top, t.right, t.bottom));
         retry_ink.push_back(x_dark_pixels(lg_window_gui_window(d), r.left, r.top, r.right, r.bottom));
@@ -213,6 +218,7 @@ TEST_F(VolumeBackX, AnImageReplacedUnderTheProgramAsksForItAndCancelGivesUp)
     EXPECT_TRUE(shot);
     EXPECT_NE(err, noErr) << "the read fails once the user gives up";
     EXPECT_EQ(named, (std::vector<std::string>{"Shelf", "Shelf"})) << "the alert names the volume, asked again on Retry";
+    EXPECT_EQ(alert_ids, (std::vector<SInt16>{-16089, -16089})) << "the System's volume-back alert";
     for (std::size_t i = 0; i < text_ink.size(); ++i) {
         EXPECT_GT(text_ink[i], 100) << "the message is drawn, alert " << i;
         EXPECT_GT(retry_ink[i], 20) << "Retry is drawn, alert " << i;
@@ -228,6 +234,9 @@ TEST_F(VolumeBackX, AnImageReplacedUnderTheProgramAsksForItAndCancelGivesUp)
     ASSERT_EQ(read_data(150 * 1024, 4096, &got), noErr);
     EXPECT_EQ(got, data.substr(150 * 1024, 4096));
     EXPECT_TRUE(fronts.empty()) << "no alert once the medium is back";
+    ASSERT_EQ(UnmountVol(nullptr, vref_), noErr);
+    vref_ = 0;
+    EXPECT_EQ(hfs_check_image(path("shelf.img")), std::vector<std::string>{}) << "the volume is sound once put away";
 }
 
 } // namespace

@@ -21,12 +21,6 @@ bool x_typing_start()
     return start_gui_app("X11_MWM");
 }
 
-unsigned long x_shell_window(void *gui_window_ptr)
-{
-    auto *w = static_cast<gui_window *>(gui_window_ptr);
-    return w && w->shell ? XtWindow(w->shell) : 0;
-}
-
 int x_type_in_background(unsigned long window, const std::string &keys, int delay_ms)
 {
     const std::string script = std::string("DISPLAY='") + DisplayString(gui_globals.display) + "' " + LORVO_XDOTOOL +

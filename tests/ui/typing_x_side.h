@@ -10,8 +10,6 @@ namespace lorvo_test {
 
 /* Starts the X application on the window manager's display (once). */
 bool x_typing_start();
-/* The X window of the shell of a Mac window's GUI window. */
-unsigned long x_shell_window(void *gui_window);
 /* Starts xdotool in the background: the window takes the focus as a user
  * gives it (windowfocus), then the keys are pressed one by one with the
  * given delay between them. The process id, or -1. */

@@ -366,9 +366,25 @@ namespace {
 
 constexpr Point kUnitScale{1, 1};
 
+/* A blank by the script's character types; without its tables (before the
+ * script system has read them, or a script that has none) a space or a tab
+ * still separates words. */
 bool is_blank(const unsigned char *text, SInt32 at)
 {
-    return (lg_script_chartype(text, at) & 0x0F0F) == 0x0300;
+    const SInt16 type = lg_script_chartype(text, at);
+    if (type != 0)
+        return (type & 0x0F0F) == 0x0300;
+    return text[at] == ' ' || text[at] == '\t';
+}
+
+/* The start of the word or run of blanks holding the character at `at`,
+ * found by blanks alone, no earlier than `start`. */
+SInt32 word_start_by_blanks(const unsigned char *text, SInt32 start, SInt32 at)
+{
+    const bool blank = is_blank(text, at);
+    while (at > start && is_blank(text, at - 1) == blank)
+        --at;
+    return at;
 }
 
 } // namespace
@@ -401,14 +417,20 @@ StyledLineBreakCode lg_script_styledlinebreak(Ptr textPtr, SInt32 textLen, SInt3
         OffPair offsets[3];
         lg_script_findword(textPtr, static_cast<SInt16>(end), static_cast<SInt16>(fit), leading,
                            reinterpret_cast<BreakTablePtr>(-1), offsets);
-        const SInt32 word_start = offsets[0].offFirst;
+        const auto *text = reinterpret_cast<const unsigned char *>(textPtr);
+        /* The word search always answers a word that holds the character
+         * it was given; nothing means the script has no word-wrap table,
+         * and a break inside the first word found would cut every line
+         * in the middle of a word. */
+        const SInt32 held = leading ? fit : std::max<SInt32>(fit - 1, start);
+        const SInt32 word_start = offsets[0].offSecond > held ? offsets[0].offFirst
+                                                              : word_start_by_blanks(text, start, held);
         if (*textOffset != 0 && word_start <= start) {
             brk = std::max<SInt32>(leading ? fit : fit - 1, start + 1);
             code = smBreakChar;
         } else {
             brk = std::max<SInt32>(word_start, start);
         }
-        const auto *text = reinterpret_cast<const unsigned char *>(textPtr);
         if (TESysJust == 0) {
             while (brk < end && is_blank(text, brk))
                 ++brk;

@@ -852,14 +852,14 @@ static Window root_child_of(Display *d, Window w)
     }
 }
 
-/* The modal window while it runs, when it must be put above the floaters:
- * shown, realized and not a floater itself. Under a palette the user
- * could not see the question the program waits on. */
+/* The modal window while it runs, shown and realized: it is put above the
+ * floaters. Under a palette the user could not see the question the
+ * program waits on; a dialog floats itself, and still stands above the
+ * floaters that came after it or were chosen since. */
 static gui_window *modal_above_floaters(GuiGlobals &g)
 {
     gui_window *m = g.modal_window;
-    if (!m || !gui_window_known(m) || !gui_window_shown(m) || gui_window_floating(m) != 0 || !m->shell ||
-        !XtIsRealized(m->shell))
+    if (!m || !gui_window_known(m) || !gui_window_shown(m) || !m->shell || !XtIsRealized(m->shell))
         return nullptr;
     return m;
 }

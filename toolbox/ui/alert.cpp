@@ -17,6 +17,8 @@
 #include "toolbox/core/bigendian.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/gui/gui.h"
+#include "toolbox/ui/window.h"
+#include "toolbox/ui/window_internal.h"
 
 #include <cstring>
 #include <string>
@@ -257,9 +259,16 @@ SInt16 run_alert(SInt16 id, ModalFilterUPP filter, SInt16 icon, UInt16 own_trap)
     GetPort(&saved);
     static const unsigned char kTitle[] = "\x06"
                                           "QAlert";
+    /* An alert floats whatever the settings for dialogs say. */
+    LgNextWindowOptions next{};
+    next.flags = kLgNextFloating;
+    next.floating = 1;
+    lg_darudivo_next_window(&next);
     DialogPtr dlg = NewDialog(nullptr, &bounds, kTitle, false, dBoxProc, reinterpret_cast<WindowPtr>(-1), false, 0,
                               copy);
     if (!dlg) {
+        /* Options nobody took would shape the next window of the program. */
+        lg_wm::free_next_window(lg_wm::take_next_window());
         DisposeHandle(copy);
         return kNoItem;
     }

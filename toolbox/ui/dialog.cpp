@@ -21,6 +21,7 @@
 #include "toolbox/core/bigendian.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/resources.h"
+#include "toolbox/core/startup.h"
 #include "toolbox/gui/gui.h"
 #include "toolbox/ui/control.h"
 #include "toolbox/ui/window.h"
@@ -361,6 +362,31 @@ Handle empty_list()
     return h;
 }
 
+/* A dialog floats above the document windows, and takes a transient
+ * shell, as the application's start-up settings ask; what the caller's
+ * pending options for the next window already chose stays. Both settings
+ * off the floating way (dialogs do not float, no transient shell) make
+ * dialogs ordinary windows. */
+void dialog_window_options()
+{
+    const LgAppInfo &info = lg_darudivo_app_info;
+    if (info.dialogsDoNotFloat && !info.dialogsTransient)
+        return;
+    const LgNextWindowOptions *pending = lg_window_next_window_block();
+    const UInt32 chosen = pending ? pending->flags : 0u;
+    LgNextWindowOptions next{};
+    if (!info.dialogsDoNotFloat && !(chosen & kLgNextFloating)) {
+        next.flags |= kLgNextFloating;
+        next.floating = 1;
+    }
+    if (info.dialogsTransient && !(chosen & kLgNextTransient)) {
+        next.flags |= kLgNextTransient;
+        next.transient = 1;
+    }
+    if (next.flags)
+        lg_darudivo_next_window(&next);
+}
+
 DialogPtr build(void *storage, const Rect *bounds, ConstStr255Param title, Boolean visible, SInt16 procID,
                 WindowPtr behind, Boolean goAway, SRefCon refCon, Handle native_items, Handle colours,
                 Handle ictb, bool colour_window)
@@ -370,6 +396,7 @@ DialogPtr build(void *storage, const Rect *bounds, ConstStr255Param title, Boole
     void *record = storage ? storage : NewPtrClear(sizeof(DialogRecord));
     if (!record)
         return nullptr;
+    dialog_window_options();
     WindowPtr w = nullptr;
     if (colours || colour_window) {
         w = NewCWindow(record, bounds, title, false, procID, behind, goAway, refCon);

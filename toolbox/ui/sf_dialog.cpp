@@ -735,37 +735,36 @@ SInt16 run_small(DialogPtr small, SInt16 last, bool (*after)(DialogPtr, SInt16) 
         return f ? f(item, small, s.call.yourDataPtr) : item;
     };
     aux_dialog = small;
-    lg_darudivo_floating_window(s.dlg, false);
-    if (hooked)
-        yd_hook(-1);
-    ShowWindow(small);
-    SelectWindow(small);
-    const std::intptr_t saved_modal = gui_app_get(10);
-    if (gui_window *gw = lg_window_gui_window(small))
-        gui_app_set(10, reinterpret_cast<std::intptr_t>(gw));
     SInt16 item = 0;
-    for (;;) {
-        ModalDialog(reinterpret_cast<ModalFilterUPP>(&aux_filter), &item);
-        /* Another window in front: the question ends unanswered rather
-         * than spinning on it. */
-        if (FrontWindow() != small && item == 0) {
-            item = aux_cancel;
-            break;
+    with_floating_stopped(s.dlg, [&] {
+        if (hooked)
+            yd_hook(-1);
+        ShowWindow(small);
+        SelectWindow(small);
+        const std::intptr_t saved_modal = gui_app_get(10);
+        if (gui_window *gw = lg_window_gui_window(small))
+            gui_app_set(10, reinterpret_cast<std::intptr_t>(gw));
+        for (;;) {
+            ModalDialog(reinterpret_cast<ModalFilterUPP>(&aux_filter), &item);
+            /* Another window in front: the question ends unanswered rather
+             * than spinning on it. */
+            if (FrontWindow() != small && item == 0) {
+                item = aux_cancel;
+                break;
+            }
+            if (hooked)
+                item = yd_hook(item);
+            if (after && after(small, item))
+                continue;
+            if (item >= 1 && item <= last)
+                break;
         }
         if (hooked)
-            item = yd_hook(item);
-        if (after && after(small, item))
-            continue;
-        if (item >= 1 && item <= last)
-            break;
-    }
-    if (hooked)
-        yd_hook(-2);
-    gui_app_set(10, saved_modal);
-    aux_dialog = nullptr;
-    HideWindow(small);
-    lg_darudivo_floating_window(s.dlg, true);
-    SelectWindow(s.dlg);
+            yd_hook(-2);
+        gui_app_set(10, saved_modal);
+        aux_dialog = nullptr;
+        HideWindow(small);
+    });
     return item;
 }
 

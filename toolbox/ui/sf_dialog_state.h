@@ -5,11 +5,13 @@
 #define LORVO_UI_SF_DIALOG_STATE_H
 
 #include "toolbox/ui/sf_private.h"
+#include "toolbox/ui/window.h"
 
 #include <mac/Controls.h>
 #include <mac/Lists.h>
 #include <mac/Menus.h>
 #include <mac/TextEdit.h>
+#include <mac/Windows.h>
 
 #include <vector>
 
@@ -111,6 +113,21 @@ void refresh_reply();
 /* Shows the error dialog with the text of STR# -16411 entry code (0: the
  * dialog's own text). */
 void error_dialog(SInt16 code);
+
+/* Runs body while the floating dialog `over` (nil for none) does not float,
+ * so that the window the body brings in front is not covered by it; then
+ * `over` floats again and comes back in front, its port the current one. */
+template <typename F> void with_floating_stopped(DialogPtr over, F body)
+{
+    if (over)
+        lg_darudivo_floating_window(over, false);
+    body();
+    if (over) {
+        lg_darudivo_floating_window(over, true);
+        SelectWindow(over);
+        SetPort(over);
+    }
+}
 /* Shows the information dialog of the choice; whether it changed it. */
 bool get_info();
 

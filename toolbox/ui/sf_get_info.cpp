@@ -170,25 +170,20 @@ bool lg_file_dt_get_file_info(SInt16 vrefnum, SInt32 dirid, ConstStr255Param nam
     MoveWindow(d, at.h, at.v, false);
     /* The dialog it shows over floats: it stops while this one shows, so
      * that it does not cover it. */
-    if (over)
-        lg_darudivo_floating_window(over, false);
-    ShowWindow(d);
-    SelectWindow(d);
-    /* The standard filter that also drags: the dialog is movable. */
-    ModalFilterUPP std_filter = nullptr;
-    lg_dialog_get_sfp_with_drag(&std_filter);
-    SInt16 item = 0;
-    do {
-        ModalDialog(std_filter, &item);
-        /* Another window in front ends it rather than spinning on it. */
-        if (FrontWindow() != d)
-            break;
-    } while (item != 1);
-    DisposeDialog(d);
-    if (over) {
-        lg_darudivo_floating_window(over, true);
-        SelectWindow(over);
-        SetPort(over);
-    }
+    with_floating_stopped(over, [d] {
+        ShowWindow(d);
+        SelectWindow(d);
+        /* The standard filter that also drags: the dialog is movable. */
+        ModalFilterUPP std_filter = nullptr;
+        lg_dialog_get_sfp_with_drag(&std_filter);
+        SInt16 item = 0;
+        do {
+            ModalDialog(std_filter, &item);
+            /* Another window in front ends it rather than spinning on it. */
+            if (FrontWindow() != d)
+                break;
+        } while (item != 1);
+        DisposeDialog(d);
+    });
     return false;
 }

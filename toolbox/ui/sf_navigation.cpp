@@ -742,17 +742,12 @@ SInt16 go_to_chosen(SInt16 item)
     if (!s.go_to_menu || item < 1)
         return 100;
     if (item == CountMItems(s.go_to_menu)) {
-        /* The dialog floats: it stops while the accessory runs, which
-         * comes in front of it and takes the keys typed. */
-        if (s.dlg)
-            lg_darudivo_floating_window(s.dlg, false);
-        OpenDeskAcc(reinterpret_cast<ConstStr255Param>("\x0F"
-                                                       "File Systems..."));
-        if (s.dlg) {
-            lg_darudivo_floating_window(s.dlg, true);
-            SelectWindow(s.dlg);
-            SetPort(s.dlg);
-        }
+        /* The accessory comes in front of the dialog and takes the keys
+         * typed. */
+        with_floating_stopped(s.dlg, [] {
+            OpenDeskAcc(reinterpret_cast<ConstStr255Param>("\x0F"
+                                                           "File Systems..."));
+        });
         rebuild_list();
         return 101;
     }
