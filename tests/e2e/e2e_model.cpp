@@ -127,3 +127,24 @@ bool ModelFiles::carry_in(const std::string &unix_path)
 }
 
 } // namespace lorvo_test
+
+namespace lorvo_test {
+
+bool copy_graphic_formalism(const std::string &from, const std::string &to)
+{
+    if (!copy_model_file(from, to))
+        return false;
+    std::string formalism = read_file(to);
+    for (const auto &[was, is] : {std::pair<std::string, std::string>{"DO(5:petri,10:Petri nets,6)",
+                                                                     "DO(5:petri,10:Petri nets,4)"},
+                                  {"WI(-1,100,40,10,", "WI(-1,100,199,9,"}}) {
+        const std::size_t at = formalism.find(was);
+        if (at == std::string::npos)
+            return false;
+        formalism.replace(at, was.size(), is);
+    }
+    write_file(to, formalism);
+    return true;
+}
+
+} // namespace lorvo_test

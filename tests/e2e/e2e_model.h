@@ -55,6 +55,12 @@ bool copy_model_file(const std::string &from, const std::string &to);
  * has pages) below that, so that none covers another. */
 bool make_graphic(const std::string &path, int pages = 2);
 
+/* The fixture's formalism file copied (with its side file) and made to
+ * draw in graph windows with a palette, its window below the palette: the
+ * journeys that make a new model choose it in File > New. False when a
+ * step failed. */
+bool copy_graphic_formalism(const std::string &from, const std::string &to);
+
 } // namespace lorvo_test
 
 #endif

@@ -455,16 +455,7 @@ TEST_F(PrintJourney, ANewModelSetUpInLandscapePrintsOnPagesWiderThanHigh)
      * palette. */
     const std::string own = s_.home() + "/.lorvo";
     ::mkdir(own.c_str(), 0755);
-    ASSERT_TRUE(copy_model_file(volume_.path("prefs/petri"), own + "/petri"));
-    std::string formalism = read_file(own + "/petri");
-    for (const auto &[from, to] : {std::pair<std::string, std::string>{"DO(5:petri,10:Petri nets,6)",
-                                                                       "DO(5:petri,10:Petri nets,4)"},
-                                   {"WI(-1,100,40,10,", "WI(-1,100,199,9,"}}) {
-        const std::size_t at = formalism.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        formalism.replace(at, from.size(), to);
-    }
-    write_file(own + "/petri", formalism);
+    ASSERT_TRUE(copy_graphic_formalism(volume_.path("prefs/petri"), own + "/petri"));
 
     ASSERT_TRUE(s_.start({"-printcap", printcap_}, env_));
     ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
