@@ -148,3 +148,32 @@ bool copy_graphic_formalism(const std::string &from, const std::string &to)
 }
 
 } // namespace lorvo_test
+
+namespace lorvo_test {
+
+void ProgramJourney::SetUp()
+{
+    ModelFiles::SetUp();
+    if (HasFatalFailure())
+        return;
+    /* Its frames move the windows from where the program put them, take
+     * the focus on a click and stand above the menu bar's titles. */
+    if (!s_.up(true))
+        GTEST_SKIP() << s_.why();
+}
+
+void ProgramJourney::start(const std::vector<std::string> &args)
+{
+    ASSERT_TRUE(s_.start(args));
+    ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
+}
+
+void ProgramJourney::quit_with_status_zero()
+{
+    s_.key(console_, "super+q");
+    EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
+    EXPECT_EQ(s_.out(), "");
+    EXPECT_EQ(s_.err(), "");
+}
+
+} // namespace lorvo_test

@@ -87,36 +87,18 @@ std::set<int> ports_of(const Described &d)
     return ids;
 }
 
-class BoxJourney : public ModelFiles {
+class BoxJourney : public ProgramJourney {
 protected:
     void SetUp() override
     {
-        ModelFiles::SetUp();
-        if (HasFatalFailure())
+        ProgramJourney::SetUp();
+        if (HasFatalFailure() || IsSkipped())
             return;
-        /* Under the Motif window manager, as a user runs the program. */
-        if (!s_.up(true))
-            GTEST_SKIP() << s_.why();
         /* The fixture's formalism, typed as one, where the open dialog
          * starts, drawn in graph windows with a palette. */
         own_ = s_.home() + "/.lorvo";
         ::mkdir(own_.c_str(), 0755);
         ASSERT_TRUE(copy_graphic_formalism(volume_.path("prefs/petri"), own_ + "/petri"));
-    }
-
-    void start(const std::vector<std::string> &args = {})
-    {
-        ASSERT_TRUE(s_.start(args));
-        ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
-    }
-
-    /* Command-Q: the program ends with status 0, silent. */
-    void quit_with_status_zero()
-    {
-        s_.key(console_, "super+q");
-        EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
-        EXPECT_EQ(s_.out(), "");
-        EXPECT_EQ(s_.err(), "");
     }
 
     /* The first viewable window whose name ends so, not among those given. */
@@ -205,8 +187,7 @@ protected:
         });
     }
 
-    E2eSession s_;
-    TopWindow console_, w_, palette_, sub_;
+    TopWindow w_, palette_, sub_;
     std::string own_;
 };
 
