@@ -619,3 +619,19 @@ void move_window(E2eSession &s, const TopWindow &w, int x, int y)
 }
 
 } // namespace lorvo_test
+
+namespace lorvo_test {
+
+bool save_new_model(E2eSession &s, const TopWindow &w, const std::string &folder, const std::string &name)
+{
+    TopWindow save;
+    s.key(w, "super+s");
+    if (!s.wait_window("File Save", &save))
+        return false;
+    s.focus(save);
+    s.type(name);
+    s.press("Return");
+    return s.wait_gone("File Save") && until([&] { return !read_file(folder + "/%" + name).empty(); }, 20000);
+}
+
+} // namespace lorvo_test

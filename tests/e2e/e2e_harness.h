@@ -161,6 +161,12 @@ void double_click(E2eSession &s, int x, int y);
  * hold the server while the window manager draws its outline. */
 void move_window(E2eSession &s, const TopWindow &w, int x, int y);
 
+/* Command-S to the window of a model never saved: the Save dialog that
+ * asks where, the name typed into it (the dialog starts in the folder
+ * given), Return; true once the dialog went and the model's side file
+ * holds something. */
+bool save_new_model(E2eSession &s, const TopWindow &w, const std::string &folder, const std::string &name);
+
 } // namespace lorvo_test
 
 #endif

@@ -241,15 +241,8 @@ TEST_F(BoxJourney, ABoxItsPortsAndItsSubPageMadeWithTheMouseSurviveSaveAndReopen
     e2e_shot(s_, "box-sub-page");
 
     /* Saved with Command-S: a new model asks where. */
-    TopWindow save;
-    s_.key(w_, "super+s");
-    ASSERT_TRUE(s_.wait_window("File Save", &save)) << s_.why();
-    s_.focus(save);
-    s_.type("boxed");
-    s_.press("Return");
-    EXPECT_TRUE(s_.wait_gone("File Save"));
+    ASSERT_TRUE(save_new_model(s_, w_, own_, "boxed")) << "the model is saved; " << s_.why();
     const std::string model = own_ + "/boxed";
-    EXPECT_TRUE(until([&] { return !read_file(own_ + "/%boxed").empty(); }, 20000)) << "the model is saved";
     quit_with_status_zero();
 
     /* Read back through the model files: one box where it was made, with

@@ -519,14 +519,7 @@ TEST_F(PrintJourney, ANewModelSetUpInLandscapePrintsOnPagesWiderThanHigh)
 
     /* Saved with Command-S (a new model asks where), and the program
      * quits without a question. */
-    TopWindow save;
-    s_.key(w_, "super+s");
-    ASSERT_TRUE(s_.wait_window("File Save", &save)) << s_.why();
-    s_.focus(save);
-    s_.type("drawn");
-    s_.press("Return");
-    EXPECT_TRUE(s_.wait_gone("File Save"));
-    EXPECT_TRUE(until([&] { return !read_file(own + "/%drawn").empty(); }, 20000)) << "the model is saved";
+    EXPECT_TRUE(save_new_model(s_, w_, own, "drawn")) << "the model is saved; " << s_.why();
     quit();
 
     /* The place where the saved model puts it, near the click; printed
