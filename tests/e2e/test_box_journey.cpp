@@ -1,9 +1,10 @@
 /* A new model made from nothing in the real program: File > New from a
  * formalism, a box made with its palette tool, ports put on two of its
- * sides with the port tool, the box opened onto its sub-page with a double
- * click and a place made inside; saved through the Save dialog, read back
- * through the model files, and opened again in a new run where the box,
- * its ports and its sub-page show where the saved model puts them. */
+ * sides with the port tool, a title typed on the box with the text tool,
+ * the box opened onto its sub-page with a double click and a place made
+ * inside; saved through the Save dialog, read back through the model
+ * files, and opened again in a new run where the box, its ports, its title
+ * and its sub-page show where the saved model puts them. */
 #include "tests/e2e/e2e_harness.h"
 #include "tests/e2e/e2e_model.h"
 
@@ -23,7 +24,7 @@ namespace lorvo_test {
 namespace {
 
 /* The palette's tools in the order the formalism attaches them. */
-enum Tool { kSelector = 0, kPlaceTool = 2, kBoxTool = 4, kPortTool = 5 };
+enum Tool { kSelector = 0, kText = 1, kPlaceTool = 2, kBoxTool = 4, kPortTool = 5 };
 
 /* The fixture formalism's types, as its lines give them: the size of the
  * type's frame and its centre offset. */
@@ -40,6 +41,8 @@ constexpr int kBoxH = 160, kBoxV = 128;
 constexpr int kBoxLeft = kBoxH - kBox.ch, kBoxTop = kBoxV - kBox.cv;
 constexpr int kBoxRight = kBoxLeft + kBox.w, kBoxBottom = kBoxTop + kBox.h;
 constexpr int kInnerH = 320, kInnerV = 160;
+/* Where the drag that places the box's title ends. */
+constexpr int kTitleH = 260, kTitleV = 200;
 
 /* An object of a model's description: its identifier and page path, its
  * position and the rest of its line. */
@@ -224,6 +227,14 @@ TEST_F(BoxJourney, ABoxItsPortsAndItsSubPageMadeWithTheMouseSurviveSaveAndReopen
     choose(kPortTool);
     click_at(w_, kBoxH, kBoxTop + 4);
     EXPECT_TRUE(ink_at(w_, kBoxH - 3, kBoxTop - kPort.cv, 6, 3)) << "the port on the top side";
+    /* The box's title with the text tool: its place chosen by a drag from
+     * the box, its text typed, Enter ends the edit. */
+    EXPECT_TRUE(blank_at(w_, kTitleH - 20, kTitleV - 16, 60, 32));
+    choose(kText);
+    s_.drag(X(w_, kBoxH), Y(w_, kBoxV), X(w_, kTitleH), Y(w_, kTitleV));
+    s_.type("sub");
+    s_.press("KP_Enter");
+    EXPECT_TRUE(ink_at(w_, kTitleH - 20, kTitleV - 16, 60, 32)) << "the box's title";
     e2e_shot(s_, "box-ports");
 
     /* The box opened with a double click of the selector: its sub-page in
@@ -232,7 +243,7 @@ TEST_F(BoxJourney, ABoxItsPortsAndItsSubPageMadeWithTheMouseSurviveSaveAndReopen
     const std::set<unsigned long> before = shown();
     double_click(s_, X(w_, kBoxLeft + 12), Y(w_, kBoxBottom - 8));
     ASSERT_TRUE(wait_new_window("", before, &sub_)) << "no window for the sub-page; windows " << s_.names();
-    EXPECT_NE(sub_.name, w_.name);
+    const std::string first_sub_name = sub_.name;
     move_below_palette(&sub_);
     click_at(sub_, kInnerH + 60, kInnerV + 60);
     choose(kPlaceTool);
@@ -269,6 +280,10 @@ TEST_F(BoxJourney, ABoxItsPortsAndItsSubPageMadeWithTheMouseSurviveSaveAndReopen
     EXPECT_EQ(objects.size(), 6u) << all;
     const Described &box = boxes[0];
     EXPECT_EQ(box.type, "Box");
+    EXPECT_NE(box.rest.find(" text title=\"sub\"@"), std::string::npos) << all;
+    /* The box's title is not the formalism's naming attribute: the box is
+     * named by its identifier, and its sub-page after it. */
+    EXPECT_EQ(first_sub_name, "untitled.#" + std::to_string(box.ident) + ".1");
     EXPECT_EQ(std::make_pair(box.h, box.v), std::make_pair(kBoxLeft, kBoxTop)) << all;
     const std::string sub_page = std::to_string(box.ident) + "/";
     EXPECT_EQ(inner_ports[0].page, sub_page) << all;
@@ -311,11 +326,13 @@ TEST_F(BoxJourney, ABoxItsPortsAndItsSubPageMadeWithTheMouseSurviveSaveAndReopen
     EXPECT_TRUE(frame_at(w_, kBoxLeft, kBoxTop, kBox)) << "the box";
     EXPECT_TRUE(ink_at(w_, kBoxRight + 1, kBoxV - 3, 3, 6)) << "the port on the right side";
     EXPECT_TRUE(ink_at(w_, kBoxH - 3, kBoxTop - kPort.cv, 6, 3)) << "the port on the top side";
+    EXPECT_TRUE(ink_at(w_, kTitleH - 20, kTitleV - 16, 60, 32)) << "the box's title";
     click_at(w_, 460, 280);
     choose(kSelector);
     const std::set<unsigned long> reopened = shown();
     double_click(s_, X(w_, kBoxLeft + 12), Y(w_, kBoxBottom - 8));
     ASSERT_TRUE(wait_new_window("", reopened, &sub_)) << "no window for the sub-page; windows " << s_.names();
+    EXPECT_EQ(sub_.name, "boxed.#" + std::to_string(box.ident) + ".1");
     if (sub_.y < w_.y + w_.h)
         move_below_palette(&sub_);
     EXPECT_TRUE(frame_at(sub_, places[0].h, places[0].v, kPlace)) << "the sub-page's place";
