@@ -600,3 +600,38 @@ int palette_tool_h(int tool)
 }
 
 } // namespace lorvo_test
+
+namespace lorvo_test {
+
+void double_click(E2eSession &s, int x, int y)
+{
+    xdotool(s.display(), "mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                             " sleep 0.15 click --repeat 2 --delay 100 1 sleep 0.15");
+}
+
+} // namespace lorvo_test
+
+namespace lorvo_test {
+
+void move_window(E2eSession &s, const TopWindow &w, int x, int y)
+{
+    xdotool(s.display(), "windowmove " + std::to_string(w.id) + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+} // namespace lorvo_test
+
+namespace lorvo_test {
+
+bool save_new_model(E2eSession &s, const TopWindow &w, const std::string &folder, const std::string &name)
+{
+    TopWindow save;
+    s.key(w, "super+s");
+    if (!s.wait_window("File Save", &save))
+        return false;
+    s.focus(save);
+    s.type(name);
+    s.press("Return");
+    return s.wait_gone("File Save") && until([&] { return !read_file(folder + "/%" + name).empty(); }, 20000);
+}
+
+} // namespace lorvo_test

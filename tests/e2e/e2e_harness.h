@@ -152,6 +152,21 @@ void e2e_shot(E2eSession &s, const std::string &name);
  * suite's screenshots of its key moments are kept for a person to look at. */
 std::string e2e_shots_dir();
 
+/* Two clicks of button 1 at the point, 100 ms apart: a double click for
+ * the program's Event Manager. */
+void double_click(E2eSession &s, int x, int y);
+
+/* The window moved by the window system, as a program asks it to (the
+ * window manager's frame with it): a drag of the frame's title bar would
+ * hold the server while the window manager draws its outline. */
+void move_window(E2eSession &s, const TopWindow &w, int x, int y);
+
+/* Command-S to the window of a model never saved: the Save dialog that
+ * asks where, the name typed into it (the dialog starts in the folder
+ * given), Return; true once the dialog went and the model's side file
+ * holds something. */
+bool save_new_model(E2eSession &s, const TopWindow &w, const std::string &folder, const std::string &name);
+
 } // namespace lorvo_test
 
 #endif

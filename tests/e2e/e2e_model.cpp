@@ -127,3 +127,53 @@ bool ModelFiles::carry_in(const std::string &unix_path)
 }
 
 } // namespace lorvo_test
+
+namespace lorvo_test {
+
+bool copy_graphic_formalism(const std::string &from, const std::string &to)
+{
+    if (!copy_model_file(from, to))
+        return false;
+    std::string formalism = read_file(to);
+    for (const auto &[was, is] : {std::pair<std::string, std::string>{"DO(5:petri,10:Petri nets,6)",
+                                                                     "DO(5:petri,10:Petri nets,4)"},
+                                  {"WI(-1,100,40,10,", "WI(-1,100,199,9,"}}) {
+        const std::size_t at = formalism.find(was);
+        if (at == std::string::npos)
+            return false;
+        formalism.replace(at, was.size(), is);
+    }
+    write_file(to, formalism);
+    return true;
+}
+
+} // namespace lorvo_test
+
+namespace lorvo_test {
+
+void ProgramJourney::SetUp()
+{
+    ModelFiles::SetUp();
+    if (HasFatalFailure())
+        return;
+    /* Its frames move the windows from where the program put them, take
+     * the focus on a click and stand above the menu bar's titles. */
+    if (!s_.up(true))
+        GTEST_SKIP() << s_.why();
+}
+
+void ProgramJourney::start(const std::vector<std::string> &args)
+{
+    ASSERT_TRUE(s_.start(args));
+    ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
+}
+
+void ProgramJourney::quit_with_status_zero()
+{
+    s_.key(console_, "super+q");
+    EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
+    EXPECT_EQ(s_.out(), "");
+    EXPECT_EQ(s_.err(), "");
+}
+
+} // namespace lorvo_test

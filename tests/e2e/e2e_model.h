@@ -5,6 +5,7 @@
 #ifndef LORVO_TESTS_E2E_E2E_MODEL_H
 #define LORVO_TESTS_E2E_E2E_MODEL_H
 
+#include "tests/e2e/e2e_harness.h"
 #include "tests/integration/integration_support.h"
 
 #include <string>
@@ -54,6 +55,27 @@ bool copy_model_file(const std::string &from, const std::string &to);
  * a palette by default, and the windows of its pages (as many as the model
  * has pages) below that, so that none covers another. */
 bool make_graphic(const std::string &path, int pages = 2);
+
+/* The fixture's formalism file copied (with its side file) and made to
+ * draw in graph windows with a palette, its window below the palette: the
+ * journeys that make a new model choose it in File > New. False when a
+ * step failed. */
+bool copy_graphic_formalism(const std::string &from, const std::string &to);
+
+/* A journey through the real program under the Motif window manager, as a
+ * user runs it, with the model files beside it: the server and the volume
+ * up (the test skipped when no server can start), the program started and
+ * its console awaited, and Command-Q that must end it with status 0 and
+ * nothing written to its standard output or error. */
+class ProgramJourney : public ModelFiles {
+protected:
+    void SetUp() override;
+    void start(const std::vector<std::string> &args = {});
+    void quit_with_status_zero();
+
+    E2eSession s_;
+    TopWindow console_;
+};
 
 } // namespace lorvo_test
 

@@ -76,30 +76,19 @@ enum Tool { kSelector = 0, kText = 1, kPlaceTool = 2, kTransTool = 3, kBoxTool =
 enum Title { kAppleMenu = 0, kFileMenu = 1, kEditMenu = 2 };
 constexpr int kClear = 6;
 
-class EditJourney : public ModelFiles {
+class EditJourney : public ProgramJourney {
 protected:
     void SetUp() override
     {
-        ModelFiles::SetUp();
-        if (HasFatalFailure())
+        ProgramJourney::SetUp();
+        if (HasFatalFailure() || IsSkipped())
             return;
-        /* Under the Motif window manager, as a user runs the program: its
-         * frames move the windows from where the program put them, take
-         * the focus on a click and stand above the menu bar's titles. */
-        if (!s_.up(true))
-            GTEST_SKIP() << s_.why();
         folder_ = s_.home() + "/models";
         ::mkdir(folder_.c_str(), 0755);
         model_ = folder_ + "/net";
         side_ = folder_ + "/%net";
         ASSERT_TRUE(write_model(kStart, model_));
         ASSERT_TRUE(make_graphic(model_));
-    }
-
-    void start(const std::vector<std::string> &args = {})
-    {
-        ASSERT_TRUE(s_.start(args));
-        ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
     }
 
     /* Starts the program on the model and waits for its graph window and
@@ -109,15 +98,6 @@ protected:
         start({"-open", model_});
         ASSERT_TRUE(s_.wait_window("net.root.1", &w_)) << s_.why();
         ASSERT_TRUE(s_.wait_window("Petri nets", &palette_)) << s_.why();
-    }
-
-    /* Command-Q: the program ends with status 0, silent. */
-    void quit_with_status_zero()
-    {
-        s_.key(console_, "super+q");
-        EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
-        EXPECT_EQ(s_.out(), "");
-        EXPECT_EQ(s_.err(), "");
     }
 
     /* The tool's icon in the palette, clicked in its middle. */
@@ -215,8 +195,7 @@ protected:
         return {h - t.ch, v - t.cv};
     }
 
-    E2eSession s_;
-    TopWindow console_, w_, palette_;
+    TopWindow w_, palette_;
     std::string folder_, model_, side_;
 };
 

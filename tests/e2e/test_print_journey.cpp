@@ -455,16 +455,7 @@ TEST_F(PrintJourney, ANewModelSetUpInLandscapePrintsOnPagesWiderThanHigh)
      * palette. */
     const std::string own = s_.home() + "/.lorvo";
     ::mkdir(own.c_str(), 0755);
-    ASSERT_TRUE(copy_model_file(volume_.path("prefs/petri"), own + "/petri"));
-    std::string formalism = read_file(own + "/petri");
-    for (const auto &[from, to] : {std::pair<std::string, std::string>{"DO(5:petri,10:Petri nets,6)",
-                                                                       "DO(5:petri,10:Petri nets,4)"},
-                                   {"WI(-1,100,40,10,", "WI(-1,100,199,9,"}}) {
-        const std::size_t at = formalism.find(from);
-        ASSERT_NE(at, std::string::npos) << from;
-        formalism.replace(at, from.size(), to);
-    }
-    write_file(own + "/petri", formalism);
+    ASSERT_TRUE(copy_graphic_formalism(volume_.path("prefs/petri"), own + "/petri"));
 
     ASSERT_TRUE(s_.start({"-printcap", printcap_}, env_));
     ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
@@ -528,14 +519,7 @@ TEST_F(PrintJourney, ANewModelSetUpInLandscapePrintsOnPagesWiderThanHigh)
 
     /* Saved with Command-S (a new model asks where), and the program
      * quits without a question. */
-    TopWindow save;
-    s_.key(w_, "super+s");
-    ASSERT_TRUE(s_.wait_window("File Save", &save)) << s_.why();
-    s_.focus(save);
-    s_.type("drawn");
-    s_.press("Return");
-    EXPECT_TRUE(s_.wait_gone("File Save"));
-    EXPECT_TRUE(until([&] { return !read_file(own + "/%drawn").empty(); }, 20000)) << "the model is saved";
+    EXPECT_TRUE(save_new_model(s_, w_, own, "drawn")) << "the model is saved; " << s_.why();
     quit();
 
     /* The place where the saved model puts it, near the click; printed

@@ -241,6 +241,10 @@ bool WholeVolume::mount()
         ADD_FAILURE() << "System file " << ResError();
         return false;
     }
+    /* As the program's start leaves it: a resource asked for is read. The
+     * chain is made here without that start, and a model opened first
+     * would otherwise get its stored resources empty. */
+    SetResLoad(true);
     CInfoPBRec pb{};
     Str255 prefs;
     to_pstr(prefs, "prefs");
