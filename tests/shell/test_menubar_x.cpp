@@ -298,11 +298,17 @@ TEST_F(MenuBarOnScreen, AClickOnAnItemReachesItsProcedureAfterTheAdjusting)
 /* A menu whose title and item only its adjusting enables, as the
  * platform's menus stand until the program learns they may be used. */
 std::vector<std::string> g_late;
+/* A title the adjusting gives the menu (of the same length), or none. */
+const char *g_late_title = nullptr;
 void late_adjust(MenuHandle menu, EventRecord *)
 {
     g_late.push_back("adjust");
     EnableItem(menu, 0);
     EnableItem(menu, 1);
+    if (g_late_title && std::memcmp((**menu).menuData + 1, g_late_title, (**menu).menuData[0]) != 0) {
+        std::memcpy((**menu).menuData + 1, g_late_title, (**menu).menuData[0]);
+        DrawMenuBar();
+    }
 }
 void late_do(SInt16 item, EventRecord *)
 {
@@ -315,6 +321,7 @@ protected:
     {
         MenuBarOnScreen::SetUp();
         g_late.clear();
+        g_late_title = nullptr;
         late = NewMenu(252, P("Late"));
         ASSERT_NE(late, nullptr);
         AppendMenu(late, P("Ping"));
@@ -331,6 +338,7 @@ protected:
     }
     void TearDown() override
     {
+        g_late_title = nullptr;
         if (late)
             SqRmveMenu(late);
         MenuBarOnScreen::TearDown();
@@ -363,6 +371,35 @@ TEST_F(LateMenu, OneClickOnATitleEnabledByTheAdjustingOpensItsPaneAndOneOnTheIte
     ASSERT_TRUE(loop_until([this] { return ping() != 0; })) << "the pane opened with its item enabled";
     EXPECT_TRUE(x_item_sensitive(title));
     EXPECT_TRUE(x_screen_png(800, 300, picture_path("late_menu.png")));
+    ASSERT_TRUE(x_widget_centre(ping(), &x, &y));
+    x_click(x, y);
+    expect_chosen_once();
+}
+
+/* The adjusting renames the title: the bar is built again while the press
+ * waits, under the pointer, and the press still opens the pane. */
+TEST_F(LateMenu, OneClickOpensThePaneWhenTheAdjustingRenamesItsTitle)
+{
+    g_late_title = "Soon";
+    int x = 0, y = 0;
+    ASSERT_TRUE(x_widget_centre(title, &x, &y));
+    x_click(x, y);
+    ASSERT_TRUE(loop_until([] { return !g_late.empty(); })) << "the program adjusted its menus";
+    std::uintptr_t renamed = 0;
+    ASSERT_TRUE(loop_until([&renamed] {
+        for (std::uintptr_t c : x_bar_cascades())
+            if (x_widget_label(c) == "Soon")
+                renamed = c;
+        return renamed != 0;
+    })) << "the bar shows the new title";
+    title = renamed;
+    /* No second try: the press that waited opens the renamed menu. */
+    ASSERT_TRUE(loop_until([this] { return ping() != 0; })) << "the pane opened with its item enabled";
+    /* The click's release, which X reports on the title that was there,
+     * leaves the pane posted, as after a click on a title kept. */
+    loop_until([] { return false; }, 100);
+    ASSERT_NE(ping(), 0u) << "the pane stays open";
+    EXPECT_TRUE(x_screen_png(800, 300, picture_path("late_menu_renamed.png")));
     ASSERT_TRUE(x_widget_centre(ping(), &x, &y));
     x_click(x, y);
     expect_chosen_once();
