@@ -295,6 +295,32 @@ TEST_F(MenuBarOnScreen, AClickOnAnItemReachesItsProcedureAfterTheAdjusting)
     gTraceVEKO_IN = 0;
 }
 
+/* Command and the item's key typed on the server, in a window of the
+ * program: the adjusting runs first, then the menu's procedure, once. */
+TEST_F(MenuBarOnScreen, ACommandKeyReachesItsProcedureAfterTheAdjusting)
+{
+    gTraceVEKO_IN = 0;
+    g_seen.clear();
+    MenuHandle probe = NewMenu(251, P("Probe"));
+    ASSERT_NE(probe, nullptr);
+    AppendMenu(probe, P("Ping/J"));
+    SqAddMenu(probe, &probe_adjust, &probe_do, nullptr);
+    DrawMenuBar();
+    TestWindow w;
+    SelectWindow(w.w);
+    x_pump(300);
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(w.w), 60, 60, &rx, &ry);
+    x_click(rx, ry);
+    loop_until([] { return false; }, 20);
+    g_seen.clear();
+    x_key("super+j");
+    ASSERT_TRUE(loop_until([] { return !g_seen.empty() && g_seen.back().rfind("probe", 0) == 0; }))
+        << testing::PrintToString(g_seen);
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"adjust, input trace 0", "probe item 1"}));
+    SqRmveMenu(probe);
+}
+
 /* A menu whose title and item only its adjusting enables, as the
  * platform's menus stand until the program learns they may be used. */
 std::vector<std::string> g_late;
