@@ -301,7 +301,7 @@ TEST_F(MenuBarOnScreen, ACommandKeyReachesItsProcedureAfterTheAdjusting)
 {
     gTraceVEKO_IN = 0;
     g_seen.clear();
-    MenuHandle probe = NewMenu(251, P("Probe"));
+    MenuHandle probe = NewMenu(253, P("Keyed"));
     ASSERT_NE(probe, nullptr);
     AppendMenu(probe, P("Ping/J"));
     SqAddMenu(probe, &probe_adjust, &probe_do, nullptr);
@@ -317,7 +317,11 @@ TEST_F(MenuBarOnScreen, ACommandKeyReachesItsProcedureAfterTheAdjusting)
     x_key("super+j");
     ASSERT_TRUE(loop_until([] { return !g_seen.empty() && g_seen.back().rfind("probe", 0) == 0; }))
         << testing::PrintToString(g_seen);
-    EXPECT_EQ(g_seen, (std::vector<std::string>{"adjust, input trace 0", "probe item 1"}));
+    /* Every menu's adjusting runs (a probe menu of an earlier test too, in
+     * one process), all of it before the procedure. */
+    ASSERT_GE(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[g_seen.size() - 2], "adjust, input trace 0");
+    EXPECT_EQ(std::count(g_seen.begin(), g_seen.end(), "probe item 1"), 1);
     SqRmveMenu(probe);
 }
 
