@@ -255,15 +255,24 @@ void probe_do(SInt16 item, EventRecord *)
     g_seen.push_back("probe item " + std::to_string(item));
 }
 
-TEST_F(MenuBarOnScreen, AClickOnAnItemReachesItsProcedureAfterTheAdjusting)
+/* The probe menu with one item, in the bar; the trace off and nothing
+ * seen yet. */
+MenuHandle add_probe(SInt16 id, const char *title, const char *item)
 {
     gTraceVEKO_IN = 0;
     g_seen.clear();
-    MenuHandle probe = NewMenu(251, P("Probe"));
-    ASSERT_NE(probe, nullptr);
-    AppendMenu(probe, P("Ping"));
+    MenuHandle probe = NewMenu(id, P(title));
+    if (!probe)
+        return nullptr;
+    AppendMenu(probe, P(item));
     SqAddMenu(probe, &probe_adjust, &probe_do, nullptr);
     DrawMenuBar();
+    return probe;
+}
+
+TEST_F(MenuBarOnScreen, AClickOnAnItemReachesItsProcedureAfterTheAdjusting)
+{
+    ASSERT_NE(add_probe(251, "Probe", "Ping"), nullptr);
     x_pump(300);
     std::uintptr_t debug = 0, mine = 0;
     for (std::uintptr_t c : x_bar_cascades()) {
@@ -299,13 +308,8 @@ TEST_F(MenuBarOnScreen, AClickOnAnItemReachesItsProcedureAfterTheAdjusting)
  * program: the adjusting runs first, then the menu's procedure, once. */
 TEST_F(MenuBarOnScreen, ACommandKeyReachesItsProcedureAfterTheAdjusting)
 {
-    gTraceVEKO_IN = 0;
-    g_seen.clear();
-    MenuHandle probe = NewMenu(253, P("Keyed"));
+    MenuHandle probe = add_probe(253, "Keyed", "Ping/J");
     ASSERT_NE(probe, nullptr);
-    AppendMenu(probe, P("Ping/J"));
-    SqAddMenu(probe, &probe_adjust, &probe_do, nullptr);
-    DrawMenuBar();
     TestWindow w;
     SelectWindow(w.w);
     x_pump(300);

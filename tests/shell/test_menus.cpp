@@ -3,6 +3,7 @@
  * menu's switches, the File and Edit menus' adjusting, the hosts' menu
  * opening the real connection, the cursor's wait reasons, and the dialog
  * conventions' nesting and number lists. */
+#include "tests/protocol/link_tasks.h"
 #include "tests/protocol/platform_peer.h"
 #include "tests/shell/shell_test_support.h"
 
@@ -210,16 +211,7 @@ void task_once(SqTacheProc proc, SInt16 priority, const char *name)
  * of the real clock. */
 bool pump(const std::function<bool()> &done)
 {
-    const auto t0 = Clock::now();
-    while (!done()) {
-        if (ms_since(t0) > kPeerWaitMs)
-            return false;
-        (void)CmVideFile();
-        if (TCPGetStream() != kTCPNoStream)
-            (void)TCPBackground();
-        sleep_ms(1);
-    }
-    return true;
+    return run_link_tasks(done);
 }
 
 /* ---- A faked clock ------------------------------------------------------ */
