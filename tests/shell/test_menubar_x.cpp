@@ -6,10 +6,18 @@
  * arrow) read back from the server with XFixes, pixel by pixel against
  * their 'CURS' resources. */
 #include "tests/shell/menubar_x_side.h"
+#include "tests/shell/graph_document.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/shell/tool_choice.h"
 #include "tests/ui/menus_x_side.h"
 #include "tests/ui/ui_x_side.h"
 
+#include "editor/model/objet.h"
+#include "editor/model/suppression.h"
+#include "editor/protocol/commande.h"
+#include "editor/protocol/modele.h"
+#include "editor/shell/graphwin.h"
+#include "toolbox/ui/control.h"
 #include "editor/shell/cursor.h"
 #include "editor/shell/debug.h"
 #include "editor/shell/menus.h"
@@ -559,4 +567,90 @@ TEST_F(MenuBarOnScreen, TheCursorsSetByTheEditorAreWhatTheServerShows)
 }
 
 } // namespace
+/* ---- The cursor task over graph windows -------------------------------- */
+
+/* The cursor task's calls, noted; the real calls then run. */
+std::vector<std::string> g_cursor_calls;
+void spying_initcursor()
+{
+    g_cursor_calls.push_back("InitCursor");
+    reinterpret_cast<void (*)()>(lg_toolbox_base_traptable[0xA850 & 0x3FF])();
+}
+void spying_setcursor(const Cursor *c)
+{
+    g_cursor_calls.push_back("SetCursor");
+    reinterpret_cast<void (*)(const Cursor *)>(lg_toolbox_base_traptable[0xA851 & 0x3FF])(c);
+}
+
+/* Two graph windows side by side: over the one behind, the cursor task
+ * shows the arrow (InitCursor), whatever was shown before; over the front
+ * one it shows its own. */
+TEST_F(MenuBarOnScreen, OverAGraphWindowBehindTheFrontOneTheCursorIsTheArrow)
+{
+    static const bool definitions = (lg_control_init(), true);
+    (void)definitions;
+    ObInit();
+    WiInit();
+    SuInit();
+    PrInit();
+    CmInit();
+    /* A formalism for each document: each goes with its document. */
+    Formalism *back_formalism = MFNewFormalism(), *front_formalism = MFNewFormalism();
+    ASSERT_NE(back_formalism, nullptr);
+    ASSERT_NE(front_formalism, nullptr);
+    ASSERT_NO_FATAL_FAILURE(hide_palette(back_formalism));
+    ASSERT_NO_FATAL_FAILURE(hide_palette(front_formalism));
+    Fichier *back = nullptr, *front = nullptr;
+    MContext back_context{}, front_context{};
+    Fenetre *back_view = nullptr, *front_view = nullptr;
+    Feuille *sheet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_graph_document(back_formalism, &back, &back_context, &back_view, &sheet, "Back",
+                                                "WI(-1,100,62,20,381,581,0,0,5,5)"));
+    ASSERT_NO_FATAL_FAILURE(open_graph_document(front_formalism, &front, &front_context, &front_view, &sheet, "Front",
+                                                "WI(-1,100,62,620,381,1181,0,0,5,5)"));
+    x_pump(300);
+    ASSERT_EQ(SqFrontWindow(), FnGetWindow(front_view));
+    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&spying_initcursor), 0xA850 & 0x3FF, kToolboxTrapType);
+    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&spying_setcursor), 0xA851 & 0x3FF, kToolboxTrapType);
+    CuInit();
+    struct Case {
+        Fenetre *view;
+        const char *what;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {{back_view, "behind", {"InitCursor"}}, {front_view, "in front", {"SetCursor"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CuSetCursor(4); /* the watch, shown before */
+        int rx = 0, ry = 0;
+        x_root_point(lg_window_gui_window(FnGetWindow(c.view)), 150, 150, &rx, &ry);
+        ASSERT_TRUE(x_pointer_to(rx, ry));
+        x_pump(200);
+        g_cursor_calls.clear();
+        (void)CuUpdateCursor();
+        EXPECT_EQ(g_cursor_calls, c.calls);
+    }
+    /* On the server: the arrow over the window behind, not the watch. */
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(FnGetWindow(back_view)), 150, 150, &rx, &ry);
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    CuSetCursor(4);
+    (void)CuUpdateCursor();
+    Point p;
+    GetMouse(&p);
+    x_pump(200);
+    XCursorSeen seen;
+    ASSERT_TRUE(x_cursor_seen(&seen));
+    CursHandle watch = GetCursor(4);
+    ASSERT_NE(watch, nullptr);
+    EXPECT_GT(mismatches(seen, curs_of(watch)), 0) << picture(seen);
+    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[0xA850 & 0x3FF]), 0xA850 & 0x3FF,
+                    kToolboxTrapType);
+    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[0xA851 & 0x3FF]), 0xA851 & 0x3FF,
+                    kToolboxTrapType);
+    close_graph_document(front);
+    close_graph_document(back);
+    WiTerminate();
+}
+
 } // namespace lorvo_test
