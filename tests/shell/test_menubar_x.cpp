@@ -587,13 +587,7 @@ void spying_setcursor(const Cursor *c)
  * one it shows its own. */
 TEST_F(MenuBarOnScreen, OverAGraphWindowBehindTheFrontOneTheCursorIsTheArrow)
 {
-    static const bool definitions = (lg_control_init(), true);
-    (void)definitions;
-    ObInit();
-    WiInit();
-    SuInit();
-    PrInit();
-    CmInit();
+    start_graph_modules();
     /* A formalism for each document: each goes with its document. */
     Formalism *back_formalism = MFNewFormalism(), *front_formalism = MFNewFormalism();
     ASSERT_NE(back_formalism, nullptr);
