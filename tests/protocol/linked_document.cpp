@@ -37,13 +37,7 @@ void LinkedDocument::SetUp()
     ShellTest::SetUp();
     if (HasFatalFailure())
         return;
-    static const bool definitions = (lg_control_init(), true);
-    (void)definitions;
-    ObInit();
-    WiInit();
-    SuInit();
-    PrInit();
-    CmInit();
+    start_graph_modules();
     formalism_ = MFNewFormalism();
     ASSERT_NE(formalism_, nullptr);
     ASSERT_NO_FATAL_FAILURE(hide_palette(formalism_));

@@ -6,6 +6,7 @@
  * frame length, a password too long for the login line). The shell's loop
  * is played by the tests: they run the output queue's task and the
  * reader's, a bounded number of times. */
+#include "tests/protocol/link_tasks.h"
 #include "tests/protocol/platform_peer.h"
 #include "tests/protocol/test_connexion_support.h"
 #include "tests/shell/shell_test_support.h"
@@ -111,16 +112,7 @@ protected:
     /* The loop's two tasks until done() or about five seconds. */
     bool pump(const std::function<bool()> &done, int timeout_ms = kPeerWaitMs)
     {
-        const auto t0 = Clock::now();
-        while (!done()) {
-            if (ms_since(t0) > timeout_ms)
-                return false;
-            (void)CmVideFile();
-            if (TCPGetStream() != kTCPNoStream)
-                (void)TCPBackground();
-            sleep_ms(1);
-        }
-        return true;
+        return run_link_tasks(done, timeout_ms);
     }
 
     /* The login dialog answered with the password and Return. */

@@ -4,6 +4,7 @@
  * from the dialog before every pass of ModalDialog. */
 #include "tests/protocol/test_connexion_support.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/ui/ui_x_side.h"
 
 #include "editor/model/projet.h"
 #include "editor/protocol/connexion.h"
@@ -18,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace lorvo_test;
@@ -136,6 +139,51 @@ TEST_F(LoginDialog, TheCarryOutQuestionNamesTheModelAndStopUnlessCarriedOut)
         join_typist();
         ASSERT_GE(dialog_look().texts.size(), 3u);
         EXPECT_EQ(dialog_look().texts[2], "Carry out of the process Model A");
+    }
+}
+
+/* Keys a user presses the moment the login dialog shows, before any click:
+ * they go to whatever has the focus then, as they would for the user. */
+TEST_F(LoginDialog, KeysPressedAsTheDialogShowsReachItOnce)
+{
+    struct Case {
+        const char *what;
+        Boolean password;
+        std::string keys; /* xdotool's */
+        Boolean ok;
+        std::string name, real;
+    };
+    const Case cases[] = {
+        {"Return alone, the name shown is enough", false, "key Return", true, "alice", ""},
+        {"a password typed, then Return", true, "type secret key Return", true, "alice", "secret"},
+        {"Escape", true, "key Escape", false, "alice", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dialog_look() = DialogLook{};
+        const std::string x = "DISPLAY='" + display_ + "' timeout 20 " LORVO_XDOTOOL;
+        std::string command = x + " search --sync --onlyvisible --name '^Login' >/dev/null";
+        std::string rest = c.keys;
+        while (!rest.empty()) {
+            const std::size_t verb = rest.find(' ');
+            const std::size_t end = rest.find(' ', verb + 1);
+            const std::string word = rest.substr(verb + 1, end == std::string::npos ? end : end - verb - 1);
+            command += "; " + x + " " + rest.substr(0, verb) +
+                       (rest.compare(0, verb, "type") == 0 ? " --delay 12 " : " --delay 60 ") + word;
+            rest = end == std::string::npos ? "" : rest.substr(end + 1);
+        }
+        join_typist();
+        typist_ = std::thread([command] {
+            const std::string out = x_run(command + " 2>&1");
+            if (!out.empty())
+                std::fprintf(stderr, "%s\n", out.c_str());
+        });
+        EXPECT_EQ(UtAskOpen(c.password), c.ok);
+        join_typist();
+        EXPECT_EQ(from_p(g_nomUtilisateur), c.name);
+        if (c.password) {
+            EXPECT_EQ(dialog_look().last_item7, c.real) << "each key once, in the password";
+        }
     }
 }
 

@@ -13,6 +13,11 @@
 #include "editor/protocol/commande.h"
 #include "editor/protocol/mcontext.h"
 #include "editor/protocol/reception.h"
+#include "editor/model/objet.h"
+#include "editor/model/suppression.h"
+#include "editor/protocol/modele.h"
+#include "editor/shell/graphwin.h"
+#include "toolbox/ui/control.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +58,20 @@ inline void close_graph_document(Fichier *fichier)
     if (fichier)
         (void)FiAskClose(fichier, nullptr);
     x_pump(50);
+}
+
+/* The modules that graph documents need, started as the program starts
+ * them: the controls' definitions (once), objects, windows, deletion,
+ * the model's reading and the output queue. */
+inline void start_graph_modules()
+{
+    static const bool definitions = (lg_control_init(), true);
+    (void)definitions;
+    ObInit();
+    WiInit();
+    SuInit();
+    PrInit();
+    CmInit();
 }
 
 } // namespace lorvo_test

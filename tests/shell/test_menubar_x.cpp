@@ -7,10 +7,18 @@
  * their 'CURS' resources. */
 #include "tests/shell/cursor_seen.h"
 #include "tests/shell/menubar_x_side.h"
+#include "tests/shell/graph_document.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/shell/tool_choice.h"
 #include "tests/ui/menus_x_side.h"
 #include "tests/ui/ui_x_side.h"
 
+#include "editor/model/objet.h"
+#include "editor/model/suppression.h"
+#include "editor/protocol/commande.h"
+#include "editor/protocol/modele.h"
+#include "editor/shell/graphwin.h"
+#include "toolbox/ui/control.h"
 #include "editor/shell/cursor.h"
 #include "editor/shell/debug.h"
 #include "editor/shell/menus.h"
@@ -256,15 +264,24 @@ void probe_do(SInt16 item, EventRecord *)
     g_seen.push_back("probe item " + std::to_string(item));
 }
 
-TEST_F(MenuBarOnScreen, AClickOnAnItemReachesItsProcedureAfterTheAdjusting)
+/* The probe menu with one item, in the bar; the trace off and nothing
+ * seen yet. */
+MenuHandle add_probe(SInt16 id, const char *title, const char *item)
 {
     gTraceVEKO_IN = 0;
     g_seen.clear();
-    MenuHandle probe = NewMenu(251, P("Probe"));
-    ASSERT_NE(probe, nullptr);
-    AppendMenu(probe, P("Ping"));
+    MenuHandle probe = NewMenu(id, P(title));
+    if (!probe)
+        return nullptr;
+    AppendMenu(probe, P(item));
     SqAddMenu(probe, &probe_adjust, &probe_do, nullptr);
     DrawMenuBar();
+    return probe;
+}
+
+TEST_F(MenuBarOnScreen, AClickOnAnItemReachesItsProcedureAfterTheAdjusting)
+{
+    ASSERT_NE(add_probe(251, "Probe", "Ping"), nullptr);
     x_pump(300);
     std::uintptr_t debug = 0, mine = 0;
     for (std::uintptr_t c : x_bar_cascades()) {
@@ -296,14 +313,45 @@ TEST_F(MenuBarOnScreen, AClickOnAnItemReachesItsProcedureAfterTheAdjusting)
     gTraceVEKO_IN = 0;
 }
 
+/* Command and the item's key typed on the server, in a window of the
+ * program: the adjusting runs first, then the menu's procedure, once. */
+TEST_F(MenuBarOnScreen, ACommandKeyReachesItsProcedureAfterTheAdjusting)
+{
+    MenuHandle probe = add_probe(253, "Keyed", "Ping/J");
+    ASSERT_NE(probe, nullptr);
+    TestWindow w;
+    SelectWindow(w.w);
+    x_pump(300);
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(w.w), 60, 60, &rx, &ry);
+    x_click(rx, ry);
+    loop_until([] { return false; }, 20);
+    g_seen.clear();
+    x_key("super+j");
+    ASSERT_TRUE(loop_until([] { return !g_seen.empty() && g_seen.back().rfind("probe", 0) == 0; }))
+        << testing::PrintToString(g_seen);
+    /* Every menu's adjusting runs (a probe menu of an earlier test too, in
+     * one process), all of it before the procedure. */
+    ASSERT_GE(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[g_seen.size() - 2], "adjust, input trace 0");
+    EXPECT_EQ(std::count(g_seen.begin(), g_seen.end(), "probe item 1"), 1);
+    SqRmveMenu(probe);
+}
+
 /* A menu whose title and item only its adjusting enables, as the
  * platform's menus stand until the program learns they may be used. */
 std::vector<std::string> g_late;
+/* A title the adjusting gives the menu (of the same length), or none. */
+const char *g_late_title = nullptr;
 void late_adjust(MenuHandle menu, EventRecord *)
 {
     g_late.push_back("adjust");
     EnableItem(menu, 0);
     EnableItem(menu, 1);
+    if (g_late_title && std::memcmp((**menu).menuData + 1, g_late_title, (**menu).menuData[0]) != 0) {
+        std::memcpy((**menu).menuData + 1, g_late_title, (**menu).menuData[0]);
+        DrawMenuBar();
+    }
 }
 void late_do(SInt16 item, EventRecord *)
 {
@@ -316,6 +364,7 @@ protected:
     {
         MenuBarOnScreen::SetUp();
         g_late.clear();
+        g_late_title = nullptr;
         late = NewMenu(252, P("Late"));
         ASSERT_NE(late, nullptr);
         AppendMenu(late, P("Ping"));
@@ -332,6 +381,7 @@ protected:
     }
     void TearDown() override
     {
+        g_late_title = nullptr;
         if (late)
             SqRmveMenu(late);
         MenuBarOnScreen::TearDown();
@@ -364,6 +414,35 @@ TEST_F(LateMenu, OneClickOnATitleEnabledByTheAdjustingOpensItsPaneAndOneOnTheIte
     ASSERT_TRUE(loop_until([this] { return ping() != 0; })) << "the pane opened with its item enabled";
     EXPECT_TRUE(x_item_sensitive(title));
     EXPECT_TRUE(x_screen_png(800, 300, picture_path("late_menu.png")));
+    ASSERT_TRUE(x_widget_centre(ping(), &x, &y));
+    x_click(x, y);
+    expect_chosen_once();
+}
+
+/* The adjusting renames the title: the bar is built again while the press
+ * waits, under the pointer, and the press still opens the pane. */
+TEST_F(LateMenu, OneClickOpensThePaneWhenTheAdjustingRenamesItsTitle)
+{
+    g_late_title = "Soon";
+    int x = 0, y = 0;
+    ASSERT_TRUE(x_widget_centre(title, &x, &y));
+    x_click(x, y);
+    ASSERT_TRUE(loop_until([] { return !g_late.empty(); })) << "the program adjusted its menus";
+    std::uintptr_t renamed = 0;
+    ASSERT_TRUE(loop_until([&renamed] {
+        for (std::uintptr_t c : x_bar_cascades())
+            if (x_widget_label(c) == "Soon")
+                renamed = c;
+        return renamed != 0;
+    })) << "the bar shows the new title";
+    title = renamed;
+    /* No second try: the press that waited opens the renamed menu. */
+    ASSERT_TRUE(loop_until([this] { return ping() != 0; })) << "the pane opened with its item enabled";
+    /* The click's release, which X reports on the title that was there,
+     * leaves the pane posted, as after a click on a title kept. */
+    loop_until([] { return false; }, 100);
+    ASSERT_NE(ping(), 0u) << "the pane stays open";
+    EXPECT_TRUE(x_screen_png(800, 300, picture_path("late_menu_renamed.png")));
     ASSERT_TRUE(x_widget_centre(ping(), &x, &y));
     x_click(x, y);
     expect_chosen_once();
@@ -437,4 +516,84 @@ TEST_F(MenuBarOnScreen, TheCursorsSetByTheEditorAreWhatTheServerShows)
 }
 
 } // namespace
+/* ---- The cursor task over graph windows -------------------------------- */
+
+/* The cursor task's calls, noted; the real calls then run. */
+std::vector<std::string> g_cursor_calls;
+void spying_initcursor()
+{
+    g_cursor_calls.push_back("InitCursor");
+    reinterpret_cast<void (*)()>(lg_toolbox_base_traptable[0xA850 & 0x3FF])();
+}
+void spying_setcursor(const Cursor *c)
+{
+    g_cursor_calls.push_back("SetCursor");
+    reinterpret_cast<void (*)(const Cursor *)>(lg_toolbox_base_traptable[0xA851 & 0x3FF])(c);
+}
+
+/* Two graph windows side by side: over the one behind, the cursor task
+ * shows the arrow (InitCursor), whatever was shown before; over the front
+ * one it shows its own. */
+TEST_F(MenuBarOnScreen, OverAGraphWindowBehindTheFrontOneTheCursorIsTheArrow)
+{
+    start_graph_modules();
+    /* A formalism for each document: each goes with its document. */
+    Formalism *back_formalism = MFNewFormalism(), *front_formalism = MFNewFormalism();
+    ASSERT_NE(back_formalism, nullptr);
+    ASSERT_NE(front_formalism, nullptr);
+    ASSERT_NO_FATAL_FAILURE(hide_palette(back_formalism));
+    ASSERT_NO_FATAL_FAILURE(hide_palette(front_formalism));
+    Fichier *back = nullptr, *front = nullptr;
+    MContext back_context{}, front_context{};
+    Fenetre *back_view = nullptr, *front_view = nullptr;
+    Feuille *sheet = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_graph_document(back_formalism, &back, &back_context, &back_view, &sheet, "Back",
+                                                "WI(-1,100,62,20,381,581,0,0,5,5)"));
+    ASSERT_NO_FATAL_FAILURE(open_graph_document(front_formalism, &front, &front_context, &front_view, &sheet, "Front",
+                                                "WI(-1,100,62,620,381,1181,0,0,5,5)"));
+    x_pump(300);
+    ASSERT_EQ(SqFrontWindow(), FnGetWindow(front_view));
+    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&spying_initcursor), 0xA850 & 0x3FF, kToolboxTrapType);
+    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&spying_setcursor), 0xA851 & 0x3FF, kToolboxTrapType);
+    CuInit();
+    struct Case {
+        Fenetre *view;
+        const char *what;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {{back_view, "behind", {"InitCursor"}}, {front_view, "in front", {"SetCursor"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CuSetCursor(4); /* the watch, shown before */
+        int rx = 0, ry = 0;
+        x_root_point(lg_window_gui_window(FnGetWindow(c.view)), 150, 150, &rx, &ry);
+        ASSERT_TRUE(x_pointer_to(rx, ry));
+        x_pump(200);
+        g_cursor_calls.clear();
+        (void)CuUpdateCursor();
+        EXPECT_EQ(g_cursor_calls, c.calls);
+    }
+    /* On the server: the arrow over the window behind, not the watch. */
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(FnGetWindow(back_view)), 150, 150, &rx, &ry);
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    CuSetCursor(4);
+    (void)CuUpdateCursor();
+    Point p;
+    GetMouse(&p);
+    x_pump(200);
+    XCursorSeen seen;
+    ASSERT_TRUE(x_cursor_seen(&seen));
+    CursHandle watch = GetCursor(4);
+    ASSERT_NE(watch, nullptr);
+    EXPECT_GT(mismatches(seen, curs_of(watch)), 0) << picture(seen);
+    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[0xA850 & 0x3FF]), 0xA850 & 0x3FF,
+                    kToolboxTrapType);
+    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[0xA851 & 0x3FF]), 0xA851 & 0x3FF,
+                    kToolboxTrapType);
+    close_graph_document(front);
+    close_graph_document(back);
+    WiTerminate();
+}
+
 } // namespace lorvo_test

@@ -1,21 +1,30 @@
-/* The editor's menus without a display: the quit sequence on a faked
- * clock, the Debug menu's switches, the File and Edit menus' adjusting,
- * the hosts' menu, the cursor's wait reasons, and the dialog conventions'
- * nesting and number lists. */
-#include "tests/shell/fake_neighbours.h"
+/* The editor's menus: the quit sequence on a faked clock with the real
+ * connection logged in to a scripted platform on 127.0.0.1, the Debug
+ * menu's switches, the File and Edit menus' adjusting, the hosts' menu
+ * opening the real connection, the cursor's wait reasons, and the dialog
+ * conventions' nesting and number lists. */
+#include "tests/protocol/link_tasks.h"
+#include "tests/protocol/platform_peer.h"
 #include "tests/shell/shell_test_support.h"
 
+#include "editor/model/liste.h"
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/connexion.h"
+#include "editor/protocol/liaison.h"
+#include "editor/protocol/tcp.h"
 #include "editor/shell/cursor.h"
 #include "editor/shell/debug.h"
 #include "editor/shell/infowin.h"
 #include "editor/model/typeobjet.h"
 #include "editor/shell/menus.h"
+#include "editor/shell/prefs.h"
 #include "editor/shell/shell.h"
+#include "editor/shell/sq.h"
 #include "editor/shell/sq_conventions.h"
 #include "editor/shell/sq_internal.h"
+#include "toolbox/core/mactcp.h"
+#include "toolbox/ui/control.h"
 
 #include <mac/Events.h>
 #include <mac/Files.h>
@@ -29,8 +38,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
 #include <vector>
 
 namespace {
@@ -41,6 +55,163 @@ using namespace lorvo_test;
 bool IsMenuItemEnabled(MenuHandle m, SInt16 item)
 {
     return ((**m).enableFlags >> item) & 1;
+}
+
+/* ---- Resources of the test's own ------------------------------------------ */
+
+/* A resource file of the test's own, opened above the program's, whose
+ * resources of the same type and ID it hides; closed and removed at the
+ * end of the scope. */
+class ResourcesAbove {
+public:
+    ResourcesAbove() = default;
+    ~ResourcesAbove() { remove(); }
+    ResourcesAbove(const ResourcesAbove &) = delete;
+    ResourcesAbove &operator=(const ResourcesAbove &) = delete;
+
+    /* Adds the resource, making the file first (call it under
+     * ASSERT_NO_FATAL_FAILURE). */
+    void add(ResType type, SInt16 id, const std::vector<UInt8> &bytes)
+    {
+        if (!file_) {
+            SInt16 v = 0;
+            SInt32 d = 0;
+            ASSERT_EQ(FindFolder(kOnSystemDisk, kTemporaryFolderType, kCreateFolder, &v, &d), noErr);
+            (void)FSMakeFSSpec(v, d, P("resources under test"), &spec_);
+            (void)FSpDelete(&spec_);
+            saved_ = CurResFile();
+            FSpCreateResFile(&spec_, 0x3F3F3F3F, 0x3F3F3F3F, -1);
+            ASSERT_EQ(ResError(), noErr);
+            file_ = FSpOpenResFile(&spec_, fsRdWrPerm);
+            ASSERT_GT(file_, 0);
+        }
+        Handle h = NewHandle(static_cast<Size>(bytes.size()));
+        if (!bytes.empty())
+            std::memcpy(*h, bytes.data(), bytes.size());
+        AddResource(h, type, id, P(""));
+        ASSERT_EQ(ResError(), noErr);
+    }
+    void remove()
+    {
+        if (file_) {
+            CloseResFile(file_);
+            UseResFile(saved_);
+            (void)FSpDelete(&spec_);
+            file_ = 0;
+        }
+    }
+
+private:
+    SInt16 file_ = 0;
+    SInt16 saved_ = 0;
+    FSSpec spec_{};
+};
+
+constexpr ResType kNombres = 0x4E425223; /* 'NBR#' */
+constexpr ResType kHotes = 0x54435020;   /* 'TCP ' */
+
+/* NBR# 131: the platform's port for the first kind, then for the second. */
+std::vector<UInt8> ports(UInt16 first, UInt16 second)
+{
+    return {0, 2, static_cast<UInt8>(first >> 8), static_cast<UInt8>(first), static_cast<UInt8>(second >> 8),
+            static_cast<UInt8>(second)};
+}
+
+/* ---- A scripted platform ------------------------------------------------- */
+
+/* A peer on 127.0.0.1 that plays the platform's half of the login (the
+ * editor's SC heard, SC answered, the editor's OC heard, OC answered),
+ * then reads every line while it is let, and notes when the stream
+ * ends. */
+class ScriptedPlatform {
+public:
+    ScriptedPlatform() : peer_(4, 4096)
+    {
+        peer_.serve([this](Conn &c) {
+            std::string l;
+            if (!c.read_frame(l, 30000))
+                return;
+            add(l);
+            c.send_all(frame("SC(8:platform)"));
+            if (!c.read_frame(l))
+                return;
+            add(l);
+            c.send_all(frame("OC(3,7)"));
+            while (!stop_) {
+                if (!reading) {
+                    sleep_ms(1);
+                    continue;
+                }
+                struct pollfd p = {c.fd, POLLIN, 0};
+                if (poll(&p, 1, 50) <= 0)
+                    continue;
+                char b = 0;
+                if (recv(c.fd, &b, 1, MSG_PEEK) <= 0) {
+                    ended = true;
+                    return;
+                }
+                if (c.read_frame(l))
+                    add(l);
+            }
+        });
+    }
+    ~ScriptedPlatform()
+    {
+        stop_ = true;
+        peer_.join();
+    }
+    ScriptedPlatform(const ScriptedPlatform &) = delete;
+    ScriptedPlatform &operator=(const ScriptedPlatform &) = delete;
+
+    tcp_port port() const { return peer_.port(); }
+    bool accepted() const { return peer_.accepted(); }
+    std::vector<std::string> lines()
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        return lines_;
+    }
+
+    std::atomic<bool> reading{true}; /* false: the peer reads nothing more */
+    std::atomic<bool> ended{false};  /* the editor ended the stream */
+
+private:
+    void add(const std::string &l)
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        lines_.push_back(l);
+    }
+    Peer peer_;
+    std::atomic<bool> stop_{false};
+    std::mutex lock_;
+    std::vector<std::string> lines_;
+};
+
+/* The login dialog answered as a user does: the password typed, then
+ * Return, as key events the dialog reads from the Event Manager. */
+void answer_login(const std::string &password)
+{
+    /* The dialog's buttons are controls of the standard definitions. */
+    static const bool definitions = (lg_control_init(), true);
+    (void)definitions;
+    for (char c : password)
+        patched().events.push_back(key_event(c, 0));
+    patched().events.push_back(key_event('\r', 0, 0x24));
+}
+
+/* The loop's task, registered as the program registers it, once. */
+void task_once(SqTacheProc proc, SInt16 priority, const char *name)
+{
+    for (SqBackground t : ListeCopieDe<SqBackground>(SqGetTaches()))
+        if ((**t).proc == proc)
+            return;
+    SqAddBackground2(proc, priority, name);
+}
+
+/* The output queue's and the reader's tasks until done() or five seconds
+ * of the real clock. */
+bool pump(const std::function<bool()> &done)
+{
+    return run_link_tasks(done);
 }
 
 /* ---- A faked clock ------------------------------------------------------ */
@@ -57,7 +228,7 @@ UInt32 fake_tickcount()
 
 /* Called by the faked wait once the clock passes a tick count. */
 UInt32 g_alarm = 0;
-void (*g_on_alarm)() = nullptr;
+std::function<void()> g_on_alarm;
 
 /* A wait of the event loop lets the clock run for its sleep (a tenth of a
  * second at least, so that a busy loop still sees time pass). */
@@ -65,32 +236,101 @@ Boolean sleeping_waitnextevent(EventMask, EventRecord *e, UInt32 sleep, RgnHandl
 {
     g_ticks += sleep > 6 ? sleep : 6;
     if (g_on_alarm && g_ticks >= g_alarm) {
-        g_on_alarm();
+        const std::function<void()> alarm = g_on_alarm;
         g_on_alarm = nullptr;
+        alarm();
     }
     *e = EventRecord{};
     patched().sleeps.push_back(sleep);
     return false;
 }
 
+/* The quit sequence in the main loop, with the real connection, output
+ * queue and reader: linked through the real login to a scripted platform,
+ * or not linked at all. */
 class Quit : public ShellTest {
 protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        neighbours() = Neighbours{};
-        g_ticks = 600;
+        RmInit();
+        UtReset();
+        CmInit();
+        const unsigned char alice[] = "\005alice";
+        std::memcpy(g_nomUtilisateur, alice, sizeof alice);
         g_on_alarm = nullptr;
         g_attenteAvantDeQuitter = 0;
-        NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&fake_tickcount), 0xA975 & 0x3FF, kToolboxTrapType);
-        NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&sleeping_waitnextevent), 0xA860 & 0x3FF,
-                        kToolboxTrapType);
         SqAddBackground2(&MnFinProgramme, 0, "Menu");
     }
     void TearDown() override
     {
+        g_on_alarm = nullptr;
         g_attenteAvantDeQuitter = 0;
+        RmClose();
+        resources_.remove();
         ShellTest::TearDown();
+    }
+
+    /* Logs in to the platform through the Platform kind's port and the
+     * real login dialog, and waits until the link is open both ways (call
+     * it under ASSERT_NO_FATAL_FAILURE). */
+    void log_in(ScriptedPlatform &platform)
+    {
+        ASSERT_NE(platform.port(), 0);
+        ASSERT_NO_FATAL_FAILURE(resources_.add(kNombres, 131, ports(platform.port(), platform.port())));
+        answer_login("secret");
+        ASSERT_TRUE(RmOpen(kLoopback, false)) << take_console();
+        task_once(&TCPBackground, 1, "TCP");
+        ASSERT_TRUE(pump([] { return UtConnecte() != 0; })) << take_console();
+        EXPECT_EQ(platform.lines().size(), 2u) << "SC and OC";
+        EXPECT_FALSE(RmIsTerminated());
+        (void)take_console();
+    }
+
+    /* Lines queued while the platform reads none, until the socket is full
+     * and the rest of a frame has waited for 300 ms of passes of the
+     * reader (the acknowledgements of what the platform's side holds
+     * free some room a little later); then ten lines more that wait in
+     * the queue (call it under ASSERT_NO_FATAL_FAILURE). */
+    void fill(ScriptedPlatform &platform)
+    {
+        platform.reading = false;
+        const int fd = lg_mactcp_stream_descriptor(TCPGetStream());
+        int size = 16384;
+        ASSERT_EQ(setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size), 0);
+        const std::string line = "LN(" + std::string(200, 'r') + ")";
+        const auto t0 = Clock::now();
+        auto full_since = t0;
+        bool full = false;
+        while (!(full && ms_since(full_since) > 300) && ms_since(t0) < 10000) {
+            if (!RmPlein()) {
+                full = false;
+                (void)CaEmettre(nullptr, line.data(), static_cast<SInt32>(line.size()));
+            } else if (!full) {
+                full = true;
+                full_since = Clock::now();
+            }
+            (void)CmVideFile();
+            (void)TCPBackground();
+            sleep_ms(1);
+        }
+        ASSERT_TRUE(full && RmPlein()) << "the socket never filled";
+        for (int i = 0; i < 10; ++i)
+            (void)CaEmettre(nullptr, line.data(), static_cast<SInt32>(line.size()));
+        ASSERT_FALSE(CaFini());
+        (void)take_console();
+    }
+
+    /* From now on the clock is the test's: it moves only while the loop
+     * waits for events. */
+    void fake_clock()
+    {
+        g_ticks = 600;
+        /* The time of day follows the same clock from the first look. */
+        (void)fake_tickcount();
+        NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&fake_tickcount), 0xA975 & 0x3FF, kToolboxTrapType);
+        NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&sleeping_waitnextevent), 0xA860 & 0x3FF,
+                        kToolboxTrapType);
     }
 
     /* The main loop, as the program runs it, until the quit sequence ends
@@ -101,53 +341,84 @@ protected:
         SqMain();
         return (g_ticks - start) / 60.0;
     }
+
+    ResourcesAbove resources_;
 };
 
-TEST_F(Quit, APeerThatNeverAnswersStillEndsTheLoopWithin18Seconds)
+TEST_F(Quit, APeerThatNeverReadsStillEndsTheLoopWithin18Seconds)
 {
-    neighbours().plein = true;
-    neighbours().termine = false;
+    ScriptedPlatform platform;
+    ASSERT_NO_FATAL_FAILURE(log_in(platform));
+    ASSERT_NO_FATAL_FAILURE(fill(platform));
+    fake_clock();
     MnQuitter();
     EXPECT_TRUE(MnAreDisable());
     const double seconds = run_until_end();
-    EXPECT_LE(seconds, 18.5);
-    EXPECT_GE(seconds, 17.5) << "each of the three waits lasts its 6 seconds";
-    EXPECT_EQ(take_messages(), (std::vector<std::string>{"# VEKO Stopped", "# Connection Aborted",
-                                                         "###################", "# Endind problems #",
-                                                         "###################"}));
-    EXPECT_EQ(neighbours().calls, (std::vector<std::string>{"RmClose", "RmAbort"}));
+    EXPECT_LE(seconds, 18.0);
+    /* The queue's wait gives up after its 6 seconds; closing the link
+     * ends it at once, so the link's wait and the abort are not needed.
+     * The lines still queued are dropped, and the console says so. */
+    EXPECT_GE(seconds, 6.0);
+    EXPECT_LE(seconds, 7.0);
+    EXPECT_EQ(take_messages(),
+              (std::vector<std::string>{"# VEKO Stopped", "# Cm VideFile:no connection, lines dropped: 10"}));
+    EXPECT_TRUE(RmIsTerminated());
+    EXPECT_EQ(TCPGetStream(), kTCPNoStream) << "the stream is released";
+    EXPECT_FALSE(MnAreDisable());
+    platform.reading = true;
+    EXPECT_TRUE(eventually([&] { return platform.ended.load(); })) << "the platform sees the link end";
 }
 
 TEST_F(Quit, ADrainedQueueAndAClosedLinkEndAtOnceAndSilently)
 {
-    neighbours().plein = false;
-    neighbours().termine = true;
+    ScriptedPlatform platform;
+    ASSERT_NO_FATAL_FAILURE(log_in(platform));
+    const std::string line = "LN(last)";
+    ASSERT_TRUE(CaEmettre(nullptr, line.data(), static_cast<SInt32>(line.size())));
+    fake_clock();
     MnQuitter();
     EXPECT_LE(run_until_end(), 1.0);
     EXPECT_EQ(take_messages(), std::vector<std::string>{});
-    EXPECT_EQ(neighbours().calls, (std::vector<std::string>{"RmClose"}));
+    EXPECT_TRUE(RmIsTerminated());
     EXPECT_FALSE(MnAreDisable());
+    EXPECT_TRUE(eventually([&] { return platform.ended.load(); })) << "the platform sees the link end";
+    EXPECT_EQ(platform.lines().back(), line) << "the queue went out before the link was closed";
 }
 
-TEST_F(Quit, TheLinksWaitCountsFromTheStartWhenTheQueueDrainedInTime)
+TEST_F(Quit, AQueueThatDrainsWithinItsWaitEndsItSilently)
 {
-    /* The queue drains after 4 seconds; the link then has until 6 seconds
-     * after the start, not after the drain, before it is aborted. */
-    neighbours().plein = true;
+    /* The platform reads again after 4 seconds: the queue drains, and the
+     * sequence goes on without the queue's message. */
+    ScriptedPlatform platform;
+    ASSERT_NO_FATAL_FAILURE(log_in(platform));
+    ASSERT_NO_FATAL_FAILURE(fill(platform));
+    const std::string last = "LN(last)";
+    ASSERT_TRUE(CaEmettre(nullptr, last.data(), static_cast<SInt32>(last.size())));
+    fake_clock();
     g_alarm = g_ticks + 4 * 60;
-    g_on_alarm = [] { neighbours().plein = false; };
+    /* While the clock stands at 4 seconds the loop's tasks run until the
+     * platform has taken everything: the network's time, not the loop's. */
+    std::vector<std::string> before;
+    g_on_alarm = [&platform, &before, this] {
+        before = take_messages();
+        platform.reading = true;
+        (void)pump([] { return CaFini() && !RmPlein(); });
+        /* The transport's own notes of a full socket while it catches up. */
+        (void)take_console();
+    };
     MnQuitter();
     const double seconds = run_until_end();
-    EXPECT_EQ(take_messages(), (std::vector<std::string>{"# Connection Aborted", "###################",
-                                                         "# Endind problems #", "###################"}))
-        << "no VEKO Stopped: the queue drained";
-    EXPECT_GE(seconds, 11.5);
-    EXPECT_LE(seconds, 12.5);
+    EXPECT_EQ(before, std::vector<std::string>{});
+    EXPECT_EQ(take_messages(), std::vector<std::string>{}) << "no VEKO Stopped: the queue drained";
+    EXPECT_GE(seconds, 3.9);
+    EXPECT_LE(seconds, 5.0);
+    EXPECT_TRUE(eventually([&] { return platform.ended.load(); }));
+    EXPECT_EQ(platform.lines().back(), last);
 }
 
 TEST_F(Quit, TheDebugWaitHoldsTheEndFor600Ticks)
 {
-    neighbours().termine = true;
+    fake_clock();
     g_attenteAvantDeQuitter = 1;
     MnQuitter();
     const double seconds = run_until_end();
@@ -163,7 +434,7 @@ TEST_F(Quit, TheDebugWaitHoldsTheEndFor600Ticks)
  * edits, and takes them out. */
 TEST_F(Quit, TheEndTakesTheTypeDialogAndItsPopUpMenusAway)
 {
-    neighbours().termine = true;
+    fake_clock();
     TypeObjet *type = CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
     ASSERT_NE(type, nullptr);
     CfSetNomExterneType(type, P("Place"));
@@ -197,7 +468,6 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        neighbours() = Neighbours{};
         gTraceVEKO_IN = gTraceVEKO_OUT = gDebugFormalism = g_OffScreenAvailable = g_attenteAvantDeQuitter = 0;
         g_DialogIsOn = 0;
         MnInitEnd();
@@ -285,44 +555,24 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        neighbours() = Neighbours{};
+        RmInit();
+        UtReset();
+        CmInit();
         menu_ = NewMenu(202, P("TCP"));
     }
     void TearDown() override
     {
-        remove_hosts();
+        RmClose();
+        resources_.remove();
         DisposeMenu(menu_);
         ShellTest::TearDown();
     }
-    /* A 'TCP ' 0 in a resource file of the test's own, opened above the
-     * program's, whose own list it hides. */
+    /* A 'TCP ' 0 of the test's own, which hides the program's list (call
+     * it under ASSERT_NO_FATAL_FAILURE). */
     void hosts(const std::vector<UInt8> &bytes)
     {
-        remove_hosts();
-        SInt16 v = 0;
-        SInt32 d = 0;
-        ASSERT_EQ(FindFolder(kOnSystemDisk, kTemporaryFolderType, kCreateFolder, &v, &d), noErr);
-        (void)FSMakeFSSpec(v, d, P("hosts under test"), &spec_);
-        (void)FSpDelete(&spec_);
-        saved_ = CurResFile();
-        FSpCreateResFile(&spec_, 0x3F3F3F3F, 0x3F3F3F3F, -1);
-        ASSERT_EQ(ResError(), noErr);
-        file_ = FSpOpenResFile(&spec_, fsRdWrPerm);
-        ASSERT_GT(file_, 0);
-        Handle h = NewHandle(static_cast<Size>(bytes.size()));
-        if (!bytes.empty())
-            std::memcpy(*h, bytes.data(), bytes.size());
-        AddResource(h, 0x54435020, 0, P(""));
-        ASSERT_EQ(ResError(), noErr);
-    }
-    void remove_hosts()
-    {
-        if (file_) {
-            CloseResFile(file_);
-            UseResFile(saved_);
-            (void)FSpDelete(&spec_);
-            file_ = 0;
-        }
+        resources_.remove();
+        ASSERT_NO_FATAL_FAILURE(resources_.add(kHotes, 0, bytes));
     }
     static std::vector<UInt8> entry(const std::string &name, UInt32 address)
     {
@@ -343,9 +593,7 @@ protected:
         return out;
     }
     MenuHandle menu_ = nullptr;
-    SInt16 file_ = 0;
-    SInt16 saved_ = 0;
-    FSSpec spec_{};
+    ResourcesAbove resources_;
 };
 
 TEST_F(HostMenu, TheShippedListReachesThisMachine)
@@ -357,6 +605,11 @@ TEST_F(HostMenu, TheShippedListReachesThisMachine)
 
 TEST_F(HostMenu, TwelveEntriesGiveTenItemsAndTheFirstOpensItsAddress)
 {
+    /* The first host is this machine; the platform listens there on the
+     * port of the second kind only, which the option key chooses when the
+     * preferences name the first. */
+    ScriptedPlatform platform;
+    ASSERT_NE(platform.port(), 0);
     std::vector<UInt8> b{0, 12};
     std::vector<std::string> expected;
     for (int i = 1; i <= 12; ++i) {
@@ -366,15 +619,27 @@ TEST_F(HostMenu, TwelveEntriesGiveTenItemsAndTheFirstOpensItsAddress)
         if (i <= 10)
             expected.push_back(name);
     }
-    hosts(b);
+    ASSERT_NO_FATAL_FAILURE(hosts(b));
+    ASSERT_NO_FATAL_FAILURE(resources_.add(kNombres, 131, ports(1, platform.port())));
     MAAddTcpHosts(menu_);
     EXPECT_EQ(items(), expected);
     EXPECT_EQ(MAGetTcpHost(10), 0x0A00000Au);
     EXPECT_EQ(MAGetTcpHost(11), 0u);
+    PfSetFrameWork(1);
+    const unsigned char alice[] = "\005alice";
+    std::memcpy(g_nomUtilisateur, alice, sizeof alice);
+    answer_login("secret");
     EventRecord e{};
     e.modifiers = optionKey;
     MADoMenuTcp(1, &e);
-    EXPECT_EQ(neighbours().calls, (std::vector<std::string>{"RmOpen " + std::to_string(0x7F000001u) + " 1"}));
+    EXPECT_TRUE(platform.accepted()) << take_console();
+    EXPECT_EQ(PfGetFrameWork(), 2) << "the option key chose the other kind";
+    EXPECT_TRUE(RmConnexionEffectuee());
+    EXPECT_NE(take_console().find("at 127.0.0.1"), std::string::npos);
+    task_once(&TCPBackground, 1, "TCP");
+    EXPECT_TRUE(pump([&] { return platform.lines().size() == 2; }));
+    ASSERT_FALSE(platform.lines().empty());
+    EXPECT_EQ(platform.lines().front(), "SC(5:alice,6:secret)");
 }
 
 TEST_F(HostMenu, AShortOrDamagedListGivesTheWholeEntriesItHolds)

@@ -132,7 +132,16 @@ struct GuiLoopState {
      * Motif then posts shows the adjusted states. */
     bool menu_event_held = false;
     XEvent menu_event{};
-    std::uint64_t menu_event_since = 0; /* milliseconds of the monotonic clock */
+    std::uint32_t menu_event_since = 0; /* the Event Manager's ticks */
+    /* The menu whose title the held press is on (0 for a key): only
+     * compared with the bar's menus, never followed, since the program may
+     * have disposed of it meanwhile. */
+    std::intptr_t menu_event_menu = 0;
+    /* A held press sent to the menu's new title when the bar was built
+     * again under it: the pointer events that X still reports on the old
+     * title, up to the release, go to the new one. */
+    Window moved_from = None;
+    Window moved_to = None;
 };
 extern GuiLoopState gui_loop;
 

@@ -15,7 +15,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <unistd.h>
 
@@ -155,27 +154,103 @@ bool route_button(XEvent *event, gui_window *target, Widget native)
     return false;
 }
 
-std::uint64_t monotonic_ms()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::uint64_t>(t.tv_sec) * 1000u + static_cast<std::uint64_t>(t.tv_nsec) / 1000000u;
-}
-
 /* How long a held menu-bar event waits for the program's MenuSelect at
- * most: a program that never calls it (busy, or in a loop of its own)
- * still gets its menus, as they stand. */
-constexpr std::uint64_t kMenuEventHoldMs = 1000;
+ * most, in ticks: a program that never calls it (busy, or in a loop of its
+ * own) still gets its menus, as they stand. */
+constexpr std::uint32_t kMenuEventHoldTicks = 60;
 
 /* The program is to adjust its menus before Motif sees the event that
  * posts them: Motif would post a pane at once with the states of the last
  * adjusting (a title still disabled opens nothing, an item still disabled
  * cannot be chosen). The event waits until the program's MenuSelect. */
-void hold_menu_event(const XEvent *event)
+void hold_menu_event(const XEvent *event, std::intptr_t menu)
 {
     gui_loop.menu_event = *event;
     gui_loop.menu_event_held = true;
-    gui_loop.menu_event_since = monotonic_ms();
+    gui_loop.menu_event_since = lg_event_tickcount();
+    gui_loop.menu_event_menu = menu;
+}
+
+/* The bar's title of the menu now, or none. */
+Widget cascade_of(std::intptr_t menu)
+{
+    const GuiMenuShell *ms = gui_globals.menu_shell;
+    if (!menu || !ms || !ms->menu_bar)
+        return nullptr;
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(ms->menu_bar, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i)
+        /* A title taken off the bar is unmanaged first, and its record
+         * freed: only the managed ones are read. */
+        if (XmIsCascadeButton(children[i]) && XtIsManaged(children[i]) && pulled_menu(children[i]) == menu)
+            return children[i];
+    return nullptr;
+}
+
+/* An adjusting that renames a title has the bar built again while the
+ * press waits: the title it was on is gone, and Motif would drop it. It
+ * goes to the menu's new title instead, where the pointer is when the
+ * title is still under it, else at the title's middle. */
+void retarget_held_press(XEvent *event)
+{
+    XButtonEvent &b = event->xbutton;
+    Widget button = cascade_of(gui_loop.menu_event_menu);
+    if (!button || !XtIsRealized(button) || XtWindow(button) == b.window)
+        return;
+    Display *d = gui_globals.display;
+    Window child = None;
+    int x = 0, y = 0;
+    if (!XTranslateCoordinates(d, b.root, XtWindow(button), b.x_root, b.y_root, &x, &y, &child))
+        return;
+    Dimension w = 0, h = 0;
+    XtVaGetValues(button, XmNwidth, &w, XmNheight, &h, nullptr);
+    const int width = w, height = h;
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        x = width / 2;
+        y = height / 2;
+        int rx = 0, ry = 0;
+        if (!XTranslateCoordinates(d, XtWindow(button), b.root, x, y, &rx, &ry, &child))
+            return;
+        b.x_root = rx;
+        b.y_root = ry;
+    }
+    gui_loop.moved_from = b.window;
+    gui_loop.moved_to = XtWindow(button);
+    b.window = XtWindow(button);
+    b.subwindow = None;
+    b.x = x;
+    b.y = y;
+}
+
+/* The pointer events of a press moved to a new title that X reports on the
+ * old one (the button is still down over it): on the new title too. */
+void follow_moved_press(XEvent *event)
+{
+    if (gui_loop.moved_from == None || event->xany.window != gui_loop.moved_from)
+        return;
+    int *x = nullptr, *y = nullptr, rx = 0, ry = 0;
+    Window root = None;
+    if (event->type == ButtonRelease || event->type == ButtonPress) {
+        x = &event->xbutton.x;
+        y = &event->xbutton.y;
+        rx = event->xbutton.x_root;
+        ry = event->xbutton.y_root;
+        root = event->xbutton.root;
+    } else if (event->type == MotionNotify) {
+        x = &event->xmotion.x;
+        y = &event->xmotion.y;
+        rx = event->xmotion.x_root;
+        ry = event->xmotion.y_root;
+        root = event->xmotion.root;
+    } else {
+        return;
+    }
+    Window child = None;
+    if (XTranslateCoordinates(gui_globals.display, root, gui_loop.moved_to, rx, ry, x, y, &child))
+        event->xany.window = gui_loop.moved_to;
+    if (event->type == ButtonRelease)
+        gui_loop.moved_from = gui_loop.moved_to = None;
 }
 
 /* Whether a key event is one of the forms of an accelerator in Xt's event
@@ -363,6 +438,8 @@ void gui_menu_event_release()
         return;
     gui_loop.menu_event_held = false;
     XEvent event = gui_loop.menu_event;
+    if (event.type == ButtonPress)
+        retarget_held_press(&event);
     const bool was = gui_loop.in_progress;
     gui_loop.in_progress = true;
     XtDispatchEvent(&event);
@@ -371,7 +448,7 @@ void gui_menu_event_release()
 
 bool gui_menu_event_held()
 {
-    if (gui_loop.menu_event_held && monotonic_ms() - gui_loop.menu_event_since >= kMenuEventHoldMs)
+    if (gui_loop.menu_event_held && lg_event_tickcount() - gui_loop.menu_event_since >= kMenuEventHoldTicks)
         gui_menu_event_release();
     return gui_loop.menu_event_held;
 }
@@ -382,6 +459,7 @@ int gui_event_translate(XEvent *event)
     int dispatch = 1;
     /* Events come to Motif in their order: a held one goes first. */
     gui_menu_event_release();
+    follow_moved_press(event);
 
     bool keep = true;
     for (FilterNode *node = event_filters; node; node = node->next)
@@ -427,7 +505,7 @@ int gui_event_translate(XEvent *event)
                                        event->xbutton.y_root);
                 if (route_button(event, nullptr, nullptr) && dispatch) {
                     note_time(event->xbutton.time);
-                    hold_menu_event(event);
+                    hold_menu_event(event, pulled_menu(w));
                     return 0;
                 }
             }
@@ -461,7 +539,7 @@ int gui_event_translate(XEvent *event)
         note_time(k.time);
         if (dispatch && takes_menu_bar(k)) {
             lg_adb_menukey();
-            hold_menu_event(event);
+            hold_menu_event(event, 0);
             return 0;
         }
         break;

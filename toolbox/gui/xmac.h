@@ -28,6 +28,7 @@ void lg_adb_gui_remapped_keyboard();
 /* toolbox/gui/events.h */
 void lg_event_set_mouse_button_number(std::int8_t n);
 unsigned char lg_event_queued();
+unsigned int lg_event_tickcount();
 
 /* toolbox/gui/keymap.h */
 void gui_kmap_set_display(struct _XDisplay *display, bool enable_extra_keys);
