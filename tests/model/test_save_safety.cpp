@@ -5,6 +5,7 @@
  * the model. */
 #include "tests/files/safety_support.h"
 #include "tests/model/modelfiles_fixture.h"
+#include "toolbox/files/files.h"
 
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -177,6 +178,14 @@ TEST_F(SaveSafety, TheNewFileOfASaveIsFlushedOnceAndNeverCopied)
         << "the new file is on the disk before it takes the model's place";
     EXPECT_EQ(opened().compare(0, 6, "NO(2)\r"), 0);
     EXPECT_FALSE(temporaries_left());
+
+    /* Only a fork open for writing can be said to be new. */
+    FSSpec model = spec("model");
+    const SInt16 lecture = FSpOpenResFile(&model, fsRdPerm);
+    ASSERT_NE(lecture, -1);
+    EXPECT_EQ(lg_file_fork_is_new(lecture), wrPermErr);
+    CloseResFile(lecture);
+    EXPECT_EQ(lg_file_fork_is_new(lecture), rfNumErr);
 
     /* The model file in place, opened for writing and updated, is guarded
      * by a copy and flushed at each update as before. */

@@ -1284,8 +1284,8 @@ OSErr ux_force_fstat(const FSSpec *spec)
 OSErr lg_file_fork_is_new(SInt16 refnum)
 {
     FCB *fcb = nullptr;
-    if (OSErr err = lg_file_fcb_get_from_refnum(refnum, &fcb))
-        return err;
+    if (lg_file_fcb_get_from_refnum(refnum, &fcb) != noErr)
+        return rfNumErr;
     if (!(fcb->fcbFlags & kLgFcbWriteAccess))
         return wrPermErr;
     if (!fcb->fcbVPtr || lg_foreign_vcb_drive(fcb->fcbVPtr->vcbVRefNum) != &ux_vector)
