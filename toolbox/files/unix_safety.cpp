@@ -351,8 +351,21 @@ void recover_record(const std::string &dir, const std::string &record)
 {
     std::string bytes;
     std::vector<step> steps;
-    if (!read_small_file(record, bytes) || !parse_record(bytes, dir, record, steps))
+    if (!read_small_file(record, bytes))
         return;
+    if (!parse_record(bytes, dir, record, steps)) {
+        /* A record is whole on the disk before its first step begins: one
+         * of ours cut while it was written (empty, or our magic and less
+         * than a record), with no file under a name of its steps, tells of
+         * no step, and goes. */
+        const std::size_t n = std::min(bytes.size(), sizeof kRecordMagic);
+        bool cut = bytes.compare(0, n, kRecordMagic, n) == 0;
+        for (int i = 0; cut && i < 16; ++i)
+            cut = identity_of(record + "." + std::to_string(i)).ino == 0;
+        if (cut && ux_sys.unlink(record.c_str()) == 0)
+            ux_sync_path(dir.c_str());
+        return;
+    }
     std::vector<int> states;
     for (const step &s : steps)
         states.push_back(state_of(s));
