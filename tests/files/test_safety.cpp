@@ -160,6 +160,18 @@ protected:
         const OSErr closed = FSClose(ref);
         return err != noErr ? err : closed;
     }
+    /* The two files that the exchange tests swap, made by a process of
+     * their own. */
+    void make_a_and_b()
+    {
+        ASSERT_EQ(in_child([&] {
+                      start(vol_);
+                      make_model("A", "data A", {"rsrc A"});
+                      make_model("B", "data B longer", {"rsrc B", "second"});
+                      return ::testing::Test::HasFailure() ? 1 : 0;
+                  }),
+                  0);
+    }
     /* A new file with a data fork and, when given, resources 'DATA' 1.. */
     void make_model(const std::string &name, const std::string &data, const std::vector<std::string> &resources)
     {
@@ -683,13 +695,7 @@ TEST_F(SafetyTest, AUserWhoMayNotWriteGetsErrorsAndNothingChanges)
 
 TEST_F(SafetyTest, AnExchangeKilledAtAnyStepLeavesTheOldOrTheNewFilesWhole)
 {
-    ASSERT_EQ(in_child([&] {
-                  start(vol_);
-                  make_model("A", "data A", {"rsrc A"});
-                  make_model("B", "data B longer", {"rsrc B", "second"});
-                  return ::testing::Test::HasFailure() ? 1 : 0;
-              }),
-              0);
+    ASSERT_NO_FATAL_FAILURE(make_a_and_b());
     const Tree initial = snapshot(vol_);
     struct Seen {
         std::string a, a_rsrc, b, b_rsrc;
@@ -743,13 +749,7 @@ TEST_F(SafetyTest, AnExchangeKilledAtAnyStepLeavesTheOldOrTheNewFilesWhole)
  * as they were; a file of that name that is not a record of ours stays. */
 TEST_F(SafetyTest, AnExchangeRecordCutWhileWrittenGoesAndTheFilesStay)
 {
-    ASSERT_EQ(in_child([&] {
-                  start(vol_);
-                  make_model("A", "data A", {"rsrc A"});
-                  make_model("B", "data B longer", {"rsrc B", "second"});
-                  return ::testing::Test::HasFailure() ? 1 : 0;
-              }),
-              0);
+    ASSERT_NO_FATAL_FAILURE(make_a_and_b());
     const Tree initial = snapshot(vol_);
     /* A whole record: the exchange stopped at its first change of a name. */
     std::string whole;
