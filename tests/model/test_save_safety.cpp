@@ -165,15 +165,17 @@ TEST_F(SaveSafety, TheNewFileOfASaveIsFlushedOnceAndNeverCopied)
     ASSERT_EQ(saved, 1);
 
     /* The save writes five resources, each followed by an update. The
-     * side file is made new as the file is made, as its resource map is
-     * made, and as its fork first grows; an update copies nothing. */
+     * side file is laid out anew as the file is made, as its resource map
+     * is made, as its fork first grows, and when a later second changes
+     * its dates after the fork is closed: never for an update (guarded so,
+     * the save makes more than a dozen copies). */
     const std::string side = "%model saving 1";
     std::size_t copies = 0;
     for (const std::string &r : calls.renamed)
         if (r.find(".%lorvo-new") == 0 && r.size() > side.size() &&
             r.compare(r.size() - side.size(), side.size(), side) == 0)
             ++copies;
-    EXPECT_LE(copies, 3u) << "a resource update of the new file made a copy of it";
+    EXPECT_LE(copies, 4u) << "a resource update of the new file made a copy of it";
     EXPECT_GE(std::count(calls.flushed.begin(), calls.flushed.end(), side), 1)
         << "the new file is on the disk before it takes the model's place";
     EXPECT_EQ(opened().compare(0, 6, "NO(2)\r"), 0);
