@@ -20,6 +20,7 @@
 #include "editor/shell/routing.h"
 #include "editor/shell/sq.h"
 #include "toolbox/core/memory.h"
+#include "toolbox/files/files.h"
 
 #include <mac/Aliases.h>
 #include <mac/Memory.h>
@@ -802,6 +803,12 @@ SInt16 FlSaveFile(MContext *contexte)
         } else {
             g_curResRefNum = ressources;
             file->resRefNumOut = ressources;
+            /* The file was just made and replaces the target only once
+             * whole and flushed: each resource update needs no guard of
+             * its own against a crash. */
+            err = lg_file_fork_is_new(ressources);
+            if (err != noErr)
+                afficheErreur("Fl SaveFile:the new file's fork = ", err);
             ok = FlCreateResource(contexte, file, fichier);
             if (ok) {
                 err = FSpOpenDF(&temporaire, fsRdWrPerm, &donnees);

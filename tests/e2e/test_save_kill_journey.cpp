@@ -20,9 +20,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lorvo_test {
@@ -94,6 +96,7 @@ public:
         char buf[4096];
         while (::read(fd_, buf, sizeof buf) > 0) {
         }
+        unseen_.clear();
     }
 
     /* Waits for the event (IN_CREATE, IN_DELETE, IN_MOVED_TO) on the name;
@@ -102,10 +105,20 @@ public:
     {
         return wait_until(mask, name, Clock::now() + std::chrono::milliseconds(timeout_ms), when);
     }
+    /* Events read together with the one waited for stay for the next
+     * wait: a fast save's making and removal come in one read. */
     bool wait_until(std::uint32_t mask, const std::string &name, Clock::time_point end, Clock::time_point *when)
     {
         alignas(inotify_event) char buf[4096];
         for (;;) {
+            while (!unseen_.empty()) {
+                const auto [m, n] = unseen_.front();
+                unseen_.pop_front();
+                if ((m & mask) && name == n) {
+                    *when = Clock::now();
+                    return true;
+                }
+            }
             const auto left = std::chrono::duration_cast<std::chrono::microseconds>(end - Clock::now()).count();
             if (left <= 0)
                 return false;
@@ -115,10 +128,8 @@ public:
             const ssize_t n = ::read(fd_, buf, sizeof buf);
             for (ssize_t at = 0; n > 0 && at < n;) {
                 const auto *e = reinterpret_cast<const inotify_event *>(buf + at);
-                if ((e->mask & mask) && e->len && name == e->name) {
-                    *when = Clock::now();
-                    return true;
-                }
+                if (e->len)
+                    unseen_.emplace_back(e->mask, std::string(e->name));
                 at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
             }
         }
@@ -126,6 +137,7 @@ public:
 
 private:
     int fd_ = -1;
+    std::deque<std::pair<std::uint32_t, std::string>> unseen_;
 };
 
 /* The names in a folder, "." and ".." left out. */

@@ -160,6 +160,18 @@ protected:
         const OSErr closed = FSClose(ref);
         return err != noErr ? err : closed;
     }
+    /* The two files that the exchange tests swap, made by a process of
+     * their own. */
+    void make_a_and_b()
+    {
+        ASSERT_EQ(in_child([&] {
+                      start(vol_);
+                      make_model("A", "data A", {"rsrc A"});
+                      make_model("B", "data B longer", {"rsrc B", "second"});
+                      return ::testing::Test::HasFailure() ? 1 : 0;
+                  }),
+                  0);
+    }
     /* A new file with a data fork and, when given, resources 'DATA' 1.. */
     void make_model(const std::string &name, const std::string &data, const std::vector<std::string> &resources)
     {
@@ -683,13 +695,7 @@ TEST_F(SafetyTest, AUserWhoMayNotWriteGetsErrorsAndNothingChanges)
 
 TEST_F(SafetyTest, AnExchangeKilledAtAnyStepLeavesTheOldOrTheNewFilesWhole)
 {
-    ASSERT_EQ(in_child([&] {
-                  start(vol_);
-                  make_model("A", "data A", {"rsrc A"});
-                  make_model("B", "data B longer", {"rsrc B", "second"});
-                  return ::testing::Test::HasFailure() ? 1 : 0;
-              }),
-              0);
+    ASSERT_NO_FATAL_FAILURE(make_a_and_b());
     const Tree initial = snapshot(vol_);
     struct Seen {
         std::string a, a_rsrc, b, b_rsrc;
@@ -735,6 +741,66 @@ TEST_F(SafetyTest, AnExchangeKilledAtAnyStepLeavesTheOldOrTheNewFilesWhole)
             EXPECT_FALSE(has_temporary(snapshot(vol_))) << "nothing of the exchange survives the mount";
         }
         EXPECT_TRUE(finished);
+    }
+}
+
+/* A crash while the record of an exchange is written leaves it empty or
+ * cut; no step had begun. The next mount removes it and leaves the files
+ * as they were; a file of that name that is not a record of ours stays. */
+TEST_F(SafetyTest, AnExchangeRecordCutWhileWrittenGoesAndTheFilesStay)
+{
+    ASSERT_NO_FATAL_FAILURE(make_a_and_b());
+    const Tree initial = snapshot(vol_);
+    /* A whole record: the exchange stopped at its first change of a name. */
+    std::string whole;
+    for (int step = 1; step < 80 && whole.empty(); ++step) {
+        restore(vol_, initial);
+        const int status = in_child([&] {
+            start(vol_);
+            FSSpec a = spec("A"), b = spec("B");
+            stop_at(step, true);
+            return FSpExchangeFiles(&a, &b) == noErr ? 0 : 1;
+        });
+        ASSERT_EQ(status, 42) << "the exchange ended before its record was seen";
+        Tree now = snapshot(vol_);
+        const auto record = now.find(".%lorvo-exchange.0");
+        if (record != now.end()) {
+            const std::string bytes = record->second.substr(5);
+            now.erase(record);
+            if (now == initial)
+                whole = bytes;
+        }
+        if (now != initial)
+            break;
+    }
+    ASSERT_GT(whole.size(), 8u) << "no record was written before the first step";
+    struct Case {
+        std::string bytes;
+        bool goes;
+    };
+    const std::vector<Case> cases = {
+        {"", true},
+        {whole.substr(0, 5), true},
+        {whole.substr(0, 8), true},
+        {whole.substr(0, whole.size() / 2), true},
+        {whole.substr(0, whole.size() - 1), true},
+        {"a note of the user's own", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        restore(vol_, initial);
+        write_file(vol_ + "/.%lorvo-exchange.0", c.bytes);
+        ASSERT_EQ(in_child([&] {
+                      start(vol_);
+                      FSSpec a = spec("A");
+                      FInfo info{};
+                      return FSpGetFInfo(&a, &info) == noErr ? 0 : 1;
+                  }),
+                  0);
+        Tree expected = initial;
+        if (!c.goes)
+            expected[".%lorvo-exchange.0"] = "file " + c.bytes;
+        EXPECT_EQ(snapshot(vol_), expected);
     }
 }
 

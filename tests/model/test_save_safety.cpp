@@ -5,6 +5,7 @@
  * the model. */
 #include "tests/files/safety_support.h"
 #include "tests/model/modelfiles_fixture.h"
+#include "toolbox/files/files.h"
 
 #include <sys/statvfs.h>
 #include <sys/wait.h>
@@ -108,6 +109,117 @@ TEST_F(SaveSafety, ASaveKilledAtAnyStepLeavesTheOldOrTheNewModelWhole)
         }
         EXPECT_TRUE(finished);
     }
+}
+
+/* The calls of the volume code that reach the disk during a save, each
+ * recorded by the path it names and then run. */
+struct DiskCalls {
+    std::vector<std::string> flushed, renamed;
+};
+DiskCalls *g_disk_calls = nullptr;
+
+std::string name_of_fd(int fd)
+{
+    char target[4096] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    const std::string path(target, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return path.substr(path.rfind('/') + 1);
+}
+
+std::string name_of(const char *path)
+{
+    const std::string p = path;
+    return p.substr(p.rfind('/') + 1);
+}
+
+int recording_fsync(int fd)
+{
+    g_disk_calls->flushed.push_back(name_of_fd(fd));
+    return ::fsync(fd);
+}
+
+int recording_rename(const char *from, const char *to)
+{
+    g_disk_calls->renamed.push_back(name_of(from) + " -> " + name_of(to));
+    return ::rename(from, to);
+}
+
+/* The new file of a save replaces nothing until it is whole: its resource
+ * updates are written straight into it, with no copy of its side file and
+ * no flush each, and it is flushed once before it takes the model's
+ * place. The model saved so reads back whole, and a later update of the
+ * model file itself is guarded by a copy again. */
+TEST_F(SaveSafety, TheNewFileOfASaveIsFlushedOnceAndNeverCopied)
+{
+    init();
+    ASSERT_EQ(save({"NO(1)"}), 1);
+    DiskCalls calls;
+    g_disk_calls = &calls;
+    const ux_unix_calls real = ux_sys;
+    ux_sys.fsync = recording_fsync;
+    ux_sys.rename = recording_rename;
+    const SInt16 saved = save({"NO(2)", std::string(250, 'n')});
+    ux_sys = real;
+    g_disk_calls = nullptr;
+    ASSERT_EQ(saved, 1);
+
+    /* The save writes five resources, each followed by an update. The
+     * side file is laid out anew as the file is made, as its resource map
+     * is made, as its fork first grows, and when a later second changes
+     * its dates after the fork is closed: never for an update (guarded so,
+     * the save makes more than a dozen copies). */
+    const std::string side = "%model saving 1";
+    std::size_t copies = 0;
+    for (const std::string &r : calls.renamed)
+        if (r.find(".%lorvo-new") == 0 && r.size() > side.size() &&
+            r.compare(r.size() - side.size(), side.size(), side) == 0)
+            ++copies;
+    EXPECT_LE(copies, 4u) << "a resource update of the new file made a copy of it";
+    EXPECT_GE(std::count(calls.flushed.begin(), calls.flushed.end(), side), 1)
+        << "the new file is on the disk before it takes the model's place";
+    EXPECT_EQ(opened().compare(0, 6, "NO(2)\r"), 0);
+    EXPECT_FALSE(temporaries_left());
+
+    /* Only a fork open for writing can be said to be new. */
+    FSSpec model = spec("model");
+    const SInt16 lecture = FSpOpenResFile(&model, fsRdPerm);
+    ASSERT_NE(lecture, -1);
+    EXPECT_EQ(lg_file_fork_is_new(lecture), wrPermErr);
+    CloseResFile(lecture);
+    EXPECT_EQ(lg_file_fork_is_new(lecture), rfNumErr);
+
+    /* The model file in place, opened for writing and updated, is guarded
+     * by a copy and flushed at each update as before. */
+    calls = {};
+    g_disk_calls = &calls;
+    ux_sys.fsync = recording_fsync;
+    ux_sys.rename = recording_rename;
+    FSSpec s = spec("model");
+    const SInt16 ref = FSpOpenResFile(&s, fsRdWrPerm);
+    ASSERT_NE(ref, -1);
+    const SInt16 courant = CurResFile();
+    UseResFile(ref);
+    Handle h = NewHandle(4);
+    std::memcpy(*h, "data", 4);
+    AddResource(h, 0x54455354 /* TEST */, 128, reinterpret_cast<ConstStr255Param>("\0"));
+    EXPECT_EQ(ResError(), noErr);
+    UpdateResFile(ref);
+    EXPECT_EQ(ResError(), noErr);
+    ux_sys = real;
+    g_disk_calls = nullptr;
+    CloseResFile(ref);
+    UseResFile(courant);
+    std::size_t in_place = 0;
+    for (const std::string &r : calls.renamed)
+        if (r.find(".%lorvo-new") == 0 && r.compare(r.size() - 6, 6, "%model") == 0)
+            ++in_place;
+    EXPECT_EQ(in_place, 1u) << "the update of the model file in place went to a copy";
+    EXPECT_GE(std::count_if(calls.flushed.begin(), calls.flushed.end(),
+                            [](const std::string &f) { return f.find(".%lorvo-new") == 0; }),
+              1)
+        << "the copy is on the disk before it takes the side file's place";
+    EXPECT_EQ(opened().compare(0, 6, "NO(2)\r"), 0);
 }
 
 /* On a nearly full disk the save answers -34, the model stays as it was,

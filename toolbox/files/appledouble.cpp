@@ -192,6 +192,23 @@ bool parse_header(const std::vector<unsigned char> &bytes, header *h, bool rewri
     return check_entries(*h, size, rewriting);
 }
 
+/* The bytes of a side file that its header describes, up to the place of
+ * its resource fork: all that a rewrite of the header reads and changes
+ * while the fork (the file's bulk, last) is open. A header that cannot be
+ * read so gives the whole file, for the whole-file checks. */
+bool read_before_fork(FILE *f, std::vector<unsigned char> &out)
+{
+    header h;
+    struct stat st;
+    if (!read_header(f, &h, false, true) || ::fstat(fileno(f), &st) != 0)
+        return ux_read_whole(f, out);
+    UInt64 end = kHeaderSize + h.table.size();
+    for (std::size_t i = 0; i < h.count(); ++i)
+        end = std::max<UInt64>(end, static_cast<UInt64>(h.offset(i)) + (h.id(i) == kIdResource ? 0 : h.length(i)));
+    out.resize(static_cast<std::size_t>(std::min<UInt64>(end, static_cast<UInt64>(st.st_size))));
+    return ux_pread(f, 0, out.data(), out.size());
+}
+
 /* Puts bytes into a side file image at an offset, growing it as needed. */
 void put_bytes(std::vector<unsigned char> &image, std::size_t at, const void *bytes, std::size_t n)
 {
@@ -509,7 +526,7 @@ OSErr ad_write_header(ux_cache_entry *e, ConstStr255Param comment)
     struct stat st;
     int state;
     if (open_fork) {
-        if (!ux_read_whole(open_fork, old) || ::fstat(fileno(open_fork), &st) != 0)
+        if (!read_before_fork(open_fork, old) || ::fstat(fileno(open_fork), &st) != 0)
             return ioErr;
         state = old.empty() ? 0 : 1;
     } else {

@@ -103,6 +103,18 @@ bool ux_shadowed(FILE *stream);
 OSErr ux_shadow_commit(FILE *stream, const char *path);
 OSErr ux_shadow_end(FILE *stream, const char *path);
 
+/* An open fork's stream of a new file that its program made and that
+ * replaces nothing until the program puts it in place (a save's new file):
+ * a crash leaves only that file, which the program knows for its own, and
+ * every file it would replace whole. Its changes go straight to it, with
+ * no copy (a shadow is not begun) and no flush of their own; its last
+ * close flushes it once (end: false when that flush fails). Moved: the
+ * fork's stream was opened again. */
+void ux_new_file_begin(FILE *stream);
+bool ux_new_file(FILE *stream);
+void ux_new_file_moved(FILE *from, FILE *to);
+OSErr ux_new_file_end(FILE *stream);
+
 /* Opens a path only when it names a regular file (through symbolic links):
  * a FIFO, socket, device or folder answers -1 with errno set, and is never
  * opened, so that nothing waits on it. */

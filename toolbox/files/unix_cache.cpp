@@ -157,6 +157,7 @@ void free_pair(ux_stream_pair *pair)
     for (FILE *s : {pair->rsrc, pair->data})
         if (s) {
             ux_shadow_end(s, nullptr);
+            ux_new_file_end(s);
             std::fclose(s);
         }
     free_read_ahead(pair->rsrc_ahead);
@@ -1099,6 +1100,7 @@ FILE *ux_cache_open_stream(SInt16 vrefnum, UInt32 file_id, int resource, int wri
             if (!upgraded)
                 return nullptr;
             std::fflush(stream);
+            ux_new_file_moved(stream, upgraded);
             std::fclose(stream);
             stream = upgraded;
             can_write = 1;
@@ -1139,6 +1141,7 @@ FILE *ux_cache_reopen_stream(SInt16 vrefnum, UInt32 file_id, int resource)
     if (!again)
         return nullptr;
     std::fflush(stream);
+    ux_new_file_moved(stream, again);
     std::fclose(stream);
     stream = again;
     return again;
@@ -1170,6 +1173,8 @@ OSErr ux_cache_close_stream(SInt16 vrefnum, UInt32 file_id, int resource)
         char at[kLgPathMax];
         int fork = resource;
         if (ux_shadowed(stream) && ux_shadow_end(stream, stream_path(vc, file_id, fork, at) ? at : nullptr) != noErr)
+            err = ioErr;
+        if (ux_new_file_end(stream) != noErr)
             err = ioErr;
         if (std::fclose(stream) != 0)
             err = ioErr;

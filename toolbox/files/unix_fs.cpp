@@ -26,6 +26,7 @@
  *   finishes or drops what the record says.
  * - PBFlushFile, PBFlushVol, FSClose and CloseResFile reach the disk. */
 #include "toolbox/files/files_internal.h"
+#include "toolbox/files/files.h"
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/osutil.h"
@@ -872,8 +873,9 @@ OSErr ux_file_flush(FCB *fcb)
             return ioErr;
         f->reserved = 0;
     }
-    /* Flushed as on the Mac: the bytes are on the disk when this answers. */
-    if (writable && s && ux_sys.fsync(fileno(s)) != 0)
+    /* Flushed as on the Mac: the bytes are on the disk when this answers,
+     * but for a new file's, which its last close flushes. */
+    if (writable && s && !ux_new_file(s) && ux_sys.fsync(fileno(s)) != 0)
         return ux_write_error_code(errno);
     OSErr err = ux_cache_write_cpb(spec.vRefNum, ux_entry_id(e));
     /* The fork and the header that describes it take their place together. */
@@ -1278,6 +1280,22 @@ OSErr ux_force_fstat(const FSSpec *spec)
 }
 
 } // namespace
+
+OSErr lg_file_fork_is_new(SInt16 refnum)
+{
+    FCB *fcb = nullptr;
+    if (lg_file_fcb_get_from_refnum(refnum, &fcb) != noErr)
+        return rfNumErr;
+    if (!(fcb->fcbFlags & kLgFcbWriteAccess))
+        return wrPermErr;
+    if (!fcb->fcbVPtr || lg_foreign_vcb_drive(fcb->fcbVPtr->vcbVRefNum) != &ux_vector)
+        return noErr;
+    ux_fork *f = fork_of(fcb);
+    FILE *s = f && f->has_stream ? ux_cache_find_stream(f->vrefnum, f->file_id, f->resource) : nullptr;
+    if (s)
+        ux_new_file_begin(s);
+    return noErr;
+}
 
 const foreign_vector ux_vector = {
     "Unix File System",

@@ -351,8 +351,21 @@ void recover_record(const std::string &dir, const std::string &record)
 {
     std::string bytes;
     std::vector<step> steps;
-    if (!read_small_file(record, bytes) || !parse_record(bytes, dir, record, steps))
+    if (!read_small_file(record, bytes))
         return;
+    if (!parse_record(bytes, dir, record, steps)) {
+        /* A record is whole on the disk before its first step begins: one
+         * of ours cut while it was written (empty, or our magic and less
+         * than a record), with no file under a name of its steps, tells of
+         * no step, and goes. */
+        const std::size_t n = std::min(bytes.size(), sizeof kRecordMagic);
+        bool cut = bytes.compare(0, n, kRecordMagic, n) == 0;
+        for (int i = 0; cut && i < 16; ++i)
+            cut = identity_of(record + "." + std::to_string(i)).ino == 0;
+        if (cut && ux_sys.unlink(record.c_str()) == 0)
+            ux_sync_path(dir.c_str());
+        return;
+    }
     std::vector<int> states;
     for (const step &s : steps)
         states.push_back(state_of(s));
@@ -471,7 +484,7 @@ bool copy_all(int from, int to, off_t size)
 
 OSErr ux_shadow_begin(FILE *stream, const char *path)
 {
-    if (shadow_of(stream))
+    if (shadow_of(stream) || ux_new_file(stream))
         return noErr;
     if (std::fflush(stream) != 0)
         return ux_write_error_code(errno);
@@ -506,10 +519,54 @@ bool ux_shadowed(FILE *stream)
     return shadow_of(stream) != nullptr;
 }
 
+namespace {
+
+/* The streams of forks of new files that replace nothing until their
+ * program puts them in place. Never destroyed, as the shadows. */
+std::vector<FILE *> &new_files()
+{
+    static auto *all = new std::vector<FILE *>;
+    return *all;
+}
+
+} // namespace
+
+void ux_new_file_begin(FILE *stream)
+{
+    if (!ux_new_file(stream))
+        new_files().push_back(stream);
+}
+
+bool ux_new_file(FILE *stream)
+{
+    return std::find(new_files().begin(), new_files().end(), stream) != new_files().end();
+}
+
+void ux_new_file_moved(FILE *from, FILE *to)
+{
+    for (FILE *&s : new_files())
+        if (s == from)
+            s = to;
+}
+
+OSErr ux_new_file_end(FILE *stream)
+{
+    auto it = std::find(new_files().begin(), new_files().end(), stream);
+    if (it == new_files().end())
+        return noErr;
+    new_files().erase(it);
+    if (std::fflush(stream) != 0)
+        return ux_write_error_code(errno);
+    return ux_sys.fsync(fileno(stream)) == 0 ? OSErr{noErr} : OSErr{ioErr};
+}
+
 OSErr ux_shadow_commit(FILE *stream, const char *path)
 {
     if (std::fflush(stream) != 0)
         return ux_write_error_code(errno);
+    /* A new file's changes wait for its last close's flush. */
+    if (ux_new_file(stream) && !shadow_of(stream))
+        return noErr;
     if (ux_sys.fsync(fileno(stream)) != 0)
         return ux_write_error_code(errno);
     shadow *s = shadow_of(stream);
