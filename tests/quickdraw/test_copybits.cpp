@@ -129,6 +129,79 @@ TEST_F(CopyBits24, DrawingIntoAWorldThenCopyBitsShowsItInTheWindow)
     DisposeGWorld(w);
 }
 
+/* The pattern modes drawn in software into worlds of whole-byte pixels,
+ * each pixel checked against the rule of its mode: the pattern bit at the
+ * pixel's position (inverted by the not forms) picks the foreground, the
+ * background, the inverted pixel or the pixel as it was. */
+TEST_F(CopyBits24, PatternModesInWorldsFollowTheirRulePixelByPixel)
+{
+    constexpr SInt16 kWide = 40, kHigh = 20;
+    const Pattern pat{{0x81, 0x42, 0x24, 0x18, 0xF0, 0x0F, 0x33, 0xCC}};
+    const Pattern black{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+    const Rect boxes[] = {{3, 5, 17, 30}, {1, 33, 9, 36}, {12, 0, 13, 40}};
+    for (const SInt16 depth : {8, 16, 32}) {
+        const UInt32 mask = depth == 32 ? 0xFFFFFFu : (1u << depth) - 1;
+        for (SInt16 mode = patCopy; mode <= notPatBic; ++mode) {
+            const Rect all{0, 0, kHigh, kWide};
+            GWorldPtr w = nullptr;
+            ASSERT_EQ(NewGWorld(&w, depth, &all, nullptr, nullptr, 0), noErr);
+            PixMapHandle pm = GetGWorldPixMap(w);
+            ASSERT_TRUE(LockPixels(pm));
+            CGrafPtr saved = nullptr;
+            GDHandle saved_device = nullptr;
+            GetGWorld(&saved, &saved_device);
+            SetGWorld(w, nullptr);
+            const RGBColor red{0xFFFF, 0, 0};
+            RGBForeColor(&red);
+            auto row = [&](SInt16 y) {
+                return reinterpret_cast<UInt8 *>(GetPixBaseAddr(pm)) + y * ((**pm).rowBytes & 0x3FFF);
+            };
+            /* The two pixel values, as a solid paint and an erase leave them. */
+            const Rect one{0, 0, 1, 1};
+            PenPat(&black);
+            PenMode(patCopy);
+            PaintRect(&one);
+            const UInt32 fore = lg::get_pixel(row(0), 0, depth);
+            EraseRect(&one);
+            const UInt32 back = lg::get_pixel(row(0), 0, depth);
+            ASSERT_NE(fore, back) << depth;
+            std::mt19937 rng(static_cast<unsigned>(depth * 100 + mode));
+            std::vector<UInt32> before(static_cast<std::size_t>(kWide) * kHigh);
+            for (SInt16 y = 0; y < kHigh; ++y)
+                for (SInt16 x = 0; x < kWide; ++x) {
+                    const UInt32 v = rng() & mask;
+                    before[static_cast<std::size_t>(y * kWide + x)] = v;
+                    lg::put_pixel(row(y), x, depth, v);
+                }
+            PenPat(&pat);
+            PenMode(mode);
+            for (const Rect &b : boxes)
+                PaintRect(&b);
+            SetGWorld(saved, saved_device);
+            for (SInt16 y = 0; y < kHigh; ++y)
+                for (SInt16 x = 0; x < kWide; ++x) {
+                    UInt32 want = before[static_cast<std::size_t>(y * kWide + x)];
+                    for (const Rect &b : boxes) {
+                        if (y < b.top || y >= b.bottom || x < b.left || x >= b.right)
+                            continue;
+                        bool on = (pat.pat[y & 7] >> (7 - (x & 7))) & 1;
+                        if (mode >= notPatCopy)
+                            on = !on;
+                        switch (mode & 3) {
+                        case 0: want = on ? fore : back; break;
+                        case 1: want = on ? fore : want; break;
+                        case 2: want = on ? (want ^ mask) : want; break;
+                        default: want = on ? back : want; break;
+                        }
+                    }
+                    ASSERT_EQ(lg::get_pixel(row(y), x, depth) & mask, want)
+                        << "depth " << depth << " mode " << mode << " at " << x << "," << y;
+                }
+            DisposeGWorld(w);
+        }
+    }
+}
+
 TEST_F(CopyBits24, ShapesXCannotDrawAreRasterisedInSoftware)
 {
     /* A world: patOr of a grey pen paints only under its set bits, and an
