@@ -129,19 +129,102 @@ TEST_F(CopyBits24, DrawingIntoAWorldThenCopyBitsShowsItInTheWindow)
     DisposeGWorld(w);
 }
 
+/* A world of that depth and bounds, its pixels locked, made the current
+ * port until restore(). */
+struct CurrentWorld {
+    GWorldPtr w = nullptr;
+    PixMapHandle pm = nullptr;
+    CGrafPtr saved = nullptr;
+    GDHandle saved_device = nullptr;
+    bool open(SInt16 depth, const Rect &r)
+    {
+        if (NewGWorld(&w, depth, &r, nullptr, nullptr, 0) != noErr || !w)
+            return false;
+        pm = GetGWorldPixMap(w);
+        if (!LockPixels(pm))
+            return false;
+        GetGWorld(&saved, &saved_device);
+        SetGWorld(w, nullptr);
+        return true;
+    }
+    void restore() { SetGWorld(saved, saved_device); }
+};
+
+/* The pattern modes drawn in software into worlds of whole-byte pixels,
+ * each pixel checked against the rule of its mode: the pattern bit at the
+ * pixel's position (inverted by the not forms) picks the foreground, the
+ * background, the inverted pixel or the pixel as it was. */
+TEST_F(CopyBits24, PatternModesInWorldsFollowTheirRulePixelByPixel)
+{
+    constexpr SInt16 kWide = 40, kHigh = 20;
+    const Pattern pat{{0x81, 0x42, 0x24, 0x18, 0xF0, 0x0F, 0x33, 0xCC}};
+    const Pattern black{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+    const Rect boxes[] = {{3, 5, 17, 30}, {1, 33, 9, 36}, {12, 0, 13, 40}};
+    for (const SInt16 depth : {8, 16, 32}) {
+        const UInt32 mask = depth == 32 ? 0xFFFFFFu : (1u << depth) - 1;
+        for (SInt16 mode = patCopy; mode <= notPatBic; ++mode) {
+            CurrentWorld world;
+            ASSERT_TRUE(world.open(depth, Rect{0, 0, kHigh, kWide}));
+            PixMapHandle pm = world.pm;
+            const RGBColor red{0xFFFF, 0, 0};
+            RGBForeColor(&red);
+            auto row = [&](SInt16 y) {
+                return reinterpret_cast<UInt8 *>(GetPixBaseAddr(pm)) + y * ((**pm).rowBytes & 0x3FFF);
+            };
+            /* The two pixel values, as a solid paint and an erase leave them. */
+            const Rect one{0, 0, 1, 1};
+            PenPat(&black);
+            PenMode(patCopy);
+            PaintRect(&one);
+            const UInt32 fore = lg::get_pixel(row(0), 0, depth);
+            EraseRect(&one);
+            const UInt32 back = lg::get_pixel(row(0), 0, depth);
+            ASSERT_NE(fore, back) << depth;
+            std::mt19937 rng(static_cast<unsigned>(depth * 100 + mode));
+            std::vector<UInt32> before(static_cast<std::size_t>(kWide) * kHigh);
+            for (SInt16 y = 0; y < kHigh; ++y)
+                for (SInt16 x = 0; x < kWide; ++x) {
+                    const UInt32 v = rng() & mask;
+                    before[static_cast<std::size_t>(y * kWide + x)] = v;
+                    lg::put_pixel(row(y), x, depth, v);
+                }
+            PenPat(&pat);
+            PenMode(mode);
+            for (const Rect &b : boxes)
+                PaintRect(&b);
+            world.restore();
+            for (SInt16 y = 0; y < kHigh; ++y)
+                for (SInt16 x = 0; x < kWide; ++x) {
+                    UInt32 want = before[static_cast<std::size_t>(y * kWide + x)];
+                    for (const Rect &b : boxes) {
+                        if (y < b.top || y >= b.bottom || x < b.left || x >= b.right)
+                            continue;
+                        bool on = (pat.pat[y & 7] >> (7 - (x & 7))) & 1;
+                        if (mode >= notPatCopy)
+                            on = !on;
+                        switch (mode & 3) {
+                        case 0: want = on ? fore : back; break;
+                        case 1: want = on ? fore : want; break;
+                        case 2: want = on ? (want ^ mask) : want; break;
+                        default: want = on ? back : want; break;
+                        }
+                    }
+                    ASSERT_EQ(lg::get_pixel(row(y), x, depth) & mask, want)
+                        << "depth " << depth << " mode " << mode << " at " << x << "," << y;
+                }
+            DisposeGWorld(world.w);
+        }
+    }
+}
+
 TEST_F(CopyBits24, ShapesXCannotDrawAreRasterisedInSoftware)
 {
     /* A world: patOr of a grey pen paints only under its set bits, and an
      * inversion turns every component round. */
     const Rect r{0, 0, 8, 8};
-    GWorldPtr w = nullptr;
-    ASSERT_EQ(NewGWorld(&w, 32, &r, nullptr, nullptr, 0), noErr);
-    PixMapHandle pm = GetGWorldPixMap(w);
-    ASSERT_TRUE(LockPixels(pm));
-    CGrafPtr saved = nullptr;
-    GDHandle saved_device = nullptr;
-    GetGWorld(&saved, &saved_device);
-    SetGWorld(w, nullptr);
+    CurrentWorld world;
+    ASSERT_TRUE(world.open(32, r));
+    PixMapHandle pm = world.pm;
     EraseRect(&r);
     Pattern grey{};
     for (int i = 0; i < 8; ++i)
@@ -154,14 +237,14 @@ TEST_F(CopyBits24, ShapesXCannotDrawAreRasterisedInSoftware)
     PaintRect(&top);
     const Rect bottom{4, 0, 8, 8};
     InvertRect(&bottom);
-    SetGWorld(saved, saved_device);
+    world.restore();
     for (SInt16 y = 0; y < 4; ++y)
         for (SInt16 x = 0; x < 8; ++x)
             EXPECT_EQ(world_pixel(pm, x, y), ((grey.pat[y] >> (7 - x)) & 1) ? 0xFF0000u : 0xFFFFFFu) << x << "," << y;
     for (SInt16 y = 4; y < 8; ++y)
         for (SInt16 x = 0; x < 8; ++x)
             EXPECT_EQ(world_pixel(pm, x, y), 0x000000u) << x << "," << y;
-    DisposeGWorld(w);
+    DisposeGWorld(world.w);
 
     /* A window in a mode the X server has no function for: its pixels are
      * read back, combined in memory and sent again. */

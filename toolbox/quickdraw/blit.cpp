@@ -4,6 +4,7 @@
 #include "toolbox/quickdraw/pixel_access.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -257,19 +258,54 @@ UInt32 lg_qd_rgb_pixel(const lg_qd_pixels &img, const RGBColor &rgb)
     return best;
 }
 
+namespace {
+
+/* Rows of whole pixels of type T from the first pixel p on, n pixels wide,
+ * one row every rowBytes bytes. A shape's boxes are mostly thin (frames,
+ * the rows of an oval), so a row of one pixel is one store. */
+template <typename T>
+void fill_rows(UInt8 *p, SInt32 rowBytes, SInt32 rows, SInt32 n, T value)
+{
+    if (n == 1) {
+        for (SInt32 y = 0; y < rows; ++y, p += rowBytes)
+            *reinterpret_cast<T *>(p) = value;
+        return;
+    }
+    for (SInt32 y = 0; y < rows; ++y, p += rowBytes)
+        std::fill_n(reinterpret_cast<T *>(p), n, value);
+}
+
+} // namespace
+
 void lg_qd_mem_fill(const lg_qd_pixels &dst, const Rect &rect, UInt32 value)
 {
     Rect r;
     if (!intersect(rect, dst.bounds, &r))
         return;
-    const SInt32 x0 = r.left - dst.bounds.left, n = r.right - r.left;
+    const SInt32 x0 = r.left - dst.bounds.left, n = r.right - r.left, rows = r.bottom - r.top;
+    UInt8 *first = row_of(dst, r.top);
+    /* Whole pixels of a byte or more are filled as runs, every row at once
+     * when each of them starts aligned for its pixels. */
+    if (dst.depth == 8) {
+        for (SInt32 y = 0; y < rows; ++y)
+            std::memset(first + static_cast<std::ptrdiff_t>(y) * dst.rowBytes + x0, static_cast<int>(value & 0xFF),
+                        static_cast<std::size_t>(n));
+        return;
+    }
+    const auto aligned = [&](std::size_t size) {
+        return reinterpret_cast<std::uintptr_t>(first + size * static_cast<std::size_t>(x0)) % size == 0 &&
+               dst.rowBytes % static_cast<SInt32>(size) == 0;
+    };
+    if (dst.depth == 32 && aligned(sizeof(UInt32))) {
+        fill_rows<UInt32>(first + 4 * x0, dst.rowBytes, rows, n, value);
+        return;
+    }
+    if (dst.depth == 16 && aligned(sizeof(UInt16))) {
+        fill_rows<UInt16>(first + 2 * x0, dst.rowBytes, rows, n, static_cast<UInt16>(value));
+        return;
+    }
     for (SInt32 y = r.top; y < r.bottom; ++y) {
         UInt8 *row = row_of(dst, y);
-        /* Whole pixels of a byte or more are filled as runs. */
-        if (dst.depth == 8) {
-            std::memset(row + x0, static_cast<int>(value & 0xFF), static_cast<std::size_t>(n));
-            continue;
-        }
         if (dst.depth == 32 && reinterpret_cast<std::uintptr_t>(row + 4 * x0) % alignof(UInt32) == 0) {
             std::fill_n(reinterpret_cast<UInt32 *>(row + 4 * x0), n, value);
             continue;

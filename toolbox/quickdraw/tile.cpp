@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -40,6 +42,56 @@ struct Target {
     SInt32 x0 = 0, y0 = 0;
 };
 
+/* One row of a box in a boolean pattern mode or the highlight exchange, at
+ * a depth of whole bytes per pixel: the row's 8 pattern bits decide each
+ * pixel (on(x) is bit 7 - ((x + shift) & 7) of bits), and every pixel of the
+ * span is written masked, those the pattern leaves included. A copy writes
+ * the first period of pixels and doubles it along the row. */
+template <typename T>
+void tile_row(UInt8 *row, SInt32 x1, SInt32 x2, UInt8 bits, SInt32 shift, SInt16 m, const lg_shape_ink &ink,
+              UInt32 mask)
+{
+    T *p = reinterpret_cast<T *>(row) + x1;
+    const SInt32 n = x2 - x1;
+    /* on[k] for the pixel at x1 + k, k < 8. */
+    bool on[8];
+    for (SInt32 k = 0; k < 8; ++k)
+        on[k] = (bits >> (7 - (static_cast<UInt32>(x1 + k + shift) & 7))) & 1;
+    const int op = m == 50 ? 50 : (m & 3);
+    if (op == 0) {
+        const T fore = static_cast<T>(ink.fore & mask), back = static_cast<T>(ink.back & mask);
+        if (bits == 0x00 || bits == 0xFF) {
+            std::fill_n(p, n, bits ? fore : back);
+            return;
+        }
+        const SInt32 first = std::min<SInt32>(n, 8);
+        for (SInt32 k = 0; k < first; ++k)
+            p[k] = on[k] ? fore : back;
+        for (SInt32 done = first; done < n;) {
+            const SInt32 more = std::min(done, n - done);
+            std::memcpy(p + done, p, static_cast<std::size_t>(more) * sizeof(T));
+            done += more;
+        }
+        return;
+    }
+    const T tmask = static_cast<T>(mask);
+    const T fore = static_cast<T>(ink.fore & mask), back = static_cast<T>(ink.back & mask);
+    const T hilite = static_cast<T>(ink.hilite & mask);
+    for (SInt32 k = 0; k < n; ++k) {
+        const T d = static_cast<T>(p[k] & tmask);
+        if (!on[k & 7]) {
+            p[k] = d;
+            continue;
+        }
+        switch (op) {
+        case 1: p[k] = fore; break;
+        case 2: p[k] = static_cast<T>(d ^ tmask); break;
+        case 3: p[k] = back; break;
+        default: p[k] = d == back ? hilite : d == hilite ? back : d; break;
+        }
+    }
+}
+
 /* One box of the pattern in the boolean modes, the highlight exchange,
  * and through the colour blitter for every other mode. */
 void tile_box(const Target &t, const lg_shape_box &b, const UInt8 *pat, SInt16 mode, const lg_shape_ink &ink,
@@ -52,9 +104,23 @@ void tile_box(const Target &t, const lg_shape_box &b, const UInt8 *pat, SInt16 m
     if ((m >= 8 && m <= 15) || m == 50) {
         const bool invert_pat = m >= 12 && m <= 15;
         const UInt32 mask = depth_mask(px.depth);
+        const SInt32 xl = std::max<SInt32>(r.left, 0), xr = std::min<SInt32>(r.right, px.bounds.right);
+        const bool whole_bytes = px.depth == 8 || px.depth == 16 || px.depth == 32;
         for (SInt32 y = std::max<SInt32>(r.top, 0); y < std::min<SInt32>(r.bottom, px.bounds.bottom); ++y) {
             UInt8 *row = px.base + static_cast<std::ptrdiff_t>(y) * px.rowBytes;
             const UInt8 bits = pat[static_cast<UInt32>(y + t.y0 - phaseY) & 7];
+            if (whole_bytes && xl < xr &&
+                reinterpret_cast<std::uintptr_t>(row) % static_cast<std::uintptr_t>(px.depth / 8) == 0) {
+                const UInt8 b = invert_pat ? static_cast<UInt8>(~bits) : bits;
+                const SInt32 shift = t.x0 - phaseX;
+                if (px.depth == 8)
+                    tile_row<UInt8>(row, xl, xr, b, shift, m, ink, mask);
+                else if (px.depth == 16)
+                    tile_row<UInt16>(row, xl, xr, b, shift, m, ink, mask);
+                else
+                    tile_row<UInt32>(row, xl, xr, b, shift, m, ink, mask);
+                continue;
+            }
             for (SInt32 x = std::max<SInt32>(r.left, 0); x < std::min<SInt32>(r.right, px.bounds.right); ++x) {
                 bool on = (bits >> (7 - (static_cast<UInt32>(x + t.x0 - phaseX) & 7))) & 1;
                 if (invert_pat)
@@ -131,20 +197,27 @@ void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape)
         lg_shape_free(clip);
     if (count <= 0 || !boxes)
         return;
-    std::vector<lg_shape_box> cut;
+    /* The cut boxes: a frame's four, or a few more, stay on the stack. */
+    std::array<lg_shape_box, 16> few;
+    std::vector<lg_shape_box> many;
     if (rectClip) {
-        cut.reserve(static_cast<std::size_t>(count));
+        lg_shape_box *cut = few.data();
+        if (count > static_cast<SInt32>(few.size())) {
+            many.resize(static_cast<std::size_t>(count));
+            cut = many.data();
+        }
+        SInt32 kept = 0;
         for (SInt32 i = 0; i < count; ++i) {
             const lg_shape_box &b = boxes[i];
             const lg_shape_box c{std::max(b.x1, clipBox.left), std::min(b.x2, clipBox.right), std::max(b.y1, clipBox.top),
                                  std::min(b.y2, clipBox.bottom)};
             if (c.x1 < c.x2 && c.y1 < c.y2)
-                cut.push_back(c);
+                cut[kept++] = c;
         }
-        if (cut.empty())
+        if (kept == 0)
             return;
-        boxes = cut.data();
-        count = static_cast<SInt32>(cut.size());
+        boxes = cut;
+        count = kept;
     }
 
     const BitMap *bits = lg_qd_port_bits(thePort);
@@ -199,25 +272,31 @@ void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape)
             mode = static_cast<SInt16>(mode + 8);
         break;
     }
-    lg_qd_blit_colours colours{};
-    colours.fore = lg_qd_pixel_rgb(t.px, ink->fore);
-    colours.back = lg_qd_pixel_rgb(t.px, ink->back);
-    colours.hilite = {ink->hiliteRGB[0], ink->hiliteRGB[1], ink->hiliteRGB[2]};
-    colours.op = RGBWhite;
-    if (lg_qd_is_colour_port(thePort)) {
-        auto *cp = reinterpret_cast<CGrafPtr>(thePort);
-        if (cp->grafVars && *cp->grafVars)
-            colours.op = reinterpret_cast<const GrafVars *>(*cp->grafVars)->rgbOpColor;
-    }
-    colours.colourise = false;
-
     const SInt16 m = mode & 0x7F;
+    /* The colours only the colour blitter's modes use. */
+    lg_qd_blit_colours colours{};
+    if (!((m >= 8 && m <= 15) || m == 50)) {
+        colours.fore = lg_qd_pixel_rgb(t.px, ink->fore);
+        colours.back = lg_qd_pixel_rgb(t.px, ink->back);
+        colours.hilite = {ink->hiliteRGB[0], ink->hiliteRGB[1], ink->hiliteRGB[2]};
+        colours.op = RGBWhite;
+        if (lg_qd_is_colour_port(thePort)) {
+            auto *cp = reinterpret_cast<CGrafPtr>(thePort);
+            if (cp->grafVars && *cp->grafVars)
+                colours.op = reinterpret_cast<const GrafVars *>(*cp->grafVars)->rgbOpColor;
+        }
+        colours.colourise = false;
+    }
+    /* A plain copy of an all-black or all-white pattern fills with one
+     * pixel value. */
+    const bool solid = m == 8 && (all(pat, 0xFF) || all(pat, 0x00));
+    const UInt32 solid_value = all(pat, 0xFF) ? ink->fore : ink->back;
     for (SInt32 i = 0; i < count; ++i) {
         const lg_shape_box &b = boxes[i];
-        if (m == 8 && (all(pat, 0xFF) || all(pat, 0x00))) {
+        if (solid) {
             const Rect r{static_cast<SInt16>(b.y1 - t.y0), static_cast<SInt16>(b.x1 - t.x0),
                          static_cast<SInt16>(b.y2 - t.y0), static_cast<SInt16>(b.x2 - t.x0)};
-            lg_qd_mem_fill(t.px, r, all(pat, 0xFF) ? ink->fore : ink->back);
+            lg_qd_mem_fill(t.px, r, solid_value);
             continue;
         }
         tile_box(t, b, pat, mode, *ink, ink->hOff, ink->vOff, colours);

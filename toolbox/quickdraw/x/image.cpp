@@ -13,9 +13,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -26,7 +28,9 @@ constexpr int kNodes = 25;
 constexpr std::size_t kMinimum = 256;
 constexpr std::size_t kLargest = 0x800000;
 /* The most a band of a large image copied into the segment holds. */
-constexpr std::size_t kBand = 0x80000;
+constexpr std::size_t kBand = 0x100000;
+/* How long a block's completion is awaited before a round trip is made. */
+constexpr int kCompletionWaitMs = 100;
 
 enum NodeState : int { kSpare = 0, kFree = 1, kInUse = 2, kInFlight = 3, kEnd = -1 };
 
@@ -225,6 +229,43 @@ bool init()
     return true;
 }
 
+/* The first free block that holds size bytes, or none. */
+Node *first_fit(std::size_t size)
+{
+    for (Node *n = shm.head; n && n->state != kEnd; n = n->next)
+        if (n->state == kFree && extent(n) >= size)
+            return n;
+    return nullptr;
+}
+
+/* Blocks the server has still to read would make room: their completions
+ * are awaited as they come, the oldest first, so that the server keeps
+ * drawing the later ones while a new block is filled; far cheaper than
+ * sending the image through the X connection. Should a completion not come
+ * in good time (a put the server refused), one round trip settles what is
+ * still in flight. The block found, or none. */
+Node *wait_for_room(std::size_t size)
+{
+    XFlush(shm.display);
+    const int fd = ConnectionNumber(shm.display);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCompletionWaitMs);
+    Node *n = nullptr;
+    while (!(n = first_fit(size)) && shm.flights > 0 && std::chrono::steady_clock::now() < deadline) {
+        /* What had arrived is read already (the completions taken from
+         * it): wait for more, then take the completions among it. */
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, kCompletionWaitMs) <= 0)
+            break;
+        drain_completions();
+    }
+    if (!n && shm.flights > 0) {
+        XSync(shm.display, False);
+        drain_completions();
+        n = first_fit(size);
+    }
+    return n;
+}
+
 Node *spare_node()
 {
     for (int k = 1; k <= kNodes; ++k) {
@@ -321,21 +362,14 @@ void *lg_darudivo_shm_alloc(std::size_t size)
     if (size < kMinimum || size >= shm.size - shm.in_use)
         return nullptr;
     drain_completions();
-    if (size >= shm.size - shm.in_use - shm.in_flight && shm.flights > 0) {
-        /* Blocks the server has still to read would make room: one round
-         * trip brings their completions, far cheaper than sending the
-         * image through the X connection. */
-        XSync(shm.display, False);
-        drain_completions();
-    }
-    if (size >= shm.size - shm.in_use - shm.in_flight)
+    Node *n = first_fit(size);
+    if (!n && shm.flights > 0)
+        n = wait_for_room(size);
+    if (!n)
         return nullptr;
-    Node *n = shm.head;
-    while (n && n->state != kEnd && !(n->state == kFree && extent(n) > size))
-        n = n->next;
-    if (!n || n->state == kEnd)
-        return nullptr;
-    if (Node *s = spare_node()) {
+    if (extent(n) == size) {
+        shm.in_use += size;
+    } else if (Node *s = spare_node()) {
         *s = {kFree, n->offset + size, n->next};
         n->next = s;
         shm.in_use += size;
