@@ -158,7 +158,7 @@ void ProgramJourney::SetUp()
         return;
     /* Its frames move the windows from where the program put them, take
      * the focus on a click and stand above the menu bar's titles. */
-    if (!s_.up(true))
+    if (!s_.up(with_window_manager()))
         GTEST_SKIP() << s_.why();
 }
 

@@ -70,6 +70,9 @@ bool copy_graphic_formalism(const std::string &from, const std::string &to);
 class ProgramJourney : public ModelFiles {
 protected:
     void SetUp() override;
+    /* Without it the windows stand where the program puts them, and the
+     * dialogs' items where their lists say. */
+    virtual bool with_window_manager() const { return true; }
     void start(const std::vector<std::string> &args = {});
     void quit_with_status_zero();
 

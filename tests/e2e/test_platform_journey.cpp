@@ -77,6 +77,28 @@ protected:
         return -1;
     }
 
+    /* The program started on the model, logged in, and the model connected
+     * from the Platform menu with its window in front: the platform has
+     * heard SC, OC and the OS line. The graph window, and the palette when
+     * asked for. */
+    void start_connected(TopWindow *graph, TopWindow *palette = nullptr)
+    {
+        platform_.start();
+        ASSERT_TRUE(s_.start({"-open", model_}));
+        ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
+        ASSERT_TRUE(s_.wait_window("net.root.1", graph, 30000)) << s_.names();
+        if (palette) {
+            ASSERT_TRUE(s_.wait_window("Petri nets", palette)) << s_.names();
+        }
+        ASSERT_TRUE(s_.wait_window("Lorvo", &bar_)) << s_.why();
+        ASSERT_TRUE(log_in(s_, bar_, "secret")) << s_.why();
+        ASSERT_TRUE(platform_.wait_heard("OC(")) << platform_.heard().size();
+        s_.click(graph->x + 420, graph->y + 260);
+        ASSERT_TRUE(s_.choose_menu(kPlatformMenu, kConnectModel)) << s_.why();
+        ASSERT_TRUE(platform_.wait_heard("OS(", 2, 5000)) << ::testing::PrintToString(platform_.heard());
+        sleep_ms(500);
+    }
+
     /* The pixels of a colour inside a window. */
     int count_colour(const TopWindow &w, std::uint32_t colour)
     {
@@ -253,22 +275,10 @@ TEST_F(PlatformJourney, ANodeMadeWithTheMouseReachesThePlatformAndOneItSendsShow
     platform_.on("OS(", [](const std::string &os) {
         return std::vector<std::string>{"OS(" + os.substr(3, os.find(',') - 3) + ")"};
     });
-    platform_.start();
-    ASSERT_TRUE(s_.start({"-open", model_}));
-    ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
+    /* Platform > Connect current Model: the OS line alone; the platform's
+     * answer opens the session. */
     TopWindow graph, palette;
-    ASSERT_TRUE(s_.wait_window("net.root.1", &graph, 30000)) << s_.names();
-    ASSERT_TRUE(s_.wait_window("Petri nets", &palette)) << s_.names();
-    ASSERT_TRUE(s_.wait_window("Lorvo", &bar_)) << s_.why();
-    ASSERT_TRUE(log_in(s_, bar_, "secret")) << s_.why();
-    ASSERT_TRUE(platform_.wait_heard("OC(")) << platform_.heard().size();
-
-    /* Platform > Connect current Model, the model's window in front: the
-     * OS line alone; the platform's answer opens the session. */
-    s_.click(graph.x + 420, graph.y + 260);
-    ASSERT_TRUE(s_.choose_menu(kPlatformMenu, kConnectModel)) << s_.why();
-    ASSERT_TRUE(platform_.wait_heard("OS(", 2, 5000)) << ::testing::PrintToString(platform_.heard());
-    sleep_ms(500);
+    ASSERT_NO_FATAL_FAILURE(start_connected(&graph, &palette));
     std::vector<std::string> heard = platform_.heard();
     ASSERT_EQ(heard.size(), 3u) << ::testing::PrintToString(heard);
     EXPECT_EQ(heard[2].rfind("OS(3:net,", 0), 0u) << heard[2];
@@ -338,18 +348,8 @@ TEST_F(PlatformJourney, TheLinkDroppedInASessionLeavesTheModelAndASecondLoginWor
     platform_.on("OS(", [](const std::string &os) {
         return std::vector<std::string>{"OS(" + os.substr(3, os.find(',') - 3) + ")"};
     });
-    platform_.start();
-    ASSERT_TRUE(s_.start({"-open", model_}));
-    ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
     TopWindow graph;
-    ASSERT_TRUE(s_.wait_window("net.root.1", &graph, 30000)) << s_.names();
-    ASSERT_TRUE(s_.wait_window("Lorvo", &bar_)) << s_.why();
-    ASSERT_TRUE(log_in(s_, bar_, "secret")) << s_.why();
-    ASSERT_TRUE(platform_.wait_heard("OC(")) << platform_.heard().size();
-    s_.click(graph.x + 420, graph.y + 260);
-    ASSERT_TRUE(s_.choose_menu(kPlatformMenu, kConnectModel)) << s_.why();
-    ASSERT_TRUE(platform_.wait_heard("OS(", 2, 5000)) << ::testing::PrintToString(platform_.heard());
-    sleep_ms(500);
+    ASSERT_NO_FATAL_FAILURE(start_connected(&graph));
     const std::vector<std::uint32_t> shown = s_.pixels(graph.x, graph.y, 480, 280);
     /* The console's last line of text, by the lowest row of ink in it:
      * its text is black, blue or red on a light ground. */

@@ -96,47 +96,30 @@ Paper saved_paper(const Stored &s)
     return {};
 }
 
-class ScaleJourney : public ModelFiles {
+class ScaleJourney : public ProgramJourney {
 protected:
+    bool with_window_manager() const override { return false; }
     void SetUp() override
     {
-        ModelFiles::SetUp();
-        if (HasFatalFailure())
+        ProgramJourney::SetUp();
+        if (HasFatalFailure() || IsSkipped())
             return;
-        /* No window manager: the windows stand where the program puts
-         * them, and the dialogs' items where their lists say. */
-        if (!s_.up(false))
-            GTEST_SKIP() << s_.why();
         own_ = s_.home() + "/.lorvo";
         ::mkdir(own_.c_str(), 0755);
     }
 
     /* The fixture's formalism in the program's folder, with graph windows
-     * (the textual bit taken out) whose view starts scrolled to (400, 500)
-     * of the sheet, so that a scale change has an origin to move. */
+     * whose view starts scrolled to (400, 500) of the sheet, so that a
+     * scale change has an origin to move. */
     void formalism_in_own_folder()
     {
-        ASSERT_TRUE(copy_model_file(volume_.path("prefs/petri"), own_ + "/petri"));
+        ASSERT_TRUE(copy_graphic_formalism(volume_.path("prefs/petri"), own_ + "/petri"));
         std::string formalism = read_file(own_ + "/petri");
-        for (const auto &[from, to] :
-             {std::pair<std::string, std::string>{"DO(5:petri,10:Petri nets,6)", "DO(5:petri,10:Petri nets,4)"},
-              {"WI(-1,100,40,10,300,500,0,0,16,16)", "WI(-1,100,199,9,300,500,400,500,5,5)"}}) {
-            const std::size_t at = formalism.find(from);
-            ASSERT_NE(at, std::string::npos) << from;
-            formalism.replace(at, from.size(), to);
-        }
+        const std::string from = "WI(-1,100,199,9,300,500,0,0,16,16)";
+        const std::size_t at = formalism.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        formalism.replace(at, from.size(), "WI(-1,100,199,9,300,500,400,500,5,5)");
         write_file(own_ + "/petri", formalism);
-    }
-
-    void start(const std::vector<std::string> &args = {})
-    {
-        ASSERT_TRUE(s_.start(args));
-        ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
-    }
-    void quit()
-    {
-        s_.key(console_, "super+q");
-        EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
     }
 
     /* Edit > Scale… chosen with the mouse, the number typed over the
@@ -296,9 +279,8 @@ protected:
         ASSERT_GT(paper->v, 0) << "no paper saved";
     }
 
-    E2eSession s_;
     std::string own_;
-    TopWindow console_, w_;
+    TopWindow w_;
 };
 
 TEST_F(ScaleJourney, TheScaleDialogScalesAboutTheCentreAndTheSavedModelDrawsItsPageGrid)
@@ -335,7 +317,7 @@ TEST_F(ScaleJourney, TheScaleDialogScalesAboutTheCentreAndTheSavedModelDrawsItsP
     EXPECT_EQ(apres.origineV, recentre(avant.origineV, avant.hauteur + 1, 100, 50));
     EXPECT_TRUE(grid_at(paper, apres)) << "at scale 50";
     e2e_shot(s_, "scale-journey-50");
-    quit();
+    quit_with_status_zero();
 
     /* A new run on the saved model: its window opens at the saved scale
      * and origin and draws the grid of the saved paper. */
@@ -343,7 +325,7 @@ TEST_F(ScaleJourney, TheScaleDialogScalesAboutTheCentreAndTheSavedModelDrawsItsP
     ASSERT_TRUE(s_.wait_window("scaled.root.1", &w_)) << s_.why();
     EXPECT_TRUE(grid_at(paper, apres)) << "reopened";
     e2e_shot(s_, "scale-journey-reopened");
-    quit();
+    quit_with_status_zero();
 }
 
 /* A model whose print record has an empty printable page: its window
@@ -392,7 +374,7 @@ TEST_F(ScaleJourney, AModelWhosePrintRecordHasNoPaperDrawsNoGrid)
     EXPECT_FALSE(until([&] { return !blank_band(v.largeur + 1, 120) || !blank_band(v.largeur + 1, 170); }, 3000))
         << "a grid is drawn";
     e2e_shot(s_, "scale-journey-no-paper");
-    quit();
+    quit_with_status_zero();
 }
 
 /* The date line of a model is read through the program's chain: a model
@@ -420,7 +402,7 @@ TEST_F(ScaleJourney, TheDateLineOfAModelIsTheDateItIsSavedWithWhenOnlyItsLooksCh
     ASSERT_TRUE(until([&] { return (v = view_line(stored_model(model))).found && v.echelle == 200; }, 20000))
         << "Command-S saved no new scale";
     EXPECT_EQ(date_line(stored_model(model)), old);
-    quit();
+    quit_with_status_zero();
 }
 
 /* The right arrow of the horizontal bar held with the real mouse: the
@@ -489,7 +471,7 @@ TEST_F(ScaleJourney, AHeldArrowScrollsByATenthFiveTimesThenByAFifth)
             << "origin " << o << " off the steps; seen:" << vu;
     /* Past the tenths, fifths were seen. */
     EXPECT_GT(vues.back(), attendues[6]) << vu;
-    quit();
+    quit_with_status_zero();
 }
 
 } // namespace
