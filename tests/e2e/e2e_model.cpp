@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace lorvo_test {
 
 namespace {
@@ -166,6 +168,13 @@ void ProgramJourney::start(const std::vector<std::string> &args)
 {
     ASSERT_TRUE(s_.start(args));
     ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
+}
+
+std::string ProgramJourney::program_folder()
+{
+    const std::string folder = s_.home() + "/.lorvo";
+    ::mkdir(folder.c_str(), 0755);
+    return folder;
 }
 
 void ProgramJourney::quit_with_status_zero()

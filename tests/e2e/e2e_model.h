@@ -75,6 +75,9 @@ protected:
     virtual bool with_window_manager() const { return true; }
     void start(const std::vector<std::string> &args = {});
     void quit_with_status_zero();
+    /* The program's own folder in its home, made: where it looks for
+     * formalisms first. */
+    std::string program_folder();
 
     E2eSession s_;
     TopWindow console_;

@@ -99,8 +99,7 @@ protected:
             return;
         /* The fixture's formalism, typed as one, where the open dialog
          * starts, drawn in graph windows with a palette. */
-        own_ = s_.home() + "/.lorvo";
-        ::mkdir(own_.c_str(), 0755);
+        own_ = program_folder();
         ASSERT_TRUE(copy_graphic_formalism(volume_.path("prefs/petri"), own_ + "/petri"));
     }
 

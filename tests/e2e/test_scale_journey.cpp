@@ -104,8 +104,7 @@ protected:
         ProgramJourney::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        own_ = s_.home() + "/.lorvo";
-        ::mkdir(own_.c_str(), 0755);
+        own_ = program_folder();
     }
 
     /* The fixture's formalism in the program's folder, with graph windows
