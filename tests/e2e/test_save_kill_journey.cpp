@@ -32,10 +32,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+/* The boxes beside the first, each with a sub-page of its own: enough
+ * pages that a save lasts well beyond the time the test takes to hear
+ * that it began, however loaded the machine, so that the seeded moments
+ * fall inside it. */
+constexpr int kMoreBoxes = 149;
+
 /* The main page: two places, a transition, an arc, a box with its
- * sub-page; then 29 boxes more, each with a sub-page of its own holding
- * six named places: 31 pages in all. Place #6 is the one the journey
- * moves. */
+ * sub-page; then the boxes more, each sub-page holding six named places.
+ * Place #6 is the one the journey moves. */
 std::vector<std::string> many_pages()
 {
     std::vector<std::string> lines = {
@@ -45,7 +50,7 @@ std::vector<std::string> many_pages()
         "CT(4:name,12,5:inner)", "PO(12,40,40)",            "CD(0)",
     };
     auto counted = [](const std::string &s) { return std::to_string(s.size()) + ":" + s; };
-    for (int i = 0; i < 29; ++i) {
+    for (int i = 0; i < kMoreBoxes; ++i) {
         const std::string box = std::to_string(100 + i);
         const int h = 20 + (i % 10) * 48, v = 320 + (i / 10) * 40;
         lines.push_back("CB(3:Box," + box + ",-" + std::to_string(3 + i) + ")");
@@ -190,7 +195,7 @@ protected:
         ::mkdir(folder_.c_str(), 0755);
         model_ = folder_ + "/net";
         ASSERT_TRUE(write_model(many_pages(), model_));
-        ASSERT_TRUE(make_graphic(model_, 31));
+        ASSERT_TRUE(make_graphic(model_, kMoreBoxes + 2));
     }
 
     /* A start on the model: its graph window and the formalism's palette
@@ -242,7 +247,7 @@ TEST_F(SaveKillJourney, AKillAtAnyMomentOfASaveLeavesTheOldModelOrTheNewWhole)
     const std::vector<std::string> at_right = read_model(model_);
     /* Every page is there: the sub-pages' places are described. */
     const std::string all = joined_lines(at_right);
-    for (int i = 0; i < 29; ++i)
+    for (int i = 0; i < kMoreBoxes; ++i)
         ASSERT_NE(all.find("p" + std::to_string(i) + "n5"), std::string::npos) << "page " << 3 + i << "\n" << all;
     ASSERT_NE(all.find("#6 class 1 Place12 at 260,200 "), std::string::npos) << all;
 
