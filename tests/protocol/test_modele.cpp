@@ -7,6 +7,7 @@
  * editor's own. */
 #include "tests/model/formalism_test_support.h"
 #include "tests/protocol/linked_document.h"
+#include "tests/protocol/model_lines.h"
 #include "tests/shell/graph_document.h"
 
 #include "editor/model/arc.h"
@@ -192,11 +193,6 @@ protected:
         (void)FnFinLectureFichier(1);
         return s;
     }
-    static std::vector<std::string> sorted(std::vector<std::string> v)
-    {
-        std::sort(v.begin(), v.end());
-        return v;
-    }
     std::string text_of(Objet o, const char *attribute)
     {
         for (void *p : list_elements(ObGetListText(o))) {
@@ -220,36 +216,9 @@ protected:
 
 std::vector<std::string> ModelTextModel::lines_;
 
-/* A model of one page: nodes with three-line texts and labels, arcs with
- * bend points and text ends, a box whose page is stored apart, with a port
- * linked to the port of that page. */
-const std::vector<std::string> kOnePage = {
-    "CN(5:Place,1)",
-    "CM(4:name,1,1,-12,3:one)",
-    "CM(4:name,1,2,2,3:two)",
-    "CM(4:name,1,3,3,5:three)",
-    "CT(7:comment,1,5:hello)",
-    "PO(1,100,50)",
-    "CN(5:Trans,2)",
-    "CT(4:name,2,2:t1)",
-    "PO(2,300,60)",
-    "CB(3:Box,3,-2)",
-    "CT(4:name,3,3:sub)",
-    "PO(-1,3,10,200,120,260)",
-    "CP(4:Port,4)",
-    "AP(4,3,11)",
-    "PO(4,5,205)",
-    "CA(3:Arc,5,1,2)",
-    "CT(4:name,5,3:arc)",
-    "PI(-1,5,150,70,-1)",
-    "PI(-1,5,200,90,4)",
-    "CA(3:Arc,-2,6,2,,,1,4:name,2)",
-    "CA(3:Arc,-2,7,1,4:name,1,3,,)",
-};
-
 TEST_F(ModelTextModel, ReadingBuildsNodesArcsTextsBoxesAndPositions)
 {
-    read_all(kOnePage);
+    read_all(kMainPageLines);
     EXPECT_EQ(take_errors(), std::vector<std::string>{});
     Objet n1 = object(1), a5 = object(5), a6 = object(6), a7 = object(7), b3 = object(3), p4 = object(4);
     ASSERT_TRUE(n1 && a5 && a6 && a7 && b3 && p4);
@@ -285,7 +254,7 @@ TEST_F(ModelTextModel, ReadingBuildsNodesArcsTextsBoxesAndPositions)
 
 TEST_F(ModelTextModel, APageRoundTripsThroughNewDocuments)
 {
-    read_all(kOnePage);
+    read_all(kMainPageLines);
     ASSERT_EQ(take_errors(), std::vector<std::string>{});
     std::vector<std::vector<std::string>> pages;
     Feuille *current = feuille_;
@@ -297,12 +266,10 @@ TEST_F(ModelTextModel, APageRoundTripsThroughNewDocuments)
         }
         ASSERT_EQ(take_errors(), std::vector<std::string>{}) << "round " << round;
     }
-    EXPECT_EQ(sorted(pages[0]), sorted(pages[1])) << "the first and second writings hold the same lines";
+    EXPECT_EQ(sorted_lines(pages[0]), sorted_lines(pages[1])) << "the first and second writings hold the same lines";
     EXPECT_EQ(pages[1], pages[2]) << "from the second writing on, byte for byte";
     /* The written lines hold every kind. */
-    for (const char *expected : {"CM(4:name,1,1,-13,3:one)", "CM(4:name,1,2,2,3:two)", "CM(4:name,1,3,3,5:three)",
-                                 "CB(3:Box,3,-2)", "AP(4,3,11)", "PO(-1,3,10,200,120,260)", "PI(-1,5,150,70,-1)",
-                                 "CA(3:Arc,-2,6,2,,,1,4:name,2)", "CA(3:Arc,-2,7,1,4:name,1,3,,)"})
+    for (const std::string &expected : kMainPageWritten)
         EXPECT_NE(std::find(pages[0].begin(), pages[0].end(), expected), pages[0].end()) << expected;
 }
 
@@ -556,7 +523,7 @@ TEST_F(ModelTextModel, GeneratedModelOfTenThousandNodesAndTwentyThousandArcsRoun
     ASSERT_NE(third_sheet, nullptr);
     const std::vector<std::string> third = emit(third_sheet, false);
     EXPECT_EQ(first.size(), static_cast<std::size_t>(nodes + arcs));
-    EXPECT_EQ(sorted(first), sorted(second));
+    EXPECT_EQ(sorted_lines(first), sorted_lines(second));
     EXPECT_TRUE(second == third);
 }
 

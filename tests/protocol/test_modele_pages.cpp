@@ -8,6 +8,7 @@
 #include "tests/model/fake_objets.h"
 #include "tests/model/formalism_test_support.h"
 #include "tests/protocol/fake_modele.h"
+#include "tests/protocol/model_lines.h"
 
 #include "editor/model/arc.h"
 #include "editor/model/attribut.h"
@@ -187,23 +188,7 @@ protected:
         }
         return v;
     }
-    static std::vector<std::string> sorted(std::vector<std::string> v)
-    {
-        std::sort(v.begin(), v.end());
-        return v;
-    }
     Objet object(UInt32 id, Feuille *s = nullptr) { return FeGetObjet(s ? s : sheet_, id); }
-    std::string text_of(Objet o, const char *attribute)
-    {
-        for (void *p : list_elements(ObGetListText(o))) {
-            Objet t = static_cast<Objet>(p);
-            Str255 n;
-            AtGetNomAttribut(n, ObTEGetAttribT(t));
-            if (from_pstr(n) == attribute)
-                return ObTEGetLib(t);
-        }
-        return "<none>";
-    }
 
     Formalism *formalism_ = nullptr;
     Feuille *sheet_ = nullptr;
@@ -214,32 +199,8 @@ protected:
     long long view_[2] = {};
 };
 
-/* A two-level model: nodes with three-line texts and labels, arcs with bend
- * points and text ends, a box with ports whose sub-page holds its own nodes
- * and interface ports. */
-const std::vector<std::string> kTwoLevel = {
-    "CN(5:Place,1)",
-    "CM(4:name,1,1,-12,3:one)",
-    "CM(4:name,1,2,2,3:two)",
-    "CM(4:name,1,3,3,5:three)",
-    "CT(7:comment,1,5:hello)",
-    "PO(1,100,50)",
-    "CN(5:Trans,2)",
-    "CT(4:name,2,2:t1)",
-    "PO(2,300,60)",
-    "CB(3:Box,3,-2)",
-    "CT(4:name,3,3:sub)",
-    "PO(-1,3,10,200,120,260)",
-    "CP(4:Port,4)",
-    "AP(4,3,11)",
-    "PO(4,5,205)",
-    "CA(3:Arc,5,1,2)",
-    "CT(4:name,5,3:arc)",
-    "PI(-1,5,150,70,-1)",
-    "PI(-1,5,200,90,4)",
-    "CA(3:Arc,-2,6,2,,,1,4:name,2)",
-    "CA(3:Arc,-2,7,1,4:name,1,3,,)",
-};
+/* The page of box 3 of those lines: port 11, linked to the box's port 4,
+ * and a node with its label and an arc. */
 const std::vector<std::string> kSubPage = {
     "CP(4:Port,11)",
     "CN(5:Place,12)",
@@ -250,7 +211,7 @@ const std::vector<std::string> kSubPage = {
 
 TEST_F(ModelTextPages, TwoLevelModelRoundTripsThroughTheFileForm)
 {
-    read_all(kTwoLevel);
+    read_all(kMainPageLines);
     g_objets.feuilleVue = g_modele.sousPages.at(0);
     read_all(kSubPage);
     g_objets.feuilleVue = sheet_;
@@ -269,18 +230,16 @@ TEST_F(ModelTextPages, TwoLevelModelRoundTripsThroughTheFileForm)
             current = read_file(mains.back(), g_modele.interfaces, g_modele.contenus);
         ASSERT_EQ(take_errors(), std::vector<std::string>{}) << "round " << round;
     }
-    EXPECT_EQ(sorted(mains[0]), sorted(mains[1])) << "the first and second writings hold the same lines";
+    EXPECT_EQ(sorted_lines(mains[0]), sorted_lines(mains[1])) << "the first and second writings hold the same lines";
     EXPECT_EQ(mains[1], mains[2]) << "from the second writing on, byte for byte";
     EXPECT_EQ(contents[1], contents[2]);
     EXPECT_EQ(interfaces[1], interfaces[2]);
     ASSERT_EQ(contents[0].count(2), 1u) << "the sub-page's contents are stored under its page";
-    EXPECT_EQ(sorted(split(contents[0][2])), sorted(split(contents[1][2])));
+    EXPECT_EQ(sorted_lines(split(contents[0][2])), sorted_lines(split(contents[1][2])));
     EXPECT_NE(contents[0][2].find("CT(4:name,12,5:inner)\r"), std::string::npos);
     EXPECT_EQ(interfaces[0][2], "CP(4:Port,11)\rPO(11,0,0)\r");
     /* The written lines hold every kind. */
-    for (const char *expected : {"CM(4:name,1,1,-13,3:one)", "CM(4:name,1,2,2,3:two)", "CM(4:name,1,3,3,5:three)",
-                                 "CB(3:Box,3,-2)", "AP(4,3,11)", "PO(-1,3,10,200,120,260)", "PI(-1,5,150,70,-1)",
-                                 "CA(3:Arc,-2,6,2,,,1,4:name,2)", "CA(3:Arc,-2,7,1,4:name,1,3,,)"})
+    for (const std::string &expected : kMainPageWritten)
         EXPECT_NE(std::find(mains[0].begin(), mains[0].end(), expected), mains[0].end()) << expected;
 }
 
@@ -303,7 +262,7 @@ TEST_F(ModelTextPages, APageOfSeventyThousandBytesRoundTrips)
     Feuille *again = read_file(main1, {}, {{2, page1}});
     EXPECT_EQ(take_errors(), std::vector<std::string>{});
     emit(again, false);
-    EXPECT_EQ(sorted(split(g_modele.contenus.at(2))), sorted(split(page1)));
+    EXPECT_EQ(sorted_lines(split(g_modele.contenus.at(2))), sorted_lines(split(page1)));
 }
 
 TEST_F(ModelTextPages, ModelRequestsAnswerFromLoadedAndStoredPages)
