@@ -15,6 +15,8 @@
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
 #include "editor/model/formalism.h"
+#include "editor/model/hierarchie.h"
+#include "editor/model/modelfile.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/model/objetpi.h"
@@ -31,9 +33,18 @@
 #include "editor/shell/shell.h"
 #include "editor/shell/clipboard.h"
 
+#include "tests/common/test_support.h"
+#include "toolbox/files/fs_records.h"
+#include "toolbox/print/device.h"
+#include "toolbox/ui/standard_file.h"
+
+#include <mac/Files.h>
+#include <mac/Resources.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -525,6 +536,177 @@ TEST_F(ModelTextModel, GeneratedModelOfTenThousandNodesAndTwentyThousandArcsRoun
     EXPECT_EQ(first.size(), static_cast<std::size_t>(nodes + arcs));
     EXPECT_EQ(sorted_lines(first), sorted_lines(second));
     EXPECT_TRUE(second == third);
+}
+
+/* ---- Pages stored in model files -------------------------------------------- */
+
+/* The type of a page's stored contents in a model file, 'Enon'. */
+constexpr ResType kStoredPage = 0x456E6F6E;
+
+std::string g_answer;
+const char *answer_with_path(const lg_darudivo_file_request *)
+{
+    return g_answer.c_str();
+}
+
+/* Models made from a formalism file of the test's formalism, saved as
+ * model files in a folder of the test's own through the real Save As (its
+ * file dialog answered by the host routine), and opened again from them. */
+class ModelTextStoredPages : public ModelTextModel {
+protected:
+    void SetUp() override
+    {
+        ModelTextModel::SetUp();
+        if (HasFatalFailure())
+            return;
+        /* A new document takes the default print record: the printer's
+         * driver is there, as the program's start-up installs it. */
+        lg_device_init();
+        lg_device_init_drivers();
+        /* The formalism is named, and its boxes open pages of it. */
+        std::memcpy(formalism_->nomInterne, PStr("mt").bytes, 3);
+        std::memcpy(formalism_->nomExterne, PStr("Model text").bytes, 11);
+        CfSetNomFormalism(box_, PStr("mt"));
+        MContext c{};
+        c.formalism = formalism_;
+        take_lines();
+        ASSERT_EQ(MFTransFormalism(&c, writer), noErr);
+        std::string text;
+        for (const std::string &l : take_lines())
+            text += l + "\r";
+        text += kMainWindowLine + "\r";
+        formalismFile_ = spec("formalism");
+        ASSERT_EQ(FSpCreate(&formalismFile_, kFlCreateur, kFlTypeFormalisme, 0), noErr);
+        SInt16 ref = 0;
+        ASSERT_EQ(FSpOpenDF(&formalismFile_, fsRdWrPerm, &ref), noErr);
+        SInt32 count = static_cast<SInt32>(text.size());
+        ASSERT_EQ(FSWrite(ref, &count, text.data()), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+        lg_darudivo_file_dialog_callback(&answer_with_path);
+        (void)take_console();
+    }
+    void TearDown() override
+    {
+        current_ = &contexte_;
+        for (Fichier *f : stored_)
+            (void)FiAskClose(f, nullptr);
+        stored_.clear();
+        x_pump(50);
+        lg_darudivo_file_dialog_callback(nullptr);
+        ModelTextModel::TearDown();
+    }
+    FSSpec spec(const std::string &name)
+    {
+        FSSpec s{};
+        const OSErr e = lg_darudivo_native_to_fsspec(dir_.file(name).c_str(), &s);
+        EXPECT_TRUE(e == noErr || e == fnfErr) << e;
+        return s;
+    }
+    /* The file (the formalism for a new model, or a model) read into a
+     * fresh document shown in its graph window; the lines go there. */
+    Fichier *open_file(FSSpec s, MContext *c)
+    {
+        McInitMContext(c);
+        if (FlOpenFile(c, 0, &s) != noErr)
+            return nullptr;
+        Fichier *f = McGetFichier(c);
+        if (!f)
+            return nullptr;
+        FiAddInOpenFileList(f);
+        stored_.push_back(f);
+        x_pump(100);
+        current_ = c;
+        return f;
+    }
+    void close_file(Fichier *f)
+    {
+        stored_.erase(std::remove(stored_.begin(), stored_.end(), f), stored_.end());
+        current_ = &contexte_;
+        (void)FiAskClose(f, nullptr);
+        x_pump(50);
+    }
+    /* File > Save As under the name in the test's folder: 1 when saved. */
+    SInt16 save_as(Fichier *f, const std::string &name)
+    {
+        g_answer = dir_.file(name);
+        return FlEnregistrerSous(FiGetFile(f), f);
+    }
+    /* A resource of the model file, read with the Resource Manager while
+     * no document has the file open. */
+    std::string resource(const std::string &name, ResType type, SInt16 id)
+    {
+        FSSpec s = spec(name);
+        const SInt16 ref = FSpOpenResFile(&s, fsRdPerm);
+        if (ref < 0)
+            return "<no resources>";
+        Handle h = Get1Resource(type, id);
+        std::string out = h ? std::string(*h, static_cast<std::size_t>(GetHandleSize(h))) : "<none>";
+        CloseResFile(ref);
+        return out;
+    }
+    static std::vector<std::string> split(const std::string &text)
+    {
+        std::vector<std::string> v;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = text.find('\r', at);
+            EXPECT_NE(end, std::string::npos) << "every stored line ends with a carriage return";
+            if (end == std::string::npos)
+                break;
+            v.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        return v;
+    }
+
+    TempDir dir_;
+    FSSpec formalismFile_{};
+    std::vector<Fichier *> stored_;
+};
+
+TEST_F(ModelTextStoredPages, APageOfSeventyThousandBytesRoundTrips)
+{
+    MContext a;
+    Fichier *model = open_file(formalismFile_, &a);
+    ASSERT_NE(model, nullptr) << take_console();
+    /* The test's attributes carry no justification, which reading the
+     * formalism back notes. */
+    (void)take_console();
+    /* The platform fills the box's page: it goes into the page's window. */
+    g_CommandFrom = kFromPlatform;
+    read_all({"CB(3:Box,1,-2)", "CT(4:name,1,3:sub)", "CD(1)"});
+    /* A page that never had a window line opens with the default grid,
+     * which the opening notes. */
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
+    const std::string long_name(180, 'x');
+    for (int i = 0; i < 340; i++) {
+        const std::string id = std::to_string(100 + i);
+        read_all({"CN(5:Place," + id + ")", "CT(4:name," + id + ",180:" + long_name + ")"});
+    }
+    read_all({"CD(0)"});
+    ASSERT_EQ(take_errors(), std::vector<std::string>{});
+    ASSERT_EQ(save_as(model, "model"), 1) << take_console();
+    close_file(model);
+    const std::string page = resource("model", kStoredPage, 130);
+    EXPECT_GT(page.size(), 70000u);
+    /* A saved page keeps its objects' positions: each node and each label
+     * has its line and its position's line. */
+    std::map<std::string, int> kinds;
+    for (const std::string &l : split(page))
+        kinds[l.substr(0, 2)]++;
+    EXPECT_EQ(kinds, (std::map<std::string, int>{{"CN", 340}, {"CT", 340}, {"PO", 340}, {"PT", 340}}));
+
+    MContext b;
+    Fichier *again = open_file(spec("model"), &b);
+    ASSERT_NE(again, nullptr) << take_console();
+    (void)take_console();
+    Objet box = FeGetObjet(FiGetMainPage(again), 1);
+    ASSERT_NE(box, nullptr);
+    (void)HiOpenObject(box, 1);
+    Feuille *sub = NoGetFeuille(box);
+    ASSERT_NE(sub, nullptr) << take_console();
+    EXPECT_EQ(take_errors(), std::vector<std::string>{});
+    EXPECT_EQ(sorted_lines(emit(sub)), sorted_lines(split(page)));
 }
 
 } // namespace

@@ -243,28 +243,6 @@ TEST_F(ModelTextPages, TwoLevelModelRoundTripsThroughTheFileForm)
         EXPECT_NE(std::find(mains[0].begin(), mains[0].end(), expected), mains[0].end()) << expected;
 }
 
-TEST_F(ModelTextPages, APageOfSeventyThousandBytesRoundTrips)
-{
-    read_all({"CB(3:Box,1,-2)"});
-    Feuille *sub = g_modele.sousPages.at(0);
-    g_objets.feuilleVue = sub;
-    const std::string long_name(180, 'x');
-    for (int i = 0; i < 340; i++) {
-        const std::string id = std::to_string(100 + i);
-        read_all({"CN(5:Place," + id + ")", "CT(4:name," + id + ",180:" + long_name + ")"});
-    }
-    g_objets.feuilleVue = sheet_;
-    const std::vector<std::string> main1 = emit(sheet_, false);
-    const std::string page1 = g_modele.contenus.at(2);
-    EXPECT_GT(page1.size(), 70000u);
-    EXPECT_EQ(split(page1).size(), 680u);
-    g_modele.contenus.clear();
-    Feuille *again = read_file(main1, {}, {{2, page1}});
-    EXPECT_EQ(take_errors(), std::vector<std::string>{});
-    emit(again, false);
-    EXPECT_EQ(sorted_lines(split(g_modele.contenus.at(2))), sorted_lines(split(page1)));
-}
-
 TEST_F(ModelTextPages, ModelRequestsAnswerFromLoadedAndStoredPages)
 {
     CmInit();
