@@ -35,6 +35,16 @@ inline const std::vector<std::string> kMainPageLines = {
     "CA(3:Arc,-2,7,1,4:name,1,3,,)",
 };
 
+/* The page of box 3 of those lines: port 11, linked to the box's port 4,
+ * and a node with its label and an arc. */
+inline const std::vector<std::string> kBoxPageLines = {
+    "CP(4:Port,11)",
+    "CN(5:Place,12)",
+    "CT(4:name,12,5:inner)",
+    "PO(12,40,40)",
+    "CA(3:Arc,13,11,12)",
+};
+
 /* The lines of the model's main page that every writing of it holds. */
 inline const std::vector<std::string> kMainPageWritten = {
     "CM(4:name,1,1,-13,3:one)", "CM(4:name,1,2,2,3:two)", "CM(4:name,1,3,3,5:three)",

@@ -542,6 +542,8 @@ TEST_F(ModelTextModel, GeneratedModelOfTenThousandNodesAndTwentyThousandArcsRoun
 
 /* The type of a page's stored contents in a model file, 'Enon'. */
 constexpr ResType kStoredPage = 0x456E6F6E;
+/* The type of a page's stored interface (the ports its box shows), 'Intr'. */
+constexpr ResType kStoredInterface = 0x496E7472;
 
 std::string g_answer;
 const char *answer_with_path(const lg_darudivo_file_request *)
@@ -707,6 +709,72 @@ TEST_F(ModelTextStoredPages, APageOfSeventyThousandBytesRoundTrips)
     ASSERT_NE(sub, nullptr) << take_console();
     EXPECT_EQ(take_errors(), std::vector<std::string>{});
     EXPECT_EQ(sorted_lines(emit(sub)), sorted_lines(split(page)));
+}
+
+TEST_F(ModelTextStoredPages, TwoLevelModelRoundTripsThroughModelFiles)
+{
+    MContext first;
+    Fichier *model = open_file(formalismFile_, &first);
+    ASSERT_NE(model, nullptr) << take_console();
+    (void)take_console();
+    g_CommandFrom = kFromPlatform;
+    read_all(kMainPageLines);
+    read_all({"CD(3)"});
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
+    read_all(kBoxPageLines);
+    read_all({"CD(0)"});
+    ASSERT_EQ(take_errors(), std::vector<std::string>{});
+
+    /* Each round writes the main page, saves the model under a new name,
+     * and opens what was saved; the box's page is stored apart, as its
+     * interface and its contents. */
+    std::vector<std::vector<std::string>> mains;
+    std::vector<std::string> interfaces, contents;
+    MContext contexts[3];
+    for (int round = 0; round < 3; round++) {
+        mains.push_back(emit(FiGetMainPage(model)));
+        const std::string name = "round" + std::to_string(round);
+        ASSERT_EQ(save_as(model, name), 1) << take_console();
+        close_file(model);
+        interfaces.push_back(resource(name, kStoredInterface, 130));
+        contents.push_back(resource(name, kStoredPage, 130));
+        model = open_file(spec(name), &contexts[round]);
+        ASSERT_NE(model, nullptr) << take_console();
+        (void)take_console();
+        g_CommandFrom = kFromPlatform;
+    }
+    /* The first writing was made with the box's page open: its line
+     * names the page as loaded; opened from a file, the page is stored. */
+    std::vector<std::string> opened = mains[0];
+    std::replace(opened.begin(), opened.end(), std::string("CB(3:Box,3,2)"), std::string("CB(3:Box,3,-2)"));
+    EXPECT_NE(opened, mains[0]);
+    EXPECT_EQ(sorted_lines(opened), sorted_lines(mains[1])) << "the first and second writings hold the same lines";
+    EXPECT_EQ(mains[1], mains[2]) << "from the second writing on, byte for byte";
+    EXPECT_EQ(contents[1], contents[2]);
+    EXPECT_EQ(interfaces[0], interfaces[1]);
+    EXPECT_EQ(interfaces[1], interfaces[2]);
+    EXPECT_EQ(sorted_lines(split(contents[0])), sorted_lines(split(contents[1])));
+    EXPECT_NE(contents[0].find("CT(4:name,12,5:inner)\r"), std::string::npos) << contents[0];
+    /* The interface: the page's port and its place on the page. */
+    const std::vector<std::string> interface = split(interfaces[0]);
+    ASSERT_EQ(interface.size(), 2u) << interfaces[0];
+    EXPECT_EQ(interface[0], "CP(4:Port,11)");
+    EXPECT_EQ(interface[1].rfind("PO(11,", 0), 0u) << interface[1];
+    for (const std::string &expected : kMainPageWritten)
+        EXPECT_NE(std::find(mains[1].begin(), mains[1].end(), expected), mains[1].end()) << expected;
+    /* Opened from the last file, the box's page holds what was read into
+     * it, its port linked to the box's. */
+    Objet box = FeGetObjet(FiGetMainPage(model), 3);
+    ASSERT_NE(box, nullptr);
+    (void)HiOpenObject(box, 1);
+    Feuille *page = NoGetFeuille(box);
+    ASSERT_NE(page, nullptr) << take_console();
+    Objet inner = FeGetObjet(page, 12);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(text_of(inner, "name"), "inner");
+    Objet port = FeGetObjet(FiGetMainPage(model), 4);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(list_elements(NoGetListPort(port)).size(), 1u) << "the box's port reaches the page's port";
 }
 
 } // namespace

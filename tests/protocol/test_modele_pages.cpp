@@ -199,50 +199,6 @@ protected:
     long long view_[2] = {};
 };
 
-/* The page of box 3 of those lines: port 11, linked to the box's port 4,
- * and a node with its label and an arc. */
-const std::vector<std::string> kSubPage = {
-    "CP(4:Port,11)",
-    "CN(5:Place,12)",
-    "CT(4:name,12,5:inner)",
-    "PO(12,40,40)",
-    "CA(3:Arc,13,11,12)",
-};
-
-TEST_F(ModelTextPages, TwoLevelModelRoundTripsThroughTheFileForm)
-{
-    read_all(kMainPageLines);
-    g_objets.feuilleVue = g_modele.sousPages.at(0);
-    read_all(kSubPage);
-    g_objets.feuilleVue = sheet_;
-    ASSERT_EQ(take_errors(), std::vector<std::string>{});
-
-    std::vector<std::vector<std::string>> mains;
-    std::vector<std::map<SInt16, std::string>> contents, interfaces;
-    Feuille *current = sheet_;
-    for (int round = 0; round < 3; round++) {
-        g_modele.contenus.clear();
-        g_modele.interfaces.clear();
-        mains.push_back(emit(current));
-        contents.push_back(g_modele.contenus);
-        interfaces.push_back(g_modele.interfaces);
-        if (round < 2)
-            current = read_file(mains.back(), g_modele.interfaces, g_modele.contenus);
-        ASSERT_EQ(take_errors(), std::vector<std::string>{}) << "round " << round;
-    }
-    EXPECT_EQ(sorted_lines(mains[0]), sorted_lines(mains[1])) << "the first and second writings hold the same lines";
-    EXPECT_EQ(mains[1], mains[2]) << "from the second writing on, byte for byte";
-    EXPECT_EQ(contents[1], contents[2]);
-    EXPECT_EQ(interfaces[1], interfaces[2]);
-    ASSERT_EQ(contents[0].count(2), 1u) << "the sub-page's contents are stored under its page";
-    EXPECT_EQ(sorted_lines(split(contents[0][2])), sorted_lines(split(contents[1][2])));
-    EXPECT_NE(contents[0][2].find("CT(4:name,12,5:inner)\r"), std::string::npos);
-    EXPECT_EQ(interfaces[0][2], "CP(4:Port,11)\rPO(11,0,0)\r");
-    /* The written lines hold every kind. */
-    for (const std::string &expected : kMainPageWritten)
-        EXPECT_NE(std::find(mains[0].begin(), mains[0].end(), expected), mains[0].end()) << expected;
-}
-
 TEST_F(ModelTextPages, ModelRequestsAnswerFromLoadedAndStoredPages)
 {
     CmInit();
