@@ -1,10 +1,11 @@
 /* The model as command lines, read through the whole reception chain into
  * the sheet of a real document shown in its graph window (nodes, boxes,
  * ports, arcs, bend points and labels) and written back by the writers:
- * round trips through new documents, refused lines, position commands, and
- * the model requests answered to a scripted peer. The chain, the
- * documents, the text tool, the paste and the results protocol are the
- * editor's own. */
+ * round trips through new documents and through model files saved and
+ * opened again, refused lines, position commands, and the model requests
+ * answered to a scripted peer. The chain, the documents, the model files,
+ * the text tool, the paste and the results protocol are the editor's
+ * own; a spy notes the arcs sent to the router and runs it. */
 #include "tests/model/formalism_test_support.h"
 #include "tests/protocol/linked_document.h"
 #include "tests/protocol/model_lines.h"
@@ -40,6 +41,7 @@
 
 #include <mac/Files.h>
 #include <mac/Resources.h>
+#include <mac/TextUtils.h>
 
 #include <gtest/gtest.h>
 
@@ -661,6 +663,14 @@ protected:
         return v;
     }
 
+    static std::string joined(const std::vector<std::string> &lines)
+    {
+        std::string t;
+        for (const std::string &l : lines)
+            t += l + "\n";
+        return t;
+    }
+
     TempDir dir_;
     FSSpec formalismFile_{};
     std::vector<Fichier *> stored_;
@@ -775,6 +785,167 @@ TEST_F(ModelTextStoredPages, TwoLevelModelRoundTripsThroughModelFiles)
     Objet port = FeGetObjet(FiGetMainPage(model), 4);
     ASSERT_NE(port, nullptr);
     EXPECT_EQ(list_elements(NoGetListPort(port)).size(), 1u) << "the box's port reaches the page's port";
+}
+
+TEST_F(ModelTextStoredPages, ModelRequestsRelayStoredPagesAndWalkThePageTree)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_peer());
+    MContext first;
+    Fichier *model = open_file(formalismFile_, &first);
+    ASSERT_NE(model, nullptr) << take_console();
+    (void)take_console();
+    /* The main page holds box 20, whose page (2) holds box 7, whose page
+     * (3) holds one node. */
+    g_CommandFrom = kFromPlatform;
+    read_all({"CN(5:Place,1)", "CB(3:Box,20,-2)", "CT(4:name,20,4:Innr)", "CD(20)"});
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
+    read_all({"CN(5:Place,9)", "PO(9,100,120)", "CB(3:Box,7,-3)", "CT(4:name,7,4:deep)", "CD(7)"});
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
+    read_all({"CN(5:Place,10)", "CD(0)", "CD(0)"});
+    ASSERT_EQ(take_errors(), std::vector<std::string>{});
+    ASSERT_EQ(save_as(model, "tree"), 1) << take_console();
+    close_file(model);
+
+    MContext again;
+    model = open_file(spec("tree"), &again);
+    ASSERT_NE(model, nullptr) << take_console();
+    (void)take_console();
+    (void)sent();
+    g_CommandFrom = kFromPlatform;
+    /* A page not loaded is relayed from the model file: its lines as they
+     * stand (the box line names its page as it was when saved, loaded),
+     * positions only when asked. */
+    EXPECT_EQ(line("DF(0,2,1)"), noErr);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "CB(3:Box,7,3)", "CT(4:name,7,4:deep)", "CN(5:Place,9)",
+                                                "FB()"}));
+    EXPECT_EQ(line("DF(0,2,3)"), noErr);
+    const std::vector<std::string> placed = sent();
+    ASSERT_EQ(placed.size(), 8u) << joined(placed);
+    EXPECT_EQ(placed[3].rfind("PO(7,", 0), 0u) << placed[3];
+    EXPECT_EQ(placed[4].rfind("PT(7,4:name,", 0), 0u) << placed[4];
+    EXPECT_EQ(placed[6], "PO(9,100,120)");
+    EXPECT_EQ(line("DF(0,6,1)"), -50) << "a page that cannot be read";
+    EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "FB()"})) << "its frame is still closed";
+    /* Page 0: the page tree. The root page, then each page below the box
+     * that names it, hanging from the page that holds the box; a page only
+     * stored has no name line. */
+    take_console();
+    EXPECT_EQ(line("DF(0,0,1)"), noErr);
+    Str255 root;
+    GetIndString(root, 3, 2);
+    const std::string rootName(reinterpret_cast<const char *>(root + 1), root[0]);
+    EXPECT_EQ(sent(), (std::vector<std::string>{
+                          "DB()",
+                          "CN(4:page,2)",
+                          "CT(4:name,2," + std::to_string(rootName.size()) + ":" + rootName + ")",
+                          "CT(6:pagenb,2,1:1)",
+                          "CN(4:page,3)",
+                          "CT(6:pagenb,3,1:2)",
+                          "CA(5:hlink,4,2,3)",
+                          "CT(9:boxnumber,4,2:20)",
+                          "CN(4:page,5)",
+                          "CT(6:pagenb,5,1:3)",
+                          "CA(5:hlink,6,3,5)",
+                          "CT(9:boxnumber,6,1:7)",
+                          "FB()",
+                      }));
+}
+
+TEST_F(ModelTextStoredPages, AStoredPageIsRelayedOnlyByItsModelLinesAndAPageNamedTwiceIsScannedOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_peer());
+    MContext first;
+    Fichier *model = open_file(formalismFile_, &first);
+    ASSERT_NE(model, nullptr) << take_console();
+    (void)take_console();
+    g_CommandFrom = kFromPlatform;
+    read_all({"CN(5:Place,1)", "CB(3:Box,20,-2)", "CT(4:name,20,4:Innr)", "CD(20)"});
+    read_all({"CN(5:Place,9)", "CB(3:Box,7,-3)", "CT(4:name,7,4:deep)", "CD(7)"});
+    read_all({"CN(5:Place,10)", "CD(0)", "CD(0)"});
+    take_errors();
+    ASSERT_EQ(save_as(model, "tree"), 1) << take_console();
+    close_file(model);
+    /* The file as another program could leave it: page 3 holds a line of
+     * no model kind and a box naming page 2, the page of box 20, again. */
+    {
+        FSSpec s = spec("tree");
+        const SInt16 ref = FSpOpenResFile(&s, fsRdWrPerm);
+        ASSERT_GE(ref, 0);
+        Handle h = Get1Resource(kStoredPage, 131);
+        ASSERT_NE(h, nullptr);
+        const std::string text = "CN(5:Place,10)\rPO(10,1,2)\rXX(1)\rCB(3:Box,11,-2)\r";
+        SetHandleSize(h, static_cast<Size>(text.size()));
+        std::memcpy(*h, text.data(), text.size());
+        ChangedResource(h);
+        WriteResource(h);
+        CloseResFile(ref);
+        ASSERT_EQ(ResError(), noErr);
+    }
+    MContext again;
+    model = open_file(spec("tree"), &again);
+    ASSERT_NE(model, nullptr) << take_console();
+    (void)take_console();
+    (void)sent();
+    g_CommandFrom = kFromPlatform;
+    EXPECT_EQ(line("DF(0,3,1)"), noErr);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "CN(5:Place,10)", "CB(3:Box,11,-2)", "FB()"}));
+    EXPECT_EQ(line("DF(0,3,3)"), noErr);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "CN(5:Place,10)", "PO(10,1,2)", "CB(3:Box,11,-2)", "FB()"}));
+    take_console();
+    g_CommandFrom = kFromPlatform;
+    EXPECT_EQ(line("DF(0,0,1)"), noErr);
+    EXPECT_EQ(mentions("Pr ScanBox:page reached twice, not scanned again 2"), 1);
+    Str255 root;
+    GetIndString(root, 3, 2);
+    const std::string rootName(reinterpret_cast<const char *>(root + 1), root[0]);
+    EXPECT_EQ(sent(), (std::vector<std::string>{
+                          "DB()",
+                          "CN(4:page,2)",
+                          "CT(4:name,2," + std::to_string(rootName.size()) + ":" + rootName + ")",
+                          "CT(6:pagenb,2,1:1)",
+                          "CN(4:page,3)",
+                          "CT(6:pagenb,3,1:2)",
+                          "CA(5:hlink,4,2,3)",
+                          "CT(9:boxnumber,4,2:20)",
+                          "CN(4:page,5)",
+                          "CT(6:pagenb,5,1:3)",
+                          "CA(5:hlink,6,3,5)",
+                          "CT(9:boxnumber,6,1:7)",
+                          "FB()",
+                      }))
+        << "page 2 named again from page 3 is not walked twice";
+}
+
+/* A platform request that reads a stored page hands the chain the page's
+ * lines as the model file's, and the lines after the request are still
+ * the platform's: the request must leave the origin of lines as it found
+ * it. */
+TEST_F(ModelTextStoredPages, ARequestReadingStoredPagesLeavesTheOriginOfLinesAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_peer());
+    MContext first;
+    Fichier *model = open_file(formalismFile_, &first);
+    ASSERT_NE(model, nullptr) << take_console();
+    (void)take_console();
+    g_CommandFrom = kFromPlatform;
+    read_all({"CN(5:Place,1)", "CB(3:Box,20,-2)", "CT(4:name,20,4:Innr)", "CD(20)"});
+    read_all({"CN(5:Place,9)", "CB(3:Box,7,-3)", "CT(4:name,7,4:deep)", "CD(7)"});
+    read_all({"CN(5:Place,10)", "CD(0)", "CD(0)"});
+    take_errors();
+    ASSERT_EQ(save_as(model, "tree"), 1) << take_console();
+    close_file(model);
+    MContext again;
+    model = open_file(spec("tree"), &again);
+    ASSERT_NE(model, nullptr) << take_console();
+    (void)take_console();
+    (void)sent();
+    g_CommandFrom = kFromPlatform;
+    EXPECT_EQ(line("DF(0,2,1)"), noErr);
+    EXPECT_EQ(g_CommandFrom, kFromPlatform) << "after a stored page's relay";
+    g_CommandFrom = kFromPlatform;
+    EXPECT_EQ(line("DF(0,0,1)"), noErr);
+    EXPECT_EQ(g_CommandFrom, kFromPlatform) << "after the page tree";
+    (void)sent();
 }
 
 } // namespace
