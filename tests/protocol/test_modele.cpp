@@ -787,31 +787,69 @@ TEST_F(ModelTextStoredPages, TwoLevelModelRoundTripsThroughModelFiles)
     EXPECT_EQ(list_elements(NoGetListPort(port)).size(), 1u) << "the box's port reaches the page's port";
 }
 
-TEST_F(ModelTextStoredPages, ModelRequestsRelayStoredPagesAndWalkThePageTree)
-{
-    ASSERT_NO_FATAL_FAILURE(connect_peer());
-    MContext first;
-    Fichier *model = open_file(formalismFile_, &first);
-    ASSERT_NE(model, nullptr) << take_console();
-    (void)take_console();
-    /* The main page holds box 20, whose page (2) holds box 7, whose page
-     * (3) holds one node. */
-    g_CommandFrom = kFromPlatform;
-    read_all({"CN(5:Place,1)", "CB(3:Box,20,-2)", "CT(4:name,20,4:Innr)", "CD(20)"});
-    EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
-    read_all({"CN(5:Place,9)", "PO(9,100,120)", "CB(3:Box,7,-3)", "CT(4:name,7,4:deep)", "CD(7)"});
-    EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
-    read_all({"CN(5:Place,10)", "CD(0)", "CD(0)"});
-    ASSERT_EQ(take_errors(), std::vector<std::string>{});
-    ASSERT_EQ(save_as(model, "tree"), 1) << take_console();
-    close_file(model);
+/* The main page holds box 20, whose page (2) holds box 7, whose page (3)
+ * holds one node; saved as "tree" with the link open to a peer. */
+class ModelTextPageTree : public ModelTextStoredPages {
+protected:
+    void SetUp() override
+    {
+        ModelTextStoredPages::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(connect_peer());
+        MContext first;
+        Fichier *model = open_file(formalismFile_, &first);
+        ASSERT_NE(model, nullptr) << take_console();
+        (void)take_console();
+        g_CommandFrom = kFromPlatform;
+        read_all({"CN(5:Place,1)", "CB(3:Box,20,-2)", "CT(4:name,20,4:Innr)", "CD(20)"});
+        EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
+        read_all({"CN(5:Place,9)", "PO(9,100,120)", "CB(3:Box,7,-3)", "CT(4:name,7,4:deep)", "CD(7)"});
+        EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
+        read_all({"CN(5:Place,10)", "CD(0)", "CD(0)"});
+        ASSERT_EQ(take_errors(), std::vector<std::string>{});
+        ASSERT_EQ(save_as(model, "tree"), 1) << take_console();
+        close_file(model);
+    }
+    /* The saved model opened; the peer's lines taken so far dropped. */
+    void reopen()
+    {
+        ASSERT_NE(open_file(spec("tree"), &again_), nullptr) << take_console();
+        (void)take_console();
+        (void)sent();
+        g_CommandFrom = kFromPlatform;
+    }
+    /* The page tree's answer: the root page, then each page below the box
+     * that names it, hanging from the page that holds the box; a page only
+     * stored has no name line. */
+    static std::vector<std::string> tree()
+    {
+        Str255 root;
+        GetIndString(root, 3, 2);
+        const std::string rootName(reinterpret_cast<const char *>(root + 1), root[0]);
+        return {
+            "DB()",
+            "CN(4:page,2)",
+            "CT(4:name,2," + std::to_string(rootName.size()) + ":" + rootName + ")",
+            "CT(6:pagenb,2,1:1)",
+            "CN(4:page,3)",
+            "CT(6:pagenb,3,1:2)",
+            "CA(5:hlink,4,2,3)",
+            "CT(9:boxnumber,4,2:20)",
+            "CN(4:page,5)",
+            "CT(6:pagenb,5,1:3)",
+            "CA(5:hlink,6,3,5)",
+            "CT(9:boxnumber,6,1:7)",
+            "FB()",
+        };
+    }
 
-    MContext again;
-    model = open_file(spec("tree"), &again);
-    ASSERT_NE(model, nullptr) << take_console();
-    (void)take_console();
-    (void)sent();
-    g_CommandFrom = kFromPlatform;
+    MContext again_;
+};
+
+TEST_F(ModelTextPageTree, ModelRequestsRelayStoredPagesAndWalkThePageTree)
+{
+    ASSERT_NO_FATAL_FAILURE(reopen());
     /* A page not loaded is relayed from the model file: its lines as they
      * stand (the box line names its page as it was when saved, loaded),
      * positions only when asked. */
@@ -826,45 +864,13 @@ TEST_F(ModelTextStoredPages, ModelRequestsRelayStoredPagesAndWalkThePageTree)
     EXPECT_EQ(placed[6], "PO(9,100,120)");
     EXPECT_EQ(line("DF(0,6,1)"), -50) << "a page that cannot be read";
     EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "FB()"})) << "its frame is still closed";
-    /* Page 0: the page tree. The root page, then each page below the box
-     * that names it, hanging from the page that holds the box; a page only
-     * stored has no name line. */
-    take_console();
+    g_CommandFrom = kFromPlatform;
     EXPECT_EQ(line("DF(0,0,1)"), noErr);
-    Str255 root;
-    GetIndString(root, 3, 2);
-    const std::string rootName(reinterpret_cast<const char *>(root + 1), root[0]);
-    EXPECT_EQ(sent(), (std::vector<std::string>{
-                          "DB()",
-                          "CN(4:page,2)",
-                          "CT(4:name,2," + std::to_string(rootName.size()) + ":" + rootName + ")",
-                          "CT(6:pagenb,2,1:1)",
-                          "CN(4:page,3)",
-                          "CT(6:pagenb,3,1:2)",
-                          "CA(5:hlink,4,2,3)",
-                          "CT(9:boxnumber,4,2:20)",
-                          "CN(4:page,5)",
-                          "CT(6:pagenb,5,1:3)",
-                          "CA(5:hlink,6,3,5)",
-                          "CT(9:boxnumber,6,1:7)",
-                          "FB()",
-                      }));
+    EXPECT_EQ(sent(), tree());
 }
 
-TEST_F(ModelTextStoredPages, AStoredPageIsRelayedOnlyByItsModelLinesAndAPageNamedTwiceIsScannedOnce)
+TEST_F(ModelTextPageTree, AStoredPageIsRelayedOnlyByItsModelLinesAndAPageNamedTwiceIsScannedOnce)
 {
-    ASSERT_NO_FATAL_FAILURE(connect_peer());
-    MContext first;
-    Fichier *model = open_file(formalismFile_, &first);
-    ASSERT_NE(model, nullptr) << take_console();
-    (void)take_console();
-    g_CommandFrom = kFromPlatform;
-    read_all({"CN(5:Place,1)", "CB(3:Box,20,-2)", "CT(4:name,20,4:Innr)", "CD(20)"});
-    read_all({"CN(5:Place,9)", "CB(3:Box,7,-3)", "CT(4:name,7,4:deep)", "CD(7)"});
-    read_all({"CN(5:Place,10)", "CD(0)", "CD(0)"});
-    take_errors();
-    ASSERT_EQ(save_as(model, "tree"), 1) << take_console();
-    close_file(model);
     /* The file as another program could leave it: page 3 holds a line of
      * no model kind and a box naming page 2, the page of box 20, again. */
     {
@@ -881,12 +887,7 @@ TEST_F(ModelTextStoredPages, AStoredPageIsRelayedOnlyByItsModelLinesAndAPageName
         CloseResFile(ref);
         ASSERT_EQ(ResError(), noErr);
     }
-    MContext again;
-    model = open_file(spec("tree"), &again);
-    ASSERT_NE(model, nullptr) << take_console();
-    (void)take_console();
-    (void)sent();
-    g_CommandFrom = kFromPlatform;
+    ASSERT_NO_FATAL_FAILURE(reopen());
     EXPECT_EQ(line("DF(0,3,1)"), noErr);
     EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "CN(5:Place,10)", "CB(3:Box,11,-2)", "FB()"}));
     EXPECT_EQ(line("DF(0,3,3)"), noErr);
@@ -895,51 +896,16 @@ TEST_F(ModelTextStoredPages, AStoredPageIsRelayedOnlyByItsModelLinesAndAPageName
     g_CommandFrom = kFromPlatform;
     EXPECT_EQ(line("DF(0,0,1)"), noErr);
     EXPECT_EQ(mentions("Pr ScanBox:page reached twice, not scanned again 2"), 1);
-    Str255 root;
-    GetIndString(root, 3, 2);
-    const std::string rootName(reinterpret_cast<const char *>(root + 1), root[0]);
-    EXPECT_EQ(sent(), (std::vector<std::string>{
-                          "DB()",
-                          "CN(4:page,2)",
-                          "CT(4:name,2," + std::to_string(rootName.size()) + ":" + rootName + ")",
-                          "CT(6:pagenb,2,1:1)",
-                          "CN(4:page,3)",
-                          "CT(6:pagenb,3,1:2)",
-                          "CA(5:hlink,4,2,3)",
-                          "CT(9:boxnumber,4,2:20)",
-                          "CN(4:page,5)",
-                          "CT(6:pagenb,5,1:3)",
-                          "CA(5:hlink,6,3,5)",
-                          "CT(9:boxnumber,6,1:7)",
-                          "FB()",
-                      }))
-        << "page 2 named again from page 3 is not walked twice";
+    EXPECT_EQ(sent(), tree()) << "page 2 named again from page 3 is not walked twice";
 }
 
 /* A platform request that reads a stored page hands the chain the page's
  * lines as the model file's, and the lines after the request are still
  * the platform's: the request must leave the origin of lines as it found
  * it. */
-TEST_F(ModelTextStoredPages, ARequestReadingStoredPagesLeavesTheOriginOfLinesAsItWas)
+TEST_F(ModelTextPageTree, ARequestReadingStoredPagesLeavesTheOriginOfLinesAsItWas)
 {
-    ASSERT_NO_FATAL_FAILURE(connect_peer());
-    MContext first;
-    Fichier *model = open_file(formalismFile_, &first);
-    ASSERT_NE(model, nullptr) << take_console();
-    (void)take_console();
-    g_CommandFrom = kFromPlatform;
-    read_all({"CN(5:Place,1)", "CB(3:Box,20,-2)", "CT(4:name,20,4:Innr)", "CD(20)"});
-    read_all({"CN(5:Place,9)", "CB(3:Box,7,-3)", "CT(4:name,7,4:deep)", "CD(7)"});
-    read_all({"CN(5:Place,10)", "CD(0)", "CD(0)"});
-    take_errors();
-    ASSERT_EQ(save_as(model, "tree"), 1) << take_console();
-    close_file(model);
-    MContext again;
-    model = open_file(spec("tree"), &again);
-    ASSERT_NE(model, nullptr) << take_console();
-    (void)take_console();
-    (void)sent();
-    g_CommandFrom = kFromPlatform;
+    ASSERT_NO_FATAL_FAILURE(reopen());
     EXPECT_EQ(line("DF(0,2,1)"), noErr);
     EXPECT_EQ(g_CommandFrom, kFromPlatform) << "after a stored page's relay";
     g_CommandFrom = kFromPlatform;
