@@ -1,194 +1,211 @@
 /* The model as command lines, read through the whole reception chain into
- * real sheets, nodes, boxes, ports, arcs and labels, and written back by
- * the writers; round trips, refused lines and position commands. */
-#include "tests/model/fake_objets.h"
+ * the sheet of a real document shown in its graph window (nodes, boxes,
+ * ports, arcs, bend points and labels) and written back by the writers:
+ * round trips through new documents and through model files saved and
+ * opened again, refused lines, position commands, and the model requests
+ * answered to a scripted peer. The chain, the documents, the model files,
+ * the text tool, the paste and the results protocol are the editor's
+ * own; a spy notes the arcs sent to the router and runs it. */
 #include "tests/model/formalism_test_support.h"
-#include "tests/protocol/fake_modele.h"
+#include "tests/protocol/linked_document.h"
+#include "tests/protocol/model_lines.h"
+#include "tests/shell/graph_document.h"
 
 #include "editor/model/arc.h"
 #include "editor/model/attribut.h"
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
 #include "editor/model/formalism.h"
+#include "editor/model/hierarchie.h"
+#include "editor/model/modelfile.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/model/objetpi.h"
 #include "editor/model/objette.h"
-#include "editor/model/suppression.h"
+#include "editor/model/projet.h"
+#include "editor/model/texttool.h"
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/modele.h"
 #include "editor/protocol/reception.h"
 #include "editor/protocol/resultats.h"
-#include "editor/shell/debug.h"
+#include "editor/protocol/services.h"
+#include "editor/protocol/questions.h"
+#include "editor/shell/shell.h"
+#include "editor/shell/clipboard.h"
 
+#include "tests/common/test_support.h"
+#include "toolbox/files/fs_records.h"
+#include "toolbox/print/device.h"
+#include "toolbox/ui/standard_file.h"
+
+#include <mac/Files.h>
+#include <mac/Resources.h>
 #include <mac/TextUtils.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <cstring>
 #include <string>
 #include <vector>
 
+/* The arcs the router is asked to route, noted before the router runs. */
+std::vector<UInt32> g_routed;
+
+extern "C" {
+void __real__Z10Rt1RoutagePPc(Objet arc);
+void __wrap__Z10Rt1RoutagePPc(Objet arc)
+{
+    g_routed.push_back(ObGetIdent(arc));
+    __real__Z10Rt1RoutagePPc(arc);
+}
+}
+
 namespace lorvo_test {
 namespace {
 
-class ModelTextModel : public FormalismFixture {
+class ModelTextModel : public LinkedDocument {
 protected:
     void SetUp() override
     {
-        FormalismFixture::SetUp();
-        g_objets = ObjetsFakes{};
-        g_modele = ModeleFakes{};
-        g_ToFile = 0;
-        g_ToClipboard = 0;
-        g_ReverseApply = 0;
-        ObInit();
-        SuInit();
-        PrInit();
-        formalism_ = MFNewFormalism();
-        ASSERT_NE(formalism_, nullptr);
-        node_ = type(CfCreerTypeObjetNC(kCfNoeud, 1, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Place");
+        LinkedDocument::SetUp();
+        if (HasFatalFailure())
+            return;
+        node_ = type(CfCreerTypeObjetNC(kCfNoeud, 1, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Place", 0);
         CfSetTaille(node_, Point{40, 60});
         CfSetCentre(node_, Point{20, 30});
-        box_ = type(CfCreerTypeObjetNC(kCfBoite, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Box");
+        box_ = type(CfCreerTypeObjetNC(kCfBoite, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Box", 0);
         CfSetTaille(box_, Point{50, 80});
-        port_ = type(CfCreerTypeObjetNC(kCfPort, 3, 3, 0, 1, 2, 0, 0, 0, 2, 2, 2, 2), "Port");
+        port_ = plain(CfCreerTypeObjetNC(kCfPort, 3, 3, 0, 1, 2, 0, 0, 0, 2, 2, 2, 2), "Port");
         CfSetTaille(port_, Point{8, 8});
-        pi_ = type(CfCreerTypeObjetNC(kCfPI, 4, 1, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Bend");
+        pi_ = plain(CfCreerTypeObjetNC(kCfPI, 4, 1, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Bend");
         CfSetTaille(pi_, Point{4, 4});
         CfSetCentre(pi_, Point{2, 2});
-        arc_ = type(CfCreerTypeObjetCO(5, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0), "Arc");
-        trans_ = type(CfCreerTypeObjetNC(kCfNoeud, 6, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Trans");
-        g_modele.typeTexte = CfGetTypeObjet(MFGetListeTypeObjet(formalism_), kCfTexte);
-        ASSERT_NE(g_modele.typeTexte, nullptr);
+        arc_ = plain(CfCreerTypeObjetCO(5, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0), "Arc");
+        trans_ = type(CfCreerTypeObjetNC(kCfNoeud, 6, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Trans", 0);
         for (TypeObjet *t : {node_, box_, port_, arc_, trans_}) {
             attribute(t, "name", kAtNomi | kAtASauvegarder | kAtTransmit, nullptr);
             attribute(t, "comment", kAtCommentaire | kAtASauvegarder | kAtTransmit, nullptr);
         }
-        sheet_ = make_sheet();
-        g_objets.feuilleVue = sheet_;
-        context_.fenetre = reinterpret_cast<Fenetre *>(&view_);
-        context_.formalism = formalism_;
+        /* The text tool's measuring port, which labels are measured in,
+         * made as start-up makes it. */
+        TtInit();
+        ASSERT_NO_FATAL_FAILURE(open_document());
+        g_ToFile = 0;
         g_CommandFrom = kFromFile;
+        lines_.clear();
+        (void)take_console();
     }
     void TearDown() override
     {
         g_CommandFrom = kFromUser;
         g_ToFile = 0;
-        free_sheets();
-        liberer_modele();
-        FormalismFixture::TearDown();
-    }
-    void free_sheets()
-    {
-        /* Sub-pages first; the first sheet owns the formalism, the others
-         * only share it. */
-        for (Feuille *s : g_modele.sousPages)
-            FeFree(s);
-        g_modele.sousPages.clear();
-        for (std::size_t i = sheets_.size(); i-- > 0;) {
-            if (i > 0)
-                sheets_[i]->formalism = nullptr;
-            FeFree(sheets_[i]);
+        if (session_) {
+            Liste *l = PjGetCurrentTeteQuestion();
+            QuDisconnect(l);
+            QuFree(l);
+            ReDisposeResultFromFichier(nullptr, fichier_, 0);
         }
-        sheets_.clear();
+        /* The first document's sheet owns the formalism; the others only
+         * share it. */
+        for (Fichier *f : others_) {
+            if (Feuille *s = FiGetMainPage(f))
+                s->formalism = nullptr;
+            close_graph_document(f);
+        }
+        others_.clear();
+        LinkedDocument::TearDown();
     }
-    TypeObjet *type(TypeObjet *t, const std::string &name)
+    /* The platform's session of the document opened as the platform
+     * opens it, so that it can declare questions whose answers come back
+     * into the document. */
+    void open_session()
+    {
+        SqEnvironInit();
+        MDInit();
+        PjOC();
+        FiActive(fichier_);
+        (void)PjDoMenuPlatform(5);
+        Str255 nom;
+        FiGetNom(nom, fichier_);
+        const std::string n = from_p(nom);
+        g_CommandFrom = kFromPlatform;
+        ASSERT_EQ(line("OS(" + std::to_string(n.size()) + ":" + n + ")"), noErr) << take_console();
+        ASSERT_EQ(PjGetConnectedFichier(), fichier_);
+        session_ = true;
+    }
+    /* A type drawn by its class's own procedure (arcs and bend points
+     * have no box shape), in the palette's group. */
+    TypeObjet *plain(TypeObjet *t, const std::string &name)
     {
         EXPECT_NE(t, nullptr);
         CfSetNomType(t, PStr(name));
         CfSetNomExterneType(t, PStr(name));
+        CfCreerCaract(t, Point{0, 0}, Point{0, 0}, CfCreerMiseValeur(), CfCreerMiseValeur(), nullptr);
         MFAttachToGroup(formalism_, t, 0);
         return t;
     }
-    void attribute(TypeObjet *t, const std::string &name, UInt16 flags, const char *def)
-    {
-        AttributT *at = AtCreerAttributT(PStr(name), name.data(), static_cast<SInt32>(name.size()), "c", 1, def,
-                                         def ? static_cast<SInt32>(std::strlen(def)) : 0, 0, flags);
-        CfAddAttributT(t, at);
-    }
-    Feuille *make_sheet()
-    {
-        PStr title("Doc");
-        Point where = {40, 40};
-        SInt16 g1 = 8, g2 = 8;
-        Feuille *s = FeCreerRacine(reinterpret_cast<Fichier *>(&document_), title, PStr("Page"), formalism_,
-                                   nullptr, 100, nullptr, &where, &g1, &g2, 1);
-        EXPECT_NE(s, nullptr);
-        sheets_.push_back(s);
-        return s;
-    }
+    /* The line through the chain into the current document, from where
+     * g_CommandFrom says. */
     OSErr line(const std::string &l)
     {
         std::vector<char> exact(l.begin(), l.end());
-        return DaReceptionMessage(&context_, exact.data(), static_cast<SInt32>(exact.size()));
+        return DaReceptionMessage(current_, exact.data(), static_cast<SInt32>(exact.size()));
     }
     void read_all(const std::vector<std::string> &lines)
     {
         for (const std::string &l : lines)
-            EXPECT_EQ(line(l), noErr) << l;
+            EXPECT_EQ(line(l), noErr) << l << "\n" << take_console();
     }
-    /* The file form of the sheet: its lines, and its sub-pages' texts in
-     * the fake file. */
+    static void writer(MContext *, const char *texte, SInt32 longueur)
+    {
+        lines_.emplace_back(texte, static_cast<std::size_t>(longueur));
+    }
+    std::vector<std::string> take_lines()
+    {
+        std::vector<std::string> r;
+        r.swap(lines_);
+        return r;
+    }
+    /* Error messages of the console since the last take, without "### ". */
+    std::vector<std::string> take_errors() { return errors_of(take_messages()); }
+    /* The file form of the sheet's own page, as the writers give it. */
     std::vector<std::string> emit(Feuille *s, bool positions = true)
     {
         take_lines();
         g_ToFile = 1;
-        EXPECT_EQ(PrTransObjets(&context_, writer, s, positions), noErr);
+        EXPECT_EQ(PrTransObjets(current_, writer, s, positions), noErr);
         g_ToFile = 0;
         return take_lines();
     }
-    /* Reads a file form into a fresh sheet: the main page's lines, then
-     * each sub-page's interface and contents inside its sub-sheet, as a
-     * document reader opens them. */
-    Feuille *read_file(const std::vector<std::string> &lines, std::map<SInt16, std::string> interfaces,
-                       std::map<SInt16, std::string> contents)
+    /* The lines read into a new document of the formalism, shown in a
+     * window of its own as a model file's reading shows it; its sheet. */
+    Feuille *read_into_new_document(const std::vector<std::string> &lines)
     {
-        std::set<Feuille *> done(g_modele.sousPages.begin(), g_modele.sousPages.end());
-        Feuille *s = make_sheet();
-        g_objets.feuilleVue = s;
+        auto context = std::make_unique<MContext>();
+        Fichier *f = nullptr;
+        Fenetre *v = nullptr;
+        Feuille *s = nullptr;
+        open_graph_document(formalism_, &f, context.get(), &v, &s, "Copy" + std::to_string(others_.size()));
+        if (f)
+            others_.push_back(f);
+        if (!s)
+            return nullptr;
+        FiFinRoutage(f, s);
+        /* The window line was no model file's: the note of it is the
+         * opening's, as for the first document. */
+        (void)take_console();
+        current_ = context.get();
+        contexts_.push_back(std::move(context));
+        const UInt8 from = g_CommandFrom;
+        g_CommandFrom = kFromFile;
         read_all(lines);
-        bool more = true;
-        while (more) {
-            more = false;
-            for (Feuille *sub : std::vector<Feuille *>(g_modele.sousPages)) {
-                if (done.count(sub))
-                    continue;
-                done.insert(sub);
-                more = true;
-                const SInt16 page = static_cast<SInt16>(FeGetNoPage(sub));
-                g_objets.feuilleVue = sub;
-                read_all(split(interfaces[page]));
-                read_all(split(contents[page]));
-            }
-        }
-        g_objets.feuilleVue = s;
+        g_CommandFrom = from;
+        (void)FnFinLectureFichier(1);
         return s;
     }
-    static std::vector<std::string> split(const std::string &text)
-    {
-        std::vector<std::string> v;
-        std::size_t at = 0;
-        while (at < text.size()) {
-            std::size_t end = text.find('\r', at);
-            EXPECT_NE(end, std::string::npos) << "every collected line ends with a carriage return";
-            if (end == std::string::npos)
-                break;
-            v.push_back(text.substr(at, end - at));
-            at = end + 1;
-        }
-        return v;
-    }
-    static std::vector<std::string> sorted(std::vector<std::string> v)
-    {
-        std::sort(v.begin(), v.end());
-        return v;
-    }
-    Objet object(UInt32 id, Feuille *s = nullptr) { return FeGetObjet(s ? s : sheet_, id); }
     std::string text_of(Objet o, const char *attribute)
     {
         for (void *p : list_elements(ObGetListText(o))) {
@@ -201,52 +218,20 @@ protected:
         return "<none>";
     }
 
-    Formalism *formalism_ = nullptr;
-    Feuille *sheet_ = nullptr;
-    std::vector<Feuille *> sheets_;
     TypeObjet *node_ = nullptr, *box_ = nullptr, *port_ = nullptr, *pi_ = nullptr, *arc_ = nullptr,
               *trans_ = nullptr;
-    long long document_[2] = {};
-    long long view_[2] = {};
+    MContext *current_ = &contexte_;
+    bool session_ = false;
+    std::vector<Fichier *> others_;
+    std::vector<std::unique_ptr<MContext>> contexts_;
+    static std::vector<std::string> lines_;
 };
 
-/* A two-level model: nodes with three-line texts and labels, arcs with bend
- * points and text ends, a box with ports whose sub-page holds its own nodes
- * and interface ports. */
-const std::vector<std::string> kTwoLevel = {
-    "CN(5:Place,1)",
-    "CM(4:name,1,1,-12,3:one)",
-    "CM(4:name,1,2,2,3:two)",
-    "CM(4:name,1,3,3,5:three)",
-    "CT(7:comment,1,5:hello)",
-    "PO(1,100,50)",
-    "CN(5:Trans,2)",
-    "CT(4:name,2,2:t1)",
-    "PO(2,300,60)",
-    "CB(3:Box,3,-2)",
-    "CT(4:name,3,3:sub)",
-    "PO(-1,3,10,200,120,260)",
-    "CP(4:Port,4)",
-    "AP(4,3,11)",
-    "PO(4,5,205)",
-    "CA(3:Arc,5,1,2)",
-    "CT(4:name,5,3:arc)",
-    "PI(-1,5,150,70,-1)",
-    "PI(-1,5,200,90,4)",
-    "CA(3:Arc,-2,6,2,,,1,4:name,2)",
-    "CA(3:Arc,-2,7,1,4:name,1,3,,)",
-};
-const std::vector<std::string> kSubPage = {
-    "CP(4:Port,11)",
-    "CN(5:Place,12)",
-    "CT(4:name,12,5:inner)",
-    "PO(12,40,40)",
-    "CA(3:Arc,13,11,12)",
-};
+std::vector<std::string> ModelTextModel::lines_;
 
 TEST_F(ModelTextModel, ReadingBuildsNodesArcsTextsBoxesAndPositions)
 {
-    read_all(kTwoLevel);
+    read_all(kMainPageLines);
     EXPECT_EQ(take_errors(), std::vector<std::string>{});
     Objet n1 = object(1), a5 = object(5), a6 = object(6), a7 = object(7), b3 = object(3), p4 = object(4);
     ASSERT_TRUE(n1 && a5 && a6 && a7 && b3 && p4);
@@ -277,78 +262,42 @@ TEST_F(ModelTextModel, ReadingBuildsNodesArcsTextsBoxesAndPositions)
     }, reinterpret_cast<std::intptr_t>(&pis));
     ASSERT_EQ(pis.size(), 2u);
     EXPECT_EQ(ObPIGetArrondi(pis[1]) == 4 || ObPIGetArrondi(pis[0]) == 4, true);
-    EXPECT_EQ(sheet_->dernierIdent, 7u);
+    EXPECT_EQ(feuille_->dernierIdent, 7u);
 }
 
-TEST_F(ModelTextModel, TwoLevelModelRoundTripsThroughTheFileForm)
+TEST_F(ModelTextModel, APageRoundTripsThroughNewDocuments)
 {
-    read_all(kTwoLevel);
-    g_objets.feuilleVue = g_modele.sousPages.at(0);
-    read_all(kSubPage);
-    g_objets.feuilleVue = sheet_;
+    read_all(kMainPageLines);
     ASSERT_EQ(take_errors(), std::vector<std::string>{});
-
-    std::vector<std::vector<std::string>> mains;
-    std::vector<std::map<SInt16, std::string>> contents, interfaces;
-    Feuille *current = sheet_;
+    std::vector<std::vector<std::string>> pages;
+    Feuille *current = feuille_;
     for (int round = 0; round < 3; round++) {
-        g_modele.contenus.clear();
-        g_modele.interfaces.clear();
-        mains.push_back(emit(current));
-        contents.push_back(g_modele.contenus);
-        interfaces.push_back(g_modele.interfaces);
-        if (round < 2)
-            current = read_file(mains.back(), g_modele.interfaces, g_modele.contenus);
+        pages.push_back(emit(current));
+        if (round < 2) {
+            current = read_into_new_document(pages.back());
+            ASSERT_NE(current, nullptr);
+        }
         ASSERT_EQ(take_errors(), std::vector<std::string>{}) << "round " << round;
     }
-    EXPECT_EQ(sorted(mains[0]), sorted(mains[1])) << "the first and second writings hold the same lines";
-    EXPECT_EQ(mains[1], mains[2]) << "from the second writing on, byte for byte";
-    EXPECT_EQ(contents[1], contents[2]);
-    EXPECT_EQ(interfaces[1], interfaces[2]);
-    ASSERT_EQ(contents[0].count(2), 1u) << "the sub-page's contents are stored under its page";
-    EXPECT_EQ(sorted(split(contents[0][2])), sorted(split(contents[1][2])));
-    EXPECT_NE(contents[0][2].find("CT(4:name,12,5:inner)\r"), std::string::npos);
-    EXPECT_EQ(interfaces[0][2], "CP(4:Port,11)\rPO(11,0,0)\r");
+    EXPECT_EQ(sorted_lines(pages[0]), sorted_lines(pages[1])) << "the first and second writings hold the same lines";
+    EXPECT_EQ(pages[1], pages[2]) << "from the second writing on, byte for byte";
     /* The written lines hold every kind. */
-    for (const char *expected : {"CM(4:name,1,1,-13,3:one)", "CM(4:name,1,2,2,3:two)", "CM(4:name,1,3,3,5:three)",
-                                 "CB(3:Box,3,-2)", "AP(4,3,11)", "PO(-1,3,10,200,120,260)", "PI(-1,5,150,70,-1)",
-                                 "CA(3:Arc,-2,6,2,,,1,4:name,2)", "CA(3:Arc,-2,7,1,4:name,1,3,,)"})
-        EXPECT_NE(std::find(mains[0].begin(), mains[0].end(), expected), mains[0].end()) << expected;
+    for (const std::string &expected : kMainPageWritten)
+        EXPECT_NE(std::find(pages[0].begin(), pages[0].end(), expected), pages[0].end()) << expected;
 }
 
 TEST_F(ModelTextModel, OneReadReversesEachClassListAndTheWritersWalkFromTheOldest)
 {
     read_all({"CN(5:Place,1)", "CN(5:Place,2)", "CN(5:Place,3)"});
     std::vector<UInt32> ids;
-    for (void *p : list_elements(sheet_->noeuds))
+    for (void *p : list_elements(feuille_->noeuds))
         ids.push_back(ObGetIdent(static_cast<Objet>(p)));
     EXPECT_EQ(ids, (std::vector<UInt32>{3, 2, 1})) << "each read object goes to the front";
-    const std::vector<std::string> first = emit(sheet_, false);
+    const std::vector<std::string> first = emit(feuille_, false);
     EXPECT_EQ(first, (std::vector<std::string>{"CN(5:Place,1)", "CN(5:Place,2)", "CN(5:Place,3)"}));
-    Feuille *again = read_file(first, {}, {});
+    Feuille *again = read_into_new_document(first);
+    ASSERT_NE(again, nullptr);
     EXPECT_EQ(emit(again, false), first);
-}
-
-TEST_F(ModelTextModel, APageOfSeventyThousandBytesRoundTrips)
-{
-    read_all({"CB(3:Box,1,-2)"});
-    Feuille *sub = g_modele.sousPages.at(0);
-    g_objets.feuilleVue = sub;
-    const std::string long_name(180, 'x');
-    for (int i = 0; i < 340; i++) {
-        const std::string id = std::to_string(100 + i);
-        read_all({"CN(5:Place," + id + ")", "CT(4:name," + id + ",180:" + long_name + ")"});
-    }
-    g_objets.feuilleVue = sheet_;
-    const std::vector<std::string> main1 = emit(sheet_, false);
-    const std::string page1 = g_modele.contenus.at(2);
-    EXPECT_GT(page1.size(), 70000u);
-    EXPECT_EQ(split(page1).size(), 680u);
-    g_modele.contenus.clear();
-    Feuille *again = read_file(main1, {}, {{2, page1}});
-    EXPECT_EQ(take_errors(), std::vector<std::string>{});
-    emit(again, false);
-    EXPECT_EQ(sorted(split(g_modele.contenus.at(2))), sorted(split(page1)));
 }
 
 TEST_F(ModelTextModel, ALineOverTheLimitIsRefusedNamingItsObjectAndTheSaveFails)
@@ -357,7 +306,7 @@ TEST_F(ModelTextModel, ALineOverTheLimitIsRefusedNamingItsObjectAndTheSaveFails)
     take_errors();
     take_lines();
     g_ToFile = 1;
-    EXPECT_NE(PrTransObjets(&context_, writer, sheet_, false), noErr);
+    EXPECT_NE(PrTransObjets(&contexte_, writer, feuille_, false), noErr);
     g_ToFile = 0;
     EXPECT_EQ(take_lines(), (std::vector<std::string>{"CN(5:Place,1)", "CN(5:Place,2)"}))
         << "the text is not cut";
@@ -365,7 +314,7 @@ TEST_F(ModelTextModel, ALineOverTheLimitIsRefusedNamingItsObjectAndTheSaveFails)
               std::vector<std::string>{"Pr SaveInResource:line longer than 255 characters refused, object 2"});
     /* The next write is not marked failed by the last one. */
     read_all({"SU(2)"});
-    EXPECT_EQ(PrTransObjets(&context_, writer, sheet_, false), noErr);
+    EXPECT_EQ(PrTransObjets(&contexte_, writer, feuille_, false), noErr);
 }
 
 TEST_F(ModelTextModel, MultiLineCodesAndTheirPlatformForm)
@@ -373,7 +322,7 @@ TEST_F(ModelTextModel, MultiLineCodesAndTheirPlatformForm)
     read_all({"CN(5:Place,1)", "CM(4:name,1,1,0,1:a)", "CM(4:name,1,2,3,1:b)"});
     Objet n = object(1);
     ObTESetLib(static_cast<Objet>(list_elements(ObGetListText(n)).at(0)), "a\rb\r");
-    EXPECT_EQ(emit(sheet_, false),
+    EXPECT_EQ(emit(feuille_, false),
               (std::vector<std::string>{"CN(5:Place,1)", "CM(4:name,1,1,-4,1:a)", "CM(4:name,1,2,3,1:b)"}));
 }
 
@@ -381,6 +330,7 @@ TEST_F(ModelTextModel, RefusedLinesLeaveTheModelUnchangedAndLaterLinesWork)
 {
     read_all({"CN(5:Place,1)", "CN(5:Place,2)"});
     take_errors();
+    const std::vector<std::string> before = emit(feuille_);
     struct Case {
         const char *line;
         const char *error;
@@ -406,12 +356,11 @@ TEST_F(ModelTextModel, RefusedLinesLeaveTheModelUnchangedAndLaterLinesWork)
         {"DF(0,2,2)", "DF:Invalid syntaxEsthe parameter (valid is 1 or 3)"},
     };
     for (const Case &c : cases) {
-        g_modele.appels.clear();
         EXPECT_EQ(line(c.line), -50) << c.line;
         EXPECT_EQ(take_errors(), (std::vector<std::string>{c.error, c.line})) << c.line;
-        EXPECT_EQ(g_modele.appels, std::vector<std::string>{}) << c.line << ": nothing was passed on";
+        EXPECT_EQ(emit(feuille_), before) << c.line << ": the model is as it was, positions included";
     }
-    EXPECT_EQ(emit(sheet_, false), (std::vector<std::string>{"CN(5:Place,1)", "CN(5:Place,2)"}));
+    EXPECT_EQ(emit(feuille_, false), (std::vector<std::string>{"CN(5:Place,1)", "CN(5:Place,2)"}));
     /* An arc before its nodes is refused; once they exist the same line works. */
     EXPECT_EQ(line("CA(3:Arc,5,1,3)"), -50);
     read_all({"CN(5:Place,3)", "CA(3:Arc,5,1,3)"});
@@ -420,24 +369,26 @@ TEST_F(ModelTextModel, RefusedLinesLeaveTheModelUnchangedAndLaterLinesWork)
 
 TEST_F(ModelTextModel, SecondStatementIsNotCreatedAndPastedNamesReachTheFirst)
 {
-    TypeObjet *st = type(CfCreerTypeObjetNC(kCfNoeud, 999, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Statement");
+    TypeObjet *st = type(CfCreerTypeObjetNC(kCfNoeud, 999, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Statement", 0);
     attribute(st, "text", kAtASauvegarder, nullptr);
     read_all({"CN(9:Statement,1)", "CN(9:Statement,2)"});
     EXPECT_EQ(object(2), nullptr);
+    /* A paste names its objects by the numbers of the copy; the paste's
+     * own map gives each one the number it takes in this sheet. */
     g_CommandFrom = kFromPaste;
-    g_modele.identites[50] = 60;
     EXPECT_EQ(line("CN(9:Statement,50)"), noErr);
-    EXPECT_EQ(g_modele.identites[50], 1u) << "the pasted statement maps to the existing one";
+    EXPECT_EQ(DrGetIdent(50, feuille_), 1u) << "the pasted statement maps to the existing one";
     EXPECT_EQ(line("CT(4:text,50,3:abc)"), noErr);
     EXPECT_EQ(line("CT(4:text,50,3:def)"), noErr);
+    g_CommandFrom = kFromFile;
     EXPECT_EQ(text_of(object(1), "text"), "def") << "a pasted statement text replaces the existing one";
     EXPECT_EQ(list_elements(ObGetListText(object(1))).size(), 1u);
+    EXPECT_EQ(object(50), nullptr);
 }
 
 TEST_F(ModelTextModel, ChangeTypeDeleteAndAttributeChanges)
 {
     read_all({"CN(5:Place,1)", "CT(4:name,1,1:n)", "CN(5:Place,2)", "CA(3:Arc,3,1,2)"});
-    g_modele.appels.clear();
     EXPECT_EQ(line("XY(1,5:Trans)"), noErr);
     EXPECT_EQ(ObGetTypeObjet(object(1)), trans_);
     EXPECT_EQ(text_of(object(1), "name"), "<none>") << "the texts of the old type are deleted";
@@ -447,11 +398,18 @@ TEST_F(ModelTextModel, ChangeTypeDeleteAndAttributeChanges)
     EXPECT_EQ(text_of(object(1), "name"), "mm");
     EXPECT_EQ(line("XA(1,4:name,0:)"), noErr);
     EXPECT_EQ(text_of(object(1), "name"), "<none>");
-    g_modele.enregistrer = true;
+    /* Inside a set of results an attribute change is the result's to
+     * keep, not the model's. */
+    ASSERT_NO_FATAL_FAILURE(open_session());
+    g_CommandFrom = kFromPlatform;
+    read_all({"DQ()", "CQ(3:Svc,3,0)", "AQ(3:Svc,1:Q,1,3,0,1,1,,1)", "FQ()"});
+    read_all({"RQ(3:Svc,1:Q,1)", "DE(1:A,1)"});
     EXPECT_EQ(line("XA(1,4:name,2:zz)"), noErr);
     EXPECT_EQ(text_of(object(1), "name"), "<none>") << "a recorded result line changes nothing";
-    EXPECT_EQ(g_modele.enregistrees, std::vector<std::string>{"XA(1,4:name,2:zz)"});
-    g_modele.enregistrer = false;
+    read_all({"FE()", "FR()"});
+    EXPECT_EQ(line("XA(1,4:name,2:zz)"), noErr);
+    EXPECT_EQ(text_of(object(1), "name"), "zz") << "after the results the same line changes the model";
+    g_CommandFrom = kFromFile;
     EXPECT_EQ(line("SU(2)"), noErr);
     EXPECT_EQ(object(2), nullptr);
     EXPECT_EQ(object(3), nullptr) << "the arc goes with its node";
@@ -460,99 +418,37 @@ TEST_F(ModelTextModel, ChangeTypeDeleteAndAttributeChanges)
 
 TEST_F(ModelTextModel, ModelRequestsAnswerTheirFramedLines)
 {
-    CmInit();
+    ASSERT_NO_FATAL_FAILURE(connect_peer());
+    g_CommandFrom = kFromFile;
     read_all({"CN(5:Place,1)"});
-    g_modele.appels.clear();
+    (void)sent();
     take_console();
-    /* The lines queued since the last call, as the queue's sender traces
-     * them when it hands them to the link. No link is open here, so the
-     * pass drops them once traced. */
-    auto answered = [&] {
-        take_console();
-        gTraceVEKO_OUT = 1;
-        CmVideFile();
-        gTraceVEKO_OUT = 0;
-        std::vector<std::string> lines;
-        const std::string prefix = "\xC4 -> ";
-        for (const std::string &m : take_messages())
-            if (m.compare(0, prefix.size(), prefix) == 0)
-                lines.push_back(m.substr(prefix.size()));
-        return lines;
-    };
-    UInt32 queued0 = 0, sent = 0;
-    CaGetStat(&queued0, &sent);
+    g_CommandFrom = kFromPlatform;
+    UInt32 queued0 = 0, sent0 = 0;
+    CaGetStat(&queued0, &sent0);
     EXPECT_EQ(line("DF()"), noErr);
-    UInt32 queued1 = 0;
-    CaGetStat(&queued1, &sent);
+    UInt32 queued1 = 0, sent1 = 0;
+    CaGetStat(&queued1, &sent1);
     EXPECT_EQ(queued1 - queued0, std::string("DB()CN(5:Place,1)FB()").size());
-    EXPECT_EQ(answered(), (std::vector<std::string>{"DB()", "CN(5:Place,1)", "FB()"}));
-    EXPECT_EQ(g_modele.appels, std::vector<std::string>{"FiResetModifSyntax"});
+    EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "CN(5:Place,1)", "FB()"}));
     /* Esthetics 3: the page with its positions. */
     EXPECT_EQ(line("DF(0,1,3)"), noErr);
     Point at;
     ObGetPos(&at, object(1));
-    EXPECT_EQ(answered(), (std::vector<std::string>{"DB()", "CN(5:Place,1)",
-                                                    "PO(1," + std::to_string(at.h) + "," + std::to_string(at.v) + ")",
-                                                    "FB()"}));
-    /* A page not loaded is relayed from the model file: node, arc and text
-     * lines as they stand, positions only when asked, nothing else. */
-    g_modele.pages[5] = {"CN(5:Place,9)", "PO(9,1,2)", "XX(1)"};
-    EXPECT_EQ(line("DF(0,5,1)"), noErr);
-    EXPECT_EQ(answered(), (std::vector<std::string>{"DB()", "CN(5:Place,9)", "FB()"}));
-    EXPECT_EQ(line("DF(0,5,3)"), noErr);
-    EXPECT_EQ(answered(), (std::vector<std::string>{"DB()", "CN(5:Place,9)", "PO(9,1,2)", "FB()"}));
-    EXPECT_EQ(line("DF(0,6,1)"), -50) << "a page that cannot be read";
-    EXPECT_EQ(answered(), (std::vector<std::string>{"DB()", "FB()"})) << "its frame is still closed";
+    EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "CN(5:Place,1)",
+                                                "PO(1," + std::to_string(at.h) + "," + std::to_string(at.v) + ")",
+                                                "FB()"}));
+    /* A page this document never stored cannot be read: its frame is
+     * still closed. */
+    EXPECT_EQ(line("DF(0,6,1)"), -50);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "FB()"}));
     EXPECT_EQ(line("DF(0,2,2)"), -50);
-    EXPECT_EQ(answered(), std::vector<std::string>{}) << "a refused request sends nothing";
-    /* Page 0: the page tree. The root page, then a box whose sub-page is
-     * loaded (page 2), in it a box whose page (3) is only in the model file,
-     * whose lines name a box of page 4 (which names one of page 6) and a box
-     * of page 2 again: a page is reached once, the second time only
-     * reported, and each page hangs from the page that names it. */
-    ASSERT_EQ(line("CB(3:Box,20,-2)"), noErr);
-    Feuille *sub = g_modele.sousPages.at(0);
-    Objet box = NoCreerObjet(box_, 5, Point{0, 0});
-    ASSERT_NE(box, nullptr);
-    NoSetPageNumberTemp(box, 3);
-    FePasseObjet(box, sub, kFeInsere);
-    g_modele.pages[3] = {"CB(3:Box,7,-4)", "CN(5:Place,8)", "CB(3:Box,9,-2)"};
-    g_modele.pages[4] = {"CN(5:Place,10)", "CB(3:Box,11,-6)"};
-    g_modele.pages[6] = {};
-    answered();
-    take_errors();
-    EXPECT_EQ(line("DF(0,0,1)"), noErr);
-    EXPECT_EQ(take_messages(), std::vector<std::string>{"Pr ScanBox:page reached twice, not scanned again 2"});
-    Str255 root;
-    GetIndString(root, 3, 2);
-    const std::string rootName(reinterpret_cast<const char *>(root + 1), root[0]);
-    EXPECT_EQ(answered(), (std::vector<std::string>{
-                              "DB()",
-                              "CN(4:page,2)",
-                              "CT(4:name,2," + std::to_string(rootName.size()) + ":" + rootName + ")",
-                              "CT(6:pagenb,2,1:1)",
-                              "CN(4:page,3)",
-                              "CT(4:name,3,4:Innr)",
-                              "CT(6:pagenb,3,1:2)",
-                              "CA(5:hlink,4,2,3)",
-                              "CT(9:boxnumber,4,2:20)",
-                              "CN(4:page,5)",
-                              "CT(6:pagenb,5,1:3)",
-                              "CA(5:hlink,6,3,5)",
-                              "CT(9:boxnumber,6,1:5)",
-                              "CN(4:page,7)",
-                              "CT(6:pagenb,7,1:4)",
-                              "CA(5:hlink,8,5,7)",
-                              "CT(9:boxnumber,8,1:7)",
-                              "CN(4:page,9)",
-                              "CT(6:pagenb,9,1:6)",
-                              "CA(5:hlink,10,7,9)",
-                              "CT(9:boxnumber,10,2:11)",
-                              "FB()",
-                          }));
+    EXPECT_EQ(sent(), std::vector<std::string>{}) << "a refused request sends nothing";
     /* SI reaches the deletion's own handler, which needs a destination
      * view: this context has none, so the line is refused. */
-    EXPECT_EQ(line("SI(-1,-1)"), -50);
+    MContext none{};
+    std::string si = "SI(-1,-1)";
+    EXPECT_EQ(DaReceptionMessage(&none, si.data(), static_cast<SInt32>(si.size())), -50);
 }
 
 TEST_F(ModelTextModel, PositionCommands)
@@ -605,14 +501,19 @@ TEST_F(ModelTextModel, PositionCommands)
 TEST_F(ModelTextModel, PositionsOnALockedSheetDoNotLeaveTheSheet)
 {
     read_all({"CN(5:Place,1)", "CN(5:Place,2)", "CA(3:Arc,3,1,2)"});
-    g_objets.verrou = 1;
-    g_objets.appels.clear();
+    /* Unlocked, a move routes the node's arc again. */
+    g_routed.clear();
+    EXPECT_EQ(line("PO(2,60,70)"), noErr);
+    EXPECT_EQ(g_routed, std::vector<UInt32>{3});
+    g_routed.clear();
+    FiSetLock(fichier_, 1);
     EXPECT_EQ(line("PO(1,20,30)"), noErr);
+    FiSetLock(fichier_, 0);
     Point p;
     ObGetPos(&p, object(1));
     EXPECT_EQ(p.h, 20);
-    for (const std::string &c : g_objets.appels)
-        EXPECT_EQ(c.rfind("Rt1Routage", 0), std::string::npos) << "arcs are not re-routed: " << c;
+    EXPECT_EQ(p.v, 30);
+    EXPECT_EQ(g_routed, std::vector<UInt32>{}) << "arcs are not re-routed";
 }
 
 TEST_F(ModelTextModel, GeneratedModelOfTenThousandNodesAndTwentyThousandArcsRoundTrips)
@@ -627,14 +528,390 @@ TEST_F(ModelTextModel, GeneratedModelOfTenThousandNodesAndTwentyThousandArcsRoun
                         std::to_string(1 + (j * 7 + 3) % nodes) + ")");
     }
     read_all(lines);
-    const std::vector<std::string> first = emit(sheet_, false);
-    Feuille *second_sheet = read_file(first, {}, {});
+    const std::vector<std::string> first = emit(feuille_, false);
+    Feuille *second_sheet = read_into_new_document(first);
+    ASSERT_NE(second_sheet, nullptr);
     const std::vector<std::string> second = emit(second_sheet, false);
-    Feuille *third_sheet = read_file(second, {}, {});
+    Feuille *third_sheet = read_into_new_document(second);
+    ASSERT_NE(third_sheet, nullptr);
     const std::vector<std::string> third = emit(third_sheet, false);
     EXPECT_EQ(first.size(), static_cast<std::size_t>(nodes + arcs));
-    EXPECT_EQ(sorted(first), sorted(second));
+    EXPECT_EQ(sorted_lines(first), sorted_lines(second));
     EXPECT_TRUE(second == third);
+}
+
+/* ---- Pages stored in model files -------------------------------------------- */
+
+/* The type of a page's stored contents in a model file, 'Enon'. */
+constexpr ResType kStoredPage = 0x456E6F6E;
+/* The type of a page's stored interface (the ports its box shows), 'Intr'. */
+constexpr ResType kStoredInterface = 0x496E7472;
+
+std::string g_answer;
+const char *answer_with_path(const lg_darudivo_file_request *)
+{
+    return g_answer.c_str();
+}
+
+/* Models made from a formalism file of the test's formalism, saved as
+ * model files in a folder of the test's own through the real Save As (its
+ * file dialog answered by the host routine), and opened again from them. */
+class ModelTextStoredPages : public ModelTextModel {
+protected:
+    void SetUp() override
+    {
+        ModelTextModel::SetUp();
+        if (HasFatalFailure())
+            return;
+        /* A new document takes the default print record: the printer's
+         * driver is there, as the program's start-up installs it. */
+        lg_device_init();
+        lg_device_init_drivers();
+        /* The formalism is named, and its boxes open pages of it. */
+        std::memcpy(formalism_->nomInterne, PStr("mt").bytes, 3);
+        std::memcpy(formalism_->nomExterne, PStr("Model text").bytes, 11);
+        CfSetNomFormalism(box_, PStr("mt"));
+        MContext c{};
+        c.formalism = formalism_;
+        take_lines();
+        ASSERT_EQ(MFTransFormalism(&c, writer), noErr);
+        std::string text;
+        for (const std::string &l : take_lines())
+            text += l + "\r";
+        text += kMainWindowLine + "\r";
+        formalismFile_ = spec("formalism");
+        ASSERT_EQ(FSpCreate(&formalismFile_, kFlCreateur, kFlTypeFormalisme, 0), noErr);
+        SInt16 ref = 0;
+        ASSERT_EQ(FSpOpenDF(&formalismFile_, fsRdWrPerm, &ref), noErr);
+        SInt32 count = static_cast<SInt32>(text.size());
+        ASSERT_EQ(FSWrite(ref, &count, text.data()), noErr);
+        ASSERT_EQ(FSClose(ref), noErr);
+        lg_darudivo_file_dialog_callback(&answer_with_path);
+        (void)take_console();
+    }
+    void TearDown() override
+    {
+        current_ = &contexte_;
+        for (Fichier *f : stored_)
+            (void)FiAskClose(f, nullptr);
+        stored_.clear();
+        x_pump(50);
+        lg_darudivo_file_dialog_callback(nullptr);
+        ModelTextModel::TearDown();
+    }
+    FSSpec spec(const std::string &name)
+    {
+        FSSpec s{};
+        const OSErr e = lg_darudivo_native_to_fsspec(dir_.file(name).c_str(), &s);
+        EXPECT_TRUE(e == noErr || e == fnfErr) << e;
+        return s;
+    }
+    /* The file (the formalism for a new model, or a model) read into a
+     * fresh document shown in its graph window; the lines go there. */
+    Fichier *open_file(FSSpec s, MContext *c)
+    {
+        McInitMContext(c);
+        if (FlOpenFile(c, 0, &s) != noErr)
+            return nullptr;
+        Fichier *f = McGetFichier(c);
+        if (!f)
+            return nullptr;
+        FiAddInOpenFileList(f);
+        stored_.push_back(f);
+        x_pump(100);
+        current_ = c;
+        return f;
+    }
+    void close_file(Fichier *f)
+    {
+        stored_.erase(std::remove(stored_.begin(), stored_.end(), f), stored_.end());
+        current_ = &contexte_;
+        (void)FiAskClose(f, nullptr);
+        x_pump(50);
+    }
+    /* File > Save As under the name in the test's folder: 1 when saved. */
+    SInt16 save_as(Fichier *f, const std::string &name)
+    {
+        g_answer = dir_.file(name);
+        return FlEnregistrerSous(FiGetFile(f), f);
+    }
+    /* A resource of the model file, read with the Resource Manager while
+     * no document has the file open. */
+    std::string resource(const std::string &name, ResType type, SInt16 id)
+    {
+        FSSpec s = spec(name);
+        const SInt16 ref = FSpOpenResFile(&s, fsRdPerm);
+        if (ref < 0)
+            return "<no resources>";
+        Handle h = Get1Resource(type, id);
+        std::string out = h ? std::string(*h, static_cast<std::size_t>(GetHandleSize(h))) : "<none>";
+        CloseResFile(ref);
+        return out;
+    }
+    static std::vector<std::string> split(const std::string &text)
+    {
+        std::vector<std::string> v;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = text.find('\r', at);
+            EXPECT_NE(end, std::string::npos) << "every stored line ends with a carriage return";
+            if (end == std::string::npos)
+                break;
+            v.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        return v;
+    }
+
+    static std::string joined(const std::vector<std::string> &lines)
+    {
+        std::string t;
+        for (const std::string &l : lines)
+            t += l + "\n";
+        return t;
+    }
+
+    TempDir dir_;
+    FSSpec formalismFile_{};
+    std::vector<Fichier *> stored_;
+};
+
+TEST_F(ModelTextStoredPages, APageOfSeventyThousandBytesRoundTrips)
+{
+    MContext a;
+    Fichier *model = open_file(formalismFile_, &a);
+    ASSERT_NE(model, nullptr) << take_console();
+    /* The test's attributes carry no justification, which reading the
+     * formalism back notes. */
+    (void)take_console();
+    /* The platform fills the box's page: it goes into the page's window. */
+    g_CommandFrom = kFromPlatform;
+    read_all({"CB(3:Box,1,-2)", "CT(4:name,1,3:sub)", "CD(1)"});
+    /* A page that never had a window line opens with the default grid,
+     * which the opening notes. */
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
+    const std::string long_name(180, 'x');
+    for (int i = 0; i < 340; i++) {
+        const std::string id = std::to_string(100 + i);
+        read_all({"CN(5:Place," + id + ")", "CT(4:name," + id + ",180:" + long_name + ")"});
+    }
+    read_all({"CD(0)"});
+    ASSERT_EQ(take_errors(), std::vector<std::string>{});
+    ASSERT_EQ(save_as(model, "model"), 1) << take_console();
+    close_file(model);
+    const std::string page = resource("model", kStoredPage, 130);
+    EXPECT_GT(page.size(), 70000u);
+    /* A saved page keeps its objects' positions: each node and each label
+     * has its line and its position's line. */
+    std::map<std::string, int> kinds;
+    for (const std::string &l : split(page))
+        kinds[l.substr(0, 2)]++;
+    EXPECT_EQ(kinds, (std::map<std::string, int>{{"CN", 340}, {"CT", 340}, {"PO", 340}, {"PT", 340}}));
+
+    MContext b;
+    Fichier *again = open_file(spec("model"), &b);
+    ASSERT_NE(again, nullptr) << take_console();
+    (void)take_console();
+    Objet box = FeGetObjet(FiGetMainPage(again), 1);
+    ASSERT_NE(box, nullptr);
+    (void)HiOpenObject(box, 1);
+    Feuille *sub = NoGetFeuille(box);
+    ASSERT_NE(sub, nullptr) << take_console();
+    EXPECT_EQ(take_errors(), std::vector<std::string>{});
+    EXPECT_EQ(sorted_lines(emit(sub)), sorted_lines(split(page)));
+}
+
+TEST_F(ModelTextStoredPages, TwoLevelModelRoundTripsThroughModelFiles)
+{
+    MContext first;
+    Fichier *model = open_file(formalismFile_, &first);
+    ASSERT_NE(model, nullptr) << take_console();
+    (void)take_console();
+    g_CommandFrom = kFromPlatform;
+    read_all(kMainPageLines);
+    read_all({"CD(3)"});
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
+    read_all(kBoxPageLines);
+    read_all({"CD(0)"});
+    ASSERT_EQ(take_errors(), std::vector<std::string>{});
+
+    /* Each round writes the main page, saves the model under a new name,
+     * and opens what was saved; the box's page is stored apart, as its
+     * interface and its contents. */
+    std::vector<std::vector<std::string>> mains;
+    std::vector<std::string> interfaces, contents;
+    MContext contexts[3];
+    for (int round = 0; round < 3; round++) {
+        mains.push_back(emit(FiGetMainPage(model)));
+        const std::string name = "round" + std::to_string(round);
+        ASSERT_EQ(save_as(model, name), 1) << take_console();
+        close_file(model);
+        interfaces.push_back(resource(name, kStoredInterface, 130));
+        contents.push_back(resource(name, kStoredPage, 130));
+        model = open_file(spec(name), &contexts[round]);
+        ASSERT_NE(model, nullptr) << take_console();
+        (void)take_console();
+        g_CommandFrom = kFromPlatform;
+    }
+    /* The first writing was made with the box's page open: its line
+     * names the page as loaded; opened from a file, the page is stored. */
+    std::vector<std::string> opened = mains[0];
+    std::replace(opened.begin(), opened.end(), std::string("CB(3:Box,3,2)"), std::string("CB(3:Box,3,-2)"));
+    EXPECT_NE(opened, mains[0]);
+    EXPECT_EQ(sorted_lines(opened), sorted_lines(mains[1])) << "the first and second writings hold the same lines";
+    EXPECT_EQ(mains[1], mains[2]) << "from the second writing on, byte for byte";
+    EXPECT_EQ(contents[1], contents[2]);
+    EXPECT_EQ(interfaces[0], interfaces[1]);
+    EXPECT_EQ(interfaces[1], interfaces[2]);
+    EXPECT_EQ(sorted_lines(split(contents[0])), sorted_lines(split(contents[1])));
+    EXPECT_NE(contents[0].find("CT(4:name,12,5:inner)\r"), std::string::npos) << contents[0];
+    /* The interface: the page's port and its place on the page. */
+    const std::vector<std::string> interface = split(interfaces[0]);
+    ASSERT_EQ(interface.size(), 2u) << interfaces[0];
+    EXPECT_EQ(interface[0], "CP(4:Port,11)");
+    EXPECT_EQ(interface[1].rfind("PO(11,", 0), 0u) << interface[1];
+    for (const std::string &expected : kMainPageWritten)
+        EXPECT_NE(std::find(mains[1].begin(), mains[1].end(), expected), mains[1].end()) << expected;
+    /* Opened from the last file, the box's page holds what was read into
+     * it, its port linked to the box's. */
+    Objet box = FeGetObjet(FiGetMainPage(model), 3);
+    ASSERT_NE(box, nullptr);
+    (void)HiOpenObject(box, 1);
+    Feuille *page = NoGetFeuille(box);
+    ASSERT_NE(page, nullptr) << take_console();
+    Objet inner = FeGetObjet(page, 12);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(text_of(inner, "name"), "inner");
+    Objet port = FeGetObjet(FiGetMainPage(model), 4);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(list_elements(NoGetListPort(port)).size(), 1u) << "the box's port reaches the page's port";
+}
+
+/* The main page holds box 20, whose page (2) holds box 7, whose page (3)
+ * holds one node; saved as "tree" with the link open to a peer. */
+class ModelTextPageTree : public ModelTextStoredPages {
+protected:
+    void SetUp() override
+    {
+        ModelTextStoredPages::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(connect_peer());
+        MContext first;
+        Fichier *model = open_file(formalismFile_, &first);
+        ASSERT_NE(model, nullptr) << take_console();
+        (void)take_console();
+        g_CommandFrom = kFromPlatform;
+        read_all({"CN(5:Place,1)", "CB(3:Box,20,-2)", "CT(4:name,20,4:Innr)", "CD(20)"});
+        EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
+        read_all({"CN(5:Place,9)", "PO(9,100,120)", "CB(3:Box,7,-3)", "CT(4:name,7,4:deep)", "CD(7)"});
+        EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
+        read_all({"CN(5:Place,10)", "CD(0)", "CD(0)"});
+        ASSERT_EQ(take_errors(), std::vector<std::string>{});
+        ASSERT_EQ(save_as(model, "tree"), 1) << take_console();
+        close_file(model);
+    }
+    /* The saved model opened; the peer's lines taken so far dropped. */
+    void reopen()
+    {
+        ASSERT_NE(open_file(spec("tree"), &again_), nullptr) << take_console();
+        (void)take_console();
+        (void)sent();
+        g_CommandFrom = kFromPlatform;
+    }
+    /* The page tree's answer: the root page, then each page below the box
+     * that names it, hanging from the page that holds the box; a page only
+     * stored has no name line. */
+    static std::vector<std::string> tree()
+    {
+        Str255 root;
+        GetIndString(root, 3, 2);
+        const std::string rootName(reinterpret_cast<const char *>(root + 1), root[0]);
+        return {
+            "DB()",
+            "CN(4:page,2)",
+            "CT(4:name,2," + std::to_string(rootName.size()) + ":" + rootName + ")",
+            "CT(6:pagenb,2,1:1)",
+            "CN(4:page,3)",
+            "CT(6:pagenb,3,1:2)",
+            "CA(5:hlink,4,2,3)",
+            "CT(9:boxnumber,4,2:20)",
+            "CN(4:page,5)",
+            "CT(6:pagenb,5,1:3)",
+            "CA(5:hlink,6,3,5)",
+            "CT(9:boxnumber,6,1:7)",
+            "FB()",
+        };
+    }
+
+    MContext again_;
+};
+
+TEST_F(ModelTextPageTree, ModelRequestsRelayStoredPagesAndWalkThePageTree)
+{
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    /* A page not loaded is relayed from the model file: its lines as they
+     * stand (the box line names its page as it was when saved, loaded),
+     * positions only when asked. */
+    EXPECT_EQ(line("DF(0,2,1)"), noErr);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "CB(3:Box,7,3)", "CT(4:name,7,4:deep)", "CN(5:Place,9)",
+                                                "FB()"}));
+    EXPECT_EQ(line("DF(0,2,3)"), noErr);
+    const std::vector<std::string> placed = sent();
+    ASSERT_EQ(placed.size(), 8u) << joined(placed);
+    EXPECT_EQ(placed[3].rfind("PO(7,", 0), 0u) << placed[3];
+    EXPECT_EQ(placed[4].rfind("PT(7,4:name,", 0), 0u) << placed[4];
+    EXPECT_EQ(placed[6], "PO(9,100,120)");
+    EXPECT_EQ(line("DF(0,6,1)"), -50) << "a page that cannot be read";
+    EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "FB()"})) << "its frame is still closed";
+    g_CommandFrom = kFromPlatform;
+    EXPECT_EQ(line("DF(0,0,1)"), noErr);
+    EXPECT_EQ(sent(), tree());
+}
+
+TEST_F(ModelTextPageTree, AStoredPageIsRelayedOnlyByItsModelLinesAndAPageNamedTwiceIsScannedOnce)
+{
+    /* The file as another program could leave it: page 3 holds a line of
+     * no model kind and a box naming page 2, the page of box 20, again. */
+    {
+        FSSpec s = spec("tree");
+        const SInt16 ref = FSpOpenResFile(&s, fsRdWrPerm);
+        ASSERT_GE(ref, 0);
+        Handle h = Get1Resource(kStoredPage, 131);
+        ASSERT_NE(h, nullptr);
+        const std::string text = "CN(5:Place,10)\rPO(10,1,2)\rXX(1)\rCB(3:Box,11,-2)\r";
+        SetHandleSize(h, static_cast<Size>(text.size()));
+        std::memcpy(*h, text.data(), text.size());
+        ChangedResource(h);
+        WriteResource(h);
+        CloseResFile(ref);
+        ASSERT_EQ(ResError(), noErr);
+    }
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    EXPECT_EQ(line("DF(0,3,1)"), noErr);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "CN(5:Place,10)", "CB(3:Box,11,-2)", "FB()"}));
+    EXPECT_EQ(line("DF(0,3,3)"), noErr);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "CN(5:Place,10)", "PO(10,1,2)", "CB(3:Box,11,-2)", "FB()"}));
+    take_console();
+    g_CommandFrom = kFromPlatform;
+    EXPECT_EQ(line("DF(0,0,1)"), noErr);
+    EXPECT_EQ(mentions("Pr ScanBox:page reached twice, not scanned again 2"), 1);
+    EXPECT_EQ(sent(), tree()) << "page 2 named again from page 3 is not walked twice";
+}
+
+/* A platform request that reads a stored page hands the chain the page's
+ * lines as the model file's, and the lines after the request are still
+ * the platform's: the request must leave the origin of lines as it found
+ * it. */
+TEST_F(ModelTextPageTree, ARequestReadingStoredPagesLeavesTheOriginOfLinesAsItWas)
+{
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    EXPECT_EQ(line("DF(0,2,1)"), noErr);
+    EXPECT_EQ(g_CommandFrom, kFromPlatform) << "after a stored page's relay";
+    g_CommandFrom = kFromPlatform;
+    EXPECT_EQ(line("DF(0,0,1)"), noErr);
+    EXPECT_EQ(g_CommandFrom, kFromPlatform) << "after the page tree";
+    (void)sent();
 }
 
 } // namespace
