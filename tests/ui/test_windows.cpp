@@ -7,6 +7,10 @@
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/regions.h"
 
+#include "toolbox/ui/control.h"
+
+#include <mac/Controls.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -818,6 +822,68 @@ TEST_F(WindowsTest, DragGrayRgnGivesTheOffsetWhereTheButtonIsLetGoOrTheOutsideMa
         mac_flush_events();
     }
     DisposeRgn(outline);
+}
+
+/* A window that goes while the user still holds the button down in it (a
+ * command key, a timer or a line from the platform closes it): the
+ * pointer's moves and the release that follow come to a window that is no
+ * more, or to none of the program's when the button is let go on the
+ * desktop; the program sees the button up and takes the next click. The
+ * press is held on the window's content, on one of its scroll bars and on
+ * one of its buttons. */
+TEST_F(WindowsTest, AWindowDisposedWhileTheButtonIsHeldInItLeavesTheProgramRunning)
+{
+    struct Case {
+        const char *what;
+        Point press; /* local */
+    };
+    const Case cases[] = {{"content", Point{40, 40}}, {"scroll bar", Point{100, 110}}, {"button", Point{30, 10}}};
+    /* The standard control definitions, as the program installs them. */
+    lg_control_init();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowPtr back = make(noGrowDocProc, Rect{100, 60, 300, 400}, "Back");
+        WindowPtr doomed = make(noGrowDocProc, Rect{140, 120, 260, 340}, "Doomed");
+        const Rect bar{0, 100, 120, 116}, button{0, 0, 20, 80};
+        NewControl(doomed, &bar, reinterpret_cast<ConstStr255Param>("\003bar"), true, 0, 0, 100, scrollBarProc, 0);
+        NewControl(doomed, &button, reinterpret_cast<ConstStr255Param>("\004push"), true, 0, 0, 1, pushButProc, 0);
+        x_pump(300);
+        answer_drags(tagged_downs());
+        int rx = 0, ry = 0;
+        x_root_point(lg_window_gui_window(doomed), c.press.h, c.press.v, &rx, &ry);
+        ASSERT_TRUE(x_pointer_to(rx, ry));
+        x_pump(100);
+        mac_flush_events();
+        x_button(1, true);
+        x_pump(200);
+        ASSERT_TRUE(StillDown() || Button()) << "the button is held";
+        close(doomed);
+        /* Let go away from every window of the program, on the desktop. */
+        ASSERT_TRUE(x_pointer_to(700, 600));
+        x_pump(150);
+        x_button(1, false);
+        x_pump(200);
+        mac_flush_events();
+        EXPECT_FALSE(Button()) << "the program still sees the button down";
+
+        /* The program still answers the user: a click in the window left
+         * behind is its mouse-down. */
+        x_root_point(lg_window_gui_window(back), 20, 150, &rx, &ry);
+        ASSERT_TRUE(x_pointer_to(rx, ry));
+        x_pump(100);
+        mac_flush_events();
+        x_button(1, true);
+        x_pump(150);
+        x_button(1, false);
+        x_pump(150);
+        bool clicked = false;
+        WindowPtr tagged = nullptr;
+        UInt16 part = 0;
+        while (!clicked && next_tagged(&tagged, &part))
+            clicked = tagged == back && part == inContent;
+        EXPECT_TRUE(clicked) << "a click in the window behind after the release";
+        close(back);
+    }
 }
 
 /* The native records keep the fields of the Toolbox in their order, and

@@ -177,6 +177,7 @@ void press_at(gui_control *c, int x, int y)
     to_root(c, x, y, &rx, &ry);
     gui_event_recalc_state(c->window, nullptr, g.modifier_mask | Button1Mask, rx, ry);
     lg_window_mouse(c->window, Button1Mask, g.root_x, g.root_y, reinterpret_cast<std::intptr_t>(c));
+    gui_loop.press_told = true;
     dragging = true;
     drag_control = c;
 }
