@@ -886,6 +886,56 @@ TEST_F(WindowsTest, AWindowDisposedWhileTheButtonIsHeldInItLeavesTheProgramRunni
     }
 }
 
+WindowPtr disposed_from_the_press = nullptr;
+void dispose_the_pressed_window()
+{
+    DisposeWindow(disposed_from_the_press);
+}
+
+/* Code that answers a press at once, from the press's own dispatch,
+ * disposes the window pressed: the rest of the dispatch, the moves and
+ * the release find a window that is no more, and the program goes on. */
+TEST_F(WindowsTest, AWindowDisposedFromTheDispatchOfAPressInItLeavesTheProgramRunning)
+{
+    WindowPtr back = make(noGrowDocProc, Rect{100, 60, 300, 400}, "Back");
+    WindowPtr doomed = make(noGrowDocProc, Rect{140, 120, 260, 340}, "Doomed");
+    x_pump(300);
+    answer_drags(tagged_downs());
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(doomed), 40, 40, &rx, &ry);
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    x_pump(100);
+    mac_flush_events();
+    made_.erase(std::find(made_.begin(), made_.end(), doomed));
+    disposed_from_the_press = doomed;
+    ui_on_next_press(lg_window_gui_window(doomed), &dispose_the_pressed_window);
+    x_button(1, true);
+    x_pump(200);
+    const std::vector<WindowPtr> left = window_list();
+    EXPECT_EQ(std::find(left.begin(), left.end(), doomed), left.end()) << "the window went from the press";
+    ASSERT_TRUE(x_pointer_to(700, 600));
+    x_pump(150);
+    x_button(1, false);
+    x_pump(200);
+    mac_flush_events();
+    EXPECT_FALSE(Button()) << "the program still sees the button down";
+
+    x_root_point(lg_window_gui_window(back), 20, 150, &rx, &ry);
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    x_pump(100);
+    mac_flush_events();
+    x_button(1, true);
+    x_pump(150);
+    x_button(1, false);
+    x_pump(150);
+    bool clicked = false;
+    WindowPtr tagged = nullptr;
+    UInt16 part = 0;
+    while (!clicked && next_tagged(&tagged, &part))
+        clicked = tagged == back && part == inContent;
+    EXPECT_TRUE(clicked) << "a click in the window behind after the release";
+}
+
 /* The native records keep the fields of the Toolbox in their order, and
  * every field that holds an address or a reference constant is
  * pointer-sized; a window's colour table reads as a ColorTable. */

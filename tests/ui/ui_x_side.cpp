@@ -454,4 +454,26 @@ void ui_raise(std::uintptr_t shell)
     XSync(gui_get_display(), False);
 }
 
+namespace {
+
+void (*press_action)() = nullptr;
+
+void run_press_action(Widget widget, XtPointer, XEvent *event, Boolean *)
+{
+    if (event->type != ButtonPress || !press_action)
+        return;
+    void (*action)() = press_action;
+    press_action = nullptr;
+    XtRemoveEventHandler(widget, ButtonPressMask, False, run_press_action, nullptr);
+    action();
+}
+
+} // namespace
+
+void ui_on_next_press(gui_window *window, void (*action)())
+{
+    press_action = action;
+    XtAddEventHandler(window->canvas, ButtonPressMask, False, run_press_action, nullptr);
+}
+
 } // namespace lorvo_test

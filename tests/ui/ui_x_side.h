@@ -112,6 +112,11 @@ bool ui_screenshot(const std::string &png);
 /* Calls XRaiseWindow and XSync on the shell (the benchmark's baseline). */
 void ui_raise(std::uintptr_t shell);
 
+/* Runs the action from Xt's dispatch of the next press in the window's
+ * canvas, as code that answers the press at once runs (an item's
+ * callback, a dialog's filter). */
+void ui_on_next_press(gui_window *window, void (*action)());
+
 } // namespace lorvo_test
 
 #endif
