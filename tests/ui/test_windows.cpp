@@ -934,6 +934,7 @@ TEST_F(WindowsTest, AWindowDisposedFromTheDispatchOfAPressInItLeavesTheProgramRu
     while (!clicked && next_tagged(&tagged, &part))
         clicked = tagged == back && part == inContent;
     EXPECT_TRUE(clicked) << "a click in the window behind after the release";
+    EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_disposed_from_press.png"));
 }
 
 /* The native records keep the fields of the Toolbox in their order, and
