@@ -824,14 +824,47 @@ TEST_F(WindowsTest, DragGrayRgnGivesTheOffsetWhereTheButtonIsLetGoOrTheOutsideMa
     DisposeRgn(outline);
 }
 
+/* The ending of a press whose window went while the button was held: the
+ * button let go away from every window of the program, on the desktop,
+ * the program sees it up, and it still answers the user: a click in the
+ * window left behind is its mouse-down. */
+class WindowsPressTest : public WindowsX {
+protected:
+    void expect_let_go_on_the_desktop_then_a_click_in(WindowPtr back);
+};
+
+void WindowsPressTest::expect_let_go_on_the_desktop_then_a_click_in(WindowPtr back)
+{
+    ASSERT_TRUE(x_pointer_to(700, 600));
+    x_pump(150);
+    x_button(1, false);
+    x_pump(200);
+    mac_flush_events();
+    EXPECT_FALSE(Button()) << "the program still sees the button down";
+
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(back), 20, 150, &rx, &ry);
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    x_pump(100);
+    mac_flush_events();
+    x_button(1, true);
+    x_pump(150);
+    x_button(1, false);
+    x_pump(150);
+    bool clicked = false;
+    WindowPtr tagged = nullptr;
+    UInt16 part = 0;
+    while (!clicked && next_tagged(&tagged, &part))
+        clicked = tagged == back && part == inContent;
+    EXPECT_TRUE(clicked) << "a click in the window behind after the release";
+}
+
 /* A window that goes while the user still holds the button down in it (a
  * command key, a timer or a line from the platform closes it): the
  * pointer's moves and the release that follow come to a window that is no
- * more, or to none of the program's when the button is let go on the
- * desktop; the program sees the button up and takes the next click. The
- * press is held on the window's content, on one of its scroll bars and on
- * one of its buttons. */
-TEST_F(WindowsTest, AWindowDisposedWhileTheButtonIsHeldInItLeavesTheProgramRunning)
+ * more, or to none of the program's. The press is held on the window's
+ * content, on one of its scroll bars and on one of its buttons. */
+TEST_F(WindowsPressTest, AWindowDisposedWhileTheButtonIsHeldInItLeavesTheProgramRunning)
 {
     struct Case {
         const char *what;
@@ -858,30 +891,7 @@ TEST_F(WindowsTest, AWindowDisposedWhileTheButtonIsHeldInItLeavesTheProgramRunni
         x_pump(200);
         ASSERT_TRUE(StillDown() || Button()) << "the button is held";
         close(doomed);
-        /* Let go away from every window of the program, on the desktop. */
-        ASSERT_TRUE(x_pointer_to(700, 600));
-        x_pump(150);
-        x_button(1, false);
-        x_pump(200);
-        mac_flush_events();
-        EXPECT_FALSE(Button()) << "the program still sees the button down";
-
-        /* The program still answers the user: a click in the window left
-         * behind is its mouse-down. */
-        x_root_point(lg_window_gui_window(back), 20, 150, &rx, &ry);
-        ASSERT_TRUE(x_pointer_to(rx, ry));
-        x_pump(100);
-        mac_flush_events();
-        x_button(1, true);
-        x_pump(150);
-        x_button(1, false);
-        x_pump(150);
-        bool clicked = false;
-        WindowPtr tagged = nullptr;
-        UInt16 part = 0;
-        while (!clicked && next_tagged(&tagged, &part))
-            clicked = tagged == back && part == inContent;
-        EXPECT_TRUE(clicked) << "a click in the window behind after the release";
+        expect_let_go_on_the_desktop_then_a_click_in(back);
         close(back);
     }
 }
@@ -895,7 +905,7 @@ void dispose_the_pressed_window()
 /* Code that answers a press at once, from the press's own dispatch,
  * disposes the window pressed: the rest of the dispatch, the moves and
  * the release find a window that is no more, and the program goes on. */
-TEST_F(WindowsTest, AWindowDisposedFromTheDispatchOfAPressInItLeavesTheProgramRunning)
+TEST_F(WindowsPressTest, AWindowDisposedFromTheDispatchOfAPressInItLeavesTheProgramRunning)
 {
     WindowPtr back = make(noGrowDocProc, Rect{100, 60, 300, 400}, "Back");
     WindowPtr doomed = make(noGrowDocProc, Rect{140, 120, 260, 340}, "Doomed");
@@ -913,27 +923,7 @@ TEST_F(WindowsTest, AWindowDisposedFromTheDispatchOfAPressInItLeavesTheProgramRu
     x_pump(200);
     const std::vector<WindowPtr> left = window_list();
     EXPECT_EQ(std::find(left.begin(), left.end(), doomed), left.end()) << "the window went from the press";
-    ASSERT_TRUE(x_pointer_to(700, 600));
-    x_pump(150);
-    x_button(1, false);
-    x_pump(200);
-    mac_flush_events();
-    EXPECT_FALSE(Button()) << "the program still sees the button down";
-
-    x_root_point(lg_window_gui_window(back), 20, 150, &rx, &ry);
-    ASSERT_TRUE(x_pointer_to(rx, ry));
-    x_pump(100);
-    mac_flush_events();
-    x_button(1, true);
-    x_pump(150);
-    x_button(1, false);
-    x_pump(150);
-    bool clicked = false;
-    WindowPtr tagged = nullptr;
-    UInt16 part = 0;
-    while (!clicked && next_tagged(&tagged, &part))
-        clicked = tagged == back && part == inContent;
-    EXPECT_TRUE(clicked) << "a click in the window behind after the release";
+    expect_let_go_on_the_desktop_then_a_click_in(back);
     EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_disposed_from_press.png"));
 }
 
