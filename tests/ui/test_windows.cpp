@@ -904,27 +904,41 @@ void dispose_the_pressed_window()
 
 /* Code that answers a press at once, from the press's own dispatch,
  * disposes the window pressed: the rest of the dispatch, the moves and
- * the release find a window that is no more, and the program goes on. */
+ * the release find a window that is no more, and the program goes on. The
+ * press is on the window's content and on one of its scroll bars. */
 TEST_F(WindowsPressTest, AWindowDisposedFromTheDispatchOfAPressInItLeavesTheProgramRunning)
 {
-    WindowPtr back = make(noGrowDocProc, Rect{100, 60, 300, 400}, "Back");
-    WindowPtr doomed = make(noGrowDocProc, Rect{140, 120, 260, 340}, "Doomed");
-    x_pump(300);
-    answer_drags(tagged_downs());
-    int rx = 0, ry = 0;
-    x_root_point(lg_window_gui_window(doomed), 40, 40, &rx, &ry);
-    ASSERT_TRUE(x_pointer_to(rx, ry));
-    x_pump(100);
-    mac_flush_events();
-    made_.erase(std::find(made_.begin(), made_.end(), doomed));
-    disposed_from_the_press = doomed;
-    ui_on_next_press(lg_window_gui_window(doomed), &dispose_the_pressed_window);
-    x_button(1, true);
-    x_pump(200);
-    const std::vector<WindowPtr> left = window_list();
-    EXPECT_EQ(std::find(left.begin(), left.end(), doomed), left.end()) << "the window went from the press";
-    expect_let_go_on_the_desktop_then_a_click_in(back);
-    EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_disposed_from_press.png"));
+    struct Case {
+        const char *what;
+        Point press;        /* local */
+        const char *widget; /* whose dispatch disposes, nil the canvas */
+    };
+    const Case cases[] = {{"content", Point{40, 40}, nullptr}, {"scroll bar", Point{100, 110}, "bar"}};
+    lg_control_init();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowPtr back = make(noGrowDocProc, Rect{100, 60, 300, 400}, "Back");
+        WindowPtr doomed = make(noGrowDocProc, Rect{140, 120, 260, 340}, "Doomed");
+        const Rect bar{0, 100, 120, 116};
+        NewControl(doomed, &bar, reinterpret_cast<ConstStr255Param>("\003bar"), true, 0, 0, 100, scrollBarProc, 0);
+        x_pump(300);
+        answer_drags(tagged_downs());
+        int rx = 0, ry = 0;
+        x_root_point(lg_window_gui_window(doomed), c.press.h, c.press.v, &rx, &ry);
+        ASSERT_TRUE(x_pointer_to(rx, ry));
+        x_pump(100);
+        mac_flush_events();
+        made_.erase(std::find(made_.begin(), made_.end(), doomed));
+        disposed_from_the_press = doomed;
+        ASSERT_TRUE(ui_on_next_press(lg_window_gui_window(doomed), c.widget, &dispose_the_pressed_window));
+        x_button(1, true);
+        x_pump(200);
+        const std::vector<WindowPtr> left = window_list();
+        EXPECT_EQ(std::find(left.begin(), left.end(), doomed), left.end()) << "the window went from the press";
+        expect_let_go_on_the_desktop_then_a_click_in(back);
+        EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_disposed_from_press.png"));
+        close(back);
+    }
 }
 
 /* The native records keep the fields of the Toolbox in their order, and

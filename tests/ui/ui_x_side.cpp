@@ -470,10 +470,14 @@ void run_press_action(Widget widget, XtPointer, XEvent *event, Boolean *)
 
 } // namespace
 
-void ui_on_next_press(gui_window *window, void (*action)())
+bool ui_on_next_press(gui_window *window, const char *widget, void (*action)())
 {
+    Widget target = widget ? XtNameToWidget(window->canvas, widget) : window->canvas;
+    if (!target)
+        return false;
     press_action = action;
-    XtAddEventHandler(window->canvas, ButtonPressMask, False, run_press_action, nullptr);
+    XtAddEventHandler(target, ButtonPressMask, False, run_press_action, nullptr);
+    return true;
 }
 
 } // namespace lorvo_test
