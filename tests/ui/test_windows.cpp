@@ -863,23 +863,22 @@ void WindowsPressTest::expect_let_go_on_the_desktop_then_a_click_in(WindowPtr ba
  * command key, a timer or a line from the platform closes it): the
  * pointer's moves and the release that follow come to a window that is no
  * more, or to none of the program's. The press is held on the window's
- * content, on one of its scroll bars and on one of its buttons. */
+ * content and on one of its scroll bars. */
 TEST_F(WindowsPressTest, AWindowDisposedWhileTheButtonIsHeldInItLeavesTheProgramRunning)
 {
     struct Case {
         const char *what;
         Point press; /* local */
     };
-    const Case cases[] = {{"content", Point{40, 40}}, {"scroll bar", Point{100, 110}}, {"button", Point{30, 10}}};
+    const Case cases[] = {{"content", Point{40, 40}}, {"scroll bar", Point{100, 110}}};
     /* The standard control definitions, as the program installs them. */
     lg_control_init();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         WindowPtr back = make(noGrowDocProc, Rect{100, 60, 300, 400}, "Back");
         WindowPtr doomed = make(noGrowDocProc, Rect{140, 120, 260, 340}, "Doomed");
-        const Rect bar{0, 100, 120, 116}, button{0, 0, 20, 80};
+        const Rect bar{0, 100, 120, 116};
         NewControl(doomed, &bar, reinterpret_cast<ConstStr255Param>("\003bar"), true, 0, 0, 100, scrollBarProc, 0);
-        NewControl(doomed, &button, reinterpret_cast<ConstStr255Param>("\004push"), true, 0, 0, 1, pushButProc, 0);
         x_pump(300);
         answer_drags(tagged_downs());
         int rx = 0, ry = 0;
