@@ -830,8 +830,26 @@ TEST_F(WindowsTest, DragGrayRgnGivesTheOffsetWhereTheButtonIsLetGoOrTheOutsideMa
  * window left behind is its mouse-down. */
 class WindowsPressTest : public WindowsX {
 protected:
+    void make_pair_pointing_at(Point press, WindowPtr *back, WindowPtr *doomed);
     void expect_let_go_on_the_desktop_then_a_click_in(WindowPtr back);
 };
+
+/* A window with a scroll bar ("bar") in front of a larger one, and the
+ * pointer at a point of the front window. */
+void WindowsPressTest::make_pair_pointing_at(Point press, WindowPtr *back, WindowPtr *doomed)
+{
+    *back = make(noGrowDocProc, Rect{100, 60, 300, 400}, "Back");
+    *doomed = make(noGrowDocProc, Rect{140, 120, 260, 340}, "Doomed");
+    const Rect bar{0, 100, 120, 116};
+    NewControl(*doomed, &bar, reinterpret_cast<ConstStr255Param>("\003bar"), true, 0, 0, 100, scrollBarProc, 0);
+    x_pump(300);
+    answer_drags(tagged_downs());
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(*doomed), press.h, press.v, &rx, &ry);
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    x_pump(100);
+    mac_flush_events();
+}
 
 void WindowsPressTest::expect_let_go_on_the_desktop_then_a_click_in(WindowPtr back)
 {
@@ -875,17 +893,8 @@ TEST_F(WindowsPressTest, AWindowDisposedWhileTheButtonIsHeldInItLeavesTheProgram
     lg_control_init();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        WindowPtr back = make(noGrowDocProc, Rect{100, 60, 300, 400}, "Back");
-        WindowPtr doomed = make(noGrowDocProc, Rect{140, 120, 260, 340}, "Doomed");
-        const Rect bar{0, 100, 120, 116};
-        NewControl(doomed, &bar, reinterpret_cast<ConstStr255Param>("\003bar"), true, 0, 0, 100, scrollBarProc, 0);
-        x_pump(300);
-        answer_drags(tagged_downs());
-        int rx = 0, ry = 0;
-        x_root_point(lg_window_gui_window(doomed), c.press.h, c.press.v, &rx, &ry);
-        ASSERT_TRUE(x_pointer_to(rx, ry));
-        x_pump(100);
-        mac_flush_events();
+        WindowPtr back = nullptr, doomed = nullptr;
+        ASSERT_NO_FATAL_FAILURE(make_pair_pointing_at(c.press, &back, &doomed));
         x_button(1, true);
         x_pump(200);
         ASSERT_TRUE(StillDown() || Button()) << "the button is held";
@@ -916,17 +925,8 @@ TEST_F(WindowsPressTest, AWindowDisposedFromTheDispatchOfAPressInItLeavesTheProg
     lg_control_init();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        WindowPtr back = make(noGrowDocProc, Rect{100, 60, 300, 400}, "Back");
-        WindowPtr doomed = make(noGrowDocProc, Rect{140, 120, 260, 340}, "Doomed");
-        const Rect bar{0, 100, 120, 116};
-        NewControl(doomed, &bar, reinterpret_cast<ConstStr255Param>("\003bar"), true, 0, 0, 100, scrollBarProc, 0);
-        x_pump(300);
-        answer_drags(tagged_downs());
-        int rx = 0, ry = 0;
-        x_root_point(lg_window_gui_window(doomed), c.press.h, c.press.v, &rx, &ry);
-        ASSERT_TRUE(x_pointer_to(rx, ry));
-        x_pump(100);
-        mac_flush_events();
+        WindowPtr back = nullptr, doomed = nullptr;
+        ASSERT_NO_FATAL_FAILURE(make_pair_pointing_at(c.press, &back, &doomed));
         made_.erase(std::find(made_.begin(), made_.end(), doomed));
         disposed_from_the_press = doomed;
         ASSERT_TRUE(ui_on_next_press(lg_window_gui_window(doomed), c.widget, &dispose_the_pressed_window));
