@@ -7,6 +7,10 @@
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/regions.h"
 
+#include "toolbox/ui/control.h"
+
+#include <mac/Controls.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstddef>
@@ -818,6 +822,122 @@ TEST_F(WindowsTest, DragGrayRgnGivesTheOffsetWhereTheButtonIsLetGoOrTheOutsideMa
         mac_flush_events();
     }
     DisposeRgn(outline);
+}
+
+/* The ending of a press whose window went while the button was held: the
+ * button let go away from every window of the program, on the desktop,
+ * the program sees it up, and it still answers the user: a click in the
+ * window left behind is its mouse-down. */
+class WindowsPressTest : public WindowsX {
+protected:
+    void make_pair_pointing_at(Point press, WindowPtr *back, WindowPtr *doomed);
+    void expect_let_go_on_the_desktop_then_a_click_in(WindowPtr back);
+};
+
+/* A window with a scroll bar ("bar") in front of a larger one, and the
+ * pointer at a point of the front window. */
+void WindowsPressTest::make_pair_pointing_at(Point press, WindowPtr *back, WindowPtr *doomed)
+{
+    *back = make(noGrowDocProc, Rect{100, 60, 300, 400}, "Back");
+    *doomed = make(noGrowDocProc, Rect{140, 120, 260, 340}, "Doomed");
+    const Rect bar{0, 100, 120, 116};
+    NewControl(*doomed, &bar, reinterpret_cast<ConstStr255Param>("\003bar"), true, 0, 0, 100, scrollBarProc, 0);
+    x_pump(300);
+    answer_drags(tagged_downs());
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(*doomed), press.h, press.v, &rx, &ry);
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    x_pump(100);
+    mac_flush_events();
+}
+
+void WindowsPressTest::expect_let_go_on_the_desktop_then_a_click_in(WindowPtr back)
+{
+    ASSERT_TRUE(x_pointer_to(700, 600));
+    x_pump(150);
+    x_button(1, false);
+    x_pump(200);
+    mac_flush_events();
+    EXPECT_FALSE(Button()) << "the program still sees the button down";
+
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(back), 20, 150, &rx, &ry);
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    x_pump(100);
+    mac_flush_events();
+    x_button(1, true);
+    x_pump(150);
+    x_button(1, false);
+    x_pump(150);
+    bool clicked = false;
+    WindowPtr tagged = nullptr;
+    UInt16 part = 0;
+    while (!clicked && next_tagged(&tagged, &part))
+        clicked = tagged == back && part == inContent;
+    EXPECT_TRUE(clicked) << "a click in the window behind after the release";
+}
+
+/* A window that goes while the user still holds the button down in it (a
+ * command key, a timer or a line from the platform closes it): the
+ * pointer's moves and the release that follow come to a window that is no
+ * more, or to none of the program's. The press is held on the window's
+ * content and on one of its scroll bars. */
+TEST_F(WindowsPressTest, AWindowDisposedWhileTheButtonIsHeldInItLeavesTheProgramRunning)
+{
+    struct Case {
+        const char *what;
+        Point press; /* local */
+    };
+    const Case cases[] = {{"content", Point{40, 40}}, {"scroll bar", Point{100, 110}}};
+    /* The standard control definitions, as the program installs them. */
+    lg_control_init();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowPtr back = nullptr, doomed = nullptr;
+        ASSERT_NO_FATAL_FAILURE(make_pair_pointing_at(c.press, &back, &doomed));
+        x_button(1, true);
+        x_pump(200);
+        ASSERT_TRUE(StillDown() || Button()) << "the button is held";
+        close(doomed);
+        expect_let_go_on_the_desktop_then_a_click_in(back);
+        close(back);
+    }
+}
+
+WindowPtr disposed_from_the_press = nullptr;
+void dispose_the_pressed_window()
+{
+    DisposeWindow(disposed_from_the_press);
+}
+
+/* Code that answers a press at once, from the press's own dispatch,
+ * disposes the window pressed: the rest of the dispatch, the moves and
+ * the release find a window that is no more, and the program goes on. The
+ * press is on the window's content and on one of its scroll bars. */
+TEST_F(WindowsPressTest, AWindowDisposedFromTheDispatchOfAPressInItLeavesTheProgramRunning)
+{
+    struct Case {
+        const char *what;
+        Point press;        /* local */
+        const char *widget; /* whose dispatch disposes, nil the canvas */
+    };
+    const Case cases[] = {{"content", Point{40, 40}, nullptr}, {"scroll bar", Point{100, 110}, "bar"}};
+    lg_control_init();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowPtr back = nullptr, doomed = nullptr;
+        ASSERT_NO_FATAL_FAILURE(make_pair_pointing_at(c.press, &back, &doomed));
+        made_.erase(std::find(made_.begin(), made_.end(), doomed));
+        disposed_from_the_press = doomed;
+        ASSERT_TRUE(ui_on_next_press(lg_window_gui_window(doomed), c.widget, &dispose_the_pressed_window));
+        x_button(1, true);
+        x_pump(200);
+        const std::vector<WindowPtr> left = window_list();
+        EXPECT_EQ(std::find(left.begin(), left.end(), doomed), left.end()) << "the window went from the press";
+        expect_let_go_on_the_desktop_then_a_click_in(back);
+        EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_disposed_from_press.png"));
+        close(back);
+    }
 }
 
 /* The native records keep the fields of the Toolbox in their order, and

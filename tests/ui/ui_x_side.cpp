@@ -454,4 +454,30 @@ void ui_raise(std::uintptr_t shell)
     XSync(gui_get_display(), False);
 }
 
+namespace {
+
+void (*press_action)() = nullptr;
+
+void run_press_action(Widget widget, XtPointer, XEvent *event, Boolean *)
+{
+    if (event->type != ButtonPress || !press_action)
+        return;
+    void (*action)() = press_action;
+    press_action = nullptr;
+    XtRemoveEventHandler(widget, ButtonPressMask, False, run_press_action, nullptr);
+    action();
+}
+
+} // namespace
+
+bool ui_on_next_press(gui_window *window, const char *widget, void (*action)())
+{
+    Widget target = widget ? XtNameToWidget(window->canvas, widget) : window->canvas;
+    if (!target)
+        return false;
+    press_action = action;
+    XtAddEventHandler(target, ButtonPressMask, False, run_press_action, nullptr);
+    return true;
+}
+
 } // namespace lorvo_test

@@ -112,6 +112,12 @@ bool ui_screenshot(const std::string &png);
 /* Calls XRaiseWindow and XSync on the shell (the benchmark's baseline). */
 void ui_raise(std::uintptr_t shell);
 
+/* Runs the action from Xt's dispatch of the next press in the window's
+ * canvas, or in its widget of that name, as code that answers the press at
+ * once runs (an item's callback, a dialog's filter); false when the window
+ * has no such widget. */
+bool ui_on_next_press(gui_window *window, const char *widget, void (*action)());
+
 } // namespace lorvo_test
 
 #endif

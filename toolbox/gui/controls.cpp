@@ -170,6 +170,11 @@ void to_root(gui_control *c, int x, int y, int *rx, int *ry)
                           ry, &child);
 }
 
+/* The scroll bar's callbacks that report its parts. */
+const char *const kScrollReasons[] = {XmNvalueChangedCallback,   XmNincrementCallback,     XmNdecrementCallback,
+                                      XmNpageIncrementCallback, XmNpageDecrementCallback, XmNtoTopCallback,
+                                      XmNtoBottomCallback,      XmNdragCallback};
+
 void press_at(gui_control *c, int x, int y)
 {
     GuiGlobals &g = gui_globals;
@@ -177,6 +182,7 @@ void press_at(gui_control *c, int x, int y)
     to_root(c, x, y, &rx, &ry);
     gui_event_recalc_state(c->window, nullptr, g.modifier_mask | Button1Mask, rx, ry);
     lg_window_mouse(c->window, Button1Mask, g.root_x, g.root_y, reinterpret_cast<std::intptr_t>(c));
+    gui_loop.press_told = true;
     dragging = true;
     drag_control = c;
 }
@@ -334,6 +340,24 @@ void set_default(gui_control *c, bool on)
 
 char *label_buffer = nullptr;
 
+/* A control disposed from the dispatch of an event of its own widget (a
+ * press that the program answers at once) frees its record while Xt only
+ * marks the widget, destroying it when the dispatch ends: the rest of the
+ * press, and any event dispatched meanwhile, must not reach the record. */
+void forget_record(gui_control *c)
+{
+    switch (c->kind) {
+    case 0: XtRemoveCallback(c->widget, XmNactivateCallback, push_callback, c); break;
+    case 1:
+    case 2: XtRemoveCallback(c->widget, XmNvalueChangedCallback, toggle_callback, c); break;
+    default:
+        for (const char *reason : kScrollReasons)
+            XtRemoveCallback(c->widget, reason, scroll_callback, c);
+        XtRemoveEventHandler(c->widget, ButtonReleaseMask, False, release_handler, c);
+        break;
+    }
+}
+
 } // namespace
 
 gui_control *gui_control_create(gui_window *window, int kind, const char *title)
@@ -387,9 +411,7 @@ gui_control *gui_control_create(gui_window *window, int kind, const char *title)
         XtSetArg(args[n], XmNmaximum, 1000), n++;
         XtSetArg(args[n], XmNsliderSize, 1000), n++;
         c->widget = XmCreateScrollBar(window->canvas, const_cast<char *>(name.c_str()), args, n);
-        for (const char *reason : {XmNvalueChangedCallback, XmNincrementCallback, XmNdecrementCallback,
-                                   XmNpageIncrementCallback, XmNpageDecrementCallback, XmNtoTopCallback,
-                                   XmNtoBottomCallback, XmNdragCallback}) {
+        for (const char *reason : kScrollReasons) {
             XtAddCallback(c->widget, reason, gui_window_focus_callback, nullptr);
             XtAddCallback(c->widget, reason, scroll_callback, c);
         }
@@ -416,8 +438,10 @@ void gui_control_free(gui_control *c)
         drag_control = nullptr;
         dragging = false;
     }
-    if (c->widget)
+    if (c->widget) {
+        forget_record(c);
         XtDestroyWidget(c->widget);
+    }
     if (gui_window *w = c->window) {
         for (GuiControlNode **p = &w->controls; *p; p = &(*p)->next)
             if ((*p)->control == c) {

@@ -639,9 +639,18 @@ void gui_window_dispose(gui_window *w)
         if (w->controls == n) /* the Control Manager may have freed it */
             gui_control_free(c);
     }
-    if (g.pointer_window == w) {
+    /* The press held in the window ends with it: X gives up the grab of
+     * a window that goes, and the release may come to another client's
+     * window, which the program never hears of. */
+    const bool press_here = gui_loop.press_window == w;
+    if (g.pointer_window == w || (press_here && gui_loop.press_told))
         lg_window_mouse(w, 1u << 16, g.root_x, g.root_y, 0);
+    if (g.pointer_window == w)
         g.pointer_window = nullptr;
+    if (press_here) {
+        gui_loop.press_window = nullptr;
+        gui_loop.press_told = false;
+        gui_loop.native_button_held = false;
     }
     if (highlighted == w)
         highlighted = nullptr;

@@ -127,6 +127,11 @@ struct GuiLoopState {
     Window awaited = None;
     std::uintptr_t last_key = 0; /* the last pressed key, 0 none */
     bool native_button_held = false;
+    /* The window in which the button was pressed and is still held, nil
+     * when none: a window that goes meanwhile takes the X grab of the
+     * press with it, and the release may come to no window of ours. */
+    gui_window *press_window = nullptr;
+    bool press_told = false; /* the program was told of that press */
     /* A press on a title (or the key that takes the bar) held back from
      * Motif until the program has adjusted its menus for it: the pane
      * Motif then posts shows the adjusted states. */

@@ -94,6 +94,16 @@ gui_window *window_by(Window w, GuiWindowPart part)
     return nullptr;
 }
 
+/* The GUI window whose shell holds the X window of a widget, nil when
+ * none (the menu bar's shell, a pop-up pane). */
+gui_window *window_of_widget_window(Window w)
+{
+    Widget widget = XtWindowToWidget(gui_globals.display, w);
+    while (widget && !XtIsShell(widget))
+        widget = XtParent(widget);
+    return widget && XtIsRealized(widget) ? window_by(XtWindow(widget), GuiWindowPart::Shell) : nullptr;
+}
+
 /* A press on the bar itself (its titles). A press in a pane that the bar
  * posted is Motif's alone: as a press in the bar it would have the program
  * adjust and rebuild its menus, and the pane's items with them, under the
@@ -147,6 +157,8 @@ bool route_button(XEvent *event, gui_window *target, Widget native)
         }
     }
     if (target) {
+        if (event->type == ButtonPress)
+            gui_loop.press_told = true;
         const std::uint32_t flags = event->type == ButtonRelease ? (1u << 16) | b.state : b.state;
         lg_window_mouse(target, flags, static_cast<std::int16_t>(b.x_root), static_cast<std::int16_t>(b.y_root),
                         reinterpret_cast<std::intptr_t>(native));
@@ -491,6 +503,11 @@ int gui_event_translate(XEvent *event)
 
     const bool pointer_event = event->type == ButtonPress || event->type == ButtonRelease ||
                                event->type == MotionNotify;
+    if (event->type == ButtonPress || event->type == ButtonRelease) {
+        gui_loop.press_window =
+            event->type == ButtonPress ? (target ? target : window_of_widget_window(ev_window)) : nullptr;
+        gui_loop.press_told = false;
+    }
     if (pointer_event && (gui_loop.native_button_held || (!target && !native))) {
         /* Input of a native widget, or a press that began in one: Motif's. */
         if (event->type == ButtonPress)
