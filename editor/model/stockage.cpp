@@ -223,6 +223,9 @@ OSErr FlInterpreteTexte(MContext *contexte, Handle h, FlLigneProc ligne)
         return noErr;
     }
     HLock(h);
+    /* A platform's request reads stored pages too: the lines after it
+     * keep the origin they had. */
+    const SInt16 origine = g_CommandFrom;
     OSErr resultat = noErr;
     const char *texte = *h;
     Size debut = 0;
@@ -236,7 +239,7 @@ OSErr FlInterpreteTexte(MContext *contexte, Handle h, FlLigneProc ligne)
         if (resultat == memFullErr)
             break;
     }
-    g_CommandFrom = kFromUser;
+    g_CommandFrom = origine;
     HUnlock(h);
     return resultat;
 }
