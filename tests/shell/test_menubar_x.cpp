@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -140,14 +141,17 @@ protected:
         x_key("Escape Escape");
         x_pump(300);
     }
-    /* The shell's loop, as the program's, until done (about 4 s at most,
-     * or the rounds given). The X input is read by WaitNextEvent alone, as
-     * in the program: a loop of the test's own beside it would hand Motif
-     * what the Event Manager holds for the program. */
+    /* The shell's loop, as the program's, until done (4 s at most, or 20
+     * ms for each of the rounds given): a time, not a count of events, so
+     * that a loaded machine's late input still arrives inside it. The X
+     * input is read by WaitNextEvent alone, as in the program: a loop of
+     * the test's own beside it would hand Motif what the Event Manager
+     * holds for the program. */
     template <typename Done>
     static bool loop_until(Done done, int rounds = 200)
     {
-        for (int i = 0; i < rounds && !done(); ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20 * rounds);
+        while (!done() && std::chrono::steady_clock::now() < end) {
             EventRecord e{};
             if (WaitNextEvent(everyEvent, &e, 1, nullptr))
                 SqDispatchEvent(&e);
