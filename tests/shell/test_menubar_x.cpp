@@ -324,16 +324,23 @@ TEST_F(MenuBarOnScreen, ACommandKeyReachesItsProcedureAfterTheAdjusting)
     MenuHandle probe = add_probe(253, "Keyed", "Ping/J");
     ASSERT_NE(probe, nullptr);
     TestWindow w;
-    SelectWindow(w.w);
-    x_pump(300);
-    int rx = 0, ry = 0;
-    x_root_point(lg_window_gui_window(w.w), 60, 60, &rx, &ry);
-    x_click(rx, ry);
-    loop_until([] { return false; }, 20);
-    g_seen.clear();
-    x_key("super+j");
-    ASSERT_TRUE(loop_until([] { return !g_seen.empty() && g_seen.back().rfind("probe", 0) == 0; }))
-        << testing::PrintToString(g_seen);
+    /* The display is shared with suites that only draw: one of their
+     * windows may stand for a moment over the point clicked, and take the
+     * click and the key. The program then never saw them, and the user
+     * brings the window forward and types again. */
+    bool seen = false;
+    for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
+        SelectWindow(w.w);
+        x_pump(300);
+        int rx = 0, ry = 0;
+        x_root_point(lg_window_gui_window(w.w), 60, 60, &rx, &ry);
+        x_click(rx, ry);
+        loop_until([] { return false; }, 20);
+        g_seen.clear();
+        x_key("super+j");
+        seen = loop_until([] { return !g_seen.empty() && g_seen.back().rfind("probe", 0) == 0; });
+    }
+    ASSERT_TRUE(seen) << testing::PrintToString(g_seen);
     /* Every menu's adjusting runs (a probe menu of an earlier test too, in
      * one process), all of it before the procedure. */
     ASSERT_GE(g_seen.size(), 2u);
