@@ -16,14 +16,22 @@ std::string display_name(const std::string &fixture)
     /* Each fixture's server reports its display in a directory of its own
      * (tests/CMakeLists.txt): the shared one in LORVO_XVFB_DIR, the others
      * beside it with the fixture's name appended. */
+    std::string server = fixture;
+    if (server == "X11") {
+        /* A test that types or clicks is sent to the server of such tests
+         * by its environment, whatever display its suite asks for. */
+        const char *input = std::getenv("LORVO_X_FIXTURE");
+        if (input && *input)
+            server = input;
+    }
     std::string dir = LORVO_XVFB_DIR;
-    if (fixture != "X11")
-        dir += "-" + fixture;
+    if (server != "X11")
+        dir += "-" + server;
     std::string name = read_file(dir + "/display");
     while (!name.empty() && (name.back() == '\n' || name.back() == ' '))
         name.pop_back();
     if (name.empty())
-        ADD_FAILURE() << "no private Xvfb: run this test through ctest (fixture " << fixture << ")";
+        ADD_FAILURE() << "no private Xvfb: run this test through ctest (fixture " << server << ")";
     return name;
 }
 
