@@ -713,11 +713,17 @@ OSErr ux_file_write(FCB *fcb, const void *buffer, SInt32 *count)
         *count = 0;
         return err;
     }
-    /* What grows the file is on the disk before a byte is written. */
-    if (OSErr err = reserve_fork(f, s, end)) {
-        *count = 0;
-        return err;
-    }
+    /* What grows the file is on the disk before a byte is written; the
+     * bytes inside the logical end are the fork's already. A reservation
+     * that the bytes written fill up to its end leaves nothing behind the
+     * end for the flush to give back. */
+    const UInt8 reserved_before = f->reserved;
+    const bool grows = end > static_cast<SInt64>(fcb->fcbEOF);
+    if (grows)
+        if (OSErr err = reserve_fork(f, s, end)) {
+            *count = 0;
+            return err;
+        }
     /* The bytes go to the file itself, not to the stream's buffer: a full
      * disk answers at the write that meets it, and the count says exactly
      * what landed. Flushing first empties the buffer, so later reads through
@@ -745,6 +751,8 @@ OSErr ux_file_write(FCB *fcb, const void *buffer, SInt32 *count)
         err = n == 0 ? OSErr{dskFulErr} : ux_write_error_code(errno);
         break;
     }
+    if (grows && done == wanted && !reserved_before)
+        f->reserved = 0;
     *count = static_cast<SInt32>(done);
     return err;
 }
@@ -793,6 +801,7 @@ OSErr ux_file_set_eof(FCB *fcb, UInt32 eof)
     if (s && eof != fcb->fcbEOF)
         if (OSErr err = shadow_side(f, s))
             return err;
+    const UInt8 reserved_before = f->reserved;
     if (eof > fcb->fcbEOF) {
         if (!s)
             return ioErr;
@@ -808,6 +817,9 @@ OSErr ux_file_set_eof(FCB *fcb, UInt32 eof)
             std::clearerr(s);
             return err;
         }
+        /* The file now ends where the reservation made here ends. */
+        if (!reserved_before)
+            f->reserved = 0;
     }
     if (eof > fcb->fcbPLen) {
         const SInt64 block = fcb->fcbVPtr && fcb->fcbVPtr->vcbAlBlkSiz > 0 ? fcb->fcbVPtr->vcbAlBlkSiz : 512;
