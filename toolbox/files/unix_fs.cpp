@@ -809,8 +809,9 @@ OSErr ux_file_set_eof(FCB *fcb, UInt32 eof)
         if (OSErr err = reserve_fork(f, s, eof))
             return err;
     }
-    if (s && f->room == 0xFFFFFFFF) {
-        /* The Unix size is the logical end of file at every instant. */
+    if (s && f->room == 0xFFFFFFFF && eof != fcb->fcbEOF) {
+        /* The Unix size is the logical end of file at every instant: an end
+         * set where it is already changes nothing on the disk. */
         const off_t size = static_cast<off_t>(f->base) + eof;
         if (std::fflush(s) != 0 || ::ftruncate(fileno(s), size) != 0) {
             const OSErr err = ux_write_error_code(errno);
