@@ -324,14 +324,16 @@ TEST_F(MenuBarOnScreen, ACommandKeyReachesItsProcedureAfterTheAdjusting)
     MenuHandle probe = add_probe(253, "Keyed", "Ping/J");
     ASSERT_NE(probe, nullptr);
     TestWindow w;
-    /* The display is shared with suites that only draw: one of their
-     * windows may stand for a moment over the point clicked, and take the
-     * click and the key. The program then never saw them, and the user
-     * brings the window forward and types again. */
+    /* The key goes where the pointer is: the click that brings the window
+     * forward waits until the server shows it, and should the program
+     * still see nothing, the user brings the window forward and types
+     * again. */
     bool seen = false;
     for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
         SelectWindow(w.w);
-        x_pump(300);
+        ASSERT_TRUE(loop_until([&w] { return x_gui_window_viewable(lg_window_gui_window(w.w)); }))
+            << "the window is shown";
+        x_pump(100);
         int rx = 0, ry = 0;
         x_root_point(lg_window_gui_window(w.w), 60, 60, &rx, &ry);
         x_click(rx, ry);
