@@ -148,6 +148,24 @@ struct CurrentWorld {
         return true;
     }
     void restore() { SetGWorld(saved, saved_device); }
+    UInt8 *row(SInt16 y) const
+    {
+        return reinterpret_cast<UInt8 *>(GetPixBaseAddr(pm)) + y * ((**pm).rowBytes & 0x3FFF);
+    }
+    /* Random pixels of the depth over wide x high, answered row by row. */
+    std::vector<UInt32> fill_random(SInt16 wide, SInt16 high, SInt16 depth, unsigned seed) const
+    {
+        const UInt32 mask = depth == 32 ? 0xFFFFFFu : (1u << depth) - 1;
+        std::mt19937 rng(seed);
+        std::vector<UInt32> pixels(static_cast<std::size_t>(wide) * high);
+        for (SInt16 y = 0; y < high; ++y)
+            for (SInt16 x = 0; x < wide; ++x) {
+                const UInt32 v = rng() & mask;
+                pixels[static_cast<std::size_t>(y * wide + x)] = v;
+                lg::put_pixel(row(y), x, depth, v);
+            }
+        return pixels;
+    }
 };
 
 /* The pattern modes drawn in software into worlds of whole-byte pixels,
@@ -180,14 +198,8 @@ TEST_F(CopyBits24, PatternModesInWorldsFollowTheirRulePixelByPixel)
             EraseRect(&one);
             const UInt32 back = lg::get_pixel(row(0), 0, depth);
             ASSERT_NE(fore, back) << depth;
-            std::mt19937 rng(static_cast<unsigned>(depth * 100 + mode));
-            std::vector<UInt32> before(static_cast<std::size_t>(kWide) * kHigh);
-            for (SInt16 y = 0; y < kHigh; ++y)
-                for (SInt16 x = 0; x < kWide; ++x) {
-                    const UInt32 v = rng() & mask;
-                    before[static_cast<std::size_t>(y * kWide + x)] = v;
-                    lg::put_pixel(row(y), x, depth, v);
-                }
+            const std::vector<UInt32> before =
+                world.fill_random(kWide, kHigh, depth, static_cast<unsigned>(depth * 100 + mode));
             PenPat(&pat);
             PenMode(mode);
             for (const Rect &b : boxes)
@@ -234,18 +246,8 @@ TEST_F(CopyBits24, FramesInWorldsInvertTheirOutlineOnceForEveryPen)
         for (const Pen &pen : pens) {
             CurrentWorld world;
             ASSERT_TRUE(world.open(depth, Rect{0, 0, kHigh, kWide}));
-            PixMapHandle pm = world.pm;
-            auto row = [&](SInt16 y) {
-                return reinterpret_cast<UInt8 *>(GetPixBaseAddr(pm)) + y * ((**pm).rowBytes & 0x3FFF);
-            };
-            std::mt19937 rng(static_cast<unsigned>(depth * 100 + pen.h * 10 + pen.v));
-            std::vector<UInt32> before(static_cast<std::size_t>(kWide) * kHigh);
-            for (SInt16 y = 0; y < kHigh; ++y)
-                for (SInt16 x = 0; x < kWide; ++x) {
-                    const UInt32 v = rng() & mask;
-                    before[static_cast<std::size_t>(y * kWide + x)] = v;
-                    lg::put_pixel(row(y), x, depth, v);
-                }
+            const std::vector<UInt32> before =
+                world.fill_random(kWide, kHigh, depth, static_cast<unsigned>(depth * 100 + pen.h * 10 + pen.v));
             PenPat(&black);
             PenMode(patXor);
             PenSize(pen.h, pen.v);
@@ -260,7 +262,7 @@ TEST_F(CopyBits24, FramesInWorldsInvertTheirOutlineOnceForEveryPen)
                     UInt32 want = before[static_cast<std::size_t>(y * kWide + x)];
                     if (drawn && in && !inner)
                         want ^= mask;
-                    ASSERT_EQ(lg::get_pixel(row(y), x, depth) & mask, want)
+                    ASSERT_EQ(lg::get_pixel(world.row(y), x, depth) & mask, want)
                         << "depth " << depth << " pen " << pen.h << "x" << pen.v << " at " << x << "," << y;
                 }
             DisposeGWorld(world.w);
