@@ -1,0 +1,95 @@
+#include "tests/model/documents_fixture.h"
+
+#include "tests/shell/graph_document.h"
+#include "tests/shell/tool_choice.h"
+
+#include "editor/model/stockage.h"
+#include "editor/shell/prefs.h"
+
+#include <mac/Files.h>
+#include <mac/Windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace lorvo_test {
+
+void DocumentsTest::SetUp()
+{
+    ShellTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    start_graph_modules();
+    FnInit();
+    FiInit();
+    framework_ = PfGetFrameWork();
+    (void)take_messages();
+}
+
+void DocumentsTest::TearDown()
+{
+    close_documents();
+    (void)FnFinLectureFichier(1);
+    PfSetFrameWork(framework_);
+    WiTerminate();
+    x_pump(50);
+    ShellTest::TearDown();
+}
+
+void DocumentsTest::close_documents()
+{
+    while (!documents_.empty()) {
+        Fichier *f = documents_.back();
+        documents_.pop_back();
+        if (f->file)
+            FlResetModifSyntax(f->file);
+        EXPECT_EQ(FiAskClose(f, nullptr), nullptr);
+    }
+}
+
+Fichier *DocumentsTest::document(const std::string &nom, UInt32 date, const std::string &formalism)
+{
+    /* The record of a file already on disk, in HOME, as the model files make
+     * it when they open one; they free it with free(). */
+    File *file = static_cast<File *>(std::calloc(1, sizeof(File)));
+    const P nomP(nom.substr(0, 63));
+    std::memcpy(file->name, nomP.bytes, nomP.bytes[0] + 1u);
+    (void)FSMakeFSSpec(0, 0, file->name, &file->spec);
+    file->scriptCode = -1;
+    FlInitDate(file, date);
+    Fichier *f = nullptr;
+    EXPECT_EQ(FiCreateStructFichier(&f, file, 1), noErr);
+    FiAddInOpenFileList(f);
+    documents_.push_back(f);
+    MContext c;
+    McInitMContextFromFichier(&c, f);
+    McSetName(&c, PStr255("Page"));
+    Formalism *fm = MFNewFormalism();
+    EXPECT_NE(fm, nullptr);
+    StrPCCpy(fm->nomInterne, formalism.c_str());
+    hide_palette(fm);
+    SInt16 p1 = 8, p2 = 8;
+    Point ou = {40, 40};
+    EXPECT_NE(FiCreerRacine(&c, nullptr, 100, nullptr, &ou, &p1, &p2, fm), nullptr);
+    FiSetLock(f, 0);
+    x_pump(20);
+    return f;
+}
+
+void DocumentsTest::forget(Fichier *f)
+{
+    documents_.erase(std::remove(documents_.begin(), documents_.end(), f), documents_.end());
+}
+
+std::string DocumentsTest::title_of(Fenetre *vue)
+{
+    Str255 t;
+    t[0] = 0;
+    GetWTitle(window_of(vue), t);
+    return from_p(t);
+}
+
+} // namespace lorvo_test

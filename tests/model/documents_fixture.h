@@ -1,0 +1,60 @@
+/* Shared by the documents' suites over the whole editor as the program links
+ * it: the shell started on the display, the views, documents and projects
+ * started afresh, and documents of a name of their own, each with its main
+ * sheet in a real graph window. Each test runs with its own HOME (the
+ * suites' main), where the preferences folder is made. */
+#ifndef LORVO_TESTS_MODEL_DOCUMENTS_FIXTURE_H
+#define LORVO_TESTS_MODEL_DOCUMENTS_FIXTURE_H
+
+#include "tests/shell/shell_test_support.h"
+
+#include "editor/model/fenetre.h"
+#include "editor/model/feuille.h"
+#include "editor/model/fichier.h"
+#include "editor/model/formalism.h"
+#include "editor/model/objet.h"
+#include "editor/model/projet.h"
+#include "editor/model/pstring.h"
+#include "editor/protocol/mcontext.h"
+
+#include <string>
+#include <vector>
+
+namespace lorvo_test {
+
+/* A Pascal copy of a C string. */
+struct PStr255 {
+    Str255 s;
+    explicit PStr255(const char *c) { StrPCCpy(s, c); }
+    operator ConstStr255Param() const { return s; }
+};
+
+class DocumentsTest : public ShellTest {
+protected:
+    void SetUp() override;
+    /* Every document a test left open closed without a question, its
+     * windows gone, and the platform's framework as it was. */
+    void TearDown() override;
+
+    /* An open document whose file has that name and date, its main sheet
+     * "Page" over a new formalism of that internal name shown in a real
+     * graph window, unlocked; it is closed at the end of the test. */
+    Fichier *document(const std::string &nom, UInt32 date = 0, const std::string &formalism = "PN");
+    /* Every document still open closed, newest first, without a question. */
+    void close_documents();
+    /* The document is no longer the fixture's to close. */
+    void forget(Fichier *f);
+    /* The window of the view: a real graph window. */
+    static WindowPtr window_of(Fenetre *vue) { return FnGetWindow(vue); }
+    /* The title of the view's window as the Window Manager holds it. */
+    static std::string title_of(Fenetre *vue);
+
+    std::vector<Fichier *> documents_;
+
+private:
+    SInt16 framework_ = 0;
+};
+
+} // namespace lorvo_test
+
+#endif
