@@ -5,6 +5,7 @@
 
 #include "editor/model/stockage.h"
 #include "editor/shell/prefs.h"
+#include "editor/shell/shell.h"
 
 #include <mac/Files.h>
 #include <mac/Windows.h>
@@ -22,6 +23,8 @@ void DocumentsTest::SetUp()
     ShellTest::SetUp();
     if (HasFatalFailure())
         return;
+    /* The screen's rectangles, as the program's start-up reads them. */
+    SqEnvironInit();
     start_graph_modules();
     FnInit();
     FiInit();
@@ -35,7 +38,8 @@ void DocumentsTest::TearDown()
     (void)FnFinLectureFichier(1);
     PfSetFrameWork(framework_);
     WiTerminate();
-    x_pump(50);
+    if (FrontWindow() || !HasFatalFailure())
+        x_pump(50);
     ShellTest::TearDown();
 }
 
@@ -44,13 +48,16 @@ void DocumentsTest::close_documents()
     while (!documents_.empty()) {
         Fichier *f = documents_.back();
         documents_.pop_back();
+        /* No change left to ask about: the test's end is no user's
+         * close. */
         if (f->file)
-            FlResetModifSyntax(f->file);
+            f->file->modifSyntax = f->file->modifEsthe = 0;
         EXPECT_EQ(FiAskClose(f, nullptr), nullptr);
     }
 }
 
-Fichier *DocumentsTest::document(const std::string &nom, UInt32 date, const std::string &formalism)
+Fichier *DocumentsTest::document(const std::string &nom, UInt32 date, const std::string &formalism, SInt16 echelle,
+                                 const Rect *rect)
 {
     /* The record of a file already on disk, in HOME, as the model files make
      * it when they open one; they free it with free(). */
@@ -72,8 +79,8 @@ Fichier *DocumentsTest::document(const std::string &nom, UInt32 date, const std:
     StrPCCpy(fm->nomInterne, formalism.c_str());
     hide_palette(fm);
     SInt16 p1 = 8, p2 = 8;
-    Point ou = {40, 40};
-    EXPECT_NE(FiCreerRacine(&c, nullptr, 100, nullptr, &ou, &p1, &p2, fm), nullptr);
+    Point ou = {0, 0};
+    EXPECT_NE(FiCreerRacine(&c, nullptr, static_cast<UInt16>(echelle), rect, &ou, &p1, &p2, fm), nullptr);
     FiSetLock(f, 0);
     x_pump(20);
     return f;

@@ -37,9 +37,12 @@ protected:
     void TearDown() override;
 
     /* An open document whose file has that name and date, its main sheet
-     * "Page" over a new formalism of that internal name shown in a real
-     * graph window, unlocked; it is closed at the end of the test. */
-    Fichier *document(const std::string &nom, UInt32 date = 0, const std::string &formalism = "PN");
+     * "Page" over a new formalism of that internal name shown from the
+     * sheet's top-left corner in a real graph window (at that scale, in
+     * that rectangle, else the default one at 100), unlocked; it is closed
+     * at the end of the test. */
+    Fichier *document(const std::string &nom, UInt32 date = 0, const std::string &formalism = "PN",
+                      SInt16 echelle = 100, const Rect *rect = nullptr);
     /* Every document still open closed, newest first, without a question. */
     void close_documents();
     /* The document is no longer the fixture's to close. */
