@@ -57,18 +57,11 @@ void DocumentsTest::close_documents()
 }
 
 Fichier *DocumentsTest::document(const std::string &nom, UInt32 date, const std::string &formalism, SInt16 echelle,
-                                 const Rect *rect)
+                                 const Rect *rect, UInt16 dernierePage)
 {
-    /* The record of a file already on disk, in HOME, as the model files make
-     * it when they open one; they free it with free(). */
-    File *file = static_cast<File *>(std::calloc(1, sizeof(File)));
-    const P nomP(nom.substr(0, 63));
-    std::memcpy(file->name, nomP.bytes, nomP.bytes[0] + 1u);
-    (void)FSMakeFSSpec(0, 0, file->name, &file->spec);
-    file->scriptCode = -1;
-    FlInitDate(file, date);
+    File *file = new_file(nom, date);
     Fichier *f = nullptr;
-    EXPECT_EQ(FiCreateStructFichier(&f, file, 1), noErr);
+    EXPECT_EQ(FiCreateStructFichier(&f, file, dernierePage), noErr);
     FiAddInOpenFileList(f);
     documents_.push_back(f);
     MContext c;
@@ -84,6 +77,55 @@ Fichier *DocumentsTest::document(const std::string &nom, UInt32 date, const std:
     FiSetLock(f, 0);
     x_pump(20);
     return f;
+}
+
+File *DocumentsTest::new_file(const std::string &nom, UInt32 date)
+{
+    /* The model files free it with free(). */
+    File *file = static_cast<File *>(std::calloc(1, sizeof(File)));
+    const P nomP(nom.substr(0, 63));
+    std::memcpy(file->name, nomP.bytes, nomP.bytes[0] + 1u);
+    (void)FSMakeFSSpec(0, 0, file->name, &file->spec);
+    file->scriptCode = -1;
+    FlInitDate(file, date);
+    return file;
+}
+
+void DocumentsTest::validate(Fenetre *vue)
+{
+    GrafPtr avant = nullptr;
+    GetPort(&avant);
+    SetPort(FnGetWindow(vue));
+    ValidRect(&FnGetWindow(vue)->portRect);
+    SetPort(avant);
+}
+
+RgnHandle DocumentsTest::invalid(Fenetre *vue)
+{
+    GrafPtr avant = nullptr;
+    GetPort(&avant);
+    SetPort(FnGetWindow(vue));
+    Point origine = {0, 0};
+    LocalToGlobal(&origine);
+    SetPort(avant);
+    RgnHandle r = NewRgn();
+    CopyRgn(reinterpret_cast<WindowPeek>(FnGetWindow(vue))->updateRgn, r);
+    OffsetRgn(r, static_cast<SInt16>(-origine.h), static_cast<SInt16>(-origine.v));
+    return r;
+}
+
+std::string DocumentsTest::invalid_box(Fenetre *vue)
+{
+    RgnHandle r = invalid(vue);
+    const std::string t = EmptyRgn(r) ? std::string() : rect_text((**r).rgnBBox);
+    DisposeRgn(r);
+    return t;
+}
+
+std::string rect_text(const Rect &r)
+{
+    return std::to_string(r.top) + " " + std::to_string(r.left) + " " + std::to_string(r.bottom) + " " +
+           std::to_string(r.right);
 }
 
 void DocumentsTest::forget(Fichier *f)

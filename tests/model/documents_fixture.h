@@ -29,6 +29,8 @@ struct PStr255 {
     operator ConstStr255Param() const { return s; }
 };
 
+std::string rect_text(const Rect &r);
+
 class DocumentsTest : public ShellTest {
 protected:
     void SetUp() override;
@@ -39,10 +41,19 @@ protected:
     /* An open document whose file has that name and date, its main sheet
      * "Page" over a new formalism of that internal name shown from the
      * sheet's top-left corner in a real graph window (at that scale, in
-     * that rectangle, else the default one at 100), unlocked; it is closed
-     * at the end of the test. */
+     * that rectangle, else the default one at 100), its last page number
+     * given, unlocked; it is closed at the end of the test. */
     Fichier *document(const std::string &nom, UInt32 date = 0, const std::string &formalism = "PN",
-                      SInt16 echelle = 100, const Rect *rect = nullptr);
+                      SInt16 echelle = 100, const Rect *rect = nullptr, UInt16 dernierePage = 1);
+    /* A file record of that name and date, in HOME, as the model files
+     * make it when they open a file; the document it is given to frees it. */
+    static File *new_file(const std::string &nom, UInt32 date = 0);
+    /* The view's window's update region emptied; then what is invalid in
+     * it, in its own coordinates, and the bounding box of that ("" when
+     * nothing is). */
+    static void validate(Fenetre *vue);
+    static RgnHandle invalid(Fenetre *vue);
+    static std::string invalid_box(Fenetre *vue);
     /* Every document still open closed, newest first, without a question. */
     void close_documents();
     /* The document is no longer the fixture's to close. */

@@ -39,12 +39,6 @@ extern "C" void __wrap__Z11WiDrawIconsP8GrafPort(WindowPtr fenetre)
 namespace lorvo_test {
 namespace {
 
-std::string rect_text(const Rect &r)
-{
-    return std::to_string(r.top) + " " + std::to_string(r.left) + " " + std::to_string(r.bottom) + " " +
-           std::to_string(r.right);
-}
-
 /* Views of the main sheet of a document, each in a window of its own. */
 class FenetreTest : public DocumentsTest {
 protected:
@@ -73,37 +67,6 @@ protected:
     /* The view goes as the user's close does: with its window. */
     static void close_view(Fenetre *vue) { WiClose(FnGetWindow(vue)); }
     static WindowPeek peek(Fenetre *vue) { return reinterpret_cast<WindowPeek>(FnGetWindow(vue)); }
-    /* The window's update region emptied. */
-    static void validate(Fenetre *vue)
-    {
-        GrafPtr avant = nullptr;
-        GetPort(&avant);
-        SetPort(FnGetWindow(vue));
-        ValidRect(&FnGetWindow(vue)->portRect);
-        SetPort(avant);
-    }
-    /* The window's update region in its own coordinates. */
-    static RgnHandle invalid(Fenetre *vue)
-    {
-        GrafPtr avant = nullptr;
-        GetPort(&avant);
-        SetPort(FnGetWindow(vue));
-        Point origine = {0, 0};
-        LocalToGlobal(&origine);
-        SetPort(avant);
-        RgnHandle r = NewRgn();
-        CopyRgn(peek(vue)->updateRgn, r);
-        OffsetRgn(r, static_cast<SInt16>(-origine.h), static_cast<SInt16>(-origine.v));
-        return r;
-    }
-    /* "" when nothing is invalid, else the bounding box of what is. */
-    static std::string invalid_box(Fenetre *vue)
-    {
-        RgnHandle r = invalid(vue);
-        const std::string t = EmptyRgn(r) ? std::string() : rect_text((**r).rgnBBox);
-        DisposeRgn(r);
-        return t;
-    }
 
     static constexpr Rect kRect = {60, 60, 60 + 218, 60 + 318};
     /* The scale of the document's own view. */
