@@ -21,6 +21,10 @@
 #include "editor/shell/debug.h"
 
 #include <mac/OSUtils.h>
+#include <mac/Resources.h>
+#include <mac/Script.h>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -474,6 +478,83 @@ TEST_F(FichierTest, ADocumentThatNeverOpenedIsFreedWithItsFile)
     EXPECT_TRUE(FiIsThereOneFileOpen());
     EXPECT_EQ(PjGetEtat(FiGetProjet(f), f), kPjNonConnecte);
     FiFreeStructFichier(nullptr);
+}
+
+/* The lines a stored page hands on, each after the name of the file it
+ * came from as the context held it. */
+std::vector<std::string> g_lues;
+OSErr garde_ligne(MContext *contexte, const char *texte, SInt32 longueur)
+{
+    Str255 nom{};
+    if (File *file = McGetFile(contexte))
+        FlGetNom(nom, file);
+    g_lues.push_back(from_p(nom) + " " + std::string(texte, static_cast<std::size_t>(longueur)));
+    return noErr;
+}
+
+/* The file of the record on disk with a stored page: each resource of that
+ * type and page number holds its CR-ended lines. */
+void stocke(File *file, const std::vector<std::pair<ResType, std::pair<SInt16, std::string>>> &pages)
+{
+    FSpCreateResFile(&file->spec, kFlCreateur, kFlTypeModele, smSystemScript);
+    ASSERT_EQ(ResError(), noErr);
+    const SInt16 courant = CurResFile();
+    const SInt16 ref = FSpOpenResFile(&file->spec, fsRdWrPerm);
+    ASSERT_NE(ref, -1);
+    for (const auto &[type, page] : pages) {
+        const std::string &texte = page.second;
+        Handle h = NewHandle(static_cast<Size>(texte.size()));
+        std::memcpy(*h, texte.data(), texte.size());
+        const unsigned char sansNom[1] = {0};
+        AddResource(h, type, static_cast<SInt16>(128 + page.first), sansNom);
+        ASSERT_EQ(ResError(), noErr);
+    }
+    CloseResFile(ref);
+    UseResFile(courant);
+}
+
+TEST_F(FichierTest, StoredPagesAreReadWithTheDocumentsFile)
+{
+    const ResType intr = 0x496E7472, enon = 0x456E6F6E, wiwi = 0x57697769;
+    Fichier *f = document("Doc");
+    ASSERT_NO_FATAL_FAILURE(stocke(f->file, {{intr, {4, "NO(1)"}}, {enon, {4, "AR(2)\r"}},
+                                             {wiwi, {5, "NO(1)\rAR(2)"}}, {wiwi, {2, "WI(2)"}}}));
+    MContext c;
+    McInitMContextFromFichier(&c, f);
+    McSetFile(&c, nullptr);
+    g_lues.clear();
+    EXPECT_TRUE(FiLecturePage(&c, garde_ligne, 4));
+    EXPECT_TRUE(FiLectureWiWi(&c, garde_ligne, 5));
+    EXPECT_EQ(g_lues, (std::vector<std::string>{"Doc NO(1)", "Doc AR(2)", "Doc NO(1)", "Doc AR(2)"}));
+
+    /* A file already in the context stays for a page, not for its window. */
+    File *autre = new_file("Other");
+    ASSERT_NO_FATAL_FAILURE(stocke(autre, {{intr, {2, "NO(7)"}}, {enon, {2, "AR(8)"}}}));
+    McSetFile(&c, autre);
+    g_lues.clear();
+    EXPECT_TRUE(FiLecturePage(&c, garde_ligne, 2));
+    McSetFile(&c, autre);
+    EXPECT_TRUE(FiLectureWiWi(&c, garde_ligne, 2));
+    EXPECT_EQ(g_lues, (std::vector<std::string>{"Other NO(7)", "Other AR(8)", "Doc WI(2)"}));
+
+    /* A line refused makes the page unread. */
+    McSetFile(&c, nullptr);
+    EXPECT_FALSE(FiLecturePage(&c, [](MContext *, const char *, SInt32) -> OSErr { return memFullErr; }, 4));
+
+    take_messages();
+    g_lues.clear();
+    EXPECT_FALSE(FiLecturePage(nullptr, garde_ligne, 1));
+    EXPECT_FALSE(FiLectureWiWi(nullptr, garde_ligne, 1));
+    MContext vide;
+    McInitMContext(&vide);
+    EXPECT_FALSE(FiLecturePage(&vide, garde_ligne, 1));
+    EXPECT_FALSE(FiLectureWiWi(&vide, garde_ligne, 1));
+    EXPECT_EQ(take_messages(), (std::vector<std::string>{"### Fi LecturePage:pMContext==NULL",
+                                                         "### Fi LectureWiWi:pMContext==NULL",
+                                                         "### Fi LecturePage:pFichier from MContext==NULL",
+                                                         "### Fi LectureWiWi:pFichier from MContext==NULL"}));
+    EXPECT_TRUE(g_lues.empty());
+    std::free(autre);
 }
 
 /* What the writers were handed, each line with the destination flag that

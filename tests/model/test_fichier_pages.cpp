@@ -1,5 +1,5 @@
 /* Documents over the stand-ins of the model file: result documents and
- * their failure, and the stored pages read with the document's file. */
+ * their failure. */
 #include "tests/model/documents_test_support.h"
 
 #include "editor/model/feuille.h"
@@ -117,12 +117,6 @@ protected:
     std::vector<Fichier *> ouverts_;
 };
 
-OSErr garde_ligne(MContext *contexte, const char *texte, SInt32 longueur)
-{
-    (void)contexte;
-    g_docs.appels.push_back("ligne " + std::string(texte, static_cast<std::size_t>(longueur)));
-    return noErr;
-}
 
 TEST_F(FichierTest, AFailedResultDocumentLeavesNoEntryInTheProject)
 {
@@ -157,47 +151,6 @@ TEST_F(FichierTest, AFailedResultDocumentLeavesNoEntryInTheProject)
     DisposeHandle(boite);
 }
 
-
-TEST_F(FichierTest, StoredPagesAreReadWithTheDocumentsFile)
-{
-    Fichier *f = document("Doc");
-    g_docs.lignesPage = {"NO(1)", "AR(2)"};
-    MContext c;
-    McInitMContextFromFichier(&c, f);
-    McSetFile(&c, nullptr);
-    g_docs.appels.clear();
-    EXPECT_TRUE(FiLecturePage(&c, garde_ligne, 4));
-    EXPECT_TRUE(FiLectureWiWi(&c, garde_ligne, 5));
-    EXPECT_EQ(g_docs.appels, (std::vector<std::string>{"FlLecturePage Doc 4", "ligne NO(1)", "ligne AR(2)",
-                                                       "FlLectureWiWi Doc 5", "ligne NO(1)", "ligne AR(2)"}));
-
-    /* A file already in the context stays for a page, not for its window. */
-    File autre;
-    autre.nom = "Other";
-    McSetFile(&c, &autre);
-    g_docs.appels.clear();
-    FiLecturePage(&c, garde_ligne, 2);
-    McSetFile(&c, &autre);
-    FiLectureWiWi(&c, garde_ligne, 2);
-    EXPECT_EQ(calls_starting("FlLecture"),
-              (std::vector<std::string>{"FlLecturePage Other 2", "FlLectureWiWi Doc 2"}));
-
-    /* A line refused makes the page unread. */
-    EXPECT_FALSE(FiLecturePage(&c, [](MContext *, const char *, SInt32) -> OSErr { return -108; }, 2));
-
-    take_messages();
-    EXPECT_FALSE(FiLecturePage(nullptr, garde_ligne, 1));
-    EXPECT_FALSE(FiLectureWiWi(nullptr, garde_ligne, 1));
-    MContext vide;
-    McInitMContext(&vide);
-    EXPECT_FALSE(FiLecturePage(&vide, garde_ligne, 1));
-    EXPECT_FALSE(FiLectureWiWi(&vide, garde_ligne, 1));
-    EXPECT_EQ(take_messages(), (std::vector<std::string>{"### Fi LecturePage:pMContext==NULL",
-                                                         "### Fi LectureWiWi:pMContext==NULL",
-                                                         "### Fi LecturePage:pFichier from MContext==NULL",
-                                                         "### Fi LectureWiWi:pFichier from MContext==NULL"}));
-    EXPECT_EQ(calls_starting("FlLecture").size(), 3u);
-}
 
 } // namespace
 } // namespace lorvo_test
