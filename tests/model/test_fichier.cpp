@@ -3,6 +3,7 @@
  * with and without the real save question, and the model file's writers. */
 #include "tests/model/documents_fixture.h"
 #include "tests/model/documents_spies.h"
+#include "tests/common/test_support.h"
 #include "tests/ui/ui_x_side.h"
 
 #include "editor/model/stockage.h"
@@ -20,11 +21,13 @@
 #include "tests/protocol/platform_peer.h"
 #include "editor/shell/debug.h"
 
+#include <mac/Folders.h>
 #include <mac/OSUtils.h>
 #include <mac/Resources.h>
 #include <mac/Script.h>
 
 #include <cstring>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -478,6 +481,93 @@ TEST_F(FichierTest, ADocumentThatNeverOpenedIsFreedWithItsFile)
     EXPECT_TRUE(FiIsThereOneFileOpen());
     EXPECT_EQ(PjGetEtat(FiGetProjet(f), f), kPjNonConnecte);
     FiFreeStructFichier(nullptr);
+}
+
+/* A formalism file in the preferences folder, as the user's installation
+ * holds them, the preferences opened over that folder. */
+class FichierResultatTest : public FichierTest {
+protected:
+    void SetUp() override
+    {
+        FichierTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SInt16 vref = 0;
+        SInt32 dir = 0;
+        ASSERT_EQ(FindFolder(kOnSystemDisk, kPreferencesFolderType, kCreateFolder, &vref, &dir), noErr);
+        std::string texte;
+        std::istringstream in(read_file(std::string(LORVO_SOURCE_DIR) + "/tests/protocol/fixtures/formalism_full.veko"));
+        for (std::string l; std::getline(in, l);)
+            if (!l.empty())
+                texte += l + "\r";
+        texte += "WI(-1,100,40,10,360,560,0,0,5,5)\r";
+        FSSpec s{};
+        (void)FSMakeFSSpec(vref, dir, PStr255("Result"), &s);
+        (void)FSpDelete(&s);
+        ASSERT_EQ(FSpCreate(&s, kFlCreateur, kFlTypeFormalisme, 0), noErr);
+        SInt16 ref = 0;
+        ASSERT_EQ(FSpOpenDF(&s, fsRdWrPerm, &ref), noErr);
+        SInt32 n = static_cast<SInt32>(texte.size());
+        ASSERT_EQ(FSWrite(ref, &n, texte.data()), noErr);
+        FSClose(ref);
+        PfInit();
+        (void)PfOpenPrefFile();
+        SInt16 v = 0;
+        SInt32 d = 0;
+        PfGetPrefDir(&v, &d);
+        ASSERT_EQ(v, vref);
+        ASSERT_EQ(d, dir);
+    }
+    void TearDown() override
+    {
+        close_documents();
+        PfClosePrefFile();
+        FichierTest::TearDown();
+    }
+};
+
+TEST_F(FichierResultatTest, AFailedResultDocumentLeavesNoEntryInTheProject)
+{
+    Fichier *f = document("Doc");
+    Projet *projet = FiGetProjet(f);
+    MContext c;
+    McInitMContextFromFichier(&c, f);
+    /* No such formalism in the folder: the user is told, nothing opens. */
+    patched().params.clear();
+    EXPECT_EQ(FiOpenNewFormalism(&c, nullptr, PStr255("Missing")), 0);
+    ASSERT_EQ(patched().params.size(), 1u);
+    EXPECT_NE(patched().params[0].find("Missing"), std::string::npos) << patched().params[0];
+    EXPECT_EQ(McGetFichier(&c), f);
+    EXPECT_FALSE(FiEnCreation());
+    EXPECT_EQ(FiGetLock(f), 0);
+    /* Only the model's own entry is left: a second result is the second
+     * entry, read whole from the formalism file. */
+    EXPECT_EQ(FiOpenNewFormalism(&c, nullptr, PStr255("Result")), 1) << take_console();
+    Fichier *resultat = McGetFichier(&c);
+    ASSERT_NE(resultat, f);
+    documents_.push_back(resultat);
+    EXPECT_EQ(FiGetProjet(resultat), projet);
+    EXPECT_EQ(PjGetEtat(projet, resultat), kPjNonConnecte);
+    EXPECT_EQ(resultat->resultat, 1);
+    /* The file was read to its end: the document is unlocked, its creation
+     * over, and its main sheet shown in a graph window. */
+    EXPECT_EQ(FiGetLock(resultat), 0);
+    EXPECT_FALSE(FiEnCreation());
+    ASSERT_NE(FiGetMainPage(resultat), nullptr);
+    Fenetre *vue = static_cast<Fenetre *>(ListePremier(FeGetListeFn(FiGetMainPage(resultat))));
+    ASSERT_NE(vue, nullptr);
+    EXPECT_TRUE(IsGWindow(FnGetWindow(vue)));
+    Str255 nom;
+    FiGetFormalismExtName(nom, resultat);
+    EXPECT_EQ(from_p(nom), "Petri nets");
+
+    /* A failure for a box's sub-page leaves the document open and unlocked. */
+    McInitMContextFromFichier(&c, f);
+    Handle boite = NewHandle(8);
+    EXPECT_EQ(FiOpenNewFormalism(&c, boite, PStr255("Sub")), 0);
+    EXPECT_EQ(FiGetLock(f), 0);
+    EXPECT_TRUE(FiIsThereOneFileOpen());
+    DisposeHandle(boite);
 }
 
 /* The lines a stored page hands on, each after the name of the file it
