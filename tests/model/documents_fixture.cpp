@@ -1,13 +1,16 @@
 #include "tests/model/documents_fixture.h"
 
+#include "tests/common/test_support.h"
 #include "tests/shell/graph_document.h"
 #include "tests/shell/tool_choice.h"
 
 #include "editor/model/stockage.h"
+#include "editor/model/texttool.h"
 #include "editor/shell/prefs.h"
 #include "editor/shell/shell.h"
 
 #include <mac/Files.h>
+#include <mac/Folders.h>
 #include <mac/Windows.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 namespace lorvo_test {
 
@@ -26,6 +30,8 @@ void DocumentsTest::SetUp()
     /* The screen's rectangles, as the program's start-up reads them. */
     SqEnvironInit();
     start_graph_modules();
+    /* The text tool's measuring port. */
+    TtInit();
     FnInit();
     FiInit();
     framework_ = PfGetFrameWork();
@@ -37,7 +43,10 @@ void DocumentsTest::TearDown()
     close_documents();
     (void)FnFinLectureFichier(1);
     PfSetFrameWork(framework_);
+    if (preferences_)
+        PfClosePrefFile();
     WiTerminate();
+    TtEnd();
     if (FrontWindow() || !HasFatalFailure())
         x_pump(50);
     ShellTest::TearDown();
@@ -89,6 +98,36 @@ File *DocumentsTest::new_file(const std::string &nom, UInt32 date)
     file->scriptCode = -1;
     FlInitDate(file, date);
     return file;
+}
+
+void DocumentsTest::install_formalism(const std::string &nom)
+{
+    SInt16 vref = 0;
+    SInt32 dir = 0;
+    ASSERT_EQ(FindFolder(kOnSystemDisk, kPreferencesFolderType, kCreateFolder, &vref, &dir), noErr);
+    std::string texte;
+    std::istringstream in(read_file(std::string(LORVO_SOURCE_DIR) + "/tests/protocol/fixtures/formalism_full.veko"));
+    for (std::string l; std::getline(in, l);)
+        if (!l.empty())
+            texte += l + "\r";
+    texte += "WI(-1,100,40,10,360,560,0,0,5,5)\r";
+    FSSpec s{};
+    (void)FSMakeFSSpec(vref, dir, P(nom), &s);
+    (void)FSpDelete(&s);
+    ASSERT_EQ(FSpCreate(&s, kFlCreateur, kFlTypeFormalisme, 0), noErr);
+    SInt16 ref = 0;
+    ASSERT_EQ(FSpOpenDF(&s, fsRdWrPerm, &ref), noErr);
+    SInt32 n = static_cast<SInt32>(texte.size());
+    ASSERT_EQ(FSWrite(ref, &n, texte.data()), noErr);
+    FSClose(ref);
+    PfInit();
+    (void)PfOpenPrefFile();
+    preferences_ = true;
+    SInt16 v = 0;
+    SInt32 d = 0;
+    PfGetPrefDir(&v, &d);
+    ASSERT_EQ(v, vref);
+    ASSERT_EQ(d, dir);
 }
 
 void DocumentsTest::validate(Fenetre *vue)

@@ -54,6 +54,11 @@ protected:
     static void validate(Fenetre *vue);
     static RgnHandle invalid(Fenetre *vue);
     static std::string invalid_box(Fenetre *vue);
+    /* The formalism file of the suites (the protocol's full formalism,
+     * whose sheets show in text windows) put in the preferences folder of
+     * HOME under that name, and the preferences opened over that folder;
+     * they are closed at the end of the test. */
+    void install_formalism(const std::string &nom);
     /* Every document still open closed, newest first, without a question. */
     void close_documents();
     /* The document is no longer the fixture's to close. */
@@ -67,6 +72,7 @@ protected:
 
 private:
     SInt16 framework_ = 0;
+    bool preferences_ = false;
 };
 
 } // namespace lorvo_test

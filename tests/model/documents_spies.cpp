@@ -7,9 +7,12 @@
 
 #include <mac/Windows.h>
 
+#include <cstring>
+
 namespace lorvo_test {
 
 std::vector<std::string> g_spied;
+std::function<void(MContext *, bool)> g_window_line;
 
 std::vector<std::string> spied_starting(const std::string &prefix)
 {
@@ -69,6 +72,18 @@ void __wrap__Z6FlFreePP4File(File **file)
                                                               (*file)->name[0])
                                                  : std::string("-")));
     __real__Z6FlFreePP4File(file);
+}
+
+OSErr __real__Z18WiReceptionMessageP8MContextPKci(MContext *, const char *, SInt32);
+OSErr __wrap__Z18WiReceptionMessageP8MContextPKci(MContext *c, const char *texte, SInt32 longueur)
+{
+    const bool wi = lorvo_test::g_window_line && longueur >= 3 && std::memcmp(texte, "WI(", 3) == 0;
+    if (wi)
+        lorvo_test::g_window_line(c, false);
+    const OSErr err = __real__Z18WiReceptionMessageP8MContextPKci(c, texte, longueur);
+    if (wi)
+        lorvo_test::g_window_line(c, true);
+    return err;
 }
 
 void __real__Z14WiTransFenetreP8MContextPFvS0_PKciEP8GrafPort(MContext *, McWriterProc, WindowPtr);

@@ -3,6 +3,7 @@
  * its bounds, the module's view references when a view's window goes, and
  * what a change of the sheet invalidates in the window. */
 #include "tests/model/documents_fixture.h"
+#include "tests/model/documents_spies.h"
 #include "tests/ui/ui_x_side.h"
 
 #include "editor/model/arc.h"
@@ -13,6 +14,7 @@
 #include "editor/model/objet.h"
 #include "editor/model/objetpi.h"
 #include "editor/model/objette.h"
+#include "editor/model/modelfile.h"
 #include "editor/model/stockage.h"
 #include "editor/model/suppression.h"
 #include "editor/model/typeobjet.h"
@@ -25,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 /* A spy on the window's icons: it notes the window and draws them. */
@@ -244,6 +248,121 @@ TEST_F(FenetreTest, HidingTheActiveViewLeavesNoActiveViewAndSelectingShowsItInFr
     EXPECT_EQ(FrontWindow(), FnGetWindow(vue));
     close_view(devant);
     close_view(vue);
+}
+
+
+/* A result document read from a formalism file of the preferences folder:
+ * the views are looked at as its window line arrives, before and after its
+ * window is made. */
+class FenetreLectureTest : public FenetreTest {
+protected:
+    void SetUp() override
+    {
+        FenetreTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(install_formalism("Result"));
+    }
+    void TearDown() override
+    {
+        g_window_line = nullptr;
+        FenetreTest::TearDown();
+    }
+    /* Reads the formalism file into a result document of the test's
+     * document; the hook sees its window line. */
+    void read_result(std::function<void(MContext *, bool)> hook)
+    {
+        g_window_line = std::move(hook);
+        MContext c;
+        McInitMContextFromFichier(&c, doc_);
+        ASSERT_EQ(FiOpenNewFormalism(&c, nullptr, PStr255("Result")), 1) << take_console();
+        g_window_line = nullptr;
+        ASSERT_NE(McGetFichier(&c), doc_);
+        documents_.push_back(McGetFichier(&c));
+    }
+};
+
+TEST_F(FenetreLectureTest, TheDestinationOfLinesDependsOnWhatIsBeingRead)
+{
+    Fenetre *active = new_view();
+    Fenetre *resultat = new_view();
+    Fenetre *destination = new_view();
+    FnActive(active);
+
+    /* Nothing read, no result view: the active view. */
+    EXPECT_EQ(FnGetFenetreDestination(), active);
+    /* The result view when nothing is read. */
+    FnSetResultat(resultat);
+    EXPECT_EQ(FnGetFenetreDestination(), resultat);
+    take_messages();
+    int vus = 0;
+    read_result([&](MContext *c, bool apres) {
+        ++vus;
+        if (!apres) {
+            /* A file read before its first view: the active view, with the
+             * message. */
+            EXPECT_TRUE(FlFileBeingRead());
+            EXPECT_EQ(FnGetFenetreDestination(), active);
+            EXPECT_EQ(take_messages(), std::vector<std::string>{"### Fn GetFenetreDestination before WI"});
+            /* The destination view wins over everything. */
+            FnSetDestination(destination);
+            EXPECT_EQ(FnGetFenetreDestination(), destination);
+            FnSetDestination(nullptr);
+        } else {
+            /* Once the window line made its view, lines go to it. */
+            ASSERT_NE(McGetFenetre(c), nullptr);
+            take_messages();
+            EXPECT_EQ(FnGetFenetreDestination(), McGetFenetre(c));
+            EXPECT_EQ(take_messages(), std::vector<std::string>{});
+        }
+    });
+    EXPECT_EQ(vus, 2);
+    FnSetResultat(nullptr);
+    EXPECT_FALSE(FlFileBeingRead());
+    EXPECT_EQ(FnFinLectureFichier(0), 0);
+    EXPECT_EQ(take_messages(), std::vector<std::string>{"### Fn FinLectureFichier:gFenetreLectureFichier==NULL"});
+    for (Fenetre *v : {active, resultat, destination})
+        close_view(v);
+}
+
+TEST_F(FenetreLectureTest, TextLinesGoToATextWindowElseToTheConsole)
+{
+    Fenetre *graphe = new_view();
+    std::vector<std::string> lignes;
+    std::string console;
+    read_result([&](MContext *c, bool apres) {
+        if (!apres)
+            return;
+        /* The formalism's sheets are shown in text windows. */
+        Fenetre *texte = McGetFenetre(c);
+        ASSERT_NE(texte, nullptr);
+        ASSERT_EQ(FnFenetreIsTx(texte), 1);
+        FnPasseText(c, "hello", 5);
+        for (SInt16 i = 1; i <= WiGetNLine(FnGetWindow(texte)); ++i) {
+            Str255 l;
+            l[0] = 0;
+            (void)WiGetLigneNb(l, FnGetWindow(texte), i);
+            lignes.push_back(from_p(l));
+        }
+        /* A graph window takes none: they go to the console. */
+        take_console();
+        McSetFenetre(c, graphe);
+        FnPasseText(c, "plain", 5);
+        console = take_console();
+        McSetFenetre(c, texte);
+    });
+    EXPECT_NE(std::find(lignes.begin(), lignes.end(), "hello"), lignes.end())
+        << testing::PrintToString(lignes);
+    EXPECT_EQ(console, "plain\n");
+    /* Outside a read the text still shows, with the message. */
+    MContext c;
+    McInitMContext(&c);
+    take_console();
+    FnPasseText(&c, "late", 4);
+    const std::string vu = take_console();
+    EXPECT_NE(vu.find("Fn PasseText and file is not being read"), std::string::npos) << vu;
+    EXPECT_NE(vu.find("late"), std::string::npos) << vu;
+    close_view(graphe);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
  * with and without the real save question, and the model file's writers. */
 #include "tests/model/documents_fixture.h"
 #include "tests/model/documents_spies.h"
-#include "tests/common/test_support.h"
 #include "tests/ui/ui_x_side.h"
 
 #include "editor/model/stockage.h"
@@ -21,13 +20,11 @@
 #include "tests/protocol/platform_peer.h"
 #include "editor/shell/debug.h"
 
-#include <mac/Folders.h>
 #include <mac/OSUtils.h>
 #include <mac/Resources.h>
 #include <mac/Script.h>
 
 #include <cstring>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -492,37 +489,7 @@ protected:
         FichierTest::SetUp();
         if (HasFatalFailure())
             return;
-        SInt16 vref = 0;
-        SInt32 dir = 0;
-        ASSERT_EQ(FindFolder(kOnSystemDisk, kPreferencesFolderType, kCreateFolder, &vref, &dir), noErr);
-        std::string texte;
-        std::istringstream in(read_file(std::string(LORVO_SOURCE_DIR) + "/tests/protocol/fixtures/formalism_full.veko"));
-        for (std::string l; std::getline(in, l);)
-            if (!l.empty())
-                texte += l + "\r";
-        texte += "WI(-1,100,40,10,360,560,0,0,5,5)\r";
-        FSSpec s{};
-        (void)FSMakeFSSpec(vref, dir, PStr255("Result"), &s);
-        (void)FSpDelete(&s);
-        ASSERT_EQ(FSpCreate(&s, kFlCreateur, kFlTypeFormalisme, 0), noErr);
-        SInt16 ref = 0;
-        ASSERT_EQ(FSpOpenDF(&s, fsRdWrPerm, &ref), noErr);
-        SInt32 n = static_cast<SInt32>(texte.size());
-        ASSERT_EQ(FSWrite(ref, &n, texte.data()), noErr);
-        FSClose(ref);
-        PfInit();
-        (void)PfOpenPrefFile();
-        SInt16 v = 0;
-        SInt32 d = 0;
-        PfGetPrefDir(&v, &d);
-        ASSERT_EQ(v, vref);
-        ASSERT_EQ(d, dir);
-    }
-    void TearDown() override
-    {
-        close_documents();
-        PfClosePrefFile();
-        FichierTest::TearDown();
+        ASSERT_NO_FATAL_FAILURE(install_formalism("Result"));
     }
 };
 
