@@ -527,6 +527,17 @@ TEST_F(MenuBarOnScreen, TheCursorsSetByTheEditorAreWhatTheServerShows)
     EXPECT_TRUE(x_screen_png(400, 300, picture_path("cursor_window.png")));
 }
 
+/* The cursor task run once, then the cursor the server shows once the
+ * next reading of the mouse, as the loop's, has passed it on. */
+bool seen_after_the_cursor_task(XCursorSeen *seen)
+{
+    (void)CuUpdateCursor();
+    Point p;
+    GetMouse(&p);
+    x_pump(200);
+    return x_cursor_seen(seen);
+}
+
 /* The console in front: the pointer moved over its text shows the text
  * cursor ('CURS' 1), and over its scroll bar the arrow ('CURS' 0), each
  * in place of the watch shown before. */
@@ -570,12 +581,8 @@ TEST_F(MenuBarOnScreen, OverTheConsoleTheCursorIsTheTextCursorAndOverItsScrollBa
         x_root_point(lg_window_gui_window(w), c.h, c.v, &rx, &ry);
         ASSERT_TRUE(x_pointer_to(rx, ry));
         x_pump(200);
-        (void)CuUpdateCursor();
-        Point p;
-        GetMouse(&p);
-        x_pump(200);
         XCursorSeen seen;
-        ASSERT_TRUE(x_cursor_seen(&seen));
+        ASSERT_TRUE(seen_after_the_cursor_task(&seen));
         EXPECT_GT(mismatches(seen, waiting), 0) << picture(seen);
         EXPECT_EQ(seen.xhot, expected.h);
         EXPECT_EQ(seen.yhot, expected.v);
@@ -648,12 +655,8 @@ TEST_F(MenuBarOnScreen, OverAGraphWindowBehindTheFrontOneTheCursorIsTheArrow)
     x_root_point(lg_window_gui_window(FnGetWindow(back_view)), 150, 150, &rx, &ry);
     ASSERT_TRUE(x_pointer_to(rx, ry));
     CuSetCursor(4);
-    (void)CuUpdateCursor();
-    Point p;
-    GetMouse(&p);
-    x_pump(200);
     XCursorSeen seen;
-    ASSERT_TRUE(x_cursor_seen(&seen));
+    ASSERT_TRUE(seen_after_the_cursor_task(&seen));
     CursHandle watch = GetCursor(4);
     ASSERT_NE(watch, nullptr);
     EXPECT_GT(mismatches(seen, curs_of(watch)), 0) << picture(seen);

@@ -319,6 +319,23 @@ bool next_event_of(EventKind what, EventRecord *event, int ms = 3000)
     return false;
 }
 
+/* A click at a root point of the window: the program hears it as a
+ * mouse-down in its content, then the mouse-up. */
+void expect_a_click_in(WindowPtr w, int rx, int ry)
+{
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    run_events(100);
+    mac_flush_events();
+    x_button(1, true);
+    x_button(1, false);
+    EventRecord event{};
+    ASSERT_TRUE(next_event_of(mouseDown, &event)) << "a click in the window";
+    WindowPtr under = nullptr;
+    EXPECT_EQ(FindWindow(event.where, &under), inContent);
+    EXPECT_EQ(under, w);
+    EXPECT_TRUE(next_event_of(mouseUp, &event));
+}
+
 /* The user's hand while a pop-up pane tracks: once the pane shows its item
  * "Green", the pointer goes onto it and the button held since the press
  * is let go there. */
@@ -370,15 +387,7 @@ TEST_F(MenusX, APopUpMenuShownDuringAPressInAWindowIsChosenWhereTheButtonIsLetGo
     run_events(200);
     EXPECT_FALSE(Button()) << "the program still sees the button down";
 
-    ASSERT_TRUE(x_pointer_to(rx, ry));
-    run_events(100);
-    mac_flush_events();
-    x_button(1, true);
-    x_button(1, false);
-    ASSERT_TRUE(next_event_of(mouseDown, &event)) << "a click in the window after the pop-up";
-    EXPECT_EQ(FindWindow(event.where, &under), inContent);
-    EXPECT_EQ(under, w);
-    EXPECT_TRUE(next_event_of(mouseUp, &event));
+    ASSERT_NO_FATAL_FAILURE(expect_a_click_in(w, rx, ry));
     DeleteMenu(140);
     DisposeMenu(pop);
     DisposeWindow(w);
@@ -424,14 +433,7 @@ TEST_F(MenusX, AWindowDisposedWhileAPaneIsOpenLeavesThePaneToChooseFrom)
 
     int rx = 0, ry = 0;
     x_root_point(lg_window_gui_window(back), 150, 60, &rx, &ry);
-    ASSERT_TRUE(x_pointer_to(rx, ry));
-    run_events(100);
-    mac_flush_events();
-    x_button(1, true);
-    x_button(1, false);
-    ASSERT_TRUE(next_event_of(mouseDown, &event)) << "a click in the window left";
-    EXPECT_EQ(FindWindow(event.where, &under), inContent);
-    EXPECT_EQ(under, back);
+    ASSERT_NO_FATAL_FAILURE(expect_a_click_in(back, rx, ry));
     DisposeWindow(back);
     run_events(100);
 }
