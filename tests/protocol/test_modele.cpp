@@ -9,6 +9,7 @@
 #include "tests/model/formalism_test_support.h"
 #include "tests/protocol/linked_document.h"
 #include "tests/protocol/model_lines.h"
+#include "tests/protocol/model_session.h"
 #include "tests/shell/graph_document.h"
 
 #include "editor/model/arc.h"
@@ -125,15 +126,10 @@ protected:
     {
         SqEnvironInit();
         MDInit();
-        PjOC();
-        FiActive(fichier_);
-        (void)PjDoMenuPlatform(5);
-        Str255 nom;
-        FiGetNom(nom, fichier_);
-        const std::string n = from_p(nom);
-        g_CommandFrom = kFromPlatform;
-        ASSERT_EQ(line("OS(" + std::to_string(n.size()) + ":" + n + ")"), noErr) << take_console();
-        ASSERT_EQ(PjGetConnectedFichier(), fichier_);
+        ASSERT_NO_FATAL_FAILURE(open_model_session(fichier_, [this](const std::string &l) {
+            g_CommandFrom = kFromPlatform;
+            return line(l);
+        })) << take_console();
         session_ = true;
     }
     /* A type drawn by its class's own procedure (arcs and bend points
