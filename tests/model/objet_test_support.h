@@ -11,17 +11,25 @@
 #include "editor/model/objet.h"
 #include "editor/model/objette.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace lorvo_test {
 
-class ObjetTest : public FormalismFixture {
+/* The types and helpers over a base fixture: the formalism suites' one
+ * without a display, or the shell's one on the X server for what needs a
+ * view. */
+template <typename Base>
+class ObjetTypes : public Base {
 protected:
     void SetUp() override
     {
-        FormalismFixture::SetUp();
+        Base::SetUp();
+        if (::testing::Test::HasFatalFailure())
+            return;
         ObInit();
         node_ = type(CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Place");
         CfSetTaille(node_, Point{40, 60});
@@ -38,7 +46,8 @@ protected:
     {
         for (TypeObjet *t : types_)
             CfDelTypeObjetAndAttributes(t);
-        FormalismFixture::TearDown();
+        types_.clear();
+        Base::TearDown();
     }
     TypeObjet *type(TypeObjet *t, const std::string &name)
     {
@@ -66,6 +75,20 @@ protected:
         EXPECT_NE(o, nullptr);
         return o;
     }
+    /* A node's labels go first, then the node. */
+    void destroy_node(Objet n)
+    {
+        for (void *l : list_elements(NoGetListText(n)))
+            ObDetruireTE(static_cast<Objet>(l));
+        ObDetruireNC(n);
+    }
+    std::vector<TypeObjet *> types_;
+    TypeObjet *node_ = nullptr, *box_ = nullptr, *port_ = nullptr, *pi_ = nullptr, *text_ = nullptr;
+    AttributT *name_ = nullptr, *comment_ = nullptr;
+};
+
+class ObjetTest : public ObjetTypes<FormalismFixture> {
+protected:
     /* A main sheet with one view, over a formalism of its own. */
     Feuille *new_sheet(Objet father = nullptr)
     {
@@ -78,16 +101,6 @@ protected:
         return f;
     }
     long long document_[2] = {};
-    /* A node's labels go first, then the node. */
-    void destroy_node(Objet n)
-    {
-        for (void *l : list_elements(NoGetListText(n)))
-            ObDetruireTE(static_cast<Objet>(l));
-        ObDetruireNC(n);
-    }
-    std::vector<TypeObjet *> types_;
-    TypeObjet *node_ = nullptr, *box_ = nullptr, *port_ = nullptr, *pi_ = nullptr, *text_ = nullptr;
-    AttributT *name_ = nullptr, *comment_ = nullptr;
 };
 
 } // namespace lorvo_test
