@@ -1,4 +1,5 @@
 /* Align and distribute on the selection of a view's sheet. */
+#include "tests/model/fake_objets.h"
 #include "tests/model/page_test_support.h"
 
 #include "editor/model/aligne.h"

@@ -1,5 +1,6 @@
 /* Duplicate a selection or a list, and balance a node between the objects
  * its arcs lead to. */
+#include "tests/model/fake_objets.h"
 #include "tests/model/page_test_support.h"
 
 #include "editor/model/duplique.h"
