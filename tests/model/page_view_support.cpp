@@ -5,6 +5,7 @@
 #include "tests/shell/graph_document.h"
 
 #include "editor/model/fenetre.h"
+#include "editor/model/fichier.h"
 #include "editor/model/texttool.h"
 #include "editor/shell/drawing.h"
 #include "editor/shell/graphwin.h"
@@ -42,6 +43,9 @@ Feuille *PageViewTest::make_sheet(Formalism *formalism, SInt16 grid)
     EXPECT_EQ(errors, std::vector<std::string>{});
     if (!d.feuille)
         return nullptr;
+    /* The reading over, as after a model file's last line: the document is
+     * unlocked and its views follow its changes. */
+    FiFinRoutage(d.fichier, d.feuille);
     documents_.push_back(d);
     return d.feuille;
 }
