@@ -1,6 +1,8 @@
 #include "tests/model/neighbour_spy.h"
 
 #include "editor/model/fenetre.h"
+#include "editor/model/typeobjet.h"
+#include "editor/protocol/mcontext.h"
 
 namespace lorvo_test {
 
@@ -74,5 +76,59 @@ void __wrap__Z14FnObInverseSelP7FenetrePPc(Fenetre *vue, Objet objet)
 {
     note("FnObInverseSel " + name_of(objet));
     __real__Z14FnObInverseSelP7FenetrePPc(vue, objet);
+}
+
+void __real__Z16FnViderSelectionP7Fenetre(Fenetre *vue);
+void __real__Z12FnModifEstheP7Fenetre(Fenetre *vue);
+void __real__Z13FnModifSyntaxP7Fenetre(Fenetre *vue);
+void __real__Z15DuDupliqueObjetPPcP8MContextP7FenetreP7FeuilleP5PointS8_(Objet objet, MContext *contexte,
+                                                                        Fenetre *vue, Feuille *feuille,
+                                                                        Point *decalage, Point *tolerances);
+void __real__Z7DiPasseP8MContextPPcs(MContext *contexte, Objet objet, SInt16 mode);
+Handle __real__Z12TtCreateTextP7FenetrePPc5PointP9TypeObjetP9AttributTPKc(Fenetre *vue, Handle proprietaire,
+                                                                          Point position, TypeObjet *type,
+                                                                          AttributT *attribut, const char *texte);
+
+void __wrap__Z16FnViderSelectionP7Fenetre(Fenetre *vue)
+{
+    note("FnViderSelection");
+    __real__Z16FnViderSelectionP7Fenetre(vue);
+}
+
+void __wrap__Z12FnModifEstheP7Fenetre(Fenetre *vue)
+{
+    note("FnModifEsthe");
+    __real__Z12FnModifEstheP7Fenetre(vue);
+}
+
+void __wrap__Z13FnModifSyntaxP7Fenetre(Fenetre *vue)
+{
+    note("FnModifSyntax");
+    __real__Z13FnModifSyntaxP7Fenetre(vue);
+}
+
+void __wrap__Z15DuDupliqueObjetPPcP8MContextP7FenetreP7FeuilleP5PointS8_(Objet objet, MContext *contexte,
+                                                                        Fenetre *vue, Feuille *feuille,
+                                                                        Point *decalage, Point *tolerances)
+{
+    note("DuDupliqueObjet " + name_of(objet) + " " + std::to_string(decalage->v) + "," +
+         std::to_string(decalage->h) + " " + std::to_string(tolerances->v) + "," + std::to_string(tolerances->h));
+    __real__Z15DuDupliqueObjetPPcP8MContextP7FenetreP7FeuilleP5PointS8_(objet, contexte, vue, feuille, decalage,
+                                                                        tolerances);
+}
+
+void __wrap__Z7DiPasseP8MContextPPcs(MContext *contexte, Objet objet, SInt16 mode)
+{
+    note("DiPasse " + name_of(objet) + " " + std::to_string(mode));
+    __real__Z7DiPasseP8MContextPPcs(contexte, objet, mode);
+}
+
+Handle __wrap__Z12TtCreateTextP7FenetrePPc5PointP9TypeObjetP9AttributTPKc(Fenetre *vue, Handle proprietaire,
+                                                                          Point position, TypeObjet *type,
+                                                                          AttributT *attribut, const char *texte)
+{
+    note("TtCreateText " + std::string(texte ? texte : ""));
+    return __real__Z12TtCreateTextP7FenetrePPc5PointP9TypeObjetP9AttributTPKc(vue, proprietaire, position, type,
+                                                                              attribut, texte);
 }
 }

@@ -17,7 +17,10 @@ namespace lorvo_test {
 struct NeighbourSpy {
     bool listening = false;
     /* "FnMAJ <object> <mode>", "Rt1Routage <object>", "Rt2Routage <object>",
-     * "RtEnleveRoutage <object>", "FnObInverseSel <object>". */
+     * "RtEnleveRoutage <object>", "FnObInverseSel <object>",
+     * "FnViderSelection", "FnModifEsthe", "FnModifSyntax", "DuDupliqueObjet
+     * <object> <shift v,h> <tolerances v,h>", "DiPasse <object> <mode>",
+     * "TtCreateText <text>". */
     std::vector<std::string> calls;
     std::map<Objet, std::string> names;
 };
