@@ -124,6 +124,12 @@ private:
     long long document_[2] = {};
 };
 
+/* The editor's modules that graph windows and their drawing need, as
+ * start-up starts them (the control definitions, the windows, drawing,
+ * dialogs' fonts and the text tool), and their end. */
+void start_view_modules();
+void end_view_modules();
+
 /* On the X server: each sheet the main sheet of a new document in a real
  * graph window, closed with its document. */
 class PageViewTest : public PageFixture<ShellTest> {

@@ -18,7 +18,7 @@
 
 namespace lorvo_test {
 
-void PageViewTest::start_modules()
+void start_view_modules()
 {
     static const bool definitions = (lg_control_init(), true);
     (void)definitions;
@@ -26,6 +26,17 @@ void PageViewTest::start_modules()
     DrInit();
     DiInit();
     TtInit();
+}
+
+void end_view_modules()
+{
+    TtEnd();
+    WiTerminate();
+}
+
+void PageViewTest::start_modules()
+{
+    start_view_modules();
 }
 
 Feuille *PageViewTest::make_sheet(Formalism *formalism, SInt16 grid)
@@ -55,8 +66,7 @@ void PageViewTest::free_sheets()
     for (auto it = documents_.rbegin(); it != documents_.rend(); ++it)
         close_graph_document(it->fichier);
     documents_.clear();
-    TtEnd();
-    WiTerminate();
+    end_view_modules();
 }
 
 Fenetre *PageViewTest::view_of(Feuille *sheet) const

@@ -3,6 +3,7 @@
  * colours by action, colour and depth, arcs, labels and hidden objects),
  * read from the ports as the real views and QuickDraw leave them. */
 #include "tests/model/objet_test_support.h"
+#include "tests/model/page_test_support.h"
 #include "tests/shell/graph_document.h"
 #include "tests/shell/shell_test_support.h"
 
@@ -122,12 +123,7 @@ protected:
     {
         ObjetTypes<ShellTest>::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        static const bool definitions = (lg_control_init(), true);
-        (void)definitions;
-        WiInit();
-        DrInit();
-        DiInit();
-        TtInit();
+        start_view_modules();
         g_OffScreenAvailable = 0;
         formalism_ = MFNewFormalism();
         ASSERT_NE(formalism_, nullptr);
@@ -151,8 +147,7 @@ protected:
     {
         g_OffScreenAvailable = 0;
         close_graph_document(fichier_);
-        TtEnd();
-        WiTerminate();
+        end_view_modules();
         ObjetTypes<ShellTest>::TearDown();
     }
     std::vector<std::string> take_errors() { return errors_of(take_messages()); }
