@@ -165,11 +165,11 @@ protected:
 
 TEST_F(ObjetViewTest, NextIdentifiersOfASheetByType)
 {
-    const UInt32 first = ObGetNextIdent(feuille_, node_);
-    EXPECT_NE(first, kObSansIdent);
+    /* A new sheet's counter starts at 1: its first node gets 2. */
+    EXPECT_EQ(ObGetNextIdent(feuille_, node_), 2u);
     EXPECT_EQ(ObGetNextIdent(feuille_, text_), kObSansIdent);
     EXPECT_EQ(ObGetNextIdent(feuille_, pi_), kObSansIdent);
-    EXPECT_EQ(ObGetNextIdent(feuille_, node_), first + 1);
+    EXPECT_EQ(ObGetNextIdent(feuille_, node_), 3u);
     EXPECT_TRUE(take_errors().empty());
 }
 
@@ -323,6 +323,16 @@ TEST_F(ObjetViewTest, ArcsLabelsAndHiddenObjects)
         }
         EXPECT_EQ(current_port(), elsewhere);
     }
+    /* At 200 %, the ends drawn in the view are twice the type's sizes; a
+     * dragged arc's keep them. */
+    ASSERT_TRUE(FnSetEchelle(vue_, 200));
+    g_ends.clear();
+    ObDessine(a, &r, 1, 4, vue_);
+    EXPECT_EQ(g_ends, std::vector<std::string>{"1 20 12 4"});
+    g_ends.clear();
+    ObDessine(a, &r, 1, 7, vue_);
+    EXPECT_EQ(g_ends, std::vector<std::string>{"1 10 6 2"});
+    ASSERT_TRUE(FnSetEchelle(vue_, 100));
     EXPECT_EQ(g_drawn.calls, 0);
     ObSupprime(a);
     destroy_node(from);
