@@ -7,6 +7,9 @@
 #include "toolbox/print/device.h"
 
 #include "editor/shell/menus.h"
+#include "editor/shell/prefs.h"
+#include "tests/model/editor_modules.h"
+#include "toolbox/core/osutil.h"
 #include "editor/shell/sq.h"
 
 namespace lorvo_test {
@@ -46,8 +49,11 @@ std::string pascal(ConstStr255Param p)
 TEST_F(ModelFilesTest, ASaveWritesTheDataForkTheResourcesAndTheFinderInformation)
 {
     init();
+    UInt32 before = 0, after = 0;
+    GetDateTime(&before);
     File *file = nullptr;
     ASSERT_NE(document("model", &file, kModel), nullptr);
+    GetDateTime(&after);
 
     /* The main page's objects, boxes first, each with its position and
      * its labels'; the sub-page's place is not among them. */
@@ -83,8 +89,13 @@ TEST_F(ModelFilesTest, ASaveWritesTheDataForkTheResourcesAndTheFinderInformation
     const std::string ve = "VE(" + std::to_string(version.size()) + ":" + version + ")\r";
     EXPECT_EQ(doma.compare(0, ve.size(), ve), 0) << doma.substr(0, 40);
     EXPECT_NE(doma.find("\rDO(5:petri,10:Petri nets,4)\r"), std::string::npos);
-    ASSERT_GT(file->dateSyntax, 0x80000000u);
-    EXPECT_NE(doma.find("\rDA(" + std::to_string(static_cast<SInt32>(file->dateSyntax)) + ")\r"), std::string::npos);
+    const std::size_t da = doma.find("\rDA(");
+    ASSERT_NE(da, std::string::npos);
+    const long long date = std::atoll(doma.c_str() + da + 4);
+    ASSERT_GT(before, 0x80000000u);
+    EXPECT_LT(date, 0);
+    EXPECT_GE(static_cast<UInt32>(date), before);
+    EXPECT_LE(static_cast<UInt32>(date), after);
     EXPECT_NE(doma.find("\rWI(-1,100,"), std::string::npos);
     EXPECT_EQ((by[{"Enon", 130}]), "CN(7:Place12,12)\rPO(12,40,40)\r") << "the sub-page's objects";
     EXPECT_EQ((by[{"Wiwi", 130}]).compare(0, 10, "WP(1,0,0)\r"), 0) << (by[{"Wiwi", 130}]);
@@ -442,6 +453,70 @@ TEST_F(ModelFilesTest, SaveAsMovesTheDocumentToTheChosenPlace)
     EXPECT_EQ(pascal(nom), "copy");
     EXPECT_EQ(file->spec.parID, b);
     EXPECT_EQ(names_in(vol_ + "/b"), (std::vector<std::string>{"%copy", "copy"}));
+}
+
+/* The formalism of a new page or a new document comes from the
+ * preferences folder, which the preferences file opened at start names. */
+TEST_F(ModelFilesTest, ANewFormalismComesFromThePreferencesFolder)
+{
+    /* The Preferences folder of the volume named for the preferences. */
+    ::mkdir((vol_ + "/Preferences").c_str(), 0777);
+    write_file(vol_ + "/Preferences/Nets", formalism_text());
+    write_file(vol_ + "/Preferences/Plain", "CN(7:Place12,1)\r");
+    lg_base_set_values(kLgCatVolumes, kLgVolPreferences, vol_.c_str(), 0);
+    init();
+    FSSpec nets = spec("Nets", 0, dir_id("Preferences"));
+    FInfo info{};
+    ASSERT_EQ(FSpGetFInfo(&nets, &info), noErr);
+    info.fdType = kFlTypeFormalisme;
+    info.fdCreator = kFlCreateur;
+    ASSERT_EQ(FSpSetFInfo(&nets, &info), noErr);
+    (void)lg_osutil_initutil();
+    PfInit();
+    ASSERT_EQ(PfOpenPrefFile(), noErr) << take_console();
+    SInt16 vRefNum = 0;
+    SInt32 dirID = 0;
+    PfGetPrefDir(&vRefNum, &dirID);
+    EXPECT_EQ(vRefNum, vrefnums_[2]);
+    EXPECT_EQ(dirID, dir_id("Preferences"));
+
+    MContext contexte;
+    Fichier *fichier = new_model(&contexte);
+    ASSERT_NE(fichier, nullptr) << take_console();
+    File *file = McGetFile(&contexte);
+    struct Case {
+        const char *name;
+        const char *alert;
+    };
+    const Case cases[] = {
+        {"Missing", "Could not find the formalism file \xD2Missing\xD3 in System Preferences folder."},
+        {"Plain", "The file \xD2Plain\xD3 in System Preferences folder is not a formalism\xD5s file."},
+    };
+    take_alerts();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FlOpenNewFormalism(&contexte, 0, PStr(c.name)), fnfErr);
+        EXPECT_EQ(take_alerts(), std::vector<std::string>{c.alert});
+        EXPECT_EQ(McGetFile(&contexte), file);
+        EXPECT_EQ(open_documents(), 1u);
+    }
+
+    /* A result document of the formalism beside the model: its sheet read
+     * from the formalism file, the model's File shared. */
+    EXPECT_EQ(FiOpenNewFormalism(&contexte, nullptr, PStr("Nets")), 1) << take_console();
+    EXPECT_TRUE(take_alerts().empty());
+    EXPECT_EQ(open_documents(), 2u);
+    ASSERT_NE(McGetFichier(&contexte), fichier);
+    EXPECT_NE(McGetFeuille(&contexte), nullptr);
+    EXPECT_NE(McGetFile(&contexte), nullptr);
+
+    MContext sans;
+    McInitMContext(&sans);
+    take_console();
+    EXPECT_EQ(FlOpenNewFormalism(&sans, 0, PStr("Nets")), paramErr);
+    EXPECT_NE(take_console().find("Fl OpenNewFormalism:pFile==NULL"), std::string::npos);
+    PfClosePrefFile();
+    lg_base_set_values(kLgCatVolumes, kLgVolPreferences, "", 0);
 }
 
 TEST_F(ModelFilesTest, AFormalismFileOpenedAsAModelStartsANewModel)
