@@ -156,14 +156,17 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(mount(extra));
         ASSERT_NO_FATAL_FAILURE(start_program());
-        /* The formalism file, typed as one. */
-        FSSpec petri = spec("petri", 0, dir_id("prefs"));
+        ASSERT_NO_FATAL_FAILURE(type_as_formalism(spec("petri", 0, dir_id("prefs"))));
+        take_console();
+    }
+    /* The file typed as a formalism file. */
+    void type_as_formalism(FSSpec file)
+    {
         FInfo info{};
-        ASSERT_EQ(FSpGetFInfo(&petri, &info), noErr);
+        ASSERT_EQ(FSpGetFInfo(&file, &info), noErr);
         info.fdType = kFlTypeFormalisme;
         info.fdCreator = kFlCreateur;
-        ASSERT_EQ(FSpSetFInfo(&petri, &info), noErr);
-        take_console();
+        ASSERT_EQ(FSpSetFInfo(&file, &info), noErr);
     }
     /* What the program's start does once the volumes are there (the File
      * Manager's start closes every file, the resource files compiled in

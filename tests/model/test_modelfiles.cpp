@@ -465,12 +465,7 @@ TEST_F(ModelFilesTest, ANewFormalismComesFromThePreferencesFolder)
     write_file(vol_ + "/Preferences/Plain", "CN(7:Place12,1)\r");
     lg_base_set_values(kLgCatVolumes, kLgVolPreferences, vol_.c_str(), 0);
     init();
-    FSSpec nets = spec("Nets", 0, dir_id("Preferences"));
-    FInfo info{};
-    ASSERT_EQ(FSpGetFInfo(&nets, &info), noErr);
-    info.fdType = kFlTypeFormalisme;
-    info.fdCreator = kFlCreateur;
-    ASSERT_EQ(FSpSetFInfo(&nets, &info), noErr);
+    ASSERT_NO_FATAL_FAILURE(type_as_formalism(spec("Nets", 0, dir_id("Preferences"))));
     (void)lg_osutil_initutil();
     PfInit();
     ASSERT_EQ(PfOpenPrefFile(), noErr) << take_console();
