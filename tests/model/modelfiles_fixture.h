@@ -1,6 +1,9 @@
-/* The fixture of the model-file suites: a System volume, a model volume
- * with two folders, the Resource Manager started on the System file, and
- * the readers that check what a save put on disk without the volume code. */
+/* The fixture of the model-file suites: a System volume and a model volume
+ * with two folders, the program started on them as its launch starts it
+ * (the System file and its own resources, the drivers, the editor's
+ * modules), the editor's real documents of a formalism file of the volume,
+ * and the readers that check what a save put on disk without the volume
+ * code. */
 #ifndef LORVO_TESTS_MODEL_MODELFILES_FIXTURE_H
 #define LORVO_TESTS_MODEL_MODELFILES_FIXTURE_H
 
