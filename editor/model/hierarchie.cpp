@@ -130,8 +130,12 @@ OSErr HiVekoWPWI(MContext *contexte, const char *texte, SInt32 longueur)
             return kSyntaxe;
         if (!l.liste(a, 10))
             return 0;
-        /* Every coordinate of the window must be one: refused whole. */
-        const SInt32 bas = a[2] + a[4] + 16, droite = a[3] + a[5] + 16;
+        /* The window's line gives its content less the icon strip and one
+         * pixel (what the graph window writes): the frame is 19 pixels more,
+         * as the window's own reader takes it, so that a page saved and
+         * reopened keeps its size. Every coordinate of the window must be
+         * one: refused whole. */
+        const SInt32 bas = a[2] + a[4] + 19, droite = a[3] + a[5] + 19;
         for (SInt32 v : {a[1], a[2], a[3], a[6], a[7], a[8], a[9], bas, droite})
             if (!coordonnee(v)) {
                 TxPutErrorMessage("Hi VekoWPWI:window value out of range");

@@ -124,7 +124,9 @@ TEST_F(HierarchieTest, WindowLinesGiveTheWindowGeometry)
     EXPECT_EQ(line(&r, "WI(7,150,40,50,300,400,11,12,13,14)"), 0);
     EXPECT_EQ(r.fenetreTrouvee, 1);
     EXPECT_EQ(r.echelle, 150);
-    EXPECT_TRUE(r.rect == (Rect{40, 50, 356, 466}));
+    /* The frame is the content, the icon strip and one pixel more: what the
+     * graph window writes in its line comes back as the same window. */
+    EXPECT_TRUE(r.rect == (Rect{40, 50, 359, 469}));
     EXPECT_EQ(r.position.v, 12);
     EXPECT_EQ(r.position.h, 11);
     EXPECT_EQ(r.pas.v, 14);
@@ -557,7 +559,7 @@ TEST_F(HierarchieOpenTest, AStoredPageIsReadIntoItsOwnViewWithItsWindowLines)
     EXPECT_EQ(inside->noPage, 3);
     EXPECT_EQ(g_destination, nullptr);
     EXPECT_EQ(g_objets.appels,
-              (std::vector<std::string>{"FiLectureWiWi 3", "FiCreerRacine #1 150 10,20,326,436 6,7 12,16",
+              (std::vector<std::string>{"FiLectureWiWi 3", "FiCreerRacine #1 150 10,20,329,439 6,7 12,16",
                                         "FnCreerFenetre 1 0 150", "FiAddHierachicalPage 2", "FiLecturePage 3",
                                         "DaReceptionMessage CP(IPort,7) dest", "DaReceptionMessage CD(0) dest"}));
     /* The lines made no internal port here: the port says so. */
