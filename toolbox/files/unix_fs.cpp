@@ -1506,11 +1506,16 @@ bool ux_pread(FILE *f, long offset, void *buffer, std::size_t n)
 {
     if (n == 0)
         return true;
-    if (::fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0)
+    /* What the stream holds unwritten goes to the file first; the bytes
+     * then come straight from the file, without a seek of the stream and
+     * without filling its buffer (a page for a header of a few dozen
+     * bytes, and a look at the file's size at each seek). */
+    if (offset < 0 || std::fflush(f) != 0) {
+        std::clearerr(f);
         return false;
-    bool ok = std::fread(buffer, 1, n, f) == n;
-    std::clearerr(f);
-    return ok;
+    }
+    bool at_end = false;
+    return read_at(fileno(f), static_cast<char *>(buffer), n, offset, &at_end) == n;
 }
 
 bool ux_pwrite(FILE *f, long offset, const void *buffer, std::size_t n)
