@@ -284,8 +284,9 @@ public:
         editor_.TearDown();
     }
 
-    /* A new document's sheet, empty, shown in its window; null when it
-     * could not be opened. */
+    /* A new document's sheet, empty, shown in its window and held as a
+     * model file's document is while its lines are read; null when it could
+     * not be opened. */
     Feuille *new_sheet()
     {
         Document d;
@@ -296,7 +297,7 @@ public:
             lorvo_test::close_graph_document(d.fichier);
         if (!d.sheet)
             return nullptr;
-        FiFinRoutage(d.fichier, d.sheet);
+        FiSetLock(d.fichier, 1);
         documents_.push_back(std::move(d));
         return documents_.back().sheet;
     }
@@ -323,6 +324,9 @@ public:
                 break;
             }
         (void)FnFinLectureFichier(1);
+        /* As at the end of a model file: the document opens to its views,
+         * which draw the sheet once. */
+        FiFinRoutage(documents_.back().fichier, documents_.back().sheet);
         g_CommandFrom = kFromUser;
         return ok;
     }

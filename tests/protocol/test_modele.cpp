@@ -910,5 +910,35 @@ TEST_F(ModelTextPageTree, ARequestReadingStoredPagesLeavesTheOriginOfLinesAsItWa
     (void)sent();
 }
 
+/* A box deleted while its page is open takes the page with it: the page
+ * leaves the document's pages, the model saves without it, and closing the
+ * document touches nothing the page held. */
+TEST_F(ModelTextPageTree, ABoxDeletedWhileItsPageIsOpenTakesThePageAway)
+{
+    MContext c;
+    Fichier *model = open_file(spec("tree"), &c);
+    ASSERT_NE(model, nullptr) << take_console();
+    (void)take_console();
+    (void)sent();
+    g_CommandFrom = kFromPlatform;
+    read_all({"CD(20)", "CN(5:Place,11)", "CD(0)"});
+    (void)take_errors();
+    ASSERT_EQ(line("SU(20)"), noErr) << take_console();
+    (void)take_errors();
+    ASSERT_EQ(save_as(model, "pruned"), 1) << take_console();
+    close_file(model);
+    (void)take_console();
+
+    MContext again;
+    ASSERT_NE(open_file(spec("pruned"), &again), nullptr) << take_console();
+    (void)take_console();
+    (void)sent();
+    g_CommandFrom = kFromPlatform;
+    EXPECT_EQ(line("DF(0,0,1)"), noErr);
+    const std::vector<std::string> whole = tree();
+    EXPECT_EQ(sent(), (std::vector<std::string>{whole[0], whole[1], whole[2], whole[3], whole.back()}))
+        << "only the main page is left";
+}
+
 } // namespace
 } // namespace lorvo_test
