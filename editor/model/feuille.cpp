@@ -778,11 +778,13 @@ void FeRedraw(Feuille *f)
         TxPutErrorMessage("Fe Redraw:pFeuille==NULL");
         return;
     }
-    std::vector<Objet> vues = ListeCopieDe<Objet>(f->vues);
-    for (Liste *l : {f->boites, f->noeuds, f->ports, f->arcs, f->pis, f->textes})
-        for (Objet o : ListeCopieDe<Objet>(l))
-            for (Objet vue : vues)
-                FnMAJ(reinterpret_cast<Fenetre *>(vue), o, kFeInsere);
+    /* Each view shows the whole sheet once: the active one draws what it
+     * shows in one pass, the others at their next update. Drawing each
+     * object at once and invalidating its place, as a single change is
+     * shown, would draw every object twice, at once and again at the
+     * update. */
+    for (Objet vue : ListeCopieDe<Objet>(f->vues))
+        FnDrawVisibleObjects(reinterpret_cast<Fenetre *>(vue));
 }
 
 SInt16 FeGetRealNumberOfPages(Feuille *f)

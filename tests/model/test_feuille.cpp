@@ -391,7 +391,7 @@ TEST_F(SheetTest, SelectAllRedrawViewsActivationAndPages)
 
     g_objets.appels.clear();
     FeRedraw(sheet_);
-    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"FnMAJ m 1", "FnMAJ n 1", "FnMAJ a 1"}));
+    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnDrawVisibleObjects"});
 
     /* A second view: numbered 2, titled after the document and the page. */
     g_objets.appels.clear();

@@ -14,8 +14,10 @@
 #include "editor/model/hierarchie.h"
 #include "editor/model/noeud.h"
 #include "editor/model/typeobjet.h"
+#include "toolbox/ui/window.h"
 #include "editor/protocol/modele.h"
 #include "editor/protocol/commande.h"
+#include "editor/protocol/definition.h"
 #include "editor/protocol/tcp.h"
 #include "tests/protocol/platform_peer.h"
 #include "editor/shell/debug.h"
@@ -398,6 +400,9 @@ TEST_F(FichierTest, TheEndOfRoutingUnlocksAndRedrawsTheSheet)
     TypeObjet *type = CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
     ASSERT_NE(type, nullptr);
     CfSetTaille(type, Point{40, 60});
+    /* Drawn in black lines, as a type read from a formalism is given its
+     * looks. */
+    CfCreerCaract(type, Point{40, 60}, Point{20, 30}, CfCreerMiseValeur(), CfCreerMiseValeur(), EsGetProcDessin(3));
     MFAttachToGroup(FeGetFormalism(page), type, 15);
     Fenetre *vue = static_cast<Fenetre *>(ListePremier(FeGetListeFn(page)));
     ASSERT_NE(vue, nullptr);
@@ -414,7 +419,11 @@ TEST_F(FichierTest, TheEndOfRoutingUnlocksAndRedrawsTheSheet)
     EXPECT_EQ(invalid_box(vue), "");
     FiFinRoutage(f, page);
     EXPECT_EQ(FiGetLock(f), 0);
-    EXPECT_EQ(invalid_box(vue), "50 50 70 80");
+    /* The active view drew the sheet at once: the object shows, and
+     * nothing is left to draw again at the update. */
+    ASSERT_EQ(FnGetFenetreCourante(), vue);
+    EXPECT_GT(x_non_white_pixels(lg_window_gui_window(window_of(vue)), 50, 50, 30, 20), 0);
+    EXPECT_EQ(invalid_box(vue), "");
 
     /* The object by its identifier needs a view in the context. */
     MContext c;

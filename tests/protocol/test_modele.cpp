@@ -39,6 +39,7 @@
 #include "toolbox/files/fs_records.h"
 #include "toolbox/print/device.h"
 #include "toolbox/ui/standard_file.h"
+#include "toolbox/ui/window.h"
 
 #include <mac/Files.h>
 #include <mac/Resources.h>
@@ -48,6 +49,7 @@
 
 #include <algorithm>
 #include <map>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -534,6 +536,88 @@ TEST_F(ModelTextModel, GeneratedModelOfTenThousandNodesAndTwentyThousandArcsRoun
     EXPECT_EQ(first.size(), static_cast<std::size_t>(nodes + arcs));
     EXPECT_EQ(sorted_lines(first), sorted_lines(second));
     EXPECT_TRUE(second == third);
+}
+
+/* A model read while its document is held, as a model file's lines are
+ * read, shows every object it places in the window once the reading ends,
+ * drawn once: the active view draws them at once and leaves nothing to
+ * draw again at its update; a view that is not the active one draws
+ * nothing at once and all of them at its update. */
+TEST_F(ModelTextModel, AModelReadWhileItsDocumentIsHeldIsDrawnOnceWhenTheReadingEnds)
+{
+    const std::vector<std::string> lines = {
+        "CN(5:Place,1)", "PO(1,40,30)",      "CN(5:Place,2)",   "PO(2,300,60)",    "CN(5:Place,3)",
+        "PO(3,150,200)", "CN(5:Place,4)",    "PO(4,3000,3000)", "CA(3:Arc,5,1,2)", "CA(3:Arc,6,2,3)",
+        "CA(3:Arc,7,3,4)", "CA(3:Arc,8,4,1)"};
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "the active view" : "a view that is not the active one");
+        auto context = std::make_unique<MContext>();
+        Fichier *f = nullptr;
+        Fenetre *v = nullptr;
+        Feuille *s = nullptr;
+        ASSERT_NO_FATAL_FAILURE(open_graph_document(formalism_, &f, context.get(), &v, &s,
+                                                    "Held" + std::to_string(others_.size())));
+        others_.push_back(f);
+        MContext *c = context.get();
+        contexts_.push_back(std::move(context));
+        WindowPtr w = FnGetWindow(v);
+        gui_window *g = lg_window_gui_window(w);
+        ASSERT_NE(g, nullptr);
+        /* The window's first update done: from here on only the reading's
+         * drawing reaches it. */
+        FiSetLock(f, 1);
+        SqDoUpdate(GetWHandler(w));
+        const auto pending = [w] { return !EmptyRgn(reinterpret_cast<WindowPeek>(w)->updateRgn); };
+        ASSERT_FALSE(pending());
+
+        current_ = c;
+        read_all(lines);
+        (void)take_console();
+        FnActive(active ? v : vue_);
+        /* The objects in the window, in its pixels; node 4 is outside it. */
+        std::vector<Rect> shown;
+        for (UInt32 id : {1u, 2u, 3u}) {
+            Objet o = FeGetObjet(s, id);
+            ASSERT_NE(o, nullptr) << id;
+            Rect r;
+            ObGetRect(&r, o);
+            FnMapRectReel(&r, v);
+            shown.push_back(r);
+        }
+        const auto ink = [g](const Rect &r) {
+            return x_non_white_pixels(g, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        };
+        for (const Rect &r : shown)
+            EXPECT_EQ(ink(r), 0) << "nothing is drawn while the document is held";
+        EXPECT_FALSE(pending());
+
+        FiFinRoutage(f, s);
+        (void)FnFinLectureFichier(1);
+        if (active) {
+            EXPECT_FALSE(pending()) << "the objects drawn at once are not drawn again at the update";
+        } else {
+            for (const Rect &r : shown)
+                EXPECT_EQ(ink(r), 0) << "a view that is not the active one draws at its update";
+            GrafPtr before = nullptr;
+            GetPort(&before);
+            SetPort(w);
+            for (Rect r : shown) {
+                LocalToGlobal(reinterpret_cast<Point *>(&r.top));
+                LocalToGlobal(reinterpret_cast<Point *>(&r.bottom));
+                EXPECT_TRUE(RectInRgn(&r, reinterpret_cast<WindowPeek>(w)->updateRgn));
+            }
+            SetPort(before);
+            SqDoUpdate(GetWHandler(w));
+        }
+        for (const Rect &r : shown)
+            EXPECT_GT(ink(r), 0) << "every object in the window is shown";
+        const char *dir = std::getenv("LORVO_SHOTS");
+        const std::string png = std::string(dir && *dir ? dir : "/tmp") + "/model-read-held-" +
+                                (active ? "active" : "behind") + ".png";
+        EXPECT_TRUE(x_screenshot(g, png)) << png;
+        current_ = &contexte_;
+        FnActive(vue_);
+    }
 }
 
 /* ---- Pages stored in model files -------------------------------------------- */
