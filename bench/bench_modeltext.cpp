@@ -37,9 +37,11 @@
  * The editor is the program's whole, started as its shell suites start it
  * on an Xvfb of the benchmark's own (tests/common/xvfb.sh): each model is
  * read into a new document shown in its graph window, as a model file's
- * reading shows it, through the real chain, views, routing and text tool
- * (each object is drawn in the active view as it comes, as a reading
- * draws it); opening and closing the documents are not timed. */
+ * reading shows it, through the real chain, views, routing and text tool.
+ * The document is held while its lines are read, as a model file's is, and
+ * the load ends with the window's one drawing of the model, which is timed:
+ * the nodes are placed at random inside the window, so every object of the
+ * model is drawn. Opening and closing the documents are not timed. */
 #include "tests/shell/graph_document.h"
 #include "tests/shell/tool_choice.h"
 

@@ -55,10 +55,12 @@ void versPixels(Rect *r, Fenetre *vue)
     MapRect(r, &logi, &reel);
 }
 
-/* Draws at once in the active view, invalidates in any other. */
+/* Draws at once in the active view, invalidates in any other. A text
+ * window is not drawn as a graph, which would paint a graph's frame and
+ * icons over its lines: its own update draws its text and its objects. */
 void dessinerOuInvalider(Fenetre *vue, const Rect *pixels)
 {
-    if (vue == g_active)
+    if (vue == g_active && !WiIsTx(vue->window))
         WiDrawPartOfGraph(vue->window, 0, pixels);
     else
         WiMAJ(vue->window, pixels);

@@ -20,6 +20,8 @@
 #include "editor/model/typeobjet.h"
 #include "editor/shell/graphwin.h"
 #include "editor/shell/sq.h"
+#include "editor/shell/shell.h"
+#include "toolbox/ui/window.h"
 
 #include <mac/OSUtils.h>
 #include <mac/Quickdraw.h>
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -353,6 +356,24 @@ TEST_F(FenetreLectureTest, TextLinesGoToATextWindowElseToTheConsole)
     });
     EXPECT_NE(std::find(lignes.begin(), lignes.end(), "hello"), lignes.end())
         << testing::PrintToString(lignes);
+    /* The reading's end shows the sheet in its text window without
+     * painting it over as a graph (a graph's frame, grid and icons over its
+     * lines): before its update and after, the paper between the window's
+     * top and the end of its first line holds no ink. */
+    Fenetre *texte = FnGetFenetreCourante();
+    ASSERT_NE(texte, nullptr);
+    ASSERT_EQ(FnFenetreIsTx(texte), 1);
+    WindowPtr w = FnGetWindow(texte);
+    gui_window *g = lg_window_gui_window(w);
+    const Rect papier = {3, 100, 9, static_cast<SInt16>(w->portRect.right - 100)};
+    const auto encre = [g, &papier] {
+        return x_non_white_pixels(g, papier.left, papier.top, papier.right - papier.left, papier.bottom - papier.top);
+    };
+    EXPECT_EQ(encre(), 0);
+    SqDoUpdate(GetWHandler(w));
+    EXPECT_EQ(encre(), 0);
+    const char *dir = std::getenv("LORVO_SHOTS");
+    EXPECT_TRUE(x_screenshot(g, std::string(dir && *dir ? dir : "/tmp") + "/text-view-read.png"));
     EXPECT_EQ(console, "plain\n");
     /* Outside a read the text still shows, with the message. */
     MContext c;
