@@ -230,6 +230,84 @@ std::string child_file_variable(pid_t parent)
     finish(c);
 }
 
+/* Reads a w x h image back from the target and compares it with px; ""
+ * when every pixel matches. */
+std::string read_back_matches(const Target &t, const std::vector<std::uint32_t> &px, int w, int h)
+{
+    std::int32_t row = 0;
+    auto *back = static_cast<std::uint8_t *>(lg_shape_get_bits_from_drawable(t.pixmap, 0, 0, w, h, &row));
+    if (!back)
+        return "nothing read back";
+    std::string c;
+    for (int y = 0; y < h && c.empty(); ++y)
+        for (int x = 0; x < w && c.empty(); ++x) {
+            std::uint32_t v;
+            std::memcpy(&v, back + y * row + x * 4, 4);
+            if ((v & 0xFFFFFFu) != px[static_cast<std::size_t>(y * w + x)])
+                c = "pixel " + std::to_string(x) + "," + std::to_string(y) + " differs";
+        }
+    lg_shape_free_bits_from_drawable(back);
+    return c;
+}
+
+/* Image memory that its owner keeps after sending it in place stays the
+ * owner's once the server has read it: no later block is carved from it,
+ * it can be sent again, and it is free only when the owner frees it,
+ * however many puts of it were still in flight then. */
+[[noreturn]] void child_3(const std::string &name)
+{
+    alarm(30);
+    constexpr int kW = 256, kH = 16;
+    constexpr std::size_t kBytes = static_cast<std::size_t>(kW) * kH * 4;
+    Target t;
+    std::string c = open_display(name, &t, kW, kH);
+    const std::size_t size = lg_darudivo_shm_size();
+    if (c.empty() && size == 0)
+        c = "shared memory is off";
+    auto *held = static_cast<std::uint32_t *>(c.empty() ? lg_shape_imagem_alloc(kBytes) : nullptr);
+    if (c.empty() && !lg_darudivo_shm_valid(held))
+        c = "image memory not in the segment";
+    const std::vector<std::uint32_t> px = random_image(kW, kH, 5);
+    const std::int16_t r[4] = {0, 0, kW, kH};
+    const auto gc = reinterpret_cast<std::uintptr_t>(t.gc);
+    if (c.empty()) {
+        std::memcpy(held, px.data(), kBytes);
+        lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
+        XSync(gui_globals.display, False);
+        /* The completion has come; the next allocation takes it. */
+        auto *other = static_cast<std::uint8_t *>(lg_darudivo_shm_alloc(kBytes));
+        const auto *h = reinterpret_cast<std::uint8_t *>(held);
+        if (!other)
+            c = "no second block";
+        else if (other < h + kBytes && h < other + kBytes)
+            c = "a new block lies in image memory its owner still holds";
+        if (other)
+            std::memset(other, 0x5A, kBytes);
+        lg_darudivo_shm_free(other);
+    }
+    if (c.empty()) {
+        XSetForeground(gui_globals.display, t.gc, 0);
+        XFillRectangle(gui_globals.display, t.pixmap, t.gc, 0, 0, kW, kH);
+        lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
+        XSync(gui_globals.display, False);
+        c = read_back_matches(t, px, kW, kH);
+        if (!c.empty())
+            c = "sent again: " + c;
+    }
+    if (c.empty()) {
+        /* Two puts in flight when the owner frees it: free after both. */
+        lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
+        lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
+        lg_shape_imagem_free(held);
+        XSync(gui_globals.display, False);
+        void *whole = lg_darudivo_shm_alloc(size - 4);
+        if (!whole)
+            c = "the segment is not whole again after the owner freed its memory";
+        lg_darudivo_shm_free(whole);
+    }
+    finish(c);
+}
+
 class ImageTransfer : public ::testing::Test {
 protected:
     TempDir dir_;
@@ -271,6 +349,13 @@ TEST_F(ImageTransfer, BlocksFitStrictlyAndABlockSentInPlaceIsFreedByItsCompletio
     const std::string name = display_name("X11");
     ASSERT_FALSE(name.empty());
     EXPECT_EXIT(child_2(name), ::testing::ExitedWithCode(0), "image ok");
+}
+
+TEST_F(ImageTransfer, ImageMemorySentInPlaceStaysItsOwnersUntilFreed)
+{
+    const std::string name = display_name("X11");
+    ASSERT_FALSE(name.empty());
+    EXPECT_EXIT(child_3(name), ::testing::ExitedWithCode(0), "image ok");
 }
 
 } // namespace

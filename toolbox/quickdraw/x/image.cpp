@@ -34,10 +34,16 @@ constexpr int kCompletionWaitMs = 100;
 
 enum NodeState : int { kSpare = 0, kFree = 1, kInUse = 2, kInFlight = 3, kEnd = -1 };
 
+/* A block in flight is read by `reads` puts the server has not finished;
+ * `held` says whether its owner still keeps it (image memory sent in
+ * place), in which case the last completion gives it back to the owner
+ * rather than freeing it. */
 struct Node {
     int state;
     std::size_t offset;
     Node *next;
+    bool held = false;
+    int reads = 0;
 };
 
 struct Shm {
@@ -101,11 +107,21 @@ void release(std::size_t offset, bool completion)
     if (!n)
         return;
     if (n->state == kInFlight) {
-        if (!completion)
+        if (!completion) {
+            /* The owner lets go; the last completion frees it. */
+            n->held = false;
+            return;
+        }
+        if (--n->reads > 0)
             return;
         shm.in_flight -= extent(n);
         --shm.flights;
-    } else if (n->state == kInUse) {
+        if (n->held) {
+            shm.in_use += extent(n);
+            n->state = kInUse;
+            return;
+        }
+    } else if (n->state == kInUse && !completion) {
         shm.in_use -= extent(n);
     } else {
         return;
@@ -278,35 +294,25 @@ Node *spare_node()
     return nullptr;
 }
 
-/* A put that the server refused: the block goes back to its owner (in
- * place) or is freed. */
-void not_in_flight(const void *data, bool owned)
+std::size_t offset_of(const void *data)
 {
-    Node *n = block_of(static_cast<std::size_t>(static_cast<const std::uint8_t *>(data) - segment()));
-    if (!n || n->state != kInFlight)
-        return;
-    if (owned) {
-        shm.in_flight -= extent(n);
-        --shm.flights;
-        shm.in_use += extent(n);
-        n->state = kInUse;
-    } else {
-        release(n->offset, true);
-    }
+    return static_cast<std::size_t>(static_cast<const std::uint8_t *>(data) - segment());
 }
 
+/* One more put reads the block holding data. Memory of the segment that
+ * is no block in use or in flight is nobody's: nothing is noted. */
 void mark_in_flight(const void *data)
 {
-    Node *n = block_of(static_cast<std::size_t>(static_cast<const std::uint8_t *>(data) - segment()));
-    if (!n)
+    Node *n = block_of(offset_of(data));
+    if (!n || (n->state != kInUse && n->state != kInFlight))
         return;
-    if (n->state == kInUse)
+    if (n->state == kInUse) {
         shm.in_use -= extent(n);
-    if (n->state != kInFlight) {
         shm.in_flight += extent(n);
         ++shm.flights;
+        n->state = kInFlight;
     }
-    n->state = kInFlight;
+    ++n->reads;
 }
 
 /* The rows of one band at data (a block of the segment, or memory lying in
@@ -330,6 +336,9 @@ bool put_band(Display *d, std::uintptr_t drawable, GC gc, Visual *visual, int x_
     img->byte_order = LSBFirst;
     img->bitmap_bit_order = MSBFirst;
     mark_in_flight(data);
+    /* A band copied here is nobody's once sent: its completion frees it. */
+    if (!inPlace)
+        lg_darudivo_shm_free(data);
     const Status sent = XShmPutImage(d, static_cast<Drawable>(drawable), gc, img, sx, 0, dx, dy,
                                      static_cast<unsigned>(w), static_cast<unsigned>(h), True);
     img->data = nullptr;
@@ -338,7 +347,9 @@ bool put_band(Display *d, std::uintptr_t drawable, GC gc, Visual *visual, int x_
         XFlush(d);
         return true;
     }
-    not_in_flight(data, inPlace);
+    /* Refused: no completion will come, so the put ends here (the block
+     * goes back to its owner, or is freed). */
+    release(offset_of(data), true);
     return false;
 }
 
@@ -377,6 +388,8 @@ void *lg_darudivo_shm_alloc(std::size_t size)
         shm.in_use += extent(n);
     }
     n->state = kInUse;
+    n->held = true;
+    n->reads = 0;
     return segment() + n->offset;
 }
 
@@ -391,7 +404,7 @@ int lg_darudivo_shm_valid(const void *address)
 void lg_darudivo_shm_free(void *address)
 {
     if (lg_darudivo_shm_valid(address))
-        release(static_cast<std::size_t>(static_cast<std::uint8_t *>(address) - segment()), false);
+        release(offset_of(address), false);
 }
 
 int lg_shape_put_bits(std::uintptr_t drawable, std::uintptr_t gcp, int drawableDepth, const void *base,
