@@ -252,8 +252,8 @@ std::string read_back_matches(const Target &t, const std::vector<std::uint32_t> 
 
 /* Image memory that its owner keeps after sending it in place stays the
  * owner's once the server has read it: no later block is carved from it,
- * it can be sent again, and it is free only when the owner frees it,
- * however many puts of it were still in flight then. */
+ * it can be sent again, and it is free only when the owner has freed it
+ * and the server has read every put of it. */
 [[noreturn]] void child_3(const std::string &name)
 {
     alarm(30);
@@ -295,10 +295,19 @@ std::string read_back_matches(const Target &t, const std::vector<std::uint32_t> 
             c = "sent again: " + c;
     }
     if (c.empty()) {
-        /* Two puts in flight when the owner frees it: free after both. */
+        /* Two puts in flight when the owner frees it: nothing has come back
+         * from the server since, so it may still be reading them and the
+         * memory is not handed out again; after a round trip it is free. */
         lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
         lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
         lg_shape_imagem_free(held);
+        auto *next = static_cast<std::uint8_t *>(lg_darudivo_shm_alloc(kBytes));
+        const auto *h = reinterpret_cast<std::uint8_t *>(held);
+        if (!next)
+            c = "no block beside memory in flight";
+        else if (next < h + kBytes && h < next + kBytes)
+            c = "memory the server may still read was handed out again";
+        lg_darudivo_shm_free(next);
         XSync(gui_globals.display, False);
         void *whole = lg_darudivo_shm_alloc(size - 4);
         if (!whole)
