@@ -103,14 +103,10 @@ std::vector<std::uint32_t> random_image(int w, int h, unsigned seed)
     return px;
 }
 
-/* Sends a w x h image and reads it back; "" when every pixel matches. */
-std::string round_trip(const Target &t, int w, int h, unsigned seed)
+/* Reads a w x h image back from the target and compares it with px; ""
+ * when every pixel matches. */
+std::string read_back_matches(const Target &t, const std::vector<std::uint32_t> &px, int w, int h)
 {
-    const std::vector<std::uint32_t> px = random_image(w, h, seed);
-    const std::int16_t r[4] = {0, 0, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h)};
-    if (!lg_shape_put_bits(t.pixmap, reinterpret_cast<std::uintptr_t>(t.gc), t.depth, px.data(), w * 4, 32, r, 0, 0))
-        return "not drawn";
-    XSync(gui_globals.display, False);
     std::int32_t row = 0;
     auto *back = static_cast<std::uint8_t *>(lg_shape_get_bits_from_drawable(t.pixmap, 0, 0, w, h, &row));
     if (!back)
@@ -125,6 +121,17 @@ std::string round_trip(const Target &t, int w, int h, unsigned seed)
         }
     lg_shape_free_bits_from_drawable(back);
     return c;
+}
+
+/* Sends a w x h image and reads it back; "" when every pixel matches. */
+std::string round_trip(const Target &t, int w, int h, unsigned seed)
+{
+    const std::vector<std::uint32_t> px = random_image(w, h, seed);
+    const std::int16_t r[4] = {0, 0, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h)};
+    if (!lg_shape_put_bits(t.pixmap, reinterpret_cast<std::uintptr_t>(t.gc), t.depth, px.data(), w * 4, 32, r, 0, 0))
+        return "not drawn";
+    XSync(gui_globals.display, False);
+    return read_back_matches(t, px, w, h);
 }
 
 /* The variable that names the file where the child of that process
@@ -208,7 +215,7 @@ std::string child_file_variable(pid_t parent)
     if (c.empty() && (!a || !b || static_cast<char *>(b) - static_cast<char *>(a) != 4096))
         c = "first fit did not split the free block";
     /* Image memory in the segment is sent in place; freeing it while
-     * it is in flight leaves it reserved until the completion. */
+     * it is in flight leaves it reserved until the server has read it. */
     std::vector<std::uint32_t> px = random_image(256, 4, 4);
     if (c.empty()) {
         std::memcpy(a, px.data(), 4096);
@@ -216,10 +223,10 @@ std::string child_file_variable(pid_t parent)
         lg_shape_put_bits(t.pixmap, reinterpret_cast<std::uintptr_t>(t.gc), t.depth, a, 1024, 32, r, 0, 0);
         lg_darudivo_shm_free(a);
         XSync(gui_globals.display, False);
-        /* The completion freed it: a smaller block fits in it again. */
+        /* The round trip shows it read, so it is free: a smaller block fits in it again. */
         void *after = lg_darudivo_shm_alloc(4092);
         if (c.empty() && after != a)
-            c = "the completion did not free the block";
+            c = "the block was not freed once read";
         lg_darudivo_shm_free(after);
     }
     lg_darudivo_shm_free(b);
@@ -228,26 +235,6 @@ std::string child_file_variable(pid_t parent)
     if (c.empty() && !whole)
         c = "free blocks were not merged";
     finish(c);
-}
-
-/* Reads a w x h image back from the target and compares it with px; ""
- * when every pixel matches. */
-std::string read_back_matches(const Target &t, const std::vector<std::uint32_t> &px, int w, int h)
-{
-    std::int32_t row = 0;
-    auto *back = static_cast<std::uint8_t *>(lg_shape_get_bits_from_drawable(t.pixmap, 0, 0, w, h, &row));
-    if (!back)
-        return "nothing read back";
-    std::string c;
-    for (int y = 0; y < h && c.empty(); ++y)
-        for (int x = 0; x < w && c.empty(); ++x) {
-            std::uint32_t v;
-            std::memcpy(&v, back + y * row + x * 4, 4);
-            if ((v & 0xFFFFFFu) != px[static_cast<std::size_t>(y * w + x)])
-                c = "pixel " + std::to_string(x) + "," + std::to_string(y) + " differs";
-        }
-    lg_shape_free_bits_from_drawable(back);
-    return c;
 }
 
 /* Image memory that its owner keeps after sending it in place stays the
@@ -274,7 +261,7 @@ std::string read_back_matches(const Target &t, const std::vector<std::uint32_t> 
         std::memcpy(held, px.data(), kBytes);
         lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
         XSync(gui_globals.display, False);
-        /* The completion has come; the next allocation takes it. */
+        /* The round trip shows the put read; the next allocation notes it. */
         auto *other = static_cast<std::uint8_t *>(lg_darudivo_shm_alloc(kBytes));
         const auto *h = reinterpret_cast<std::uint8_t *>(held);
         if (!other)
