@@ -257,17 +257,22 @@ std::string child_file_variable(pid_t parent)
     const std::vector<std::uint32_t> px = random_image(kW, kH, 5);
     const std::int16_t r[4] = {0, 0, kW, kH};
     const auto gc = reinterpret_cast<std::uintptr_t>(t.gc);
+    /* A new block of kBytes: "" when it lies clear of the held memory, else
+     * the complaint. */
+    const auto clear_of_held = [&](const void *block, const char *complaint) -> std::string {
+        const auto *b = static_cast<const std::uint8_t *>(block);
+        const auto *h = reinterpret_cast<const std::uint8_t *>(held);
+        if (!b)
+            return "no block beside the held memory";
+        return b < h + kBytes && h < b + kBytes ? complaint : "";
+    };
     if (c.empty()) {
         std::memcpy(held, px.data(), kBytes);
         lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
         XSync(gui_globals.display, False);
         /* The round trip shows the put read; the next allocation notes it. */
-        auto *other = static_cast<std::uint8_t *>(lg_darudivo_shm_alloc(kBytes));
-        const auto *h = reinterpret_cast<std::uint8_t *>(held);
-        if (!other)
-            c = "no second block";
-        else if (other < h + kBytes && h < other + kBytes)
-            c = "a new block lies in image memory its owner still holds";
+        void *other = lg_darudivo_shm_alloc(kBytes);
+        c = clear_of_held(other, "a new block lies in image memory its owner still holds");
         if (other)
             std::memset(other, 0x5A, kBytes);
         lg_darudivo_shm_free(other);
@@ -288,12 +293,8 @@ std::string child_file_variable(pid_t parent)
         lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
         lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
         lg_shape_imagem_free(held);
-        auto *next = static_cast<std::uint8_t *>(lg_darudivo_shm_alloc(kBytes));
-        const auto *h = reinterpret_cast<std::uint8_t *>(held);
-        if (!next)
-            c = "no block beside memory in flight";
-        else if (next < h + kBytes && h < next + kBytes)
-            c = "memory the server may still read was handed out again";
+        void *next = lg_darudivo_shm_alloc(kBytes);
+        c = clear_of_held(next, "memory the server may still read was handed out again");
         lg_darudivo_shm_free(next);
         XSync(gui_globals.display, False);
         void *whole = lg_darudivo_shm_alloc(size - 4);
