@@ -45,6 +45,41 @@ TEST_F(CopyBitsWindow24, MemoryToWindowIsPixelExactThroughSharedMemory)
     DisposeGWorld(w);
 }
 
+TEST_F(CopyBitsWindow24, ScaledImagesSentInPlaceShowEveryPixel)
+{
+    /* A copy to twice the size goes through a scaled image of the back
+     * end's image memory, sent to the window where it lies; a second copy
+     * follows at once, before any round trip. Each shows its own world's
+     * pixels doubled, and neither reads the window back. */
+    GWorldPtr a = nullptr, b = nullptr;
+    PixMapHandle pa = random_world(&a, 15, 11, 6), pb = random_world(&b, 15, 11, 7);
+    const Rect src{0, 0, 11, 15}, first{2, 2, 24, 32}, second{2, 33, 24, 63};
+    x_image_calls() = XImageCalls{};
+    CopyBits(reinterpret_cast<const BitMap *>(*pa), window_bits(), &src, &first, srcCopy, nullptr);
+    CopyBits(reinterpret_cast<const BitMap *>(*pb), window_bits(), &src, &second, srcCopy, nullptr);
+    x_sync();
+    if (lg_darudivo_shm_size() > 0) {
+        EXPECT_EQ(x_image_calls().shm_put_images, 2);
+        EXPECT_EQ(x_image_calls().put_images, 0);
+    }
+    EXPECT_EQ(x_image_calls().get_images, 0) << "srcCopy does not read the window back";
+    for (const auto &[pm, left] : {std::pair{pa, first.left}, std::pair{pb, second.left}}) {
+        const std::vector<std::uint32_t> p = shown(left, 2, 30, 22);
+        ASSERT_EQ(p.size(), 30u * 22u);
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < 30; ++x)
+                ASSERT_EQ(p[static_cast<std::size_t>(y * 30 + x)] & 0xFFFFFFu,
+                          world_pixel(pm, static_cast<SInt16>(x / 2), static_cast<SInt16>(y / 2)) & 0xFFFFFFu)
+                    << "copy at " << left << ", pixel " << x << "," << y;
+    }
+    TempDir dir;
+    const char *keep = std::getenv("LORVO_KEEP_SCREENSHOTS");
+    const std::string png = keep ? std::string(keep) + "/copybits-scaled.png" : dir.file("copybits-scaled.png");
+    EXPECT_TRUE(x_screenshot(lg_window_gui_window(window_), png));
+    DisposeGWorld(b);
+    DisposeGWorld(a);
+}
+
 TEST_F(CopyBitsWindow24, SmallImagesGoThroughXPutImage)
 {
     GWorldPtr w = nullptr;

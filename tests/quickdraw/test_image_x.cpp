@@ -103,14 +103,10 @@ std::vector<std::uint32_t> random_image(int w, int h, unsigned seed)
     return px;
 }
 
-/* Sends a w x h image and reads it back; "" when every pixel matches. */
-std::string round_trip(const Target &t, int w, int h, unsigned seed)
+/* Reads a w x h image back from the target and compares it with px; ""
+ * when every pixel matches. */
+std::string read_back_matches(const Target &t, const std::vector<std::uint32_t> &px, int w, int h)
 {
-    const std::vector<std::uint32_t> px = random_image(w, h, seed);
-    const std::int16_t r[4] = {0, 0, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h)};
-    if (!lg_shape_put_bits(t.pixmap, reinterpret_cast<std::uintptr_t>(t.gc), t.depth, px.data(), w * 4, 32, r, 0, 0))
-        return "not drawn";
-    XSync(gui_globals.display, False);
     std::int32_t row = 0;
     auto *back = static_cast<std::uint8_t *>(lg_shape_get_bits_from_drawable(t.pixmap, 0, 0, w, h, &row));
     if (!back)
@@ -125,6 +121,17 @@ std::string round_trip(const Target &t, int w, int h, unsigned seed)
         }
     lg_shape_free_bits_from_drawable(back);
     return c;
+}
+
+/* Sends a w x h image and reads it back; "" when every pixel matches. */
+std::string round_trip(const Target &t, int w, int h, unsigned seed)
+{
+    const std::vector<std::uint32_t> px = random_image(w, h, seed);
+    const std::int16_t r[4] = {0, 0, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h)};
+    if (!lg_shape_put_bits(t.pixmap, reinterpret_cast<std::uintptr_t>(t.gc), t.depth, px.data(), w * 4, 32, r, 0, 0))
+        return "not drawn";
+    XSync(gui_globals.display, False);
+    return read_back_matches(t, px, w, h);
 }
 
 /* The variable that names the file where the child of that process
@@ -208,7 +215,7 @@ std::string child_file_variable(pid_t parent)
     if (c.empty() && (!a || !b || static_cast<char *>(b) - static_cast<char *>(a) != 4096))
         c = "first fit did not split the free block";
     /* Image memory in the segment is sent in place; freeing it while
-     * it is in flight leaves it reserved until the completion. */
+     * it is in flight leaves it reserved until the server has read it. */
     std::vector<std::uint32_t> px = random_image(256, 4, 4);
     if (c.empty()) {
         std::memcpy(a, px.data(), 4096);
@@ -216,10 +223,10 @@ std::string child_file_variable(pid_t parent)
         lg_shape_put_bits(t.pixmap, reinterpret_cast<std::uintptr_t>(t.gc), t.depth, a, 1024, 32, r, 0, 0);
         lg_darudivo_shm_free(a);
         XSync(gui_globals.display, False);
-        /* The completion freed it: a smaller block fits in it again. */
+        /* The round trip shows it read, so it is free: a smaller block fits in it again. */
         void *after = lg_darudivo_shm_alloc(4092);
         if (c.empty() && after != a)
-            c = "the completion did not free the block";
+            c = "the block was not freed once read";
         lg_darudivo_shm_free(after);
     }
     lg_darudivo_shm_free(b);
@@ -227,6 +234,74 @@ std::string child_file_variable(pid_t parent)
     void *whole = c.empty() ? lg_darudivo_shm_alloc(size - 4) : nullptr;
     if (c.empty() && !whole)
         c = "free blocks were not merged";
+    finish(c);
+}
+
+/* Image memory that its owner keeps after sending it in place stays the
+ * owner's once the server has read it: no later block is carved from it,
+ * it can be sent again, and it is free only when the owner has freed it
+ * and the server has read every put of it. */
+[[noreturn]] void child_3(const std::string &name)
+{
+    alarm(30);
+    constexpr int kW = 256, kH = 16;
+    constexpr std::size_t kBytes = static_cast<std::size_t>(kW) * kH * 4;
+    Target t;
+    std::string c = open_display(name, &t, kW, kH);
+    const std::size_t size = lg_darudivo_shm_size();
+    if (c.empty() && size == 0)
+        c = "shared memory is off";
+    auto *held = static_cast<std::uint32_t *>(c.empty() ? lg_shape_imagem_alloc(kBytes) : nullptr);
+    if (c.empty() && !lg_darudivo_shm_valid(held))
+        c = "image memory not in the segment";
+    const std::vector<std::uint32_t> px = random_image(kW, kH, 5);
+    const std::int16_t r[4] = {0, 0, kW, kH};
+    const auto gc = reinterpret_cast<std::uintptr_t>(t.gc);
+    /* A new block of kBytes: "" when it lies clear of the held memory, else
+     * the complaint. */
+    const auto clear_of_held = [&](const void *block, const char *complaint) -> std::string {
+        const auto *b = static_cast<const std::uint8_t *>(block);
+        const auto *h = reinterpret_cast<const std::uint8_t *>(held);
+        if (!b)
+            return "no block beside the held memory";
+        return b < h + kBytes && h < b + kBytes ? complaint : "";
+    };
+    if (c.empty()) {
+        std::memcpy(held, px.data(), kBytes);
+        lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
+        XSync(gui_globals.display, False);
+        /* The round trip shows the put read; the next allocation notes it. */
+        void *other = lg_darudivo_shm_alloc(kBytes);
+        c = clear_of_held(other, "a new block lies in image memory its owner still holds");
+        if (other)
+            std::memset(other, 0x5A, kBytes);
+        lg_darudivo_shm_free(other);
+    }
+    if (c.empty()) {
+        XSetForeground(gui_globals.display, t.gc, 0);
+        XFillRectangle(gui_globals.display, t.pixmap, t.gc, 0, 0, kW, kH);
+        lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
+        XSync(gui_globals.display, False);
+        c = read_back_matches(t, px, kW, kH);
+        if (!c.empty())
+            c = "sent again: " + c;
+    }
+    if (c.empty()) {
+        /* Two puts in flight when the owner frees it: nothing has come back
+         * from the server since, so it may still be reading them and the
+         * memory is not handed out again; after a round trip it is free. */
+        lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
+        lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
+        lg_shape_imagem_free(held);
+        void *next = lg_darudivo_shm_alloc(kBytes);
+        c = clear_of_held(next, "memory the server may still read was handed out again");
+        lg_darudivo_shm_free(next);
+        XSync(gui_globals.display, False);
+        void *whole = lg_darudivo_shm_alloc(size - 4);
+        if (!whole)
+            c = "the segment is not whole again after the owner freed its memory";
+        lg_darudivo_shm_free(whole);
+    }
     finish(c);
 }
 
@@ -271,6 +346,13 @@ TEST_F(ImageTransfer, BlocksFitStrictlyAndABlockSentInPlaceIsFreedByItsCompletio
     const std::string name = display_name("X11");
     ASSERT_FALSE(name.empty());
     EXPECT_EXIT(child_2(name), ::testing::ExitedWithCode(0), "image ok");
+}
+
+TEST_F(ImageTransfer, ImageMemorySentInPlaceStaysItsOwnersUntilFreed)
+{
+    const std::string name = display_name("X11");
+    ASSERT_FALSE(name.empty());
+    EXPECT_EXIT(child_3(name), ::testing::ExitedWithCode(0), "image ok");
 }
 
 } // namespace

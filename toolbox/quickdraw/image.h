@@ -23,7 +23,11 @@ int lg_darudivo_shm_id();
 bool lg_shape_shm_switched_off();
 
 /* Image memory for the rest of the back end: a block of the segment when
- * possible, else malloc; freed by lg_shape_imagem_free. */
+ * possible, else malloc; freed by lg_shape_imagem_free. Image memory sent
+ * by lg_shape_put_bits goes where it lies and stays its owner's; the server
+ * reads it when it processes the request, so a write made before then
+ * shows in what is drawn, and a block freed before then is not handed out
+ * again until the server is known to have read it. */
 void *lg_shape_imagem_alloc(std::size_t size);
 void lg_shape_imagem_free(void *image);
 

@@ -34,10 +34,18 @@ constexpr int kCompletionWaitMs = 100;
 
 enum NodeState : int { kSpare = 0, kFree = 1, kInUse = 2, kInFlight = 3, kEnd = -1 };
 
+/* A block in flight is read by puts the server may not have processed
+ * yet, the last of them the request numbered `serial`: the server reads a
+ * put's pixels while it processes the request, so the block is read once
+ * any later reply or event shows that request processed. `held` says
+ * whether its owner still keeps it (image memory sent in place): it then
+ * goes back to the owner instead of being freed. */
 struct Node {
     int state;
     std::size_t offset;
     Node *next;
+    bool held = false;
+    unsigned long serial = 0;
 };
 
 struct Shm {
@@ -49,6 +57,8 @@ struct Shm {
     std::size_t in_use = 0;
     std::size_t in_flight = 0;
     int flights = 0;
+    /* Puts sent with a completion event still to come. */
+    int awaited = 0;
     int completion = 0;
     Node ring[kNodes]{};
     Node *head = nullptr;
@@ -95,21 +105,48 @@ void merge_free(Node *n)
         }
 }
 
-void release(std::size_t offset, bool completion)
+/* Every block in flight whose last put the server has processed, as far
+ * as the replies and events read so far tell, goes back to its owner or
+ * is freed. */
+void settle()
+{
+    if (shm.flights == 0)
+        return;
+    const unsigned long processed = LastKnownRequestProcessed(shm.display);
+    for (Node *n = shm.head; n && n->state != kEnd;) {
+        Node *next = n->next;
+        if (n->state == kInFlight && n->serial <= processed) {
+            shm.in_flight -= extent(n);
+            --shm.flights;
+            if (n->held) {
+                shm.in_use += extent(n);
+                n->state = kInUse;
+            } else {
+                n->state = kFree;
+                merge_free(n);
+                /* Merging may have taken nodes out of the list. */
+                next = shm.head;
+            }
+        }
+        n = next;
+    }
+}
+
+/* The owner lets go of the block holding offset: freed at once, or once
+ * the server has read it. */
+void release(std::size_t offset)
 {
     Node *n = block_of(offset);
     if (!n)
         return;
     if (n->state == kInFlight) {
-        if (!completion)
-            return;
-        shm.in_flight -= extent(n);
-        --shm.flights;
-    } else if (n->state == kInUse) {
-        shm.in_use -= extent(n);
-    } else {
+        n->held = false;
+        settle();
         return;
     }
+    if (n->state != kInUse)
+        return;
+    shm.in_use -= extent(n);
     n->state = kFree;
     merge_free(n);
 }
@@ -119,8 +156,11 @@ Boolean completion_filter(XEvent *event)
     if (event->type != shm.completion)
         return 1;
     const auto *c = reinterpret_cast<XShmCompletionEvent *>(event);
-    if (c->shmseg == shm.info.shmseg)
-        release(c->offset, true);
+    if (c->shmseg == shm.info.shmseg) {
+        if (shm.awaited > 0)
+            --shm.awaited;
+        settle();
+    }
     return 0;
 }
 
@@ -135,6 +175,8 @@ void drain_completions()
     XEvent event;
     while (XCheckIfEvent(shm.display, &event, is_completion, nullptr))
         completion_filter(&event);
+    /* Other replies and events read on the way tell of progress too. */
+    settle();
 }
 
 int attach_error_handler(Display *d, XErrorEvent *e)
@@ -238,19 +280,21 @@ Node *first_fit(std::size_t size)
     return nullptr;
 }
 
-/* Blocks the server has still to read would make room: their completions
- * are awaited as they come, the oldest first, so that the server keeps
- * drawing the later ones while a new block is filled; far cheaper than
- * sending the image through the X connection. Should a completion not come
- * in good time (a put the server refused), one round trip settles what is
- * still in flight. The block found, or none. */
+/* Blocks the server has still to read would make room: the completions of
+ * bands are awaited as they come, the oldest first, so that the server
+ * keeps drawing the later ones while a new block is filled; far cheaper
+ * than sending the image through the X connection. When no completion is
+ * to come (memory sent in place asks for none) or it does not come in good
+ * time (a put the server refused), one round trip settles what is still in
+ * flight. The block found, or none. */
 Node *wait_for_room(std::size_t size)
 {
     XFlush(shm.display);
     const int fd = ConnectionNumber(shm.display);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCompletionWaitMs);
     Node *n = nullptr;
-    while (!(n = first_fit(size)) && shm.flights > 0 && std::chrono::steady_clock::now() < deadline) {
+    while (!(n = first_fit(size)) && shm.flights > 0 && shm.awaited > 0 &&
+           std::chrono::steady_clock::now() < deadline) {
         /* What had arrived is read already (the completions taken from
          * it): wait for more, then take the completions among it. */
         pollfd p{fd, POLLIN, 0};
@@ -261,6 +305,8 @@ Node *wait_for_room(std::size_t size)
     if (!n && shm.flights > 0) {
         XSync(shm.display, False);
         drain_completions();
+        /* Every completion that will come has come. */
+        shm.awaited = 0;
         n = first_fit(size);
     }
     return n;
@@ -278,35 +324,26 @@ Node *spare_node()
     return nullptr;
 }
 
-/* A put that the server refused: the block goes back to its owner (in
- * place) or is freed. */
-void not_in_flight(const void *data, bool owned)
+std::size_t offset_of(const void *data)
 {
-    Node *n = block_of(static_cast<std::size_t>(static_cast<const std::uint8_t *>(data) - segment()));
-    if (!n || n->state != kInFlight)
-        return;
-    if (owned) {
-        shm.in_flight -= extent(n);
-        --shm.flights;
-        shm.in_use += extent(n);
-        n->state = kInUse;
-    } else {
-        release(n->offset, true);
-    }
+    return static_cast<std::size_t>(static_cast<const std::uint8_t *>(data) - segment());
 }
 
-void mark_in_flight(const void *data)
+/* The put numbered serial reads the block holding data. Memory of the
+ * segment that is no block in use or in flight is nobody's: nothing is
+ * noted. */
+void mark_in_flight(const void *data, unsigned long serial)
 {
-    Node *n = block_of(static_cast<std::size_t>(static_cast<const std::uint8_t *>(data) - segment()));
-    if (!n)
+    Node *n = block_of(offset_of(data));
+    if (!n || (n->state != kInUse && n->state != kInFlight))
         return;
-    if (n->state == kInUse)
+    if (n->state == kInUse) {
         shm.in_use -= extent(n);
-    if (n->state != kInFlight) {
         shm.in_flight += extent(n);
         ++shm.flights;
+        n->state = kInFlight;
     }
-    n->state = kInFlight;
+    n->serial = serial;
 }
 
 /* The rows of one band at data (a block of the segment, or memory lying in
@@ -329,17 +366,26 @@ bool put_band(Display *d, std::uintptr_t drawable, GC gc, Visual *visual, int x_
     img->data = reinterpret_cast<char *>(data);
     img->byte_order = LSBFirst;
     img->bitmap_bit_order = MSBFirst;
-    mark_in_flight(data);
+    /* A band asks for its completion, which a wait for room needs; memory
+     * sent in place asks for none: its owner keeps it, and the next reply
+     * or event read tells that the server has read it. */
     const Status sent = XShmPutImage(d, static_cast<Drawable>(drawable), gc, img, sx, 0, dx, dy,
-                                     static_cast<unsigned>(w), static_cast<unsigned>(h), True);
+                                     static_cast<unsigned>(w), static_cast<unsigned>(h), inPlace ? False : True);
     img->data = nullptr;
     XDestroyImage(img);
-    if (sent) {
-        XFlush(d);
-        return true;
+    if (!sent) {
+        if (!inPlace)
+            lg_darudivo_shm_free(data);
+        return false;
     }
-    not_in_flight(data, inPlace);
-    return false;
+    mark_in_flight(data, NextRequest(d) - 1);
+    if (!inPlace) {
+        ++shm.awaited;
+        /* Nobody's once sent: freed when the server has read it. */
+        lg_darudivo_shm_free(data);
+    }
+    XFlush(d);
+    return true;
 }
 
 } // namespace
@@ -377,6 +423,8 @@ void *lg_darudivo_shm_alloc(std::size_t size)
         shm.in_use += extent(n);
     }
     n->state = kInUse;
+    n->held = true;
+    n->serial = 0;
     return segment() + n->offset;
 }
 
@@ -391,7 +439,7 @@ int lg_darudivo_shm_valid(const void *address)
 void lg_darudivo_shm_free(void *address)
 {
     if (lg_darudivo_shm_valid(address))
-        release(static_cast<std::size_t>(static_cast<std::uint8_t *>(address) - segment()), false);
+        release(offset_of(address));
 }
 
 int lg_shape_put_bits(std::uintptr_t drawable, std::uintptr_t gcp, int drawableDepth, const void *base,
