@@ -91,10 +91,10 @@ void WiScrollAction(ControlHandle barre, SInt16 part)
 }
 
 /* The floating windows' share of a scroll: what the shift carried out
- * from under each of them is drawn too. */
-void sousFlottante(WindowPtr flottante, std::intptr_t r, std::intptr_t destination, std::intptr_t decalage)
+ * from under each of them joins the region the scroll draws. */
+void sousFlottante(WindowPtr flottante, std::intptr_t zone, std::intptr_t destination, std::intptr_t decalage)
 {
-    auto *rec = reinterpret_cast<WiWindowRec *>(r);
+    auto aDessiner = reinterpret_cast<RgnHandle>(zone);
     const Rect *d = reinterpret_cast<const Rect *>(destination);
     const Point *dp = reinterpret_cast<const Point *>(decalage);
     RgnHandle structure = GetStructureRegion(flottante);
@@ -119,8 +119,12 @@ void sousFlottante(WindowPtr flottante, std::intptr_t r, std::intptr_t destinati
         b.right = static_cast<SInt16>(b.left - dh);
     b.top = std::max<SInt16>(b.top, 0);
     b.left = std::max<SInt16>(b.left, 0);
-    if (!EmptyRect(&b))
-        WiDessinePartie(rec, nullptr, &b);
+    if (EmptyRect(&b))
+        return;
+    RgnHandle bande = NewRgn();
+    RectRgn(bande, &b);
+    UnionRgn(aDessiner, bande, aDessiner);
+    DisposeRgn(bande);
 }
 
 } // namespace
@@ -197,13 +201,19 @@ void WiDefileVers(WiWindowRec *rec, Point nouvelle)
         e.right = dh;
     else if (dh < 0)
         e.left = static_cast<SInt16>(c.right + dh);
-    if ((dv || dh) && !EmptyRect(&e))
-        WiDessinePartie(rec, nullptr, &e);
     if (dv || dh) {
+        /* The uncovered strip and what came out from under the floating
+         * windows are drawn together: one pass over the sheet's objects
+         * and one copy from the offscreen world. */
+        RgnHandle aDessiner = NewRgn();
+        if (!EmptyRect(&e))
+            RectRgn(aDessiner, &e);
         const Point decalage{dv, dh};
-        SetPort(rec->window);
-        SqParcoursFloating(sousFlottante, reinterpret_cast<std::intptr_t>(rec),
+        SqParcoursFloating(sousFlottante, reinterpret_cast<std::intptr_t>(aDessiner),
                            reinterpret_cast<std::intptr_t>(&dGlobal), reinterpret_cast<std::intptr_t>(&decalage));
+        if (!EmptyRgn(aDessiner))
+            WiDessinePartie(rec, aDessiner, nullptr);
+        DisposeRgn(aDessiner);
     }
     WiFixeBarres(rec);
     SetPort(avant);
