@@ -4,6 +4,7 @@
 #include "editor/model/fenetre.h"
 
 #include "editor/model/arc.h"
+#include "editor/model/attribut.h"
 #include "editor/model/console.h"
 #include "editor/model/esthetic.h"
 #include "editor/model/feuille.h"
@@ -13,6 +14,7 @@
 #include "editor/model/objette.h"
 #include "editor/model/objet.h"
 #include "editor/model/pstring.h"
+#include "editor/model/texttool.h"
 #include "editor/protocol/questions.h"
 #include "editor/shell/graphwin.h"
 #include "editor/shell/menus.h"
@@ -23,6 +25,8 @@
 #include <mac/Quickdraw.h>
 #include <mac/TextUtils.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -75,6 +79,14 @@ std::intptr_t invaliderSelection(void *objet, std::intptr_t vue, std::intptr_t, 
     return 0;
 }
 
+/* How far past its rectangle an object can draw, in the sheet's units
+ * and in pixels, and whether it can draw anywhere at all. */
+struct Debord {
+    std::int32_t unitesH = 0, unitesV = 0;
+    std::int32_t pixels = 0;
+    bool partout = false;
+};
+
 struct ContexteDessin {
     Fenetre *vue;
     UInt8 selection;
@@ -83,7 +95,112 @@ struct ContexteDessin {
      * object moves neither. */
     Rect logi;
     Rect reel;
+    /* The area being drawn, in the sheet's units, widened by what the
+     * mapping rounds away; without one every object is mapped. */
+    bool zoneConnue;
+    std::int32_t haut, gauche, bas, droite;
+    /* The last type's own reach past the rectangle, kept for the objects
+     * of the same type that follow it in the scan. */
+    TypeObjet *dernierType;
+    std::int32_t stylo;
+    std::int32_t bouts;
+    bool ombre;
 };
+
+/* Pixels to the sheet's units along one axis, rounded up. */
+std::int32_t enUnites(std::int32_t pixels, std::int32_t unites, std::int32_t largeur)
+{
+    if (largeur <= 0)
+        return 0;
+    return (pixels * unites + largeur - 1) / largeur + 1;
+}
+
+/* The area the port can draw on (its clip and visible region's boxes) in
+ * the sheet's units; false when no port or no area is known. */
+bool zoneDuPort(ContexteDessin *c)
+{
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    if (!port || !port->clipRgn || !*port->clipRgn || !port->visRgn || !*port->visRgn)
+        return false;
+    Rect boite;
+    if (!SectRect(&(**port->clipRgn).rgnBBox, &(**port->visRgn).rgnBBox, &boite))
+        boite = {0, 0, 0, 0};
+    const std::int32_t lu = c->logi.right - c->logi.left, lp = c->reel.right - c->reel.left;
+    const std::int32_t hu = c->logi.bottom - c->logi.top, hp = c->reel.bottom - c->reel.top;
+    if (lu <= 0 || lp <= 0 || hu <= 0 || hp <= 0)
+        return false;
+    /* The inverse of the view's mapping, one pixel's worth of units wider
+     * on every side than the rounding of either direction can move. */
+    const std::int32_t margeH = enUnites(1, lu, lp), margeV = enUnites(1, hu, hp);
+    auto versUnitesH = [&](std::int32_t x) { return c->logi.left + (x - c->reel.left) * lu / lp; };
+    auto versUnitesV = [&](std::int32_t y) { return c->logi.top + (y - c->reel.top) * hu / hp; };
+    c->gauche = versUnitesH(boite.left) - margeH;
+    c->droite = versUnitesH(boite.right) + margeH;
+    c->haut = versUnitesV(boite.top) - margeV;
+    c->bas = versUnitesV(boite.bottom) + margeV;
+    return true;
+}
+
+/* A node's form may draw stems of 12 pixels with heads 8 long and 7 wide
+ * beside it; any object may draw a selection frame a pixel outside. */
+constexpr std::int32_t kDebordFormes = 20;
+constexpr std::int32_t kDebordCadre = 2;
+
+/* The reach of an object past its rectangle: the widest pen of its type's
+ * two looks on every object; beside a node, its own width and height (the
+ * arrows of some forms reach that far) with the forms' stems and a box's
+ * shadow; beside an arc, the longest of its ends' heads; beside a label,
+ * its own size for the rounding of its zoomed box. A label with borders
+ * draws along its owner's rows, and the label being edited draws in the
+ * editor's box: neither is passed over. */
+Debord debordDe(Objet o, const Rect &r, ContexteDessin *c)
+{
+    Debord d;
+    const UInt32 classe = ObGetClasse(o);
+    if (classe == kCfTexte) {
+        AttributT *at = ObTEGetAttribT(o);
+        if (TtEditionEnCours() || (at && AtGetBordure(at))) {
+            d.partout = true;
+            return d;
+        }
+    }
+    TypeObjet *type = ObGetTypeObjet(o);
+    if (type != c->dernierType) {
+        c->dernierType = type;
+        c->stylo = 0;
+        c->bouts = 0;
+        c->ombre = false;
+        if (type) {
+            for (UInt8 etat : {UInt8{0}, UInt8{1}})
+                if (const MiseValeur *mv = CfGetMiseValeur(type, etat))
+                    c->stylo = std::max<std::int32_t>(c->stylo, mv->epaisseur);
+            if (classe == kCfArc) {
+                SInt16 t1 = 0, p1 = 0, l1 = 0, w1 = 0, r1 = 0, t2 = 0, p2 = 0, l2 = 0, w2 = 0, r2 = 0;
+                CfGetInfoCO(type, &t1, &p1, &l1, &w1, &r1, &t2, &p2, &l2, &w2, &r2);
+                c->bouts = std::max(std::abs(l1) + std::abs(w1) + std::abs(r1), std::abs(l2) + std::abs(w2) + std::abs(r2));
+            } else if (classe != kCfTexte) {
+                c->ombre = CfGetShadow(type) != 0;
+            }
+        }
+    }
+    d.pixels = c->stylo + kDebordCadre;
+    if (classe == kCfArc) {
+        d.unitesH = d.unitesV = c->bouts;
+    } else {
+        d.unitesH = r.right - r.left;
+        d.unitesV = r.bottom - r.top;
+        if (classe != kCfTexte) {
+            d.pixels += kDebordFormes;
+            /* The shadow is offset by 5 units at any scale. */
+            if (c->ombre) {
+                d.unitesH += 6;
+                d.unitesV += 6;
+            }
+        }
+    }
+    return d;
+}
 
 std::intptr_t dessinerSiVisible(void *objet, std::intptr_t contexte, std::intptr_t, std::intptr_t,
                                 std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
@@ -94,8 +211,28 @@ std::intptr_t dessinerSiVisible(void *objet, std::intptr_t contexte, std::intptr
         return 0;
     Rect r;
     ObGetRect(&r, o);
+    const Debord d = debordDe(o, r, c);
+    const std::int32_t lu = c->logi.right - c->logi.left, lp = c->reel.right - c->reel.left;
+    const std::int32_t hu = c->logi.bottom - c->logi.top, hp = c->reel.bottom - c->reel.top;
+    if (c->zoneConnue && !d.partout) {
+        /* Told apart in the sheet's units, before any mapping. */
+        const std::int32_t h = d.unitesH + enUnites(d.pixels, lu, lp);
+        const std::int32_t v = d.unitesV + enUnites(d.pixels, hu, hp);
+        if (r.right + h < c->gauche || r.left - h > c->droite || r.bottom + v < c->haut || r.top - v > c->bas)
+            return 0;
+    }
     MapRect(&r, &c->logi, &c->reel);
-    if (WiAppartient(&r))
+    Rect borne = {-32767, -32767, 32767, 32767};
+    if (!d.partout) {
+        auto pixelsDe = [](std::int32_t unites, std::int32_t p, std::int32_t u) {
+            return u > 0 ? unites * p / u + 1 : 0;
+        };
+        const std::int32_t h = d.pixels + pixelsDe(d.unitesH, lp, lu);
+        const std::int32_t v = d.pixels + pixelsDe(d.unitesV, hp, hu);
+        auto borner = [](std::int32_t x) { return static_cast<SInt16>(std::clamp<std::int32_t>(x, -32767, 32767)); };
+        borne = {borner(r.top - v), borner(r.left - h), borner(r.bottom + v), borner(r.right + h)};
+    }
+    if (WiAppartient(&borne))
         ObDessine(o, &r, c->selection, kFeApres, c->vue);
     return 0;
 }
@@ -524,9 +661,13 @@ void FnUpdate(Fenetre *vue)
 {
     if (!vue || FeGetLock(vue->feuille))
         return;
-    ContexteDessin c = {vue, static_cast<UInt8>(vue == g_active ? 1 : 0), 1, Rect{}, Rect{}};
+    ContexteDessin c{};
+    c.vue = vue;
+    c.selection = static_cast<UInt8>(vue == g_active ? 1 : 0);
+    c.logo = 1;
     FnGetRectLogi(&c.logi, vue);
     FnGetRectReel(&c.reel, vue);
+    c.zoneConnue = zoneDuPort(&c);
     const std::intptr_t a = reinterpret_cast<std::intptr_t>(&c);
     if (!WiInPrinting()) {
         FeScanObjects(vue->feuille, 127, dessinerSiVisible, a);
