@@ -79,12 +79,53 @@ std::intptr_t invaliderSelection(void *objet, std::intptr_t vue, std::intptr_t, 
     return 0;
 }
 
-/* How far past its rectangle an object can draw, in the sheet's units
- * and in pixels, and whether it can draw anywhere at all. */
-struct Debord {
+/* How far a node's form draws beside its rectangle, in the node's own
+ * widths and heights and in pixels. Ports and boxes of forms 3 and 4 and
+ * the bend points draw their own plain frames; the other classes draw the
+ * form of their number. Forms 13 and 14 draw a double arrow as long as the
+ * node is wide, forms 15 to 19 stems above and below it, forms 35 to 40
+ * arrows half as long as the node from its sides; an icon and the glyph
+ * of form 32 take their own size; an unknown form may draw anywhere near
+ * it. The other forms draw inside their rectangle. */
+struct PorteeForme {
+    bool largeur, hauteur;
+    std::int32_t pixels;
+};
+
+/* Beyond its pen, a selection frame or a rounding reaches a pixel or two
+ * past an object's rectangle. */
+constexpr std::int32_t kDebordCadre = 2;
+/* The arrows that some node forms draw beside the node: stems of 12
+ * pixels with heads 8 long and 7 wide. */
+constexpr std::int32_t kDebordFleches = 20;
+/* An icon or a glyph is laid out at its own size, which may pass a small
+ * node's rectangle. */
+constexpr std::int32_t kDebordIcone = 32;
+
+PorteeForme porteeForme(UInt32 classe, UInt32 forme)
+{
+    if (classe == kCfPI || ((classe == kCfPort || classe == kCfBoite) && (forme == 3 || forme == 4)))
+        return {false, false, 0};
+    if (forme == 13 || forme == 14)
+        return {true, false, kDebordFleches};
+    if (forme >= 15 && forme <= 19)
+        return {false, false, kDebordFleches};
+    if (forme >= 35 && forme <= 40)
+        return {true, true, kDebordFleches};
+    if (forme >= 2 && forme <= 34 && forme != 32)
+        return {false, false, 0};
+    return {true, true, kDebordIcone};
+}
+
+/* The reach of the objects of one type past their rectangles: a fixed
+ * part in the sheet's units and in pixels, and whether the object's own
+ * width or height adds to it. */
+struct Portee {
+    TypeObjet *type = nullptr;
+    UInt32 classe = 0;
+    bool largeur = false, hauteur = false;
     std::int32_t unitesH = 0, unitesV = 0;
-    std::int32_t pixels = 0;
-    bool partout = false;
+    std::int32_t pixelsH = 0, pixelsV = 0;
 };
 
 struct ContexteDessin {
@@ -95,24 +136,26 @@ struct ContexteDessin {
      * object moves neither. */
     Rect logi;
     Rect reel;
+    std::int32_t lu, lp, hu, hp; /* their widths and heights */
     /* The area being drawn, in the sheet's units, widened by what the
      * mapping rounds away; without one every object is mapped. */
     bool zoneConnue;
     std::int32_t haut, gauche, bas, droite;
-    /* The last type's own reach past the rectangle, kept for the objects
-     * of the same type that follow it in the scan. */
-    TypeObjet *dernierType;
-    std::int32_t stylo;
-    std::int32_t bouts;
-    bool ombre;
+    /* The last type's reach, kept for the objects of the same type that
+     * follow it in the scan. */
+    bool porteeLue;
+    Portee portee;
 };
 
-/* Pixels to the sheet's units along one axis, rounded up. */
+/* Pixels to the sheet's units along one axis, rounded up, and back. */
 std::int32_t enUnites(std::int32_t pixels, std::int32_t unites, std::int32_t largeur)
 {
-    if (largeur <= 0)
-        return 0;
-    return (pixels * unites + largeur - 1) / largeur + 1;
+    return largeur > 0 ? (pixels * unites + largeur - 1) / largeur + 1 : 0;
+}
+
+std::int32_t enPixels(std::int32_t unites, std::int32_t largeur, std::int32_t u)
+{
+    return u > 0 ? (unites * largeur + u - 1) / u + 1 : 0;
 }
 
 /* The area the port can draw on (its clip and visible region's boxes) in
@@ -123,18 +166,16 @@ bool zoneDuPort(ContexteDessin *c)
     GetPort(&port);
     if (!port || !port->clipRgn || !*port->clipRgn || !port->visRgn || !*port->visRgn)
         return false;
+    if (c->lu <= 0 || c->lp <= 0 || c->hu <= 0 || c->hp <= 0)
+        return false;
     Rect boite;
     if (!SectRect(&(**port->clipRgn).rgnBBox, &(**port->visRgn).rgnBBox, &boite))
         boite = {0, 0, 0, 0};
-    const std::int32_t lu = c->logi.right - c->logi.left, lp = c->reel.right - c->reel.left;
-    const std::int32_t hu = c->logi.bottom - c->logi.top, hp = c->reel.bottom - c->reel.top;
-    if (lu <= 0 || lp <= 0 || hu <= 0 || hp <= 0)
-        return false;
     /* The inverse of the view's mapping, one pixel's worth of units wider
      * on every side than the rounding of either direction can move. */
-    const std::int32_t margeH = enUnites(1, lu, lp), margeV = enUnites(1, hu, hp);
-    auto versUnitesH = [&](std::int32_t x) { return c->logi.left + (x - c->reel.left) * lu / lp; };
-    auto versUnitesV = [&](std::int32_t y) { return c->logi.top + (y - c->reel.top) * hu / hp; };
+    const std::int32_t margeH = enUnites(1, c->lu, c->lp), margeV = enUnites(1, c->hu, c->hp);
+    auto versUnitesH = [&](std::int32_t x) { return c->logi.left + (x - c->reel.left) * c->lu / c->lp; };
+    auto versUnitesV = [&](std::int32_t y) { return c->logi.top + (y - c->reel.top) * c->hu / c->hp; };
     c->gauche = versUnitesH(boite.left) - margeH;
     c->droite = versUnitesH(boite.right) + margeH;
     c->haut = versUnitesV(boite.top) - margeV;
@@ -142,64 +183,44 @@ bool zoneDuPort(ContexteDessin *c)
     return true;
 }
 
-/* A node's form may draw stems of 12 pixels with heads 8 long and 7 wide
- * beside it; any object may draw a selection frame a pixel outside. */
-constexpr std::int32_t kDebordFormes = 20;
-constexpr std::int32_t kDebordCadre = 2;
-
-/* The reach of an object past its rectangle: the widest pen of its type's
- * two looks on every object; beside a node, its own width and height (the
- * arrows of some forms reach that far) with the forms' stems and a box's
- * shadow; beside an arc, the longest of its ends' heads; beside a label,
- * its own size for the rounding of its zoomed box. A label with borders
- * draws along its owner's rows, and the label being edited draws in the
- * editor's box: neither is passed over. */
-Debord debordDe(Objet o, const Rect &r, ContexteDessin *c)
+/* The reach of a type's objects: the widest pen of its two looks on every
+ * object; beside a node, what its form draws there and a box's shadow
+ * (offset by 5 units at any scale); beside an arc, the longest of its
+ * ends' heads; beside a label, its own size for the rounding of its
+ * zoomed box. */
+void lirePortee(TypeObjet *type, ContexteDessin *c)
 {
-    Debord d;
-    const UInt32 classe = ObGetClasse(o);
-    if (classe == kCfTexte) {
-        AttributT *at = ObTEGetAttribT(o);
-        if (TtEditionEnCours() || (at && AtGetBordure(at))) {
-            d.partout = true;
-            return d;
+    Portee &p = c->portee;
+    p = Portee{};
+    p.type = type;
+    c->porteeLue = true;
+    std::int32_t stylo = 0, unites = 0;
+    PorteeForme forme{true, true, kDebordIcone};
+    if (type) {
+        p.classe = CfGetClasse(type);
+        for (UInt8 etat : {UInt8{0}, UInt8{1}})
+            if (const MiseValeur *mv = CfGetMiseValeur(type, etat))
+                stylo = std::max<std::int32_t>(stylo, mv->epaisseur);
+        if (p.classe == kCfArc) {
+            SInt16 t1 = 0, p1 = 0, l1 = 0, w1 = 0, r1 = 0, t2 = 0, p2 = 0, l2 = 0, w2 = 0, r2 = 0;
+            CfGetInfoCO(type, &t1, &p1, &l1, &w1, &r1, &t2, &p2, &l2, &w2, &r2);
+            unites = std::max(std::abs(l1) + std::abs(w1) + std::abs(r1), std::abs(l2) + std::abs(w2) + std::abs(r2));
+            forme = {false, false, 0};
+        } else if (p.classe == kCfTexte) {
+            forme = {true, true, 0};
+        } else {
+            forme = porteeForme(p.classe, CfGetForme(type));
+            if (CfGetShadow(type))
+                unites = 6;
         }
     }
-    TypeObjet *type = ObGetTypeObjet(o);
-    if (type != c->dernierType) {
-        c->dernierType = type;
-        c->stylo = 0;
-        c->bouts = 0;
-        c->ombre = false;
-        if (type) {
-            for (UInt8 etat : {UInt8{0}, UInt8{1}})
-                if (const MiseValeur *mv = CfGetMiseValeur(type, etat))
-                    c->stylo = std::max<std::int32_t>(c->stylo, mv->epaisseur);
-            if (classe == kCfArc) {
-                SInt16 t1 = 0, p1 = 0, l1 = 0, w1 = 0, r1 = 0, t2 = 0, p2 = 0, l2 = 0, w2 = 0, r2 = 0;
-                CfGetInfoCO(type, &t1, &p1, &l1, &w1, &r1, &t2, &p2, &l2, &w2, &r2);
-                c->bouts = std::max(std::abs(l1) + std::abs(w1) + std::abs(r1), std::abs(l2) + std::abs(w2) + std::abs(r2));
-            } else if (classe != kCfTexte) {
-                c->ombre = CfGetShadow(type) != 0;
-            }
-        }
-    }
-    d.pixels = c->stylo + kDebordCadre;
-    if (classe == kCfArc) {
-        d.unitesH = d.unitesV = c->bouts;
-    } else {
-        d.unitesH = r.right - r.left;
-        d.unitesV = r.bottom - r.top;
-        if (classe != kCfTexte) {
-            d.pixels += kDebordFormes;
-            /* The shadow is offset by 5 units at any scale. */
-            if (c->ombre) {
-                d.unitesH += 6;
-                d.unitesV += 6;
-            }
-        }
-    }
-    return d;
+    p.largeur = forme.largeur;
+    p.hauteur = forme.hauteur;
+    const std::int32_t pixels = stylo + kDebordCadre + forme.pixels;
+    p.unitesH = unites + enUnites(pixels, c->lu, c->lp);
+    p.unitesV = unites + enUnites(pixels, c->hu, c->hp);
+    p.pixelsH = pixels + enPixels(unites, c->lp, c->lu);
+    p.pixelsV = pixels + enPixels(unites, c->hp, c->hu);
 }
 
 std::intptr_t dessinerSiVisible(void *objet, std::intptr_t contexte, std::intptr_t, std::intptr_t,
@@ -209,26 +230,32 @@ std::intptr_t dessinerSiVisible(void *objet, std::intptr_t contexte, std::intptr
     auto *c = reinterpret_cast<ContexteDessin *>(contexte);
     if (!c->logo && ObEnonce(o))
         return 0;
+    TypeObjet *type = ObGetTypeObjet(o);
+    if (!c->porteeLue || type != c->portee.type)
+        lirePortee(type, c);
+    const Portee &p = c->portee;
     Rect r;
     ObGetRect(&r, o);
-    const Debord d = debordDe(o, r, c);
-    const std::int32_t lu = c->logi.right - c->logi.left, lp = c->reel.right - c->reel.left;
-    const std::int32_t hu = c->logi.bottom - c->logi.top, hp = c->reel.bottom - c->reel.top;
-    if (c->zoneConnue && !d.partout) {
+    /* A label with borders draws along its owner's rows, and the label
+     * being edited in the editor's box: neither is passed over. */
+    bool partout = false;
+    if (p.classe == kCfTexte) {
+        AttributT *at = ObTEGetAttribT(o);
+        partout = TtEditionEnCours() || (at && AtGetBordure(at));
+    }
+    const std::int32_t largeur = p.largeur ? r.right - r.left : 0;
+    const std::int32_t hauteur = p.hauteur ? r.bottom - r.top : 0;
+    if (c->zoneConnue && !partout) {
         /* Told apart in the sheet's units, before any mapping. */
-        const std::int32_t h = d.unitesH + enUnites(d.pixels, lu, lp);
-        const std::int32_t v = d.unitesV + enUnites(d.pixels, hu, hp);
+        const std::int32_t h = largeur + p.unitesH, v = hauteur + p.unitesV;
         if (r.right + h < c->gauche || r.left - h > c->droite || r.bottom + v < c->haut || r.top - v > c->bas)
             return 0;
     }
     MapRect(&r, &c->logi, &c->reel);
     Rect borne = {-32767, -32767, 32767, 32767};
-    if (!d.partout) {
-        auto pixelsDe = [](std::int32_t unites, std::int32_t p, std::int32_t u) {
-            return u > 0 ? unites * p / u + 1 : 0;
-        };
-        const std::int32_t h = d.pixels + pixelsDe(d.unitesH, lp, lu);
-        const std::int32_t v = d.pixels + pixelsDe(d.unitesV, hp, hu);
+    if (!partout) {
+        const std::int32_t h = (p.largeur ? r.right - r.left : 0) + p.pixelsH;
+        const std::int32_t v = (p.hauteur ? r.bottom - r.top : 0) + p.pixelsV;
         auto borner = [](std::int32_t x) { return static_cast<SInt16>(std::clamp<std::int32_t>(x, -32767, 32767)); };
         borne = {borner(r.top - v), borner(r.left - h), borner(r.bottom + v), borner(r.right + h)};
     }
@@ -667,6 +694,10 @@ void FnUpdate(Fenetre *vue)
     c.logo = 1;
     FnGetRectLogi(&c.logi, vue);
     FnGetRectReel(&c.reel, vue);
+    c.lu = c.logi.right - c.logi.left;
+    c.lp = c.reel.right - c.reel.left;
+    c.hu = c.logi.bottom - c.logi.top;
+    c.hp = c.reel.bottom - c.reel.top;
     c.zoneConnue = zoneDuPort(&c);
     const std::intptr_t a = reinterpret_cast<std::intptr_t>(&c);
     if (!WiInPrinting()) {

@@ -94,7 +94,7 @@ void WiScrollAction(ControlHandle barre, SInt16 part)
  * from under each of them joins the region the scroll draws. */
 void sousFlottante(WindowPtr flottante, std::intptr_t zone, std::intptr_t destination, std::intptr_t decalage)
 {
-    auto aDessiner = reinterpret_cast<RgnHandle>(zone);
+    auto *aDessiner = reinterpret_cast<WiBandes *>(zone);
     const Rect *d = reinterpret_cast<const Rect *>(destination);
     const Point *dp = reinterpret_cast<const Point *>(decalage);
     RgnHandle structure = GetStructureRegion(flottante);
@@ -119,12 +119,8 @@ void sousFlottante(WindowPtr flottante, std::intptr_t zone, std::intptr_t destin
         b.right = static_cast<SInt16>(b.left - dh);
     b.top = std::max<SInt16>(b.top, 0);
     b.left = std::max<SInt16>(b.left, 0);
-    if (EmptyRect(&b))
-        return;
-    RgnHandle bande = NewRgn();
-    RectRgn(bande, &b);
-    UnionRgn(aDessiner, bande, aDessiner);
-    DisposeRgn(bande);
+    if (!EmptyRect(&b))
+        aDessiner->ajoute(b);
 }
 
 } // namespace
@@ -205,15 +201,13 @@ void WiDefileVers(WiWindowRec *rec, Point nouvelle)
         /* The uncovered strip and what came out from under the floating
          * windows are drawn together: one pass over the sheet's objects
          * and one copy from the offscreen world. */
-        RgnHandle aDessiner = NewRgn();
+        WiBandes aDessiner;
         if (!EmptyRect(&e))
-            RectRgn(aDessiner, &e);
+            aDessiner.ajoute(e);
         const Point decalage{dv, dh};
-        SqParcoursFloating(sousFlottante, reinterpret_cast<std::intptr_t>(aDessiner),
+        SqParcoursFloating(sousFlottante, reinterpret_cast<std::intptr_t>(&aDessiner),
                            reinterpret_cast<std::intptr_t>(&dGlobal), reinterpret_cast<std::intptr_t>(&decalage));
-        if (!EmptyRgn(aDessiner))
-            WiDessinePartie(rec, aDessiner, nullptr);
-        DisposeRgn(aDessiner);
+        WiDessineBandes(rec, aDessiner);
     }
     WiFixeBarres(rec);
     SetPort(avant);
