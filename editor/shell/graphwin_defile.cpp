@@ -109,18 +109,29 @@ void sousFlottante(WindowPtr flottante, std::intptr_t zone, std::intptr_t destin
     Rect b{hautGauche.v, hautGauche.h, basDroite.v, basDroite.h};
     OffsetRect(&b, dp->h, dp->v);
     const SInt16 dv = dp->v, dh = dp->h;
-    if (dv > 0)
-        b.top = static_cast<SInt16>(b.bottom - dv);
-    else if (dv < 0)
-        b.bottom = static_cast<SInt16>(b.top - dv);
-    if (dh > 0)
-        b.left = static_cast<SInt16>(b.right - dh);
-    else if (dh < 0)
-        b.right = static_cast<SInt16>(b.left - dh);
-    b.top = std::max<SInt16>(b.top, 0);
-    b.left = std::max<SInt16>(b.left, 0);
-    if (!EmptyRect(&b))
-        aDessiner->ajoute(b);
+    /* On each axis it moved on, the band of that side of it. */
+    auto ajoute = [aDessiner](Rect e) {
+        e.top = std::max<SInt16>(e.top, 0);
+        e.left = std::max<SInt16>(e.left, 0);
+        if (!EmptyRect(&e))
+            aDessiner->ajoute(e);
+    };
+    if (dv) {
+        Rect e = b;
+        if (dv > 0)
+            e.top = static_cast<SInt16>(e.bottom - dv);
+        else
+            e.bottom = static_cast<SInt16>(e.top - dv);
+        ajoute(e);
+    }
+    if (dh) {
+        Rect e = b;
+        if (dh > 0)
+            e.left = static_cast<SInt16>(e.right - dh);
+        else
+            e.right = static_cast<SInt16>(e.left - dh);
+        ajoute(e);
+    }
 }
 
 } // namespace
@@ -188,22 +199,30 @@ void WiDefileVers(WiWindowRec *rec, Point nouvelle)
     RgnHandle decouverte = NewRgn();
     ScrollRect(&c, dh, dv, decouverte);
     DisposeRgn(decouverte);
-    Rect e = c;
-    if (dv > 0)
-        e.bottom = dv;
-    else if (dv < 0)
-        e.top = static_cast<SInt16>(c.bottom + dv);
-    if (dh > 0)
-        e.right = dh;
-    else if (dh < 0)
-        e.left = static_cast<SInt16>(c.right + dh);
     if (dv || dh) {
-        /* The uncovered strip and what came out from under the floating
-         * windows are drawn together: one pass over the sheet's objects
-         * and one copy from the offscreen world. */
+        /* What the shift uncovered: a band along the side the content
+         * left on each axis it moved on (an L when it moved on both), and
+         * what came out from under the floating windows, drawn together:
+         * one walk over the sheet's objects. */
         WiBandes aDessiner;
-        if (!EmptyRect(&e))
-            aDessiner.ajoute(e);
+        if (dv) {
+            Rect e = c;
+            if (dv > 0)
+                e.bottom = std::min<SInt16>(dv, c.bottom);
+            else
+                e.top = std::max<SInt16>(static_cast<SInt16>(c.bottom + dv), 0);
+            if (!EmptyRect(&e))
+                aDessiner.ajoute(e);
+        }
+        if (dh) {
+            Rect e = c;
+            if (dh > 0)
+                e.right = std::min<SInt16>(dh, c.right);
+            else
+                e.left = std::max<SInt16>(static_cast<SInt16>(c.right + dh), 0);
+            if (!EmptyRect(&e))
+                aDessiner.ajoute(e);
+        }
         const Point decalage{dv, dh};
         SqParcoursFloating(sousFlottante, reinterpret_cast<std::intptr_t>(&aDessiner),
                            reinterpret_cast<std::intptr_t>(&dGlobal), reinterpret_cast<std::intptr_t>(&decalage));
