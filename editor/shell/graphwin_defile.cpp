@@ -109,29 +109,23 @@ void sousFlottante(WindowPtr flottante, std::intptr_t zone, std::intptr_t destin
     Rect b{hautGauche.v, hautGauche.h, basDroite.v, basDroite.h};
     OffsetRect(&b, dp->h, dp->v);
     const SInt16 dv = dp->v, dh = dp->h;
-    /* On each axis it moved on, the band of that side of it. */
-    auto ajoute = [aDessiner](Rect e) {
+    /* On each axis it moved on (its low and high sides), the band of
+     * that side of it. */
+    auto bande = [&](SInt16 d, SInt16 Rect::*bas, SInt16 Rect::*haut) {
+        if (!d)
+            return;
+        Rect e = b;
+        if (d > 0)
+            e.*bas = static_cast<SInt16>(e.*haut - d);
+        else
+            e.*haut = static_cast<SInt16>(e.*bas - d);
         e.top = std::max<SInt16>(e.top, 0);
         e.left = std::max<SInt16>(e.left, 0);
         if (!EmptyRect(&e))
             aDessiner->ajoute(e);
     };
-    if (dv) {
-        Rect e = b;
-        if (dv > 0)
-            e.top = static_cast<SInt16>(e.bottom - dv);
-        else
-            e.bottom = static_cast<SInt16>(e.top - dv);
-        ajoute(e);
-    }
-    if (dh) {
-        Rect e = b;
-        if (dh > 0)
-            e.left = static_cast<SInt16>(e.right - dh);
-        else
-            e.right = static_cast<SInt16>(e.left - dh);
-        ajoute(e);
-    }
+    bande(dv, &Rect::top, &Rect::bottom);
+    bande(dh, &Rect::left, &Rect::right);
 }
 
 } // namespace
@@ -205,24 +199,21 @@ void WiDefileVers(WiWindowRec *rec, Point nouvelle)
          * what came out from under the floating windows, drawn together:
          * one walk over the sheet's objects. */
         WiBandes aDessiner;
-        if (dv) {
+        /* Along one axis (its low and high sides), the band a shift of d
+         * uncovered: the low side's when the content moved forward. */
+        auto bande = [&](SInt16 d, SInt16 Rect::*bas, SInt16 Rect::*haut) {
+            if (!d)
+                return;
             Rect e = c;
-            if (dv > 0)
-                e.bottom = std::min<SInt16>(dv, c.bottom);
+            if (d > 0)
+                e.*haut = std::min<SInt16>(d, c.*haut);
             else
-                e.top = std::max<SInt16>(static_cast<SInt16>(c.bottom + dv), 0);
+                e.*bas = std::max<SInt16>(static_cast<SInt16>(c.*haut + d), 0);
             if (!EmptyRect(&e))
                 aDessiner.ajoute(e);
-        }
-        if (dh) {
-            Rect e = c;
-            if (dh > 0)
-                e.right = std::min<SInt16>(dh, c.right);
-            else
-                e.left = std::max<SInt16>(static_cast<SInt16>(c.right + dh), 0);
-            if (!EmptyRect(&e))
-                aDessiner.ajoute(e);
-        }
+        };
+        bande(dv, &Rect::top, &Rect::bottom);
+        bande(dh, &Rect::left, &Rect::right);
         const Point decalage{dv, dh};
         SqParcoursFloating(sousFlottante, reinterpret_cast<std::intptr_t>(&aDessiner),
                            reinterpret_cast<std::intptr_t>(&dGlobal), reinterpret_cast<std::intptr_t>(&decalage));

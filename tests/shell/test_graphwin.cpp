@@ -4,6 +4,7 @@
  * being printed, the DA line, the views' forwarders and what is refused,
  * with pixels read from the X server where the window shows something. */
 #include "tests/shell/shell_test_support.h"
+#include "tests/shell/sheet_support.h"
 
 #include "tests/gui/mac_side.h"
 #include "tests/shell/graphwin_x_side.h"
@@ -591,25 +592,10 @@ protected:
         MFAttachToGroup(formalism_, t, 2);
         return t;
     }
-    static Objet noeud(Feuille *feuille, TypeObjet *t, SInt16 v, SInt16 h)
-    {
-        Objet n = NoCreerObjet(t, FeGetNextIdent(feuille), Point{v, h});
-        EXPECT_NE(n, nullptr);
-        FePasseObjet(n, feuille, kFeInsere);
-        return n;
-    }
-    static Point centre(Objet o)
-    {
-        Rect r;
-        ObGetRect(&r, o);
-        return {static_cast<SInt16>((r.top + r.bottom) / 2), static_cast<SInt16>((r.left + r.right) / 2)};
-    }
+    static Objet noeud(Feuille *feuille, TypeObjet *t, SInt16 v, SInt16 h) { return put_node(feuille, t, v, h); }
     static void relier(Feuille *feuille, TypeObjet *t, Objet a, Objet b)
     {
-        const Point ca = centre(a), cb = centre(b);
-        Objet x = ArCreerArc(t, FeGetNextIdent(feuille), a, b, &ca, &cb, 0, 0);
-        ASSERT_NE(x, nullptr);
-        FePasseObjet(x, feuille, kFeInsere);
+        ASSERT_NE(put_arc_between_centres(feuille, t, a, b), nullptr);
     }
     /* The same scene in any sheet: around the part of the sheet from
      * (104, 152) to (286, 434), objects that lie outside it and draw into
