@@ -4,6 +4,7 @@
 #include "editor/model/fenetre.h"
 
 #include "editor/model/arc.h"
+#include "editor/model/attribut.h"
 #include "editor/model/console.h"
 #include "editor/model/esthetic.h"
 #include "editor/model/feuille.h"
@@ -13,6 +14,7 @@
 #include "editor/model/objette.h"
 #include "editor/model/objet.h"
 #include "editor/model/pstring.h"
+#include "editor/model/texttool.h"
 #include "editor/protocol/questions.h"
 #include "editor/shell/graphwin.h"
 #include "editor/shell/menus.h"
@@ -23,6 +25,8 @@
 #include <mac/Quickdraw.h>
 #include <mac/TextUtils.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -77,6 +81,55 @@ std::intptr_t invaliderSelection(void *objet, std::intptr_t vue, std::intptr_t, 
     return 0;
 }
 
+/* How far a node's form draws beside its rectangle, in the node's own
+ * widths and heights and in pixels. Ports and boxes of forms 3 and 4 and
+ * the bend points draw their own plain frames; the other classes draw the
+ * form of their number. Forms 13 and 14 draw a double arrow as long as the
+ * node is wide, forms 15 to 19 stems above and below it, forms 35 to 40
+ * arrows half as long as the node from its sides; an icon and the glyph
+ * of form 32 take their own size; an unknown form may draw anywhere near
+ * it. The other forms draw inside their rectangle. */
+struct PorteeForme {
+    bool largeur, hauteur;
+    std::int32_t pixels;
+};
+
+/* Beyond its pen, a selection frame or a rounding reaches a pixel or two
+ * past an object's rectangle. */
+constexpr std::int32_t kDebordCadre = 2;
+/* The arrows that some node forms draw beside the node: stems of 12
+ * pixels with heads 8 long and 7 wide. */
+constexpr std::int32_t kDebordFleches = 20;
+/* An icon or a glyph is laid out at its own size, which may pass a small
+ * node's rectangle. */
+constexpr std::int32_t kDebordIcone = 32;
+
+PorteeForme porteeForme(UInt32 classe, UInt32 forme)
+{
+    if (classe == kCfPI || ((classe == kCfPort || classe == kCfBoite) && (forme == 3 || forme == 4)))
+        return {false, false, 0};
+    if (forme == 13 || forme == 14)
+        return {true, false, kDebordFleches};
+    if (forme >= 15 && forme <= 19)
+        return {false, false, kDebordFleches};
+    if (forme >= 35 && forme <= 40)
+        return {true, true, kDebordFleches};
+    if (forme >= 2 && forme <= 34 && forme != 32)
+        return {false, false, 0};
+    return {true, true, kDebordIcone};
+}
+
+/* The reach of the objects of one type past their rectangles: a fixed
+ * part in the sheet's units and in pixels, and whether the object's own
+ * width or height adds to it. */
+struct Portee {
+    TypeObjet *type = nullptr;
+    UInt32 classe = 0;
+    bool largeur = false, hauteur = false;
+    std::int32_t unitesH = 0, unitesV = 0;
+    std::int32_t pixelsH = 0, pixelsV = 0;
+};
+
 struct ContexteDessin {
     Fenetre *vue;
     UInt8 selection;
@@ -85,7 +138,92 @@ struct ContexteDessin {
      * object moves neither. */
     Rect logi;
     Rect reel;
+    std::int32_t lu, lp, hu, hp; /* their widths and heights */
+    /* The area being drawn, in the sheet's units, widened by what the
+     * mapping rounds away; without one every object is mapped. */
+    bool zoneConnue;
+    std::int32_t haut, gauche, bas, droite;
+    /* The last type's reach, kept for the objects of the same type that
+     * follow it in the scan. */
+    bool porteeLue;
+    Portee portee;
 };
+
+/* Pixels to the sheet's units along one axis, rounded up, and back. */
+std::int32_t enUnites(std::int32_t pixels, std::int32_t unites, std::int32_t largeur)
+{
+    return largeur > 0 ? (pixels * unites + largeur - 1) / largeur + 1 : 0;
+}
+
+std::int32_t enPixels(std::int32_t unites, std::int32_t largeur, std::int32_t u)
+{
+    return u > 0 ? (unites * largeur + u - 1) / u + 1 : 0;
+}
+
+/* The area the port can draw on (its clip and visible region's boxes) in
+ * the sheet's units; false when no port or no area is known. */
+bool zoneDuPort(ContexteDessin *c)
+{
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    if (!port || !port->clipRgn || !*port->clipRgn || !port->visRgn || !*port->visRgn)
+        return false;
+    if (c->lu <= 0 || c->lp <= 0 || c->hu <= 0 || c->hp <= 0)
+        return false;
+    Rect boite;
+    if (!SectRect(&(**port->clipRgn).rgnBBox, &(**port->visRgn).rgnBBox, &boite))
+        boite = {0, 0, 0, 0};
+    /* The inverse of the view's mapping, one pixel's worth of units wider
+     * on every side than the rounding of either direction can move. */
+    const std::int32_t margeH = enUnites(1, c->lu, c->lp), margeV = enUnites(1, c->hu, c->hp);
+    auto versUnitesH = [&](std::int32_t x) { return c->logi.left + (x - c->reel.left) * c->lu / c->lp; };
+    auto versUnitesV = [&](std::int32_t y) { return c->logi.top + (y - c->reel.top) * c->hu / c->hp; };
+    c->gauche = versUnitesH(boite.left) - margeH;
+    c->droite = versUnitesH(boite.right) + margeH;
+    c->haut = versUnitesV(boite.top) - margeV;
+    c->bas = versUnitesV(boite.bottom) + margeV;
+    return true;
+}
+
+/* The reach of a type's objects: the widest pen of its two looks on every
+ * object; beside a node, what its form draws there and a box's shadow
+ * (offset by 5 units at any scale); beside an arc, the longest of its
+ * ends' heads; beside a label, its own size for the rounding of its
+ * zoomed box. */
+void lirePortee(TypeObjet *type, ContexteDessin *c)
+{
+    Portee &p = c->portee;
+    p = Portee{};
+    p.type = type;
+    c->porteeLue = true;
+    std::int32_t stylo = 0, unites = 0;
+    PorteeForme forme{true, true, kDebordIcone};
+    if (type) {
+        p.classe = CfGetClasse(type);
+        for (UInt8 etat : {UInt8{0}, UInt8{1}})
+            if (const MiseValeur *mv = CfGetMiseValeur(type, etat))
+                stylo = std::max<std::int32_t>(stylo, mv->epaisseur);
+        if (p.classe == kCfArc) {
+            SInt16 t1 = 0, p1 = 0, l1 = 0, w1 = 0, r1 = 0, t2 = 0, p2 = 0, l2 = 0, w2 = 0, r2 = 0;
+            CfGetInfoCO(type, &t1, &p1, &l1, &w1, &r1, &t2, &p2, &l2, &w2, &r2);
+            unites = std::max(std::abs(l1) + std::abs(w1) + std::abs(r1), std::abs(l2) + std::abs(w2) + std::abs(r2));
+            forme = {false, false, 0};
+        } else if (p.classe == kCfTexte) {
+            forme = {true, true, 0};
+        } else {
+            forme = porteeForme(p.classe, CfGetForme(type));
+            if (CfGetShadow(type))
+                unites = 6;
+        }
+    }
+    p.largeur = forme.largeur;
+    p.hauteur = forme.hauteur;
+    const std::int32_t pixels = stylo + kDebordCadre + forme.pixels;
+    p.unitesH = unites + enUnites(pixels, c->lu, c->lp);
+    p.unitesV = unites + enUnites(pixels, c->hu, c->hp);
+    p.pixelsH = pixels + enPixels(unites, c->lp, c->lu);
+    p.pixelsV = pixels + enPixels(unites, c->hp, c->hu);
+}
 
 std::intptr_t dessinerSiVisible(void *objet, std::intptr_t contexte, std::intptr_t, std::intptr_t,
                                 std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
@@ -94,10 +232,36 @@ std::intptr_t dessinerSiVisible(void *objet, std::intptr_t contexte, std::intptr
     auto *c = reinterpret_cast<ContexteDessin *>(contexte);
     if (!c->logo && ObEnonce(o))
         return 0;
+    TypeObjet *type = ObGetTypeObjet(o);
+    if (!c->porteeLue || type != c->portee.type)
+        lirePortee(type, c);
+    const Portee &p = c->portee;
     Rect r;
     ObGetRect(&r, o);
+    /* A label with borders draws along its owner's rows, and the label
+     * being edited in the editor's box: neither is passed over. */
+    bool partout = false;
+    if (p.classe == kCfTexte) {
+        AttributT *at = ObTEGetAttribT(o);
+        partout = TtEditionEnCours() || (at && AtGetBordure(at));
+    }
+    const std::int32_t largeur = p.largeur ? r.right - r.left : 0;
+    const std::int32_t hauteur = p.hauteur ? r.bottom - r.top : 0;
+    if (c->zoneConnue && !partout) {
+        /* Told apart in the sheet's units, before any mapping. */
+        const std::int32_t h = largeur + p.unitesH, v = hauteur + p.unitesV;
+        if (r.right + h < c->gauche || r.left - h > c->droite || r.bottom + v < c->haut || r.top - v > c->bas)
+            return 0;
+    }
     MapRect(&r, &c->logi, &c->reel);
-    if (WiAppartient(&r))
+    Rect borne = {-32767, -32767, 32767, 32767};
+    if (!partout) {
+        const std::int32_t h = (p.largeur ? r.right - r.left : 0) + p.pixelsH;
+        const std::int32_t v = (p.hauteur ? r.bottom - r.top : 0) + p.pixelsV;
+        auto borner = [](std::int32_t x) { return static_cast<SInt16>(std::clamp<std::int32_t>(x, -32767, 32767)); };
+        borne = {borner(r.top - v), borner(r.left - h), borner(r.bottom + v), borner(r.right + h)};
+    }
+    if (WiAppartient(&borne))
         ObDessine(o, &r, c->selection, kFeApres, c->vue);
     return 0;
 }
@@ -526,9 +690,17 @@ void FnUpdate(Fenetre *vue)
 {
     if (!vue || FeGetLock(vue->feuille))
         return;
-    ContexteDessin c = {vue, static_cast<UInt8>(vue == g_active ? 1 : 0), 1, Rect{}, Rect{}};
+    ContexteDessin c{};
+    c.vue = vue;
+    c.selection = static_cast<UInt8>(vue == g_active ? 1 : 0);
+    c.logo = 1;
     FnGetRectLogi(&c.logi, vue);
     FnGetRectReel(&c.reel, vue);
+    c.lu = c.logi.right - c.logi.left;
+    c.lp = c.reel.right - c.reel.left;
+    c.hu = c.logi.bottom - c.logi.top;
+    c.hp = c.reel.bottom - c.reel.top;
+    c.zoneConnue = zoneDuPort(&c);
     const std::intptr_t a = reinterpret_cast<std::intptr_t>(&c);
     if (!WiInPrinting()) {
         FeScanObjects(vue->feuille, 127, dessinerSiVisible, a);

@@ -91,10 +91,10 @@ void WiScrollAction(ControlHandle barre, SInt16 part)
 }
 
 /* The floating windows' share of a scroll: what the shift carried out
- * from under each of them is drawn too. */
-void sousFlottante(WindowPtr flottante, std::intptr_t r, std::intptr_t destination, std::intptr_t decalage)
+ * from under each of them joins the region the scroll draws. */
+void sousFlottante(WindowPtr flottante, std::intptr_t zone, std::intptr_t destination, std::intptr_t decalage)
 {
-    auto *rec = reinterpret_cast<WiWindowRec *>(r);
+    auto *aDessiner = reinterpret_cast<WiBandes *>(zone);
     const Rect *d = reinterpret_cast<const Rect *>(destination);
     const Point *dp = reinterpret_cast<const Point *>(decalage);
     RgnHandle structure = GetStructureRegion(flottante);
@@ -109,18 +109,23 @@ void sousFlottante(WindowPtr flottante, std::intptr_t r, std::intptr_t destinati
     Rect b{hautGauche.v, hautGauche.h, basDroite.v, basDroite.h};
     OffsetRect(&b, dp->h, dp->v);
     const SInt16 dv = dp->v, dh = dp->h;
-    if (dv > 0)
-        b.top = static_cast<SInt16>(b.bottom - dv);
-    else if (dv < 0)
-        b.bottom = static_cast<SInt16>(b.top - dv);
-    if (dh > 0)
-        b.left = static_cast<SInt16>(b.right - dh);
-    else if (dh < 0)
-        b.right = static_cast<SInt16>(b.left - dh);
-    b.top = std::max<SInt16>(b.top, 0);
-    b.left = std::max<SInt16>(b.left, 0);
-    if (!EmptyRect(&b))
-        WiDessinePartie(rec, nullptr, &b);
+    /* On each axis it moved on (its low and high sides), the band of
+     * that side of it. */
+    auto bande = [&](SInt16 d, SInt16 Rect::*bas, SInt16 Rect::*haut) {
+        if (!d)
+            return;
+        Rect e = b;
+        if (d > 0)
+            e.*bas = static_cast<SInt16>(e.*haut - d);
+        else
+            e.*haut = static_cast<SInt16>(e.*bas - d);
+        e.top = std::max<SInt16>(e.top, 0);
+        e.left = std::max<SInt16>(e.left, 0);
+        if (!EmptyRect(&e))
+            aDessiner->ajoute(e);
+    };
+    bande(dv, &Rect::top, &Rect::bottom);
+    bande(dh, &Rect::left, &Rect::right);
 }
 
 } // namespace
@@ -188,22 +193,31 @@ void WiDefileVers(WiWindowRec *rec, Point nouvelle)
     RgnHandle decouverte = NewRgn();
     ScrollRect(&c, dh, dv, decouverte);
     DisposeRgn(decouverte);
-    Rect e = c;
-    if (dv > 0)
-        e.bottom = dv;
-    else if (dv < 0)
-        e.top = static_cast<SInt16>(c.bottom + dv);
-    if (dh > 0)
-        e.right = dh;
-    else if (dh < 0)
-        e.left = static_cast<SInt16>(c.right + dh);
-    if ((dv || dh) && !EmptyRect(&e))
-        WiDessinePartie(rec, nullptr, &e);
     if (dv || dh) {
+        /* What the shift uncovered: a band along the side the content
+         * left on each axis it moved on (an L when it moved on both), and
+         * what came out from under the floating windows, drawn together:
+         * one walk over the sheet's objects. */
+        WiBandes aDessiner;
+        /* Along one axis (its low and high sides), the band a shift of d
+         * uncovered: the low side's when the content moved forward. */
+        auto bande = [&](SInt16 d, SInt16 Rect::*bas, SInt16 Rect::*haut) {
+            if (!d)
+                return;
+            Rect e = c;
+            if (d > 0)
+                e.*haut = std::min<SInt16>(d, c.*haut);
+            else
+                e.*bas = std::max<SInt16>(static_cast<SInt16>(c.*haut + d), 0);
+            if (!EmptyRect(&e))
+                aDessiner.ajoute(e);
+        };
+        bande(dv, &Rect::top, &Rect::bottom);
+        bande(dh, &Rect::left, &Rect::right);
         const Point decalage{dv, dh};
-        SetPort(rec->window);
-        SqParcoursFloating(sousFlottante, reinterpret_cast<std::intptr_t>(rec),
+        SqParcoursFloating(sousFlottante, reinterpret_cast<std::intptr_t>(&aDessiner),
                            reinterpret_cast<std::intptr_t>(&dGlobal), reinterpret_cast<std::intptr_t>(&decalage));
+        WiDessineBandes(rec, aDessiner);
     }
     WiFixeBarres(rec);
     SetPort(avant);

@@ -34,6 +34,13 @@ RgnHandle g_autre = nullptr;
 RgnHandle g_clipResultat = nullptr;
 /* The region being redrawn, read by WiAppartient. */
 RgnHandle g_enCours = nullptr;
+/* The rectangles that make it up when a scroll draws several at once. */
+const WiBandes *g_bandes = nullptr;
+
+bool touche(const Rect &a, const Rect &b)
+{
+    return !(a.right < b.left || a.left > b.right || a.bottom < b.top || a.top > b.bottom);
+}
 
 /* The offscreen world of the last update, kept for the next one of the same
  * size and depth: a world the size of a window made and unmade on every
@@ -276,9 +283,14 @@ SInt16 WiAppartient(const Rect *rect)
         return 0;
     /* Most objects of a large sheet lie outside a strip being redrawn:
      * they are told apart by the region's box before the region is asked. */
-    const Rect &boite = (**g_enCours).rgnBBox;
-    if (rect->right < boite.left || rect->left > boite.right || rect->bottom < boite.top || rect->top > boite.bottom)
+    if (!touche(*rect, (**g_enCours).rgnBBox))
         return 0;
+    if (g_bandes) {
+        for (int i = 0; i < g_bandes->n; ++i)
+            if (touche(*rect, g_bandes->rects[i]))
+                return 1;
+        return 0;
+    }
     return RectInRgn(rect, g_enCours) ? 1 : 0;
 }
 
@@ -405,9 +417,15 @@ void WiDessinePartie(WiWindowRec *rec, RgnHandle region, const Rect *rect)
                 ForeColor(kBlackColor);
                 BackColor(kWhiteColor);
                 /* Only what the update copies back is read. */
+                const Rect &tout = reinterpret_cast<GrafPtr>(monde)->portRect;
                 Rect efface;
-                if (SectRect(&(**R).rgnBBox, &reinterpret_cast<GrafPtr>(monde)->portRect, &efface))
+                if (g_bandes) {
+                    for (int i = 0; i < g_bandes->n; ++i)
+                        if (SectRect(&g_bandes->rects[i], &tout, &efface))
+                            EraseRect(&efface);
+                } else if (SectRect(&(**R).rgnBBox, &tout, &efface)) {
                     EraseRect(&efface);
+                }
             }
         }
         if (!horsEcran)
@@ -437,7 +455,14 @@ void WiDessinePartie(WiWindowRec *rec, RgnHandle region, const Rect *rect)
     const Rect zone = g_impression && rect ? *rect : contenu(rec);
     RectRgn(g_rectRgn, &zone);
     SectRgn(R, g_rectRgn, g_clipResultat);
-    SetClip(g_clipResultat);
+    if (horsEcran && g_bandes) {
+        /* Only the rectangles are copied from the world: what lands
+         * between them there is never seen, and a rectangular clip spares
+         * every shape an intersection of regions. */
+        ClipRect(&(**g_clipResultat).rgnBBox);
+    } else {
+        SetClip(g_clipResultat);
+    }
 
     if (!g_impression) {
         dessineBordure(rec, R);
@@ -463,8 +488,22 @@ void WiDessinePartie(WiWindowRec *rec, RgnHandle region, const Rect *rect)
         ForeColor(kBlackColor);
         BackColor(kWhiteColor);
         ClipRect(&w->portRect);
-        CopyBits(&hors->portBits, &w->portBits, &source, &dest, srcCopy, R);
-        if (QDError() != noErr) {
+        OSErr erreur = noErr;
+        if (g_bandes) {
+            /* Each rectangle on its own: the world and the window share
+             * their coordinates. */
+            for (int i = 0; i < g_bandes->n && erreur == noErr; ++i) {
+                Rect bande;
+                if (SectRect(&g_bandes->rects[i], &dest, &bande)) {
+                    CopyBits(&hors->portBits, &w->portBits, &bande, &bande, srcCopy, nullptr);
+                    erreur = QDError();
+                }
+            }
+        } else {
+            CopyBits(&hors->portBits, &w->portBits, &source, &dest, srcCopy, R);
+            erreur = QDError();
+        }
+        if (erreur != noErr) {
             DisposeGWorld(monde);
             alerte(kAlerteCopy);
             copie = false;
@@ -476,6 +515,7 @@ void WiDessinePartie(WiWindowRec *rec, RgnHandle region, const Rect *rect)
     g_enCours = nullptr;
     if (!copie) {
         /* The copy failed: the same region again, directly. */
+        g_bandes = nullptr;
         CopyRgn(R, g_autre);
         SetEmptyRgn(R);
         WiDessinePartie(rec, g_autre, nullptr);
@@ -487,6 +527,31 @@ void WiDessinePartie(WiWindowRec *rec, RgnHandle region, const Rect *rect)
         ClipRect(&c);
         SetPort(avant);
     }
+}
+
+void WiDessineBandes(WiWindowRec *rec, const WiBandes &bandes)
+{
+    if (bandes.n == 0)
+        return;
+    RgnHandle zone = NewRgn();
+    RgnHandle bande = NewRgn();
+    if (!zone || !bande) {
+        /* Without regions, the rectangles one at a time. */
+        for (int i = 0; i < bandes.n; ++i)
+            WiDessinePartie(rec, nullptr, &bandes.rects[i]);
+    } else {
+        for (int i = 0; i < bandes.n; ++i) {
+            RectRgn(bande, &bandes.rects[i]);
+            UnionRgn(zone, bande, zone);
+        }
+        g_bandes = &bandes;
+        WiDessinePartie(rec, zone, nullptr);
+        g_bandes = nullptr;
+    }
+    if (bande)
+        DisposeRgn(bande);
+    if (zone)
+        DisposeRgn(zone);
 }
 
 void WiDrawPartOfGraph(WindowPtr fenetre, SInt16, const Rect *rect)

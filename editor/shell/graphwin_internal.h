@@ -65,6 +65,23 @@ SInt16 WiFindPart(const WiWindowRec *rec, Point point);
 
 /* Drawing (graphwin_dessin.cpp). */
 void WiDessinePartie(WiWindowRec *rec, RgnHandle region, const Rect *rect);
+/* A few rectangles of the window drawn together: one walk over the
+ * sheet's objects, each rectangle copied from the offscreen world on its
+ * own (a region spanning them would copy everything between). */
+struct WiBandes {
+    static constexpr int kMax = 8;
+    Rect rects[kMax];
+    int n = 0;
+    /* Past the last place, a rectangle widens the last one. */
+    void ajoute(const Rect &r)
+    {
+        if (n < kMax)
+            rects[n++] = r;
+        else
+            UnionRect(&rects[kMax - 1], &r, &rects[kMax - 1]);
+    }
+};
+void WiDessineBandes(WiWindowRec *rec, const WiBandes &bandes);
 void WiDessineIcones(WiWindowRec *rec);
 void WiDessineMessage(WiWindowRec *rec);
 /* The region being redrawn, which decides the objects a view draws (none

@@ -4,11 +4,13 @@
  * being printed, the DA line, the views' forwarders and what is refused,
  * with pixels read from the X server where the window shows something. */
 #include "tests/shell/shell_test_support.h"
+#include "tests/shell/sheet_support.h"
 
 #include "tests/gui/mac_side.h"
 #include "tests/shell/graphwin_x_side.h"
 #include "tests/ui/ui_x_side.h"
 
+#include "editor/model/arc.h"
 #include "editor/model/attribut.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
@@ -20,6 +22,7 @@
 #include "editor/model/texttool.h"
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/commande.h"
+#include "editor/protocol/definition.h"
 #include "editor/protocol/mcontext.h"
 #include "editor/protocol/reception.h"
 #include "editor/shell/drawing.h"
@@ -552,6 +555,228 @@ TEST_F(GraphWindow, TheOffscreenWorldPaintsOnlyTheRegionAsked)
     EXPECT_EQ(pixels(w, 25, 15, 1, 1)[0], gw_white()) << "the rectangle asked is painted";
     EXPECT_EQ(pixels(w, 70, 15, 1, 1)[0], gw_black()) << "outside it nothing changed";
     EXPECT_EQ(g_OffScreenAvailable, 1);
+}
+
+
+/* ---- Only what is seen is drawn ------------------------------------------------ */
+
+/* The rectangles a node type's drawing procedure was called with: it
+ * notes each one, then draws the plain frame it stands for. */
+std::vector<Rect> g_dessines;
+void dessinNote(TypeObjet *type, const Rect *rect, UInt8 selection, Fenetre *vue)
+{
+    g_dessines.push_back(*rect);
+    EsGetProcDessin(3)(type, rect, selection, vue);
+}
+
+class DrawingWhatIsSeen : public GraphWindow {
+protected:
+    void SetUp() override
+    {
+        GraphWindow::SetUp();
+        if (!EsGetProcDessin(13))
+            DrInit();
+        static const bool outil = (TtInit(), true);
+        (void)outil;
+        g_dessines.clear();
+    }
+    TypeObjet *typeNoeud(UInt32 forme, UInt16 epaisseur, Point taille, CfDessinProc proc = nullptr)
+    {
+        TypeObjet *t = CfCreerTypeObjetNC(kCfNoeud, noType_++, forme, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
+        EXPECT_NE(t, nullptr);
+        MiseValeur *normal = CfCreerMiseValeur(), *choisi = CfCreerMiseValeur();
+        CfSetEpaisseur(normal, epaisseur);
+        CfSetEpaisseur(choisi, epaisseur);
+        CfCreerCaract(t, taille, Point{static_cast<SInt16>(taille.v / 2), static_cast<SInt16>(taille.h / 2)}, normal,
+                      choisi, proc ? proc : EsGetProcDessin(static_cast<SInt16>(forme)));
+        MFAttachToGroup(formalism_, t, 2);
+        return t;
+    }
+    static Objet noeud(Feuille *feuille, TypeObjet *t, SInt16 v, SInt16 h) { return put_node(feuille, t, v, h); }
+    static void relier(Feuille *feuille, TypeObjet *t, Objet a, Objet b)
+    {
+        ASSERT_NE(put_arc_between_centres(feuille, t, a, b), nullptr);
+    }
+    /* The same scene in any sheet: around the part of the sheet from
+     * (104, 152) to (286, 434), objects that lie outside it and draw into
+     * it (the arrows of forms 13, 14, 15, 16, 35 and 38, thick pens, arcs
+     * whose both ends lie outside, arc heads, a label longer than its
+     * node), and objects across its edges. */
+    void peupler(Fenetre *vue)
+    {
+        Feuille *feuille = FnGetFeuille(vue);
+        ASSERT_NE(feuille, nullptr);
+        const Point petit{20, 30}, grand{30, 40};
+        struct Pose {
+            UInt32 forme;
+            UInt16 epaisseur;
+            Point taille;
+            SInt16 v, h;
+        };
+        for (const Pose &p : std::vector<Pose>{
+                 {13, 1, petit, 150, 112},  /* its arrow reaches right, into the part */
+                 {14, 2, petit, 200, 440},  /* its arrow reaches left */
+                 {16, 1, petit, 78, 200},   /* its stem goes down */
+                 {15, 1, petit, 290, 260},  /* its stem goes up */
+                 {38, 1, petit, 80, 320},   /* its arrow goes down */
+                 {35, 1, grand, 240, 438},  /* its arrow comes in from the left */
+                 {3, 5, petit, 86, 140},    /* a thick pen across the top left corner */
+                 {3, 7, grand, 270, 420},   /* across the bottom right corner */
+                 {4, 3, grand, 140, 250},   /* well inside */
+                 {11, 2, grand, 180, 145},  /* across the left edge */
+                 {17, 2, petit, 120, 400},  /* stems both ways, inside */
+             })
+            (void)noeud(feuille, typeNoeud(p.forme, p.epaisseur, p.taille), p.v, p.h);
+        TypeObjet *arc = CfCreerTypeObjetCO(noType_++, 1, 1, 0, 2, 1, 12, 10, 2, 2, 1, 12, 10, 2);
+        ASSERT_NE(arc, nullptr);
+        MiseValeur *trait = CfCreerMiseValeur();
+        CfSetEpaisseur(trait, 3);
+        CfCreerCaract(arc, Point{0, 0}, Point{0, 0}, trait, CfCreerMiseValeur(), nullptr);
+        MFAttachToGroup(formalism_, arc, 2);
+        TypeObjet *borne = typeNoeud(3, 1, Point{10, 10});
+        /* Across the part with both ends outside it, level and slanted. */
+        relier(feuille, arc, noeud(feuille, borne, 190, 40), noeud(feuille, borne, 196, 520));
+        relier(feuille, arc, noeud(feuille, borne, 30, 300), noeud(feuille, borne, 340, 250));
+        /* Ending just outside: only its head reaches in. */
+        relier(feuille, arc, noeud(feuille, borne, 92, 470), noeud(feuille, borne, 92, 440));
+        /* A label longer than its node, the node outside the part. */
+        AttributT *nom = AtCreerAttributT(P("Name"), "Name", 4, "Name", 4, "", 0, 0,
+                                          UInt16(kAtASauvegarder | kAtAffichable));
+        ASSERT_NE(nom, nullptr);
+        TypeObjet *porteur = typeNoeud(3, 1, petit);
+        CfAddAttributT(porteur, nom);
+        Objet n = noeud(feuille, porteur, 292, 300);
+        ASSERT_NE(TtCreerText(vue, nom, n, "a label far longer than its node"), nullptr);
+        /* Read: the document, locked while its lines come in, is drawn. */
+        FiSetLock(fichier_, 0);
+    }
+    /* The content of a window, row by row. */
+    static std::vector<std::uint32_t> contenu(WindowPtr w)
+    {
+        const WiWindowRec *r = WiParFenetre(w);
+        return pixels(w, 0, 0, r->largeur, r->hauteur);
+    }
+    /* What a window showing all the sheet shows of the part a smaller one
+     * shows, pixel by pixel; the first differences are reported. */
+    static void memes(const std::vector<std::uint32_t> &tout, int largeurTout, WindowPtr petite,
+                      const std::string &quoi)
+    {
+        const WiWindowRec *r = WiParFenetre(petite);
+        const auto vu = contenu(petite);
+        int ecarts = 0;
+        std::string premiers;
+        for (int y = 0; y < r->hauteur; ++y)
+            for (int x = 0; x < r->largeur; ++x) {
+                const std::uint32_t attendu =
+                    tout[static_cast<std::size_t>((y + r->origineV) * largeurTout + x + r->origineH)];
+                if (vu[static_cast<std::size_t>(y * r->largeur + x)] != attendu && ++ecarts <= 5)
+                    premiers += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+            }
+        EXPECT_EQ(ecarts, 0) << quoi << ": pixels that differ, the first at" << premiers;
+    }
+    SInt16 noType_ = 10;
+};
+
+TEST_F(DrawingWhatIsSeen, UpdatesAndScrollsShowWhatAWindowOnTheWholeSheetShows)
+{
+    /* The whole scene fits in this window: nothing of it lies outside. */
+    WindowPtr tout = ouvrir("WI(-1,100,150,20,381,581,0,0,5,5)");
+    ASSERT_NE(tout, nullptr);
+    peupler(McGetFenetre(&contexte_));
+    const Rect toutContenu{0, 0, rec(tout)->hauteur, rec(tout)->largeur};
+    WiDrawPartOfGraph(tout, 0, &toutContenu);
+    const auto reference = contenu(tout);
+    const int largeurTout = rec(tout)->largeur;
+    ASSERT_GT(std::count(reference.begin(), reference.end(), gw_black()), 1000) << "the scene is drawn";
+    EXPECT_TRUE(x_screenshot(lg_window_gui_window(tout), testing::TempDir() + "graphwin_cull_all.png"));
+
+    /* A smaller window on the same scene, showing a part of it. */
+    WindowPtr w = ouvrir("WI(-1,100,150,640,181,281,0,0,5,5)");
+    ASSERT_NE(w, nullptr);
+    peupler(McGetFenetre(&contexte_));
+    WiWindowRec *r = rec(w);
+    SelectWindow(w);
+    x_pump(100);
+    WiDefileVers(r, Point{104, 152});
+    const Rect c{0, 0, r->hauteur, r->largeur};
+    WiDrawPartOfGraph(w, 0, &c);
+    memes(reference, largeurTout, w, "the whole window redrawn at (104,152)");
+    EXPECT_TRUE(x_screenshot(lg_window_gui_window(w), testing::TempDir() + "graphwin_cull_part.png"));
+
+    /* Scrolls by steps each way: the strips are drawn on their own. The
+     * origins stay on multiples of 8, where the patterns meet the sheet
+     * as in the large window. */
+    for (Point o : {Point{112, 152}, Point{104, 152}, Point{104, 168}, Point{104, 152}, Point{96, 144},
+                    Point{128, 176}, Point{104, 152}}) {
+        WiDefileVers(r, o);
+        memes(reference, largeurTout, w, "scrolled to (" + std::to_string(o.v) + "," + std::to_string(o.h) + ")");
+    }
+    EXPECT_TRUE(x_screenshot(lg_window_gui_window(w), testing::TempDir() + "graphwin_cull_scrolled.png"));
+}
+
+TEST_F(DrawingWhatIsSeen, AnObjectFarFromWhatIsDrawnIsNotDrawn)
+{
+    WindowPtr w = ouvrir("WI(-1,100,62,20,381,581,0,0,5,5)");
+    ASSERT_NE(w, nullptr);
+    Fenetre *vue = McGetFenetre(&contexte_);
+    Feuille *feuille = FnGetFeuille(vue);
+    TypeObjet *note = typeNoeud(3, 1, Point{20, 30}, dessinNote);
+    (void)noeud(feuille, note, 2, 200);    /* at the top */
+    (void)noeud(feuille, note, 22, 400);   /* just below it */
+    (void)noeud(feuille, note, 72, 100);   /* lower */
+    (void)noeud(feuille, typeNoeud(3, 1, Point{70, 30}, dessinNote), 5, 150); /* tall, from the top down */
+    (void)noeud(feuille, note, 200, 50);   /* in the middle */
+    (void)noeud(feuille, note, 370, 100);  /* across the bottom edge */
+    (void)noeud(feuille, note, 900, 1200); /* far outside */
+    FiSetLock(fichier_, 0);
+    /* The floating windows of the shell stand aside. */
+    std::vector<WindowPtr> flottantes;
+    SqParcoursFloating(
+        [](WindowPtr f, std::intptr_t liste, std::intptr_t, std::intptr_t) {
+            reinterpret_cast<std::vector<WindowPtr> *>(liste)->push_back(f);
+        },
+        reinterpret_cast<std::intptr_t>(&flottantes), 0, 0);
+    for (WindowPtr f : flottantes)
+        HideWindow(f);
+    WiWindowRec *r = rec(w);
+    const Rect c{0, 0, r->hauteur, r->largeur};
+    g_dessines.clear();
+    WiDrawPartOfGraph(w, 0, &c);
+    auto vus = [] {
+        std::vector<SInt16> tops;
+        for (const Rect &d : g_dessines)
+            tops.push_back(d.top);
+        std::sort(tops.begin(), tops.end());
+        return tops;
+    };
+    EXPECT_EQ(vus(), (std::vector<SInt16>{2, 5, 22, 72, 200, 370})) << "the far node is passed over";
+    /* A strip at the bottom holds only the node across the edge. */
+    g_dessines.clear();
+    const Rect bas{360, 0, r->hauteur, r->largeur};
+    WiDrawPartOfGraph(w, 0, &bas);
+    EXPECT_EQ(vus(), std::vector<SInt16>{370});
+    /* Scrolled down by 16: the strip uncovered at the bottom draws only
+     * what lies in it. */
+    g_dessines.clear();
+    WiDefileVers(r, Point{16, 0});
+    EXPECT_EQ(vus(), std::vector<SInt16>{354});
+    /* Back up, under a floating window in the window's upper part: the
+     * strip uncovered at the top and the one that comes out from under
+     * the floating window are drawn in one walk, the tall node in both
+     * once. */
+    WindowPtr flottante = nullptr;
+    const Rect dessus{100, 60, 130, 300};
+    ASSERT_EQ(NewWindowReference(&flottante, &dessus, P("Over"), true, kSqClassFloating,
+                                 reinterpret_cast<WindowPtr>(-1), 0, nullptr),
+              noErr);
+    x_pump(100);
+    g_dessines.clear();
+    WiDefileVers(r, Point{0, 0});
+    DisposeWindowReference(flottante);
+    for (WindowPtr f : flottantes)
+        ShowWindow(f);
+    x_pump(50);
+    EXPECT_EQ(vus(), (std::vector<SInt16>{2, 5, 72}));
 }
 
 } // namespace

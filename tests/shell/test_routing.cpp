@@ -5,6 +5,7 @@
  * model built and moved by its command lines whose arc ends follow. */
 #include "tests/shell/graph_document.h"
 #include "tests/shell/shell_test_support.h"
+#include "tests/shell/sheet_support.h"
 #include "tests/shell/tool_choice.h"
 
 #include "editor/model/arc.h"
@@ -130,27 +131,9 @@ protected:
         CfSetOrganise(t, tous1 ? RT2ReOrganiseMini : RT2ReOrganise);
         return t;
     }
-    Objet noeud(TypeObjet *t, SInt16 v, SInt16 h)
-    {
-        Objet n = NoCreerObjet(t, FeGetNextIdent(feuille_), Point{v, h});
-        EXPECT_NE(n, nullptr);
-        FePasseObjet(n, feuille_, kFeInsere);
-        return n;
-    }
-    static Point centre(Objet o)
-    {
-        Rect r;
-        ObGetRect(&r, o);
-        return {static_cast<SInt16>((r.top + r.bottom) / 2), static_cast<SInt16>((r.left + r.right) / 2)};
-    }
-    Objet relier(Objet a, Objet b)
-    {
-        const Point ca = centre(a), cb = centre(b);
-        Objet x = ArCreerArc(arc_, FeGetNextIdent(feuille_), a, b, &ca, &cb, 0, 0);
-        EXPECT_NE(x, nullptr);
-        FePasseObjet(x, feuille_, kFeInsere);
-        return x;
-    }
+    Objet noeud(TypeObjet *t, SInt16 v, SInt16 h) { return put_node(feuille_, t, v, h); }
+    static Point centre(Objet o) { return object_centre(o); }
+    Objet relier(Objet a, Objet b) { return put_arc_between_centres(feuille_, arc_, a, b); }
     /* The end of the arc at the object, relative to its top-left corner. */
     static Handle bout(Objet arc, Objet objet)
     {
