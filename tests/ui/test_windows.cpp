@@ -650,6 +650,18 @@ TEST_F(WindowsTest, ScreenshotOfWindowsUnderMwm)
     EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_mwm.png"));
 }
 
+/* GetMouse in the window's port. */
+Point mouse_in(WindowPtr w)
+{
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(w);
+    Point mouse{0, 0};
+    GetMouse(&mouse);
+    SetPort(saved);
+    return mouse;
+}
+
 /* Under mwm each shell sits in a frame, offset from where the program
  * asked: a real click and GetMouse must still give the point of the
  * window under the pointer, for the window in front as for one behind. */
@@ -694,12 +706,7 @@ TEST_F(WindowsTest, RealClickInAFramedWindowGivesTheLocalPointUnderThePointer)
         mac_flush_events();
         ASSERT_TRUE(x_pointer_to(rx, ry));
         x_pump(100);
-        GrafPtr saved;
-        GetPort(&saved);
-        SetPort(c.window);
-        Point mouse{0, 0};
-        GetMouse(&mouse);
-        SetPort(saved);
+        const Point mouse = mouse_in(c.window);
         EXPECT_EQ(mouse.h, c.local.h);
         EXPECT_EQ(mouse.v, c.local.v);
         x_button(1, true);
@@ -722,6 +729,7 @@ TEST_F(WindowsTest, RealClickInAFramedWindowGivesTheLocalPointUnderThePointer)
                 continue;
             found = true;
             Point local = r.where;
+            GrafPtr saved;
             GetPort(&saved);
             SetPort(c.window);
             GlobalToLocal(&local);
@@ -1049,12 +1057,7 @@ TEST_F(WindowsTest, TheWindowUnderThePointerIsTheFrontOneOfOursAndOneOrNoneIsFou
         if (!c.ordered) {
             EXPECT_EQ(ui_next_request(), before) << "the server was asked";
         }
-        GrafPtr saved;
-        GetPort(&saved);
-        SetPort(c.window);
-        Point mouse{0, 0};
-        GetMouse(&mouse);
-        SetPort(saved);
+        const Point mouse = mouse_in(c.window);
         EXPECT_EQ(mouse.h, c.local.h);
         EXPECT_EQ(mouse.v, c.local.v);
     }
