@@ -663,6 +663,46 @@ OSErr reserve_fork(ux_fork *f, FILE *s, SInt64 end)
     return ux_reserve(fileno(s), st.st_size, to);
 }
 
+/* Grows a fork that ends its file to end (a fork position): the file
+ * system reserves the new bytes and lengthens the file in one call, which
+ * sets *grown. Where it cannot reserve, the bytes are only reserved as
+ * reserve_fork does, and the caller sets the length. A refusal leaves the
+ * file as long as it was. */
+OSErr grow_fork(ux_fork *f, FILE *s, SInt64 end, bool *grown)
+{
+    *grown = false;
+    struct stat st;
+    if (std::fflush(s) != 0 || ::fstat(fileno(s), &st) != 0) {
+        const OSErr err = ux_write_error_code(errno);
+        std::clearerr(s);
+        return err;
+    }
+    const off_t to = static_cast<off_t>(f->base) + static_cast<off_t>(end);
+    if (to <= st.st_size)
+        return noErr;
+    if (!ux_size_allowed(to))
+        return dskFulErr;
+    int r;
+    do
+        r = ::fallocate(fileno(s), 0, st.st_size, to - st.st_size);
+    while (r != 0 && errno == EINTR);
+    if (r == 0) {
+        *grown = true;
+        return noErr;
+    }
+    if (errno == EOPNOTSUPP || errno == ENOSYS) {
+        f->reserved = 1;
+        return ux_reserve(fileno(s), st.st_size, to);
+    }
+    /* A file system may lengthen the file by what it could reserve before
+     * the disk filled: those bytes were never the fork's. */
+    const OSErr err = ux_write_error_code(errno);
+    struct stat now;
+    if (::fstat(fileno(s), &now) == 0 && now.st_size != st.st_size)
+        (void)::ftruncate(fileno(s), st.st_size);
+    return err;
+}
+
 /* A resource fork that must grow past its place: its side file is laid
  * out again with the fork last, and every open path of the fork moves to
  * the new file. */
@@ -802,14 +842,15 @@ OSErr ux_file_set_eof(FCB *fcb, UInt32 eof)
         if (OSErr err = shadow_side(f, s))
             return err;
     const UInt8 reserved_before = f->reserved;
+    bool grown = false;
     if (eof > fcb->fcbEOF) {
         if (!s)
             return ioErr;
         /* Every new byte is on the disk before the fork claims it. */
-        if (OSErr err = reserve_fork(f, s, eof))
+        if (OSErr err = f->room == 0xFFFFFFFF ? grow_fork(f, s, eof, &grown) : reserve_fork(f, s, eof))
             return err;
     }
-    if (s && f->room == 0xFFFFFFFF && eof != fcb->fcbEOF) {
+    if (s && f->room == 0xFFFFFFFF && eof != fcb->fcbEOF && !grown) {
         /* The Unix size is the logical end of file at every instant: an end
          * set where it is already changes nothing on the disk. */
         const off_t size = static_cast<off_t>(f->base) + eof;
