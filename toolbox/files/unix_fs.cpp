@@ -647,9 +647,15 @@ OSErr shadow_side(const ux_fork *f, FILE *s)
 }
 
 /* Reserves the fork's bytes up to end (a fork position) for real, behind
- * what the file holds already. */
-OSErr reserve_fork(ux_fork *f, FILE *s, SInt64 end)
+ * what the file holds already. Given grown, for a fork that ends its file:
+ * the file system reserves the bytes and lengthens the file to end in one
+ * call where it can, and *grown says so; where it cannot, the bytes are
+ * only reserved and the caller sets the length. A refusal leaves the file
+ * as long as it was. */
+OSErr reserve_fork(ux_fork *f, FILE *s, SInt64 end, bool *grown = nullptr)
 {
+    if (grown)
+        *grown = false;
     struct stat st;
     if (std::fflush(s) != 0 || ::fstat(fileno(s), &st) != 0) {
         const OSErr err = ux_write_error_code(errno);
@@ -659,48 +665,29 @@ OSErr reserve_fork(ux_fork *f, FILE *s, SInt64 end)
     const off_t to = static_cast<off_t>(f->base) + static_cast<off_t>(end);
     if (to <= st.st_size)
         return noErr;
+    if (grown) {
+        if (!ux_size_allowed(to))
+            return dskFulErr;
+        int r;
+        do
+            r = ::fallocate(fileno(s), 0, st.st_size, to - st.st_size);
+        while (r != 0 && errno == EINTR);
+        if (r == 0) {
+            *grown = true;
+            return noErr;
+        }
+        if (errno != EOPNOTSUPP && errno != ENOSYS) {
+            /* A file system may lengthen the file by what it could reserve
+             * before the disk filled: those bytes were never the fork's. */
+            const OSErr err = ux_write_error_code(errno);
+            struct stat now;
+            if (::fstat(fileno(s), &now) == 0 && now.st_size != st.st_size)
+                (void)::ftruncate(fileno(s), st.st_size);
+            return err;
+        }
+    }
     f->reserved = 1;
     return ux_reserve(fileno(s), st.st_size, to);
-}
-
-/* Grows a fork that ends its file to end (a fork position): the file
- * system reserves the new bytes and lengthens the file in one call, which
- * sets *grown. Where it cannot reserve, the bytes are only reserved as
- * reserve_fork does, and the caller sets the length. A refusal leaves the
- * file as long as it was. */
-OSErr grow_fork(ux_fork *f, FILE *s, SInt64 end, bool *grown)
-{
-    *grown = false;
-    struct stat st;
-    if (std::fflush(s) != 0 || ::fstat(fileno(s), &st) != 0) {
-        const OSErr err = ux_write_error_code(errno);
-        std::clearerr(s);
-        return err;
-    }
-    const off_t to = static_cast<off_t>(f->base) + static_cast<off_t>(end);
-    if (to <= st.st_size)
-        return noErr;
-    if (!ux_size_allowed(to))
-        return dskFulErr;
-    int r;
-    do
-        r = ::fallocate(fileno(s), 0, st.st_size, to - st.st_size);
-    while (r != 0 && errno == EINTR);
-    if (r == 0) {
-        *grown = true;
-        return noErr;
-    }
-    if (errno == EOPNOTSUPP || errno == ENOSYS) {
-        f->reserved = 1;
-        return ux_reserve(fileno(s), st.st_size, to);
-    }
-    /* A file system may lengthen the file by what it could reserve before
-     * the disk filled: those bytes were never the fork's. */
-    const OSErr err = ux_write_error_code(errno);
-    struct stat now;
-    if (::fstat(fileno(s), &now) == 0 && now.st_size != st.st_size)
-        (void)::ftruncate(fileno(s), st.st_size);
-    return err;
 }
 
 /* A resource fork that must grow past its place: its side file is laid
@@ -847,7 +834,7 @@ OSErr ux_file_set_eof(FCB *fcb, UInt32 eof)
         if (!s)
             return ioErr;
         /* Every new byte is on the disk before the fork claims it. */
-        if (OSErr err = f->room == 0xFFFFFFFF ? grow_fork(f, s, eof, &grown) : reserve_fork(f, s, eof))
+        if (OSErr err = reserve_fork(f, s, eof, f->room == 0xFFFFFFFF ? &grown : nullptr))
             return err;
     }
     if (s && f->room == 0xFFFFFFFF && eof != fcb->fcbEOF && !grown) {
