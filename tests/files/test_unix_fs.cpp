@@ -485,5 +485,33 @@ TEST_F(VolUnixFsDeath, OpeningTextWithoutItsVolumeIsFatal)
         ::testing::ExitedWithCode(1), "ux_file_open: couldn't find vcb for vrefnum -1!");
 }
 
+/* An end of file set further lengthens the file at once and takes the
+ * space of the new bytes, which read as zeros; one set back cuts it. The
+ * Unix size is the logical end after every step. */
+TEST_F(VolUnixFs, AnEndOfFileSetFurtherLengthensTheFileWithItsSpaceTaken)
+{
+    SInt16 v = mount(root());
+    FSSpec file = spec(v, fsRtDirID, "grown");
+    ASSERT_EQ(lg_foreign_create_file(&file), noErr);
+    FCB *fcb = open_fork(file, false, fsRdWrPerm);
+    ASSERT_NE(fcb, nullptr);
+    ASSERT_EQ(write_fork(fcb, "abc"), noErr);
+    const SInt32 ends[] = {1 << 20, (1 << 20) + 5, 3, 2 << 20, 2 << 20};
+    for (SInt32 end : ends) {
+        SCOPED_TRACE(end);
+        ASSERT_EQ(lg_foreign_file_set_eof(fcb, static_cast<UInt32>(end)), noErr);
+        EXPECT_EQ(fcb->fcbEOF, static_cast<UInt32>(end));
+        struct stat st;
+        ASSERT_EQ(::stat(path("grown").c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, end);
+        EXPECT_GE(static_cast<std::int64_t>(st.st_blocks) * 512, end - 4096) << "the new bytes have no space";
+        const std::string bytes = read_file(path("grown"));
+        ASSERT_EQ(bytes.size(), static_cast<std::size_t>(end));
+        EXPECT_EQ(bytes.substr(0, 3), "abc");
+        EXPECT_EQ(bytes.find_first_not_of('\0', 3), std::string::npos);
+    }
+    ASSERT_EQ(close_fork(fcb), noErr);
+}
+
 } // namespace
 } // namespace lorvo_test

@@ -650,6 +650,18 @@ TEST_F(WindowsTest, ScreenshotOfWindowsUnderMwm)
     EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_mwm.png"));
 }
 
+/* GetMouse in the window's port. */
+Point mouse_in(WindowPtr w)
+{
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(w);
+    Point mouse{0, 0};
+    GetMouse(&mouse);
+    SetPort(saved);
+    return mouse;
+}
+
 /* Under mwm each shell sits in a frame, offset from where the program
  * asked: a real click and GetMouse must still give the point of the
  * window under the pointer, for the window in front as for one behind. */
@@ -694,12 +706,7 @@ TEST_F(WindowsTest, RealClickInAFramedWindowGivesTheLocalPointUnderThePointer)
         mac_flush_events();
         ASSERT_TRUE(x_pointer_to(rx, ry));
         x_pump(100);
-        GrafPtr saved;
-        GetPort(&saved);
-        SetPort(c.window);
-        Point mouse{0, 0};
-        GetMouse(&mouse);
-        SetPort(saved);
+        const Point mouse = mouse_in(c.window);
         EXPECT_EQ(mouse.h, c.local.h);
         EXPECT_EQ(mouse.v, c.local.v);
         x_button(1, true);
@@ -722,6 +729,7 @@ TEST_F(WindowsTest, RealClickInAFramedWindowGivesTheLocalPointUnderThePointer)
                 continue;
             found = true;
             Point local = r.where;
+            GrafPtr saved;
             GetPort(&saved);
             SetPort(c.window);
             GlobalToLocal(&local);
@@ -999,6 +1007,61 @@ TEST_F(WindowsDeathTest, ClosingAWindowNotInTheListIsFatal)
     };
     EXPECT_EXIT(close_lost(), ::testing::ExitedWithCode(1),
                 "BOX Fatal Error\\|Attempt to close a window not in the window list");
+}
+
+/* The window under the pointer when the GUI names none of ours there (the
+ * pointer on the desktop, or on another client's window over ours): the
+ * front one of ours that holds the point, by the server's stacking order;
+ * where one or none of ours stands, found without asking the server (the
+ * mouse is looked at with every event). */
+TEST_F(WindowsTest, TheWindowUnderThePointerIsTheFrontOneOfOursAndOneOrNoneIsFoundWithoutARoundTrip)
+{
+    WindowPtr back = make(0, Rect{80, 60, 220, 300}, "Back");
+    WindowPtr front = make(0, Rect{140, 200, 300, 460}, "Front");
+    x_pump(300);
+    for (const auto &[tagged, part] : tagged_downs())
+        if (part == inDrag && (lg_window_aux(tagged)[0]->awPending & kLgAwMovePending))
+            DragWindow(tagged, Point{0, 0}, nullptr);
+    /* Another client's window over both, so that the GUI names none of
+     * ours under the pointer. */
+    int cx = 0, cy = 0;
+    x_root_point(lg_window_gui_window(back), -40, -60, &cx, &cy);
+    const std::uintptr_t cover = ui_cover(cx, cy, 600, 400);
+    ASSERT_NE(cover, 0u);
+    struct Case {
+        const char *where;
+        WindowPtr window; /* whose local point the pointer goes to */
+        Point local;
+        WindowPtr expected;
+        bool ordered; /* two of ours there: the server's stacking order says which */
+    };
+    const Case cases[] = {
+        {"the back window alone", back, Point{20, 30}, back, false},
+        {"where the front window covers the back one", front, Point{10, 20}, front, true},
+        {"the front window alone", front, Point{120, 200}, front, false},
+        {"no window of ours, under the cover", back, Point{-20, -30}, nullptr, false},
+        {"no window of ours, beside the cover", front, Point{100, 310}, nullptr, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        int rx = 0, ry = 0;
+        x_root_point(lg_window_gui_window(c.window), c.local.h, c.local.v, &rx, &ry);
+        ASSERT_TRUE(x_pointer_to(rx, ry));
+        x_pump(100);
+        /* Over the other client's window the program sees no motion: it
+         * asks where the pointer is, as it does for a button's state. */
+        x_refresh_pointer();
+        const unsigned long before = ui_next_request();
+        Point global{0, 0};
+        EXPECT_EQ(lg_window_mouse_get(&global), c.expected);
+        if (!c.ordered) {
+            EXPECT_EQ(ui_next_request(), before) << "the server was asked";
+        }
+        const Point mouse = mouse_in(c.window);
+        EXPECT_EQ(mouse.h, c.local.h);
+        EXPECT_EQ(mouse.v, c.local.v);
+    }
+    ui_uncover(cover);
 }
 
 } // namespace

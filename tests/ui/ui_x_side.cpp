@@ -480,4 +480,9 @@ bool ui_on_next_press(gui_window *window, const char *widget, void (*action)())
     return true;
 }
 
+unsigned long ui_next_request()
+{
+    return NextRequest(gui_globals.display);
+}
+
 } // namespace lorvo_test

@@ -118,6 +118,10 @@ void ui_raise(std::uintptr_t shell);
  * has no such widget. */
 bool ui_on_next_press(gui_window *window, const char *widget, void (*action)());
 
+/* The number of the next request on the application's own connection:
+ * unchanged across a call, the call asked the server nothing. */
+unsigned long ui_next_request();
+
 } // namespace lorvo_test
 
 #endif

@@ -130,6 +130,9 @@ bool ux_sync_parent(const char *path);
  * changing its size, falling back to a check of the free space where the
  * file system cannot reserve; 0 or -34. */
 OSErr ux_reserve(int fd, off_t from, off_t to);
+/* Whether the process's file-size limit lets a file reach to bytes: one
+ * asked to grow past it would get SIGXFSZ. */
+bool ux_size_allowed(off_t to);
 /* The code of a failed write: a full disk, a quota or a file-size limit is
  * -34, anything else -36. */
 OSErr ux_write_error_code(int error);

@@ -647,9 +647,15 @@ OSErr shadow_side(const ux_fork *f, FILE *s)
 }
 
 /* Reserves the fork's bytes up to end (a fork position) for real, behind
- * what the file holds already. */
-OSErr reserve_fork(ux_fork *f, FILE *s, SInt64 end)
+ * what the file holds already. Given grown, for a fork that ends its file:
+ * the file system reserves the bytes and lengthens the file to end in one
+ * call where it can, and *grown says so; where it cannot, the bytes are
+ * only reserved and the caller sets the length. A refusal leaves the file
+ * as long as it was. */
+OSErr reserve_fork(ux_fork *f, FILE *s, SInt64 end, bool *grown = nullptr)
 {
+    if (grown)
+        *grown = false;
     struct stat st;
     if (std::fflush(s) != 0 || ::fstat(fileno(s), &st) != 0) {
         const OSErr err = ux_write_error_code(errno);
@@ -659,6 +665,27 @@ OSErr reserve_fork(ux_fork *f, FILE *s, SInt64 end)
     const off_t to = static_cast<off_t>(f->base) + static_cast<off_t>(end);
     if (to <= st.st_size)
         return noErr;
+    if (grown) {
+        if (!ux_size_allowed(to))
+            return dskFulErr;
+        int r;
+        do
+            r = ::fallocate(fileno(s), 0, st.st_size, to - st.st_size);
+        while (r != 0 && errno == EINTR);
+        if (r == 0) {
+            *grown = true;
+            return noErr;
+        }
+        if (errno != EOPNOTSUPP && errno != ENOSYS) {
+            /* A file system may lengthen the file by what it could reserve
+             * before the disk filled: those bytes were never the fork's. */
+            const OSErr err = ux_write_error_code(errno);
+            struct stat now;
+            if (::fstat(fileno(s), &now) == 0 && now.st_size != st.st_size)
+                (void)::ftruncate(fileno(s), st.st_size);
+            return err;
+        }
+    }
     f->reserved = 1;
     return ux_reserve(fileno(s), st.st_size, to);
 }
@@ -802,14 +829,15 @@ OSErr ux_file_set_eof(FCB *fcb, UInt32 eof)
         if (OSErr err = shadow_side(f, s))
             return err;
     const UInt8 reserved_before = f->reserved;
+    bool grown = false;
     if (eof > fcb->fcbEOF) {
         if (!s)
             return ioErr;
         /* Every new byte is on the disk before the fork claims it. */
-        if (OSErr err = reserve_fork(f, s, eof))
+        if (OSErr err = reserve_fork(f, s, eof, f->room == 0xFFFFFFFF ? &grown : nullptr))
             return err;
     }
-    if (s && f->room == 0xFFFFFFFF && eof != fcb->fcbEOF) {
+    if (s && f->room == 0xFFFFFFFF && eof != fcb->fcbEOF && !grown) {
         /* The Unix size is the logical end of file at every instant: an end
          * set where it is already changes nothing on the disk. */
         const off_t size = static_cast<off_t>(f->base) + eof;

@@ -100,14 +100,19 @@ OSErr ux_write_error_code(int error)
     return error == ENOSPC || error == EDQUOT || error == EFBIG ? OSErr{dskFulErr} : OSErr{ioErr};
 }
 
+bool ux_size_allowed(off_t to)
+{
+    struct rlimit limit;
+    return !(::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+             static_cast<std::uint64_t>(to) > limit.rlim_cur);
+}
+
 OSErr ux_reserve(int fd, off_t from, off_t to)
 {
     if (to <= from)
         return noErr;
     /* A file-size limit is met at the write, not at the reservation. */
-    struct rlimit limit;
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        static_cast<std::uint64_t>(to) > limit.rlim_cur)
+    if (!ux_size_allowed(to))
         return dskFulErr;
     int r;
     do

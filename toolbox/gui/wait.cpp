@@ -10,10 +10,13 @@ void gui_dispatch()
     if (!gui_event_dispatch_possible() || gui_menu_event_held())
         return;
     gui_loop.in_progress = true;
-    /* Timers are left to the blocking wait. */
-    while ((gui_globals.flags & kGuiFlagDispatchAllowed) && gui_loop.enabled && !gui_loop.menu_event_held &&
-           (XtAppPending(gui_globals.app) & (XtIMXEvent | XtIMAlternateInput))) {
-        if (!(XtAppPending(gui_globals.app) & XtIMXEvent)) {
+    /* Timers are left to the blocking wait. What is pending is asked once
+     * an event: each asking looks at every input of the loop again. */
+    while ((gui_globals.flags & kGuiFlagDispatchAllowed) && gui_loop.enabled && !gui_loop.menu_event_held) {
+        const XtInputMask pending = XtAppPending(gui_globals.app) & (XtIMXEvent | XtIMAlternateInput);
+        if (!pending)
+            break;
+        if (!(pending & XtIMXEvent)) {
             XtAppProcessEvent(gui_globals.app, XtIMAlternateInput);
             continue;
         }

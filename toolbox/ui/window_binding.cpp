@@ -484,18 +484,37 @@ namespace lg_wm {
  * screen) holds the screen point, by the GUI's stacking order. */
 WindowPtr window_at_screen_point(SInt16 x, SInt16 y)
 {
-    auto **list = reinterpret_cast<gui_window **>(gui_app_get(kGaStacking));
-    for (gui_window **g = list; g && *g; ++g) {
-        WindowPtr w = window_of(*g);
-        if (!w || !peek(w)->visible || gui_window_get(*g, kGwIconify))
-            continue;
+    auto holds = [x, y](WindowPtr w) {
+        if (!w || !peek(w)->visible)
+            return false;
         AuxWinHandle a = aux(w);
         if (!a)
-            continue;
+            return false;
         const Rect r = (**a).awGuiRect;
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
-            return w;
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    };
+    /* The stacking order is the server's, a round trip at each look at the
+     * mouse (with every event): it is asked for only when two windows of
+     * ours stand at the point. Where none does, none is in front; where one
+     * shown does, it is in front of nothing of ours. */
+    WindowPtr only = nullptr;
+    int holders = 0;
+    for (AuxWinHandle a = AuxWinHead; a && *a && holders < 2; a = (**a).awNext)
+        if (holds((**a).awOwner)) {
+            only = (**a).awOwner;
+            ++holders;
+        }
+    if (holders == 0)
+        return nullptr;
+    if (holders == 1) {
+        gui_window *gw = gui(only);
+        if (gw && gui_window_get(gw, kGwMapped) != 0 && !gui_window_get(gw, kGwIconify))
+            return only;
     }
+    auto **list = reinterpret_cast<gui_window **>(gui_app_get(kGaStacking));
+    for (gui_window **g = list; g && *g; ++g)
+        if (WindowPtr w = window_of(*g); holds(w) && !gui_window_get(*g, kGwIconify))
+            return w;
     return nullptr;
 }
 
