@@ -31,8 +31,17 @@ std::string name_of(Objet objet)
 
 void note(const std::string &call)
 {
-    if (neighbours().listening)
-        neighbours().calls.push_back(call);
+    if (!neighbours().listening)
+        return;
+    neighbours().calls.push_back(call);
+    if (neighbours().hook)
+        neighbours().hook(call);
+}
+
+void note_sheet(const std::string &call)
+{
+    if (neighbours().sheet_calls)
+        note(call);
 }
 
 } // namespace
@@ -40,6 +49,7 @@ void note(const std::string &call)
 
 using lorvo_test::name_of;
 using lorvo_test::note;
+using lorvo_test::note_sheet;
 
 extern "C" {
 void __real__Z5FnMAJP7FenetrePPcs(Fenetre *vue, Objet objet, SInt16 mode);
@@ -130,5 +140,78 @@ Handle __wrap__Z12TtCreateTextP7FenetrePPc5PointP9TypeObjetP9AttributTPKc(Fenetr
     note("TtCreateText " + std::string(texte ? texte : ""));
     return __real__Z12TtCreateTextP7FenetrePPc5PointP9TypeObjetP9AttributTPKc(vue, proprietaire, position, type,
                                                                               attribut, texte);
+}
+}
+
+extern "C" {
+void __real__Z8ItDeletePPc(Objet objet);
+void __real__Z14IfDeleteObjectPPc(Objet objet);
+void __real__Z14CsDeleteObjectPPc(Objet objet);
+void __real__Z17DiEnleveEquilibrePPc(Objet objet);
+void __real__Z11VuEnleveVueP5ListePPc(Liste *vues, Objet objet);
+void __real__Z16ReEnleveResultatP7FichierPPc(Fichier *fichier, Objet objet);
+SInt16 __real__Z22SqEnvAppearanceVersionv();
+void __real__Z12FnPutMessageP7FenetrePKh(Fenetre *vue, ConstStr255Param texte);
+void __real__Z6CuWaits(SInt16 raison);
+void __real__Z9CuEndWaits(SInt16 raison);
+
+void __wrap__Z8ItDeletePPc(Objet objet)
+{
+    note_sheet("ItDelete " + name_of(objet));
+    __real__Z8ItDeletePPc(objet);
+}
+
+void __wrap__Z14IfDeleteObjectPPc(Objet objet)
+{
+    note_sheet("IfDeleteObject " + name_of(objet));
+    __real__Z14IfDeleteObjectPPc(objet);
+}
+
+void __wrap__Z14CsDeleteObjectPPc(Objet objet)
+{
+    note_sheet("CsDeleteObject " + name_of(objet));
+    __real__Z14CsDeleteObjectPPc(objet);
+}
+
+void __wrap__Z17DiEnleveEquilibrePPc(Objet objet)
+{
+    note_sheet("DiEnleveEquilibre " + name_of(objet));
+    __real__Z17DiEnleveEquilibrePPc(objet);
+}
+
+void __wrap__Z11VuEnleveVueP5ListePPc(Liste *vues, Objet objet)
+{
+    note_sheet("VuEnleveVue " + name_of(objet));
+    __real__Z11VuEnleveVueP5ListePPc(vues, objet);
+}
+
+void __wrap__Z16ReEnleveResultatP7FichierPPc(Fichier *fichier, Objet objet)
+{
+    note_sheet("ReEnleveResultat " + name_of(objet));
+    __real__Z16ReEnleveResultatP7FichierPPc(fichier, objet);
+}
+
+SInt16 __wrap__Z22SqEnvAppearanceVersionv()
+{
+    note_sheet("SqEnvAppearanceVersion");
+    return __real__Z22SqEnvAppearanceVersionv();
+}
+
+void __wrap__Z12FnPutMessageP7FenetrePKh(Fenetre *vue, ConstStr255Param texte)
+{
+    note_sheet("FnPutMessage " + (texte ? std::string(reinterpret_cast<const char *>(texte) + 1, texte[0]) : ""));
+    __real__Z12FnPutMessageP7FenetrePKh(vue, texte);
+}
+
+void __wrap__Z6CuWaits(SInt16 raison)
+{
+    note_sheet("CuWait " + std::to_string(raison));
+    __real__Z6CuWaits(raison);
+}
+
+void __wrap__Z9CuEndWaits(SInt16 raison)
+{
+    note_sheet("CuEndWait " + std::to_string(raison));
+    __real__Z9CuEndWaits(raison);
 }
 }

@@ -8,6 +8,7 @@
 
 #include "editor/model/objet.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,9 +21,18 @@ struct NeighbourSpy {
      * "RtEnleveRoutage <object>", "FnObInverseSel <object>",
      * "FnViderSelection", "FnModifEsthe", "FnModifSyntax", "DuDupliqueObjet
      * <object> <shift v,h> <tolerances v,h>", "DiPasse <object> <mode>",
-     * "TtCreateText <text>". */
+     * "TtCreateText <text>"; and, only while sheet_calls is set, what
+     * a sheet and deletion tell the rest of the editor: "ItDelete
+     * <object>", "IfDeleteObject <object>", "CsDeleteObject <object>",
+     * "DiEnleveEquilibre <object>", "VuEnleveVue <object>",
+     * "ReEnleveResultat <object>", "SqEnvAppearanceVersion",
+     * "FnPutMessage <text>", "CuWait <reason>", "CuEndWait <reason>". */
     std::vector<std::string> calls;
     std::map<Objet, std::string> names;
+    bool sheet_calls = false;
+    /* Called with each call noted, after it is noted and before the real
+     * function runs. */
+    std::function<void(const std::string &)> hook;
 };
 NeighbourSpy &neighbours();
 
