@@ -37,6 +37,14 @@ inline std::string str(const Rect &r)
            std::to_string(r.right) + ")";
 }
 
+/* An object's name in the spies' notes: the test's name for it, else its
+ * identifier. */
+inline std::string object_name(Objet o)
+{
+    auto it = neighbours().names.find(o);
+    return it != neighbours().names.end() ? it->second : std::to_string(ObGetIdent(o));
+}
+
 class FeuilleViewTest : public ShellTest {
 protected:
     void SetUp() override
@@ -152,17 +160,23 @@ protected:
             v.push_back(static_cast<Handle>(p));
         return v;
     }
-    std::string name_of(Objet o)
-    {
-        auto it = neighbours().names.find(o);
-        return it != neighbours().names.end() ? it->second : std::to_string(ObGetIdent(o));
-    }
+    static std::string name_of(Objet o) { return object_name(o); }
     std::vector<std::string> owners(Objet a)
     {
         std::vector<std::string> v;
         for (Handle p : chain(a))
             v.push_back(name_of(ArPtGetObjetApp(p)));
         return v;
+    }
+    /* Another sheet of the document over the formalism, with its first
+     * view, for the test to free. */
+    Feuille *make_sheet(Formalism *f, Objet father, SInt16 g1 = 8, SInt16 g2 = 8)
+    {
+        PStr title("Doc");
+        Point where = {40, 40};
+        Feuille *s = FeCreerRacine(fichier_, title, PStr("Page"), f, father, 100, nullptr, &where, &g1, &g2, 1);
+        EXPECT_NE(s, nullptr);
+        return s;
     }
     /* The neighbours' calls heard since the last take, then forgotten. */
     std::vector<std::string> calls() { return take_neighbour_calls(); }

@@ -38,6 +38,11 @@ void note(const std::string &call)
         neighbours().hook(call);
 }
 
+std::string text_of(ConstStr255Param texte)
+{
+    return texte ? std::string(reinterpret_cast<const char *>(texte) + 1, texte[0]) : std::string();
+}
+
 void note_sheet(const std::string &call)
 {
     if (neighbours().sheet_calls)
@@ -50,6 +55,7 @@ void note_sheet(const std::string &call)
 using lorvo_test::name_of;
 using lorvo_test::note;
 using lorvo_test::note_sheet;
+using lorvo_test::text_of;
 
 extern "C" {
 void __real__Z5FnMAJP7FenetrePPcs(Fenetre *vue, Objet objet, SInt16 mode);
@@ -199,7 +205,7 @@ SInt16 __wrap__Z22SqEnvAppearanceVersionv()
 
 void __wrap__Z12FnPutMessageP7FenetrePKh(Fenetre *vue, ConstStr255Param texte)
 {
-    note_sheet("FnPutMessage " + (texte ? std::string(reinterpret_cast<const char *>(texte) + 1, texte[0]) : ""));
+    note_sheet("FnPutMessage " + text_of(texte));
     __real__Z12FnPutMessageP7FenetrePKh(vue, texte);
 }
 
@@ -213,5 +219,153 @@ void __wrap__Z9CuEndWaits(SInt16 raison)
 {
     note_sheet("CuEndWait " + std::to_string(raison));
     __real__Z9CuEndWaits(raison);
+}
+}
+
+/* The sheets' other neighbours, heard only while sheet_calls is set. */
+extern "C" {
+void __real__Z26FnDrawObjectsInLogicalRectP7FenetrePK4Rect(Fenetre *vue, const Rect *rect);
+void __real__Z8VuActiveP5Liste(Liste *vues);
+void __real__Z11VuDesactiveP5Liste(Liste *vues);
+void __real__Z8FiActiveP7Fichier(Fichier *fichier);
+void __real__Z6FiInitv();
+void __real__Z7FnCloseP7Fenetre(Fenetre *vue);
+SInt16 __real__Z17PIDialogueArrondis(SInt16 valeur);
+SInt16 __real__Z22FnGetRealNumberOfPagesP7FenetrePK4Rect(Fenetre *vue, const Rect *rect);
+void __real__Z8VuCreateP5Liste(Liste *vues);
+void __real__Z6VuItemP5ListePKh(Liste *vues, ConstStr255Param nom);
+SInt16 __real__Z10VuIsEnableP5ListePKh(Liste *vues, ConstStr255Param nom);
+SInt16 __real__Z12VuIsModifiedP5ListePKh(Liste *vues, ConstStr255Param nom);
+void __real__Z11FnDrawIconsP7Fenetre(Fenetre *vue);
+void __real__Z15FnRedessineToutP7Fenetre(Fenetre *vue);
+
+void __wrap__Z26FnDrawObjectsInLogicalRectP7FenetrePK4Rect(Fenetre *vue, const Rect *rect)
+{
+    note_sheet("FnDrawObjectsInLogicalRect");
+    __real__Z26FnDrawObjectsInLogicalRectP7FenetrePK4Rect(vue, rect);
+}
+
+void __wrap__Z8VuActiveP5Liste(Liste *vues)
+{
+    note_sheet("VuActive");
+    __real__Z8VuActiveP5Liste(vues);
+}
+
+void __wrap__Z11VuDesactiveP5Liste(Liste *vues)
+{
+    note_sheet("VuDesactive");
+    __real__Z11VuDesactiveP5Liste(vues);
+}
+
+void __wrap__Z8FiActiveP7Fichier(Fichier *fichier)
+{
+    note_sheet("FiActive");
+    __real__Z8FiActiveP7Fichier(fichier);
+}
+
+void __wrap__Z6FiInitv()
+{
+    note_sheet("FiInit");
+    __real__Z6FiInitv();
+}
+
+void __wrap__Z7FnCloseP7Fenetre(Fenetre *vue)
+{
+    note_sheet("FnClose");
+    __real__Z7FnCloseP7Fenetre(vue);
+}
+
+SInt16 __wrap__Z17PIDialogueArrondis(SInt16 valeur)
+{
+    note_sheet("PIDialogueArrondi " + std::to_string(valeur));
+    return __real__Z17PIDialogueArrondis(valeur);
+}
+
+SInt16 __wrap__Z22FnGetRealNumberOfPagesP7FenetrePK4Rect(Fenetre *vue, const Rect *rect)
+{
+    note_sheet("FnGetRealNumberOfPages " + std::to_string(rect->top) + " " + std::to_string(rect->left) + " " + std::to_string(rect->bottom) + " " + std::to_string(rect->right));
+    return __real__Z22FnGetRealNumberOfPagesP7FenetrePK4Rect(vue, rect);
+}
+
+void __wrap__Z8VuCreateP5Liste(Liste *vues)
+{
+    note_sheet((lorvo_test::neighbours().views = vues, std::string("VuCreate")));
+    __real__Z8VuCreateP5Liste(vues);
+}
+
+void __wrap__Z6VuItemP5ListePKh(Liste *vues, ConstStr255Param nom)
+{
+    note_sheet((lorvo_test::neighbours().views = vues, "VuItem " + text_of(nom)));
+    __real__Z6VuItemP5ListePKh(vues, nom);
+}
+
+SInt16 __wrap__Z10VuIsEnableP5ListePKh(Liste *vues, ConstStr255Param nom)
+{
+    note_sheet((lorvo_test::neighbours().views = vues, "VuIsEnable " + text_of(nom)));
+    return __real__Z10VuIsEnableP5ListePKh(vues, nom);
+}
+
+SInt16 __wrap__Z12VuIsModifiedP5ListePKh(Liste *vues, ConstStr255Param nom)
+{
+    note_sheet((lorvo_test::neighbours().views = vues, "VuIsModified " + text_of(nom)));
+    return __real__Z12VuIsModifiedP5ListePKh(vues, nom);
+}
+
+void __wrap__Z11FnDrawIconsP7Fenetre(Fenetre *vue)
+{
+    note_sheet("FnDrawIcons");
+    __real__Z11FnDrawIconsP7Fenetre(vue);
+}
+
+void __wrap__Z15FnRedessineToutP7Fenetre(Fenetre *vue)
+{
+    note_sheet("FnRedessineTout");
+    __real__Z15FnRedessineToutP7Fenetre(vue);
+}
+}
+
+extern "C" {
+void __real__Z14FnTransFenetreP8MContextPFvS0_PKciEP7Fenetre(MContext *contexte, McWriterProc ecrivain,
+                                                            Fenetre *vue);
+
+void __wrap__Z14FnTransFenetreP8MContextPFvS0_PKciEP7Fenetre(MContext *contexte, McWriterProc ecrivain,
+                                                            Fenetre *vue)
+{
+    if (lorvo_test::neighbours().sheet_calls && lorvo_test::neighbours().listening) {
+        lorvo_test::neighbours().view = vue;
+        lorvo_test::neighbours().context = *contexte;
+    }
+    note_sheet("FnTransFenetre");
+    __real__Z14FnTransFenetreP8MContextPFvS0_PKciEP7Fenetre(contexte, ecrivain, vue);
+}
+}
+
+extern "C" {
+Fenetre *__real__Z14FnCreerFenetreP7FeuillePhshsPK4RectP5PointS4_(Feuille *feuille, StringPtr titre, SInt16 numero,
+                                                                 UInt8 drapeau, SInt16 echelle, const Rect *rect,
+                                                                 Point *position, const Rect *zoom);
+SInt16 __real__Z17FiGetTaillePapierP5PointP7Fichier(Point *taille, Fichier *fichier);
+void __real__Z18FiGetTailleFeuilleP5PointP7Fichier(Point *taille, Fichier *fichier);
+
+Fenetre *__wrap__Z14FnCreerFenetreP7FeuillePhshsPK4RectP5PointS4_(Feuille *feuille, StringPtr titre, SInt16 numero,
+                                                                 UInt8 drapeau, SInt16 echelle, const Rect *rect,
+                                                                 Point *position, const Rect *zoom)
+{
+    note_sheet("FnCreerFenetre " + std::to_string(numero) + " " + std::to_string(drapeau) + " " +
+               std::to_string(echelle));
+    return __real__Z14FnCreerFenetreP7FeuillePhshsPK4RectP5PointS4_(feuille, titre, numero, drapeau, echelle, rect,
+                                                                    position, zoom);
+}
+
+SInt16 __wrap__Z17FiGetTaillePapierP5PointP7Fichier(Point *taille, Fichier *fichier)
+{
+    lorvo_test::neighbours().document = fichier;
+    return __real__Z17FiGetTaillePapierP5PointP7Fichier(taille, fichier);
+}
+
+void __wrap__Z18FiGetTailleFeuilleP5PointP7Fichier(Point *taille, Fichier *fichier)
+{
+    lorvo_test::neighbours().document = fichier;
+    __real__Z18FiGetTailleFeuilleP5PointP7Fichier(taille, fichier);
 }
 }

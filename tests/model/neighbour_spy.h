@@ -6,7 +6,9 @@
 #ifndef LORVO_TESTS_MODEL_NEIGHBOUR_SPY_H
 #define LORVO_TESTS_MODEL_NEIGHBOUR_SPY_H
 
+#include "editor/model/liste.h"
 #include "editor/model/objet.h"
+#include "editor/protocol/mcontext.h"
 
 #include <functional>
 #include <map>
@@ -26,10 +28,24 @@ struct NeighbourSpy {
      * <object>", "IfDeleteObject <object>", "CsDeleteObject <object>",
      * "DiEnleveEquilibre <object>", "VuEnleveVue <object>",
      * "ReEnleveResultat <object>", "SqEnvAppearanceVersion",
-     * "FnPutMessage <text>", "CuWait <reason>", "CuEndWait <reason>". */
+     * "FnPutMessage <text>", "CuWait <reason>", "CuEndWait <reason>",
+     * "FnDrawObjectsInLogicalRect", "VuActive", "VuDesactive",
+     * "FiActive", "FiInit", "FnClose", "PIDialogueArrondi <value>",
+     * "FnGetRealNumberOfPages <top> <left> <bottom> <right>", "VuCreate",
+     * "VuItem <name>", "VuIsEnable <name>", "VuIsModified <name>",
+     * "FnDrawIcons", "FnRedessineTout", "FnTransFenetre", "FnCreerFenetre
+     * <number> <flag> <scale>". */
     std::vector<std::string> calls;
     std::map<Objet, std::string> names;
     bool sheet_calls = false;
+    /* The list of named views the last of the named views' calls was
+     * given. */
+    Liste *views = nullptr;
+    /* The view FnTransFenetre was given, and its context as it stood. */
+    Fenetre *view = nullptr;
+    MContext context{};
+    /* The document the paper or sheet size was last asked of. */
+    Fichier *document = nullptr;
     /* Called with each call noted, after it is noted and before the real
      * function runs. */
     std::function<void(const std::string &)> hook;
