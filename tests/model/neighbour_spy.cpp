@@ -1,6 +1,8 @@
 #include "tests/model/neighbour_spy.h"
 
 #include "editor/model/fenetre.h"
+#include "editor/model/feuille.h"
+#include "editor/model/fichier.h"
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/mcontext.h"
 
@@ -367,5 +369,90 @@ void __wrap__Z18FiGetTailleFeuilleP5PointP7Fichier(Point *taille, Fichier *fichi
 {
     lorvo_test::neighbours().document = fichier;
     __real__Z18FiGetTailleFeuilleP5PointP7Fichier(taille, fichier);
+}
+}
+
+/* The box opener's neighbours: the documents' side of a page and the next
+ * window's geometry. */
+namespace {
+std::string rect_or_null(const Rect *r)
+{
+    if (!r)
+        return "null";
+    return std::to_string(r->top) + "," + std::to_string(r->left) + "," + std::to_string(r->bottom) + "," +
+           std::to_string(r->right);
+}
+} // namespace
+
+extern "C" {
+Feuille *__real__Z13FiCreerRacineP8MContextPPctPK4RectP5PointPsS8_P9Formalism(MContext *contexte, Handle pere,
+                                                                              UInt16 echelle, const Rect *interface,
+                                                                              Point *position, SInt16 *pas1,
+                                                                              SInt16 *pas2, Formalism *formalism);
+void __real__Z20FiAddHierachicalPageP7FichierP7Feuille(Fichier *fichier, Feuille *feuille);
+void __real__Z11WiSetNextWIsPK4RectP5PointS3_(SInt16 echelle, const Rect *rect, Point *position, Point *pas);
+void __real__Z13WiResetNextWIv();
+SInt16 __real__Z18FiOpenNewFormalismP8MContextPPcPKh(MContext *contexte, Handle pere, ConstStr255Param nom);
+Boolean __real__Z13FiLectureWiWiP8MContextPFsS0_PKciEs(MContext *contexte, FlLigneProc ligne, SInt16 page);
+Boolean __real__Z13FiLecturePageP8MContextPFsS0_PKciEs(MContext *contexte, FlLigneProc ligne, SInt16 page);
+
+Feuille *__wrap__Z13FiCreerRacineP8MContextPPctPK4RectP5PointPsS8_P9Formalism(MContext *contexte, Handle pere,
+                                                                              UInt16 echelle, const Rect *interface,
+                                                                              Point *position, SInt16 *pas1,
+                                                                              SInt16 *pas2, Formalism *formalism)
+{
+    note_sheet("FiCreerRacine " + std::to_string(echelle) + " " + rect_or_null(interface) + " " +
+               std::to_string(position ? position->v : -1) + "," + std::to_string(position ? position->h : -1) +
+               " " + std::to_string(pas1 ? *pas1 : -1) + "," + std::to_string(pas2 ? *pas2 : -1));
+    return __real__Z13FiCreerRacineP8MContextPPctPK4RectP5PointPsS8_P9Formalism(contexte, pere, echelle, interface,
+                                                                                position, pas1, pas2, formalism);
+}
+
+void __wrap__Z20FiAddHierachicalPageP7FichierP7Feuille(Fichier *fichier, Feuille *feuille)
+{
+    note_sheet("FiAddHierachicalPage " + std::to_string(feuille ? feuille->type : -1));
+    __real__Z20FiAddHierachicalPageP7FichierP7Feuille(fichier, feuille);
+}
+
+void __wrap__Z11WiSetNextWIsPK4RectP5PointS3_(SInt16 echelle, const Rect *rect, Point *position, Point *pas)
+{
+    note_sheet("WiSetNextWI " + std::to_string(echelle) + " " + rect_or_null(rect) + " " +
+               std::to_string(position->v) + "," + std::to_string(position->h) + " " + std::to_string(pas->v) + "," +
+               std::to_string(pas->h));
+    __real__Z11WiSetNextWIsPK4RectP5PointS3_(echelle, rect, position, pas);
+}
+
+void __wrap__Z13WiResetNextWIv()
+{
+    note_sheet("WiResetNextWI");
+    __real__Z13WiResetNextWIv();
+}
+
+SInt16 __wrap__Z18FiOpenNewFormalismP8MContextPPcPKh(MContext *contexte, Handle pere, ConstStr255Param nom)
+{
+    note_sheet("FiOpenNewFormalism " + text_of(nom));
+    return __real__Z18FiOpenNewFormalismP8MContextPPcPKh(contexte, pere, nom);
+}
+
+Boolean __wrap__Z13FiLectureWiWiP8MContextPFsS0_PKciEs(MContext *contexte, FlLigneProc ligne, SInt16 page)
+{
+    note_sheet("FiLectureWiWi " + std::to_string(page));
+    return __real__Z13FiLectureWiWiP8MContextPFsS0_PKciEs(contexte, ligne, page);
+}
+
+Boolean __wrap__Z13FiLecturePageP8MContextPFsS0_PKciEs(MContext *contexte, FlLigneProc ligne, SInt16 page)
+{
+    note_sheet("FiLecturePage " + std::to_string(page));
+    return __real__Z13FiLecturePageP8MContextPFsS0_PKciEs(contexte, ligne, page);
+}
+}
+
+extern "C" {
+void __real__Z16FnSetDestinationP7Fenetre(Fenetre *vue);
+
+void __wrap__Z16FnSetDestinationP7Fenetre(Fenetre *vue)
+{
+    lorvo_test::neighbours().destination = vue;
+    __real__Z16FnSetDestinationP7Fenetre(vue);
 }
 }

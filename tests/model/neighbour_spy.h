@@ -34,7 +34,11 @@ struct NeighbourSpy {
      * "FnGetRealNumberOfPages <top> <left> <bottom> <right>", "VuCreate",
      * "VuItem <name>", "VuIsEnable <name>", "VuIsModified <name>",
      * "FnDrawIcons", "FnRedessineTout", "FnTransFenetre", "FnCreerFenetre
-     * <number> <flag> <scale>". */
+     * <number> <flag> <scale>", "FiCreerRacine <scale> <interface>
+     * <position v,h> <steps>", "FiAddHierachicalPage <page type>",
+     * "WiSetNextWI <scale> <rect> <position v,h> <steps v,h>",
+     * "WiResetNextWI", "FiOpenNewFormalism <name>", "FiLectureWiWi <page>",
+     * "FiLecturePage <page>". */
     std::vector<std::string> calls;
     std::map<Objet, std::string> names;
     bool sheet_calls = false;
@@ -44,6 +48,8 @@ struct NeighbourSpy {
     /* The view FnTransFenetre was given, and its context as it stood. */
     Fenetre *view = nullptr;
     MContext context{};
+    /* The view FnSetDestination was last given, whoever called it. */
+    Fenetre *destination = nullptr;
     /* The document the paper or sheet size was last asked of. */
     Fichier *document = nullptr;
     /* Called with each call noted, after it is noted and before the real

@@ -11,6 +11,7 @@
 #include "editor/model/fichier.h"
 #include "editor/model/formalism.h"
 #include "editor/model/objetpi.h"
+#include "editor/model/stockage.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/mcontext.h"
 #include "editor/shell/drawing.h"
@@ -19,10 +20,12 @@
 #include <mac/LowMem.h>
 #include <mac/Windows.h>
 #include <mac/Memory.h>
+#include <mac/Printing.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -638,6 +641,19 @@ TEST_F(SheetTest, SizesAndWriteDisableAreTheDocuments)
     neighbours().document = nullptr;
     FeGetTailleFeuille(&p, sheet_);
     EXPECT_EQ(str(p), "(8000,6000)");
+    EXPECT_EQ(neighbours().document, fichier_);
+    /* With a model file whose print record's page is A4: its size. The
+     * model files free the record with free(). */
+    File *file = static_cast<File *>(std::calloc(1, sizeof(File)));
+    ASSERT_NE(file, nullptr);
+    file->scriptCode = -1;
+    file->hPrint = NewHandleClear(sizeof(TPrint));
+    ASSERT_NE(file->hPrint, nullptr);
+    (*reinterpret_cast<THPrint>(file->hPrint))->prInfo.rPage = {0, 0, 842, 595};
+    FiSetFile(fichier_, file);
+    neighbours().document = nullptr;
+    EXPECT_EQ(FeGetTaillePapier(&p, sheet_), 1);
+    EXPECT_EQ(str(p), "(842,595)");
     EXPECT_EQ(neighbours().document, fichier_);
 
     /* The value is a procedure's address: no bit of it may be lost. */
