@@ -92,23 +92,10 @@ protected:
         ShellTest::TearDown();
     }
     std::vector<std::string> take_errors() { return errors_of(take_messages()); }
-    TypeObjet *attach(TypeObjet *t, const std::string &name)
-    {
-        EXPECT_NE(t, nullptr);
-        /* Every type of a formalism has its two looks, which the views
-         * draw its objects with. */
-        CfCreerCaract(t, Point{0, 0}, Point{0, 0}, CfCreerMiseValeur(), CfCreerMiseValeur(), nullptr);
-        CfSetNomType(t, PStr(name));
-        CfSetNomExterneType(t, PStr(name));
-        MFAttachToGroup(formalism_, t, 15);
-        return t;
-    }
+    TypeObjet *attach(TypeObjet *t, const std::string &name) { return page_type(formalism_, t, name); }
     AttributT *attribute(const std::string &name, UInt16 flags, const char *def)
     {
-        AttributT *at = AtCreerAttributT(PStr(name), name.data(), static_cast<SInt32>(name.size()), "c", 1, def,
-                                         def ? static_cast<SInt32>(std::strlen(def)) : 0, 0, flags);
-        CfAddAttributT(node_, at);
-        return at;
+        return add_attribute(node_, name, flags, def);
     }
     void name(Objet o, const char *n)
     {

@@ -30,6 +30,8 @@ struct PageTypes {
     AttributT *name = nullptr, *comment = nullptr;
 };
 PageTypes make_page_types();
+/* The type with its two looks and its names, attached to the formalism. */
+TypeObjet *page_type(Formalism *formalism, TypeObjet *type, const std::string &name);
 
 /* A node of the type at the position, put into the sheet, selected or not. */
 Objet page_add(TypeObjet *type, UInt32 ident, Point pos, bool selected, Feuille *sheet);

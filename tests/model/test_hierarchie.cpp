@@ -6,6 +6,7 @@
  * functions. */
 #include "tests/model/neighbour_spy.h"
 #include "tests/model/page_test_support.h"
+#include "tests/model/stored_pages.h"
 
 #include "editor/model/fenetre.h"
 #include "editor/model/fichier.h"
@@ -557,9 +558,8 @@ protected:
     /* The page a box opened onto: its box holds it and it goes with the
      * document. */
     static Feuille *adopt(Objet b) { return NoGetFeuille(b); }
-    /* The document's model file on disk, with stored pages: each resource
-     * of a type and page number holds its CR-ended lines. The model files
-     * free the record with free(). */
+    /* The document's model file on disk, with stored pages. The model
+     * files free the record with free(). */
     static constexpr ResType kIntr = 0x496E7472, kEnon = 0x456E6F6E, kWiwi = 0x57697769;
     void store(const std::vector<std::pair<ResType, std::pair<SInt16, std::string>>> &pages)
     {
@@ -569,21 +569,8 @@ protected:
         std::memcpy(file->name, name.bytes, name.bytes[0] + 1u);
         (void)FSMakeFSSpec(0, 0, file->name, &file->spec);
         file->scriptCode = -1;
-        FSpCreateResFile(&file->spec, kFlCreateur, kFlTypeModele, smSystemScript);
-        ASSERT_EQ(ResError(), noErr);
-        const SInt16 current = CurResFile();
-        const SInt16 ref = FSpOpenResFile(&file->spec, fsRdWrPerm);
-        ASSERT_NE(ref, -1);
-        for (const auto &[type, page] : pages) {
-            Handle h = NewHandle(static_cast<Size>(page.second.size()));
-            std::memcpy(*h, page.second.data(), page.second.size());
-            const unsigned char unnamed[1] = {0};
-            AddResource(h, type, static_cast<SInt16>(128 + page.first), unnamed);
-            ASSERT_EQ(ResError(), noErr);
-        }
-        CloseResFile(ref);
-        UseResFile(current);
         FiSetFile(sheet_->fichier, file);
+        ASSERT_NO_FATAL_FAILURE(store_pages(file->spec, pages));
     }
 };
 
