@@ -140,6 +140,15 @@ protected:
         FePasseObjet(r, sheet_, kFeInsere);
         return r;
     }
+    /* An arc from the object's centre that ends at that point of another
+     * arc's line, not yet in the sheet. */
+    Objet arc_onto(Objet from, Objet onto, Point at)
+    {
+        const Point start = centre(from);
+        Objet r = ArCreerArc(arc_, FeGetNextIdent(sheet_), from, onto, &start, &at, 0, 0);
+        EXPECT_NE(r, nullptr);
+        return r;
+    }
     std::vector<Handle> chain(Objet a)
     {
         std::vector<Handle> v;

@@ -312,8 +312,7 @@ TEST_F(ArcTest, AnArcCanEndOnAnotherArc)
     Objet m = node({0, 200}, nullptr, "m");
     Objet o = node({200, 100}, nullptr, "o");
     Objet a = arc(n, m, "a");
-    const Point from = {220, 130}, onto = {20, 130};
-    Objet b = ArCreerArc(arc_, FeGetNextIdent(sheet_), o, a, &from, &onto, 0, 0);
+    Objet b = arc_onto(o, a, {20, 130});
     ASSERT_NE(b, nullptr);
     Point end;
     ArPtGetPosFen(&end, ArGetPtcArrivee(b));

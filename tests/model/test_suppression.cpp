@@ -131,8 +131,7 @@ TEST_F(SuppressionTest, NothingIsLeftHangingOnADeletedObject)
     Objet m = node({0, 200}, nullptr, "m");
     Objet o = node({200, 100}, nullptr, "o");
     Objet a = arc(n, m, "a");
-    const Point from = {220, 130}, onto = {20, 130};
-    Objet b = ArCreerArc(arc_, FeGetNextIdent(sheet_), o, a, &from, &onto, 0, 0);
+    Objet b = arc_onto(o, a, {20, 130});
     ObSetSel(b, 0);
     FePasseObjet(b, sheet_, kFeInsere);
     name(b, "b");
