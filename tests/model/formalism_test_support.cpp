@@ -574,4 +574,12 @@ std::vector<void *> list_elements(Liste *l)
     return r;
 }
 
+AttributT *add_attribute(TypeObjet *owner, const std::string &name, UInt16 flags, const char *def)
+{
+    AttributT *at = AtCreerAttributT(PStr(name), name.data(), static_cast<SInt32>(name.size()), "c", 1, def,
+                                     def ? static_cast<SInt32>(std::strlen(def)) : 0, 0, flags);
+    CfAddAttributT(owner, at);
+    return at;
+}
+
 } // namespace lorvo_test

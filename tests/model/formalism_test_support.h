@@ -147,6 +147,10 @@ std::vector<T *> elements(Liste *l)
     return r;
 }
 
+/* A text attribute of that name, flags and default (none when null) made
+ * and added to the type. */
+AttributT *add_attribute(TypeObjet *owner, const std::string &name, UInt16 flags, const char *def);
+
 } // namespace lorvo_test
 
 #endif

@@ -1,6 +1,8 @@
 #include "tests/model/neighbour_spy.h"
 
 #include "editor/model/fenetre.h"
+#include "editor/model/feuille.h"
+#include "editor/model/fichier.h"
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/mcontext.h"
 
@@ -31,8 +33,22 @@ std::string name_of(Objet objet)
 
 void note(const std::string &call)
 {
-    if (neighbours().listening)
-        neighbours().calls.push_back(call);
+    if (!neighbours().listening)
+        return;
+    neighbours().calls.push_back(call);
+    if (neighbours().hook)
+        neighbours().hook(call);
+}
+
+std::string text_of(ConstStr255Param texte)
+{
+    return texte ? std::string(reinterpret_cast<const char *>(texte) + 1, texte[0]) : std::string();
+}
+
+void note_sheet(const std::string &call)
+{
+    if (neighbours().sheet_calls)
+        note(call);
 }
 
 } // namespace
@@ -40,6 +56,8 @@ void note(const std::string &call)
 
 using lorvo_test::name_of;
 using lorvo_test::note;
+using lorvo_test::note_sheet;
+using lorvo_test::text_of;
 
 extern "C" {
 void __real__Z5FnMAJP7FenetrePPcs(Fenetre *vue, Objet objet, SInt16 mode);
@@ -130,5 +148,318 @@ Handle __wrap__Z12TtCreateTextP7FenetrePPc5PointP9TypeObjetP9AttributTPKc(Fenetr
     note("TtCreateText " + std::string(texte ? texte : ""));
     return __real__Z12TtCreateTextP7FenetrePPc5PointP9TypeObjetP9AttributTPKc(vue, proprietaire, position, type,
                                                                               attribut, texte);
+}
+}
+
+extern "C" {
+void __real__Z8ItDeletePPc(Objet objet);
+void __real__Z14IfDeleteObjectPPc(Objet objet);
+void __real__Z14CsDeleteObjectPPc(Objet objet);
+void __real__Z17DiEnleveEquilibrePPc(Objet objet);
+void __real__Z11VuEnleveVueP5ListePPc(Liste *vues, Objet objet);
+void __real__Z16ReEnleveResultatP7FichierPPc(Fichier *fichier, Objet objet);
+SInt16 __real__Z22SqEnvAppearanceVersionv();
+void __real__Z12FnPutMessageP7FenetrePKh(Fenetre *vue, ConstStr255Param texte);
+void __real__Z6CuWaits(SInt16 raison);
+void __real__Z9CuEndWaits(SInt16 raison);
+
+void __wrap__Z8ItDeletePPc(Objet objet)
+{
+    note_sheet("ItDelete " + name_of(objet));
+    __real__Z8ItDeletePPc(objet);
+}
+
+void __wrap__Z14IfDeleteObjectPPc(Objet objet)
+{
+    note_sheet("IfDeleteObject " + name_of(objet));
+    __real__Z14IfDeleteObjectPPc(objet);
+}
+
+void __wrap__Z14CsDeleteObjectPPc(Objet objet)
+{
+    note_sheet("CsDeleteObject " + name_of(objet));
+    __real__Z14CsDeleteObjectPPc(objet);
+}
+
+void __wrap__Z17DiEnleveEquilibrePPc(Objet objet)
+{
+    note_sheet("DiEnleveEquilibre " + name_of(objet));
+    __real__Z17DiEnleveEquilibrePPc(objet);
+}
+
+void __wrap__Z11VuEnleveVueP5ListePPc(Liste *vues, Objet objet)
+{
+    note_sheet("VuEnleveVue " + name_of(objet));
+    __real__Z11VuEnleveVueP5ListePPc(vues, objet);
+}
+
+void __wrap__Z16ReEnleveResultatP7FichierPPc(Fichier *fichier, Objet objet)
+{
+    note_sheet("ReEnleveResultat " + name_of(objet));
+    __real__Z16ReEnleveResultatP7FichierPPc(fichier, objet);
+}
+
+SInt16 __wrap__Z22SqEnvAppearanceVersionv()
+{
+    note_sheet("SqEnvAppearanceVersion");
+    return __real__Z22SqEnvAppearanceVersionv();
+}
+
+void __wrap__Z12FnPutMessageP7FenetrePKh(Fenetre *vue, ConstStr255Param texte)
+{
+    note_sheet("FnPutMessage " + text_of(texte));
+    __real__Z12FnPutMessageP7FenetrePKh(vue, texte);
+}
+
+void __wrap__Z6CuWaits(SInt16 raison)
+{
+    note_sheet("CuWait " + std::to_string(raison));
+    __real__Z6CuWaits(raison);
+}
+
+void __wrap__Z9CuEndWaits(SInt16 raison)
+{
+    note_sheet("CuEndWait " + std::to_string(raison));
+    __real__Z9CuEndWaits(raison);
+}
+}
+
+/* The sheets' other neighbours, heard only while sheet_calls is set. */
+extern "C" {
+void __real__Z26FnDrawObjectsInLogicalRectP7FenetrePK4Rect(Fenetre *vue, const Rect *rect);
+void __real__Z20FnDrawVisibleObjectsP7Fenetre(Fenetre *vue);
+void __real__Z8VuActiveP5Liste(Liste *vues);
+void __real__Z11VuDesactiveP5Liste(Liste *vues);
+void __real__Z8FiActiveP7Fichier(Fichier *fichier);
+void __real__Z6FiInitv();
+void __real__Z7FnCloseP7Fenetre(Fenetre *vue);
+SInt16 __real__Z17PIDialogueArrondis(SInt16 valeur);
+SInt16 __real__Z22FnGetRealNumberOfPagesP7FenetrePK4Rect(Fenetre *vue, const Rect *rect);
+void __real__Z8VuCreateP5Liste(Liste *vues);
+void __real__Z6VuItemP5ListePKh(Liste *vues, ConstStr255Param nom);
+SInt16 __real__Z10VuIsEnableP5ListePKh(Liste *vues, ConstStr255Param nom);
+SInt16 __real__Z12VuIsModifiedP5ListePKh(Liste *vues, ConstStr255Param nom);
+void __real__Z11FnDrawIconsP7Fenetre(Fenetre *vue);
+void __real__Z15FnRedessineToutP7Fenetre(Fenetre *vue);
+
+void __wrap__Z26FnDrawObjectsInLogicalRectP7FenetrePK4Rect(Fenetre *vue, const Rect *rect)
+{
+    note_sheet("FnDrawObjectsInLogicalRect");
+    __real__Z26FnDrawObjectsInLogicalRectP7FenetrePK4Rect(vue, rect);
+}
+
+void __wrap__Z20FnDrawVisibleObjectsP7Fenetre(Fenetre *vue)
+{
+    note_sheet("FnDrawVisibleObjects " + std::to_string(FnGetNoFenetre(vue)));
+    __real__Z20FnDrawVisibleObjectsP7Fenetre(vue);
+}
+
+void __wrap__Z8VuActiveP5Liste(Liste *vues)
+{
+    note_sheet("VuActive");
+    __real__Z8VuActiveP5Liste(vues);
+}
+
+void __wrap__Z11VuDesactiveP5Liste(Liste *vues)
+{
+    note_sheet("VuDesactive");
+    __real__Z11VuDesactiveP5Liste(vues);
+}
+
+void __wrap__Z8FiActiveP7Fichier(Fichier *fichier)
+{
+    note_sheet("FiActive");
+    __real__Z8FiActiveP7Fichier(fichier);
+}
+
+void __wrap__Z6FiInitv()
+{
+    note_sheet("FiInit");
+    __real__Z6FiInitv();
+}
+
+void __wrap__Z7FnCloseP7Fenetre(Fenetre *vue)
+{
+    note_sheet("FnClose");
+    __real__Z7FnCloseP7Fenetre(vue);
+}
+
+SInt16 __wrap__Z17PIDialogueArrondis(SInt16 valeur)
+{
+    note_sheet("PIDialogueArrondi " + std::to_string(valeur));
+    return __real__Z17PIDialogueArrondis(valeur);
+}
+
+SInt16 __wrap__Z22FnGetRealNumberOfPagesP7FenetrePK4Rect(Fenetre *vue, const Rect *rect)
+{
+    note_sheet("FnGetRealNumberOfPages " + std::to_string(rect->top) + " " + std::to_string(rect->left) + " " + std::to_string(rect->bottom) + " " + std::to_string(rect->right));
+    return __real__Z22FnGetRealNumberOfPagesP7FenetrePK4Rect(vue, rect);
+}
+
+void __wrap__Z8VuCreateP5Liste(Liste *vues)
+{
+    note_sheet((lorvo_test::neighbours().views = vues, std::string("VuCreate")));
+    __real__Z8VuCreateP5Liste(vues);
+}
+
+void __wrap__Z6VuItemP5ListePKh(Liste *vues, ConstStr255Param nom)
+{
+    note_sheet((lorvo_test::neighbours().views = vues, "VuItem " + text_of(nom)));
+    __real__Z6VuItemP5ListePKh(vues, nom);
+}
+
+SInt16 __wrap__Z10VuIsEnableP5ListePKh(Liste *vues, ConstStr255Param nom)
+{
+    note_sheet((lorvo_test::neighbours().views = vues, "VuIsEnable " + text_of(nom)));
+    return __real__Z10VuIsEnableP5ListePKh(vues, nom);
+}
+
+SInt16 __wrap__Z12VuIsModifiedP5ListePKh(Liste *vues, ConstStr255Param nom)
+{
+    note_sheet((lorvo_test::neighbours().views = vues, "VuIsModified " + text_of(nom)));
+    return __real__Z12VuIsModifiedP5ListePKh(vues, nom);
+}
+
+void __wrap__Z11FnDrawIconsP7Fenetre(Fenetre *vue)
+{
+    note_sheet("FnDrawIcons");
+    __real__Z11FnDrawIconsP7Fenetre(vue);
+}
+
+void __wrap__Z15FnRedessineToutP7Fenetre(Fenetre *vue)
+{
+    note_sheet("FnRedessineTout");
+    __real__Z15FnRedessineToutP7Fenetre(vue);
+}
+}
+
+extern "C" {
+void __real__Z14FnTransFenetreP8MContextPFvS0_PKciEP7Fenetre(MContext *contexte, McWriterProc ecrivain,
+                                                            Fenetre *vue);
+
+void __wrap__Z14FnTransFenetreP8MContextPFvS0_PKciEP7Fenetre(MContext *contexte, McWriterProc ecrivain,
+                                                            Fenetre *vue)
+{
+    if (lorvo_test::neighbours().sheet_calls && lorvo_test::neighbours().listening) {
+        lorvo_test::neighbours().view = vue;
+        lorvo_test::neighbours().context = *contexte;
+    }
+    note_sheet("FnTransFenetre");
+    __real__Z14FnTransFenetreP8MContextPFvS0_PKciEP7Fenetre(contexte, ecrivain, vue);
+}
+}
+
+extern "C" {
+Fenetre *__real__Z14FnCreerFenetreP7FeuillePhshsPK4RectP5PointS4_(Feuille *feuille, StringPtr titre, SInt16 numero,
+                                                                 UInt8 drapeau, SInt16 echelle, const Rect *rect,
+                                                                 Point *position, const Rect *zoom);
+SInt16 __real__Z17FiGetTaillePapierP5PointP7Fichier(Point *taille, Fichier *fichier);
+void __real__Z18FiGetTailleFeuilleP5PointP7Fichier(Point *taille, Fichier *fichier);
+
+Fenetre *__wrap__Z14FnCreerFenetreP7FeuillePhshsPK4RectP5PointS4_(Feuille *feuille, StringPtr titre, SInt16 numero,
+                                                                 UInt8 drapeau, SInt16 echelle, const Rect *rect,
+                                                                 Point *position, const Rect *zoom)
+{
+    note_sheet("FnCreerFenetre " + std::to_string(numero) + " " + std::to_string(drapeau) + " " +
+               std::to_string(echelle));
+    return __real__Z14FnCreerFenetreP7FeuillePhshsPK4RectP5PointS4_(feuille, titre, numero, drapeau, echelle, rect,
+                                                                    position, zoom);
+}
+
+SInt16 __wrap__Z17FiGetTaillePapierP5PointP7Fichier(Point *taille, Fichier *fichier)
+{
+    lorvo_test::neighbours().document = fichier;
+    return __real__Z17FiGetTaillePapierP5PointP7Fichier(taille, fichier);
+}
+
+void __wrap__Z18FiGetTailleFeuilleP5PointP7Fichier(Point *taille, Fichier *fichier)
+{
+    lorvo_test::neighbours().document = fichier;
+    __real__Z18FiGetTailleFeuilleP5PointP7Fichier(taille, fichier);
+}
+}
+
+/* The box opener's neighbours: the documents' side of a page and the next
+ * window's geometry. */
+namespace {
+std::string rect_or_null(const Rect *r)
+{
+    if (!r)
+        return "null";
+    return std::to_string(r->top) + "," + std::to_string(r->left) + "," + std::to_string(r->bottom) + "," +
+           std::to_string(r->right);
+}
+} // namespace
+
+extern "C" {
+Feuille *__real__Z13FiCreerRacineP8MContextPPctPK4RectP5PointPsS8_P9Formalism(MContext *contexte, Handle pere,
+                                                                              UInt16 echelle, const Rect *interface,
+                                                                              Point *position, SInt16 *pas1,
+                                                                              SInt16 *pas2, Formalism *formalism);
+void __real__Z20FiAddHierachicalPageP7FichierP7Feuille(Fichier *fichier, Feuille *feuille);
+void __real__Z11WiSetNextWIsPK4RectP5PointS3_(SInt16 echelle, const Rect *rect, Point *position, Point *pas);
+void __real__Z13WiResetNextWIv();
+SInt16 __real__Z18FiOpenNewFormalismP8MContextPPcPKh(MContext *contexte, Handle pere, ConstStr255Param nom);
+Boolean __real__Z13FiLectureWiWiP8MContextPFsS0_PKciEs(MContext *contexte, FlLigneProc ligne, SInt16 page);
+Boolean __real__Z13FiLecturePageP8MContextPFsS0_PKciEs(MContext *contexte, FlLigneProc ligne, SInt16 page);
+
+Feuille *__wrap__Z13FiCreerRacineP8MContextPPctPK4RectP5PointPsS8_P9Formalism(MContext *contexte, Handle pere,
+                                                                              UInt16 echelle, const Rect *interface,
+                                                                              Point *position, SInt16 *pas1,
+                                                                              SInt16 *pas2, Formalism *formalism)
+{
+    note_sheet("FiCreerRacine " + std::to_string(echelle) + " " + rect_or_null(interface) + " " +
+               std::to_string(position ? position->v : -1) + "," + std::to_string(position ? position->h : -1) +
+               " " + std::to_string(pas1 ? *pas1 : -1) + "," + std::to_string(pas2 ? *pas2 : -1));
+    return __real__Z13FiCreerRacineP8MContextPPctPK4RectP5PointPsS8_P9Formalism(contexte, pere, echelle, interface,
+                                                                                position, pas1, pas2, formalism);
+}
+
+void __wrap__Z20FiAddHierachicalPageP7FichierP7Feuille(Fichier *fichier, Feuille *feuille)
+{
+    note_sheet("FiAddHierachicalPage " + std::to_string(feuille ? feuille->type : -1));
+    __real__Z20FiAddHierachicalPageP7FichierP7Feuille(fichier, feuille);
+}
+
+void __wrap__Z11WiSetNextWIsPK4RectP5PointS3_(SInt16 echelle, const Rect *rect, Point *position, Point *pas)
+{
+    note_sheet("WiSetNextWI " + std::to_string(echelle) + " " + rect_or_null(rect) + " " +
+               std::to_string(position->v) + "," + std::to_string(position->h) + " " + std::to_string(pas->v) + "," +
+               std::to_string(pas->h));
+    __real__Z11WiSetNextWIsPK4RectP5PointS3_(echelle, rect, position, pas);
+}
+
+void __wrap__Z13WiResetNextWIv()
+{
+    note_sheet("WiResetNextWI");
+    __real__Z13WiResetNextWIv();
+}
+
+SInt16 __wrap__Z18FiOpenNewFormalismP8MContextPPcPKh(MContext *contexte, Handle pere, ConstStr255Param nom)
+{
+    note_sheet("FiOpenNewFormalism " + text_of(nom));
+    return __real__Z18FiOpenNewFormalismP8MContextPPcPKh(contexte, pere, nom);
+}
+
+Boolean __wrap__Z13FiLectureWiWiP8MContextPFsS0_PKciEs(MContext *contexte, FlLigneProc ligne, SInt16 page)
+{
+    note_sheet("FiLectureWiWi " + std::to_string(page));
+    return __real__Z13FiLectureWiWiP8MContextPFsS0_PKciEs(contexte, ligne, page);
+}
+
+Boolean __wrap__Z13FiLecturePageP8MContextPFsS0_PKciEs(MContext *contexte, FlLigneProc ligne, SInt16 page)
+{
+    note_sheet("FiLecturePage " + std::to_string(page));
+    return __real__Z13FiLecturePageP8MContextPFsS0_PKciEs(contexte, ligne, page);
+}
+}
+
+extern "C" {
+void __real__Z16FnSetDestinationP7Fenetre(Fenetre *vue);
+
+void __wrap__Z16FnSetDestinationP7Fenetre(Fenetre *vue)
+{
+    lorvo_test::neighbours().destination = vue;
+    __real__Z16FnSetDestinationP7Fenetre(vue);
 }
 }

@@ -58,10 +58,7 @@ protected:
     }
     AttributT *attribute(const std::string &name, UInt16 flags, const char *def)
     {
-        AttributT *at = AtCreerAttributT(PStr(name), name.data(), static_cast<SInt32>(name.size()), "c", 1, def,
-                                         def ? static_cast<SInt32>(std::strlen(def)) : 0, 0, flags);
-        CfAddAttributT(node_, at);
-        return at;
+        return add_attribute(node_, name, flags, def);
     }
     Objet node(TypeObjet *t, UInt32 ident = 42, Point pos = {10, 20})
     {

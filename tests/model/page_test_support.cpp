@@ -18,16 +18,7 @@ PageTypes make_page_types()
     PageTypes r;
     Formalism *f = MFNewFormalism();
     EXPECT_NE(f, nullptr);
-    auto make = [&](TypeObjet *t, const std::string &name) {
-        EXPECT_NE(t, nullptr);
-        /* Every type of a formalism has its two looks, which the views draw
-         * its objects with. */
-        CfCreerCaract(t, Point{0, 0}, Point{0, 0}, CfCreerMiseValeur(), CfCreerMiseValeur(), nullptr);
-        CfSetNomType(t, PStr(name));
-        CfSetNomExterneType(t, PStr(name));
-        MFAttachToGroup(f, t, 15);
-        return t;
-    };
+    auto make = [&](TypeObjet *t, const std::string &name) { return page_type(f, t, name); };
     r.node = make(CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Place");
     CfSetTaille(r.node, Point{40, 60});
     CfSetCentre(r.node, Point{20, 30});
@@ -56,6 +47,18 @@ PageTypes make_page_types()
     CfAddAttributT(r.box, r.name);
     r.formalism = f;
     return r;
+}
+
+TypeObjet *page_type(Formalism *formalism, TypeObjet *t, const std::string &name)
+{
+    EXPECT_NE(t, nullptr);
+    /* Every type of a formalism has its two looks, which the views draw its
+     * objects with. */
+    CfCreerCaract(t, Point{0, 0}, Point{0, 0}, CfCreerMiseValeur(), CfCreerMiseValeur(), nullptr);
+    CfSetNomType(t, PStr(name));
+    CfSetNomExterneType(t, PStr(name));
+    MFAttachToGroup(formalism, t, 15);
+    return t;
 }
 
 Objet page_add(TypeObjet *type, UInt32 ident, Point p, bool selected, Feuille *sheet)

@@ -3,10 +3,9 @@
  * and their internal ports, bend points, arcs and labels. Objects are put
  * into the sheet through the one road of the model (FePasseObjet).
  *
- * The fixture is written over its base: the formalism suites' fixture with
- * the stand-ins of this folder (PageTest), or the shell's on the X server,
- * where each sheet is the main sheet of a real document shown in a real
- * graph window (PageViewTest). */
+ * The fixture is written over its base: the shell's on the X server, where
+ * each sheet is the main sheet of a real document shown in a real graph
+ * window (PageViewTest). */
 #ifndef LORVO_TESTS_MODEL_PAGE_TEST_SUPPORT_H
 #define LORVO_TESTS_MODEL_PAGE_TEST_SUPPORT_H
 
@@ -31,6 +30,8 @@ struct PageTypes {
     AttributT *name = nullptr, *comment = nullptr;
 };
 PageTypes make_page_types();
+/* The type with its two looks and its names, attached to the formalism. */
+TypeObjet *page_type(Formalism *formalism, TypeObjet *type, const std::string &name);
 
 /* A node of the type at the position, put into the sheet, selected or not. */
 Objet page_add(TypeObjet *type, UInt32 ident, Point pos, bool selected, Feuille *sheet);
@@ -109,19 +110,6 @@ protected:
     TypeObjet *node_ = nullptr, *box_ = nullptr, *port_ = nullptr, *iport_ = nullptr, *pi_ = nullptr,
               *arc_ = nullptr, *text_ = nullptr;
     AttributT *name_ = nullptr, *comment_ = nullptr;
-};
-
-/* Over the stand-ins: the sheets of a pretended document, freed here. */
-class PageTest : public PageFixture<FormalismFixture> {
-protected:
-    void SetUp() override;
-    Feuille *make_sheet(Formalism *formalism, SInt16 grid) override;
-    void free_sheets() override;
-    std::vector<std::string> take_errors() override { return FormalismFixture::take_errors(); }
-    std::vector<Feuille *> sheets_;
-
-private:
-    long long document_[2] = {};
 };
 
 /* The editor's modules that graph windows and their drawing need, as

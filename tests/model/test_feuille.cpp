@@ -1,182 +1,105 @@
-/* Sheets, arcs and their geometry, and deletion with
- * propagation, over real objects; the views, routing and the modules that
- * follow an object elsewhere are recording fakes. */
-#include "tests/model/fake_objets.h"
-#include "tests/model/formalism_test_support.h"
+/* Sheets: identifiers, the one road objects take into and out of them,
+ * walks, selection, views, activation, freeing, and what a sheet forwards
+ * to its document and formalism; over the whole editor on the X server, the
+ * sheet the main sheet of a real document in a real graph window. What a
+ * sheet tells its views and the rest of the editor is read from the real
+ * windows and records, or heard through the spies, which run the real
+ * functions; its dialogs are the real ones, answered with keys. */
+#include "tests/model/feuille_fixture.h"
 
-#include "editor/model/arc.h"
-#include "editor/model/feuille.h"
-#include "editor/model/geometrie.h"
-#include "editor/model/noeud.h"
-#include "editor/model/objet.h"
+#include "editor/model/fenetre.h"
+#include "editor/model/fichier.h"
+#include "editor/model/formalism.h"
 #include "editor/model/objetpi.h"
-#include "editor/model/objette.h"
-#include "editor/model/suppression.h"
+#include "editor/model/stockage.h"
+#include "editor/protocol/commande.h"
 #include "editor/protocol/mcontext.h"
 #include "editor/shell/drawing.h"
+#include "editor/shell/vu_vues.h"
 
+#include <mac/LowMem.h>
+#include <mac/Windows.h>
 #include <mac/Memory.h>
-#include <mac/OSUtils.h>
+#include <mac/Printing.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <random>
-#include <set>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace lorvo_test {
 namespace {
 
-std::string str(Point p)
+/* The lines a writer was handed, in order. */
+std::vector<std::string> g_lines;
+
+void writer(MContext *, const char *text, SInt32 length)
 {
-    return "(" + std::to_string(p.v) + "," + std::to_string(p.h) + ")";
+    g_lines.emplace_back(text, static_cast<std::size_t>(length));
 }
 
-std::string str(const Rect &r)
+std::vector<std::string> take_lines()
 {
-    return "(" + std::to_string(r.top) + "," + std::to_string(r.left) + "," + std::to_string(r.bottom) + "," +
-           std::to_string(r.right) + ")";
+    std::vector<std::string> r;
+    r.swap(g_lines);
+    return r;
 }
 
-/* ---- The fixture of sheets, arcs and deletion -------------------------------------------- */
+std::string title_of(Fenetre *view)
+{
+    Str255 t;
+    GetWTitle(FnGetWindow(view), t);
+    return std::string(reinterpret_cast<const char *>(t) + 1, t[0]);
+}
 
-class FeuilleTest : public FormalismFixture {
+/* Whether the window is in the Window Manager's list; shown. */
+bool in_window_list(WindowPtr w)
+{
+    for (WindowPeek p = reinterpret_cast<WindowPeek>(LMGetWindowList()); p; p = p->nextWindow)
+        if (reinterpret_cast<WindowPtr>(p) == w)
+            return true;
+    return false;
+}
+
+bool shown(WindowPtr w)
+{
+    return in_window_list(w) && reinterpret_cast<WindowPeek>(w)->visible;
+}
+
+class SheetTest : public FeuilleViewTest {
 protected:
     void SetUp() override
     {
-        FormalismFixture::SetUp();
-        g_objets = ObjetsFakes{};
-        g_bouts.clear();
+        FeuilleViewTest::SetUp();
+        neighbours().sheet_calls = true;
+        /* Selection draws each object as it flips; the offscreen path is
+         * taken where a test sets it. */
         g_OffScreenAvailable = 0;
-        ObInit();
-        SuInit();
-        formalism_ = MFNewFormalism();
-        ASSERT_NE(formalism_, nullptr);
-        node_ = attach(CfCreerTypeObjetNC(kCfNoeud, 1, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Place");
-        CfSetTaille(node_, Point{40, 60});
-        CfSetCentre(node_, Point{20, 30});
-        box_ = attach(CfCreerTypeObjetNC(kCfBoite, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Box");
-        port_ = attach(CfCreerTypeObjetNC(kCfPort, 3, 3, 0, 1, 2, 0, 0, 0, 2, 2, 2, 2), "Port");
-        pi_ = attach(CfCreerTypeObjetNC(kCfPI, 4, 1, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Bend");
-        CfSetTaille(pi_, Point{4, 4});
-        CfSetCentre(pi_, Point{2, 2});
-        arc_ = attach(CfCreerTypeObjetCO(5, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0), "Arc");
-        text_ = CfGetTypeObjet(MFGetListeTypeObjet(formalism_), kCfTexte);
-        ASSERT_NE(text_, nullptr);
-        name_ = attribute("name", kAtNomi, nullptr);
-        comment_ = attribute("comment", kAtCommentaire, "hello");
-        sheet_ = make_sheet(formalism_, nullptr);
-        g_objets.feuilleVue = sheet_;
-        g_objets.appels.clear();
+        g_lines.clear();
+        calls();
     }
     void TearDown() override
     {
-        if (sheet_)
-            FeFree(sheet_);
-        FormalismFixture::TearDown();
+        g_OffScreenAvailable = offscreen_;
+        FeuilleViewTest::TearDown();
     }
-    TypeObjet *attach(TypeObjet *t, const std::string &name)
-    {
-        EXPECT_NE(t, nullptr);
-        CfSetNomExterneType(t, PStr(name));
-        MFAttachToGroup(formalism_, t, 0);
-        return t;
-    }
-    AttributT *attribute(const std::string &name, UInt16 flags, const char *def)
-    {
-        AttributT *at = AtCreerAttributT(PStr(name), name.data(), static_cast<SInt32>(name.size()), "c", 1, def,
-                                         def ? static_cast<SInt32>(std::strlen(def)) : 0, 0, flags);
-        CfAddAttributT(node_, at);
-        return at;
-    }
-    Feuille *make_sheet(Formalism *f, Objet father, SInt16 g1 = 8, SInt16 g2 = 8)
-    {
-        PStr title("Doc");
-        Point where = {40, 40};
-        Feuille *s = FeCreerRacine(reinterpret_cast<Fichier *>(&document_), title, PStr("Page"), f, father, 100,
-                                   nullptr, &where, &g1, &g2, 1);
-        EXPECT_NE(s, nullptr);
-        return s;
-    }
-    /* A node entered into the sheet, unselected. */
-    Objet node(Point pos, TypeObjet *t = nullptr, const char *name = nullptr)
-    {
-        Objet o = NoCreerObjet(t ? t : node_, FeGetNextIdent(sheet_), pos);
-        EXPECT_NE(o, nullptr);
-        ObSetSel(o, 0);
-        FePasseObjet(o, sheet_, kFeInsere);
-        if (name)
-            g_objets.noms[o] = name;
-        return o;
-    }
-    Objet label(Objet owner, AttributT *at, const char *name = nullptr)
-    {
-        Point pos;
-        ObTETakePos(&pos, owner, at);
-        Objet l = CreerObjetTE(owner, text_, pos, at);
-        EXPECT_NE(l, nullptr);
-        ObSetSel(l, 0);
-        FePasseObjet(l, sheet_, kFeInsere);
-        if (name)
-            g_objets.noms[l] = name;
-        return l;
-    }
-    static Point centre(Objet o)
-    {
-        Rect r;
-        ObGetRect(&r, o);
-        return {static_cast<SInt16>((r.top + r.bottom) / 2), static_cast<SInt16>((r.left + r.right) / 2)};
-    }
-    /* An arc from centre to centre, entered into the sheet. */
-    Objet arc(Objet from, Objet to, const char *name = nullptr)
-    {
-        Point p1 = centre(from), p2 = centre(to);
-        Objet r = ArCreerArc(arc_, FeGetNextIdent(sheet_), from, to, &p1, &p2, 1, 2);
-        EXPECT_NE(r, nullptr);
-        ObSetSel(r, 0);
-        FePasseObjet(r, sheet_, kFeInsere);
-        if (name)
-            g_objets.noms[r] = name;
-        return r;
-    }
-    std::vector<Handle> chain(Objet a)
-    {
-        std::vector<Handle> v;
-        for (void *p : list_elements(reinterpret_cast<Arc *>(*a)->chaine))
-            v.push_back(static_cast<Handle>(p));
-        return v;
-    }
-    std::vector<std::string> owners(Objet a)
+    /* The calls heard since the last take but the activations that the
+     * windows' own events bring (a dialog gone, a window brought to the
+     * front). */
+    std::vector<std::string> heard()
     {
         std::vector<std::string> v;
-        for (Handle p : chain(a))
-            v.push_back(nom_de(ArPtGetObjetApp(p)));
-        return v;
-    }
-    std::vector<std::string> calls_named(const std::string &prefix)
-    {
-        std::vector<std::string> v;
-        for (const std::string &c : g_objets.appels)
-            if (c.rfind(prefix, 0) == 0)
+        for (const std::string &c : calls())
+            if (c != "VuActive" && c != "VuDesactive" && c != "FiActive")
                 v.push_back(c);
         return v;
     }
-
-    Formalism *formalism_ = nullptr;
-    Feuille *sheet_ = nullptr;
-    TypeObjet *node_ = nullptr, *box_ = nullptr, *port_ = nullptr, *pi_ = nullptr, *arc_ = nullptr,
-              *text_ = nullptr;
-    AttributT *name_ = nullptr, *comment_ = nullptr;
-    long long document_[2] = {};
+    const UInt8 offscreen_ = g_OffScreenAvailable;
 };
-
-using SheetTest = FeuilleTest;
-using ArcTest = FeuilleTest;
-using SuppressionTest = FeuilleTest;
 
 /* ---- Sheets ------------------------------------------------------------------------------ */
 
@@ -197,12 +120,11 @@ TEST_F(SheetTest, IdentifiersStartAtTwoAndNeverGiveNoIdentifier)
 
 TEST_F(SheetTest, CreationGridTitleAndInterface)
 {
-    g_objets.appels.clear();
     PStr title("Doc");
     SInt16 g1 = -5, g2 = -5;
     Point where = {1, 2};
     const Rect interface = {10, 20, 110, 220};
-    Feuille *s = FeCreerRacine(nullptr, title, PStr("Inner"), MFNewFormalism(), nullptr, 75, &interface, &where,
+    Feuille *s = FeCreerRacine(fichier_, title, PStr("Inner"), MFNewFormalism(), nullptr, 75, &interface, &where,
                                &g1, &g2, 3);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(g1, 5);
@@ -212,15 +134,29 @@ TEST_F(SheetTest, CreationGridTitleAndInterface)
     EXPECT_EQ(s1, 5);
     EXPECT_EQ(s2, 5);
     EXPECT_EQ(FeGetGrid(s), 0);
-    EXPECT_EQ(from_pstr(title), "Doc.Inner");
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnCreerFenetre 1 1 75"});
+    /* The first view: number 1, the flag of a negative first step, the
+     * scale asked, titled after the document, the sheet and its number. */
+    EXPECT_EQ(named(calls(), "FnCreerFenetre"), std::vector<std::string>{"FnCreerFenetre 1 1 75"});
+    EXPECT_EQ(from_pstr(title), "Doc.Inner.1");
+    ASSERT_EQ(NbElementListe(FeGetListeFn(s)), 1);
+    Fenetre *view = FeGetLastSelectedFenetre(s);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view, ListePremier(FeGetListeFn(s)));
+    EXPECT_EQ(FnGetNoFenetre(view), 1);
+    EXPECT_EQ(FnGetEchelle(view), 75);
+    EXPECT_EQ(FnGetFeuille(view), s);
+    EXPECT_EQ(title_of(view), "Doc.Inner.1");
     Rect r;
     FeGetRectInterface(&r, s);
     EXPECT_EQ(str(r), "(0,0,110,220)");
     EXPECT_EQ(FeGetNoPage(s), 3);
-    EXPECT_NE(FeGetLastSelectedFenetre(s), nullptr);
     FeFree(s);
-    EXPECT_EQ(FeCreerRacine(nullptr, title, PStr("x"), nullptr, nullptr, 100, nullptr, &where, &g1, &g2, 1),
+    /* The sheet frees itself without a word; what its formalism, made
+     * here without the palette a formalism file brings, says of its own
+     * deletion is the formalism's. */
+    for (const std::string &e : take_errors())
+        EXPECT_NE(e.rfind("Fe", 0), 0u) << e;
+    EXPECT_EQ(FeCreerRacine(fichier_, title, PStr("x"), nullptr, nullptr, 100, nullptr, &where, &g1, &g2, 1),
               nullptr);
     EXPECT_EQ(take_errors(), std::vector<std::string>{"FeCreerRacine:pFormalism==NULL"});
 }
@@ -228,7 +164,7 @@ TEST_F(SheetTest, CreationGridTitleAndInterface)
 TEST_F(SheetTest, ObjectsEnterChangeAndLeaveThroughOneRoad)
 {
     Objet n = NoCreerObjet(node_, FeGetNextIdent(sheet_), Point{0, 0});
-    g_objets.noms[n] = "n";
+    name(n, "n");
     FePasseObjet(n, sheet_, kFeInsere); /* selected at creation */
     EXPECT_EQ(ObGetFeuilleIn(n), sheet_);
     EXPECT_EQ(list_elements(sheet_->noeuds), std::vector<void *>{n});
@@ -237,20 +173,18 @@ TEST_F(SheetTest, ObjectsEnterChangeAndLeaveThroughOneRoad)
     FePasseObjet(n, sheet_, kFeApres);
     EXPECT_EQ(NbElementListe(sheet_->noeuds), 1);
     FePasseObjet(n, sheet_, kFeEnleve);
-    EXPECT_EQ(g_objets.appels,
-              (std::vector<std::string>{"FnMAJ n 1", "FnMAJ n 2", "FnMAJ n 4", "RtEnleveRoutage n",
-                                        "DiEnleveEquilibre n", "VuEnleveVue n",
-                                        "ReEnleveResultat n", "FnMAJ n 3"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"FnMAJ n 1", "FnMAJ n 2", "FnMAJ n 4", "RtEnleveRoutage n",
+                                                 "DiEnleveEquilibre n", "VuEnleveVue n", "ReEnleveResultat n",
+                                                 "FnMAJ n 3"}));
     EXPECT_EQ(NbElementListe(sheet_->noeuds), 0);
     EXPECT_EQ(NbElementListe(sheet_->selection), 0);
     EXPECT_EQ(ObGetFeuilleIn(n), nullptr);
     /* A document being read: the lists change, no view is told. */
-    g_objets.verrou = 1;
-    g_objets.appels.clear();
+    FiSetLock(fichier_, 1);
     FePasseObjet(n, sheet_, kFeInsere);
     EXPECT_EQ(NbElementListe(sheet_->noeuds), 1);
-    EXPECT_TRUE(calls_named("FnMAJ").empty());
-    g_objets.verrou = 0;
+    EXPECT_EQ(named(calls(), "FnMAJ"), std::vector<std::string>{});
+    FiSetLock(fichier_, 0);
     FePasseObjet(n, nullptr, kFeInsere);
     EXPECT_EQ(take_errors(), std::vector<std::string>{"Fe PasseObjet:pFeuille==NULL"});
 }
@@ -282,7 +216,7 @@ TEST_F(SheetTest, LookUpsWalksAndScans)
     Objet a = arc(n, p, "a");
     PIAjoutePI(sheet_, a, 150, 100, 0, -1);
     Objet bend = static_cast<Objet>(ListePremier(sheet_->pis));
-    g_objets.noms[bend] = "pi";
+    name(bend, "pi");
     Objet l = label(n, comment_, "l");
     EXPECT_EQ(FeGetObjet(sheet_, ObGetIdent(n)), n);
     EXPECT_EQ(FeGetObjet(sheet_, ObGetIdent(a)), a);
@@ -293,7 +227,7 @@ TEST_F(SheetTest, LookUpsWalksAndScans)
     std::vector<std::string> seen;
     auto collect = [](void *o, std::intptr_t v, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
                       std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t {
-        reinterpret_cast<std::vector<std::string> *>(v)->push_back(nom_de(static_cast<Objet>(o)));
+        reinterpret_cast<std::vector<std::string> *>(v)->push_back(object_name(static_cast<Objet>(o)));
         return 0;
     };
     const std::intptr_t out = reinterpret_cast<std::intptr_t>(&seen);
@@ -338,14 +272,14 @@ TEST_F(SheetTest, SelectionOperationsAndTheirMessage)
     Objet a = arc(n, m, "a");
     PIAjoutePI(sheet_, a, 50, 60, 0, -1);
     Objet l = label(n, comment_, "l");
-    g_objets.appels.clear();
+    calls();
     EXPECT_EQ(FePasDeSelection(sheet_), 1);
     FeInverseSelection(n, sheet_);
     EXPECT_EQ(ObGetSel(n), 1);
     FeInverseSelection(l, sheet_);
     FeInverseSelection(n, sheet_);
     EXPECT_EQ(FeUnSeulSelect(sheet_), 1);
-    EXPECT_EQ(g_objets.appels,
+    EXPECT_EQ(calls(),
               (std::vector<std::string>{"FnPutMessage Place", "FnObInverseSel n", "FnPutMessage ",
                                         "FnObInverseSel l", "FnPutMessage comment", "FnObInverseSel n"}));
     FeViderSelection(sheet_);
@@ -355,10 +289,10 @@ TEST_F(SheetTest, SelectionOperationsAndTheirMessage)
     FeInverseSelection(n, sheet_);
     FeInverseSelection(m, sheet_);
     g_OffScreenAvailable = 1;
-    g_objets.appels.clear();
+    calls();
     FeViderSelection(sheet_);
     g_OffScreenAvailable = 0;
-    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"FnPutMessage Unselect All (2)\xC9",
+    EXPECT_EQ(calls(), (std::vector<std::string>{"FnPutMessage Unselect All (2)\xC9",
                                                          "FnDrawObjectsInLogicalRect", "FnPutMessage "}));
     EXPECT_EQ(ObGetSel(n) + ObGetSel(m), 0);
     /* A single selected arc brings its bend points to the front. */
@@ -382,51 +316,72 @@ TEST_F(SheetTest, SelectAllRedrawViewsActivationAndPages)
     ObSetSel(m, 1);
     AjoutListe(sheet_->selection, m);
     Fenetre *view = FeGetLastSelectedFenetre(sheet_);
-    g_objets.appels.clear();
+    calls();
     FeToutSelectionner(sheet_, view);
-    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"FnPutMessage Select All\xC9", "FnObInverseSel n",
-                                                         "FnObInverseSel a", "FnPutMessage "}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"FnPutMessage Select All\xC9", "FnObInverseSel n",
+                                                 "FnObInverseSel a", "FnPutMessage "}));
     EXPECT_EQ(NbElementListe(sheet_->selection), 3);
     EXPECT_EQ(ObGetSel(n) + ObGetSel(m) + ObGetSel(a), 3);
 
-    g_objets.appels.clear();
     FeRedraw(sheet_);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnDrawVisibleObjects"});
+    /* The sheet's one view is the active one: it draws what it shows in
+     * one pass, not object by object. */
+    EXPECT_EQ(calls(), std::vector<std::string>{"FnDrawVisibleObjects 1"});
 
-    /* A second view: numbered 2, titled after the document and the page. */
-    g_objets.appels.clear();
+    /* A second view: numbered 2, flag 0, scale 100, titled after the
+     * document and the page. */
+    calls();
     FeNouvelleFenetre(sheet_);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnCreerFenetre 2 0 100"});
-    EXPECT_EQ(NbElementListe(FeGetListeFn(sheet_)), 2);
+    EXPECT_EQ(named(calls(), "FnCreerFenetre"), std::vector<std::string>{"FnCreerFenetre 2 0 100"});
+    ASSERT_EQ(NbElementListe(FeGetListeFn(sheet_)), 2);
     Fenetre *second = static_cast<Fenetre *>(ListeDernier(FeGetListeFn(sheet_)));
-    g_objets.appels.clear();
+    EXPECT_EQ(FnGetNoFenetre(second), 2);
+    EXPECT_EQ(FnGetEchelle(second), 100);
+    EXPECT_EQ(FnGetFeuille(second), sheet_);
+    EXPECT_EQ(title_of(second), title_of(view).substr(0, title_of(view).size() - 1) + "2");
+    calls();
     FeActive(sheet_, second);
     EXPECT_EQ(FeGetLastSelectedFenetre(sheet_), second);
     EXPECT_EQ(FeGetFeuilleCourante(), sheet_);
-    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"VuActive", "FiActive"}));
-    /* While a document is being created the current sheet stays. */
+    EXPECT_EQ(calls(), (std::vector<std::string>{"VuActive", "FiActive"}));
+    /* While a document is being created the current sheet stays. A new
+     * window is activated as it is shown: the test's sheet is made current
+     * again first. */
     Feuille *other = make_sheet(MFNewFormalism(), nullptr);
-    g_objets.enCreation = 1;
-    g_objets.appels.clear();
+    FeActive(sheet_, second);
+    ASSERT_EQ(FeGetFeuilleCourante(), sheet_);
+    Fichier *made = nullptr;
+    ASSERT_EQ(FiCreateStructFichier(&made, nullptr, 1), noErr);
+    ASSERT_TRUE(FiEnCreation());
+    calls();
     FeActive(other, nullptr);
     EXPECT_EQ(FeGetFeuilleCourante(), sheet_);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FiActive"});
-    g_objets.enCreation = 0;
-    g_objets.appels.clear();
+    EXPECT_EQ(calls(), std::vector<std::string>{"FiActive"});
+    EXPECT_FALSE(FiEnCreation());
+    FiAddInOpenFileList(made);
+    close_graph_document(made);
+    FeActive(sheet_, second);
+    ASSERT_EQ(FeGetFeuilleCourante(), sheet_);
+    calls();
     FeActive(other, nullptr);
     EXPECT_EQ(FeGetFeuilleCourante(), other);
-    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"VuDesactive", "VuActive", "FiActive"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"VuDesactive", "VuActive", "FiActive"}));
+    /* Freed, the sheet is no longer current: the window below its view's
+     * is activated in its place. */
     FeFree(other);
-    EXPECT_EQ(FeGetFeuilleCourante(), nullptr);
+    EXPECT_NE(FeGetFeuilleCourante(), other);
+    EXPECT_EQ(FeGetFeuilleCourante(), sheet_);
     FeEnleveFenetre(sheet_, second);
     EXPECT_EQ(NbElementListe(FeGetListeFn(sheet_)), 1);
+    FnClose(second);
 
-    /* The union of every object's rectangle. */
-    g_objets.appels.clear();
-    EXPECT_EQ(FeGetRealNumberOfPages(sheet_), 2);
+    /* The union of every object's rectangle, over the document's paper:
+     * a document without a model file has no paper, and no page. */
+    calls();
+    EXPECT_EQ(FeGetRealNumberOfPages(sheet_), 0);
     Rect r;
     ObGetRect(&r, a);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnGetRealNumberOfPages 0 0 140 260"});
+    EXPECT_EQ(calls(), std::vector<std::string>{"FnGetRealNumberOfPages 0 0 140 260"});
 }
 
 TEST_F(SheetTest, SelectingByARectangleOfTheView)
@@ -435,27 +390,32 @@ TEST_F(SheetTest, SelectingByARectangleOfTheView)
     Objet m = node({0, 200}, nullptr, "m");
     Objet far = node({300, 300}, nullptr, "far");
     Fenetre *view = FeGetLastSelectedFenetre(sheet_);
-    /* Pixels at half scale: (0,0,60,60) real is (0,0,120,120) logical. */
-    g_objets.rectReel = {0, 0, 100, 100};
-    g_objets.rectLogi = {0, 0, 200, 200};
-    const Rect empty = {10, 10, 10, 40};
+    /* At half scale: a drag over the window's pixels is twice as large on
+     * the sheet. */
+    ASSERT_TRUE(FnSetEchelle(view, 50));
+    auto pixels = [&](Rect logical) {
+        FnMapRectReel(&logical, view);
+        return logical;
+    };
+    const Rect empty = pixels({20, 20, 20, 80});
     FeInverseSelectionRealRect(sheet_, view, &empty);
     EXPECT_EQ(FePasDeSelection(sheet_), 1);
-    const Rect drag = {0, 0, 60, 60};
-    g_objets.appels.clear();
+    const Rect drag = pixels({0, 0, 120, 120});
+    calls();
     FeInverseSelectionRealRect(sheet_, view, &drag);
     EXPECT_EQ(list_elements(sheet_->selection), std::vector<void *>{n});
-    EXPECT_EQ(g_objets.appels.front(), "FnPutMessage Selecting\xC9");
+    std::vector<std::string> heard = calls();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), "FnPutMessage Selecting\xC9");
     /* Offscreen: flipped directly, the union redrawn once. */
     g_OffScreenAvailable = 1;
-    const Rect wide = {0, 0, 60, 140};
-    g_objets.appels.clear();
+    const Rect wide = pixels({0, 0, 120, 280});
     FeInverseSelectionRealRect(sheet_, view, &wide);
     g_OffScreenAvailable = 0;
     EXPECT_EQ(list_elements(sheet_->selection), std::vector<void *>{m});
     EXPECT_EQ(ObGetSel(n), 0);
     EXPECT_EQ(ObGetSel(far), 0);
-    EXPECT_EQ(calls_named("FnDrawObjectsInLogicalRect").size(), 1u);
+    EXPECT_EQ(named(calls(), "FnDrawObjectsInLogicalRect").size(), 1u);
 }
 
 TEST_F(SheetTest, RoundingOfOneBendPointAndOfTheType)
@@ -469,26 +429,36 @@ TEST_F(SheetTest, RoundingOfOneBendPointAndOfTheType)
     Objet bend = static_cast<Objet>(ListePremier(sheet_->pis));
     CfSetCourbure(pi_, 16);
     FeSetFeuilleCourante(sheet_);
-    /* Cancelled or unchanged: nothing. */
-    g_objets.appels.clear();
-    g_objets.arrondiDialogue = -1;
+    /* The real dialog, answered with keys: its field holds the value,
+     * selected, so typing replaces it. Cancelled: nothing. */
+    calls();
+    patched().events.push_back(key_event(27, 0, 0x35));
     PIChangeArrondi(bend);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"PIDialogueArrondi 16"});
+    EXPECT_TRUE(patched().events.empty());
+    EXPECT_EQ(heard(), std::vector<std::string>{"PIDialogueArrondi 16"});
     EXPECT_EQ(ObPIGetRealArrondi(bend), -1);
-    g_objets.arrondiDialogue = 9;
-    g_objets.appels.clear();
+    /* The same value given back: nothing either. */
+    for (char c : {'1', '6', '\r'})
+        patched().events.push_back(key_event(c, 0, c == '\r' ? 0x24 : 0));
     PIChangeArrondi(bend);
-    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"PIDialogueArrondi 16", "FnMAJ a 2", "FnMAJ a 4",
-                                                         "FnModifEsthe"}));
+    EXPECT_TRUE(patched().events.empty());
+    EXPECT_EQ(heard(), std::vector<std::string>{"PIDialogueArrondi 16"});
+    EXPECT_EQ(ObPIGetRealArrondi(bend), -1);
+    for (char c : {'9', '\r'})
+        patched().events.push_back(key_event(c, 0, c == '\r' ? 0x24 : 0));
+    PIChangeArrondi(bend);
+    EXPECT_TRUE(patched().events.empty());
+    EXPECT_EQ(heard(), (std::vector<std::string>{"PIDialogueArrondi 16", "FnMAJ a 2", "FnMAJ a 4", "FnModifEsthe"}));
     EXPECT_EQ(ObPIGetArrondi(bend), 9);
     /* The type's default reaches the bend points of a negative rounding. */
     PIAjoutePI(sheet_, a, 150, 80, 0, -1);
     Objet other = static_cast<Objet>(ListePremier(sheet_->pis));
-    g_objets.arrondiDialogue = 20;
-    g_objets.appels.clear();
+    for (char c : {'2', '0', '\r'})
+        patched().events.push_back(key_event(c, 0, c == '\r' ? 0x24 : 0));
+    calls();
     PIChangeArrondiDefaut(pi_);
-    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"PIDialogueArrondi 16", "FnMAJ a 2", "FnMAJ a 4",
-                                                         "FnModifEsthe"}));
+    EXPECT_TRUE(patched().events.empty());
+    EXPECT_EQ(heard(), (std::vector<std::string>{"PIDialogueArrondi 16", "FnMAJ a 2", "FnMAJ a 4", "FnModifEsthe"}));
     EXPECT_EQ(ObPIGetArrondi(other), 20);
     EXPECT_EQ(ObPIGetArrondi(bend), 9);
     PIChangeArrondi(nullptr);
@@ -499,47 +469,68 @@ TEST_F(SheetTest, RoundingOfOneBendPointAndOfTheType)
 TEST_F(SheetTest, ViewsClosingRetitlingAndText)
 {
     FeNouvelleFenetre(sheet_);
+    ASSERT_EQ(NbElementListe(FeGetListeFn(sheet_)), 2);
     Fenetre *first = static_cast<Fenetre *>(ListePremier(FeGetListeFn(sheet_)));
     Fenetre *second = static_cast<Fenetre *>(ListeDernier(FeGetListeFn(sheet_)));
-    g_objets.numeros[second] = 2;
-    g_objets.appels.clear();
+    EXPECT_EQ(FnGetNoFenetre(second), 2);
+    calls();
     FeSetNomFeuille(sheet_, PStr("Renamed"));
     FeChangeNom(sheet_);
+    /* Every view is retitled after the document and the new name, with its
+     * number. */
+    Str255 document;
+    FiGetNom(document, fichier_);
+    EXPECT_EQ(title_of(first), from_pstr(document) + ".Renamed.1");
+    EXPECT_EQ(title_of(second), from_pstr(document) + ".Renamed.2");
     FeRedessineTout(sheet_);
     FeDrawIcons(sheet_);
-    EXPECT_EQ(g_objets.appels,
-              (std::vector<std::string>{"FnChangeNom Doc.Renamed", "FnChangeNom Doc.Renamed", "FnRedessineTout",
-                                        "FnRedessineTout", "FnDrawIcons", "FnDrawIcons"}));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"FnRedessineTout", "FnRedessineTout", "FnDrawIcons",
+                                                 "FnDrawIcons"}));
+    /* A graph window holds no text lines: none to give. */
     Str255 line;
-    EXPECT_EQ(FeGetNLine(sheet_), 3);
-    EXPECT_EQ(FeGetLigneNb(line, sheet_, 2), 1);
-    EXPECT_EQ(from_pstr(line), "line 2");
-    EXPECT_EQ(FeGetLigneNb(line, sheet_, 4), 0);
+    EXPECT_EQ(FeGetNLine(sheet_), 0);
+    EXPECT_EQ(FeGetLigneNb(line, sheet_, 1), 0);
 
     /* A second view is hidden and closed; the first asks the document. */
-    g_objets.appels.clear();
+    const WindowPtr second_window = FnGetWindow(second);
+    ASSERT_TRUE(shown(second_window));
     EXPECT_EQ(FeAskClose(sheet_, second), 1);
-    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"FnHide", "FnClose"}));
+    EXPECT_EQ(heard(), std::vector<std::string>{"FnClose"});
+    EXPECT_FALSE(in_window_list(second_window));
     EXPECT_EQ(NbElementListe(FeGetListeFn(sheet_)), 1);
-    g_objets.appels.clear();
-    EXPECT_EQ(FeAskClose(sheet_, first), 0);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FiAskClose"});
     /* A sub-page's first view only hides its views. */
     Objet box = node({0, 0}, box_, "box");
     Feuille *inside = make_sheet(formalism_, box);
+    ASSERT_NE(inside, nullptr);
     Fenetre *inner = static_cast<Fenetre *>(ListePremier(FeGetListeFn(inside)));
-    g_objets.appels.clear();
+    const WindowPtr inner_window = FnGetWindow(inner);
+    ASSERT_TRUE(shown(inner_window));
+    calls();
     EXPECT_EQ(FeAskClose(inside, inner), 0);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnHide"});
+    EXPECT_EQ(heard(), std::vector<std::string>{});
+    EXPECT_TRUE(in_window_list(inner_window));
+    EXPECT_FALSE(shown(inner_window));
+    EXPECT_EQ(FnGetVisible(inner), 0);
     FeFree(inside);
-    g_objets.appels.clear();
+    EXPECT_FALSE(in_window_list(inner_window));
+    /* The last selected view's window comes to the front. */
     FeSelectLastWindow(sheet_);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnSelectWindow"});
+    EXPECT_EQ(FrontWindow(), FnGetWindow(first));
+    FeSetFeuilleCourante(nullptr);
     EXPECT_EQ(FeExiste(), 0);
     FeActive(sheet_, first);
     EXPECT_EQ(FeExiste(), 1);
     EXPECT_EQ(FeAskClose(sheet_, nullptr), 0);
     EXPECT_EQ(take_errors(), std::vector<std::string>{"FeAskClose:pFenetre==NULL"});
+    /* The main sheet's first view asks the document, which, unchanged,
+     * closes with its windows. */
+    const WindowPtr first_window = FnGetWindow(first);
+    ASSERT_TRUE(FiIsThereOneFileOpen());
+    EXPECT_EQ(FeAskClose(sheet_, first), 0);
+    fichier_ = nullptr;
+    sheet_ = nullptr;
+    EXPECT_FALSE(FiIsThereOneFileOpen());
+    EXPECT_FALSE(in_window_list(first_window));
 }
 
 TEST_F(SheetTest, GoingToTheMainObjectOfAnAlias)
@@ -548,11 +539,14 @@ TEST_F(SheetTest, GoingToTheMainObjectOfAnAlias)
     Objet m = node({0, 200}, nullptr, "m");
     Objet main_label = label(n, comment_, "main");
     Objet alias = ObTEMakeAlias(main_label, m);
-    g_objets.noms[alias] = "alias";
+    name(alias, "alias");
     FeInverseSelection(m, sheet_);
-    g_objets.appels.clear();
+    /* Another window in front: going to the object brings the view's
+     * window back. */
+    TestWindow in_front;
+    ASSERT_NE(FrontWindow(), FnGetWindow(view_));
     EXPECT_EQ(NoGoToObject(alias), 1);
-    EXPECT_EQ(g_objets.appels[0], "FnSelectWindow");
+    EXPECT_EQ(FrontWindow(), FnGetWindow(view_));
     EXPECT_EQ(list_elements(sheet_->selection), std::vector<void *>{main_label});
     EXPECT_EQ(ObGetSel(m), 0);
     /* Without alias: a beep and 0. */
@@ -609,130 +603,167 @@ TEST_F(SheetTest, FreeingShowsTheWaitCursorWhileItDeletes)
     Feuille *s = sheet_;
     sheet_ = saved;
     std::vector<std::string> seen;
-    g_objets.crochet = [&](const std::string &c) {
-        seen.push_back(c + (ObIsLive(n) && ObIsLive(m) && ObIsLive(a) ? " alive" : " gone"));
+    neighbours().hook = [&](const std::string &c) {
+        if (c.rfind("Cu", 0) == 0)
+            seen.push_back(c + (ObIsLive(n) && ObIsLive(m) && ObIsLive(a) ? " alive" : " gone"));
     };
-    g_objets.appels.clear();
+    calls();
     FeFree(s);
-    g_objets.crochet = nullptr;
+    neighbours().hook = nullptr;
     EXPECT_EQ(seen, (std::vector<std::string>{"CuWait 3 alive", "CuEndWait 3 gone"}));
-    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"FnClose", "CuWait 3", "CuEndWait 3"}));
+    const std::vector<std::string> heard = calls();
+    std::vector<std::string> order;
+    for (const std::string &c : heard)
+        if (c == "FnClose" || c.rfind("Cu", 0) == 0)
+            order.push_back(c);
+    EXPECT_EQ(order, (std::vector<std::string>{"FnClose", "CuWait 3", "CuEndWait 3"}));
 }
 
 TEST_F(SheetTest, InitialisingLeavesNoCurrentSheetAndInitialisesTheDocuments)
 {
     FeSetFeuilleCourante(sheet_);
     EXPECT_EQ(FeExiste(), 1);
-    g_objets.appels.clear();
+    calls();
     FeInit();
     EXPECT_EQ(FeExiste(), 0);
     EXPECT_EQ(FeGetFeuilleCourante(), nullptr);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FiInit"});
+    EXPECT_EQ(calls(), std::vector<std::string>{"FiInit"});
+    /* The documents' start: none is being created. */
+    EXPECT_FALSE(FiEnCreation());
 }
 
 TEST_F(SheetTest, SizesAndWriteDisableAreTheDocuments)
 {
-    Fichier *doc = reinterpret_cast<Fichier *>(&document_);
-    g_objets.papier = {842, 595};
+    /* Both sizes are asked of the sheet's document. A document without a
+     * model file has no print record: no paper. */
     Point p = {1, 1};
-    EXPECT_EQ(FeGetTaillePapier(&p, sheet_), 1);
-    EXPECT_EQ(str(p), "(842,595)");
-    EXPECT_EQ(g_objets.fichierDemande, doc);
-    g_objets.papier = {0, 0};
     EXPECT_EQ(FeGetTaillePapier(&p, sheet_), 0);
-    g_objets.fichierDemande = nullptr;
+    EXPECT_EQ(str(p), "(0,0)");
+    EXPECT_EQ(neighbours().document, fichier_);
+    neighbours().document = nullptr;
     FeGetTailleFeuille(&p, sheet_);
     EXPECT_EQ(str(p), "(8000,6000)");
-    EXPECT_EQ(g_objets.fichierDemande, doc);
+    EXPECT_EQ(neighbours().document, fichier_);
+    /* With a model file whose print record's page is A4: its size. The
+     * model files free the record with free(). */
+    File *file = static_cast<File *>(std::calloc(1, sizeof(File)));
+    ASSERT_NE(file, nullptr);
+    file->scriptCode = -1;
+    file->hPrint = NewHandleClear(sizeof(TPrint));
+    ASSERT_NE(file->hPrint, nullptr);
+    (*reinterpret_cast<THPrint>(file->hPrint))->prInfo.rPage = {0, 0, 842, 595};
+    FiSetFile(fichier_, file);
+    neighbours().document = nullptr;
+    EXPECT_EQ(FeGetTaillePapier(&p, sheet_), 1);
+    EXPECT_EQ(str(p), "(842,595)");
+    EXPECT_EQ(neighbours().document, fichier_);
 
     /* The value is a procedure's address: no bit of it may be lost. */
     const std::uintptr_t refus = (std::uintptr_t{0x5A5A} << 32) | 0xC3C3A5A5u;
     EXPECT_EQ(FeGetWriteDisable(sheet_), 0u);
-    g_objets.fichierDemande = nullptr;
     FeSetWriteDisable(sheet_, refus);
-    EXPECT_EQ(g_objets.fichierDemande, doc);
-    EXPECT_EQ(g_objets.refusFichier, refus);
+    EXPECT_EQ(FiGetWriteDisable(fichier_), refus);
     EXPECT_EQ(FeGetWriteDisable(sheet_), refus);
     FeSetWriteDisable(sheet_, 0);
+    EXPECT_EQ(FiGetWriteDisable(fichier_), 0u);
     EXPECT_EQ(FeGetWriteDisable(sheet_), 0u);
     EXPECT_EQ(take_errors(), std::vector<std::string>{});
 }
 
 TEST_F(SheetTest, NamedViewsAreThoseOfTheSheet)
 {
-    g_objets.appels.clear();
+    Objet n = node({0, 0}, nullptr, "n");
+    FeInverseSelection(n, sheet_);
+    FeSetFeuilleCourante(sheet_);
+    /* The real naming dialog, answered with keys: the new view holds the
+     * selection. */
+    for (char c : {'L', 'e', 'f', 't', '\r'})
+        patched().events.push_back(key_event(c, 0, c == '\r' ? 0x24 : 0));
+    calls();
     FeVuCreate(sheet_);
-    EXPECT_EQ(g_objets.vuesDemandees, sheet_->vuesNommees);
-    g_objets.vuesDemandees = nullptr;
+    EXPECT_TRUE(patched().events.empty());
+    EXPECT_EQ(neighbours().views, sheet_->vuesNommees);
+    ASSERT_EQ(NbElementListe(sheet_->vuesNommees), 1);
+    VueHandle left = static_cast<VueHandle>(ListePremier(sheet_->vuesNommees));
+    EXPECT_EQ(from_pstr((**left).nom), "Left");
+    EXPECT_EQ(list_elements((**left).objets), std::vector<void *>{n});
+    /* Showing the view's item selects its objects. */
+    FeViderSelection(sheet_);
+    neighbours().views = nullptr;
     FeVuItem(sheet_, PStr("Left"));
-    EXPECT_EQ(g_objets.vuesDemandees, sheet_->vuesNommees);
-    for (SInt16 flag : {0, 1}) {
-        g_objets.vueMontree = flag;
-        g_objets.vueModifiee = static_cast<SInt16>(1 - flag);
+    EXPECT_EQ(neighbours().views, sheet_->vuesNommees);
+    EXPECT_EQ(ObGetSel(n), 1);
+    for (UInt8 flag : {0, 1}) {
+        (**left).montree = flag;
+        (**left).modifiee = static_cast<UInt8>(1 - flag);
         EXPECT_EQ(FeVuIsEnable(sheet_, PStr("Left")), flag);
-        EXPECT_EQ(FeVuIsModified(sheet_, PStr("Right")), 1 - flag);
+        EXPECT_EQ(FeVuIsModified(sheet_, PStr("Left")), 1 - flag);
     }
-    EXPECT_EQ(g_objets.appels,
-              (std::vector<std::string>{"VuCreate", "VuItem Left", "VuIsEnable Left", "VuIsModified Right",
-                                        "VuIsEnable Left", "VuIsModified Right"}));
+    /* A name the sheet has no view of. */
+    EXPECT_EQ(FeVuIsEnable(sheet_, PStr("Right")), 0);
+    EXPECT_EQ(FeVuIsModified(sheet_, PStr("Right")), 0);
+    std::vector<std::string> views;
+    for (const std::string &c : heard())
+        if (c.rfind("Vu", 0) == 0)
+            views.push_back(c);
+    EXPECT_EQ(views, (std::vector<std::string>{"VuCreate", "VuItem Left", "VuIsEnable Left", "VuIsModified Left",
+                                               "VuIsEnable Left", "VuIsModified Left", "VuIsEnable Right",
+                                               "VuIsModified Right"}));
     EXPECT_EQ(take_errors(), std::vector<std::string>{});
 }
 
 /* Without a sheet: the message, a neutral answer and no neighbour asked. */
 TEST_F(SheetTest, ForwardersWithoutASheet)
 {
-    g_objets.vueMontree = 1;
-    g_objets.vueModifiee = 1;
-    g_objets.papier = {842, 595};
-    g_objets.refusFichier = 1;
-    MContext before{};
-    McInitMContext(&context_);
+    const std::uintptr_t refus = 1;
+    FiSetWriteDisable(fichier_, refus);
+    MContext context{};
+    McInitMContext(&context);
+    const MContext before = context;
     struct Case {
         const char *what;
         std::function<std::intptr_t()> call;
         std::intptr_t result;
         std::vector<std::string> errors;
-        std::vector<std::string> calls;
     } cases[] = {
         {"paper", [] { Point p = {1, 1}; SInt16 r = FeGetTaillePapier(&p, nullptr); return r + (p.v | p.h); },
-         0, {"FeGetFichier:pFeuille==NULL"}, {}},
+         0, {"FeGetFichier:pFeuille==NULL"}},
         {"size", [] { Point p = {1, 1}; FeGetTailleFeuille(&p, nullptr); return std::intptr_t{p.v | p.h}; },
-         0, {"FeGetFichier:pFeuille==NULL"}, {}},
-        {"get write disable", [] { return static_cast<std::intptr_t>(FeGetWriteDisable(nullptr)); }, 0, {},
-         {}},
+         0, {"FeGetFichier:pFeuille==NULL"}},
+        {"get write disable", [] { return static_cast<std::intptr_t>(FeGetWriteDisable(nullptr)); }, 0, {}},
         {"set write disable", [] { FeSetWriteDisable(nullptr, 0); return std::intptr_t{0}; }, 0,
-         {"FeSetWriteDisable:pFeuille==NULL"}, {}},
-        {"create", [] { FeVuCreate(nullptr); return std::intptr_t{0}; }, 0, {"Fe VuCreate:pFeuille==NULL"}, {}},
-        {"item", [] { FeVuItem(nullptr, PStr("x")); return std::intptr_t{0}; }, 0, {"Fe VuItem:pFeuille==NULL"},
-         {}},
+         {"FeSetWriteDisable:pFeuille==NULL"}},
+        {"create", [] { FeVuCreate(nullptr); return std::intptr_t{0}; }, 0, {"Fe VuCreate:pFeuille==NULL"}},
+        {"item", [] { FeVuItem(nullptr, PStr("x")); return std::intptr_t{0}; }, 0, {"Fe VuItem:pFeuille==NULL"}},
         {"enabled", [] { return std::intptr_t{FeVuIsEnable(nullptr, PStr("x"))}; }, 0,
-         {"Fe VuIsEnable:pFeuille==NULL"}, {}},
+         {"Fe VuIsEnable:pFeuille==NULL"}},
         {"modified", [] { return std::intptr_t{FeVuIsModified(nullptr, PStr("x"))}; }, 0,
-         {"Fe VuIsModified:pFeuille==NULL"}, {}},
-        {"fill", [this] { FeFillMContext(&context_, nullptr); return std::intptr_t{0}; }, 0,
-         {"Fe FillMContext:pFeuille==NULL"}, {}},
-        {"formalism", [this] { return std::intptr_t{FeTransFormalism(&context_, writer, nullptr)}; }, paramErr,
-         {"FeTransFormalism:pFeuille==NULL"}, {}},
-        {"first window", [this] { FeTransFirstWindow(&context_, writer, nullptr); return std::intptr_t{0}; }, 0,
-         {"Fe TransFirstWindow:pFeuille==NULL"}, {}},
+         {"Fe VuIsModified:pFeuille==NULL"}},
+        {"fill", [&context] { FeFillMContext(&context, nullptr); return std::intptr_t{0}; }, 0,
+         {"Fe FillMContext:pFeuille==NULL"}},
+        {"formalism", [&context] { return std::intptr_t{FeTransFormalism(&context, writer, nullptr)}; }, paramErr,
+         {"FeTransFormalism:pFeuille==NULL"}},
+        {"first window", [&context] { FeTransFirstWindow(&context, writer, nullptr); return std::intptr_t{0}; }, 0,
+         {"Fe TransFirstWindow:pFeuille==NULL"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        g_objets.appels.clear();
-        g_objets.fichierDemande = reinterpret_cast<Fichier *>(&document_);
+        calls();
         EXPECT_EQ(c.call(), c.result);
         EXPECT_EQ(take_errors(), c.errors);
-        EXPECT_EQ(g_objets.appels, c.calls);
+        EXPECT_EQ(calls(), std::vector<std::string>{});
         EXPECT_EQ(take_lines(), std::vector<std::string>{});
-        EXPECT_EQ(std::memcmp(&context_, &before, sizeof before), 0);
+        EXPECT_EQ(std::memcmp(&context, &before, sizeof before), 0);
     }
-    EXPECT_EQ(g_objets.refusFichier, 1u);
+    EXPECT_EQ(FiGetWriteDisable(fichier_), refus);
+    FiSetWriteDisable(fichier_, 0);
 }
 
 TEST_F(SheetTest, WritingTheFormalismAndTheFirstWindow)
 {
     ASSERT_EQ(CcDO(formalism_, "petri", 5, "Petri nets", 10, 6), 1);
     /* What the formalism writes of itself, from a context that holds it. */
+    MContext context_{};
     McInitMContext(&context_);
     McSetFormalism(&context_, formalism_);
     ASSERT_EQ(MFTransFormalism(&context_, writer), noErr);
@@ -753,16 +784,34 @@ TEST_F(SheetTest, WritingTheFormalismAndTheFirstWindow)
     EXPECT_EQ(McGetFormalism(&context_), nullptr);
     EXPECT_EQ(McGetFenetre(&context_), view);
 
-    /* The palette's place, then the last selected view's line. */
-    Fenetre *second = reinterpret_cast<Fenetre *>(&document_[1]);
+    /* The palette's place, then the last selected view's line: a second
+     * view, moved and at another scale, so that its line is its own. */
+    FeNouvelleFenetre(sheet_);
+    Fenetre *second = static_cast<Fenetre *>(ListeDernier(FeGetListeFn(sheet_)));
+    ASSERT_NE(second, view);
+    ASSERT_TRUE(FnSetEchelle(second, 50));
+    MoveWindow(FnGetWindow(second), 90, 70, false);
     FeActive(sheet_, second);
-    g_objets.appels.clear();
+    MContext own{};
+    McInitMContext(&own);
+    FnTransFenetre(&own, writer, view);
+    const std::vector<std::string> first_line = take_lines();
+    FnTransFenetre(&own, writer, second);
+    const std::vector<std::string> second_line = take_lines();
+    ASSERT_EQ(second_line.size(), 1u);
+    EXPECT_NE(first_line, second_line);
+    McSetFormalism(&own, formalism_);
+    MFTransPosPalette(&own, writer);
+    const std::vector<std::string> palette = take_lines();
+    ASSERT_EQ(palette.size(), 1u);
+    EXPECT_EQ(palette.front().rfind("WP(1,", 0), 0u);
+    calls();
     FeTransFirstWindow(&context_, writer, sheet_);
-    EXPECT_EQ(take_lines(), (std::vector<std::string>{"WP(1,50,40)", "WI(1)"}));
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnTransFenetre"});
-    EXPECT_EQ(g_objets.vueTransmise, second);
-    EXPECT_EQ(g_objets.contexteTransmis.feuille, sheet_);
-    EXPECT_EQ(g_objets.contexteTransmis.formalism, formalism_);
+    EXPECT_EQ(take_lines(), (std::vector<std::string>{palette.front(), second_line.front()}));
+    EXPECT_EQ(calls(), std::vector<std::string>{"FnTransFenetre"});
+    EXPECT_EQ(neighbours().view, second);
+    EXPECT_EQ(neighbours().context.feuille, sheet_);
+    EXPECT_EQ(neighbours().context.formalism, formalism_);
     EXPECT_EQ(McGetFeuille(&context_), nullptr);
     EXPECT_EQ(McGetFormalism(&context_), nullptr);
 
@@ -780,666 +829,6 @@ TEST_F(SheetTest, WritingTheFormalismAndTheFirstWindow)
     EXPECT_EQ(take_lines(), (std::vector<std::string>{"DO(5:petri,10:Petri nets,6)", "VM(2,8,0)"}));
     EXPECT_EQ(FeTransFormalismStyles(&context_, writer), noErr);
     EXPECT_EQ(take_lines(), styles);
-    EXPECT_EQ(take_errors(), std::vector<std::string>{});
-}
-
-/* ---- Arcs ---------------------------------------------------------------------------------- */
-
-TEST_F(ArcTest, ANewArcHasTwoPointsOnItsEndsBorders)
-{
-    Objet n = node({0, 0}, nullptr, "n");
-    Objet m = node({0, 200}, nullptr, "m");
-    Objet a = arc(n, m, "a");
-    std::vector<Handle> pts = chain(a);
-    ASSERT_EQ(pts.size(), 2u);
-    EXPECT_EQ(ArGetNbSegments(a), 1);
-    EXPECT_EQ(ArHasPI(a), 0);
-    EXPECT_EQ(ArPtGetSortie(pts[0]), 1);
-    EXPECT_EQ(ArPtGetSortie(pts[1]), 0);
-    Point d;
-    ArPtGetPositionPtc(pts[0], &d);
-    EXPECT_EQ(str(d), "(20,60)"); /* the right side of n */
-    ArPtGetPositionPtc(pts[1], &d);
-    EXPECT_EQ(str(d), "(20,0)"); /* the left side of m */
-    /* A horizontal segment: its rectangle is 6 high. */
-    EXPECT_EQ(str(reinterpret_cast<Ptc *>(*pts[0])->rect), "(17,60,23,200)");
-    EXPECT_EQ(str(reinterpret_cast<Ptc *>(*pts[1])->rect), "(0,0,0,0)");
-    Rect r;
-    ArGetRectApproche(&r, a);
-    EXPECT_EQ(str(r), "(14,54,26,206)");
-    EXPECT_EQ(ArGetObjDepart(a), n);
-    EXPECT_EQ(ArGetObjArrivee(a), m);
-    EXPECT_EQ(ArGetLigneDep(a), 1);
-    EXPECT_EQ(ArGetLigneArr(a), 2);
-    EXPECT_EQ(ArGetArc(pts[1]), a);
-    EXPECT_EQ(ArPtGetPtOppose(pts[0]), pts[1]);
-    EXPECT_EQ(ArPtGetPtOppose(pts[1]), pts[0]);
-    EXPECT_EQ(list_elements(ObGetListePtc(n)), std::vector<void *>{pts[0]});
-    EXPECT_TRUE(take_errors().empty());
-}
-
-TEST_F(ArcTest, RectangleBorderPointsKeepOffTheCorners)
-{
-    Objet n = node({100, 100}, nullptr, "n");
-    const Rect r = {100, 100, 120, 140}; /* 40 wide, 20 high */
-    NoSetRect(n, &r);
-    struct Case {
-        Point own, other, offset;
-    } cases[] = {
-        {{110, 120}, {110, 500}, {10, 40}}, /* straight to the right: own v kept */
-        {{100, 120}, {110, 500}, {1, 40}},  /* own v at the top */
-        {{120, 120}, {110, 500}, {19, 40}}, /* at the bottom */
-        {{110, 120}, {110, -50}, {10, 0}},  /* to the left */
-        {{110, 140}, {-50, 120}, {0, 39}},  /* above, own h at the right */
-        {{110, 100}, {500, 120}, {20, 1}},  /* below, own h at the left */
-    };
-    for (const Case &c : cases) {
-        Point own = c.own, other = c.other, out;
-        ArGetBordureRect(&out, n, &own, &other);
-        EXPECT_EQ(str(out), str(c.offset)) << str(c.own) << str(c.other);
-    }
-    /* A label: top-left when the arc comes from above its middle. */
-    Objet l = label(n, comment_);
-    NoSetPos(l, Point{200, 300});
-    Point other = {206, 0}, out;
-    ArGetBordureText(&out, l, nullptr, &other);
-    EXPECT_EQ(str(out), "(0,0)");
-    other.v = 207;
-    ArGetBordureText(&out, l, nullptr, &other);
-    EXPECT_EQ(str(out), "(14,0)");
-    /* A circle: half the width about the centre. */
-    Rect c = {0, 0, 20, 40};
-    other = {-50, 20};
-    ArGetBordureCercleRect(&out, &c, &other);
-    EXPECT_EQ(str(out), "(0,20)");
-}
-
-TEST_F(ArcTest, InsertingBendPointsSplitsTheSegmentBeforeTheEnd)
-{
-    Objet n = node({0, 0}, nullptr, "n");
-    Objet m = node({0, 200}, nullptr, "m");
-    Objet a = arc(n, m, "a");
-    g_objets.appels.clear();
-    PIAjoutePI(sheet_, a, 100, 80, 1, -1);
-    Objet pi1 = static_cast<Objet>(ListePremier(sheet_->pis));
-    g_objets.noms[pi1] = "pi1";
-    EXPECT_EQ(owners(a), (std::vector<std::string>{"n", "pi1", "pi1", "m"}));
-    std::vector<Handle> pts = chain(a);
-    EXPECT_EQ(ArPtGetSortie(pts[1]), 0);
-    EXPECT_EQ(ArPtGetSortie(pts[2]), 1);
-    EXPECT_EQ(list_elements(ObGetListePtc(pi1)), (std::vector<void *>{pts[1], pts[2]}));
-    EXPECT_EQ(ObGetSel(pi1), 0);
-    EXPECT_EQ(ArGetNbSegments(a), 2);
-    EXPECT_EQ(ArHasPI(a), 1);
-    EXPECT_EQ(ObPIGetArc(pi1), a);
-    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"FnMAJ a 2", "FnMAJ a 4", "FnMAJ 99999 1",
-                                                         "Rt1Routage a"}));
-    PIAjoutePI(sheet_, a, 150, 80, 0, 5);
-    Objet pi2 = static_cast<Objet>(ListePremier(sheet_->pis));
-    g_objets.noms[pi2] = "pi2";
-    EXPECT_EQ(owners(a), (std::vector<std::string>{"n", "pi1", "pi1", "pi2", "pi2", "m"}));
-    Point before, after;
-    ArGetPtEntourant(&before, &after, pi1);
-    EXPECT_EQ(str(before), "(20,60)");
-    EXPECT_EQ(str(after), "(82,152)"); /* pi2's centre */
-    std::vector<Objet> walked;
-    ArParcoursPI(
-        a,
-        [](void *o, std::intptr_t v, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
-           std::intptr_t, std::intptr_t) -> std::intptr_t {
-            reinterpret_cast<std::vector<Objet> *>(v)->push_back(static_cast<Objet>(o));
-            return 0;
-        },
-        reinterpret_cast<std::intptr_t>(&walked));
-    EXPECT_EQ(walked, (std::vector<Objet>{pi1, pi2}));
-    int segments = 0;
-    ArParcoursSegment(
-        a,
-        [](void *, std::intptr_t v, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
-           std::intptr_t, std::intptr_t) -> std::intptr_t {
-            ++*reinterpret_cast<int *>(v);
-            return 0;
-        },
-        reinterpret_cast<std::intptr_t>(&segments));
-    EXPECT_EQ(segments, 3);
-    /* The bend point next to m: nearly horizontal within 3. */
-    UInt16 result = 9;
-    const SInt16 tolerances[2] = {3, 3};
-    EXPECT_EQ(ArGetPIAligned(a, m, &result, tolerances), pi2);
-    EXPECT_EQ(result, 0);
-    const SInt16 wide[2] = {70, 3};
-    EXPECT_EQ(ArGetPIAligned(a, m, &result, wide), pi2);
-    EXPECT_EQ(result, 1);
-    /* With bend points an arc cannot be extracted. */
-    take_messages();
-    EXPECT_EQ(ArExtract(a), 0);
-    EXPECT_EQ(take_messages(), std::vector<std::string>{"ArExtract:Il n'y a pas qu'un segment"});
-    EXPECT_EQ(chain(a).size(), 6u);
-    /* Removing the first leaves start, pi2, end. */
-    FePasseObjet(pi1, sheet_, kFeEnleve);
-    ArSupprimePI(pi1);
-    EXPECT_EQ(owners(a), (std::vector<std::string>{"n", "pi2", "pi2", "m"}));
-    EXPECT_EQ(ObIsLive(pi1), 0);
-    Objet plain = arc(n, m, "plain");
-    EXPECT_EQ(ArGetPIAligned(plain, m, &result, wide), nullptr);
-    EXPECT_EQ(result, 0);
-}
-
-/* Fails the allocations of one size; any other goes to the Memory Manager. */
-using NewHandleProc = Handle (*)(Size);
-NewHandleProc g_real_newhandle = nullptr;
-Size g_failing_size = -1;
-
-Handle failing_newhandle(Size size)
-{
-    return size == g_failing_size ? nullptr : g_real_newhandle(size);
-}
-
-TEST_F(ArcTest, AnArcToAReleasedObjectIsRefusedWhole)
-{
-    Objet n = node({0, 0}, nullptr, "n");
-    Objet m = node({0, 200}, nullptr, "m");
-    FePasseObjet(m, sheet_, kFeEnleve);
-    ObSupprime(m);
-    take_errors();
-    g_objets.appels.clear();
-    const Point p1 = {20, 30}, p2 = {20, 230};
-    for (auto ends : {std::pair<Objet, Objet>{n, m}, std::pair<Objet, Objet>{m, n}}) {
-        EXPECT_EQ(ArCreerArc(arc_, 90, ends.first, ends.second, &p1, &p2, 0, 0), nullptr);
-        EXPECT_EQ(take_errors(), std::vector<std::string>{"ArCreerArc incorrect object"});
-    }
-    EXPECT_EQ(NbElementListe(ObGetListePtc(n)), 0) << "the live end is joined to nothing";
-    EXPECT_TRUE(g_objets.appels.empty());
-}
-
-TEST_F(ArcTest, AFailedInsertionLeavesTheArcAsItWas)
-{
-    Objet n = node({0, 0}, nullptr, "n");
-    Objet m = node({0, 200}, nullptr, "m");
-    Objet a = arc(n, m, "a");
-    Rect before;
-    ArGetRectApproche(&before, a);
-    g_real_newhandle = reinterpret_cast<NewHandleProc>(NGetTrapAddress(0x22, kOSTrapType));
-    g_failing_size = sizeof(Ptc);
-    NSetTrapAddress(as_proc(&failing_newhandle), 0x22, kOSTrapType);
-    g_objets.appels.clear();
-    PIAjoutePI(sheet_, a, 100, 80, 1, -1);
-    Objet other = ArCreerArc(arc_, 90, n, m, nullptr, nullptr, 0, 0);
-    const Point p1 = {20, 30}, p2 = {20, 230};
-    Objet other2 = ArCreerArc(arc_, 90, n, m, &p1, &p2, 0, 0);
-    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(g_real_newhandle), 0x22, kOSTrapType);
-    EXPECT_EQ(other, nullptr);
-    EXPECT_EQ(other2, nullptr);
-    EXPECT_EQ(take_errors(), (std::vector<std::string>{"Ar:hPtc==NULL", "Ar:hPtc==NULL"}));
-    EXPECT_TRUE(g_objets.appels.empty());
-    EXPECT_EQ(owners(a), (std::vector<std::string>{"n", "m"}));
-    EXPECT_EQ(NbElementListe(sheet_->pis), 0);
-    EXPECT_EQ(NbElementListe(ObGetListePtc(n)), 1);
-    Rect after;
-    ArGetRectApproche(&after, a);
-    EXPECT_EQ(str(after), str(before));
-}
-
-TEST_F(ArcTest, PrioritiesHitsAndPointsOnTheArc)
-{
-    Objet n = node({0, 0}, nullptr, "n");
-    Objet m = node({200, 200}, nullptr, "m");
-    Objet a = arc(n, m, "a");
-    ArSetPriority(a, 3);
-    ArSetPriorityAutomatic(a, 0);
-    EXPECT_EQ(reinterpret_cast<Arc *>(*a)->priorite, 1);
-    ArSetPriority(a, 0x102);
-    EXPECT_EQ(reinterpret_cast<Arc *>(*a)->priorite, 2);
-    EXPECT_EQ(ArGetPriority(a), 1);
-    ArSetPriority(a, 0);
-    EXPECT_EQ(ArGetPriority(a), 0);
-    ArSetPriorityAutomatic(a, 1);
-    EXPECT_EQ(reinterpret_cast<Arc *>(*a)->priorite, 2);
-
-    /* The segment runs from (40,59) to (200,201) on the diagonal-ish line. */
-    std::vector<Handle> pts = chain(a);
-    Point p1, p2;
-    ArPtGetPosFen(&p1, pts[0]);
-    ArPtGetPosFen(&p2, pts[1]);
-    Point probe = {120, 130}, foot;
-    OpGetPointDroite(&foot, &p1, &p2, &probe);
-    EXPECT_EQ(ArDistanceCorrect(a, &foot), 1);
-    /* Walk away from the line along its normal until the test fails. */
-    int last_hit = -1;
-    for (int k = 0; k <= 6; k++) {
-        Point q = {static_cast<SInt16>(foot.v - k), static_cast<SInt16>(foot.h + k)};
-        if (ArDistanceCorrect(a, &q))
-            last_hit = k;
-    }
-    EXPECT_EQ(last_hit, 2); /* 2 * 1.41 < 3 <= 3 * 1.41 */
-    Point out;
-    ArGetPointSurArc(&out, a, &probe);
-    Rect r;
-    ObGetRect(&r, a);
-    EXPECT_EQ(out.v + r.top, foot.v);
-    EXPECT_EQ(out.h + r.left, foot.h);
-    /* Hit test of objects under a point. */
-    EXPECT_EQ(ActionObjetSous(a, &foot, nullptr), reinterpret_cast<std::intptr_t>(a));
-    Point off = {static_cast<SInt16>(foot.v - 6), static_cast<SInt16>(foot.h + 6)};
-    EXPECT_EQ(ActionObjetSous(a, &off, nullptr), 0);
-    Point inside = {10, 10};
-    Liste *hits = CreerListe();
-    EXPECT_EQ(ActionObjetSous(n, &inside, hits), 0);
-    EXPECT_EQ(list_elements(hits), std::vector<void *>{n});
-    ViderListe(hits);
-    DetruireListe(hits);
-
-    /* Not an arc: the output is defined all the same. */
-    out = {7, 7};
-    ArGetPointSurArc(&out, n, &probe);
-    EXPECT_EQ(str(out), "(0,0)");
-    EXPECT_EQ(ArDistanceCorrect(n, &probe), 0);
-    EXPECT_EQ(ArGetNbSegments(n), 0);
-    EXPECT_EQ(take_errors(), (std::vector<std::string>{"Ar GetPointSurArc incorrect object",
-                                                       "ArCalculRectApproche incorrect object",
-                                                       "ArGetNbSegments incorrect object"}));
-}
-
-TEST_F(ArcTest, AnArcCanEndOnAnotherArc)
-{
-    Objet n = node({0, 0}, nullptr, "n");
-    Objet m = node({0, 200}, nullptr, "m");
-    Objet o = node({200, 100}, nullptr, "o");
-    Objet a = arc(n, m, "a");
-    const Point from = {220, 130}, onto = {20, 130};
-    Objet b = ArCreerArc(arc_, FeGetNextIdent(sheet_), o, a, &from, &onto, 0, 0);
-    ASSERT_NE(b, nullptr);
-    Point end;
-    ArPtGetPosFen(&end, ArGetPtcArrivee(b));
-    EXPECT_EQ(str(end), "(20,130)"); /* on a's line */
-    EXPECT_EQ(NbElementListe(ObGetListePtc(a)), 1);
-    ArSupprime(b);
-    EXPECT_EQ(NbElementListe(ObGetListePtc(a)), 0);
-}
-
-TEST_F(ArcTest, TheChordInPixelsPointsAtTheObject)
-{
-    Objet n = node({0, 0}, nullptr, "n");
-    Objet m = node({0, 200}, nullptr, "m");
-    Objet a = arc(n, m, "a");
-    PIAjoutePI(sheet_, a, 100, 300, 0, -1); /* ignored by the chord */
-    g_objets.decalageVue = {1, 2};
-    Rect r;
-    ArGetLastSegmentReel(&r, a, m, nullptr);
-    EXPECT_EQ(str(r), "(21,62,21,202)");
-    ArGetLastSegmentReel(&r, a, n, nullptr);
-    EXPECT_EQ(str(r), "(21,202,21,62)");
-}
-
-TEST_F(ArcTest, EndShapesByPlacementAndScale)
-{
-    CfSetDessinBouts(arc_, bout1, bout2);
-    const Rect first = {0, 0, 0, 100}, middle = {0, 100, 0, 200}, last = {0, 200, 0, 300};
-    auto info = [&](SInt16 t1, SInt16 pos1, SInt16 t2, SInt16 pos2) {
-        arc_->bouts[0] = t1;
-        arc_->bouts[1] = pos1;
-        arc_->bouts[2] = 10;
-        arc_->bouts[3] = 6;
-        arc_->bouts[4] = 2;
-        arc_->bouts[5] = t2;
-        arc_->bouts[6] = pos2;
-        arc_->bouts[7] = 8;
-        arc_->bouts[8] = 4;
-        arc_->bouts[9] = 0;
-    };
-    struct Case {
-        const char *name;
-        SInt16 t1, pos1, t2, pos2, scale;
-        std::vector<std::string> calls;
-        std::vector<std::string> segments;
-    } cases[] = {
-        {"start", 1, 2, 0, 0, 100, {"Bout1 0 10 6 2"}, {"(0,0)(0,100)"}},
-        {"end", 1, 1, 0, 0, 100, {"Bout1 1 10 6 2"}, {"(0,200)(0,300)"}},
-        {"middle, centred", 1, 3, 0, 0, 100, {"Bout1 1 10 6 2"}, {"(0,100)(0,155)"}},
-        {"both, scale 50", 1, 1, 2, 2, 50, {"Bout1 1 5 3 1", "Bout2 0 4 2 0"}, {"(0,200)(0,300)", "(0,0)(0,100)"}},
-        {"scale 33", 1, 1, 0, 0, 33, {"Bout1 1 3 1 0"}, {"(0,200)(0,300)"}},
-        {"none", 0, 1, 0, 1, 100, {}, {}},
-        {"end 1 drawn for end 2's sake", 0, 1, 2, 2, 100, {"Bout1 1 10 6 2", "Bout2 0 8 4 0"},
-         {"(0,200)(0,300)", "(0,0)(0,100)"}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        info(c.t1, c.pos1, c.t2, c.pos2);
-        g_objets.appels.clear();
-        g_bouts.clear();
-        ArDessineBout(arc_, &first, &middle, &last, nullptr, c.scale);
-        EXPECT_EQ(g_objets.appels, c.calls);
-        std::vector<std::string> segments;
-        for (auto &s : g_bouts)
-            segments.push_back(str(s.first) + str(s.second));
-        EXPECT_EQ(segments, c.segments);
-    }
-    info(1, 7, 1, 9);
-    g_objets.appels.clear();
-    take_messages();
-    ArDessineBout(arc_, &first, &middle, &last, nullptr, 100);
-    EXPECT_TRUE(g_objets.appels.empty());
-    EXPECT_EQ(take_messages(), (std::vector<std::string>{"# ERROR: ArDessineBout unknown posF1 = 7",
-                                                         "# ERROR: ArDessineBout unknown posF2 = 9"}));
-
-    /* A one-segment arc: first, middle and last are the same segment, in
-     * the view's pixels. */
-    info(1, 3, 1, 2);
-    Objet n = node({0, 0}, nullptr, "n");
-    Objet m = node({0, 200}, nullptr, "m");
-    Objet a = arc(n, m, "a");
-    g_objets.decalageVue = {1000, 2000};
-    g_bouts.clear();
-    ArDessineFleche(a, 4, reinterpret_cast<Fenetre *>(&document_));
-    ASSERT_EQ(g_bouts.size(), 2u);
-    EXPECT_EQ(str(g_bouts[1].first) + str(g_bouts[1].second), "(1020,2060)(1020,2200)");
-    EXPECT_EQ(str(g_bouts[0].first), "(1020,2060)");
-}
-
-/* ---- Deletion ----------------------------------------------------------------------------- */
-
-/* Bend points first; then a node's labels, its arcs (each after its own
- * labels), and the node last. */
-TEST_F(SuppressionTest, ANodeTakesItsLabelsArcsAndBendPointsInOrder)
-{
-    Objet n = node({0, 0}, nullptr, "n");
-    Objet m = node({0, 200}, nullptr, "m");
-    Objet nl = label(n, comment_, "nl");
-    Objet a = arc(n, m, "a");
-    PIAjoutePI(sheet_, a, 100, 80, 0, -1);
-    Objet bend = static_cast<Objet>(ListePremier(sheet_->pis));
-    g_objets.noms[bend] = "pi";
-    Objet al = label(a, comment_, "al");
-    g_objets.appels.clear();
-    Objet victim = n;
-    SuSupprime(&victim, nullptr);
-    EXPECT_EQ(victim, nullptr);
-    EXPECT_EQ(calls_named("FnMAJ"),
-              (std::vector<std::string>{"FnMAJ a 2", "FnMAJ pi 3", "FnMAJ nl 3", "FnMAJ al 3", "FnMAJ a 3",
-                                        "FnMAJ n 3"}));
-    EXPECT_EQ(calls_named("Rt"), (std::vector<std::string>{"RtEnleveRoutage pi", "RtEnleveRoutage nl",
-                                                           "RtEnleveRoutage al", "Rt2Routage m",
-                                                           "RtEnleveRoutage a", "RtEnleveRoutage n"}));
-    EXPECT_EQ(calls_named("ItDelete"), (std::vector<std::string>{"ItDelete pi", "ItDelete nl", "ItDelete al",
-                                                                 "ItDelete a", "ItDelete n"}));
-    /* Each object: the windows, the platform, then the sheet. */
-    std::vector<std::string> for_pi;
-    for (const std::string &c : g_objets.appels)
-        if (c.size() > 3 && c.compare(c.size() - 3, 3, " pi") == 0)
-            for_pi.push_back(c);
-    EXPECT_EQ(for_pi, (std::vector<std::string>{"IfDeleteObject pi", "CsDeleteObject pi", "ItDelete pi",
-                                                "RtEnleveRoutage pi", "DiEnleveEquilibre pi",
-                                                "VuEnleveVue pi", "ReEnleveResultat pi"}));
-    for (Objet o : {n, nl, a, bend, al})
-        EXPECT_EQ(ObIsLive(o), 0);
-    EXPECT_EQ(ObIsLive(m), 1);
-    EXPECT_EQ(NbElementListe(ObGetListePtc(m)), 0);
-    EXPECT_EQ(NbElementListe(SuGetListe()), 0);
-    /* Twice: the message, nothing else. */
-    Objet stale = n;
-    SuSupprime(&stale, nullptr);
-    EXPECT_EQ(take_errors(), std::vector<std::string>{"Su Propage incorrect object"});
-}
-
-TEST_F(SuppressionTest, AnArcWhoseEndsGoTooRoutesNothing)
-{
-    Objet n = node({0, 0}, nullptr, "n");
-    Objet m = node({0, 200}, nullptr, "m");
-    Objet a = arc(n, m, "a");
-    for (Objet o : {n, m, a})
-        FeInverseSelection(o, sheet_);
-    g_objets.appels.clear();
-    SuKey(reinterpret_cast<Fenetre *>(&document_));
-    EXPECT_TRUE(calls_named("Rt2Routage").empty());
-    EXPECT_TRUE(calls_named("Rt1Routage").empty());
-    EXPECT_EQ(NbElementListe(sheet_->noeuds) + NbElementListe(sheet_->arcs), 0);
-    EXPECT_EQ(FePasDeSelection(sheet_), 1);
-    /* The trash sound for a recent Appearance, then the message line cleared. */
-    ASSERT_GE(g_objets.appels.size(), 2u);
-    EXPECT_EQ(g_objets.appels[g_objets.appels.size() - 2], "SqEnvAppearanceVersion");
-    EXPECT_EQ(g_objets.appels.back(), "FnPutMessage ");
-}
-
-TEST_F(SuppressionTest, UndeletableAttributesAndObjectsStayWithAWarningOnce)
-{
-    set_strings(2, std::vector<std::string>(17, "x"));
-    std::vector<std::string> items(17, "x");
-    items.push_back("One attribute cannot be deleted.");
-    items.push_back("One object cannot be deleted.");
-    set_strings(2, items);
-    AttributT *fixed = attribute("fixed", kAtNoDelete, "F");
-    Objet n = node({0, 0}, nullptr, "n");
-    Objet m = node({0, 200}, nullptr, "m");
-    Objet keep = label(n, fixed, "keep");
-    Objet other = label(n, comment_, "other");
-    Objet a = arc(n, m, "a");
-    Objet keep2 = label(m, fixed, "keep2");
-    FeInverseSelection(n, sheet_);
-    FeInverseSelection(m, sheet_);
-    int beeps = g_beeps;
-    SuKey(reinterpret_cast<Fenetre *>(&document_));
-    EXPECT_EQ(take_errors(), std::vector<std::string>{"One attribute cannot be deleted."});
-    EXPECT_EQ(g_beeps, beeps + 1);
-    for (Objet o : {n, m, keep, keep2})
-        EXPECT_EQ(ObIsLive(o), 1);
-    EXPECT_EQ(ObIsLive(other), 0);
-    EXPECT_EQ(ObIsLive(a), 0);
-    EXPECT_EQ(ObGetSel(n), 1);
-
-    /* An object whose type may not be deleted stays with all its labels. */
-    TypeObjet *solid = attach(CfCreerTypeObjetNC(kCfNoeud, 9, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Solid");
-    solid->importance = 32;
-    Objet s = node({300, 0}, solid, "s");
-    Objet sl = label(s, comment_, "sl");
-    FeViderSelection(sheet_);
-    FeInverseSelection(s, sheet_);
-    SuKey(reinterpret_cast<Fenetre *>(&document_));
-    EXPECT_EQ(take_errors(), std::vector<std::string>{"One object cannot be deleted."});
-    EXPECT_EQ(ObIsLive(s) + ObIsLive(sl), 2);
-}
-
-TEST_F(SuppressionTest, NothingIsLeftHangingOnADeletedObject)
-{
-    AttributT *fixed = attribute("fixed", kAtNoDelete, "F");
-    std::vector<std::string> items(17, "x");
-    items.push_back("One attribute cannot be deleted.");
-    set_strings(2, items);
-    Objet n = node({0, 0}, nullptr, "n");
-    Objet m = node({0, 200}, nullptr, "m");
-    Objet o = node({200, 100}, nullptr, "o");
-    Objet a = arc(n, m, "a");
-    const Point from = {220, 130}, onto = {20, 130};
-    Objet b = ArCreerArc(arc_, FeGetNextIdent(sheet_), o, a, &from, &onto, 0, 0);
-    ObSetSel(b, 0);
-    FePasseObjet(b, sheet_, kFeInsere);
-    g_objets.noms[b] = "b";
-    /* An undeletable label on a, whose end n is deleted: a goes all the same. */
-    Objet kept = label(a, fixed, "kept");
-    FeInverseSelection(n, sheet_);
-    SuKey(reinterpret_cast<Fenetre *>(&document_));
-    take_errors();
-    for (Objet x : {n, a, b, kept})
-        EXPECT_EQ(ObIsLive(x), 0) << nom_de(x);
-    EXPECT_EQ(ObIsLive(m) + ObIsLive(o), 2);
-    EXPECT_EQ(NbElementListe(ObGetListePtc(o)), 0);
-    EXPECT_EQ(NbElementListe(ObGetListePtc(m)), 0);
-    EXPECT_EQ(NbElementListe(sheet_->arcs) + NbElementListe(sheet_->textes), 0);
-}
-
-TEST_F(SuppressionTest, ADeletionFromInsideADeletionOnlyAppends)
-{
-    Objet n = node({0, 0}, nullptr, "n");
-    Objet m = node({0, 200}, nullptr, "m");
-    Objet inner = m;
-    bool asked = false;
-    /* While n is being removed, something asks for m's deletion. */
-    g_objets.crochet = [&](const std::string &call) {
-        if (call != "ItDelete n" || asked)
-            return;
-        asked = true;
-        SuSupprime(&inner, nullptr);
-        EXPECT_EQ(inner, m); /* only appended */
-        EXPECT_EQ(ObIsLive(m), 1);
-        EXPECT_EQ(list_elements(SuGetListe()), (std::vector<void *>{n, m}));
-    };
-    Objet outer = n;
-    SuSupprime(&outer, nullptr);
-    g_objets.crochet = nullptr;
-    EXPECT_TRUE(asked);
-    EXPECT_EQ(outer, nullptr);
-    EXPECT_EQ(ObIsLive(n), 0);
-    EXPECT_EQ(ObIsLive(m), 0); /* destroyed by the outer deletion */
-    EXPECT_EQ(calls_named("ItDelete"), (std::vector<std::string>{"ItDelete n", "ItDelete m"}));
-}
-
-/* Random creations and deletions on one sheet; after each step no object
- * of the sheet refers to a dead one. */
-TEST_F(SuppressionTest, RandomCreationsAndDeletionsLeaveNothingDangling)
-{
-    std::mt19937 random(20261212);
-    auto pick = [&](Liste *l) -> Objet {
-        std::vector<void *> v = list_elements(l);
-        if (v.empty())
-            return nullptr;
-        return static_cast<Objet>(v[random() % v.size()]);
-    };
-    auto check = [&] {
-        for (Liste *l : {sheet_->boites, sheet_->noeuds, sheet_->ports, sheet_->arcs, sheet_->pis, sheet_->textes}) {
-            for (void *d : list_elements(l)) {
-                Objet o = static_cast<Objet>(d);
-                ASSERT_EQ(ObIsLive(o), 1);
-                ASSERT_EQ(ObGetFeuilleIn(o), sheet_);
-                for (void *p : list_elements(ObGetListePtc(o))) {
-                    ASSERT_EQ(ObIsLive(static_cast<Handle>(p)), 1);
-                    ASSERT_EQ(ObIsLive(ArGetArc(static_cast<Handle>(p))), 1);
-                }
-                if (ObTexte(o)) {
-                    ASSERT_EQ(ObIsLive(ObTEGetObjet(o)), 1);
-                }
-                if (ObIsArc(o)) {
-                    for (Handle p : chain(o)) {
-                        ASSERT_EQ(ObIsLive(ArPtGetObjetApp(p)), 1);
-                    }
-                    ASSERT_GE(chain(o).size(), 2u);
-                }
-            }
-        }
-    };
-    int arcs = 0, arcs_on_arcs = 0, bends = 0, deletions = 0;
-    for (int step = 0; step < 400; step++) {
-        SCOPED_TRACE(step);
-        int what = static_cast<int>(random() % 10);
-        if (what < 3 || NbElementListe(sheet_->noeuds) < 2) {
-            node({static_cast<SInt16>(random() % 500), static_cast<SInt16>(random() % 500)});
-        } else if (what < 5) {
-            Objet x = pick(random() % 4 ? sheet_->noeuds : sheet_->arcs);
-            Objet y = pick(sheet_->noeuds);
-            if (x && y && x != y) {
-                Point p1 = centre(x), p2 = centre(y);
-                Objet a = ArCreerArc(arc_, FeGetNextIdent(sheet_), y, x, &p2, &p1, 0, 0);
-                ASSERT_NE(a, nullptr);
-                arcs++;
-                arcs_on_arcs += ObIsArc(x);
-                ObSetSel(a, 0);
-                FePasseObjet(a, sheet_, kFeInsere);
-            }
-        } else if (what < 6) {
-            if (Objet a = pick(sheet_->arcs))
-                bends++, PIAjoutePI(sheet_, a, static_cast<SInt16>(random() % 500), static_cast<SInt16>(random() % 500), 0,
-                           -1);
-        } else if (what < 7) {
-            Objet owner = pick(random() % 2 ? sheet_->noeuds : sheet_->arcs);
-            if (owner)
-                label(owner, comment_);
-        } else {
-            Liste *lists[] = {sheet_->noeuds, sheet_->arcs, sheet_->pis, sheet_->textes};
-            Objet victim = pick(lists[random() % 4]);
-            if (victim) {
-                deletions++;
-                SuSupprime(&victim, nullptr);
-            }
-        }
-        take_errors();
-        take_messages();
-        ASSERT_NO_FATAL_FAILURE(check());
-    }
-    /* The sequence did exercise what it is about. */
-    EXPECT_GT(arcs, 30);
-    EXPECT_GT(arcs_on_arcs, 5);
-    EXPECT_GT(bends, 10);
-    EXPECT_GT(deletions, 60);
-}
-
-/* The command that takes bend points off arcs: one arc by identifier, or
- * every arc of the sheet; an arc of one segment stays as it is. */
-TEST_F(SuppressionTest, RemovingTheBendPointsOfOneArcOrOfAll)
-{
-    Objet n = node({0, 0}, nullptr, "n");
-    Objet m = node({0, 200}, nullptr, "m");
-    Objet k = node({200, 200}, nullptr, "k");
-    Objet a = arc(n, m, "a");
-    PIAjoutePI(sheet_, a, 100, 80, 0, -1);
-    Objet pi1 = static_cast<Objet>(ListePremier(sheet_->pis));
-    PIAjoutePI(sheet_, a, 150, 80, 0, -1);
-    Objet pi2 = static_cast<Objet>(ListePremier(sheet_->pis));
-    Objet b = arc(m, k, "b");
-    PIAjoutePI(sheet_, b, 150, 300, 0, -1);
-    Objet pib = static_cast<Objet>(ListePremier(sheet_->pis));
-    Objet c = arc(n, k, "c");
-    g_objets.noms[pi1] = "pi1";
-    g_objets.noms[pi2] = "pi2";
-    g_objets.noms[pib] = "pib";
-    FeInverseSelection(pi1, sheet_);
-    ASSERT_EQ(owners(a), (std::vector<std::string>{"n", "pi1", "pi1", "pi2", "pi2", "m"}));
-
-    McInitMContext(&context_);
-    McSetFenetre(&context_, FeGetLastSelectedFenetre(sheet_));
-    McSetFeuille(&context_, sheet_);
-    MContext blind{};
-    McSetFeuille(&blind, sheet_);
-    struct Refusal {
-        MContext *context;
-        UInt8 every_page;
-        SInt16 page;
-        UInt32 ident;
-        const char *message;
-    } refusals[] = {
-        {&blind, 0, 1, ObGetIdent(a), "Cc SI:no destination window !"},
-        {&context_, 1, 1, ObGetIdent(a), "Cc SI:everyPages or page <> 1 not yet implemented"},
-        {&context_, 0, 2, ObGetIdent(a), "Cc SI:everyPages or page <> 1 not yet implemented"},
-        {&context_, 0, 1, ObGetIdent(n), "Cc SI:Object is not an edge"},
-        {&context_, 0, 1, 777, "Cc SI:Object is not an edge"},
-    };
-    for (const Refusal &r : refusals) {
-        SCOPED_TRACE(r.message);
-        g_objets.appels.clear();
-        EXPECT_EQ(CcSI(r.context, r.every_page, r.page, 0, r.ident), 0);
-        EXPECT_EQ(take_errors(), std::vector<std::string>{r.message});
-        EXPECT_EQ(g_objets.appels, std::vector<std::string>{});
-        EXPECT_EQ(ArGetNbSegments(a), 3);
-    }
-    g_objets.appels.clear();
-    EXPECT_EQ(CcSI(&context_, 0, 1, 0, ObGetIdent(c)), 1);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{});
-
-    EXPECT_EQ(CcSI(&context_, 0, 1, 0, ObGetIdent(a)), 1);
-    EXPECT_EQ(calls_named("FnMAJ"), (std::vector<std::string>{"FnMAJ a 2", "FnMAJ pi1 3", "FnMAJ pi2 3"}));
-    EXPECT_EQ(g_objets.appels.back(), "Rt1Routage a");
-    EXPECT_EQ(calls_named("Rt1"), std::vector<std::string>{"Rt1Routage a"});
-    EXPECT_EQ(owners(a), (std::vector<std::string>{"n", "m"}));
-    EXPECT_EQ(ObIsLive(pi1) + ObIsLive(pi2), 0);
-    EXPECT_EQ(list_elements(sheet_->pis), std::vector<void *>{pib});
-    EXPECT_EQ(NbElementListe(sheet_->selection), 0);
-
-    g_objets.appels.clear();
-    EXPECT_EQ(CcSI(&context_, 0, 1, 1, 0), 1);
-    EXPECT_EQ(calls_named("FnMAJ"), (std::vector<std::string>{"FnMAJ b 2", "FnMAJ pib 3"}));
-    EXPECT_EQ(calls_named("Rt1"), std::vector<std::string>{"Rt1Routage b"});
-    EXPECT_EQ(owners(b), (std::vector<std::string>{"m", "k"}));
-    EXPECT_EQ(NbElementListe(sheet_->pis), 0);
-    for (Objet o : {n, m, k, a, b, c})
-        EXPECT_EQ(ObIsLive(o), 1);
-    EXPECT_EQ(NbElementListe(ObGetListePtc(m)), 2);
     EXPECT_EQ(take_errors(), std::vector<std::string>{});
 }
 

@@ -3,6 +3,7 @@
  * with and without the real save question, and the model file's writers. */
 #include "tests/model/documents_fixture.h"
 #include "tests/model/documents_spies.h"
+#include "tests/model/stored_pages.h"
 #include "tests/ui/ui_x_side.h"
 
 #include "editor/model/stockage.h"
@@ -562,21 +563,7 @@ OSErr garde_ligne(MContext *contexte, const char *texte, SInt32 longueur)
  * type and page number holds its CR-ended lines. */
 void stocke(File *file, const std::vector<std::pair<ResType, std::pair<SInt16, std::string>>> &pages)
 {
-    FSpCreateResFile(&file->spec, kFlCreateur, kFlTypeModele, smSystemScript);
-    ASSERT_EQ(ResError(), noErr);
-    const SInt16 courant = CurResFile();
-    const SInt16 ref = FSpOpenResFile(&file->spec, fsRdWrPerm);
-    ASSERT_NE(ref, -1);
-    for (const auto &[type, page] : pages) {
-        const std::string &texte = page.second;
-        Handle h = NewHandle(static_cast<Size>(texte.size()));
-        std::memcpy(*h, texte.data(), texte.size());
-        const unsigned char sansNom[1] = {0};
-        AddResource(h, type, static_cast<SInt16>(128 + page.first), sansNom);
-        ASSERT_EQ(ResError(), noErr);
-    }
-    CloseResFile(ref);
-    UseResFile(courant);
+    store_pages(file->spec, pages);
 }
 
 TEST_F(FichierTest, StoredPagesAreReadWithTheDocumentsFile)

@@ -1,7 +1,19 @@
 /* Page hierarchy: faces, the window lines of a stored page, ports on boxes
- * and their internal ports, and the box and port commands. */
-#include "tests/model/fake_objets.h"
+ * and their internal ports, and the box and port commands; over the whole
+ * editor on the X server, each page a real sheet with a real graph window.
+ * What the pages tell the rest of the editor is read from the real windows
+ * and documents, or heard through the spies, which run the real
+ * functions. */
+#include "tests/model/neighbour_spy.h"
 #include "tests/model/page_test_support.h"
+#include "tests/model/stored_pages.h"
+
+#include "editor/model/fenetre.h"
+#include "editor/model/fichier.h"
+#include "editor/model/modelfile.h"
+#include "editor/model/stockage.h"
+#include "editor/protocol/mcontext.h"
+#include "editor/shell/clipboard.h"
 
 #include "editor/model/hierarchie.h"
 #include "editor/model/noeud.h"
@@ -10,19 +22,18 @@
 #include "editor/model/pstring.h"
 #include "editor/model/typeobjet.h"
 
+#include <mac/Files.h>
+#include <mac/Memory.h>
+#include <mac/Resources.h>
+#include <mac/Script.h>
+#include <mac/Windows.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
-#include <map>
 
 namespace lorvo_test {
-
-extern UInt32 g_decalageIdentCollage;
-extern Fenetre *g_destination;
-extern std::map<SInt16, std::vector<std::string>> g_fenetresStockees;
-extern std::map<SInt16, std::vector<std::string>> g_pagesStockees;
-extern SInt16 g_formalismOuvert;
-
 namespace {
 
 bool operator==(const Rect &a, const Rect &b)
@@ -30,28 +41,60 @@ bool operator==(const Rect &a, const Rect &b)
     return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
 }
 
-class HierarchieTest : public PageTest {
+class HierarchieTest : public PageViewTest {
 protected:
     void SetUp() override
     {
-        PageTest::SetUp();
-        g_decalageIdentCollage = 0;
+        PageViewTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        McInitMContextFromFichier(&contexte_, sheet_->fichier);
         contexte_.fenetre = FeGetLastSelectedFenetre(sheet_);
         contexte_.feuille = sheet_;
         /* Boxes open onto pages of the sheet's own formalism. */
         CfSetNomFormalism(box_, PStr("Hier"));
         StrPCpy(formalism_->nomInterne, PStr("Hier"));
-        g_fenetresStockees.clear();
-        g_pagesStockees.clear();
-        g_formalismOuvert = 0;
-        g_objets.appels.clear();
+        neighbours() = NeighbourSpy{};
+        neighbours().sheet_calls = true;
+        neighbours().listening = true;
     }
     void TearDown() override
     {
-        g_decalageIdentCollage = 0;
+        neighbours() = NeighbourSpy{};
+        end_paste();
         for (const std::string &e : take_errors())
             ADD_FAILURE() << e;
-        PageTest::TearDown();
+        PageViewTest::TearDown();
+    }
+    /* A paste that maps each pasted identifier to the sheet's one. */
+    static void paste(std::initializer_list<std::pair<UInt32, UInt32>> idents)
+    {
+        g_CommandFrom = kFromPaste;
+        for (const auto &[pasted, ident] : idents)
+            DrSetIdent(pasted, ident);
+    }
+    static void end_paste()
+    {
+        g_CommandFrom = kFromUser;
+        DrInitPressePapiers();
+    }
+    /* The calls heard since the last take but the activations that the
+     * windows' own events bring. */
+    static std::vector<std::string> heard()
+    {
+        std::vector<std::string> v;
+        for (const std::string &c : take_neighbour_calls())
+            if (c != "VuActive" && c != "VuDesactive" && c != "FiActive")
+                v.push_back(c);
+        return v;
+    }
+    static std::vector<std::string> heard_of(const std::string &prefix)
+    {
+        std::vector<std::string> v;
+        for (const std::string &c : heard())
+            if (c.rfind(prefix, 0) == 0)
+                v.push_back(c);
+        return v;
     }
     /* A box at (0, 0), 100 high and 200 wide, in the sheet. */
     Objet box(UInt32 ident) { return add(box_, ident, {0, 0}); }
@@ -65,7 +108,7 @@ protected:
         Feuille *f = FeCreerRacine(sheet_->fichier, title, PStr("Inside"), formalism_, b, 100, &interface, &where,
                                    &g1, &g2, 2);
         EXPECT_NE(f, nullptr);
-        sheets_.push_back(f);
+        /* The box holds its page, which goes with the document. */
         NoSetFeuille(b, f);
         FeSetFeuilleCourante(sheet_);
         return f;
@@ -215,8 +258,9 @@ TEST_F(HierarchieTest, APortDroppedOnABoxGoesToItsNearestSide)
     CfSetNomClasse(box_, PStr("Other"));
     EXPECT_EQ(HiCreationPort(contexte_.fenetre, port, b, &where, nullptr), 0);
     EXPECT_NE(take_console().find("This port can only be put on a box of class \nBox"), std::string::npos);
+    const int beeps = g_beeps;
     EXPECT_EQ(HiCreationPort(contexte_.fenetre, port, nullptr, &where, nullptr), 0);
-    EXPECT_EQ(g_objets.appels.back(), "SqSysBeep 2");
+    EXPECT_EQ(g_beeps, beeps + 1);
     EXPECT_EQ(NoGetBoite(port), nullptr);
 }
 
@@ -278,8 +322,9 @@ TEST_F(HierarchieTest, AttachPortOnAnOpenedBoxLinksAtOnceThroughThePasteMap)
     Objet internal = add(iport_, 107, {5, 5}, false, inside);
     Objet port = add(port_, 102, {0, 0});
     /* A paste maps every identifier, the sub-page's ones too. */
-    g_decalageIdentCollage = 100;
+    paste({{1, 101}, {2, 102}, {7, 107}});
     EXPECT_EQ(CcAP(&contexte_, 2, 1, 7), 1);
+    end_paste();
     EXPECT_EQ(objects(NoGetListPort(port)), std::vector<Objet>{internal});
     EXPECT_EQ(objects(NoGetListPort(b)), std::vector<Objet>{port});
     EXPECT_EQ(NoGetTempIdentPortInterne(port), 0u);
@@ -317,7 +362,11 @@ TEST_F(HierarchieTest, AttachPortRefusals)
 
 TEST_F(HierarchieTest, BoxAndPortLinesEnterUnselectedInsideTheView)
 {
-    g_objets.rectLogi = Rect{0, 0, 300, 500};
+    Rect shown;
+    FnGetRectLogi(&shown, contexte_.fenetre);
+    ASSERT_FALSE(EmptyRect(&shown));
+    neighbours().names.clear();
+    take_neighbour_calls();
     ASSERT_EQ(cb("Box", 5, 3), 1);
     Objet b = FeGetObjet(sheet_, 5);
     ASSERT_NE(b, nullptr);
@@ -331,27 +380,27 @@ TEST_F(HierarchieTest, BoxAndPortLinesEnterUnselectedInsideTheView)
     EXPECT_EQ(ObGetTypeObjet(p), port_);
     EXPECT_FALSE(ObGetSel(p));
     for (Objet o : {b, p}) {
-        EXPECT_GE(pos(o).v, 0);
-        EXPECT_LE(pos(o).v, 300);
-        EXPECT_GE(pos(o).h, 0);
-        EXPECT_LE(pos(o).h, 500);
+        EXPECT_GE(pos(o).v, shown.top);
+        EXPECT_LE(pos(o).v, shown.bottom);
+        EXPECT_GE(pos(o).h, shown.left);
+        EXPECT_LE(pos(o).h, shown.right);
     }
     /* Each through the view, then told to the result session. */
-    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"FnMAJ " + nom_de(b) + " 1", "DiPasse " + nom_de(b) + " 1",
-                                                         "FnMAJ " + nom_de(p) + " 1", "DiPasse " + nom_de(p) + " 1"}));
+    EXPECT_EQ(heard(), (std::vector<std::string>{"FnMAJ 5 1", "DiPasse 5 1", "FnMAJ 6 1", "DiPasse 6 1"}));
     /* The sheet's last identifier was raised past both. */
     EXPECT_GT(ObGetNextIdent(sheet_, node_), 6u);
 
     /* In a paste, the line's identifier is mapped. */
-    g_decalageIdentCollage = 100;
+    paste({{5, 105}});
     ASSERT_EQ(cb("Box", 5), 1);
+    end_paste();
     EXPECT_NE(FeGetObjet(sheet_, 105), nullptr);
 }
 
 TEST_F(HierarchieTest, BoxAndPortLineRefusalsChangeNothing)
 {
     add(node_, 1, {0, 0});
-    g_objets.appels.clear();
+    take_neighbour_calls();
     struct Case {
         bool box;
         std::string type;
@@ -378,7 +427,7 @@ TEST_F(HierarchieTest, BoxAndPortLineRefusalsChangeNothing)
         EXPECT_EQ(take_errors(), std::vector<std::string>{c.error}) << c.type;
         EXPECT_EQ(count(sheet_), 1u) << c.type;
     }
-    EXPECT_TRUE(g_objets.appels.empty());
+    EXPECT_EQ(heard(), std::vector<std::string>{});
     contexte_.fenetre = nullptr;
     EXPECT_EQ(cb("Box", 5), 0);
     EXPECT_EQ(cp("Port", 5), 0);
@@ -396,16 +445,18 @@ TEST_F(HierarchieTest, ABoxArrivesWithItsContentsThroughCD)
     Objet b = FeGetObjet(sheet_, 1), port = FeGetObjet(sheet_, 2);
 
     /* CD(1) opens the box and directs the following lines into its page. */
-    g_destination = nullptr;
+    FnSetDestination(nullptr);
     ASSERT_EQ(CcCD(&contexte_, 1), 1);
+    /* A page made without window lines has the default grid, which the
+     * document says. */
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
     Feuille *inside = NoGetFeuille(b);
     ASSERT_NE(inside, nullptr);
-    sheets_.insert(sheets_.begin() + 1, inside);
     EXPECT_EQ(FeGetObjetPere(inside), b);
     EXPECT_NE(contexte_.fenetre, main);
     EXPECT_EQ(contexte_.fenetre, FeGetLastSelectedFenetre(inside));
     EXPECT_EQ(contexte_.feuille, inside);
-    EXPECT_EQ(g_destination, contexte_.fenetre);
+    EXPECT_EQ(neighbours().destination, contexte_.fenetre);
     ASSERT_EQ(cp("IPort", 7), 1);
     ASSERT_EQ(cb("Box", 8), 1);
     Objet internal = FeGetObjet(inside, 7);
@@ -414,16 +465,18 @@ TEST_F(HierarchieTest, ABoxArrivesWithItsContentsThroughCD)
     EXPECT_NE(FeGetObjet(inside, 8), nullptr);
     EXPECT_EQ(NoGetTempIdentPortInterne(port), 7u);
 
-    /* CD(0) links the kept internal port and goes back up. */
-    g_objets.appels.clear();
+    /* CD(0) links the kept internal port and goes back up, bringing the
+     * main view's window to the front. */
+    ASSERT_NE(FrontWindow(), FnGetWindow(main));
+    take_neighbour_calls();
     ASSERT_EQ(CcCD(&contexte_, 0), 1);
     EXPECT_EQ(NoGetTempIdentPortInterne(port), 0u);
     EXPECT_EQ(objects(NoGetListPort(port)), std::vector<Objet>{internal});
     EXPECT_EQ(objects(NoGetListPort(internal)), std::vector<Objet>{port});
     EXPECT_EQ(contexte_.fenetre, main);
     EXPECT_EQ(contexte_.feuille, sheet_);
-    EXPECT_EQ(g_destination, main);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnSelectWindow"});
+    EXPECT_EQ(neighbours().destination, main);
+    EXPECT_EQ(FrontWindow(), FnGetWindow(main));
 
     /* Into the same box again: its page is kept, not made anew. */
     ASSERT_EQ(CcCD(&contexte_, 1), 1);
@@ -437,27 +490,30 @@ TEST_F(HierarchieTest, CDRefusals)
 {
     Objet b = box(1);
     add(port_, 2, {0, 0});
-    g_objets.appels.clear();
     Fenetre *main = contexte_.fenetre;
-    Fenetre *before = reinterpret_cast<Fenetre *>(&contexte_);
+    /* The destination before: another view of the sheet. */
+    FeNouvelleFenetre(sheet_);
+    Fenetre *before = static_cast<Fenetre *>(ListeDernier(FeGetListeFn(sheet_)));
+    ASSERT_NE(before, main);
+    take_neighbour_calls();
     struct Case {
         SInt32 ident;
         std::string error;
     } cases[] = {{9, "CcCD:unknown box"}, {2, "CcCD:unknown box"}, {-1, "CcCD:unknown box"}};
     for (const Case &c : cases) {
-        g_destination = before;
+        FnSetDestination(before);
         EXPECT_EQ(CcCD(&contexte_, c.ident), 0) << c.ident;
         EXPECT_EQ(take_errors(), std::vector<std::string>{c.error});
-        EXPECT_EQ(g_destination, before);
+        EXPECT_EQ(neighbours().destination, before);
         EXPECT_EQ(contexte_.fenetre, main);
     }
     EXPECT_EQ(NoGetFeuille(b), nullptr);
-    EXPECT_TRUE(g_objets.appels.empty());
+    EXPECT_EQ(heard(), std::vector<std::string>{});
     /* Up from the top page: refused, the destination cleared. */
-    g_destination = before;
+    FnSetDestination(before);
     EXPECT_EQ(CcCD(&contexte_, 0), 0);
     EXPECT_EQ(take_errors(), std::vector<std::string>{"CcCD:on remonte trop haut"});
-    EXPECT_EQ(g_destination, nullptr);
+    EXPECT_EQ(neighbours().destination, nullptr);
     EXPECT_EQ(contexte_.fenetre, main);
 }
 
@@ -469,11 +525,13 @@ TEST_F(HierarchieTest, LeavingAPageWithoutTheAttachedInternalPortReportsIt)
     ASSERT_EQ(CcCD(&contexte_, 1), 1);
     Feuille *inside = NoGetFeuille(b);
     ASSERT_NE(inside, nullptr);
-    sheets_.insert(sheets_.begin() + 1, inside);
     ASSERT_EQ(cp("IPort", 6), 1);
     ASSERT_EQ(CcCD(&contexte_, 0), 1);
+    /* The page had no window lines: its grid is the default one, which
+     * the document says. */
     EXPECT_EQ(take_errors(),
               (std::vector<std::string>{
+                  "Fi CreerRacine and null grid",
                   "Hi TestEtTermineAP:One AP from this page was wrong, the port has not been created",
                   "# -> i couldn't find the port number 7"}));
     EXPECT_EQ(NoGetTempIdentPortInterne(port), 0u);
@@ -489,14 +547,6 @@ namespace {
 
 class HierarchieOpenTest : public HierarchieTest {
 protected:
-    static std::vector<std::string> calls_starting(const std::string &prefix)
-    {
-        std::vector<std::string> out;
-        for (const std::string &c : g_objets.appels)
-            if (c.rfind(prefix, 0) == 0)
-                out.push_back(c);
-        return out;
-    }
     /* A port dropped on the top side of the box. */
     Objet port_on(Objet b, UInt32 ident, Point where)
     {
@@ -505,12 +555,22 @@ protected:
         EXPECT_EQ(HiCreationPort(contexte_.fenetre, p, b, &where, &flag), 1);
         return p;
     }
-    Feuille *adopt(Objet b)
+    /* The page a box opened onto: its box holds it and it goes with the
+     * document. */
+    static Feuille *adopt(Objet b) { return NoGetFeuille(b); }
+    /* The document's model file on disk, with stored pages. The model
+     * files free the record with free(). */
+    static constexpr ResType kIntr = 0x496E7472, kEnon = 0x456E6F6E, kWiwi = 0x57697769;
+    void store(const std::vector<std::pair<ResType, std::pair<SInt16, std::string>>> &pages)
     {
-        Feuille *f = NoGetFeuille(b);
-        if (f)
-            sheets_.insert(sheets_.begin() + 1, f);
-        return f;
+        File *file = static_cast<File *>(std::calloc(1, sizeof(File)));
+        ASSERT_NE(file, nullptr);
+        const PStr name("Stored pages");
+        std::memcpy(file->name, name.bytes, name.bytes[0] + 1u);
+        (void)FSMakeFSSpec(0, 0, file->name, &file->spec);
+        file->scriptCode = -1;
+        FiSetFile(sheet_->fichier, file);
+        ASSERT_NO_FATAL_FAILURE(store_pages(file->spec, pages));
     }
 };
 
@@ -518,14 +578,30 @@ TEST_F(HierarchieOpenTest, ANewPageGetsAnInternalPortForEachPortOfTheBox)
 {
     Objet b = box(1);
     Objet port = port_on(b, 2, {0, 50});
-    g_objets.appels.clear();
+    take_neighbour_calls();
     ASSERT_EQ(HiOpenObject(b, 1), 1);
+    /* A new page has no window lines: the default grid, which the
+     * document says. */
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
     Feuille *inside = adopt(b);
     ASSERT_NE(inside, nullptr);
     EXPECT_EQ(FeGetObjetPere(inside), b);
     EXPECT_EQ(inside->type, 2);
-    EXPECT_EQ(calls_starting("FiAddHierachicalPage"), std::vector<std::string>{"FiAddHierachicalPage 2"});
-    EXPECT_EQ(calls_starting("FiCreerRacine").size(), 1u);
+    const std::vector<std::string> opening = heard();
+    std::vector<std::string> pages, roots;
+    for (const std::string &c : opening) {
+        if (c.rfind("FiAddHierachicalPage", 0) == 0)
+            pages.push_back(c);
+        if (c.rfind("FiCreerRacine", 0) == 0)
+            roots.push_back(c);
+    }
+    EXPECT_EQ(pages, std::vector<std::string>{"FiAddHierachicalPage 2"});
+    EXPECT_EQ(roots.size(), 1u);
+    /* The page is the document's, and shown in front in a window of its
+     * own. */
+    EXPECT_EQ(FeGetFichier(inside), sheet_->fichier);
+    ASSERT_EQ(NbElementListe(FeGetListeFn(inside)), 1);
+    EXPECT_EQ(FrontWindow(), FnGetWindow(FeGetLastSelectedFenetre(inside)));
     const std::vector<Objet> internes = objects(inside->ports);
     ASSERT_EQ(internes.size(), 1u);
     EXPECT_EQ(objects(NoGetListPort(port)), internes);
@@ -536,11 +612,14 @@ TEST_F(HierarchieOpenTest, ANewPageGetsAnInternalPortForEachPortOfTheBox)
     EXPECT_EQ(centre(internes[0]).h, 50);
 
     /* A second opening only brings the page to the front. */
-    g_objets.appels.clear();
+    SelectWindow(FnGetWindow(contexte_.fenetre));
+    ASSERT_NE(FrontWindow(), FnGetWindow(FeGetLastSelectedFenetre(inside)));
+    take_neighbour_calls();
     EXPECT_EQ(HiOpenObject(b, 1), 0);
     EXPECT_EQ(NoGetFeuille(b), inside);
     EXPECT_EQ(objects(inside->ports).size(), 1u);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnSelectWindow"});
+    EXPECT_EQ(heard_of("FiCreerRacine"), std::vector<std::string>{});
+    EXPECT_EQ(FrontWindow(), FnGetWindow(FeGetLastSelectedFenetre(inside)));
 }
 
 TEST_F(HierarchieOpenTest, AStoredPageIsReadIntoItsOwnViewWithItsWindowLines)
@@ -549,47 +628,66 @@ TEST_F(HierarchieOpenTest, AStoredPageIsReadIntoItsOwnViewWithItsWindowLines)
     Objet port = port_on(b, 2, {0, 50});
     NoSetPageNumberTemp(b, static_cast<UInt16>(-3));
     NoSetTempIdentPortInterne(port, 7);
-    g_fenetresStockees[3] = {"WI(9,150,10,20,300,400,7,6,16,12)", "WP(1,30,40)"};
-    g_pagesStockees[3] = {"CP(IPort,7)", "CD(0)"};
-    g_objets.appels.clear();
-    g_destination = nullptr;
+    ASSERT_NO_FATAL_FAILURE(store({{kWiwi, {3, "WI(9,150,10,20,300,400,7,6,16,12)\rWP(1,30,40)\r"}},
+                                   {kIntr, {3, "CP(5:IPort,7)\r"}},
+                                   {kEnon, {3, "CB(3:Box,8,0)\r"}}}));
+    FnSetDestination(nullptr);
+    take_neighbour_calls();
     EXPECT_EQ(HiOpenObject(b, 1), 0);
     Feuille *inside = adopt(b);
     ASSERT_NE(inside, nullptr);
     EXPECT_EQ(inside->noPage, 3);
-    EXPECT_EQ(g_destination, nullptr);
-    EXPECT_EQ(g_objets.appels,
-              (std::vector<std::string>{"FiLectureWiWi 3", "FiCreerRacine #1 150 10,20,329,439 6,7 12,16",
-                                        "FnCreerFenetre 1 0 150", "FiAddHierachicalPage 2", "FiLecturePage 3",
-                                        "DaReceptionMessage CP(IPort,7) dest", "DaReceptionMessage CD(0) dest"}));
-    /* The lines made no internal port here: the port says so. */
-    const std::vector<std::string> errors = take_errors();
-    ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.front(), "HiFaitCorrespondrePort:Cannot find the corresponding port");
-    EXPECT_EQ(NoGetTempIdentPortInterne(port), 7u);
+    EXPECT_EQ(neighbours().destination, nullptr);
+    std::vector<std::string> opening;
+    for (const std::string &c : heard())
+        if (c.rfind("Fi", 0) == 0 || c.rfind("FnCreerFenetre", 0) == 0)
+            opening.push_back(c);
+    EXPECT_EQ(opening, (std::vector<std::string>{"FiLectureWiWi 3", "FiCreerRacine 150 10,20,329,439 6,7 12,16",
+                                                 "FnCreerFenetre 1 0 150", "FiAddHierachicalPage 2",
+                                                 "FiLecturePage 3"}));
+    /* The page's view has the stored scale. */
+    ASSERT_EQ(NbElementListe(FeGetListeFn(inside)), 1);
+    EXPECT_EQ(FnGetEchelle(FeGetLastSelectedFenetre(inside)), 150);
+    /* The page's lines made its internal port, in the page, and the kept
+     * identifier found it. */
+    Objet internal = FeGetObjet(inside, 7);
+    ASSERT_NE(internal, nullptr);
+    EXPECT_EQ(ObGetTypeObjet(internal), iport_);
+    EXPECT_EQ(FeGetObjet(sheet_, 7), nullptr);
+    EXPECT_NE(FeGetObjet(inside, 8), nullptr);
+    EXPECT_EQ(NoGetTempIdentPortInterne(port), 0u);
+    EXPECT_EQ(objects(NoGetListPort(port)), std::vector<Objet>{internal});
+    EXPECT_EQ(objects(NoGetListPort(internal)), std::vector<Objet>{port});
 }
 
 TEST_F(HierarchieOpenTest, AStoredPageThatCannotBeReadIsReportedAndKept)
 {
+    ASSERT_NO_FATAL_FAILURE(store({{kWiwi, {6, "WI(0,100,0,0,50,60,0,0,8,8)\rWP(0,1,2)\r"}},
+                                   {kIntr, {6, "CP(5:IPort,7)\r"}},
+                                   {kEnon, {6, "x\r"}}}));
+    /* Neither window lines nor lines for the page. */
     Objet b = box(1);
     NoSetPageNumberTemp(b, 4);
     EXPECT_EQ(HiOpenObject(b, 1), 0);
     ASSERT_NE(adopt(b), nullptr);
     EXPECT_EQ(take_errors(), (std::vector<std::string>{
-                                 "Hi OpenObject: pb while reading the page",
                                  "Warning Window position not found (Hi OpenObject) opening page 4",
                                  "Warning Palette position not found (Hi OpenObject) opening page4",
+                                 "Fi CreerRacine and null grid",
+                                 "# Error while readind the Model resource ResError = -192",
                                  "Hi OpenObject: pb while reading the page"}));
-    /* A refused line stops the reading. */
+    /* A refused line (one character is no command) is reported; what was
+     * read before it stays, with the page. */
     Objet b2 = box(5);
     NoSetPageNumberTemp(b2, 6);
-    g_fenetresStockees[6] = {"WI(0,100,0,0,50,60,0,0,8,8)", "WP(0,1,2)"};
-    g_pagesStockees[6] = {"fail", "CP(IPort,7)"};
-    g_objets.appels.clear();
     EXPECT_EQ(HiOpenObject(b2, 1), 0);
-    ASSERT_NE(adopt(b2), nullptr);
-    EXPECT_EQ(calls_starting("DaReceptionMessage"), std::vector<std::string>{"DaReceptionMessage fail dest"});
-    EXPECT_EQ(take_errors(), std::vector<std::string>{"Hi OpenObject: pb while reading the page"});
+    Feuille *page = adopt(b2);
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(FeGetObjet(page, 7), nullptr);
+    EXPECT_EQ(NoGetFeuille(b2), page);
+    const std::vector<std::string> errors = take_errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), "Hi OpenObject: pb while reading the page");
 }
 
 TEST_F(HierarchieOpenTest, BoxesWithoutAPageOfTheSheetsFormalism)
@@ -597,14 +695,17 @@ TEST_F(HierarchieOpenTest, BoxesWithoutAPageOfTheSheetsFormalism)
     Objet b = box(1);
     /* No formalism named: a beep. */
     CfSetNomFormalism(box_, PStr(""));
-    g_objets.appels.clear();
+    take_neighbour_calls();
+    int beeps = g_beeps;
     EXPECT_EQ(HiOpenObject(b, 1), 0);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"SqSysBeep 2"});
-    /* Another formalism is opened with the window announced; refused here. */
+    EXPECT_EQ(g_beeps, beeps + 1);
+    EXPECT_EQ(heard(), std::vector<std::string>{});
+    /* Another formalism is opened with the window announced; there is no
+     * such formalism file here: refused. */
     CfSetNomFormalism(box_, PStr("Other"));
-    g_objets.appels.clear();
     EXPECT_EQ(HiOpenObject(b, 0), 0);
-    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"WiSetNextWI 0 null 0,0 0,0", "FiOpenNewFormalism Other",
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"Fl OpenNewFormalism:pFile==NULL"});
+    EXPECT_EQ(heard(), (std::vector<std::string>{"WiSetNextWI 0 null 0,0 0,0", "FiOpenNewFormalism Other",
                                                          "WiResetNextWI"}));
     EXPECT_EQ(NoGetFeuille(b), nullptr);
 }
@@ -615,9 +716,9 @@ TEST_F(HierarchieOpenTest, GoingToAPortsOtherSideAndBackUp)
     Objet free_port = port_on(b, 3, {100, 50});
     NoSetTempIdentPortInterne(free_port, 0);
     /* On a box without a page: a beep. */
-    g_objets.appels.clear();
+    int beeps = g_beeps;
     EXPECT_EQ(HiGoToPort(free_port), 0);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"SqSysBeep 2"});
+    EXPECT_EQ(g_beeps, beeps + 1);
 
     Feuille *inside = open(b);
     Objet port = port_on(b, 2, {0, 50});
@@ -630,13 +731,15 @@ TEST_F(HierarchieOpenTest, GoingToAPortsOtherSideAndBackUp)
 
     /* An internal port linked to nothing: a beep. */
     Objet lone = add(iport_, 9, {50, 50}, false, inside);
-    g_objets.appels.clear();
+    beeps = g_beeps;
     EXPECT_EQ(HiGoToPort(lone), 0);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"SqSysBeep 2"});
+    EXPECT_EQ(g_beeps, beeps + 1);
 
-    g_objets.appels.clear();
+    /* Up from the page: the box's view comes to the front. */
+    SelectWindow(FnGetWindow(FeGetLastSelectedFenetre(inside)));
+    ASSERT_NE(FrontWindow(), FnGetWindow(contexte_.fenetre));
     EXPECT_EQ(HiRemonte(FeGetLastSelectedFenetre(inside)), 1);
-    EXPECT_EQ(g_objets.appels, std::vector<std::string>{"FnSelectWindow"});
+    EXPECT_EQ(FrontWindow(), FnGetWindow(contexte_.fenetre));
     EXPECT_EQ(HiRemonte(contexte_.fenetre), 0);
     EXPECT_EQ(HiRemonte(nullptr), 0);
 }
