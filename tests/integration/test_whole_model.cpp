@@ -2,7 +2,7 @@
  * built from command lines through the real chain, saved and reopened
  * through the real model files on a real Unix volume, its pages opened by
  * the real hierarchy, asked for by DF and read back. */
-#include "tests/integration/fake_unbuilt.h"
+#include "tests/integration/date_spy.h"
 #include "tests/integration/integration_support.h"
 #include "tests/model/formalism_test_support.h"
 
@@ -107,14 +107,15 @@ TEST_F(WholeModel, ATwoLevelModelSavedReopenedAndSavedAgainIsTheSameObjectByObje
     /* Loaded from its file form, saved, reopened and saved again. */
     std::vector<Stored> saves;
     for (int round = 0; round < 2; round++) {
-        g_unbuilt.dates.clear();
+        (void)take_dates();
         MContext c;
         Fichier *m = volume_.open_model(&c, "model");
         ASSERT_NE(m, nullptr) << take_console();
         /* The file holds the date of the change; the document notes the end
          * of its save, which may fall in the next second. */
-        ASSERT_EQ(g_unbuilt.dates.size(), 1u);
-        EXPECT_LE(date - g_unbuilt.dates[0], 1u) << "the date reads back";
+        const std::vector<UInt32> dates = take_dates();
+        ASSERT_EQ(dates.size(), 1u);
+        EXPECT_LE(date - dates[0], 1u) << "the date reads back";
         open_boxes(FiGetMainPage(m));
         EXPECT_EQ(describe(FiGetMainPage(m)), built) << "round " << round;
         ASSERT_EQ(FlEnregistrer(FiGetFile(m), m), 1) << take_console();
@@ -136,7 +137,7 @@ TEST_F(WholeModel, SODeletesTheTextsAndObjectsOfWhatItRemovesThroughTheRealDelet
 {
     MContext c;
     Fichier *f = volume_.new_model(&c);
-    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f, nullptr) << take_console();
     ASSERT_EQ(send_lines(&c, {"CN(7:Place12,1)", "CT(4:name,1,1:a)", "CT(6:tokens,1,1:5)", "CN(7:Place12,2)",
                               "CT(4:name,2,1:b)", "CN(7:Trans13,3)", "CA(3:Arc,4,1,3)"}),
               std::vector<OSErr>(7, noErr))

@@ -12,7 +12,6 @@ set(LORVO_WHOLE_MODEL_LIBS
 set(LORVO_WHOLE_EDITOR_FAKES
   ${CMAKE_CURRENT_LIST_DIR}/fake_unbuilt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../model/label_support.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../files/volume_teardown.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../model/model_test_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../model/fake_formalism.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../model/formalism_test_support.cpp)
@@ -30,3 +29,20 @@ set(LORVO_WHOLE_MODEL_FAKES_LIBS ${LORVO_WHOLE_MODEL_LIBS}
 set(LORVO_WHOLE_EDITOR_LIBS editor_protocol_link editor_protocol_dialogs editor_shell editor_printing
   ${LORVO_WHOLE_MODEL_LIBS} editor_protocol_link editor_shell editor_protocol_dialogs editor_shell editor_printing
   ${LORVO_WHOLE_MODEL_LIBS} editor_protocol_link editor_shell)
+# The whole-model suites, fuzz targets and benchmarks over the editor as the
+# program links it (lorvo_link_editor_program), started on a display: their
+# support, the model suites' console and the editor's own start of the
+# modules the formalism calls.
+set(LORVO_WHOLE_PROGRAM_TEST_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/integration_support.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../model/model_test_support.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../model/formalism_test_support.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../model/editor_modules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../shell/shell_test_support.cpp)
+function(lorvo_link_whole_program_test target)
+  lorvo_link_editor_program(${target})
+  target_link_libraries(${target} PRIVATE lorvo_ui_test_support toolbox_ui toolbox_gui toolbox_files toolbox_core
+    X11::X11)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/toolbox/include
+    ${LORVO_MOTIF_INCLUDE_DIR})
+endfunction()
