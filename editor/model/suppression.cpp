@@ -6,6 +6,8 @@
 #include "editor/model/console.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
+#include "editor/model/fichier.h"
+#include "editor/model/liste.h"
 #include "editor/model/objet.h"
 #include "editor/model/objetpi.h"
 #include "editor/model/objette.h"
@@ -308,6 +310,15 @@ std::intptr_t SuEnleve(Objet objet, Fenetre *vue)
         }
     }
     }
+    /* A box's open page goes with the box, out of its document's pages:
+     * its views and objects would otherwise outlive the document, drawn
+     * with its freed formalism. */
+    if (ObOpenable(objet))
+        if (Feuille *page = ObGetFeuille(objet)) {
+            if (Fichier *fichier = FeGetFichier(page))
+                EnleveElementSiExiste(fichier->pages, page);
+            FeFree(page);
+        }
     Feuille *feuille = ObGetFeuilleIn(objet);
     if (feuille)
         FePasseObjet(objet, feuille, kFeEnleve);
