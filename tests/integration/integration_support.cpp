@@ -3,6 +3,7 @@
 #include "tests/core/resource_fork_reader.h"
 #include "tests/files/appledouble_reader.h"
 #include "tests/gui/app_start.h"
+#include "tests/gui/mac_side.h"
 #include "tests/model/editor_modules.h"
 #include "tests/shell/shell_test_support.h"
 #include "tests/traps/trap_test_support.h"
@@ -232,8 +233,18 @@ void answering_modal(ModalFilterUPP filter, SInt16 *item)
 
 } // namespace
 
+namespace {
+bool g_editor_started = false;
+} // namespace
+
+bool editor_started()
+{
+    return g_editor_started;
+}
+
 bool start_editor()
 {
+    g_editor_started = true;
     g_close = CloseQuestions{};
     const bool up = start_gui_app("X11");
     EXPECT_TRUE(up) << "the display of the X11 fixture";
@@ -490,7 +501,18 @@ void WholeVolumeTest::SetUp()
     if (HasFatalFailure())
         return;
     g_CommandFrom = kFromUser;
-    ASSERT_TRUE(start_editor());
+    if (editor_here()) {
+        ASSERT_TRUE(start_editor());
+    } else {
+        if (editor_started())
+            GTEST_SKIP() << "this process holds a connection to the display that its children would share: run "
+                            "the test in a process of its own, as ctest does";
+        mac_init();
+        const SInt16 programme = open_programme_resources();
+        ASSERT_GT(programme, 0);
+        UseResFile(programme);
+        (void)lg_osutil_initutil();
+    }
     ASSERT_TRUE(volume_.start(full_formalism()));
     take_console();
     (void)take_alerts();

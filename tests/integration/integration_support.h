@@ -68,6 +68,8 @@ private:
  * starts them. Alerts are noted (take_alerts) instead of holding the test
  * in their loop. False, with a failure, when the display is not there. */
 bool start_editor();
+/* Whether start_editor ran in this process. */
+bool editor_started();
 /* What start_editor started for one test, ended. */
 void end_editor();
 
@@ -79,6 +81,11 @@ protected:
     void TearDown() override;
     /* Error messages of the console since the last take, without "### ". */
     std::vector<std::string> take_errors() { return errors_of(take_messages()); }
+    /* False for a test whose every use of the editor is in child processes
+     * of its own: this process then starts the emulation's files and
+     * resources only, so that each child opens its own connection to the
+     * display (start_editor, then the volume's mount). */
+    virtual bool editor_here() const { return true; }
 
     WholeVolume volume_;
 };

@@ -567,14 +567,28 @@ TEST_F(SavePages, AFormerFileRemovedMeanwhileStillTakesTheModelInMemory)
 /* The process killed at every step of a save of a model whose boxes were
  * not opened: a fresh mount finds the former model with all its pages, or
  * the new one with all its pages, and no temporary file. */
-TEST_F(SavePages, ASaveKilledAtAnyStepLeavesTheFormerModelWholeWithAllItsPages)
+/* The editor runs in the children only: each opens its own connection to
+ * the display, as each run of the program does. */
+class SavePagesKilled : public SavePages {
+protected:
+    bool editor_here() const override { return false; }
+};
+
+TEST_F(SavePagesKilled, ASaveKilledAtAnyStepLeavesTheFormerModelWholeWithAllItsPages)
 {
-    const std::vector<std::string> built = build_model();
     const std::string report = volume_.path("../report");
     volume_.unmount();
+    ASSERT_EQ(in_child([&] {
+                  if (!start_editor() || !volume_.mount())
+                      return 1;
+                  write_file(report, joined_lines(build_model()));
+                  return 0;
+              }),
+              0);
+    const std::string built_text = read_file(report);
     auto seen_by_a_fresh_mount = [&]() {
         EXPECT_EQ(in_child([&] {
-                      if (!volume_.mount())
+                      if (!start_editor() || !volume_.mount())
                           return 1;
                       std::string out = joined_lines(seen("model"));
                       for (const auto &[name, what] : snapshot(volume_.folder()))
@@ -589,7 +603,7 @@ TEST_F(SavePages, ASaveKilledAtAnyStepLeavesTheFormerModelWholeWithAllItsPages)
     /* The reopened model gains a node on its main page, nothing else. */
     auto save = [&](int step, bool with_exchange) {
         return in_child([&] {
-            if (!volume_.mount())
+            if (!start_editor() || !volume_.mount())
                 return 1;
             MContext c;
             Fichier *m = volume_.open_model(&c, "model");
@@ -602,7 +616,7 @@ TEST_F(SavePages, ASaveKilledAtAnyStepLeavesTheFormerModelWholeWithAllItsPages)
     };
     const Tree initial = snapshot(volume_.folder());
     const std::string old_model = seen_by_a_fresh_mount();
-    ASSERT_EQ(old_model, joined_lines(built));
+    ASSERT_EQ(old_model, built_text);
     ASSERT_EQ(save(0, true), 0);
     const std::string new_model = seen_by_a_fresh_mount();
     /* The new node is the last object of the main page, after the boxes'
