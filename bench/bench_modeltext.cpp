@@ -34,13 +34,14 @@
  * Each iteration runs its sides in rounds, changing which goes first.
  * Building and freeing sheets are not timed.
  *
- * The neighbours of the model (the views, the paste, the text tool) are the
- * test tree's fakes, as the round-trip tests link them: the views pass each
- * object into the sheet. The fakes' records of calls, which the tests read
- * and nothing reads here, are turned off. */
-#include "tests/model/fake_objets.h"
-#include "tests/model/formalism_test_support.h"
-#include "tests/protocol/fake_modele.h"
+ * The editor is the program's whole, started as its shell suites start it
+ * on an Xvfb of the benchmark's own (tests/common/xvfb.sh): each model is
+ * read into a new document shown in its graph window, as a model file's
+ * reading shows it, through the real chain, views, routing and text tool
+ * (each object is drawn in the active view as it comes, as a reading
+ * draws it); opening and closing the documents are not timed. */
+#include "tests/shell/graph_document.h"
+#include "tests/shell/tool_choice.h"
 
 #include "editor/model/attribut.h"
 #include "editor/model/feuille.h"
@@ -48,12 +49,16 @@
 #include "editor/model/objet.h"
 #include "editor/model/suppression.h"
 #include "editor/model/typeobjet.h"
+#include "editor/model/fichier.h"
 #include "editor/protocol/commande.h"
+#include "editor/protocol/definition.h"
+#include "editor/protocol/mcontext.h"
 #include "editor/protocol/modele.h"
 #include "editor/protocol/reception.h"
 
 #include <mac/Memory.h>
 
+#include "bench_editor.h"
 #include "bench_rounds.h"
 
 #include <benchmark/benchmark.h>
@@ -64,6 +69,7 @@
 #include <cstring>
 #include <limits>
 #include <malloc.h>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -228,105 +234,145 @@ void write_plain(const std::vector<Record> &records)
     }
 }
 
-/* The formalism, the console and the neighbours' fakes of the round-trip
- * tests, set up outside a test. */
-class Model : public lorvo_test::FormalismFixture {
+/* The editor, started as its shell suites start it on an Xvfb of the
+ * benchmark's own, with the graph modules as the program starts them and a
+ * formalism of a node and an arc type; every model is read into a new
+ * document of that formalism shown in its graph window, as a model file's
+ * reading shows it, and each document is closed once its model is done
+ * with. The first document's sheet owns the formalism, which lives as long
+ * as the model. */
+class Model {
 public:
-    Model()
+    bool start(benchmark::State &state)
     {
-        SetUp();
-        lorvo_test::g_objets = lorvo_test::ObjetsFakes{};
-        lorvo_test::g_objets.muet = true;
-        lorvo_test::g_modele = lorvo_test::ModeleFakes{};
-        ObInit();
-        SuInit();
-        PrInit();
+        if (!editor_.start(state))
+            return false;
+        lorvo_test::start_graph_modules();
         formalism_ = MFNewFormalism();
-        node_ = type(CfCreerTypeObjetNC(kCfNoeud, 1, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Place");
+        if (!formalism_) {
+            state.SkipWithError("no formalism");
+            return false;
+        }
+        lorvo_test::hide_palette(formalism_);
+        /* The node drawn as a box of 40 by 60 in black lines, the arc by
+         * its class's own procedure, as types read from a formalism are
+         * given their looks. */
+        node_ = type(CfCreerTypeObjetNC(kCfNoeud, 1, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Place", Point{40, 60},
+                     Point{20, 30}, EsGetProcDessin(3));
         CfSetTaille(node_, Point{40, 60});
         CfSetCentre(node_, Point{20, 30});
-        arc_ = type(CfCreerTypeObjetCO(5, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0), "Arc");
-        lorvo_test::g_modele.typeTexte = CfGetTypeObjet(MFGetListeTypeObjet(formalism_), kCfTexte);
+        arc_ = type(CfCreerTypeObjetCO(5, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0), "Arc", Point{0, 0}, Point{0, 0},
+                    nullptr);
         for (TypeObjet *t : {node_, arc_}) {
             attribute(t, "name", kAtNomi | kAtASauvegarder | kAtTransmit);
             attribute(t, "comment", kAtCommentaire | kAtASauvegarder | kAtTransmit);
         }
-        context_.fenetre = reinterpret_cast<Fenetre *>(&view_);
-        context_.formalism = formalism_;
-        g_CommandFrom = kFromFile;
-        /* The sheet that owns the formalism lives as long as the model. */
-        new_sheet();
-    }
-    ~Model() override
-    {
-        g_CommandFrom = kFromUser;
-        for (std::size_t i = sheets_.size(); i-- > 0;)
-            free_sheet(sheets_[i]);
-        lorvo_test::liberer_modele();
-        TearDown();
-    }
-    Model(const Model &) = delete;
-    Model &operator=(const Model &) = delete;
-
-    /* A fresh sheet that the views pass objects into. */
-    Feuille *new_sheet()
-    {
-        PStr title("Doc");
-        Point where = {40, 40};
-        SInt16 g1 = 8, g2 = 8;
-        Feuille *s = FeCreerRacine(reinterpret_cast<Fichier *>(&document_), title, PStr("Page"), formalism_,
-                                   nullptr, 100, nullptr, &where, &g1, &g2, 1);
-        sheets_.push_back(s);
-        lorvo_test::g_objets.feuilleVue = s;
-        return s;
-    }
-    /* The first sheet owns the formalism; the others only share it. */
-    void free_sheet(Feuille *s)
-    {
-        if (s != sheets_.front())
-            s->formalism = nullptr;
-        FeFree(s);
-        sheets_.erase(std::find(sheets_.begin(), sheets_.end(), s));
-    }
-    /* The fakes' records of the calls, which nothing reads here. */
-    static void forget_calls()
-    {
-        lorvo_test::g_modele.appels.clear();
-        lorvo_test::g_objets.appels.clear();
-        lorvo_test::g_toolbox.clear();
-        lorvo_test::g_calls.clear();
-    }
-    /* Every line through the chain; false at the first one refused. */
-    bool load(const std::vector<std::vector<char>> &lines)
-    {
-        for (const std::vector<char> &l : lines)
-            if (DaReceptionMessage(&context_, l.data(), static_cast<SInt32>(l.size())) != noErr)
-                return false;
+        if (!new_sheet()) {
+            state.SkipWithError("no document opened");
+            return false;
+        }
+        started_ = true;
         return true;
     }
-    bool write(Feuille *s) { return PrTransObjets(&context_, sink, s, false) == noErr; }
+    ~Model()
+    {
+        if (!started_)
+            return;
+        g_CommandFrom = kFromUser;
+        for (std::size_t i = documents_.size(); i-- > 0;)
+            free_sheet(documents_[i].sheet);
+        editor_.TearDown();
+    }
+
+    /* A new document's sheet, empty, shown in its window and held as a
+     * model file's document is while its lines are read; null when it could
+     * not be opened. */
+    Feuille *new_sheet()
+    {
+        Document d;
+        d.context = std::make_unique<MContext>();
+        lorvo_test::open_graph_document(formalism_, &d.fichier, d.context.get(), &d.view, &d.sheet,
+                                        "Doc" + std::to_string(++opened_));
+        if (d.fichier && !d.sheet)
+            lorvo_test::close_graph_document(d.fichier);
+        if (!d.sheet)
+            return nullptr;
+        FiSetLock(d.fichier, 1);
+        documents_.push_back(std::move(d));
+        return documents_.back().sheet;
+    }
+    /* The sheet's document closed with its window. */
+    void free_sheet(Feuille *s)
+    {
+        const auto d = std::find_if(documents_.begin(), documents_.end(),
+                                    [s](const Document &x) { return x.sheet == s; });
+        if (d != documents_.begin())
+            s->formalism = nullptr;
+        lorvo_test::close_graph_document(d->fichier);
+        documents_.erase(d);
+    }
+    /* Every line through the chain into the last document, as its model
+     * file's lines; false at the first one refused. */
+    bool load(const std::vector<std::vector<char>> &lines)
+    {
+        MContext *c = documents_.back().context.get();
+        g_CommandFrom = kFromFile;
+        bool ok = true;
+        for (const std::vector<char> &l : lines)
+            if (DaReceptionMessage(c, l.data(), static_cast<SInt32>(l.size())) != noErr) {
+                ok = false;
+                break;
+            }
+        (void)FnFinLectureFichier(1);
+        /* As at the end of a model file: the document opens to its views,
+         * which draw the sheet once. */
+        FiFinRoutage(documents_.back().fichier, documents_.back().sheet);
+        g_CommandFrom = kFromUser;
+        return ok;
+    }
+    bool write(Feuille *s) { return PrTransObjets(context_of(s), sink, s, false) == noErr; }
+    /* The console's messages, which nothing reads here. */
+    void forget_console() { (void)editor_.take_console(); }
 
 private:
-    void TestBody() override {}
-    TypeObjet *type(TypeObjet *t, const std::string &name)
+    struct Document {
+        Fichier *fichier = nullptr;
+        std::unique_ptr<MContext> context;
+        Fenetre *view = nullptr;
+        Feuille *sheet = nullptr;
+    };
+    struct Editor : lg_bench::Editor {
+        using lg_bench::Editor::TearDown;
+        using lg_bench::Editor::take_console;
+    };
+
+    MContext *context_of(Feuille *s)
     {
-        CfSetNomType(t, PStr(name));
-        CfSetNomExterneType(t, PStr(name));
+        for (Document &d : documents_)
+            if (d.sheet == s)
+                return d.context.get();
+        return nullptr;
+    }
+    TypeObjet *type(TypeObjet *t, const std::string &name, Point size, Point centre, CfDessinProc draw)
+    {
+        CfSetNomType(t, lorvo_test::P(name));
+        CfSetNomExterneType(t, lorvo_test::P(name));
+        CfCreerCaract(t, size, centre, CfCreerMiseValeur(), CfCreerMiseValeur(), draw);
         MFAttachToGroup(formalism_, t, 0);
         return t;
     }
     void attribute(TypeObjet *t, const std::string &name, UInt16 flags)
     {
-        CfAddAttributT(t, AtCreerAttributT(PStr(name), name.data(), static_cast<SInt32>(name.size()), "c", 1,
-                                           nullptr, 0, 0, flags));
+        CfAddAttributT(t, AtCreerAttributT(lorvo_test::P(name), name.data(), static_cast<SInt32>(name.size()), "c",
+                                           1, nullptr, 0, 0, flags));
     }
-    using PStr = lorvo_test::PStr;
 
+    Editor editor_;
+    bool started_ = false;
     Formalism *formalism_ = nullptr;
     TypeObjet *node_ = nullptr, *arc_ = nullptr;
-    std::vector<Feuille *> sheets_;
-    long long document_[2] = {};
-    long long view_[2] = {};
+    std::vector<Document> documents_;
+    int opened_ = 0;
 };
 
 /* Each line in a block of its exact size, as the transport hands it. */
@@ -342,6 +388,8 @@ std::vector<std::vector<char>> exact(const std::vector<std::string> &lines)
 void LoadModelText(benchmark::State &state)
 {
     Model model;
+    if (!model.start(state))
+        return;
     const std::vector<std::string> big = make_model(kObjects), small = make_model(kObjects / 10);
     const std::vector<std::vector<char>> bigExact = exact(big), smallExact = exact(small);
     bool ok = true;
@@ -375,6 +423,10 @@ void LoadModelText(benchmark::State &state)
     };
     auto chain = [&](const std::vector<std::vector<char>> &lines) {
         Feuille *s = model.new_sheet();
+        if (!s) {
+            ok = false;
+            return 0.0;
+        }
         const double before = heap_in_use();
         THz zone = GetZone();
         const double freeBefore = zone->zcbFree;
@@ -388,7 +440,7 @@ void LoadModelText(benchmark::State &state)
         }
         ok = ok && NbElementListe(s->noeuds) + NbElementListe(s->arcs) == static_cast<SInt32>(lines.size());
         model.free_sheet(s);
-        Model::forget_calls();
+        model.forget_console();
         return t;
     };
 
@@ -447,6 +499,8 @@ void LoadModelText(benchmark::State &state)
 void WriteModelText(benchmark::State &state)
 {
     Model model;
+    if (!model.start(state))
+        return;
     const std::vector<std::string> lines = make_model(kObjects);
     std::vector<Record> records;
     records.reserve(lines.size());
@@ -454,8 +508,8 @@ void WriteModelText(benchmark::State &state)
     for (const std::string &l : lines)
         ok = tokenize(l, records) && ok;
     Feuille *s = model.new_sheet();
-    ok = model.load(exact(lines)) && ok;
-    Model::forget_calls();
+    ok = s && model.load(exact(lines)) && ok;
+    model.forget_console();
     std::string expected;
     for (const std::string &l : lines)
         expected += l + '\r';
@@ -472,7 +526,7 @@ void WriteModelText(benchmark::State &state)
         g_sortie.clear();
         const double t = elapsed_ns([&] { ok = model.write(s) && ok; });
         ok = ok && g_sortie == expected;
-        Model::forget_calls();
+        model.forget_console();
         return t;
     };
     for (auto _ : state)

@@ -634,4 +634,35 @@ bool save_new_model(E2eSession &s, const TopWindow &w, const std::string &folder
     return s.wait_gone("File Save") && until([&] { return !read_file(folder + "/%" + name).empty(); }, 20000);
 }
 
+bool new_model_of_typed_formalism(E2eSession &s, const TopWindow &console, const std::string &typed,
+                                  const std::string &palette_title, TopWindow *palette, TopWindow *window,
+                                  const std::string &shots)
+{
+    static const std::string kDialog = "Select one formalism", kRoot = ".root.1";
+    s.key(console, "super+n");
+    TopWindow open;
+    if (!s.wait_window(kDialog, &open))
+        return false;
+    if (!shots.empty())
+        e2e_shot(s, shots + "-new-formalism");
+    s.focus(open);
+    s.type(typed);
+    if (!shots.empty())
+        e2e_shot(s, shots + "-new-formalism-chosen");
+    s.press("Return");
+    if (!s.wait_gone(kDialog) || !s.wait_window(palette_title, palette))
+        return false;
+    return until(
+        [&] {
+            for (const TopWindow &t : s.windows())
+                if (t.viewable && t.name.size() > kRoot.size() &&
+                    t.name.compare(t.name.size() - kRoot.size(), kRoot.size(), kRoot) == 0) {
+                    *window = t;
+                    return true;
+                }
+            return false;
+        },
+        20000);
+}
+
 } // namespace lorvo_test

@@ -167,6 +167,17 @@ void move_window(E2eSession &s, const TopWindow &w, int x, int y);
  * holds something. */
 bool save_new_model(E2eSession &s, const TopWindow &w, const std::string &folder, const std::string &name);
 
+/* File > New with Command-N to the console, the formalism chosen in the
+ * dialog that opens by typing the start of its name, then Return: true
+ * once the dialog went and both the formalism's palette (its window named
+ * palette_title) and the new model's window (named after its root page,
+ * ".root.1") show; false, with the reason in why() when the program gave
+ * one. With a shots name, the dialog is shot as it opens and once the
+ * name is typed ("<shots>-new-formalism", "<shots>-new-formalism-chosen"). */
+bool new_model_of_typed_formalism(E2eSession &s, const TopWindow &console, const std::string &typed,
+                                  const std::string &palette_title, TopWindow *palette, TopWindow *window,
+                                  const std::string &shots = "");
+
 } // namespace lorvo_test
 
 #endif

@@ -198,15 +198,8 @@ TEST_F(BoxJourney, ABoxItsPortsAndItsSubPageMadeWithTheMouseSurviveSaveAndReopen
     /* File > New (Command-N) from the console; the formalism chosen by
      * typing the start of its name. */
     start();
-    s_.key(console_, "super+n");
-    TopWindow open;
-    ASSERT_TRUE(s_.wait_window("Select one formalism", &open)) << s_.why();
-    s_.focus(open);
-    s_.type("pet");
-    s_.press("Return");
-    ASSERT_TRUE(s_.wait_gone("Select one formalism")) << s_.names();
-    ASSERT_TRUE(s_.wait_window("Petri nets", &palette_)) << s_.why();
-    ASSERT_TRUE(wait_new_window(".root.1", {}, &w_)) << "no window for the new model; windows " << s_.names();
+    ASSERT_TRUE(new_model_of_typed_formalism(s_, console_, "pet", "Petri nets", &palette_, &w_))
+        << s_.why() << "; windows " << s_.names();
     click_at(w_, 460, 280);
 
     /* A box with its tool, centred on the click. */

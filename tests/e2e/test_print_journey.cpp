@@ -459,27 +459,11 @@ TEST_F(PrintJourney, ANewModelSetUpInLandscapePrintsOnPagesWiderThanHigh)
 
     ASSERT_TRUE(s_.start({"-printcap", printcap_}, env_));
     ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
-    s_.key(console_, "super+n");
-    TopWindow open;
-    ASSERT_TRUE(s_.wait_window("Select one formalism", &open)) << s_.why();
-    e2e_shot(s_, "print-new-formalism");
     /* The list starts on its folders: the formalism is chosen by typing
      * the start of its name. */
-    s_.focus(open);
-    s_.type("pet");
-    e2e_shot(s_, "print-new-formalism-chosen");
-    s_.press("Return");
-    ASSERT_TRUE(s_.wait_gone("Select one formalism")) << s_.names();
     TopWindow palette;
-    ASSERT_TRUE(s_.wait_window("Petri nets", &palette)) << s_.why();
-    ASSERT_TRUE(until([&] {
-        for (const TopWindow &t : s_.windows())
-            if (t.viewable && t.name.size() > 7 && t.name.compare(t.name.size() - 7, 7, ".root.1") == 0) {
-                w_ = t;
-                return true;
-            }
-        return false;
-    }, 20000)) << "no window for the new model; windows " << s_.names();
+    ASSERT_TRUE(new_model_of_typed_formalism(s_, console_, "pet", "Petri nets", &palette, &w_, "print"))
+        << s_.why() << "; windows " << s_.names();
 
     /* A place made with its tool by a click at (200, 100) of the window:
      * ink of its frame there. Where the sheet puts it the saved model

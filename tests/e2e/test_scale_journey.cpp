@@ -223,18 +223,6 @@ protected:
         return true;
     }
 
-    /* The graph window of the new model: the one whose name ends with
-     * ".root.1". */
-    bool new_window()
-    {
-        for (const TopWindow &t : s_.windows())
-            if (t.viewable && t.name.size() > 7 && t.name.compare(t.name.size() - 7, 7, ".root.1") == 0) {
-                w_ = t;
-                return true;
-            }
-        return false;
-    }
-
     /* The model saved by the program, read back. */
     Stored saved() { return stored_model(own_ + "/scaled"); }
 
@@ -247,16 +235,9 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(formalism_in_own_folder());
         ASSERT_NO_FATAL_FAILURE(start());
-        s_.key(console_, "super+n");
-        TopWindow open;
-        ASSERT_TRUE(s_.wait_window("Select one formalism", &open)) << s_.why();
-        s_.focus(open);
-        s_.type("pet");
-        s_.press("Return");
-        ASSERT_TRUE(s_.wait_gone("Select one formalism")) << s_.names();
-        ASSERT_TRUE(until([&] { return new_window(); }, 20000)) << "no window for the new model; " << s_.names();
         TopWindow palette;
-        ASSERT_TRUE(s_.wait_window("Petri nets", &palette)) << s_.why();
+        ASSERT_TRUE(new_model_of_typed_formalism(s_, console_, "pet", "Petri nets", &palette, &w_))
+            << s_.why() << "; windows " << s_.names();
         s_.click(palette.x + palette_tool_h(kPalettePlaceTool), palette.y + 13);
         s_.click(w_.x + 300, w_.y + 60);
         EXPECT_TRUE(until([&] {

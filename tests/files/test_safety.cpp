@@ -401,6 +401,78 @@ TEST_F(SafetyTest, AForeignHeaderIsRewrittenOnlyWhenSomethingChangesAndNeverInPl
     EXPECT_FALSE(has_temporary(snapshot(vol_)));
 }
 
+/* A header whose entries reach far past the file's first page (another
+ * program's long entry first, the dates and attributes behind it, the fork
+ * last): a write through the open fork rewrites the header from all of it,
+ * and every entry but the fork's length and the modification date keeps
+ * its bytes, the access date and the attribute bits the volume does not
+ * know among them. */
+TEST_F(SafetyTest, AWriteThroughAnOpenForkKeepsAForeignHeaderLongerThanAPage)
+{
+    struct Case {
+        const char *name;
+        std::size_t extra; /* bytes of the unknown entry before the fork */
+    };
+    const Case cases[] = {{"short", 40}, {"page", 4096 - 200}, {"long", 9000}};
+    for (const Case &c : cases) {
+        std::string extra(c.extra, '\0');
+        for (std::size_t i = 0; i < extra.size(); ++i)
+            extra[i] = static_cast<char>('a' + i % 23);
+        const std::string dates = be32(0x10000000) + be32(0x10000010) + be32(0) + be32(0x10000020);
+        write_file(path(c.name), "data");
+        write_file(path(std::string("%") + c.name),
+                   foreign_header(0x00020000u, {{15, extra},
+                                                {9, finder_info("TEXTttxt")},
+                                                {4, std::string("\x05hello\x01\x02\x03", 9)},
+                                                {8, dates},
+                                                {10, be32(0x00000100)},
+                                                {2, "fork"}}));
+    }
+    start(vol_);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string side = path(std::string("%") + c.name);
+        const std::string before = read_file(side);
+        const AdHeader h = parse_ad(before);
+        ASSERT_TRUE(h.ok);
+        FSSpec s = spec(c.name);
+        SInt16 ref = 0;
+        ASSERT_EQ(FSpOpenRF(&s, fsRdWrPerm, &ref), noErr);
+        ASSERT_EQ(SetFPos(ref, fsFromLEOF, 0), noErr);
+        SInt32 n = 5;
+        EXPECT_EQ(FSWrite(ref, &n, " more"), noErr);
+        EXPECT_EQ(FSClose(ref), noErr);
+
+        const std::string after = read_file(side);
+        const AdHeader g = parse_ad(after);
+        ASSERT_TRUE(g.ok);
+        ASSERT_EQ(g.entries.size(), h.entries.size());
+        for (std::size_t i = 0; i < h.entries.size(); ++i) {
+            const AdEntry &was = h.entries[i], &is = g.entries[i];
+            SCOPED_TRACE(was.id);
+            EXPECT_EQ(is.id, was.id);
+            EXPECT_EQ(is.offset, was.offset);
+            if (was.id == 2) {
+                EXPECT_EQ(is.length, 9u);
+                EXPECT_EQ(after.substr(is.offset, is.length), "fork more");
+                continue;
+            }
+            EXPECT_EQ(is.length, was.length);
+            std::string old_bytes = before.substr(was.offset, was.length);
+            std::string new_bytes = after.substr(is.offset, is.length);
+            if (was.id == 8) {
+                /* The modification date is the write's own. */
+                old_bytes.replace(4, 4, "");
+                new_bytes.replace(4, 4, "");
+            }
+            EXPECT_EQ(new_bytes, old_bytes);
+        }
+        EXPECT_EQ(after.substr(0, 26), before.substr(0, 26));
+        EXPECT_EQ(fork_of(s, true), "fork more");
+    }
+    EXPECT_FALSE(has_temporary(snapshot(vol_)));
+}
+
 /* ---- A full disk --------------------------------------------------------------------------------- */
 
 /* A small file system of its own (a tmpfs) where the machine allows one;

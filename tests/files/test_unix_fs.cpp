@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,6 +163,44 @@ TEST_F(VolUnixFs, AllocateRoundsToTheBlockSize)
     ASSERT_EQ(close_fork(fcb), noErr);
     ASSERT_EQ(::stat(path("big").c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 10000);
+}
+
+/* Space allocated behind the logical end is the fork's only until the
+ * flush: written bytes that grow the fork into it, or past it, do not keep
+ * the rest; a fork grown by its writes alone holds what it says. */
+TEST_F(VolUnixFs, SpaceAllocatedBehindTheEndGoesBackAtTheFlushWhateverIsWrittenAfter)
+{
+    SInt16 v = mount(root());
+    constexpr SInt32 kAllocated = 4 << 20;
+    struct Case {
+        const char *name;
+        SInt32 before; /* bytes written before the allocation */
+        SInt32 after;  /* bytes written after it */
+    } cases[] = {{"into", 0, 100}, {"past", 0, kAllocated + 8192}, {"grown, then into", 65536, 100}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FSSpec file = spec(v, fsRtDirID, c.name);
+        ASSERT_EQ(lg_foreign_create_file(&file), noErr);
+        FCB *fcb = open_fork(file, false, fsRdWrPerm);
+        ASSERT_NE(fcb, nullptr);
+        ASSERT_EQ(write_fork(fcb, std::string(static_cast<std::size_t>(c.before), 'b')), noErr);
+        SInt32 actual = 0;
+        ASSERT_EQ(lg_foreign_file_allocate(fcb, kAllocated, &actual), noErr);
+        struct stat st;
+        ASSERT_EQ(::stat(path(c.name).c_str(), &st), 0);
+        if (static_cast<std::int64_t>(st.st_blocks) * 512 < kAllocated)
+            GTEST_SKIP() << "this file system reserves no space behind the end";
+        ASSERT_EQ(write_fork(fcb, std::string(static_cast<std::size_t>(c.after), 'a')), noErr);
+        ASSERT_EQ(lg_foreign_file_flush(fcb), noErr);
+        const std::int64_t size = c.before + c.after;
+        ASSERT_EQ(::stat(path(c.name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, size);
+        EXPECT_LT(static_cast<std::int64_t>(st.st_blocks) * 512, size + (1 << 20))
+            << "the space allocated behind the end stayed after the flush";
+        ASSERT_EQ(close_fork(fcb), noErr);
+        EXPECT_EQ(read_file(path(c.name)), std::string(static_cast<std::size_t>(c.before), 'b') +
+                                                std::string(static_cast<std::size_t>(c.after), 'a'));
+    }
 }
 
 TEST_F(VolUnixFs, SpaceFiguresDoubleTheBlockUntilTheCountsFit)

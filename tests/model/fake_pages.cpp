@@ -210,3 +210,36 @@ void WiResetNextWI()
 {
     g_objets.appels.push_back("WiResetNextWI");
 }
+
+/* ---- The pages' fixture over the stand-ins ---- */
+
+#include "tests/model/page_test_support.h"
+
+namespace lorvo_test {
+
+void PageTest::SetUp()
+{
+    g_objets = ObjetsFakes{};
+    PageFixture<FormalismFixture>::SetUp();
+}
+
+Feuille *PageTest::make_sheet(Formalism *formalism, SInt16 grid)
+{
+    PStr title("Doc");
+    SInt16 g1 = grid, g2 = grid;
+    Point where = {40, 40};
+    Feuille *s = FeCreerRacine(reinterpret_cast<Fichier *>(&document_), title, PStr("Page"), formalism, nullptr,
+                               100, nullptr, &where, &g1, &g2, 1);
+    if (s)
+        sheets_.push_back(s);
+    return s;
+}
+
+void PageTest::free_sheets()
+{
+    for (auto it = sheets_.rbegin(); it != sheets_.rend(); ++it)
+        FeFree(*it);
+    sheets_.clear();
+}
+
+} // namespace lorvo_test

@@ -13,104 +13,81 @@
 
 namespace lorvo_test {
 
-void PageTest::SetUp()
+PageTypes make_page_types()
 {
-    FormalismFixture::SetUp();
-    g_objets = ObjetsFakes{};
-    ObInit();
-    FeInit();
-    sheet_ = new_sheet();
-    EXPECT_TRUE(take_errors().empty());
-}
-
-void PageTest::TearDown()
-{
-    for (auto it = sheets_.rbegin(); it != sheets_.rend(); ++it)
-        FeFree(*it);
-    FeSetFeuilleCourante(nullptr);
-    FormalismFixture::TearDown();
-}
-
-Feuille *PageTest::new_sheet(SInt16 grid)
-{
+    PageTypes r;
     Formalism *f = MFNewFormalism();
     EXPECT_NE(f, nullptr);
     auto make = [&](TypeObjet *t, const std::string &name) {
         EXPECT_NE(t, nullptr);
+        /* Every type of a formalism has its two looks, which the views draw
+         * its objects with. */
+        CfCreerCaract(t, Point{0, 0}, Point{0, 0}, CfCreerMiseValeur(), CfCreerMiseValeur(), nullptr);
         CfSetNomType(t, PStr(name));
         CfSetNomExterneType(t, PStr(name));
         MFAttachToGroup(f, t, 15);
         return t;
     };
-    node_ = make(CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Place");
-    CfSetTaille(node_, Point{40, 60});
-    CfSetCentre(node_, Point{20, 30});
-    box_ = make(CfCreerTypeObjetNC(kCfBoite, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Box");
-    CfSetTaille(box_, Point{100, 200});
-    CfSetCentre(box_, Point{50, 100});
-    CfSetNomClasse(box_, PStr("Box"));
-    port_ = make(CfCreerTypeObjetNC(kCfPort, 3, 3, 0, 1, 2, 0, 0, 0, 2, 2, 2, 2), "Port");
-    CfSetTaille(port_, Point{10, 10});
-    CfSetCentre(port_, Point{5, 5});
-    CfSetTypeBoite(port_, PStr("Box"));
-    CfSetNomPortInterne(port_, PStr("IPort"));
-    iport_ = make(CfCreerTypeObjetNC(kCfPort, 4, 3, 0, 1, 2, 0, 0, 0, 2, 2, 2, 2), "IPort");
-    CfSetTaille(iport_, Point{10, 10});
-    CfSetCentre(iport_, Point{5, 5});
-    pi_ = make(CfCreerTypeObjetNC(kCfPI, 5, 1, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "PI");
-    CfSetCourbure(pi_, 16);
-    arc_ = make(CfCreerTypeObjetCO(6, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0), "Arc");
-    for (void *t : objects(MFGetListeTypeObjet(f)))
+    r.node = make(CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Place");
+    CfSetTaille(r.node, Point{40, 60});
+    CfSetCentre(r.node, Point{20, 30});
+    r.box = make(CfCreerTypeObjetNC(kCfBoite, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Box");
+    CfSetTaille(r.box, Point{100, 200});
+    CfSetCentre(r.box, Point{50, 100});
+    CfSetNomClasse(r.box, PStr("Box"));
+    r.port = make(CfCreerTypeObjetNC(kCfPort, 3, 3, 0, 1, 2, 0, 0, 0, 2, 2, 2, 2), "Port");
+    CfSetTaille(r.port, Point{10, 10});
+    CfSetCentre(r.port, Point{5, 5});
+    CfSetTypeBoite(r.port, PStr("Box"));
+    CfSetNomPortInterne(r.port, PStr("IPort"));
+    r.iport = make(CfCreerTypeObjetNC(kCfPort, 4, 3, 0, 1, 2, 0, 0, 0, 2, 2, 2, 2), "IPort");
+    CfSetTaille(r.iport, Point{10, 10});
+    CfSetCentre(r.iport, Point{5, 5});
+    r.pi = make(CfCreerTypeObjetNC(kCfPI, 5, 1, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "PI");
+    CfSetCourbure(r.pi, 16);
+    r.arc = make(CfCreerTypeObjetCO(6, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0), "Arc");
+    for (void *t : page_objects(MFGetListeTypeObjet(f)))
         if (static_cast<TypeObjet *>(t)->classe == kCfTexte)
-            text_ = static_cast<TypeObjet *>(t);
-    EXPECT_NE(text_, nullptr);
-    comment_ = AtCreerAttributT(PStr("comment"), "comment", 7, "c", 1, "", 0, 0, kAtCommentaire);
-    CfAddAttributT(node_, comment_);
-    name_ = AtCreerAttributT(PStr("name"), "name", 4, "c", 1, "", 0, 0, kAtNomi);
-    CfAddAttributT(box_, name_);
-    formalism_ = f;
-
-    PStr title("Doc");
-    SInt16 g1 = grid, g2 = grid;
-    Point where = {40, 40};
-    Feuille *s = FeCreerRacine(reinterpret_cast<Fichier *>(&document_), title, PStr("Page"), f, nullptr, 100,
-                               nullptr, &where, &g1, &g2, 1);
-    EXPECT_NE(s, nullptr);
-    sheets_.push_back(s);
-    FeSetFeuilleCourante(s);
-    return s;
+            r.text = static_cast<TypeObjet *>(t);
+    EXPECT_NE(r.text, nullptr);
+    r.comment = AtCreerAttributT(PStr("comment"), "comment", 7, "c", 1, "", 0, 0, kAtCommentaire);
+    CfAddAttributT(r.node, r.comment);
+    r.name = AtCreerAttributT(PStr("name"), "name", 4, "c", 1, "", 0, 0, kAtNomi);
+    CfAddAttributT(r.box, r.name);
+    r.formalism = f;
+    return r;
 }
 
-Objet PageTest::add(TypeObjet *type, UInt32 ident, Point p, bool selected, Feuille *sheet)
+Objet page_add(TypeObjet *type, UInt32 ident, Point p, bool selected, Feuille *sheet)
 {
     Objet o = NoCreerObjet(type, ident, p);
     EXPECT_NE(o, nullptr);
     ObSetSel(o, selected ? 1 : 0);
-    FePasseObjet(o, sheet ? sheet : sheet_, kFeInsere);
-    FeActualiseIdent(sheet ? sheet : sheet_, ident);
+    FePasseObjet(o, sheet, kFeInsere);
+    FeActualiseIdent(sheet, ident);
     return o;
 }
 
-Objet PageTest::add_arc(Objet from, Objet to, UInt32 ident, Feuille *sheet)
+Objet page_add_arc(TypeObjet *type, Objet from, Objet to, UInt32 ident, Feuille *sheet)
 {
-    Point a = centre(from), b = centre(to);
-    Objet arc = ArCreerArc(arc_, ident, from, to, &a, &b, 0, 0);
+    Point a = page_centre(from), b = page_centre(to);
+    Objet arc = ArCreerArc(type, ident, from, to, &a, &b, 0, 0);
     EXPECT_NE(arc, nullptr);
     ObSetSel(arc, 0);
-    FePasseObjet(arc, sheet ? sheet : sheet_, kFeInsere);
+    FePasseObjet(arc, sheet, kFeInsere);
     return arc;
 }
 
-Objet PageTest::add_label(Objet owner, Point p)
+Objet page_add_label(TypeObjet *type, AttributT *attribute, Objet owner, Point p)
 {
-    Objet l = CreerObjetTE(owner, text_, p, comment_);
+    Objet l = CreerObjetTE(owner, type, p, attribute);
     EXPECT_NE(l, nullptr);
     ObSetSel(l, 0);
     FePasseObjet(l, ObGetFeuilleIn(owner), kFeInsere);
     return l;
 }
 
-Point PageTest::centre(Objet objet)
+Point page_centre(Objet objet)
 {
     Point p, c;
     ObGetPos(&p, objet);
@@ -118,14 +95,14 @@ Point PageTest::centre(Objet objet)
     return Point{static_cast<SInt16>(p.v + c.v), static_cast<SInt16>(p.h + c.h)};
 }
 
-Point PageTest::pos(Objet objet)
+Point page_pos(Objet objet)
 {
     Point p;
     ObGetPos(&p, objet);
     return p;
 }
 
-std::vector<Objet> PageTest::objects(Liste *liste)
+std::vector<Objet> page_objects(Liste *liste)
 {
     std::vector<Objet> r;
     if (!liste)

@@ -1,4 +1,5 @@
 /* Align and distribute on the selection of a view's sheet. */
+#include "tests/model/neighbour_spy.h"
 #include "tests/model/page_test_support.h"
 
 #include "editor/model/aligne.h"
@@ -9,22 +10,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace lorvo_test {
 namespace {
 
-class AligneTest : public PageTest {
+class AligneTest : public PageViewTest {
 protected:
     void SetUp() override
     {
-        PageTest::SetUp();
+        PageViewTest::SetUp();
         AlInit();
-        g_objets.appels.clear();
+        neighbours() = NeighbourSpy{};
+        neighbours().listening = true;
     }
     void TearDown() override
     {
+        neighbours() = NeighbourSpy{};
         for (const std::string &e : take_errors())
             ADD_FAILURE() << e;
-        PageTest::TearDown();
+        PageViewTest::TearDown();
     }
     Fenetre *view() { return FeGetLastSelectedFenetre(sheet_); }
     /* A selected node whose centre is at (v, h). */
@@ -35,11 +40,14 @@ protected:
         FePasseObjet(p, sheet_, kFeInsere);
         return p;
     }
-    std::vector<std::string> calls()
+    static std::vector<std::string> calls() { return take_neighbour_calls(); }
+    /* The beeps the shell gave through the Sound Manager since the last
+     * call. */
+    static long beeps()
     {
-        std::vector<std::string> r = g_objets.appels;
-        g_objets.appels.clear();
-        return r;
+        const long n = std::count(g_calls.begin(), g_calls.end(), "SysBeep 2");
+        g_calls.clear();
+        return n;
     }
 };
 
@@ -49,8 +57,8 @@ TEST_F(AligneTest, AlignPutsCentresOnTheReferenceLineAndTiesThem)
     Objet label = add_label(a, {100, 100});
     Objet other = add(node_, 4, {300, 300});
     Objet arc = add_arc(a, other, 5);
-    g_objets.appels.clear();
-    g_objets.noms = {{a, "a"}, {b, "b"}, {label, "label"}};
+    (void)calls();
+    neighbours().names = {{a, "a"}, {b, "b"}, {label, "label"}};
     /* Selected last, so first in the selection: the reference. */
     ASSERT_EQ(objects(sheet_->selection).front(), c);
     AlAligner(view());
@@ -93,19 +101,23 @@ TEST_F(AligneTest, NothingToWorkOn)
         {AlAligner, "Sorry, Lorvo is not able to align these objects.", "AlAligner:no alignement"},
         {AlRepartir, "Sorry, Lorvo is not able to dispatch these objects.", "AlAligner:no dispatch"},
     };
+    (void)beeps();
     for (const Case &c : cases) {
         c.command(view());
         EXPECT_EQ(take_errors(), std::vector<std::string>{c.sorry});
-        EXPECT_EQ(calls(), std::vector<std::string>{"SqSysBeep 2"});
+        EXPECT_EQ(beeps(), 1);
+        EXPECT_TRUE(calls().empty());
     }
     /* One node and two bend points: the node is the reference, alone. */
     Objet n = at(1, 20, 30);
     Objet p1 = bend(100, 100), p2 = bend(200, 300);
-    g_objets.appels.clear();
+    (void)calls();
+    (void)beeps();
     for (const Case &c : cases) {
         c.command(view());
         EXPECT_EQ(take_errors(), std::vector<std::string>{c.none});
         EXPECT_TRUE(calls().empty());
+        EXPECT_EQ(beeps(), 0);
     }
     EXPECT_EQ(pos(p1).v, 100);
     EXPECT_EQ(pos(p2).h, 300);
@@ -167,7 +179,7 @@ TEST_F(AligneTest, DispatchPutsTheMovedCentresOnTheGridLabelsFollowingTheWholeCh
 TEST_F(AligneTest, DispatchOfTwoChangesNothing)
 {
     Objet a = at(1, 40, 0), b = at(2, 40, 90);
-    g_objets.appels.clear();
+    (void)calls();
     AlRepartir(view());
     EXPECT_EQ(centre(a).h, 0);
     EXPECT_EQ(centre(b).h, 90);

@@ -11,11 +11,11 @@
 namespace lorvo_test {
 namespace {
 
-class ContrainteTest : public PageTest {
+class ContrainteTest : public PageViewTest {
 protected:
     void SetUp() override
     {
-        PageTest::SetUp();
+        PageViewTest::SetUp();
         CtInit();
     }
     std::vector<Objet> group(Objet o, SInt16 kind) { return objects(NoGetListeC(o, kind)); }
@@ -23,7 +23,7 @@ protected:
     {
         for (const std::string &e : take_errors())
             ADD_FAILURE() << e;
-        PageTest::TearDown();
+        PageViewTest::TearDown();
     }
 };
 

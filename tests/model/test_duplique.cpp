@@ -1,5 +1,6 @@
 /* Duplicate a selection or a list, and balance a node between the objects
  * its arcs lead to. */
+#include "tests/model/neighbour_spy.h"
 #include "tests/model/page_test_support.h"
 
 #include "editor/model/duplique.h"
@@ -9,6 +10,8 @@
 #include "editor/model/typeobjet.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace lorvo_test {
 
@@ -20,36 +23,41 @@ void interdit(SInt16 raison)
     g_interdits.push_back(raison);
 }
 
-class DupliqueTest : public PageTest {
+class DupliqueTest : public PageViewTest {
 protected:
     void SetUp() override
     {
-        PageTest::SetUp();
+        PageViewTest::SetUp();
         DuInit();
-        g_objets.refus = nullptr;
         g_interdits.clear();
         sheet_ = new_sheet(10);
+        ASSERT_NE(sheet_, nullptr);
+        contexte_ = documents_.back().contexte;
         contexte_.fenetre = view();
         contexte_.feuille = sheet_;
-        g_objets.appels.clear();
+        neighbours() = NeighbourSpy{};
+        neighbours().listening = true;
     }
     void TearDown() override
     {
-        g_objets.refus = nullptr;
+        neighbours() = NeighbourSpy{};
+        if (sheet_)
+            FeSetWriteDisable(sheet_, 0);
         for (const std::string &e : take_errors())
             ADD_FAILURE() << e;
-        PageTest::TearDown();
+        PageViewTest::TearDown();
     }
     Fenetre *view() { return FeGetLastSelectedFenetre(sheet_); }
-    /* The recorded calls that start with one of the prefixes. */
+    /* The document's write protection: its procedure tells the user why. */
+    void refuse_with(FiWriteDisableProc proc) { FeSetWriteDisable(sheet_, reinterpret_cast<std::uintptr_t>(proc)); }
+    /* The neighbours' calls heard that start with one of the prefixes. */
     std::vector<std::string> calls(std::vector<std::string> prefixes = {"DuDupliqueObjet", "FnModif", "FnVider"})
     {
         std::vector<std::string> r;
-        for (const std::string &c : g_objets.appels)
+        for (const std::string &c : take_neighbour_calls())
             for (const std::string &p : prefixes)
                 if (c.rfind(p, 0) == 0)
                     r.push_back(c);
-        g_objets.appels.clear();
         return r;
     }
     MContext contexte_{};
@@ -61,19 +69,27 @@ TEST_F(DupliqueTest, SelectionWithItsArcsIsCopiedOneGridStepAway)
     Objet c = add(node_, 3, {100, 0}), d = add(node_, 4, {100, 100});
     Objet ab = add_arc(a, b, 5), ac = add_arc(a, c, 6), cd = add_arc(c, d, 7);
     FeInverseSelection(cd, sheet_);
-    g_objets.noms = {{a, "a"}, {b, "b"}, {ab, "ab"}, {ac, "ac"}, {cd, "cd"}};
-    g_objets.appels.clear();
+    neighbours().names = {{a, "a"}, {b, "b"}, {ab, "ab"}, {ac, "ac"}, {cd, "cd"}};
+    (void)take_neighbour_calls();
     /* Nodes come first, each put at the front; arcs after, once each; the
      * selected arc between two unselected nodes is not copied. */
     EXPECT_EQ(DuDuplicate(&contexte_), 0);
     EXPECT_EQ(calls(), (std::vector<std::string>{"FnViderSelection", "DuDupliqueObjet a 10,10 10,10",
                                                  "DuDupliqueObjet b 10,10 10,10", "DuDupliqueObjet ab 10,10 10,10",
                                                  "DuDupliqueObjet ac 10,10 10,10", "FnModifEsthe", "FnModifSyntax"}));
-    EXPECT_EQ(NbElementListe(sheet_->selection), 0);
+    /* The copies are put into the sheet as made, selected: they are the
+     * selection now, the originals are not. */
+    std::vector<Objet> copies = objects(sheet_->selection);
+    EXPECT_EQ(copies.size(), 4u);
+    for (Objet o : {a, b, c, d, ab, ac, cd})
+        EXPECT_EQ(std::count(copies.begin(), copies.end(), o), 0);
+    EXPECT_EQ(NbElementListe(sheet_->noeuds), 6);
+    EXPECT_EQ(NbElementListe(sheet_->arcs), 5);
     EXPECT_EQ(NbElementListe(DuGetMapIdent()), 0);
 
     /* The grid hidden: the same shift, bend-point tolerances of 1. */
     FeGridOnOff(sheet_);
+    FeViderSelection(sheet_);
     FeInverseSelection(b, sheet_);
     EXPECT_EQ(DuDuplicate(&contexte_), 0);
     EXPECT_EQ(calls(), (std::vector<std::string>{"FnViderSelection", "DuDupliqueObjet b 10,10 1,1",
@@ -94,14 +110,15 @@ TEST_F(DupliqueTest, RefusalsCopyNothing)
 
     /* Nothing of the refused command stays behind for the next one. */
     FeInverseSelection(box, sheet_);
-    g_objets.noms = {{n, "n"}};
+    neighbours().names = {{n, "n"}};
     EXPECT_EQ(DuDuplicate(&contexte_), 0);
     EXPECT_EQ(calls(), (std::vector<std::string>{"FnViderSelection", "DuDupliqueObjet n 10,10 10,10",
                                                  "FnModifEsthe", "FnModifSyntax"}));
 
     /* Write-protected: a type of importance bit 2 is refused, and the user
      * told why; other types are copied. */
-    g_objets.refus = interdit;
+    refuse_with(interdit);
+    FeViderSelection(sheet_);
     FeInverseSelection(n, sheet_);
     CfSetImportance(node_, 2);
     EXPECT_EQ(DuDuplicate(&contexte_), -50);
@@ -123,7 +140,7 @@ TEST_F(DupliqueTest, AListIsCopiedWithTheGivenShiftOrNotAtAll)
     Objet n = add(node_, 1, {0, 0});
     Objet label = add_label(n, {5, 5});
     Objet box = add(box_, 2, {0, 100});
-    g_objets.noms = {{n, "n"}, {label, "label"}};
+    neighbours().names = {{n, "n"}, {label, "label"}};
     Liste *l = CreerListe();
     AjoutFinListe(l, n);
     AjoutFinListe(l, label);
@@ -145,7 +162,7 @@ TEST_F(DupliqueTest, ALabelCopyLandsOnTheNewOwnerShiftedAndUnrouted)
     Objet n = add(node_, 1, {0, 0}), m = add(node_, 2, {50, 50});
     Objet label = add_label(n, {5, 6});
     ObTESetLib(label, "hello");
-    g_objets.noms = {{n, "n"}, {m, "m"}};
+    neighbours().names = {{n, "n"}, {m, "m"}};
     Point shift = {10, 20};
     DuActionCopieTexte(label, &contexte_, view(), m, &shift);
     std::vector<Objet> labels = objects(NoGetListText(m));
@@ -194,8 +211,8 @@ TEST_F(DupliqueTest, BalanceNeedsTwoArcsAndANode)
     Objet n = add(node_, 1, {300, 300}, true);
     Objet far = add(node_, 2, {0, 0});
     add_arc(n, far, 3);
-    g_objets.noms = {{n, "n"}};
-    g_objets.appels.clear();
+    neighbours().names = {{n, "n"}};
+    (void)take_neighbour_calls();
     EqEquilibrer(view());
     EXPECT_EQ(pos(n).v, 300);
     EXPECT_EQ(calls({"FnMAJ", "Rt1"}), (std::vector<std::string>{"FnMAJ n 2", "FnMAJ 3 2", "FnMAJ n 4"}));
@@ -206,9 +223,9 @@ TEST_F(DupliqueTest, BalanceNeedsTwoArcsAndANode)
     EXPECT_EQ(pos(n).h, 150);
 
     Objet bend = CreerObjetPI(pi_, Point{1, 1}, 0, -1);
-    g_objets.appels.clear();
+    (void)take_neighbour_calls();
     EqEquilibrerObjet(bend, view());
-    EXPECT_TRUE(g_objets.appels.empty());
+    EXPECT_TRUE(take_neighbour_calls().empty());
     ObDetruirePI(bend);
 
     FeViderSelection(sheet_);

@@ -1,37 +1,107 @@
-/* Views of a sheet: the creation's rectangle and title, the mapping between
- * sheet coordinates and pixels, the scale and its bounds, the module's view
- * references when a view goes, and where lines being read go. */
-#include "tests/model/documents_test_support.h"
+/* Views of a sheet in real graph windows: the creation's rectangle and
+ * title, the mapping between sheet coordinates and pixels, the scale and
+ * its bounds, the module's view references when a view's window goes, and
+ * what a change of the sheet invalidates in the window. */
+#include "tests/model/documents_fixture.h"
+#include "tests/model/documents_spies.h"
+#include "tests/ui/ui_x_side.h"
 
 #include "editor/model/arc.h"
+#include "editor/model/attribut.h"
 #include "editor/model/feuille.h"
 #include "editor/model/formalism.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
-#include "editor/model/typeobjet.h"
-#include "editor/model/attribut.h"
 #include "editor/model/objetpi.h"
 #include "editor/model/objette.h"
+#include "editor/model/modelfile.h"
+#include "editor/model/stockage.h"
 #include "editor/model/suppression.h"
+#include "editor/model/typeobjet.h"
+#include "editor/shell/graphwin.h"
+#include "editor/shell/sq.h"
 
 #include <mac/OSUtils.h>
+#include <mac/Quickdraw.h>
+#include <mac/Windows.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+/* A spy on the window's icons: it notes the window and draws them. */
+std::vector<WindowPtr> g_icones;
+extern "C" void __real__Z11WiDrawIconsP8GrafPort(WindowPtr);
+extern "C" void __wrap__Z11WiDrawIconsP8GrafPort(WindowPtr fenetre)
+{
+    g_icones.push_back(fenetre);
+    __real__Z11WiDrawIconsP8GrafPort(fenetre);
+}
 
 namespace lorvo_test {
 namespace {
 
-class FenetreTest : public DocumentsTest {};
+/* Views of the main sheet of a document, each in a window of its own. */
+class FenetreTest : public DocumentsTest {
+protected:
+    void SetUp() override
+    {
+        DocumentsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const Rect r = kRect;
+        doc_ = document("Doc", 0, "PN", echelle_, &r);
+        feuille_ = FiGetMainPage(doc_);
+        ASSERT_NE(feuille_, nullptr);
+        g_icones.clear();
+        (void)take_messages();
+    }
+    /* A view of the sheet at that scale, showing the sheet from that point,
+     * in a window whose drawing area is 200 by 300 pixels (the bars take
+     * 18 of each side). */
+    Fenetre *new_view(SInt16 echelle = 100, Point origine = {0, 0})
+    {
+        Rect r = kRect;
+        Fenetre *vue = FnCreerFenetre(feuille_, nullptr, ++numero_, 0, echelle, &r, &origine, nullptr);
+        EXPECT_NE(vue, nullptr);
+        return vue;
+    }
+    /* The view goes as the user's close does: with its window. */
+    static void close_view(Fenetre *vue) { WiClose(FnGetWindow(vue)); }
+    static WindowPeek peek(Fenetre *vue) { return reinterpret_cast<WindowPeek>(FnGetWindow(vue)); }
+
+    static constexpr Rect kRect = {60, 60, 60 + 218, 60 + 318};
+    /* The scale of the document's own view. */
+    SInt16 echelle_ = 100;
+    Fichier *doc_ = nullptr;
+    Feuille *feuille_ = nullptr;
+    SInt16 numero_ = 10;
+};
 
 TEST_F(FenetreTest, AFirstViewWithoutRectangleTakesItsSizeFromTheGrowRectangle)
 {
-    g_docs.grow = {40, 0, 296, 500};
+    /* The document's own view hidden: no view is active. */
+    Fenetre *premiere = static_cast<Fenetre *>(ListePremier(FeGetListeFn(feuille_)));
+    FnActive(premiere);
+    FnHide(premiere);
+    ASSERT_EQ(FnGetFenetreCourante(), nullptr);
+    Rect grow;
+    SqEnvGetGrowRect(&grow);
+    const SInt16 h = static_cast<SInt16>(grow.bottom - 50);
     Str255 t;
     StrPCCpy(t, "Doc");
-    Fenetre *vue = FnCreerFenetre(nullptr, t, 3, 0, 250, nullptr, nullptr, nullptr);
+    Fenetre *vue = FnCreerFenetre(feuille_, t, 3, 0, 250, nullptr, nullptr, nullptr);
     ASSERT_NE(vue, nullptr);
-    EXPECT_EQ(g_docs.appels.front(), "WiAddWind Doc.3 0 0 246 152 100");
+    EXPECT_EQ(title_of(vue), "Doc.3");
     EXPECT_EQ(std::string(reinterpret_cast<char *>(t + 1), t[0]), "Doc.3");
+    /* No rectangle: the scale is 100 whatever was asked. */
+    EXPECT_EQ(FnGetEchelle(vue), 100);
+    const Rect &port = FnGetWindow(vue)->portRect;
+    EXPECT_EQ(port.bottom - port.top, h);
+    EXPECT_EQ(port.right - port.left, h * 152 / 246);
+    EXPECT_TRUE(peek(vue)->visible);
     EXPECT_EQ(FnGetNoFenetre(vue), 3);
     EXPECT_EQ(FnGetVisible(vue), 1);
     MiseValeur *fond = FnGetMiseValeur(vue);
@@ -39,53 +109,69 @@ TEST_F(FenetreTest, AFirstViewWithoutRectangleTakesItsSizeFromTheGrowRectangle)
     EXPECT_EQ(fond->couleur.red, 0xFFFF);
     EXPECT_EQ(fond->motif.pat[0], 0);
 
-    /* A second view without a rectangle copies the active view's. */
-    fake_window(vue)->logi = {10, 20, 110, 220};
-    FnActive(vue);
-    Fenetre *autre = FnCreerFenetre(nullptr, nullptr, 4, 0, 300, nullptr, nullptr, nullptr);
-    EXPECT_EQ(calls_starting("WiAddWind").back(), "WiAddWind .4 10 20 110 220 100");
+    /* A second view without a rectangle copies the active view's sheet
+     * rectangle, at 100. */
+    Fenetre *active = new_view(50, {20, 10});
+    FnActive(active);
+    Rect logi;
+    FnGetRectLogi(&logi, active);
+    EXPECT_EQ(rect_text(logi), "20 10 420 610");
+    Fenetre *autre = FnCreerFenetre(feuille_, nullptr, 4, 0, 300, nullptr, nullptr, nullptr);
+    ASSERT_NE(autre, nullptr);
+    EXPECT_EQ(title_of(autre), ".4");
+    EXPECT_EQ(FnGetEchelle(autre), 100);
+    EXPECT_EQ(FnGetWindow(autre)->portRect.bottom - FnGetWindow(autre)->portRect.top, 400);
+    EXPECT_EQ(FnGetWindow(autre)->portRect.right - FnGetWindow(autre)->portRect.left, 600);
     /* With a rectangle the scale given holds. */
-    Rect r = {0, 0, 50, 60};
-    Fenetre *troisieme = FnCreerFenetre(nullptr, nullptr, 5, 0, 300, &r, nullptr, nullptr);
-    EXPECT_EQ(calls_starting("WiAddWind").back(), "WiAddWind .5 0 0 50 60 300");
-    for (Fenetre *v : {vue, autre, troisieme})
-        FnDispose(v);
+    Rect r = {70, 80, 170, 240};
+    Fenetre *troisieme = FnCreerFenetre(feuille_, nullptr, 5, 0, 300, &r, nullptr, nullptr);
+    ASSERT_NE(troisieme, nullptr);
+    EXPECT_EQ(FnGetEchelle(troisieme), 300);
+    EXPECT_EQ(FnGetWindow(troisieme)->portRect.bottom - FnGetWindow(troisieme)->portRect.top, 100);
+    EXPECT_EQ(FnGetWindow(troisieme)->portRect.right - FnGetWindow(troisieme)->portRect.left, 160);
+    for (Fenetre *v : {vue, active, autre, troisieme})
+        close_view(v);
 }
 
 struct CasMapping {
-    Rect logi, reel;
+    SInt16 echelle;
+    Point origine;
+    const char *logi;
     Point sheet, pixels;
 };
 
 TEST_F(FenetreTest, SheetPointsAndPixelsMapProportionallyBothWays)
 {
     const CasMapping cas[] = {
-        {{0, 0, 400, 600}, {0, 0, 200, 300}, {100, 300}, {50, 150}},        /* 50 % */
-        {{0, 0, 100, 100}, {0, 0, 400, 400}, {25, 10}, {100, 40}},          /* 400 % */
-        {{100, 200, 300, 400}, {0, 0, 200, 200}, {150, 250}, {50, 50}},     /* scrolled */
-        {{0, 0, 200, 200}, {0, 0, 200, 200}, {-10, 30}, {-10, 30}},         /* 100 %, off the top */
+        {50, {0, 0}, "0 0 400 600", {100, 300}, {50, 150}},       /* 50 % */
+        {400, {0, 0}, "0 0 50 75", {25, 10}, {100, 40}},          /* 400 % */
+        {100, {100, 200}, "100 200 300 500", {150, 250}, {50, 50}}, /* scrolled */
+        {100, {0, 0}, "0 0 200 300", {-10, 30}, {-10, 30}},       /* 100 %, off the top */
     };
-    Fenetre *vue = new_view();
     for (const CasMapping &c : cas) {
-        fake_window(vue)->logi = c.logi;
-        fake_window(vue)->reel = c.reel;
+        Fenetre *vue = new_view(c.echelle, c.origine);
+        Rect logi, reel;
+        FnGetRectLogi(&logi, vue);
+        FnGetRectReel(&reel, vue);
+        EXPECT_EQ(rect_text(logi), c.logi) << c.echelle;
+        EXPECT_EQ(rect_text(reel), "0 0 200 300") << c.echelle;
         Point p = c.sheet;
         FnMapPointReel(vue, &p);
-        EXPECT_EQ(p.v, c.pixels.v);
-        EXPECT_EQ(p.h, c.pixels.h);
+        EXPECT_EQ(p.v, c.pixels.v) << c.echelle;
+        EXPECT_EQ(p.h, c.pixels.h) << c.echelle;
         FnMapPointLogi(&p, vue);
-        EXPECT_EQ(p.v, c.sheet.v);
-        EXPECT_EQ(p.h, c.sheet.h);
+        EXPECT_EQ(p.v, c.sheet.v) << c.echelle;
+        EXPECT_EQ(p.h, c.sheet.h) << c.echelle;
         Rect r = {c.sheet.v, c.sheet.h, static_cast<SInt16>(c.sheet.v + 20), static_cast<SInt16>(c.sheet.h + 40)};
         FnMapRectReel(&r, vue);
         EXPECT_EQ(r.top, c.pixels.v);
         EXPECT_EQ(r.left, c.pixels.h);
+        close_view(vue);
     }
     /* A null view maps through all-zero rectangles and says nothing. */
     Rect nul;
     FnGetRectLogi(&nul, nullptr);
     EXPECT_EQ(rect_text(nul), "0 0 0 0");
-    FnDispose(vue);
 }
 
 TEST_F(FenetreTest, ScalesOutsideWhatTheWindowAcceptsAreRefusedWithAMessage)
@@ -96,18 +182,16 @@ TEST_F(FenetreTest, ScalesOutsideWhatTheWindowAcceptsAreRefusedWithAMessage)
         bool accepte;
     } cas[] = {{0, false}, {2, false}, {3, true}, {100, true}, {3200, true}, {3201, false}, {-5, false}};
     for (auto c : cas) {
-        g_docs.appels.clear();
         take_messages();
         const SInt16 avant = FnGetEchelle(vue);
         EXPECT_EQ(FnSetEchelle(vue, c.echelle), c.accepte) << c.echelle;
         if (c.accepte) {
+            /* The window itself holds the new scale. */
+            EXPECT_EQ(WiGetEchelle(FnGetWindow(vue)), c.echelle);
             EXPECT_EQ(FnGetEchelle(vue), c.echelle);
-            EXPECT_EQ(calls_starting("WiSetEchelle"), std::vector<std::string>{"WiSetEchelle " +
-                                                                               std::to_string(c.echelle)});
             EXPECT_TRUE(take_messages().empty());
         } else {
-            EXPECT_EQ(FnGetEchelle(vue), avant);
-            EXPECT_TRUE(calls_starting("WiSetEchelle").empty());
+            EXPECT_EQ(WiGetEchelle(FnGetWindow(vue)), avant);
             auto m = take_messages();
             ASSERT_EQ(m.size(), 1u) << c.echelle;
             EXPECT_NE(m[0].find("Fn SetEchelle:scale out of 3..3200 refused: " + std::to_string(c.echelle)),
@@ -119,10 +203,10 @@ TEST_F(FenetreTest, ScalesOutsideWhatTheWindowAcceptsAreRefusedWithAMessage)
     EXPECT_EQ(take_messages(), std::vector<std::string>{"### Fn SetEchelle:pFenetre==NULL"});
     EXPECT_EQ(FnGetEchelle(nullptr), 0);
     EXPECT_EQ(take_messages(), std::vector<std::string>{"### Fn GetEchelle:pFenetre==NULL"});
-    FnDispose(vue);
+    close_view(vue);
 }
 
-TEST_F(FenetreTest, DisposingOfAViewClearsEveryReferenceToIt)
+TEST_F(FenetreTest, ClosingAViewsWindowClearsEveryReferenceToIt)
 {
     Fenetre *vue = new_view();
     Fenetre *autre = new_view();
@@ -130,38 +214,75 @@ TEST_F(FenetreTest, DisposingOfAViewClearsEveryReferenceToIt)
     FnSetResultat(vue);
     FnSetDestination(vue);
     EXPECT_EQ(FnGetFenetreDestination(), vue);
-    FnDispose(vue);
+    close_view(vue);
     EXPECT_EQ(FnGetFenetreCourante(), nullptr);
     EXPECT_EQ(FnGetResultat(), nullptr);
     EXPECT_EQ(FnGetFenetreDestination(), nullptr);
 
-    /* Disposing of another view leaves the references to this one. */
+    /* Closing another view leaves the references to this one. */
     Fenetre *troisieme = new_view();
     FnSetResultat(troisieme);
     FnActive(autre);
-    FnDispose(troisieme);
+    close_view(troisieme);
     EXPECT_EQ(FnGetFenetreCourante(), autre);
     EXPECT_EQ(FnGetResultat(), nullptr);
-    FnDispose(autre);
+    close_view(autre);
+    take_messages();
     FnDispose(nullptr);
     EXPECT_EQ(take_messages(), std::vector<std::string>{"### FnDispose:pFenetre==NULL"});
 }
 
-TEST_F(FenetreTest, HidingTheActiveViewLeavesNoActiveView)
+TEST_F(FenetreTest, HidingTheActiveViewLeavesNoActiveViewAndSelectingShowsItInFront)
 {
     Fenetre *vue = new_view();
+    Fenetre *devant = new_view();
+    SelectWindow(FnGetWindow(devant));
     FnActive(vue);
     FnHide(vue);
     EXPECT_EQ(FnGetFenetreCourante(), nullptr);
     EXPECT_EQ(FnGetVisible(vue), 0);
-    g_docs.appels.clear();
+    EXPECT_FALSE(peek(vue)->visible);
     FnSelectWindow(vue);
-    EXPECT_EQ(g_docs.appels, (std::vector<std::string>{"WiShow", "WiSelectWindow"}));
     EXPECT_EQ(FnGetVisible(vue), 1);
-    FnDispose(vue);
+    EXPECT_TRUE(peek(vue)->visible);
+    EXPECT_EQ(FrontWindow(), FnGetWindow(vue));
+    close_view(devant);
+    close_view(vue);
 }
 
-TEST_F(FenetreTest, TheDestinationOfLinesDependsOnWhatIsBeingRead)
+
+/* A result document read from a formalism file of the preferences folder:
+ * the views are looked at as its window line arrives, before and after its
+ * window is made. */
+class FenetreLectureTest : public FenetreTest {
+protected:
+    void SetUp() override
+    {
+        FenetreTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(install_formalism("Result"));
+    }
+    void TearDown() override
+    {
+        g_window_line = nullptr;
+        FenetreTest::TearDown();
+    }
+    /* Reads the formalism file into a result document of the test's
+     * document; the hook sees its window line. */
+    void read_result(std::function<void(MContext *, bool)> hook)
+    {
+        g_window_line = std::move(hook);
+        MContext c;
+        McInitMContextFromFichier(&c, doc_);
+        ASSERT_EQ(FiOpenNewFormalism(&c, nullptr, PStr255("Result")), 1) << take_console();
+        g_window_line = nullptr;
+        ASSERT_NE(McGetFichier(&c), doc_);
+        documents_.push_back(McGetFichier(&c));
+    }
+};
+
+TEST_F(FenetreLectureTest, TheDestinationOfLinesDependsOnWhatIsBeingRead)
 {
     Fenetre *active = new_view();
     Fenetre *resultat = new_view();
@@ -173,41 +294,75 @@ TEST_F(FenetreTest, TheDestinationOfLinesDependsOnWhatIsBeingRead)
     /* The result view when nothing is read. */
     FnSetResultat(resultat);
     EXPECT_EQ(FnGetFenetreDestination(), resultat);
-    /* A file read before its first view: the active view, with the message. */
-    g_docs.lecture = true;
     take_messages();
-    EXPECT_EQ(FnGetFenetreDestination(), active);
-    EXPECT_EQ(take_messages(), std::vector<std::string>{"### Fn GetFenetreDestination before WI"});
-    /* The destination view wins over everything. */
-    FnSetDestination(destination);
-    EXPECT_EQ(FnGetFenetreDestination(), destination);
-    FnSetDestination(nullptr);
+    int vus = 0;
+    read_result([&](MContext *c, bool apres) {
+        ++vus;
+        if (!apres) {
+            /* A file read before its first view: the active view, with the
+             * message. */
+            EXPECT_TRUE(FlFileBeingRead());
+            EXPECT_EQ(FnGetFenetreDestination(), active);
+            EXPECT_EQ(take_messages(), std::vector<std::string>{"### Fn GetFenetreDestination before WI"});
+            /* The destination view wins over everything. */
+            FnSetDestination(destination);
+            EXPECT_EQ(FnGetFenetreDestination(), destination);
+            FnSetDestination(nullptr);
+        } else {
+            /* Once the window line made its view, lines go to it. */
+            ASSERT_NE(McGetFenetre(c), nullptr);
+            take_messages();
+            EXPECT_EQ(FnGetFenetreDestination(), McGetFenetre(c));
+            EXPECT_EQ(take_messages(), std::vector<std::string>{});
+        }
+    });
+    EXPECT_EQ(vus, 2);
     FnSetResultat(nullptr);
-    g_docs.lecture = false;
+    EXPECT_FALSE(FlFileBeingRead());
     EXPECT_EQ(FnFinLectureFichier(0), 0);
     EXPECT_EQ(take_messages(), std::vector<std::string>{"### Fn FinLectureFichier:gFenetreLectureFichier==NULL"});
     for (Fenetre *v : {active, resultat, destination})
-        FnDispose(v);
+        close_view(v);
 }
 
-TEST_F(FenetreTest, TextLinesGoToATextWindowElseToTheConsole)
+TEST_F(FenetreLectureTest, TextLinesGoToATextWindowElseToTheConsole)
 {
-    Fenetre *vue = new_view();
-    fake_window(vue)->tx = 1;
+    Fenetre *graphe = new_view();
+    std::vector<std::string> lignes;
+    std::string console;
+    read_result([&](MContext *c, bool apres) {
+        if (!apres)
+            return;
+        /* The formalism's sheets are shown in text windows. */
+        Fenetre *texte = McGetFenetre(c);
+        ASSERT_NE(texte, nullptr);
+        ASSERT_EQ(FnFenetreIsTx(texte), 1);
+        FnPasseText(c, "hello", 5);
+        for (SInt16 i = 1; i <= WiGetNLine(FnGetWindow(texte)); ++i) {
+            Str255 l;
+            l[0] = 0;
+            (void)WiGetLigneNb(l, FnGetWindow(texte), i);
+            lignes.push_back(from_p(l));
+        }
+        /* A graph window takes none: they go to the console. */
+        take_console();
+        McSetFenetre(c, graphe);
+        FnPasseText(c, "plain", 5);
+        console = take_console();
+        McSetFenetre(c, texte);
+    });
+    EXPECT_NE(std::find(lignes.begin(), lignes.end(), "hello"), lignes.end())
+        << testing::PrintToString(lignes);
+    EXPECT_EQ(console, "plain\n");
+    /* Outside a read the text still shows, with the message. */
     MContext c;
     McInitMContext(&c);
-    McSetFenetre(&c, vue);
-    g_docs.lecture = true;
-    FnPasseText(&c, "hello", 5);
-    EXPECT_EQ(calls_starting("WiPutText"), (std::vector<std::string>{"WiPutText hello", "WiPutText \n"}));
-    fake_window(vue)->tx = 0;
     take_console();
-    FnPasseText(&c, "plain", 5);
-    EXPECT_EQ(take_console(), "plain\n");
-    g_docs.lecture = false;
     FnPasseText(&c, "late", 4);
-    EXPECT_NE(take_console().find("Fn PasseText and file is not being read"), std::string::npos);
-    FnDispose(vue);
+    const std::string vu = take_console();
+    EXPECT_NE(vu.find("Fn PasseText and file is not being read"), std::string::npos) << vu;
+    EXPECT_NE(vu.find("late"), std::string::npos) << vu;
+    close_view(graphe);
 }
 
 } // namespace
@@ -222,16 +377,20 @@ CursHandle sans_curseur(SInt16)
 }
 
 /* A document of a formalism of nodes and arcs, whose main sheet has one
- * view at 50 %: sheet (0,0)-(400,600) shown in pixels (0,0)-(200,300). The
- * objects are put into the sheet through the model's one road, which tells
- * the views; the recorded calls start afresh once they are in. */
-class FenetreFeuilleTest : public DocumentsTest {
+ * more view at 50 %: sheet (0,0)-(400,600) shown in pixels (0,0)-(200,300).
+ * The objects are put into the sheet through the model's one road, which
+ * tells the views; the window's update region is emptied once they are
+ * in. */
+class FenetreFeuilleTest : public FenetreTest {
 protected:
+    FenetreFeuilleTest() { echelle_ = 50; }
     void SetUp() override
     {
-        DocumentsTest::SetUp();
+        FenetreTest::SetUp();
+        if (HasFatalFailure())
+            return;
         NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&sans_curseur), 0xA9B9 & 0x3FF, kToolboxTrapType);
-        Formalism *f = MFNewFormalism();
+        Formalism *f = FeGetFormalism(feuille_);
         ASSERT_NE(f, nullptr);
         noeud_ = CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
         ASSERT_NE(noeud_, nullptr);
@@ -252,33 +411,17 @@ protected:
         commentaire_ = AtCreerAttributT(PStr255("comment"), "comment", 7, "c", 1, "", 0, 0, kAtCommentaire);
         CfAddAttributT(noeud_, commentaire_);
 
-        File *file = new File;
-        file->nom = "Model";
-        ASSERT_EQ(FiCreateStructFichier(&fichier_, file, 3), noErr);
-        FiAddInOpenFileList(fichier_);
-        MContext c;
-        McInitMContextFromFichier(&c, fichier_);
-        McSetName(&c, PStr255("Page"));
-        SInt16 p1 = 1, p2 = 1;
-        Point ou = {40, 40};
-        feuille_ = FiCreerRacine(&c, nullptr, 100, nullptr, &ou, &p1, &p2, f);
-        ASSERT_NE(feuille_, nullptr);
-        FiSetLock(fichier_, 0);
+        /* The sheet's own view is the one under test. */
         vue_ = static_cast<Fenetre *>(ListePremier(FeGetListeFn(feuille_)));
         ASSERT_NE(vue_, nullptr);
-        fake_window(vue_)->logi = {0, 0, 400, 600};
-        fake_window(vue_)->reel = {0, 0, 200, 300};
-        /* Another view is active unless a test says otherwise. */
-        autre_ = new_view();
+        /* Another view, of another sheet, is active unless a test says
+         * otherwise. */
+        Fichier *ailleurs = document("Other");
+        autre_ = static_cast<Fenetre *>(ListePremier(FeGetListeFn(FiGetMainPage(ailleurs))));
+        ASSERT_NE(autre_, nullptr);
         FnActive(autre_);
+        x_pump(20);
         take_messages();
-    }
-    void TearDown() override
-    {
-        FnDispose(autre_);
-        g_docs.reponseFermeture = 3;
-        FiAskClose(fichier_, nullptr);
-        DocumentsTest::TearDown();
     }
     Objet noeud(UInt32 ident, Point pos)
     {
@@ -287,7 +430,7 @@ protected:
         ObSetSel(o, 0);
         FePasseObjet(o, feuille_, kFeInsere);
         FeActualiseIdent(feuille_, ident);
-        g_docs.appels.clear();
+        validate(vue_);
         return o;
     }
     Objet arc(Objet de, Objet vers, UInt32 ident)
@@ -303,7 +446,7 @@ protected:
         EXPECT_NE(o, nullptr);
         ObSetSel(o, 0);
         FePasseObjet(o, feuille_, kFeInsere);
-        g_docs.appels.clear();
+        validate(vue_);
         return o;
     }
 
@@ -334,8 +477,6 @@ protected:
 
     TypeObjet *noeud_ = nullptr, *arc_ = nullptr, *texte_ = nullptr;
     AttributT *commentaire_ = nullptr;
-    Fichier *fichier_ = nullptr;
-    Feuille *feuille_ = nullptr;
     Fenetre *vue_ = nullptr, *autre_ = nullptr;
 };
 
@@ -344,9 +485,13 @@ std::intptr_t segment_en_pixels(void *segment, std::intptr_t sortie, std::intptr
 {
     const Rect *r = static_cast<const Rect *>(segment);
     /* At 50 % a pixel is half a sheet unit. */
-    reinterpret_cast<std::vector<std::string> *>(sortie)->push_back(
-        "WiMAJ " + rect_text({static_cast<SInt16>(r->top / 2), static_cast<SInt16>(r->left / 2),
-                              static_cast<SInt16>(r->bottom / 2), static_cast<SInt16>(r->right / 2)}));
+    Rect pixels = {static_cast<SInt16>(r->top / 2), static_cast<SInt16>(r->left / 2),
+                   static_cast<SInt16>(r->bottom / 2), static_cast<SInt16>(r->right / 2)};
+    RgnHandle un = NewRgn();
+    RectRgn(un, &pixels);
+    RgnHandle tous = reinterpret_cast<RgnHandle>(sortie);
+    UnionRgn(tous, un, tous);
+    DisposeRgn(un);
     return 0;
 }
 
@@ -362,32 +507,33 @@ TEST_F(FenetreFeuilleTest, AChangeInvalidatesThePartOfTheObjectTheViewShowsInEve
     struct Cas {
         Objet objet;
         SInt16 mode;
-        std::vector<std::string> appels;
+        const char *invalide;
     } cas[] = {
-        {dedans, kFeInsere, {"WiMAJ 50 50 70 80"}},
-        {dedans, 2, {"WiMAJ 50 50 70 80"}},
-        {dedans, 3, {"WiMAJ 50 50 70 80"}},
-        {dedans, 4, {"WiMAJ 50 50 70 80"}},
-        {dedans, 5, {"WiMAJ 50 50 70 80"}},
+        {dedans, kFeInsere, "50 50 70 80"},
+        {dedans, 2, "50 50 70 80"},
+        {dedans, 3, "50 50 70 80"},
+        {dedans, 4, "50 50 70 80"},
+        {dedans, 5, "50 50 70 80"},
         /* Only the part inside the sheet rectangle of the view. */
-        {aCheval, 2, {"WiMAJ 190 50 200 80"}},
-        {aCheval, 4, {"WiMAJ 190 50 200 80"}},
+        {aCheval, 2, "190 50 200 80"},
+        {aCheval, 4, "190 50 200 80"},
         /* Out of the view: nothing to do. */
-        {dehors, kFeInsere, {}},
-        {dehors, 3, {}},
+        {dehors, kFeInsere, ""},
+        {dehors, 3, ""},
     };
     for (const Cas &c : cas) {
-        g_docs.appels.clear();
+        validate(vue_);
         FnMAJ(vue_, c.objet, c.mode);
-        EXPECT_EQ(g_docs.appels, c.appels) << "mode " << c.mode;
+        EXPECT_EQ(invalid_box(vue_), c.invalide) << "mode " << c.mode;
     }
     EXPECT_TRUE(take_messages().empty());
 
     /* Scrolled: the same object lands elsewhere in the window. */
-    fake_window(vue_)->logi = {80, 60, 480, 660};
-    g_docs.appels.clear();
-    FnMAJ(vue_, dedans, 4);
-    EXPECT_EQ(g_docs.appels, std::vector<std::string>{"WiMAJ 10 20 30 50"});
+    Fenetre *defilee = new_view(50, {80, 60});
+    validate(defilee);
+    FnMAJ(defilee, dedans, 4);
+    EXPECT_EQ(invalid_box(defilee), "10 20 30 50");
+    close_view(defilee);
 }
 
 TEST_F(FenetreFeuilleTest, AnArcInvalidatesEachOfItsSegmentsNotItsWholeBox)
@@ -395,31 +541,43 @@ TEST_F(FenetreFeuilleTest, AnArcInvalidatesEachOfItsSegmentsNotItsWholeBox)
     Objet a = noeud(1, {100, 100});
     Objet b = noeud(2, {300, 400});
     Objet l = arc(a, b, 3);
-    std::vector<std::string> attendus;
-    ArParcoursSegment(l, segment_en_pixels, reinterpret_cast<std::intptr_t>(&attendus));
-    ASSERT_FALSE(attendus.empty());
+    RgnHandle attendus = NewRgn();
+    ArParcoursSegment(l, segment_en_pixels, reinterpret_cast<std::intptr_t>(attendus));
+    ASSERT_FALSE(EmptyRgn(attendus));
+    const Rect boite = (**attendus).rgnBBox;
     for (SInt16 mode : {SInt16(kFeInsere), SInt16(2), SInt16(3), SInt16(4)}) {
-        g_docs.appels.clear();
+        validate(vue_);
         FnMAJ(vue_, l, mode);
-        EXPECT_EQ(g_docs.appels, attendus) << "mode " << mode;
+        RgnHandle vu = invalid(vue_);
+        EXPECT_TRUE(EqualRgn(vu, attendus)) << "mode " << mode << ": " << rect_text((**vu).rgnBBox) << " against "
+                                            << rect_text(boite);
+        DisposeRgn(vu);
     }
+    DisposeRgn(attendus);
 }
 
 TEST_F(FenetreFeuilleTest, TheActiveViewSetsItsPortToDrawBeforeInvalidating)
 {
     Objet o = noeud(1, {100, 100});
-    /* Not shown, so that drawing stops at once without a port of its own. */
+    /* Not shown, so that drawing stops at once. */
     ObSetVis(o, 0);
     FnActive(vue_);
-    g_docs.appels.clear();
+    validate(vue_);
+    SetPort(FnGetWindow(autre_));
     FnMAJ(vue_, o, 4);
-    EXPECT_EQ(g_docs.appels, (std::vector<std::string>{"WiSetPort", "WiMAJ 50 50 70 80"}));
-    /* Modes 6 and 7 draw off any window: no window call at all. */
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    EXPECT_EQ(port, FnGetWindow(vue_));
+    EXPECT_EQ(invalid_box(vue_), "50 50 70 80");
+    /* Modes 6 and 7 draw off any window: no window is touched at all. */
     for (SInt16 mode : {SInt16(6), SInt16(7)}) {
-        g_docs.appels.clear();
+        validate(vue_);
+        SetPort(FnGetWindow(autre_));
         FnMAJ(nullptr, o, mode);
         FnMAJ(vue_, o, mode);
-        EXPECT_TRUE(g_docs.appels.empty()) << mode;
+        GetPort(&port);
+        EXPECT_EQ(port, FnGetWindow(autre_)) << mode;
+        EXPECT_EQ(invalid_box(vue_), "") << mode;
     }
     EXPECT_TRUE(take_messages().empty());
     FnMAJ(nullptr, o, 4);
@@ -513,34 +671,32 @@ TEST_F(FenetreFeuilleTest, AnObjectPassedThroughAViewJoinsItsSheetAndItsDocument
 {
     Objet o = NoCreerObjet(noeud_, 9, Point{100, 100});
     ObSetSel(o, 0);
-    g_docs.appels.clear();
+    validate(vue_);
     FnPasseObjet(vue_, o, kFeInsere);
-    EXPECT_EQ(g_docs.appels, std::vector<std::string>{"WiMAJ 50 50 70 80"});
+    EXPECT_EQ(invalid_box(vue_), "50 50 70 80");
     Point p = {60, 60};
     EXPECT_EQ(FnGetObjectUnder(vue_, &p, 127, nullptr), o);
 
-    File *file = FiGetFile(fichier_);
+    File *file = FiGetFile(doc_);
     ASSERT_NE(file, nullptr);
-    EXPECT_FALSE(file->esthe);
+    EXPECT_FALSE(FlIsModifEsthe(file));
     FnModifEsthe(vue_);
-    EXPECT_TRUE(file->esthe);
-    g_docs.appels.clear();
+    EXPECT_TRUE(FlIsModifEsthe(file));
+    EXPECT_EQ(file->modifSyntax, 0);
     FnModifSyntax(vue_);
-    EXPECT_TRUE(file->syntaxe);
-    EXPECT_EQ(calls_starting("FlModifSyntax").size(), 1u);
+    EXPECT_EQ(file->modifSyntax, 1);
 
     Point taille;
     FnGetTailleFeuille(&taille, vue_);
     EXPECT_EQ(taille.v, 8000);
     EXPECT_EQ(taille.h, 6000);
     EXPECT_EQ(FnHasBorder(vue_), 0);
-    g_docs.appels.clear();
+    g_icones.clear();
     FnDrawIcons(vue_);
     FnDrawIcons(nullptr);
-    EXPECT_EQ(g_docs.appels, std::vector<std::string>{"WiDrawIcons"});
+    EXPECT_EQ(g_icones, std::vector<WindowPtr>{FnGetWindow(vue_)});
+    /* A graph window takes no text lines. */
     EXPECT_EQ(FnFenetreIsTx(vue_), 0);
-    fake_window(vue_)->tx = 1;
-    EXPECT_EQ(FnFenetreIsTx(vue_), 1);
     EXPECT_EQ(FnFenetreIsTx(nullptr), 0);
     EXPECT_TRUE(take_messages().empty());
 }
@@ -646,10 +802,11 @@ TEST_F(FenetreFeuilleTest, TheProjectsWriteDisableProcedureReachesTheViewAndRefu
     EXPECT_EQ(FnGetWriteEnable(vue_), 1);
 
     /* The whole address comes back: a 64-bit procedure survives the trip. */
-    PjSetWriteDisable(FiGetProjet(fichier_), reinterpret_cast<std::uintptr_t>(&refuser));
+    g_icones.clear();
+    PjSetWriteDisable(FiGetProjet(doc_), reinterpret_cast<std::uintptr_t>(&refuser));
     /* The icons of the document's one view show the change. */
-    EXPECT_EQ(calls_starting("WiDrawIcons").size(), 1u);
-    EXPECT_EQ(FiGetWriteDisable(fichier_), reinterpret_cast<std::uintptr_t>(&refuser));
+    EXPECT_EQ(g_icones, std::vector<WindowPtr>{FnGetWindow(vue_)});
+    EXPECT_EQ(FiGetWriteDisable(doc_), reinterpret_cast<std::uintptr_t>(&refuser));
     EXPECT_EQ(FnGetWriteDisable(vue_), &refuser);
     EXPECT_EQ(FnGetWriteEnable(vue_), 0);
 
@@ -658,19 +815,19 @@ TEST_F(FenetreFeuilleTest, TheProjectsWriteDisableProcedureReachesTheViewAndRefu
     SuKey(vue_);
     EXPECT_EQ(g_refus, std::vector<SInt16>{1});
     EXPECT_EQ(FeGetObjet(feuille_, 1), o);
-    EXPECT_FALSE(FiIsModifEsthe(fichier_));
+    EXPECT_FALSE(FiIsModifEsthe(doc_));
 
     /* Lifted through the view, the same deletion goes through. */
-    g_docs.appels.clear();
+    g_icones.clear();
     FnSetWriteDisable(vue_, nullptr);
-    EXPECT_EQ(PjGetWriteDisable(FiGetProjet(fichier_)), 0u);
+    EXPECT_EQ(PjGetWriteDisable(FiGetProjet(doc_)), 0u);
     EXPECT_EQ(FnGetWriteEnable(vue_), 1);
-    EXPECT_EQ(calls_starting("WiDrawIcons").size(), 1u);
+    EXPECT_EQ(g_icones, std::vector<WindowPtr>{FnGetWindow(vue_)});
     FnSelectObject(vue_, o);
     SuKey(vue_);
     EXPECT_EQ(g_refus.size(), 1u);
     EXPECT_EQ(FeGetObjet(feuille_, 1), nullptr);
-    EXPECT_TRUE(FiIsModifEsthe(fichier_));
+    EXPECT_TRUE(FiIsModifEsthe(doc_));
     EXPECT_EQ(take_messages(), std::vector<std::string>{});
 }
 

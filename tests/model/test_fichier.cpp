@@ -1,7 +1,13 @@
-/* Documents: creation with the main sheet and sub-pages, result documents
- * and their failure, the check cycle injected into the reception chain,
- * and closing with and without the save question. */
-#include "tests/model/documents_test_support.h"
+/* Documents over the whole editor: creation with the main sheet and
+ * sub-pages, the check cycle injected into the reception chain, closing
+ * with and without the real save question, and the model file's writers. */
+#include "tests/model/documents_fixture.h"
+#include "tests/model/documents_spies.h"
+#include "tests/ui/ui_x_side.h"
+
+#include "editor/model/stockage.h"
+#include "editor/shell/prefs.h"
+#include "editor/shell/graphwin.h"
 
 #include "editor/model/feuille.h"
 #include "editor/model/formalism.h"
@@ -15,6 +21,10 @@
 #include "editor/shell/debug.h"
 
 #include <mac/OSUtils.h>
+#include <mac/Resources.h>
+#include <mac/Script.h>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -57,16 +67,16 @@ protected:
     void SetUp() override
     {
         DocumentsTest::SetUp();
-        CmInit();
+        if (HasFatalFailure())
+            return;
+        g_spied.clear();
         NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&pas_de_curseur), 0xA9B9 & 0x3FF, kToolboxTrapType);
         gTraceVEKO_IN = 1;
     }
     void TearDown() override
     {
         gTraceVEKO_IN = 0;
-        g_docs.reponseFermeture = 3;
-        for (Fichier *f : ouverts_)
-            FiAskClose(f, nullptr);
+        close_documents();
         vider_file();
         DocumentsTest::TearDown();
     }
@@ -82,29 +92,21 @@ protected:
         MFAttachToGroup(FeGetFormalism(FiGetMainPage(f)), type, 0);
         return type;
     }
-    Fichier *document(const std::string &nom)
+    /* Documents of these suites start at page 3. */
+    Fichier *document(const std::string &nom, SInt16 echelle = 100, const Rect *rect = nullptr)
     {
-        File *file = new File;
-        file->nom = nom;
-        Fichier *f = nullptr;
-        EXPECT_EQ(FiCreateStructFichier(&f, file, 3), noErr);
-        FiAddInOpenFileList(f);
-        MContext c;
-        McInitMContextFromFichier(&c, f);
-        Str255 page;
-        StrPCCpy(page, "Page");
-        McSetName(&c, page);
-        SInt16 p1 = 8, p2 = 8;
-        Point ou = {40, 40};
-        EXPECT_NE(FiCreerRacine(&c, nullptr, 100, nullptr, &ou, &p1, &p2, MFNewFormalism()), nullptr);
-        FiSetLock(f, 0);
-        ouverts_.push_back(f);
-        return f;
+        return DocumentsTest::document(nom, 0, "PN", echelle, rect, 3);
     }
     void ferme(Fichier *f)
     {
-        std::erase(ouverts_, f);
+        forget(f);
         EXPECT_EQ(FiAskClose(f, nullptr), nullptr);
+    }
+    /* The answer typed into the close question: Return saves, Escape
+     * cancels. */
+    void answer_close_with(char key)
+    {
+        patched().events.push_back(key_event(key, 0, key == 13 ? 0x24 : 0x35));
     }
     /* The lines the reception chain was handed, as its trace shows them. */
     std::vector<std::string> injectees()
@@ -115,7 +117,6 @@ protected:
                 v.push_back(m.substr(5));
         return v;
     }
-    std::vector<Fichier *> ouverts_;
 };
 
 const std::vector<std::string> kVerification = {"DQ()", "CQ(8:Services,3,3)",
@@ -124,8 +125,7 @@ const std::vector<std::string> kVerification = {"DQ()", "CQ(8:Services,3,3)",
 
 TEST_F(FichierTest, ADocumentIsBornLockedWithItsMainSheetAndAProjectEntry)
 {
-    File *file = new File;
-    file->nom = "Model";
+    File *file = new_file("Model");
     Fichier *f = nullptr;
     ASSERT_EQ(FiCreateStructFichier(&f, file, 3), noErr);
     EXPECT_EQ(FiGetLock(f), 1);
@@ -140,7 +140,7 @@ TEST_F(FichierTest, ADocumentIsBornLockedWithItsMainSheetAndAProjectEntry)
     EXPECT_EQ(taille.h, 6000);
     EXPECT_EQ(taille.v, 8000);
     FiAddInOpenFileList(f);
-    ouverts_.push_back(f);
+    documents_.push_back(f);
     EXPECT_TRUE(FiDejaOuvert(PStr255("Model")));
     EXPECT_FALSE(FiDejaOuvert(PStr255("Other")));
     /* The first activation during the creation only ends it. */
@@ -212,50 +212,17 @@ TEST_F(FichierTest, ANewSubPageTakesNoNumberHeldByAnotherBox)
     EXPECT_EQ(f->dernierePage, kHiPageMax);
 }
 
-TEST_F(FichierTest, AFailedResultDocumentLeavesNoEntryInTheProject)
-{
-    Fichier *f = document("Doc");
-    Projet *projet = FiGetProjet(f);
-    MContext c;
-    McInitMContextFromFichier(&c, f);
-    g_docs.ouvertureFormalism = -43;
-    EXPECT_EQ(FiOpenNewFormalism(&c, nullptr, PStr255("Result")), 0);
-    EXPECT_EQ(McGetFichier(&c), f);
-    EXPECT_FALSE(FiEnCreation());
-    EXPECT_EQ(FiGetLock(f), 0);
-    /* Only the model's own entry is left: a second result is the second entry. */
-    g_docs.ouvertureFormalism = 0;
-    EXPECT_EQ(FiOpenNewFormalism(&c, nullptr, PStr255("Result")), 1);
-    Fichier *resultat = McGetFichier(&c);
-    ASSERT_NE(resultat, f);
-    EXPECT_EQ(FiGetProjet(resultat), projet);
-    EXPECT_EQ(PjGetEtat(projet, resultat), kPjNonConnecte);
-    EXPECT_EQ(resultat->resultat, 1);
-    EXPECT_EQ(FiGetLock(resultat), 1);
-    EXPECT_TRUE(FiEnCreation());
-    ouverts_.push_back(resultat);
-
-    /* A failure for a box's sub-page leaves the document open and unlocked. */
-    McInitMContextFromFichier(&c, f);
-    g_docs.ouvertureFormalism = -43;
-    Handle boite = NewHandle(8);
-    EXPECT_EQ(FiOpenNewFormalism(&c, boite, PStr255("Sub")), 0);
-    EXPECT_EQ(FiGetLock(f), 0);
-    EXPECT_TRUE(FiIsThereOneFileOpen());
-    DisposeHandle(boite);
-}
-
 TEST_F(FichierTest, TheCheckRequestGoesOutOnceUntilAnswered)
 {
     Fichier *f = document("Doc");
-    g_docs.framework = 1;
+    PfSetFrameWork(1);
     FiSendQQ(f);
     EXPECT_EQ(FiGetCheck(f), WAIT_CHECK);
     EXPECT_FALSE(CaFini());
     take_messages();
     FiSendQQ(f);
     EXPECT_EQ(take_messages(), std::vector<std::string>{"### Fi SendQQ:checkStep == WAIT_CHECK"});
-    g_docs.framework = 3;
+    PfSetFrameWork(3);
     FiSetCheck(f, 0);
     FiSendQQ(f);
     EXPECT_EQ(take_messages(), std::vector<std::string>{"### Fi SendQQ:unknown platform"});
@@ -280,7 +247,7 @@ TEST_F(FichierTest, ASyntaxChangeOfTheOlderFrameworkVerifiesLocallyInStatesOneAn
     PjDoMenuPlatform(5);
     ASSERT_EQ(CcOS(nullptr, "Doc", 3), 1);
     ASSERT_TRUE(PjSessionOpenedOrSuspended(projet, f));
-    g_docs.framework = 1;
+    PfSetFrameWork(1);
 
     struct {
         SInt16 avant;
@@ -290,7 +257,7 @@ TEST_F(FichierTest, ASyntaxChangeOfTheOlderFrameworkVerifiesLocallyInStatesOneAn
     for (auto k : cas) {
         FiSetCheck(f, k.avant);
         take_messages();
-        g_docs.appels.clear();
+        g_spied.clear();
         FiModifSyntax(f);
         std::vector<std::string> attendu;
         if (k.sq)
@@ -299,9 +266,9 @@ TEST_F(FichierTest, ASyntaxChangeOfTheOlderFrameworkVerifiesLocallyInStatesOneAn
             attendu.insert(attendu.end(), kVerification.begin(), kVerification.end());
         EXPECT_EQ(injectees(), attendu) << k.avant;
         EXPECT_EQ(FiGetCheck(f), k.verifie ? SInt16{kFiCheckFait} : k.avant);
-        EXPECT_EQ(calls_starting("ReDisposeResultFromFichier"), std::vector<std::string>{"ReDisposeResultFromFichier 1"});
-        EXPECT_EQ(calls_starting("QuResetQuestions").size(), 1u);
-        EXPECT_TRUE(f->file->syntaxe);
+        EXPECT_EQ(spied_starting("ReDisposeResultFromFichier"), std::vector<std::string>{"ReDisposeResultFromFichier 1"});
+        EXPECT_EQ(spied_starting("QuResetQuestions").size(), 1u);
+        EXPECT_EQ(f->file->modifSyntax, 1);
     }
 }
 
@@ -312,22 +279,22 @@ TEST_F(FichierTest, ASyntaxChangeOfTheNewerFrameworkAsksThePlatformOnlyAfterTheL
     FiActive(f);
     PjDoMenuPlatform(5);
     ASSERT_EQ(CcOS(nullptr, "Doc", 3), 1);
-    g_docs.framework = 2;
+    PfSetFrameWork(2);
     vider_file();
 
     FiSetCheck(f, WAIT_CHECK);
     FiSetZentaroMenuTempDisable(f, 0);
-    g_docs.appels.clear();
+    g_spied.clear();
     FiModifSyntax(f);
     EXPECT_EQ(FiGetCheck(f), WAIT_CHECK);
     EXPECT_TRUE(injectees().empty());
-    EXPECT_TRUE(calls_starting("SqRecalculMenu").empty());
+    EXPECT_TRUE(spied_starting("SqRecalculMenu").empty());
 
     FiSetCheck(f, kFiCheckFait);
     FiModifSyntax(f);
     EXPECT_EQ(FiGetCheck(f), WAIT_CHECK);
     EXPECT_EQ(FiGetZentaroMenuTempDisable(f), 1);
-    EXPECT_EQ(calls_starting("SqRecalculMenu").size(), 1u);
+    EXPECT_EQ(spied_starting("SqRecalculMenu").size(), 1u);
     EXPECT_FALSE(CaFini());
 }
 
@@ -345,30 +312,45 @@ TEST_F(FichierTest, NoSessionNoCheck)
 TEST_F(FichierTest, ClosingAsksOnlyWhenTheLookChangedAndCancelKeepsTheDocument)
 {
     Fichier *f = document("Doc");
-    f->file->syntaxe = true;
-    g_docs.appels.clear();
+    WindowPtr fenetre = FnGetWindow(static_cast<Fenetre *>(ListePremier(FeGetListeFn(FiGetMainPage(f)))));
+    f->file->modifSyntax = 1;
     ferme(f);
-    EXPECT_TRUE(calls_starting("FlAskClose").empty());
+    /* No question: no event was waited for, and the window is gone. */
+    EXPECT_TRUE(patched().sleeps.empty());
+    EXPECT_FALSE(IsGWindow(fenetre));
+    EXPECT_EQ(spied_starting("FlFree"), std::vector<std::string>{"FlFree Doc"});
     /* The last document closed: the console's bare title. */
-    EXPECT_EQ(g_docs.appels.back(), "FlSetHistoricName -");
-    EXPECT_EQ(calls_starting("FlFree"), std::vector<std::string>{"FlFree Doc"});
-    EXPECT_EQ(calls_starting("WiClose").size(), 1u);
+    Str255 titre;
+    GetWTitle(window(), titre);
+    EXPECT_EQ(from_p(titre), "historic");
 
     Fichier *g = document("Two");
-    g->file->esthe = true;
-    g_docs.reponseFermeture = 1;
+    g->file->modifEsthe = 1;
+    answer_close_with(27);
     EXPECT_EQ(FiAskClose(g, nullptr), g);
+    EXPECT_TRUE(patched().events.empty());
     EXPECT_TRUE(FiIsThereOneFileOpen());
 
-    /* Save, but the save fails: the document stays. */
-    g_docs.reponseFermeture = 2;
-    g_docs.reponseEnregistrer = 0;
+    /* Save, but the save fails (the file's folder is gone): the document
+     * stays. */
+    (void)FSMakeFSSpec(0, 987654, g->file->name, &g->file->spec);
+    answer_close_with(13);
     EXPECT_EQ(FiAskClose(g, nullptr), g);
-    g_docs.reponseEnregistrer = 1;
-    g_docs.appels.clear();
-    EXPECT_EQ(FiAskClose(g, nullptr), nullptr);
-    std::erase(ouverts_, g);
-    EXPECT_EQ(calls_starting("FlEnregistrer"), std::vector<std::string>{"FlEnregistrer Two"});
+    EXPECT_TRUE(patched().events.empty());
+    EXPECT_TRUE(FiIsThereOneFileOpen());
+    /* Saved where it can be: the file is on disk and the document goes. */
+    FSSpec ici{};
+    (void)FSMakeFSSpec(0, 0, g->file->name, &ici);
+    g->file->spec = ici;
+    g_spied.clear();
+    answer_close_with(13);
+    forget(g);
+    EXPECT_EQ(FiAskClose(g, nullptr), nullptr) << take_console();
+    EXPECT_TRUE(patched().events.empty());
+    EXPECT_EQ(spied_starting("FlFree"), std::vector<std::string>{"FlFree Two"});
+    FInfo info{};
+    EXPECT_EQ(FSpGetFInfo(&ici, &info), noErr);
+    EXPECT_EQ(info.fdCreator, static_cast<OSType>(kFlCreateur));
     EXPECT_FALSE(FiIsThereOneFileOpen());
 }
 
@@ -376,19 +358,18 @@ TEST_F(FichierTest, CloseAllStopsAtTheFirstCancel)
 {
     Fichier *a = document("A");
     Fichier *b = document("B");
-    Fichier *c = document("C");
-    b->file->esthe = true;
-    g_docs.reponseFermeture = 1;
+    document("C");
+    b->file->modifEsthe = 1;
+    answer_close_with(27);
     EXPECT_TRUE(FiCloseAll());
-    std::erase(ouverts_, a);
-    EXPECT_EQ(calls_starting("DiUrgentQuit").size(), 1u);
+    forget(a);
+    EXPECT_EQ(spied_starting("DiUrgentQuit").size(), 1u);
     EXPECT_FALSE(FiDejaOuvert(PStr255("A")));
     EXPECT_TRUE(FiDejaOuvert(PStr255("B")));
     EXPECT_TRUE(FiDejaOuvert(PStr255("C")));
-    g_docs.reponseFermeture = 3;
+    b->file->modifEsthe = 0;
     EXPECT_FALSE(FiCloseAll());
-    std::erase(ouverts_, b);
-    std::erase(ouverts_, c);
+    documents_.clear();
     EXPECT_FALSE(FiIsThereOneFileOpen());
 }
 
@@ -408,16 +389,11 @@ TEST_F(FichierTest, NullDocumentsAreReportedWithNeutralAnswers)
                                         "### Fi Close:pFichier==NULL"}));
 }
 
-OSErr garde_ligne(MContext *contexte, const char *texte, SInt32 longueur)
-{
-    (void)contexte;
-    g_docs.appels.push_back("ligne " + std::string(texte, static_cast<std::size_t>(longueur)));
-    return noErr;
-}
 
 TEST_F(FichierTest, TheEndOfRoutingUnlocksAndRedrawsTheSheet)
 {
-    Fichier *f = document("Doc");
+    const Rect r = {60, 60, 60 + 218, 60 + 318};
+    Fichier *f = document("Doc", 50, &r);
     Feuille *page = FiGetMainPage(f);
     TypeObjet *type = CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
     ASSERT_NE(type, nullptr);
@@ -425,19 +401,20 @@ TEST_F(FichierTest, TheEndOfRoutingUnlocksAndRedrawsTheSheet)
     MFAttachToGroup(FeGetFormalism(page), type, 15);
     Fenetre *vue = static_cast<Fenetre *>(ListePremier(FeGetListeFn(page)));
     ASSERT_NE(vue, nullptr);
-    fake_window(vue)->logi = {0, 0, 400, 600};
-    fake_window(vue)->reel = {0, 0, 200, 300};
+    Rect logi;
+    FnGetRectLogi(&logi, vue);
+    ASSERT_EQ(rect_text(logi), "0 0 400 600");
 
     /* Read while locked: the view hears nothing until the routing ends. */
     FiSetLock(f, 1);
     Objet o = NoCreerObjet(type, 7, Point{100, 100});
     ObSetSel(o, 0);
-    g_docs.appels.clear();
+    validate(vue);
     FePasseObjet(o, page, kFeInsere);
-    EXPECT_TRUE(g_docs.appels.empty());
+    EXPECT_EQ(invalid_box(vue), "");
     FiFinRoutage(f, page);
     EXPECT_EQ(FiGetLock(f), 0);
-    EXPECT_EQ(g_docs.appels, std::vector<std::string>{"WiMAJ 50 50 70 80"});
+    EXPECT_EQ(invalid_box(vue), "50 50 70 80");
 
     /* The object by its identifier needs a view in the context. */
     MContext c;
@@ -460,9 +437,11 @@ TEST_F(FichierTest, TheEndOfRoutingUnlocksAndRedrawsTheSheet)
               (std::vector<std::string>{"### Fi FinRoutage:pFeuille==NULL", "### Fi FinRoutage:pFichier==NULL"}));
 
     /* The last window of the main sheet comes to the front. */
-    g_docs.appels.clear();
+    Fichier *devant = document("Front");
+    ASSERT_NE(FrontWindow(), FnGetWindow(vue));
+    (void)devant;
     FiSelectLastWindow(f);
-    EXPECT_EQ(calls_starting("WiSelectWindow").size(), 1u);
+    EXPECT_EQ(FrontWindow(), FnGetWindow(vue));
     FiSelectLastWindow(nullptr);
     EXPECT_EQ(take_messages(), std::vector<std::string>{"### FiSelectLastWindow:pFichier==NULL"});
 }
@@ -484,16 +463,15 @@ TEST_F(FichierTest, TheFormalismNameIsTheMainSheets)
 TEST_F(FichierTest, ADocumentThatNeverOpenedIsFreedWithItsFile)
 {
     Fichier *f = document("Doc");
-    File *file = new File;
-    file->nom = "Broken";
+    File *file = new_file("Broken");
     Fichier *rate = nullptr;
     ASSERT_EQ(FiCreateStructFichier(&rate, file, 3), noErr);
     EXPECT_EQ(FiGetFichierCourant(), rate);
     EXPECT_TRUE(FiEnCreation());
-    g_docs.appels.clear();
+    g_spied.clear();
     FiFreeStructFichier(rate);
     /* Its project entry goes with its questions, and its file. */
-    EXPECT_EQ(g_docs.appels, (std::vector<std::string>{"QuFree", "FlFree Broken"}));
+    EXPECT_EQ(g_spied, (std::vector<std::string>{"QuFree", "FlFree Broken"}));
     EXPECT_EQ(FiGetFichierCourant(), nullptr);
     EXPECT_FALSE(FiEnCreation());
     /* The open documents are untouched. */
@@ -502,34 +480,126 @@ TEST_F(FichierTest, ADocumentThatNeverOpenedIsFreedWithItsFile)
     FiFreeStructFichier(nullptr);
 }
 
-TEST_F(FichierTest, StoredPagesAreReadWithTheDocumentsFile)
+/* A formalism file in the preferences folder, as the user's installation
+ * holds them, the preferences opened over that folder. */
+class FichierResultatTest : public FichierTest {
+protected:
+    void SetUp() override
+    {
+        FichierTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(install_formalism("Result"));
+    }
+};
+
+TEST_F(FichierResultatTest, AFailedResultDocumentLeavesNoEntryInTheProject)
 {
     Fichier *f = document("Doc");
-    g_docs.lignesPage = {"NO(1)", "AR(2)"};
+    Projet *projet = FiGetProjet(f);
+    MContext c;
+    McInitMContextFromFichier(&c, f);
+    /* No such formalism in the folder: the user is told, nothing opens. */
+    patched().params.clear();
+    EXPECT_EQ(FiOpenNewFormalism(&c, nullptr, PStr255("Missing")), 0);
+    ASSERT_EQ(patched().params.size(), 1u);
+    EXPECT_NE(patched().params[0].find("Missing"), std::string::npos) << patched().params[0];
+    EXPECT_EQ(McGetFichier(&c), f);
+    EXPECT_FALSE(FiEnCreation());
+    EXPECT_EQ(FiGetLock(f), 0);
+    /* Only the model's own entry is left: a second result is the second
+     * entry, read whole from the formalism file. */
+    EXPECT_EQ(FiOpenNewFormalism(&c, nullptr, PStr255("Result")), 1) << take_console();
+    Fichier *resultat = McGetFichier(&c);
+    ASSERT_NE(resultat, f);
+    documents_.push_back(resultat);
+    EXPECT_EQ(FiGetProjet(resultat), projet);
+    EXPECT_EQ(PjGetEtat(projet, resultat), kPjNonConnecte);
+    EXPECT_EQ(resultat->resultat, 1);
+    /* The file was read to its end: the document is unlocked, its creation
+     * over, and its main sheet shown in a graph window. */
+    EXPECT_EQ(FiGetLock(resultat), 0);
+    EXPECT_FALSE(FiEnCreation());
+    ASSERT_NE(FiGetMainPage(resultat), nullptr);
+    Fenetre *vue = static_cast<Fenetre *>(ListePremier(FeGetListeFn(FiGetMainPage(resultat))));
+    ASSERT_NE(vue, nullptr);
+    EXPECT_TRUE(IsGWindow(FnGetWindow(vue)));
+    Str255 nom;
+    FiGetFormalismExtName(nom, resultat);
+    EXPECT_EQ(from_p(nom), "Petri nets");
+
+    /* A failure for a box's sub-page leaves the document open and unlocked. */
+    McInitMContextFromFichier(&c, f);
+    Handle boite = NewHandle(8);
+    EXPECT_EQ(FiOpenNewFormalism(&c, boite, PStr255("Sub")), 0);
+    EXPECT_EQ(FiGetLock(f), 0);
+    EXPECT_TRUE(FiIsThereOneFileOpen());
+    DisposeHandle(boite);
+}
+
+/* The lines a stored page hands on, each after the name of the file it
+ * came from as the context held it. */
+std::vector<std::string> g_lues;
+OSErr garde_ligne(MContext *contexte, const char *texte, SInt32 longueur)
+{
+    Str255 nom{};
+    if (File *file = McGetFile(contexte))
+        FlGetNom(nom, file);
+    g_lues.push_back(from_p(nom) + " " + std::string(texte, static_cast<std::size_t>(longueur)));
+    return noErr;
+}
+
+/* The file of the record on disk with a stored page: each resource of that
+ * type and page number holds its CR-ended lines. */
+void stocke(File *file, const std::vector<std::pair<ResType, std::pair<SInt16, std::string>>> &pages)
+{
+    FSpCreateResFile(&file->spec, kFlCreateur, kFlTypeModele, smSystemScript);
+    ASSERT_EQ(ResError(), noErr);
+    const SInt16 courant = CurResFile();
+    const SInt16 ref = FSpOpenResFile(&file->spec, fsRdWrPerm);
+    ASSERT_NE(ref, -1);
+    for (const auto &[type, page] : pages) {
+        const std::string &texte = page.second;
+        Handle h = NewHandle(static_cast<Size>(texte.size()));
+        std::memcpy(*h, texte.data(), texte.size());
+        const unsigned char sansNom[1] = {0};
+        AddResource(h, type, static_cast<SInt16>(128 + page.first), sansNom);
+        ASSERT_EQ(ResError(), noErr);
+    }
+    CloseResFile(ref);
+    UseResFile(courant);
+}
+
+TEST_F(FichierTest, StoredPagesAreReadWithTheDocumentsFile)
+{
+    const ResType intr = 0x496E7472, enon = 0x456E6F6E, wiwi = 0x57697769;
+    Fichier *f = document("Doc");
+    ASSERT_NO_FATAL_FAILURE(stocke(f->file, {{intr, {4, "NO(1)"}}, {enon, {4, "AR(2)\r"}},
+                                             {wiwi, {5, "NO(1)\rAR(2)"}}, {wiwi, {2, "WI(2)"}}}));
     MContext c;
     McInitMContextFromFichier(&c, f);
     McSetFile(&c, nullptr);
-    g_docs.appels.clear();
+    g_lues.clear();
     EXPECT_TRUE(FiLecturePage(&c, garde_ligne, 4));
     EXPECT_TRUE(FiLectureWiWi(&c, garde_ligne, 5));
-    EXPECT_EQ(g_docs.appels, (std::vector<std::string>{"FlLecturePage Doc 4", "ligne NO(1)", "ligne AR(2)",
-                                                       "FlLectureWiWi Doc 5", "ligne NO(1)", "ligne AR(2)"}));
+    EXPECT_EQ(g_lues, (std::vector<std::string>{"Doc NO(1)", "Doc AR(2)", "Doc NO(1)", "Doc AR(2)"}));
 
     /* A file already in the context stays for a page, not for its window. */
-    File autre;
-    autre.nom = "Other";
-    McSetFile(&c, &autre);
-    g_docs.appels.clear();
-    FiLecturePage(&c, garde_ligne, 2);
-    McSetFile(&c, &autre);
-    FiLectureWiWi(&c, garde_ligne, 2);
-    EXPECT_EQ(calls_starting("FlLecture"),
-              (std::vector<std::string>{"FlLecturePage Other 2", "FlLectureWiWi Doc 2"}));
+    File *autre = new_file("Other");
+    ASSERT_NO_FATAL_FAILURE(stocke(autre, {{intr, {2, "NO(7)"}}, {enon, {2, "AR(8)"}}}));
+    McSetFile(&c, autre);
+    g_lues.clear();
+    EXPECT_TRUE(FiLecturePage(&c, garde_ligne, 2));
+    McSetFile(&c, autre);
+    EXPECT_TRUE(FiLectureWiWi(&c, garde_ligne, 2));
+    EXPECT_EQ(g_lues, (std::vector<std::string>{"Other NO(7)", "Other AR(8)", "Doc WI(2)"}));
 
     /* A line refused makes the page unread. */
-    EXPECT_FALSE(FiLecturePage(&c, [](MContext *, const char *, SInt32) -> OSErr { return -108; }, 2));
+    McSetFile(&c, nullptr);
+    EXPECT_FALSE(FiLecturePage(&c, [](MContext *, const char *, SInt32) -> OSErr { return memFullErr; }, 4));
 
     take_messages();
+    g_lues.clear();
     EXPECT_FALSE(FiLecturePage(nullptr, garde_ligne, 1));
     EXPECT_FALSE(FiLectureWiWi(nullptr, garde_ligne, 1));
     MContext vide;
@@ -540,7 +610,8 @@ TEST_F(FichierTest, StoredPagesAreReadWithTheDocumentsFile)
                                                          "### Fi LectureWiWi:pMContext==NULL",
                                                          "### Fi LecturePage:pFichier from MContext==NULL",
                                                          "### Fi LectureWiWi:pFichier from MContext==NULL"}));
-    EXPECT_EQ(calls_starting("FlLecture").size(), 3u);
+    EXPECT_TRUE(g_lues.empty());
+    std::free(autre);
 }
 
 /* What the writers were handed, each line with the destination flag that
@@ -572,6 +643,8 @@ protected:
     void SetUp() override
     {
         FichierTest::SetUp();
+        if (HasFatalFailure())
+            return;
         fichier_ = document("Model");
         feuille_ = FiGetMainPage(fichier_);
         Formalism *f = FeGetFormalism(feuille_);
@@ -591,7 +664,7 @@ protected:
             FeActualiseIdent(feuille_, ident);
         }
         g_ecrit.clear();
-        g_docs.appels.clear();
+        g_spied.clear();
         take_messages();
     }
     void TearDown() override
@@ -652,9 +725,10 @@ TEST_F(FichierEcritureTest, TheFormalismAndTheMainWindowAreWrittenForAModelFile)
     FiTransWindow(&c, ecrivain, fichier_);
     EXPECT_EQ(g_ToFile, 0);
     /* The view's own line comes from its window, which saw a file too. */
-    EXPECT_EQ(calls_starting("WiTransFenetre"), std::vector<std::string>{"WiTransFenetre 1"});
+    EXPECT_EQ(spied_starting("WiTransFenetre"), std::vector<std::string>{"WiTransFenetre 1"});
     ASSERT_FALSE(g_ecrit.empty());
-    EXPECT_EQ(g_ecrit.back(), (Ecrit{"view line", 1}));
+    EXPECT_EQ(g_ecrit.back().ligne.rfind("WI(", 0), 0u) << g_ecrit.back().ligne;
+    EXPECT_EQ(g_ecrit.back().versFichier, 1);
     for (const Ecrit &e : g_ecrit)
         EXPECT_EQ(e.versFichier, 1) << e.ligne;
     EXPECT_EQ(take_messages(), std::vector<std::string>{});

@@ -1,5 +1,6 @@
 /* Page hierarchy: faces, the window lines of a stored page, ports on boxes
  * and their internal ports, and the box and port commands. */
+#include "tests/model/fake_objets.h"
 #include "tests/model/page_test_support.h"
 
 #include "editor/model/hierarchie.h"

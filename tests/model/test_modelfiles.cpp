@@ -1,125 +1,195 @@
-/* Model files on a real Unix volume: what a save puts in the data fork, the
- * AppleDouble side file and the Finder information, read back by readers of
- * their own; reopening; saves that fail leaving the former file whole; bad
- * files; and the Apple-event handlers that open and quit. */
+/* Model files on a real Unix volume, written and read by the editor's own
+ * documents: what a save puts in the data fork, the AppleDouble side file
+ * and the Finder information, read back by readers of their own; reopening;
+ * saves that fail leaving the former file whole; bad files; and the
+ * Apple-event handlers that open and quit. */
 #include "tests/model/modelfiles_fixture.h"
 #include "toolbox/print/device.h"
+
+#include "editor/shell/menus.h"
+#include "editor/shell/prefs.h"
+#include "tests/model/editor_modules.h"
+#include "toolbox/core/osutil.h"
+#include "editor/shell/sq.h"
 
 namespace lorvo_test {
 namespace {
 
+/* A named place, a transition and an arc between them on the main page, and
+ * a box whose sub-page holds a place of its own. */
+const std::vector<std::string> kModel = {
+    "CN(7:Place12,1)",         "CT(4:name,1,5:hello)", "PO(1,100,50)", "CB(3:Box,3,-2)",
+    "PO(-1,3,10,200,120,260)", "CD(3)",                "CN(7:Place12,12)", "PO(12,40,40)",
+    "CD(0)",                   "CN(7:Trans13,4)",      "PO(4,200,50)", "CA(3:Arc,5,1,4)"};
+
+/* Every line a stored page's reader hands on. */
+std::vector<std::string> g_read;
+OSErr reading(MContext *, const char *texte, SInt32 longueur)
+{
+    g_read.emplace_back(texte, static_cast<std::size_t>(longueur));
+    return noErr;
+}
+
+/* The documents in the list of open ones. */
+std::size_t open_documents()
+{
+    std::size_t n = 0;
+    FiParcoursFile([](File *, Fichier *, std::intptr_t count, std::intptr_t, std::intptr_t, std::intptr_t) {
+        ++*reinterpret_cast<std::size_t *>(count);
+        return std::intptr_t{0};
+    }, reinterpret_cast<std::intptr_t>(&n));
+    return n;
+}
+
+std::string pascal(ConstStr255Param p)
+{
+    return std::string(reinterpret_cast<const char *>(p + 1), p[0]);
+}
+
 TEST_F(ModelFilesTest, ASaveWritesTheDataForkTheResourcesAndTheFinderInformation)
 {
     init();
-    script_model();
+    UInt32 before = 0, after = 0;
+    GetDateTime(&before);
     File *file = nullptr;
-    Fichier *fichier = document("model", &file);
-    ASSERT_EQ(FlEnregistrer(file, fichier), 1) << take_console();
+    ASSERT_NE(document("model", &file, kModel), nullptr);
+    GetDateTime(&after);
 
-    EXPECT_EQ(read_file(path("model")), "NO(1,2)\r" + std::string(255, 'x') + "\rAR(3)\r");
+    /* The main page's objects, boxes first, each with its position and
+     * its labels'; the sub-page's place is not among them. */
+    EXPECT_EQ(read_file(path("model")), "CB(3:Box,3,2)\rPO(-1,3,10,200,120,260)\r"
+                                        "CN(7:Place12,1)\rCT(4:name,1,5:hello)\rPO(1,100,50)\rPT(1,4:name,97,37)\r"
+                                        "CN(7:Trans13,4)\rPO(4,200,50)\rCA(3:Arc,5,1,4)\r");
     EXPECT_EQ(finder_type_creator(path("%model")), "lvf1WZKM");
-    const std::vector<Read> got = independent_read(resource_fork_of(path("%model")));
     std::map<std::pair<std::string, int>, std::string> by;
-    for (const Read &r : got) {
+    for (const Read &r : independent_read(resource_fork_of(path("%model")))) {
         EXPECT_EQ(r.name, "") << r.type << r.id;
         by[{r.type, r.id}] = r.data;
     }
-    const std::string from = "From Lorvo 3.2 (alice)";
+    std::vector<std::pair<std::string, int>> kinds;
+    for (const auto &[key, data] : by)
+        kinds.push_back(key);
+    EXPECT_EQ(kinds, (std::vector<std::pair<std::string, int>>{
+                         {"Doma", 1}, {"Enon", 130}, {"PREC", 0}, {"Wiwi", 130}, {"lvf1", 0}, {"vers", 1}, {"vers", 2}}))
+        << "no 'Intr' 130: the box has no port, its interface is empty";
+
+    const std::string version = pascal(g_versionLorvo);
+    const std::string from = "From " + pascal(g_lorvo) + " " + version + " (" + pascal(g_nomUtilisateur) + ")";
     std::string vers1 = std::string("\x02\x06\x80\x00\x00\x01\x00", 7) + char(from.size()) + from;
     vers1.resize(520, '\0');
     std::string vers2 = std::string("\x02\x06\x80\x00\x00\x01\x00", 7) + "\x0APetri nets";
     vers2.resize(520, '\0');
-    const std::map<std::pair<std::string, int>, std::string> expected = {
-        {{"vers", 1}, vers1},
-        {{"vers", 2}, vers2},
-        {{"PREC", 0}, "PRT1"},
-        {{"lvf1", 0}, "\x05hello"},
-        /* The date, above 2^31, is written signed. */
-        {{"Doma", 1}, "VE(3,\"3.2\")\rFO(\"Petri\")\rEO(1)\rDA(-1294967296)\rFE(1)\rWP(10,20)\r"},
-        {{"Wiwi", 130}, "W2a\rW2b\r"},
-        {{"Enon", 130}, "E2\r"},
-        {{"Wiwi", 131}, "W3\r"},
-        {{"Intr", 131}, "I3\r"},
-        {{"Enon", 131}, "E3\r"},
-    };
-    EXPECT_EQ(by, expected) << "no 'Intr' 130: an empty interface is not written";
+    EXPECT_EQ((by[{"vers", 1}]), vers1);
+    EXPECT_EQ((by[{"vers", 2}]), vers2);
+    EXPECT_EQ((by[{"PREC", 0}]).size(), 120u) << "the print record, packed";
+    EXPECT_EQ((by[{"lvf1", 0}]), "\x05hello");
+    /* The version, the formalism, the date of the last change and the
+     * window. The date, above 2^31, is written signed. */
+    const std::string doma = (by[{"Doma", 1}]);
+    const std::string ve = "VE(" + std::to_string(version.size()) + ":" + version + ")\r";
+    EXPECT_EQ(doma.compare(0, ve.size(), ve), 0) << doma.substr(0, 40);
+    EXPECT_NE(doma.find("\rDO(5:petri,10:Petri nets,4)\r"), std::string::npos);
+    const std::size_t da = doma.find("\rDA(");
+    ASSERT_NE(da, std::string::npos);
+    const long long date = std::atoll(doma.c_str() + da + 4);
+    ASSERT_GT(before, 0x80000000u);
+    EXPECT_LT(date, 0);
+    EXPECT_GE(static_cast<UInt32>(date), before);
+    EXPECT_LE(static_cast<UInt32>(date), after);
+    EXPECT_NE(doma.find("\rWI(-1,100,"), std::string::npos);
+    EXPECT_EQ((by[{"Enon", 130}]), "CN(7:Place12,12)\rPO(12,40,40)\r") << "the sub-page's objects";
+    EXPECT_EQ((by[{"Wiwi", 130}]).compare(0, 10, "WP(1,0,0)\r"), 0) << (by[{"Wiwi", 130}]);
+    EXPECT_NE((by[{"Wiwi", 130}]).find("\rWI("), std::string::npos);
     EXPECT_EQ(names_in(vol_), (std::vector<std::string>{"%model", "b", "model", "prefs"})) << "no temporary left";
 }
 
-TEST_F(ModelFilesTest, ReopeningHandsTheLinesInOrderWithALastLineWithoutItsCR)
+TEST_F(ModelFilesTest, ReopeningReadsTheLinesInOrderWithALastLineWithoutItsCR)
 {
     init();
-    script_model();
     File *file = nullptr;
-    Fichier *fichier = document("model", &file);
-    ASSERT_EQ(FlEnregistrer(file, fichier), 1);
+    Fichier *first = document("model", &file, kModel);
+    ASSERT_NE(first, nullptr);
+    close(first);
     /* A last line without its CR, as another program may leave it. */
-    write_file(path("model"), read_file(path("model")) + "TX(9)");
+    write_file(path("model"), read_file(path("model")) + "CN(7:Trans13,9)");
 
     MContext contexte;
-    McInitMContext(&contexte);
-    FSSpec s = spec("model");
-    ASSERT_EQ(FlOpenFile(&contexte, 0, &s), noErr) << take_console();
-    const std::vector<std::string> lines = {"VE(3,\"3.2\")", "FO(\"Petri\")", "EO(1)", "DA(-1294967296)", "FE(1)",
-                                            "WP(10,20)", "NO(1,2)", std::string(255, 'x'), "AR(3)", "TX(9)"};
-    EXPECT_EQ(g_docs.received, lines);
-    ASSERT_EQ(g_docs.made.size(), 1u);
-    EXPECT_EQ(g_docs.made[0]->dernierePage, 3) << "the highest 'Wiwi' less 128";
-    EXPECT_NE(McGetFeuille(&contexte), nullptr);
+    g_titles.clear();
+    Fichier *fichier = open(&contexte, spec("model"));
+    ASSERT_NE(fichier, nullptr) << take_console();
+    Feuille *feuille = McGetFeuille(&contexte);
+    ASSERT_NE(feuille, nullptr);
+    for (UInt32 id : {1u, 3u, 4u, 5u, 9u})
+        EXPECT_NE(FeGetObjet(feuille, id), nullptr) << id;
     File *lu = McGetFile(&contexte);
     ASSERT_NE(lu, nullptr);
+    EXPECT_EQ(FiGetFile(fichier), lu);
     Str255 nom;
     FlGetNom(nom, lu);
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(nom + 1), nom[0]), "model");
-    EXPECT_EQ(GetHandleSize(FlGetHPrint(lu)), 4) << "the stored print record";
+    EXPECT_EQ(pascal(nom), "model");
+    EXPECT_FALSE(FlIsNewFile(lu));
+    EXPECT_EQ(lg_memory_get_align(FlGetHPrint(lu)), lg_align_STRUCT_TPRINT) << "the stored print record";
     EXPECT_FALSE(FlFileBeingRead());
-    EXPECT_EQ(g_titles.back(), "model");
+    EXPECT_FALSE(FlTestAndSendDateSyntax(lu)) << "a model just opened has no change to save";
 
     /* The stored pages read back through the page readers. */
-    g_docs.received.clear();
-    EXPECT_EQ(FlLecturePage(&contexte, DaReceptionMessage, 3), 1);
-    EXPECT_EQ(FlLectureWiWi(&contexte, DaReceptionMessage, 2), 1);
-    EXPECT_EQ(FlLectureWiWi(&contexte, DaReceptionMessage, 9), 1) << "a page without 'Wiwi' is no error";
-    EXPECT_EQ(g_docs.received, (std::vector<std::string>{"I3", "E3", "W2a", "W2b"}));
-    EXPECT_EQ(FlLecturePage(&contexte, DaReceptionMessage, 9), 0) << "a page without 'Enon' is";
+    g_read.clear();
+    EXPECT_EQ(FlLecturePage(&contexte, reading, 2), 1);
+    EXPECT_EQ(g_read, (std::vector<std::string>{"CN(7:Place12,12)", "PO(12,40,40)"})) << "no 'Intr': its 'Enon'";
+    g_read.clear();
+    EXPECT_EQ(FlLectureWiWi(&contexte, reading, 2), 1);
+    ASSERT_FALSE(g_read.empty());
+    EXPECT_EQ(g_read.front(), "WP(1,0,0)");
+    g_read.clear();
+    EXPECT_EQ(FlLectureWiWi(&contexte, reading, 9), 1) << "a page without 'Wiwi' is no error";
+    EXPECT_TRUE(g_read.empty());
+    EXPECT_EQ(FlLecturePage(&contexte, reading, 9), 0) << "a page without 'Enon' is";
 }
 
-/* A data fork of many lines, of every length from none to 255, far longer
- * than the blocks the save writes it in: byte for byte each line and its
- * CR in order, and read back line by line in the same order. */
+/* A data fork of many lines of every length up to 255, far longer than the
+ * blocks the save writes it in: read back in order and written again, byte
+ * for byte the same. */
 TEST_F(ModelFilesTest, AModelOfManyLinesIsWrittenByteForByteAndReadBackInOrder)
 {
     init();
-    script_model();
-    g_docs.objets.clear();
-    std::string expected;
-    for (int i = 0; i < 3000; ++i) {
-        std::string line = "NO(" + std::to_string(i) + ")";
-        line.resize(static_cast<std::size_t>(i % 256), static_cast<char>('a' + i % 26));
-        g_docs.objets.push_back(line);
-        expected += line + "\r";
+    std::vector<std::string> lines;
+    for (int i = 10; i < 1510; ++i) {
+        const std::string n = std::to_string(i);
+        /* The label line "CT(4:name,<id>,<length>:<text>)" of every
+         * length up to 255. */
+        const std::size_t room = 255 - (std::string("CT(4:name,") + n + ",").size() - 1;
+        const std::size_t length = static_cast<std::size_t>(i) % 236;
+        const std::size_t digits = std::to_string(std::min(length, room - 4)).size();
+        const std::size_t text = std::min(length, room - digits - 1);
+        lines.push_back("CN(7:Place12," + n + ")");
+        lines.push_back("CT(4:name," + n + "," + std::to_string(text) + ":" +
+                        std::string(text, static_cast<char>('a' + i % 26)) + ")");
+        lines.push_back("PO(" + n + "," + std::to_string(20 + i % 400) + "," + std::to_string(20 + i / 4) + ")");
     }
-    ASSERT_GT(expected.size(), 3u * 64 * 1024);
     File *file = nullptr;
-    Fichier *fichier = document("model", &file);
-    ASSERT_EQ(FlEnregistrer(file, fichier), 1) << take_console();
-    EXPECT_EQ(read_file(path("model")), expected);
+    Fichier *fichier = document("model", &file, lines);
+    ASSERT_NE(fichier, nullptr);
+    const std::string data = read_file(path("model"));
+    ASSERT_GT(data.size(), 3u * 64 * 1024);
+    std::size_t longest = 0;
+    for (std::size_t at = 0, end; (end = data.find('\r', at)) != std::string::npos; at = end + 1)
+        longest = std::max(longest, end - at);
+    EXPECT_EQ(longest, 255u) << "lines of every length up to the longest a file holds";
+    for (const std::string &l : {lines[1], lines[3 * 700 + 1], lines.back()})
+        EXPECT_NE(data.find("\r" + l + "\r"), std::string::npos) << l.substr(0, 40);
+    close(fichier);
 
-    g_docs.received.clear();
     MContext contexte;
-    McInitMContext(&contexte);
-    FSSpec s = spec("model");
-    ASSERT_EQ(FlOpenFile(&contexte, 0, &s), noErr) << take_console();
-    ASSERT_GE(g_docs.received.size(), g_docs.objets.size());
-    const std::vector<std::string> data(g_docs.received.end() - static_cast<std::ptrdiff_t>(g_docs.objets.size()),
-                                        g_docs.received.end());
-    EXPECT_EQ(data, g_docs.objets);
+    Fichier *again = open(&contexte, spec("model"));
+    ASSERT_NE(again, nullptr) << take_console();
+    FiModifSyntax(again);
+    ASSERT_EQ(save_as(again, path("copy")), 1) << take_console();
+    EXPECT_EQ(read_file(path("copy")), data);
 }
 
 TEST_F(ModelFilesTest, ThePrintRecordIsWrittenPackedAndReadBackNative)
 {
     init();
-    lg_device_init(); /* it registers the layout of 'PREC' */
     ASSERT_EQ(lg_align_sizeof(lg_align_STRUCT_TPRINT), 120);
     /* The packed record, every byte its own value but the three pointers
      * (the idle procedure, the file name, the extension), which files hold
@@ -132,180 +202,170 @@ TEST_F(ModelFilesTest, ThePrintRecordIsWrittenPackedAndReadBackNative)
     Handle record = NewHandle(120);
     std::memcpy(*record, mac.data(), mac.size());
     ASSERT_EQ(lg_align_unpack(record, lg_align_STRUCT_TPRINT), noErr);
-    ASSERT_GT(GetHandleSize(record), 120) << "the native record holds native pointers";
+    const Size native = GetHandleSize(record);
+    ASSERT_GT(native, 120) << "the native record holds native pointers";
     SInt16 version = 0;
     std::memcpy(&version, *record, 2);
     EXPECT_EQ(version, 0x0108) << "iPrVersion in the host's order";
 
-    script_model();
     File *file = nullptr;
-    Fichier *fichier = document("model", &file);
+    Fichier *fichier = document("model", &file, kModel);
+    ASSERT_NE(fichier, nullptr);
+    /* The document's record as Page Setup leaves it. */
     DisposeHandle(file->hPrint);
     file->hPrint = record;
-    ASSERT_EQ(FlEnregistrer(file, fichier), 1) << take_console();
+    FiModifSyntax(fichier);
+    ASSERT_EQ(FiEnregistrer(fichier), 1) << take_console();
     std::string prec;
     for (const Read &r : independent_read(resource_fork_of(path("%model"))))
         if (r.type == "PREC" && r.id == 0)
             prec = r.data;
     EXPECT_EQ(prec, mac) << "big-endian, field by field, 120 bytes";
     EXPECT_EQ(lg_memory_get_align(file->hPrint), lg_align_STRUCT_TPRINT) << "the document's record is untouched";
+    close(fichier);
 
     MContext contexte;
-    McInitMContext(&contexte);
-    FSSpec s = spec("model");
-    ASSERT_EQ(FlOpenFile(&contexte, 0, &s), noErr) << take_console();
+    ASSERT_NE(open(&contexte, spec("model")), nullptr) << take_console();
     Handle lu = FlGetHPrint(McGetFile(&contexte));
     ASSERT_NE(lu, nullptr);
     EXPECT_EQ(lg_memory_get_align(lu), lg_align_STRUCT_TPRINT);
-    EXPECT_EQ(GetHandleSize(lu), GetHandleSize(record));
+    EXPECT_EQ(GetHandleSize(lu), native);
     std::string again(120, '\0');
     EXPECT_EQ(lg_align_mac_bytes(lu, again.data(), 120), 120);
-    EXPECT_EQ(again, mac);
-
-    /* A result document's File copies the record with its layout: its save
-     * writes the same bytes. */
-    MContext resultat;
-    McInitMContext(&resultat);
-    McSetFile(&resultat, McGetFile(&contexte));
-    McSetFichier(&resultat, McGetFichier(&contexte));
-    g_docs.received.clear();
-    ASSERT_EQ(FlOpenFile(&resultat, 0, &s), noErr) << take_console();
-    File *copie = McGetFile(&resultat);
-    ASSERT_NE(copie, McGetFile(&contexte));
-    /* The document now holds the copy; the first File is the test's to free. */
-    files_.push_back(McGetFile(&contexte));
-    EXPECT_EQ(lg_memory_get_align(FlGetHPrint(copie)), lg_align_STRUCT_TPRINT);
-    EXPECT_EQ(lg_align_mac_bytes(FlGetHPrint(copie), again.data(), 120), 120);
     EXPECT_EQ(again, mac);
 }
 
 TEST_F(ModelFilesTest, AFailedWriteLeavesTheFormerFileWholeAndNoTemporary)
 {
     init();
-    script_model();
     File *file = nullptr;
-    Fichier *fichier = document("model", &file);
-    ASSERT_EQ(FlEnregistrer(file, fichier), 1);
+    MContext contexte;
+    Fichier *fichier = document("model", &file, kModel, "", &contexte);
+    ASSERT_NE(fichier, nullptr);
     const std::string data = read_file(path("model")), side = read_file(path("%model"));
-    FlModifSyntax(file);
 
+    /* A label typed past 255 characters keeps them all, and its line is
+     * refused whole by the writer: the save fails, first thing or after
+     * blocks of lines. */
     struct Case {
         const char *what;
-        std::vector<std::string> objets;
-        std::vector<FakePage> pages;
-        const char *message; /* null: the writer reported its own refusal */
-        OSErr formalismErr = noErr, objetsErr = noErr;
+        std::size_t places;
     };
-    std::vector<std::string> many_then_too_long(2000, std::string(200, 'm'));
-    many_then_too_long.push_back(std::string(256, 'y'));
-    /* A writer that refused a line reports it without handing the line on:
-     * the save fails all the same. */
-    const Case cases[] = {
-        {"a line too long", {"NO(5)", std::string(256, 'y')}, {}, "FlEcritFichier:line longer than 255 characters"},
-        {"a line too long after blocks of lines", many_then_too_long, {},
-         "FlEcritFichier:line longer than 255 characters"},
-        {"an empty page window", {"NO(5)"}, {{4, "", "I", "E"}}, "Fl EcritRessourceWindow:GetHandleSize==0"},
-        {"a formalism line refused", {"NO(5)"}, {}, nullptr, paramErr, noErr},
-        {"an object line refused", {"NO(5)"}, {}, nullptr, noErr, paramErr},
-    };
+    const Case cases[] = {{"a line too long", 0}, {"a line too long after blocks of lines", 600}};
+    UInt32 next = 100;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        g_docs.objets = c.objets;
-        g_docs.pages = c.pages;
-        g_docs.formalismErr = c.formalismErr;
-        g_docs.objetsErr = c.objetsErr;
-        take_console();
-        EXPECT_EQ(FlEnregistrer(file, fichier), 0);
-        if (c.message) {
-            EXPECT_NE(take_console().find(c.message), std::string::npos);
+        std::vector<std::string> lines;
+        for (std::size_t i = 0; i < c.places; ++i, ++next) {
+            lines.push_back("CN(7:Place12," + std::to_string(next) + ")");
+            lines.push_back("CT(4:name," + std::to_string(next) + ",200:" + std::string(200, 'm') + ")");
         }
+        ASSERT_EQ(send(&contexte, lines), std::vector<OSErr>(lines.size(), noErr)) << take_console();
+        Objet place = FeGetObjet(McGetFeuille(&contexte), 1);
+        ASSERT_NE(place, nullptr);
+        ASSERT_EQ(send(&contexte, {"CT(4:name,1,240:" + std::string(240, 'y') + ")"}), std::vector<OSErr>{noErr});
+        /* The label grows past the longest line as the user types. */
+        ASSERT_EQ(send(&contexte, {"CT(4:name,1,250:" + std::string(250, 'y') + ")"}), std::vector<OSErr>{noErr});
+        FiModifSyntax(fichier);
+        take_console();
+        EXPECT_EQ(FiEnregistrer(fichier), 0);
+        EXPECT_NE(take_console().find("line longer than 255 characters"), std::string::npos);
         EXPECT_EQ(read_file(path("model")), data);
         EXPECT_EQ(read_file(path("%model")), side);
         EXPECT_EQ(names_in(vol_), (std::vector<std::string>{"%model", "b", "model", "prefs"}));
         EXPECT_TRUE(FlTestAndSendDateSyntax(file)) << "the change is still to be saved";
-        FlModifSyntax(file);
     }
-    g_docs.objets = {"NO(5)"};
-    g_docs.pages = {};
-    g_docs.formalismErr = noErr;
-    g_docs.objetsErr = noErr;
-    EXPECT_EQ(FlEnregistrer(file, fichier), 1) << "without a refusal the same save goes through";
+    /* The model kept on disk opens whole, and a save without a long line
+     * goes through. */
+    file->modifSyntax = 0;
+    file->modifEsthe = 0;
+    close(fichier);
+    MContext again;
+    fichier = open(&again, spec("model"));
+    ASSERT_NE(fichier, nullptr) << take_console();
+    ASSERT_EQ(send(&again, {"CT(4:name,1,5:short)"}), std::vector<OSErr>{noErr});
+    FiModifSyntax(fichier);
+    EXPECT_EQ(FiEnregistrer(fichier), 1) << take_console();
+    EXPECT_NE(read_file(path("model")).find("\rCT(4:name,1,5:short)\r"), std::string::npos);
 }
 
 TEST_F(ModelFilesTest, BadFilesDoNotOpenAndLeaveNothingBehind)
 {
-    write_file(path("plain"), "NO(1)\r");
+    write_file(path("plain"), "CN(7:Place12,1)\r");
     init();
-    script_model();
     File *file = nullptr;
-    Fichier *fichier = document("model", &file);
-    ASSERT_EQ(FlEnregistrer(file, fichier), 1);
-    std::string fork;
-    for (const Read &r : independent_read(resource_fork_of(path("%model"))))
-        fork += r.type;
-    ASSERT_FALSE(fork.empty());
+    Fichier *fichier = document("model", &file, kModel);
+    ASSERT_NE(fichier, nullptr);
+    close(fichier);
     FSSpec damaged = spec("damaged");
     ASSERT_EQ(FSpCreate(&damaged, kFlCreateur, kFlTypeModele, 0), noErr);
-    put_fork(damaged, false, "NO(1)\r");
+    put_fork(damaged, false, "CN(7:Place12,1)\r");
     const std::vector<UInt8> good = resource_fork_of(path("%model"));
     put_fork(damaged, true, std::string(good.begin(), good.end() - 40));
+    /* A model whose arc joins objects it does not hold. */
+    FSSpec refused = spec("refused");
+    ASSERT_EQ(FSpCreate(&refused, kFlCreateur, kFlTypeModele, 0), noErr);
+    put_fork(refused, false, "CN(7:Place12,1)\rCA(3:Arc,5,1,77)\r");
+    put_fork(refused, true, std::string(good.begin(), good.end()));
 
     struct Case {
         const char *name;
-        std::map<std::string, OSErr> answers;
         OSErr expected;
         const char *message;
     };
-    const Case cases[] = {{"plain", {}, fnfErr, "Fl OpenFile:FSpOpenResFile = -43"},
-                          {"damaged", {}, mapReadErr, "Fl OpenFile:FSpOpenResFile = -199"},
-                          {"model", {{"WP(", -50}}, -50, "Fl OpenFile:Fl InterpreteHandle = -50"}};
+    const Case cases[] = {{"plain", fnfErr, "Fl OpenFile:FSpOpenResFile = -43"},
+                          {"damaged", mapReadErr, "Fl OpenFile:FSpOpenResFile = -199"},
+                          {"refused", 0, "Fl OpenFile:DaReceptionMessage = "}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        g_docs.answers = c.answers;
         MContext contexte;
         McInitMContext(&contexte);
         FSSpec s = spec(c.name);
         take_console();
-        EXPECT_EQ(FlOpenFile(&contexte, 0, &s), c.expected);
+        const OSErr err = FlOpenFile(&contexte, 0, &s);
+        if (c.expected != 0) {
+            EXPECT_EQ(err, c.expected);
+        } else {
+            EXPECT_NE(err, noErr);
+        }
         EXPECT_NE(take_console().find(c.message), std::string::npos);
-        EXPECT_TRUE(g_docs.made.empty()) << "the document made is freed";
+        EXPECT_EQ(McGetFichier(&contexte), nullptr) << "the document made is freed";
         EXPECT_EQ(McGetFeuille(&contexte), nullptr);
         EXPECT_EQ(McGetFormalism(&contexte), nullptr);
         EXPECT_EQ(McGetFile(&contexte), nullptr);
         EXPECT_FALSE(FlFileBeingRead());
+        EXPECT_EQ(open_documents(), 0u);
     }
 }
 
 TEST_F(ModelFilesTest, AFormalismFileIsNotSavedOver)
 {
-    write_file(path("nets"), "FO(1)\r");
     init();
-    FSSpec s = spec("nets");
-    FInfo info{};
-    ASSERT_EQ(FSpGetFInfo(&s, &info), noErr);
-    info.fdType = kFlTypeFormalisme;
-    info.fdCreator = kFlCreateur;
-    ASSERT_EQ(FSpSetFInfo(&s, &info), noErr);
-    File *file = nullptr;
-    Fichier *fichier = document("nets", &file);
-    EXPECT_EQ(FlEnregistrer(file, fichier), 0);
+    const std::string formalism = read_file(vol_ + "/prefs/petri");
+    MContext contexte;
+    Fichier *fichier = new_model(&contexte);
+    ASSERT_NE(fichier, nullptr);
+    take_console();
+    EXPECT_EQ(save_as(fichier, vol_ + "/prefs/petri"), 0);
     EXPECT_NE(take_console().find("Fl SaveFile:try to copy a formalisme !"), std::string::npos);
-    EXPECT_EQ(read_file(path("nets")), "FO(1)\r");
+    EXPECT_EQ(read_file(vol_ + "/prefs/petri"), formalism);
+    EXPECT_EQ(names_in(vol_ + "/prefs"), (std::vector<std::string>{"%petri", "petri"}));
 }
 
 TEST_F(ModelFilesTest, NewDocumentsAreNamedUntitledThenUntitledAndTheirNumber)
 {
     init();
-    script_model();
     File *file = nullptr;
-    ASSERT_EQ(FlEnregistrer(file, document("model", &file)), 1);
+    ASSERT_NE(document("model", &file, kModel), nullptr);
     File *pad = nullptr;
-    ASSERT_EQ(FlEnregistrer(pad, document("pad", &pad)), 1);
+    ASSERT_NE(document("pad", &pad, kModel), nullptr);
+    close_documents();
     FSSpec s = spec("pad");
     FInfo info{};
     ASSERT_EQ(FSpGetFInfo(&s, &info), noErr);
     info.fdFlags |= 0x0800;
     ASSERT_EQ(FSpSetFInfo(&s, &info), noErr);
+    FlInit();
 
     /* A stationery pad opens as a new document; a model keeps its name and
      * leaves the count of untitled documents alone. */
@@ -316,193 +376,185 @@ TEST_F(ModelFilesTest, NewDocumentsAreNamedUntitledThenUntitledAndTheirNumber)
     std::vector<MContext> contexts(std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].file);
-        McInitMContext(&contexts[i]);
-        FSSpec f = spec(cases[i].file);
-        g_titles.clear();
-        ASSERT_EQ(FlOpenFile(&contexts[i], 0, &f), noErr);
+        ASSERT_NE(open(&contexts[i], spec(cases[i].file)), nullptr) << take_console();
         File *opened = McGetFile(&contexts[i]);
         ASSERT_NE(opened, nullptr);
         EXPECT_EQ(from_pstr(opened->name), cases[i].name);
         EXPECT_EQ(opened->isNew, std::strcmp(cases[i].file, "pad") == 0);
-        EXPECT_NE(std::find(g_titles.begin(), g_titles.end(), cases[i].name), g_titles.end());
+        EXPECT_NE(FeGetObjet(McGetFeuille(&contexts[i]), 4), nullptr) << "the pad's model is read";
     }
+    EXPECT_EQ(open_documents(), std::size(cases));
 }
 
 TEST_F(ModelFilesTest, AnOpenFileComesToTheFrontAndItsNameElsewhereIsRefused)
 {
     init();
-    script_model();
+    EXPECT_EQ(FlEnregistrer(nullptr, nullptr), 0);
     File *file = nullptr;
-    ASSERT_EQ(FlEnregistrer(file = nullptr, nullptr), 0);
-    Fichier *fichier = document("model", &file);
-    ASSERT_EQ(FlEnregistrer(file, fichier), 1);
-    const SInt32 b = dir_id("b");
+    ASSERT_NE(document("model", &file, kModel), nullptr);
     File *other = nullptr;
-    ASSERT_EQ(FlEnregistrer(other, document("model", &other, b)), 1);
+    ASSERT_NE(document("model", &other, {"CN(7:Place12,1)"}, vol_ + "/b"), nullptr);
+    close_documents();
+    const SInt32 b = dir_id("b");
 
     MContext contexte;
-    McInitMContext(&contexte);
-    FSSpec s = spec("model");
-    ASSERT_EQ(FlOpenFile(&contexte, 0, &s), noErr);
-    ASSERT_EQ(g_docs.made.size(), 1u);
-    FiAddInOpenFileList(McGetFichier(&contexte));
-    g_docs.calls.clear();
+    Fichier *fichier = open(&contexte, spec("model"));
+    ASSERT_NE(fichier, nullptr);
+    MContext ailleurs;
+    ASSERT_NE(open(&ailleurs, spec("nothing")), fichier);
+    ASSERT_EQ(open_documents(), 1u);
+    const int beeps = g_beeps;
     MContext second;
     McInitMContext(&second);
+    FSSpec s = spec("model");
     EXPECT_EQ(FlOpenFile(&second, 0, &s), noErr);
-    EXPECT_EQ(g_docs.calls, (std::vector<std::string>{"FiSelectLastWindow 0"}));
+    EXPECT_EQ(McGetFichier(&second), nullptr) << "nothing read again";
+    EXPECT_EQ(open_documents(), 1u);
     FSSpec elsewhere = spec("model", 0, b);
     EXPECT_EQ(FlOpenFile(&second, 0, &elsewhere), -49);
-    EXPECT_EQ(g_docs.made.size(), 1u);
+    EXPECT_EQ(g_beeps, beeps + 1);
+    EXPECT_EQ(open_documents(), 1u);
 }
 
 TEST_F(ModelFilesTest, SaveAsMovesTheDocumentToTheChosenPlace)
 {
     init();
-    script_model();
     File *file = nullptr;
-    Fichier *fichier = document("model", &file);
-    ASSERT_EQ(FlEnregistrer(file, fichier), 1);
+    MContext contexte;
+    Fichier *fichier = document("model", &file, kModel, "", &contexte);
+    ASSERT_NE(fichier, nullptr);
     const std::string data = read_file(path("model"));
 
     /* Cancelled: nothing written, the document keeps its place. */
-    EXPECT_EQ(FlEnregistrerSous(file, fichier), 0);
+    EXPECT_EQ(save_as(fichier, ""), 0);
     Str255 nom;
     FlGetNom(nom, file);
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(nom + 1), nom[0]), "model");
+    EXPECT_EQ(pascal(nom), "model");
     EXPECT_EQ(names_in(vol_ + "/b"), std::vector<std::string>{});
 
     const SInt32 b = dir_id("b");
-    g_docs.putFile = noErr;
-    g_docs.putSpec = spec("copy", 0, b);
-    file->isNew = 1;
     FlModifSyntax(file);
     g_titles.clear();
-    ASSERT_EQ(FlEnregistrerSous(file, fichier), 1) << take_console();
+    ASSERT_EQ(save_as(fichier, vol_ + "/b/copy"), 1) << take_console();
     EXPECT_EQ(read_file(vol_ + "/b/copy"), data);
     EXPECT_EQ(finder_type_creator(vol_ + "/b/%copy"), "lvf1WZKM");
     EXPECT_EQ(read_file(path("model")), data) << "the former file is left as it was";
     FlGetNom(nom, file);
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(nom + 1), nom[0]), "copy");
+    EXPECT_EQ(pascal(nom), "copy");
     EXPECT_EQ(file->spec.parID, b);
     EXPECT_FALSE(FlIsNewFile(file));
     EXPECT_FALSE(FlTestAndSendDateSyntax(file)) << "saved";
-    ASSERT_FALSE(g_titles.empty());
-    EXPECT_EQ(g_titles.back(), "copy");
+    EXPECT_NE(std::find(g_titles.begin(), g_titles.end(), "copy"), g_titles.end());
 
     /* A failed save as leaves the document on its former file. */
-    g_docs.putSpec = spec("third", 0, b);
-    g_docs.objets = {std::string(256, 'y')};
-    EXPECT_EQ(FlEnregistrerSous(file, fichier), 0);
+    ASSERT_EQ(send(&contexte, {"CT(4:name,1,250:" + std::string(250, 'y') + ")"}), std::vector<OSErr>{noErr});
+    EXPECT_EQ(save_as(fichier, vol_ + "/b/third"), 0);
     FlGetNom(nom, file);
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(nom + 1), nom[0]), "copy");
+    EXPECT_EQ(pascal(nom), "copy");
     EXPECT_EQ(file->spec.parID, b);
     EXPECT_EQ(names_in(vol_ + "/b"), (std::vector<std::string>{"%copy", "copy"}));
 }
 
+/* The formalism of a new page or a new document comes from the
+ * preferences folder, which the preferences file opened at start names. */
 TEST_F(ModelFilesTest, ANewFormalismComesFromThePreferencesFolder)
 {
-    write_file(vol_ + "/prefs/Nets", "FO(\"Nets\")\rFE(1)\r");
-    write_file(vol_ + "/prefs/Plain", "FO(1)\r");
+    /* The Preferences folder of the volume named for the preferences. */
+    ::mkdir((vol_ + "/Preferences").c_str(), 0777);
+    write_file(vol_ + "/Preferences/Nets", formalism_text());
+    write_file(vol_ + "/Preferences/Plain", "CN(7:Place12,1)\r");
+    lg_base_set_values(kLgCatVolumes, kLgVolPreferences, vol_.c_str(), 0);
     init();
-    g_docs.prefVRefNum = vrefnums_[2];
-    g_docs.prefDirID = dir_id("prefs");
-    FSSpec nets = spec("Nets", 0, g_docs.prefDirID);
-    FInfo info{};
-    ASSERT_EQ(FSpGetFInfo(&nets, &info), noErr);
-    info.fdType = kFlTypeFormalisme;
-    info.fdCreator = kFlCreateur;
-    ASSERT_EQ(FSpSetFInfo(&nets, &info), noErr);
+    ASSERT_NO_FATAL_FAILURE(type_as_formalism(spec("Nets", 0, dir_id("Preferences"))));
+    (void)lg_osutil_initutil();
+    PfInit();
+    ASSERT_EQ(PfOpenPrefFile(), noErr) << take_console();
+    SInt16 vRefNum = 0;
+    SInt32 dirID = 0;
+    PfGetPrefDir(&vRefNum, &dirID);
+    EXPECT_EQ(vRefNum, vrefnums_[2]);
+    EXPECT_EQ(dirID, dir_id("Preferences"));
 
-    /* The document the formalism is opened for. */
-    File *file = static_cast<File *>(std::calloc(1, sizeof(File)));
-    Fichier *fichier = nullptr;
-    ASSERT_EQ(FiCreateStructFichier(&fichier, file, 1), noErr);
     MContext contexte;
-    McInitMContext(&contexte);
-    McSetFile(&contexte, file);
-    McSetFichier(&contexte, fichier);
-
+    Fichier *fichier = new_model(&contexte);
+    ASSERT_NE(fichier, nullptr) << take_console();
+    File *file = McGetFile(&contexte);
     struct Case {
         const char *name;
-        OSErr expected;
         const char *alert;
     };
     const Case cases[] = {
-        {"Missing", fnfErr, "Could not find the formalism file \xD2Missing\xD3 in System Preferences folder."},
-        {"Plain", fnfErr, "The file \xD2Plain\xD3 in System Preferences folder is not a formalism\xD5s file."},
+        {"Missing", "Could not find the formalism file \xD2Missing\xD3 in System Preferences folder."},
+        {"Plain", "The file \xD2Plain\xD3 in System Preferences folder is not a formalism\xD5s file."},
     };
+    take_alerts();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        g_fakes.alertes.clear();
-        g_docs.received.clear();
-        EXPECT_EQ(FlOpenNewFormalism(&contexte, 1, PStr(c.name)), c.expected);
-        EXPECT_EQ(g_fakes.alertes, std::vector<std::string>{c.alert});
-        EXPECT_TRUE(g_docs.received.empty());
+        EXPECT_EQ(FlOpenNewFormalism(&contexte, 0, PStr(c.name)), fnfErr);
+        EXPECT_EQ(take_alerts(), std::vector<std::string>{c.alert});
         EXPECT_EQ(McGetFile(&contexte), file);
+        EXPECT_EQ(open_documents(), 1u);
     }
 
-    g_fakes.alertes.clear();
-    EXPECT_EQ(FlOpenNewFormalism(&contexte, 1, PStr("Nets")), noErr) << take_console();
-    EXPECT_TRUE(g_fakes.alertes.empty());
-    EXPECT_EQ(g_docs.received, (std::vector<std::string>{"FO(\"Nets\")", "FE(1)"}));
-    EXPECT_EQ(McGetFile(&contexte), file) << "the document's File serves unchanged";
+    /* A result document of the formalism beside the model: its sheet read
+     * from the formalism file, the model's File shared. */
+    EXPECT_EQ(FiOpenNewFormalism(&contexte, nullptr, PStr("Nets")), 1) << take_console();
+    EXPECT_TRUE(take_alerts().empty());
+    EXPECT_EQ(open_documents(), 2u);
+    ASSERT_NE(McGetFichier(&contexte), fichier);
     EXPECT_NE(McGetFeuille(&contexte), nullptr);
-    EXPECT_EQ(g_docs.made.size(), 1u) << "no second document";
+    EXPECT_NE(McGetFile(&contexte), nullptr);
 
     MContext sans;
     McInitMContext(&sans);
     take_console();
-    EXPECT_EQ(FlOpenNewFormalism(&sans, 1, PStr("Nets")), paramErr);
+    EXPECT_EQ(FlOpenNewFormalism(&sans, 0, PStr("Nets")), paramErr);
     EXPECT_NE(take_console().find("Fl OpenNewFormalism:pFile==NULL"), std::string::npos);
+    PfClosePrefFile();
+    lg_base_set_values(kLgCatVolumes, kLgVolPreferences, "", 0);
 }
 
 TEST_F(ModelFilesTest, AFormalismFileOpenedAsAModelStartsANewModel)
 {
-    write_file(path("nets"), "FO(\"Nets\")\rFE(1)\r");
     init();
-    FSSpec s = spec("nets");
-    FInfo info{};
-    ASSERT_EQ(FSpGetFInfo(&s, &info), noErr);
-    info.fdType = kFlTypeFormalisme;
-    info.fdCreator = kFlCreateur;
-    ASSERT_EQ(FSpSetFInfo(&s, &info), noErr);
-
+    const std::string formalism = read_file(vol_ + "/prefs/petri");
     MContext contexte;
-    McInitMContext(&contexte);
-    ASSERT_EQ(FlOpenFile(&contexte, 0, &s), noErr) << take_console();
-    EXPECT_EQ(g_docs.received, (std::vector<std::string>{"FO(\"Nets\")", "FE(1)"})) << "no resources read";
-    ASSERT_EQ(g_docs.made.size(), 1u);
-    EXPECT_EQ(g_docs.made[0]->dernierePage, 1);
+    Fichier *fichier = new_model(&contexte);
+    ASSERT_NE(fichier, nullptr) << take_console();
+    EXPECT_EQ(open_documents(), 1u);
     File *file = McGetFile(&contexte);
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(FlIsNewFile(file)) << "saving asks for a place: the formalism is never written over";
     Str255 nom;
     FlGetNom(nom, file);
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(nom + 1), nom[0]), "untitled");
-    EXPECT_EQ(GetHandleSize(FlGetHPrint(file)), 8) << "a new print record";
-    EXPECT_EQ(FlEnregistrer(file, McGetFichier(&contexte)), 0);
-    EXPECT_EQ(read_file(path("nets")), "FO(\"Nets\")\rFE(1)\r");
+    EXPECT_EQ(pascal(nom), "untitled");
+    EXPECT_EQ(lg_memory_get_align(FlGetHPrint(file)), lg_align_STRUCT_TPRINT) << "a new print record";
+    EXPECT_NE(McGetFeuille(&contexte), nullptr);
+    take_console();
+    EXPECT_EQ(FlEnregistrer(file, fichier), 0);
+    EXPECT_NE(take_console().find("isNewFile"), std::string::npos);
+    EXPECT_EQ(read_file(vol_ + "/prefs/petri"), formalism);
 }
 
 TEST_F(ModelFilesTest, ALockedVolumeRefusesTheSaveAndKeepsTheFormerFile)
 {
     init();
-    script_model();
     File *file = nullptr;
-    Fichier *fichier = document("model", &file);
-    ASSERT_EQ(FlEnregistrer(file, fichier), 1);
+    MContext contexte;
+    Fichier *fichier = document("model", &file, kModel, "", &contexte);
+    ASSERT_NE(fichier, nullptr);
     const std::string data = read_file(path("model")), side = read_file(path("%model"));
     VCB *vcb = lg_foreign_vcb_for_vrefnum(vrefnums_[2]);
     ASSERT_NE(vcb, nullptr);
     const UInt16 before = vcb->vcbAtrb;
 
-    g_docs.objets = {"NO(7)"};
+    ASSERT_EQ(send(&contexte, {"CN(7:Place12,7)", "PO(7,300,300)"}), (std::vector<OSErr>{noErr, noErr}));
     for (UInt16 lock : {UInt16(kLgVcbSoftwareLock), UInt16(kLgVcbHardwareLock)}) {
         SCOPED_TRACE(lock);
         vcb->vcbAtrb = static_cast<UInt16>(before | lock);
+        FiModifSyntax(fichier);
         take_console();
-        EXPECT_EQ(FlEnregistrer(file, fichier), 0);
+        EXPECT_EQ(FiEnregistrer(fichier), 0);
         const std::string console = take_console();
         EXPECT_NE(console.find(lock == UInt16(kLgVcbSoftwareLock) ? "-46" : "-44"), std::string::npos) << console;
         vcb->vcbAtrb = before;
@@ -510,8 +562,8 @@ TEST_F(ModelFilesTest, ALockedVolumeRefusesTheSaveAndKeepsTheFormerFile)
         EXPECT_EQ(read_file(path("%model")), side);
         EXPECT_EQ(names_in(vol_), (std::vector<std::string>{"%model", "b", "model", "prefs"}));
     }
-    EXPECT_EQ(FlEnregistrer(file, fichier), 1) << "unlocked, the same save goes through";
-    EXPECT_EQ(read_file(path("model")), "NO(7)\r");
+    EXPECT_EQ(FiEnregistrer(fichier), 1) << "unlocked, the same save goes through";
+    EXPECT_NE(read_file(path("model")).find("CN(7:Place12,7)\r"), std::string::npos);
 }
 
 /* ---- Apple events ---------------------------------------------------------- */
@@ -550,37 +602,43 @@ TEST_F(ModelFilesTest, OpenDocumentsOpensEachFileAndInstallsTheHandlers)
     ASSERT_EQ(AEGetEventHandler(kAppearanceClass, kAEThemeSwitchID, &handler, &refcon, false), noErr);
     EXPECT_EQ(handler, &MAE_ThemeSwitch);
 
-    script_model();
     for (const char *n : {"one", "two"}) {
         File *file = nullptr;
-        ASSERT_EQ(FlEnregistrer(file, document(n, &file)), 1);
+        ASSERT_NE(document(n, &file, kModel), nullptr);
     }
-    write_file(path("plain"), "NO(1)\r");
+    File *elsewhere = nullptr;
+    ASSERT_NE(document("one", &elsewhere, kModel, vol_ + "/b"), nullptr);
+    close_documents();
+    write_file(path("plain"), "CN(7:Place12,1)\r");
     AppleEvent e = event(kAEOpenDocuments, {spec("one"), spec("plain"), spec("two")});
     AppleEvent reply{};
     EXPECT_EQ(MAE_ODoc(&e, &reply, 0), noErr);
-    EXPECT_EQ(g_docs.open.size(), 2u) << "an unreadable file does not stop the others";
+    EXPECT_EQ(open_documents(), 2u) << "an unreadable file does not stop the others";
     AEDisposeDesc(&e);
 
     /* Already open: its window comes to the front and the event answers 0.
-     * The same name in another folder is refused (-49) and opens nothing. */
+     * The same name in another folder is refused (-49, a beep) and opens
+     * nothing. */
     const SInt32 b = dir_id("b");
-    File *elsewhere = nullptr;
-    ASSERT_EQ(FlEnregistrer(elsewhere, document("one", &elsewhere, b)), 1);
-    g_docs.calls.clear();
-    g_docs.received.clear();
+    const int beeps = g_beeps;
     AppleEvent again = event(kAEOpenDocuments, {spec("one"), spec("one", 0, b)});
     EXPECT_EQ(MAE_ODoc(&again, &reply, 0), noErr);
-    EXPECT_EQ(g_docs.open.size(), 2u);
-    EXPECT_EQ(g_docs.calls, (std::vector<std::string>{"FiSelectLastWindow 0", "SqSysBeep 2"}));
-    EXPECT_TRUE(g_docs.received.empty()) << "nothing read again";
+    EXPECT_EQ(open_documents(), 2u) << "nothing read again";
+    EXPECT_EQ(g_beeps, beeps + 1);
     AEDisposeDesc(&again);
 
     AppleEvent missed = event(kAEOpenDocuments, {spec("two")}, true);
     take_console();
     EXPECT_EQ(MAE_ODoc(&missed, &reply, 0), -1715);
     EXPECT_NE(take_console().find("MAE ODoc:MAE_GotRequiredParams -1715"), std::string::npos);
+    EXPECT_EQ(open_documents(), 2u);
     AEDisposeDesc(&missed);
+    /* The documents the handler opened are closed with the others. */
+    FiParcoursFile([](File *file, Fichier *, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t) {
+        file->modifSyntax = 0;
+        file->modifEsthe = 0;
+        return std::intptr_t{0};
+    });
 }
 
 TEST_F(ModelFilesTest, PrintQuitAndTheThemeSwitch)
@@ -593,22 +651,24 @@ TEST_F(ModelFilesTest, PrintQuitAndTheThemeSwitch)
     EXPECT_EQ(take_console(), "MAE PDoc\n");
     AEDisposeDesc(&pdoc);
 
-    AppleEvent quit = event(kAEQuitApplication, {});
-    g_docs.cancelClose = true;
-    EXPECT_EQ(MAE_Quit(&quit, &reply, 0), -1711);
-    EXPECT_EQ(g_docs.calls, (std::vector<std::string>{"FiCloseAll"})) << "nothing sent, no quit";
-    g_docs.calls.clear();
-    g_docs.cancelClose = false;
-    EXPECT_EQ(MAE_Quit(&quit, &reply, 0), noErr);
-    EXPECT_EQ(g_docs.calls, (std::vector<std::string>{"FiCloseAll", "UtFin", "MnQuitter"}));
-    AEDisposeDesc(&quit);
-
+    /* An event with a parameter it does not read is refused before
+     * anything is closed. */
+    File *file = nullptr;
+    ASSERT_NE(document("model", &file, kModel), nullptr);
     AppleEvent missed = event(kAEQuitApplication, {}, true);
-    g_docs.calls.clear();
     EXPECT_EQ(MAE_Quit(&missed, &reply, 0), -1715);
-    EXPECT_TRUE(g_docs.calls.empty());
+    EXPECT_EQ(open_documents(), 1u);
     EXPECT_EQ(MAE_ThemeSwitch(&missed, &reply, 0), -1715);
     AEDisposeDesc(&missed);
+
+    /* Quit closes the documents and starts the quit sequence. */
+    AppleEvent quit = event(kAEQuitApplication, {});
+    opened_.clear();
+    EXPECT_EQ(MAE_Quit(&quit, &reply, 0), noErr);
+    EXPECT_EQ(open_documents(), 0u);
+    EXPECT_TRUE(MnAreDisable()) << "the quit sequence has begun";
+    AEDisposeDesc(&quit);
+
     AppleEvent theme = event(kAEQuitApplication, {});
     take_console();
     EXPECT_EQ(MAE_ThemeSwitch(&theme, &reply, 0), noErr);

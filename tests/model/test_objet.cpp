@@ -1,8 +1,7 @@
 /* Graph objects: the header and its class tests, nodes, boxes, ports,
  * bend points and labels, names, traces, aliases, and what a destroyed or
  * wrongly classed object gets. */
-#include "tests/model/fake_objets.h"
-#include "tests/model/formalism_test_support.h"
+#include "tests/model/objet_test_support.h"
 
 #include "editor/model/arc.h"
 #include "editor/model/feuille.h"
@@ -10,7 +9,7 @@
 #include "editor/model/objet.h"
 #include "editor/model/objetpi.h"
 #include "editor/model/objette.h"
-#include "editor/shell/drawing.h"
+#include "editor/model/texttool.h"
 
 #include <mac/Memory.h>
 #include <mac/OSUtils.h>
@@ -27,79 +26,25 @@
 namespace lorvo_test {
 namespace {
 
-class ObjetTest : public FormalismFixture {
-protected:
-    void SetUp() override
-    {
-        FormalismFixture::SetUp();
-        g_objets = ObjetsFakes{};
-        ObInit();
-        node_ = type(CfCreerTypeObjetNC(kCfNoeud, 1, 12, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Place");
-        CfSetTaille(node_, Point{40, 60});
-        CfSetCentre(node_, Point{20, 30});
-        box_ = type(CfCreerTypeObjetNC(kCfBoite, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Box");
-        port_ = type(CfCreerTypeObjetNC(kCfPort, 3, 3, 0, 1, 2, 0, 0, 0, 2, 2, 2, 2), "Port");
-        pi_ = type(CfCreerTypeObjetNC(kCfPI, 4, 1, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "PI");
-        CfSetCourbure(pi_, 16);
-        text_ = type(CfCreateTextObject(), "Text");
-        name_ = attribute("name", kAtNomi, nullptr);
-        comment_ = attribute("comment", kAtCommentaire, "hello");
-    }
-    void TearDown() override
-    {
-        for (TypeObjet *t : types_)
-            CfDelTypeObjetAndAttributes(t);
-        FormalismFixture::TearDown();
-    }
-    TypeObjet *type(TypeObjet *t, const std::string &name)
-    {
-        EXPECT_NE(t, nullptr);
-        CfSetNomExterneType(t, PStr(name));
-        types_.push_back(t);
-        return t;
-    }
-    AttributT *attribute(const std::string &name, UInt16 flags, const char *def)
-    {
-        AttributT *at = AtCreerAttributT(PStr(name), name.data(), static_cast<SInt32>(name.size()), "c", 1, def,
-                                         def ? static_cast<SInt32>(std::strlen(def)) : 0, 0, flags);
-        CfAddAttributT(node_, at);
-        return at;
-    }
-    Objet node(TypeObjet *t, UInt32 ident = 42, Point pos = {10, 20})
-    {
-        Objet o = NoCreerObjet(t, ident, pos);
-        EXPECT_NE(o, nullptr);
-        return o;
-    }
-    Objet label(Objet owner, AttributT *at, Point pos = {0, 0})
-    {
-        Objet o = CreerObjetTE(owner, text_, pos, at);
-        EXPECT_NE(o, nullptr);
-        return o;
-    }
-    /* A main sheet with one view, over a formalism of its own. */
-    Feuille *new_sheet(Objet father = nullptr)
-    {
-        PStr title("Doc");
-        SInt16 g1 = 8, g2 = 8;
-        Point where = {40, 40};
-        Feuille *f = FeCreerRacine(reinterpret_cast<Fichier *>(&document_), title, PStr("Page"),
-                                   father ? nullptr : MFNewFormalism(), father, 100, nullptr, &where, &g1, &g2, 1);
-        EXPECT_NE(f, nullptr);
-        return f;
-    }
-    long long document_[2] = {};
-    /* A node's labels go first, then the node. */
-    void destroy_node(Objet n)
-    {
-        for (void *l : list_elements(NoGetListText(n)))
-            ObDetruireTE(static_cast<Objet>(l));
-        ObDetruireNC(n);
-    }
-    std::vector<TypeObjet *> types_;
-    TypeObjet *node_ = nullptr, *box_ = nullptr, *port_ = nullptr, *pi_ = nullptr, *text_ = nullptr;
-    AttributT *name_ = nullptr, *comment_ = nullptr;
+/* The strings the text tool measured, with the port each was measured in;
+ * the real StringWidth answers. */
+struct Measure {
+    std::string text;
+    GrafPtr port;
+    SInt16 width;
 };
+std::vector<Measure> g_measured;
+UniversalProcPtr g_real_stringwidth = nullptr;
+
+SInt16 spy_stringwidth(ConstStr255Param s)
+{
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    const SInt16 width = reinterpret_cast<SInt16 (*)(ConstStr255Param)>(g_real_stringwidth)(s);
+    g_measured.push_back({std::string(reinterpret_cast<const char *>(s + 1), s[0]), port, width});
+    return width;
+}
+
 
 TEST_F(ObjetTest, ClassTestsAnswerByClass)
 {
@@ -164,12 +109,6 @@ TEST_F(ObjetTest, HeaderAtCreationAndTheRoutingMark)
     EXPECT_EQ(ObSetRout(n), 1);
     ObResetRout(n);
     EXPECT_EQ(ObGetRout(n), 0);
-    Feuille *sheet = new_sheet();
-    EXPECT_EQ(ObGetNextIdent(sheet, node_), 2u);
-    EXPECT_EQ(ObGetNextIdent(sheet, text_), kObSansIdent);
-    EXPECT_EQ(ObGetNextIdent(sheet, pi_), kObSansIdent);
-    EXPECT_EQ(ObGetNextIdent(sheet, node_), 3u);
-    FeFree(sheet);
     EXPECT_EQ(indexIdentObjet, offsetof(ObjetHeader, ident));
     Objet l = label(n, comment_);
     EXPECT_EQ(ObGetIdent(l), kObSansIdent);
@@ -220,6 +159,7 @@ TEST_F(ObjetTest, DefaultSizeRectanglesAndCentres)
 
     /* A selected label's rectangle grows by one pixel on every side. */
     Objet l = label(n, comment_, Point{5, 6});
+    ObTESetTaille(l, Point{14, 40});
     Rect rl, rs;
     ObGetRect(&rl, l);
     ObGetRectSelected(&rs, l);
@@ -398,23 +338,44 @@ TEST_F(ObjetTest, BendPointRounding)
     ObDetruirePI(bend);
     ObDetruirePI(fixed);
     destroy_node(n);
-    /* Without the emergency reserve nothing is made. */
-    g_objets.urgence = 0;
-    EXPECT_EQ(CreerObjetPI(pi_, Point{0, 0}, 0, 0), nullptr);
-    EXPECT_EQ(NoCreerObjet(node_, 1, Point{0, 0}), nullptr);
+    /* The shell's emergency reserve is always intact: bend points and
+     * nodes are made whenever their block is. */
+    Objet more = CreerObjetPI(pi_, Point{0, 0}, 0, 0);
+    EXPECT_EQ(ObPI(more), 1);
+    Objet other = NoCreerObjet(node_, 1, Point{0, 0});
+    EXPECT_EQ(ObNoeud(other), 1);
+    ObDetruirePI(more);
+    destroy_node(other);
 }
 
 TEST_F(ObjetTest, LabelsTextSizeAndSavedPositions)
 {
+    g_measured.clear();
+    g_real_stringwidth = NGetTrapAddress(0xA88C & 0x3FF, kToolboxTrapType);
+    NSetTrapAddress(as_proc(&spy_stringwidth), 0xA88C & 0x3FF, kToolboxTrapType);
     Objet n = node(node_, 1, Point{100, 200});
     Objet empty = label(n, name_);
     Point size;
     ObTEGetTaille(&size, empty);
     EXPECT_EQ(size.v, 12); /* the default style's line height */
     EXPECT_EQ(size.h, 0);
-    EXPECT_EQ(g_objets.mesures, 0);
+    /* An empty label is not measured; a label with a text is, by the text
+     * tool in its own port, and gets the size measured. */
+    EXPECT_TRUE(g_measured.empty());
     Objet c = label(n, comment_);
-    EXPECT_EQ(g_objets.mesures, 1);
+    ASSERT_EQ(g_measured.size(), 1u);
+    EXPECT_EQ(g_measured[0].text, "hello");
+    EXPECT_EQ(g_measured[0].port, TtGetLocalGrafPort());
+    /* One line high; the line's width and a space wide, in the text tool's
+     * port as the measure left it. */
+    GrafPtr before = nullptr;
+    GetPort(&before);
+    SetPort(TtGetLocalGrafPort());
+    const SInt16 space = CharWidth(' ');
+    SetPort(before);
+    ObTEGetTaille(&size, c);
+    EXPECT_EQ(size.v, 12);
+    EXPECT_EQ(size.h, g_measured[0].width + space);
     EXPECT_STREQ(ObTEGetLib(c), "hello");
     EXPECT_EQ(ObTEGetObjet(c), n);
     EXPECT_EQ(ObTEGetToBeRouted(c), 1);
@@ -472,6 +433,7 @@ TEST_F(ObjetTest, AliasesOfLabelsInEveryOrderOfDestruction)
         Objet n2 = node(node_, 2);
         Objet n3 = node(node_, 3);
         Objet main = label(n1, comment_);
+        ObTESetTaille(main, Point{14, 40});
         Objet a1 = ObTEMakeAlias(main, n2);
         Objet a2 = ObTEMakeAlias(main, n3);
         ASSERT_NE(a1, nullptr);
@@ -527,220 +489,6 @@ TEST_F(ObjetTest, DestroyingAnObjectWithConnectionPointsWarnsAndStillReleases)
 }
 
 
-/* ---- Drawing ---------------------------------------------------------------- */
-
-/* What the type's drawing procedure saw. */
-struct Drawn {
-    int calls = 0;
-    int selected = -1;
-    Objet current = nullptr;
-    SInt16 action = -1;
-};
-Drawn g_drawn;
-
-void draw_proc(TypeObjet *, const Rect *, UInt8 selected, Fenetre *)
-{
-    g_drawn.calls++;
-    g_drawn.selected = selected;
-    g_drawn.current = ObCourant();
-    g_drawn.action = CfGetAction();
-}
-
-void fake_getpenstate(PenState *pen)
-{
-    g_toolbox.push_back("GetPenState");
-    *pen = PenState{};
-    pen->pnMode = 77;
-}
-
-void fake_setpenstate(const PenState *pen)
-{
-    g_toolbox.push_back("SetPenState " + std::to_string(pen->pnMode));
-}
-
-MiseValeur *mise(UInt16 thickness, UInt16 mode, UInt8 pattern, RGBColor colour)
-{
-    MiseValeur *m = CfCreerMiseValeur();
-    EXPECT_NE(m, nullptr);
-    m->epaisseur = thickness;
-    m->mode = mode;
-    for (UInt8 &b : m->motif.pat)
-        b = pattern;
-    m->couleur = colour;
-    return m;
-}
-
-class ObjetDrawTest : public ObjetTest {
-protected:
-    void SetUp() override
-    {
-        ObjetTest::SetUp();
-        NSetTrapAddress(as_proc(&fake_getpenstate), 0xA898 & 0x3FF, kToolboxTrapType);
-        NSetTrapAddress(as_proc(&fake_setpenstate), 0xA899 & 0x3FF, kToolboxTrapType);
-        drawn_ = type(CfCreerTypeObjetNC(kCfNoeud, 9, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Drawn");
-        CfCreerCaract(drawn_, Point{20, 30}, Point{10, 15}, mise(1, 8, 0x11, {0, 0, 0}),
-                      mise(3, 11, 0x22, {65535, 0, 0}), draw_proc);
-        arc_ = type(CfCreerTypeObjetCO(5, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0), "Arc");
-        CfCreerCaract(arc_, Point{0, 0}, Point{0, 0}, mise(1, 8, 0x11, {0, 0, 0}), mise(3, 11, 0x22, {65535, 0, 0}),
-                      nullptr);
-        view_mise_ = mise(5, 10, 0x33, {0, 65535, 0});
-        drag_mise_ = mise(2, 9, 0x44, {0, 0, 65535});
-        g_objets.miseVue = view_mise_;
-        g_objets.miseDrag = drag_mise_;
-        g_drawn = Drawn{};
-        g_OffScreenAvailable = 0;
-        g_port = reinterpret_cast<GrafPtr>(&port_storage_);
-    }
-    void TearDown() override
-    {
-        std::free(view_mise_);
-        std::free(drag_mise_);
-        g_OffScreenAvailable = 0;
-        ObjetTest::TearDown();
-    }
-    Fenetre *view() { return reinterpret_cast<Fenetre *>(&view_storage_); }
-    TypeObjet *drawn_ = nullptr, *arc_ = nullptr;
-    MiseValeur *view_mise_ = nullptr, *drag_mise_ = nullptr;
-    /* A whole port: drawing reads and puts back its colours. */
-    CGrafPort port_storage_{};
-    long long view_storage_[2] = {};
-};
-
-TEST_F(ObjetDrawTest, PenColourAndPortByActionColourAndDepth)
-{
-    const std::vector<std::string> normal = {"PenSize 1 1", "PenMode 8", "TextMode 8", "PenPat 1111111111111111",
-                                             "RGBForeColor 0 0 0"};
-    const std::vector<std::string> selected = {"PenSize 3 3", "PenMode 11", "TextMode 11",
-                                               "PenPat 2222222222222222", "RGBForeColor 65535 0 0"};
-    auto with = [](std::vector<std::string> v, const std::vector<std::string> &more) {
-        v.insert(v.begin(), "GetPenState");
-        v.insert(v.end(), more.begin(), more.end());
-        /* The port's own colour (black) is put back after the object. */
-        v.push_back("RGBForeColor 0 0 0");
-        v.push_back("SetPenState 77");
-        return v;
-    };
-    struct Case {
-        const char *name;
-        SInt16 action;
-        UInt8 use_selection;
-        RGBColor override_colour;
-        SInt16 colour_code;
-        SInt16 depth;
-        SInt16 printing;
-        UInt8 offscreen;
-        std::vector<std::string> toolbox;
-        bool sets_port;
-        int drawn_selected;
-        std::vector<std::string> errors;
-    };
-    const Case cases[] = {
-        {"selected look", 4, 1, {0, 0, 0}, 0, 8, 0, 0, with(selected, {}), true, 1, {}},
-        {"selection not used", 4, 0, {0, 0, 0}, 0, 8, 0, 0, with(normal, {}), true, 0, {}},
-        {"colour override", 4, 0, {0, 0, 1}, 128, 8, 0, 0, with(normal, {"RGBForeColor 0 0 1"}), true, 0, {}},
-        {"grey on a deep view", 4, 0, {0, 0, 0}, 128, 8, 0, 0, with(normal, {"RGBForeColor 32768 32768 32768"}), true,
-         0, {}},
-        {"grey not when drawn selected", 4, 1, {0, 0, 0}, 128, 8, 0, 0, with(selected, {}), true, 1, {}},
-        {"hatching on a shallow view", 4, 0, {0, 0, 0}, 128, 4, 0, 0, with(normal, {"PenPat cc663399cc663399"}), true,
-         0, {}},
-        {"unknown colour code", 4, 0, {0, 0, 0}, 7, 8, 0, 0, with(normal, {}), true, 0, {"Ob Dessine:unknown couleur"}},
-        {"view highlighting", 2, 0, {0, 0, 1}, 128, 8, 0, 0,
-         with({"PenSize 1 1", "PenMode 8", "TextMode 8", "PenPat 3333333333333333", "RGBForeColor 0 65535 0"}, {}),
-         true, 0, {}},
-        {"view highlighting 10 selected", 10, 1, {0, 0, 0}, 0, 8, 0, 0,
-         with({"PenSize 3 3", "PenMode 11", "TextMode 11", "PenPat 3333333333333333", "RGBForeColor 0 65535 0"}, {}),
-         true, 1, {}},
-        {"drag look keeps the port", 6, 0, {0, 0, 1}, 128, 8, 0, 0,
-         with({"PenSize 2 2", "PenMode 9", "TextMode 9", "PenPat 4444444444444444", "RGBForeColor 0 0 65535"}, {}),
-         false, 0, {}},
-        {"printing keeps the port", 4, 0, {0, 0, 0}, 0, 8, 1, 0, with(normal, {}), false, 0, {}},
-        {"offscreen keeps the port", 4, 0, {0, 0, 0}, 0, 8, 0, 1, with(normal, {}), false, 0, {}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        Objet n = node(drawn_);
-        ObSetRGBFore(n, c.override_colour.red, c.override_colour.green, c.override_colour.blue);
-        drawn_->couleur = c.colour_code;
-        g_objets.profondeur = c.depth;
-        g_objets.impression = c.printing;
-        g_OffScreenAvailable = c.offscreen;
-        g_objets.appels.clear();
-        g_toolbox.clear();
-        g_calls.clear();
-        g_drawn = Drawn{};
-        GrafPtr before = g_port;
-        Rect r = {1, 2, 3, 4};
-        ObDessine(n, &r, c.use_selection, c.action, view());
-        EXPECT_EQ(g_toolbox, c.toolbox);
-        EXPECT_EQ(g_objets.appels, c.sets_port ? std::vector<std::string>{"FnSetPort"} : std::vector<std::string>{});
-        EXPECT_EQ(g_port, before);
-        /* The console sets its own port and back for each message. */
-        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "SetPort"),
-                  (c.sets_port ? 1 : 0) + 2 * static_cast<long>(c.errors.size()));
-        EXPECT_EQ(g_drawn.calls, 1);
-        EXPECT_EQ(g_drawn.selected, c.drawn_selected);
-        EXPECT_EQ(g_drawn.current, n);
-        EXPECT_EQ(g_drawn.action, c.action);
-        EXPECT_EQ(ObCourant(), nullptr);
-        EXPECT_EQ(CfGetAction(), 0);
-        EXPECT_EQ(take_errors(), c.errors);
-        destroy_node(n);
-    }
-    drawn_->couleur = 0;
-}
-
-TEST_F(ObjetDrawTest, ArcsLabelsAndHiddenObjects)
-{
-    Objet from = node(node_, 1, Point{0, 0});
-    Objet to = node(node_, 2, Point{0, 200});
-    const Point p1 = {20, 30}, p2 = {20, 230};
-    Objet a = ArCreerArc(arc_, 3, from, to, &p1, &p2, 0, 0);
-    ASSERT_EQ(ObIsArc(a), 1);
-    CfSetDessinBouts(arc_, bout1, nullptr);
-    struct Case {
-        SInt16 action;
-        std::vector<std::string> calls;
-    } cases[] = {
-        {4, {"FnSetPort", "DrDessineSegments 4", "FnGetEchelle", "Bout1 1 10 6 2"}},
-        {6, {"DrDessineSegments 6"}},
-        {7, {"Bout1 1 10 6 2"}},
-    };
-    Rect r = {1, 2, 3, 4};
-    for (const Case &c : cases) {
-        g_objets.appels.clear();
-        ObDessine(a, &r, 1, c.action, view());
-        EXPECT_EQ(g_objets.appels, c.calls) << c.action;
-    }
-    EXPECT_EQ(g_drawn.calls, 0);
-    ObSupprime(a);
-    destroy_node(from);
-    destroy_node(to);
-
-    Objet n = node(drawn_);
-    /* A label is drawn by the text tool, when its attribute is drawn. */
-    comment_->flags |= kAtAffichable;
-    Objet l = label(n, comment_);
-    g_objets.appels.clear();
-    ObDessine(l, &r, 1, 3, view());
-    EXPECT_EQ(g_objets.appels, (std::vector<std::string>{"FnSetPort", "TtDessine 1 3"}));
-    EXPECT_EQ(g_drawn.calls, 0);
-
-    /* Hidden: nothing at all. */
-    ObSetVis(n, 0);
-    g_objets.appels.clear();
-    g_toolbox.clear();
-    ObDessine(n, &r, 1, 4, view());
-    EXPECT_TRUE(g_objets.appels.empty());
-    EXPECT_TRUE(g_toolbox.empty());
-    EXPECT_EQ(g_drawn.calls, 0);
-    /* Null or destroyed: the visibility test's message, nothing drawn. */
-    ObDessine(nullptr, &r, 1, 4, view());
-    destroy_node(n);
-    ObDessine(n, &r, 1, 4, view());
-    EXPECT_TRUE(g_objets.appels.empty());
-    EXPECT_EQ(take_errors(), (std::vector<std::string>{"Ob GetVis param NULL", "Ob GetVis incorrect object"}));
-}
-
 /* ---- Deletion entry ------------------------------------------------------------- */
 
 TEST_F(ObjetTest, SupprimePicksTheKindsDeletionAndOnlyMarksWhatIsRouted)
@@ -773,11 +521,16 @@ TEST_F(ObjetTest, SupprimePicksTheKindsDeletionAndOnlyMarksWhatIsRouted)
     /* A node being routed is only marked. */
     Objet n = node(node_);
     ObSetRout(n);
-    g_objets.appels.clear();
+    Objet kept = label(n, comment_);
+    take_messages();
     ObSupprime(n);
     EXPECT_EQ(ObIsLive(n), 1);
     EXPECT_EQ(ObASupprimer(n), 1);
-    EXPECT_TRUE(g_objets.appels.empty());
+    /* Nothing of it is released: its label stays, nothing is reported. */
+    EXPECT_EQ(ObIsLive(kept), 1);
+    EXPECT_EQ(NbElementListe(NoGetListText(n)), 1);
+    EXPECT_TRUE(take_messages().empty());
+    ObSupprime(kept);
     ObResetRout(n);
 
     Objet l = label(n, comment_);

@@ -1,9 +1,12 @@
 /* Projects and platform sessions against the scripted platform peer on
- * 127.0.0.1: the session lines leave through the output queue and the
- * transport, the peer's answers come back through the transport and the
- * reception chain, and the entries move through their states. */
-#include "tests/model/documents_test_support.h"
+ * 127.0.0.1, over the whole editor: the session lines leave through the
+ * output queue and the transport, the peer's answers come back through the
+ * transport and the reception chain, and the entries move through their
+ * states. */
+#include "tests/model/documents_fixture.h"
 #include "tests/protocol/platform_peer.h"
+
+#include "editor/protocol/qu_questions.h"
 
 #include "editor/model/feuille.h"
 #include "editor/model/formalism.h"
@@ -77,10 +80,7 @@ protected:
     }
     void TearDown() override
     {
-        while (!documents_.empty()) {
-            FiAskClose(documents_.back(), nullptr);
-            documents_.pop_back();
-        }
+        close_documents();
         /* Lines the test left queued go to this peer, not the next test's. */
         eventually([] {
             CmVideFile();
@@ -92,31 +92,6 @@ protected:
         if (TCPGetStream() != kTCPNoStream)
             (void)TCPReleaseStream();
         DocumentsTest::TearDown();
-    }
-
-    /* An open document of that name, with a main sheet over a formalism
-     * whose internal name is given, active in its project. */
-    Fichier *document(const std::string &nom, UInt32 date = 0, const std::string &formalism = "PN")
-    {
-        File *file = new File;
-        file->nom = nom;
-        file->date = date;
-        Fichier *f = nullptr;
-        EXPECT_EQ(FiCreateStructFichier(&f, file, 1), noErr);
-        FiAddInOpenFileList(f);
-        MContext c;
-        McInitMContextFromFichier(&c, f);
-        Str255 page;
-        StrPCCpy(page, "Page");
-        McSetName(&c, page);
-        Formalism *fm = MFNewFormalism();
-        StrPCCpy(fm->nomInterne, formalism.c_str());
-        SInt16 p1 = 8, p2 = 8;
-        Point ou = {40, 40};
-        EXPECT_NE(FiCreerRacine(&c, nullptr, 100, nullptr, &ou, &p1, &p2, fm), nullptr);
-        FiSetLock(f, 0);
-        documents_.push_back(f);
-        return f;
     }
 
     /* Sends what is queued and waits until the peer holds n lines. */
@@ -165,9 +140,24 @@ protected:
 
     UInt32 etat(Fichier *f) { return PjGetEtat(FiGetProjet(f), f); }
 
+    /* The platform declares the service "Services" with its one question
+     * "Verification"; true once its menu is in the program's bar. */
+    bool declare_services()
+    {
+        for (const char *l : {"DQ()", "CQ(8:Services,3,3)", "AQ(8:Services,12:Verification,1,,2,2,1,)"}) {
+            std::lock_guard<std::mutex> g(echange_.m);
+            echange_.aEnvoyer.push_back(l);
+        }
+        return repond("FQ()", [] { return services_menu() != nullptr; });
+    }
+    static MenuHandle services_menu()
+    {
+        Arbre racine = QuChercheRacine(PStr255("Services"));
+        return racine ? QuGetMenu(QuDe(racine)) : nullptr;
+    }
+
     Peer peer_;
     Echange echange_;
-    std::vector<Fichier *> documents_;
     std::string console_vu_;
 };
 
@@ -242,22 +232,29 @@ TEST_F(ProjetTest, DisconnectingSendsCloseAndTheAnswerBringsTheEntryBack)
     PjOC();
     connecter(a);
     ASSERT_TRUE(repond("OS(1:A)", [&] { return etat(a) == kPjOuvert; }));
-    g_docs.appels.clear();
+    ASSERT_TRUE(declare_services()) << take_console();
+    const SInt16 id = (**services_menu()).menuID;
+    ASSERT_EQ(GetMenuHandle(id), services_menu());
     PjDoMenuPlatform(6);
     EXPECT_EQ(etat(a), kPjFermetureDemandee);
-    EXPECT_EQ(calls_starting("QuDisconnect").size(), 1u);
+    /* The model's questions are disconnected: their menu leaves the bar. */
+    EXPECT_EQ(GetMenuHandle(id), nullptr);
     EXPECT_EQ(envoyes(2)[1], "FS(1)");
     ASSERT_TRUE(repond("FS()", [&] { return etat(a) == kPjNonConnecte; }));
     EXPECT_EQ(PjGetConnectedFichier(), nullptr);
 
     connecter(a);
     ASSERT_TRUE(repond("OS(1:A)", [&] { return etat(a) == kPjOuvert; }));
-    /* With a question in progress that the user lets carry on: 2. */
-    g_docs.questionEnCours = reinterpret_cast<Handle>(&g_docs);
-    g_docs.poursuite = true;
+    /* With a question in progress the user is asked whether it carries on;
+     * Continue (Return, the default button) answers 2. */
+    ASSERT_TRUE(declare_services()) << take_console();
+    Arbre racine = QuChercheRacine(PStr255("Services"));
+    QuSetUniqueConfQuestEnCours(racine, QuChercheQuestion(racine, PStr255("Verification")));
+    ASSERT_NE(PjIsQuestionBeingProcessed(FiGetProjet(a), a), nullptr);
+    patched().events.push_back(key_event(13, 0, 0x24));
     PjDoMenuPlatform(6);
+    EXPECT_TRUE(patched().events.empty());
     EXPECT_EQ(envoyes(4)[3], "FS(2)");
-    g_docs.questionEnCours = nullptr;
 }
 
 TEST_F(ProjetTest, ClosingAConnectedDocumentKeepsItsEntryUntilThePlatformCloses)
@@ -267,7 +264,7 @@ TEST_F(ProjetTest, ClosingAConnectedDocumentKeepsItsEntryUntilThePlatformCloses)
     PjOC();
     connecter(a);
     ASSERT_TRUE(repond("OS(1:A)", [&] { return etat(a) == kPjOuvert; }));
-    documents_.clear();
+    forget(a);
     EXPECT_EQ(FiAskClose(a, nullptr), nullptr);
     EXPECT_EQ(envoyes(2)[1], "FS(1)");
     /* The entry lives on, without its document, in state 7. */
@@ -302,8 +299,10 @@ TEST_F(ProjetTest, AnswersOutOfTurnChangeNothing)
 
 TEST_F(ProjetTest, ASessionLineTooLongIsRefusedWholeNamingTheModel)
 {
-    const std::string nom(130, 'n');
-    Fichier *a = document(nom, 1, std::string(130, 'f'));
+    /* A file's name holds at most 63 characters: the formalism's long name
+     * takes the line past 255. */
+    const std::string nom(63, 'n');
+    Fichier *a = document(nom, 1, std::string(200, 'f'));
     PjOC();
     take_messages();
     connecter(a);

@@ -1,17 +1,34 @@
-/* A model save that must never lose the model: the process killed at every
- * step of the save (each rename, each flush, each removal), a fresh mount
- * in a process of its own opening the old or the new version whole with no
+/* A model save that must never lose the model: a real document of the
+ * editor, opened from its file and edited, its save killed at every step
+ * (each rename, each flush, each removal, each write), a fresh mount in a
+ * process of its own opening the old or the new version whole with no
  * temporary left; a nearly full disk; and files of other programs beside
  * the model. */
 #include "tests/files/safety_support.h"
 #include "tests/model/modelfiles_fixture.h"
 #include "toolbox/files/files.h"
 
+#include <functional>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 
 namespace lorvo_test {
 namespace {
+
+/* A model of a node, and the same model edited: a transition, an arc, a
+ * long name and a box whose sub-page holds a node of its own, so that the
+ * save writes the data fork and the page resources. */
+const std::vector<std::string> kOldModel = {"CN(7:Place12,1)", "PO(1,100,50)"};
+const std::vector<std::string> kEdits = {"CN(7:Trans13,2)",
+                                         "PO(2,200,50)",
+                                         "CA(3:Arc,3,1,2)",
+                                         "CT(4:name,1,200:" + std::string(200, 'n') + ")",
+                                         "CB(3:Box,4,-2)",
+                                         "PO(-1,4,10,200,120,260)",
+                                         "CD(4)",
+                                         "CN(7:Place12,41)",
+                                         "PO(41,40,40)",
+                                         "CD(0)"};
 
 class SaveSafety : public ModelFilesTest {
 protected:
@@ -20,32 +37,61 @@ protected:
         ModelFilesTest::SetUp();
         unmount_all_volumes();
     }
-    /* Saves the model "model" with the given objects; 1 when saved. */
-    SInt16 save(const std::vector<std::string> &objets)
+    /* A new model of the lines saved with Save As… as "model" in the Unix
+     * folder (the volume's root when empty); 1 when saved. */
+    SInt16 save_new(const std::vector<std::string> &lines, const std::string &folder = "")
     {
-        script_model();
-        g_docs.objets = objets;
         File *file = nullptr;
-        Fichier *fichier = document("model", &file);
-        const SInt16 saved = FlEnregistrer(file, fichier);
-        if (saved != 1)
+        const Fichier *fichier = document("model", &file, lines, folder);
+        if (!fichier)
             std::fprintf(stderr, "the save failed: %s\n", take_console().c_str());
-        return saved;
+        return fichier ? 1 : 0;
     }
-    /* The model as a fresh mount sees it: its data fork and its resource
-     * fork, opened through the model reader first. */
+    /* The model "model" of the volume (or of the given one) opened alone,
+     * the lines read into it and saved in place as File > Save saves it;
+     * `before` runs just before the save. 1 when saved; a failed save
+     * leaves its messages in the console. */
+    SInt16 edit_and_save(const std::vector<std::string> &lines, const std::function<void()> &before = {},
+                         SInt16 vrefnum = 0)
+    {
+        close_documents();
+        MContext contexte;
+        Fichier *fichier = open(&contexte, spec("model", vrefnum));
+        if (!fichier) {
+            std::fprintf(stderr, "the model did not open: %s\n", take_console().c_str());
+            return 0;
+        }
+        if (send(&contexte, lines) != std::vector<OSErr>(lines.size(), noErr)) {
+            std::fprintf(stderr, "the edits were refused: %s\n", take_console().c_str());
+            return 0;
+        }
+        FiModifSyntax(fichier);
+        if (before)
+            before();
+        return FiEnregistrer(fichier);
+    }
+    /* The model as a fresh open sees it, every document closed before: the
+     * model opened by the editor, then its data fork and each of its
+     * resources (the date of the save, which differs from one save to
+     * the next, masked). */
     std::string opened()
     {
-        /* As the program runs: resources load when they are got. */
-        SetResLoad(true);
+        close_documents();
         MContext contexte;
-        McInitMContext(&contexte);
-        FSSpec s = spec("model");
-        const OSErr err = FlOpenFile(&contexte, 0, &s);
-        if (err != noErr)
-            return "open " + std::to_string(err) + " " + take_console();
-        const std::vector<UInt8> fork = resource_fork_of(path("%model"));
-        return read_file(path("model")) + "|" + std::string(fork.begin(), fork.end());
+        if (!open(&contexte, spec("model")))
+            return "open failed: " + take_console();
+        std::string seen = read_file(path("model"));
+        for (const Read &r : independent_read(resource_fork_of(path("%model"))))
+            seen += "|" + r.type + " " + std::to_string(r.id) + " " + r.name + ":" + without_date(r.data);
+        return seen;
+    }
+    static std::string without_date(std::string text)
+    {
+        const std::size_t at = text.find("\rDA(");
+        const std::size_t end = at == std::string::npos ? at : text.find(')', at);
+        if (end != std::string::npos)
+            text.replace(at, end - at, "\rDA(the date");
+        return text;
     }
     bool temporaries_left()
     {
@@ -58,7 +104,6 @@ protected:
 
 TEST_F(SaveSafety, ASaveKilledAtAnyStepLeavesTheOldOrTheNewModelWhole)
 {
-    const std::vector<std::string> old_objets = {"NO(1)"}, new_objets = {"NO(2)", std::string(250, 'n'), "AR(9)"};
     const std::string report = dir_.file("report");
     auto seen_by_a_fresh_mount = [&]() {
         EXPECT_EQ(in_child([&] {
@@ -72,20 +117,28 @@ TEST_F(SaveSafety, ASaveKilledAtAnyStepLeavesTheOldOrTheNewModelWhole)
     };
     ASSERT_EQ(in_child([&] {
                   init();
-                  return save(old_objets) == 1 ? 0 : 1;
+                  return save_new(kOldModel) == 1 ? 0 : 1;
               }),
               0);
     const Tree initial = snapshot(vol_);
     const std::string old_model = seen_by_a_fresh_mount();
-    ASSERT_EQ(old_model.compare(0, 6, "NO(1)\r"), 0) << old_model;
+    ASSERT_EQ(old_model.compare(0, 16, "CN(7:Place12,1)\r"), 0) << old_model.substr(0, 200);
+
+    /* The model opened and edited once, here: each save below is that
+     * document's, in a process of its own. It stays out of the list of
+     * open documents, so that the fresh open of each report finds the
+     * model closed. */
     restore(vol_, initial);
-    ASSERT_EQ(in_child([&] {
-                  init();
-                  return save(new_objets) == 1 ? 0 : 1;
-              }),
-              0);
+    init();
+    MContext contexte;
+    Fichier *fichier = open(&contexte, spec("model"), false);
+    ASSERT_NE(fichier, nullptr) << take_console();
+    ASSERT_EQ(send(&contexte, kEdits), std::vector<OSErr>(kEdits.size(), noErr)) << take_console();
+    FiModifSyntax(fichier);
+    ASSERT_EQ(in_child([&] { return FiEnregistrer(fichier) == 1 ? 0 : 1; }), 0);
     const std::string new_model = seen_by_a_fresh_mount();
-    ASSERT_EQ(new_model.compare(0, 6, "NO(2)\r"), 0) << new_model;
+    ASSERT_NE(new_model.find("CN(7:Trans13,2)\r"), std::string::npos) << new_model.substr(0, 200);
+    ASSERT_NE(new_model.find("Enon 130"), std::string::npos) << "the sub-page is stored";
 
     for (bool with_exchange : {true, false}) {
         SCOPED_TRACE(with_exchange ? "with the system's exchange" : "with renames");
@@ -94,21 +147,23 @@ TEST_F(SaveSafety, ASaveKilledAtAnyStepLeavesTheOldOrTheNewModelWhole)
             SCOPED_TRACE(step);
             restore(vol_, initial);
             const int status = in_child([&] {
-                init();
                 stop_at(step, with_exchange);
-                return save(new_objets) == 1 ? 0 : 1;
+                return FiEnregistrer(fichier) == 1 ? 0 : 1;
             });
             ASSERT_TRUE(status == 42 || status == 0) << status;
             finished = status == 0;
             const std::string seen = seen_by_a_fresh_mount();
             EXPECT_EQ(seen.find("temporaries left"), std::string::npos);
-            EXPECT_TRUE(seen == old_model || seen == new_model) << seen.substr(0, 80);
+            EXPECT_TRUE(seen == old_model || seen == new_model) << seen.substr(0, 200);
             if (finished) {
                 EXPECT_EQ(seen, new_model);
             }
         }
         EXPECT_TRUE(finished);
     }
+    FiGetFile(fichier)->modifSyntax = 0;
+    FiGetFile(fichier)->modifEsthe = 0;
+    EXPECT_EQ(FiAskClose(fichier, nullptr), nullptr);
 }
 
 /* The calls of the volume code that reach the disk during a save, each
@@ -153,18 +208,19 @@ int recording_rename(const char *from, const char *to)
 TEST_F(SaveSafety, TheNewFileOfASaveIsFlushedOnceAndNeverCopied)
 {
     init();
-    ASSERT_EQ(save({"NO(1)"}), 1);
+    ASSERT_EQ(save_new(kOldModel), 1);
     DiskCalls calls;
-    g_disk_calls = &calls;
     const ux_unix_calls real = ux_sys;
-    ux_sys.fsync = recording_fsync;
-    ux_sys.rename = recording_rename;
-    const SInt16 saved = save({"NO(2)", std::string(250, 'n')});
+    const SInt16 saved = edit_and_save(kEdits, [&] {
+        g_disk_calls = &calls;
+        ux_sys.fsync = recording_fsync;
+        ux_sys.rename = recording_rename;
+    });
     ux_sys = real;
     g_disk_calls = nullptr;
-    ASSERT_EQ(saved, 1);
+    ASSERT_EQ(saved, 1) << take_console();
 
-    /* The save writes five resources, each followed by an update. The
+    /* The save writes its resources, each followed by an update. The
      * side file is laid out anew as the file is made, as its resource map
      * is made, as its fork first grows, and when a later second changes
      * its dates after the fork is closed: never for an update (guarded so,
@@ -178,7 +234,7 @@ TEST_F(SaveSafety, TheNewFileOfASaveIsFlushedOnceAndNeverCopied)
     EXPECT_LE(copies, 4u) << "a resource update of the new file made a copy of it";
     EXPECT_GE(std::count(calls.flushed.begin(), calls.flushed.end(), side), 1)
         << "the new file is on the disk before it takes the model's place";
-    EXPECT_EQ(opened().compare(0, 6, "NO(2)\r"), 0);
+    EXPECT_NE(opened().find("CN(7:Trans13,2)\r"), std::string::npos);
     EXPECT_FALSE(temporaries_left());
 
     /* Only a fork open for writing can be said to be new. */
@@ -219,7 +275,7 @@ TEST_F(SaveSafety, TheNewFileOfASaveIsFlushedOnceAndNeverCopied)
                             [](const std::string &f) { return f.find(".%lorvo-new") == 0; }),
               1)
         << "the copy is on the disk before it takes the side file's place";
-    EXPECT_EQ(opened().compare(0, 6, "NO(2)\r"), 0);
+    EXPECT_NE(opened().find("CN(7:Trans13,2)\r"), std::string::npos);
 }
 
 /* On a nearly full disk the save answers -34, the model stays as it was,
@@ -235,24 +291,30 @@ TEST_F(SaveSafety, ASaveOnAFullDiskKeepsTheModelAndTheNextWithRoomSucceeds)
         ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
     } unmount{small};
     init(small);
-    script_model();
-    File *file = static_cast<File *>(std::calloc(1, sizeof(File)));
-    files_.push_back(file);
-    FSSpec s = spec("model", vrefnums_[3]);
-    std::memcpy(file->name, s.name, s.name[0] + 1u);
-    file->spec = s;
-    file->dateSyntax = 1;
-    Fichier *fichier = reinterpret_cast<Fichier *>(&doc_storage_[0]);
-    ASSERT_EQ(FlEnregistrer(file, fichier), 1) << take_console();
+    ASSERT_EQ(save_new(kOldModel, small), 1) << take_console();
     const Tree before = snapshot(small);
-    g_docs.objets.assign(400, std::string(200, 'z'));
+    /* Four hundred named places: far more than the disk holds. */
+    std::vector<std::string> many;
+    for (int i = 10; i < 410; ++i) {
+        const std::string n = std::to_string(i);
+        many.push_back("CN(7:Place12," + n + ")");
+        many.push_back("CT(4:name," + n + ",190:" + std::string(190, 'z') + ")");
+    }
+    close_documents();
+    MContext contexte;
+    Fichier *fichier = open(&contexte, spec("model", vrefnums_[3]));
+    ASSERT_NE(fichier, nullptr) << take_console();
+    ASSERT_EQ(send(&contexte, many), std::vector<OSErr>(many.size(), noErr)) << take_console();
+    FiModifSyntax(fichier);
     take_console();
-    EXPECT_EQ(FlEnregistrer(file, fichier), 0);
+    EXPECT_EQ(FiEnregistrer(fichier), 0);
     EXPECT_NE(take_console().find("-34"), std::string::npos) << "the save says the disk is full";
     EXPECT_EQ(snapshot(small), before);
     ASSERT_EQ(::mount("tmpfs", small.c_str(), "tmpfs", MS_REMOUNT, "size=4m"), 0);
-    EXPECT_EQ(FlEnregistrer(file, fichier), 1) << take_console();
-    EXPECT_EQ(read_file(small + "/model").size(), 400u * 201u);
+    EXPECT_EQ(FiEnregistrer(fichier), 1) << take_console();
+    const std::string data = read_file(small + "/model");
+    EXPECT_GT(data.size(), 400u * 200u);
+    EXPECT_NE(data.find("CT(4:name,409,190:" + std::string(190, 'z') + ")\r"), std::string::npos);
     EXPECT_EQ(names_in(small), (std::vector<std::string>{"%model", "model"}));
 }
 
@@ -286,9 +348,9 @@ TEST_F(SaveSafety, FilesOfOtherProgramsBesideAModelStayAsTheyAre)
     }
     for (const char *name : {"notes", "odd", "pipe"})
         EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name << " " << listed.size();
-    ASSERT_EQ(save({"NO(1)"}), 1) << take_console();
-    ASSERT_EQ(save({"NO(2)"}), 1) << take_console();
-    EXPECT_EQ(opened().compare(0, 6, "NO(2)\r"), 0);
+    ASSERT_EQ(save_new(kOldModel), 1) << take_console();
+    ASSERT_EQ(edit_and_save({"CN(7:Trans13,2)", "PO(2,200,50)"}), 1) << take_console();
+    EXPECT_NE(opened().find("CN(7:Trans13,2)\r"), std::string::npos);
     Tree after = snapshot(vol_);
     for (auto it = after.begin(); it != after.end();)
         it = others.count(it->first) ? std::next(it) : after.erase(it);

@@ -204,10 +204,15 @@ TEST_F(Connection, ARefusedConnectionPrintsItsMessageAndShowsTheServerAlert)
         free_port = closed.port();
     }
     platform_at(free_port);
+    (void)take_console();
+    const int blank = console_ink();
     NSetTrapAddress(as_proc(&recording_stopalert), 0xA986 & 0x3FF, kToolboxTrapType);
     keys_later(2500, {"Return"}, picture_path("server_alert.png"));
     EXPECT_FALSE(RmOpen(kLoopback, false));
     join_typist();
+    /* The user reads it in the console window. */
+    EXPECT_GT(console_ink(), blank + 50) << "the console window shows the message";
+    EXPECT_TRUE(console_picture("refused_console.png"));
     EXPECT_TRUE(console_has("TCP open failed"));
     EXPECT_EQ(g_alerts, (std::vector<SInt16>{1018}));
     EXPECT_FALSE(RmConnexionEffectuee());

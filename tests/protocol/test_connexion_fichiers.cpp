@@ -146,6 +146,8 @@ protected:
     void SetUp() override
     {
         LinkXTest::SetUp();
+        if (HasFatalFailure())
+            return;
         static int serial = 0;
         dir_ = std::string(std::getenv("HOME")) + "/ufdialog" + std::to_string(++serial);
         (void)std::system(("rm -rf '" + dir_ + "'").c_str());
@@ -164,6 +166,11 @@ protected:
         g_idle = 0;
         g_last = std::chrono::steady_clock::now();
         NSetTrapAddress(as_proc(&scripted_modal), 0xA991 & 0x3FF, kToolboxTrapType);
+        /* The console takes the messages out of sight: a window shown
+         * beside the dialogs keeps their loop from the null events that
+         * reach their hook, whose passes the script acts in. */
+        HideWindow((*console_window_)->fenetre);
+        x_pump(100);
         ASSERT_EQ(AEInstallEventHandler(0x61657674, 0x6F646F63, &odoc, 0, false), noErr);
     }
     void TearDown() override

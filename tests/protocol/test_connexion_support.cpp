@@ -10,6 +10,7 @@
 #include "editor/shell/prefs.h"
 #include "editor/shell/shell.h"
 #include "editor/shell/sq.h"
+#include "toolbox/ui/window.h"
 
 #include <mac/Dialogs.h>
 #include <mac/Folders.h>
@@ -20,9 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 namespace lorvo_test {
 
@@ -30,37 +33,15 @@ namespace {
 
 DialogLook g_look;
 
-/* The trap slots of TextEdit's calls that the console's fake field takes:
- * calls on the console's record go to the fakes, every other record (the
- * dialogs' fields) to TextEdit itself. */
+/* The trap slots of TextEdit's calls, which the model suites' fixture
+ * points at its recorders, and of ModalDialog. */
 enum : std::size_t { kSetSelect = 0xA9D1 & 0x3FF, kDelete = 0xA9D7 & 0x3FF, kInsert = 0xA9DE & 0x3FF,
                      kDispatch = 0xA83D & 0x3FF, kModal = 0xA991 & 0x3FF };
-
-TEHandle g_console_te = nullptr;
-lg_trap_proc g_fakes[3] = {};
 
 template <typename F>
 F base(std::size_t slot)
 {
     return reinterpret_cast<F>(lg_toolbox_base_traptable[slot]);
-}
-
-void te_setselect(SInt32 start, SInt32 end, TEHandle te)
-{
-    using F = void (*)(SInt32, SInt32, TEHandle);
-    (te == g_console_te ? reinterpret_cast<F>(g_fakes[0]) : base<F>(kSetSelect))(start, end, te);
-}
-
-void te_delete(TEHandle te)
-{
-    using F = void (*)(TEHandle);
-    (te == g_console_te ? reinterpret_cast<F>(g_fakes[1]) : base<F>(kDelete))(te);
-}
-
-void te_insert(const void *text, SInt32 length, TEHandle te)
-{
-    using F = void (*)(const void *, SInt32, TEHandle);
-    (te == g_console_te ? reinterpret_cast<F>(g_fakes[2]) : base<F>(kInsert))(text, length, te);
 }
 
 std::string item_text(DialogPtr d, SInt16 item)
@@ -127,16 +108,10 @@ void LinkXTest::SetUp()
                     kToolboxTrapType);
     NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[0xA873 & 0x3FF]), 0xA873 & 0x3FF,
                     kToolboxTrapType);
-    g_console_te = console_field_->te();
-    g_fakes[0] = lg_toolbox_traptable[kSetSelect];
-    g_fakes[1] = lg_toolbox_traptable[kDelete];
-    g_fakes[2] = lg_toolbox_traptable[kInsert];
-    NSetTrapAddress(as_proc(&te_setselect), kSetSelect, kToolboxTrapType);
-    NSetTrapAddress(as_proc(&te_delete), kDelete, kToolboxTrapType);
-    NSetTrapAddress(as_proc(&te_insert), kInsert, kToolboxTrapType);
-    /* The console sets no style in these tests: TextEdit's own dispatch. */
-    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[kDispatch]), kDispatch,
-                    kToolboxTrapType);
+    /* TextEdit itself, for the dialogs' fields and the console's. */
+    for (const std::size_t slot : {kSetSelect, kDelete, kInsert, kDispatch})
+        NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[slot]), slot,
+                        kToolboxTrapType);
     NSetTrapAddress(as_proc(&looking_modaldialog), kModal, kToolboxTrapType);
     g_look = DialogLook{};
     /* The version, the region and the bullet as start-up reads them. */
@@ -144,6 +119,14 @@ void LinkXTest::SetUp()
     SqReadLorvoVersion();
     PfSetFrameWork(2);
     SqMenusInit();
+    /* The console window, shown, as start-up makes it: every message of
+     * the link goes into its field. */
+    SqEnvironInit();
+    TxInit();
+    console_window_ = TxGetConsole();
+    ASSERT_NE(console_window_, nullptr);
+    ASSERT_NE(console_window_, console_) << "the console is the window's, not the model suites' field";
+    x_pump(100);
 }
 
 void LinkXTest::TearDown()
@@ -151,8 +134,54 @@ void LinkXTest::TearDown()
     join_typist();
     x_pump(100);
     platform_gone();
-    g_console_te = nullptr;
+    if (console_window_)
+        TxDisposeWindow(console_window_);
+    console_window_ = nullptr;
     ModelTest::TearDown();
+}
+
+std::string LinkXTest::take_console()
+{
+    if (!console_window_)
+        return "";
+    TEHandle te = DiTEGetTE((*console_window_)->champ);
+    if (!te)
+        return "";
+    std::string text(*(*te)->hText, static_cast<std::size_t>((*te)->teLength));
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    TESetSelect(0, (*te)->teLength, te);
+    TEDelete(te);
+    return text;
+}
+
+std::vector<std::string> LinkXTest::take_messages()
+{
+    std::vector<std::string> lines;
+    std::istringstream text(take_console());
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+int LinkXTest::console_ink()
+{
+    if (!console_window_)
+        return 0;
+    x_pump(100);
+    TEHandle te = DiTEGetTE((*console_window_)->champ);
+    if (!te)
+        return 0;
+    const Rect r = (*te)->viewRect;
+    return x_non_white_pixels(lg_window_gui_window((*console_window_)->fenetre), r.left + 1, r.top + 1,
+                              r.right - r.left - 2, r.bottom - r.top - 2);
+}
+
+bool LinkXTest::console_picture(const char *name)
+{
+    if (!console_window_)
+        return false;
+    x_pump(100);
+    return x_screenshot(lg_window_gui_window((*console_window_)->fenetre), picture_path(name));
 }
 
 void LinkXTest::type_into(const std::string &title, int h, int v, const std::vector<std::string> &steps,

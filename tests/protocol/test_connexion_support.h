@@ -1,13 +1,15 @@
 /* Shared by the connection's suites: the emulation started on a display
  * under mwm with the program's resources, the real dialogs answered by
- * keys that xdotool types from beside the program, the console written
- * into the model suites' fake field, and a resource file of the test's
+ * keys that xdotool types from beside the program, the program's own
+ * console window over real TextEdit, and a resource file of the test's
  * own above the program's that sends the platform's port and hosts to a
  * scripted peer on 127.0.0.1. */
 #ifndef LORVO_TESTS_PROTOCOL_TEST_CONNEXION_SUPPORT_H
 #define LORVO_TESTS_PROTOCOL_TEST_CONNEXION_SUPPORT_H
 
 #include "tests/model/model_test_support.h"
+
+#include "editor/model/console.h"
 
 #include <mac/Dialogs.h>
 #include <mac/Files.h>
@@ -47,6 +49,17 @@ protected:
     void keys_later(int ms, const std::vector<std::string> &keys, const std::string &picture = "");
     void join_typist();
 
+    /* The console window's text since the last call, LF line ends; then
+     * cleared, as the user's Select All and Clear would. */
+    std::string take_console();
+    /* The same, one line each, without their line ends. */
+    std::vector<std::string> take_messages();
+    /* How many pixels of the console's text area, read back from the
+     * display, are not white. */
+    int console_ink();
+    /* A PNG of the console window under the pictures' directory. */
+    bool console_picture(const char *name);
+
     /* The platform's port (NBR# 131, both kinds) and one host 127.0.0.1,
      * in a resource file of the test above the program's. */
     void platform_at(UInt16 port);
@@ -54,6 +67,8 @@ protected:
     void platform_gone();
 
     std::string display_;
+    /* The program's console, made as start-up makes it. */
+    TextStruct console_window_ = nullptr;
     std::thread typist_;
     SInt16 ports_file_ = 0;
     SInt16 saved_file_ = 0;

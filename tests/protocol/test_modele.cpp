@@ -9,6 +9,7 @@
 #include "tests/model/formalism_test_support.h"
 #include "tests/protocol/linked_document.h"
 #include "tests/protocol/model_lines.h"
+#include "tests/protocol/model_session.h"
 #include "tests/shell/graph_document.h"
 
 #include "editor/model/arc.h"
@@ -125,15 +126,10 @@ protected:
     {
         SqEnvironInit();
         MDInit();
-        PjOC();
-        FiActive(fichier_);
-        (void)PjDoMenuPlatform(5);
-        Str255 nom;
-        FiGetNom(nom, fichier_);
-        const std::string n = from_p(nom);
-        g_CommandFrom = kFromPlatform;
-        ASSERT_EQ(line("OS(" + std::to_string(n.size()) + ":" + n + ")"), noErr) << take_console();
-        ASSERT_EQ(PjGetConnectedFichier(), fichier_);
+        ASSERT_NO_FATAL_FAILURE(open_model_session(fichier_, [this](const std::string &l) {
+            g_CommandFrom = kFromPlatform;
+            return line(l);
+        })) << take_console();
         session_ = true;
     }
     /* A type drawn by its class's own procedure (arcs and bend points
@@ -912,6 +908,36 @@ TEST_F(ModelTextPageTree, ARequestReadingStoredPagesLeavesTheOriginOfLinesAsItWa
     EXPECT_EQ(line("DF(0,0,1)"), noErr);
     EXPECT_EQ(g_CommandFrom, kFromPlatform) << "after the page tree";
     (void)sent();
+}
+
+/* A box deleted while its page is open takes the page with it: the page
+ * leaves the document's pages, the model saves without it, and closing the
+ * document touches nothing the page held. */
+TEST_F(ModelTextPageTree, ABoxDeletedWhileItsPageIsOpenTakesThePageAway)
+{
+    MContext c;
+    Fichier *model = open_file(spec("tree"), &c);
+    ASSERT_NE(model, nullptr) << take_console();
+    (void)take_console();
+    (void)sent();
+    g_CommandFrom = kFromPlatform;
+    read_all({"CD(20)", "CN(5:Place,11)", "CD(0)"});
+    (void)take_errors();
+    ASSERT_EQ(line("SU(20)"), noErr) << take_console();
+    (void)take_errors();
+    ASSERT_EQ(save_as(model, "pruned"), 1) << take_console();
+    close_file(model);
+    (void)take_console();
+
+    MContext again;
+    ASSERT_NE(open_file(spec("pruned"), &again), nullptr) << take_console();
+    (void)take_console();
+    (void)sent();
+    g_CommandFrom = kFromPlatform;
+    EXPECT_EQ(line("DF(0,0,1)"), noErr);
+    const std::vector<std::string> whole = tree();
+    EXPECT_EQ(sent(), (std::vector<std::string>{whole[0], whole[1], whole[2], whole[3], whole.back()}))
+        << "only the main page is left";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
  * colours of the named objects read back from the X server, and the
  * window's status line clicked. The question is declared by the platform's
  * lines to the real question layer. */
+#include "tests/protocol/model_session.h"
 #include "tests/protocol/platform_peer.h"
 #include "tests/shell/graph_document.h"
 #include "tests/shell/graphwin_x_side.h"
@@ -119,14 +120,7 @@ protected:
         /* The model's session opens as the platform opens it, and the
          * platform declares the question whose answers come back into this
          * view. */
-        PjOC();
-        FiActive(fichier_);
-        (void)PjDoMenuPlatform(5);
-        Str255 nom;
-        FiGetNom(nom, fichier_);
-        const std::string n = from_p(nom);
-        ASSERT_EQ(recoit("OS(" + std::to_string(n.size()) + ":" + n + ")"), noErr) << take_console();
-        ASSERT_EQ(PjGetConnectedFichier(), fichier_);
+        ASSERT_NO_FATAL_FAILURE(open_model_session(fichier_, recoit)) << take_console();
         recoit_tout({"DQ()", "CQ(3:Svc,3,0)", "AQ(3:Svc,1:Q,1,3,0,1,1,,1)", "FQ()"});
         FnRedessineTout(vue_);
         x_pump(150);

@@ -775,6 +775,10 @@ TEST_F(TransportTest, WaitLoopTracesAndAborts)
     ASSERT_NO_FATAL_FAILURE(connect(peer));
     StreamPtr s = TCPGetStream();
     int fd = lg_mactcp_stream_descriptor(s);
+    /* The console takes the traces out of sight: shown, its window's own
+     * events (its redrawing after each trace) take polls that the keys
+     * posted here are meant for. */
+    HideWindow((*console_window_)->fenetre);
 
     /* A send still pending past 120 ticks: traced at each event poll, the
      * user's Command-period noted but not abortable; done after the third

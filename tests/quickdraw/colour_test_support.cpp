@@ -2,6 +2,7 @@
 #include "tests/quickdraw/colour_test_support.h"
 
 #include "toolbox/quickdraw/ports.h"
+#include "toolbox/quickdraw/quickdraw.h"
 
 #include "tests/core/resource_volume.h"
 #include "tests/traps/trap_test_support.h"
@@ -11,6 +12,8 @@
 #include "toolbox/gui/gui.h"
 
 #include <mac/Resources.h>
+
+#include <cstring>
 
 namespace lorvo_test {
 
@@ -71,7 +74,6 @@ void ColourTest::SetUp()
     sys_ = open_system_image();
     ASSERT_GT(sys_, 0);
     ASSERT_EQ(lg_resource_init_chain(sys_), sys_);
-    fake_neighbours_reset();
     lg_qd_port_list_reset();
     thePort = nullptr;
     /* QuickDraw's own GetPort. */
@@ -97,16 +99,12 @@ void ColourTest::TearDown()
 {
     stop_failing_handles();
     /* The ports a test opened live in its frame: forget them first. */
-    if (fake_neighbours().port_list) {
-        fake_neighbours().ports.clear();
-        fake_port_list_sync();
-    }
+    lg_qd_port_list_reset();
     for (GDHandle d : devices_)
         lg_qd_disposegdevice(d);
     if (QDColors)
         DisposeHandle(QDColors);
     lg_qd_port_list_dispose();
-    fake_neighbours_reset();
     TheGDevice = saved_the_;
     MainDevice = saved_main_;
     DeviceList = saved_list_;
@@ -163,6 +161,22 @@ void ColourTest::set_visual(std::intptr_t kind, std::intptr_t colour, bool depth
     ASSERT_EQ(gui_app_get(11), kind) << "the X application runs on another visual";
     ASSERT_EQ(gui_app_get(12), colour) << "the X application runs on another visual";
     ASSERT_EQ(gui_display_depth(), depth);
+}
+
+std::vector<GrafPtr> port_list_ports()
+{
+    std::vector<GrafPtr> out;
+    Handle list = lg_qd_port_list();
+    if (!list || !*list)
+        return out;
+    SInt16 count = 0;
+    std::memcpy(&count, *list, sizeof count);
+    for (SInt16 i = 0; i < count; ++i) {
+        GrafPtr p = nullptr;
+        std::memcpy(&p, *list + alignof(GrafPtr) + static_cast<std::size_t>(i) * sizeof(GrafPtr), sizeof p);
+        out.push_back(p);
+    }
+    return out;
 }
 
 } // namespace lorvo_test

@@ -8,7 +8,6 @@
 
 #include "tests/common/test_support.h"
 #include "tests/core/test_memory_support.h"
-#include "tests/quickdraw/fake_neighbours.h"
 #include "tests/quickdraw/x_app_support.h"
 
 #include "toolbox/core/lowmem.h"
@@ -31,6 +30,9 @@ namespace lorvo_test {
  * stop_failing_handles. */
 void fail_handles_after(int after);
 void stop_failing_handles();
+
+/* The ports QuickDraw's port list holds, newest first, read from its handle. */
+std::vector<GrafPtr> port_list_ports();
 
 class ColourTest : public MemoryTest {
 public:

@@ -1,13 +1,15 @@
-/* The X back end's image memory seen on its way (fake_neighbours.h): the
+/* The X back end's image memory seen on its way (image_memory_spy.h): the
  * suites that count the images made link the real allocator wrapped at
  * link time (--wrap, see CMakeLists.txt); each allocation is noted and
  * runs the real one, unless the test asks the next ones to fail, which is
  * how a suite meets an allocation failure that the host would not give. */
-#include "tests/quickdraw/fake_neighbours.h"
+#include "tests/quickdraw/image_memory_spy.h"
+
+#include <gtest/gtest.h>
 
 #include <cstddef>
 
-using lorvo_test::fake_neighbours;
+using lorvo_test::image_memory_spy;
 
 extern "C" {
 
@@ -16,20 +18,20 @@ void __real__Z20lg_shape_imagem_freePv(void *image);
 
 void *__wrap__Z21lg_shape_imagem_allocm(std::size_t size)
 {
-    auto &f = fake_neighbours();
-    if (f.fail_images > 0) {
-        --f.fail_images;
+    auto &spy = image_memory_spy();
+    if (spy.fail_images > 0) {
+        --spy.fail_images;
         return nullptr;
     }
     void *p = __real__Z21lg_shape_imagem_allocm(size);
     if (p)
-        f.images.insert(p);
+        spy.images.insert(p);
     return p;
 }
 
 void __wrap__Z20lg_shape_imagem_freePv(void *image)
 {
-    fake_neighbours().images.erase(image);
+    image_memory_spy().images.erase(image);
     __real__Z20lg_shape_imagem_freePv(image);
 }
 
@@ -37,12 +39,33 @@ void __wrap__Z20lg_shape_imagem_freePv(void *image)
 
 namespace lorvo_test {
 
-void free_held_images()
+ImageMemorySpy &image_memory_spy()
 {
-    auto &f = fake_neighbours();
-    for (void *p : f.images)
-        __real__Z20lg_shape_imagem_freePv(p);
-    f.images.clear();
+    static ImageMemorySpy state;
+    return state;
 }
 
+namespace {
+
+/* Each test starts with no failures asked for, and what it left held is
+ * freed through the real allocator once it ends. */
+void forget_held_images()
+{
+    auto &spy = image_memory_spy();
+    for (void *p : spy.images)
+        __real__Z20lg_shape_imagem_freePv(p);
+    spy = ImageMemorySpy{};
+}
+
+class HeldImages : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override { forget_held_images(); }
+    void OnTestEnd(const ::testing::TestInfo &) override { forget_held_images(); }
+};
+
+const bool registered = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new HeldImages);
+    return true;
+}();
+
+} // namespace
 } // namespace lorvo_test

@@ -1,6 +1,7 @@
 /* Pixel conversions: byte order and depth, dithering to one bit, RGB
  * patterns and image scaling. */
 #include "tests/quickdraw/colour_test_support.h"
+#include "tests/quickdraw/image_memory_spy.h"
 
 #include "toolbox/quickdraw/pixel_access.h"
 #include "toolbox/quickdraw/quickdraw.h"
@@ -78,7 +79,7 @@ TEST_F(ColourPixels, ByteOrderActsOnlyOnEqualDeepDepths)
     lg_qd_convert_byte_order(&base, &row, &r, 32, 1, 24, 4, false);
     lg_qd_convert_byte_order(&base, &row, &r, 32, 5, 32, 4, false);
     EXPECT_EQ(p, 0x11223344u);
-    fake_neighbours().fail_images = 1;
+    image_memory_spy().fail_images = 1;
     lg_qd_err = 0;
     lg_qd_convert_byte_order(&base, &row, &r, 32, 1, 32, 4, true);
     EXPECT_EQ(QDError(), memFullErr);
@@ -170,7 +171,7 @@ TEST_F(ColourPixels, DeepPixelsAreMatchedOnTheCurrentDevice)
     EXPECT_EQ(p[3], 185); /* green */
     EXPECT_EQ(ctab, dst);
     lg_shape_imagem_free(base);
-    fake_neighbours().fail_images = 1;
+    image_memory_spy().fail_images = 1;
     base = reinterpret_cast<Ptr>(pixels.data());
     depth = 32;
     EXPECT_FALSE(lg_qd_convert_depth(&base, &row, &r, &depth, &ctab, 0, &r, 8, dst));
@@ -417,13 +418,13 @@ TEST_F(ColourPixels, OddDepthsEqualSizesAndFailuresLeaveTheImage)
     EXPECT_EQ(r, 8);
     lg_qd_scale_image(&base, &rb, &t, &l, &b, &r, 8, 8, 8);
     EXPECT_EQ(base, reinterpret_cast<Ptr>(image.data()));
-    fake_neighbours().fail_images = 1;
+    image_memory_spy().fail_images = 1;
     lg_qd_err = 0;
     lg_qd_scale_image(&base, &rb, &t, &l, &b, &r, 8, 4, 4);
     EXPECT_EQ(base, reinterpret_cast<Ptr>(image.data()));
     EXPECT_EQ(QDError(), memFullErr);
     EXPECT_EQ(MemErr, memFullErr);
-    EXPECT_TRUE(fake_neighbours().images.empty());
+    EXPECT_TRUE(image_memory_spy().images.empty());
 }
 
 } // namespace

@@ -357,31 +357,40 @@ TEST_F(ColourRecords, AColourCursorIsShownByItsOneBitImage)
 TEST_F(ColourRecords, DisposingAPortsPenPatternLeavesTheSlotNil)
 {
     make_device(131);
-    CGrafPort port{};
-    port.portVersion = static_cast<SInt16>(0xC000);
-    CGrafPort classic{};
+    /* Both ports opened for real, so that the port list holds them; the
+     * classic one is opened in a colour port's storage so that its bytes
+     * where a colour port keeps its pen pattern can hold the handle. */
+    CGrafPort port{}, classic{};
+    OpenCPort(&port);
+    OpenPort(reinterpret_cast<GrafPtr>(&classic));
+    ASSERT_EQ(port_list_ports(), (std::vector<GrafPtr>{reinterpret_cast<GrafPtr>(&classic), reinterpret_cast<GrafPtr>(&port)}));
+    PixPatHandle made_pen = port.pnPixPat, made_fill = port.fillPixPat;
     PixPatHandle pp = NewPixPat();
     port.pnPixPat = pp;
     port.fillPixPat = pp;
     classic.pnPixPat = pp; /* not a colour port: left alone */
-    fake_neighbours().ports = {reinterpret_cast<GrafPtr>(&port), reinterpret_cast<GrafPtr>(&classic)};
-    fake_port_list_sync();
     DisposePixPat(pp);
     EXPECT_EQ(port.pnPixPat, nullptr);
     EXPECT_EQ(port.fillPixPat, nullptr);
     EXPECT_EQ(classic.pnPixPat, pp);
+    classic.pnPixPat = nullptr;
+    ClosePort(reinterpret_cast<GrafPtr>(&classic));
+    DisposePixPat(made_pen);
+    DisposePixPat(made_fill);
+    CloseCPort(&port);
+    EXPECT_TRUE(port_list_ports().empty());
 }
 
 TEST_F(ColourRecords, DisposingAPortsPixelMapLeavesTheSlotNil)
 {
     make_device(131);
     CGrafPort port{};
-    port.portVersion = static_cast<SInt16>(0xC000);
-    port.portPixMap = NewPixMap();
-    fake_neighbours().ports = {reinterpret_cast<GrafPtr>(&port)};
-    fake_port_list_sync();
+    OpenCPort(&port);
+    ASSERT_NE(port.portPixMap, nullptr);
     DisposePixMap(port.portPixMap);
     EXPECT_EQ(port.portPixMap, nullptr);
+    CloseCPort(&port);
+    EXPECT_TRUE(port_list_ports().empty());
 }
 
 TEST_F(ColourRecords, GetMaxDeviceTakesTheDeepestActiveDeviceThatMeetsTheRectangle)

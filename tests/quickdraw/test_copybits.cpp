@@ -148,6 +148,24 @@ struct CurrentWorld {
         return true;
     }
     void restore() { SetGWorld(saved, saved_device); }
+    UInt8 *row(SInt16 y) const
+    {
+        return reinterpret_cast<UInt8 *>(GetPixBaseAddr(pm)) + y * ((**pm).rowBytes & 0x3FFF);
+    }
+    /* Random pixels of the depth over wide x high, answered row by row. */
+    std::vector<UInt32> fill_random(SInt16 wide, SInt16 high, SInt16 depth, unsigned seed) const
+    {
+        const UInt32 mask = depth == 32 ? 0xFFFFFFu : (1u << depth) - 1;
+        std::mt19937 rng(seed);
+        std::vector<UInt32> pixels(static_cast<std::size_t>(wide) * high);
+        for (SInt16 y = 0; y < high; ++y)
+            for (SInt16 x = 0; x < wide; ++x) {
+                const UInt32 v = rng() & mask;
+                pixels[static_cast<std::size_t>(y * wide + x)] = v;
+                lg::put_pixel(row(y), x, depth, v);
+            }
+        return pixels;
+    }
 };
 
 /* The pattern modes drawn in software into worlds of whole-byte pixels,
@@ -180,14 +198,8 @@ TEST_F(CopyBits24, PatternModesInWorldsFollowTheirRulePixelByPixel)
             EraseRect(&one);
             const UInt32 back = lg::get_pixel(row(0), 0, depth);
             ASSERT_NE(fore, back) << depth;
-            std::mt19937 rng(static_cast<unsigned>(depth * 100 + mode));
-            std::vector<UInt32> before(static_cast<std::size_t>(kWide) * kHigh);
-            for (SInt16 y = 0; y < kHigh; ++y)
-                for (SInt16 x = 0; x < kWide; ++x) {
-                    const UInt32 v = rng() & mask;
-                    before[static_cast<std::size_t>(y * kWide + x)] = v;
-                    lg::put_pixel(row(y), x, depth, v);
-                }
+            const std::vector<UInt32> before =
+                world.fill_random(kWide, kHigh, depth, static_cast<unsigned>(depth * 100 + mode));
             PenPat(&pat);
             PenMode(mode);
             for (const Rect &b : boxes)
@@ -211,6 +223,47 @@ TEST_F(CopyBits24, PatternModesInWorldsFollowTheirRulePixelByPixel)
                     }
                     ASSERT_EQ(lg::get_pixel(row(y), x, depth) & mask, want)
                         << "depth " << depth << " mode " << mode << " at " << x << "," << y;
+                }
+            DisposeGWorld(world.w);
+        }
+    }
+}
+
+TEST_F(CopyBits24, FramesInWorldsInvertTheirOutlineOnceForEveryPen)
+{
+    /* An inverting pen over random pixels: each pixel of the outline (the
+     * rectangle less the rectangle inset by the pen) changes exactly once,
+     * and no other pixel changes, however the pen meets the size; a pen
+     * without width or height draws nothing. */
+    constexpr SInt16 kWide = 40, kHigh = 20;
+    const Pattern black{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+    const Rect r{3, 5, 17, 30};
+    struct Pen {
+        SInt16 h, v;
+    } const pens[] = {{1, 1}, {2, 3}, {0, 2}, {3, 0}, {1, 7}, {12, 1}, {13, 2}, {0, 0}};
+    for (const SInt16 depth : {8, 16, 32}) {
+        const UInt32 mask = depth == 32 ? 0xFFFFFFu : (1u << depth) - 1;
+        for (const Pen &pen : pens) {
+            CurrentWorld world;
+            ASSERT_TRUE(world.open(depth, Rect{0, 0, kHigh, kWide}));
+            const std::vector<UInt32> before =
+                world.fill_random(kWide, kHigh, depth, static_cast<unsigned>(depth * 100 + pen.h * 10 + pen.v));
+            PenPat(&black);
+            PenMode(patXor);
+            PenSize(pen.h, pen.v);
+            FrameRect(&r);
+            world.restore();
+            const bool drawn = pen.h > 0 && pen.v > 0;
+            for (SInt16 y = 0; y < kHigh; ++y)
+                for (SInt16 x = 0; x < kWide; ++x) {
+                    const bool in = y >= r.top && y < r.bottom && x >= r.left && x < r.right;
+                    const bool inner = y >= r.top + pen.v && y < r.bottom - pen.v && x >= r.left + pen.h &&
+                                       x < r.right - pen.h;
+                    UInt32 want = before[static_cast<std::size_t>(y * kWide + x)];
+                    if (drawn && in && !inner)
+                        want ^= mask;
+                    ASSERT_EQ(lg::get_pixel(world.row(y), x, depth) & mask, want)
+                        << "depth " << depth << " pen " << pen.h << "x" << pen.v << " at " << x << "," << y;
                 }
             DisposeGWorld(world.w);
         }

@@ -230,8 +230,6 @@ TEST_F(PortColours, PixelPatternsReplacePatternsTheColourPortMade)
     open_colour();
     PixPatHandle made = colour_.pnPixPat;
     PixPatHandle mine = NewPixPat();
-    fake_neighbours().ports = {reinterpret_cast<GrafPtr>(&colour_)};
-    fake_port_list_sync();
     PenPixPat(mine);
     EXPECT_EQ(colour_.pnPixPat, mine);
     EXPECT_NE(made, mine);

@@ -4,7 +4,7 @@
  * through PtInRgn and through the region's own scan-line data, decoded here
  * independently of the code under test. */
 #include "tests/core/test_memory_support.h"
-#include "tests/quickdraw/fake_neighbours.h"
+#include "tests/quickdraw/image_memory_spy.h"
 #include "tests/quickdraw/test_images.h"
 
 #include "toolbox/core/base.h"
@@ -150,7 +150,6 @@ protected:
     void SetUp() override
     {
         MemoryTest::SetUp();
-        lorvo_test::fake_neighbours_reset();
         saved_port_ = thePort;
         thePort = nullptr;
         lg_qd_err = 0;
@@ -160,7 +159,6 @@ protected:
         for (RgnHandle r : made_)
             DisposeRgn(r);
         thePort = saved_port_;
-        lorvo_test::fake_neighbours_reset();
         MemoryTest::TearDown();
     }
 
@@ -542,7 +540,7 @@ TEST_F(RegionTest, InsetRgnGrowsNativeRegionsAndShrinksThemThroughAnImage)
     EXPECT_TRUE(PtInRgn(Point{12, 12}, h));
     EXPECT_TRUE(PtInRgn(Point{37, 37}, h));
     EXPECT_FALSE(PtInRgn(Point{13, 36}, h));
-    EXPECT_EQ(lorvo_test::fake_neighbours().images.size(), 0u); /* the scaled image was freed */
+    EXPECT_EQ(lorvo_test::image_memory_spy().images.size(), 0u); /* the scaled image was freed */
 
     RgnHandle r = rgn({0, 0, 10, 10});
     InsetRgn(r, 2, 3);

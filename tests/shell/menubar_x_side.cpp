@@ -3,6 +3,7 @@
 
 #include "tests/gui/gui_test_support.h"
 #include "toolbox/gui/gui.h"
+#include "toolbox/gui/window_x.h"
 
 #include <X11/extensions/Xfixes.h>
 #include <Xm/CascadeB.h>
@@ -124,6 +125,15 @@ bool x_cursor_seen(XCursorSeen *out)
         out->pixels.push_back(static_cast<std::uint32_t>(image->pixels[i] & 0xFFFFFFFFul));
     XFree(image);
     return true;
+}
+
+bool x_gui_window_viewable(void *gui_window_ptr)
+{
+    const auto *w = static_cast<gui_window *>(gui_window_ptr);
+    if (!w || !w->shell || !XtIsRealized(w->shell))
+        return false;
+    XWindowAttributes a{};
+    return XGetWindowAttributes(gui_globals.display, XtWindow(w->shell), &a) && a.map_state == IsViewable;
 }
 
 } // namespace lorvo_test

@@ -40,6 +40,10 @@ struct XCursorSeen {
 };
 bool x_cursor_seen(XCursorSeen *out);
 
+/* The top-level of a window of the GUI layer is mapped and viewable: a
+ * click sent before would fall on what lies under it. */
+bool x_gui_window_viewable(void *gui_window);
+
 } // namespace lorvo_test
 
 #endif

@@ -13,6 +13,7 @@
 #include "tests/ui/menus_x_side.h"
 #include "tests/ui/ui_x_side.h"
 
+#include "editor/model/console.h"
 #include "editor/model/objet.h"
 #include "editor/model/suppression.h"
 #include "editor/protocol/commande.h"
@@ -324,14 +325,16 @@ TEST_F(MenuBarOnScreen, ACommandKeyReachesItsProcedureAfterTheAdjusting)
     MenuHandle probe = add_probe(253, "Keyed", "Ping/J");
     ASSERT_NE(probe, nullptr);
     TestWindow w;
-    /* The display is shared with suites that only draw: one of their
-     * windows may stand for a moment over the point clicked, and take the
-     * click and the key. The program then never saw them, and the user
-     * brings the window forward and types again. */
+    /* The key goes where the pointer is: the click that brings the window
+     * forward waits until the server shows it, and should the program
+     * still see nothing, the user brings the window forward and types
+     * again. */
     bool seen = false;
     for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
         SelectWindow(w.w);
-        x_pump(300);
+        ASSERT_TRUE(loop_until([&w] { return x_gui_window_viewable(lg_window_gui_window(w.w)); }))
+            << "the window is shown";
+        x_pump(100);
         int rx = 0, ry = 0;
         x_root_point(lg_window_gui_window(w.w), 60, 60, &rx, &ry);
         x_click(rx, ry);
@@ -526,6 +529,71 @@ TEST_F(MenuBarOnScreen, TheCursorsSetByTheEditorAreWhatTheServerShows)
     EXPECT_TRUE(x_screen_png(400, 300, picture_path("cursor_window.png")));
 }
 
+/* The cursor task run once, then the cursor the server shows once the
+ * next reading of the mouse, as the loop's, has passed it on. */
+bool seen_after_the_cursor_task(XCursorSeen *seen)
+{
+    (void)CuUpdateCursor();
+    Point p;
+    GetMouse(&p);
+    x_pump(200);
+    return x_cursor_seen(seen);
+}
+
+/* The console in front: the pointer moved over its text shows the text
+ * cursor ('CURS' 1), and over its scroll bar the arrow ('CURS' 0), each
+ * in place of the watch shown before. */
+TEST_F(MenuBarOnScreen, OverTheConsoleTheCursorIsTheTextCursorAndOverItsScrollBarTheArrow)
+{
+    /* The Control Manager's definitions, for the console's scroll bars. */
+    static const bool definitions = (lg_control_init(), true);
+    (void)definitions;
+    /* The screen's size, read at start-up, places the console. */
+    SqEnvironInit();
+    TxInit();
+    TextStruct console = TxGetConsole();
+    ASSERT_NE(console, nullptr);
+    WindowPtr w = (*console)->fenetre;
+    ASSERT_NE(w, nullptr);
+    SelectWindow(w);
+    x_pump(300);
+    ASSERT_EQ(SqFrontWindow(), w);
+    ASSERT_TRUE(TxIsIt(w));
+    CuInit();
+    Rect port;
+    SqGetWindowPortRect(&port, w);
+    const int middle_v = (port.top + port.bottom) / 2;
+    CursHandle watch = GetCursor(4);
+    ASSERT_NE(watch, nullptr);
+    const Curs waiting = curs_of(watch);
+    struct Case {
+        int h, v;
+        SInt16 cursor;
+        const char *what;
+    };
+    const Case cases[] = {{(port.left + port.right) / 2, middle_v, 1, "over the text"},
+                          {(port.left + port.right) / 2, port.bottom - 7, 0, "over the scroll bar"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        CursHandle h = GetCursor(c.cursor);
+        ASSERT_NE(h, nullptr);
+        const Curs expected = curs_of(h);
+        CuSetCursor(4);
+        int rx = 0, ry = 0;
+        x_root_point(lg_window_gui_window(w), c.h, c.v, &rx, &ry);
+        ASSERT_TRUE(x_pointer_to(rx, ry));
+        x_pump(200);
+        XCursorSeen seen;
+        ASSERT_TRUE(seen_after_the_cursor_task(&seen));
+        EXPECT_GT(mismatches(seen, waiting), 0) << picture(seen);
+        EXPECT_EQ(seen.xhot, expected.h);
+        EXPECT_EQ(seen.yhot, expected.v);
+        EXPECT_EQ(mismatches(seen, expected), 0) << picture(seen);
+    }
+    EXPECT_TRUE(x_screen_png(1280, 1024, picture_path("cursor_console.png")));
+    TxDisposeWindow(console);
+}
+
 } // namespace
 /* ---- The cursor task over graph windows -------------------------------- */
 
@@ -589,12 +657,8 @@ TEST_F(MenuBarOnScreen, OverAGraphWindowBehindTheFrontOneTheCursorIsTheArrow)
     x_root_point(lg_window_gui_window(FnGetWindow(back_view)), 150, 150, &rx, &ry);
     ASSERT_TRUE(x_pointer_to(rx, ry));
     CuSetCursor(4);
-    (void)CuUpdateCursor();
-    Point p;
-    GetMouse(&p);
-    x_pump(200);
     XCursorSeen seen;
-    ASSERT_TRUE(x_cursor_seen(&seen));
+    ASSERT_TRUE(seen_after_the_cursor_task(&seen));
     CursHandle watch = GetCursor(4);
     ASSERT_NE(watch, nullptr);
     EXPECT_GT(mismatches(seen, curs_of(watch)), 0) << picture(seen);

@@ -4,6 +4,7 @@
  * answered by MenuSelect, the quit request, an unchanged bar left alone,
  * a pop-up menu shown at a point; and the Drag Manager's Gestalt answer on
  * this server. */
+#include <mac/Events.h>
 #include <mac/Files.h>
 #include <mac/Gestalt.h>
 #include <mac/Memory.h>
@@ -15,11 +16,14 @@
 #include "tests/gui/mac_side.h"
 #include "tests/ui/menus_x_side.h"
 #include "tests/ui/ui_start.h"
+#include "tests/ui/ui_x_side.h"
+#include "toolbox/core/lowmem.h"
 #include "toolbox/gui/adb.h"
 #include "toolbox/gui/gui.h"
 #include "toolbox/ui/drag.h"
 #include "toolbox/ui/control.h"
 #include "toolbox/ui/menu.h"
+#include "toolbox/ui/window.h"
 
 #include <gtest/gtest.h>
 
@@ -303,6 +307,135 @@ TEST_F(MenusX, APopUpMenuIsShownAtThePointAndAnswersTheChoice)
     EXPECT_EQ(chosen, (140 << 16) | 2);
     DeleteMenu(140);
     DisposeMenu(pop);
+}
+
+/* The next event of a kind within about ms milliseconds, through the
+ * program's WaitNextEvent; false when none came. */
+bool next_event_of(EventKind what, EventRecord *event, int ms = 3000)
+{
+    for (int i = 0; i < ms / 10; ++i)
+        if (WaitNextEvent(everyEvent, event, 1, nullptr) && event->what == what)
+            return true;
+    return false;
+}
+
+/* A click at a root point of the window: the program hears it as a
+ * mouse-down in its content, then the mouse-up. */
+void expect_a_click_in(WindowPtr w, int rx, int ry)
+{
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    run_events(100);
+    mac_flush_events();
+    x_button(1, true);
+    x_button(1, false);
+    EventRecord event{};
+    ASSERT_TRUE(next_event_of(mouseDown, &event)) << "a click in the window";
+    WindowPtr under = nullptr;
+    EXPECT_EQ(FindWindow(event.where, &under), inContent);
+    EXPECT_EQ(under, w);
+    EXPECT_TRUE(next_event_of(mouseUp, &event));
+}
+
+/* The user's hand while a pop-up pane tracks: once the pane shows its item
+ * "Green", the pointer goes onto it and the button held since the press
+ * is let go there. */
+bool let_go_done = false;
+void let_go_on_green()
+{
+    int x = 0, y = 0;
+    if (let_go_done || !x_widget_centre(x_popup_item("Pop", "Green"), &x, &y))
+        return;
+    let_go_done = true;
+    x_screen_png(800, 400, std::string(LORVO_BINARY_DIR) + "/tests/ui/menus_popup_during_press.png");
+    x_pointer_to(x, y);
+    x_button(1, false);
+}
+
+/* A press held in a window that the program answers with a pop-up menu
+ * at the point, as a pop-up on a press does: the user moves onto an item
+ * and lets go there. The item is the answer, the program sees the button
+ * up, and the next click in the window is its mouse-down. */
+TEST_F(MenusX, APopUpMenuShownDuringAPressInAWindowIsChosenWhereTheButtonIsLetGo)
+{
+    start_windows();
+    const Rect bounds{150, 400, 350, 700};
+    WindowPtr w = NewWindow(nullptr, &bounds, P("\x04" "Held"), true, documentProc, reinterpret_cast<WindowPtr>(-1),
+                            false, 0);
+    ASSERT_NE(w, nullptr);
+    MenuHandle pop = NewMenu(140, P("\x03" "Pop"));
+    AppendMenu(pop, P("\x0b" "Red;Green;B"));
+    InsertMenu(pop, -1);
+    run_events(300);
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(w), 100, 100, &rx, &ry);
+    ASSERT_TRUE(x_pointer_to(rx, ry));
+    run_events(100);
+    mac_flush_events();
+
+    x_button(1, true);
+    EventRecord event{};
+    ASSERT_TRUE(next_event_of(mouseDown, &event)) << "the press in the window";
+    WindowPtr under = nullptr;
+    EXPECT_EQ(FindWindow(event.where, &under), inContent);
+    EXPECT_EQ(under, w);
+    let_go_done = false;
+    MenuHook = reinterpret_cast<UniversalProcPtr>(&let_go_on_green);
+    const SInt32 chosen = PopUpMenuSelect(pop, event.where.v, event.where.h, 1);
+    MenuHook = nullptr;
+    EXPECT_TRUE(let_go_done) << "the pane showed while the button was held";
+    EXPECT_EQ(chosen, (140 << 16) | 2);
+    run_events(200);
+    EXPECT_FALSE(Button()) << "the program still sees the button down";
+
+    ASSERT_NO_FATAL_FAILURE(expect_a_click_in(w, rx, ry));
+    DeleteMenu(140);
+    DisposeMenu(pop);
+    DisposeWindow(w);
+    run_events(100);
+}
+
+/* A window that goes while the user has a pane of the bar open (a line
+ * from the platform or a timer closes it): the pane stays, its item
+ * chosen is the answer, and a click in the window left is its mouse-down. */
+TEST_F(MenusX, AWindowDisposedWhileAPaneIsOpenLeavesThePaneToChooseFrom)
+{
+    start_windows();
+    const Rect back_bounds{150, 400, 350, 700}, doomed_bounds{180, 450, 300, 650};
+    WindowPtr back = NewWindow(nullptr, &back_bounds, P("\x04" "Back"), true, documentProc,
+                               reinterpret_cast<WindowPtr>(-1), false, 0);
+    WindowPtr doomed = NewWindow(nullptr, &doomed_bounds, P("\x06" "Doomed"), true, documentProc,
+                                 reinterpret_cast<WindowPtr>(-1), false, 0);
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(doomed, nullptr);
+    run_events(300);
+    mac_flush_events();
+    /* The title clicked; the program answers the press in the bar with
+     * MenuSelect, and the pane opens. */
+    int x = 0, y = 0;
+    ASSERT_TRUE(x_widget_centre(x_bar_cascade("File"), &x, &y));
+    x_click(x, y);
+    EventRecord event{};
+    ASSERT_TRUE(next_event_of(mouseDown, &event)) << "the press on the title";
+    WindowPtr under = nullptr;
+    ASSERT_EQ(FindWindow(event.where, &under), inMenuBar);
+    EXPECT_EQ(MenuSelect(event.where), 0) << "nothing chosen yet";
+    run_events(400);
+    const std::uintptr_t quit = x_pane_item("File", "Quit");
+    ASSERT_TRUE(x_widget_centre(quit, &x, &y)) << "the pane is open";
+    DisposeWindow(doomed);
+    run_events(200);
+    EXPECT_TRUE(x_screen_png(800, 400, std::string(LORVO_BINARY_DIR) + "/tests/ui/menus_pane_window_gone.png"));
+    ASSERT_TRUE(x_widget_centre(quit, &x, &y)) << "the pane stays open";
+    x_click(x, y);
+    run_events(400);
+    EXPECT_EQ(MenuSelect(Point{0, 0}), (128 << 16) | 4);
+    EXPECT_FALSE(Button()) << "the program still sees the button down";
+
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(back), 150, 60, &rx, &ry);
+    ASSERT_NO_FATAL_FAILURE(expect_a_click_in(back, rx, ry));
+    DisposeWindow(back);
+    run_events(100);
 }
 
 /* A pop-up menu of more than 64 items is the "Choose From List" dialog:

@@ -913,20 +913,31 @@ void dispose_the_pressed_window()
 /* Code that answers a press at once, from the press's own dispatch,
  * disposes the window pressed: the rest of the dispatch, the moves and
  * the release find a window that is no more, and the program goes on. The
- * press is on the window's content and on one of its scroll bars. */
+ * press is on the window's content, on one of its scroll bars and on a
+ * push button (a native widget's press, which Motif holds until the
+ * release). */
 TEST_F(WindowsPressTest, AWindowDisposedFromTheDispatchOfAPressInItLeavesTheProgramRunning)
 {
     struct Case {
         const char *what;
         Point press;        /* local */
         const char *widget; /* whose dispatch disposes, nil the canvas */
+        bool push_button;   /* one made under the press */
     };
-    const Case cases[] = {{"content", Point{40, 40}, nullptr}, {"scroll bar", Point{100, 110}, "bar"}};
+    const Case cases[] = {{"content", Point{40, 40}, nullptr, false},
+                          {"scroll bar", Point{100, 110}, "bar", false},
+                          {"push button", Point{40, 60}, "push", true}};
     lg_control_init();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         WindowPtr back = nullptr, doomed = nullptr;
         ASSERT_NO_FATAL_FAILURE(make_pair_pointing_at(c.press, &back, &doomed));
+        if (c.push_button) {
+            const Rect button{30, 20, 50, 100};
+            NewControl(doomed, &button, reinterpret_cast<ConstStr255Param>("\004push"), true, 0, 0, 1, pushButProc,
+                       0);
+            x_pump(200);
+        }
         made_.erase(std::find(made_.begin(), made_.end(), doomed));
         disposed_from_the_press = doomed;
         ASSERT_TRUE(ui_on_next_press(lg_window_gui_window(doomed), c.widget, &dispose_the_pressed_window));

@@ -166,7 +166,7 @@ bool check_entries(const header &h, UInt64 size, bool rewriting)
 }
 
 /* Reads the fixed header and the whole entry table, and checks them. */
-bool read_header(FILE *f, header *h, bool single_allowed, bool rewriting = false)
+bool read_header(FILE *f, header *h, bool single_allowed)
 {
     unsigned char b[kHeaderSize];
     struct stat st;
@@ -178,7 +178,7 @@ bool read_header(FILE *f, header *h, bool single_allowed, bool rewriting = false
     h->table.resize(lg::be16(b + 24) * kEntrySize);
     if (!ux_pread(f, kHeaderSize, h->table.data(), h->table.size()))
         return false;
-    return check_entries(*h, size, rewriting);
+    return check_entries(*h, size, false);
 }
 
 /* The same over a whole file's bytes. */
@@ -195,18 +195,35 @@ bool parse_header(const std::vector<unsigned char> &bytes, header *h, bool rewri
 /* The bytes of a side file that its header describes, up to the place of
  * its resource fork: all that a rewrite of the header reads and changes
  * while the fork (the file's bulk, last) is open. A header that cannot be
- * read so gives the whole file, for the whole-file checks. */
-bool read_before_fork(FILE *f, std::vector<unsigned char> &out)
+ * read so gives the whole file, for the whole-file checks. The file's
+ * status, taken once as the header is read, goes to st. */
+bool read_before_fork(FILE *f, std::vector<unsigned char> &out, struct stat &st)
 {
+    if (std::fflush(f) != 0 || ::fstat(fileno(f), &st) != 0)
+        return false;
+    /* One read of the file's first page holds the header, its table and
+     * the entries before the fork of a header laid out as ours are; a
+     * header that reaches further is read again as long as it is. */
+    constexpr UInt64 kFirstRead = 4096;
+    const auto size = static_cast<UInt64>(st.st_size);
+    out.resize(static_cast<std::size_t>(std::min(size, kFirstRead)));
     header h;
-    struct stat st;
-    if (!read_header(f, &h, false, true) || ::fstat(fileno(f), &st) != 0)
+    if (out.size() < kHeaderSize || !ux_pread(f, 0, out.data(), out.size()) ||
+        !check_header(out.data(), &h, size, false))
         return ux_read_whole(f, out);
-    UInt64 end = kHeaderSize + h.table.size();
+    const std::size_t table_end = kHeaderSize + lg::be16(out.data() + 24) * kEntrySize;
+    if (table_end > out.size())
+        return ux_read_whole(f, out);
+    h.table.assign(out.begin() + kHeaderSize, out.begin() + static_cast<std::ptrdiff_t>(table_end));
+    if (!check_entries(h, size, true))
+        return ux_read_whole(f, out);
+    UInt64 end = table_end;
     for (std::size_t i = 0; i < h.count(); ++i)
         end = std::max<UInt64>(end, static_cast<UInt64>(h.offset(i)) + (h.id(i) == kIdResource ? 0 : h.length(i)));
-    out.resize(static_cast<std::size_t>(std::min<UInt64>(end, static_cast<UInt64>(st.st_size))));
-    return ux_pread(f, 0, out.data(), out.size());
+    end = std::min(end, size);
+    const std::size_t read = out.size();
+    out.resize(static_cast<std::size_t>(end));
+    return end <= read || ux_pread(f, static_cast<long>(read), out.data() + read, out.size() - read);
 }
 
 /* Puts bytes into a side file image at an offset, growing it as needed. */
@@ -526,7 +543,7 @@ OSErr ad_write_header(ux_cache_entry *e, ConstStr255Param comment)
     struct stat st;
     int state;
     if (open_fork) {
-        if (!read_before_fork(open_fork, old) || ::fstat(fileno(open_fork), &st) != 0)
+        if (!read_before_fork(open_fork, old, st))
             return ioErr;
         state = old.empty() ? 0 : 1;
     } else {

@@ -713,11 +713,17 @@ OSErr ux_file_write(FCB *fcb, const void *buffer, SInt32 *count)
         *count = 0;
         return err;
     }
-    /* What grows the file is on the disk before a byte is written. */
-    if (OSErr err = reserve_fork(f, s, end)) {
-        *count = 0;
-        return err;
-    }
+    /* What grows the file is on the disk before a byte is written; the
+     * bytes inside the logical end are the fork's already. A reservation
+     * that the bytes written fill up to its end leaves nothing behind the
+     * end for the flush to give back. */
+    const UInt8 reserved_before = f->reserved;
+    const bool grows = end > static_cast<SInt64>(fcb->fcbEOF);
+    if (grows)
+        if (OSErr err = reserve_fork(f, s, end)) {
+            *count = 0;
+            return err;
+        }
     /* The bytes go to the file itself, not to the stream's buffer: a full
      * disk answers at the write that meets it, and the count says exactly
      * what landed. Flushing first empties the buffer, so later reads through
@@ -745,6 +751,8 @@ OSErr ux_file_write(FCB *fcb, const void *buffer, SInt32 *count)
         err = n == 0 ? OSErr{dskFulErr} : ux_write_error_code(errno);
         break;
     }
+    if (grows && done == wanted && !reserved_before)
+        f->reserved = 0;
     *count = static_cast<SInt32>(done);
     return err;
 }
@@ -793,6 +801,7 @@ OSErr ux_file_set_eof(FCB *fcb, UInt32 eof)
     if (s && eof != fcb->fcbEOF)
         if (OSErr err = shadow_side(f, s))
             return err;
+    const UInt8 reserved_before = f->reserved;
     if (eof > fcb->fcbEOF) {
         if (!s)
             return ioErr;
@@ -800,14 +809,18 @@ OSErr ux_file_set_eof(FCB *fcb, UInt32 eof)
         if (OSErr err = reserve_fork(f, s, eof))
             return err;
     }
-    if (s && f->room == 0xFFFFFFFF) {
-        /* The Unix size is the logical end of file at every instant. */
+    if (s && f->room == 0xFFFFFFFF && eof != fcb->fcbEOF) {
+        /* The Unix size is the logical end of file at every instant: an end
+         * set where it is already changes nothing on the disk. */
         const off_t size = static_cast<off_t>(f->base) + eof;
         if (std::fflush(s) != 0 || ::ftruncate(fileno(s), size) != 0) {
             const OSErr err = ux_write_error_code(errno);
             std::clearerr(s);
             return err;
         }
+        /* The file now ends where the reservation made here ends. */
+        if (!reserved_before)
+            f->reserved = 0;
     }
     if (eof > fcb->fcbPLen) {
         const SInt64 block = fcb->fcbVPtr && fcb->fcbVPtr->vcbAlBlkSiz > 0 ? fcb->fcbVPtr->vcbAlBlkSiz : 512;
@@ -1493,11 +1506,16 @@ bool ux_pread(FILE *f, long offset, void *buffer, std::size_t n)
 {
     if (n == 0)
         return true;
-    if (::fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0)
+    /* What the stream holds unwritten goes to the file first; the bytes
+     * then come straight from the file, without a seek of the stream and
+     * without filling its buffer (a page for a header of a few dozen
+     * bytes, and a look at the file's size at each seek). */
+    if (offset < 0 || std::fflush(f) != 0) {
+        std::clearerr(f);
         return false;
-    bool ok = std::fread(buffer, 1, n, f) == n;
-    std::clearerr(f);
-    return ok;
+    }
+    bool at_end = false;
+    return read_at(fileno(f), static_cast<char *>(buffer), n, offset, &at_end) == n;
 }
 
 bool ux_pwrite(FILE *f, long offset, const void *buffer, std::size_t n)

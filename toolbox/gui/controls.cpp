@@ -170,6 +170,23 @@ void to_root(gui_control *c, int x, int y, int *rx, int *ry)
                           ry, &child);
 }
 
+/* Whether the server has the pointer over the control's widget now: a
+ * scroll bar pressed on its thumb, or only passed over, reports no part
+ * of its own. */
+bool pointer_over(gui_control *c)
+{
+    if (!c->widget || !XtIsRealized(c->widget))
+        return false;
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(gui_globals.display, XtWindow(c->widget), &root, &child, &rx, &ry, &x, &y, &mask))
+        return false;
+    Dimension width = 0, height = 0;
+    XtVaGetValues(c->widget, XmNwidth, &width, XmNheight, &height, nullptr);
+    return x >= 0 && y >= 0 && x < width && y < height;
+}
+
 /* The scroll bar's callbacks that report its parts. */
 const char *const kScrollReasons[] = {XmNvalueChangedCallback,   XmNincrementCallback,     XmNdecrementCallback,
                                       XmNpageIncrementCallback, XmNpageDecrementCallback, XmNtoTopCallback,
@@ -563,8 +580,7 @@ std::intptr_t gui_control_get(gui_control *c, unsigned attribute)
         if (is_scroll(c)) {
             if (scroll_part)
                 return scroll_part;
-            if (gui_globals.pointer_window && XtWindow(c->widget) == static_cast<Window>(
-                                                  reinterpret_cast<std::uintptr_t>(gui_globals.pointer_window)))
+            if (pointer_over(c))
                 return 129;
         }
         return 0;

@@ -688,7 +688,13 @@ bool lg_qd_bits_pixels(const BitMap *bits, lg_qd_pixels *out, bool needBase)
 void lg_qd_flush_bits(const BitMap *bits)
 {
     lg_qd_pixels px;
-    if (!lg_qd_bits_pixels(bits, &px) || reinterpret_cast<Ptr>(px.base) == ScrnBase)
+    if (lg_qd_bits_pixels(bits, &px))
+        lg_qd_flush_pixels(px);
+}
+
+void lg_qd_flush_pixels(const lg_qd_pixels &px)
+{
+    if (reinterpret_cast<Ptr>(px.base) == ScrnBase)
         return;
     lg_shape_drawable *d = lg_qd_drawable_for_base(px.base);
     if (!d)

@@ -29,6 +29,9 @@ Boolean lg_qd_qddone(GrafPtr port);
  * nil, purged, empty bounds, rows too short for the width, component
  * sizes that do not fit the pixel size, and (with needBase) no pixels. */
 bool lg_qd_bits_pixels(const BitMap *bits, lg_qd_pixels *out, bool needBase = true);
+/* lg_qd_flush_bits for pixels already described: brings them up to date
+ * from the X pixmap that mirrors them, which then goes. */
+void lg_qd_flush_pixels(const lg_qd_pixels &px);
 
 /* The BitMap through which a port's pixels are reached: its portBits, or
  * for a colour port the BitMap view of its portPixMap. */

@@ -299,6 +299,20 @@ bool same_xform()
     return std::memcmp(now, ink.clipXform, sizeof now) == 0;
 }
 
+/* Whether the clip is the one the held clip shape was made from. Two
+ * rectangular regions, the clip of nearly every shape drawn, are the same
+ * area when their boxes are, or when both are empty. */
+bool same_clip(RgnHandle held, RgnHandle now)
+{
+    if (*held && *now && (**held).rgnSize == kLgRectRegionSize && (**now).rgnSize == kLgRectRegionSize) {
+        const Rect &a = (**held).rgnBBox, &c = (**now).rgnBBox;
+        if (a.top == c.top && a.left == c.left && a.bottom == c.bottom && a.right == c.right)
+            return true;
+        return empty(a) && empty(c);
+    }
+    return lg_qd_equalrgn(held, now) != 0;
+}
+
 /* Step 9: the drawable of the port's pixels, and for the screen the
  * window they belong to. */
 lg_shape_drawable *find_drawable(GrafPtr port, Ptr base, const Rect &bounds, GrafPtr *window)
@@ -479,7 +493,7 @@ lg_shape_ink *lg_qd_state_from_port(GrafVerb verb)
      * drawable still holds it (or the ink has not handed it over yet). */
     const bool held = ink.clipShape || (ink.drawable && ink.drawable == b.drawable &&
                                         lg_shape_drawable_has_clip(ink.drawable));
-    if (!(b.built && b.prev_clip && held && same_xform() && lg_qd_equalrgn(b.prev_clip, b.work))) {
+    if (!(b.built && b.prev_clip && held && same_xform() && same_clip(b.prev_clip, b.work))) {
         if (!b.prev_clip && !(b.prev_clip = lg_qd_newrgn()))
             return nullptr;
         lg_qd_copyrgn(b.work, b.prev_clip);

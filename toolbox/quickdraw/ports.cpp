@@ -129,9 +129,13 @@ void set_pattern(PixPatHandle *slot, Pattern *classic, const Pattern *pat, bool 
     if (data) {
         Handle h = (**pp).patData;
         if (h) {
-            SetHandleSize(h, sizeof(Pattern));
-            if (MemErr)
-                lg_error("lg_qd_newpixpat: memory error %d", static_cast<int>(MemErr));
+            /* The pen is set for every shape a window draws: its data
+             * keeps its size from one pattern to the next. */
+            if (GetHandleSize(h) != static_cast<Size>(sizeof(Pattern))) {
+                SetHandleSize(h, sizeof(Pattern));
+                if (MemErr)
+                    lg_error("lg_qd_newpixpat: memory error %d", static_cast<int>(MemErr));
+            }
             std::memcpy(*h, pat, sizeof(Pattern));
         }
     }

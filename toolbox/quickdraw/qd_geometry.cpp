@@ -269,6 +269,14 @@ void lg_qd_maprect(Rect *r, const Rect *srcRect, const Rect *dstRect)
         *r = Rect{0, 0, 0, 0};
         return;
     }
+    /* Spans of the same size map by an offset alone (the rounded quotient
+     * is then exact): a window's drawing maps every object so. */
+    if (Mapping::width(*srcRect) == Mapping::width(*dstRect) && Mapping::height(*srcRect) == Mapping::height(*dstRect)) {
+        const std::int64_t dh = static_cast<std::int64_t>(dstRect->left) - srcRect->left;
+        const std::int64_t dv = static_cast<std::int64_t>(dstRect->top) - srcRect->top;
+        *r = Rect{pin16(r->top + dv), pin16(r->left + dh), pin16(r->bottom + dv), pin16(r->right + dh)};
+        return;
+    }
     const Mapping map{*srcRect, *dstRect};
     const Rect in = *r;
     r->top = map.v(in.top);

@@ -250,10 +250,10 @@ void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape)
         /* Software writes to memory that X mirrors: the mirror's pixels
          * come back first and the mirror goes, so that it can never
          * overwrite this drawing later. */
-        lg_qd_flush_bits(bits);
         lg_qd_pixels px;
         if (!lg_qd_bits_pixels(bits, &px))
             return;
+        lg_qd_flush_pixels(px);
         /* Device (0, 0) is the first pixel of the memory. */
         px.bounds = {0, 0, static_cast<SInt16>(px.bounds.bottom - px.bounds.top),
                      static_cast<SInt16>(px.bounds.right - px.bounds.left)};

@@ -293,16 +293,19 @@ void lg_shape_to_rectangles(lg_shape_ink *ink, lg_shape *s, SInt32 *count, const
         area = lg_shape_arc_region(s, pw, ph, ink->verb == 0);
     } else if (!clip && !s->region && !(s->ovalWidth && s->ovalHeight) && pw >= 0 && ph >= 0) {
         /* A plain rectangle, unclipped: its boxes straight from its sides,
-         * the same area the regions below give. */
+         * already banded as the regions below would give them, kept in the
+         * shape itself; no X region is made for the commonest shape a
+         * window draws, and the shape stays the rectangle it was. */
         s->rounded = false;
-        lg_shape_box bands[4];
         const Rect &r = s->rect;
         int n = 0;
         if (ink->verb == 0)
-            n = lg_shape_plain_frame_boxes(r, pw, ph, bands);
+            n = lg_shape_plain_frame_boxes(r, pw, ph, s->plain);
         else if (r.left < r.right && r.top < r.bottom)
-            bands[n++] = lg_shape_box{r.left, r.right, r.top, r.bottom};
-        area = lg_shape_boxes_region(bands, static_cast<std::size_t>(n));
+            s->plain[n++] = lg_shape_box{r.left, r.right, r.top, r.bottom};
+        *count = n;
+        *boxes = s->plain;
+        return;
     } else {
         if (!s->region && lg_shape_to_native_region(s, nullptr))
             return;

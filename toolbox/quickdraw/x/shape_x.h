@@ -26,6 +26,7 @@ struct lg_shape {
     SInt16 *points;        /* (x, y) pairs, device order */
     SInt32 npoints;
     bool rounded;          /* its region is an oval's or a rounded rectangle's */
+    lg_shape_box plain[4]; /* a plain rectangle's boxes for the rasteriser */
 };
 
 /* How many of the ten pool records are alive (for the tests' leak
