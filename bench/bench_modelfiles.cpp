@@ -43,6 +43,7 @@
 #include "editor/protocol/reception.h"
 
 #include "bench_rounds.h"
+#include "bench_xvfb.h"
 
 #include <benchmark/benchmark.h>
 
@@ -268,6 +269,11 @@ std::size_t compte(Fichier *f)
  * 1,000-page one, in an order that changes from round to round. */
 void BM_SaveAndReopen(benchmark::State &state)
 {
+    static lg_bench::XvfbServer server;
+    if (!server.ok) {
+        state.SkipWithError("no X server");
+        return;
+    }
     Banc banc;
     if (!banc.monte()) {
         state.SkipWithError("the models could not be made and saved");
