@@ -26,6 +26,12 @@ bool x_menus_start()
     if (!start_gui_app("X11"))
         return false;
     display_name = DisplayString(gui_globals.display);
+    /* A client whose pane gave the focus back to a window it then
+     * destroyed leaves the server's focus on none, and every key typed
+     * after is dropped: the tests start from a fresh server's focus, the
+     * window under the pointer, as a user's window manager would give it. */
+    XSetInputFocus(gui_globals.display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync(gui_globals.display, False);
     return true;
 }
 
