@@ -250,11 +250,8 @@ bool start_editor()
     EXPECT_TRUE(up) << "the display of the X11 fixture";
     if (!up)
         return false;
+    start_toolbox_once();
     static const bool toolbox = [] {
-        InitGraf(nullptr);
-        InitFonts();
-        InitWindows();
-        TEInit();
         lg_control_init();
         (void)lg_osutil_initutil();
         /* A new document takes the default print record: the printer's
@@ -273,10 +270,7 @@ bool start_editor()
     UseResFile(programme);
     /* The port calls are QuickDraw's, the console's field the model
      * suites'. */
-    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[0xA874 & 0x3FF]), 0xA874 & 0x3FF,
-                    kToolboxTrapType);
-    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[0xA873 & 0x3FF]), 0xA873 & 0x3FF,
-                    kToolboxTrapType);
+    use_quickdraw_port_calls();
     g_close = CloseQuestions{};
     g_close.modal = reinterpret_cast<void (*)(ModalFilterUPP, SInt16 *)>(NGetTrapAddress(0xA991 & 0x3FF,
                                                                                           kToolboxTrapType));
@@ -397,25 +391,6 @@ void WholeVolume::unmount()
     PfClosePrefFile();
     /* A file of the volume left open would keep it. */
     EXPECT_EQ(UnmountVol(nullptr, vrefnum_), noErr);
-}
-
-void start_model()
-{
-    ObInit();
-    ArInit();
-    FeInit();
-    FnInit();
-    FiInit();
-    SuInit();
-    AlInit();
-    CtInit();
-    DuInit();
-    OpInit();
-    StInit();
-    PjInit();
-    PrInit();
-    CmInit();
-    FlInit();
 }
 
 void WholeVolume::stop()

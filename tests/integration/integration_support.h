@@ -9,6 +9,7 @@
 
 #include "tests/common/test_support.h"
 #include "tests/model/formalism_test_support.h"
+#include "tests/model/model_start.h"
 #include "tests/model/model_test_support.h"
 
 #include "editor/protocol/mcontext.h"
@@ -97,9 +98,6 @@ struct Stored {
     std::map<std::pair<std::string, int>, std::string> resources;
 };
 Stored stored(const WholeVolume &v, const std::string &name);
-
-/* The model's modules started as the program starts them. */
-void start_model();
 
 /* The formalism lines of the fixture file. */
 std::vector<std::string> full_formalism();
