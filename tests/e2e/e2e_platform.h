@@ -219,9 +219,17 @@ inline bool log_in(E2eSession &s, const TopWindow &bar, const std::string &passw
     std::string keys = "F10";
     for (int i = 0; i < lefts; ++i)
         keys += " Left";
-    s.key(bar, keys + " Down Right Return");
+    /* On a loaded machine the bar can lose a key of the walk: the panes
+     * left posted are closed and the walk made again, a few times. */
     TopWindow login;
-    if (!s.wait_window("Login", &login))
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        if (attempt > 0)
+            s.press("Escape Escape Escape");
+        s.key(bar, keys + " Down Right Return");
+        shown = s.wait_window("Login", &login, 15000);
+    }
+    if (!shown)
         return false;
     s.focus(login);
     s.type(password);
