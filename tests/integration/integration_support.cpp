@@ -277,15 +277,7 @@ bool start_editor()
     NSetTrapAddress(as_proc(&answering_modal), 0xA991 & 0x3FF, kToolboxTrapType);
     g_place.clear();
     lg_darudivo_file_dialog_callback(&answer_place);
-    InitMenus();
-    ClearMenuBar();
-    SqTachesInit();
-    SqWindowsInit();
-    SqMenusInit();
-    SqSetFiltre(false);
-    SqSetEventMask(0xFFFF);
-    SqSetDlogMask(0x016B);
-    SqOublieClics();
+    start_shell_events();
     /* The editor's modules, as the program starts them. */
     start_editor_modules();
     ClInit();

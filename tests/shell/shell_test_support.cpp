@@ -176,15 +176,7 @@ void ShellTest::SetUp()
     use_quickdraw_port_calls();
     patched() = PatchedCalls{};
     DoubleTime = 20;
-    InitMenus();
-    ClearMenuBar();
-    SqTachesInit();
-    SqWindowsInit();
-    SqMenusInit();
-    SqSetFiltre(false);
-    SqSetEventMask(0xFFFF);
-    SqSetDlogMask(0x016B);
-    SqOublieClics();
+    start_shell_events();
     patch_slots();
     (void)take_console();
 }
@@ -230,6 +222,19 @@ void use_quickdraw_port_calls()
                     kToolboxTrapType);
     NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[0xA873 & 0x3FF]), 0xA873 & 0x3FF,
                     kToolboxTrapType);
+}
+
+void start_shell_events()
+{
+    InitMenus();
+    ClearMenuBar();
+    SqTachesInit();
+    SqWindowsInit();
+    SqMenusInit();
+    SqSetFiltre(false);
+    SqSetEventMask(0xFFFF);
+    SqSetDlogMask(0x016B);
+    SqOublieClics();
 }
 
 } // namespace lorvo_test

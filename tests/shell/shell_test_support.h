@@ -87,6 +87,10 @@ void start_toolbox_once();
  * suites' console field put its own. */
 void use_quickdraw_port_calls();
 
+/* An empty menu bar, and the shell's tasks, windows and menus started with
+ * its event filter off, every event wanted, and no click remembered. */
+void start_shell_events();
+
 } // namespace lorvo_test
 
 #endif
