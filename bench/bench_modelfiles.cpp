@@ -30,7 +30,6 @@
  * the same in processor time (shown only). Closing the documents is left
  * out of every timing. */
 #include "tests/common/test_support.h"
-#include "tests/integration/fake_unbuilt.h"
 #include "tests/integration/integration_support.h"
 #include "tests/model/formalism_test_support.h"
 
@@ -44,6 +43,7 @@
 #include "editor/protocol/reception.h"
 
 #include "bench_rounds.h"
+#include "bench_xvfb.h"
 
 #include <benchmark/benchmark.h>
 
@@ -143,14 +143,13 @@ void en_tampon(MContext *, const char *texte, SInt32 longueur)
 
 /* The whole model, its volume and its two files, run outside the test
  * runner as the fuzz targets run it. */
-class Banc : public lorvo_test::FormalismFixture {
+class Banc : public lorvo_test::WholeVolumeTest {
 public:
     void TestBody() override {}
     bool monte()
     {
         SetUp();
-        lorvo_test::reset_unbuilt();
-        if (!volume.start(lorvo_test::full_formalism()))
+        if (HasFailure())
             return false;
         for (int pages : {kPages, kPagesLarge}) {
             MContext c;
@@ -169,11 +168,7 @@ public:
         }
         return true;
     }
-    void demonte()
-    {
-        volume.stop();
-        TearDown();
-    }
+    void demonte() { TearDown(); }
     /* The model file of n pages, or its side file with "%model". */
     static std::string fichier(int pages, const char *nom = "model") { return nom + std::to_string(pages); }
     static std::size_t objets(int pages)
@@ -183,7 +178,6 @@ public:
     void vide()
     {
         take_console();
-        lorvo_test::g_unbuilt.dates.clear();
     }
 
     /* Opens the model, every page, and saves it; leaves it open. */
@@ -262,7 +256,7 @@ public:
         return bon;
     }
 
-    lorvo_test::WholeVolume volume;
+    lorvo_test::WholeVolume &volume = volume_;
 };
 
 /* Every object of the model and of its pages, once for each round's check. */
@@ -275,6 +269,11 @@ std::size_t compte(Fichier *f)
  * 1,000-page one, in an order that changes from round to round. */
 void BM_SaveAndReopen(benchmark::State &state)
 {
+    static lg_bench::XvfbServer server;
+    if (!server.ok) {
+        state.SkipWithError("no X server");
+        return;
+    }
     Banc banc;
     if (!banc.monte()) {
         state.SkipWithError("the models could not be made and saved");

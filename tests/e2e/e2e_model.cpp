@@ -71,11 +71,47 @@ bool copy_model_file(const std::string &from, const std::string &to)
     return copy_one(from, to) && copy_one(side_of(from), side_of(to));
 }
 
+namespace {
+
+/* Every line of the side file that starts with the head given has its
+ * next two numbers (the place "v,h," of a window, or "h,v)" of a palette)
+ * made the text given, of the same length (so that every length in the
+ * file stays as it was). The number of lines changed, or -1 when one of
+ * them has a place of another length. The places are the ones the editor
+ * chose on the display it ran on, not fixed texts. */
+int replace_places(std::string *data, const std::string &head, const std::string &to)
+{
+    int n = 0;
+    for (std::size_t at = data->find(head); at != std::string::npos; at = data->find(head, at + 1)) {
+        const std::size_t from = at + head.size();
+        std::size_t end = data->find_first_of(",)", from);
+        if (end != std::string::npos)
+            end = data->find_first_of(",)", end + 1);
+        if (end == std::string::npos || end + 1 - from != to.size())
+            return -1;
+        data->replace(from, to.size(), to);
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
 bool make_graphic(const std::string &path, int pages)
 {
-    return replace_in_side(path, "DO(5:petri,10:Petri nets,6)", "DO(5:petri,10:Petri nets,4)", 1) &&
-           replace_in_side(path, "WP(1,50,40)", "WP(1,50,99)", -1) &&
-           replace_in_side(path, "WI(-1,100,40,10,", "WI(-1,100,199,9,", pages);
+    if (!replace_in_side(path, "DO(5:petri,10:Petri nets,6)", "DO(5:petri,10:Petri nets,4)", 1))
+        return false;
+    const std::string side = side_of(path);
+    std::string data = read_file(side);
+    if (replace_places(&data, "WP(1,", "50,99)") < 1 || replace_places(&data, "WI(-1,100,", "199,9,") != pages)
+        return false;
+    write_file(side, data);
+    return true;
+}
+
+bool hide_palette(const std::string &path)
+{
+    return replace_in_side(path, "WP(1,", "WP(2,", -1);
 }
 
 bool ModelFiles::write_model(const std::vector<std::string> &lines, const std::string &unix_path)

@@ -50,11 +50,17 @@ bool copy_model_file(const std::string &from, const std::string &to);
 /* The fixture's formalism is textual (bit 2 of its flag word), which gives
  * its sheets text windows: the journeys want graph windows and the tool
  * palette, so the bit is taken out of the formalism the model at the Unix
- * path carries, in its side file. Its palette's place (the one the writer
- * gives every palette) is put below the menu bar, where the program puts
- * a palette by default, and the windows of its pages (as many as the model
- * has pages) below that, so that none covers another. */
+ * path carries, in its side file. Its palette (shown, at the place the
+ * editor that wrote the model gave it) is put below the menu bar, and the
+ * windows of its pages (as many as the model has pages) below that, so
+ * that none covers another. */
 bool make_graphic(const std::string &path, int pages = 2);
+
+/* The palette of the model at the Unix path saved hidden, in its side
+ * file: at its place by default, below the menu bar, it stands over the
+ * top left of the model's window, where the journeys look at the first
+ * node. False when the model has no shown palette. */
+bool hide_palette(const std::string &path);
 
 /* The fixture's formalism file copied (with its side file) and made to
  * draw in graph windows with a palette, its window below the palette: the

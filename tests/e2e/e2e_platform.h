@@ -4,6 +4,7 @@
 #ifndef LORVO_TESTS_E2E_E2E_PLATFORM_H
 #define LORVO_TESTS_E2E_E2E_PLATFORM_H
 
+#include "tests/common/netns.h"
 #include "tests/e2e/e2e_harness.h"
 #include "tests/protocol/platform_peer.h"
 
@@ -21,6 +22,29 @@
 #include <vector>
 
 namespace lorvo_test {
+
+/* The session's private server started, then this process moved into a
+ * private network namespace of its own, where the shipped platform address
+ * is the test's alone; the program started later runs there too. In that
+ * order: in a namespace of its own a server finds every display number free
+ * (the abstract sockets belong to the namespace), takes display 0, and with
+ * it the socket path /tmp/.X11-unix/X0 of the server that holds display 0
+ * outside, which the server's end then removes: every client of another
+ * namespace, which reaches a server by that path only, loses that display.
+ * The step that failed comes back, with the reason. */
+enum class PrivateNetwork { kEntered, kNoServer, kNoNamespace };
+inline PrivateNetwork up_in_private_network(E2eSession &s, std::string *why, bool with_wm = true)
+{
+    if (!s.up(with_wm)) {
+        *why = s.why();
+        return PrivateNetwork::kNoServer;
+    }
+    if (!enter_private_network(why)) {
+        *why = "the journey needs a private network namespace (root): " + *why;
+        return PrivateNetwork::kNoNamespace;
+    }
+    return PrivateNetwork::kEntered;
+}
 
 /* A listening socket on the shipped platform address; -1 when it cannot
  * be had. */
@@ -195,9 +219,17 @@ inline bool log_in(E2eSession &s, const TopWindow &bar, const std::string &passw
     std::string keys = "F10";
     for (int i = 0; i < lefts; ++i)
         keys += " Left";
-    s.key(bar, keys + " Down Right Return");
+    /* On a loaded machine the bar can lose a key of the walk: the panes
+     * left posted are closed and the walk made again, a few times. */
     TopWindow login;
-    if (!s.wait_window("Login", &login))
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        if (attempt > 0)
+            s.press("Escape Escape Escape");
+        s.key(bar, keys + " Down Right Return");
+        shown = s.wait_window("Login", &login, 15000);
+    }
+    if (!shown)
         return false;
     s.focus(login);
     s.type(password);

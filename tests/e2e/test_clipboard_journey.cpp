@@ -34,13 +34,13 @@ const std::vector<std::string> kTarget = {"CN(7:Place12,1)", "CT(4:name,1,4:lone
 /* The fixture's formalism is textual; the journey wants graph windows and
  * the tool palette, so the bit is taken out of the formalism the model
  * carries; and the window is put below the palette, at the left for the
- * source and at the right for the target (the target's horizontal grid
- * step is 8 instead of 16: the line keeps its length). */
+ * source and at the right for the target (the target's at the screen's
+ * top, right of the menu bar: the line keeps its length). */
 bool graphic_beside(const std::string &path, bool right)
 {
     return replace_in_side(path, "DO(5:petri,10:Petri nets,6)", "DO(5:petri,10:Petri nets,4)", 1) &&
-           replace_in_side(path, "WI(-1,100,40,10,300,500,0,0,16,16)",
-                           right ? "WI(-1,100,99,540,300,500,0,0,16,8)" : "WI(-1,100,99,10,300,500,0,0,16,16)");
+           replace_in_side(path, "WI(-1,100,40,10,300,500,0,0,5,5)",
+                           right ? "WI(-1,100,9,540,300,500,0,0,5,5)" : "WI(-1,100,99,10,300,500,0,0,5,5)");
 }
 
 /* The identifier of the object of the main page whose line holds every

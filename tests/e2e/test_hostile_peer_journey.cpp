@@ -5,7 +5,6 @@
  * answers only with well-formed lines, lets the user connect again each
  * time, and leaves the saved model as it was. The peer and the program
  * have 127.0.0.1:7001 to themselves in a private network namespace. */
-#include "tests/common/netns.h"
 #include "tests/e2e/e2e_harness.h"
 #include "tests/e2e/e2e_model.h"
 #include "tests/e2e/e2e_platform.h"
@@ -41,14 +40,14 @@ class HostilePeerJourney : public ModelFiles {
 protected:
     void SetUp() override
     {
-        std::string why;
-        if (!enter_private_network(&why))
-            GTEST_SKIP() << "the journey needs a private network namespace (root): " << why;
+        /* The editor of the test's own process joins its display, and the
+         * program's server starts, before the private network. */
         ModelFiles::SetUp();
         if (HasFatalFailure())
             return;
-        if (!s_.up())
-            GTEST_SKIP() << s_.why();
+        std::string why;
+        if (up_in_private_network(s_, &why) != PrivateNetwork::kEntered)
+            GTEST_SKIP() << why;
         const std::string folder = s_.home() + "/models";
         ::mkdir(folder.c_str(), 0755);
         model_ = folder + "/net";

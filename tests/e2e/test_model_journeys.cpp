@@ -54,6 +54,7 @@ protected:
         ::mkdir(folder_.c_str(), 0755);
         model_ = folder_ + "/net";
         ASSERT_TRUE(write_model(kNet, model_));
+        ASSERT_TRUE(hide_palette(model_));
     }
 
     /* Starts the program and waits for its console. */

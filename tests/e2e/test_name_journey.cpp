@@ -3,7 +3,6 @@
  * and a session leaves that line as it was. The scripted peer listens on
  * the shipped platform address (127.0.0.1:7001) in a private network
  * namespace. */
-#include "tests/common/netns.h"
 #include "tests/e2e/e2e_harness.h"
 #include "tests/e2e/e2e_platform.h"
 
@@ -17,11 +16,12 @@ namespace {
 
 TEST(NameJourney, APFLineEditedBetweenTwoStartsIsTheNameTheNextLoginOffers)
 {
-    std::string why;
-    if (!enter_private_network(&why))
-        GTEST_SKIP() << "the journey needs a private network namespace (root): " << why;
     E2eSession s;
-    ASSERT_TRUE(s.up()) << s.why();
+    std::string why;
+    const PrivateNetwork network = up_in_private_network(s, &why);
+    ASSERT_NE(network, PrivateNetwork::kNoServer) << why;
+    if (network == PrivateNetwork::kNoNamespace)
+        GTEST_SKIP() << why;
 
     /* A first run makes the preferences file with its PF line. */
     TopWindow console, bar;

@@ -4,7 +4,6 @@
  * model connected to it is offered a service, the platform asks a question
  * through its own dialog, and its answer comes back as results the user
  * steps through. */
-#include "tests/common/netns.h"
 #include "tests/e2e/e2e_harness.h"
 #include "tests/e2e/e2e_model.h"
 #include "tests/e2e/e2e_platform.h"
@@ -38,15 +37,15 @@ class PlatformJourney : public ModelFiles {
 protected:
     void SetUp() override
     {
-        std::string why;
-        if (!enter_private_network(&why))
-            GTEST_SKIP() << "the platform journeys need a private network namespace (root): " << why;
+        /* The editor of the test's own process joins its display, and the
+         * program's server starts, before the private network. */
         ModelFiles::SetUp();
         if (HasFatalFailure())
             return;
+        std::string why;
+        if (up_in_private_network(s_, &why) != PrivateNetwork::kEntered)
+            GTEST_SKIP() << why;
         ASSERT_TRUE(platform_.listen()) << "127.0.0.1:7001 in the private namespace";
-        if (!s_.up())
-            GTEST_SKIP() << s_.why();
         const std::string folder = s_.home() + "/models";
         ::mkdir(folder.c_str(), 0755);
         model_ = folder + "/net";

@@ -182,6 +182,7 @@ protected:
         ::mkdir(folder_.c_str(), 0755);
         model_ = folder_ + "/net";
         ASSERT_TRUE(write_model(kTwoPages, model_));
+        ASSERT_TRUE(hide_palette(model_));
         /* The spooler's files are the test's: an empty printcap, and a
          * socket that no daemon answers until the test starts its own. */
         printcap_ = s_.scratch("printcap");

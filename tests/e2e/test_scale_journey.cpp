@@ -317,8 +317,8 @@ TEST_F(ScaleJourney, AModelWhosePrintRecordHasNoPaperDrawsNoGrid)
     ASSERT_TRUE(make_graphic(model, 1));
     /* At scale 25 the default paper's lines would stand at 138, 276 and
      * 414 across and at 182 down. */
-    ASSERT_TRUE(replace_in_side(model, "WI(-1,100,199,9,300,500,0,0,16,16)",
-                                "WI(-1,25,199,10,300,500,0,0,16,16)", 1));
+    ASSERT_TRUE(replace_in_side(model, "WI(-1,100,199,9,300,500,0,0,5,5)",
+                                "WI(-1,25,199,10,300,500,0,0,5,5)", 1));
     /* The record's printable page made empty in the side file, bytes
      * for bytes, whatever paper the writer gave it. */
     const auto prec = [](const Stored &st) {

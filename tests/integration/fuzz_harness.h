@@ -1,53 +1,43 @@
-/* The whole model as the fuzz targets use it: started once (the console,
- * the trap patches of the formalism suites, a volume with the formalism
- * file), every document closed after each input so that no input leans on
- * another. */
+/* The whole editor as the fuzz targets use it: started once on the display
+ * of the X11 fixture (the console, the X application and the editor's
+ * modules, a volume with the formalism file), every document closed after
+ * each input so that no input leans on another. */
 #ifndef LORVO_TESTS_INTEGRATION_FUZZ_HARNESS_H
 #define LORVO_TESTS_INTEGRATION_FUZZ_HARNESS_H
 
-#include "tests/integration/fake_unbuilt.h"
 #include "tests/integration/integration_support.h"
-#include "tests/model/formalism_test_support.h"
+#include "tests/model/editor_modules.h"
 
 #include <cstdlib>
 
 namespace lorvo_test {
 
-class FuzzHarness : public FormalismFixture {
+class FuzzHarness : public WholeVolumeTest {
 public:
     static FuzzHarness &get()
     {
         static FuzzHarness *h = [] {
             auto *n = new FuzzHarness;
             n->SetUp();
-            if (!n->volume.start(full_formalism()))
+            if (n->HasFailure())
                 std::abort();
-            /* The volume and the System file go at the end of the run. */
-            std::atexit([] { get().volume.stop(); });
+            /* The volume and the editor go at the end of the run. */
+            std::atexit([] { get().TearDown(); });
             return n;
         }();
         return *h;
     }
-    /* After each input: every document closed, the console emptied. */
+    /* After each input: every document closed, the console emptied and
+     * the alerts forgotten. */
     void end_input()
     {
         close_all_documents();
         take_console();
-        reset_windows_only();
+        (void)take_alerts();
     }
     void TestBody() override {}
 
-    WholeVolume volume;
-
-private:
-    void reset_windows_only()
-    {
-        const SInt16 v = g_unbuilt.prefVRefNum;
-        const SInt32 d = g_unbuilt.prefDirID;
-        reset_unbuilt();
-        g_unbuilt.prefVRefNum = v;
-        g_unbuilt.prefDirID = d;
-    }
+    WholeVolume &volume = volume_;
 };
 
 } // namespace lorvo_test

@@ -1,10 +1,13 @@
 #include "tests/integration/integration_support.h"
 
-#include "tests/integration/fake_unbuilt.h"
 #include "tests/core/resource_fork_reader.h"
 #include "tests/files/appledouble_reader.h"
-#include "tests/files/volume_teardown.h"
+#include "tests/gui/app_start.h"
+#include "tests/gui/mac_side.h"
+#include "tests/model/editor_modules.h"
+#include "tests/shell/shell_test_support.h"
 #include "tests/traps/trap_test_support.h"
+#include "tests/ui/ui_x_side.h"
 
 #include "editor/model/arc.h"
 #include "editor/model/aligne.h"
@@ -18,6 +21,7 @@
 #include "editor/model/suppression.h"
 #include "editor/model/attribut.h"
 #include "editor/model/feuille.h"
+#include "editor/model/formalism.h"
 #include "editor/model/fichier.h"
 #include "editor/model/liste.h"
 #include "editor/model/modelfile.h"
@@ -28,13 +32,33 @@
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/modele.h"
+#include "editor/protocol/definition.h"
 #include "editor/protocol/reception.h"
+#include "editor/shell/graphwin.h"
+#include "editor/shell/infowin.h"
+#include "editor/shell/prefs.h"
+#include "editor/shell/routing.h"
+#include "editor/shell/shell.h"
+#include "editor/shell/sq_internal.h"
+#include "editor/shell/tools.h"
 #include "toolbox/core/config.h"
+#include "toolbox/print/device.h"
+#include "toolbox/core/osutil.h"
 #include "toolbox/core/resources.h"
+#include "toolbox/files/fs_records.h"
+#include "toolbox/ui/control.h"
+#include "toolbox/ui/standard_file.h"
 
+#include <mac/Dialogs.h>
 #include <mac/Files.h>
+#include <mac/Folders.h>
+#include <mac/Fonts.h>
+#include <mac/LowMem.h>
+#include <mac/Menus.h>
 #include <mac/OSUtils.h>
 #include <mac/Resources.h>
+#include <mac/TextEdit.h>
+#include <mac/TextUtils.h>
 #include <mac/Windows.h>
 
 #include <gtest/gtest.h>
@@ -167,10 +191,117 @@ void describe_into(Feuille *feuille, const std::string &page, std::vector<std::s
     }
 }
 
-/* The console's window has no title bar here. */
-void no_title(WindowPtr, ConstStr255Param) {}
+/* The place the Save dialog answers (empty: the user cancels), given to
+ * the Standard File package as its host's routine. */
+std::string g_place;
+const char *answer_place(const lg_darudivo_file_request *)
+{
+    return g_place.c_str();
+}
+
+/* The close question of a changed document, while the suite closes every
+ * document: the real dialog runs and shows; the user's answer is Don't
+ * Save (item 3), given at its first idle turn after the dialog's own
+ * filter has seen the event. */
+struct CloseQuestions {
+    bool closing = false;
+    int asked = 0;
+    ModalFilterUPP filter = nullptr;
+    void (*modal)(ModalFilterUPP, SInt16 *) = nullptr;
+};
+CloseQuestions g_close;
+
+Boolean dont_save(DialogPtr d, EventRecord *e, SInt16 *item)
+{
+    if (g_close.filter && g_close.filter(d, e, item))
+        return true;
+    if (e->what != nullEvent)
+        return false;
+    *item = 3;
+    return true;
+}
+
+void answering_modal(ModalFilterUPP filter, SInt16 *item)
+{
+    if (!g_close.closing)
+        return g_close.modal(filter, item);
+    g_close.asked++;
+    g_close.filter = filter;
+    g_close.modal(&dont_save, item);
+    g_close.filter = nullptr;
+}
 
 } // namespace
+
+namespace {
+bool g_editor_started = false;
+} // namespace
+
+bool editor_started()
+{
+    return g_editor_started;
+}
+
+bool start_editor()
+{
+    g_editor_started = true;
+    g_close = CloseQuestions{};
+    const bool up = start_gui_app("X11");
+    EXPECT_TRUE(up) << "the display of the X11 fixture";
+    if (!up)
+        return false;
+    start_toolbox_once();
+    static const bool toolbox = [] {
+        lg_control_init();
+        (void)lg_osutil_initutil();
+        /* A new document takes the default print record: the printer's
+         * driver is there, as the program's start-up installs it. */
+        lg_device_init();
+        lg_device_init_drivers();
+        return true;
+    }();
+    (void)toolbox;
+    /* The program's own resources above the System file, as its launch
+     * opens them. */
+    const SInt16 programme = open_programme_resources();
+    EXPECT_GT(programme, 0);
+    if (programme <= 0)
+        return false;
+    UseResFile(programme);
+    /* The port calls are QuickDraw's, the console's field the model
+     * suites'. */
+    use_quickdraw_port_calls();
+    g_close = CloseQuestions{};
+    g_close.modal = reinterpret_cast<void (*)(ModalFilterUPP, SInt16 *)>(NGetTrapAddress(0xA991 & 0x3FF,
+                                                                                          kToolboxTrapType));
+    NSetTrapAddress(as_proc(&answering_modal), 0xA991 & 0x3FF, kToolboxTrapType);
+    g_place.clear();
+    lg_darudivo_file_dialog_callback(&answer_place);
+    start_shell_events();
+    /* The editor's modules, as the program starts them. */
+    start_editor_modules();
+    ClInit();
+    WiInit();
+    CmInit();
+    MFInit();
+    DaInit();
+    EsInit();
+    OiInit();
+    PrInit();
+    return true;
+}
+
+void end_editor()
+{
+    if (!g_close.modal)
+        return;
+    lg_darudivo_file_dialog_callback(nullptr);
+    WiTerminate();
+    end_editor_modules();
+    ClearMenuBar();
+    x_pump(20);
+    g_close = CloseQuestions{};
+}
 
 std::vector<std::string> full_formalism()
 {
@@ -193,24 +324,31 @@ bool WholeVolume::start(const std::vector<std::string> &formalism)
     dir_ = std::make_unique<TempDir>();
     vol_ = dir_->file("vol");
     ::mkdir(vol_.c_str(), 0777);
-    ::mkdir((vol_ + "/prefs").c_str(), 0777);
-    ::mkdir(dir_->file("sys").c_str(), 0777);
-    std::vector<std::string> petri = formalism;
-    petri.push_back("WI(-1,100,40,10,300,500,0,0,16,16)");
-    write_file(vol_ + "/prefs/petri", joined(petri));
     if (!mount())
         return false;
     /* The formalism file, typed as one, in the preferences folder. */
+    std::vector<std::string> petri = formalism;
+    petri.push_back("WI(-1,100,40,10,300,500,0,0,16,16)");
+    const std::string texte = joined(petri);
     FSSpec f{};
     Str255 nom;
     to_pstr(nom, "petri");
-    FSMakeFSSpec(vrefnum_, g_unbuilt.prefDirID, nom, &f);
-    FInfo info{};
-    FSpGetFInfo(&f, &info);
-    info.fdType = kFlTypeFormalisme;
-    info.fdCreator = kFlCreateur;
-    if (FSpSetFInfo(&f, &info) != noErr) {
-        ADD_FAILURE() << "formalism file type";
+    FSMakeFSSpec(pref_vrefnum_, pref_dirid_, nom, &f);
+    /* The Preferences folder is the process's: a former test's file goes. */
+    (void)FSpDelete(&f);
+    SInt16 ref = 0;
+    SInt32 n = static_cast<SInt32>(texte.size());
+    if (FSpCreate(&f, kFlCreateur, kFlTypeFormalisme, 0) != noErr || FSpOpenDF(&f, fsRdWrPerm, &ref) != noErr ||
+        FSWrite(ref, &n, texte.data()) != noErr || FSClose(ref) != noErr) {
+        ADD_FAILURE() << "the formalism file";
+        return false;
+    }
+    char dossier[1024] = {};
+    FSSpec prefs{};
+    const Str255 vide = {0};
+    FSMakeFSSpec(pref_vrefnum_, pref_dirid_, vide, &prefs);
+    if (lg_darudivo_fsspec_to_native(&prefs, dossier) != noErr || ::symlink(dossier, (vol_ + "/prefs").c_str()) != 0) {
+        ADD_FAILURE() << "the preferences folder's place " << dossier;
         return false;
     }
     start_model();
@@ -219,71 +357,32 @@ bool WholeVolume::start(const std::vector<std::string> &formalism)
 
 bool WholeVolume::mount()
 {
-    NSetTrapAddress(as_proc(&no_title), 0xA91A & 0x3FF, kToolboxTrapType);
-    const std::string volumes = dir_->file("sys") + ":" + vol_;
-    lg_base_set_values(kLgCatVolumes, kLgVolPath, volumes.c_str(), 0);
-    if (InitFS() != noErr) {
-        ADD_FAILURE() << "InitFS";
+    /* The folder is a volume of its own, mounted as a disk inserted
+     * into the running program. */
+    FSSpec racine{};
+    if (lg_darudivo_native_to_fsspec(vol_.c_str(), &racine) != noErr) {
+        ADD_FAILURE() << "the volume " << vol_;
         return false;
     }
-    SInt16 vrefs[3] = {};
-    for (SInt16 index = 1; index <= 2; ++index) {
-        HParamBlockRec pb{};
-        pb.volumeParam.ioVolIndex = index;
-        vrefs[index] = PBHGetVInfoSync(&pb) == noErr ? pb.volumeParam.ioVRefNum : 0;
-    }
-    vrefnum_ = vrefs[2];
-    FSSpec sys{};
-    FSMakeFSSpec(vrefs[1], 0, reinterpret_cast<ConstStr255Param>("\x06System"), &sys);
-    FSpCreateResFile(&sys, 0x4D414353, 0x7A737973, 0);
-    const SInt16 ref = FSpOpenResFile(&sys, fsRdPerm);
-    if (ref <= 0 || lg_resource_init_chain(ref) != ref) {
-        ADD_FAILURE() << "System file " << ResError();
-        return false;
-    }
-    /* As the program's start leaves it: a resource asked for is read. The
-     * chain is made here without that start, and a model opened first
-     * would otherwise get its stored resources empty. */
+    vrefnum_ = racine.vRefNum;
+    /* As the program's start leaves it: a resource asked for is read. */
     SetResLoad(true);
-    CInfoPBRec pb{};
-    Str255 prefs;
-    to_pstr(prefs, "prefs");
-    pb.dirInfo.ioNamePtr = prefs;
-    pb.dirInfo.ioVRefNum = vrefnum_;
-    pb.dirInfo.ioDrDirID = 2;
-    if (PBGetCatInfoSync(&pb) != noErr) {
-        ADD_FAILURE() << "prefs folder";
+    /* The preferences, opened as the program's start opens them. */
+    PfInit();
+    if (PfOpenPrefFile() != noErr) {
+        ADD_FAILURE() << "the preferences file";
         return false;
     }
-    g_unbuilt.prefVRefNum = vrefnum_;
-    g_unbuilt.prefDirID = pb.dirInfo.ioDrDirID;
+    PfGetPrefDir(&pref_vrefnum_, &pref_dirid_);
     return true;
 }
 
 void WholeVolume::unmount()
 {
     close_all_documents();
-    lg_resource_close_all();
-    unmount_all_volumes();
-}
-
-void start_model()
-{
-    ObInit();
-    ArInit();
-    FeInit();
-    FnInit();
-    FiInit();
-    SuInit();
-    AlInit();
-    CtInit();
-    DuInit();
-    OpInit();
-    StInit();
-    PjInit();
-    PrInit();
-    CmInit();
-    FlInit();
+    PfClosePrefFile();
+    /* A file of the volume left open would keep it. */
+    EXPECT_EQ(UnmountVol(nullptr, vrefnum_), noErr);
 }
 
 void WholeVolume::stop()
@@ -302,15 +401,23 @@ FSSpec WholeVolume::spec(const std::string &name) const
 }
 
 namespace {
-/* The file opened into a fresh context, its document in the open list. */
+/* The file opened into a fresh context as the program opens a document
+ * it is asked for: its main page named as the program's root page, the
+ * document in the open list, its formalism's palette brought up to date. */
 Fichier *open_into(MContext *contexte, FSSpec *spec)
 {
     McInitMContext(contexte);
+    Str255 racine;
+    GetIndString(racine, 3, 2);
+    McSetName(contexte, racine);
     if (FlOpenFile(contexte, 0, spec) != noErr)
         return nullptr;
     Fichier *fichier = McGetFichier(contexte);
-    if (fichier)
+    if (fichier) {
         FiAddInOpenFileList(fichier);
+        MFUpdateFormalism(McGetFormalism(contexte));
+    }
+    x_pump(10);
     return fichier;
 }
 } // namespace
@@ -320,7 +427,7 @@ Fichier *WholeVolume::new_model(MContext *contexte)
     FSSpec s{};
     Str255 nom;
     to_pstr(nom, "petri");
-    FSMakeFSSpec(g_unbuilt.prefVRefNum, g_unbuilt.prefDirID, nom, &s);
+    FSMakeFSSpec(pref_vrefnum_, pref_dirid_, nom, &s);
     return open_into(contexte, &s);
 }
 
@@ -332,10 +439,9 @@ Fichier *WholeVolume::open_model(MContext *contexte, const std::string &name)
 
 bool WholeVolume::save_as(Fichier *fichier, const std::string &name)
 {
-    g_unbuilt.placeChoisie = true;
-    g_unbuilt.place = spec(name);
+    g_place = path(name);
     const bool ok = FlEnregistrerSous(FiGetFile(fichier), fichier) == 1;
-    g_unbuilt.placeChoisie = false;
+    g_place.clear();
     return ok;
 }
 
@@ -348,22 +454,43 @@ std::vector<OSErr> send_lines(MContext *contexte, const std::vector<std::string>
         r.push_back(DaReceptionMessage(contexte, copie.data(), static_cast<SInt32>(copie.size())));
     }
     g_CommandFrom = kFromUser;
+    /* The program's idle time after the lines: the arcs they queued are
+     * routed. */
+    if (Fichier *fichier = McGetFichier(contexte))
+        if (Feuille *page = FiGetMainPage(fichier))
+            RtWaitEndRouting(page);
     return r;
 }
 
 void WholeVolumeTest::SetUp()
 {
-    FormalismFixture::SetUp();
-    reset_unbuilt();
+    ModelTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    g_CommandFrom = kFromUser;
+    if (editor_here()) {
+        ASSERT_TRUE(start_editor());
+    } else {
+        if (editor_started())
+            GTEST_SKIP() << "this process holds a connection to the display that its children would share: run "
+                            "the test in a process of its own, as ctest does";
+        mac_init();
+        const SInt16 programme = open_programme_resources();
+        ASSERT_GT(programme, 0);
+        UseResFile(programme);
+        (void)lg_osutil_initutil();
+    }
     ASSERT_TRUE(volume_.start(full_formalism()));
     take_console();
+    (void)take_alerts();
 }
 
 void WholeVolumeTest::TearDown()
 {
     volume_.stop();
-    reset_unbuilt();
-    FormalismFixture::TearDown();
+    end_editor();
+    g_CommandFrom = kFromUser;
+    ModelTest::TearDown();
 }
 
 Stored stored(const WholeVolume &v, const std::string &name)
@@ -403,11 +530,21 @@ void open_boxes(Feuille *feuille)
 
 void close_all_documents()
 {
+    g_close.closing = true;
     FiCloseAll();
-    forget_windows();
+    g_close.closing = false;
+    if (g_close.modal)
+        x_pump(10);
     /* Lines queued for the platform go with the documents: there is no
      * connection to take them. */
     CmVideFile();
+}
+
+int take_close_questions()
+{
+    const int n = g_close.asked;
+    g_close.asked = 0;
+    return n;
 }
 
 } // namespace lorvo_test

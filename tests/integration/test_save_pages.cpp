@@ -5,7 +5,6 @@
  * model layer is real: the chain builds the model, the model files write it
  * on a real Unix volume, the hierarchy reads the pages back. */
 #include "tests/files/safety_support.h"
-#include "tests/integration/fake_unbuilt.h"
 #include "tests/integration/integration_support.h"
 #include "tests/model/formalism_test_support.h"
 
@@ -504,19 +503,27 @@ TEST_F(SavePages, ABoxLineNamingAPageInUseIsRefused)
     /* Inside box 3, its own box 32 keeps page 8 to itself as well. */
     EXPECT_EQ(send_lines(&c, {"CD(3)", "CB(3:Box,33,8)", "CD(0)"}), (std::vector<OSErr>{noErr, -50, noErr}));
     EXPECT_EQ(describe(FiGetMainPage(m)), before);
-    /* A copy of box 3 pasted into the same model. */
+    /* A copy of box 3 pasted into the same model: the paste gives it an
+     * identifier of its own, the first one free. */
     g_CommandFrom = kFromPaste;
     const char paste[] = "CB(3:Box,8,-7)";
     std::vector<char> line(paste, paste + sizeof paste - 1);
     const OSErr pasted = DaReceptionMessage(&c, line.data(), static_cast<SInt32>(line.size()));
     g_CommandFrom = kFromUser;
     ASSERT_EQ(pasted, noErr) << take_console();
-    Objet copy = FeGetObjet(FiGetMainPage(m), 8);
+    UInt32 ident = 0;
+    for (const std::string &l : describe(FiGetMainPage(m)))
+        if (std::find(before.begin(), before.end(), l) == before.end() && l.find(" class 7 Box") != std::string::npos)
+            ident = static_cast<UInt32>(std::stoul(l.substr(1)));
+    ASSERT_NE(ident, 0u) << "the pasted box";
+    EXPECT_EQ(FeGetObjet(FiGetMainPage(m), 8), nullptr) << "not the copied box's identifier";
+    Objet copy = FeGetObjet(FiGetMainPage(m), ident);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(NoGetPageNumberTemp(copy), 0) << "a new page, not box 3's";
-    EXPECT_EQ(send_lines(&c, {"CD(8)", "CD(0)"}), std::vector<OSErr>(2, noErr)) << take_console();
+    const std::string open = "CD(" + std::to_string(ident) + ")";
+    EXPECT_EQ(send_lines(&c, {open, "CD(0)"}), std::vector<OSErr>(2, noErr)) << take_console();
     ASSERT_NE(ObGetFeuille(copy), nullptr);
-    EXPECT_EQ(inside(describe(FiGetMainPage(m)), 8), std::vector<std::string>{});
+    EXPECT_EQ(inside(describe(FiGetMainPage(m)), ident), std::vector<std::string>{});
     EXPECT_NE(FeGetNoPage(ObGetFeuille(copy)), 7);
 
     /* The highest page is accepted and raises the counter to it; a box
@@ -560,14 +567,28 @@ TEST_F(SavePages, AFormerFileRemovedMeanwhileStillTakesTheModelInMemory)
 /* The process killed at every step of a save of a model whose boxes were
  * not opened: a fresh mount finds the former model with all its pages, or
  * the new one with all its pages, and no temporary file. */
-TEST_F(SavePages, ASaveKilledAtAnyStepLeavesTheFormerModelWholeWithAllItsPages)
+/* The editor runs in the children only: each opens its own connection to
+ * the display, as each run of the program does. */
+class SavePagesKilled : public SavePages {
+protected:
+    bool editor_here() const override { return false; }
+};
+
+TEST_F(SavePagesKilled, ASaveKilledAtAnyStepLeavesTheFormerModelWholeWithAllItsPages)
 {
-    const std::vector<std::string> built = build_model();
     const std::string report = volume_.path("../report");
     volume_.unmount();
+    ASSERT_EQ(in_child([&] {
+                  if (!start_editor() || !volume_.mount())
+                      return 1;
+                  write_file(report, joined_lines(build_model()));
+                  return 0;
+              }),
+              0);
+    const std::string built_text = read_file(report);
     auto seen_by_a_fresh_mount = [&]() {
         EXPECT_EQ(in_child([&] {
-                      if (!volume_.mount())
+                      if (!start_editor() || !volume_.mount())
                           return 1;
                       std::string out = joined_lines(seen("model"));
                       for (const auto &[name, what] : snapshot(volume_.folder()))
@@ -582,7 +603,7 @@ TEST_F(SavePages, ASaveKilledAtAnyStepLeavesTheFormerModelWholeWithAllItsPages)
     /* The reopened model gains a node on its main page, nothing else. */
     auto save = [&](int step, bool with_exchange) {
         return in_child([&] {
-            if (!volume_.mount())
+            if (!start_editor() || !volume_.mount())
                 return 1;
             MContext c;
             Fichier *m = volume_.open_model(&c, "model");
@@ -595,7 +616,7 @@ TEST_F(SavePages, ASaveKilledAtAnyStepLeavesTheFormerModelWholeWithAllItsPages)
     };
     const Tree initial = snapshot(volume_.folder());
     const std::string old_model = seen_by_a_fresh_mount();
-    ASSERT_EQ(old_model, joined_lines(built));
+    ASSERT_EQ(old_model, built_text);
     ASSERT_EQ(save(0, true), 0);
     const std::string new_model = seen_by_a_fresh_mount();
     /* The new node is the last object of the main page, after the boxes'

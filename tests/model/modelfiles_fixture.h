@@ -12,6 +12,7 @@
 #include "tests/files/appledouble_reader.h"
 #include "tests/files/volume_teardown.h"
 #include "tests/model/formalism_test_support.h"
+#include "tests/model/model_start.h"
 #include "tests/model/model_test_support.h"
 
 #include "editor/model/aligne.h"
@@ -356,21 +357,7 @@ private:
          * which a save writes. */
         SqWindowsInit();
         SqReadLorvoVersion();
-        ObInit();
-        ArInit();
-        FeInit();
-        FnInit();
-        FiInit();
-        SuInit();
-        AlInit();
-        CtInit();
-        DuInit();
-        OpInit();
-        StInit();
-        PjInit();
-        PrInit();
-        CmInit();
-        FlInit();
+        start_model();
     }
 };
 

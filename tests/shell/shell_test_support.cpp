@@ -161,14 +161,7 @@ SInt16 open_programme_resources()
 void ShellTest::SetUp()
 {
     ASSERT_TRUE(start_gui_app("X11"));
-    static const bool toolbox = [] {
-        InitGraf(nullptr);
-        InitFonts();
-        InitWindows();
-        TEInit();
-        return true;
-    }();
-    (void)toolbox;
+    start_toolbox_once();
     /* The program's own resources above the System file, as the launch of
      * the program opens them; once per process. */
     const SInt16 programme = open_programme_resources();
@@ -180,21 +173,10 @@ void ShellTest::SetUp()
     UseResFile(programme);
     ModelTest::SetUp();
     /* The console's field is the fake; the port calls are QuickDraw's. */
-    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[0xA874 & 0x3FF]), 0xA874 & 0x3FF,
-                    kToolboxTrapType);
-    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[0xA873 & 0x3FF]), 0xA873 & 0x3FF,
-                    kToolboxTrapType);
+    use_quickdraw_port_calls();
     patched() = PatchedCalls{};
     DoubleTime = 20;
-    InitMenus();
-    ClearMenuBar();
-    SqTachesInit();
-    SqWindowsInit();
-    SqMenusInit();
-    SqSetFiltre(false);
-    SqSetEventMask(0xFFFF);
-    SqSetDlogMask(0x016B);
-    SqOublieClics();
+    start_shell_events();
     patch_slots();
     (void)take_console();
 }
@@ -220,6 +202,39 @@ EventRecord key_event(char c, std::uint16_t modifiers, std::uint8_t key_code)
     e.message = static_cast<std::uintptr_t>(static_cast<unsigned char>(c)) | (std::uintptr_t{key_code} << 8);
     e.modifiers = modifiers;
     return e;
+}
+
+void start_toolbox_once()
+{
+    static const bool toolbox = [] {
+        InitGraf(nullptr);
+        InitFonts();
+        InitWindows();
+        TEInit();
+        return true;
+    }();
+    (void)toolbox;
+}
+
+void use_quickdraw_port_calls()
+{
+    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[0xA874 & 0x3FF]), 0xA874 & 0x3FF,
+                    kToolboxTrapType);
+    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(lg_toolbox_base_traptable[0xA873 & 0x3FF]), 0xA873 & 0x3FF,
+                    kToolboxTrapType);
+}
+
+void start_shell_events()
+{
+    InitMenus();
+    ClearMenuBar();
+    SqTachesInit();
+    SqWindowsInit();
+    SqMenusInit();
+    SqSetFiltre(false);
+    SqSetEventMask(0xFFFF);
+    SqSetDlogMask(0x016B);
+    SqOublieClics();
 }
 
 } // namespace lorvo_test

@@ -79,6 +79,18 @@ SInt16 open_programme_resources();
 /* A key-down event of the character with those modifiers. */
 EventRecord key_event(char c, std::uint16_t modifiers, std::uint8_t key_code = 0);
 
+/* QuickDraw, the Font and Window Managers and TextEdit started, once per
+ * process. */
+void start_toolbox_once();
+
+/* The port calls back in their slots as QuickDraw's own, where the model
+ * suites' console field put its own. */
+void use_quickdraw_port_calls();
+
+/* An empty menu bar, and the shell's tasks, windows and menus started with
+ * its event filter off, every event wanted, and no click remembered. */
+void start_shell_events();
+
 } // namespace lorvo_test
 
 #endif
