@@ -2,11 +2,11 @@
  * volume, against the same model composed and parsed in memory, as ratios
  * measured in the same run.
  *
- * Everything is the real model: the documents, the model text's writers
- * and reception, the formalism definitions and the chain, the page
- * hierarchy and the model files, with the modules not built yet (windows,
- * shell, text tool, questions, results) stood in as the whole-model suites
- * link them.
+ * Everything is the real editor as the program links it, started on an
+ * Xvfb of the benchmark's own as the whole-model suites start it: the
+ * documents, the model text's writers and reception, the formalism
+ * definitions and the chain, the page hierarchy, the model files, and the
+ * windows and shell around them.
  *
  * The model: 32,000 places with a 200-character name on the main page, and
  * one box per sub-page, each page holding ten such places. A round of the
@@ -18,7 +18,9 @@
  * buffer through the same writers, writes the buffer with one write(),
  * flushes it to the disk with one fsync() as the save flushes its file,
  * reads it with one read(), and parses the lines into a new document made
- * from the formalism file, through the same chain.
+ * from the formalism file, through the same chain. A page's window lines
+ * are no lines of the chain: as opening a box reads them, they go to the
+ * page-window reader, and the CD line opens the page.
  *
  * "ratio" is the model file's time over the baseline's, round by round
  * (goal: within 2); "ratio_unflushed" leaves the baseline's fsync out, and
@@ -35,6 +37,7 @@
 
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
+#include "editor/model/hierarchie.h"
 #include "editor/model/modelfile.h"
 #include "editor/model/objet.h"
 #include "editor/protocol/commande.h"
@@ -53,6 +56,7 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -214,13 +218,17 @@ public:
         auto collecte = [&boites](Objet o) { boites.push_back(o); };
         FeScanObjects(principale, kFeMasqueBoites, chaque<decltype(collecte)>,
                       reinterpret_cast<std::intptr_t>(&collecte));
+        /* Where each page's window lines lie in the buffer. */
+        std::vector<std::pair<std::size_t, std::size_t>> fenetres;
         for (Objet b : boites) {
             Feuille *page = ObGetFeuille(b);
             if (!page)
                 return false;
             const std::string cd = "CD(" + std::to_string(ObGetIdent(b)) + ")";
             en_tampon(&c, cd.data(), static_cast<SInt32>(cd.size()));
+            const std::size_t debutFenetre = tampon.size();
             FeTransFirstWindow(&c, en_tampon, page);
+            fenetres.emplace_back(debutFenetre, tampon.size());
             bon = PrTransObjets(&c, en_tampon, page, true) == noErr && bon;
             en_tampon(&c, "CD(0)", 5);
         }
@@ -244,14 +252,34 @@ public:
         *nouveau = f;
         if (!f)
             return false;
+        MContext lecteurFenetre;
+        McInitMContextFromFichier(&lecteurFenetre, f);
+        HiWindowRecord fenetre;
+        McSetRefCon(&lecteurFenetre, &fenetre);
+        auto prochaineFenetre = fenetres.begin();
+        std::size_t lues = 0;
         for (std::size_t debut = debutObjets; debut < lu.size();) {
             std::size_t fin = lu.find('\r', debut);
             if (fin == std::string::npos)
                 fin = lu.size();
-            g_CommandFrom = kFromFile;
-            bon = DaReceptionMessage(&r, lu.data() + debut, static_cast<SInt32>(fin - debut)) == noErr && bon;
+            const char *ligne = lu.data() + debut;
+            const SInt32 longueur = static_cast<SInt32>(fin - debut);
+            while (prochaineFenetre != fenetres.end() && debut >= prochaineFenetre->second)
+                ++prochaineFenetre;
+            if (prochaineFenetre != fenetres.end() && debut >= prochaineFenetre->first) {
+                if (debut == prochaineFenetre->first)
+                    HiResetWindowRecord(&fenetre);
+                bon = HiVekoWPWI(&lecteurFenetre, ligne, longueur) == noErr && bon;
+                if (fin + 1 >= prochaineFenetre->second)
+                    lues += fenetre.fenetreTrouvee;
+            } else {
+                g_CommandFrom = kFromFile;
+                bon = DaReceptionMessage(&r, ligne, longueur) == noErr && bon;
+            }
             debut = fin + 1;
         }
+        /* Every page's window was read. */
+        bon = bon && lues == fenetres.size();
         g_CommandFrom = kFromUser;
         return bon;
     }
