@@ -2,11 +2,11 @@
  * volume, against the same model composed and parsed in memory, as ratios
  * measured in the same run.
  *
- * Everything is the real model: the documents, the model text's writers
- * and reception, the formalism definitions and the chain, the page
- * hierarchy and the model files, with the modules not built yet (windows,
- * shell, text tool, questions, results) stood in as the whole-model suites
- * link them.
+ * Everything is the real editor as the program links it, started on an
+ * Xvfb of the benchmark's own as the whole-model suites start it: the
+ * documents, the model text's writers and reception, the formalism
+ * definitions and the chain, the page hierarchy, the model files, and the
+ * windows and shell around them.
  *
  * The model: 32,000 places with a 200-character name on the main page, and
  * one box per sub-page, each page holding ten such places. A round of the
@@ -18,7 +18,9 @@
  * buffer through the same writers, writes the buffer with one write(),
  * flushes it to the disk with one fsync() as the save flushes its file,
  * reads it with one read(), and parses the lines into a new document made
- * from the formalism file, through the same chain.
+ * from the formalism file, through the same chain. A page's window lines
+ * are no lines of the chain: as opening a box reads them, they go to the
+ * page-window reader, and the CD line opens the page.
  *
  * "ratio" is the model file's time over the baseline's, round by round
  * (goal: within 2); "ratio_unflushed" leaves the baseline's fsync out, and
@@ -28,13 +30,17 @@
  * over the 500-page model's (goal: within 2.2; the larger model has about
  * 15% more bytes, so a time linear in pages stays near 1.2), "growth_cpu"
  * the same in processor time (shown only). Closing the documents is left
- * out of every timing. */
+ * out of every timing. The counters "subject_open_ms", "subject_pages_ms"
+ * and "subject_save_ms" give the best time of each step of the 500-page
+ * round: opening the file, opening its pages (a window each), saving. */
 #include "tests/common/test_support.h"
 #include "tests/integration/integration_support.h"
 #include "tests/model/formalism_test_support.h"
 
+#include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
+#include "editor/model/hierarchie.h"
 #include "editor/model/modelfile.h"
 #include "editor/model/objet.h"
 #include "editor/protocol/commande.h"
@@ -49,10 +55,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -180,24 +188,63 @@ public:
         take_console();
     }
 
-    /* Opens the model, every page, and saves it; leaves it open. */
-    bool rouvre_et_enregistre(int pages, Fichier **ouvert)
+    /* The best time of each step of the model file's round: opening the
+     * file, opening its pages, saving it. */
+    struct Etapes {
+        lg_bench::Best ouverture, pages, enregistrement;
+    };
+
+    /* Opens the model, every page, and saves it; leaves it open. Each
+     * step's time goes to *etapes if given. */
+    bool rouvre_et_enregistre(int pages, Fichier **ouvert, Etapes *etapes = nullptr)
     {
         MContext c;
-        Fichier *f = volume.open_model(&c, fichier(pages));
+        Fichier *f = nullptr;
+        const double ouverture = lg_bench::elapsed_ns([&] { f = volume.open_model(&c, fichier(pages)); });
         if (!f)
             return false;
-        lorvo_test::open_boxes(FiGetMainPage(f));
+        const double pagesOuvertes = lg_bench::elapsed_ns([&] { lorvo_test::open_boxes(FiGetMainPage(f)); });
         *ouvert = f;
-        return FlEnregistrer(FiGetFile(f), f) == 1;
+        bool enregistre = false;
+        const double enregistrement =
+            lg_bench::elapsed_ns([&] { enregistre = FlEnregistrer(FiGetFile(f), f) == 1; });
+        if (etapes) {
+            etapes->ouverture.add(ouverture);
+            etapes->pages.add(pagesOuvertes);
+            etapes->enregistrement.add(enregistrement);
+        }
+        return enregistre;
     }
 
-    /* Composes every line the save writes, writes, flushes and reads them,
-     * and parses them into a new document; leaves it open. The model it
-     * composes is open and its pages too. The flush's time goes to *flush. */
-    bool en_memoire(Fichier *source, Fichier **nouveau, double *flush, std::string *objetsPrincipaux = nullptr)
+    /* Composes every line the save writes, closes the model it composes
+     * (its pages' windows would stand under the new ones: the model file's
+     * round opens its pages over no other document), writes, flushes and
+     * reads the lines, and parses them into a new document; leaves that one
+     * open. The model it composes is open and its pages too. Answers the
+     * time of all but the closing; the flush's goes to *flush. The source's
+     * objects, as described, go to *avant if given. */
+    bool en_memoire(Fichier *source, Fichier **nouveau, double *flush, Temps *temps,
+                    std::string *objetsPrincipaux = nullptr, std::vector<std::string> *avant = nullptr)
     {
-        std::string tampon;
+        const Temps composition = chronometre([&] { compose(source, objetsPrincipaux); });
+        if (avant)
+            *avant = lorvo_test::describe(FiGetMainPage(source));
+        lorvo_test::close_all_documents();
+        vide();
+        bool bon = bon_compose_;
+        const Temps lecture = chronometre([&] { bon = relit(nouveau, flush) && bon; });
+        temps->mur = composition.mur + lecture.mur;
+        temps->cpu = composition.cpu + lecture.cpu;
+        return bon;
+    }
+
+    /* The lines the save writes, into the buffer, and where each page's
+     * window lines lie in it. */
+    void compose(Fichier *source, std::string *objetsPrincipaux)
+    {
+        tampon_.clear();
+        fenetres_.clear();
+        std::string &tampon = tampon_;
         g_tampon = &tampon;
         MContext c;
         McInitMContextFromFichier(&c, source);
@@ -207,6 +254,7 @@ public:
         Feuille *principale = FiGetMainPage(source);
         /* The file's choice of lines: no default attribute is written. */
         g_ToClipboard = 1;
+        debutObjets_ = debutObjets;
         bool bon = PrTransObjets(&c, en_tampon, principale, true) == noErr;
         if (objetsPrincipaux)
             *objetsPrincipaux = tampon.substr(debutObjets);
@@ -214,19 +262,34 @@ public:
         auto collecte = [&boites](Objet o) { boites.push_back(o); };
         FeScanObjects(principale, kFeMasqueBoites, chaque<decltype(collecte)>,
                       reinterpret_cast<std::intptr_t>(&collecte));
+        std::vector<std::pair<std::size_t, std::size_t>> &fenetres = fenetres_;
         for (Objet b : boites) {
             Feuille *page = ObGetFeuille(b);
-            if (!page)
-                return false;
+            if (!page) {
+                bon = false;
+                break;
+            }
             const std::string cd = "CD(" + std::to_string(ObGetIdent(b)) + ")";
             en_tampon(&c, cd.data(), static_cast<SInt32>(cd.size()));
+            const std::size_t debutFenetre = tampon.size();
             FeTransFirstWindow(&c, en_tampon, page);
+            fenetres.emplace_back(debutFenetre, tampon.size());
             bon = PrTransObjets(&c, en_tampon, page, true) == noErr && bon;
             en_tampon(&c, "CD(0)", 5);
         }
         g_ToClipboard = 0;
         g_tampon = nullptr;
+        bon_compose_ = bon;
+    }
 
+    /* Writes, flushes and reads the buffer, and parses it into a new
+     * document made from the formalism file. */
+    bool relit(Fichier **nouveau, double *flush)
+    {
+        const std::string &tampon = tampon_;
+        const std::vector<std::pair<std::size_t, std::size_t>> &fenetres = fenetres_;
+        const std::size_t debutObjets = debutObjets_;
+        bool bon = true;
         const std::string chemin = volume.path("memory");
         const int fd = ::open(chemin.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
         bon = fd >= 0 && ::write(fd, tampon.data(), tampon.size()) == static_cast<ssize_t>(tampon.size()) && bon;
@@ -244,26 +307,58 @@ public:
         *nouveau = f;
         if (!f)
             return false;
+        Fenetre *vuePrincipale = FeGetLastSelectedFenetre(FiGetMainPage(f));
+        if (!vuePrincipale)
+            return false;
+        MContext lecteurFenetre;
+        McInitMContextFromFichier(&lecteurFenetre, f);
+        HiWindowRecord fenetre;
+        McSetRefCon(&lecteurFenetre, &fenetre);
+        auto prochaineFenetre = fenetres.begin();
+        std::size_t lues = 0;
         for (std::size_t debut = debutObjets; debut < lu.size();) {
             std::size_t fin = lu.find('\r', debut);
             if (fin == std::string::npos)
                 fin = lu.size();
-            g_CommandFrom = kFromFile;
-            bon = DaReceptionMessage(&r, lu.data() + debut, static_cast<SInt32>(fin - debut)) == noErr && bon;
+            const char *ligne = lu.data() + debut;
+            const SInt32 longueur = static_cast<SInt32>(fin - debut);
+            while (prochaineFenetre != fenetres.end() && debut >= prochaineFenetre->second)
+                ++prochaineFenetre;
+            if (longueur == 5 && std::memcmp(ligne, "CD(0)", 5) == 0) {
+                /* The page's end: the next page is read from the main
+                 * page, as opening the boxes one after the other reads
+                 * them, without raising its window in front of each. */
+                McSetFenetre(&r, vuePrincipale);
+                McSetFeuille(&r, FnGetFeuille(vuePrincipale));
+                FnSetDestination(vuePrincipale);
+            } else if (prochaineFenetre != fenetres.end() && debut >= prochaineFenetre->first) {
+                if (debut == prochaineFenetre->first)
+                    HiResetWindowRecord(&fenetre);
+                bon = HiVekoWPWI(&lecteurFenetre, ligne, longueur) == noErr && bon;
+                if (fin + 1 >= prochaineFenetre->second)
+                    lues += fenetre.fenetreTrouvee;
+            } else {
+                g_CommandFrom = kFromFile;
+                bon = DaReceptionMessage(&r, ligne, longueur) == noErr && bon;
+            }
             debut = fin + 1;
         }
+        FnSetDestination(nullptr);
+        /* Every page's window was read. */
+        bon = bon && lues == fenetres.size();
         g_CommandFrom = kFromUser;
         return bon;
     }
 
     lorvo_test::WholeVolume &volume = volume_;
-};
 
-/* Every object of the model and of its pages, once for each round's check. */
-std::size_t compte(Fichier *f)
-{
-    return f ? lorvo_test::describe(FiGetMainPage(f)).size() : 0;
-}
+private:
+    std::string tampon_;
+    /* Where each page's window lines lie in the buffer. */
+    std::vector<std::pair<std::size_t, std::size_t>> fenetres_;
+    std::size_t debutObjets_ = 0;
+    bool bon_compose_ = false;
+};
 
 /* Rounds of: the in-memory baseline, the 500-page model file and the
  * 1,000-page one, in an order that changes from round to round. */
@@ -287,11 +382,12 @@ void BM_SaveAndReopen(benchmark::State &state)
         std::string objets;
         const bool fichierBon = banc.rouvre_et_enregistre(kPages, &f);
         double flush = 0;
-        const bool memoireBon = fichierBon && banc.en_memoire(f, &m, &flush, &objets);
-        const bool memes = memoireBon && lorvo_test::describe(FiGetMainPage(f)) ==
-                                             lorvo_test::describe(FiGetMainPage(m));
+        Temps t;
+        std::vector<std::string> avant;
+        const bool memoireBon = fichierBon && banc.en_memoire(f, &m, &flush, &t, &objets, &avant);
+        const bool memes = memoireBon && avant == lorvo_test::describe(FiGetMainPage(m));
         const bool donnees = objets == lorvo_test::read_file(banc.volume.path(Banc::fichier(kPages)));
-        const bool tous = compte(f) == Banc::objets(kPages);
+        const bool tous = avant.size() == Banc::objets(kPages);
         lorvo_test::close_all_documents();
         banc.vide();
         if (!fichierBon || !memoireBon || !memes || !donnees || !tous) {
@@ -301,9 +397,11 @@ void BM_SaveAndReopen(benchmark::State &state)
         }
     }
     bool bon = true;
+    Banc::Etapes etapes;
     auto fichier = [&](int pages) {
         Fichier *f = nullptr;
-        const Temps t = chronometre([&] { bon = banc.rouvre_et_enregistre(pages, &f) && bon; });
+        Banc::Etapes *e = pages == kPages ? &etapes : nullptr;
+        const Temps t = chronometre([&] { bon = banc.rouvre_et_enregistre(pages, &f, e) && bon; });
         lorvo_test::close_all_documents();
         banc.vide();
         return t;
@@ -313,7 +411,8 @@ void BM_SaveAndReopen(benchmark::State &state)
         Fichier *source = nullptr;
         bon = banc.rouvre_et_enregistre(kPages, &source) && bon;
         Fichier *m = nullptr;
-        const Temps t = chronometre([&] { bon = banc.en_memoire(source, &m, &flush) && bon; });
+        Temps t;
+        bon = banc.en_memoire(source, &m, &flush, &t) && bon;
         lorvo_test::close_all_documents();
         banc.vide();
         return t;
@@ -348,6 +447,9 @@ void BM_SaveAndReopen(benchmark::State &state)
     state.counters["baseline_ms"] = base.best / 1e6;
     state.counters["subject_ms"] = subj.best / 1e6;
     state.counters["subject_1000_pages_ms"] = large.best / 1e6;
+    state.counters["subject_open_ms"] = etapes.ouverture.best / 1e6;
+    state.counters["subject_pages_ms"] = etapes.pages.best / 1e6;
+    state.counters["subject_save_ms"] = etapes.enregistrement.best / 1e6;
     ratio.report(state, "ratio", 2);
     unflushed.report(state, "ratio_unflushed", 0);
     cpu.report(state, "ratio_cpu", 0);
