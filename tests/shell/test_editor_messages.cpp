@@ -4,6 +4,7 @@
  * given and the model stays sound; where the message came from the
  * editor's own doing (a document made current while it was being freed, a
  * list destroyed with its cells), the cause is gone with the message. */
+#include "tests/protocol/model_session.h"
 #include "tests/shell/graph_document.h"
 #include "tests/shell/graphwin_x_side.h"
 #include "tests/shell/shell_test_support.h"
@@ -23,6 +24,9 @@
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/definition.h"
 #include "editor/protocol/mcontext.h"
+#include "editor/protocol/qu_questions.h"
+#include "editor/protocol/questions.h"
+#include "editor/protocol/re_resultats.h"
 #include "editor/protocol/reception.h"
 #include "editor/shell/drawing.h"
 #include "editor/shell/forms.h"
@@ -239,6 +243,54 @@ TEST_F(EditorMessages, AFormalismDeletedWithItsToolsLeavesNoListBehind)
     EXPECT_EQ(console.find("Not empty list"), std::string::npos) << console;
     ListeTrace();
     EXPECT_EQ(take_messages(), avant) << "the lists and cells in existence";
+}
+
+/* The platform's answer is kept in result sets, each with its lists of
+ * objects, lines and sub-sets; they went with the answer without being
+ * emptied, and stayed behind with all their cells. */
+TEST_F(EditorMessages, AnAnswerDisposedWithTheDocumentsResultsLeavesNoListBehind)
+{
+    Objet n1 = noeud(100, 80), n2 = noeud(100, 200);
+    ASSERT_TRUE(n1 && n2);
+    FiSetLock(fichier_, 0);
+    (void)FnFinLectureFichier(1);
+    /* The answers' lists, as start-up makes them. */
+    if (!ReGetReponses())
+        ReInit();
+    auto recoit = [](const std::string &ligne) {
+        const SInt16 avant = g_CommandFrom;
+        g_CommandFrom = kFromPlatform;
+        const OSErr r = DaReceptionMessage(nullptr, ligne.data(), static_cast<SInt32>(ligne.size()));
+        g_CommandFrom = avant;
+        return r;
+    };
+    ASSERT_NO_FATAL_FAILURE(open_model_session(fichier_, recoit)) << take_console();
+    for (const std::string &l : std::vector<std::string>{"DQ()", "CQ(3:Svc,3,0)", "AQ(3:Svc,1:Q,1,3,0,1,1,,1)", "FQ()"})
+        ASSERT_EQ(recoit(l), noErr) << l << "\n" << take_console();
+    (void)take_console();
+    ListeTrace();
+    const std::vector<std::string> avant = take_messages();
+
+    const std::string o1 = std::to_string(ObGetIdent(n1)), o2 = std::to_string(ObGetIdent(n2));
+    for (const std::string &l : std::vector<std::string>{"RQ(3:Svc,1:Q,1)", "DE(1:A,1)", "RO(" + o1 + ")", "RM(" + o2 + ")",
+                                 "DE(1:B,1)", "RO(" + o2 + ")", "FE()", "FE()", "FR()"})
+        ASSERT_EQ(recoit(l), noErr) << l << "\n" << take_console();
+    ASSERT_EQ(NbElementListe(ReGetReponses()), 1);
+    (void)take_console();
+    ReDisposeResultFromFichier(nullptr, fichier_, 0);
+    const std::string console = take_console();
+    EXPECT_EQ(console.find("Not empty list"), std::string::npos) << console;
+    EXPECT_EQ(NbElementListe(ReGetReponses()), 0);
+    /* The lists in existence (the cells change with the selection that
+     * the answer made). */
+    ListeTrace();
+    const std::vector<std::string> apres = take_messages();
+    ASSERT_FALSE(apres.empty());
+    EXPECT_EQ(apres[0], avant.at(0));
+
+    Liste *questions = PjGetCurrentTeteQuestion();
+    QuDisconnect(questions);
+    QuFree(questions);
 }
 
 /* A label placed outside its node is not laid out in the node: an arc that
