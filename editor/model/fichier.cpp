@@ -768,6 +768,12 @@ void FiActive(Fichier *fichier)
         TxPutErrorMessage("Fi Active pFichier==NULL !");
         return;
     }
+    /* A document being closed has left its project already: its views
+     * closing one after another bring the next one of them to the front,
+     * and the document must not become current again, nor its project
+     * be looked for, when it is about to be freed. */
+    if (!fichier->projet)
+        return;
     PjActiveProject(fichier->projet, fichier);
     if (g_enCreation)
         g_enCreation = false;

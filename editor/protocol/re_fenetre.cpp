@@ -124,13 +124,19 @@ std::string enC(ConstStr255Param p)
 void libererEnsemble(Fenetre *vue, ReEnsemble *e)
 {
     oterEnsemble(vue, e);
+    /* A list is destroyed only empty: each is emptied first, or it would
+     * stay behind with its cells. */
+    ViderListe(e->ro);
     DetruireListe(e->ro);
+    ViderListe(e->rm);
     DetruireListe(e->rm);
     for (void *p : ListeCopie(e->mt))
         DisposePtr(static_cast<Ptr>(p));
+    ViderListe(e->mt);
     DetruireListe(e->mt);
     for (ReEnsemble *s : ListeCopieDe<ReEnsemble *>(e->sous))
         libererEnsemble(vue, s);
+    ViderListe(e->sous);
     DetruireListe(e->sous);
     delete e;
 }
@@ -538,6 +544,7 @@ void ReDispose(ReReponse *reponse, SInt16 garde)
     }
     for (ReEnsemble *e : ListeCopieDe<ReEnsemble *>(reponse->ensembles))
         libererEnsemble(reponse->vue, e);
+    ViderListe(reponse->ensembles);
     DetruireListe(reponse->ensembles);
     reponse->ensembles = nullptr;
     reponse->courant = nullptr;

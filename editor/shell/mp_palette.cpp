@@ -535,6 +535,9 @@ void MPDeletePalette(Palette *p)
     p->typeCourant = p->dernierOutil = p->selecteur = nullptr;
     for (PaletteIcone *i : icones(p))
         std::free(i);
+    /* The list is destroyed only empty: its cells go first, or the list
+     * and every cell of it would stay behind, pointing at freed icons. */
+    ViderListe(p->icones);
     DetruireListe(p->icones);
     p->icones = nullptr;
     if (p->window)
