@@ -40,7 +40,19 @@ struct Case {
     std::string takenFromLast;
 };
 
-class PageNumbers : public WholeVolumeTest {};
+class PageNumbers : public WholeVolumeTest {
+protected:
+    /* A new model with the lines sent in, each taken. */
+    Fichier *model_with(MContext *contexte, const std::vector<std::string> &lignes)
+    {
+        Fichier *fichier = volume_.new_model(contexte);
+        EXPECT_NE(fichier, nullptr) << take_console();
+        if (fichier) {
+            EXPECT_EQ(send_lines(contexte, lignes), std::vector<OSErr>(lignes.size(), noErr)) << take_console();
+        }
+        return fichier;
+    }
+};
 
 TEST_F(PageNumbers, TheNumbersADocumentHoldsFollowItsBoxesAndPages)
 {
@@ -95,13 +107,12 @@ TEST_F(PageNumbers, TheNumbersADocumentHoldsFollowItsBoxesAndPages)
 TEST_F(PageNumbers, DocumentsHoldTheirNumbersApartAndAClosedOneNone)
 {
     MContext a;
-    Fichier *fa = volume_.new_model(&a);
-    ASSERT_NE(fa, nullptr) << take_console();
-    EXPECT_EQ(send_lines(&a, {"CB(3:Box,1,-2)", "CB(3:Box,2,-3)"}), std::vector<OSErr>(2, noErr));
+    Fichier *fa = model_with(&a, {"CB(3:Box,1,-2)", "CB(3:Box,2,-3)"});
+    ASSERT_NE(fa, nullptr);
     EXPECT_EQ(taken(fa->feuille), "1 2 3");
     MContext b;
-    Fichier *fb = volume_.new_model(&b);
-    ASSERT_NE(fb, nullptr) << take_console();
+    Fichier *fb = model_with(&b, {});
+    ASSERT_NE(fb, nullptr);
     EXPECT_EQ(taken(fb->feuille), "1");
     EXPECT_EQ(send_lines(&b, {"CB(3:Box,1,-3)", "CB(3:Box,2,-4)"}), std::vector<OSErr>(2, noErr));
     EXPECT_EQ(taken(fb->feuille), "1 3 4");
@@ -109,8 +120,8 @@ TEST_F(PageNumbers, DocumentsHoldTheirNumbersApartAndAClosedOneNone)
     close_all_documents();
     for (int round = 0; round < 3; round++) {
         MContext c;
-        Fichier *f = volume_.new_model(&c);
-        ASSERT_NE(f, nullptr) << take_console();
+        Fichier *f = model_with(&c, {});
+        ASSERT_NE(f, nullptr);
         EXPECT_EQ(taken(f->feuille), "1") << "round " << round;
         EXPECT_EQ(send_lines(&c, {"CB(3:Box,1,-" + std::to_string(round + 2) + ")"}), std::vector<OSErr>{noErr});
         EXPECT_EQ(taken(f->feuille), "1 " + std::to_string(round + 2));
@@ -119,16 +130,15 @@ TEST_F(PageNumbers, DocumentsHoldTheirNumbersApartAndAClosedOneNone)
     take_console();
 }
 
-/* A model saved and read back holds the same numbers, its pages read or
- * not, and a box opened in it afterwards is numbered past them. */
+/* A model saved and read back holds the numbers of its main page's boxes
+ * (those of boxes inside pages not read yet come with their pages), and a
+ * box opened in it afterwards is numbered past them. */
 TEST_F(PageNumbers, AModelReadBackHoldsTheNumbersItWasSavedWith)
 {
     MContext c;
-    Fichier *f = volume_.new_model(&c);
-    ASSERT_NE(f, nullptr) << take_console();
-    EXPECT_EQ(send_lines(&c, {"CB(3:Box,1,-4)", "CD(1)", "CB(3:Box,2,-6)", "CD(2)", "CD(0)", "CD(0)",
-                              "CB(3:Box,3,-9)", "CB(3:Box,5,0)"}),
-              std::vector<OSErr>(8, noErr));
+    Fichier *f = model_with(&c, {"CB(3:Box,1,-4)", "CD(1)", "CB(3:Box,2,-6)", "CD(2)", "CD(0)", "CD(0)",
+                                 "CB(3:Box,3,-9)", "CB(3:Box,5,0)"});
+    ASSERT_NE(f, nullptr);
     EXPECT_EQ(taken(f->feuille), "1 4 6 9");
     FiModifSyntax(f);
     ASSERT_TRUE(volume_.save_as(f, "numbers"));
