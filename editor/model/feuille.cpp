@@ -8,6 +8,7 @@
 #include "editor/model/esthetic.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/fichier.h"
+#include "editor/model/hierarchie.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/model/objette.h"
@@ -181,6 +182,7 @@ Feuille *FeCreerRacine(Fichier *fichier, StringPtr titre, ConstStr255Param nom, 
     f->formalism = formalism;
     f->vuesNommees = CreerListe();
     f->noPage = noPage;
+    HiPagesChangent();
     f->type = 0;
     f->dernierIdent = 1;
 
@@ -277,6 +279,9 @@ void FeFree(Feuille *f)
         MFDeleteFormalism(f->formalism);
     std::memset(f, 0, sizeof *f);
     std::free(f);
+    /* Its boxes went with their lists, and its place may hold the next
+     * sheet made. */
+    HiPagesChangent();
 }
 
 void FeInit()
@@ -313,6 +318,8 @@ void FePasseObjet(Objet objet, Feuille *f, SInt16 mode)
         /* An object the sheet keeps no list of stays out of the selection
          * too: nothing would ever take it out again. */
         if (Liste *l = listeDe(f, objet)) {
+            if (l == f->boites)
+                HiPagesChangent();
             AjoutListe(l, objet);
             if (ObGetSel(objet)) {
                 if (classeDe(objet) == kCfArc)
@@ -327,8 +334,11 @@ void FePasseObjet(Objet objet, Feuille *f, SInt16 mode)
         CtEnleveContraintes(objet);
         VuEnleveVue(f->vuesNommees, objet);
         ReEnleveResultat(f->fichier, objet);
-        if (Liste *l = listeDe(f, objet))
+        if (Liste *l = listeDe(f, objet)) {
+            if (l == f->boites)
+                HiPagesChangent();
             EnleveElementSiExiste(l, objet);
+        }
         EnleveElementSiExiste(f->selection, objet);
         ObSetFeuilleIn(objet, nullptr);
     }

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -506,6 +507,95 @@ Objet creerDepuisLigne(MContext *contexte, const char *nomType, SInt32 longueur,
 
 } // namespace
 
+namespace {
+
+/* The main page of the sheet's document, from the sheet up through the
+ * boxes that hold it, without recursion: pages nest as deep as a file says. */
+Feuille *pagePrincipale(Feuille *feuille)
+{
+    for (SInt16 n = 0; n <= kHiProfondeurMax; n++) {
+        Objet pere = FeGetObjetPere(feuille);
+        Feuille *dessus = pere ? ObGetFeuilleIn(pere) : nullptr;
+        if (!dessus || dessus == feuille)
+            break;
+        feuille = dessus;
+    }
+    return feuille;
+}
+
+/* The number a box holds: its page's once opened, else the one it was
+ * given (negative while its page is not read). */
+SInt32 numeroDe(Objet boite)
+{
+    if (Feuille *sous = NoGetFeuille(boite))
+        return FeGetNoPage(sous);
+    const SInt16 temporaire = static_cast<SInt16>(NoGetPageNumberTemp(boite));
+    return temporaire < 0 ? -temporaire : temporaire;
+}
+
+/* The numbers held under one main page, each with how many hold it, made
+ * in one walk and kept while the page tree does not change: a model read
+ * line by line asks for each box it makes, and a walk of every box for
+ * each would grow with the square of the boxes. */
+struct NumerosTenus {
+    Feuille *principale = nullptr;
+    UInt32 generation = 0;
+    bool valides = false;
+    std::unordered_map<SInt32, UInt32> tenants;
+};
+NumerosTenus g_tenus;
+
+const NumerosTenus &numerosTenus(Feuille *principale)
+{
+    if (g_tenus.valides && g_tenus.principale == principale && g_tenus.generation == g_hiGenerationPages)
+        return g_tenus;
+    g_tenus.tenants.clear();
+    g_tenus.principale = principale;
+    g_tenus.generation = g_hiGenerationPages;
+    g_tenus.valides = true;
+    g_tenus.tenants[FeGetNoPage(principale)]++;
+    std::vector<Feuille *> aVoir{principale};
+    std::unordered_set<Feuille *> vues;
+    while (!aVoir.empty()) {
+        Feuille *f = aVoir.back();
+        aVoir.pop_back();
+        if (!vues.insert(f).second)
+            continue;
+        for (Objet boite : ListeCopieDe<Objet>(f->boites)) {
+            g_tenus.tenants[numeroDe(boite)]++;
+            Feuille *sous = NoGetFeuille(boite);
+            if (sous && sous != f)
+                aVoir.push_back(sous);
+        }
+    }
+    return g_tenus;
+}
+
+/* A box just made by a line, with its number, was the only change to the
+ * page tree since the numbers were last known (its arrival in its sheet
+ * and its number, each counted once): it joins them rather than have the
+ * next question walk every box again. Anything else, and they are made
+ * again when next asked. */
+void ajouterBoiteNeuve(Objet boite, UInt32 generationAvant)
+{
+    if (!g_tenus.valides || g_tenus.generation != generationAvant || NoGetFeuille(boite) ||
+        g_hiGenerationPages != generationAvant + 2 || pagePrincipale(ObGetFeuilleIn(boite)) != g_tenus.principale)
+        return;
+    g_tenus.tenants[numeroDe(boite)]++;
+    g_tenus.generation = g_hiGenerationPages;
+}
+
+} // namespace
+
+Boolean HiPagePrise(Feuille *feuille, SInt32 noPage)
+{
+    if (!feuille || noPage <= 0)
+        return false;
+    const NumerosTenus &tenus = numerosTenus(pagePrincipale(feuille));
+    const auto t = tenus.tenants.find(noPage);
+    return t != tenus.tenants.end() && t->second > 0;
+}
+
 SInt16 CcCB(MContext *contexte, const char *nomType, SInt32 longueur, SInt32 ident, SInt32 noPage)
 {
     /* A pasted box is a new box: the page it names belongs to the box it
@@ -515,12 +605,14 @@ SInt16 CcCB(MContext *contexte, const char *nomType, SInt32 longueur, SInt32 ide
     /* The number is kept signed (negative: the page is not loaded); its
      * resources are 128 + the number and must keep a valid id. */
     const SInt32 numero = noPage < 0 ? -noPage : noPage;
+    const UInt32 generationAvant = g_hiGenerationPages;
     Objet boite = creerDepuisLigne(contexte, nomType, longueur, ident, kCfBoite, "Cc CB:no destination window !",
                                    "Cc CB:type non reconnu", "Cc CB:identifier already used",
                                    "Cc CB:invalid identifier", numero);
     if (!boite)
         return 0;
     NoSetPageNumberTemp(boite, static_cast<UInt16>(noPage));
+    ajouterBoiteNeuve(boite, generationAvant);
     /* A box created later numbers its page after every page the document
      * was given. */
     Fichier *fichier = FeGetFichier(ObGetFeuilleIn(boite));
@@ -617,44 +709,6 @@ SInt16 HiProfondeur(Feuille *feuille)
          pere = FeGetObjetPere(ObGetFeuilleIn(pere)))
         n++;
     return n;
-}
-
-Boolean HiPagePrise(Feuille *feuille, SInt32 noPage)
-{
-    if (!feuille || noPage <= 0)
-        return false;
-    /* From the main page down through the loaded sub-pages, without
-     * recursion: pages nest as deep as a file says. */
-    for (SInt16 n = 0; n <= kHiProfondeurMax; n++) {
-        Objet pere = FeGetObjetPere(feuille);
-        Feuille *dessus = pere ? ObGetFeuilleIn(pere) : nullptr;
-        if (!dessus || dessus == feuille)
-            break;
-        feuille = dessus;
-    }
-    if (FeGetNoPage(feuille) == noPage)
-        return true;
-    std::vector<Feuille *> aVoir{feuille};
-    std::unordered_set<Feuille *> vues;
-    while (!aVoir.empty()) {
-        Feuille *f = aVoir.back();
-        aVoir.pop_back();
-        if (!vues.insert(f).second)
-            continue;
-        for (Objet boite : ListeCopieDe<Objet>(f->boites)) {
-            if (Feuille *sous = NoGetFeuille(boite)) {
-                if (FeGetNoPage(sous) == noPage)
-                    return true;
-                if (sous != f)
-                    aVoir.push_back(sous);
-                continue;
-            }
-            const SInt16 temporaire = static_cast<SInt16>(NoGetPageNumberTemp(boite));
-            if ((temporaire < 0 ? -temporaire : temporaire) == noPage)
-                return true;
-        }
-    }
-    return false;
 }
 
 SInt16 HiOpenObject(Objet boite, UInt8 lecture)

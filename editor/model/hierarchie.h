@@ -55,6 +55,14 @@ SInt16 HiProfondeur(Feuille *feuille);
  * loaded or not): two owners of one number would share one set of stored
  * resources, and the save of one would erase the other. */
 Boolean HiPagePrise(Feuille *feuille, SInt32 noPage);
+/* Counts the changes to what HiPagePrise reads: a box entering or leaving a
+ * sheet, a box's page or number set, a sheet made or freed. Its answers are
+ * kept between changes (a model read line by line asks for every box). */
+inline UInt32 g_hiGenerationPages = 0;
+inline void HiPagesChangent()
+{
+    ++g_hiGenerationPages;
+}
 /* Puts a port where the user dropped it: on a box's side, or on the border
  * of a sub-page (then mirrored on the father box). 1 when placed. */
 SInt16 HiCreationPort(Fenetre *vue, Objet port, Objet boite, Point *ou, UInt8 *drapeau);

@@ -9,6 +9,7 @@
 #include "editor/model/esthetic.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
+#include "editor/model/hierarchie.h"
 #include "editor/model/objette.h"
 #include "editor/shell/sq.h"
 
@@ -293,8 +294,10 @@ Feuille *NoGetFeuille(Objet objet)
 
 void NoSetFeuille(Objet objet, Feuille *feuille)
 {
-    if (estNoeud(objet, "NoSetFeuille"))
-        noeud(objet)->sousPage = feuille;
+    if (!estNoeud(objet, "NoSetFeuille"))
+        return;
+    noeud(objet)->sousPage = feuille;
+    HiPagesChangent();
 }
 
 SInt16 NoOpen(Objet objet)
@@ -352,6 +355,7 @@ void NoSetPageNumberTemp(Objet objet, UInt16 valeur)
         return;
     }
     noeud(objet)->tempPageNumber = valeur;
+    HiPagesChangent();
 }
 
 SInt16 NoGoToObject(Objet objet)
