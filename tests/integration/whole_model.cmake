@@ -5,12 +5,11 @@ set(LORVO_WHOLE_MODEL_LIBS
   editor_model_files editor_model_documents editor_protocol_definition editor_protocol
   editor_model_files editor_model_documents editor_protocol_definition editor_protocol editor_model
   toolbox_files toolbox_traps toolbox_core)
-# The model suites' helpers and the formalism's fakes, which the suites over
-# the whole editor take with it.
-set(LORVO_WHOLE_EDITOR_FAKES
+# The model suites' helpers, which the suites over the whole editor take
+# with it.
+set(LORVO_WHOLE_EDITOR_TEST_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/../model/label_support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../model/model_test_support.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../model/fake_formalism.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../model/formalism_test_support.cpp)
 # The whole editor as the suites over the shell link it: the real shell,
 # platform link and dialogs and printing over the whole model.

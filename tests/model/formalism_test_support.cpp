@@ -496,8 +496,7 @@ void FormalismFixture::SetUp()
     MFInit();
 }
 
-/* Weak: a suite that links neither the stand-ins' records nor the real
- * shell has nothing to start. */
+/* Weak: a suite that does not link the real shell has nothing to start. */
 __attribute__((weak)) void start_editor_modules() {}
 __attribute__((weak)) void end_editor_modules() {}
 

@@ -1,13 +1,18 @@
-/* Shared by the formalism suites: the console of the model's tests, the
- * neighbour fakes reset, and recording handlers patched into the slots of
+/* Shared by the formalism suites: the console of the model's tests and
+ * recording handlers patched into the slots of
  * the Toolbox calls the formalism makes (cursors, fonts, text metrics, pen,
  * 'STR#' resources and a styled TextEdit record). Definition lines written
  * through the test writer can be read back. */
 #ifndef LORVO_TESTS_MODEL_FORMALISM_TEST_SUPPORT_H
 #define LORVO_TESTS_MODEL_FORMALISM_TEST_SUPPORT_H
 
-#include "tests/model/fake_formalism.h"
 #include "tests/model/model_test_support.h"
+
+#include "editor/model/attribut.h"
+#include "editor/model/esthetic.h"
+#include "editor/model/formalism.h"
+#include "editor/model/typeobjet.h"
+#include "editor/protocol/mcontext.h"
 
 #include <mac/TextEdit.h>
 
@@ -92,8 +97,7 @@ extern std::vector<std::string> g_toolbox;
 
 /* Starts the editor's own modules that the formalism calls, after the
  * Toolbox handlers are patched: the suites over the real shell start its
- * text tool and fonts (editor_modules.cpp); the suites over the stand-ins
- * of this folder empty their records (fake_formalism.cpp). */
+ * text tool and fonts (editor_modules.cpp). */
 void start_editor_modules();
 /* Ends what start_editor_modules started, before the trap tables go. */
 void end_editor_modules();
