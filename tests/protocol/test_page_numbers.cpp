@@ -177,6 +177,18 @@ Feuille *pageNumero(Feuille *feuille, SInt32 numero)
     return nullptr;
 }
 
+/* The document saved under the name as changed, every document closed, and
+ * the file opened again into the context, as a user's next session finds
+ * it; null when one of those failed. */
+Fichier *saved_and_reopened(WholeVolume &volume, Fichier *fichier, MContext *contexte, const std::string &nom)
+{
+    FiModifSyntax(fichier);
+    const bool saved = volume.save_as(fichier, nom);
+    EXPECT_TRUE(saved);
+    close_all_documents();
+    return saved ? volume.open_model(contexte, nom) : nullptr;
+}
+
 /* A model reopened without reading its inner pages: a box made on its main
  * page under the number of a page inside a page not read yet is refused,
  * and however the lines go on, the inner page read back afterwards holds
@@ -190,14 +202,10 @@ TEST_F(PageNumbers, ANewBoxCannotTakeTheNumberOfAPageNotReadYet)
     const std::vector<std::string> interieur = describe(McGetFeuille(&c));
     ASSERT_EQ(interieur.size(), 2u);
     EXPECT_EQ(send_lines(&c, {"CD(0)", "CD(0)"}), std::vector<OSErr>(2, noErr));
-    FiModifSyntax(f);
-    ASSERT_TRUE(volume_.save_as(f, "inner"));
-    close_all_documents();
-    take_console();
-
     MContext r;
-    Fichier *again = volume_.open_model(&r, "inner");
+    Fichier *again = saved_and_reopened(volume_, f, &r, "inner");
     ASSERT_NE(again, nullptr) << take_console();
+    take_console();
     EXPECT_TRUE(HiPagePrise(again->feuille, 6));
     /* The peer's lines go on whether the box was taken or not. */
     const std::vector<OSErr> lus =
@@ -207,13 +215,8 @@ TEST_F(PageNumbers, ANewBoxCannotTakeTheNumberOfAPageNotReadYet)
     take_console();
     while (McGetFeuille(&r) != again->feuille && send_lines(&r, {"CD(0)"}) == std::vector<OSErr>{noErr}) {
     }
-    FiModifSyntax(again);
-    ASSERT_TRUE(volume_.save_as(again, "inner"));
-    close_all_documents();
-    take_console();
-
     MContext l;
-    Fichier *lu = volume_.open_model(&l, "inner");
+    Fichier *lu = saved_and_reopened(volume_, again, &l, "inner");
     ASSERT_NE(lu, nullptr) << take_console();
     open_boxes(lu->feuille);
     EXPECT_EQ(describe(pageNumero(lu->feuille, 6)), interieur) << take_console();
