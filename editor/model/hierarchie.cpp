@@ -6,6 +6,7 @@
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
+#include "editor/model/modelfile.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/model/objette.h"
@@ -19,6 +20,7 @@
 #include "editor/shell/clipboard.h"
 #include "editor/shell/sq.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -542,6 +544,10 @@ struct NumerosTenus {
     UInt32 generation = 0;
     bool valides = false;
     std::unordered_map<SInt32, UInt32> tenants;
+    /* The pages the document's file stores: a box inside a page not read
+     * yet holds its number there only, and a second owner of the number
+     * would overwrite that page at the next save. */
+    std::vector<SInt16> stockees;
 };
 NumerosTenus g_tenus;
 
@@ -553,6 +559,8 @@ const NumerosTenus &numerosTenus(Feuille *principale)
     g_tenus.principale = principale;
     g_tenus.generation = g_hiGenerationPages;
     g_tenus.valides = true;
+    Fichier *fichier = FeGetFichier(principale);
+    FlPagesStockees(fichier ? fichier->file : nullptr, &g_tenus.stockees);
     g_tenus.tenants[FeGetNoPage(principale)]++;
     std::vector<Feuille *> aVoir{principale};
     std::unordered_set<Feuille *> vues;
@@ -593,7 +601,11 @@ Boolean HiPagePrise(Feuille *feuille, SInt32 noPage)
         return false;
     const NumerosTenus &tenus = numerosTenus(pagePrincipale(feuille));
     const auto t = tenus.tenants.find(noPage);
-    return t != tenus.tenants.end() && t->second > 0;
+    if (t != tenus.tenants.end() && t->second > 0)
+        return true;
+    /* The lines of the file itself are the stored pages' owners arriving. */
+    return g_CommandFrom != kFromFile &&
+           std::find(tenus.stockees.begin(), tenus.stockees.end(), noPage) != tenus.stockees.end();
 }
 
 SInt16 CcCB(MContext *contexte, const char *nomType, SInt32 longueur, SInt32 ident, SInt32 noPage)

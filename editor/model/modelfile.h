@@ -24,6 +24,7 @@
 #include <mac/MacTypes.h>
 
 #include <cstdint>
+#include <vector>
 
 struct Fichier;
 struct File;
@@ -93,5 +94,9 @@ Boolean FlInitDate(File *file, UInt32 date);
 /* The console's title: the name, "." and "historic", or "historic" alone. */
 void FlSetHistoricName(ConstStr255Param nom);
 void FlRestore(File *file);
+/* The numbers of the pages the file stores ('Wiwi', 'Intr' or 'Enon' at
+ * 128 + the number), read from its resource map; none for a file not
+ * saved yet or whose resources cannot be opened. */
+void FlPagesStockees(File *file, std::vector<SInt16> *pages);
 
 #endif

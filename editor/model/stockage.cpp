@@ -1539,3 +1539,35 @@ void FlRestore(File *file)
     }
     titreConsole(file->name);
 }
+
+void FlPagesStockees(File *file, std::vector<SInt16> *pages)
+{
+    pages->clear();
+    if (!file || file->isNew)
+        return;
+    const SInt16 courant = CurResFile();
+    const SInt16 ref = FSpOpenResFile(&file->spec, fsRdPerm);
+    if (ref == -1) {
+        UseResFile(courant);
+        return;
+    }
+    /* The ids alone: nothing of a page is loaded to learn that it is there. */
+    SetResLoad(false);
+    for (ResType type : {kTypeWiwi, kTypeIntr, kTypeEnon}) {
+        const SInt16 n = Count1Resources(type);
+        for (SInt16 i = 1; i <= n; ++i) {
+            Handle h = Get1IndResource(type, i);
+            if (!h)
+                break;
+            SInt16 id = 0;
+            ResType t = 0;
+            Str255 nom;
+            GetResInfo(h, &id, &t, nom);
+            if (id > kPremierePage)
+                pages->push_back(static_cast<SInt16>(id - kPremierePage));
+        }
+    }
+    SetResLoad(true);
+    CloseResFile(ref);
+    UseResFile(courant);
+}

@@ -131,7 +131,7 @@ TEST_F(PageNumbers, DocumentsHoldTheirNumbersApartAndAClosedOneNone)
 }
 
 /* A model saved and read back holds the numbers of its main page's boxes
- * (those of boxes inside pages not read yet come with their pages), and a
+ * and of the pages its file stores, and a
  * box opened in it afterwards is numbered past them. */
 TEST_F(PageNumbers, AModelReadBackHoldsTheNumbersItWasSavedWith)
 {
@@ -146,9 +146,9 @@ TEST_F(PageNumbers, AModelReadBackHoldsTheNumbersItWasSavedWith)
     MContext r;
     Fichier *again = volume_.open_model(&r, "numbers");
     ASSERT_NE(again, nullptr) << take_console();
-    /* The box inside the page not read yet is not known until its page is
-     * read. */
-    EXPECT_EQ(taken(again->feuille), "1 4 9");
+    /* The box inside the page not read yet holds its number through the
+     * page the file stores. */
+    EXPECT_EQ(taken(again->feuille), "1 4 6 9");
     const std::vector<OSErr> lus = send_lines(&r, {"CB(3:Box,8,-9)", "CB(3:Box,7,-4)", "CD(5)"});
     ASSERT_EQ(lus.size(), 3u);
     EXPECT_NE(lus[0], noErr);
@@ -157,7 +157,69 @@ TEST_F(PageNumbers, AModelReadBackHoldsTheNumbersItWasSavedWith)
     Feuille *page = McGetFeuille(&r);
     ASSERT_NE(page, again->feuille);
     EXPECT_EQ(FeGetNoPage(page), 10);
-    EXPECT_EQ(taken(again->feuille), "1 4 9 10");
+    EXPECT_EQ(taken(again->feuille), "1 4 6 9 10");
+    close_all_documents();
+    take_console();
+}
+
+/* The sheet of page `numero` among the opened pages under the sheet. */
+Feuille *pageNumero(Feuille *feuille, SInt32 numero)
+{
+    std::vector<Feuille *> aVoir{feuille};
+    for (std::size_t i = 0; i < aVoir.size(); i++) {
+        if (FeGetNoPage(aVoir[i]) == numero)
+            return aVoir[i];
+        for (ListeCellule *c = aVoir[i]->boites->tete.next; c != &aVoir[i]->boites->tete; c = c->next)
+            if (Feuille *sous = c->supprime ? nullptr : NoGetFeuille(static_cast<Objet>(c->donnee)))
+                if (sous != aVoir[i])
+                    aVoir.push_back(sous);
+    }
+    return nullptr;
+}
+
+/* The document saved under the name as changed, every document closed, and
+ * the file opened again into the context, as a user's next session finds
+ * it; null when one of those failed. */
+Fichier *saved_and_reopened(WholeVolume &volume, Fichier *fichier, MContext *contexte, const std::string &nom)
+{
+    FiModifSyntax(fichier);
+    const bool saved = volume.save_as(fichier, nom);
+    EXPECT_TRUE(saved);
+    close_all_documents();
+    return saved ? volume.open_model(contexte, nom) : nullptr;
+}
+
+/* A model reopened without reading its inner pages: a box made on its main
+ * page under the number of a page inside a page not read yet is refused,
+ * and however the lines go on, the inner page read back afterwards holds
+ * what it was saved with, not the new box's page. */
+TEST_F(PageNumbers, ANewBoxCannotTakeTheNumberOfAPageNotReadYet)
+{
+    MContext c;
+    Fichier *f = model_with(&c, {"CB(3:Box,1,-4)", "CD(1)", "CB(3:Box,2,-6)", "CD(2)", "CB(3:Box,4,0)",
+                                 "CB(3:Box,5,0)"});
+    ASSERT_NE(f, nullptr);
+    const std::vector<std::string> interieur = describe(McGetFeuille(&c));
+    ASSERT_EQ(interieur.size(), 2u);
+    EXPECT_EQ(send_lines(&c, {"CD(0)", "CD(0)"}), std::vector<OSErr>(2, noErr));
+    MContext r;
+    Fichier *again = saved_and_reopened(volume_, f, &r, "inner");
+    ASSERT_NE(again, nullptr) << take_console();
+    take_console();
+    EXPECT_TRUE(HiPagePrise(again->feuille, 6));
+    /* The peer's lines go on whether the box was taken or not. */
+    const std::vector<OSErr> lus =
+        send_lines(&r, {"CB(3:Box,7,-6)", "CD(7)", "CB(3:Box,8,0)", "CB(3:Box,9,0)", "CB(3:Box,10,0)", "CD(0)"});
+    ASSERT_EQ(lus.size(), 6u);
+    EXPECT_NE(lus[0], noErr);
+    take_console();
+    while (McGetFeuille(&r) != again->feuille && send_lines(&r, {"CD(0)"}) == std::vector<OSErr>{noErr}) {
+    }
+    MContext l;
+    Fichier *lu = saved_and_reopened(volume_, again, &l, "inner");
+    ASSERT_NE(lu, nullptr) << take_console();
+    open_boxes(lu->feuille);
+    EXPECT_EQ(describe(pageNumero(lu->feuille, 6)), interieur) << take_console();
     close_all_documents();
     take_console();
 }
