@@ -61,6 +61,20 @@ bool dans(Liste *l, Objet objet)
     return l && ChercheElement(l, objet) != nullptr;
 }
 
+/* A page leaves its document with the pages opened from its own boxes,
+ * deepest first: freeing the page deletes those boxes but not their pages,
+ * which would stay on screen, the last of them active, after the
+ * document and its formalism are gone. */
+void oterPage(Feuille *page)
+{
+    for (Objet boite : ListeCopieDe<Objet>(page->boites))
+        if (Feuille *sous = ObOpenable(boite) ? ObGetFeuille(boite) : nullptr; sous && sous != page)
+            oterPage(sous);
+    if (Fichier *fichier = FeGetFichier(page))
+        EnleveElementSiExiste(fichier->pages, page);
+    FeFree(page);
+}
+
 
 std::intptr_t propager(void *objet, std::intptr_t liste, std::intptr_t, std::intptr_t, std::intptr_t,
                        std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
@@ -314,11 +328,8 @@ std::intptr_t SuEnleve(Objet objet, Fenetre *vue)
      * its views and objects would otherwise outlive the document, drawn
      * with its freed formalism. */
     if (ObOpenable(objet))
-        if (Feuille *page = ObGetFeuille(objet)) {
-            if (Fichier *fichier = FeGetFichier(page))
-                EnleveElementSiExiste(fichier->pages, page);
-            FeFree(page);
-        }
+        if (Feuille *page = ObGetFeuille(objet))
+            oterPage(page);
     Feuille *feuille = ObGetFeuilleIn(objet);
     if (feuille)
         FePasseObjet(objet, feuille, kFeEnleve);

@@ -65,6 +65,10 @@ TEST_F(PageNumbers, TheNumbersADocumentHoldsFollowItsBoxesAndPages)
          {0, 1, 1, 0, 1}, "1 4", "1 4"},
         {"a deleted box frees its number for the next",
          {"CB(3:Box,1,-2)", "CB(3:Box,2,-3)", "SU(1)", "CB(3:Box,4,-2)", "SU(2)"}, {0, 0, 0, 0, 0}, "1 2", "1 2"},
+        {"a page left and its box deleted frees the numbers of all it held",
+         {"CB(3:Box,1,-2)", "CD(1)", "CB(3:Box,3,-5)", "CD(3)", "CB(3:Box,7,-9)", "CD(0)", "CD(0)", "SU(1)",
+          "CB(3:Box,4,-5)", "CB(3:Box,8,-9)"},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "1 5 9", "1 5 9"},
         {"pages inside pages, asked from the main page and from the deepest",
          {"CB(3:Box,1,-2)", "CD(1)", "CB(3:Box,5,-4)", "CB(3:Box,9,-8)", "CD(5)", "CB(3:Box,6,-7)",
           "CB(3:Box,10,-2)", "CB(3:Box,11,-8)"},
@@ -75,12 +79,6 @@ TEST_F(PageNumbers, TheNumbersADocumentHoldsFollowItsBoxesAndPages)
         {"a page's box keeps its page's number, not the one it was given",
          {"CB(3:Box,1,-6)", "CD(1)", "CD(0)", "CB(3:Box,2,-6)", "CB(3:Box,3,-2)"}, {0, 0, 0, 1, 0}, "1 2 6",
          "1 2 6"},
-        /* Last: the close after it leaves the next new document a window
-         * of the freed formalism to deactivate. */
-        {"a page left and its box deleted frees the numbers of all it held",
-         {"CB(3:Box,1,-2)", "CD(1)", "CB(3:Box,3,-5)", "CD(3)", "CB(3:Box,7,-9)", "CD(0)", "CD(0)", "SU(1)",
-          "CB(3:Box,4,-5)", "CB(3:Box,8,-9)"},
-         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "1 5 9", "1 5 9"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
