@@ -29,6 +29,7 @@
 #include <mac/TextUtils.h>
 
 #include <cinttypes>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -298,33 +299,49 @@ OSErr FlLitDonnees(MContext *contexte, const FSSpec *spec, OSErr *resultatLigne)
 }
 
 /* The highest stored page: the highest 'Wiwi' id less 128, at least 1. */
-SInt16 FlCalculateLastPage(const FSSpec *spec)
+/* The numbers (id - 128) of the pages a model file stores under the given
+ * types, read from its map alone: nothing of a page is loaded to learn that
+ * it is there. False when the file's resources cannot be opened. */
+static bool numerosStockes(const FSSpec *spec, std::initializer_list<ResType> types, const char *messageManquant,
+                           std::vector<SInt16> *numeros)
 {
-    SInt16 derniere = 1;
     const SInt16 courant = CurResFile();
     const SInt16 ref = FSpOpenResFile(spec, fsRdPerm);
     if (ref == -1) {
         UseResFile(courant);
-        return derniere;
+        return false;
     }
     SetResLoad(false);
-    const SInt16 n = Count1Resources(kTypeWiwi);
-    for (SInt16 i = 1; i <= n; ++i) {
-        Handle h = Get1IndResource(kTypeWiwi, i);
-        if (!h) {
-            TxPutErrorMessage("FlCalculateLastPage:Pb GetIndResource");
-            break;
+    for (ResType type : types) {
+        const SInt16 n = Count1Resources(type);
+        for (SInt16 i = 1; i <= n; ++i) {
+            Handle h = Get1IndResource(type, i);
+            if (!h) {
+                if (messageManquant)
+                    TxPutErrorMessage(messageManquant);
+                break;
+            }
+            SInt16 id = 0;
+            ResType t = 0;
+            Str255 nom;
+            GetResInfo(h, &id, &t, nom);
+            numeros->push_back(static_cast<SInt16>(id - kPremierePage));
         }
-        SInt16 id = 0;
-        ResType type = 0;
-        Str255 nom;
-        GetResInfo(h, &id, &type, nom);
-        if (id - kPremierePage > derniere)
-            derniere = static_cast<SInt16>(id - kPremierePage);
     }
     SetResLoad(true);
     CloseResFile(ref);
     UseResFile(courant);
+    return true;
+}
+
+SInt16 FlCalculateLastPage(const FSSpec *spec)
+{
+    SInt16 derniere = 1;
+    std::vector<SInt16> numeros;
+    numerosStockes(spec, {kTypeWiwi}, "FlCalculateLastPage:Pb GetIndResource", &numeros);
+    for (SInt16 numero : numeros)
+        if (numero > derniere)
+            derniere = numero;
     return derniere;
 }
 
@@ -1545,29 +1562,9 @@ void FlPagesStockees(File *file, std::vector<SInt16> *pages)
     pages->clear();
     if (!file || file->isNew)
         return;
-    const SInt16 courant = CurResFile();
-    const SInt16 ref = FSpOpenResFile(&file->spec, fsRdPerm);
-    if (ref == -1) {
-        UseResFile(courant);
-        return;
-    }
-    /* The ids alone: nothing of a page is loaded to learn that it is there. */
-    SetResLoad(false);
-    for (ResType type : {kTypeWiwi, kTypeIntr, kTypeEnon}) {
-        const SInt16 n = Count1Resources(type);
-        for (SInt16 i = 1; i <= n; ++i) {
-            Handle h = Get1IndResource(type, i);
-            if (!h)
-                break;
-            SInt16 id = 0;
-            ResType t = 0;
-            Str255 nom;
-            GetResInfo(h, &id, &t, nom);
-            if (id > kPremierePage)
-                pages->push_back(static_cast<SInt16>(id - kPremierePage));
-        }
-    }
-    SetResLoad(true);
-    CloseResFile(ref);
-    UseResFile(courant);
+    std::vector<SInt16> numeros;
+    numerosStockes(&file->spec, {kTypeWiwi, kTypeIntr, kTypeEnon}, nullptr, &numeros);
+    for (SInt16 numero : numeros)
+        if (numero > 0)
+            pages->push_back(numero);
 }
