@@ -305,6 +305,78 @@ std::string child_file_variable(pid_t parent)
     finish(c);
 }
 
+/* Ordinary memory goes through the segment in as few puts as its room
+ * allows: an image the segment holds in one put, also right after another
+ * (waiting for the server to have read the first); the same image beside
+ * memory its owner holds, in bands of the room left; an image twice the
+ * segment's size in bands; blocks held between free ones make the bands
+ * smaller, never the plain path. Every pixel arrives each time. */
+[[noreturn]] void child_4(const std::string &name)
+{
+    alarm(60);
+    Target t;
+    std::string c = open_display(name, &t, 1, 1);
+    const std::size_t size = lg_darudivo_shm_size();
+    if (c.empty() && size == 0)
+        c = "shared memory is off";
+    constexpr int kW = 1024;
+    const int rows = static_cast<int>(size / (kW * 4));
+    const int fits = rows * 3 / 4;
+    struct Case {
+        const char *what;
+        int height;
+        int held;       /* blocks of an eighth of the segment held by their owner */
+        bool scattered; /* each held block followed by a free one */
+        int least, most; /* shared puts for the image */
+    };
+    const Case cases[] = {
+        {"an image the segment holds", fits, 0, false, 1, 1},
+        {"the same image beside memory held by its owner", fits, 4, false, 2, 8},
+        {"an image twice the segment", rows * 2, 0, false, 4, 5},
+        {"an image among held blocks", fits, 4, true, 3, 32},
+    };
+    Display *d = gui_globals.display;
+    const auto gc = reinterpret_cast<std::uintptr_t>(t.gc);
+    for (const Case &k : cases) {
+        if (!c.empty())
+            break;
+        std::vector<void *> held, gaps;
+        for (int b = 0; b < k.held; ++b) {
+            held.push_back(lg_darudivo_shm_alloc(size / 8));
+            if (k.scattered)
+                gaps.push_back(lg_darudivo_shm_alloc(size / 8));
+        }
+        for (void *g : gaps)
+            lg_darudivo_shm_free(g);
+        for (void *h : held)
+            if (!h)
+                c = std::string(k.what) + ": no block to hold";
+        Target image = t;
+        image.pixmap = XCreatePixmap(d, DefaultRootWindow(d), kW, static_cast<unsigned>(k.height),
+                                     static_cast<unsigned>(t.depth));
+        /* A first image left in flight, then the one read back. */
+        const std::vector<std::uint32_t> first = random_image(kW, k.height, 10);
+        const std::int16_t r[4] = {0, 0, kW, static_cast<std::int16_t>(k.height)};
+        const int before = shm_put_images, plain = put_images;
+        if (c.empty() && !lg_shape_put_bits(image.pixmap, gc, t.depth, first.data(), kW * 4, 32, r, 0, 0))
+            c = std::string(k.what) + ": not drawn";
+        const int puts = shm_put_images - before;
+        if (c.empty())
+            c = round_trip(image, kW, k.height, 11);
+        const int second = shm_put_images - before - puts;
+        if (c.empty() && (put_images != plain || puts < k.least || puts > k.most || second < k.least ||
+                          second > k.most))
+            c = std::to_string(puts) + " and " + std::to_string(second) + " shared puts, " +
+                std::to_string(put_images - plain) + " plain";
+        if (!c.empty())
+            c = std::string(k.what) + ": " + c;
+        XFreePixmap(d, image.pixmap);
+        for (void *h : held)
+            lg_darudivo_shm_free(h);
+    }
+    finish(c);
+}
+
 class ImageTransfer : public ::testing::Test {
 protected:
     TempDir dir_;
@@ -353,6 +425,13 @@ TEST_F(ImageTransfer, ImageMemorySentInPlaceStaysItsOwnersUntilFreed)
     const std::string name = display_name("X11");
     ASSERT_FALSE(name.empty());
     EXPECT_EXIT(child_3(name), ::testing::ExitedWithCode(0), "image ok");
+}
+
+TEST_F(ImageTransfer, OrdinaryMemoryGoesInAsFewPutsAsTheSegmentHasRoomFor)
+{
+    const std::string name = display_name("X11");
+    ASSERT_FALSE(name.empty());
+    EXPECT_EXIT(child_4(name), ::testing::ExitedWithCode(0), "image ok");
 }
 
 } // namespace

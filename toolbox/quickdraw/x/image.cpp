@@ -27,8 +27,6 @@ namespace {
 constexpr int kNodes = 25;
 constexpr std::size_t kMinimum = 256;
 constexpr std::size_t kLargest = 0x800000;
-/* The most a band of a large image copied into the segment holds. */
-constexpr std::size_t kBand = 0x100000;
 /* How long a block's completion is awaited before a round trip is made. */
 constexpr int kCompletionWaitMs = 100;
 
@@ -478,17 +476,32 @@ int lg_shape_put_bits(std::uintptr_t drawable, std::uintptr_t gcp, int drawableD
                          sx, w, h, dx, dy, true))
                 return 1;
         } else {
-            /* A large image goes in bands of rows, each copied into its own
-             * block and sent at once, so that the server draws one band
-             * while the next is copied instead of waiting for the whole. */
-            const int most = std::max(1, static_cast<int>(kBand / static_cast<std::size_t>(line)));
-            const int bands = (h + most - 1) / most;
-            const int rows = (h + bands - 1) / bands;
+            /* The rows go in one block when the segment, less the blocks
+             * their owners hold, has room for them. Cutting them into bands
+             * so that the server draws one while the next is copied gains
+             * nothing: the copy and the server's drawing are both bound by
+             * memory, and each band adds a request, a completion to await
+             * and memory of the segment that is not in the caches yet (a
+             * 1024 x 768 image at 32 bits in 1 MB bands took about a fifth
+             * longer than in one block). A larger image goes in bands of
+             * half that room, one filled while the other is drawn; a band
+             * that finds no block (blocks held between free ones) is
+             * halved until one does. */
+            const std::size_t room = shm.size - shm.in_use;
+            const std::size_t whole = static_cast<std::size_t>(line) * static_cast<std::size_t>(h);
+            const std::size_t most = (whole < room ? whole : room / 2) / static_cast<std::size_t>(line);
+            const int most_rows = static_cast<int>(std::clamp<std::size_t>(most, 1, static_cast<std::size_t>(h)));
+            const int bands = (h + most_rows - 1) / most_rows;
+            int rows = (h + bands - 1) / bands;
             int y = 0;
             while (y < h) {
                 const int n = std::min(rows, h - y);
                 auto *data =
                     static_cast<std::uint8_t *>(lg_darudivo_shm_alloc(static_cast<std::size_t>(line) * n));
+                if (!data && n > 1) {
+                    rows = n / 2;
+                    continue;
+                }
                 if (!data)
                     break;
                 const std::uint8_t *band = from + static_cast<std::size_t>(y) * rowBytes;
