@@ -93,6 +93,16 @@ std::string open_display(const std::string &name, Target *t, int w, int h)
     return t->depth == 24 ? "" : "depth " + std::to_string(t->depth);
 }
 
+/* open_display, then the segment's size; "" when both are there. */
+std::string open_with_segment(const std::string &name, Target *t, int w, int h, std::size_t *size)
+{
+    std::string c = open_display(name, t, w, h);
+    *size = lg_darudivo_shm_size();
+    if (c.empty() && *size == 0)
+        c = "shared memory is off";
+    return c;
+}
+
 /* 32-bit memory pixels 0x00RRGGBB, random. */
 std::vector<std::uint32_t> random_image(int w, int h, unsigned seed)
 {
@@ -202,10 +212,8 @@ std::string child_file_variable(pid_t parent)
 {
     alarm(30);
     Target t;
-    std::string c = open_display(name, &t, 512, 64);
-    const std::size_t size = lg_darudivo_shm_size();
-    if (c.empty() && size == 0)
-        c = "shared memory is off";
+    std::size_t size = 0;
+    std::string c = open_with_segment(name, &t, 512, 64, &size);
     if (c.empty() && lg_darudivo_shm_alloc(size) != nullptr)
         c = "a block as large as the segment";
     if (c.empty() && lg_darudivo_shm_alloc(250) != nullptr)
@@ -247,10 +255,8 @@ std::string child_file_variable(pid_t parent)
     constexpr int kW = 256, kH = 16;
     constexpr std::size_t kBytes = static_cast<std::size_t>(kW) * kH * 4;
     Target t;
-    std::string c = open_display(name, &t, kW, kH);
-    const std::size_t size = lg_darudivo_shm_size();
-    if (c.empty() && size == 0)
-        c = "shared memory is off";
+    std::size_t size = 0;
+    std::string c = open_with_segment(name, &t, kW, kH, &size);
     auto *held = static_cast<std::uint32_t *>(c.empty() ? lg_shape_imagem_alloc(kBytes) : nullptr);
     if (c.empty() && !lg_darudivo_shm_valid(held))
         c = "image memory not in the segment";
@@ -315,10 +321,8 @@ std::string child_file_variable(pid_t parent)
 {
     alarm(60);
     Target t;
-    std::string c = open_display(name, &t, 1, 1);
-    const std::size_t size = lg_darudivo_shm_size();
-    if (c.empty() && size == 0)
-        c = "shared memory is off";
+    std::size_t size = 0;
+    std::string c = open_with_segment(name, &t, 1, 1, &size);
     constexpr int kW = 1024;
     const int rows = static_cast<int>(size / (kW * 4));
     const int fits = rows * 3 / 4;
