@@ -54,23 +54,14 @@ protected:
     }
 
     /* Some ink in a rectangle of a window, or none at all, in the window's
-     * coordinates. */
-    bool ink_in(const TopWindow &w, int h, int v, int wd, int ht)
+     * coordinates, within the wait of until(). */
+    bool ink_in(const TopWindow &w, int h, int v, int wd, int ht) { return inked(w, h, v, wd, ht, true); }
+    bool blank_in(const TopWindow &w, int h, int v, int wd, int ht) { return inked(w, h, v, wd, ht, false); }
+    bool inked(const TopWindow &w, int h, int v, int wd, int ht, bool ink)
     {
         return until([&] {
-            for (std::uint32_t p : s_.pixels(w.x + h, w.y + v, wd, ht))
-                if (p != 0xFFFFFFu)
-                    return true;
-            return false;
-        });
-    }
-    bool blank_in(const TopWindow &w, int h, int v, int wd, int ht)
-    {
-        return until([&] {
-            for (std::uint32_t p : s_.pixels(w.x + h, w.y + v, wd, ht))
-                if (p != 0xFFFFFFu)
-                    return false;
-            return true;
+            const std::vector<std::uint32_t> p = s_.pixels(w.x + h, w.y + v, wd, ht);
+            return std::any_of(p.begin(), p.end(), [](std::uint32_t c) { return c != 0xFFFFFFu; }) == ink;
         });
     }
 
@@ -150,13 +141,7 @@ TEST_F(DeleteKeyJourney, ABoxDeletedWithTheKeyTakesItsOpenPagesAndLeavesTheModel
     EXPECT_TRUE(ink_in(fresh, 100 - kPlaceCh, 210 - kPlaceCv, kPlaceW, kPlaceH)) << "a place in the new model";
     e2e_shot(s_, "delete-key-new-model");
     /* Quit asks about the new model: Don't Save. */
-    TopWindow question;
-    s_.key(console_, "super+q");
-    ASSERT_TRUE(s_.wait_window("Close", &question)) << s_.why();
-    s_.click(question.x + 70, question.y + 100);
-    EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
-    EXPECT_EQ(s_.out(), "");
-    EXPECT_EQ(s_.err(), "");
+    ASSERT_NO_FATAL_FAILURE(quit_without_saving_with_status_zero());
 
     const std::vector<std::string> after = read_model(model_);
     const std::string all = joined_lines(after);
