@@ -221,4 +221,15 @@ void ProgramJourney::quit_with_status_zero()
     EXPECT_EQ(s_.err(), "");
 }
 
+void ProgramJourney::quit_without_saving_with_status_zero()
+{
+    TopWindow question;
+    s_.key(console_, "super+q");
+    ASSERT_TRUE(s_.wait_window("Close", &question)) << s_.why();
+    s_.click(question.x + 70, question.y + 100);
+    EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
+    EXPECT_EQ(s_.out(), "");
+    EXPECT_EQ(s_.err(), "");
+}
+
 } // namespace lorvo_test

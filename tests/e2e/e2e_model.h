@@ -81,6 +81,9 @@ protected:
     virtual bool with_window_manager() const { return true; }
     void start(const std::vector<std::string> &args = {});
     void quit_with_status_zero();
+    /* Command-Q when a model has changed: its close question answered
+     * Don't Save, then the same ending. */
+    void quit_without_saving_with_status_zero();
     /* The program's own folder in its home, made: where it looks for
      * formalisms first. */
     std::string program_folder();

@@ -333,13 +333,7 @@ TEST_F(BoxJourney, ABoxItsPortsAndItsSubPageMadeWithTheMouseSurviveSaveAndReopen
     e2e_shot(s_, "box-reopened");
     /* Opening a window changes the model's layout: Quit asks, and Don't
      * Save leaves the file as it was. */
-    TopWindow question;
-    s_.key(console_, "super+q");
-    ASSERT_TRUE(s_.wait_window("Close", &question)) << s_.why();
-    s_.click(question.x + 70, question.y + 100);
-    EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
-    EXPECT_EQ(s_.out(), "");
-    EXPECT_EQ(s_.err(), "");
+    ASSERT_NO_FATAL_FAILURE(quit_without_saving_with_status_zero());
     EXPECT_EQ(read_file(model), saved);
     EXPECT_EQ(read_file(own_ + "/%boxed"), saved_side);
 }

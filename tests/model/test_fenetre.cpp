@@ -336,6 +336,9 @@ TEST_F(FenetreLectureTest, TextLinesGoToATextWindowElseToTheConsole)
     read_result([&](MContext *c, bool apres) {
         if (!apres)
             return;
+        /* The formalism's palette floats at its own place: put beside the
+         * text window, clear of the paper looked at below. */
+        ASSERT_EQ(CcWP(McGetFormalism(c), 1, 620, 40), 1);
         /* The formalism's sheets are shown in text windows. */
         Fenetre *texte = McGetFenetre(c);
         ASSERT_NE(texte, nullptr);
@@ -359,19 +362,29 @@ TEST_F(FenetreLectureTest, TextLinesGoToATextWindowElseToTheConsole)
     /* The reading's end shows the sheet in its text window without
      * painting it over as a graph (a graph's frame, grid and icons over its
      * lines): before its update and after, the paper between the window's
-     * top and the end of its first line holds no ink. */
+     * top and the end of its first line, and all the paper under that line
+     * down to the scroll bar, hold no ink. The window's own pixels are
+     * read: where another window stood over it (the palette at its default
+     * place does), the server would answer black. */
     Fenetre *texte = FnGetFenetreCourante();
     ASSERT_NE(texte, nullptr);
     ASSERT_EQ(FnFenetreIsTx(texte), 1);
     WindowPtr w = FnGetWindow(texte);
     gui_window *g = lg_window_gui_window(w);
-    const Rect papier = {3, 100, 9, static_cast<SInt16>(w->portRect.right - 100)};
-    const auto encre = [g, &papier] {
-        return x_non_white_pixels(g, papier.left, papier.top, papier.right - papier.left, papier.bottom - papier.top);
+    const Rect port = w->portRect;
+    const std::vector<Rect> papier = {
+        {3, 100, 9, static_cast<SInt16>(port.right - 100)},
+        {20, 4, static_cast<SInt16>(port.bottom - 20), static_cast<SInt16>(port.right - 20)},
     };
-    EXPECT_EQ(encre(), 0);
+    const auto encre = [g, &papier] {
+        std::vector<int> n;
+        for (const Rect &r : papier)
+            n.push_back(x_non_white_pixels(g, r.left, r.top, r.right - r.left, r.bottom - r.top));
+        return n;
+    };
+    EXPECT_EQ(encre(), std::vector<int>(papier.size(), 0));
     SqDoUpdate(GetWHandler(w));
-    EXPECT_EQ(encre(), 0);
+    EXPECT_EQ(encre(), std::vector<int>(papier.size(), 0));
     const char *dir = std::getenv("LORVO_SHOTS");
     EXPECT_TRUE(x_screenshot(g, std::string(dir && *dir ? dir : "/tmp") + "/text-view-read.png"));
     EXPECT_EQ(console, "plain\n");
