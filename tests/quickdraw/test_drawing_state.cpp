@@ -489,6 +489,40 @@ TEST_F(BridgeDraw24, TheClipShapeIsKeptUntilTheClipChanges)
     EXPECT_EQ(std::count(p.begin(), p.end(), fore_), 10 * 30);
 }
 
+/* The ink remembers that pixels have no mirror; a mirror made for them
+ * afterwards takes the next shape, and drawing resumes in memory once the
+ * mirror goes. */
+TEST_F(BridgeDraw24, AMirrorMadeOrDroppedBetweenShapesTakesOrLeavesTheNextOne)
+{
+    GrafPtr port = world_.port();
+    lg_darudivo_pixmap_changed(&port->portBits);
+    ASSERT_EQ(world_.drawable(), nullptr);
+    world_.fill_memory(back_);
+    const Rect first{2, 2, 10, 10}, second{20, 20, 30, 30}, third{32, 2, 38, 8};
+    for (int n = 0; n < 2; ++n) {
+        PaintRect(&first);
+        ASSERT_EQ(world_.drawable(), nullptr) << "software drawing makes no mirror";
+    }
+    const auto before = world_.memory_pixels(0, 0, kW, kH);
+    EXPECT_EQ(picture(before), picture(x_reference_rects(kW, kH, back_, fore_, {{2, 2, 8, 8}})));
+
+    lg_shape_drawable *mirror = lg_qd_drawable(&port->portBits, 1, 0);
+    ASSERT_NE(mirror, nullptr);
+    PaintRect(&second);
+    ASSERT_EQ(world_.drawable(), mirror) << "the shape went to X and left the mirror in place";
+    EXPECT_EQ(world_.memory_pixels(0, 0, kW, kH), before) << "memory is not drawn in while X mirrors it";
+    EXPECT_EQ(picture(x_pixels(lg_shape_drawable_xid(mirror), 0, 0, kW, kH)),
+              picture(x_reference_rects(kW, kH, back_, fore_, {{2, 2, 8, 8}, {20, 20, 10, 10}})));
+
+    /* The mirror written back and dropped: memory takes the next shape. */
+    lg_qd_flush_bits(&port->portBits);
+    ASSERT_EQ(world_.drawable(), nullptr);
+    PaintRect(&third);
+    ASSERT_EQ(world_.drawable(), nullptr);
+    EXPECT_EQ(picture(world_.memory_pixels(0, 0, kW, kH)),
+              picture(x_reference_rects(kW, kH, back_, fore_, {{2, 2, 8, 8}, {20, 20, 10, 10}, {2, 32, 6, 6}})));
+}
+
 TEST_F(BridgeDraw24, TheContextFollowsThePortsPenAndModesXCannotDrawGoToSoftware)
 {
     const Pattern grey = {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
