@@ -651,29 +651,29 @@ TEST_F(BridgeDraw24, EachChangeToThePortShowsAtTheNextShape)
             plain_state(w);
             ASSERT_EQ(lg_qd_drawable_for_base(GetPixBaseAddr(GetGWorldPixMap(w))), nullptr);
         }
-        /* The port's ink kept from the shapes before the change. */
-        fill = &kBlackPat;
-        SetGWorld(kept, nullptr);
-        c.draw(first);
-        c.draw(first);
-        PixMapHandle own = reinterpret_cast<CGrafPtr>(thePort)->portPixMap;
-        c.change(spares[0]);
-        c.draw(second);
-        const auto got = port_memory();
-        SetPortPix(own);
-        /* The same with another port drawn in between. */
-        fill = &kBlackPat;
-        SetGWorld(fresh, nullptr);
-        c.draw(first);
-        c.draw(first);
-        SetGWorld(other, nullptr);
-        c.draw(first);
-        SetGWorld(fresh, nullptr);
-        own = reinterpret_cast<CGrafPtr>(thePort)->portPixMap;
-        c.change(spares[1]);
-        c.draw(second);
-        const auto want = port_memory();
-        SetPortPix(own);
+        /* Two shapes, another port's shape in between when there is one,
+         * the change, and the shape after it; the port's pixels. */
+        const auto run = [&](GWorldPtr w, GWorldPtr between, GWorldPtr spare) {
+            fill = &kBlackPat;
+            SetGWorld(w, nullptr);
+            c.draw(first);
+            c.draw(first);
+            if (between) {
+                SetGWorld(between, nullptr);
+                c.draw(first);
+                SetGWorld(w, nullptr);
+            }
+            PixMapHandle own = reinterpret_cast<CGrafPtr>(thePort)->portPixMap;
+            c.change(spare);
+            c.draw(second);
+            const auto pixels = port_memory();
+            SetPortPix(own);
+            return pixels;
+        };
+        /* The port's ink kept from the shapes before the change, and made
+         * afresh after another port's. */
+        const auto got = run(kept, nullptr, spares[0]);
+        const auto want = run(fresh, other, spares[1]);
         /* Without the change. */
         fill = &kBlackPat;
         SetGWorld(unchanged, nullptr);
