@@ -264,7 +264,8 @@ namespace {
  * one row every rowBytes bytes. A shape's boxes are mostly thin (frames,
  * the rows of an oval), so a row of one pixel is one store. A value whose
  * bytes are all alike (black and white at most depths) is a memset; any
- * other goes eight bytes to a store, the pixels repeated in one word. */
+ * other is copied from a word of the pixel repeated, in blocks of four
+ * words along wide rows (a window's background). */
 template <typename T>
 void fill_rows(UInt8 *p, SInt32 rowBytes, SInt32 rows, SInt32 n, T value)
 {
@@ -286,8 +287,11 @@ void fill_rows(UInt8 *p, SInt32 rowBytes, SInt32 rows, SInt32 n, T value)
     std::uint64_t word = 0;
     for (std::size_t k = 0; k < sizeof word / sizeof(T); ++k)
         word |= static_cast<std::uint64_t>(value) << (8 * sizeof(T) * k);
+    const std::uint64_t block[4] = {word, word, word, word};
     for (SInt32 y = 0; y < rows; ++y, p += rowBytes) {
         std::size_t done = 0;
+        for (; done + sizeof block <= bytes; done += sizeof block)
+            std::memcpy(p + done, block, sizeof block);
         for (; done + sizeof word <= bytes; done += sizeof word)
             std::memcpy(p + done, &word, sizeof word);
         if (done < bytes)
