@@ -16,6 +16,7 @@
 #include "toolbox/core/lowmem.h"
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/quickdraw/ink.h"
+#include "toolbox/quickdraw/pixel_access.h"
 #include "toolbox/quickdraw/quickdraw.h"
 #include "toolbox/quickdraw/regions.h"
 
@@ -487,6 +488,204 @@ TEST_F(BridgeDraw24, TheClipShapeIsKeptUntilTheClipChanges)
     PaintRect(&all);
     const auto p = pixels();
     EXPECT_EQ(std::count(p.begin(), p.end(), fore_), 10 * 30);
+}
+
+/* The ink remembers that pixels have no mirror; a mirror made for them
+ * afterwards takes the next shape, and drawing resumes in memory once the
+ * mirror goes. */
+TEST_F(BridgeDraw24, AMirrorMadeOrDroppedBetweenShapesTakesOrLeavesTheNextOne)
+{
+    GrafPtr port = world_.port();
+    lg_darudivo_pixmap_changed(&port->portBits);
+    ASSERT_EQ(world_.drawable(), nullptr);
+    world_.fill_memory(back_);
+    const Rect first{2, 2, 10, 10}, second{20, 20, 30, 30}, third{32, 2, 38, 8};
+    for (int n = 0; n < 2; ++n) {
+        PaintRect(&first);
+        ASSERT_EQ(world_.drawable(), nullptr) << "software drawing makes no mirror";
+    }
+    const auto before = world_.memory_pixels(0, 0, kW, kH);
+    EXPECT_EQ(picture(before), picture(x_reference_rects(kW, kH, back_, fore_, {{2, 2, 8, 8}})));
+
+    lg_shape_drawable *mirror = lg_qd_drawable(&port->portBits, 1, 0);
+    ASSERT_NE(mirror, nullptr);
+    PaintRect(&second);
+    ASSERT_EQ(world_.drawable(), mirror) << "the shape went to X and left the mirror in place";
+    EXPECT_EQ(world_.memory_pixels(0, 0, kW, kH), before) << "memory is not drawn in while X mirrors it";
+    EXPECT_EQ(picture(x_pixels(lg_shape_drawable_xid(mirror), 0, 0, kW, kH)),
+              picture(x_reference_rects(kW, kH, back_, fore_, {{2, 2, 8, 8}, {20, 20, 10, 10}})));
+
+    /* The mirror written back and dropped: memory takes the next shape. */
+    lg_qd_flush_bits(&port->portBits);
+    ASSERT_EQ(world_.drawable(), nullptr);
+    PaintRect(&third);
+    ASSERT_EQ(world_.drawable(), nullptr);
+    EXPECT_EQ(picture(world_.memory_pixels(0, 0, kW, kH)),
+              picture(x_reference_rects(kW, kH, back_, fore_, {{2, 2, 8, 8}, {20, 20, 10, 10}, {2, 32, 6, 6}})));
+}
+
+/* Offscreen worlds without mirrors, drawn in software, for the ink that
+ * is kept from one shape to the next. */
+struct PlainWorlds {
+    std::vector<GWorldPtr> worlds;
+    ~PlainWorlds()
+    {
+        for (GWorldPtr w : worlds)
+            DisposeGWorld(w);
+    }
+    GWorldPtr make()
+    {
+        GWorldPtr w = nullptr;
+        const Rect r{0, 0, kH, kW};
+        if (NewGWorld(&w, 32, &r, nullptr, nullptr, 0) != noErr || !w)
+            return nullptr;
+        LockPixels(GetGWorldPixMap(w));
+        worlds.push_back(w);
+        return w;
+    }
+};
+
+/* The pixels of the current port's pixel map, row by row, without alpha. */
+std::vector<std::uint32_t> port_memory()
+{
+    PixMapHandle pm = reinterpret_cast<CGrafPtr>(thePort)->portPixMap;
+    const int row = (**pm).rowBytes & 0x3FFF;
+    const Rect b = (**pm).bounds;
+    auto *base = reinterpret_cast<UInt8 *>((**pm).baseAddr);
+    std::vector<std::uint32_t> out;
+    for (int v = 0; v < b.bottom - b.top; ++v)
+        for (int u = 0; u < b.right - b.left; ++u)
+            out.push_back(lg::get_pixel(base + v * row, u, 32) & 0xFFFFFFu);
+    return out;
+}
+
+constexpr Pattern kWhitePat = {{0, 0, 0, 0, 0, 0, 0, 0}};
+constexpr Pattern kBlackPat = {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+
+/* A world made current in a plain state and erased. */
+void plain_state(GWorldPtr w)
+{
+    SetGWorld(w, nullptr);
+    PenNormal();
+    const RGBColor black{0, 0, 0}, white{0xFFFF, 0xFFFF, 0xFFFF};
+    RGBForeColor(&black);
+    RGBBackColor(&white);
+    BackPat(&kWhitePat);
+    const Rect all{0, 0, kH, kW};
+    ClipRect(&all);
+    EraseRect(&all);
+    HiliteMode = 0x80;
+}
+
+/* Each change to the port that its ink comes from shows at the very next
+ * shape, as in a port just made current, whose ink is made afresh: the
+ * port's pixels equal that port's, and differ from those drawn without
+ * the change. */
+TEST_F(BridgeDraw24, EachChangeToThePortShowsAtTheNextShape)
+{
+    static const Pattern gray = {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
+    static const Pattern stripes = {{0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00}};
+    static const Pattern *fill = nullptr;
+    using Draw = void (*)(const Rect &);
+    using Change = void (*)(GWorldPtr spare);
+    const Draw paint = [](const Rect &r) { PaintRect(&r); };
+    const Draw frame = [](const Rect &r) { FrameRect(&r); };
+    const Draw erase = [](const Rect &r) { EraseRect(&r); };
+    const Draw filled = [](const Rect &r) { FillRect(&r, fill); };
+    const Draw hilite = [](const Rect &r) {
+        HiliteMode = 0;
+        InvertRect(&r);
+    };
+    struct Case {
+        const char *what;
+        Draw draw;
+        Change change;
+    };
+    const Case cases[] = {
+        {"pen mode", paint, [](GWorldPtr) { PenMode(patXor); }},
+        {"pen size", frame, [](GWorldPtr) { PenSize(3, 2); }},
+        {"pen pattern", paint, [](GWorldPtr) { PenPat(&gray); }},
+        {"background pattern", erase, [](GWorldPtr) { BackPat(&stripes); }},
+        {"fill pattern", filled, [](GWorldPtr) { fill = &gray; }},
+        {"foreground colour", paint,
+         [](GWorldPtr) {
+             const RGBColor red{0xFFFF, 0, 0};
+             RGBForeColor(&red);
+         }},
+        {"background colour", erase,
+         [](GWorldPtr) {
+             const RGBColor blue{0, 0, 0xFFFF};
+             RGBBackColor(&blue);
+         }},
+        {"clip", paint,
+         [](GWorldPtr) {
+             const Rect small{12, 12, 22, 22};
+             ClipRect(&small);
+         }},
+        {"visible region in place", paint,
+         [](GWorldPtr) {
+             const Rect small{14, 10, 24, 20};
+             RectRgn(thePort->visRgn, &small);
+         }},
+        {"origin", paint, [](GWorldPtr) { SetOrigin(5, 3); }},
+        {"highlight request", paint,
+         [](GWorldPtr) {
+             /* The next shape is drawn as a highlight: a paint in xor. */
+             PenMode(patXor);
+             HiliteMode = 0;
+         }},
+        {"highlight colour", hilite,
+         [](GWorldPtr) {
+             const RGBColor green{0, 0xFFFF, 0};
+             HiliteColor(&green);
+         }},
+        {"pixels", paint, [](GWorldPtr spare) { SetPortPix(GetGWorldPixMap(spare)); }},
+    };
+    const Rect first{4, 4, 20, 20}, second{10, 10, 30, 34};
+    for (const Case &c : cases) {
+        PlainWorlds plain;
+        GWorldPtr kept = plain.make(), fresh = plain.make(), other = plain.make(), unchanged = plain.make();
+        GWorldPtr spares[2] = {plain.make(), plain.make()};
+        ASSERT_TRUE(kept && fresh && other && unchanged && spares[0] && spares[1]);
+        for (GWorldPtr w : plain.worlds) {
+            plain_state(w);
+            ASSERT_EQ(lg_qd_drawable_for_base(GetPixBaseAddr(GetGWorldPixMap(w))), nullptr);
+        }
+        /* Two shapes, another port's shape in between when there is one,
+         * the change, and the shape after it; the port's pixels. */
+        const auto run = [&](GWorldPtr w, GWorldPtr between, GWorldPtr spare) {
+            fill = &kBlackPat;
+            SetGWorld(w, nullptr);
+            c.draw(first);
+            c.draw(first);
+            if (between) {
+                SetGWorld(between, nullptr);
+                c.draw(first);
+                SetGWorld(w, nullptr);
+            }
+            PixMapHandle own = reinterpret_cast<CGrafPtr>(thePort)->portPixMap;
+            c.change(spare);
+            c.draw(second);
+            const auto pixels = port_memory();
+            SetPortPix(own);
+            return pixels;
+        };
+        /* The port's ink kept from the shapes before the change, and made
+         * afresh after another port's. */
+        const auto got = run(kept, nullptr, spares[0]);
+        const auto want = run(fresh, other, spares[1]);
+        /* Without the change. */
+        fill = &kBlackPat;
+        SetGWorld(unchanged, nullptr);
+        c.draw(first);
+        c.draw(first);
+        c.draw(second);
+        const auto before = port_memory();
+        EXPECT_EQ(x_picture(got, kW, 0xFFFFFF, 0, 1), x_picture(want, kW, 0xFFFFFF, 0, 1)) << c.what;
+        EXPECT_EQ(got, want) << c.what;
+        EXPECT_NE(got, before) << c.what << ": the change shows";
+        SetGWorld(world_.world(), nullptr);
+    }
 }
 
 TEST_F(BridgeDraw24, TheContextFollowsThePortsPenAndModesXCannotDrawGoToSoftware)

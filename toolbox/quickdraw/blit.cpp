@@ -262,7 +262,10 @@ namespace {
 
 /* Rows of whole pixels of type T from the first pixel p on, n pixels wide,
  * one row every rowBytes bytes. A shape's boxes are mostly thin (frames,
- * the rows of an oval), so a row of one pixel is one store. */
+ * the rows of an oval), so a row of one pixel is one store. A value whose
+ * bytes are all alike (black and white at most depths) is a memset; any
+ * other is copied from a word of the pixel repeated, in blocks of four
+ * words along wide rows (a window's background). */
 template <typename T>
 void fill_rows(UInt8 *p, SInt32 rowBytes, SInt32 rows, SInt32 n, T value)
 {
@@ -271,8 +274,29 @@ void fill_rows(UInt8 *p, SInt32 rowBytes, SInt32 rows, SInt32 n, T value)
             *reinterpret_cast<T *>(p) = value;
         return;
     }
-    for (SInt32 y = 0; y < rows; ++y, p += rowBytes)
-        std::fill_n(reinterpret_cast<T *>(p), n, value);
+    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
+    const auto low = static_cast<UInt8>(value);
+    bool alike = true;
+    for (std::size_t k = 1; k < sizeof(T); ++k)
+        alike = alike && static_cast<UInt8>(value >> (8 * k)) == low;
+    if (alike) {
+        for (SInt32 y = 0; y < rows; ++y, p += rowBytes)
+            std::memset(p, low, bytes);
+        return;
+    }
+    std::uint64_t word = 0;
+    for (std::size_t k = 0; k < sizeof word / sizeof(T); ++k)
+        word |= static_cast<std::uint64_t>(value) << (8 * sizeof(T) * k);
+    const std::uint64_t block[4] = {word, word, word, word};
+    for (SInt32 y = 0; y < rows; ++y, p += rowBytes) {
+        std::size_t done = 0;
+        for (; done + sizeof block <= bytes; done += sizeof block)
+            std::memcpy(p + done, block, sizeof block);
+        for (; done + sizeof word <= bytes; done += sizeof word)
+            std::memcpy(p + done, &word, sizeof word);
+        if (done < bytes)
+            std::memcpy(p + done, &word, bytes - done);
+    }
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include <mac/Memory.h>
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -55,6 +56,8 @@ struct Builder {
     RgnHandle work = nullptr;
     /* The drawable the last ink drew on. */
     lg_shape_drawable *drawable = nullptr;
+    /* The drawable table in which the cached address had no drawable. */
+    Object *none_table = nullptr;
 } b;
 
 bool empty(const Rect &r)
@@ -333,13 +336,135 @@ lg_shape_drawable *find_drawable(GrafPtr port, Ptr base, const Rect &bounds, Gra
         *window = lg_window_global_rect_to_window(&global);
         return d;
     }
+    /* The answer for the last address, a drawable or none, holds until
+     * the table's entry for it changes (which clears the cache) or the
+     * table is another one: offscreen pixels without a mirror are looked
+     * up once, not at every shape drawn into them. */
     const auto key = reinterpret_cast<std::uintptr_t>(base);
-    if (lg_qd_drawable_cache.base == key && lg_qd_drawable_cache.drawable)
+    if (lg_qd_drawable_cache.base == key && (lg_qd_drawable_cache.drawable || b.none_table == lg_qd_drawable_table))
         return lg_qd_drawable_cache.drawable;
     lg_shape_drawable *d = lg_qd_drawable_for_base(base);
-    if (d)
-        lg_qd_drawable_cache = {key, d};
+    lg_qd_drawable_cache = {key, d};
+    b.none_table = d ? nullptr : lg_qd_drawable_table;
     return d;
+}
+
+/* Everything the ink of a port that draws in memory is made from, as
+ * plain values compared in one go: the port and its pixels, the device
+ * and its colours, the pen, the colours and patterns, the highlight, the
+ * clip and visible rectangles, and what the drawable table answered for
+ * the pixels. A port whose ink depends on more (the screen, whose ink
+ * follows its window; regions other than rectangles; pixel and RGB
+ * patterns; a device that searches colours with its own procedures) has
+ * none, and its ink is made anew at every call. */
+struct Inputs {
+    GrafPtr port;
+    Ptr base;
+    GDHandle device;
+    RgnHandle clip, vis;
+    PixPatHandle pixpats[3];
+    Object *table;
+    std::uintptr_t cached_base;
+    lg_shape_drawable *cached_drawable;
+    SInt32 fg, bk;
+    SInt32 pixels_seed, device_seed, device_order, itab_seed;
+    Rect bounds, clip_box, vis_box;
+    Point pen_size;
+    SInt16 mode, device_depth, itab_res;
+    RGBColor hilite;
+    UInt8 verb, hilite_bit, colour, unused[5];
+    UInt8 patterns[3][8];
+};
+/* Compared byte for byte: no padding may hide between the fields. */
+static_assert(std::has_unique_object_representations_v<Inputs>);
+
+/* The ink last made from inputs, and those inputs. */
+struct Kept {
+    bool valid = false;
+    Inputs inputs{};
+    lg_shape_ink ink{};
+} kept;
+
+SInt32 ctab_seed(CTabHandle ctab)
+{
+    return ctab && *ctab ? (**ctab).ctSeed : 0;
+}
+
+/* A rectangular region's box (empty for none), or false for any other. */
+bool rect_region(RgnHandle rgn, Rect *box)
+{
+    if (!rgn) {
+        *box = Rect{0, 0, 0, 0};
+        return true;
+    }
+    if (!*rgn || (**rgn).rgnSize != kLgRectRegionSize)
+        return false;
+    *box = (**rgn).rgnBBox;
+    return true;
+}
+
+/* The inputs of a port that draws in memory, every field set; false when
+ * its ink depends on more than they hold. */
+bool inputs_of(GrafPtr port, Ptr base, const Rect &bounds, GrafVerb verb, Inputs *in)
+{
+    GDHandle gd = TheGDevice;
+    if (gd && (!*gd || (**gd).gdSearchProc))
+        return false;
+    if (!rect_region(port->clipRgn, &in->clip_box) || !rect_region(port->visRgn, &in->vis_box))
+        return false;
+    const bool colour = lg_qd_is_colour_port(port);
+    if (colour) {
+        auto *c = reinterpret_cast<CGrafPtr>(port);
+        const PixPatHandle pats[3] = {c->pnPixPat, c->bkPixPat, c->fillPixPat};
+        for (int i = 0; i < 3; ++i) {
+            PixPatHandle pp = pats[i];
+            in->pixpats[i] = pp;
+            if (!pp) {
+                std::memset(in->patterns[i], 0, 8);
+                continue;
+            }
+            if (!*pp || (**pp).patType != 0)
+                return false;
+            std::memcpy(in->patterns[i], (**pp).pat1Data.pat, 8);
+        }
+    } else {
+        in->pixpats[0] = in->pixpats[1] = in->pixpats[2] = nullptr;
+        std::memcpy(in->patterns[0], port->pnPat.pat, 8);
+        std::memcpy(in->patterns[1], port->bkPat.pat, 8);
+        std::memcpy(in->patterns[2], port->fillPat.pat, 8);
+    }
+    in->port = port;
+    in->base = base;
+    in->device = gd;
+    in->clip = port->clipRgn;
+    in->vis = port->visRgn;
+    in->table = lg_qd_drawable_table;
+    in->cached_base = lg_qd_drawable_cache.base;
+    in->cached_drawable = lg_qd_drawable_cache.drawable;
+    in->fg = port->fgColor;
+    in->bk = port->bkColor;
+    in->pixels_seed = ctab_seed(b.ctab);
+    in->device_seed = in->device_order = in->itab_seed = 0;
+    in->device_depth = in->itab_res = 0;
+    if (gd && (**gd).gdPMap && *(**gd).gdPMap) {
+        const PixMap &dev = **(**gd).gdPMap;
+        in->device_seed = ctab_seed(dev.pmTable);
+        in->device_depth = dev.pixelSize;
+        in->device_order = dev.pmReserved;
+    }
+    if (gd && (**gd).gdITable && *(**gd).gdITable) {
+        in->itab_seed = (**(**gd).gdITable).iTabSeed;
+        in->itab_res = (**(**gd).gdITable).iTabRes;
+    }
+    in->bounds = bounds;
+    in->pen_size = port->pnSize;
+    in->mode = port->pnMode;
+    in->hilite = colour ? port_hilite_rgb(port) : HiliteRGB;
+    in->verb = static_cast<UInt8>(verb);
+    in->hilite_bit = static_cast<UInt8>(HiliteMode & 0x80);
+    in->colour = colour ? 1 : 0;
+    std::memset(in->unused, 0, sizeof in->unused);
+    return true;
 }
 
 } // namespace
@@ -354,6 +479,21 @@ lg_shape_ink *lg_qd_state_from_port(GrafVerb verb)
         return nullptr;
     const Ptr base = lg_qd_port_base(port);
     const bool screen = base == ScrnBase;
+
+    /* The same inputs as the last ink was made from make the same ink,
+     * whatever its users changed in it since; its clip shape stays where
+     * it went (the drawable holds it, or the ink still does). */
+    Inputs in;
+    const bool keyed = !screen && b.have_base && port == ink.port && base == b.base && TheGDevice == b.device &&
+                       inputs_of(port, base, bounds, verb, &in);
+    if (keyed && kept.valid && std::memcmp(&in, &kept.inputs, sizeof in) == 0 &&
+        (ink.clipShape || (ink.drawable && lg_shape_drawable_has_clip(ink.drawable)))) {
+        lg_shape *clip = ink.clipShape;
+        ink = kept.ink;
+        ink.clipShape = clip;
+        return &ink;
+    }
+    kept.valid = false;
 
     if (port != ink.port || !b.have_base || base != b.base || TheGDevice != b.device) {
         if (!take_pixels(port, base)) {
@@ -513,6 +653,15 @@ lg_shape_ink *lg_qd_state_from_port(GrafVerb verb)
     b.drawable = ink.drawable;
     b.built = true;
     ink.port = port;
+    if (keyed) {
+        /* What the drawable table answered is part of the inputs. */
+        in.cached_base = lg_qd_drawable_cache.base;
+        in.cached_drawable = lg_qd_drawable_cache.drawable;
+        in.table = lg_qd_drawable_table;
+        kept.inputs = in;
+        kept.ink = ink;
+        kept.valid = true;
+    }
     return &ink;
 }
 

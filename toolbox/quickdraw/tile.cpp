@@ -189,7 +189,8 @@ void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape)
         lg_shape_transform(clip, &xf);
         work.clipShape = clip;
     }
-    lg_shape_transform(shape, &xf);
+    if (!unit)
+        lg_shape_transform(shape, &xf);
     SInt32 count = 0;
     const lg_shape_box *boxes = nullptr;
     lg_shape_to_rectangles(&work, shape, &count, &boxes);
@@ -224,14 +225,15 @@ void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape)
     const bool screen = lg_qd_port_base(thePort) == ScrnBase;
     Target t;
     void *read = nullptr;
+    /* The box around them all: what is read back from a window. */
     SInt16 bx1 = boxes[0].x1, by1 = boxes[0].y1, bx2 = boxes[0].x2, by2 = boxes[0].y2;
-    for (SInt32 i = 1; i < count; ++i) {
-        bx1 = std::min(bx1, boxes[i].x1);
-        by1 = std::min(by1, boxes[i].y1);
-        bx2 = std::max(bx2, boxes[i].x2);
-        by2 = std::max(by2, boxes[i].y2);
-    }
     if (screen) {
+        for (SInt32 i = 1; i < count; ++i) {
+            bx1 = std::min(bx1, boxes[i].x1);
+            by1 = std::min(by1, boxes[i].y1);
+            bx2 = std::max(bx2, boxes[i].x2);
+            by2 = std::max(by2, boxes[i].y2);
+        }
         if (!ink->drawable)
             return;
         std::int32_t rb = 0;
