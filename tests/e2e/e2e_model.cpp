@@ -233,3 +233,16 @@ void ProgramJourney::quit_without_saving_with_status_zero()
 }
 
 } // namespace lorvo_test
+
+namespace lorvo_test {
+
+std::string page_object_line(const std::vector<std::string> &model, const std::string &page, int ident)
+{
+    const std::string head = (page.empty() ? "" : page + "/") + "#" + std::to_string(ident) + " ";
+    for (const std::string &l : model)
+        if (l.compare(0, head.size(), head) == 0)
+            return l;
+    return "";
+}
+
+} // namespace lorvo_test

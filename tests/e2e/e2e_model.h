@@ -35,9 +35,9 @@ private:
  * stays as it was), as many times as given (any number but none for -1). */
 bool replace_in_side(const std::string &path, const std::string &from, const std::string &to, int times = -1);
 
-/* The line of the object in a model's description ("#6 class 1 Place12
- * at 260,200 rect ..."; "3/#12" names an object of a box's sub-page), ""
- * when none. */
+/* The line of the object of the main page in a model's description ("#6
+ * class 1 Place12 at 260,200 rect ..."), "" when none; page_object_line
+ * below finds the objects of the boxes' sub-pages. */
 std::string object_line(const std::vector<std::string> &model, const std::string &ident);
 std::string object_line(const std::vector<std::string> &model, int ident);
 
@@ -91,6 +91,17 @@ protected:
     E2eSession s_;
     TopWindow console_;
 };
+
+} // namespace lorvo_test
+
+namespace lorvo_test {
+
+/* The line of the object in the page given of a model's description: the
+ * page is the path of the boxes that lead to it from the main page ("3"
+ * for box 3's sub-page, "3/20" for box 20's inside it, "" for the main
+ * page), and the object's line starts with it ("3/#12 class 1 Place12 at
+ * 40,40 ..."). "" when the page has no such object. */
+std::string page_object_line(const std::vector<std::string> &model, const std::string &page, int ident);
 
 } // namespace lorvo_test
 

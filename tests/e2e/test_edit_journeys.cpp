@@ -208,6 +208,11 @@ TEST_F(EditJourney, NodesAnArcAMoveAndAClearSurviveSaveAndReopen)
 {
     const std::vector<std::string> before = read_model(model_);
     ASSERT_NE(object_line(before, "6").find("Place12 at 260,200 "), std::string::npos) << joined_lines(before);
+    /* The place of the box's sub-page, which no step opens: the saves
+     * carry it over as it was read. */
+    const std::string inner = page_object_line(before, "3", 12);
+    ASSERT_NE(inner.find(" Place12 at 40,40 "), std::string::npos) << joined_lines(before);
+    ASSERT_NE(inner.find(" text name=\"inner\"@"), std::string::npos) << joined_lines(before);
     const std::pair<int, int> sub = label_at(before, "title=\"sub\"");
     ASSERT_GE(sub.first, 0) << joined_lines(before);
     open_model();
@@ -293,7 +298,7 @@ TEST_F(EditJourney, NodesAnArcAMoveAndAClearSurviveSaveAndReopen)
     EXPECT_EQ(object_line(after, "5"), "") << "the arc went with its place\n" << all;
     EXPECT_EQ(object_line(after, "2"), object_line(before, "2"));
     EXPECT_EQ(object_line(after, "3"), object_line(before, "3"));
-    EXPECT_EQ(object_line(after, "3/#12"), object_line(before, "3/#12")) << "the box's sub-page";
+    EXPECT_EQ(page_object_line(after, "3", 12), inner) << "the box's sub-page\n" << all;
     /* The model has no version label: its long version names the program
      * that saved it, as start-up read its name and version, and the user. */
     const Stored stored = stored_model(model_);
@@ -437,8 +442,14 @@ TEST_F(EditJourney, TheCloseQuestionCancelsLeavesOrSaves)
         << "Save wrote the new transition\n" << all;
     EXPECT_EQ(ident_of(after, " Place12 at " + std::to_string(place.first) + "," + std::to_string(place.second) + " "), 0)
         << "the place left with Don't Save is not there\n" << all;
-    for (const char *ident : {"1", "2", "3", "5", "6", "3/#12"})
-        EXPECT_EQ(object_line(after, ident), object_line(model, ident));
+    /* The objects of the model as it was, on the main page and in the
+     * box's sub-page, each as it was read before. */
+    const std::vector<std::pair<std::string, int>> kept = {{"", 1}, {"", 2}, {"", 3}, {"", 5}, {"", 6}, {"3", 12}};
+    for (const auto &[page, ident] : kept) {
+        const std::string was = page_object_line(model, page, ident);
+        EXPECT_NE(was, "") << page << "/#" << ident << "\n" << joined_lines(model);
+        EXPECT_EQ(page_object_line(after, page, ident), was) << all;
+    }
 }
 
 } // namespace
