@@ -659,7 +659,7 @@ protected:
     /* What a window showing all the sheet shows of the part a smaller one
      * shows, pixel by pixel; the first differences are reported. */
     static void memes(const std::vector<std::uint32_t> &tout, int largeurTout, WindowPtr petite,
-                      const std::string &quoi)
+                      const std::string &quoi, const Rect *cache = nullptr)
     {
         const WiWindowRec *r = WiParFenetre(petite);
         const auto vu = contenu(petite);
@@ -667,6 +667,9 @@ protected:
         std::string premiers;
         for (int y = 0; y < r->hauteur; ++y)
             for (int x = 0; x < r->largeur; ++x) {
+                /* What another window covers is that window's. */
+                if (cache && y >= cache->top && y < cache->bottom && x >= cache->left && x < cache->right)
+                    continue;
                 const std::uint32_t attendu =
                     tout[static_cast<std::size_t>((y + r->origineV) * largeurTout + x + r->origineH)];
                 if (vu[static_cast<std::size_t>(y * r->largeur + x)] != attendu && ++ecarts <= 5)
@@ -712,6 +715,43 @@ TEST_F(DrawingWhatIsSeen, UpdatesAndScrollsShowWhatAWindowOnTheWholeSheetShows)
         memes(reference, largeurTout, w, "scrolled to (" + std::to_string(o.v) + "," + std::to_string(o.h) + ")");
     }
     EXPECT_TRUE(x_screenshot(lg_window_gui_window(w), testing::TempDir() + "graphwin_cull_scrolled.png"));
+
+    /* The same scrolls under a floating window across the middle of the
+     * small one, with the level arc just below it and the node well
+     * inside the part across its top edge: what comes out from under it
+     * is drawn with the strip the scroll uncovers at the window's edge,
+     * at the other end of the window, and shows what the large window
+     * shows. */
+    SetPort(w);
+    Point hautGauche{50, 40}, basDroite{84, 240};
+    LocalToGlobal(&hautGauche);
+    LocalToGlobal(&basDroite);
+    const Rect dessus{hautGauche.v, hautGauche.h, basDroite.v, basDroite.h};
+    WindowPtr flottante = nullptr;
+    ASSERT_EQ(NewWindowReference(&flottante, &dessus, P("Over"), true, kSqClassFloating,
+                                 reinterpret_cast<WindowPtr>(-1), 0, nullptr),
+              noErr);
+    x_pump(100);
+    WiDrawPartOfGraph(w, 0, &c);
+    lg_shape_drawable *sous = lg_window_drawable_for_window(w), *dessusX = lg_window_drawable_for_window(flottante);
+    ASSERT_TRUE(sous && dessusX);
+    int cx = 0, cy = 0, cl = 0, ch = 0;
+    ASSERT_TRUE(gw_covered_rect(lg_shape_drawable_xid(dessusX), lg_shape_drawable_xid(sous), &cx, &cy, &cl, &ch));
+    const Rect cache{static_cast<SInt16>(cy), static_cast<SInt16>(cx), static_cast<SInt16>(cy + ch),
+                     static_cast<SInt16>(cx + cl)};
+    ASSERT_GT(cache.top, 0);
+    ASSERT_LT(cache.bottom, r->hauteur) << "the floating window lies inside the content";
+    memes(reference, largeurTout, w, "under a floating window", &cache);
+    for (Point o : {Point{112, 152}, Point{104, 152}, Point{104, 168}, Point{104, 152}, Point{96, 144},
+                    Point{128, 176}, Point{104, 152}}) {
+        WiDefileVers(r, o);
+        memes(reference, largeurTout, w,
+              "under a floating window, scrolled to (" + std::to_string(o.v) + "," + std::to_string(o.h) + ")",
+              &cache);
+    }
+    EXPECT_TRUE(x_screenshot(lg_window_gui_window(w), testing::TempDir() + "graphwin_cull_floating.png"));
+    DisposeWindowReference(flottante);
+    x_pump(50);
 }
 
 TEST_F(DrawingWhatIsSeen, AnObjectFarFromWhatIsDrawnIsNotDrawn)
