@@ -413,6 +413,13 @@ TEST_F(GraphWindow, ScrollingRedrawsOnlyTheUncoveredBand)
     PaintRect(&marque);
     x_pump(50);
     ASSERT_EQ(pixels(w, 305, 105, 1, 1)[0], gw_black());
+    /* The pixels of a bar as the window shows it. */
+    auto barre = [&](ControlHandle b) {
+        Rect cr;
+        SectRect(&(**b).contrlRect, &w->portRect, &cr);
+        return pixels(w, cr.left, cr.top, cr.right - cr.left, cr.bottom - cr.top);
+    };
+    const auto barreHAvant = barre(r->barreH);
     WiDefileVers(r, Point{0, 58});
     x_pump(100);
     EXPECT_EQ(pixels(w, 305 - 58, 105, 1, 1)[0], gw_black()) << "the pixels moved with ScrollRect";
@@ -420,6 +427,22 @@ TEST_F(GraphWindow, ScrollingRedrawsOnlyTheUncoveredBand)
     EXPECT_EQ(r->origineH, 58);
     EXPECT_EQ(GetControlValue(r->barreH), 58);
     EXPECT_TRUE(x_screenshot(lg_window_gui_window(w), testing::TempDir() + "graphwin_scroll.png"));
+    /* Each bar shows its setting after the scroll and after a scroll on
+     * the other axis: what it shows is what drawing it afresh shows, and
+     * the horizontal bar's thumb moved. */
+    EXPECT_TRUE(barre(r->barreH) != barreHAvant) << "the horizontal bar shows the scroll";
+    WiDefileVers(r, Point{40, 58});
+    x_pump(100);
+    EXPECT_EQ(GetControlValue(r->barreV), 40);
+    const auto vusH = barre(r->barreH), vusV = barre(r->barreV);
+    SetPort(w);
+    ClipRect(&w->portRect);
+    for (ControlHandle b : {r->barreH, r->barreV})
+        Draw1Control(b);
+    x_pump(50);
+    EXPECT_TRUE(vusH == barre(r->barreH)) << "the horizontal bar after a vertical scroll";
+    EXPECT_TRUE(vusV == barre(r->barreV)) << "the vertical bar after its scroll";
+    EXPECT_TRUE(x_screenshot(lg_window_gui_window(w), testing::TempDir() + "graphwin_scroll_bars.png"));
 }
 
 TEST_F(GraphWindow, TheBarsMaximaFollowTheSheet)
