@@ -420,6 +420,16 @@ TEST_F(GraphWindow, ScrollingRedrawsOnlyTheUncoveredBand)
         return pixels(w, cr.left, cr.top, cr.right - cr.left, cr.bottom - cr.top);
     };
     const auto barreHAvant = barre(r->barreH);
+    /* A mark inside the state bar, which a scroll does not reach. */
+    Rect message;
+    WiGetRect(&message, r, kWiMessage);
+    const Rect marqueEtat{static_cast<SInt16>(message.top + 3), static_cast<SInt16>(message.left + 40),
+                          static_cast<SInt16>(message.top + 7), static_cast<SInt16>(message.left + 44)};
+    ClipRect(&w->portRect);
+    PaintRect(&marqueEtat);
+    ClipRect(&contenu);
+    x_pump(50);
+    ASSERT_EQ(pixels(w, marqueEtat.left + 1, marqueEtat.top + 1, 1, 1)[0], gw_black());
     WiDefileVers(r, Point{0, 58});
     x_pump(100);
     EXPECT_EQ(pixels(w, 305 - 58, 105, 1, 1)[0], gw_black()) << "the pixels moved with ScrollRect";
@@ -443,6 +453,13 @@ TEST_F(GraphWindow, ScrollingRedrawsOnlyTheUncoveredBand)
     EXPECT_TRUE(vusH == barre(r->barreH)) << "the horizontal bar after a vertical scroll";
     EXPECT_TRUE(vusV == barre(r->barreV)) << "the vertical bar after its scroll";
     EXPECT_TRUE(x_screenshot(lg_window_gui_window(w), testing::TempDir() + "graphwin_scroll_bars.png"));
+    /* The scrolls left the icon strip as it was; a request that reaches
+     * it draws it. */
+    EXPECT_EQ(pixels(w, marqueEtat.left + 1, marqueEtat.top + 1, 1, 1)[0], gw_black())
+        << "a scroll does not redraw the icon strip";
+    WiDrawPartOfGraph(w, 0, &w->portRect);
+    EXPECT_EQ(pixels(w, marqueEtat.left + 1, marqueEtat.top + 1, 1, 1)[0], gw_white())
+        << "the whole window redrawn draws the icon strip";
 }
 
 TEST_F(GraphWindow, TheBarsMaximaFollowTheSheet)
