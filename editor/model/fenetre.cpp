@@ -140,9 +140,14 @@ struct ContexteDessin {
     Rect reel;
     std::int32_t lu, lp, hu, hp; /* their widths and heights */
     /* The area being drawn, in the sheet's units, widened by what the
-     * mapping rounds away; without one every object is mapped. */
+     * mapping rounds away: one zone, or one for each strip of a scroll,
+     * which may lie at the two ends of the window; without any every
+     * object is mapped. */
     bool zoneConnue;
-    std::int32_t haut, gauche, bas, droite;
+    struct Zone {
+        std::int32_t haut, gauche, bas, droite;
+    } zones[8];
+    int nZones;
     /* The last type's reach, kept for the objects of the same type that
      * follow it in the scan. */
     bool porteeLue;
@@ -178,11 +183,38 @@ bool zoneDuPort(ContexteDessin *c)
     const std::int32_t margeH = enUnites(1, c->lu, c->lp), margeV = enUnites(1, c->hu, c->hp);
     auto versUnitesH = [&](std::int32_t x) { return c->logi.left + (x - c->reel.left) * c->lu / c->lp; };
     auto versUnitesV = [&](std::int32_t y) { return c->logi.top + (y - c->reel.top) * c->hu / c->hp; };
-    c->gauche = versUnitesH(boite.left) - margeH;
-    c->droite = versUnitesH(boite.right) + margeH;
-    c->haut = versUnitesV(boite.top) - margeV;
-    c->bas = versUnitesV(boite.bottom) + margeV;
+    auto ajoute = [&](const Rect &r) {
+        c->zones[c->nZones++] = {versUnitesV(r.top) - margeV, versUnitesH(r.left) - margeH,
+                                 versUnitesV(r.bottom) + margeV, versUnitesH(r.right) + margeH};
+    };
+    /* The strips of a scroll each within the box: the objects between
+     * them are told apart before they are mapped. */
+    const Rect *bandes = nullptr;
+    const int n = WiRectanglesEnCours(&bandes);
+    c->nZones = 0;
+    if (n > 0 && bandes && n <= static_cast<int>(sizeof c->zones / sizeof c->zones[0])) {
+        for (int i = 0; i < n; ++i) {
+            Rect r;
+            if (SectRect(&bandes[i], &boite, &r))
+                ajoute(r);
+        }
+        if (c->nZones > 0)
+            return true;
+    }
+    ajoute(boite);
     return true;
+}
+
+/* Whether an object's rectangle, widened by its reach in the sheet's
+ * units, meets one of the zones being drawn. */
+bool dansUneZone(const ContexteDessin *c, const Rect &r, std::int32_t h, std::int32_t v)
+{
+    for (int i = 0; i < c->nZones; ++i) {
+        const ContexteDessin::Zone &z = c->zones[i];
+        if (!(r.right + h < z.gauche || r.left - h > z.droite || r.bottom + v < z.haut || r.top - v > z.bas))
+            return true;
+    }
+    return false;
 }
 
 /* The reach of a type's objects: the widest pen of its two looks on every
@@ -249,8 +281,7 @@ std::intptr_t dessinerSiVisible(void *objet, std::intptr_t contexte, std::intptr
     const std::int32_t hauteur = p.hauteur ? r.bottom - r.top : 0;
     if (c->zoneConnue && !partout) {
         /* Told apart in the sheet's units, before any mapping. */
-        const std::int32_t h = largeur + p.unitesH, v = hauteur + p.unitesV;
-        if (r.right + h < c->gauche || r.left - h > c->droite || r.bottom + v < c->haut || r.top - v > c->bas)
+        if (!dansUneZone(c, r, largeur + p.unitesH, hauteur + p.unitesV))
             return 0;
     }
     MapRect(&r, &c->logi, &c->reel);

@@ -48,6 +48,10 @@ void WiMAJ(WindowPtr fenetre, const Rect *rect);
 void WiDrawPartOfGraph(WindowPtr fenetre, SInt16 zero, const Rect *rect);
 /* Non-zero when the pixel rectangle meets the area being updated. */
 SInt16 WiAppartient(const Rect *rect);
+/* The rectangles the area being updated is made of, when it is drawn as
+ * separate rectangles (the strips of a scroll), in the window's pixels,
+ * and their number; 0 when the area is to be taken whole. */
+SInt16 WiRectanglesEnCours(const Rect **rects);
 SInt16 WiGetPixelSize(WindowPtr fenetre);
 void WiPutMessage(WindowPtr fenetre, ConstStr255Param texte, SInt16 zero);
 /* Non-zero for a text window, which takes text lines. */

@@ -154,12 +154,19 @@ void WiFixeBarres(WiWindowRec *rec)
         return;
     const Point etendue = WiTailleFeuille(rec);
     const ControlPartCode h = WiCourant() == rec ? 0 : 255;
-    SetControlMinimum(rec->barreH, 0);
-    SetControlMaximum(rec->barreH, static_cast<SInt16>(std::max(0, etendue.h - rec->largeur)));
-    SetControlValue(rec->barreH, rec->origineH);
-    SetControlMinimum(rec->barreV, 0);
-    SetControlMaximum(rec->barreV, static_cast<SInt16>(std::max(0, etendue.v - rec->hauteur)));
-    SetControlValue(rec->barreV, rec->origineV);
+    /* Each setting redraws its bar: one that holds already is left, so
+     * that a scroll step redraws the bar that moved and not the other. */
+    auto fixe = [](ControlHandle barre, SInt16 (*lit)(ControlHandle), void (*ecrit)(ControlHandle, SInt16),
+                   SInt16 valeur) {
+        if (lit(barre) != valeur)
+            ecrit(barre, valeur);
+    };
+    fixe(rec->barreH, GetControlMinimum, SetControlMinimum, 0);
+    fixe(rec->barreH, GetControlMaximum, SetControlMaximum, static_cast<SInt16>(std::max(0, etendue.h - rec->largeur)));
+    fixe(rec->barreH, GetControlValue, SetControlValue, rec->origineH);
+    fixe(rec->barreV, GetControlMinimum, SetControlMinimum, 0);
+    fixe(rec->barreV, GetControlMaximum, SetControlMaximum, static_cast<SInt16>(std::max(0, etendue.v - rec->hauteur)));
+    fixe(rec->barreV, GetControlValue, SetControlValue, rec->origineV);
     HiliteControl(rec->barreH, h);
     HiliteControl(rec->barreV, h);
 }

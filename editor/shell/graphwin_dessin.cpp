@@ -294,7 +294,29 @@ SInt16 WiAppartient(const Rect *rect)
     return RectInRgn(rect, g_enCours) ? 1 : 0;
 }
 
+SInt16 WiRectanglesEnCours(const Rect **rects)
+{
+    if (!g_enCours || !g_bandes) {
+        *rects = nullptr;
+        return 0;
+    }
+    *rects = g_bandes->rects;
+    return static_cast<SInt16>(g_bandes->n);
+}
+
 /* ---- The icon strip and the state bar --------------------------------------- */
+
+namespace {
+
+/* The icon strip: the icons, the state bar and the lock, along the bottom
+ * edge beside the horizontal bar. */
+Rect bandeIcones(const WiWindowRec *rec, Rect *message)
+{
+    WiGetRect(message, rec, kWiMessage);
+    return Rect{message->top, 0, message->bottom, static_cast<SInt16>(message->right + 17)};
+}
+
+} // namespace
 
 void WiDessineIcones(WiWindowRec *rec)
 {
@@ -304,8 +326,7 @@ void WiDessineIcones(WiWindowRec *rec)
     SetPort(w);
     GetClip(g_clipSauve);
     Rect message;
-    WiGetRect(&message, rec, kWiMessage);
-    const Rect bande{message.top, 0, message.bottom, static_cast<SInt16>(message.right + 17)};
+    const Rect bande = bandeIcones(rec, &message);
     ClipRect(&bande);
     const bool actif = SqFrontNonFloatingWindow() == w;
     if (actif) {
@@ -395,8 +416,13 @@ void WiDessinePartie(WiWindowRec *rec, RgnHandle region, const Rect *rect)
                 Draw1Control(barre);
             }
         }
+        /* The same for the icon strip: a strip that a scroll uncovers
+         * lies in the content and leaves the strip as it is. */
+        Rect message;
+        const Rect icones = bandeIcones(rec, &message);
         ClipRect(&w->portRect);
-        WiDessineIcones(rec);
+        if (RectInRgn(&icones, R))
+            WiDessineIcones(rec);
         GetGWorld(&mondeAvant, &deviceAvant);
         const QDErr err = prendMonde(&monde, WiGetPixelSize(w), &w->portRect);
         /* Without its world the request is still painted, directly: the

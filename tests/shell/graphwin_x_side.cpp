@@ -36,4 +36,34 @@ std::uint32_t gw_white()
     return static_cast<std::uint32_t>(WhitePixel(d, DefaultScreen(d)));
 }
 
+bool gw_covered_rect(std::uintptr_t over, std::uintptr_t in, int *x, int *y, int *w, int *h)
+{
+    Display *d = gui_get_display();
+    XSync(d, False);
+    Window haut = static_cast<Window>(over);
+    for (;;) {
+        Window racine = 0, parent = 0, *enfants = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(d, haut, &racine, &parent, &enfants, &n))
+            return false;
+        if (enfants)
+            XFree(enfants);
+        if (parent == racine || parent == 0)
+            break;
+        haut = parent;
+    }
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, haut, &a))
+        return false;
+    Window enfant = 0;
+    int gx = 0, gy = 0;
+    if (!XTranslateCoordinates(d, a.root, static_cast<Window>(in), a.x, a.y, &gx, &gy, &enfant))
+        return false;
+    *x = gx;
+    *y = gy;
+    *w = a.width + 2 * a.border_width;
+    *h = a.height + 2 * a.border_width;
+    return true;
+}
+
 } // namespace lorvo_test

@@ -15,6 +15,10 @@ std::vector<std::uint32_t> gw_pixels(std::uintptr_t xid, int x, int y, int w, in
 /* The black and white pixels of the default screen. */
 std::uint32_t gw_black();
 std::uint32_t gw_white();
+/* Where the top-level window holding the X window `over` (its frame, when
+ * a window manager gave it one, and its border) lies in the coordinates
+ * of the window `in`; false when the server does not know them. */
+bool gw_covered_rect(std::uintptr_t over, std::uintptr_t in, int *x, int *y, int *w, int *h);
 
 } // namespace lorvo_test
 

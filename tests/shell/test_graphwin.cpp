@@ -413,6 +413,23 @@ TEST_F(GraphWindow, ScrollingRedrawsOnlyTheUncoveredBand)
     PaintRect(&marque);
     x_pump(50);
     ASSERT_EQ(pixels(w, 305, 105, 1, 1)[0], gw_black());
+    /* The pixels of a bar as the window shows it. */
+    auto barre = [&](ControlHandle b) {
+        Rect cr;
+        SectRect(&(**b).contrlRect, &w->portRect, &cr);
+        return pixels(w, cr.left, cr.top, cr.right - cr.left, cr.bottom - cr.top);
+    };
+    const auto barreHAvant = barre(r->barreH);
+    /* A mark inside the state bar, which a scroll does not reach. */
+    Rect message;
+    WiGetRect(&message, r, kWiMessage);
+    const Rect marqueEtat{static_cast<SInt16>(message.top + 3), static_cast<SInt16>(message.left + 40),
+                          static_cast<SInt16>(message.top + 7), static_cast<SInt16>(message.left + 44)};
+    ClipRect(&w->portRect);
+    PaintRect(&marqueEtat);
+    ClipRect(&contenu);
+    x_pump(50);
+    ASSERT_EQ(pixels(w, marqueEtat.left + 1, marqueEtat.top + 1, 1, 1)[0], gw_black());
     WiDefileVers(r, Point{0, 58});
     x_pump(100);
     EXPECT_EQ(pixels(w, 305 - 58, 105, 1, 1)[0], gw_black()) << "the pixels moved with ScrollRect";
@@ -420,6 +437,29 @@ TEST_F(GraphWindow, ScrollingRedrawsOnlyTheUncoveredBand)
     EXPECT_EQ(r->origineH, 58);
     EXPECT_EQ(GetControlValue(r->barreH), 58);
     EXPECT_TRUE(x_screenshot(lg_window_gui_window(w), testing::TempDir() + "graphwin_scroll.png"));
+    /* Each bar shows its setting after the scroll and after a scroll on
+     * the other axis: what it shows is what drawing it afresh shows, and
+     * the horizontal bar's thumb moved. */
+    EXPECT_TRUE(barre(r->barreH) != barreHAvant) << "the horizontal bar shows the scroll";
+    WiDefileVers(r, Point{40, 58});
+    x_pump(100);
+    EXPECT_EQ(GetControlValue(r->barreV), 40);
+    const auto vusH = barre(r->barreH), vusV = barre(r->barreV);
+    SetPort(w);
+    ClipRect(&w->portRect);
+    for (ControlHandle b : {r->barreH, r->barreV})
+        Draw1Control(b);
+    x_pump(50);
+    EXPECT_TRUE(vusH == barre(r->barreH)) << "the horizontal bar after a vertical scroll";
+    EXPECT_TRUE(vusV == barre(r->barreV)) << "the vertical bar after its scroll";
+    EXPECT_TRUE(x_screenshot(lg_window_gui_window(w), testing::TempDir() + "graphwin_scroll_bars.png"));
+    /* The scrolls left the icon strip as it was; a request that reaches
+     * it draws it. */
+    EXPECT_EQ(pixels(w, marqueEtat.left + 1, marqueEtat.top + 1, 1, 1)[0], gw_black())
+        << "a scroll does not redraw the icon strip";
+    WiDrawPartOfGraph(w, 0, &w->portRect);
+    EXPECT_EQ(pixels(w, marqueEtat.left + 1, marqueEtat.top + 1, 1, 1)[0], gw_white())
+        << "the whole window redrawn draws the icon strip";
 }
 
 TEST_F(GraphWindow, TheBarsMaximaFollowTheSheet)
@@ -659,7 +699,7 @@ protected:
     /* What a window showing all the sheet shows of the part a smaller one
      * shows, pixel by pixel; the first differences are reported. */
     static void memes(const std::vector<std::uint32_t> &tout, int largeurTout, WindowPtr petite,
-                      const std::string &quoi)
+                      const std::string &quoi, const Rect *cache = nullptr)
     {
         const WiWindowRec *r = WiParFenetre(petite);
         const auto vu = contenu(petite);
@@ -667,6 +707,9 @@ protected:
         std::string premiers;
         for (int y = 0; y < r->hauteur; ++y)
             for (int x = 0; x < r->largeur; ++x) {
+                /* What another window covers is that window's. */
+                if (cache && y >= cache->top && y < cache->bottom && x >= cache->left && x < cache->right)
+                    continue;
                 const std::uint32_t attendu =
                     tout[static_cast<std::size_t>((y + r->origineV) * largeurTout + x + r->origineH)];
                 if (vu[static_cast<std::size_t>(y * r->largeur + x)] != attendu && ++ecarts <= 5)
@@ -712,6 +755,43 @@ TEST_F(DrawingWhatIsSeen, UpdatesAndScrollsShowWhatAWindowOnTheWholeSheetShows)
         memes(reference, largeurTout, w, "scrolled to (" + std::to_string(o.v) + "," + std::to_string(o.h) + ")");
     }
     EXPECT_TRUE(x_screenshot(lg_window_gui_window(w), testing::TempDir() + "graphwin_cull_scrolled.png"));
+
+    /* The same scrolls under a floating window across the middle of the
+     * small one, with the level arc just below it and the node well
+     * inside the part across its top edge: what comes out from under it
+     * is drawn with the strip the scroll uncovers at the window's edge,
+     * at the other end of the window, and shows what the large window
+     * shows. */
+    SetPort(w);
+    Point hautGauche{50, 40}, basDroite{84, 240};
+    LocalToGlobal(&hautGauche);
+    LocalToGlobal(&basDroite);
+    const Rect dessus{hautGauche.v, hautGauche.h, basDroite.v, basDroite.h};
+    WindowPtr flottante = nullptr;
+    ASSERT_EQ(NewWindowReference(&flottante, &dessus, P("Over"), true, kSqClassFloating,
+                                 reinterpret_cast<WindowPtr>(-1), 0, nullptr),
+              noErr);
+    x_pump(100);
+    WiDrawPartOfGraph(w, 0, &c);
+    lg_shape_drawable *sous = lg_window_drawable_for_window(w), *dessusX = lg_window_drawable_for_window(flottante);
+    ASSERT_TRUE(sous && dessusX);
+    int cx = 0, cy = 0, cl = 0, ch = 0;
+    ASSERT_TRUE(gw_covered_rect(lg_shape_drawable_xid(dessusX), lg_shape_drawable_xid(sous), &cx, &cy, &cl, &ch));
+    const Rect cache{static_cast<SInt16>(cy), static_cast<SInt16>(cx), static_cast<SInt16>(cy + ch),
+                     static_cast<SInt16>(cx + cl)};
+    ASSERT_GT(cache.top, 0);
+    ASSERT_LT(cache.bottom, r->hauteur) << "the floating window lies inside the content";
+    memes(reference, largeurTout, w, "under a floating window", &cache);
+    for (Point o : {Point{112, 152}, Point{104, 152}, Point{104, 168}, Point{104, 152}, Point{96, 144},
+                    Point{128, 176}, Point{104, 152}}) {
+        WiDefileVers(r, o);
+        memes(reference, largeurTout, w,
+              "under a floating window, scrolled to (" + std::to_string(o.v) + "," + std::to_string(o.h) + ")",
+              &cache);
+    }
+    EXPECT_TRUE(x_screenshot(lg_window_gui_window(w), testing::TempDir() + "graphwin_cull_floating.png"));
+    DisposeWindowReference(flottante);
+    x_pump(50);
 }
 
 TEST_F(DrawingWhatIsSeen, AnObjectFarFromWhatIsDrawnIsNotDrawn)
