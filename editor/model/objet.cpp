@@ -476,7 +476,7 @@ Liste *listeTextes(Objet objet, const char *prefixe, bool positions)
 
 } // namespace
 
-Boolean ObLire(Objet objet, ObLu *lu, const char *prefixe)
+Boolean ObLire(Objet objet, ObLu *lu, const char *prefixe, Boolean textes)
 {
     if (!lu)
         return false;
@@ -487,7 +487,8 @@ Boolean ObLire(Objet objet, ObLu *lu, const char *prefixe)
     lu->type = h->type;
     lu->classe = classeDe(objet);
     lu->ident = h->ident;
-    lu->textes = listeTextesVerifiee(objet, false);
+    if (textes)
+        lu->textes = listeTextesVerifiee(objet, false);
     return true;
 }
 

@@ -184,7 +184,7 @@ bool decrire(Objet objet, Ecrit &e)
 {
     e.objet = objet;
     ObLu lu;
-    if (!ObLire(objet, &lu, "Ob GetTypeObjet") || !lu.type)
+    if (!ObLire(objet, &lu, "Ob GetTypeObjet", true) || !lu.type)
         return false;
     e.type = lu.type;
     e.classe = CfGetClasse(e.type);
@@ -453,7 +453,7 @@ struct Bout {
 Bout lireBout(Objet cible)
 {
     ObLu lu;
-    const bool vivant = ObLire(cible, &lu, "Ob Texte");
+    const bool vivant = ObLire(cible, &lu, "Ob Texte", false);
     return Bout{cible, vivant && lu.classe == kCfTexte, lu.ident};
 }
 
