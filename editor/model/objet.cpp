@@ -449,10 +449,8 @@ namespace {
 /* The label lists of an object checked once: every writer and drawer walks
  * them for each object. A block whose tag does not match its class goes
  * through the checked accessors, which report it. */
-Liste *listeTextes(Objet objet, const char *prefixe, bool positions)
+Liste *listeTextesVerifiee(Objet objet, bool positions)
 {
-    if (!verifie(objet, prefixe))
-        return nullptr;
     const UInt32 tag = hdr(objet)->tag;
     switch (classeDe(objet)) {
     case kCfArc:
@@ -471,7 +469,28 @@ Liste *listeTextes(Objet objet, const char *prefixe, bool positions)
     }
 }
 
+Liste *listeTextes(Objet objet, const char *prefixe, bool positions)
+{
+    return verifie(objet, prefixe) ? listeTextesVerifiee(objet, positions) : nullptr;
+}
+
 } // namespace
+
+Boolean ObLire(Objet objet, ObLu *lu, const char *prefixe, Boolean textes)
+{
+    if (!lu)
+        return false;
+    *lu = ObLu{nullptr, 0, kObSansIdent, nullptr};
+    if (!verifie(objet, prefixe))
+        return false;
+    const ObjetHeader *h = hdr(objet);
+    lu->type = h->type;
+    lu->classe = classeDe(objet);
+    lu->ident = h->ident;
+    if (textes)
+        lu->textes = listeTextesVerifiee(objet, false);
+    return true;
+}
 
 Liste *ObGetListText(Objet objet)
 {

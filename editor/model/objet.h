@@ -123,6 +123,23 @@ SInt16 ObIsAlias(Objet objet);
 
 Liste *ObGetListText(Objet objet);
 Liste *ObGetListPosText(Objet objet);
+
+/* What a writer of the model reads of an object, through one check of its
+ * handle rather than one per field: a model is written a few hundred
+ * thousand objects at a time, and each check of an object that is not the
+ * last one checked costs more than reading the fields. The class is 0 for a
+ * connection point, the label list null for a class without labels or
+ * when textes is false (it lies further into the object's block, and the
+ * ends of arcs are read for their identifiers alone). False, and the
+ * check's message under prefixe, for nil or a dead object; nothing is read
+ * of it then. */
+struct ObLu {
+    TypeObjet *type;
+    UInt32 classe;
+    UInt32 ident;
+    Liste *textes;
+};
+Boolean ObLire(Objet objet, ObLu *lu, const char *prefixe, Boolean textes);
 void ObGetPos(Point *pos, Objet objet);
 void ObGetRect(Rect *rect, Objet objet);
 void ObSetRect(Objet objet, const Rect *rect);

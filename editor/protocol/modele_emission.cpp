@@ -17,7 +17,6 @@
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/model/objette.h"
-#include "editor/model/texttool.h"
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/modele.h"
@@ -177,17 +176,20 @@ struct Ecrit {
     TypeObjet *type = nullptr;
     UInt32 classe = 0;
     UInt32 ident = 0;
+    Liste *textes = nullptr;
 };
 
 /* False for a dead or typeless object. */
 bool decrire(Objet objet, Ecrit &e)
 {
     e.objet = objet;
-    e.type = ObGetTypeObjet(objet);
-    if (!e.type)
+    ObLu lu;
+    if (!ObLire(objet, &lu, "Ob GetTypeObjet", true) || !lu.type)
         return false;
+    e.type = lu.type;
     e.classe = CfGetClasse(e.type);
-    e.ident = ObGetIdent(objet);
+    e.ident = lu.ident;
+    e.textes = lu.textes;
     return true;
 }
 
@@ -317,6 +319,29 @@ std::intptr_t actionTexte(void *donnee, std::intptr_t contexte, std::intptr_t pr
     return 0;
 }
 
+std::intptr_t deAttribut(void *label, std::intptr_t at, std::intptr_t, std::intptr_t, std::intptr_t,
+                         std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    return ObTEGetAttribT(static_cast<Objet>(label)) == reinterpret_cast<AttributT *>(at) ? 1 : 0;
+}
+
+/* Whether the object written has a label of the attribute. The answer is
+ * left on the attribute, as the text tool leaves it for the objects it looks
+ * at: the type's attributes and the object's labels are walked once, where
+ * asking the text tool walks them three times more. */
+bool attributPris(AttributT *at, const Ecrit &e)
+{
+    bool pris = false;
+    if (e.textes && NbElementListe(e.textes)) {
+        ListeParcours curseur;
+        ParcoursSauve(&curseur);
+        pris = ParcoursListe(e.textes, deAttribut, reinterpret_cast<std::intptr_t>(at)) != 0;
+        ParcoursRestore(&curseur);
+    }
+    AtSetDejaPris(at, pris ? 1 : 0);
+    return pris;
+}
+
 /* An attribute without a text: its text-window lines, or its default. */
 std::intptr_t transAttribut(void *donnee, std::intptr_t contexte, std::intptr_t objet, std::intptr_t,
                             std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
@@ -325,7 +350,7 @@ std::intptr_t transAttribut(void *donnee, std::intptr_t contexte, std::intptr_t 
     MContext *c = reinterpret_cast<MContext *>(contexte);
     const Ecrit &e = *reinterpret_cast<const Ecrit *>(objet);
     Objet o = e.objet;
-    if (!filtreAttribut(at) || AtGetDejaPris(at))
+    if (attributPris(at, e) || !filtreAttribut(at))
         return 0;
     const bool fenetre = AtIsTexteWindow(at);
     if (fenetre ? !g_pr.feuilleCourante : !AtGetValeurDefaut(at))
@@ -351,13 +376,12 @@ std::intptr_t transAttribut(void *donnee, std::intptr_t contexte, std::intptr_t 
 /* The texts, attributes and position of a node, port or arc. */
 void textesEtPosition(MContext *contexte, const Ecrit &e)
 {
-    ObParcoursText(actionTexte, e.objet, reinterpret_cast<std::intptr_t>(contexte),
-                   static_cast<std::intptr_t>(e.ident));
-    if (!g_ToFile && !g_ToClipboard) {
-        TtTestAttribTPossible(e.objet);
+    if (e.textes)
+        ParcoursListe(e.textes, actionTexte, reinterpret_cast<std::intptr_t>(contexte),
+                      static_cast<std::intptr_t>(e.ident));
+    if (!g_ToFile && !g_ToClipboard)
         CfParcoursText(transAttribut, e.type, reinterpret_cast<std::intptr_t>(contexte),
                        reinterpret_cast<std::intptr_t>(&e));
-    }
     if (g_pr.positions || CfGetEsthTrans(e.type)) {
         if (e.classe == kCfArc)
             EsTransPosArc(e.objet, ecrivainPositions, contexte, true);
@@ -419,14 +443,28 @@ std::intptr_t actionNoeud(void *donnee, std::intptr_t contexte, std::intptr_t, s
     return 0;
 }
 
+/* An end of an arc, read once: a text, or the identifier of the object. */
+struct Bout {
+    Objet objet;
+    bool texte;
+    UInt32 ident;
+};
+
+Bout lireBout(Objet cible)
+{
+    ObLu lu;
+    const bool vivant = ObLire(cible, &lu, "Ob Texte", false);
+    return Bout{cible, vivant && lu.classe == kCfTexte, lu.ident};
+}
+
 /* One end of an arc that leaves or reaches a text: the object, the
  * attribute and the line. */
-Ligne &bout(Ligne &l, Objet cible, UInt16 ligne, bool fin)
+Ligne &bout(Ligne &l, const Bout &b, UInt16 ligne, bool fin)
 {
-    if (ObTexte(cible))
-        return l << id(ObTEGetObjet(cible)) << ',' << nomAttribut(ObTEGetAttribT(cible)) << ',' << ligne
+    if (b.texte)
+        return l << id(ObTEGetObjet(b.objet)) << ',' << nomAttribut(ObTEGetAttribT(b.objet)) << ',' << ligne
                  << (fin ? ")" : ",");
-    return l << id(cible) << (fin ? ",,)" : ",,,");
+    return l << b.ident << (fin ? ",,)" : ",,,");
 }
 
 std::intptr_t actionArc(void *donnee, std::intptr_t contexte, std::intptr_t, std::intptr_t, std::intptr_t,
@@ -440,13 +478,15 @@ std::intptr_t actionArc(void *donnee, std::intptr_t contexte, std::intptr_t, std
     Objet d = ArGetObjDepart(a), f = ArGetObjArrivee(a);
     if (!d || !f)
         return 0;
-    if (!ObTexte(d) && !ObTexte(f)) {
-        emettre(c, Ligne() << "CA(" << nomType(e) << ',' << e.ident << ',' << id(d) << ',' << id(f) << ')', a);
+    const Bout depart = lireBout(d), arrivee = lireBout(f);
+    if (!depart.texte && !arrivee.texte) {
+        emettre(c, Ligne() << "CA(" << nomType(e) << ',' << e.ident << ',' << depart.ident << ',' << arrivee.ident << ')',
+                a);
     } else {
         Ligne l;
         l << "CA(" << nomType(e) << ",-2," << e.ident << ',';
-        bout(l, d, ArGetLigneDep(a), false);
-        emettre(c, bout(l, f, ArGetLigneArr(a), true), a);
+        bout(l, depart, ArGetLigneDep(a), false);
+        emettre(c, bout(l, arrivee, ArGetLigneArr(a), true), a);
     }
     textesEtPosition(c, e);
     return 0;

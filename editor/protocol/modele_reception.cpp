@@ -213,6 +213,16 @@ OSErr creerTexte(MContext *contexte, const Cible &c, Objet objet, AttributT *at,
     return noErr;
 }
 
+/* Where an arc leaves or reaches a node: its position plus its centre. */
+Point centreDe(Objet o)
+{
+    Point p, centre;
+    ObGetPos(&p, o);
+    ObGetCentre(&centre, o);
+    AddPt(centre, &p);
+    return p;
+}
+
 } // namespace
 
 OSErr CcCN(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident)
@@ -260,16 +270,21 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
         TxPutErrorMessage("CA:unknown type");
         return -50;
     }
+    /* Each end's centre is read as soon as the end is found: the two ends
+     * lie anywhere in memory, and reading one end, then the other, then
+     * the first again costs a miss each time. */
     Objet od = FeGetObjet(c.feuille, DrGetIdent(static_cast<UInt32>(depart), c.feuille));
     if (!od || ObIsArc(od)) {
         TxPutErrorMessage("CA:begin Object unknown");
         return -50;
     }
+    const Point p1 = centreDe(od);
     Objet oa = FeGetObjet(c.feuille, DrGetIdent(static_cast<UInt32>(arrivee), c.feuille));
     if (!oa || ObIsArc(oa)) {
         TxPutErrorMessage("CA:end Object unknown");
         return -50;
     }
+    const Point p2 = centreDe(oa);
     Objet cd = od, ca = oa;
     if (attDepart && lgAttDepart > 0) {
         Str255 n;
@@ -296,13 +311,6 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
     const UInt32 id = DrGetIdent(static_cast<UInt32>(ident), c.feuille);
     if (!identLibre(c.feuille, id, "CA:identifier already used"))
         return -50;
-    Point p1, p2, centre;
-    ObGetPos(&p1, od);
-    ObGetCentre(&centre, od);
-    AddPt(centre, &p1);
-    ObGetPos(&p2, oa);
-    ObGetCentre(&centre, oa);
-    AddPt(centre, &p2);
     Objet a = ArCreerArc(t, id, cd, ca, &p1, &p2, ligneDepart, ligneArrivee);
     if (!a)
         return -108;

@@ -644,13 +644,33 @@ TEST_F(ObjetTest, OnlyTheObjectsOwnHandlesAreObjects)
         EXPECT_EQ(ObNoeud(c.h), 0);
         EXPECT_EQ(ObGetIdent(c.h), kObSansIdent);
         EXPECT_FALSE(ObVerifie(c.h, kObTagNoeud, "Check"));
+        ObLu lu{node_, kCfNoeud, 42, ObGetListText(n)};
+        EXPECT_FALSE(ObLire(c.h, &lu, "Read", true));
+        EXPECT_EQ(lu.type, nullptr);
+        EXPECT_EQ(lu.classe, 0u);
+        EXPECT_EQ(lu.ident, kObSansIdent);
+        EXPECT_EQ(lu.textes, nullptr);
         EXPECT_EQ(take_errors(), (std::vector<std::string>{"Ob Noeud incorrect object", "Ob GetIdent incorrect object",
-                                                           "Check incorrect object"}));
+                                                           "Check incorrect object", "Read incorrect object"}));
     }
-    /* The node itself is untouched by all this. */
+    ObLu lu{};
+    EXPECT_FALSE(ObLire(nullptr, &lu, "Read", true));
+    EXPECT_EQ(lu.ident, kObSansIdent);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"Read param NULL"});
+    /* The node itself is untouched by all this, and read whole in one go:
+     * its labels only when asked for. */
     EXPECT_EQ(ObIsLive(n), 1);
     EXPECT_EQ(ObNoeud(n), 1);
     EXPECT_EQ(ObGetIdent(n), 42u);
+    ASSERT_TRUE(ObLire(n, &lu, "Read", true));
+    EXPECT_EQ(lu.type, node_);
+    EXPECT_EQ(lu.classe, static_cast<UInt32>(kCfNoeud));
+    EXPECT_EQ(lu.ident, 42u);
+    EXPECT_NE(lu.textes, nullptr);
+    EXPECT_EQ(lu.textes, ObGetListText(n));
+    ASSERT_TRUE(ObLire(n, &lu, "Read", false));
+    EXPECT_EQ(lu.ident, 42u);
+    EXPECT_EQ(lu.textes, nullptr);
     EXPECT_TRUE(take_errors().empty());
     DisposeHandle(copie);
     DisposeHandle(semblable);

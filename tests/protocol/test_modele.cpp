@@ -449,6 +449,26 @@ TEST_F(ModelTextModel, ModelRequestsAnswerTheirFramedLines)
     EXPECT_EQ(DaReceptionMessage(&none, si.data(), static_cast<SInt32>(si.size())), -50);
 }
 
+/* Sent to the platform, an object's attribute that none of its labels
+ * holds goes with its default; one a label holds goes only as that label,
+ * and what one object's labels hold says nothing of the next object's. */
+TEST_F(ModelTextModel, TheDefaultOfAnAttributeGoesOnlyForObjectsWithoutALabelOfIt)
+{
+    attribute(node_, "colour", kAtASauvegarder | kAtTransmit, "red");
+    attribute(node_, "weight", kAtASauvegarder | kAtTransmit, "1");
+    ASSERT_NO_FATAL_FAILURE(connect_peer());
+    g_CommandFrom = kFromFile;
+    read_all({"CN(5:Place,1)", "CT(6:colour,1,4:blue)", "CN(5:Place,2)", "CN(5:Place,3)", "CT(6:weight,3,1:5)"});
+    (void)sent();
+    take_console();
+    g_CommandFrom = kFromPlatform;
+    EXPECT_EQ(line("DF()"), noErr);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "CN(5:Place,1)", "CT(6:colour,1,4:blue)", "CT(6:weight,1,1:1)",
+                                                "CN(5:Place,2)", "CT(6:colour,2,3:red)", "CT(6:weight,2,1:1)",
+                                                "CN(5:Place,3)", "CT(6:weight,3,1:5)", "CT(6:colour,3,3:red)", "FB()"}));
+    EXPECT_EQ(take_errors(), std::vector<std::string>{});
+}
+
 TEST_F(ModelTextModel, PositionCommands)
 {
     read_all({"CN(5:Place,1)", "CT(4:name,1,1:n)", "CN(5:Place,2)", "CA(3:Arc,3,1,2)", "CT(4:name,3,1:a)"});
