@@ -1153,5 +1153,60 @@ TEST_F(WindowsTest, CalcVisBehindRecomputesTheWindowsTheAreaMeetsAndIconifiedOne
     DisposeRgn(expected);
 }
 
+/* Each window finds its own auxiliary record (its variant, its owner)
+ * while windows are made and disposed in any order, the front one and one
+ * amid the others among them; a disposed window finds only the default
+ * record, which ends the list, until a new window takes its place. */
+TEST_F(WindowsTest, EachWindowFindsItsOwnAuxiliaryRecordAsWindowsComeAndGo)
+{
+    const SInt16 procs[] = {0, 4, 8, 1, 12, 5};
+    std::vector<WindowPtr> open;
+    for (std::size_t i = 0; i < std::size(procs); ++i) {
+        const SInt16 at = static_cast<SInt16>(60 + 30 * i);
+        open.push_back(make(procs[i], Rect{at, at, static_cast<SInt16>(at + 80), static_cast<SInt16>(at + 160)},
+                            "Aux"));
+    }
+    AuxWinHandle fallback = nullptr;
+    EXPECT_FALSE(GetAuxWin(nullptr, &fallback));
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ((**fallback).awOwner, nullptr);
+    auto expect_own_records = [&](const char *when) {
+        SCOPED_TRACE(when);
+        for (WindowPtr w : open) {
+            const std::size_t i = static_cast<std::size_t>(GetWRefCon(w));
+            AuxWinHandle a = nullptr;
+            ASSERT_TRUE(GetAuxWin(w, &a)) << "window " << i;
+            EXPECT_EQ((**a).awOwner, w) << "window " << i;
+            EXPECT_EQ(GetWVariant(w), procs[i] & 15) << "window " << i;
+        }
+    };
+    for (std::size_t i = 0; i < open.size(); ++i)
+        SetWRefCon(open[i], static_cast<SInt32>(i));
+    expect_own_records("all made");
+
+    WindowPtr front = open.back(), middle = open[2];
+    close(front);
+    close(middle);
+    open.erase(std::find(open.begin(), open.end(), front));
+    open.erase(std::find(open.begin(), open.end(), middle));
+    expect_own_records("the front and a middle one disposed");
+    for (WindowPtr gone : {front, middle}) {
+        AuxWinHandle a = nullptr;
+        EXPECT_FALSE(GetAuxWin(gone, &a));
+        EXPECT_EQ(a, fallback);
+    }
+
+    /* New windows, which may take the storage of those disposed. */
+    for (SInt16 proc : {4, 8}) {
+        WindowPtr w = make(proc, Rect{300, 300, 380, 460}, "Again");
+        SetWRefCon(w, static_cast<SInt32>(proc == 4 ? 1 : 2));
+        open.push_back(w);
+    }
+    expect_own_records("two made again");
+    close(open.front());
+    open.erase(open.begin());
+    expect_own_records("the first made disposed");
+}
+
 } // namespace
 } // namespace lorvo_test
