@@ -30,10 +30,8 @@
 #include <mac/Quickdraw.h>
 #include <mac/Windows.h>
 
-#include <algorithm>
 #include <cstring>
 #include <unordered_map>
-#include <vector>
 
 CGrafPtr WMgrCPort = nullptr;
 UniversalProcPtr CurDragAction = nullptr;
@@ -1221,24 +1219,15 @@ void lg_window_paintbehind(WindowPeek, RgnHandle)
     /* The GUI layer sends every exposed window its own expose. */
 }
 
-namespace {
-
-void set_vis(WindowPtr w, bool seen)
-{
-    if (seen)
-        lg_qd_rectrgn(w->visRgn, &w->portRect);
-    else
-        lg_qd_setemptyrgn(w->visRgn);
-}
-
-} // namespace
-
 void lg_window_calcvis(WindowPeek window)
 {
     if (!window)
         return;
     WindowPtr w = ptr(window);
-    set_vis(w, window->visible && !iconified(w));
+    if (window->visible && !iconified(w))
+        lg_qd_rectrgn(w->visRgn, &w->portRect);
+    else
+        lg_qd_setemptyrgn(w->visRgn);
 }
 
 void lg_window_calcvisbehind(WindowPeek start, RgnHandle clobbered)
@@ -1246,22 +1235,10 @@ void lg_window_calcvisbehind(WindowPeek start, RgnHandle clobbered)
     if (!start)
         return;
     lg_window_calcvis(start);
-    /* One walk of the auxiliary records names the windows that may be
-     * iconified: looking each window behind up in them would cost every
-     * window a walk of them all. Only those named are looked up. */
-    std::vector<WindowPtr> may_be_iconified;
-    for (AuxWinHandle a = AuxWinHead; a && *a; a = (**a).awNext)
-        if ((**a).awGuiWindow && gui_window_get((**a).awGuiWindow, kGwIconify) != 0)
-            may_be_iconified.push_back((**a).awOwner);
-    std::sort(may_be_iconified.begin(), may_be_iconified.end());
     const Rect area = bbox(clobbered);
-    for (WindowPeek p = start->nextWindow; p; p = p->nextWindow) {
-        if (!rects_meet(bbox(p->strucRgn), area))
-            continue;
-        WindowPtr w = ptr(p);
-        const bool named = std::binary_search(may_be_iconified.begin(), may_be_iconified.end(), w);
-        set_vis(w, p->visible && !(named && iconified(w)));
-    }
+    for (WindowPeek p = start->nextWindow; p; p = p->nextWindow)
+        if (rects_meet(bbox(p->strucRgn), area))
+            lg_window_calcvis(p);
 }
 
 void lg_window_clipabove(WindowPeek window)
