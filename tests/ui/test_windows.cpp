@@ -1064,5 +1064,149 @@ TEST_F(WindowsTest, TheWindowUnderThePointerIsTheFrontOneOfOursAndOneOrNoneIsFou
     ui_uncover(cover);
 }
 
+/* The exposures waiting in the event queue when the window list is
+ * restacked are dispatched at once (the display's update after a restack),
+ * before the program fetches another event. */
+TEST_F(WindowsTest, ARestackDispatchesTheExposuresWaitingInTheQueue)
+{
+    WindowPtr w = make(0, Rect{100, 100, 250, 350}, "Exposed");
+    WindowPtr other = make(0, Rect{320, 500, 420, 700}, "Other");
+    answer_drags(tagged_downs());
+    answer_updates();
+    const XGeometry canvas = ui_x_geometry(canvas_of(w));
+    const std::uintptr_t cover = ui_cover(canvas.x + 20, canvas.y + 30, 60, 40);
+    ASSERT_NE(cover, 0u);
+    x_pump(300);
+    answer_updates();
+    ASSERT_TRUE(EmptyRgn(peek(w)->updateRgn));
+    ui_uncover(cover);
+    ASSERT_GE(ui_queued_exposures(canvas_of(w)), 1) << "the exposure waits in the queue";
+    ASSERT_TRUE(EmptyRgn(peek(w)->updateRgn));
+
+    BringToFront(other);
+    EXPECT_EQ(ui_queued_exposures(canvas_of(w)), 0);
+    SetPort(w);
+    Point tl{30, 20};
+    LocalToGlobal(&tl);
+    RgnHandle expected = NewRgn();
+    const Rect uncovered{tl.v, tl.h, static_cast<SInt16>(tl.v + 40), static_cast<SInt16>(tl.h + 60)};
+    RectRgn(expected, &uncovered);
+    EXPECT_TRUE(EqualRgn(expected, peek(w)->updateRgn))
+        << "update " << rect_text((**peek(w)->updateRgn).rgnBBox) << ", expected " << rect_text(uncovered);
+    DisposeRgn(expected);
+}
+
+/* CalcVisBehind among many windows: the first window and every window
+ * behind it whose structure meets the clobbered area get the whole of
+ * their port, or nothing when iconified; the windows the area does not
+ * reach keep the visible region they had. */
+TEST_F(WindowsTest, CalcVisBehindRecomputesTheWindowsTheAreaMeetsAndIconifiedOnesSeeNothing)
+{
+    constexpr int kColumns = 3, kRows = 4;
+    std::vector<WindowPtr> made;
+    for (int i = 0; i < kColumns * kRows; ++i) {
+        const SInt16 top = static_cast<SInt16>(60 + 110 * (i / kColumns));
+        const SInt16 left = static_cast<SInt16>(40 + 200 * (i % kColumns));
+        made.push_back(make(0, Rect{top, left, static_cast<SInt16>(top + 60), static_cast<SInt16>(left + 100)},
+                            "Grid"));
+    }
+    answer_drags(tagged_downs());
+    answer_updates();
+    /* The area reaches the first column only. */
+    const Rect area{40, 20, 520, 190};
+    const std::size_t inside = 3, outside = 4;  /* iconified, in the first and second column */
+    for (std::size_t i : {inside, outside}) {
+        gui_window *gw = lg_window_gui_window(made[i]);
+        gui_window_set(gw, 24, 1);
+        for (int k = 0; k < 100 && gui_window_get(gw, 24) != 1; ++k)
+            x_pump(50);
+        ASSERT_EQ(gui_window_get(gw, 24), 1) << "window " << i << " was not iconified";
+    }
+    x_pump(200);
+    Rect meet{};
+    ASSERT_TRUE(SectRect(&(**peek(made[inside])->strucRgn).rgnBBox, &area, &meet));
+    ASSERT_FALSE(SectRect(&(**peek(made[outside])->strucRgn).rgnBBox, &area, &meet));
+
+    const Rect stale{1, 1, 2, 2};
+    for (WindowPtr w : made)
+        RectRgn(w->visRgn, &stale);
+    RgnHandle clobbered = NewRgn();
+    RectRgn(clobbered, &area);
+    WindowPtr front = WindowList;
+    ASSERT_EQ(front, made.back()) << "the last window made stands in front";
+    CalcVisBehind(peek(front), clobbered);
+    DisposeRgn(clobbered);
+
+    RgnHandle expected = NewRgn();
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE("window " + std::to_string(i));
+        WindowPtr w = made[i];
+        const bool met = i % kColumns == 0 || w == front;
+        if (!met)
+            RectRgn(expected, &stale);
+        else if (i == inside)
+            SetEmptyRgn(expected);
+        else
+            RectRgn(expected, &w->portRect);
+        EXPECT_TRUE(EqualRgn(expected, w->visRgn)) << "visRgn " << rect_text((**w->visRgn).rgnBBox);
+    }
+    DisposeRgn(expected);
+}
+
+/* Each window finds its own auxiliary record (its variant, its owner)
+ * while windows are made and disposed in any order, the front one and one
+ * amid the others among them; a disposed window finds only the default
+ * record, which ends the list, until a new window takes its place. */
+TEST_F(WindowsTest, EachWindowFindsItsOwnAuxiliaryRecordAsWindowsComeAndGo)
+{
+    const SInt16 procs[] = {0, 4, 8, 1, 12, 5};
+    std::vector<WindowPtr> open;
+    for (std::size_t i = 0; i < std::size(procs); ++i) {
+        const SInt16 at = static_cast<SInt16>(60 + 30 * i);
+        open.push_back(make(procs[i], Rect{at, at, static_cast<SInt16>(at + 80), static_cast<SInt16>(at + 160)},
+                            "Aux"));
+    }
+    AuxWinHandle fallback = nullptr;
+    EXPECT_FALSE(GetAuxWin(nullptr, &fallback));
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ((**fallback).awOwner, nullptr);
+    auto expect_own_records = [&](const char *when) {
+        SCOPED_TRACE(when);
+        for (WindowPtr w : open) {
+            const std::size_t i = static_cast<std::size_t>(GetWRefCon(w));
+            AuxWinHandle a = nullptr;
+            ASSERT_TRUE(GetAuxWin(w, &a)) << "window " << i;
+            EXPECT_EQ((**a).awOwner, w) << "window " << i;
+            EXPECT_EQ(GetWVariant(w), procs[i] & 15) << "window " << i;
+        }
+    };
+    for (std::size_t i = 0; i < open.size(); ++i)
+        SetWRefCon(open[i], static_cast<SInt32>(i));
+    expect_own_records("all made");
+
+    WindowPtr front = open.back(), middle = open[2];
+    close(front);
+    close(middle);
+    open.erase(std::find(open.begin(), open.end(), front));
+    open.erase(std::find(open.begin(), open.end(), middle));
+    expect_own_records("the front and a middle one disposed");
+    for (WindowPtr gone : {front, middle}) {
+        AuxWinHandle a = nullptr;
+        EXPECT_FALSE(GetAuxWin(gone, &a));
+        EXPECT_EQ(a, fallback);
+    }
+
+    /* New windows, which may take the storage of those disposed. */
+    for (SInt16 proc : {4, 8}) {
+        WindowPtr w = make(proc, Rect{300, 300, 380, 460}, "Again");
+        SetWRefCon(w, static_cast<SInt32>(proc == 4 ? 1 : 2));
+        open.push_back(w);
+    }
+    expect_own_records("two made again");
+    close(open.front());
+    open.erase(open.begin());
+    expect_own_records("the first made disposed");
+}
+
 } // namespace
 } // namespace lorvo_test

@@ -485,4 +485,25 @@ unsigned long ui_next_request()
     return NextRequest(gui_globals.display);
 }
 
+int ui_queued_exposures(std::uintptr_t window)
+{
+    Display *d = gui_globals.display;
+    XSync(d, False);
+    struct Count {
+        Window window;
+        int exposures;
+    } count{static_cast<Window>(window), 0};
+    XEvent event;
+    XCheckIfEvent(
+        d, &event,
+        [](Display *, XEvent *e, XPointer arg) -> Bool {
+            auto *c = reinterpret_cast<Count *>(arg);
+            if (e->type == Expose && e->xexpose.window == c->window)
+                ++c->exposures;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&count));
+    return count.exposures;
+}
+
 } // namespace lorvo_test

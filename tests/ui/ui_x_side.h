@@ -122,6 +122,11 @@ bool ui_on_next_press(gui_window *window, const char *widget, void (*action)());
  * unchanged across a call, the call asked the server nothing. */
 unsigned long ui_next_request();
 
+/* Reads into the application's event queue what the server has sent it,
+ * dispatching nothing, and answers how many exposures of the X window
+ * wait there. */
+int ui_queued_exposures(std::uintptr_t window);
+
 } // namespace lorvo_test
 
 #endif

@@ -31,6 +31,7 @@
 #include <mac/Windows.h>
 
 #include <cstring>
+#include <unordered_map>
 
 CGrafPtr WMgrCPort = nullptr;
 UniversalProcPtr CurDragAction = nullptr;
@@ -124,14 +125,70 @@ bool iconified(WindowPtr w)
 
 } // namespace
 
+namespace {
+
+/* Each window's auxiliary record, the first of AuxWinHead's list that it
+ * owns, kept as the list changes here: the records are looked up on every
+ * call, and a walk of the list costs each call the number of windows open.
+ * A list whose head changed elsewhere is indexed again. */
+struct AuxIndex {
+    std::unordered_map<WindowPtr, AuxWinHandle> first;
+    AuxWinHandle head = nullptr; /* AuxWinHead when it last agreed */
+    bool made = false;
+};
+AuxIndex aux_index;
+
+void index_aux_list()
+{
+    aux_index.first.clear();
+    for (AuxWinHandle a = AuxWinHead; a && *a; a = (**a).awNext)
+        if ((**a).awOwner)
+            aux_index.first.emplace((**a).awOwner, a);
+    aux_index.head = AuxWinHead;
+    aux_index.made = true;
+}
+
+bool aux_index_agrees()
+{
+    return aux_index.made && aux_index.head == AuxWinHead;
+}
+
+/* The record a has been pushed at the head of the list. */
+void aux_index_pushed(AuxWinHandle a, AuxWinHandle old_head)
+{
+    if (!aux_index.made || aux_index.head != old_head)
+        return;
+    aux_index.first[(**a).awOwner] = a;
+    aux_index.head = a;
+}
+
+/* The record a of window w has left the list. */
+void aux_index_removed(WindowPtr w, AuxWinHandle a, bool agreed)
+{
+    if (!agreed)
+        return;
+    const auto at = aux_index.first.find(w);
+    if (at != aux_index.first.end() && at->second == a) {
+        aux_index.first.erase(at);
+        for (AuxWinHandle p = AuxWinHead; p && *p; p = (**p).awNext)
+            if ((**p).awOwner == w) {
+                aux_index.first.emplace(w, p);
+                break;
+            }
+    }
+    aux_index.head = AuxWinHead;
+}
+
+} // namespace
+
 AuxWinHandle aux(WindowPtr w)
 {
     if (!w)
         return nullptr;
-    for (AuxWinHandle a = AuxWinHead; a && *a; a = (**a).awNext)
-        if ((**a).awOwner == w)
-            return a;
-    return nullptr;
+    if (!aux_index_agrees())
+        index_aux_list();
+    const auto at = aux_index.first.find(w);
+    return at == aux_index.first.end() ? nullptr : at->second;
 }
 
 gui_window *gui(WindowPtr w)
@@ -336,6 +393,7 @@ WindowPtr make_window(void *storage, const Rect *boundsRect, ConstStr255Param ti
     (**a).awFlags = procID & 15;
     (**a).awOwner = wp;
     (**a).awNext = AuxWinHead;
+    aux_index_pushed(a, AuxWinHead);
     AuxWinHead = a;
     (**a).awMagic = kLgAuxWinMagic;
     (**a).awProcID = procID;
@@ -501,6 +559,7 @@ void lg_window_closewindow(WindowPtr window)
         lg_error("Attempt to close a window not in the window list");
     unlink(w);
     /* The auxiliary record. */
+    const bool indexed = aux_index_agrees();
     AuxWinHandle prev = nullptr;
     for (AuxWinHandle p = AuxWinHead; p && *p; prev = p, p = (**p).awNext) {
         if (p != a)
@@ -511,6 +570,7 @@ void lg_window_closewindow(WindowPtr window)
             AuxWinHead = (**p).awNext;
         break;
     }
+    aux_index_removed(window, a, indexed);
     lg_palette_forget_window(window);
     gui_window_free(gw);
     if ((**a).awDrawable)
@@ -1528,6 +1588,7 @@ void lg_window_initwindows()
         lg_error("InitWindows: no memory for the default auxiliary window record");
     (**def).awCTable = window_ctab_resource(0);
     AuxWinHead = def;
+    aux_index.made = false;
     CurDragAction = nullptr;
     DragHook = nullptr;
     GhostWindow = nullptr;
