@@ -506,19 +506,19 @@ TEST_F(TextTest, SmallSizesAreDrawnByBitmapFontsOfTheirSizeOrNearIt)
     };
     struct Case {
         SInt16 family, size, face;
-        int low, high;
+        int pixels;
     };
-    const Case cases[] = {{21, 9, 0, 8, 10},  {3, 9, 0, 8, 10},      {21, 12, 0, 12, 12}, {21, 13, 0, 12, 14},
-                          {4, 9, 0, 8, 10},   {22, 10, 0, 10, 10},   {20, 9, 0, 8, 10},   {20, 13, kItalic, 12, 14},
-                          {0, 9, 0, 8, 10},   {21, 22, kBold, 20, 24}, {2, 16, 0, 14, 17}};
+    /* Of two sizes as near, the larger. */
+    const Case cases[] = {{21, 9, 0, 10},  {3, 9, 0, 10},       {21, 12, 0, 12}, {21, 13, 0, 14},
+                          {4, 9, 0, 10},   {22, 10, 0, 10},     {20, 9, 0, 10},  {20, 13, kItalic, 14},
+                          {0, 9, 0, 10},   {21, 22, kBold, 24}, {2, 16, 0, 17},  {21, 7, 0, 8}};
     for (const Case &c : cases) {
         use(c.family, c.size, c.face);
         const std::string font = x_font();
         SCOPED_TRACE(std::to_string(c.family) + " at " + std::to_string(c.size) + ": " + font);
         int pixels = 0, average = 0;
         fields(font, &pixels, &average);
-        EXPECT_GE(pixels, c.low);
-        EXPECT_LE(pixels, c.high);
+        EXPECT_EQ(pixels, c.pixels);
         EXPECT_GT(average, 0) << "a font the server scales";
         EXPECT_EQ(RealFont(c.family, c.size), pixels == c.size);
     }

@@ -138,7 +138,9 @@ bool near_enough(int pixels, int size)
 /* The font of the listed ones that draws size pixels best; "" when the
  * pattern lists none. A bitmap font of that size comes first, then the
  * bitmap font nearest in size when it is near enough (of two as near, the
- * smaller), then an outline font (a name with every size and resolution
+ * larger: a Mac font of 9 points is as tall and as wide as the X bitmap
+ * fonts of 10 pixels, Geneva's lines 12 pixels apart, Monaco's characters
+ * 6 pixels wide), then an outline font (a name with every size and resolution
  * 0) and then a bitmap font the server scales (size 0 at a resolution),
  * both asked at the size itself; the nearest bitmap font of any size is
  * the last resort. A name whose average width is 0 is one the server
@@ -157,7 +159,7 @@ std::string nearest(Display *dpy, const std::string &pat, int size)
         const int pixels = std::atoi(f[6].c_str());
         if (pixels > 0 && f[11] != "0") {
             const int distance = std::abs(pixels - size), best = std::abs(bitmap_size - size);
-            if (bitmap.empty() || distance < best || (distance == best && pixels < bitmap_size)) {
+            if (bitmap.empty() || distance < best || (distance == best && pixels > bitmap_size)) {
                 bitmap = names[i];
                 bitmap_size = pixels;
             }
