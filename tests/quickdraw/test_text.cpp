@@ -511,7 +511,7 @@ TEST_F(TextTest, SmallSizesAreDrawnByBitmapFontsOfTheirSizeOrNearIt)
     /* Of two sizes as near, the larger. */
     const Case cases[] = {{21, 9, 0, 10},  {3, 9, 0, 10},       {21, 12, 0, 12}, {21, 13, 0, 14},
                           {4, 9, 0, 10},   {22, 10, 0, 10},     {20, 9, 0, 10},  {20, 13, kItalic, 14},
-                          {0, 9, 0, 10},   {21, 22, kBold, 24}, {2, 16, 0, 17},  {21, 7, 0, 8}};
+                          {0, 9, 0, 10},   {21, 23, kBold, 24}, {2, 16, 0, 17},  {21, 7, 0, 8}};
     for (const Case &c : cases) {
         use(c.family, c.size, c.face);
         const std::string font = x_font();
@@ -522,12 +522,16 @@ TEST_F(TextTest, SmallSizesAreDrawnByBitmapFontsOfTheirSizeOrNearIt)
         EXPECT_GT(average, 0) << "a font the server scales";
         EXPECT_EQ(RealFont(c.family, c.size), pixels == c.size);
     }
-    /* Far from every bitmap size, the outline font is asked at the size. */
-    use(21, 60, 0);
-    int pixels = 0, average = 0;
-    fields(x_font(), &pixels, &average);
-    EXPECT_EQ(pixels, 60) << x_font();
-    EXPECT_NE(x_font().find("-0-0-"), std::string::npos) << x_font();
+    /* Two pixels and more from every bitmap size, the outline font is
+     * asked at the size. */
+    for (SInt16 size : {22, 30, 60}) {
+        use(21, size, 0);
+        SCOPED_TRACE(x_font());
+        int pixels = 0, average = 0;
+        fields(x_font(), &pixels, &average);
+        EXPECT_EQ(pixels, size);
+        EXPECT_NE(x_font().find("-0-0-"), std::string::npos);
+    }
 }
 
 TEST_F(DrawnText, SpaceExtraWidensTheDrawnRun)

@@ -124,15 +124,17 @@ std::string pattern(const std::string &family, const char *weight, const char *s
     return join(f);
 }
 
-/* How near a bitmap font of another size must be to serve a size: one
- * pixel, or 15% of the size when that is more. Text a pixel or two smaller
- * or larger than asked keeps its layout (QuickDraw measures with the font
- * it draws with); a font the server scales to the size draws small text
- * badly, the thin stems of l and i lost at 9 pixels. */
+/* Whether a bitmap font of another size may serve a size: one pixel off.
+ * Text a pixel smaller or larger than asked keeps its layout (QuickDraw
+ * measures with the font it draws with), where a font the server scales
+ * to the size draws small text badly, the thin stems of l and i lost at 9
+ * pixels. Further off, the outline font at the size itself is better: at
+ * the sizes that no bitmap font comes within a pixel of (but the tiniest)
+ * it draws well, and a text measured at one scale keeps its proportions
+ * at another. */
 bool near_enough(int pixels, int size)
 {
-    const int distance = std::abs(pixels - size);
-    return distance <= 1 || distance * 100 <= size * 15;
+    return std::abs(pixels - size) <= 1;
 }
 
 /* The font of the listed ones that draws size pixels best; "" when the
