@@ -24,6 +24,7 @@
 #include <mac/Resources.h>
 #include <mac/Script.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -453,6 +454,84 @@ TEST_F(DrawnText, SourceCopyFillsTheBackground)
     MoveTo(100, 30);
     DrawString(pstr("ii"));
     EXPECT_EQ(xtext_count(pixmap_, 100, 0, kWidth, kHeight, xtext_white()), 0);
+}
+
+TEST_F(DrawnText, EveryLetterOfSmallTextHasInkInItsCell)
+{
+    /* Thin stems are the first that a font badly drawn at a small size
+     * loses: each letter is looked for in the cell that QuickDraw's own
+     * widths give it. */
+    const char text[] = "hello il !|;:ijft";
+    const SInt16 n = static_cast<SInt16>(std::strlen(text));
+    const SInt16 families[] = {3, 21, 4, 22, 20, 2, 0};
+    const SInt16 sizes[] = {9, 10, 12, 13};
+    const std::uint32_t ink = xtext_black();
+    constexpr int kLeft = 10, kBase = 35;
+    for (SInt16 family : families)
+        for (SInt16 size : sizes) {
+            use(family, size, 0);
+            SCOPED_TRACE(std::to_string(family) + " at " + std::to_string(size) + ": " + x_font());
+            xtext_fill(pixmap_, kWidth, kHeight, false);
+            FontInfo info{};
+            GetFontInfo(&info);
+            MoveTo(kLeft, kBase);
+            DrawText(text, 0, n);
+            for (SInt16 i = 0; i < n; ++i) {
+                if (text[i] == ' ')
+                    continue;
+                const int x = kLeft + TextWidth(text, 0, i);
+                EXPECT_GT(xtext_count(pixmap_, x, kBase - info.ascent, x + CharWidth(text[i]), kBase + info.descent, ink),
+                          0)
+                    << "'" << text[i] << "' at " << x;
+            }
+        }
+}
+
+TEST_F(TextTest, SmallSizesAreDrawnByBitmapFontsOfTheirSizeOrNearIt)
+{
+    /* The pixel size and average width of the X font chosen: a bitmap
+     * font has both; a font the server scales has width 0. */
+    const auto fields = [](const std::string &name, int *pixels, int *average) {
+        int field = 0;
+        std::size_t at = 0;
+        *pixels = *average = -1;
+        while ((at = name.find('-', at)) != std::string::npos) {
+            ++at;
+            ++field;
+            if (field == 7)
+                *pixels = std::atoi(name.c_str() + at);
+            if (field == 12)
+                *average = std::atoi(name.c_str() + at);
+        }
+    };
+    struct Case {
+        SInt16 family, size, face;
+        int pixels;
+    };
+    /* Of two sizes as near, the larger. */
+    const Case cases[] = {{21, 9, 0, 10},  {3, 9, 0, 10},       {21, 12, 0, 12}, {21, 13, 0, 14},
+                          {4, 9, 0, 10},   {22, 10, 0, 10},     {20, 9, 0, 10},  {20, 13, kItalic, 14},
+                          {0, 9, 0, 10},   {21, 23, kBold, 24}, {2, 16, 0, 17},  {21, 7, 0, 8}};
+    for (const Case &c : cases) {
+        use(c.family, c.size, c.face);
+        const std::string font = x_font();
+        SCOPED_TRACE(std::to_string(c.family) + " at " + std::to_string(c.size) + ": " + font);
+        int pixels = 0, average = 0;
+        fields(font, &pixels, &average);
+        EXPECT_EQ(pixels, c.pixels);
+        EXPECT_GT(average, 0) << "a font the server scales";
+        EXPECT_EQ(RealFont(c.family, c.size), pixels == c.size);
+    }
+    /* Two pixels and more from every bitmap size, the outline font is
+     * asked at the size. */
+    for (SInt16 size : {22, 30, 60}) {
+        use(21, size, 0);
+        SCOPED_TRACE(x_font());
+        int pixels = 0, average = 0;
+        fields(x_font(), &pixels, &average);
+        EXPECT_EQ(pixels, size);
+        EXPECT_NE(x_font().find("-0-0-"), std::string::npos);
+    }
 }
 
 TEST_F(DrawnText, SpaceExtraWidensTheDrawnRun)

@@ -5,9 +5,10 @@
  * A family maps to an X family by its name; the families of the System
  * that the X bitmap fonts lack get substitutes (Chicago: Helvetica bold,
  * Geneva: Helvetica, New York: Times, Monaco: Courier). Of the fonts that
- * the server lists for the family, weight and slant, the one nearest in
- * pixel size is taken; a family the server does not have falls back to
- * Helvetica, then to any font it has. */
+ * the server lists for the family, weight and slant, a bitmap font of the
+ * size or near it is taken before a font the server scales (see nearest);
+ * a family the server does not have falls back to Helvetica, then to any
+ * font it has. */
 
 #include "toolbox/quickdraw/x/xfont.h"
 
@@ -123,38 +124,67 @@ std::string pattern(const std::string &family, const char *weight, const char *s
     return join(f);
 }
 
-/* The listed font nearest to size pixels (a scalable one is asked at the
- * size itself); "" when the pattern lists none. */
+/* Whether a bitmap font of another size may serve a size: one pixel off.
+ * Text a pixel smaller or larger than asked keeps its layout (QuickDraw
+ * measures with the font it draws with), where a font the server scales
+ * to the size draws small text badly, the thin stems of l and i lost at 9
+ * pixels. Further off, the outline font at the size itself is better: at
+ * the sizes that no bitmap font comes within a pixel of (but the tiniest)
+ * it draws well, and a text measured at one scale keeps its proportions
+ * at another. */
+bool near_enough(int pixels, int size)
+{
+    return std::abs(pixels - size) <= 1;
+}
+
+/* The font of the listed ones that draws size pixels best; "" when the
+ * pattern lists none. A bitmap font of that size comes first, then the
+ * bitmap font nearest in size when it is near enough (of two as near, the
+ * larger: a Mac font of 9 points is as tall and as wide as the X bitmap
+ * fonts of 10 pixels, Geneva's lines 12 pixels apart, Monaco's characters
+ * 6 pixels wide), then an outline font (a name with every size and resolution
+ * 0) and then a bitmap font the server scales (size 0 at a resolution),
+ * both asked at the size itself; the nearest bitmap font of any size is
+ * the last resort. A name whose average width is 0 is one the server
+ * makes of a scalable font at some size of its own: it is taken as
+ * that scalable font. */
 std::string nearest(Display *dpy, const std::string &pat, int size)
 {
     int count = 0;
     char **names = XListFonts(dpy, pat.c_str(), 2000, &count);
-    std::string best;
-    int best_distance = 1 << 30;
-    int best_size = 0;
+    std::string bitmap, outline, scaled;
+    int bitmap_size = 0;
     for (int i = 0; i < count; ++i) {
         std::vector<std::string> f = xlfd_fields(names[i]);
         if (f.size() != 14)
             continue;
-        int pixels = std::atoi(f[6].c_str());
-        std::string name = names[i];
-        if (pixels == 0) {
-            f[6] = std::to_string(size);
-            f[7] = "*";
-            f[10] = "*";
-            pixels = size;
-            name = join(f);
+        const int pixels = std::atoi(f[6].c_str());
+        if (pixels > 0 && f[11] != "0") {
+            const int distance = std::abs(pixels - size), best = std::abs(bitmap_size - size);
+            if (bitmap.empty() || distance < best || (distance == best && pixels > bitmap_size)) {
+                bitmap = names[i];
+                bitmap_size = pixels;
+            }
+            continue;
         }
-        const int distance = std::abs(pixels - size);
-        if (distance < best_distance || (distance == best_distance && pixels < best_size)) {
-            best = name;
-            best_distance = distance;
-            best_size = pixels;
-        }
+        const bool is_outline = f[8] == "0" && f[9] == "0";
+        std::string &kind = is_outline ? outline : scaled;
+        if (!kind.empty())
+            continue;
+        f[6] = std::to_string(size);
+        f[7] = "*";
+        f[10] = "*";
+        kind = join(f);
     }
     if (names)
         XFreeFontNames(names);
-    return best;
+    if (!bitmap.empty() && near_enough(bitmap_size, size))
+        return bitmap;
+    if (!outline.empty())
+        return outline;
+    if (!scaled.empty())
+        return scaled;
+    return bitmap;
 }
 
 lg_shape_font_metrics measure(Display *dpy, XFontStruct *font, int asked)
