@@ -28,13 +28,25 @@ class NoSystemSpooler : public ::testing::EmptyTestEventListener {
 
 } // namespace
 
+/* A death test's child is this program run again by its parent's test,
+ * with the parent's environment. It ends without coming back to main to
+ * remove its home, so its home is made inside the parent's temporary
+ * directory, which the parent removes. */
+static const char *homes_folder(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--gtest_internal_run_death_test", 0) == 0 && std::getenv("TMPDIR"))
+            return std::getenv("TMPDIR");
+    return "/tmp";
+}
+
 int main(int argc, char **argv)
 {
     lorvo_sanitizer_options_linked();
     /* Named after the process, and made new: a home that an earlier run
      * left behind under the same number (a run killed outright can leave
      * a test's file system mounted in it) is never taken over. */
-    std::string base = "/tmp/lorvo-home-" + std::to_string(getpid()) + "-XXXXXX";
+    std::string base = std::string(homes_folder(argc, argv)) + "/lorvo-home-" + std::to_string(getpid()) + "-XXXXXX";
     /* Open to be walked through as before: a print backend that a test's
      * own spooler runs as another user writes below it. */
     if (!mkdtemp(base.data()) || chmod(base.c_str(), 0755) != 0)
