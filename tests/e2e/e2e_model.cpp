@@ -246,3 +246,37 @@ std::string page_object_line(const std::vector<std::string> &model, const std::s
 }
 
 } // namespace lorvo_test
+
+namespace lorvo_test {
+
+::testing::AssertionResult same_object(const std::vector<std::string> &got, const std::vector<std::string> &wanted,
+                                       const std::string &page, int ident)
+{
+    const std::string name = (page.empty() ? "" : page + "/") + "#" + std::to_string(ident);
+    const std::string a = page_object_line(got, page, ident), b = page_object_line(wanted, page, ident);
+    if (b.empty())
+        return ::testing::AssertionFailure() << "no object " << name << " in the model wanted:\n" << joined_lines(wanted);
+    if (a.empty())
+        return ::testing::AssertionFailure() << "no object " << name << " in the model got:\n" << joined_lines(got);
+    if (a != b)
+        return ::testing::AssertionFailure() << "object " << name << " got:\n  " << a << "\nwanted:\n  " << b;
+    return ::testing::AssertionSuccess();
+}
+
+std::string listed_line(const std::string &listing, const std::string &name)
+{
+    const std::string tail = " " + name;
+    std::size_t from = 0;
+    while (from < listing.size()) {
+        std::size_t end = listing.find('\n', from);
+        if (end == std::string::npos)
+            end = listing.size();
+        const std::string line = listing.substr(from, end - from);
+        if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+            return line;
+        from = end + 1;
+    }
+    return "";
+}
+
+} // namespace lorvo_test

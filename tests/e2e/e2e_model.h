@@ -8,6 +8,8 @@
 #include "tests/e2e/e2e_harness.h"
 #include "tests/integration/integration_support.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -102,6 +104,20 @@ namespace lorvo_test {
  * page), and the object's line starts with it ("3/#12 class 1 Place12 at
  * 40,40 ..."). "" when the page has no such object. */
 std::string page_object_line(const std::vector<std::string> &model, const std::string &page, int ident);
+
+} // namespace lorvo_test
+
+namespace lorvo_test {
+
+/* The object of the page given (as page_object_line names it) is in both
+ * descriptions with the same line. Two descriptions that both lack it do
+ * not match: the failure says which lacks it, or shows both lines. */
+::testing::AssertionResult same_object(const std::vector<std::string> &got, const std::vector<std::string> &wanted,
+                                       const std::string &page, int ident);
+
+/* The line of a long listing (hls -l's, ls -l's) that ends with the name
+ * given after a space, without its line feed; "" when none does. */
+std::string listed_line(const std::string &listing, const std::string &name);
 
 } // namespace lorvo_test
 

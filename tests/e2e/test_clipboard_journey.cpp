@@ -267,7 +267,7 @@ TEST_F(ClipboardJourney, TextCopiedToAnotherClientAndTextOfAnotherClientPastedIn
     EXPECT_EQ(s_.err(), "");
     const std::vector<std::string> after = read_model(source_);
     EXPECT_NE(object_line(after, 1).find("pasted"), std::string::npos) << joined_lines(after);
-    EXPECT_EQ(object_line(after, 2), object_line(before, 2));
+    EXPECT_TRUE(same_object(after, before, "", 2)) << "the transition, which the paste leaves alone";
 }
 
 } // namespace

@@ -243,8 +243,7 @@ TEST_F(CopyFilesJourney, AModelFolderGoesToAnHfsImageAndOpensFromThere)
     ASSERT_EQ(status, 0) << out;
     out = hfs("hls -l ':Nets'", &status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("f  lvf1/WZKM"), std::string::npos) << out;
-    EXPECT_NE(out.find(" net\n"), std::string::npos) << out;
+    EXPECT_EQ(listed_line(out, "net").rfind("f  lvf1/WZKM ", 0), 0u) << out;
     const std::string data = s_.scratch("net.data"), bin = s_.scratch("net.bin");
     out = hfs("hcopy -r ':Nets:net' '" + data + "' && hcopy -m ':Nets:net' '" + bin + "'", &status);
     hfs("humount");

@@ -296,8 +296,8 @@ TEST_F(EditJourney, NodesAnArcAMoveAndAClearSurviveSaveAndReopen)
     EXPECT_NE(object_line(after, "6").find("Place12 at 180,200 "), std::string::npos) << all;
     EXPECT_EQ(object_line(after, "1"), "") << all;
     EXPECT_EQ(object_line(after, "5"), "") << "the arc went with its place\n" << all;
-    EXPECT_EQ(object_line(after, "2"), object_line(before, "2"));
-    EXPECT_EQ(object_line(after, "3"), object_line(before, "3"));
+    EXPECT_TRUE(same_object(after, before, "", 2)) << "the transition";
+    EXPECT_TRUE(same_object(after, before, "", 3)) << "the box";
     EXPECT_EQ(page_object_line(after, "3", 12), inner) << "the box's sub-page\n" << all;
     /* The model has no version label: its long version names the program
      * that saved it, as start-up read its name and version, and the user. */

@@ -113,6 +113,7 @@ TEST_F(Journey, StartShowsConsoleAndMenusAndCommandQEndsWithStatusZero)
     /* And it keeps them whole once the program has settled. */
     TopWindow later;
     ASSERT_TRUE(s_.find("Lorvo", &later));
+    EXPECT_EQ(s_.leaves(later).size(), titles.size()) << "the titles later";
     for (const TopWindow &t : s_.leaves(later))
         EXPECT_LE(t.y + t.h, later.y + later.h) << "a title cut at the bottom later: " << t.y << "+" << t.h
                                                 << " in " << later.y << "+" << later.h;

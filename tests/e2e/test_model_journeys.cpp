@@ -189,9 +189,16 @@ TEST_F(ModelJourney, BadDocumentsOnTheCommandLineOpenNothingAndChangeNothing)
         const std::string listing = run_command("ls -l --time-style=full-iso '" + folder_ + "'");
         const std::string file = read_file(k.path), side_file = read_file(folder_ + "/%" + k.path.substr(folder_.size() + 1));
         start({"-open", k.path});
-        /* Long enough for the document to have opened, were it one. */
-        EXPECT_FALSE(until([&] { return s_.windows().size() > 0 && s_.find("Petri nets"); }, 3000))
-            << "no model window: " << s_.names();
+        /* Long enough for the document to have opened, were it one: its
+         * page's window and its console's title are named after it, and
+         * its formalism's palette may show. */
+        const std::string name = k.path.substr(folder_.size() + 1) + ".";
+        EXPECT_FALSE(until([&] {
+            for (const TopWindow &w : s_.windows())
+                if (w.viewable && (w.name.rfind(name, 0) == 0 || w.name == "Petri nets"))
+                    return true;
+            return false;
+        }, 3000)) << "no window of the document: " << s_.names();
         EXPECT_TRUE(s_.running());
         shot(std::string("bad-input-") + (k.path == notes ? "notes" : k.path == damaged ? "damaged" : "missing"));
         quit();

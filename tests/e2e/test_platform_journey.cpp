@@ -321,10 +321,6 @@ TEST_F(PlatformJourney, ANodeMadeWithTheMouseReachesThePlatformAndOneItSendsShow
         return true;
     })) << "the first place's top and left edges";
     e2e_shot(s_, "platform-node-received");
-    sleep_ms(500);
-    heard = platform_.heard();
-    for (std::size_t i = before; i < heard.size(); ++i)
-        EXPECT_EQ(heard[i].find(",40"), std::string::npos) << "the platform's own place sent back: " << heard[i];
 
     /* Quit: the question about the modified model, Don't Save. */
     s_.key(console_, "super+q");
@@ -333,7 +329,13 @@ TEST_F(PlatformJourney, ANodeMadeWithTheMouseReachesThePlatformAndOneItSendsShow
     s_.click(question.x + 70, question.y + 100);
     EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
     platform_.stop();
-    EXPECT_EQ(platform_.heard().back(), "FC()") << ::testing::PrintToString(platform_.heard());
+    heard = platform_.heard();
+    EXPECT_EQ(heard.back(), "FC()") << ::testing::PrintToString(heard);
+    /* Everything the program sent after the platform's place came, up to
+     * its last line at the end of the run: none sent that place back. */
+    ASSERT_GT(heard.size(), before);
+    for (std::size_t i = before; i < heard.size(); ++i)
+        EXPECT_EQ(heard[i].find(",40"), std::string::npos) << "the platform's own place sent back: " << heard[i];
     EXPECT_EQ(read_file(model_), data_before) << "Don't Save leaves the file as it was";
 }
 

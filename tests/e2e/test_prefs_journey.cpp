@@ -3,6 +3,7 @@
  * the program started and quit with Command-Q twice, and the image read
  * back with hfsutils after each run. */
 #include "tests/e2e/e2e_harness.h"
+#include "tests/e2e/e2e_model.h"
 #include "tests/files/macbinary.h"
 
 #include <gtest/gtest.h>
@@ -76,8 +77,7 @@ TEST_F(PrefsJourney, ThePreferencesFolderOnAnHfsImageIsMadeAndKeptAcrossRuns)
     ASSERT_NO_FATAL_FAILURE(run_once());
     std::string listing, fork;
     ASSERT_NO_FATAL_FAILURE(read_back(&listing, &fork));
-    EXPECT_NE(listing.find("pref/WZKM"), std::string::npos) << listing;
-    EXPECT_NE(listing.find("Lorvo Prefs"), std::string::npos) << listing;
+    EXPECT_EQ(listed_line(listing, "Lorvo Prefs").rfind("f  pref/WZKM ", 0), 0u) << listing;
     /* The end of the run wrote PF then the console's place as PG. */
     const std::string pf = "PF(13:Darudivo User,0:,0:,0:)\rPG(-3,";
     const std::size_t at = fork.find(pf);

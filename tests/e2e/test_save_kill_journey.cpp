@@ -245,11 +245,15 @@ TEST_F(SaveKillJourney, AKillAtAnyMomentOfASaveLeavesTheOldModelOrTheNewWhole)
     ASSERT_TRUE(watch.ok());
     /* The model as written: place #6 on the right. */
     const std::vector<std::string> at_right = read_model(model_);
-    /* Every page is there: the sub-pages' places are described. */
+    /* Every page is there: each box's sub-page holds its last place with
+     * its own name. */
     const std::string all = joined_lines(at_right);
     for (int i = 0; i < kMoreBoxes; ++i)
-        ASSERT_NE(all.find("p" + std::to_string(i) + "n5"), std::string::npos) << "page " << 3 + i << "\n" << all;
-    ASSERT_NE(all.find("#6 class 1 Place12 at 260,200 "), std::string::npos) << all;
+        ASSERT_NE(page_object_line(at_right, std::to_string(100 + i), 1000 + i * 10 + 5)
+                      .find(" text name=\"p" + std::to_string(i) + "n5\"@"),
+                  std::string::npos)
+            << "page " << 3 + i << "\n" << all;
+    ASSERT_EQ(object_line(at_right, 6).rfind("#6 class 1 Place12 at 260,200 ", 0), 0u) << all;
 
     /* A whole save first: the model with place #6 on the left, and the
      * time the save takes from its new file's making to its removal. */
