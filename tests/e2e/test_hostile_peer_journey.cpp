@@ -169,7 +169,7 @@ TEST_F(HostilePeerJourney, AHostilePlatformNeitherStopsTheProgramNorTouchesItsSa
     EXPECT_EQ(read_file(side_), side_before);
     const std::vector<std::string> model = read_model(model_);
     ASSERT_FALSE(model.empty());
-    EXPECT_NE(model.front().find("#1 "), std::string::npos) << model.front();
+    EXPECT_EQ(model.front().rfind("#1 ", 0), 0u) << model.front();
 }
 
 } // namespace
