@@ -351,6 +351,13 @@ TEST_F(PlatformJourney, TheLinkDroppedInASessionLeavesTheModelAndASecondLoginWor
     });
     TopWindow graph;
     ASSERT_NO_FATAL_FAILURE(start_connected(&graph));
+    /* The picture kept holds the model: its first place's frame (40 by 30
+     * at 100,60) drawn, so that a window emptied later differs from it. */
+    const auto dark = [](std::uint32_t p) { return (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 96; };
+    ASSERT_TRUE(until([&] {
+        return dark(s_.pixel(graph.x + 100, graph.y + 75)) && dark(s_.pixel(graph.x + 139, graph.y + 75)) &&
+               dark(s_.pixel(graph.x + 120, graph.y + 60)) && s_.pixel(graph.x + 120, graph.y + 75) == 0xFFFFFFu;
+    })) << "the model's first place";
     const std::vector<std::uint32_t> shown = s_.pixels(graph.x, graph.y, 480, 280);
     /* The console's last line of text, by the lowest row of ink in it:
      * its text is black, blue or red on a light ground. */
