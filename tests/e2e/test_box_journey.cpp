@@ -158,7 +158,8 @@ protected:
         const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
         return r + g + b < 3 * 96;
     }
-    /* Some ink, or none at all, in a rectangle of the view's model. */
+    /* Some ink, or none at all, in a rectangle of the view's model (a
+     * rectangle the server cannot give is neither). */
     bool ink_at(const TopWindow &w, int h0, int v0, int wd, int ht)
     {
         return until([&] {
@@ -171,10 +172,8 @@ protected:
     bool blank_at(const TopWindow &w, int h0, int v0, int wd, int ht)
     {
         return until([&] {
-            for (std::uint32_t p : s_.pixels(X(w, h0), Y(w, v0), wd, ht))
-                if (p != 0xFFFFFFu)
-                    return false;
-            return true;
+            const std::vector<std::uint32_t> p = s_.pixels(X(w, h0), Y(w, v0), wd, ht);
+            return !p.empty() && std::all_of(p.begin(), p.end(), [](std::uint32_t c) { return c == 0xFFFFFFu; });
         });
     }
     /* A node's frame at its top-left corner: the middles of its four sides

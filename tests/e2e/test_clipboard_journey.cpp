@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -141,13 +142,13 @@ protected:
                    dark(s_.pixel(x + kPlaceW / 2, y)) && s_.pixel(x + kPlaceW / 2, y + kPlaceH / 2) == 0xFFFFFFu;
         });
     }
+    /* Nothing but white there (a rectangle the server cannot give is no
+     * blank). */
     bool blank_at(const TopWindow &w, int h0, int v0, int width, int height)
     {
         return until([&] {
-            for (std::uint32_t p : s_.pixels(w.x + h0, w.y + v0, width, height))
-                if (p != 0xFFFFFFu)
-                    return false;
-            return true;
+            const std::vector<std::uint32_t> p = s_.pixels(w.x + h0, w.y + v0, width, height);
+            return !p.empty() && std::all_of(p.begin(), p.end(), [](std::uint32_t c) { return c == 0xFFFFFFu; });
         });
     }
 

@@ -301,6 +301,7 @@ TEST_F(CopyFilesMwmJourney, TheAccessoryStaysAboveTheConsoleClickedBesideIt)
     until([] { return false; }, 1500);
     e2e_shot(s_, "copy-files-mwm-console-clicked");
     const std::vector<std::uint32_t> after = s_.pixels(copy.x, copy.y, copy.w, copy.h);
+    ASSERT_FALSE(before.empty()) << "the accessory's pixels";
     ASSERT_EQ(after.size(), before.size());
     std::size_t changed = 0;
     for (std::size_t i = 0; i < after.size(); ++i)

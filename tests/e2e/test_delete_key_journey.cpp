@@ -54,14 +54,15 @@ protected:
     }
 
     /* Some ink in a rectangle of a window, or none at all, in the window's
-     * coordinates, within the wait of until(). */
+     * coordinates, within the wait of until() (a rectangle the server
+     * cannot give is neither). */
     bool ink_in(const TopWindow &w, int h, int v, int wd, int ht) { return inked(w, h, v, wd, ht, true); }
     bool blank_in(const TopWindow &w, int h, int v, int wd, int ht) { return inked(w, h, v, wd, ht, false); }
     bool inked(const TopWindow &w, int h, int v, int wd, int ht, bool ink)
     {
         return until([&] {
             const std::vector<std::uint32_t> p = s_.pixels(w.x + h, w.y + v, wd, ht);
-            return std::any_of(p.begin(), p.end(), [](std::uint32_t c) { return c != 0xFFFFFFu; }) == ink;
+            return !p.empty() && std::any_of(p.begin(), p.end(), [](std::uint32_t c) { return c != 0xFFFFFFu; }) == ink;
         });
     }
 

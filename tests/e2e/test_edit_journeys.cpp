@@ -124,14 +124,13 @@ protected:
                    dark(s_.pixel(X(h0 + t.w / 2), Y(v0))) && s_.pixel(X(h0 + t.w / 2), Y(v0 + t.h / 2)) == 0xFFFFFFu;
         });
     }
-    /* Nothing but white in the rectangle of the model. */
+    /* Nothing but white in the rectangle of the model (read from the
+     * server: a rectangle it cannot give is no blank). */
     bool blank_at(int h0, int v0, int w, int h)
     {
         return until([&] {
-            for (std::uint32_t p : s_.pixels(X(h0), Y(v0), w, h))
-                if (p != 0xFFFFFFu)
-                    return false;
-            return true;
+            const std::vector<std::uint32_t> p = s_.pixels(X(h0), Y(v0), w, h);
+            return !p.empty() && std::all_of(p.begin(), p.end(), [](std::uint32_t c) { return c == 0xFFFFFFu; });
         });
     }
     /* Some ink in the rectangle of the model. */

@@ -214,13 +214,12 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    /* No dark pixel in the band of the content from the top, across. */
+    /* No dark pixel in the band of the content from the top, across (a
+     * band the server cannot give is no blank). */
     bool blank_band(int largeur, int y)
     {
-        for (std::uint32_t p : s_.pixels(w_.x + 8, w_.y + y, largeur - 32, 32))
-            if (dark(p))
-                return false;
-        return true;
+        const std::vector<std::uint32_t> p = s_.pixels(w_.x + 8, w_.y + y, largeur - 32, 32);
+        return !p.empty() && std::none_of(p.begin(), p.end(), [](std::uint32_t c) { return dark(c); });
     }
 
     /* The model saved by the program, read back. */
