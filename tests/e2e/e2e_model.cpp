@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <sstream>
+
 namespace lorvo_test {
 
 namespace {
@@ -266,16 +268,10 @@ namespace lorvo_test {
 std::string listed_line(const std::string &listing, const std::string &name)
 {
     const std::string tail = " " + name;
-    std::size_t from = 0;
-    while (from < listing.size()) {
-        std::size_t end = listing.find('\n', from);
-        if (end == std::string::npos)
-            end = listing.size();
-        const std::string line = listing.substr(from, end - from);
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);)
         if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
             return line;
-        from = end + 1;
-    }
     return "";
 }
 
