@@ -688,6 +688,106 @@ TEST_F(BridgeDraw24, EachChangeToThePortShowsAtTheNextShape)
     }
 }
 
+/* A rectangle goes into memory straight from its sides only while the
+ * port maps one to one onto its pixels, clips to a rectangle, records no
+ * frames and has no X mirror: after each change that ends one of these,
+ * the rectangle draws what the general path draws for the same area (a
+ * round rectangle without corners), and the change shows; a mirror takes
+ * the rectangle and stays. */
+TEST_F(BridgeDraw24, ARectangleDrawsAsTheGeneralPathAfterEachChangeThatSendsItThere)
+{
+    static RgnHandle recorded = nullptr;
+    using Step = void (*)();
+    struct Case {
+        const char *what;
+        GrafVerb verb;
+        Step change;
+        Step after;
+    };
+    const Step no_after = [] {};
+    const Case cases[] = {
+        {"clip of two rectangles", kLgPaint,
+         [] {
+             RgnHandle a = NewRgn(), b = NewRgn();
+             SetRectRgn(a, 2, 2, 14, 14);
+             SetRectRgn(b, 18, 20, 36, 30);
+             UnionRgn(a, b, a);
+             SetClip(a);
+             DisposeRgn(a);
+             DisposeRgn(b);
+         },
+         no_after},
+        {"visible region of two rectangles", kLgFrame,
+         [] {
+             RgnHandle b = NewRgn();
+             SetRectRgn(thePort->visRgn, 0, 0, 14, 40);
+             SetRectRgn(b, 20, 24, 40, 40);
+             UnionRgn(thePort->visRgn, b, thePort->visRgn);
+             DisposeRgn(b);
+         },
+         no_after},
+        {"origin", kLgInvert, [] { SetOrigin(5, 3); }, no_after},
+        {"origin, framed", kLgFrame, [] { SetOrigin(-4, 6); }, no_after},
+        {"frames recorded into a region", kLgFrame,
+         [] {
+             recorded = NewRgn();
+             OpenRgn();
+             ShowPen();
+         },
+         [] {
+             CloseRgn(recorded);
+             InvertRgn(recorded);
+             DisposeRgn(recorded);
+         }},
+        {"a mirror of the pixels", kLgPaint,
+         [] {
+             PixMapHandle pm = reinterpret_cast<CGrafPtr>(thePort)->portPixMap;
+             ASSERT_NE(lg_qd_drawable(reinterpret_cast<BitMap *>(*pm), 1, 0), nullptr);
+         },
+         [] {
+             PixMapHandle pm = reinterpret_cast<CGrafPtr>(thePort)->portPixMap;
+             EXPECT_NE(lg_qd_drawable_for_base(GetPixBaseAddr(pm)), nullptr) << "the mirror took the rectangle";
+             lg_qd_flush_bits(reinterpret_cast<BitMap *>(*pm));
+         }},
+    };
+    const auto draw = [](GrafVerb verb, bool rect, const Rect &r) {
+        switch (verb) {
+        case kLgFrame: rect ? FrameRect(&r) : FrameRoundRect(&r, 0, 0); break;
+        case kLgPaint: rect ? PaintRect(&r) : PaintRoundRect(&r, 0, 0); break;
+        case kLgErase: rect ? EraseRect(&r) : EraseRoundRect(&r, 0, 0); break;
+        default: rect ? InvertRect(&r) : InvertRoundRect(&r, 0, 0); break;
+        }
+    };
+    const Rect first{4, 4, 20, 20}, second{10, 10, 30, 34};
+    for (const Case &c : cases) {
+        PlainWorlds plain;
+        GWorldPtr straight = plain.make(), general = plain.make(), unchanged = plain.make();
+        ASSERT_TRUE(straight && general && unchanged);
+        const auto run = [&](GWorldPtr w, bool rect, bool change) {
+            plain_state(w);
+            draw(c.verb, rect, first);
+            if (change)
+                c.change();
+            draw(c.verb, rect, second);
+            if (change)
+                c.after();
+            EXPECT_EQ(lg_qd_drawable_for_base(GetPixBaseAddr(GetGWorldPixMap(w))), nullptr) << c.what;
+            return port_memory();
+        };
+        const auto got = run(straight, true, true);
+        const auto want = run(general, false, true);
+        const auto before = run(unchanged, true, false);
+        EXPECT_EQ(x_picture(got, kW, 0xFFFFFF, 0, 1), x_picture(want, kW, 0xFFFFFF, 0, 1)) << c.what;
+        EXPECT_EQ(got, want) << c.what;
+        /* A mirror changes where the pixels are drawn, not which. */
+        if (std::strcmp(c.what, "a mirror of the pixels") != 0)
+            EXPECT_NE(got, before) << c.what << ": the change shows";
+        else
+            EXPECT_EQ(got, before) << c.what;
+        SetGWorld(world_.world(), nullptr);
+    }
+}
+
 TEST_F(BridgeDraw24, TheContextFollowsThePortsPenAndModesXCannotDrawGoToSoftware)
 {
     const Pattern grey = {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};

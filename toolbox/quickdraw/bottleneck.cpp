@@ -121,7 +121,7 @@ void standard_shape(GrafVerb verb, UInt16 base, bool empty, const Rect *plain, M
     const bool visible = thePort->pnVis >= 0 && (verb != kLgFrame || pen_at_least_one());
     if (!visible && !(verb == kLgFrame && thePort->rgnSave))
         return;
-    if (plain && visible && !(verb == kLgFrame && thePort->rgnSave)) {
+    if (plain && !(verb == kLgFrame && thePort->rgnSave)) {
         /* A rectangle that no region records goes into pixel memory that
          * X does not mirror straight from its sides, without a shape. */
         PixelsHeld held;
