@@ -347,21 +347,25 @@ TEST_F(BlitTest, FillOfEveryWidthAndStartWritesTheSpanExactly)
     };
     const Case cases[] = {{8, 0x00}, {8, 0xA5}, {16, 0x0000}, {16, 0x7FFF}, {16, 0x7C00}, {16, 0x0101},
                           {32, 0x00000000}, {32, 0x00FFFFFF}, {32, 0x00FF0000}, {32, 0x00010203}};
+    /* Heights of one to six rows: a column is written some rows at a
+     * time, and the rows of a span may be copies of its first. */
     for (const Case &c : cases)
-        for (int left = 0; left < 4; ++left)
-            for (int width = 1; width <= 19; ++width) {
-                RefImage dst = image(28, 3, c.depth, nullptr);
-                const RefImage before = dst;
-                const Rect r{1, static_cast<SInt16>(left), 3, static_cast<SInt16>(left + width)};
-                lg_qd_mem_fill(dst.px, r, c.value);
-                for (int y = 0; y < 3; ++y)
-                    for (int x = 0; x < 28; ++x) {
-                        const bool inside = y >= 1 && x >= left && x < left + width;
-                        ASSERT_EQ(dst.at(x, y), inside ? c.value : before.at(x, y))
-                            << "depth " << c.depth << " value " << c.value << " left " << left << " width " << width
-                            << " at " << x << "," << y;
-                    }
-            }
+        for (int rows = 1; rows <= 6; ++rows)
+            for (int left = 0; left < 4; ++left)
+                for (int width = 1; width <= 19; ++width) {
+                    RefImage dst = image(28, rows + 2, c.depth, nullptr);
+                    const RefImage before = dst;
+                    const Rect r{1, static_cast<SInt16>(left), static_cast<SInt16>(1 + rows),
+                                 static_cast<SInt16>(left + width)};
+                    lg_qd_mem_fill(dst.px, r, c.value);
+                    for (int y = 0; y < rows + 2; ++y)
+                        for (int x = 0; x < 28; ++x) {
+                            const bool inside = y >= 1 && y <= rows && x >= left && x < left + width;
+                            ASSERT_EQ(dst.at(x, y), inside ? c.value : before.at(x, y))
+                                << "depth " << c.depth << " value " << c.value << " rows " << rows << " left " << left
+                                << " width " << width << " at " << x << "," << y;
+                        }
+                }
 }
 
 } // namespace
