@@ -26,9 +26,12 @@ namespace {
 
 const std::array<UInt8, 8> kBlack = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
+/* Every row of the pattern is b: its eight bytes read as one word. */
 bool all(const UInt8 *pat, UInt8 b)
 {
-    return std::all_of(pat, pat + 8, [b](UInt8 x) { return x == b; });
+    std::uint64_t rows = 0;
+    std::memcpy(&rows, pat, sizeof rows);
+    return rows == 0x0101010101010101ull * b;
 }
 
 UInt32 depth_mask(int depth)
@@ -264,8 +267,9 @@ void tile_boxes(const lg_shape_ink *ink, const lg_shape_box *boxes, SInt32 count
     }
     /* A plain copy of an all-black or all-white pattern fills with one
      * pixel value. */
-    const bool solid = m == 8 && (all(pat, 0xFF) || all(pat, 0x00));
-    const UInt32 solid_value = all(pat, 0xFF) ? ink->fore : ink->back;
+    const bool black = all(pat, 0xFF);
+    const bool solid = m == 8 && (black || all(pat, 0x00));
+    const UInt32 solid_value = black ? ink->fore : ink->back;
     for (SInt32 i = 0; i < count; ++i) {
         const lg_shape_box &b = boxes[i];
         if (solid) {
@@ -354,8 +358,12 @@ bool lg_qd_tile_rect(lg_shape_ink *ink, const Rect &r)
         count = lg_shape_plain_frame_boxes(r, ink->penSize.h, ink->penSize.v, boxes);
     else if (r.left < r.right && r.top < r.bottom)
         boxes[count++] = lg_shape_box{r.left, r.right, r.top, r.bottom};
-    if (ink->clipRgn)
-        count = cut_boxes(boxes, count, (**reinterpret_cast<RgnHandle>(ink->clipRgn)).rgnBBox, boxes);
+    if (ink->clipRgn) {
+        /* A rectangle inside the clip keeps its boxes as they are. */
+        const Rect &clip = (**reinterpret_cast<RgnHandle>(ink->clipRgn)).rgnBBox;
+        if (r.left < clip.left || r.top < clip.top || r.right > clip.right || r.bottom > clip.bottom)
+            count = cut_boxes(boxes, count, clip, boxes);
+    }
     if (count > 0)
         tile_boxes(ink, boxes, count);
     return true;
