@@ -312,7 +312,10 @@ void fill_rows(UInt8 *p, SInt32 rowBytes, SInt32 rows, SInt32 n, T value)
 
 } // namespace
 
-void lg_qd_mem_fill(const lg_qd_pixels &dst, const Rect &rect, UInt32 value)
+namespace {
+
+/* The fill of one rectangle, inlined into the fill of many. */
+inline void fill_rect(const lg_qd_pixels &dst, const Rect &rect, UInt32 value)
 {
     Rect r;
     if (!intersect(rect, dst.bounds, &r))
@@ -351,6 +354,25 @@ void lg_qd_mem_fill(const lg_qd_pixels &dst, const Rect &rect, UInt32 value)
         }
         for (SInt32 x = 0; x < n; ++x)
             lg::put_pixel(row, x0 + x, dst.depth, value);
+    }
+}
+
+} // namespace
+
+void lg_qd_mem_fill(const lg_qd_pixels &dst, const Rect &rect, UInt32 value)
+{
+    fill_rect(dst, rect, value);
+}
+
+void lg_qd_mem_fill_boxes(const lg_qd_pixels &dst, const lg_shape_box *boxes, SInt32 count, SInt32 x0, SInt32 y0,
+                          UInt32 value)
+{
+    for (SInt32 i = 0; i < count; ++i) {
+        const lg_shape_box &b = boxes[i];
+        fill_rect(dst,
+                  Rect{static_cast<SInt16>(b.y1 - y0), static_cast<SInt16>(b.x1 - x0), static_cast<SInt16>(b.y2 - y0),
+                       static_cast<SInt16>(b.x2 - x0)},
+                  value);
     }
 }
 

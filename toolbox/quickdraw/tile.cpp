@@ -270,16 +270,11 @@ void tile_boxes(const lg_shape_ink *ink, const lg_shape_box *boxes, SInt32 count
     const bool black = all(pat, 0xFF);
     const bool solid = m == 8 && (black || all(pat, 0x00));
     const UInt32 solid_value = black ? ink->fore : ink->back;
-    for (SInt32 i = 0; i < count; ++i) {
-        const lg_shape_box &b = boxes[i];
-        if (solid) {
-            const Rect r{static_cast<SInt16>(b.y1 - t.y0), static_cast<SInt16>(b.x1 - t.x0),
-                         static_cast<SInt16>(b.y2 - t.y0), static_cast<SInt16>(b.x2 - t.x0)};
-            lg_qd_mem_fill(t.px, r, solid_value);
-            continue;
-        }
-        tile_box(t, b, pat, mode, *ink, ink->hOff, ink->vOff, colours);
-    }
+    if (solid)
+        lg_qd_mem_fill_boxes(t.px, boxes, count, t.x0, t.y0, solid_value);
+    else
+        for (SInt32 i = 0; i < count; ++i)
+            tile_box(t, boxes[i], pat, mode, *ink, ink->hOff, ink->vOff, colours);
 
     if (screen) {
         lg_shape_ink back = *ink;
