@@ -788,6 +788,90 @@ TEST_F(BridgeDraw24, ARectangleDrawsAsTheGeneralPathAfterEachChangeThatSendsItTh
     }
 }
 
+Boolean search_answers_red(RGBColor *rgb, SInt32 *position)
+{
+    *position = 0x00345678;
+    return rgb->red == 0xFFFF && rgb->green == 0 && rgb->blue == 0;
+}
+
+/* A colour given again to a port that holds it keeps the pixel found for
+ * it only while the device, its pixel map and byte order, its search
+ * procedures and the port's pixel are as they were: after each change, a
+ * shape in that colour has the pixel a fresh port finds for it. */
+TEST_F(BridgeDraw24, AColourGivenAgainFindsItsPixelAfreshAfterEachChangeItDependsOn)
+{
+    static GDHandle indexed = nullptr;
+    PlainWorlds plain;
+    GWorldPtr eight = nullptr;
+    const Rect all{0, 0, kH, kW};
+    ASSERT_EQ(NewGWorld(&eight, 8, &all, nullptr, nullptr, 0), noErr);
+    indexed = GetGWorldDevice(eight);
+    using Step = void (*)();
+    struct Case {
+        const char *what;
+        Step change;
+        Step undo;
+        bool shows;
+    };
+    const Step nothing = [] {};
+    const Case cases[] = {
+        {"byte order of the device", [] { (**(**TheGDevice).gdPMap).pmReserved = 2; }, nothing, true},
+        {"another device", [] { SetGDevice(indexed); }, nothing, true},
+        {"a search procedure", [] { AddSearch(&search_answers_red); }, [] { DelSearch(&search_answers_red); }, true},
+        {"the port's pixel set by hand", [] { reinterpret_cast<CGrafPtr>(thePort)->fgColor = 0x00123456; }, nothing,
+         false},
+    };
+    const RGBColor red{0xFFFF, 0, 0};
+    const Rect first{4, 4, 20, 20}, second{10, 10, 30, 34};
+    /* A point of the second shape only. */
+    const std::size_t probe = static_cast<std::size_t>(25 * kW + 30);
+    for (const Case &c : cases) {
+        GWorldPtr kept = plain.make(), fresh = plain.make(), unchanged = plain.make();
+        ASSERT_TRUE(kept && fresh && unchanged);
+        plain_state(kept);
+        RGBForeColor(&red);
+        PaintRect(&first);
+        c.change();
+        RGBForeColor(&red);
+        PaintRect(&second);
+        const std::uint32_t got = port_memory()[probe];
+        c.undo();
+
+        plain_state(fresh);
+        c.change();
+        RGBForeColor(&red);
+        PaintRect(&second);
+        const std::uint32_t want = port_memory()[probe];
+        c.undo();
+
+        plain_state(unchanged);
+        RGBForeColor(&red);
+        PaintRect(&first);
+        RGBForeColor(&red);
+        PaintRect(&second);
+        const std::uint32_t before = port_memory()[probe];
+
+        EXPECT_EQ(got, want) << c.what;
+        if (c.shows)
+            EXPECT_NE(got, before) << c.what << ": the change shows";
+        else
+            EXPECT_EQ(got, before) << c.what;
+        SetGWorld(world_.world(), nullptr);
+    }
+    /* The port's colour set by hand is given back with its pixel. */
+    GWorldPtr own = plain.make();
+    ASSERT_NE(own, nullptr);
+    plain_state(own);
+    RGBForeColor(&red);
+    reinterpret_cast<CGrafPtr>(thePort)->rgbFgColor = RGBColor{0, 0, 0xFFFF};
+    RGBForeColor(&red);
+    RGBColor now{};
+    GetForeColor(&now);
+    EXPECT_TRUE(now.red == 0xFFFF && now.green == 0 && now.blue == 0) << now.red << "," << now.green << "," << now.blue;
+    SetGWorld(world_.world(), nullptr);
+    DisposeGWorld(eight);
+}
+
 TEST_F(BridgeDraw24, TheContextFollowsThePortsPenAndModesXCannotDrawGoToSoftware)
 {
     const Pattern grey = {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};
