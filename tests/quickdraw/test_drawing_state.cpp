@@ -688,6 +688,35 @@ TEST_F(BridgeDraw24, EachChangeToThePortShowsAtTheNextShape)
     }
 }
 
+/* A change to a port or its device made between two shapes, or its
+ * undoing; no_step for none. */
+using PortStep = void (*)();
+void no_step() {}
+
+/* A change between two shapes drawn with a verb, the step after the
+ * second shape (its undoing, or what reads what it left), and whether it
+ * shows in the pixels against the same shapes drawn without it. */
+struct PortChange {
+    const char *what;
+    GrafVerb verb;
+    PortStep change;
+    PortStep after;
+    bool shows;
+};
+
+/* What the shape after the change left equals what a fresh port left,
+ * and differs from what the same shapes left without the change exactly
+ * when the change shows. */
+template <typename P>
+void expect_change(const PortChange &c, const P &got, const P &want, const P &before)
+{
+    EXPECT_EQ(got, want) << c.what;
+    if (c.shows)
+        EXPECT_NE(got, before) << c.what << ": the change shows";
+    else
+        EXPECT_EQ(got, before) << c.what;
+}
+
 /* A rectangle goes into memory straight from its sides only while the
  * port maps one to one onto its pixels, clips to a rectangle, records no
  * frames and has no X mirror: after each change that ends one of these,
@@ -697,15 +726,7 @@ TEST_F(BridgeDraw24, EachChangeToThePortShowsAtTheNextShape)
 TEST_F(BridgeDraw24, ARectangleDrawsAsTheGeneralPathAfterEachChangeThatSendsItThere)
 {
     static RgnHandle recorded = nullptr;
-    using Step = void (*)();
-    struct Case {
-        const char *what;
-        GrafVerb verb;
-        Step change;
-        Step after;
-    };
-    const Step no_after = [] {};
-    const Case cases[] = {
+    const PortChange cases[] = {
         {"clip of two rectangles", kLgPaint,
          [] {
              RgnHandle a = NewRgn(), b = NewRgn();
@@ -716,7 +737,7 @@ TEST_F(BridgeDraw24, ARectangleDrawsAsTheGeneralPathAfterEachChangeThatSendsItTh
              DisposeRgn(a);
              DisposeRgn(b);
          },
-         no_after},
+         no_step, true},
         {"visible region of two rectangles", kLgFrame,
          [] {
              RgnHandle b = NewRgn();
@@ -725,9 +746,9 @@ TEST_F(BridgeDraw24, ARectangleDrawsAsTheGeneralPathAfterEachChangeThatSendsItTh
              UnionRgn(thePort->visRgn, b, thePort->visRgn);
              DisposeRgn(b);
          },
-         no_after},
-        {"origin", kLgInvert, [] { SetOrigin(5, 3); }, no_after},
-        {"origin, framed", kLgFrame, [] { SetOrigin(-4, 6); }, no_after},
+         no_step, true},
+        {"origin", kLgInvert, [] { SetOrigin(5, 3); }, no_step, true},
+        {"origin, framed", kLgFrame, [] { SetOrigin(-4, 6); }, no_step, true},
         {"frames recorded into a region", kLgFrame,
          [] {
              recorded = NewRgn();
@@ -738,7 +759,7 @@ TEST_F(BridgeDraw24, ARectangleDrawsAsTheGeneralPathAfterEachChangeThatSendsItTh
              CloseRgn(recorded);
              InvertRgn(recorded);
              DisposeRgn(recorded);
-         }},
+         }, true},
         {"a mirror of the pixels", kLgPaint,
          [] {
              PixMapHandle pm = reinterpret_cast<CGrafPtr>(thePort)->portPixMap;
@@ -748,7 +769,7 @@ TEST_F(BridgeDraw24, ARectangleDrawsAsTheGeneralPathAfterEachChangeThatSendsItTh
              PixMapHandle pm = reinterpret_cast<CGrafPtr>(thePort)->portPixMap;
              EXPECT_NE(lg_qd_drawable_for_base(GetPixBaseAddr(pm)), nullptr) << "the mirror took the rectangle";
              lg_qd_flush_bits(reinterpret_cast<BitMap *>(*pm));
-         }},
+         }, false},
     };
     const auto draw = [](GrafVerb verb, bool rect, const Rect &r) {
         switch (verb) {
@@ -759,7 +780,7 @@ TEST_F(BridgeDraw24, ARectangleDrawsAsTheGeneralPathAfterEachChangeThatSendsItTh
         }
     };
     const Rect first{4, 4, 20, 20}, second{10, 10, 30, 34};
-    for (const Case &c : cases) {
+    for (const PortChange &c : cases) {
         PlainWorlds plain;
         GWorldPtr straight = plain.make(), general = plain.make(), unchanged = plain.make();
         ASSERT_TRUE(straight && general && unchanged);
@@ -778,12 +799,8 @@ TEST_F(BridgeDraw24, ARectangleDrawsAsTheGeneralPathAfterEachChangeThatSendsItTh
         const auto want = run(general, false, true);
         const auto before = run(unchanged, true, false);
         EXPECT_EQ(x_picture(got, kW, 0xFFFFFF, 0, 1), x_picture(want, kW, 0xFFFFFF, 0, 1)) << c.what;
-        EXPECT_EQ(got, want) << c.what;
         /* A mirror changes where the pixels are drawn, not which. */
-        if (std::strcmp(c.what, "a mirror of the pixels") != 0)
-            EXPECT_NE(got, before) << c.what << ": the change shows";
-        else
-            EXPECT_EQ(got, before) << c.what;
+        expect_change(c, got, want, before);
         SetGWorld(world_.world(), nullptr);
     }
 }
@@ -806,26 +823,19 @@ TEST_F(BridgeDraw24, AColourGivenAgainFindsItsPixelAfreshAfterEachChangeItDepend
     const Rect all{0, 0, kH, kW};
     ASSERT_EQ(NewGWorld(&eight, 8, &all, nullptr, nullptr, 0), noErr);
     indexed = GetGWorldDevice(eight);
-    using Step = void (*)();
-    struct Case {
-        const char *what;
-        Step change;
-        Step undo;
-        bool shows;
-    };
-    const Step nothing = [] {};
-    const Case cases[] = {
-        {"byte order of the device", [] { (**(**TheGDevice).gdPMap).pmReserved = 2; }, nothing, true},
-        {"another device", [] { SetGDevice(indexed); }, nothing, true},
-        {"a search procedure", [] { AddSearch(&search_answers_red); }, [] { DelSearch(&search_answers_red); }, true},
-        {"the port's pixel set by hand", [] { reinterpret_cast<CGrafPtr>(thePort)->fgColor = 0x00123456; }, nothing,
-         false},
+    const PortChange cases[] = {
+        {"byte order of the device", kLgPaint, [] { (**(**TheGDevice).gdPMap).pmReserved = 2; }, no_step, true},
+        {"another device", kLgPaint, [] { SetGDevice(indexed); }, no_step, true},
+        {"a search procedure", kLgPaint, [] { AddSearch(&search_answers_red); },
+         [] { DelSearch(&search_answers_red); }, true},
+        {"the port's pixel set by hand", kLgPaint,
+         [] { reinterpret_cast<CGrafPtr>(thePort)->fgColor = 0x00123456; }, no_step, false},
     };
     const RGBColor red{0xFFFF, 0, 0};
     const Rect first{4, 4, 20, 20}, second{10, 10, 30, 34};
     /* A point of the second shape only. */
     const std::size_t probe = static_cast<std::size_t>(25 * kW + 30);
-    for (const Case &c : cases) {
+    for (const PortChange &c : cases) {
         GWorldPtr kept = plain.make(), fresh = plain.make(), unchanged = plain.make();
         ASSERT_TRUE(kept && fresh && unchanged);
         plain_state(kept);
@@ -835,14 +845,14 @@ TEST_F(BridgeDraw24, AColourGivenAgainFindsItsPixelAfreshAfterEachChangeItDepend
         RGBForeColor(&red);
         PaintRect(&second);
         const std::uint32_t got = port_memory()[probe];
-        c.undo();
+        c.after();
 
         plain_state(fresh);
         c.change();
         RGBForeColor(&red);
         PaintRect(&second);
         const std::uint32_t want = port_memory()[probe];
-        c.undo();
+        c.after();
 
         plain_state(unchanged);
         RGBForeColor(&red);
@@ -851,11 +861,7 @@ TEST_F(BridgeDraw24, AColourGivenAgainFindsItsPixelAfreshAfterEachChangeItDepend
         PaintRect(&second);
         const std::uint32_t before = port_memory()[probe];
 
-        EXPECT_EQ(got, want) << c.what;
-        if (c.shows)
-            EXPECT_NE(got, before) << c.what << ": the change shows";
-        else
-            EXPECT_EQ(got, before) << c.what;
+        expect_change(c, got, want, before);
         SetGWorld(world_.world(), nullptr);
     }
     /* The port's colour set by hand is given back with its pixel. */
