@@ -347,21 +347,55 @@ TEST_F(BlitTest, FillOfEveryWidthAndStartWritesTheSpanExactly)
     };
     const Case cases[] = {{8, 0x00}, {8, 0xA5}, {16, 0x0000}, {16, 0x7FFF}, {16, 0x7C00}, {16, 0x0101},
                           {32, 0x00000000}, {32, 0x00FFFFFF}, {32, 0x00FF0000}, {32, 0x00010203}};
+    /* Heights of one to six rows: a column is written some rows at a
+     * time, and the rows of a span may be copies of its first. */
     for (const Case &c : cases)
-        for (int left = 0; left < 4; ++left)
-            for (int width = 1; width <= 19; ++width) {
-                RefImage dst = image(28, 3, c.depth, nullptr);
-                const RefImage before = dst;
-                const Rect r{1, static_cast<SInt16>(left), 3, static_cast<SInt16>(left + width)};
-                lg_qd_mem_fill(dst.px, r, c.value);
-                for (int y = 0; y < 3; ++y)
-                    for (int x = 0; x < 28; ++x) {
-                        const bool inside = y >= 1 && x >= left && x < left + width;
-                        ASSERT_EQ(dst.at(x, y), inside ? c.value : before.at(x, y))
-                            << "depth " << c.depth << " value " << c.value << " left " << left << " width " << width
-                            << " at " << x << "," << y;
-                    }
+        for (int rows = 1; rows <= 6; ++rows)
+            for (int left = 0; left < 4; ++left)
+                for (int width = 1; width <= 19; ++width) {
+                    RefImage dst = image(28, rows + 2, c.depth, nullptr);
+                    const RefImage before = dst;
+                    const Rect r{1, static_cast<SInt16>(left), static_cast<SInt16>(1 + rows),
+                                 static_cast<SInt16>(left + width)};
+                    lg_qd_mem_fill(dst.px, r, c.value);
+                    for (int y = 0; y < rows + 2; ++y)
+                        for (int x = 0; x < 28; ++x) {
+                            const bool inside = y >= 1 && y <= rows && x >= left && x < left + width;
+                            ASSERT_EQ(dst.at(x, y), inside ? c.value : before.at(x, y))
+                                << "depth " << c.depth << " value " << c.value << " rows " << rows << " left " << left
+                                << " width " << width << " at " << x << "," << y;
+                        }
+                }
+}
+
+/* Boxes in device coordinates, the image's (0, 0) at device (x0, y0),
+ * fill what each box as a rectangle of the image fills, those partly or
+ * wholly outside the image cut to it. */
+TEST_F(BlitTest, AFillOfBoxesFillsEachBoxMovedIntoTheImage)
+{
+    const lg_shape_box boxes[] = {{13, 16, 8, 9}, {5, 6, 9, 14}, {10, 40, 12, 13}, {-4, 7, 4, 6}, {30, 50, 2, 4}};
+    const struct {
+        SInt32 x0, y0;
+    } origins[] = {{0, 0}, {3, 5}, {-2, 1}};
+    for (int depth : {8, 16, 32})
+        for (const auto &o : origins) {
+            RefImage got = image(24, 10, depth, nullptr);
+            RefImage want = got;
+            want.px.base = want.mem.data(); /* its own copy of the pixels */
+            const UInt32 value = depth == 8 ? 0x5A : depth == 16 ? 0x1234 : 0x00ABCDEF;
+            lg_qd_mem_fill_boxes(got.px, boxes, static_cast<SInt32>(std::size(boxes)), o.x0, o.y0, value);
+            for (const lg_shape_box &b : boxes) {
+                const Rect r{static_cast<SInt16>(b.y1 - o.y0), static_cast<SInt16>(b.x1 - o.x0),
+                             static_cast<SInt16>(b.y2 - o.y0), static_cast<SInt16>(b.x2 - o.x0)};
+                lg_qd_mem_fill(want.px, r, value);
             }
+            /* The first box's corner, at device (13, 8). */
+            ASSERT_EQ(got.at(13 - o.x0, 8 - o.y0), value) << "depth " << depth;
+            for (int y = 0; y < 10; ++y)
+                for (int x = 0; x < 24; ++x)
+                    ASSERT_EQ(got.at(x, y), want.at(x, y))
+                        << "depth " << depth << " origin " << o.x0 << "," << o.y0 << " at " << x << "," << y;
+        }
 }
 
 } // namespace

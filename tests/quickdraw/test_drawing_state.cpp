@@ -688,6 +688,196 @@ TEST_F(BridgeDraw24, EachChangeToThePortShowsAtTheNextShape)
     }
 }
 
+/* A change to a port or its device made between two shapes, or its
+ * undoing; no_step for none. */
+using PortStep = void (*)();
+void no_step() {}
+
+/* A change between two shapes drawn with a verb, the step after the
+ * second shape (its undoing, or what reads what it left), and whether it
+ * shows in the pixels against the same shapes drawn without it. */
+struct PortChange {
+    const char *what;
+    GrafVerb verb;
+    PortStep change;
+    PortStep after;
+    bool shows;
+};
+
+/* What the shape after the change left equals what a fresh port left,
+ * and differs from what the same shapes left without the change exactly
+ * when the change shows. */
+template <typename P>
+void expect_change(const PortChange &c, const P &got, const P &want, const P &before)
+{
+    EXPECT_EQ(got, want) << c.what;
+    if (c.shows)
+        EXPECT_NE(got, before) << c.what << ": the change shows";
+    else
+        EXPECT_EQ(got, before) << c.what;
+}
+
+/* A rectangle goes into memory straight from its sides only while the
+ * port maps one to one onto its pixels, clips to a rectangle, records no
+ * frames and has no X mirror: after each change that ends one of these,
+ * the rectangle draws what the general path draws for the same area (a
+ * round rectangle without corners), and the change shows; a mirror takes
+ * the rectangle and stays. */
+TEST_F(BridgeDraw24, ARectangleDrawsAsTheGeneralPathAfterEachChangeThatSendsItThere)
+{
+    static RgnHandle recorded = nullptr;
+    const PortChange cases[] = {
+        {"clip of two rectangles", kLgPaint,
+         [] {
+             RgnHandle a = NewRgn(), b = NewRgn();
+             SetRectRgn(a, 2, 2, 14, 14);
+             SetRectRgn(b, 18, 20, 36, 30);
+             UnionRgn(a, b, a);
+             SetClip(a);
+             DisposeRgn(a);
+             DisposeRgn(b);
+         },
+         no_step, true},
+        {"visible region of two rectangles", kLgFrame,
+         [] {
+             RgnHandle b = NewRgn();
+             SetRectRgn(thePort->visRgn, 0, 0, 14, 40);
+             SetRectRgn(b, 20, 24, 40, 40);
+             UnionRgn(thePort->visRgn, b, thePort->visRgn);
+             DisposeRgn(b);
+         },
+         no_step, true},
+        {"origin", kLgInvert, [] { SetOrigin(5, 3); }, no_step, true},
+        {"origin, framed", kLgFrame, [] { SetOrigin(-4, 6); }, no_step, true},
+        {"frames recorded into a region", kLgFrame,
+         [] {
+             recorded = NewRgn();
+             OpenRgn();
+             ShowPen();
+         },
+         [] {
+             CloseRgn(recorded);
+             InvertRgn(recorded);
+             DisposeRgn(recorded);
+         }, true},
+        {"a mirror of the pixels", kLgPaint,
+         [] {
+             PixMapHandle pm = reinterpret_cast<CGrafPtr>(thePort)->portPixMap;
+             ASSERT_NE(lg_qd_drawable(reinterpret_cast<BitMap *>(*pm), 1, 0), nullptr);
+         },
+         [] {
+             PixMapHandle pm = reinterpret_cast<CGrafPtr>(thePort)->portPixMap;
+             EXPECT_NE(lg_qd_drawable_for_base(GetPixBaseAddr(pm)), nullptr) << "the mirror took the rectangle";
+             lg_qd_flush_bits(reinterpret_cast<BitMap *>(*pm));
+         }, false},
+    };
+    const auto draw = [](GrafVerb verb, bool rect, const Rect &r) {
+        switch (verb) {
+        case kLgFrame: rect ? FrameRect(&r) : FrameRoundRect(&r, 0, 0); break;
+        case kLgPaint: rect ? PaintRect(&r) : PaintRoundRect(&r, 0, 0); break;
+        case kLgErase: rect ? EraseRect(&r) : EraseRoundRect(&r, 0, 0); break;
+        default: rect ? InvertRect(&r) : InvertRoundRect(&r, 0, 0); break;
+        }
+    };
+    const Rect first{4, 4, 20, 20}, second{10, 10, 30, 34};
+    for (const PortChange &c : cases) {
+        PlainWorlds plain;
+        GWorldPtr straight = plain.make(), general = plain.make(), unchanged = plain.make();
+        ASSERT_TRUE(straight && general && unchanged);
+        const auto run = [&](GWorldPtr w, bool rect, bool change) {
+            plain_state(w);
+            draw(c.verb, rect, first);
+            if (change)
+                c.change();
+            draw(c.verb, rect, second);
+            if (change)
+                c.after();
+            EXPECT_EQ(lg_qd_drawable_for_base(GetPixBaseAddr(GetGWorldPixMap(w))), nullptr) << c.what;
+            return port_memory();
+        };
+        const auto got = run(straight, true, true);
+        const auto want = run(general, false, true);
+        const auto before = run(unchanged, true, false);
+        EXPECT_EQ(x_picture(got, kW, 0xFFFFFF, 0, 1), x_picture(want, kW, 0xFFFFFF, 0, 1)) << c.what;
+        /* A mirror changes where the pixels are drawn, not which. */
+        expect_change(c, got, want, before);
+        SetGWorld(world_.world(), nullptr);
+    }
+}
+
+Boolean search_answers_red(RGBColor *rgb, SInt32 *position)
+{
+    *position = 0x00345678;
+    return rgb->red == 0xFFFF && rgb->green == 0 && rgb->blue == 0;
+}
+
+/* A colour given again to a port that holds it keeps the pixel found for
+ * it only while the device, its pixel map and byte order, its search
+ * procedures and the port's pixel are as they were: after each change, a
+ * shape in that colour has the pixel a fresh port finds for it. */
+TEST_F(BridgeDraw24, AColourGivenAgainFindsItsPixelAfreshAfterEachChangeItDependsOn)
+{
+    static GDHandle indexed = nullptr;
+    PlainWorlds plain;
+    GWorldPtr eight = nullptr;
+    const Rect all{0, 0, kH, kW};
+    ASSERT_EQ(NewGWorld(&eight, 8, &all, nullptr, nullptr, 0), noErr);
+    indexed = GetGWorldDevice(eight);
+    const PortChange cases[] = {
+        {"byte order of the device", kLgPaint, [] { (**(**TheGDevice).gdPMap).pmReserved = 2; }, no_step, true},
+        {"another device", kLgPaint, [] { SetGDevice(indexed); }, no_step, true},
+        {"a search procedure", kLgPaint, [] { AddSearch(&search_answers_red); },
+         [] { DelSearch(&search_answers_red); }, true},
+        {"the port's pixel set by hand", kLgPaint,
+         [] { reinterpret_cast<CGrafPtr>(thePort)->fgColor = 0x00123456; }, no_step, false},
+    };
+    const RGBColor red{0xFFFF, 0, 0};
+    const Rect first{4, 4, 20, 20}, second{10, 10, 30, 34};
+    /* A point of the second shape only. */
+    const std::size_t probe = static_cast<std::size_t>(25 * kW + 30);
+    for (const PortChange &c : cases) {
+        GWorldPtr kept = plain.make(), fresh = plain.make(), unchanged = plain.make();
+        ASSERT_TRUE(kept && fresh && unchanged);
+        plain_state(kept);
+        RGBForeColor(&red);
+        PaintRect(&first);
+        c.change();
+        RGBForeColor(&red);
+        PaintRect(&second);
+        const std::uint32_t got = port_memory()[probe];
+        c.after();
+
+        plain_state(fresh);
+        c.change();
+        RGBForeColor(&red);
+        PaintRect(&second);
+        const std::uint32_t want = port_memory()[probe];
+        c.after();
+
+        plain_state(unchanged);
+        RGBForeColor(&red);
+        PaintRect(&first);
+        RGBForeColor(&red);
+        PaintRect(&second);
+        const std::uint32_t before = port_memory()[probe];
+
+        expect_change(c, got, want, before);
+        SetGWorld(world_.world(), nullptr);
+    }
+    /* The port's colour set by hand is given back with its pixel. */
+    GWorldPtr own = plain.make();
+    ASSERT_NE(own, nullptr);
+    plain_state(own);
+    RGBForeColor(&red);
+    reinterpret_cast<CGrafPtr>(thePort)->rgbFgColor = RGBColor{0, 0, 0xFFFF};
+    RGBForeColor(&red);
+    RGBColor now{};
+    GetForeColor(&now);
+    EXPECT_TRUE(now.red == 0xFFFF && now.green == 0 && now.blue == 0) << now.red << "," << now.green << "," << now.blue;
+    SetGWorld(world_.world(), nullptr);
+    DisposeGWorld(eight);
+}
+
 TEST_F(BridgeDraw24, TheContextFollowsThePortsPenAndModesXCannotDrawGoToSoftware)
 {
     const Pattern grey = {{0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55}};

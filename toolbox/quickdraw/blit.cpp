@@ -270,7 +270,15 @@ template <typename T>
 void fill_rows(UInt8 *p, SInt32 rowBytes, SInt32 rows, SInt32 n, T value)
 {
     if (n == 1) {
-        for (SInt32 y = 0; y < rows; ++y, p += rowBytes)
+        /* A column, as a frame's sides are: four rows a turn. */
+        SInt32 y = 0;
+        for (; y + 4 <= rows; y += 4, p += 4 * static_cast<std::ptrdiff_t>(rowBytes)) {
+            *reinterpret_cast<T *>(p) = value;
+            *reinterpret_cast<T *>(p + rowBytes) = value;
+            *reinterpret_cast<T *>(p + 2 * static_cast<std::ptrdiff_t>(rowBytes)) = value;
+            *reinterpret_cast<T *>(p + 3 * static_cast<std::ptrdiff_t>(rowBytes)) = value;
+        }
+        for (; y < rows; ++y, p += rowBytes)
             *reinterpret_cast<T *>(p) = value;
         return;
     }
@@ -288,20 +296,26 @@ void fill_rows(UInt8 *p, SInt32 rowBytes, SInt32 rows, SInt32 n, T value)
     for (std::size_t k = 0; k < sizeof word / sizeof(T); ++k)
         word |= static_cast<std::uint64_t>(value) << (8 * sizeof(T) * k);
     const std::uint64_t block[4] = {word, word, word, word};
-    for (SInt32 y = 0; y < rows; ++y, p += rowBytes) {
-        std::size_t done = 0;
-        for (; done + sizeof block <= bytes; done += sizeof block)
-            std::memcpy(p + done, block, sizeof block);
-        for (; done + sizeof word <= bytes; done += sizeof word)
-            std::memcpy(p + done, &word, sizeof word);
-        if (done < bytes)
-            std::memcpy(p + done, &word, bytes - done);
-    }
+    if (rows <= 0)
+        return;
+    std::size_t done = 0;
+    for (; done + sizeof block <= bytes; done += sizeof block)
+        std::memcpy(p + done, block, sizeof block);
+    for (; done + sizeof word <= bytes; done += sizeof word)
+        std::memcpy(p + done, &word, sizeof word);
+    if (done < bytes)
+        std::memcpy(p + done, &word, bytes - done);
+    /* The rows below are copies of the first. */
+    for (SInt32 y = 1; y < rows; ++y)
+        std::memcpy(p + static_cast<std::ptrdiff_t>(y) * rowBytes, p, bytes);
 }
 
 } // namespace
 
-void lg_qd_mem_fill(const lg_qd_pixels &dst, const Rect &rect, UInt32 value)
+namespace {
+
+/* The fill of one rectangle, inlined into the fill of many. */
+inline void fill_rect(const lg_qd_pixels &dst, const Rect &rect, UInt32 value)
 {
     Rect r;
     if (!intersect(rect, dst.bounds, &r))
@@ -340,6 +354,25 @@ void lg_qd_mem_fill(const lg_qd_pixels &dst, const Rect &rect, UInt32 value)
         }
         for (SInt32 x = 0; x < n; ++x)
             lg::put_pixel(row, x0 + x, dst.depth, value);
+    }
+}
+
+} // namespace
+
+void lg_qd_mem_fill(const lg_qd_pixels &dst, const Rect &rect, UInt32 value)
+{
+    fill_rect(dst, rect, value);
+}
+
+void lg_qd_mem_fill_boxes(const lg_qd_pixels &dst, const lg_shape_box *boxes, SInt32 count, SInt32 x0, SInt32 y0,
+                          UInt32 value)
+{
+    for (SInt32 i = 0; i < count; ++i) {
+        const lg_shape_box &b = boxes[i];
+        fill_rect(dst,
+                  Rect{static_cast<SInt16>(b.y1 - y0), static_cast<SInt16>(b.x1 - x0), static_cast<SInt16>(b.y2 - y0),
+                       static_cast<SInt16>(b.x2 - x0)},
+                  value);
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 
+#include "toolbox/quickdraw/shape.h"
+
 /* Pixel memory: the top-left pixel of bounds is at base; 32-bit pixels
  * follow byte order `order` (0 for 0x00RRGGBB); indexed pixels mean the
  * entries of ctab by position. */
@@ -45,6 +47,11 @@ bool lg_qd_mem_blit(const lg_qd_pixels &src, const Rect &srcRect, const lg_qd_pi
 /* Fills rect (destination coordinates, cut to the image) with one pixel
  * value. */
 void lg_qd_mem_fill(const lg_qd_pixels &dst, const Rect &rect, UInt32 value);
+/* Fills each box (device coordinates: x1 <= x < x2, y1 <= y < y2, the
+ * image's (0, 0) at device (x0, y0)), cut to the image, with one pixel
+ * value. */
+void lg_qd_mem_fill_boxes(const lg_qd_pixels &dst, const lg_shape_box *boxes, SInt32 count, SInt32 x0, SInt32 y0,
+                          UInt32 value);
 
 /* The colour of a pixel value in that image, and the value of the
  * closest colour it can hold (for indexed images the nearest entry by the

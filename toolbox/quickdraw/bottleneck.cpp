@@ -109,10 +109,8 @@ struct PixelsHeld {
     PixelsHeld &operator=(const PixelsHeld &) = delete;
 };
 
-/* The rule every standard shape bottleneck follows, from its picture
- * recording to its drawing; make builds the shape. */
 template <typename Make, typename... A>
-void standard_shape(GrafVerb verb, UInt16 base, bool empty, Make make, const A &...args)
+void standard_shape(GrafVerb verb, UInt16 base, bool empty, const Rect *plain, Make make, const A &...args)
 {
     if (!thePort)
         return;
@@ -123,6 +121,18 @@ void standard_shape(GrafVerb verb, UInt16 base, bool empty, Make make, const A &
     const bool visible = thePort->pnVis >= 0 && (verb != kLgFrame || pen_at_least_one());
     if (!visible && !(verb == kLgFrame && thePort->rgnSave))
         return;
+    if (plain && !(verb == kLgFrame && thePort->rgnSave)) {
+        /* A rectangle that no region records goes into pixel memory that
+         * X does not mirror straight from its sides, without a shape. */
+        PixelsHeld held;
+        lg_shape_ink *ink = lg_qd_state_from_port(verb);
+        if (ink && !lg_shape_ink_has_drawable(ink) && lg_qd_port_base(thePort) != ScrnBase &&
+            lg_qd_tile_rect(ink, *plain))
+            return;
+        if (lg_shape *shape = make())
+            lg_qd_draw_shape(shape, ink, verb);
+        return;
+    }
     lg_shape *shape = make();
     if (!shape)
         return;
@@ -370,22 +380,25 @@ void lg_qd_draw_shape(lg_shape *shape, lg_shape_ink *ink, GrafVerb verb)
 
 void lg_qd_stdrect(GrafVerb verb, const Rect *r)
 {
-    if (thePort && r)
-        standard_shape(verb, 0x30, lg_qd_emptyrect(r), [&] { return lg_shape_rect(r); }, *r);
+    if (thePort && r) {
+        /* The rectangle is copied first: making the ink may move memory. */
+        const Rect rect = *r;
+        standard_shape(verb, 0x30, lg_qd_emptyrect(&rect), &rect, [&] { return lg_shape_rect(&rect); }, rect);
+    }
     spend_hilite();
 }
 
 void lg_qd_stdoval(GrafVerb verb, const Rect *r)
 {
     if (thePort && r)
-        standard_shape(verb, 0x50, lg_qd_emptyrect(r), [&] { return lg_shape_oval(r); }, *r);
+        standard_shape(verb, 0x50, lg_qd_emptyrect(r), nullptr, [&] { return lg_shape_oval(r); }, *r);
     spend_hilite();
 }
 
 void lg_qd_stdrgn(GrafVerb verb, RgnHandle rgn)
 {
     if (thePort && rgn)
-        standard_shape(verb, 0x80, empty_rgn(rgn), [&] { return lg_qd_rgn_shape(rgn, 1); }, rgn);
+        standard_shape(verb, 0x80, empty_rgn(rgn), nullptr, [&] { return lg_qd_rgn_shape(rgn, 1); }, rgn);
     spend_hilite();
 }
 
@@ -412,7 +425,7 @@ void lg_qd_stdrrect(GrafVerb verb, const Rect *r, SInt16 ovalWidth, SInt16 ovalH
                 }
             }
         } else {
-            standard_shape(verb, 0x40, lg_qd_emptyrect(r), [&] { return lg_shape_rrect(r, w, h); }, *r, w, h);
+            standard_shape(verb, 0x40, lg_qd_emptyrect(r), nullptr, [&] { return lg_shape_rrect(r, w, h); }, *r, w, h);
         }
     }
     spend_hilite();

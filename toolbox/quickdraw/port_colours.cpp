@@ -93,6 +93,29 @@ SInt32 lg_qd_rgb_classic(const RGBColor &rgb)
 
 namespace {
 
+/* The last colour looked up on a 32-bit device without search
+ * procedures, and its pixel: there the pixel depends on nothing but the
+ * colour and the device's byte order, so the same colour in the same order
+ * on any such device is the same pixel. One for the foreground, one for
+ * the background. */
+struct DirectLookup {
+    SInt32 order = 0;
+    RGBColor rgb{};
+    SInt32 pixel = 0;
+    bool valid = false;
+};
+DirectLookup direct_lookups[2];
+
+/* The current device's pixel map when its pixels are 32-bit direct ones
+ * that no search procedure answers for; nil otherwise. */
+PixMapHandle plain_direct_pixmap(GDHandle gd)
+{
+    if (!gd || !*gd || (**gd).gdSearchProc)
+        return nullptr;
+    PixMapHandle pm = (**gd).gdPMap;
+    return pm && *pm && (**pm).pixelSize == 32 ? pm : nullptr;
+}
+
 void set_rgb(const RGBColor &rgb, bool fore)
 {
     GrafPtr port = current_port();
@@ -100,9 +123,19 @@ void set_rgb(const RGBColor &rgb, bool fore)
         return;
     if (lg_qd_is_colour_port(port)) {
         auto *c = reinterpret_cast<CGrafPtr>(port);
+        RGBColor &port_rgb = fore ? c->rgbFgColor : c->rgbBkColor;
+        SInt32 &port_pixel = fore ? c->fgColor : c->bkColor;
+        DirectLookup &last = direct_lookups[fore ? 0 : 1];
+        PixMapHandle pm = plain_direct_pixmap(TheGDevice);
+        /* The port already holds the colour and the pixel a lookup would
+         * find again: nothing to change. */
+        if (pm && last.valid && last.order == (**pm).pmReserved && same(last.rgb, rgb) && same(port_rgb, rgb) &&
+            port_pixel == last.pixel)
+            return;
         const SInt32 index = lg_qd_color2index(&rgb);
-        (fore ? c->rgbFgColor : c->rgbBkColor) = rgb;
-        (fore ? c->fgColor : c->bkColor) = index;
+        port_rgb = rgb;
+        port_pixel = index;
+        last = pm ? DirectLookup{(**pm).pmReserved, rgb, index, true} : DirectLookup{};
     } else {
         (fore ? port->fgColor : port->bkColor) = lg_qd_rgb_classic(rgb);
     }

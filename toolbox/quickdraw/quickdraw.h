@@ -147,6 +147,11 @@ Boolean lg_qd_equalrgn_quick(RgnHandle a, RgnHandle b);
 void lg_qd_draw_shape(lg_shape *shape, lg_shape_ink *ink, GrafVerb verb);
 /* Rasters the shape in software into the port's pixel memory. */
 void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape);
+/* Rasters a plain rectangle (port coordinates) in software into the port's
+ * pixel memory without making a shape, when the ink maps the port one to
+ * one onto its pixels and clips to a rectangle or not at all: true when it
+ * drew, false when the shape must take the general path. */
+bool lg_qd_tile_rect(lg_shape_ink *ink, const Rect &r);
 /* Mirrors a changeable colour table of the device into the X colormap. */
 void lg_qd_synchronize_color_table(GDHandle gd);
 /* The picture recorder: appends an opcode and the call's arguments (the

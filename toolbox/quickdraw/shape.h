@@ -26,6 +26,11 @@ struct lg_shape_box {
     SInt16 x1, x2, y1, y2;
 };
 
+/* The boxes of a plain rectangle's frame with a pw x ph pen (at most
+ * four), for X and the software rasteriser alike: the rectangle less the
+ * rectangle inset by the pen on every side; their count. */
+int lg_shape_plain_frame_boxes(const Rect &r, int pw, int ph, lg_shape_box out[4]);
+
 /* Scale and offset, as the ink carries them: x' = x * hNum / hDen + hOff,
  * y' = y * vNum / vDen + vOff (32-bit products, truncated toward zero). */
 struct lg_shape_xform {

@@ -26,9 +26,12 @@ namespace {
 
 const std::array<UInt8, 8> kBlack = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
+/* Every row of the pattern is b: its eight bytes read as one word. */
 bool all(const UInt8 *pat, UInt8 b)
 {
-    return std::all_of(pat, pat + 8, [b](UInt8 x) { return x == b; });
+    std::uint64_t rows = 0;
+    std::memcpy(&rows, pat, sizeof rows);
+    return rows == 0x0101010101010101ull * b;
 }
 
 UInt32 depth_mask(int depth)
@@ -162,65 +165,38 @@ void tile_box(const Target &t, const lg_shape_box &b, const UInt8 *pat, SInt16 m
     lg_qd_mem_blit(src, src.bounds, px, r, m, nullptr, 0, plain);
 }
 
-} // namespace
-
-void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape)
+/* The boxes that lie in the clip box, cut to it, into out (which may be
+ * boxes itself); their count. */
+SInt32 cut_boxes(const lg_shape_box *boxes, SInt32 count, const Rect &clipBox, lg_shape_box *out)
 {
-    if (!ink || !shape || !thePort)
-        return;
-    lg_shape_ink work = *ink;
-    work.clipShape = nullptr;
-    const lg_shape_xform xf{static_cast<SInt16>(ink->hNum), static_cast<SInt16>(ink->hDen),
-                            static_cast<SInt16>(ink->vNum), static_cast<SInt16>(ink->vDen),
-                            static_cast<SInt16>(ink->hOff), static_cast<SInt16>(ink->vOff)};
-    lg_shape *clip = nullptr;
-    /* A rectangular clip at unit scale, the usual case of a window's
-     * update, cuts the boxes directly: the same pixels as intersecting
-     * regions, without making a shape and a region of the clip for every
-     * shape drawn. */
-    const bool unit = xf.hNum == xf.hDen && xf.vNum == xf.vDen && xf.hOff == 0 && xf.vOff == 0;
-    const auto clipRgn = reinterpret_cast<RgnHandle>(ink->clipRgn);
-    const bool rectClip = clipRgn && *clipRgn && unit && (**clipRgn).rgnSize == kLgRectRegionSize;
-    const Rect clipBox = rectClip ? (**clipRgn).rgnBBox : Rect{};
-    if (clipRgn && !rectClip) {
-        clip = lg_qd_rgn_shape(clipRgn, 1);
-        if (!clip)
-            return;
-        lg_shape_transform(clip, &xf);
-        work.clipShape = clip;
+    SInt32 kept = 0;
+    for (SInt32 i = 0; i < count; ++i) {
+        const lg_shape_box &b = boxes[i];
+        const lg_shape_box c{std::max(b.x1, clipBox.left), std::min(b.x2, clipBox.right), std::max(b.y1, clipBox.top),
+                             std::min(b.y2, clipBox.bottom)};
+        if (c.x1 < c.x2 && c.y1 < c.y2)
+            out[kept++] = c;
     }
-    if (!unit)
-        lg_shape_transform(shape, &xf);
-    SInt32 count = 0;
-    const lg_shape_box *boxes = nullptr;
-    lg_shape_to_rectangles(&work, shape, &count, &boxes);
-    if (clip)
-        lg_shape_free(clip);
-    if (count <= 0 || !boxes)
-        return;
-    /* The cut boxes: a frame's four, or a few more, stay on the stack. */
-    std::array<lg_shape_box, 16> few;
-    std::vector<lg_shape_box> many;
-    if (rectClip) {
-        lg_shape_box *cut = few.data();
-        if (count > static_cast<SInt32>(few.size())) {
-            many.resize(static_cast<std::size_t>(count));
-            cut = many.data();
-        }
-        SInt32 kept = 0;
-        for (SInt32 i = 0; i < count; ++i) {
-            const lg_shape_box &b = boxes[i];
-            const lg_shape_box c{std::max(b.x1, clipBox.left), std::min(b.x2, clipBox.right), std::max(b.y1, clipBox.top),
-                                 std::min(b.y2, clipBox.bottom)};
-            if (c.x1 < c.x2 && c.y1 < c.y2)
-                cut[kept++] = c;
-        }
-        if (kept == 0)
-            return;
-        boxes = cut;
-        count = kept;
-    }
+    return kept;
+}
 
+/* The ink maps the port's coordinates one to one onto its pixels. */
+bool unit_scale(const lg_shape_ink &ink)
+{
+    return ink.hNum == ink.hDen && ink.vNum == ink.vDen && ink.hOff == 0 && ink.vOff == 0;
+}
+
+/* The ink's clip is one rectangle. */
+bool rect_clip(const lg_shape_ink &ink)
+{
+    const auto clipRgn = reinterpret_cast<RgnHandle>(ink.clipRgn);
+    return clipRgn && *clipRgn && (**clipRgn).rgnSize == kLgRectRegionSize;
+}
+
+/* Draws the boxes (device coordinates, inside the clip) with the ink's
+ * verb and pattern into the port's pixels. */
+void tile_boxes(const lg_shape_ink *ink, const lg_shape_box *boxes, SInt32 count)
+{
     const BitMap *bits = lg_qd_port_bits(thePort);
     const bool screen = lg_qd_port_base(thePort) == ScrnBase;
     Target t;
@@ -291,18 +267,14 @@ void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape)
     }
     /* A plain copy of an all-black or all-white pattern fills with one
      * pixel value. */
-    const bool solid = m == 8 && (all(pat, 0xFF) || all(pat, 0x00));
-    const UInt32 solid_value = all(pat, 0xFF) ? ink->fore : ink->back;
-    for (SInt32 i = 0; i < count; ++i) {
-        const lg_shape_box &b = boxes[i];
-        if (solid) {
-            const Rect r{static_cast<SInt16>(b.y1 - t.y0), static_cast<SInt16>(b.x1 - t.x0),
-                         static_cast<SInt16>(b.y2 - t.y0), static_cast<SInt16>(b.x2 - t.x0)};
-            lg_qd_mem_fill(t.px, r, solid_value);
-            continue;
-        }
-        tile_box(t, b, pat, mode, *ink, ink->hOff, ink->vOff, colours);
-    }
+    const bool black = all(pat, 0xFF);
+    const bool solid = m == 8 && (black || all(pat, 0x00));
+    const UInt32 solid_value = black ? ink->fore : ink->back;
+    if (solid)
+        lg_qd_mem_fill_boxes(t.px, boxes, count, t.x0, t.y0, solid_value);
+    else
+        for (SInt32 i = 0; i < count; ++i)
+            tile_box(t, boxes[i], pat, mode, *ink, ink->hOff, ink->vOff, colours);
 
     if (screen) {
         lg_shape_ink back = *ink;
@@ -313,4 +285,81 @@ void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape)
                                        &t.px.bounds, &dst, 0);
         lg_shape_free_bits_from_drawable(read);
     }
+}
+
+} // namespace
+
+void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape)
+{
+    if (!ink || !shape || !thePort)
+        return;
+    lg_shape_ink work = *ink;
+    work.clipShape = nullptr;
+    const lg_shape_xform xf{static_cast<SInt16>(ink->hNum), static_cast<SInt16>(ink->hDen),
+                            static_cast<SInt16>(ink->vNum), static_cast<SInt16>(ink->vDen),
+                            static_cast<SInt16>(ink->hOff), static_cast<SInt16>(ink->vOff)};
+    lg_shape *clip = nullptr;
+    /* A rectangular clip at unit scale, the usual case of a window's
+     * update, cuts the boxes directly: the same pixels as intersecting
+     * regions, without making a shape and a region of the clip for every
+     * shape drawn. */
+    const bool unit = unit_scale(*ink);
+    const auto clipRgn = reinterpret_cast<RgnHandle>(ink->clipRgn);
+    const bool rectClip = unit && rect_clip(*ink);
+    const Rect clipBox = rectClip ? (**clipRgn).rgnBBox : Rect{};
+    if (clipRgn && !rectClip) {
+        clip = lg_qd_rgn_shape(clipRgn, 1);
+        if (!clip)
+            return;
+        lg_shape_transform(clip, &xf);
+        work.clipShape = clip;
+    }
+    if (!unit)
+        lg_shape_transform(shape, &xf);
+    SInt32 count = 0;
+    const lg_shape_box *boxes = nullptr;
+    lg_shape_to_rectangles(&work, shape, &count, &boxes);
+    if (clip)
+        lg_shape_free(clip);
+    if (count <= 0 || !boxes)
+        return;
+    /* The cut boxes: a frame's four, or a few more, stay on the stack. */
+    std::array<lg_shape_box, 16> few;
+    std::vector<lg_shape_box> many;
+    if (rectClip) {
+        lg_shape_box *cut = few.data();
+        if (count > static_cast<SInt32>(few.size())) {
+            many.resize(static_cast<std::size_t>(count));
+            cut = many.data();
+        }
+        const SInt32 kept = cut_boxes(boxes, count, clipBox, cut);
+        if (kept == 0)
+            return;
+        boxes = cut;
+        count = kept;
+    }
+    tile_boxes(ink, boxes, count);
+}
+
+bool lg_qd_tile_rect(lg_shape_ink *ink, const Rect &r)
+{
+    if (!ink || !thePort || !unit_scale(*ink) || (ink->clipRgn && !rect_clip(*ink)) || ink->penSize.h < 0 ||
+        ink->penSize.v < 0)
+        return false;
+    /* The boxes the general path would have from the rectangle's shape. */
+    lg_shape_box boxes[4];
+    SInt32 count = 0;
+    if (ink->verb == kLgFrame)
+        count = lg_shape_plain_frame_boxes(r, ink->penSize.h, ink->penSize.v, boxes);
+    else if (r.left < r.right && r.top < r.bottom)
+        boxes[count++] = lg_shape_box{r.left, r.right, r.top, r.bottom};
+    if (ink->clipRgn) {
+        /* A rectangle inside the clip keeps its boxes as they are. */
+        const Rect &clip = (**reinterpret_cast<RgnHandle>(ink->clipRgn)).rgnBBox;
+        if (r.left < clip.left || r.top < clip.top || r.right > clip.right || r.bottom > clip.bottom)
+            count = cut_boxes(boxes, count, clip, boxes);
+    }
+    if (count > 0)
+        tile_boxes(ink, boxes, count);
+    return true;
 }

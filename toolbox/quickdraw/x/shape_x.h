@@ -49,10 +49,6 @@ Rect lg_shape_region_rect(lg_xregion region);
 lg_xregion lg_shape_banded_region(std::vector<lg_shape_box> &boxes);
 /* The region of boxes already in that form, merged as it must be. */
 lg_xregion lg_shape_boxes_region(const lg_shape_box *boxes, std::size_t count);
-/* The boxes of a plain rectangle's frame with a pw x ph pen (at most
- * four): the rectangle less the rectangle inset by the pen on every side;
- * their count. */
-int lg_shape_plain_frame_boxes(const Rect &r, int pw, int ph, lg_shape_box out[4]);
 /* The pen sweep of a line between the (x, y) pairs pts[0..1] and pts[2..3]:
  * the pen's rectangle, pw x ph hanging below and to the right of its
  * point, at every point of the line, one for each step along the longer
