@@ -109,6 +109,9 @@ struct PixelsHeld {
     PixelsHeld &operator=(const PixelsHeld &) = delete;
 };
 
+/* The rule every standard shape bottleneck follows, from its picture
+ * recording to its drawing; make builds the shape, plain is the rectangle
+ * when the shape is one. */
 template <typename Make, typename... A>
 void standard_shape(GrafVerb verb, UInt16 base, bool empty, const Rect *plain, Make make, const A &...args)
 {
