@@ -476,19 +476,36 @@ Liste *listeTextes(Objet objet, const char *prefixe, bool positions)
 
 } // namespace
 
+namespace {
+
+/* The object a connection point of an arc's chain is attached to. */
+Objet boutDe(Handle ptc)
+{
+    return ObVerifie(ptc, kObTagPtc, "ArPtGetObjetApp") ? reinterpret_cast<Ptc *>(*ptc)->objet : nullptr;
+}
+
+} // namespace
+
 Boolean ObLire(Objet objet, ObLu *lu, const char *prefixe, Boolean textes)
 {
     if (!lu)
         return false;
-    *lu = ObLu{nullptr, 0, kObSansIdent, nullptr};
+    *lu = ObLu{nullptr, 0, kObSansIdent, nullptr, false, nullptr, nullptr};
     if (!verifie(objet, prefixe))
         return false;
     const ObjetHeader *h = hdr(objet);
     lu->type = h->type;
     lu->classe = classeDe(objet);
     lu->ident = h->ident;
-    if (textes)
-        lu->textes = listeTextesVerifiee(objet, false);
+    if (!textes)
+        return true;
+    lu->textes = listeTextesVerifiee(objet, false);
+    if (h->tag == kObTagArc) {
+        Liste *chaine = reinterpret_cast<Arc *>(*objet)->chaine;
+        lu->bouts = true;
+        lu->depart = boutDe(static_cast<Handle>(ListePremier(chaine)));
+        lu->arrivee = boutDe(static_cast<Handle>(ListeDernier(chaine)));
+    }
     return true;
 }
 

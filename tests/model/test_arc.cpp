@@ -78,6 +78,64 @@ TEST_F(ArcTest, ANewArcHasTwoPointsOnItsEndsBorders)
     EXPECT_TRUE(take_errors().empty());
 }
 
+/* A writer reads an arc and both its ends through one check of the arc:
+ * each end through its point, checked as ArGetObjDepart and ArGetObjArrivee
+ * check it, with the same refusal when the chain holds no point there. */
+TEST_F(ArcTest, AnArcIsReadWithItsEndsEachThroughItsCheckedPoint)
+{
+    Objet n = node({0, 0}, nullptr, "n");
+    Objet m = node({0, 200}, nullptr, "m");
+    Objet a = arc(n, m, "a");
+    ObLu lu{};
+    ASSERT_TRUE(ObLire(a, &lu, "Read", true));
+    EXPECT_TRUE(lu.bouts);
+    EXPECT_EQ(lu.depart, n);
+    EXPECT_EQ(lu.arrivee, m);
+    EXPECT_EQ(lu.classe, static_cast<UInt32>(kCfArc));
+    EXPECT_EQ(lu.ident, ObGetIdent(a));
+    /* Without the block's further fields, or for a node, no ends. */
+    ASSERT_TRUE(ObLire(a, &lu, "Read", false));
+    EXPECT_FALSE(lu.bouts);
+    EXPECT_EQ(lu.depart, nullptr);
+    ASSERT_TRUE(ObLire(n, &lu, "Read", true));
+    EXPECT_FALSE(lu.bouts);
+    EXPECT_EQ(lu.arrivee, nullptr);
+    EXPECT_TRUE(take_errors().empty());
+
+    /* The first point replaced in the chain by what is not a point. */
+    Liste *chaine = reinterpret_cast<Arc *>(*a)->chaine;
+    const Handle premier = chain(a).front();
+    Handle relache = NewHandle(sizeof(Ptc));
+    ASSERT_NE(relache, nullptr);
+    DisposeHandle(relache);
+    struct Case {
+        const char *what;
+        Handle h;
+        const char *error;
+    } cases[] = {
+        {"a node", n, "ArPtGetObjetApp incorrect object"},
+        {"a released handle", relache, "ArPtGetObjetApp incorrect object"},
+    };
+    EnleveElement(chaine, premier);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AjoutListe(chaine, c.h);
+        lu = ObLu{};
+        ASSERT_TRUE(ObLire(a, &lu, "Read", true));
+        EXPECT_TRUE(lu.bouts);
+        EXPECT_EQ(lu.depart, nullptr);
+        EXPECT_EQ(lu.arrivee, m);
+        EXPECT_EQ(take_errors(), std::vector<std::string>{c.error});
+        EXPECT_EQ(ArGetObjDepart(a), nullptr);
+        EXPECT_EQ(take_errors(), std::vector<std::string>{c.error}) << "the arc module refuses it alike";
+        EnleveElement(chaine, c.h);
+    }
+    AjoutListe(chaine, premier);
+    ASSERT_TRUE(ObLire(a, &lu, "Read", true));
+    EXPECT_EQ(lu.depart, n);
+    EXPECT_TRUE(take_errors().empty());
+}
+
 TEST_F(ArcTest, RectangleBorderPointsKeepOffTheCorners)
 {
     Objet n = node({100, 100}, nullptr, "n");
