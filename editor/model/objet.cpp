@@ -474,10 +474,6 @@ Liste *listeTextes(Objet objet, const char *prefixe, bool positions)
     return verifie(objet, prefixe) ? listeTextesVerifiee(objet, positions) : nullptr;
 }
 
-} // namespace
-
-namespace {
-
 /* The object a connection point of an arc's chain is attached to. */
 Objet boutDe(Handle ptc)
 {
