@@ -474,19 +474,13 @@ Liste *listeTextes(Objet objet, const char *prefixe, bool positions)
     return verifie(objet, prefixe) ? listeTextesVerifiee(objet, positions) : nullptr;
 }
 
-/* The object a connection point of an arc's chain is attached to. */
-Objet boutDe(Handle ptc)
-{
-    return ObVerifie(ptc, kObTagPtc, "ArPtGetObjetApp") ? reinterpret_cast<Ptc *>(*ptc)->objet : nullptr;
-}
-
 } // namespace
 
 Boolean ObLire(Objet objet, ObLu *lu, const char *prefixe, Boolean textes)
 {
     if (!lu)
         return false;
-    *lu = ObLu{nullptr, 0, kObSansIdent, nullptr, false, nullptr, nullptr};
+    *lu = ObLu{nullptr, 0, kObSansIdent, nullptr, nullptr};
     if (!verifie(objet, prefixe))
         return false;
     const ObjetHeader *h = hdr(objet);
@@ -496,12 +490,8 @@ Boolean ObLire(Objet objet, ObLu *lu, const char *prefixe, Boolean textes)
     if (!textes)
         return true;
     lu->textes = listeTextesVerifiee(objet, false);
-    if (h->tag == kObTagArc) {
-        Liste *chaine = reinterpret_cast<Arc *>(*objet)->chaine;
-        lu->bouts = true;
-        lu->depart = boutDe(static_cast<Handle>(ListePremier(chaine)));
-        lu->arrivee = boutDe(static_cast<Handle>(ListeDernier(chaine)));
-    }
+    if (h->tag == kObTagArc)
+        lu->chaine = reinterpret_cast<Arc *>(*objet)->chaine;
     return true;
 }
 

@@ -177,10 +177,8 @@ struct Ecrit {
     UInt32 classe = 0;
     UInt32 ident = 0;
     Liste *textes = nullptr;
-    /* An arc's ends, when its block gave them. */
-    bool bouts = false;
-    Objet depart = nullptr;
-    Objet arrivee = nullptr;
+    /* An arc's chain of points, when its block gave it. */
+    Liste *chaine = nullptr;
 };
 
 /* False for a dead or typeless object. */
@@ -194,9 +192,7 @@ bool decrire(Objet objet, Ecrit &e)
     e.classe = CfGetClasse(e.type);
     e.ident = lu.ident;
     e.textes = lu.textes;
-    e.bouts = lu.bouts;
-    e.depart = lu.depart;
-    e.arrivee = lu.arrivee;
+    e.chaine = lu.chaine;
     return true;
 }
 
@@ -482,10 +478,12 @@ std::intptr_t actionArc(void *donnee, std::intptr_t contexte, std::intptr_t, std
     Ecrit e;
     if (!decrire(a, e) || !filtre(e.type))
         return 0;
-    /* An object of the arcs' list whose block is not an arc's is asked
-     * through the arc module, which reports it. */
-    Objet d = e.bouts ? e.depart : ArGetObjDepart(a);
-    Objet f = e.bouts ? e.arrivee : ArGetObjArrivee(a);
+    /* The ends through the chain the arc's one check gave, each point
+     * checked as ArGetObjDepart and ArGetObjArrivee check it; an object of
+     * the arcs' list whose block is not an arc's is asked through them,
+     * which report it. */
+    Objet d = e.chaine ? ArPtGetObjetApp(static_cast<Handle>(ListePremier(e.chaine))) : ArGetObjDepart(a);
+    Objet f = e.chaine ? ArPtGetObjetApp(static_cast<Handle>(ListeDernier(e.chaine))) : ArGetObjArrivee(a);
     if (!d || !f)
         return 0;
     const Bout depart = lireBout(d), arrivee = lireBout(f);
