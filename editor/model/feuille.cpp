@@ -39,11 +39,11 @@ UInt32 classeDe(Objet objet)
     return ObGetClasse(objet);
 }
 
-/* The class list of an object; null for a class the sheet keeps no list of
- * (with the message for classes 0 and 3). */
-Liste *listeDe(Feuille *f, Objet objet)
+/* The list of a class; null for a class the sheet keeps no list of (with
+ * the message for classes 0 and 3). */
+Liste *listeDeClasse(Feuille *f, UInt32 classe)
 {
-    switch (classeDe(objet)) {
+    switch (classe) {
     case kCfBoite:
         return f->boites;
     case kCfNoeud:
@@ -63,6 +63,12 @@ Liste *listeDe(Feuille *f, Objet objet)
     default:
         return nullptr;
     }
+}
+
+/* The class list of an object. */
+Liste *listeDe(Feuille *f, Objet objet)
+{
+    return listeDeClasse(f, classeDe(objet));
 }
 
 Fenetre *premiereVue(Feuille *f)
@@ -314,15 +320,21 @@ void FePasseObjet(Objet objet, Feuille *f, SInt16 mode)
         return;
     }
     if (mode == kFeInsere) {
-        ObSetFeuilleIn(objet, f);
+        /* Every object of a model read comes in here: it is checked once
+         * for its sheet, its class and its selection (a dead one gets the
+         * message of ObSetFeuilleIn, then that of class 0). */
+        ObLu lu;
+        const bool vivant = ObLire(objet, &lu, "Ob SetFeuilleIn", false);
+        if (vivant)
+            reinterpret_cast<ObjetHeader *>(*objet)->feuille = f;
         /* An object the sheet keeps no list of stays out of the selection
          * too: nothing would ever take it out again. */
-        if (Liste *l = listeDe(f, objet)) {
+        if (Liste *l = listeDeClasse(f, lu.classe)) {
             if (l == f->boites)
                 HiPagesChangent();
             AjoutListe(l, objet);
-            if (ObGetSel(objet)) {
-                if (classeDe(objet) == kCfArc)
+            if (vivant && reinterpret_cast<ObjetHeader *>(*objet)->sel) {
+                if (lu.classe == kCfArc)
                     AjoutFinListe(f->selection, objet);
                 else
                     AjoutListe(f->selection, objet);

@@ -480,15 +480,18 @@ Boolean ObLire(Objet objet, ObLu *lu, const char *prefixe, Boolean textes)
 {
     if (!lu)
         return false;
-    *lu = ObLu{nullptr, 0, kObSansIdent, nullptr};
+    *lu = ObLu{nullptr, 0, kObSansIdent, nullptr, nullptr};
     if (!verifie(objet, prefixe))
         return false;
     const ObjetHeader *h = hdr(objet);
     lu->type = h->type;
     lu->classe = classeDe(objet);
     lu->ident = h->ident;
-    if (textes)
-        lu->textes = listeTextesVerifiee(objet, false);
+    if (!textes)
+        return true;
+    lu->textes = listeTextesVerifiee(objet, false);
+    if (h->tag == kObTagArc)
+        lu->chaine = reinterpret_cast<Arc *>(*objet)->chaine;
     return true;
 }
 

@@ -130,14 +130,17 @@ Liste *ObGetListPosText(Objet objet);
  * last one checked costs more than reading the fields. The class is 0 for a
  * connection point, the label list null for a class without labels or
  * when textes is false (it lies further into the object's block, and the
- * ends of arcs are read for their identifiers alone). False, and the
- * check's message under prefixe, for nil or a dead object; nothing is read
- * of it then. */
+ * ends of arcs are read for their identifiers alone). With textes, an
+ * arc's block also gives its chain of connection points, first to last,
+ * through which a writer finds the arc's ends (null for any other block).
+ * False, and the check's message under prefixe, for nil or a dead object;
+ * nothing is read of it then. */
 struct ObLu {
     TypeObjet *type;
     UInt32 classe;
     UInt32 ident;
     Liste *textes;
+    Liste *chaine;
 };
 Boolean ObLire(Objet objet, ObLu *lu, const char *prefixe, Boolean textes);
 void ObGetPos(Point *pos, Objet objet);

@@ -177,6 +177,8 @@ struct Ecrit {
     UInt32 classe = 0;
     UInt32 ident = 0;
     Liste *textes = nullptr;
+    /* An arc's chain of points, when its block gave it. */
+    Liste *chaine = nullptr;
 };
 
 /* False for a dead or typeless object. */
@@ -190,6 +192,7 @@ bool decrire(Objet objet, Ecrit &e)
     e.classe = CfGetClasse(e.type);
     e.ident = lu.ident;
     e.textes = lu.textes;
+    e.chaine = lu.chaine;
     return true;
 }
 
@@ -475,7 +478,12 @@ std::intptr_t actionArc(void *donnee, std::intptr_t contexte, std::intptr_t, std
     Ecrit e;
     if (!decrire(a, e) || !filtre(e.type))
         return 0;
-    Objet d = ArGetObjDepart(a), f = ArGetObjArrivee(a);
+    /* The ends through the chain the arc's one check gave, each point
+     * checked as ArGetObjDepart and ArGetObjArrivee check it; an object of
+     * the arcs' list whose block is not an arc's is asked through them,
+     * which report it. */
+    Objet d = e.chaine ? ArPtGetObjetApp(static_cast<Handle>(ListePremier(e.chaine))) : ArGetObjDepart(a);
+    Objet f = e.chaine ? ArPtGetObjetApp(static_cast<Handle>(ListeDernier(e.chaine))) : ArGetObjArrivee(a);
     if (!d || !f)
         return 0;
     const Bout depart = lireBout(d), arrivee = lireBout(f);
@@ -825,19 +833,41 @@ OSErr PrGetVEKO(Objet objet, McWriterProc ecrivain, Boolean positions)
     g_pr.refus = false;
     g_pr.feuilleCourante = nullptr;
     const std::intptr_t c = reinterpret_cast<std::intptr_t>(&contexte);
-    if (ObPort(objet)) {
+    /* Every object made while a model is read comes here: its class is read
+     * in one check. What has none (nil, a dead object, a connection point)
+     * goes through the class tests, which report it. */
+    UInt32 classe = ObGetClasse(objet);
+    if (classe == 0)
+        classe = ObPort(objet)       ? UInt32{kCfPort}
+                 : ObNoeud(objet)    ? UInt32{kCfNoeud}
+                 : ObOpenable(objet) ? UInt32{kCfBoite}
+                 : ObIsArc(objet)    ? UInt32{kCfArc}
+                 : ObTexte(objet)    ? UInt32{kCfTexte}
+                 : ObPI(objet)       ? UInt32{kCfPI}
+                                     : UInt32{0};
+    switch (classe) {
+    case kCfPort:
         transPort(&contexte, objet, nullptr);
-    } else if (ObNoeud(objet) || ObOpenable(objet)) {
+        break;
+    case kCfNoeud:
+    case kCfBoite:
         actionNoeud(objet, c, 0, 0, 0, 0, 0, 0, 0);
-    } else if (ObIsArc(objet)) {
+        break;
+    case kCfArc:
         actionArc(objet, c, 0, 0, 0, 0, 0, 0, 0);
-    } else if (ObTexte(objet)) {
+        break;
+    case kCfTexte: {
         transTexte(&contexte, objet, ObGetIdent(ObTEGetObjet(objet)));
         AttributT *at = ObTEGetAttribT(objet);
         if (positions || (at && AtGetEsthTrans(at)))
             EsTransPosText(objet, ecrivainPositions, &contexte);
-    } else if (!ObPI(objet)) {
+        break;
+    }
+    case kCfPI:
+        break;
+    default:
         TxPutErrorMessage("Pr GetVEKO:unknown object");
+        break;
     }
     fin();
     return g_pr.refus ? -50 : noErr;

@@ -7,6 +7,7 @@
 #include "editor/model/geometrie.h"
 #include "editor/model/objetpi.h"
 #include "editor/model/fenetre.h"
+#include "editor/protocol/modele.h"
 
 #include <mac/Memory.h>
 #include <mac/OSUtils.h>
@@ -75,6 +76,74 @@ TEST_F(ArcTest, ANewArcHasTwoPointsOnItsEndsBorders)
     EXPECT_EQ(ArPtGetPtOppose(pts[0]), pts[1]);
     EXPECT_EQ(ArPtGetPtOppose(pts[1]), pts[0]);
     EXPECT_EQ(list_elements(ObGetListePtc(n)), std::vector<void *>{pts[0]});
+    EXPECT_TRUE(take_errors().empty());
+}
+
+/* The lines an object's writer hands over. */
+std::vector<std::string> g_ecrites;
+
+void ecrire(MContext *, const char *texte, SInt32 longueur)
+{
+    g_ecrites.emplace_back(texte, static_cast<std::size_t>(longueur));
+}
+
+/* A writer reads an arc with one check of it, its chain of points with it,
+ * and finds the ends through the points, each checked as ArGetObjDepart
+ * checks it: a chain that holds no point there writes no line, with the
+ * same refusal. */
+TEST_F(ArcTest, AnArcIsWrittenThroughItsChainsCheckedPoints)
+{
+    Objet n = node({0, 0}, nullptr, "n");
+    Objet m = node({0, 200}, nullptr, "m");
+    Objet a = arc(n, m, "a");
+    Liste *chaine = reinterpret_cast<Arc *>(*a)->chaine;
+    ObLu lu{};
+    ASSERT_TRUE(ObLire(a, &lu, "Read", true));
+    EXPECT_EQ(lu.chaine, chaine);
+    EXPECT_EQ(lu.classe, static_cast<UInt32>(kCfArc));
+    /* Without the block's further fields, or for a node, no chain. */
+    ASSERT_TRUE(ObLire(a, &lu, "Read", false));
+    EXPECT_EQ(lu.chaine, nullptr);
+    ASSERT_TRUE(ObLire(n, &lu, "Read", true));
+    EXPECT_EQ(lu.chaine, nullptr);
+    const std::string bouts = "," + std::to_string(ObGetIdent(n)) + "," + std::to_string(ObGetIdent(m)) + ")";
+    g_ecrites.clear();
+    ASSERT_EQ(PrGetVEKO(a, ecrire, false), noErr);
+    ASSERT_FALSE(g_ecrites.empty());
+    EXPECT_EQ(g_ecrites.front().rfind("CA(", 0), 0u) << g_ecrites.front();
+    EXPECT_NE(g_ecrites.front().find(bouts), std::string::npos) << g_ecrites.front();
+    EXPECT_TRUE(take_errors().empty());
+
+    /* The first point replaced in the chain by what is not a point. */
+    const Handle premier = chain(a).front();
+    Handle relache = NewHandle(sizeof(Ptc));
+    ASSERT_NE(relache, nullptr);
+    DisposeHandle(relache);
+    struct Case {
+        const char *what;
+        Handle h;
+    } cases[] = {
+        {"a node", n},
+        {"a released handle", relache},
+    };
+    EnleveElement(chaine, premier);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AjoutListe(chaine, c.h);
+        g_ecrites.clear();
+        (void)PrGetVEKO(a, ecrire, false);
+        EXPECT_EQ(g_ecrites, std::vector<std::string>{}) << "no line for an arc without its first end";
+        EXPECT_EQ(take_errors(), std::vector<std::string>{"ArPtGetObjetApp incorrect object"});
+        EXPECT_EQ(ArGetObjDepart(a), nullptr);
+        EXPECT_EQ(take_errors(), std::vector<std::string>{"ArPtGetObjetApp incorrect object"})
+            << "the arc module refuses it alike";
+        EnleveElement(chaine, c.h);
+    }
+    AjoutListe(chaine, premier);
+    g_ecrites.clear();
+    ASSERT_EQ(PrGetVEKO(a, ecrire, false), noErr);
+    ASSERT_FALSE(g_ecrites.empty());
+    EXPECT_NE(g_ecrites.front().find(bouts), std::string::npos) << g_ecrites.front();
     EXPECT_TRUE(take_errors().empty());
 }
 

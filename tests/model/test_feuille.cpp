@@ -208,6 +208,42 @@ TEST_F(SheetTest, ClassesZeroAndThreeAreRefusedAndLeaveTheSelectionAlone)
     }
 }
 
+/* What is not a live object never enters a sheet's lists or selection,
+ * and says so: the object's check, then the class it does not have. */
+TEST_F(SheetTest, WhatIsNotALiveObjectStaysOutOfTheSheet)
+{
+    Objet mort = NoCreerObjet(node_, 51, Point{0, 0});
+    ASSERT_NE(mort, nullptr);
+    ObDetruireNC(mort);
+    Handle semblable = NewHandleClear(sizeof(ObjetHeader));
+    ASSERT_NE(semblable, nullptr);
+    reinterpret_cast<ObjetHeader *>(*semblable)->tag = kObTagNoeud;
+    reinterpret_cast<ObjetHeader *>(*semblable)->type = node_;
+    reinterpret_cast<ObjetHeader *>(*semblable)->ident = 52;
+    reinterpret_cast<ObjetHeader *>(*semblable)->sel = 1;
+    take_errors();
+    struct Case {
+        const char *what;
+        Objet o;
+        const char *error;
+    } cases[] = {
+        {"a released node", mort, "Ob SetFeuilleIn incorrect object"},
+        {"a handle with a node's header", semblable, "Ob SetFeuilleIn incorrect object"},
+        {"nil", nullptr, "Ob SetFeuilleIn param NULL"},
+    };
+    FiSetLock(fichier_, 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FePasseObjet(c.o, sheet_, kFeInsere);
+        EXPECT_EQ(take_errors(), (std::vector<std::string>{c.error, "Fe PasseObjet incorrect class"}));
+        EXPECT_EQ(NbElementListe(sheet_->noeuds), 0);
+        EXPECT_EQ(NbElementListe(sheet_->selection), 0);
+    }
+    FiSetLock(fichier_, 0);
+    EXPECT_EQ(reinterpret_cast<ObjetHeader *>(*semblable)->feuille, nullptr) << "nothing is written into it";
+    DisposeHandle(semblable);
+}
+
 TEST_F(SheetTest, LookUpsWalksAndScans)
 {
     Objet b = node({0, 0}, box_, "b");

@@ -644,12 +644,13 @@ TEST_F(ObjetTest, OnlyTheObjectsOwnHandlesAreObjects)
         EXPECT_EQ(ObNoeud(c.h), 0);
         EXPECT_EQ(ObGetIdent(c.h), kObSansIdent);
         EXPECT_FALSE(ObVerifie(c.h, kObTagNoeud, "Check"));
-        ObLu lu{node_, kCfNoeud, 42, ObGetListText(n)};
+        ObLu lu{node_, kCfNoeud, 42, ObGetListText(n), ObGetListText(n)};
         EXPECT_FALSE(ObLire(c.h, &lu, "Read", true));
         EXPECT_EQ(lu.type, nullptr);
         EXPECT_EQ(lu.classe, 0u);
         EXPECT_EQ(lu.ident, kObSansIdent);
         EXPECT_EQ(lu.textes, nullptr);
+        EXPECT_EQ(lu.chaine, nullptr);
         EXPECT_EQ(take_errors(), (std::vector<std::string>{"Ob Noeud incorrect object", "Ob GetIdent incorrect object",
                                                            "Check incorrect object", "Read incorrect object"}));
     }

@@ -314,10 +314,28 @@ struct MasterRegistry {
     MasterBlock *blocks;
     std::size_t count;
     std::size_t capacity;
-    std::uintptr_t cache_begin; /* the block found last */
-    std::uintptr_t cache_length;
 };
-MasterRegistry masters = {nullptr, 0, 0, 0, 0};
+MasterRegistry masters = {nullptr, 0, 0};
+
+/* The blocks found last, by where in memory they were looked for: one
+ * entry per 512 bytes of address, 64 of them. Checks go back and forth
+ * between the handles of a few objects made at different times (an arc,
+ * its points, the objects at its ends), whose master pointers lie in
+ * different blocks; with the last block alone each of them went to the
+ * table of pages. An entry holds a whole block, so that an address inside
+ * it is known at once whichever entry holds it. */
+struct MasterCacheEntry {
+    std::uintptr_t begin;
+    std::uintptr_t length;
+};
+constexpr unsigned kMasterCacheShift = 9;
+constexpr std::size_t kMasterCacheSize = 64;
+MasterCacheEntry master_cache[kMasterCacheSize];
+
+inline MasterCacheEntry &master_cache_entry(std::uintptr_t address)
+{
+    return master_cache[(address >> kMasterCacheShift) & (kMasterCacheSize - 1)];
+}
 
 /* The pages that master-pointer blocks lie on, so that a handle is known
  * for a master pointer or not in one probe however many blocks there are:
@@ -443,12 +461,11 @@ void masters_remove(std::size_t i)
     for (std::uintptr_t page = first_page(block); page <= last_page(block); ++page)
         page_erase(page, block.begin);
     masters.blocks[i] = masters.blocks[--masters.count];
-    masters.cache_begin = 0;
-    masters.cache_length = 0;
+    std::fill(std::begin(master_cache), std::end(master_cache), MasterCacheEntry{0, 0});
 }
 
-/* The block holding address, found through the table of pages; it becomes
- * the cached block. False when no block holds it. */
+/* The block holding address, found through the table of pages; it goes
+ * into the address's cache entry. False when no block holds it. */
 [[gnu::noinline]] bool find_master_block(std::uintptr_t address)
 {
     if (!master_pages.slots)
@@ -457,8 +474,7 @@ void masters_remove(std::size_t i)
     for (std::size_t i = page_slot(page); master_pages.slots[i].page; i = (i + 1) & master_pages.mask) {
         const MasterPage &entry = master_pages.slots[i];
         if (entry.page == page && address - entry.begin < entry.end - entry.begin) {
-            masters.cache_begin = entry.begin;
-            masters.cache_length = entry.end - entry.begin;
+            master_cache_entry(address) = MasterCacheEntry{entry.begin, entry.end - entry.begin};
             return true;
         }
     }
@@ -468,9 +484,10 @@ void masters_remove(std::size_t i)
 /* True when address is a master pointer of some block (free or not). */
 inline bool is_master_slot(std::uintptr_t address)
 {
-    if (address - masters.cache_begin >= masters.cache_length && !find_master_block(address))
+    const MasterCacheEntry &cached = master_cache_entry(address);
+    if (address - cached.begin >= cached.length && !find_master_block(address))
         return false;
-    return (address - masters.cache_begin) % sizeof(MasterPointer) == 0;
+    return (address - cached.begin) % sizeof(MasterPointer) == 0;
 }
 
 /* The master pointer in use whose data is p; nil when none is. Walks every
