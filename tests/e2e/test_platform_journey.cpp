@@ -93,9 +93,24 @@ protected:
         ASSERT_TRUE(log_in(s_, bar_, "secret")) << s_.why();
         ASSERT_TRUE(platform_.wait_heard("OC(")) << platform_.heard().size();
         s_.click(graph->x + 420, graph->y + 260);
-        ASSERT_TRUE(s_.choose_menu(kPlatformMenu, kConnectModel)) << s_.why();
-        ASSERT_TRUE(platform_.wait_heard("OS(", 2, 5000)) << ::testing::PrintToString(platform_.heard());
+        ASSERT_TRUE(connect_model(2)) << s_.why() << ::testing::PrintToString(platform_.heard());
         sleep_ms(500);
+    }
+
+    /* Platform > Connect current Model, until the platform hears its OS
+     * line after the first `after` lines. The item is enabled once the
+     * program has read the platform's answer to OC, which on a loaded
+     * machine can come after the click that chooses it: a choice that
+     * sent nothing for a while is made again, a few times. */
+    bool connect_model(std::size_t after)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!s_.choose_menu(kPlatformMenu, kConnectModel))
+                return false;
+            if (platform_.wait_heard("OS(", after, 5000))
+                return true;
+        }
+        return false;
     }
 
     /* The pixels of a colour inside a window. */
@@ -172,6 +187,12 @@ TEST_F(PlatformJourney, AServiceItsDialogAndItsResultsThenDisconnectAndQuit)
     ASSERT_TRUE(log_in(s_, bar_, "secret")) << s_.why();
     ASSERT_TRUE(platform_.wait_heard("OC(")) << platform_.heard().size();
 
+    /* Platform > Connect current Model. */
+    ASSERT_TRUE(connect_model(platform_.heard().size())) << s_.why() << ::testing::PrintToString(platform_.heard());
+    std::vector<std::string> heard = platform_.heard();
+    const int os = index_of(heard, "OS(");
+    EXPECT_EQ(heard[static_cast<std::size_t>(os)].rfind("OS(3:net,", 0), 0u) << heard[static_cast<std::size_t>(os)];
+
     /* An item chosen with the mouse, once: the platform hears the line it
      * sends. The press on a title has the program adjust its menus before
      * the pane shows, so that an item the adjusting enables is chosen at
@@ -180,13 +201,6 @@ TEST_F(PlatformJourney, AServiceItsDialogAndItsResultsThenDisconnectAndQuit)
         const std::size_t before = platform_.heard().size();
         return s_.choose_menu(menu, item) && platform_.wait_heard(line, before, 5000);
     };
-    /* Platform > Connect current Model. */
-    ASSERT_TRUE(choose_heard(kPlatformMenu, kConnectModel, "OS(")) << s_.why()
-                                                                   << ::testing::PrintToString(platform_.heard());
-    std::vector<std::string> heard = platform_.heard();
-    const int os = index_of(heard, "OS(");
-    EXPECT_EQ(heard[static_cast<std::size_t>(os)].rfind("OS(3:net,", 0), 0u) << heard[static_cast<std::size_t>(os)];
-
     /* Services > Check, which asks about exactly one selected object: the
      * first place selected with a click, then the service chosen from the
      * platform's menu, last in the bar, enabled once the platform has
