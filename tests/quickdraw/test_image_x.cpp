@@ -381,6 +381,54 @@ std::string child_file_variable(pid_t parent)
     finish(c);
 }
 
+/* The segment holds two images as large as the screen at 32 bits at
+ * once, so that the rows of one can be copied while the server reads the
+ * other; and images as large as the screen sent one after another with no
+ * round trip between them each arrive whole: no block is filled again
+ * before the server has read it. */
+[[noreturn]] void child_5(const std::string &name)
+{
+    alarm(60);
+    Target t;
+    std::size_t size = 0;
+    std::string c = open_with_segment(name, &t, 1, 1, &size);
+    Display *d = gui_globals.display;
+    const int w = DisplayWidth(d, DefaultScreen(d)), h = DisplayHeight(d, DefaultScreen(d));
+    const std::size_t screen = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    if (c.empty()) {
+        void *a = lg_darudivo_shm_alloc(screen);
+        void *b = lg_darudivo_shm_alloc(screen);
+        if (!a || !b)
+            c = "a segment of " + std::to_string(size) + " bytes does not hold two images of " +
+                std::to_string(screen);
+        lg_darudivo_shm_free(a);
+        lg_darudivo_shm_free(b);
+    }
+    constexpr int kImages = 3;
+    std::vector<Target> targets(kImages, t);
+    std::vector<std::vector<std::uint32_t>> images;
+    const std::int16_t r[4] = {0, 0, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h)};
+    const int before = shm_put_images, plain = put_images;
+    for (int i = 0; i < kImages && c.empty(); ++i) {
+        targets[static_cast<std::size_t>(i)].pixmap = XCreatePixmap(
+            d, DefaultRootWindow(d), static_cast<unsigned>(w), static_cast<unsigned>(h), static_cast<unsigned>(t.depth));
+        images.push_back(random_image(w, h, 20 + static_cast<unsigned>(i)));
+        if (!lg_shape_put_bits(targets[static_cast<std::size_t>(i)].pixmap, reinterpret_cast<std::uintptr_t>(t.gc),
+                               t.depth, images.back().data(), w * 4, 32, r, 0, 0))
+            c = "image " + std::to_string(i) + " not drawn";
+    }
+    if (c.empty() && (shm_put_images - before != kImages || put_images != plain))
+        c = std::to_string(shm_put_images - before) + " shared puts and " + std::to_string(put_images - plain) +
+            " plain for " + std::to_string(kImages) + " images";
+    XSync(d, False);
+    for (int i = 0; i < kImages && c.empty(); ++i) {
+        c = read_back_matches(targets[static_cast<std::size_t>(i)], images[static_cast<std::size_t>(i)], w, h);
+        if (!c.empty())
+            c = "image " + std::to_string(i) + ": " + c;
+    }
+    finish(c);
+}
+
 class ImageTransfer : public ::testing::Test {
 protected:
     TempDir dir_;
@@ -436,6 +484,13 @@ TEST_F(ImageTransfer, OrdinaryMemoryGoesInAsFewPutsAsTheSegmentHasRoomFor)
     const std::string name = display_name("X11");
     ASSERT_FALSE(name.empty());
     EXPECT_EXIT(child_4(name), ::testing::ExitedWithCode(0), "image ok");
+}
+
+TEST_F(ImageTransfer, TheSegmentHoldsTwoScreensAndNoBlockIsFilledBeforeItIsRead)
+{
+    const std::string name = display_name("X11");
+    ASSERT_FALSE(name.empty());
+    EXPECT_EXIT(child_5(name), ::testing::ExitedWithCode(0), "image ok");
 }
 
 } // namespace

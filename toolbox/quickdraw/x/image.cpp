@@ -27,6 +27,7 @@ namespace {
 constexpr int kNodes = 25;
 constexpr std::size_t kMinimum = 256;
 constexpr std::size_t kLargest = 0x800000;
+constexpr std::size_t kProbeStep = 0x100000;
 /* How long a block's completion is awaited before a round trip is made. */
 constexpr int kCompletionWaitMs = 100;
 
@@ -195,6 +196,22 @@ void cleanup()
     }
 }
 
+/* Where the probe for the segment's size starts. The segment is half the
+ * largest size granted: from twice what is wanted, it holds two images as
+ * large as the screen at 32 bits and a step more (a block must be smaller
+ * than the room left), so that the rows of one image are copied into a
+ * block while the server reads the previous one from another, instead of
+ * waiting for it (a 1024 x 768 image at 32 bits is 3 MB, and 8 MB gave a
+ * segment of 4). */
+std::size_t probe_start(Display *d)
+{
+    const int screen = DefaultScreen(d);
+    const std::size_t screen_bytes = static_cast<std::size_t>(DisplayWidth(d, screen)) *
+                                     static_cast<std::size_t>(DisplayHeight(d, screen)) * 4;
+    const std::size_t wanted = (2 * screen_bytes + kProbeStep - 1) / kProbeStep * kProbeStep + kProbeStep;
+    return std::max(kLargest, 2 * wanted);
+}
+
 bool init()
 {
     if (shm.state >= 0)
@@ -210,8 +227,9 @@ bool init()
         return false;
     shm.completion = XShmGetEventBase(shm.display) + ShmCompletion;
 
-    /* The largest segment the system grants, from 8 MB down by 1 MB. */
-    std::size_t largest = kLargest, tried = kLargest;
+    /* The largest segment the system grants, from 8 MB or from twice the
+     * size wanted when that is more, down by 1 MB. */
+    std::size_t largest = probe_start(shm.display), tried = largest;
     bool found = false;
     while (tried > 0) {
         const int id = shmget(IPC_PRIVATE, tried, IPC_CREAT | 0600);
@@ -222,7 +240,7 @@ bool init()
         }
         if (errno == EINVAL)
             largest = tried;
-        tried = tried > 0x100000 ? tried - 0x100000 : 0;
+        tried = tried > kProbeStep ? tried - kProbeStep : 0;
     }
     if (!found || !lg_darudivo_register_event_filter(shm.completion, completion_filter))
         return false;
