@@ -429,6 +429,54 @@ std::string child_file_variable(pid_t parent)
     finish(c);
 }
 
+/* Rectangles of a larger image whose rows start anywhere in a word and
+ * end anywhere, wide and narrow, go through the segment row by row and
+ * arrive exact. */
+[[noreturn]] void child_6(const std::string &name)
+{
+    alarm(30);
+    constexpr int kW = 640, kH = 60;
+    Target t;
+    std::size_t size = 0;
+    std::string c = open_with_segment(name, &t, kW, kH, &size);
+    const std::vector<std::uint32_t> px = random_image(kW, kH, 30);
+    struct Rect {
+        int left, top, right, bottom;
+    };
+    /* Rows of 601 pixels from the third, 23 from the first, and 10: the
+     * ones of 40 bytes too short to be streamed. */
+    const Rect rects[] = {{3, 2, 604, 52}, {1, 0, 24, 60}, {5, 7, 15, 57}};
+    Display *d = gui_globals.display;
+    const int before = shm_put_images;
+    for (const Rect &k : rects) {
+        if (!c.empty())
+            break;
+        const int w = k.right - k.left, h = k.bottom - k.top;
+        Target image = t;
+        image.pixmap = XCreatePixmap(d, DefaultRootWindow(d), static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                     static_cast<unsigned>(t.depth));
+        const std::int16_t r[4] = {static_cast<std::int16_t>(k.left), static_cast<std::int16_t>(k.top),
+                                   static_cast<std::int16_t>(k.right), static_cast<std::int16_t>(k.bottom)};
+        if (!lg_shape_put_bits(image.pixmap, reinterpret_cast<std::uintptr_t>(t.gc), t.depth, px.data(), kW * 4, 32,
+                               r, 0, 0))
+            c = "not drawn";
+        XSync(d, False);
+        std::vector<std::uint32_t> part;
+        for (int y = k.top; y < k.bottom; ++y)
+            for (int x = k.left; x < k.right; ++x)
+                part.push_back(px[static_cast<std::size_t>(y * kW + x)]);
+        if (c.empty())
+            c = read_back_matches(image, part, w, h);
+        if (!c.empty())
+            c = std::to_string(w) + " x " + std::to_string(h) + " at " + std::to_string(k.left) + "," +
+                std::to_string(k.top) + ": " + c;
+        XFreePixmap(d, image.pixmap);
+    }
+    if (c.empty() && shm_put_images - before != 3)
+        c = std::to_string(shm_put_images - before) + " shared puts for 3 rectangles";
+    finish(c);
+}
+
 class ImageTransfer : public ::testing::Test {
 protected:
     TempDir dir_;
@@ -491,6 +539,13 @@ TEST_F(ImageTransfer, TheSegmentHoldsTwoScreensAndNoBlockIsFilledBeforeItIsRead)
     const std::string name = display_name("X11");
     ASSERT_FALSE(name.empty());
     EXPECT_EXIT(child_5(name), ::testing::ExitedWithCode(0), "image ok");
+}
+
+TEST_F(ImageTransfer, RectanglesStartingAndEndingAnywhereInARowArriveExact)
+{
+    const std::string name = display_name("X11");
+    ASSERT_FALSE(name.empty());
+    EXPECT_EXIT(child_6(name), ::testing::ExitedWithCode(0), "image ok");
 }
 
 } // namespace
