@@ -400,8 +400,11 @@ void stream(std::uint8_t *to, const std::uint8_t *from, std::size_t n)
  * slower (each line taken back from the server's caches first), for no
  * gain in its read of them (a 1024 x 768 image at 32 bits, with another
  * process reading each copy: 100-120 us a copy instead of 110-510, the
- * reader's 130-150 us either way). The rows are in memory when it
- * returns, before the put that sends the block. */
+ * reader's 130-150 us either way). When every core is busy and the
+ * server runs on this one after the copy, it reads the rows from memory
+ * instead of the caches, which costs it more: memory to window then took
+ * about a sixth longer than with cached stores. The rows are in memory
+ * when it returns, before the put that sends the block. */
 void copy_rows_to_segment(std::uint8_t *to, const std::uint8_t *from, int rows, std::int32_t line,
                           std::int32_t stride)
 {
