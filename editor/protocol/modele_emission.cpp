@@ -19,6 +19,7 @@
 #include "editor/model/objette.h"
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/commande.h"
+#include "editor/protocol/ligne.h"
 #include "editor/protocol/modele.h"
 #include "editor/protocol/resultats.h"
 #include "editor/protocol/services.h"
@@ -32,7 +33,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace {
@@ -54,87 +54,7 @@ struct Ecriture {
 };
 Ecriture g_pr;
 
-/* A line being composed, in place: a model is hundreds of thousands of
- * lines, and composing them as strings cost more than everything else the
- * writers do. Only the first 255 characters are kept; a longer line is still
- * measured, so that it is refused whole. */
-class Ligne {
-public:
-    Ligne() = default;
-    Ligne(const char *texte, std::size_t n) { ajouter(texte, n); }
-
-    Ligne &operator<<(const char *s) { return ajouter(s, std::strlen(s)); }
-    Ligne &operator<<(char c) { return ajouter(&c, 1); }
-    template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, char>, int> = 0>
-    Ligne &operator<<(T v)
-    {
-        using U = std::make_unsigned_t<T>;
-        U u = static_cast<U>(v);
-        if constexpr (std::is_signed_v<T>) {
-            if (v < 0) {
-                *this << '-';
-                u = static_cast<U>(U{0} - u);
-            }
-        }
-        /* Two digits at a time: identifiers are most of a line's bytes. */
-        static constexpr char kPaires[] = "00010203040506070809101112131415161718192021222324252627282930313233343536"
-                                          "37383940414243444546474849505152535455565758596061626364656667686970717273"
-                                          "7475767778798081828384858687888990919293949596979899";
-        char chiffres[24];
-        char *const fin = chiffres + sizeof chiffres;
-        char *p = fin;
-        while (u >= 100) {
-            const unsigned r = static_cast<unsigned>(u % 100);
-            u = static_cast<U>(u / 100);
-            p -= 2;
-            std::memcpy(p, kPaires + 2 * r, 2);
-        }
-        if (u >= 10) {
-            p -= 2;
-            std::memcpy(p, kPaires + 2 * static_cast<unsigned>(u), 2);
-        } else {
-            *--p = static_cast<char>('0' + u);
-        }
-        return ajouter(p, static_cast<std::size_t>(fin - p));
-    }
-    /* A counted string: its length, a colon, its bytes. */
-    Ligne &compte(const char *s, std::size_t n)
-    {
-        *this << n << ':';
-        return ajouter(s, n);
-    }
-    Ligne &compte(const unsigned char *p) { return compte(reinterpret_cast<const char *>(p + 1), p[0]); }
-    Ligne &compte(const char *s) { return compte(s, std::strlen(s)); }
-    /* A number written as a counted string. */
-    template <typename T>
-    Ligne &compteNombre(T v)
-    {
-        Ligne chiffres;
-        chiffres << v;
-        return compte(chiffres.data(), chiffres.size());
-    }
-
-    /* Bytes composed beforehand, written as they are. */
-    struct Octets {
-        const std::string &s;
-    };
-    Ligne &operator<<(Octets o) { return ajouter(o.s.data(), o.s.size()); }
-
-    const char *data() const { return texte_; }
-    std::size_t size() const { return taille_; }
-
-private:
-    Ligne &ajouter(const char *s, std::size_t n)
-    {
-        if (taille_ < sizeof texte_)
-            std::memcpy(texte_ + taille_, s, std::min(n, sizeof texte_ - taille_));
-        taille_ += n;
-        return *this;
-    }
-
-    char texte_[kCaLigneMax];
-    std::size_t taille_ = 0;
-};
+using Ligne = PrLigne;
 
 /* Counted names, as lines write them. */
 struct Nom {
@@ -184,7 +104,7 @@ UInt32 id(Objet objet)
  * write runs. */
 struct AttributEcrit {
     AttributT *at;
-    std::string nom;            /* counted, as lines write it */
+    Ligne::Fixe nom;            /* counted, as lines write it */
     bool interactif, transmis, sauve;
     bool fenetre;               /* its text is the window's */
     bool defaut;                /* it has a default value */
@@ -195,24 +115,31 @@ struct TypeEcrit {
     UInt32 classe = 0;
     UInt16 importance = 0;
     bool esthTrans = false;
-    std::string nom;            /* counted, as lines write it */
+    Ligne::Fixe nom;            /* counted, as lines write it */
     std::vector<AttributEcrit> attributs;
+    bool aEcrire = false;       /* an attribute may write a line for an object without its label */
 };
 
-std::string compteDe(ConstStr255Param p)
+Ligne::Fixe compteDe(ConstStr255Param p)
 {
-    Ligne l;
-    l.compte(p);
-    return std::string(l.data(), l.size());
+    Ligne longueur;
+    longueur << p[0] << ':';
+    Ligne::Fixe f{};
+    std::memcpy(f.octets, longueur.data(), longueur.size());
+    std::memcpy(f.octets + longueur.size(), p + 1, p[0]);
+    f.taille = longueur.size() + p[0];
+    return f;
 }
 
 std::intptr_t retenirAttribut(void *donnee, std::intptr_t types, std::intptr_t, std::intptr_t, std::intptr_t,
                               std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
 {
     AttributT *at = static_cast<AttributT *>(donnee);
-    reinterpret_cast<TypeEcrit *>(types)->attributs.push_back(
-        AttributEcrit{at, compteDe(nomAttribut(at).p), AtGetInteractive(at) != 0, AtGetTransmit(at) != 0,
-                      AtGetToSave(at) != 0, AtIsTexteWindow(at) != 0, AtGetValeurDefaut(at) != 0});
+    TypeEcrit *t = reinterpret_cast<TypeEcrit *>(types);
+    t->attributs.push_back(AttributEcrit{at, compteDe(nomAttribut(at).p), AtGetInteractive(at) != 0,
+                                         AtGetTransmit(at) != 0, AtGetToSave(at) != 0, AtIsTexteWindow(at) != 0,
+                                         AtGetValeurDefaut(at) != 0});
+    t->aEcrire = t->aEcrire || t->attributs.back().fenetre || t->attributs.back().defaut;
     return 0;
 }
 
@@ -439,12 +366,19 @@ bool attributPris(AttributT *at, const Ecrit &e, bool avecTextes)
 void transAttributs(MContext *c, const Ecrit &e)
 {
     const bool avecTextes = e.textes && NbElementListe(e.textes) > 0;
+    if (!avecTextes && !e.type->aEcrire) {
+        /* Most objects: no label, and no attribute with a line to write. */
+        for (const AttributEcrit &a : e.type->attributs)
+            AtSetDejaPris(a.at, 0);
+        return;
+    }
     Objet o = e.objet;
     const UInt32 owner = e.ident;
     for (const AttributEcrit &a : e.type->attributs) {
-        if (attributPris(a.at, e, avecTextes) || !filtreAttribut(a))
+        if (attributPris(a.at, e, avecTextes))
             continue;
-        if (a.fenetre ? !g_pr.feuilleCourante : !a.defaut)
+        /* Most attributes have nothing to write: that is known first. */
+        if ((a.fenetre ? !g_pr.feuilleCourante : !a.defaut) || !filtreAttribut(a))
             continue;
         if (a.fenetre) {
             const SInt16 n = FeGetNLine(g_pr.feuilleCourante);
@@ -452,14 +386,14 @@ void transAttributs(MContext *c, const Ecrit &e)
                 Str255 ligne;
                 if (!FeGetLigneNb(ligne, g_pr.feuilleCourante, i))
                     break;
-                emettre(c, Ligne() << "CM(" << Ligne::Octets{a.nom} << ',' << owner << ',' << i << ",1,"
+                emettre(c, Ligne() << "CM(" << a.nom << ',' << owner << ',' << i << ",1,"
                                    << Pascal{ligne} << ')',
                         o);
             }
         } else {
             Str255 defaut;
             AtGetLibDefaut(defaut, a.at);
-            emettre(c, Ligne() << "CT(" << Ligne::Octets{a.nom} << ',' << owner << ',' << Pascal{defaut} << ')', o);
+            emettre(c, Ligne() << "CT(" << a.nom << ',' << owner << ',' << Pascal{defaut} << ')', o);
         }
     }
 }
@@ -486,7 +420,7 @@ void transPort(MContext *contexte, Objet port, Objet boite)
     Ecrit e;
     if (!decrire(port, e) || !filtre(e.type))
         return;
-    emettre(contexte, Ligne() << "CP(" << Ligne::Octets{e.type->nom} << ',' << e.ident << ')', port);
+    emettre(contexte, Ligne() << "CP(" << e.type->nom << ',' << e.ident << ')', port);
     textesEtPosition(contexte, e);
     if (boite) {
         Liste *internes = NoGetListPort(port);
@@ -524,9 +458,9 @@ std::intptr_t actionNoeud(void *donnee, std::intptr_t contexte, std::intptr_t, s
         return 0;
     const bool boite = e.classe == kCfBoite;
     if (boite)
-        emettre(c, Ligne() << "CB(" << Ligne::Octets{e.type->nom} << ',' << e.ident << ',' << pageDeBoite(o) << ')', o);
+        emettre(c, Ligne() << "CB(" << e.type->nom << ',' << e.ident << ',' << pageDeBoite(o) << ')', o);
     else
-        emettre(c, Ligne() << "CN(" << Ligne::Octets{e.type->nom} << ',' << e.ident << ')', o);
+        emettre(c, Ligne() << "CN(" << e.type->nom << ',' << e.ident << ')', o);
     textesEtPosition(c, e);
     if (boite)
         if (Liste *ports = ObGetListPort(o))
@@ -576,11 +510,11 @@ std::intptr_t actionArc(void *donnee, std::intptr_t contexte, std::intptr_t, std
         return 0;
     const Bout depart = lireBout(d), arrivee = lireBout(f);
     if (!depart.texte && !arrivee.texte) {
-        emettre(c, Ligne() << "CA(" << Ligne::Octets{e.type->nom} << ',' << e.ident << ',' << depart.ident << ',' << arrivee.ident << ')',
+        emettre(c, Ligne() << "CA(" << e.type->nom << ',' << e.ident << ',' << depart.ident << ',' << arrivee.ident << ')',
                 a);
     } else {
         Ligne l;
-        l << "CA(" << Ligne::Octets{e.type->nom} << ",-2," << e.ident << ',';
+        l << "CA(" << e.type->nom << ",-2," << e.ident << ',';
         bout(l, depart, ArGetLigneDep(a), false);
         emettre(c, bout(l, arrivee, ArGetLigneArr(a), true), a);
     }
