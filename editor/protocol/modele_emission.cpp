@@ -504,10 +504,21 @@ std::intptr_t actionArc(void *donnee, std::intptr_t contexte, std::intptr_t, std
      * checked as ArGetObjDepart and ArGetObjArrivee check it; an object of
      * the arcs' list whose block is not an arc's is asked through them,
      * which report it. */
-    Objet d = e.chaine ? ArPtGetObjetApp(static_cast<Handle>(ListePremier(e.chaine))) : ArGetObjDepart(a);
-    Objet f = e.chaine ? ArPtGetObjetApp(static_cast<Handle>(ListeDernier(e.chaine))) : ArGetObjArrivee(a);
+    Handle premier = nullptr, dernier = nullptr;
+    if (e.chaine) {
+        premier = static_cast<Handle>(ListePremier(e.chaine));
+        dernier = static_cast<Handle>(ListeDernier(e.chaine));
+        /* In a large model the two ends lie anywhere in memory: both are
+         * asked for before either is read. */
+        __builtin_prefetch(premier);
+        __builtin_prefetch(dernier);
+    }
+    Objet d = e.chaine ? ArPtGetObjetApp(premier) : ArGetObjDepart(a);
+    Objet f = e.chaine ? ArPtGetObjetApp(dernier) : ArGetObjArrivee(a);
     if (!d || !f)
         return 0;
+    __builtin_prefetch(d);
+    __builtin_prefetch(f);
     const Bout depart = lireBout(d), arrivee = lireBout(f);
     if (!depart.texte && !arrivee.texte) {
         emettre(c, Ligne() << "CA(" << e.type->nom << ',' << e.ident << ',' << depart.ident << ',' << arrivee.ident << ')',
