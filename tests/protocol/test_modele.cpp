@@ -469,6 +469,56 @@ TEST_F(ModelTextModel, TheDefaultOfAnAttributeGoesOnlyForObjectsWithoutALabelOfI
     EXPECT_EQ(take_errors(), std::vector<std::string>{});
 }
 
+/* What a write learns of the types is not kept for the next write: a type
+ * renamed and given a new attribute between two writes is written as it
+ * is. */
+TEST_F(ModelTextModel, EachWriteReadsTheTypesAsTheyAreThen)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_peer());
+    g_CommandFrom = kFromFile;
+    read_all({"CN(5:Place,1)", "CN(5:Place,2)"});
+    (void)sent();
+    take_console();
+    g_CommandFrom = kFromPlatform;
+    EXPECT_EQ(line("DF()"), noErr);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "CN(5:Place,1)", "CN(5:Place,2)", "FB()"}));
+    Str255 nom;
+    nom[0] = 4;
+    std::memcpy(nom + 1, "Spot", 4);
+    CfSetNomType(node_, nom);
+    attribute(node_, "colour", kAtASauvegarder | kAtTransmit, "red");
+    EXPECT_EQ(line("DF()"), noErr);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "CN(4:Spot,1)", "CT(6:colour,1,3:red)", "CN(4:Spot,2)",
+                                                "CT(6:colour,2,3:red)", "FB()"}));
+    EXPECT_EQ(take_errors(), std::vector<std::string>{});
+}
+
+/* A write leaves on each attribute whether the last object of its type
+ * written has a label of it, as the text tool leaves it for the object it
+ * looks at. */
+TEST_F(ModelTextModel, AWriteLeavesOnEachAttributeWhetherTheLastObjectWrittenHasALabelOfIt)
+{
+    AttributT *colour = attribute(node_, "colour", kAtASauvegarder | kAtTransmit, nullptr);
+    ASSERT_NO_FATAL_FAILURE(connect_peer());
+    g_CommandFrom = kFromFile;
+    read_all({"CN(5:Place,1)", "CN(5:Place,2)", "CT(6:colour,2,4:blue)"});
+    (void)sent();
+    take_console();
+    g_CommandFrom = kFromPlatform;
+    EXPECT_EQ(line("DF()"), noErr);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "CN(5:Place,1)", "CN(5:Place,2)", "CT(6:colour,2,4:blue)",
+                                                "FB()"}));
+    EXPECT_EQ(AtGetDejaPris(colour), 1);
+    g_CommandFrom = kFromFile;
+    read_all({"CN(5:Place,3)"});
+    (void)sent();
+    g_CommandFrom = kFromPlatform;
+    EXPECT_EQ(line("DF()"), noErr);
+    EXPECT_EQ(sent().size(), 6u);
+    EXPECT_EQ(AtGetDejaPris(colour), 0) << "the last object written has no label";
+    EXPECT_EQ(take_errors(), std::vector<std::string>{});
+}
+
 TEST_F(ModelTextModel, PositionCommands)
 {
     read_all({"CN(5:Place,1)", "CT(4:name,1,1:n)", "CN(5:Place,2)", "CA(3:Arc,3,1,2)", "CT(4:name,3,1:a)"});
