@@ -282,12 +282,11 @@ inline BlockHeader *take_kept(std::uint64_t physical)
     return block;
 }
 
-/* Small handle blocks come from slabs of their size, side by side in the
- * order they are made, instead of one malloc each: reading a model makes
- * several for each object, and malloc's cost per block, and the scattered
- * blocks that it hands out again once a model is closed, were much of the
- * reading. A slab block is marked as such in its state, and goes back to its
- * slab (found from its address, whatever its size has become). */
+/* Small handle blocks come from slabs of their size instead of one malloc
+ * each: reading a model makes several for each object, and malloc's cost
+ * per block was a tenth of the reading. A slab block is marked as such in
+ * its state, and goes back to its slab (found from its address, whatever
+ * its size has become). */
 lg::Slabs *slabs_of(std::uint64_t physical)
 {
     static lg::Slabs *slabs[kKeepLargest / 16 + 1] = {};
