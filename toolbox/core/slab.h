@@ -76,9 +76,7 @@ public:
             LG_SLAB_UNPOISON(b, taille_);
             return b;
         }
-        if (!nouvelleTranche())
-            return nullptr;
-        return prendre();
+        return prendreDansUneNouvelleTranche();
     }
 
     void rendre(void *p)
@@ -148,6 +146,16 @@ private:
         t->nbLibres++;
         t->premierMot = std::min(t->premierMot, i / 64);
         premiere_ = std::min(premiere_, t->rang);
+    }
+
+    /* Apart from the common path, which it would otherwise burden with
+     * the registers it needs: a block is taken many times for each slab
+     * made. */
+    [[gnu::noinline]] void *prendreDansUneNouvelleTranche()
+    {
+        if (!nouvelleTranche())
+            return nullptr;
+        return prendre();
     }
 
     /* A slab, placed among the others in address order. */
