@@ -3,23 +3,13 @@
 #include "editor/model/liste.h"
 
 #include "editor/model/console.h"
+#include "toolbox/core/slab.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 #include <cstring>
-#include <deque>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define LG_LISTE_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define LG_LISTE_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define LG_LISTE_POISON(p, n) ((void)(p), (void)(n))
-#define LG_LISTE_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace {
 
@@ -42,144 +32,9 @@ void *allouer(std::size_t taille)
 }
 
 /* Heads and cells are small, of two sizes, and made and dropped by the
- * hundred thousand when a model is read or closed: the C allocator's cost
- * per block, not the lists' own work, was most of reading a model. They come
- * from slabs of their size. Which blocks of a slab are free is kept in a
- * bitmap at the slab's head, apart from the blocks themselves, so that
- * handing one out reads nothing in it; and the free block handed out is
- * always the lowest one of the lowest slab that has one. After a model is
- * closed its blocks are free all over the slabs, in the order it dropped
- * them: handed back in that order, the next model's heads and cells were
- * spread at random, and reading a large model spent its time waiting for
- * them. In address order they come side by side, as from fresh slabs.
- *
- * Under AddressSanitizer a released block is poisoned, so that any use after
- * release is reported, and a number of them are held back before they are
- * free again, oldest first, as its own quarantine does for malloc; a slab is
- * poisoned but for the blocks handed out, each followed by a guard, so that
- * an overrun is reported too.
- *
- * Slabs are kept for the process's life: the blocks of a closed model serve
- * the next one. */
-class Reserve {
-public:
-    explicit Reserve(std::size_t taille)
-        : taille_((taille + 15) & ~std::size_t{15}), pas_(taille_ + kGarde),
-          parTranche_(std::min<std::size_t>((kTranche - sizeof(Tranche)) / pas_, kMots * 64))
-    {
-    }
-    Reserve(const Reserve &) = delete;
-    Reserve &operator=(const Reserve &) = delete;
-
-    void *prendre()
-    {
-        if (!permise(taille_))
-            return nullptr;
-        for (; premiere_ < tranches_.size(); premiere_++) {
-            Tranche *t = tranches_[premiere_];
-            if (t->nbLibres == 0)
-                continue;
-            while (t->libres[t->premierMot] == 0)
-                t->premierMot++;
-            std::uint64_t &mot = t->libres[t->premierMot];
-            const unsigned bit = static_cast<unsigned>(__builtin_ctzll(mot));
-            mot &= mot - 1;
-            t->nbLibres--;
-            char *b = bloc(t, t->premierMot * 64 + bit);
-            LG_LISTE_UNPOISON(b, taille_);
-            return b;
-        }
-        if (!nouvelleTranche())
-            return nullptr;
-        return prendre();
-    }
-
-    void rendre(void *p)
-    {
-        if (!p)
-            return;
-        LG_LISTE_POISON(p, taille_);
-        if constexpr (kRetenus > 0) {
-            try {
-                retenus_.push_back(p);
-            } catch (...) {
-                /* No room to hold it back: it stays unused in its slab. */
-                return;
-            }
-            if (retenus_.size() <= kRetenus)
-                return;
-            p = retenus_.front();
-            retenus_.pop_front();
-        }
-        liberer(p);
-    }
-
-private:
-#if defined(__SANITIZE_ADDRESS__)
-    static constexpr std::size_t kRetenus = 4096;
-    static constexpr std::size_t kGarde = 16;
-#else
-    static constexpr std::size_t kRetenus = 0;
-    static constexpr std::size_t kGarde = 0;
-#endif
-    static constexpr std::size_t kTranche = 64 * 1024;
-    static constexpr std::size_t kMots = 64 * 1024 / 32 / 64; /* blocks of 32 bytes at least */
-
-    /* The head of a slab, at its start; the blocks follow it. A set bit
-     * is a free block. */
-    struct alignas(16) Tranche {
-        std::uint64_t libres[kMots];
-        std::size_t premierMot; /* no free block before this word */
-        std::size_t nbLibres;
-        std::size_t rang;       /* in tranches_ */
-    };
-
-    char *bloc(Tranche *t, std::size_t i) const
-    {
-        return reinterpret_cast<char *>(t) + sizeof(Tranche) + i * pas_;
-    }
-
-    void liberer(void *p)
-    {
-        Tranche *t = reinterpret_cast<Tranche *>(reinterpret_cast<std::uintptr_t>(p) & ~(kTranche - 1));
-        const std::size_t i = (static_cast<char *>(p) - bloc(t, 0)) / pas_;
-        t->libres[i / 64] |= std::uint64_t{1} << (i % 64);
-        t->nbLibres++;
-        t->premierMot = std::min(t->premierMot, i / 64);
-        premiere_ = std::min(premiere_, t->rang);
-    }
-
-    /* A slab, placed among the others in address order. */
-    bool nouvelleTranche()
-    {
-        void *m = std::aligned_alloc(kTranche, kTranche);
-        if (!m)
-            return false;
-        Tranche *t = new (m) Tranche{};
-        auto ou = std::lower_bound(tranches_.begin(), tranches_.end(), t);
-        try {
-            ou = tranches_.insert(ou, t);
-        } catch (...) {
-            std::free(m);
-            return false;
-        }
-        for (auto k = ou; k != tranches_.end(); ++k)
-            (*k)->rang = static_cast<std::size_t>(k - tranches_.begin());
-        for (std::size_t i = 0; i < parTranche_; i++)
-            t->libres[i / 64] |= std::uint64_t{1} << (i % 64);
-        t->nbLibres = parTranche_;
-        LG_LISTE_POISON(bloc(t, 0), kTranche - sizeof(Tranche));
-        premiere_ = std::min(premiere_, t->rang);
-        return true;
-    }
-
-    std::size_t taille_;
-    std::size_t pas_;          /* a block and its guard */
-    std::size_t parTranche_;   /* blocks in a slab */
-    std::vector<Tranche *> tranches_; /* every slab, in address order, for the process's life */
-    std::size_t premiere_ = 0; /* no slab before this one has a free block */
-    std::deque<void *> retenus_;
-};
+ * hundred thousand when a model is read or closed: they come from slabs of
+ * their size, side by side in address order. */
+using Reserve = lg::Slabs;
 
 /* A cell of an index bucket also knows its twin in the main list, so that
  * the index finds main cells too. */
@@ -191,7 +46,7 @@ struct CelluleSeau {
 /* Never destroyed: lists may outlive every other static object. */
 Reserve &reserveListes()
 {
-    static Reserve *r = new Reserve(sizeof(Liste));
+    static Reserve *r = new Reserve(sizeof(Liste), permise);
     return *r;
 }
 
@@ -199,7 +54,7 @@ Reserve &reserveListes()
  * not know which kind it holds. */
 Reserve &reserveCellules()
 {
-    static Reserve *r = new Reserve(sizeof(CelluleSeau));
+    static Reserve *r = new Reserve(sizeof(CelluleSeau), permise);
     return *r;
 }
 

@@ -164,6 +164,21 @@ private:
     std::vector<void *> suite_;
     std::size_t taille_ = 0;
 };
+/* The first live data word, front to back, for which `trouve` is true;
+ * null when none is. For the look-ups that run once a line of a model
+ * (a type by its name): a predicate that changes no list needs neither the
+ * scan cursor nor a walk's bookkeeping, which cost more than the look-up in
+ * a list of a few types. The cursor is left as it was. */
+template <typename Predicat>
+void *ListeTrouve(Liste *l, Predicat trouve)
+{
+    if (!l)
+        return nullptr;
+    for (ListeCellule *c = l->tete.next; c != &l->tete; c = c->next)
+        if (!c->supprime && trouve(c->donnee))
+            return c->donnee;
+    return nullptr;
+}
 void ListeInit();
 void ListeTrace();
 

@@ -246,11 +246,9 @@ std::intptr_t estDeClasseEtNumero(void *donnee, std::intptr_t classe, std::intpt
     return t->classe == static_cast<UInt32>(classe) && t->noType == numero ? reinterpret_cast<std::intptr_t>(t) : 0;
 }
 
-std::intptr_t aLeNom(void *donnee, std::intptr_t nom, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
-                     std::intptr_t, std::intptr_t, std::intptr_t)
+bool aLeNom(const TypeObjet *t, ConstStr255Param nom)
 {
-    TypeObjet *t = static_cast<TypeObjet *>(donnee);
-    return StrPCmp(t->nomType, reinterpret_cast<ConstStr255Param>(nom)) ? reinterpret_cast<std::intptr_t>(t) : 0;
+    return StrPCmp(t->nomType, nom) != 0;
 }
 
 std::intptr_t aLaClasse(void *donnee, std::intptr_t nom, std::intptr_t, std::intptr_t, std::intptr_t,
@@ -986,7 +984,8 @@ TypeObjet *CfGetNamedTypeObjet(ConstStr255Param nom, Liste *types)
         TxPutErrorMessage(!nom ? "Cf GetNamedTypeObjet:pNom==NULL" : "Cf GetNamedTypeObjet:pListe==NULL");
         return nullptr;
     }
-    return chercher(types, aLeNom, reinterpret_cast<std::intptr_t>(nom));
+    return static_cast<TypeObjet *>(ListeTrouve(
+        types, [nom](void *t) { return aLeNom(static_cast<const TypeObjet *>(t), nom); }));
 }
 
 TypeObjet *CfGetNamedClasse(ConstStr255Param nomClasse, Liste *types)

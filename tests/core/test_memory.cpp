@@ -494,6 +494,61 @@ TEST_F(MemoryHandleTest, HandleStateBits)
     DisposeHandle(h);
 }
 
+/* Small handle blocks are the Memory Manager's own, from slabs of their
+ * size: whatever state the client gives a handle, and however its block
+ * shrinks in place or grows and moves, the block goes back where it came
+ * from (more are disposed of than are kept for reuse), and the blocks made
+ * again hold what is written into them. */
+TEST_F(MemoryHandleTest, ASmallBlockGoesBackWhereItCameFromWhateverItsStateAndSize)
+{
+    /* More than the address sanitizer holds back before a block given back
+     * is handed out again. */
+    constexpr int kCount = 10000;
+    constexpr Size kSize = 200;
+    std::vector<Handle> handles;
+    for (int i = 0; i < kCount; i++) {
+        Handle h = NewHandle(kSize);
+        ASSERT_NE(h, nullptr);
+        std::memset(*h, i, kSize);
+        HSetState(h, 0);
+        HLock(h);
+        const Ptr where = *h;
+        SetHandleSize(h, 24);
+        ASSERT_EQ(MemError(), noErr);
+        EXPECT_EQ(*h, where) << "a locked block shrinks in place";
+        HUnlock(h);
+        HSetState(h, 0x1F);
+        EXPECT_EQ(HGetState(h), 0);
+        if (i % 2) {
+            SetHandleSize(h, 4096);
+            ASSERT_EQ(MemError(), noErr);
+            std::memset(*h + 24, 0xEE, 4096 - 24);
+        }
+        handles.push_back(h);
+    }
+    for (int i = 0; i < kCount; i++) {
+        SCOPED_TRACE(i);
+        for (Size k = 0; k < 24; k++)
+            ASSERT_EQ(static_cast<UInt8>((*handles[i])[k]), static_cast<UInt8>(i));
+    }
+    for (Handle h : handles)
+        DisposeHandle(h);
+    std::vector<Handle> again;
+    for (int i = 0; i < kCount * 2; i++) {
+        Handle h = NewHandle(kSize);
+        ASSERT_NE(h, nullptr);
+        std::memset(*h, i % 251, kSize);
+        again.push_back(h);
+    }
+    int overwritten = 0;
+    for (int i = 0; i < kCount * 2; i++) {
+        overwritten += static_cast<UInt8>((*again[i])[0]) != i % 251;
+        overwritten += static_cast<UInt8>((*again[i])[kSize - 1]) != i % 251;
+        DisposeHandle(again[i]);
+    }
+    EXPECT_EQ(overwritten, 0) << "no two blocks in use overlap";
+}
+
 TEST_F(MemoryHandleTest, MoveHHiRefusesLockedHandlesAndMovesNothing)
 {
     Handle h = NewHandle(8);

@@ -265,6 +265,40 @@ TEST_F(ListeTest, PeeksInsideAWalkSkipMarkedCellsAndLeaveTheCursor)
     destroy(l);
 }
 
+/* A look-up inside a walk: a cell removed under the walk is passed over,
+ * the first live match front to back is found, and the walk's cursor is
+ * where it was, so that the walk goes on to the same cells. */
+TEST_F(ListeTest, AFindPassesOverMarkedCellsAndLeavesTheCursor)
+{
+    Liste *l = make_list({1, 2, 3, 4, 6});
+    const auto even = [](void *d) { return K(d) % 2 == 0; };
+    V seen;
+    void *found = nullptr;
+    walk(l, [&](void *d) -> std::intptr_t {
+        seen.push_back(K(d));
+        if (K(d) == 3) {
+            EnleveElement(l, D(2));
+            EnleveElement(l, D(4));
+            ListeParcours before, after;
+            ParcoursSauve(&before);
+            found = ListeTrouve(l, even);
+            ParcoursSauve(&after);
+            EXPECT_EQ(after.liste, before.liste);
+            EXPECT_EQ(after.cellule, before.cellule);
+            EXPECT_EQ(after.retire, before.retire);
+        }
+        return 0;
+    });
+    EXPECT_EQ(K(found), 6);
+    EXPECT_EQ(seen, (V{1, 2, 3, 6}));
+    EXPECT_EQ(K(ListeTrouve(l, even)), 6);
+    EXPECT_EQ(K(ListeTrouve(l, [](void *d) { return K(d) > 0; })), 1) << "the first one front to back";
+    EXPECT_EQ(ListeTrouve(l, [](void *d) { return K(d) == 5; }), nullptr);
+    EXPECT_EQ(ListeTrouve(nullptr, even), nullptr);
+    destroy(l);
+    EXPECT_TRUE(take_messages().empty());
+}
+
 /* ---- The scan cursor -------------------------------------------------------- */
 
 TEST_F(ListeTest, TheCursorSteppingOffAFreedCellNeverReadsIt)

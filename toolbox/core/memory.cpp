@@ -19,6 +19,7 @@
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/lowmem.h"
+#include "toolbox/core/slab.h"
 #include "toolbox/quickdraw/quickdraw.h"
 #include "toolbox/traps/trap_frame.h"
 
@@ -281,6 +282,40 @@ inline BlockHeader *take_kept(std::uint64_t physical)
     return block;
 }
 
+/* Small handle blocks come from slabs of their size instead of one malloc
+ * each: reading a model makes several for each object, and malloc's cost
+ * per block was a tenth of the reading. A slab block is marked as such in
+ * its state, and goes back to its slab (found from its address, whatever
+ * its size has become). */
+lg::Slabs *slabs_of(std::uint64_t physical)
+{
+    static lg::Slabs *slabs[kKeepLargest / 16 + 1] = {};
+    const std::size_t k = static_cast<std::size_t>((physical + 15) >> 4);
+    if (!slabs[k])
+        slabs[k] = new (std::nothrow) lg::Slabs(k << 4);
+    return slabs[k];
+}
+
+/* A fresh block of physical bytes, from a slab when it is small; *slab says
+ * which. Under the address sanitizer the slab block's bytes past the
+ * physical size stay poisoned, as malloc's would. */
+inline BlockHeader *block_new(std::uint64_t physical, bool *slab)
+{
+    if (physical <= kKeepLargest) [[likely]] {
+        if (lg::Slabs *s = slabs_of(physical)) {
+            if (void *p = s->prendre()) {
+#if defined(__SANITIZE_ADDRESS__)
+                __asan_poison_memory_region(static_cast<char *>(p) + physical, s->taille() - physical);
+#endif
+                *slab = true;
+                return static_cast<BlockHeader *>(p);
+            }
+        }
+    }
+    *slab = false;
+    return static_cast<BlockHeader *>(std::malloc(physical));
+}
+
 /* Gives back a block that nothing uses any more, a pointer's leaving the
  * live set: kept when there is room, else freed. The size in its header is
  * at most what was allocated for it (blocks shrink in place). */
@@ -298,7 +333,10 @@ inline void block_free(BlockHeader *block)
             return;
         }
     }
-    std::free(block);
+    if (block->state & kLgStateSlab)
+        lg::Slabs::rendreBloc(block);
+    else
+        std::free(block);
 }
 
 /* ---- Registry of master-pointer blocks ------------------------------ */
@@ -795,13 +833,18 @@ inline bool attach_block(MasterPointer *mp, Zone *zone, Size n, bool clear)
     free_staging(zone);
     const std::uint64_t physical = lg_memory_physical_size(n);
     BlockHeader *block = take_kept(physical);
-    if (!block) {
-        block = static_cast<BlockHeader *>(std::malloc(physical));
+    bool slab;
+    if (block) {
+        slab = block->state & kLgStateSlab;
+    } else {
+        block = block_new(physical, &slab);
         if (!block)
             return false;
     }
     make_pointer_block(zone, block, n, clear);
     block->tag = kLgBlockHandle;
+    if (slab)
+        block->state = kLgStateSlab;
     block->back = mp;
     mp->data = data_of(block);
     return true;
@@ -880,7 +923,15 @@ OSErr resize(Zone *zone, BlockHeader *&block, Size n)
     const bool movable_handle = tag_of(block) == kLgBlockHandle && !(block->state & kLgStateLocked) &&
                                 data_of(block) != GZRootPtr;
     BlockHeader *result = block;
-    if (physical > old_physical || movable_handle) {
+    if ((physical > old_physical || movable_handle) && (block->state & kLgStateSlab)) {
+        /* A slab block moves to one of malloc's, as realloc would move it. */
+        result = static_cast<BlockHeader *>(std::malloc(physical));
+        if (!result)
+            return memFullErr;
+        std::memcpy(result, block, std::min<std::uint64_t>(old_physical, physical));
+        result->state = static_cast<UInt8>(result->state & ~kLgStateSlab);
+        lg::Slabs::rendreBloc(block);
+    } else if (physical > old_physical || movable_handle) {
         result = static_cast<BlockHeader *>(std::realloc(block, physical));
         if (!result)
             return memFullErr;
@@ -1374,13 +1425,14 @@ void set_state_bits(Handle h, UInt8 bits, bool on)
 SignedByte lg_memory_hgetstate(Handle h)
 {
     BlockHeader *block = state_block(h);
-    return static_cast<SignedByte>(block ? block->state : MemErr);
+    return static_cast<SignedByte>(block ? (block->state & kLgStateStoredBits) : MemErr);
 }
 
 void lg_memory_hsetstate(Handle h, SignedByte state)
 {
     if (BlockHeader *block = state_block(h))
-        block->state = static_cast<UInt8>(state) & kLgStateStoredBits;
+        block->state = static_cast<UInt8>((static_cast<UInt8>(state) & kLgStateStoredBits) |
+                                          (block->state & kLgStateSlab));
 }
 
 void lg_memory_hlock(Handle h)

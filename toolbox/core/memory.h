@@ -57,6 +57,9 @@ enum : UInt8 {
     kLgStatePurgeable = 0x40,
     kLgStateResource = 0x20,
     kLgStateStoredBits = 0xE0,
+    /* The Memory Manager's own: the block came from a slab of small handle
+     * blocks, not from malloc. HGetState does not show it. */
+    kLgStateSlab = 0x01,
 };
 
 /* The largest logical size a block may have: its physical size must fit the
