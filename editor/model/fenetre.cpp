@@ -734,7 +734,10 @@ void FnUpdate(Fenetre *vue)
     c.zoneConnue = zoneDuPort(&c);
     const std::intptr_t a = reinterpret_cast<std::intptr_t>(&c);
     if (!WiInPrinting()) {
+        const bool suite = ObOuvreSuite();
         FeScanObjects(vue->feuille, 127, dessinerSiVisible, a);
+        if (suite)
+            ObFermeSuite();
         return;
     }
     /* On paper the bend points are not drawn. */

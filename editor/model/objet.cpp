@@ -978,6 +978,200 @@ SInt16 ObMakeAlias(Objet objet)
 
 /* ---- Drawing ---------------------------------------------------------------- */
 
+namespace {
+
+/* What an object's look puts on the port beyond its type's drawing
+ * parameters: nothing more, its own colour, the grey of its type's colour
+ * code (a hatching on shallow screens), or a code not known. */
+enum class Teinte : UInt8 { aucune, propre, gris, hachure, inconnue };
+
+struct Allure {
+    MiseValeur *mv;
+    Teinte teinte;
+    RGBColor couleur;
+};
+
+Allure allureDe(const ObjetHeader *h, MiseValeur *mv, UInt8 etat, Fenetre *vue)
+{
+    const RGBColor couleur = h->couleur;
+    if (couleur.red || couleur.green || couleur.blue)
+        return {mv, Teinte::propre, couleur};
+    switch (CfGetCouleur(h->type)) {
+    case 0:
+        return {mv, Teinte::aucune, {}};
+    case kCouleurGris:
+        if (FnGetPixelSize(vue) > 7)
+            return {mv, etat ? Teinte::aucune : Teinte::gris, {}};
+        return {mv, Teinte::hachure, {}};
+    default:
+        return {mv, Teinte::inconnue, {}};
+    }
+}
+
+void poseAllure(const Allure &a)
+{
+    CfChangePour(a.mv, a.mv);
+    switch (a.teinte) {
+    case Teinte::aucune:
+        break;
+    case Teinte::propre:
+        RGBForeColor(&a.couleur);
+        break;
+    case Teinte::gris:
+        RGBForeColor(&kMediumGray);
+        break;
+    case Teinte::hachure:
+        PenPat(&kHachure);
+        break;
+    case Teinte::inconnue:
+        TxPutErrorMessage("Ob Dessine:unknown couleur");
+    }
+}
+
+bool memeCouleur(const RGBColor &a, const RGBColor &b)
+{
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+bool memeAllure(const Allure &a, const Allure &b)
+{
+    return a.mv == b.mv && a.teinte == b.teinte && memeCouleur(a.couleur, b.couleur);
+}
+
+/* The port's state that a look sets and that a drawing puts back, read
+ * whole: a pen given another pattern handle reads like the old pattern. */
+constexpr SInt16 kDemiFraction = static_cast<SInt16>(0x8000);
+
+struct EtatPort {
+    PenState stylo;
+    RGBColor encre;
+    SInt16 modeTexte;
+    PixPatHandle motif;
+    SInt16 fraction;
+};
+
+EtatPort litEtat(GrafPtr port)
+{
+    EtatPort e{};
+    GetPenState(&e.stylo);
+    GetForeColor(&e.encre);
+    e.modeTexte = port->txMode;
+    if ((port->portBits.rowBytes & 0xC000) == 0xC000) {
+        auto *c = reinterpret_cast<CGrafPtr>(port);
+        e.motif = c->pnPixPat;
+        e.fraction = c->pnLocHFrac;
+    }
+    return e;
+}
+
+bool memeEtat(const EtatPort &a, const EtatPort &b)
+{
+    return a.stylo.pnLoc.h == b.stylo.pnLoc.h && a.stylo.pnLoc.v == b.stylo.pnLoc.v &&
+           a.stylo.pnSize.h == b.stylo.pnSize.h && a.stylo.pnSize.v == b.stylo.pnSize.v &&
+           a.stylo.pnMode == b.stylo.pnMode && std::memcmp(a.stylo.pnPat.pat, b.stylo.pnPat.pat, 8) == 0 &&
+           memeCouleur(a.encre, b.encre) && a.modeTexte == b.modeTexte && a.motif == b.motif &&
+           a.fraction == b.fraction;
+}
+
+/* A run of objects drawn one after another in one port (the graph window's
+ * update). Each object of the run starts from the port as its caller left
+ * it with its look set, as when drawn alone; but the caller's pen and colour
+ * come back once at the end rather than after every object, and a look is
+ * not set again over itself when the drawing before left it untouched. */
+struct Suite {
+    bool ouverte = false;
+    GrafPtr port = nullptr;
+    bool change = false;  /* the port holds other than the caller's pen and colour */
+    bool pose = false;    /* the port holds the look 'allure' as set */
+    PenState stylo{};     /* the caller's */
+    RGBColor encre{};
+    Allure allure{};
+    EtatPort apres{};     /* the port right after the look was set */
+};
+Suite g_suite;
+
+/* The caller's pen and colour back on the run's port. */
+void suiteRend()
+{
+    if (!g_suite.change)
+        return;
+    GrafPtr ici = nullptr;
+    GetPort(&ici);
+    if (ici != g_suite.port)
+        SetPort(g_suite.port);
+    RGBForeColor(&g_suite.encre);
+    SetPenState(&g_suite.stylo);
+    if (ici != g_suite.port)
+        SetPort(ici);
+    g_suite.change = false;
+    g_suite.pose = false;
+}
+
+void suitePose(const Allure &a)
+{
+    GrafPtr ici = nullptr;
+    GetPort(&ici);
+    if (ici != g_suite.port || !g_suite.port) {
+        suiteRend();
+        g_suite.port = ici;
+        GetPenState(&g_suite.stylo);
+        GetForeColor(&g_suite.encre);
+    }
+    /* A look with a message says it for every object. */
+    const bool reprise = a.mv && a.teinte != Teinte::inconnue;
+    if (reprise && g_suite.pose && memeAllure(a, g_suite.allure))
+        return;
+    if (g_suite.change) {
+        RGBForeColor(&g_suite.encre);
+        SetPenState(&g_suite.stylo);
+    }
+    poseAllure(a);
+    g_suite.change = true;
+    g_suite.pose = reprise && ici;
+    g_suite.allure = a;
+    if (g_suite.pose) {
+        g_suite.apres = litEtat(ici);
+        /* Putting the caller's pen back also puts the pen's fraction back
+         * to a half: a run keeps a look only from a pen so placed. */
+        if ((ici->portBits.rowBytes & 0xC000) == 0xC000 && g_suite.apres.fraction != kDemiFraction)
+            g_suite.pose = false;
+    }
+}
+
+void suiteApres()
+{
+    GrafPtr ici = nullptr;
+    GetPort(&ici);
+    if (ici != g_suite.port) {
+        /* Put back where the drawing left the port, as when drawn alone. */
+        RGBForeColor(&g_suite.encre);
+        SetPenState(&g_suite.stylo);
+        g_suite.pose = false;
+        return;
+    }
+    if (g_suite.pose && ici && !memeEtat(litEtat(ici), g_suite.apres))
+        g_suite.pose = false;
+}
+
+} // namespace
+
+bool ObOuvreSuite()
+{
+    if (g_suite.ouverte)
+        return false;
+    g_suite = Suite{};
+    g_suite.ouverte = true;
+    return true;
+}
+
+void ObFermeSuite()
+{
+    if (!g_suite.ouverte)
+        return;
+    suiteRend();
+    g_suite = Suite{};
+}
+
 void ObDessine(Objet objet, const Rect *rect, UInt8 useSel, SInt16 action, Fenetre *vue)
 {
     if (!ObGetVis(objet))
@@ -989,18 +1183,25 @@ void ObDessine(Objet objet, const Rect *rect, UInt8 useSel, SInt16 action, Fenet
         FnSetPort(vue);
         portChange = true;
     }
+    const bool imbrique = g_courant != nullptr;
+    const bool enSuite = g_suite.ouverte && !imbrique && action != 2 && action != 3 && action != 6 && action != 7 &&
+                         action != 8 && action != 10;
+    /* Drawn alone within a run: from the port as the caller left it. */
+    if (g_suite.ouverte && !imbrique && !enSuite)
+        suiteRend();
     PenState pen;
-    GetPenState(&pen);
     /* An object of the type's colour draws in the port's colour: the colour
      * of the object drawn before it must not stay behind. */
     RGBColor encre;
-    GetForeColor(&encre);
+    if (!enSuite) {
+        GetPenState(&pen);
+        GetForeColor(&encre);
+    }
     g_courant = objet;
     CfSetAction(action);
 
     const ObjetHeader *h = hdr(objet);
     TypeObjet *type = h->type;
-    const RGBColor couleur = h->couleur;
     UInt8 etat = useSel ? h->sel : 0;
     MiseValeur *mv = CfGetMiseValeur(type, etat);
     switch (action) {
@@ -1017,25 +1218,10 @@ void ObDessine(Objet objet, const Rect *rect, UInt8 useSel, SInt16 action, Fenet
         CfChangePour(FnGetMiseValeur(vue), mv);
         break;
     default:
-        CfChangePour(mv, mv);
-        if (couleur.red || couleur.green || couleur.blue) {
-            RGBForeColor(&couleur);
-        } else {
-            switch (CfGetCouleur(type)) {
-            case 0:
-                break;
-            case kCouleurGris:
-                if (FnGetPixelSize(vue) > 7) {
-                    if (!etat)
-                        RGBForeColor(&kMediumGray);
-                } else {
-                    PenPat(&kHachure);
-                }
-                break;
-            default:
-                TxPutErrorMessage("Ob Dessine:unknown couleur");
-            }
-        }
+        if (enSuite)
+            suitePose(allureDe(h, mv, etat, vue));
+        else
+            poseAllure(allureDe(h, mv, etat, vue));
     }
 
     /* The drawing may move memory: the class is read again, not kept. */
@@ -1055,8 +1241,12 @@ void ObDessine(Objet objet, const Rect *rect, UInt8 useSel, SInt16 action, Fenet
 
     CfSetAction(0);
     g_courant = nullptr;
-    RGBForeColor(&encre);
-    SetPenState(&pen);
+    if (enSuite) {
+        suiteApres();
+    } else {
+        RGBForeColor(&encre);
+        SetPenState(&pen);
+    }
     if (portChange)
         SetPort(port);
 }

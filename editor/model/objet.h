@@ -208,6 +208,11 @@ struct Fenetre;
  * drawing parameters for the selection state (when useSel is set) and the
  * action code, which the shape procedures read back (CfGetAction). */
 void ObDessine(Objet objet, const Rect *rect, UInt8 useSel, SInt16 action, Fenetre *vue);
+/* A run of objects drawn one after another in the look of their type: the
+ * objects draw as each would alone, but the caller's pen and colour come
+ * back at the end of the run. Opening refuses (false) within a run. */
+bool ObOuvreSuite();
+void ObFermeSuite();
 
 /* ---- End of life ----------------------------------------------------------- */
 

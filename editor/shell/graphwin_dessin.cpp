@@ -497,8 +497,16 @@ void WiDessinePartie(WiWindowRec *rec, RgnHandle region, const Rect *rect)
     const SInt16 echelle = rec->echelle;
     if (g_impression)
         rec->echelle = 100;
+    /* The world's pixel map stays locked for all the shapes of the
+     * update, rather than locked and restored around each of them. */
+    Handle carte = horsEcran ? reinterpret_cast<Handle>(GetGWorldPixMap(monde)) : nullptr;
+    const SInt8 etatCarte = carte ? HGetState(carte) : 0;
+    if (carte)
+        HLock(carte);
     FnUpdate(rec->vue);
     TtUpdate();
+    if (carte)
+        HSetState(carte, etatCarte);
     rec->echelle = echelle;
 
     bool copie = true;

@@ -33,7 +33,7 @@ protected:
     {
         lg_ht_free(lg_qd_drawable_table);
         lg_qd_drawable_table = nullptr;
-        lg_qd_drawable_cache = {0, nullptr};
+        lg_qd_drawable_cache = {0, nullptr, nullptr};
         for (std::size_t i = 0; i < xids_.size(); ++i)
             if (lorvo_test::x_drawable_alive(xids_[i]))
                 lg_shape_drawable_free(drawables_[i]);
@@ -70,7 +70,7 @@ TEST_F(MemoryBaseAddrTest, DisposePtrForgetsItsDrawable)
     Ptr other = NewPtr(256);
     enter(pixels, drawable(0));
     enter(other, drawable(1));
-    lg_qd_drawable_cache = {reinterpret_cast<std::uintptr_t>(pixels), drawable(0)};
+    lg_qd_drawable_cache = {reinterpret_cast<std::uintptr_t>(pixels), drawable(0), lg_qd_drawable_table};
 
     DisposePtr(pixels);
     EXPECT_EQ(MemError(), noErr);
@@ -80,7 +80,7 @@ TEST_F(MemoryBaseAddrTest, DisposePtrForgetsItsDrawable)
     EXPECT_EQ(lg_qd_drawable_cache.drawable, nullptr);
     EXPECT_EQ(entry(other), drawable(1)) << "the other entry stays";
 
-    lg_qd_drawable_cache = {reinterpret_cast<std::uintptr_t>(other), drawable(1)};
+    lg_qd_drawable_cache = {reinterpret_cast<std::uintptr_t>(other), drawable(1), lg_qd_drawable_table};
     Ptr plain = NewPtr(16);
     DisposePtr(plain);
     EXPECT_EQ(freed(), (std::vector<int>{0})) << "a pointer that is no pixel base";

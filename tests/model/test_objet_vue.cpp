@@ -9,6 +9,7 @@
 
 #include "editor/model/arc.h"
 #include "editor/model/fenetre.h"
+#include "editor/model/fichier.h"
 #include "editor/model/feuille.h"
 #include "editor/model/formalism.h"
 #include "editor/model/noeud.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -281,6 +283,141 @@ TEST_F(ObjetViewTest, PenColourAndPortByActionColourAndDepth)
         destroy_node(n);
     }
     drawn_->couleur = 0;
+}
+
+/* What every drawing of an update saw, and what the drawing then leaves
+ * changed on its port. */
+std::vector<Drawn> g_run;
+enum class Leaves { nothing, pen_size, pen_mode, pen_pattern, pen_place, text_mode, colour };
+Leaves g_leaves = Leaves::nothing;
+
+void leaving_proc(TypeObjet *type, const Rect *rect, UInt8 selected, Fenetre *vue)
+{
+    draw_proc(type, rect, selected, vue);
+    g_run.push_back(g_drawn);
+    const Pattern hatch = {{0xCC, 0x66, 0x33, 0x99, 0xCC, 0x66, 0x33, 0x99}};
+    const RGBColor green = {0, 40000, 0};
+    switch (g_leaves) {
+    case Leaves::nothing:
+        break;
+    case Leaves::pen_size:
+        PenSize(6, 6);
+        break;
+    case Leaves::pen_mode:
+        PenMode(patXor);
+        break;
+    case Leaves::pen_pattern:
+        PenPat(&hatch);
+        break;
+    case Leaves::pen_place:
+        MoveTo(37, 41);
+        break;
+    case Leaves::text_mode:
+        TextMode(srcBic);
+        break;
+    case Leaves::colour:
+        RGBForeColor(&green);
+        break;
+    }
+}
+
+bool same_pen(const PenState &a, const PenState &b)
+{
+    return a.pnLoc.h == b.pnLoc.h && a.pnLoc.v == b.pnLoc.v && a.pnSize.h == b.pnSize.h &&
+           a.pnSize.v == b.pnSize.v && a.pnMode == b.pnMode && same_pattern(a.pnPat, b.pnPat);
+}
+
+TEST_F(ObjetViewTest, EveryObjectOfAnUpdateDrawsFromTheLookAsWhenDrawnAlone)
+{
+    drawn_->procDessin = leaving_proc;
+    /* Six nodes, the third in a colour of its own, the last hidden: drawn
+     * in the sheet's order, two of the same look before the one of its own
+     * colour and two after, each from its own look. */
+    constexpr int kShown = 5;
+    Objet nodes[kShown + 1];
+    for (int i = 0; i <= kShown; ++i) {
+        nodes[i] = node(drawn_, static_cast<UInt32>(100 + i), Point{static_cast<SInt16>(10 + 30 * i), 20});
+        FePasseObjet(nodes[i], feuille_, 1);
+    }
+    ObSetRGBFore(nodes[2], 0, 0, 1);
+    ObSetVis(nodes[kShown], 0);
+    /* The document, locked while its lines come in, is drawn. */
+    FiSetLock(fichier_, 0);
+    WindowPtr w = FnGetWindow(vue_);
+    const Leaves all[] = {Leaves::nothing,     Leaves::pen_size,  Leaves::pen_mode, Leaves::pen_pattern,
+                          Leaves::pen_place,   Leaves::text_mode, Leaves::colour};
+    for (UInt8 offscreen : {UInt8{0}, UInt8{1}})
+        for (Leaves leaves : all) {
+            SCOPED_TRACE(std::to_string(offscreen) + " " + std::to_string(static_cast<int>(leaves)));
+            g_OffScreenAvailable = offscreen;
+            g_leaves = leaves;
+            /* Drawn alone, one by one: what each object of the update must see. */
+            SetPort(reinterpret_cast<GrafPtr>(w));
+            PenState pen;
+            GetPenState(&pen);
+            RGBColor fore;
+            GetForeColor(&fore);
+            std::vector<Drawn> alone;
+            for (int i = 0; i < kShown; ++i) {
+                g_run.clear();
+                Rect r = {1, 2, 3, 4};
+                ObDessine(nodes[i], &r, 1, kFeApres, vue_);
+                ASSERT_EQ(g_run.size(), 1u);
+                alone.push_back(g_run[0]);
+                /* As drawn alone, the pen and colour come back. */
+                PenState after;
+                GetPenState(&after);
+                RGBColor foreAfter;
+                GetForeColor(&foreAfter);
+                ASSERT_TRUE(same_pen(after, pen));
+                ASSERT_TRUE(same_color(foreAfter, fore));
+            }
+            g_run.clear();
+            InvalRect(&w->portRect);
+            SqDoUpdate(GetWHandler(w));
+            ASSERT_EQ(g_run.size(), static_cast<std::size_t>(kShown));
+            GrafPtr drawnIn = g_run[0].port;
+            std::vector<Objet> order;
+            for (const Drawn &seen : g_run) {
+                const std::size_t i = static_cast<std::size_t>(std::find(nodes, nodes + kShown, seen.current) - nodes);
+                ASSERT_LT(i, static_cast<std::size_t>(kShown));
+                SCOPED_TRACE(i);
+                order.push_back(seen.current);
+                EXPECT_EQ(seen.port, drawnIn);
+                /* The look as drawn alone; the pen where the update's port
+                 * holds it, the same for every object. */
+                PenState expected = alone[i].pen;
+                expected.pnLoc = g_run[0].pen.pnLoc;
+                EXPECT_TRUE(same_pen(seen.pen, expected))
+                    << seen.pen.pnSize.h << " " << seen.pen.pnMode << " " << seen.pen.pnLoc.h << ","
+                    << seen.pen.pnLoc.v;
+                EXPECT_EQ(seen.textMode, alone[i].textMode);
+                EXPECT_TRUE(same_color(seen.fore, alone[i].fore))
+                    << seen.fore.red << " " << seen.fore.green << " " << seen.fore.blue;
+            }
+            /* Each object once, the one of its own colour between the others. */
+            std::vector<Objet> sorted = order;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end());
+            EXPECT_EQ(order[2], nodes[2]);
+            /* The update's port has its pen and colour back, as after each
+             * object drawn alone. */
+            if (!offscreen) {
+                GrafPtr before = current_port();
+                SetPort(drawnIn);
+                PenState after;
+                GetPenState(&after);
+                RGBColor foreAfter;
+                GetForeColor(&foreAfter);
+                EXPECT_TRUE(same_pen(after, pen));
+                EXPECT_TRUE(same_color(foreAfter, fore));
+                SetPort(before);
+            }
+            EXPECT_TRUE(take_errors().empty());
+        }
+    g_leaves = Leaves::nothing;
+    for (Objet n : nodes)
+        destroy_node(n);
 }
 
 TEST_F(ObjetViewTest, ArcsLabelsAndHiddenObjects)

@@ -495,15 +495,37 @@ TEST_F(Ports, TheDrawableTableFollowsBaseAddresses)
     const void *base = reinterpret_cast<const void *>(kHighAddress + 4096);
     lg_qd_new_port_info(base, first);
     EXPECT_EQ(lg_qd_drawable_for_base(base), first);
-    lg_qd_drawable_cache = {reinterpret_cast<std::uintptr_t>(base), first};
+    lg_qd_drawable_cache = {reinterpret_cast<std::uintptr_t>(base), first, lg_qd_drawable_table};
     lg_qd_new_port_info(base, second);
-    EXPECT_EQ(lg_qd_drawable_for_base(base), second);
     EXPECT_EQ(lg_qd_drawable_cache.base, 0u) << "the cache forgets a replaced address";
+    EXPECT_EQ(lg_qd_drawable_for_base(base), second);
     /* Forgetting the address frees its drawable, which needs a real one: the
      * Memory Manager's drawable-table suite checks that with X pixmaps. */
     lg_qd_new_port_info(base, nullptr);
     EXPECT_EQ(lg_qd_drawable_for_base(base), nullptr);
     lg_ht_free(lg_qd_drawable_table);
+    lg_qd_drawable_table = saved;
+}
+
+TEST_F(Ports, TheDrawableOfAnAddressIsAskedOfTheCurrentTable)
+{
+    /* The answer kept for an address holds only for the table that gave
+     * it: another table answers for itself, a drawable or none. */
+    Object *saved = lg_qd_drawable_table;
+    Object *one = lg_ht_new("i", "i", 16);
+    Object *other = lg_ht_new("i", "i", 16);
+    auto *first = reinterpret_cast<lg_shape_drawable *>(kHighAddress);
+    const void *base = reinterpret_cast<const void *>(kHighAddress + 4096);
+    lg_qd_drawable_table = one;
+    lg_qd_new_port_info(base, first);
+    EXPECT_EQ(lg_qd_drawable_for_base(base), first);
+    lg_qd_drawable_table = other;
+    EXPECT_EQ(lg_qd_drawable_for_base(base), nullptr) << "a table without the address has no drawable for it";
+    lg_qd_drawable_table = one;
+    EXPECT_EQ(lg_qd_drawable_for_base(base), first) << "the first table still has it";
+    lg_qd_new_port_info(base, nullptr);
+    lg_ht_free(one);
+    lg_ht_free(other);
     lg_qd_drawable_table = saved;
 }
 

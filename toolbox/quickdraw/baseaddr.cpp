@@ -2,7 +2,7 @@
 #include "toolbox/quickdraw/quickdraw.h"
 
 Object *lg_qd_drawable_table = nullptr;
-lg_qd_drawable_cache_entry lg_qd_drawable_cache = {0, nullptr};
+lg_qd_drawable_cache_entry lg_qd_drawable_cache = {0, nullptr, nullptr};
 
 void lg_qd_remove_baseaddr(const void *baseAddr)
 {
@@ -16,7 +16,7 @@ void lg_qd_remove_baseaddr(const void *baseAddr)
         return;
     lg_ht_remove_key(lg_qd_drawable_table, key);
     if (lg_qd_drawable_cache.base == key)
-        lg_qd_drawable_cache = {0, nullptr};
+        lg_qd_drawable_cache = {0, nullptr, nullptr};
     lg_shape_drawable_free(drawable);
 }
 
@@ -28,13 +28,20 @@ void lg_qd_new_port_info(const void *baseAddr, lg_shape_drawable *drawable)
     lg_ht_remove_key(lg_qd_drawable_table, key);
     lg_ht_insert_key_value(lg_qd_drawable_table, key, drawable);
     if (lg_qd_drawable_cache.base == key)
-        lg_qd_drawable_cache = {0, nullptr};
+        lg_qd_drawable_cache = {0, nullptr, nullptr};
 }
 
 lg_shape_drawable *lg_qd_drawable_for_base(const void *baseAddr)
 {
     if (!lg_qd_drawable_table)
         return nullptr;
-    return static_cast<lg_shape_drawable *>(
-        lg_ht_value_for_key(lg_qd_drawable_table, reinterpret_cast<lg_ht_key>(baseAddr)));
+    /* Every shape drawn into memory asks for the same address: the answer,
+     * a drawable or none, holds until the entry for it changes (which
+     * clears the cache) or the table is another one. */
+    const auto key = reinterpret_cast<lg_ht_key>(baseAddr);
+    if (lg_qd_drawable_cache.base == key && lg_qd_drawable_cache.table == lg_qd_drawable_table)
+        return lg_qd_drawable_cache.drawable;
+    auto *drawable = static_cast<lg_shape_drawable *>(lg_ht_value_for_key(lg_qd_drawable_table, key));
+    lg_qd_drawable_cache = {key, drawable, lg_qd_drawable_table};
+    return drawable;
 }

@@ -367,6 +367,26 @@ void lg_qd_mem_fill(const lg_qd_pixels &dst, const Rect &rect, UInt32 value)
 void lg_qd_mem_fill_boxes(const lg_qd_pixels &dst, const lg_shape_box *boxes, SInt32 count, SInt32 x0, SInt32 y0,
                           UInt32 value)
 {
+    if (dst.depth == 32 && dst.rowBytes % static_cast<SInt32>(sizeof(UInt32)) == 0 &&
+        reinterpret_cast<std::uintptr_t>(dst.base) % alignof(UInt32) == 0) {
+        /* Every pixel of these is aligned: each box, cut to the pixels, is
+         * straight runs of words, without the checks a single rectangle
+         * of any depth goes through. */
+        const SInt32 top = dst.bounds.top, left = dst.bounds.left;
+        for (SInt32 i = 0; i < count; ++i) {
+            const lg_shape_box &b = boxes[i];
+            const SInt32 y1 = std::max<SInt32>(static_cast<SInt16>(b.y1 - y0), top);
+            const SInt32 x1 = std::max<SInt32>(static_cast<SInt16>(b.x1 - x0), left);
+            const SInt32 y2 = std::min<SInt32>(static_cast<SInt16>(b.y2 - y0), dst.bounds.bottom);
+            const SInt32 x2 = std::min<SInt32>(static_cast<SInt16>(b.x2 - x0), dst.bounds.right);
+            if (y1 >= y2 || x1 >= x2)
+                continue;
+            fill_rows<UInt32>(dst.base + static_cast<std::ptrdiff_t>(y1 - top) * dst.rowBytes +
+                                  static_cast<std::ptrdiff_t>(x1 - left) * 4,
+                              dst.rowBytes, y2 - y1, x2 - x1, value);
+        }
+        return;
+    }
     for (SInt32 i = 0; i < count; ++i) {
         const lg_shape_box &b = boxes[i];
         fill_rect(dst,

@@ -85,7 +85,9 @@ bool offscreen_port()
 }
 
 /* Locks an offscreen world's pixels for the time of a drawing call and
- * restores their state after. */
+ * restores their state after. Pixels already locked (a window's update
+ * locks them once for all its shapes) are left as they are: locking them
+ * again and restoring the same state would change nothing. */
 struct PixelsHeld {
     Handle pixels = nullptr;
     SInt8 state = 0;
@@ -96,8 +98,11 @@ struct PixelsHeld {
         PixMapHandle pm = reinterpret_cast<CGrafPtr>(thePort)->portPixMap;
         if (!pm)
             return;
+        const SInt8 now = HGetState(reinterpret_cast<Handle>(pm));
+        if (static_cast<UInt8>(now) & 0x80)
+            return;
         pixels = reinterpret_cast<Handle>(pm);
-        state = HGetState(pixels);
+        state = now;
         HLock(pixels);
     }
     ~PixelsHeld()

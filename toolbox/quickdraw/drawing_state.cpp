@@ -56,8 +56,6 @@ struct Builder {
     RgnHandle work = nullptr;
     /* The drawable the last ink drew on. */
     lg_shape_drawable *drawable = nullptr;
-    /* The drawable table in which the cached address had no drawable. */
-    Object *none_table = nullptr;
 } b;
 
 bool empty(const Rect &r)
@@ -336,17 +334,7 @@ lg_shape_drawable *find_drawable(GrafPtr port, Ptr base, const Rect &bounds, Gra
         *window = lg_window_global_rect_to_window(&global);
         return d;
     }
-    /* The answer for the last address, a drawable or none, holds until
-     * the table's entry for it changes (which clears the cache) or the
-     * table is another one: offscreen pixels without a mirror are looked
-     * up once, not at every shape drawn into them. */
-    const auto key = reinterpret_cast<std::uintptr_t>(base);
-    if (lg_qd_drawable_cache.base == key && (lg_qd_drawable_cache.drawable || b.none_table == lg_qd_drawable_table))
-        return lg_qd_drawable_cache.drawable;
-    lg_shape_drawable *d = lg_qd_drawable_for_base(base);
-    lg_qd_drawable_cache = {key, d};
-    b.none_table = d ? nullptr : lg_qd_drawable_table;
-    return d;
+    return lg_qd_drawable_for_base(base);
 }
 
 /* Everything the ink of a port that draws in memory is made from, as

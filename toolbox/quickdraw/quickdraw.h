@@ -54,11 +54,13 @@ void lg_qd_flush_bits(const BitMap *bits);
  * those pixels; nil until QuickDraw sets up the screen. */
 extern Object *lg_qd_drawable_table;
 
-/* The last address the bridge looked up and its drawable; cleared whenever
- * the entry for that address is added or removed. */
+/* The last address looked up, its drawable (or none) and the table that
+ * answered; cleared whenever the entry for that address is added or
+ * removed. */
 struct lg_qd_drawable_cache_entry {
     std::uintptr_t base;
     lg_shape_drawable *drawable;
+    Object *table;
 };
 extern lg_qd_drawable_cache_entry lg_qd_drawable_cache;
 
