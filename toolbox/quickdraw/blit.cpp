@@ -314,6 +314,22 @@ void fill_rows(UInt8 *p, SInt32 rowBytes, SInt32 rows, SInt32 n, T value)
 
 namespace {
 
+/* One row of bytes (a whole number of 32-bit pixels) from the pixel pair
+ * word: sixteen bytes a store, then the eight and four left. */
+inline void fill_run(UInt8 *p, std::size_t bytes, std::uint64_t pair)
+{
+    const std::uint64_t block[2] = {pair, pair};
+    std::size_t done = 0;
+    for (; done + sizeof block <= bytes; done += sizeof block)
+        std::memcpy(p + done, block, sizeof block);
+    if (done + sizeof pair <= bytes) {
+        std::memcpy(p + done, &pair, sizeof pair);
+        done += sizeof pair;
+    }
+    if (done < bytes)
+        std::memcpy(p + done, &pair, sizeof(UInt32));
+}
+
 /* The fill of one rectangle, inlined into the fill of many. */
 inline void fill_rect(const lg_qd_pixels &dst, const Rect &rect, UInt32 value)
 {
@@ -372,18 +388,38 @@ void lg_qd_mem_fill_boxes(const lg_qd_pixels &dst, const lg_shape_box *boxes, SI
         /* Every pixel of these is aligned: each box, cut to the pixels, is
          * straight runs of words, without the checks a single rectangle
          * of any depth goes through. */
+        /* Held apart from dst: the stores below could otherwise be taken
+         * to change it. */
+        UInt8 *const base = dst.base;
+        const std::ptrdiff_t rowBytes = dst.rowBytes;
         const SInt32 top = dst.bounds.top, left = dst.bounds.left;
+        const SInt32 bottom = dst.bounds.bottom, right = dst.bounds.right;
+        const std::uint64_t pair = (static_cast<std::uint64_t>(value) << 32) | value;
         for (SInt32 i = 0; i < count; ++i) {
             const lg_shape_box &b = boxes[i];
             const SInt32 y1 = std::max<SInt32>(static_cast<SInt16>(b.y1 - y0), top);
             const SInt32 x1 = std::max<SInt32>(static_cast<SInt16>(b.x1 - x0), left);
-            const SInt32 y2 = std::min<SInt32>(static_cast<SInt16>(b.y2 - y0), dst.bounds.bottom);
-            const SInt32 x2 = std::min<SInt32>(static_cast<SInt16>(b.x2 - x0), dst.bounds.right);
+            const SInt32 y2 = std::min<SInt32>(static_cast<SInt16>(b.y2 - y0), bottom);
+            const SInt32 x2 = std::min<SInt32>(static_cast<SInt16>(b.x2 - x0), right);
             if (y1 >= y2 || x1 >= x2)
                 continue;
-            fill_rows<UInt32>(dst.base + static_cast<std::ptrdiff_t>(y1 - top) * dst.rowBytes +
-                                  static_cast<std::ptrdiff_t>(x1 - left) * 4,
-                              dst.rowBytes, y2 - y1, x2 - x1, value);
+            UInt8 *p = base + (y1 - top) * rowBytes + static_cast<std::ptrdiff_t>(x1 - left) * 4;
+            /* A frame's sides and its top and bottom, the boxes nearly all
+             * shapes drawn here are, are written in place: a call for each
+             * would cost more than the few stores they are. */
+            if (x2 - x1 == 1) {
+                SInt32 rows = y2 - y1;
+                for (; rows >= 2; rows -= 2, p += 2 * rowBytes) {
+                    *reinterpret_cast<UInt32 *>(p) = value;
+                    *reinterpret_cast<UInt32 *>(p + rowBytes) = value;
+                }
+                if (rows)
+                    *reinterpret_cast<UInt32 *>(p) = value;
+            } else if (y2 - y1 == 1) {
+                fill_run(p, static_cast<std::size_t>(x2 - x1) * 4, pair);
+            } else {
+                fill_rows<UInt32>(p, static_cast<SInt32>(rowBytes), y2 - y1, x2 - x1, value);
+            }
         }
         return;
     }
