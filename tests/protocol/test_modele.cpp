@@ -493,6 +493,30 @@ TEST_F(ModelTextModel, EachWriteReadsTheTypesAsTheyAreThen)
     EXPECT_EQ(take_errors(), std::vector<std::string>{});
 }
 
+/* A sheet's write keeps what it learns of the types until it ends: an
+ * object written alone right after it, its type renamed and given a new
+ * attribute in between, is written as its type is then. */
+TEST_F(ModelTextModel, AnObjectWrittenAloneAfterASheetReadsItsTypeAsItIsThen)
+{
+    ASSERT_NO_FATAL_FAILURE(connect_peer());
+    g_CommandFrom = kFromFile;
+    read_all({"CN(5:Place,1)"});
+    (void)sent();
+    take_console();
+    g_CommandFrom = kFromPlatform;
+    EXPECT_EQ(line("DF()"), noErr);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "CN(5:Place,1)", "FB()"}));
+    Str255 nom;
+    nom[0] = 4;
+    std::memcpy(nom + 1, "Spot", 4);
+    CfSetNomType(node_, nom);
+    attribute(node_, "colour", kAtASauvegarder | kAtTransmit, "red");
+    take_lines();
+    EXPECT_EQ(PrGetVEKO(object(1), writer, false), noErr);
+    EXPECT_EQ(take_lines(), (std::vector<std::string>{"CN(4:Spot,1)", "CT(6:colour,1,3:red)"}));
+    EXPECT_EQ(take_errors(), std::vector<std::string>{});
+}
+
 /* A write leaves on each attribute whether the last object of its type
  * written has a label of it, as the text tool leaves it for the object it
  * looks at. */
