@@ -267,19 +267,39 @@ namespace {
  * other is copied from a word of the pixel repeated, in blocks of four
  * words along wide rows (a window's background). */
 template <typename T>
+inline void fill_column(UInt8 *p, std::ptrdiff_t rowBytes, SInt32 rows, T value)
+{
+    /* A column, as a frame's sides are: four rows a turn. */
+    SInt32 y = 0;
+    for (; y + 4 <= rows; y += 4, p += 4 * rowBytes) {
+        *reinterpret_cast<T *>(p) = value;
+        *reinterpret_cast<T *>(p + rowBytes) = value;
+        *reinterpret_cast<T *>(p + 2 * rowBytes) = value;
+        *reinterpret_cast<T *>(p + 3 * rowBytes) = value;
+    }
+    for (; y < rows; ++y, p += rowBytes)
+        *reinterpret_cast<T *>(p) = value;
+}
+
+/* One row of bytes from a word of the pixel repeated: blocks of four
+ * words, then words, then what is left of the last. */
+inline void fill_span(UInt8 *p, std::size_t bytes, std::uint64_t word)
+{
+    const std::uint64_t block[4] = {word, word, word, word};
+    std::size_t done = 0;
+    for (; done + sizeof block <= bytes; done += sizeof block)
+        std::memcpy(p + done, block, sizeof block);
+    for (; done + sizeof word <= bytes; done += sizeof word)
+        std::memcpy(p + done, &word, sizeof word);
+    if (done < bytes)
+        std::memcpy(p + done, &word, bytes - done);
+}
+
+template <typename T>
 void fill_rows(UInt8 *p, SInt32 rowBytes, SInt32 rows, SInt32 n, T value)
 {
     if (n == 1) {
-        /* A column, as a frame's sides are: four rows a turn. */
-        SInt32 y = 0;
-        for (; y + 4 <= rows; y += 4, p += 4 * static_cast<std::ptrdiff_t>(rowBytes)) {
-            *reinterpret_cast<T *>(p) = value;
-            *reinterpret_cast<T *>(p + rowBytes) = value;
-            *reinterpret_cast<T *>(p + 2 * static_cast<std::ptrdiff_t>(rowBytes)) = value;
-            *reinterpret_cast<T *>(p + 3 * static_cast<std::ptrdiff_t>(rowBytes)) = value;
-        }
-        for (; y < rows; ++y, p += rowBytes)
-            *reinterpret_cast<T *>(p) = value;
+        fill_column<T>(p, rowBytes, rows, value);
         return;
     }
     const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
@@ -295,16 +315,9 @@ void fill_rows(UInt8 *p, SInt32 rowBytes, SInt32 rows, SInt32 n, T value)
     std::uint64_t word = 0;
     for (std::size_t k = 0; k < sizeof word / sizeof(T); ++k)
         word |= static_cast<std::uint64_t>(value) << (8 * sizeof(T) * k);
-    const std::uint64_t block[4] = {word, word, word, word};
     if (rows <= 0)
         return;
-    std::size_t done = 0;
-    for (; done + sizeof block <= bytes; done += sizeof block)
-        std::memcpy(p + done, block, sizeof block);
-    for (; done + sizeof word <= bytes; done += sizeof word)
-        std::memcpy(p + done, &word, sizeof word);
-    if (done < bytes)
-        std::memcpy(p + done, &word, bytes - done);
+    fill_span(p, bytes, word);
     /* The rows below are copies of the first. */
     for (SInt32 y = 1; y < rows; ++y)
         std::memcpy(p + static_cast<std::ptrdiff_t>(y) * rowBytes, p, bytes);
@@ -313,22 +326,6 @@ void fill_rows(UInt8 *p, SInt32 rowBytes, SInt32 rows, SInt32 n, T value)
 } // namespace
 
 namespace {
-
-/* One row of bytes (a whole number of 32-bit pixels) from the pixel pair
- * word: sixteen bytes a store, then the eight and four left. */
-inline void fill_run(UInt8 *p, std::size_t bytes, std::uint64_t pair)
-{
-    const std::uint64_t block[2] = {pair, pair};
-    std::size_t done = 0;
-    for (; done + sizeof block <= bytes; done += sizeof block)
-        std::memcpy(p + done, block, sizeof block);
-    if (done + sizeof pair <= bytes) {
-        std::memcpy(p + done, &pair, sizeof pair);
-        done += sizeof pair;
-    }
-    if (done < bytes)
-        std::memcpy(p + done, &pair, sizeof(UInt32));
-}
 
 /* The fill of one rectangle, inlined into the fill of many. */
 inline void fill_rect(const lg_qd_pixels &dst, const Rect &rect, UInt32 value)
@@ -408,15 +405,9 @@ void lg_qd_mem_fill_boxes(const lg_qd_pixels &dst, const lg_shape_box *boxes, SI
              * shapes drawn here are, are written in place: a call for each
              * would cost more than the few stores they are. */
             if (x2 - x1 == 1) {
-                SInt32 rows = y2 - y1;
-                for (; rows >= 2; rows -= 2, p += 2 * rowBytes) {
-                    *reinterpret_cast<UInt32 *>(p) = value;
-                    *reinterpret_cast<UInt32 *>(p + rowBytes) = value;
-                }
-                if (rows)
-                    *reinterpret_cast<UInt32 *>(p) = value;
+                fill_column<UInt32>(p, rowBytes, y2 - y1, value);
             } else if (y2 - y1 == 1) {
-                fill_run(p, static_cast<std::size_t>(x2 - x1) * 4, pair);
+                fill_span(p, static_cast<std::size_t>(x2 - x1) * 4, pair);
             } else {
                 fill_rows<UInt32>(p, static_cast<SInt32>(rowBytes), y2 - y1, x2 - x1, value);
             }
