@@ -532,15 +532,9 @@ void rectNoeud(Rect *rect, Objet objet)
         NoGetRect(rect, objet);
 }
 
-} // namespace
-
-void ObGetPos(Point *pos, Objet objet)
+/* The position of a checked object. */
+void posVerifiee(Point *pos, Objet objet)
 {
-    if (!pos)
-        return;
-    *pos = {0, 0};
-    if (!verifie(objet, "Ob GetPos"))
-        return;
     if (classeDe(objet) != kCfArc && !famille(objet)) {
         NoGetPos(pos, objet);
         return;
@@ -551,6 +545,17 @@ void ObGetPos(Point *pos, Objet objet)
     else
         rectNoeud(&r, objet);
     *pos = {r.top, r.left};
+}
+
+} // namespace
+
+void ObGetPos(Point *pos, Objet objet)
+{
+    if (!pos)
+        return;
+    *pos = {0, 0};
+    if (verifie(objet, "Ob GetPos"))
+        posVerifiee(pos, objet);
 }
 
 void ObGetRect(Rect *rect, Objet objet)
@@ -600,13 +605,11 @@ void ObSetRect(Objet objet, const Rect *rect)
     }
 }
 
-void ObGetCentre(Point *centre, Objet objet)
+namespace {
+
+/* The centre of a checked object. */
+void centreVerifie(Point *centre, Objet objet)
 {
-    if (!centre)
-        return;
-    *centre = {0, 0};
-    if (!verifie(objet, "Ob GetCentre"))
-        return;
     UInt32 c = classeDe(objet);
     if (c == kCfArc) {
         TxPutErrorMessage("Ob GetCentre on an Arc?");
@@ -625,6 +628,31 @@ void ObGetCentre(Point *centre, Objet objet)
     }
     centre->h = static_cast<SInt16>((r.right - r.left + 1) / 2);
     centre->v = static_cast<SInt16>((r.bottom - r.top + 1) / 2);
+}
+
+} // namespace
+
+void ObGetCentre(Point *centre, Objet objet)
+{
+    if (!centre)
+        return;
+    *centre = {0, 0};
+    if (verifie(objet, "Ob GetCentre"))
+        centreVerifie(centre, objet);
+}
+
+Boolean ObGetPosCentre(Objet objet, UInt32 *classe, Point *pos, Point *centre)
+{
+    if (!ObIsLive(objet))
+        return false;
+    *classe = classeDe(objet);
+    if (*classe == kCfArc)
+        return true;
+    *pos = {0, 0};
+    posVerifiee(pos, objet);
+    *centre = {0, 0};
+    centreVerifie(centre, objet);
+    return true;
 }
 
 SInt16 ObHasDefaultSize(Objet objet)

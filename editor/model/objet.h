@@ -148,6 +148,11 @@ void ObGetRect(Rect *rect, Objet objet);
 void ObSetRect(Objet objet, const Rect *rect);
 /* The offset of the centre from the top-left corner. */
 void ObGetCentre(Point *centre, Objet objet);
+/* The class of a live object and, unless it is an arc, which has no
+ * centre, its position and centre, as ObGetPos and ObGetCentre give them,
+ * for the one check of the object that they would make twice. False, with
+ * nothing read or reported, for nil or a dead object. */
+Boolean ObGetPosCentre(Objet objet, UInt32 *classe, Point *pos, Point *centre);
 SInt16 ObHasDefaultSize(Objet objet);
 SInt16 ObHasAutomaticSize(Objet objet);
 Feuille *ObGetFeuille(Objet objet);
