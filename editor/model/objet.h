@@ -213,6 +213,12 @@ struct Fenetre;
  * drawing parameters for the selection state (when useSel is set) and the
  * action code, which the shape procedures read back (CfGetAction). */
 void ObDessine(Objet objet, const Rect *rect, UInt8 useSel, SInt16 action, Fenetre *vue);
+/* For a loop that draws many objects: the type and rectangle of an object,
+ * its life checked once (true); for an object not alive, what
+ * ObGetTypeObjet and ObGetRect answer and say (false). ObDessineVivant is
+ * ObDessine for an object known alive, its life not checked again. */
+bool ObDessineLit(Objet objet, TypeObjet **type, Rect *rect);
+void ObDessineVivant(Objet objet, const Rect *rect, UInt8 useSel, SInt16 action, Fenetre *vue);
 /* A run of objects drawn one after another in the look of their type: the
  * objects draw as each would alone, but the caller's pen and colour come
  * back at the end of the run. Opening refuses (false) within a run. */

@@ -246,6 +246,46 @@ TEST_F(ObjetTest, PositionAndCentreInOneCheckAreThoseOfTheirOwnCalls)
     EXPECT_TRUE(take_errors().empty());
 }
 
+/* What a drawing loop reads of an object, its life checked once: the type
+ * and the rectangle that ObGetTypeObjet and ObGetRect answer, for a node
+ * of the default size, one of its own size and a label; for no object and
+ * a released one, false with what those two answer and say. */
+TEST_F(ObjetTest, TheDrawingLoopReadsWhatTheTypeAndRectangleQuestionsAnswer)
+{
+    Objet n = node(node_, 1, Point{10, 10});
+    Objet m = node(node_, 2, Point{30, 40});
+    const Rect propre = {30, 40, 61, 90};
+    ObSetRect(m, &propre);
+    Objet l = label(n, comment_, Point{5, 6});
+    ObTESetTaille(l, Point{14, 40});
+    for (Objet o : {n, m, l}) {
+        TypeObjet *type = nullptr;
+        Rect r = {1, 2, 3, 4}, attendu;
+        EXPECT_TRUE(ObDessineLit(o, &type, &r));
+        ObGetRect(&attendu, o);
+        EXPECT_EQ(type, ObGetTypeObjet(o));
+        EXPECT_NE(type, nullptr);
+        EXPECT_EQ(std::vector<SInt16>({r.top, r.left, r.bottom, r.right}),
+                  std::vector<SInt16>({attendu.top, attendu.left, attendu.bottom, attendu.right}));
+    }
+    EXPECT_TRUE(take_errors().empty());
+
+    Objet mort = node(node_, 3, Point{50, 60});
+    ObSupprime(mort);
+    for (Objet o : {Objet{nullptr}, mort}) {
+        TypeObjet *type = node_;
+        Rect r = {1, 2, 3, 4};
+        EXPECT_FALSE(ObDessineLit(o, &type, &r));
+        EXPECT_EQ(type, nullptr);
+        EXPECT_EQ(std::vector<SInt16>({r.top, r.left, r.bottom, r.right}), std::vector<SInt16>({0, 0, 0, 0}));
+    }
+    EXPECT_EQ(take_errors(), (std::vector<std::string>{"Ob GetTypeObjet param NULL", "Ob GetRect param NULL",
+                                                       "Ob GetTypeObjet incorrect object",
+                                                       "Ob GetRect incorrect object"}));
+    destroy_node(n);
+    destroy_node(m);
+}
+
 TEST_F(ObjetTest, NodeRecordsAreNeverReadOrWrittenThroughOtherKinds)
 {
     Objet n = node(node_);
