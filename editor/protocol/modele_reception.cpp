@@ -234,18 +234,18 @@ bool centreDe(Objet o, Point *p)
     return true;
 }
 
-/* In a large model an arc's two ends lie anywhere in memory, each behind
- * its slot in the sheet's index, its master pointer and its block: asked
- * for together, stage by stage, the two ends' misses overlap instead of
- * following one another, and so do the index slots of the arc's own
- * identifier. Only looked up, never acted on: when a paste maps the line's
- * identifiers, what is asked for here is merely of no use. */
+/* The objects under the identifiers an arc's line names for its ends. */
 struct Bouts {
     Objet depart, arrivee;
 };
 
-/* The objects of the line's two ends, as named, which are the ends unless a
- * paste maps them to others. */
+/* In a large model an arc's two ends lie anywhere in memory, each behind
+ * its slot in the sheet's index, its master pointer and its block: asked
+ * for together, stage by stage, the two ends' misses overlap instead of
+ * following one another, and so do the index slots of the arc's own
+ * identifier. The objects found are the ends unless a paste maps the
+ * line's identifiers to others (bout), when what was asked for here is
+ * merely of no use. */
 Bouts demanderBouts(Feuille *feuille, UInt32 ident, UInt32 depart, UInt32 arrivee)
 {
     FePrefetchObjet(feuille, depart);

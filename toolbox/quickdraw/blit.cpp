@@ -260,12 +260,7 @@ UInt32 lg_qd_rgb_pixel(const lg_qd_pixels &img, const RGBColor &rgb)
 
 namespace {
 
-/* Rows of whole pixels of type T from the first pixel p on, n pixels wide,
- * one row every rowBytes bytes. A shape's boxes are mostly thin (frames,
- * the rows of an oval), so a row of one pixel is one store. A value whose
- * bytes are all alike (black and white at most depths) is a memset; any
- * other is copied from a word of the pixel repeated, in blocks of four
- * words along wide rows (a window's background). */
+/* A column of one pixel of type T, one row every rowBytes bytes. */
 template <typename T>
 inline void fill_column(UInt8 *p, std::ptrdiff_t rowBytes, SInt32 rows, T value)
 {
@@ -312,6 +307,12 @@ inline void fill_span(UInt8 *p, std::size_t bytes, std::uint64_t word)
     }
 }
 
+/* Rows of whole pixels of type T from the first pixel p on, n pixels wide,
+ * one row every rowBytes bytes. A shape's boxes are mostly thin (frames,
+ * the rows of an oval), so a row of one pixel is one store. A value whose
+ * bytes are all alike (black and white at most depths) is a memset; any
+ * other fills the first row from a word of the pixel repeated, and the
+ * rows below are copies of it. */
 template <typename T>
 void fill_rows(UInt8 *p, SInt32 rowBytes, SInt32 rows, SInt32 n, T value)
 {
