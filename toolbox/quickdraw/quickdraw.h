@@ -155,7 +155,8 @@ void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape);
 /* Rasters a plain rectangle (port coordinates) in software into the port's
  * pixel memory without making a shape, when the ink maps the port one to
  * one onto its pixels and clips to a rectangle or not at all: true when it
- * drew, false when the shape must take the general path. */
+ * drew, false when the shape must take the general path. pixels, when
+ * given, is what lg_qd_state_from_port gave with the ink. */
 bool lg_qd_tile_rect(lg_shape_ink *ink, const Rect &r, const lg_qd_pixels *pixels = nullptr);
 /* Mirrors a changeable colour table of the device into the X colormap. */
 void lg_qd_synchronize_color_table(GDHandle gd);
