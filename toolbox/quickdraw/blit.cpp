@@ -457,13 +457,21 @@ bool lg_qd_mem_fill_frame(const lg_qd_pixels &dst, const Rect &rect, SInt32 pw, 
     for (SInt32 y = 0; y < ph; ++y, p += rowBytes)
         fill_span(p, across, pair);
     /* The sides, row by row: a pen one pixel wide, as nearly every frame's
-     * is, is a store at each end. */
+     * is, is a store at each end, two rows a turn. */
     const std::size_t side = static_cast<std::size_t>(pw) * 4;
     const std::size_t right = across - side;
     if (pw == 1) {
-        for (SInt32 y = 2 * ph; y < h; ++y, p += rowBytes) {
+        SInt32 y = 2 * ph;
+        for (; y + 2 <= h; y += 2, p += 2 * rowBytes) {
             *reinterpret_cast<UInt32 *>(p) = value;
             *reinterpret_cast<UInt32 *>(p + right) = value;
+            *reinterpret_cast<UInt32 *>(p + rowBytes) = value;
+            *reinterpret_cast<UInt32 *>(p + rowBytes + right) = value;
+        }
+        if (y < h) {
+            *reinterpret_cast<UInt32 *>(p) = value;
+            *reinterpret_cast<UInt32 *>(p + right) = value;
+            p += rowBytes;
         }
     } else {
         for (SInt32 y = 2 * ph; y < h; ++y, p += rowBytes) {
