@@ -450,5 +450,47 @@ TEST_F(BlitTest, AFillOfBoxesFillsEachBoxMovedIntoTheImage)
         }
 }
 
+/* A frame of every size up to 13 pixels, every pen up to 3 by 3, from
+ * each of four first columns, at 32 bits: one with an inside fills the
+ * pixels of its top and bottom pen rows and of its sides and no other; one
+ * without (a pen of zero, or as wide as half of it), one outside the image
+ * and pixels of another depth are refused with nothing written. */
+TEST_F(BlitTest, AFrameFillsItsPenRowsAndSidesExactlyOrNothing)
+{
+    for (UInt32 value : {0x00ABCDEFu, 0x00010203u})
+        for (int pw = 0; pw <= 3; ++pw)
+            for (int ph = 0; ph <= 3; ++ph)
+                for (int w = 1; w <= 13; ++w)
+                    for (int h = 1; h <= 13; ++h)
+                        for (int left = 0; left < 4; ++left) {
+                            RefImage dst = image(20, 18, 32, nullptr);
+                            const RefImage before = dst;
+                            const Rect r{2, static_cast<SInt16>(left), static_cast<SInt16>(2 + h),
+                                         static_cast<SInt16>(left + w)};
+                            const bool inside_rect = pw >= 1 && ph >= 1 && 2 * pw < w && 2 * ph < h;
+                            ASSERT_EQ(lg_qd_mem_fill_frame(dst.px, r, pw, ph, value), inside_rect)
+                                << "pen " << pw << "x" << ph << " size " << w << "x" << h;
+                            for (int y = 0; y < 18; ++y)
+                                for (int x = 0; x < 20; ++x) {
+                                    const bool in = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                                    const bool pen = y < r.top + ph || y >= r.bottom - ph || x < r.left + pw ||
+                                                     x >= r.right - pw;
+                                    ASSERT_EQ(dst.at(x, y), inside_rect && in && pen ? value : before.at(x, y))
+                                        << "pen " << pw << "x" << ph << " size " << w << "x" << h << " left " << left
+                                        << " at " << x << "," << y;
+                                }
+                        }
+    for (const Rect r : {Rect{-1, 2, 8, 9}, Rect{2, -1, 8, 9}, Rect{12, 2, 19, 9}, Rect{2, 14, 8, 21}}) {
+        RefImage dst = image(20, 18, 32, nullptr);
+        const RefImage before = dst;
+        EXPECT_FALSE(lg_qd_mem_fill_frame(dst.px, r, 1, 1, 0x00ABCDEFu));
+        EXPECT_EQ(dst.mem, before.mem);
+    }
+    RefImage deep16 = image(20, 18, 16, nullptr);
+    const RefImage before16 = deep16;
+    EXPECT_FALSE(lg_qd_mem_fill_frame(deep16.px, Rect{2, 2, 9, 9}, 1, 1, 0x1234u));
+    EXPECT_EQ(deep16.mem, before16.mem);
+}
+
 } // namespace
 } // namespace lorvo_test

@@ -688,6 +688,121 @@ TEST_F(BridgeDraw24, EachChangeToThePortShowsAtTheNextShape)
     }
 }
 
+/* A change made in place to the fields of a port's pixel map, or to
+ * where its relocatable pixels are, between two rectangles, and its
+ * undoing after the second one. */
+struct PixelsChange {
+    const char *what;
+    void (*change)(PixMapHandle pm);
+    void (*undo)(PixMapHandle pm);
+    bool shows;
+    /* The pixels are a relocatable handle from the first shape on. */
+    bool unlocked = false;
+};
+
+PixMap g_saved_map;
+
+void restore_map(PixMapHandle pm)
+{
+    const Ptr base = (**pm).baseAddr;
+    const SInt16 version = (**pm).pmVersion;
+    **pm = g_saved_map;
+    (**pm).baseAddr = base;
+    (**pm).pmVersion = version;
+}
+
+/* The second rectangle drawn after a change made in place to what the
+ * port's pixels are described by shows exactly as in a port just made
+ * current, whose ink and description of its pixels are made afresh:
+ * pixels the description no longer accepts are not drawn, a new depth
+ * draws pixels of that depth, and pixels moved with their handle are
+ * drawn where they went (which shows only in that they are drawn). */
+TEST_F(BridgeDraw24, AChangeInPlaceToThePortsPixelMapShowsAtTheNextRectangle)
+{
+    const PixelsChange cases[] = {
+        {"rows too short for the bounds",
+         [](PixMapHandle pm) { (**pm).rowBytes = static_cast<SInt16>(((**pm).rowBytes & 0xC000) | 8); }, restore_map, true},
+        {"a packing type no pixels have", [](PixMapHandle pm) { (**pm).packType = 5; }, restore_map, true},
+        {"a pixel type no pixels have", [](PixMapHandle pm) { (**pm).pixelType = 3; }, restore_map, true},
+        {"one component", [](PixMapHandle pm) { (**pm).cmpCount = 1; }, restore_map, true},
+        {"components of another size", [](PixMapHandle pm) { (**pm).cmpSize = 5; }, restore_map, true},
+        {"a pixel size no pixel map of three components has", [](PixMapHandle pm) { (**pm).pixelSize = 24; },
+         restore_map, true},
+        {"pixels of 16 bits",
+         [](PixMapHandle pm) {
+             (**pm).pixelSize = 16;
+             (**pm).cmpSize = 5;
+         },
+         restore_map, true},
+        {"pixels moved with their handle",
+         [](PixMapHandle pm) {
+             /* Unlocked, the pixels are a handle that a larger size moves. */
+             ASSERT_EQ((**pm).pmVersion, 2);
+             auto h = reinterpret_cast<Handle>((**pm).baseAddr);
+             const Ptr was = *h;
+             const Size size = GetHandleSize(h);
+             Handle after = NewHandle(16);
+             SetHandleSize(h, size * 4);
+             ASSERT_EQ(MemError(), noErr);
+             DisposeHandle(after);
+             ASSERT_NE(*h, was) << "the pixels did not move";
+             std::memset(*h + size, 0, static_cast<std::size_t>(size * 3));
+         },
+         [](PixMapHandle) {}, false, true},
+    };
+    const Rect first{4, 4, 20, 20}, second{10, 10, 30, 34};
+    for (const PixelsChange &c : cases) {
+        PlainWorlds plain;
+        GWorldPtr kept = plain.make(), fresh = plain.make(), other = plain.make(), unchanged = plain.make();
+        ASSERT_TRUE(kept && fresh && other && unchanged);
+        for (GWorldPtr w : plain.worlds)
+            plain_state(w);
+        /* The port draws through a pixel map of its own, not its device's,
+         * so that only the port's pixel map changes. */
+        const auto run = [&](GWorldPtr w, GWorldPtr between) {
+            SetGWorld(w, nullptr);
+            PixMapHandle world = GetGWorldPixMap(w);
+            auto own = reinterpret_cast<PixMapHandle>(NewHandle(sizeof(PixMap)));
+            **own = **world;
+            SetPortPix(own);
+            if (c.unlocked)
+                UnlockPixels(own);
+            PaintRect(&first);
+            FrameRect(&first);
+            if (between) {
+                SetGWorld(between, nullptr);
+                PaintRect(&first);
+                SetGWorld(w, nullptr);
+            }
+            g_saved_map = **own;
+            c.change(own);
+            FrameRect(&second);
+            c.undo(own);
+            if (c.unlocked)
+                LockPixels(own);
+            const auto pixels = port_memory();
+            (**world).baseAddr = (**own).baseAddr;
+            SetPortPix(world);
+            DisposeHandle(reinterpret_cast<Handle>(own));
+            return pixels;
+        };
+        const auto got = run(kept, nullptr);
+        const auto want = run(fresh, other);
+        SetGWorld(unchanged, nullptr);
+        PaintRect(&first);
+        FrameRect(&first);
+        FrameRect(&second);
+        const auto before = port_memory();
+        EXPECT_EQ(x_picture(got, kW, 0xFFFFFF, 0, 1), x_picture(want, kW, 0xFFFFFF, 0, 1)) << c.what;
+        EXPECT_EQ(got, want) << c.what;
+        if (c.shows)
+            EXPECT_NE(got, before) << c.what << ": the change shows";
+        else
+            EXPECT_EQ(got, before) << c.what;
+        SetGWorld(world_.world(), nullptr);
+    }
+}
+
 /* A change to a port or its device made between two shapes, or its
  * undoing; no_step for none. */
 using PortStep = void (*)();

@@ -441,6 +441,49 @@ void lg_qd_mem_fill_boxes(const lg_qd_pixels &dst, const lg_shape_box *boxes, SI
     }
 }
 
+bool lg_qd_mem_fill_frame(const lg_qd_pixels &dst, const Rect &rect, SInt32 pw, SInt32 ph, UInt32 value)
+{
+    const SInt32 w = rect.right - rect.left, h = rect.bottom - rect.top;
+    if (dst.depth != 32 || dst.rowBytes % static_cast<SInt32>(sizeof(UInt32)) != 0 ||
+        reinterpret_cast<std::uintptr_t>(dst.base) % alignof(UInt32) != 0 || pw < 1 || ph < 1 || 2 * pw >= w ||
+        2 * ph >= h || rect.left < dst.bounds.left || rect.top < dst.bounds.top || rect.right > dst.bounds.right ||
+        rect.bottom > dst.bounds.bottom)
+        return false;
+    UInt8 *const base = dst.base;
+    const std::ptrdiff_t rowBytes = dst.rowBytes;
+    const std::uint64_t pair = (static_cast<std::uint64_t>(value) << 32) | value;
+    UInt8 *p = base + (rect.top - dst.bounds.top) * rowBytes + static_cast<std::ptrdiff_t>(rect.left - dst.bounds.left) * 4;
+    const std::size_t across = static_cast<std::size_t>(w) * 4;
+    for (SInt32 y = 0; y < ph; ++y, p += rowBytes)
+        fill_span(p, across, pair);
+    /* The sides, row by row: a pen one pixel wide, as nearly every frame's
+     * is, is a store at each end, two rows a turn. */
+    const std::size_t side = static_cast<std::size_t>(pw) * 4;
+    const std::size_t right = across - side;
+    if (pw == 1) {
+        SInt32 y = 2 * ph;
+        for (; y + 2 <= h; y += 2, p += 2 * rowBytes) {
+            *reinterpret_cast<UInt32 *>(p) = value;
+            *reinterpret_cast<UInt32 *>(p + right) = value;
+            *reinterpret_cast<UInt32 *>(p + rowBytes) = value;
+            *reinterpret_cast<UInt32 *>(p + rowBytes + right) = value;
+        }
+        if (y < h) {
+            *reinterpret_cast<UInt32 *>(p) = value;
+            *reinterpret_cast<UInt32 *>(p + right) = value;
+            p += rowBytes;
+        }
+    } else {
+        for (SInt32 y = 2 * ph; y < h; ++y, p += rowBytes) {
+            fill_span(p, side, pair);
+            fill_span(p + right, side, pair);
+        }
+    }
+    for (SInt32 y = 0; y < ph; ++y, p += rowBytes)
+        fill_span(p, across, pair);
+    return true;
+}
+
 bool lg_qd_mem_blit(const lg_qd_pixels &src, const Rect &srcRect, const lg_qd_pixels &dst, const Rect &dstRect,
                     SInt16 mode, const Rect *clips, std::size_t clipCount, const lg_qd_blit_colours &colours)
 {

@@ -52,6 +52,12 @@ void lg_qd_mem_fill(const lg_qd_pixels &dst, const Rect &rect, UInt32 value);
  * value. */
 void lg_qd_mem_fill_boxes(const lg_qd_pixels &dst, const lg_shape_box *boxes, SInt32 count, SInt32 x0, SInt32 y0,
                           UInt32 value);
+/* Fills the frame of rect (image coordinates) drawn by a pen pw wide and ph
+ * high with one pixel value, in one pass down its rows, when the image has
+ * aligned 32-bit pixels, the frame lies in it and has an inside (pw and ph
+ * at least 1, less than half its width and height); false, with nothing
+ * written, otherwise. The same pixels as its four sides filled as boxes. */
+bool lg_qd_mem_fill_frame(const lg_qd_pixels &dst, const Rect &rect, SInt32 pw, SInt32 ph, UInt32 value);
 
 /* The colour of a pixel value in that image, and the value of the
  * closest colour it can hold (for indexed images the nearest entry by the

@@ -133,9 +133,12 @@ void standard_shape(GrafVerb verb, UInt16 base, bool empty, const Rect *plain, M
         /* A rectangle that no region records goes into pixel memory that
          * X does not mirror straight from its sides, without a shape. */
         PixelsHeld held;
-        lg_shape_ink *ink = lg_qd_state_from_port(verb);
-        if (ink && !lg_shape_ink_has_drawable(ink) && lg_qd_port_base(thePort) != ScrnBase &&
-            lg_qd_tile_rect(ink, *plain))
+        /* The pixels' description comes with the ink when it was kept:
+         * nothing runs between the two that could change the pixels. */
+        const lg_qd_pixels *pixels = nullptr;
+        lg_shape_ink *ink = lg_qd_state_from_port(verb, &pixels);
+        if (ink && !lg_shape_ink_has_drawable(ink) && (pixels || lg_qd_port_base(thePort) != ScrnBase) &&
+            lg_qd_tile_rect(ink, *plain, pixels))
             return;
         if (lg_shape *shape = make())
             lg_qd_draw_shape(shape, ink, verb);

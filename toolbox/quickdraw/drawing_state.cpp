@@ -8,6 +8,7 @@
  * (the pixel values of white and black for the port's pixels, the highlight
  * pixel, the clip as an X-region shape) is kept from one call to the next
  * and derived again only when what it comes from changed. */
+#include "toolbox/quickdraw/blit.h"
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/quickdraw/colour_internal.h"
 #include "toolbox/quickdraw/copybits.h"
@@ -338,7 +339,8 @@ lg_shape_drawable *find_drawable(GrafPtr port, Ptr base, const Rect &bounds, Gra
 }
 
 /* Everything the ink of a port that draws in memory is made from, as
- * plain values compared in one go: the port and its pixels, the device
+ * plain values compared in one go: the port and its pixels (with what
+ * describes them, so that the description is kept too), the device
  * and its colours, the pen, the colours and patterns, the highlight, the
  * clip and visible rectangles, and what the drawable table answered for
  * the pixels. A port whose ink depends on more (the screen, whose ink
@@ -354,24 +356,76 @@ struct Inputs {
     Object *table;
     std::uintptr_t cached_base;
     lg_shape_drawable *cached_drawable;
+    /* The rest of what the description of the port's pixels is read from
+     * (base and bounds are above): the pixel map's fields and where a
+     * relocatable pixel handle points. */
+    Ptr pixels_master;
+    CTabHandle pm_table;
+    SInt32 pm_reserved;
     SInt32 fg, bk;
     SInt32 pixels_seed, device_seed, device_order, itab_seed;
     Rect bounds, clip_box, vis_box;
     Point pen_size;
     SInt16 mode, device_depth, itab_res;
+    SInt16 row_bytes, pm_version, pack_type, pixel_type, pixel_size, cmp_count, cmp_size;
     RGBColor hilite;
-    UInt8 verb, hilite_bit, colour, unused[5];
+    UInt8 verb, hilite_bit, colour, pixels_kind, unused[10];
     UInt8 patterns[3][8];
 };
 /* Compared byte for byte: no padding may hide between the fields. */
 static_assert(std::has_unique_object_representations_v<Inputs>);
 
-/* The ink last made from inputs, and those inputs. */
+/* The ink last made from inputs, and those inputs; with them the
+ * description of the port's pixels that lg_qd_bits_pixels gave, when the
+ * inputs hold everything it read. */
 struct Kept {
     bool valid = false;
     Inputs inputs{};
     lg_shape_ink ink{};
+    bool have_pixels = false;
+    lg_qd_pixels pixels{};
 } kept;
+
+/* How the port's pixels are described to lg_qd_bits_pixels. */
+enum PixelsKind : UInt8 { kPixelsOther = 0, kPixelsMap = 1, kPixelsBits = 2 };
+
+/* The fields of the port's pixel map (or bit map) that its description is
+ * read from. Only a colour port's pixel map handle and an old port's plain
+ * bit map are described from these alone; any other kind is kPixelsOther
+ * and its description is not kept. */
+void pixels_inputs(GrafPtr port, bool colour, Inputs *in)
+{
+    in->pixels_master = nullptr;
+    in->pm_table = nullptr;
+    in->pm_reserved = 0;
+    in->row_bytes = in->pm_version = in->pack_type = in->pixel_type = 0;
+    in->pixel_size = in->cmp_count = in->cmp_size = 0;
+    in->pixels_kind = kPixelsOther;
+    if (colour) {
+        PixMapHandle h = reinterpret_cast<CGrafPtr>(port)->portPixMap;
+        if (!h || !*h)
+            return;
+        const PixMap &pm = **h;
+        in->row_bytes = pm.rowBytes;
+        in->pm_version = pm.pmVersion;
+        in->pack_type = pm.packType;
+        in->pixel_type = pm.pixelType;
+        in->pixel_size = pm.pixelSize;
+        in->cmp_count = pm.cmpCount;
+        in->cmp_size = pm.cmpSize;
+        in->pm_table = pm.pmTable;
+        in->pm_reserved = pm.pmReserved;
+        if (pm.pmVersion == 2) {
+            auto pixels = reinterpret_cast<Handle>(pm.baseAddr);
+            in->pixels_master = pixels ? *pixels : nullptr;
+        }
+        in->pixels_kind = kPixelsMap;
+        return;
+    }
+    in->row_bytes = port->portBits.rowBytes;
+    if ((static_cast<UInt16>(in->row_bytes) & 0xC000) == 0)
+        in->pixels_kind = kPixelsBits;
+}
 
 SInt32 ctab_seed(CTabHandle ctab)
 {
@@ -451,14 +505,29 @@ bool inputs_of(GrafPtr port, Ptr base, const Rect &bounds, GrafVerb verb, Inputs
     in->verb = static_cast<UInt8>(verb);
     in->hilite_bit = static_cast<UInt8>(HiliteMode & 0x80);
     in->colour = colour ? 1 : 0;
+    pixels_inputs(port, colour, in);
     std::memset(in->unused, 0, sizeof in->unused);
     return true;
 }
 
+/* The description of the port's pixels, kept with the inputs when they
+ * hold all it was read from. Pixels at the screen's address are described
+ * from the current device: theirs is not kept, nor used once the screen's
+ * address has become theirs. */
+void keep_pixels(GrafPtr port, Inputs *in)
+{
+    pixels_inputs(port, in->colour != 0, in);
+    kept.have_pixels = in->pixels_kind != kPixelsOther &&
+                       lg_qd_bits_pixels(lg_qd_port_bits(port), &kept.pixels) &&
+                       reinterpret_cast<Ptr>(kept.pixels.base) != ScrnBase;
+}
+
 } // namespace
 
-lg_shape_ink *lg_qd_state_from_port(GrafVerb verb)
+lg_shape_ink *lg_qd_state_from_port(GrafVerb verb, const lg_qd_pixels **pixels)
 {
+    if (pixels)
+        *pixels = nullptr;
     GrafPtr port = thePort;
     if (!port || (reinterpret_cast<std::uintptr_t>(port) & 1) || !port->visRgn)
         return nullptr;
@@ -479,6 +548,8 @@ lg_shape_ink *lg_qd_state_from_port(GrafVerb verb)
         lg_shape *clip = ink.clipShape;
         ink = kept.ink;
         ink.clipShape = clip;
+        if (pixels && kept.have_pixels && reinterpret_cast<Ptr>(kept.pixels.base) != ScrnBase)
+            *pixels = &kept.pixels;
         return &ink;
     }
     kept.valid = false;
@@ -646,9 +717,12 @@ lg_shape_ink *lg_qd_state_from_port(GrafVerb verb)
         in.cached_base = lg_qd_drawable_cache.base;
         in.cached_drawable = lg_qd_drawable_cache.drawable;
         in.table = lg_qd_drawable_table;
+        keep_pixels(port, &in);
         kept.inputs = in;
         kept.ink = ink;
         kept.valid = true;
+        if (pixels && kept.have_pixels)
+            *pixels = &kept.pixels;
     }
     return &ink;
 }

@@ -94,6 +94,7 @@ SInt16 lg_darudivo_scale_for_dpi(GrafPtr port, double scale);
  * region) and the flat drawing state derived from a port. */
 struct lg_shape;
 struct lg_shape_ink;
+struct lg_qd_pixels;
 
 lg_shape *lg_shape_rect(const Rect *r);
 lg_shape *lg_shape_oval(const Rect *r);
@@ -114,8 +115,10 @@ SInt16 lg_shape_preferred_pixel_byte_order();
 
 /* The drawing state of the current port for a verb, nil when the port
  * cannot be drawn on (no port, no visible region, empty bounds, an empty
- * clip). */
-lg_shape_ink *lg_qd_state_from_port(GrafVerb verb);
+ * clip). With pixels, *pixels is set to what lg_qd_bits_pixels answers
+ * for the port's pixels when that is known from the state kept (valid
+ * until the port or its pixels change), else to nil. */
+lg_shape_ink *lg_qd_state_from_port(GrafVerb verb, const lg_qd_pixels **pixels = nullptr);
 /* 1 when the BitMap, PixMap or colour port's pixel map (bits as a port's
  * portBits) can be drawn by QuickDraw, with its pixels' base address, row
  * bytes (flags cleared), bounds, depth, colour table and byte order; 0
@@ -152,8 +155,9 @@ void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape);
 /* Rasters a plain rectangle (port coordinates) in software into the port's
  * pixel memory without making a shape, when the ink maps the port one to
  * one onto its pixels and clips to a rectangle or not at all: true when it
- * drew, false when the shape must take the general path. */
-bool lg_qd_tile_rect(lg_shape_ink *ink, const Rect &r);
+ * drew, false when the shape must take the general path. pixels, when
+ * given, is what lg_qd_state_from_port gave with the ink. */
+bool lg_qd_tile_rect(lg_shape_ink *ink, const Rect &r, const lg_qd_pixels *pixels = nullptr);
 /* Mirrors a changeable colour table of the device into the X colormap. */
 void lg_qd_synchronize_color_table(GDHandle gd);
 /* The picture recorder: appends an opcode and the call's arguments (the

@@ -193,12 +193,57 @@ bool rect_clip(const lg_shape_ink &ink)
     return clipRgn && *clipRgn && (**clipRgn).rgnSize == kLgRectRegionSize;
 }
 
-/* Draws the boxes (device coordinates, inside the clip) with the ink's
- * verb and pattern into the port's pixels. */
-void tile_boxes(const lg_shape_ink *ink, const lg_shape_box *boxes, SInt32 count)
+/* The pattern and mode the ink's verb draws with. */
+struct Paint {
+    const UInt8 *pat;
+    SInt16 mode;
+};
+
+Paint paint_of(const lg_shape_ink &ink)
 {
-    const BitMap *bits = lg_qd_port_bits(thePort);
-    const bool screen = lg_qd_port_base(thePort) == ScrnBase;
+    switch (ink.verb) {
+    case 2: return {ink.backPat, 8};
+    case 3: return {kBlack.data(), static_cast<SInt16>(ink.mode == 50 ? 50 : 10)};
+    case 4: return {ink.fillPat, 8};
+    default:
+        /* The pen draws with its pattern forms. */
+        return {ink.penPat, static_cast<SInt16>(ink.mode >= 0 && ink.mode < 8 ? ink.mode + 8 : ink.mode)};
+    }
+}
+
+/* A plain copy of an all-black or all-white pattern fills with one pixel
+ * value: true with it in *value. */
+bool solid_paint(const lg_shape_ink &ink, const Paint &paint, UInt32 *value)
+{
+    const bool black = all(paint.pat, 0xFF);
+    if ((paint.mode & 0x7F) != 8 || !(black || all(paint.pat, 0x00)))
+        return false;
+    *value = black ? ink.fore : ink.back;
+    return true;
+}
+
+/* A frame in one pixel value, drawn straight into described pixels in
+ * memory: false when it takes the boxes of its sides, which then find the
+ * pixels already brought back from their mirror. */
+bool tile_frame(const lg_shape_ink &ink, const Rect &r, const lg_qd_pixels &known)
+{
+    UInt32 value = 0;
+    if (!solid_paint(ink, paint_of(ink), &value))
+        return false;
+    lg_qd_flush_pixels(known);
+    /* Device (0, 0) is the first pixel of the memory, as for the boxes. */
+    lg_qd_pixels px = known;
+    px.bounds = {0, 0, static_cast<SInt16>(px.bounds.bottom - px.bounds.top),
+                 static_cast<SInt16>(px.bounds.right - px.bounds.left)};
+    return lg_qd_mem_fill_frame(px, r, ink.penSize.h, ink.penSize.v, value);
+}
+
+/* Draws the boxes (device coordinates, inside the clip) with the ink's
+ * verb and pattern into the port's pixels; known, when given, is what
+ * lg_qd_bits_pixels answers for them (pixels in memory). */
+void tile_boxes(const lg_shape_ink *ink, const lg_shape_box *boxes, SInt32 count, const lg_qd_pixels *known = nullptr)
+{
+    const bool screen = !known && lg_qd_port_base(thePort) == ScrnBase;
     Target t;
     void *read = nullptr;
     /* The box around them all: what is read back from a window. */
@@ -229,7 +274,9 @@ void tile_boxes(const lg_shape_ink *ink, const lg_shape_box *boxes, SInt32 count
          * come back first and the mirror goes, so that it can never
          * overwrite this drawing later. */
         lg_qd_pixels px;
-        if (!lg_qd_bits_pixels(bits, &px))
+        if (known)
+            px = *known;
+        else if (!lg_qd_bits_pixels(lg_qd_port_bits(thePort), &px))
             return;
         lg_qd_flush_pixels(px);
         /* Device (0, 0) is the first pixel of the memory. */
@@ -238,18 +285,9 @@ void tile_boxes(const lg_shape_ink *ink, const lg_shape_box *boxes, SInt32 count
         t.px = px;
     }
 
-    const UInt8 *pat = ink->penPat;
-    SInt16 mode = ink->mode;
-    switch (ink->verb) {
-    case 2: pat = ink->backPat, mode = 8; break;
-    case 3: pat = kBlack.data(), mode = ink->mode == 50 ? 50 : 10; break;
-    case 4: pat = ink->fillPat, mode = 8; break;
-    default:
-        /* The pen draws with its pattern forms. */
-        if (mode >= 0 && mode < 8)
-            mode = static_cast<SInt16>(mode + 8);
-        break;
-    }
+    const Paint paint = paint_of(*ink);
+    const UInt8 *pat = paint.pat;
+    const SInt16 mode = paint.mode;
     const SInt16 m = mode & 0x7F;
     /* The colours only the colour blitter's modes use. */
     lg_qd_blit_colours colours{};
@@ -265,11 +303,8 @@ void tile_boxes(const lg_shape_ink *ink, const lg_shape_box *boxes, SInt32 count
         }
         colours.colourise = false;
     }
-    /* A plain copy of an all-black or all-white pattern fills with one
-     * pixel value. */
-    const bool black = all(pat, 0xFF);
-    const bool solid = m == 8 && (black || all(pat, 0x00));
-    const UInt32 solid_value = black ? ink->fore : ink->back;
+    UInt32 solid_value = 0;
+    const bool solid = solid_paint(*ink, paint, &solid_value);
     if (solid)
         lg_qd_mem_fill_boxes(t.px, boxes, count, t.x0, t.y0, solid_value);
     else
@@ -341,25 +376,31 @@ void lg_qd_tile_bits(lg_shape_ink *ink, lg_shape *shape)
     tile_boxes(ink, boxes, count);
 }
 
-bool lg_qd_tile_rect(lg_shape_ink *ink, const Rect &r)
+bool lg_qd_tile_rect(lg_shape_ink *ink, const Rect &r, const lg_qd_pixels *pixels)
 {
     if (!ink || !thePort || !unit_scale(*ink) || (ink->clipRgn && !rect_clip(*ink)) || ink->penSize.h < 0 ||
         ink->penSize.v < 0)
         return false;
     /* The boxes the general path would have from the rectangle's shape. */
+    bool inside = true;
+    if (ink->clipRgn) {
+        const Rect &clip = (**reinterpret_cast<RgnHandle>(ink->clipRgn)).rgnBBox;
+        inside = r.left >= clip.left && r.top >= clip.top && r.right <= clip.right && r.bottom <= clip.bottom;
+    }
+    /* A frame inside the clip, in pixels already described, goes straight
+     * in without its boxes. */
+    if (ink->verb == kLgFrame && inside && pixels && tile_frame(*ink, r, *pixels))
+        return true;
     lg_shape_box boxes[4];
     SInt32 count = 0;
     if (ink->verb == kLgFrame)
         count = lg_shape_plain_frame_boxes(r, ink->penSize.h, ink->penSize.v, boxes);
     else if (r.left < r.right && r.top < r.bottom)
         boxes[count++] = lg_shape_box{r.left, r.right, r.top, r.bottom};
-    if (ink->clipRgn) {
-        /* A rectangle inside the clip keeps its boxes as they are. */
-        const Rect &clip = (**reinterpret_cast<RgnHandle>(ink->clipRgn)).rgnBBox;
-        if (r.left < clip.left || r.top < clip.top || r.right > clip.right || r.bottom > clip.bottom)
-            count = cut_boxes(boxes, count, clip, boxes);
-    }
+    /* A rectangle inside the clip keeps its boxes as they are. */
+    if (!inside)
+        count = cut_boxes(boxes, count, (**reinterpret_cast<RgnHandle>(ink->clipRgn)).rgnBBox, boxes);
     if (count > 0)
-        tile_boxes(ink, boxes, count);
+        tile_boxes(ink, boxes, count, pixels);
     return true;
 }
