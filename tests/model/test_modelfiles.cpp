@@ -225,13 +225,8 @@ std::string with_data_past_the_end(std::vector<UInt8> f, const char *type, int i
 TEST_F(ModelFilesTest, APageReadWholeTakesItsResourcesFromOneOpeningOfItsFile)
 {
     init();
-    File *file = nullptr;
-    Fichier *first = document("model", &file, kModel);
-    ASSERT_NE(first, nullptr);
-    close(first);
     MContext contexte;
-    ASSERT_NE(open(&contexte, spec("model")), nullptr) << take_console();
-    File *lu = McGetFile(&contexte);
+    File *lu = reopened("model", kModel, &contexte);
     ASSERT_NE(lu, nullptr);
     const Chain before = chain_now();
     g_read.clear();
@@ -269,15 +264,10 @@ TEST_F(ModelFilesTest, APageReadWholeTakesItsResourcesFromOneOpeningOfItsFile)
 TEST_F(ModelFilesTest, APageWithMissingOrDamagedResourcesLeavesTheChainAsItWas)
 {
     init();
-    File *file = nullptr;
-    Fichier *first = document("model", &file, kModel);
-    ASSERT_NE(first, nullptr);
-    close(first);
-    const std::vector<UInt8> good = resource_fork_of(path("%model"));
     MContext contexte;
-    ASSERT_NE(open(&contexte, spec("model")), nullptr) << take_console();
-    File *lu = McGetFile(&contexte);
+    File *lu = reopened("model", kModel, &contexte);
     ASSERT_NE(lu, nullptr);
+    const std::vector<UInt8> good = resource_fork_of(path("%model"));
     const Chain before = chain_now();
     struct Case {
         const char *name;
