@@ -5,6 +5,7 @@
  * transforms between global and device coordinates. */
 #include "tests/ui/windows_x_fixture.h"
 #include "toolbox/quickdraw/ports.h"
+#include "toolbox/quickdraw/quickdraw.h"
 #include "toolbox/quickdraw/regions.h"
 
 #include "toolbox/ui/control.h"
@@ -155,6 +156,54 @@ TEST_F(WindowsTest, SelectWindowOrdersTheShellsAsTheWindowList)
     EXPECT_EQ(activations, (std::vector<std::pair<std::uintptr_t, int>>{
                                {reinterpret_cast<std::uintptr_t>(c), 0}, {reinterpret_cast<std::uintptr_t>(a), 1}}));
     (void)b;
+}
+
+/* A global rectangle belongs to the front window shown whose structure
+ * holds its top-left corner and reaches its right edge; an empty one to
+ * none. */
+TEST_F(WindowsTest, AGlobalRectangleBelongsToTheFrontShownWindowHoldingItsCorner)
+{
+    const Rect r1{80, 40, 240, 240}, r2{120, 80, 280, 280};
+    WindowPtr back = make(0, r1, "Back"), front = make(0, r2, "Front");
+    x_pump(200);
+    ASSERT_EQ(FrontWindow(), front);
+    const Rect sb = (**peek(back)->strucRgn).rgnBBox, sf = (**peek(front)->strucRgn).rgnBBox;
+    ASSERT_LT(sb.left, sf.left);
+    ASSERT_LT(sb.top + 5, sf.top);
+    ASSERT_LT(sb.right, sf.right);
+    struct Case {
+        const char *name;
+        Rect r;
+        WindowPtr expected;
+    };
+    const Case cases[] = {
+        {"in both", Rect{static_cast<SInt16>(sf.top + 5), static_cast<SInt16>(sf.left + 5),
+                         static_cast<SInt16>(sf.top + 20), static_cast<SInt16>(sf.left + 20)},
+         front},
+        {"the back one's corner", Rect{sb.top, sb.left, static_cast<SInt16>(sb.top + 10), static_cast<SInt16>(sb.left + 10)},
+         back},
+        {"the back one's corner past its right edge",
+         Rect{static_cast<SInt16>(sb.top + 5), static_cast<SInt16>(sb.right - 10), static_cast<SInt16>(sb.top + 20),
+              static_cast<SInt16>(sb.right + 10)},
+         nullptr},
+        {"past every right edge", Rect{static_cast<SInt16>(sf.top + 5), static_cast<SInt16>(sf.left + 5),
+                                       static_cast<SInt16>(sf.top + 20), static_cast<SInt16>(sf.right + 1)},
+         nullptr},
+        {"an empty one", Rect{static_cast<SInt16>(sf.top + 5), static_cast<SInt16>(sf.left + 5),
+                              static_cast<SInt16>(sf.top + 5), static_cast<SInt16>(sf.left + 20)},
+         nullptr},
+        {"above both", Rect{static_cast<SInt16>(sb.top - 10), sb.left, static_cast<SInt16>(sb.top - 1),
+                            static_cast<SInt16>(sb.left + 10)},
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lg_window_global_rect_to_window(&c.r), c.expected);
+    }
+    /* A hidden window holds nothing: the one behind it answers. */
+    HideWindow(front);
+    x_pump(200);
+    EXPECT_EQ(lg_window_global_rect_to_window(&cases[0].r), back);
 }
 
 TEST_F(WindowsTest, HidingTheFrontWindowActivatesTheNextAndSendBehindKeepsALoneWindowFirst)
