@@ -206,6 +206,51 @@ TEST_F(WindowsTest, AGlobalRectangleBelongsToTheFrontShownWindowHoldingItsCorner
     EXPECT_EQ(lg_window_global_rect_to_window(&cases[0].r), back);
 }
 
+/* ClipAbove leaves in the Window Manager port's clip what no window in
+ * front takes away: all of a front window, the uncovered part of one
+ * partly covered, and nothing (the empty region) of one covered whole,
+ * however many windows stand further in front. */
+TEST_F(WindowsTest, ClipAboveTakesAwayTheWindowsInFrontAndLeavesNothingOfACoveredWindow)
+{
+    const Rect covered{100, 100, 200, 200}, partly{60, 180, 160, 300}, cover{80, 80, 220, 220};
+    WindowPtr hidden = make(0, covered, "Covered"), part = make(0, partly, "Partly");
+    for (SInt16 i = 0; i < 5; ++i)
+        make(0, Rect{static_cast<SInt16>(300 + 10 * i), 20, static_cast<SInt16>(340 + 10 * i), 60}, "Far");
+    WindowPtr over = make(0, cover, "Cover");
+    x_pump(200);
+    ASSERT_EQ(FrontWindow(), over);
+    RgnHandle clip = WMgrPort->clipRgn;
+    RgnHandle saved = NewRgn(), expected = NewRgn();
+    CopyRgn(clip, saved);
+    auto clip_above = [&](WindowPtr w) {
+        CopyRgn(peek(w)->strucRgn, clip);
+        lg_window_clipabove(peek(w));
+    };
+
+    clip_above(over);
+    SectRgn(peek(over)->strucRgn, GrayRgn, expected);
+    EXPECT_TRUE(EqualRgn(clip, expected)) << "the front window keeps all it shows";
+
+    clip_above(part);
+    SectRgn(peek(part)->strucRgn, GrayRgn, expected);
+    DiffRgn(expected, peek(over)->strucRgn, expected);
+    ASSERT_FALSE(EmptyRgn(expected));
+    EXPECT_FALSE(EqualRgn(expected, peek(part)->strucRgn));
+    EXPECT_TRUE(EqualRgn(clip, expected)) << "the part the cover leaves";
+
+    clip_above(hidden);
+    EXPECT_TRUE(EmptyRgn(clip));
+    const Rect box = (**clip).rgnBBox;
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.bottom, 0);
+    EXPECT_EQ(box.right, 0);
+    EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(clip)), 10) << "the empty region, as a difference leaves it";
+    CopyRgn(saved, clip);
+    DisposeRgn(expected);
+    DisposeRgn(saved);
+}
+
 TEST_F(WindowsTest, HidingTheFrontWindowActivatesTheNextAndSendBehindKeepsALoneWindowFirst)
 {
     const Rect r{100, 100, 200, 300};
