@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -752,7 +753,11 @@ SInt16 HiOpenObject(Objet boite, UInt8 lecture)
         noPage = static_cast<SInt16>(-noPage);
         NoSetPageNumberTemp(boite, static_cast<UInt16>(noPage));
     }
+    /* The page's window, interface and statement come from one opening of
+     * its file. */
+    std::optional<FlPageEnLecture> pageLue;
     if (lecture && noPage) {
+        pageLue.emplace(FiGetFile(fichier), noPage);
         McSetRefCon(&contexte, &fenetre);
         const Boolean lu = FiLectureWiWi(&contexte, HiVekoWPWI, noPage);
         McSetRefCon(&contexte, nullptr);

@@ -64,6 +64,42 @@ typedef OSErr (*FlLigneProc)(MContext *contexte, const char *texte, SInt32 longu
 SInt16 FlLecturePage(MContext *contexte, FlLigneProc ligne, SInt16 page);
 SInt16 FlLectureWiWi(MContext *contexte, FlLigneProc ligne, SInt16 page);
 
+/* A page of a File being read whole (its window, then its interface and
+ * statement), as opening a box reads it: while it lasts, the readers above
+ * take that page's resources from one opening of the file's resources,
+ * made at the first of them, rather than opening the file for each. The
+ * file is closed again before any line is handed on, so that the chain the
+ * lines meet is the caller's; a resource already taken, or a File that no
+ * longer stands at the place read, is read again as without it. What was
+ * not taken goes with it. It lives in the frame of its reading: the
+ * innermost one of a File and page serves. */
+class FlPageEnLecture {
+public:
+    /* Without fenetre, the opening leaves the 'Wiwi' out. */
+    FlPageEnLecture(File *file, SInt16 page, bool fenetre = true);
+    ~FlPageEnLecture();
+    FlPageEnLecture(const FlPageEnLecture &) = delete;
+    FlPageEnLecture &operator=(const FlPageEnLecture &) = delete;
+
+    /* The page's 'Wiwi', 'Intr' and 'Enon'; an entry is lue from the
+     * opening that gave it (a handle, or the error that stood for it)
+     * until a reader takes it. */
+    struct Ressource {
+        Handle h = nullptr;
+        OSErr err = noErr;
+        bool lue = false;
+    };
+    static constexpr int kRessources = 3; /* 'Wiwi', 'Intr', 'Enon' */
+
+    File *file;
+    SInt16 page;
+    int premiere;           /* the first entry the opening reads */
+    FSSpec spec{};          /* where the opening read the page */
+    bool ouverte = false;   /* the opening was made */
+    Ressource ressources[kRessources];
+    FlPageEnLecture *precedente;
+};
+
 /* The writers of a save. A failed write fails the save that runs it. */
 void FlEcritFichier(MContext *contexte, const char *texte, SInt32 longueur);
 void FlEcritResource(MContext *contexte, const char *texte, SInt32 longueur);

@@ -30,6 +30,7 @@
 
 #include <cinttypes>
 #include <initializer_list>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,8 @@ enum : ResType {
     kTypeIntr = 0x496E7472, /* 'Intr' */
     kTypeEnon = 0x456E6F6E, /* 'Enon' */
 };
+/* A stored page's resources, in the order of FlPageEnLecture's entries. */
+constexpr ResType kTypesPage[FlPageEnLecture::kRessources] = {kTypeWiwi, kTypeIntr, kTypeEnon};
 
 enum : SInt16 {
     kStrMessages = 3, /* 'STR#' 3: "untitled", "root", the questions and alerts */
@@ -701,7 +704,6 @@ bool FlReprendPages(Fichier *fichier, const FSSpec *ancien)
         afficheErreur("Fl SaveFile:FSpOpenResFile of the former file = ", err);
         return false;
     }
-    static constexpr ResType kTypesPage[] = {kTypeWiwi, kTypeIntr, kTypeEnon};
     bool ok = true;
     for (std::size_t i = 0; i < aFaire.size() && ok; ++i) {
         const SInt16 page = aFaire[i];
@@ -993,7 +995,64 @@ SInt16 pageEcrite(Handle texte, SInt16 page, ResType type, const char *nomFoncti
     return 1;
 }
 
-/* Reads resource 128 + page of the context's file, line by line. */
+/* The innermost page being read whole (see FlPageEnLecture). */
+FlPageEnLecture *g_pageEnLecture = nullptr;
+
+bool memeSpec(const FSSpec &a, const FSSpec &b)
+{
+    return a.vRefNum == b.vRefNum && a.parID == b.parID && memeNom(a.name, b.name);
+}
+
+/* The page being read whole that serves a read of the File's page: the
+ * innermost one of that File and page, unless its opening read another
+ * place than the File's. */
+FlPageEnLecture *pageEnLecture(File *file, SInt16 page)
+{
+    for (FlPageEnLecture *p = g_pageEnLecture; p; p = p->precedente)
+        if (p->file == file && p->page == page)
+            return !p->ouverte || memeSpec(p->spec, file->spec) ? p : nullptr;
+    return nullptr;
+}
+
+/* Resources 128 + page of the given types from one opening of the file's
+ * resources, each loaded and detached into its entry (or the error that
+ * stands for it); the file is closed and the caller's file current again
+ * before this answers. The opening's error when the file cannot be opened. */
+OSErr litRessourcesPage(const FSSpec *spec, SInt16 page, const ResType *types, int n,
+                        FlPageEnLecture::Ressource *lues)
+{
+    const SInt16 courant = CurResFile();
+    const SInt16 ref = FSpOpenResFile(spec, fsRdPerm);
+    if (ref == -1) {
+        TxPutErrorMessage("Fl SimuleLecture:Pb ouverture ressource");
+        UseResFile(courant);
+        return ResError() ? ResError() : static_cast<OSErr>(resFNotFound);
+    }
+    for (int i = 0; i < n; ++i) {
+        Handle h = Get1Resource(types[i], static_cast<SInt16>(kPremierePage + page));
+        OSErr err = ResError();
+        if (h) {
+            DetachResource(h);
+            if ((err = ResError()) != noErr) {
+                afficheErreur("Fl SimuleLecture:error in DetachResource : ", err);
+                ReleaseResource(h);
+                h = nullptr;
+            }
+        } else if (err == noErr) {
+            err = resNotFound;
+        }
+        lues[i] = {h, err, true};
+    }
+    CloseResFile(ref);
+    const OSErr fermeture = ResError();
+    UseResFile(courant);
+    if (fermeture != noErr)
+        afficheErreur("Fl SimuleLecture:error in CloseResFile   : ", fermeture);
+    return noErr;
+}
+
+/* Reads resource 128 + page of the context's file, line by line: from the
+ * page being read whole when one serves, else from an opening of its own. */
 OSErr FlSimuleLecture(MContext *contexte, FlLigneProc ligne, ResType type, SInt16 page, const char *nom,
                       bool *absente)
 {
@@ -1003,37 +1062,36 @@ OSErr FlSimuleLecture(MContext *contexte, FlLigneProc ligne, ResType type, SInt1
         TxPutErrorMessage((std::string("Fl ") + nom + ":pFile from MContext==NULL").c_str());
         return paramErr;
     }
-    const SInt16 courant = CurResFile();
-    const SInt16 ref = FSpOpenResFile(&file->spec, fsRdPerm);
-    if (ref == -1) {
-        TxPutErrorMessage("Fl SimuleLecture:Pb ouverture ressource");
-        UseResFile(courant);
-        return ResError() ? ResError() : static_cast<OSErr>(resFNotFound);
-    }
-    Handle h = Get1Resource(type, static_cast<SInt16>(kPremierePage + page));
-    OSErr err = ResError();
-    if (h) {
-        DetachResource(h);
-        if ((err = ResError()) != noErr) {
-            afficheErreur("Fl SimuleLecture:error in DetachResource : ", err);
-            ReleaseResource(h);
-            h = nullptr;
+    FlPageEnLecture::Ressource r;
+    if (FlPageEnLecture *lecture = pageEnLecture(file, page)) {
+        if (!lecture->ouverte) {
+            const int premiere = lecture->premiere;
+            const OSErr err = litRessourcesPage(&file->spec, page, kTypesPage + premiere,
+                                                FlPageEnLecture::kRessources - premiere,
+                                                lecture->ressources + premiere);
+            if (err != noErr)
+                return err;
+            lecture->ouverte = true;
+            lecture->spec = file->spec;
         }
-    } else if (err == noErr) {
-        err = resNotFound;
+        for (int i = 0; i < FlPageEnLecture::kRessources; ++i)
+            if (kTypesPage[i] == type && lecture->ressources[i].lue) {
+                r = lecture->ressources[i];
+                lecture->ressources[i] = {};
+            }
     }
-    CloseResFile(ref);
-    const OSErr fermeture = ResError();
-    UseResFile(courant);
-    if (fermeture != noErr)
-        afficheErreur("Fl SimuleLecture:error in CloseResFile   : ", fermeture);
-    if (!h) {
-        *absente = err == resNotFound;
-        return err;
+    if (!r.lue) {
+        const OSErr err = litRessourcesPage(&file->spec, page, &type, 1, &r);
+        if (err != noErr)
+            return err;
     }
-    const OSErr r = FlInterpreteTexte(contexte, h, ligne);
-    DisposeHandle(h);
-    return r;
+    if (!r.h) {
+        *absente = r.err == resNotFound;
+        return r.err;
+    }
+    const OSErr resultat = FlInterpreteTexte(contexte, r.h, ligne);
+    DisposeHandle(r.h);
+    return resultat;
 }
 
 bool contexteDeLecture(MContext *contexte, const char *nom)
@@ -1340,10 +1398,33 @@ SInt16 FlLectureWiWi(MContext *contexte, FlLigneProc ligne, SInt16 page)
     return 1;
 }
 
+FlPageEnLecture::FlPageEnLecture(File *file_, SInt16 page_, bool fenetre)
+    : file(file_), page(page_), premiere(fenetre ? 0 : 1), precedente(g_pageEnLecture)
+{
+    g_pageEnLecture = this;
+}
+
+FlPageEnLecture::~FlPageEnLecture()
+{
+    for (FlPageEnLecture **p = &g_pageEnLecture; *p; p = &(*p)->precedente)
+        if (*p == this) {
+            *p = precedente;
+            break;
+        }
+    for (Ressource &r : ressources)
+        if (r.h)
+            DisposeHandle(r.h);
+}
+
 SInt16 FlLecturePage(MContext *contexte, FlLigneProc ligne, SInt16 page)
 {
     if (!contexteDeLecture(contexte, "LecturePage"))
         return 0;
+    /* The interface and the statement from one opening, unless the page's
+     * whole reading made one already. */
+    std::optional<FlPageEnLecture> seule;
+    if (!pageEnLecture(McGetFile(contexte), page))
+        seule.emplace(McGetFile(contexte), page, false);
     bool absente = false;
     OSErr err = FlSimuleLecture(contexte, ligne, kTypeIntr, page, "LecturePage", &absente);
     if (err != noErr && !absente) {

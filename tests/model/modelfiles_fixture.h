@@ -343,6 +343,19 @@ protected:
         return saved == 1 ? fichier : nullptr;
     }
     std::string path(const std::string &name) const { return vol_ + "/" + name; }
+    /* The model of the lines saved under the name, closed, and opened
+     * again in the context: its File, or nil. */
+    File *reopened(const std::string &name, const std::vector<std::string> &lines, MContext *contexte)
+    {
+        File *file = nullptr;
+        Fichier *first = document(name, &file, lines);
+        EXPECT_NE(first, nullptr);
+        if (!first)
+            return nullptr;
+        close(first);
+        EXPECT_NE(open(contexte, spec(name)), nullptr) << take_console();
+        return McGetFile(contexte);
+    }
 
     TempDir dir_;
     std::string vol_;

@@ -9,8 +9,12 @@
 #include "editor/shell/menus.h"
 #include "editor/shell/prefs.h"
 #include "tests/model/editor_modules.h"
+#include "toolbox/core/lowmem.h"
 #include "toolbox/core/osutil.h"
 #include "editor/shell/sq.h"
+
+#include <functional>
+#include <optional>
 
 namespace lorvo_test {
 namespace {
@@ -144,6 +148,166 @@ TEST_F(ModelFilesTest, ReopeningReadsTheLinesInOrderWithALastLineWithoutItsCR)
     EXPECT_EQ(FlLectureWiWi(&contexte, reading, 9), 1) << "a page without 'Wiwi' is no error";
     EXPECT_TRUE(g_read.empty());
     EXPECT_EQ(FlLecturePage(&contexte, reading, 9), 0) << "a page without 'Enon' is";
+}
+
+/* The resource chain as the Resource Manager's callers see it: the current
+ * file and every map from the top, and the forks open on the volumes. */
+struct Chain {
+    SInt16 current = 0;
+    std::vector<Handle> maps;
+    int forks = 0;
+    bool operator==(const Chain &) const = default;
+};
+Chain chain_now()
+{
+    Chain c;
+    c.current = CurResFile();
+    for (Handle m = TopMapHndl; m && c.maps.size() < 64; m = lg_resource_next_map(m))
+        c.maps.push_back(m);
+    for (;;) {
+        FCBPBRec pb{};
+        pb.ioFCBIndx = static_cast<SInt16>(c.forks + 1);
+        if (PBGetFCBInfoSync(&pb) != noErr)
+            break;
+        ++c.forks;
+    }
+    return c;
+}
+
+/* The chain each line of a stored page met, and the lines. */
+std::vector<Chain> g_chains;
+/* Called with the first line handed on, once. */
+std::function<void()> g_at_first_line;
+OSErr reading_in_chain(MContext *contexte, const char *texte, SInt32 longueur)
+{
+    g_chains.push_back(chain_now());
+    if (g_at_first_line) {
+        auto f = std::move(g_at_first_line);
+        g_at_first_line = nullptr;
+        f();
+    }
+    return reading(contexte, texte, longueur);
+}
+
+/* The model's fork with the data of a resource placed past the end of the
+ * data area, so that reading it fails. */
+std::string with_data_past_the_end(std::vector<UInt8> f, const char *type, int id)
+{
+    const std::uint32_t data_length = u32(f, 8), map_off = u32(f, 4);
+    const std::size_t type_list = map_off + u16(f, map_off + 24);
+    const int types = static_cast<SInt16>(u16(f, type_list)) + 1;
+    bool found = false;
+    for (int t = 0; t < types; ++t) {
+        const std::size_t te = type_list + 2 + 8 * static_cast<std::size_t>(t);
+        if (std::memcmp(&f.at(te), type, 4) != 0)
+            continue;
+        const int count = static_cast<SInt16>(u16(f, te + 4)) + 1;
+        const std::size_t refs = type_list + u16(f, te + 6);
+        for (int r = 0; r < count; ++r) {
+            const std::size_t re = refs + 12 * static_cast<std::size_t>(r);
+            if (static_cast<SInt16>(u16(f, re)) != id)
+                continue;
+            const std::uint32_t past = data_length + 16;
+            f.at(re + 5) = static_cast<UInt8>(past >> 16);
+            f.at(re + 6) = static_cast<UInt8>(past >> 8);
+            f.at(re + 7) = static_cast<UInt8>(past);
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found) << type << id;
+    return std::string(f.begin(), f.end());
+}
+
+/* Opening a box reads the page's window, then its interface and statement:
+ * all three come from one opening of the file, made by the first read. A
+ * file changed between the reads does not change the page read, and no
+ * line meets the file in the chain. */
+TEST_F(ModelFilesTest, APageReadWholeTakesItsResourcesFromOneOpeningOfItsFile)
+{
+    init();
+    MContext contexte;
+    File *lu = reopened("model", kModel, &contexte);
+    ASSERT_NE(lu, nullptr);
+    const Chain before = chain_now();
+    g_read.clear();
+    g_chains.clear();
+    {
+        FlPageEnLecture page(lu, 2);
+        /* The file loses its resources once the window's first line is
+         * handed on. */
+        g_at_first_line = [this] { put_fork(spec("model"), true, ""); };
+        EXPECT_EQ(FlLectureWiWi(&contexte, reading_in_chain, 2), 1);
+        EXPECT_TRUE(g_at_first_line == nullptr) << "no line handed on";
+        ASSERT_FALSE(g_read.empty());
+        EXPECT_EQ(g_read.front(), "WP(1,0,0)");
+        g_read.clear();
+        take_console();
+        EXPECT_EQ(FlLecturePage(&contexte, reading_in_chain, 2), 1) << take_console();
+        EXPECT_EQ(g_read, (std::vector<std::string>{"CN(7:Place12,12)", "PO(12,40,40)"}))
+            << "the statement as the opening found it";
+        EXPECT_EQ(take_console(), "");
+        /* Taken once: the statement is read again from the file as it is. */
+        g_read.clear();
+        EXPECT_EQ(FlLecturePage(&contexte, reading_in_chain, 2), 0);
+        EXPECT_TRUE(g_read.empty());
+        EXPECT_NE(take_console().find("Fl SimuleLecture:Pb ouverture ressource"), std::string::npos);
+    }
+    ASSERT_FALSE(g_chains.empty());
+    for (const Chain &c : g_chains)
+        EXPECT_TRUE(c == before) << "a line met the model's file in the chain";
+    EXPECT_TRUE(chain_now() == before);
+}
+
+/* A page whose resources are missing or cannot be read: the readers answer
+ * as before, the file is closed and the chain is the caller's, whichever
+ * of the page's resources fails and whether the page is read whole. */
+TEST_F(ModelFilesTest, APageWithMissingOrDamagedResourcesLeavesTheChainAsItWas)
+{
+    init();
+    MContext contexte;
+    File *lu = reopened("model", kModel, &contexte);
+    ASSERT_NE(lu, nullptr);
+    const std::vector<UInt8> good = resource_fork_of(path("%model"));
+    const Chain before = chain_now();
+    struct Case {
+        const char *name;
+        SInt16 page;
+        const char *damaged; /* the resource whose data is past the end, if any */
+        SInt16 wiwi, statement;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"a page not stored", 9, nullptr, 1, 0, "# Error while readind the Model resource ResError = -192"},
+        {"a damaged statement", 2, "Enon", 1, 0, "# Error while readind the Model resource ResError = "},
+        {"a damaged window", 2, "Wiwi", 0, 1, nullptr},
+    };
+    for (const Case &c : cases) {
+        for (bool whole : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (whole ? ", read whole" : ", read alone"));
+            put_fork(spec("model"), true,
+                     c.damaged ? with_data_past_the_end(good, c.damaged, 130) : std::string(good.begin(), good.end()));
+            take_console();
+            std::optional<FlPageEnLecture> page;
+            if (whole)
+                page.emplace(lu, c.page);
+            g_read.clear();
+            EXPECT_EQ(FlLectureWiWi(&contexte, reading, c.page), c.wiwi);
+            EXPECT_TRUE(chain_now() == before);
+            EXPECT_EQ(FlLecturePage(&contexte, reading, c.page), c.statement);
+            EXPECT_TRUE(chain_now() == before);
+            page.reset();
+            EXPECT_TRUE(chain_now() == before);
+            const std::string console = take_console();
+            if (c.message) {
+                EXPECT_NE(console.find(c.message), std::string::npos) << console;
+            } else {
+                EXPECT_EQ(console, "");
+            }
+            if (c.statement) {
+                EXPECT_EQ(g_read, (std::vector<std::string>{"CN(7:Place12,12)", "PO(12,40,40)"}));
+            }
+        }
+    }
 }
 
 /* A data fork of many lines of every length up to 255, far longer than the

@@ -5,6 +5,7 @@
  * transforms between global and device coordinates. */
 #include "tests/ui/windows_x_fixture.h"
 #include "toolbox/quickdraw/ports.h"
+#include "toolbox/quickdraw/quickdraw.h"
 #include "toolbox/quickdraw/regions.h"
 
 #include "toolbox/ui/control.h"
@@ -155,6 +156,99 @@ TEST_F(WindowsTest, SelectWindowOrdersTheShellsAsTheWindowList)
     EXPECT_EQ(activations, (std::vector<std::pair<std::uintptr_t, int>>{
                                {reinterpret_cast<std::uintptr_t>(c), 0}, {reinterpret_cast<std::uintptr_t>(a), 1}}));
     (void)b;
+}
+
+/* A global rectangle belongs to the front window shown whose structure
+ * holds its top-left corner and reaches its right edge; an empty one to
+ * none. */
+TEST_F(WindowsTest, AGlobalRectangleBelongsToTheFrontShownWindowHoldingItsCorner)
+{
+    const Rect r1{80, 40, 240, 240}, r2{120, 80, 280, 280};
+    WindowPtr back = make(0, r1, "Back"), front = make(0, r2, "Front");
+    x_pump(200);
+    ASSERT_EQ(FrontWindow(), front);
+    const Rect sb = (**peek(back)->strucRgn).rgnBBox, sf = (**peek(front)->strucRgn).rgnBBox;
+    ASSERT_LT(sb.left, sf.left);
+    ASSERT_LT(sb.top + 5, sf.top);
+    ASSERT_LT(sb.right, sf.right);
+    struct Case {
+        const char *name;
+        Rect r;
+        WindowPtr expected;
+    };
+    const Case cases[] = {
+        {"in both", Rect{static_cast<SInt16>(sf.top + 5), static_cast<SInt16>(sf.left + 5),
+                         static_cast<SInt16>(sf.top + 20), static_cast<SInt16>(sf.left + 20)},
+         front},
+        {"the back one's corner", Rect{sb.top, sb.left, static_cast<SInt16>(sb.top + 10), static_cast<SInt16>(sb.left + 10)},
+         back},
+        {"the back one's corner past its right edge",
+         Rect{static_cast<SInt16>(sb.top + 5), static_cast<SInt16>(sb.right - 10), static_cast<SInt16>(sb.top + 20),
+              static_cast<SInt16>(sb.right + 10)},
+         nullptr},
+        {"past every right edge", Rect{static_cast<SInt16>(sf.top + 5), static_cast<SInt16>(sf.left + 5),
+                                       static_cast<SInt16>(sf.top + 20), static_cast<SInt16>(sf.right + 1)},
+         nullptr},
+        {"an empty one", Rect{static_cast<SInt16>(sf.top + 5), static_cast<SInt16>(sf.left + 5),
+                              static_cast<SInt16>(sf.top + 5), static_cast<SInt16>(sf.left + 20)},
+         nullptr},
+        {"above both", Rect{static_cast<SInt16>(sb.top - 10), sb.left, static_cast<SInt16>(sb.top - 1),
+                            static_cast<SInt16>(sb.left + 10)},
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lg_window_global_rect_to_window(&c.r), c.expected);
+    }
+    /* A hidden window holds nothing: the one behind it answers. */
+    HideWindow(front);
+    x_pump(200);
+    EXPECT_EQ(lg_window_global_rect_to_window(&cases[0].r), back);
+}
+
+/* ClipAbove leaves in the Window Manager port's clip what no window in
+ * front takes away: all of a front window, the uncovered part of one
+ * partly covered, and nothing (the empty region) of one covered whole,
+ * however many windows stand further in front. */
+TEST_F(WindowsTest, ClipAboveTakesAwayTheWindowsInFrontAndLeavesNothingOfACoveredWindow)
+{
+    const Rect covered{100, 100, 200, 200}, partly{60, 180, 160, 300}, cover{80, 80, 220, 220};
+    WindowPtr hidden = make(0, covered, "Covered"), part = make(0, partly, "Partly");
+    for (SInt16 i = 0; i < 5; ++i)
+        make(0, Rect{static_cast<SInt16>(300 + 10 * i), 20, static_cast<SInt16>(340 + 10 * i), 60}, "Far");
+    WindowPtr over = make(0, cover, "Cover");
+    x_pump(200);
+    ASSERT_EQ(FrontWindow(), over);
+    RgnHandle clip = WMgrPort->clipRgn;
+    RgnHandle saved = NewRgn(), expected = NewRgn();
+    CopyRgn(clip, saved);
+    auto clip_above = [&](WindowPtr w) {
+        CopyRgn(peek(w)->strucRgn, clip);
+        lg_window_clipabove(peek(w));
+    };
+
+    clip_above(over);
+    SectRgn(peek(over)->strucRgn, GrayRgn, expected);
+    EXPECT_TRUE(EqualRgn(clip, expected)) << "the front window keeps all it shows";
+
+    clip_above(part);
+    SectRgn(peek(part)->strucRgn, GrayRgn, expected);
+    DiffRgn(expected, peek(over)->strucRgn, expected);
+    ASSERT_FALSE(EmptyRgn(expected));
+    EXPECT_FALSE(EqualRgn(expected, peek(part)->strucRgn));
+    EXPECT_TRUE(EqualRgn(clip, expected)) << "the part the cover leaves";
+
+    clip_above(hidden);
+    EXPECT_TRUE(EmptyRgn(clip));
+    const Rect box = (**clip).rgnBBox;
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.bottom, 0);
+    EXPECT_EQ(box.right, 0);
+    EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(clip)), 10) << "the empty region, as a difference leaves it";
+    CopyRgn(saved, clip);
+    DisposeRgn(expected);
+    DisposeRgn(saved);
 }
 
 TEST_F(WindowsTest, HidingTheFrontWindowActivatesTheNextAndSendBehindKeepsALoneWindowFirst)

@@ -460,17 +460,21 @@ namespace lg_wm {
 
 WindowPtr window_for_global_rect(const Rect *r)
 {
-    if (!r)
+    /* An empty rectangle meets no window. A structure that holds a
+     * rectangle's top-left corner meets the rectangle: the corner is all
+     * there is to test, before the GUI side is asked whether the window is
+     * mapped. The drawing calls look their port up here, through a list of
+     * as many windows as the documents have pages open. */
+    if (!r || r->bottom <= r->top || r->right <= r->left)
         return nullptr;
     for (WindowPeek p = peek(WindowList); p; p = p->nextWindow) {
-        const Rect b = p->strucRgn && *p->strucRgn ? (**p->strucRgn).rgnBBox : Rect{0, 0, 0, 0};
-        Rect s;
-        if (!lg_qd_sectrect(&b, r, &s))
+        if (!p->strucRgn || !*p->strucRgn)
+            continue;
+        const Rect &b = (**p->strucRgn).rgnBBox;
+        if (r->left < b.left || r->left >= b.right || r->top < b.top || r->top >= b.bottom || b.right < r->right)
             continue;
         gui_window *gw = gui(ptr(p));
-        if (!gw || gui_window_get(gw, kGwMapped) == 0)
-            continue;
-        if (r->left >= b.left && r->left < b.right && r->top >= b.top && r->top < b.bottom && b.right >= r->right)
+        if (gw && gui_window_get(gw, kGwMapped) != 0)
             return ptr(p);
     }
     return nullptr;

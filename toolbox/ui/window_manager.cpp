@@ -1248,9 +1248,19 @@ void lg_window_clipabove(WindowPeek window)
     RgnHandle clip = WMgrPort->clipRgn;
     if (GrayRgn)
         lg_qd_sectrgn(clip, GrayRgn, clip);
-    for (WindowPeek p = peek(WindowList); p && p != window; p = p->nextWindow)
-        if (p->strucRgn)
-            lg_qd_diffrgn(clip, p->strucRgn, clip);
+    for (WindowPeek p = peek(WindowList); p && p != window; p = p->nextWindow) {
+        if (!p->strucRgn)
+            continue;
+        /* Once a window in front covers the rest, nothing is left to take
+         * away: a difference would only make the empty clip empty again,
+         * once for each of the windows further in front, which a document
+         * with many pages open has by the hundred. */
+        if (lg_qd_emptyrgn(clip)) {
+            lg_qd_setemptyrgn(clip);
+            break;
+        }
+        lg_qd_diffrgn(clip, p->strucRgn, clip);
+    }
 }
 
 void lg_window_saveold(WindowPeek window)
