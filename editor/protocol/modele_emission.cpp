@@ -934,13 +934,13 @@ OSErr PrGetVEKO(Objet objet, McWriterProc ecrivain, Boolean positions)
     /* Every object made while a model is read comes here: its class is read
      * in one check. What has none (nil, a dead object, a connection point)
      * goes through the class tests, which report it. */
-    UInt32 classe = ObGetClasse(objet);
+    ObLu lu;
+    UInt32 classe = ObLire(objet, &lu, nullptr, false) ? lu.classe : 0;
     /* A node, box, port or arc whose type the destination leaves out is not
      * written at all, which its type alone tells: most of a model's
      * objects, when the platform follows its reading. */
     if (classe == kCfNoeud || classe == kCfBoite || classe == kCfPort || classe == kCfArc) {
-        TypeObjet *type = ObGetTypeObjet(objet);
-        if (!type || !filtre(type))
+        if (!lu.type || !filtre(lu.type))
             return noErr;
     }
     MContext contexte{};

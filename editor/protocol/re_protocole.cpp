@@ -711,7 +711,11 @@ SInt16 CcMT(MContext *contexte, SInt32 ident, const char *texte, SInt32 longueur
 
 void DiPasse(MContext *contexte, Objet objet, SInt16 operation)
 {
-    const bool texte = ObTexte(objet) != 0;
+    DiPasseNouveau(contexte, objet, operation, ObTexte(objet) != 0);
+}
+
+void DiPasseNouveau(MContext *contexte, Objet objet, SInt16 operation, Boolean texte)
+{
     if (operation == 1 && !texte && g_CommandFrom != kFromPlatform && g_CommandFrom != kFromResults)
         ItCreate(objet);
     if (!g.echange)
