@@ -165,15 +165,15 @@ AttributT *attributNomme(Objet objet, const char *nom, SInt32 longueur)
     return CfGetNamedAttribT(ObGetTypeObjet(objet), p);
 }
 
-/* A new node or arc of the line enters the sheet: raises the sheet's last
- * identifier, is unselected and passed to the view and the result session,
- * which need not ask whether it is a label. */
-void entrer(MContext *contexte, const Cible &c, Objet objet, UInt32 ident)
+/* A new node or arc of the line, just made of type t, enters the sheet:
+ * raises the sheet's last identifier, is unselected and passed to the view
+ * and the result session, which know it without reading it again. */
+void entrer(MContext *contexte, const Cible &c, Objet objet, UInt32 ident, TypeObjet *t)
 {
     FeActualiseIdent(c.feuille, ident);
-    ObSetSel(objet, 0);
-    FnPasseObjet(c.vue, objet, 1);
-    DiPasseNouveau(contexte, objet, 1, false);
+    const ObLu lu{t, CfGetClasse(t), ident, nullptr, nullptr};
+    FeEntreObjet(objet, c.feuille, lu);
+    DiPasseNouveau(contexte, objet, lu);
 }
 
 /* The identifier of a created object must be free in the sheet: two objects
@@ -307,7 +307,7 @@ OSErr CcCN(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident)
     Objet o = NoCreerObjet(t, id, pos);
     if (!o)
         return -108;
-    entrer(contexte, c, o, id);
+    entrer(contexte, c, o, id, t);
     return noErr;
 }
 
@@ -374,7 +374,7 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
                   : ArCreerArc(t, id, cd, ca, &p1, &p2, ligneDepart, ligneArrivee);
     if (!a)
         return -108;
-    entrer(contexte, c, a, id);
+    entrer(contexte, c, a, id, t);
     return noErr;
 }
 
