@@ -238,7 +238,7 @@ struct Bord {
     Point origine;
 };
 
-Bord bordVerifie(Objet objet, Point propre, Point autre)
+Bord bordVerifie(Objet objet, Point propre, Point autre, const Rect *lu)
 {
     Bord b = {{0, 0}, {0, 0}};
     if (bordParticulier(&b.decalage, objet, propre, autre)) {
@@ -246,11 +246,20 @@ Bord bordVerifie(Objet objet, Point propre, Point autre)
         return b;
     }
     Rect r;
-    ObGetRect(&r, objet);
+    if (lu)
+        r = *lu;
+    else
+        ObGetRect(&r, objet);
     b.decalage = bordureDe(r, propre, autre);
     b.origine = {r.top, r.left};
     return b;
 }
+
+/* An arc between two ends found live, their rectangles given when already
+ * read (else read here). */
+Objet creerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, const Point *ptDepart,
+               const Point *ptArrivee, const Rect *rectDepart, const Rect *rectArrivee, SInt32 ligneDep,
+               SInt32 ligneArr);
 
 } // namespace
 
@@ -265,6 +274,24 @@ Objet ArCreerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, con
      * never half-joined to a released one. */
     if (!ObVerifie(depart, 0, "ArCreerArc") || !ObVerifie(arrivee, 0, "ArCreerArc"))
         return nullptr;
+    return creerArc(type, ident, depart, arrivee, ptDepart, ptArrivee, nullptr, nullptr, ligneDep, ligneArr);
+}
+
+Objet ArCreerArcEntre(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, const Point *ptDepart,
+                      const Point *ptArrivee, const Rect *rectDepart, const Rect *rectArrivee, SInt32 ligneDep,
+                      SInt32 ligneArr)
+{
+    if (!ptDepart || !ptArrivee || !rectDepart || !rectArrivee)
+        return nullptr;
+    return creerArc(type, ident, depart, arrivee, ptDepart, ptArrivee, rectDepart, rectArrivee, ligneDep, ligneArr);
+}
+
+namespace {
+
+Objet creerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, const Point *ptDepart,
+               const Point *ptArrivee, const Rect *rectDepart, const Rect *rectArrivee, SInt32 ligneDep,
+               SInt32 ligneArr)
+{
     /* The ends' lists of points, and their last cells, where the arc's points
      * go at the end: in a large model they lie anywhere in memory, and are
      * asked for now so that they arrive while the arc is made. */
@@ -301,7 +328,8 @@ Objet ArCreerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, con
     r->ligneDep = static_cast<UInt16>(ligneDep);
     r->ligneArr = static_cast<UInt16>(ligneArr);
 
-    const Bord bDep = bordVerifie(depart, *ptDepart, *ptArrivee), bArr = bordVerifie(arrivee, *ptArrivee, *ptDepart);
+    const Bord bDep = bordVerifie(depart, *ptDepart, *ptArrivee, rectDepart),
+               bArr = bordVerifie(arrivee, *ptArrivee, *ptDepart, rectArrivee);
     const Point bordDep = bDep.decalage, bordArr = bArr.decalage;
     /* The two ends, where the points will stand: the segment's and the
      * arc's rectangles are made from them here rather than read back from
@@ -333,6 +361,8 @@ Objet ArCreerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, con
     arc(a)->rect = tout;
     return a;
 }
+
+} // namespace
 
 SInt16 ArInserePI(Feuille *feuille, Objet pi, Objet a, Handle fin, UInt8 notifier)
 {

@@ -44,6 +44,12 @@ struct Ptc {
  * is short. Not yet in a sheet. */
 Objet ArCreerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, const Point *ptDepart,
                  const Point *ptArrivee, SInt32 ligneDep, SInt32 ligneArr);
+/* The same arc between two ends that the caller has just found live, with
+ * their rectangles as ObGetRect gives them: neither end is checked or
+ * read for its rectangle again (a model's reading reads each end once). */
+Objet ArCreerArcEntre(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, const Point *ptDepart,
+                      const Point *ptArrivee, const Rect *rectDepart, const Rect *rectArrivee, SInt32 ligneDep,
+                      SInt32 ligneArr);
 /* Puts the bend point into the segment that ends at the point; 1 when done,
  * 0 with the arc unchanged otherwise. */
 SInt16 ArInserePI(Feuille *feuille, Objet pi, Objet arc, Handle ptc, UInt8 notifier);

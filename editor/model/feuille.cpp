@@ -313,6 +313,20 @@ void FeSetFeuilleCourante(Feuille *feuille)
 
 /* ---- Object traffic -------------------------------------------------------- */
 
+namespace {
+
+/* The views of an unlocked document follow what passes. */
+void direAuxVues(Feuille *f, Objet objet, SInt16 mode)
+{
+    if (FiGetLock(f->fichier))
+        return;
+    ListeCopieEnPlace<Objet> vues(f->vues);
+    for (std::size_t i = 0; i < vues.size(); i++)
+        FnMAJ(reinterpret_cast<Fenetre *>(vues[i]), objet, mode);
+}
+
+} // namespace
+
 void FePasseObjet(Objet objet, Feuille *f, SInt16 mode)
 {
     if (!f) {
@@ -354,11 +368,24 @@ void FePasseObjet(Objet objet, Feuille *f, SInt16 mode)
         EnleveElementSiExiste(f->selection, objet);
         ObSetFeuilleIn(objet, nullptr);
     }
-    if (FiGetLock(f->fichier))
+    direAuxVues(f, objet, mode);
+}
+
+void FeEntreObjet(Objet objet, Feuille *f, const ObLu &lu)
+{
+    if (!f) {
+        TxPutErrorMessage("Fe PasseObjet:pFeuille==NULL");
         return;
-    ListeCopieEnPlace<Objet> vues(f->vues);
-    for (std::size_t i = 0; i < vues.size(); i++)
-        FnMAJ(reinterpret_cast<Fenetre *>(vues[i]), objet, mode);
+    }
+    ObjetHeader *h = reinterpret_cast<ObjetHeader *>(*objet);
+    h->sel = 0;
+    h->feuille = f;
+    if (Liste *l = listeDeClasse(f, lu.classe)) {
+        if (l == f->boites)
+            HiPagesChangent();
+        AjoutListe(l, objet);
+    }
+    direAuxVues(f, objet, kFeInsere);
 }
 
 /* ---- Walks ----------------------------------------------------------------- */

@@ -76,6 +76,12 @@ SInt16 FeExiste();
 void FeSetFeuilleCourante(Feuille *feuille);
 
 void FePasseObjet(Objet objet, Feuille *feuille, SInt16 mode);
+struct ObLu;
+/* A new object that the caller has just made, live, of the type, class and
+ * identifier in lu, enters the sheet unselected: FePasseObjet's insertion,
+ * without the object being checked or read again (a model's reading makes
+ * a few hundred thousand). */
+void FeEntreObjet(Objet objet, Feuille *feuille, const ObLu &lu);
 
 std::intptr_t FeParcoursNoeud(ListeProc proc, Feuille *feuille, std::intptr_t a1 = 0, std::intptr_t a2 = 0,
                               std::intptr_t a3 = 0, std::intptr_t a4 = 0);

@@ -43,10 +43,12 @@ struct CelluleSeau {
     ListeCellule *jumelle;
 };
 
-/* Never destroyed: lists may outlive every other static object. */
+/* Never destroyed: lists may outlive every other static object. The
+ * reserves ask `permise` before each block only while the tests replace
+ * the allocator: a model read takes a block a few hundred thousand times. */
 Reserve &reserveListes()
 {
-    static Reserve *r = new Reserve(sizeof(Liste), permise);
+    static Reserve *r = new Reserve(sizeof(Liste), g_alloc ? permise : nullptr);
     return *r;
 }
 
@@ -54,7 +56,7 @@ Reserve &reserveListes()
  * not know which kind it holds. */
 Reserve &reserveCellules()
 {
-    static Reserve *r = new Reserve(sizeof(CelluleSeau), permise);
+    static Reserve *r = new Reserve(sizeof(CelluleSeau), g_alloc ? permise : nullptr);
     return *r;
 }
 
@@ -176,7 +178,7 @@ UInt32 indiceDe(const ListeHash *h, UInt32 cle)
      * that is not there would have to probe to its end. The bits above half
      * the capacity are folded in, so that keys that share their low bits
      * still land apart. */
-    const unsigned bits = static_cast<unsigned>(__builtin_ctz(h->capacite)) - 1;
+    const unsigned bits = h->pliage;
     UInt32 melange = cle;
     for (unsigned decalage = bits; decalage < 32; decalage += bits)
         melange ^= cle >> decalage;
@@ -192,6 +194,17 @@ ListeHashCase *trouverCase(ListeHash *h, UInt32 cle)
         if (!k->cellule)
             return nullptr;
         if (k->cle == cle)
+            return k;
+    }
+}
+
+/* The slot of a key, or the free slot where it would go: an addition
+ * probes once whether or not its key is already there. */
+ListeHashCase *caseDe(ListeHash *h, UInt32 cle)
+{
+    for (UInt32 i = indiceDe(h, cle);; i = (i + 1) & (h->capacite - 1)) {
+        ListeHashCase *k = &h->table[i];
+        if (!k->cellule || k->cle == cle)
             return k;
     }
 }
@@ -220,6 +233,7 @@ bool reserver(ListeHash *h)
     UInt32 ancienneCapacite = h->capacite;
     h->table = table;
     h->capacite = capacite;
+    h->pliage = static_cast<UInt32>(__builtin_ctz(capacite)) - 1;
     for (UInt32 i = 0; i < ancienneCapacite; i++)
         if (ancienne[i].cellule)
             placer(h, ancienne[i].cle, ancienne[i].cellule, ancienne[i].donnee);
@@ -404,14 +418,12 @@ ListeCellule *ajouter(Liste *l, void *donnee, bool enTete, const char *msgNewPtr
         Liste *seau = h->seaux[cle & (kListeNbSeaux - 1)];
         lierApres(seau, tete(seau), cs);
         jumelle(cs) = c;
-        if (ListeHashCase *k = trouverCase(h, cle)) {
-            cs->homonyme = k->cellule;
-            k->cellule = cs;
-            k->donnee = donnee;
-        } else {
-            placer(h, cle, cs, donnee);
+        /* reserver made the table: there is a slot for the key. */
+        ListeHashCase *k = caseDe(h, cle);
+        if (!k->cellule)
             h->nbCles++;
-        }
+        cs->homonyme = k->cellule;
+        *k = ListeHashCase{cle, cs, donnee};
     }
     return c;
 }
@@ -515,6 +527,7 @@ Liste *LiNew(UInt32 hashed, UInt32 typeCle, UInt32 offsetCle)
     h->table = nullptr;
     h->capacite = 0;
     h->nbCles = 0;
+    h->pliage = 0;
     for (UInt32 i = 0; i < kListeNbSeaux; i++) {
         h->seaux[i] = nouvelleListe();
         if (!h->seaux[i]) {
@@ -957,4 +970,6 @@ void ListeTrace()
 void ListeSetAllocateur(ListeAllocProc proc)
 {
     g_alloc = proc;
+    reserveListes().permettre(proc ? permise : nullptr);
+    reserveCellules().permettre(proc ? permise : nullptr);
 }

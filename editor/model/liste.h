@@ -70,6 +70,7 @@ struct ListeHash {
     ListeHashCase *table;
     UInt32 capacite;          /* a power of two, or 0 before the first key */
     UInt32 nbCles;
+    UInt32 pliage;            /* log2(capacite) - 1: the slot's fold, set with capacite */
 };
 
 /* The scan cursor, as `ParcoursSauve` and `ParcoursRestore` copy it. When the

@@ -491,7 +491,7 @@ Boolean ObLire(Objet objet, ObLu *lu, const char *prefixe, Boolean textes)
     if (!lu)
         return false;
     *lu = ObLu{nullptr, 0, kObSansIdent, nullptr, nullptr};
-    if (!verifie(objet, prefixe))
+    if (prefixe ? !verifie(objet, prefixe) : !ObIsLive(objet))
         return false;
     const ObjetHeader *h = hdr(objet);
     lu->type = h->type;
@@ -657,17 +657,42 @@ void ObGetCentre(Point *centre, Objet objet)
         centreVerifie(centre, objet);
 }
 
-Boolean ObGetPosCentre(Objet objet, UInt32 *classe, Point *pos, Point *centre)
+Boolean ObGetPosCentre(Objet objet, UInt32 *classe, Point *pos, Point *centre, Rect *rect)
 {
     if (!ObIsLive(objet))
         return false;
     *classe = classeDe(objet);
     if (*classe == kCfArc)
         return true;
+    if (*classe != kCfTexte && famille(objet)) {
+        /* A node's position, centre and rectangle all come from its
+         * rectangle, read once, and from its type's when it is empty. */
+        const Rect r = reinterpret_cast<NoeudCommun *>(*objet)->rect;
+        *pos = {r.top, r.left};
+        if (r.bottom != 0 || r.right != 0) {
+            centre->h = static_cast<SInt16>((r.right - r.left + 1) / 2);
+            centre->v = static_cast<SInt16>((r.bottom - r.top + 1) / 2);
+            if (rect)
+                *rect = r;
+            return true;
+        }
+        /* An empty rectangle: the node is of its type's size. */
+        TypeObjet *type = hdr(objet)->type;
+        *centre = {0, 0};
+        CfGetCentre(centre, type);
+        if (rect) {
+            Point taille = {0, 0};
+            CfGetTaille(&taille, type);
+            rectDe(rect, *pos, taille);
+        }
+        return true;
+    }
     *pos = {0, 0};
     posVerifiee(pos, objet);
     *centre = {0, 0};
     centreVerifie(centre, objet);
+    if (rect)
+        rectObjet(rect, objet);
     return true;
 }
 

@@ -134,7 +134,8 @@ Liste *ObGetListPosText(Objet objet);
  * arc's block also gives its chain of connection points, first to last,
  * through which a writer finds the arc's ends (null for any other block).
  * False, and the check's message under prefixe, for nil or a dead object;
- * nothing is read of it then. */
+ * nothing is read of it then. A null prefixe reports nothing: for callers
+ * that go on to the class tests, which report such an object themselves. */
 struct ObLu {
     TypeObjet *type;
     UInt32 classe;
@@ -150,9 +151,10 @@ void ObSetRect(Objet objet, const Rect *rect);
 void ObGetCentre(Point *centre, Objet objet);
 /* The class of a live object and, unless it is an arc, which has no
  * centre, its position and centre, as ObGetPos and ObGetCentre give them,
- * for the one check of the object that they would make twice. False, with
- * nothing read or reported, for nil or a dead object. */
-Boolean ObGetPosCentre(Objet objet, UInt32 *classe, Point *pos, Point *centre);
+ * and its rectangle as ObGetRect gives it when rect is given, for the one
+ * check of the object that they would make each. False, with nothing read
+ * or reported, for nil or a dead object. */
+Boolean ObGetPosCentre(Objet objet, UInt32 *classe, Point *pos, Point *centre, Rect *rect = nullptr);
 SInt16 ObHasDefaultSize(Objet objet);
 SInt16 ObHasAutomaticSize(Objet objet);
 Feuille *ObGetFeuille(Objet objet);

@@ -11,5 +11,9 @@ typedef Handle Objet;
 /* Sends the creation lines of an object the user has just made; nothing for
  * a change that came from the platform. */
 void ItCreate(Objet objet);
+struct ObLu;
+/* The same for an object just made by the caller, live, of the type and
+ * class in lu: it is not read again. */
+void ItCreateNouveau(Objet objet, const ObLu &lu);
 
 #endif

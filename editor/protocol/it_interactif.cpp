@@ -78,6 +78,15 @@ void ItCreate(Objet objet)
     g_interactif = 0;
 }
 
+void ItCreateNouveau(Objet objet, const ObLu &lu)
+{
+    if (g_CommandFrom == kFromPlatform)
+        return;
+    g_interactif = 1;
+    PrGetVEKONouveau(objet, ecrire, true, lu);
+    g_interactif = 0;
+}
+
 void ItDelete(Objet objet)
 {
     if (!objet) {

@@ -40,6 +40,9 @@ OSErr PrTransObjets(MContext *contexte, McWriterProc ecrivain, Feuille *feuille,
 /* Writes one object: nodes, boxes and ports, arcs, or a text with its
  * owner's identifier; noErr, or non-zero when a line was refused. */
 OSErr PrGetVEKO(Objet objet, McWriterProc ecrivain, Boolean positions);
+/* The same for an object that the caller has just made, live, of the type
+ * and class in lu: it is not read again. */
+OSErr PrGetVEKONouveau(Objet objet, McWriterProc ecrivain, Boolean positions, const ObLu &lu);
 /* Answers a model request for one page, or for the page tree. */
 Boolean PrSendOnePage(MContext *contexte, Boolean aplati, SInt16 page, Boolean positions);
 Boolean PrSendPageTree(MContext *contexte);

@@ -926,21 +926,28 @@ OSErr PrTransObjets(MContext *contexte, McWriterProc ecrivain, Feuille *feuille,
 
 OSErr PrGetVEKO(Objet objet, McWriterProc ecrivain, Boolean positions)
 {
+    /* Its class is read in one check. What has none (nil, a dead object, a
+     * connection point) goes through the class tests, which report it. */
+    ObLu lu;
+    if (!ObLire(objet, &lu, nullptr, false))
+        lu.classe = 0;
+    return PrGetVEKONouveau(objet, ecrivain, positions, lu);
+}
+
+OSErr PrGetVEKONouveau(Objet objet, McWriterProc ecrivain, Boolean positions, const ObLu &lu)
+{
     g_pr.ecrivain = ecrivain;
     g_pr.positions = positions;
     g_pr.sauvegarde = 0;
     g_pr.refus = false;
     g_pr.feuilleCourante = nullptr;
-    /* Every object made while a model is read comes here: its class is read
-     * in one check. What has none (nil, a dead object, a connection point)
-     * goes through the class tests, which report it. */
-    UInt32 classe = ObGetClasse(objet);
+    /* Every object made while a model is read comes here. */
+    UInt32 classe = lu.classe;
     /* A node, box, port or arc whose type the destination leaves out is not
      * written at all, which its type alone tells: most of a model's
      * objects, when the platform follows its reading. */
     if (classe == kCfNoeud || classe == kCfBoite || classe == kCfPort || classe == kCfArc) {
-        TypeObjet *type = ObGetTypeObjet(objet);
-        if (!type || !filtre(type))
+        if (!lu.type || !filtre(lu.type))
             return noErr;
     }
     MContext contexte{};

@@ -165,14 +165,15 @@ AttributT *attributNomme(Objet objet, const char *nom, SInt32 longueur)
     return CfGetNamedAttribT(ObGetTypeObjet(objet), p);
 }
 
-/* A new node or arc of the line enters the sheet: raises the sheet's last
- * identifier, is unselected and passed to the view and the result session. */
-void entrer(MContext *contexte, const Cible &c, Objet objet, UInt32 ident)
+/* A new node or arc of the line, just made of type t, enters the sheet:
+ * raises the sheet's last identifier, is unselected and passed to the view
+ * and the result session, which know it without reading it again. */
+void entrer(MContext *contexte, const Cible &c, Objet objet, UInt32 ident, TypeObjet *t)
 {
     FeActualiseIdent(c.feuille, ident);
-    ObSetSel(objet, 0);
-    FnPasseObjet(c.vue, objet, 1);
-    DiPasse(contexte, objet, 1);
+    const ObLu lu{t, CfGetClasse(t), ident, nullptr, nullptr};
+    FeEntreObjet(objet, c.feuille, lu);
+    DiPasseNouveau(contexte, objet, lu);
 }
 
 /* The identifier of a created object must be free in the sheet: two objects
@@ -216,13 +217,14 @@ OSErr creerTexte(MContext *contexte, const Cible &c, Objet objet, AttributT *at,
 
 /* Where an arc leaves or reaches a node: its position plus its centre;
  * false for an arc, which an arc's line may not join. A live object is
- * read in one check; any other goes through the class test and the reads,
- * which report it. */
-bool centreDe(Objet o, Point *p)
+ * read in one check, its rectangle with it, and *lu says so; any other
+ * goes through the class test and the reads, which report it. */
+bool centreDe(Objet o, Point *p, Rect *rect, bool *lu)
 {
     UInt32 classe;
     Point centre;
-    if (!ObGetPosCentre(o, &classe, p, &centre)) {
+    *lu = ObGetPosCentre(o, &classe, p, &centre, rect);
+    if (!*lu) {
         if (ObIsArc(o))
             return false;
         ObGetPos(p, o);
@@ -305,7 +307,7 @@ OSErr CcCN(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident)
     Objet o = NoCreerObjet(t, id, pos);
     if (!o)
         return -108;
-    entrer(contexte, c, o, id);
+    entrer(contexte, c, o, id, t);
     return noErr;
 }
 
@@ -328,12 +330,14 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
      * the first again costs a miss each time. */
     Objet od = bout(c.feuille, static_cast<UInt32>(depart), nommes.depart);
     Point p1, p2;
-    if (!od || !centreDe(od, &p1)) {
+    Rect r1, r2;
+    bool lu1 = false, lu2 = false;
+    if (!od || !centreDe(od, &p1, &r1, &lu1)) {
         TxPutErrorMessage("CA:begin Object unknown");
         return -50;
     }
     Objet oa = bout(c.feuille, static_cast<UInt32>(arrivee), nommes.arrivee);
-    if (!oa || !centreDe(oa, &p2)) {
+    if (!oa || !centreDe(oa, &p2, &r2, &lu2)) {
         TxPutErrorMessage("CA:end Object unknown");
         return -50;
     }
@@ -363,10 +367,14 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
     const UInt32 id = DrGetIdent(static_cast<UInt32>(ident), c.feuille);
     if (!identLibre(c.feuille, id, "CA:identifier already used"))
         return -50;
-    Objet a = ArCreerArc(t, id, cd, ca, &p1, &p2, ligneDepart, ligneArrivee);
+    /* Ends read live above, and joined themselves rather than one of their
+     * labels, are not checked or read again. */
+    Objet a = lu1 && lu2 && cd == od && ca == oa
+                  ? ArCreerArcEntre(t, id, cd, ca, &p1, &p2, &r1, &r2, ligneDepart, ligneArrivee)
+                  : ArCreerArc(t, id, cd, ca, &p1, &p2, ligneDepart, ligneArrivee);
     if (!a)
         return -108;
-    entrer(contexte, c, a, id);
+    entrer(contexte, c, a, id, t);
     return noErr;
 }
 

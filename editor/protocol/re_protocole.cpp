@@ -709,11 +709,14 @@ SInt16 CcMT(MContext *contexte, SInt32 ident, const char *texte, SInt32 longueur
     return 1;
 }
 
-void DiPasse(MContext *contexte, Objet objet, SInt16 operation)
+namespace {
+
+/* What DiPasse does, the object's creation lines sent by creer. */
+template <typename Creer>
+void passer(MContext *contexte, Objet objet, SInt16 operation, bool texte, Creer creer)
 {
-    const bool texte = ObTexte(objet) != 0;
     if (operation == 1 && !texte && g_CommandFrom != kFromPlatform && g_CommandFrom != kFromResults)
-        ItCreate(objet);
+        creer();
     if (!g.echange)
         return;
     ReReponse *r = g.reponse;
@@ -748,6 +751,18 @@ void DiPasse(MContext *contexte, Objet objet, SInt16 operation)
             ObTrace(objet);
         }
     }
+}
+
+} // namespace
+
+void DiPasse(MContext *contexte, Objet objet, SInt16 operation)
+{
+    passer(contexte, objet, operation, ObTexte(objet) != 0, [objet] { ItCreate(objet); });
+}
+
+void DiPasseNouveau(MContext *contexte, Objet objet, const ObLu &lu)
+{
+    passer(contexte, objet, 1, lu.classe == kCfTexte, [objet, &lu] { ItCreateNouveau(objet, lu); });
 }
 
 /* ---- The answers of documents -------------------------------------------- */

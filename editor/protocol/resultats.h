@@ -11,6 +11,10 @@ typedef Handle Objet;
 
 /* Sees every object added (1) or deleted (3) while lines are received. */
 void DiPasse(MContext *contexte, Objet objet, SInt16 operation);
+struct ObLu;
+/* The addition (1) of an object just made by the caller, live, of the
+ * type and class in lu: it is not read again. */
+void DiPasseNouveau(MContext *contexte, Objet objet, const ObLu &lu);
 /* Stores the line in the result set being recorded; true when it took it. */
 Boolean ReSaveVEKO(MContext *contexte, const char *texte, SInt32 longueur);
 /* Set while a result set is being undone. */

@@ -189,6 +189,33 @@ TEST_F(SheetTest, ObjectsEnterChangeAndLeaveThroughOneRoad)
     EXPECT_EQ(take_errors(), std::vector<std::string>{"Fe PasseObjet:pFeuille==NULL"});
 }
 
+/* A new object entering the sheet as a model's line makes it: in its
+ * class's list and its sheet, unselected, the views told as by
+ * FePasseObjet's insertion, and, while the document is read, not told. */
+TEST_F(SheetTest, ANewObjectEntersUnselectedAsAnInsertionDoes)
+{
+    Objet n = NoCreerObjet(node_, FeGetNextIdent(sheet_), Point{0, 0});
+    name(n, "n");
+    ASSERT_EQ(ObGetSel(n), 1) << "selected at creation";
+    const ObLu lu{node_, static_cast<UInt32>(kCfNoeud), ObGetIdent(n), nullptr, nullptr};
+    FeEntreObjet(n, sheet_, lu);
+    EXPECT_EQ(ObGetSel(n), 0);
+    EXPECT_EQ(ObGetFeuilleIn(n), sheet_);
+    EXPECT_EQ(list_elements(sheet_->noeuds), std::vector<void *>{n});
+    EXPECT_EQ(FeGetObjet(sheet_, ObGetIdent(n)), n);
+    EXPECT_EQ(NbElementListe(sheet_->selection), 0);
+    EXPECT_EQ(calls(), std::vector<std::string>{"FnMAJ n 1"});
+    FePasseObjet(n, sheet_, kFeEnleve);
+    calls();
+    FiSetLock(fichier_, 1);
+    FeEntreObjet(n, sheet_, lu);
+    EXPECT_EQ(NbElementListe(sheet_->noeuds), 1);
+    EXPECT_EQ(named(calls(), "FnMAJ"), std::vector<std::string>{});
+    FiSetLock(fichier_, 0);
+    FeEntreObjet(n, nullptr, lu);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{"Fe PasseObjet:pFeuille==NULL"});
+}
+
 TEST_F(SheetTest, ClassesZeroAndThreeAreRefusedAndLeaveTheSelectionAlone)
 {
     for (UInt32 classe : {0u, 3u}) {

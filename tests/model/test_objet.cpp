@@ -212,6 +212,20 @@ TEST_F(ObjetTest, PositionAndCentreInOneCheckAreThoseOfTheirOwnCalls)
         EXPECT_EQ(pos.h, seulePos.h);
         EXPECT_EQ(centre.v, seulCentre.v);
         EXPECT_EQ(centre.h, seulCentre.h);
+        /* With the rectangle asked for too: the same position and centre,
+         * and the rectangle ObGetRect gives. */
+        Rect rect = {-7, -7, -7, -7}, seulRect;
+        Point avecPos, avecCentre;
+        ASSERT_TRUE(ObGetPosCentre(c.o, &classe, &avecPos, &avecCentre, &rect));
+        ObGetRect(&seulRect, c.o);
+        EXPECT_EQ(avecPos.v, seulePos.v);
+        EXPECT_EQ(avecPos.h, seulePos.h);
+        EXPECT_EQ(avecCentre.v, seulCentre.v);
+        EXPECT_EQ(avecCentre.h, seulCentre.h);
+        EXPECT_EQ(rect.top, seulRect.top);
+        EXPECT_EQ(rect.left, seulRect.left);
+        EXPECT_EQ(rect.bottom, seulRect.bottom);
+        EXPECT_EQ(rect.right, seulRect.right);
     }
     Point pos, centre;
     UInt32 classe = 0;
@@ -760,6 +774,8 @@ TEST_F(ObjetTest, OnlyTheObjectsOwnHandlesAreObjects)
         EXPECT_EQ(ObGetIdent(c.h), kObSansIdent);
         EXPECT_FALSE(ObVerifie(c.h, kObTagNoeud, "Check"));
         ObLu lu{node_, kCfNoeud, 42, ObGetListText(n), ObGetListText(n)};
+        EXPECT_FALSE(ObLire(c.h, &lu, nullptr, true));
+        EXPECT_EQ(lu.classe, 0u);
         EXPECT_FALSE(ObLire(c.h, &lu, "Read", true));
         EXPECT_EQ(lu.type, nullptr);
         EXPECT_EQ(lu.classe, 0u);
@@ -773,6 +789,7 @@ TEST_F(ObjetTest, OnlyTheObjectsOwnHandlesAreObjects)
                                                            "Check incorrect object", "Read incorrect object"}));
     }
     ObLu lu{};
+    EXPECT_FALSE(ObLire(nullptr, &lu, nullptr, true));
     EXPECT_FALSE(ObLire(nullptr, &lu, "Read", true));
     EXPECT_EQ(lu.ident, kObSansIdent);
     EXPECT_EQ(take_errors(), std::vector<std::string>{"Read param NULL"});
@@ -790,6 +807,9 @@ TEST_F(ObjetTest, OnlyTheObjectsOwnHandlesAreObjects)
     ASSERT_TRUE(ObLire(n, &lu, "Read", false));
     EXPECT_EQ(lu.ident, 42u);
     EXPECT_EQ(lu.textes, nullptr);
+    ASSERT_TRUE(ObLire(n, &lu, nullptr, false));
+    EXPECT_EQ(lu.type, node_);
+    EXPECT_EQ(lu.classe, static_cast<UInt32>(kCfNoeud));
     EXPECT_TRUE(take_errors().empty());
     DisposeHandle(copie);
     DisposeHandle(semblable);

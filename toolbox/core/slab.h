@@ -58,6 +58,9 @@ public:
 
     std::size_t taille() const { return taille_; }
 
+    /* Replaces the question asked before each block (null: none asked). */
+    void permettre(bool (*permise)(std::size_t)) { permise_ = permise; }
+
     void *prendre()
     {
         if (permise_ && !permise_(taille_))
