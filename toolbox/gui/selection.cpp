@@ -432,6 +432,8 @@ void wait_for_answer()
     GuiGlobals &g = gui_globals;
     Display *d = g.display;
     while (!sel.request_done) {
+        /* The property notices among the traffic may have been parked. */
+        gui_event_unpark();
         XEvent event;
         bool any = false;
         for (int type : {SelectionNotify, PropertyNotify, SelectionRequest, SelectionClear}) {
