@@ -138,6 +138,8 @@ Time server_time()
     XSelectInput(d, w, a.your_event_mask | PropertyChangeMask);
     const Atom stamp = XInternAtom(d, "_LORVO_TIMESTAMP", False);
     XChangeProperty(d, w, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    /* The search takes the first such notice: a parked one counts. */
+    gui_event_unpark();
     XEvent event;
     XIfEvent(d, &event, is_time_notify, reinterpret_cast<XPointer>(&w));
     XSelectInput(d, w, a.your_event_mask);
