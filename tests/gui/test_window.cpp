@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace lorvo_test {
 namespace {
@@ -269,6 +270,75 @@ TEST_F(GuiWindowTest, AnIconBitmapBecomesTheShellsIconWindow)
 }
 
 /* ---- Controls --------------------------------------------------------------- */
+
+/* What the dispatch of the test below saw, in its order. */
+std::vector<XEvent> &dispatched()
+{
+    static std::vector<XEvent> seen;
+    return seen;
+}
+
+Boolean note_dispatched(XEvent *event)
+{
+    dispatched().push_back(*event);
+    return 1;
+}
+
+/* How many events Xlib's queue holds, as a search of it sees them. */
+int queued_events()
+{
+    int count = 0;
+    XEvent event;
+    XCheckIfEvent(
+        gui_globals.display, &event,
+        [](Display *, XEvent *, XPointer arg) -> Bool {
+            ++*reinterpret_cast<int *>(arg);
+            return False;
+        },
+        reinterpret_cast<XPointer>(&count));
+    return count;
+}
+
+TEST_F(GuiWindowTest, WindowsShownWithNothingDispatchedLeaveXlibsQueueShortAndTheirNoticesInOrder)
+{
+    pump(50);
+    constexpr int kWindows = 16;
+    std::vector<int> queued;
+    for (int i = 0; i < kWindows; ++i) {
+        gui_window *w = gui_window_create("Page", 0, 0, 0);
+        made_.push_back(w);
+        gui_window_set(w, 10, 16 | 32 | 64 | 0x8000);
+        gui_window_set(w, 9, reinterpret_cast<std::intptr_t>("Page"));
+        const std::int16_t size[2] = {120, 80};
+        gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
+        const std::int16_t at[2] = {static_cast<std::int16_t>(20 + 10 * i), static_cast<std::int16_t>(40 + 10 * i)};
+        gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(at));
+        gui_window_set(w, 0, 1);
+        queued.push_back(queued_events());
+    }
+    /* Each window's mapping, configuring and property notices would stay
+     * in Xlib's queue until the next dispatch, and every search the next
+     * window's showing makes would scan them all. */
+    EXPECT_LE(queued.back(), queued.front() + 8) << "the queue grew with the windows shown";
+
+    /* Dispatching sees every notice, in the order the server sent them. */
+    dispatched().clear();
+    ASSERT_EQ(lg_darudivo_register_event_filter(-1, note_dispatched), 1);
+    pump(100);
+    EXPECT_EQ(lg_darudivo_remove_event_filter(-1, note_dispatched), 1);
+    int maps = 0;
+    unsigned long serial = 0;
+    bool ordered = true;
+    for (const XEvent &e : dispatched()) {
+        if (e.type == MapNotify)
+            for (gui_window *w : made_)
+                maps += e.xmap.window == shell_of(w);
+        ordered = ordered && e.xany.serial >= serial;
+        serial = e.xany.serial;
+    }
+    EXPECT_EQ(maps, kWindows) << "each shell's mapping reaches the dispatch";
+    EXPECT_TRUE(ordered) << "the notices came out of order";
+}
 
 class GuiControlTest : public GuiWindowTest {};
 

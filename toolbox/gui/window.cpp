@@ -471,6 +471,8 @@ void set_stacking(gui_window *w, gui_window *behind)
         }
     }
     gui_window_update_floaters();
+    /* The update looks for exposures through the whole queue. */
+    gui_event_park();
     XmUpdateDisplay(g.app_shell);
 }
 

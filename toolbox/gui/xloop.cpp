@@ -15,8 +15,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
@@ -708,6 +710,83 @@ void gui_flush(int forced)
     gui_loop.flush_countdown--;
 }
 
+namespace {
+
+/* The notices taken out of Xlib's queue, oldest first, and how many of
+ * them each window's structure notices are (the expose wait takes those of
+ * its window wherever they stand). */
+std::deque<XEvent> parked;
+std::unordered_map<Window, int> parked_structure;
+
+bool parkable(const XEvent &e)
+{
+    switch (e.type) {
+    case UnmapNotify:
+    case MapNotify:
+    case ReparentNotify:
+    case ConfigureNotify:
+    case GravityNotify:
+    case CirculateNotify:
+    case PropertyNotify:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/* Takes the oldest parked structure notice of a window out, as a search
+ * of the whole queue would find it first; false when none is parked. */
+bool unpark_one_of(Window window, XEvent *event)
+{
+    const auto count = parked_structure.find(window);
+    if (count == parked_structure.end())
+        return false;
+    for (auto it = parked.begin(); it != parked.end(); ++it) {
+        if (it->type != PropertyNotify && it->xany.window == window) {
+            *event = *it;
+            parked.erase(it);
+            if (--count->second == 0)
+                parked_structure.erase(count);
+            return true;
+        }
+    }
+    parked_structure.erase(count);
+    return false;
+}
+
+} // namespace
+
+void gui_event_park()
+{
+    Display *d = gui_globals.display;
+    if (!d)
+        return;
+    /* Only a prefix: what stands behind an event that stays keeps its
+     * place after it. Nothing is read from the connection here. */
+    while (QLength(d) > 0) {
+        XEvent event;
+        XPeekEvent(d, &event);
+        if (!parkable(event) || (gui_loop.awaited != None && event.xany.window == gui_loop.awaited))
+            break;
+        XNextEvent(d, &event);
+        parked.push_back(event);
+        if (event.type != PropertyNotify)
+            ++parked_structure[event.xany.window];
+    }
+}
+
+void gui_event_unpark()
+{
+    if (parked.empty())
+        return;
+    Display *d = gui_globals.display;
+    /* Each goes to the head: the newest first. */
+    for (auto it = parked.rbegin(); it != parked.rend(); ++it)
+        XPutBackEvent(d, &*it);
+    parked.clear();
+    parked_structure.clear();
+}
+
 void gui_event_wait_for_window_expose(Widget widget)
 {
     GuiGlobals &g = gui_globals;
@@ -724,11 +803,16 @@ void gui_event_wait_for_window_expose(Widget widget)
      * covered): the wait gives up after a bounded number of polls. */
     for (int polls = 0; gui_loop.expose_wait && polls < kGuiExposeWaitPolls; ++polls) {
         XEvent event;
-        if (XCheckWindowEvent(g.display, gui_loop.awaited, ExposureMask | StructureNotifyMask, &event)) {
+        /* The window's own parked notices are older than any in Xlib's
+         * queue: they come first. */
+        gui_event_park();
+        if (unpark_one_of(gui_loop.awaited, &event) ||
+            XCheckWindowEvent(g.display, gui_loop.awaited, ExposureMask | StructureNotifyMask, &event)) {
             gui_event_handle_one(&event);
             continue;
         }
         XSync(g.display, False);
+        gui_event_park();
         if (!XCheckWindowEvent(g.display, gui_loop.awaited, ExposureMask | StructureNotifyMask, &event)) {
             usleep(1000);
             continue;
