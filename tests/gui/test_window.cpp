@@ -299,14 +299,14 @@ int queued_events()
     return count;
 }
 
-TEST_F(GuiWindowTest, WindowsShownWithNothingDispatchedLeaveXlibsQueueShortAndTheirNoticesInOrder)
+/* Shows windows one after the other with nothing dispatched, and answers
+ * how long Xlib's queue was after each. */
+std::vector<int> show_windows_undispatched(std::vector<gui_window *> &made, int windows)
 {
-    pump(50);
-    constexpr int kWindows = 16;
     std::vector<int> queued;
-    for (int i = 0; i < kWindows; ++i) {
+    for (int i = 0; i < windows; ++i) {
         gui_window *w = gui_window_create("Page", 0, 0, 0);
-        made_.push_back(w);
+        made.push_back(w);
         gui_window_set(w, 10, 16 | 32 | 64 | 0x8000);
         gui_window_set(w, 9, reinterpret_cast<std::intptr_t>("Page"));
         const std::int16_t size[2] = {120, 80};
@@ -316,28 +316,81 @@ TEST_F(GuiWindowTest, WindowsShownWithNothingDispatchedLeaveXlibsQueueShortAndTh
         gui_window_set(w, 0, 1);
         queued.push_back(queued_events());
     }
+    return queued;
+}
+
+/* Dispatches what waits, and answers what the dispatch saw, in order. */
+const std::vector<XEvent> &dispatch_noting()
+{
+    dispatched().clear();
+    EXPECT_EQ(lg_darudivo_register_event_filter(-1, note_dispatched), 1);
+    pump(100);
+    EXPECT_EQ(lg_darudivo_remove_event_filter(-1, note_dispatched), 1);
+    return dispatched();
+}
+
+/* How many of the events are the mapping of one of the windows' shells. */
+int shell_maps(const std::vector<XEvent> &events, const std::vector<gui_window *> &windows)
+{
+    int maps = 0;
+    for (const XEvent &e : events)
+        if (e.type == MapNotify)
+            for (gui_window *w : windows)
+                maps += e.xmap.window == gui_window_x_window(w, GuiWindowPart::Shell);
+    return maps;
+}
+
+bool in_server_order(const std::vector<XEvent> &events)
+{
+    unsigned long serial = 0;
+    for (const XEvent &e : events) {
+        if (e.xany.serial < serial)
+            return false;
+        serial = e.xany.serial;
+    }
+    return true;
+}
+
+TEST_F(GuiWindowTest, WindowsShownWithNothingDispatchedLeaveXlibsQueueShortAndTheirNoticesInOrder)
+{
+    pump(50);
+    constexpr int kWindows = 16;
+    const std::vector<int> queued = show_windows_undispatched(made_, kWindows);
     /* Each window's mapping, configuring and property notices would stay
      * in Xlib's queue until the next dispatch, and every search the next
      * window's showing makes would scan them all. */
     EXPECT_LE(queued.back(), queued.front() + 8) << "the queue grew with the windows shown";
 
     /* Dispatching sees every notice, in the order the server sent them. */
-    dispatched().clear();
-    ASSERT_EQ(lg_darudivo_register_event_filter(-1, note_dispatched), 1);
-    pump(100);
-    EXPECT_EQ(lg_darudivo_remove_event_filter(-1, note_dispatched), 1);
-    int maps = 0;
-    unsigned long serial = 0;
-    bool ordered = true;
-    for (const XEvent &e : dispatched()) {
-        if (e.type == MapNotify)
-            for (gui_window *w : made_)
-                maps += e.xmap.window == shell_of(w);
-        ordered = ordered && e.xany.serial >= serial;
-        serial = e.xany.serial;
-    }
-    EXPECT_EQ(maps, kWindows) << "each shell's mapping reaches the dispatch";
-    EXPECT_TRUE(ordered) << "the notices came out of order";
+    const std::vector<XEvent> &seen = dispatch_noting();
+    EXPECT_EQ(shell_maps(seen, made_), kWindows) << "each shell's mapping reaches the dispatch";
+    EXPECT_TRUE(in_server_order(seen)) << "the notices came out of order";
+}
+
+TEST_F(GuiWindowTest, WindowNoticesBehindAnEventThatStaysInXlibsQueueStillLeaveItAndComeAfterIt)
+{
+    pump(50);
+    /* A client message to ourselves waits at the head of the queue: no
+     * showing of a window takes it, and every notice comes behind it. */
+    Display *d = gui_globals.display;
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = XtWindow(gui_globals.app_shell);
+    message.xclient.message_type = XInternAtom(d, "_LORVO_TEST_MARK", False);
+    message.xclient.format = 32;
+    ASSERT_NE(XSendEvent(d, message.xclient.window, False, NoEventMask, &message), 0);
+    XSync(d, False);
+    ASSERT_GE(queued_events(), 1);
+
+    constexpr int kWindows = 16;
+    const std::vector<int> queued = show_windows_undispatched(made_, kWindows);
+    EXPECT_LE(queued.back(), queued.front() + 8) << "the queue grew behind the message";
+
+    const std::vector<XEvent> &seen = dispatch_noting();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().type, ClientMessage) << "the message no longer comes first";
+    EXPECT_EQ(shell_maps(seen, made_), kWindows) << "each shell's mapping reaches the dispatch";
+    EXPECT_TRUE(in_server_order(seen)) << "the notices came out of order";
 }
 
 class GuiControlTest : public GuiWindowTest {};

@@ -15,10 +15,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <list>
 #include <string>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -712,10 +713,25 @@ void gui_flush(int forced)
 
 namespace {
 
-/* The notices taken out of Xlib's queue, oldest first, and how many of
- * them each window's structure notices are (the expose wait takes those of
- * its window wherever they stand). */
-std::deque<XEvent> parked;
+/* Every event taken out of Xlib's queue since the last unparking, in the
+ * order the server sent them: the parked notices, and copies of the events
+ * put back because they must stay where every search finds them. The
+ * copies tell where the parked ones stood among those, so that unparking
+ * gives Xt and the Event Manager everything in its first order. */
+struct Held {
+    XEvent event;
+    unsigned long order;
+    bool parked;
+};
+using Ledger = std::list<Held>;
+Ledger ledger;
+/* The entries of the events put back, in order: what Xlib's queue holds
+ * of them, ahead of everything read since. */
+std::vector<Ledger::iterator> kept;
+std::size_t parked_count = 0;
+unsigned long next_order = 0;
+/* How many parked notices each window's structure notices are (the expose
+ * wait looks for those of its window among them). */
 std::unordered_map<Window, int> parked_structure;
 
 bool parkable(const XEvent &e)
@@ -734,23 +750,110 @@ bool parkable(const XEvent &e)
     }
 }
 
-/* Takes the oldest parked structure notice of a window out, as a search
- * of the whole queue would find it first; false when none is parked. */
-bool unpark_one_of(Window window, XEvent *event)
+bool same_event(const XEvent &a, const XEvent &b)
+{
+    return std::memcmp(&a, &b, sizeof(XEvent)) == 0;
+}
+
+/* Takes every event out of Xlib's queue, without reading the connection,
+ * and finds each in the ledger: the first ones are what is left of the
+ * events put back (searches may have taken some out), the rest came since
+ * and go at the ledger's end. Answers their entries, in order. */
+std::vector<Ledger::iterator> take_queue(Display *d)
+{
+    std::vector<XEvent> taken;
+    taken.reserve(static_cast<std::size_t>(QLength(d)));
+    while (QLength(d) > 0) {
+        XEvent event;
+        XNextEvent(d, &event);
+        taken.push_back(event);
+    }
+    std::vector<Ledger::iterator> queue;
+    queue.reserve(taken.size());
+    std::size_t next_kept = 0, i = 0;
+    for (; i < taken.size(); ++i) {
+        std::size_t j = next_kept;
+        while (j < kept.size() && !same_event(kept[j]->event, taken[i]))
+            ++j;
+        if (j == kept.size())
+            break;
+        /* Those skipped were taken out of the queue by a search. */
+        for (; next_kept < j; ++next_kept)
+            ledger.erase(kept[next_kept]);
+        queue.push_back(kept[next_kept++]);
+    }
+    for (; next_kept < kept.size(); ++next_kept)
+        ledger.erase(kept[next_kept]);
+    kept.clear();
+    for (; i < taken.size(); ++i)
+        queue.push_back(ledger.insert(ledger.end(), Held{taken[i], next_order++, false}));
+    return queue;
+}
+
+/* Gives Xlib's queue back the events of the entries, in order, and keeps
+ * them as the ones put back. */
+void put_back(Display *d, const std::vector<Ledger::iterator> &entries)
+{
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        XPutBackEvent(d, &(*it)->event);
+    kept = entries;
+}
+
+void forget_ledger()
+{
+    ledger.clear();
+    kept.clear();
+    parked_structure.clear();
+    parked_count = 0;
+}
+
+/* Whether the expose wait's search (exposures and structure notices of
+ * its window) takes the event. */
+bool awaited_takes(const XEvent &e, Window window)
+{
+    if (e.xany.window != window)
+        return false;
+    switch (e.type) {
+    case Expose:
+    case DestroyNotify:
+    case UnmapNotify:
+    case MapNotify:
+    case ReparentNotify:
+    case ConfigureNotify:
+    case GravityNotify:
+    case CirculateNotify:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/* Takes out the window's parked structure notice that a search of the
+ * whole queue would find first, when it comes before every such event
+ * still in Xlib's queue; false otherwise. Right after parking, the events
+ * put back are all Xlib's queue holds of the ledger. */
+bool unpark_first_of(Window window, XEvent *event)
 {
     const auto count = parked_structure.find(window);
     if (count == parked_structure.end())
         return false;
-    for (auto it = parked.begin(); it != parked.end(); ++it) {
-        if (it->type != PropertyNotify && it->xany.window == window) {
-            *event = *it;
-            parked.erase(it);
-            if (--count->second == 0)
-                parked_structure.erase(count);
-            return true;
+    unsigned long before = static_cast<unsigned long>(-1);
+    for (const Ledger::iterator &k : kept)
+        if (awaited_takes(k->event, window)) {
+            before = k->order;
+            break;
         }
+    for (auto it = ledger.begin(); it != ledger.end() && it->order < before; ++it) {
+        if (!it->parked || it->event.type == PropertyNotify || it->event.xany.window != window)
+            continue;
+        *event = it->event;
+        ledger.erase(it);
+        if (--count->second == 0)
+            parked_structure.erase(count);
+        if (--parked_count == 0)
+            forget_ledger();
+        return true;
     }
-    parked_structure.erase(count);
     return false;
 }
 
@@ -759,32 +862,46 @@ bool unpark_one_of(Window window, XEvent *event)
 void gui_event_park()
 {
     Display *d = gui_globals.display;
-    if (!d)
+    if (!d || (QLength(d) == 0 && kept.empty()))
         return;
-    /* Only a prefix: what stands behind an event that stays keeps its
-     * place after it. Nothing is read from the connection here. */
-    while (QLength(d) > 0) {
-        XEvent event;
-        XPeekEvent(d, &event);
-        if (!parkable(event) || (gui_loop.awaited != None && event.xany.window == gui_loop.awaited))
-            break;
-        XNextEvent(d, &event);
-        parked.push_back(event);
-        if (event.type != PropertyNotify)
-            ++parked_structure[event.xany.window];
+    /* Every parkable event, wherever it stands; the others go back in
+     * their order. Nothing is read from the connection here. */
+    const std::vector<Ledger::iterator> queue = take_queue(d);
+    std::vector<Ledger::iterator> stay;
+    stay.reserve(queue.size());
+    for (const Ledger::iterator &it : queue) {
+        const XEvent &e = it->event;
+        if (!parkable(e) || (gui_loop.awaited != None && e.xany.window == gui_loop.awaited)) {
+            stay.push_back(it);
+            continue;
+        }
+        it->parked = true;
+        ++parked_count;
+        if (e.type != PropertyNotify)
+            ++parked_structure[e.xany.window];
     }
+    put_back(d, stay);
+    /* With nothing parked, Xlib's queue is the whole story. */
+    if (parked_count == 0)
+        forget_ledger();
 }
 
 void gui_event_unpark()
 {
-    if (parked.empty())
+    if (parked_count == 0)
         return;
     Display *d = gui_globals.display;
-    /* Each goes to the head: the newest first. */
-    for (auto it = parked.rbegin(); it != parked.rend(); ++it)
-        XPutBackEvent(d, &*it);
-    parked.clear();
-    parked_structure.clear();
+    if (!d) {
+        forget_ledger();
+        return;
+    }
+    take_queue(d);
+    std::vector<Ledger::iterator> all;
+    all.reserve(ledger.size());
+    for (auto it = ledger.begin(); it != ledger.end(); ++it)
+        all.push_back(it);
+    put_back(d, all);
+    forget_ledger();
 }
 
 void gui_event_wait_for_window_expose(Widget widget)
@@ -803,10 +920,10 @@ void gui_event_wait_for_window_expose(Widget widget)
      * covered): the wait gives up after a bounded number of polls. */
     for (int polls = 0; gui_loop.expose_wait && polls < kGuiExposeWaitPolls; ++polls) {
         XEvent event;
-        /* The window's own parked notices are older than any in Xlib's
-         * queue: they come first. */
+        /* The window's own notices may stand parked among the events
+         * of Xlib's queue: the first of all comes first. */
         gui_event_park();
-        if (unpark_one_of(gui_loop.awaited, &event) ||
+        if (unpark_first_of(gui_loop.awaited, &event) ||
             XCheckWindowEvent(g.display, gui_loop.awaited, ExposureMask | StructureNotifyMask, &event)) {
             gui_event_handle_one(&event);
             continue;
