@@ -734,20 +734,25 @@ unsigned long next_order = 0;
  * wait looks for those of its window among them). */
 std::unordered_map<Window, int> parked_structure;
 
-bool parkable(const XEvent &e)
+/* The notices of a change to a window's structure that parking takes. */
+bool structure_change(int type)
 {
-    switch (e.type) {
+    switch (type) {
     case UnmapNotify:
     case MapNotify:
     case ReparentNotify:
     case ConfigureNotify:
     case GravityNotify:
     case CirculateNotify:
-    case PropertyNotify:
         return true;
     default:
         return false;
     }
+}
+
+bool parkable(const XEvent &e)
+{
+    return structure_change(e.type) || e.type == PropertyNotify;
 }
 
 bool same_event(const XEvent &a, const XEvent &b)
@@ -811,21 +816,8 @@ void forget_ledger()
  * its window) takes the event. */
 bool awaited_takes(const XEvent &e, Window window)
 {
-    if (e.xany.window != window)
-        return false;
-    switch (e.type) {
-    case Expose:
-    case DestroyNotify:
-    case UnmapNotify:
-    case MapNotify:
-    case ReparentNotify:
-    case ConfigureNotify:
-    case GravityNotify:
-    case CirculateNotify:
-        return true;
-    default:
-        return false;
-    }
+    return e.xany.window == window &&
+           (e.type == Expose || e.type == DestroyNotify || structure_change(e.type));
 }
 
 /* Takes out the window's parked structure notice that a search of the
