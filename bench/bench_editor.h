@@ -16,13 +16,21 @@
 
 namespace lg_bench {
 
+/* The benchmark's X server, started at the first call and stopped when the
+ * program ends; a benchmark that starts editors in child processes starts
+ * it first in the parent, so that the children share it and none stops it. */
+inline XvfbServer &xvfb_server()
+{
+    static XvfbServer server;
+    return server;
+}
+
 struct Editor : lorvo_test::ShellTest {
     void TestBody() override {}
     /* False, with the benchmark skipped, when there is no server. */
     bool start(benchmark::State &state)
     {
-        static XvfbServer server;
-        if (!server.ok) {
+        if (!xvfb_server().ok) {
             state.SkipWithError("no X server");
             return false;
         }

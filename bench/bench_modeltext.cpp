@@ -42,7 +42,14 @@
  * writer's time over snprintf's, round by round (goal: within 2).
  *
  * Each iteration runs its sides in rounds, changing which goes first.
- * Building and freeing sheets are not timed.
+ * Building and freeing sheets are not timed. Each loading round, of the
+ * chain, the graph builder or the tokenizer, at either size, runs in a
+ * child process forked for it from the same parent, which never starts the
+ * editor: no side reads on a heap that another side's round has shaped (the
+ * Memory Manager's blocks and the lists' slabs a read model leaves, or a
+ * freed graph's vectors), and each round's memory is the process's own, as
+ * when a model is opened in a program just started. The chain's children
+ * start the editor each, before their reading is timed.
  *
  * The editor is the program's whole, started as its shell suites start it
  * on an Xvfb of the benchmark's own (tests/common/xvfb.sh): each model is
@@ -84,6 +91,8 @@
 #include <malloc.h>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -408,68 +417,192 @@ std::vector<std::vector<char>> exact(const std::vector<std::string> &lines)
     return v;
 }
 
+/* What one side's round measured in its child process. */
+struct Outcome {
+    double ns = 0;          // the reading's time (the side's whole round for the baselines)
+    double shown = 0;       // the reading's and the opening's together
+    double bytes = 0;       // the C heap the loaded model holds, per object
+    double handleBytes = 0; // of it, the Memory Manager's blocks, per object
+    bool ok = false;
+};
+
+/* round() run in a child process forked for it, its outcome sent back
+ * through a pipe: each side starts from the same heap, the parent's, whatever
+ * the other sides left of theirs (a freed graph's vectors, the Memory
+ * Manager's blocks and the lists' slabs of a read model), which would
+ * otherwise shape how malloc serves the next. The child ends with _exit, so
+ * that nothing of the parent's (its X server, its output) is ended or
+ * flushed twice. Not ok when the child did not answer. */
+template <typename F>
+Outcome in_child(F &&round)
+{
+    std::fflush(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return {};
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        /* Freed memory stays in the process for the side's next round: by
+         * default malloc gives a freed large block back to the system and
+         * trims the heap's top, and the next round takes those pages anew,
+         * each first touch a fault that costs the same whatever code makes
+         * it (and on a virtual machine many times a fault's usual cost). */
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+        const Outcome o = round();
+        const char *p = reinterpret_cast<const char *>(&o);
+        std::size_t left = sizeof o;
+        while (left > 0) {
+            const ssize_t n = write(fds[1], p, left);
+            if (n <= 0)
+                _exit(1);
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    Outcome o;
+    char *p = reinterpret_cast<char *>(&o);
+    std::size_t got = 0;
+    while (got < sizeof o) {
+        const ssize_t n = read(fds[0], p + got, sizeof o - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    close(fds[0]);
+    int status = 0;
+    const bool exited = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (got != sizeof o || !exited)
+        return {};
+    return o;
+}
+
+/* A side's round run three times in its child, the best time kept: the
+ * first makes the process's heap as the side's own earlier rounds leave it,
+ * as a program's heap is after its first models, and 16 MB more of heap
+ * are touched once and freed after it, for the later rounds' blocks that
+ * do not fit where the first round's were; so the time kept is not that of
+ * the first use of fresh pages, which costs the same whatever code touches
+ * them, and many times its usual cost on a virtual machine. The bytes held
+ * are the first round's, a fresh process's. */
+template <typename F>
+Outcome best_of_three(F &&round)
+{
+    Outcome best = round();
+    constexpr std::size_t kCushion = 16 << 20;
+    if (auto *c = static_cast<char *>(std::malloc(kCushion))) {
+        for (std::size_t i = 0; i < kCushion; i += 4096)
+            c[i] = 1;
+        benchmark::DoNotOptimize(c);
+        std::free(c);
+    }
+    for (int i = 1; i < 3; i++) {
+        const Outcome o = round();
+        best.ok = best.ok && o.ok;
+        best.ns = std::min(best.ns, o.ns);
+        best.shown = std::min(best.shown, o.shown);
+    }
+    return best;
+}
+
 void LoadModelText(benchmark::State &state)
 {
-    Model model;
-    if (!model.start(state))
+    /* The children share the parent's X server; the parent never starts the
+     * editor, so every child's editor is started afresh. */
+    if (!lg_bench::xvfb_server().ok) {
+        state.SkipWithError("no X server");
         return;
+    }
     const std::vector<std::string> big = make_model(kObjects), small = make_model(kObjects / 10);
     const std::vector<std::vector<char>> bigExact = exact(big), smallExact = exact(small);
     bool ok = true;
     double bytes = 0, bytesPlain = 0, handleBytes = 0;
 
     auto tokenizer = [&](const std::vector<std::string> &lines) {
-        std::vector<Record> records;
-        records.reserve(lines.size());
-        const double t = elapsed_ns([&] {
-            for (const std::string &l : lines)
-                ok = tokenize(l, records) && ok;
+        const Outcome o = in_child([&] {
+            return best_of_three([&] {
+                Outcome r;
+                std::vector<Record> records;
+                records.reserve(lines.size());
+                bool read = true;
+                r.ns = elapsed_ns([&] {
+                    for (const std::string &l : lines)
+                        read = tokenize(l, records) && read;
+                });
+                r.ok = read && records.size() == lines.size();
+                benchmark::DoNotOptimize(records.data());
+                return r;
+            });
         });
-        ok = ok && records.size() == lines.size();
-        benchmark::DoNotOptimize(records.data());
-        return t;
+        ok = ok && o.ok;
+        return o.ns;
     };
     auto plain = [&](const std::vector<std::string> &lines) {
-        const double before = heap_in_use();
-        double t;
-        {
-            PlainGraph g;
-            t = elapsed_ns([&] {
-                for (const std::string &l : lines)
-                    ok = g.add(l) && ok;
+        const Outcome o = in_child([&] {
+            return best_of_three([&] {
+                Outcome r;
+                const double before = heap_in_use();
+                PlainGraph g;
+                bool added = true;
+                r.ns = elapsed_ns([&] {
+                    for (const std::string &l : lines)
+                        added = g.add(l) && added;
+                });
+                r.ok = added && g.nodes.size() + g.arcs.size() == lines.size();
+                r.bytes = (heap_in_use() - before) / static_cast<double>(lines.size());
+                return r;
             });
-            ok = ok && g.nodes.size() + g.arcs.size() == lines.size();
-            if (&lines == &big)
-                bytesPlain = (heap_in_use() - before) / static_cast<double>(lines.size());
-        }
-        return t;
+        });
+        ok = ok && o.ok;
+        if (&lines == &big)
+            bytesPlain = o.bytes;
+        return o.ns;
     };
-    /* The reading's time; *drawn, when given, gets the reading's and the
-     * drawing's together. */
+    /* The reading's time, in a child that starts the editor; *drawn, when
+     * given, gets the reading's and the drawing's together. */
     auto chain = [&](const std::vector<std::vector<char>> &lines, double *drawn = nullptr) {
-        Feuille *s = model.new_sheet();
-        if (!s) {
-            ok = false;
-            return 0.0;
-        }
-        const double before = heap_in_use();
-        THz zone = GetZone();
-        const double freeBefore = zone->zcbFree;
-        double t = 0, drawing = 0;
-        ok = model.load(lines, &t, &drawing) && ok;
+        const Outcome o = in_child([&] {
+            /* Never ended: the child leaves by _exit once it has answered. */
+            Model *model = new Model;
+            if (!model->start(state))
+                return Outcome{};
+            return best_of_three([&] {
+                Outcome r;
+                Feuille *s = model->new_sheet();
+                if (!s)
+                    return r;
+                const double before = heap_in_use();
+                THz zone = GetZone();
+                const double freeBefore = zone->zcbFree;
+                double drawing = 0;
+                r.ok = model->load(lines, &r.ns, &drawing);
+                r.shown = r.ns + drawing;
+                const double n = static_cast<double>(lines.size());
+                r.bytes = (heap_in_use() - before) / n;
+                r.handleBytes = (freeBefore - zone->zcbFree) / n;
+                r.ok = r.ok &&
+                       NbElementListe(s->noeuds) + NbElementListe(s->arcs) == static_cast<SInt32>(lines.size());
+                model->free_sheet(s);
+                model->forget_console();
+                return r;
+            });
+        });
+        ok = ok && o.ok;
         if (drawn)
-            *drawn = t + drawing;
-        /* The first load of the large model only: later ones reuse what
-         * the lists' slabs and the Memory Manager keep of the earlier ones. */
-        if (&lines == &bigExact && bytes == 0) {
-            const double n = static_cast<double>(lines.size());
-            bytes = (heap_in_use() - before) / n;
-            handleBytes = (freeBefore - zone->zcbFree) / n;
+            *drawn = o.shown;
+        if (&lines == &bigExact) {
+            bytes = o.bytes;
+            handleBytes = o.handleBytes;
         }
-        ok = ok && NbElementListe(s->noeuds) + NbElementListe(s->arcs) == static_cast<SInt32>(lines.size());
-        model.free_sheet(s);
-        model.forget_console();
-        return t;
+        return o.ns;
     };
 
     Best tok, gra, sub, subShown, graTenth, subTenth;

@@ -139,6 +139,10 @@ struct ContexteDessin {
     Rect logi;
     Rect reel;
     std::int32_t lu, lp, hu, hp; /* their widths and heights */
+    /* Rectangles of the same size, as at full scale: an object maps by
+     * this offset alone, as MapRect maps it, without a call for each. */
+    bool decale;
+    std::int32_t dh, dv;
     /* The area being drawn, in the sheet's units, widened by what the
      * mapping rounds away: one zone, or one for each strip of a scroll,
      * which may lie at the two ends of the window; without any every
@@ -284,7 +288,12 @@ std::intptr_t dessinerSiVisible(void *objet, std::intptr_t contexte, std::intptr
         if (!dansUneZone(c, r, largeur + p.unitesH, hauteur + p.unitesV))
             return 0;
     }
-    MapRect(&r, &c->logi, &c->reel);
+    if (c->decale) {
+        auto pin = [](std::int32_t x) { return static_cast<SInt16>(std::clamp<std::int32_t>(x, -32768, 32767)); };
+        r = {pin(r.top + c->dv), pin(r.left + c->dh), pin(r.bottom + c->dv), pin(r.right + c->dh)};
+    } else {
+        MapRect(&r, &c->logi, &c->reel);
+    }
     Rect borne = {-32767, -32767, 32767, 32767};
     if (!partout) {
         const std::int32_t h = (p.largeur ? r.right - r.left : 0) + p.pixelsH;
@@ -731,6 +740,9 @@ void FnUpdate(Fenetre *vue)
     c.lp = c.reel.right - c.reel.left;
     c.hu = c.logi.bottom - c.logi.top;
     c.hp = c.reel.bottom - c.reel.top;
+    c.decale = c.lu > 0 && c.hu > 0 && c.lu == c.lp && c.hu == c.hp;
+    c.dh = c.reel.left - c.logi.left;
+    c.dv = c.reel.top - c.logi.top;
     c.zoneConnue = zoneDuPort(&c);
     const std::intptr_t a = reinterpret_cast<std::intptr_t>(&c);
     if (!WiInPrinting()) {

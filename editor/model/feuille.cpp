@@ -475,6 +475,14 @@ Objet FeGetObjet(Feuille *f, UInt32 ident)
     return nullptr;
 }
 
+void FePrefetchObjet(Feuille *f, UInt32 ident)
+{
+    if (!f)
+        return;
+    PrefetchListHash(f->noeuds, ident);
+    PrefetchListHash(f->arcs, ident);
+}
+
 Objet FeGetObjetEnonce(Feuille *f)
 {
     if (!f)

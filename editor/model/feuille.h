@@ -96,6 +96,9 @@ std::intptr_t FeReverseScanObjects(Feuille *feuille, UInt16 masque, ListeProc pr
 
 /* A node, arc, port or box by identifier. */
 Objet FeGetObjet(Feuille *feuille, UInt32 ident);
+/* Asks the caches for where FeGetObjet will look for a node or an arc of
+ * that identifier; reads nothing and changes nothing. */
+void FePrefetchObjet(Feuille *feuille, UInt32 ident);
 Objet FeGetObjetEnonce(Feuille *feuille);
 /* A new identifier: the last one plus 1, never the 99999 of no identifier. */
 UInt32 FeGetNextIdent(Feuille *feuille);

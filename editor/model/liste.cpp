@@ -668,6 +668,13 @@ void *FindInListHashHandleULong(Liste *l, UInt32 cle, UInt32 offsetCle)
     return k ? k->donnee : nullptr;
 }
 
+void PrefetchListHash(Liste *l, UInt32 cle)
+{
+    if (!l || !l->hashed || !l->hash || l->hash->capacite == 0)
+        return;
+    __builtin_prefetch(&l->hash->table[indiceDe(l->hash, cle)]);
+}
+
 /* ---- Removing ---------------------------------------------------------- */
 
 void EnleveElement(Liste *l, const void *donnee)

@@ -104,6 +104,9 @@ void EnleveElementIndex(Liste *l, ListeCellule *c);
 void EnleveElementCourant();
 void *FindInList(Liste *l, SInt16 isHandle, const void *cle, SInt32 longueurCle, SInt32 offsetCle);
 void *FindInListHashHandleULong(Liste *l, UInt32 cle, UInt32 offsetCle);
+/* Asks the caches for the slot of the list's index where a search for the
+ * key starts; reads nothing and changes nothing. */
+void PrefetchListHash(Liste *l, UInt32 cle);
 void *ListePremier(Liste *l);
 void *ListeDernier(Liste *l);
 SInt16 UnSeulElement(Liste *l);

@@ -19,6 +19,7 @@
 #include "editor/model/objette.h"
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/commande.h"
+#include "editor/protocol/ligne.h"
 #include "editor/protocol/modele.h"
 #include "editor/protocol/resultats.h"
 #include "editor/protocol/services.h"
@@ -29,9 +30,9 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace {
@@ -53,81 +54,7 @@ struct Ecriture {
 };
 Ecriture g_pr;
 
-/* A line being composed, in place: a model is hundreds of thousands of
- * lines, and composing them as strings cost more than everything else the
- * writers do. Only the first 255 characters are kept; a longer line is still
- * measured, so that it is refused whole. */
-class Ligne {
-public:
-    Ligne() = default;
-    Ligne(const char *texte, std::size_t n) { ajouter(texte, n); }
-
-    Ligne &operator<<(const char *s) { return ajouter(s, std::strlen(s)); }
-    Ligne &operator<<(char c) { return ajouter(&c, 1); }
-    template <typename T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, char>, int> = 0>
-    Ligne &operator<<(T v)
-    {
-        using U = std::make_unsigned_t<T>;
-        U u = static_cast<U>(v);
-        if constexpr (std::is_signed_v<T>) {
-            if (v < 0) {
-                *this << '-';
-                u = static_cast<U>(U{0} - u);
-            }
-        }
-        /* Two digits at a time: identifiers are most of a line's bytes. */
-        static constexpr char kPaires[] = "00010203040506070809101112131415161718192021222324252627282930313233343536"
-                                          "37383940414243444546474849505152535455565758596061626364656667686970717273"
-                                          "7475767778798081828384858687888990919293949596979899";
-        char chiffres[24];
-        char *const fin = chiffres + sizeof chiffres;
-        char *p = fin;
-        while (u >= 100) {
-            const unsigned r = static_cast<unsigned>(u % 100);
-            u = static_cast<U>(u / 100);
-            p -= 2;
-            std::memcpy(p, kPaires + 2 * r, 2);
-        }
-        if (u >= 10) {
-            p -= 2;
-            std::memcpy(p, kPaires + 2 * static_cast<unsigned>(u), 2);
-        } else {
-            *--p = static_cast<char>('0' + u);
-        }
-        return ajouter(p, static_cast<std::size_t>(fin - p));
-    }
-    /* A counted string: its length, a colon, its bytes. */
-    Ligne &compte(const char *s, std::size_t n)
-    {
-        *this << n << ':';
-        return ajouter(s, n);
-    }
-    Ligne &compte(const unsigned char *p) { return compte(reinterpret_cast<const char *>(p + 1), p[0]); }
-    Ligne &compte(const char *s) { return compte(s, std::strlen(s)); }
-    /* A number written as a counted string. */
-    template <typename T>
-    Ligne &compteNombre(T v)
-    {
-        Ligne chiffres;
-        chiffres << v;
-        return compte(chiffres.data(), chiffres.size());
-    }
-
-    const char *data() const { return texte_; }
-    std::size_t size() const { return taille_; }
-
-private:
-    Ligne &ajouter(const char *s, std::size_t n)
-    {
-        if (taille_ < sizeof texte_)
-            std::memcpy(texte_ + taille_, s, std::min(n, sizeof texte_ - taille_));
-        taille_ += n;
-        return *this;
-    }
-
-    char texte_[kCaLigneMax];
-    std::size_t taille_ = 0;
-};
+using Ligne = PrLigne;
 
 /* Counted names, as lines write them. */
 struct Nom {
@@ -170,10 +97,105 @@ UInt32 id(Objet objet)
     return ObGetIdent(objet);
 }
 
+/* What the writers ask of an object type and of its attributes, asked once
+ * per write of a sheet: a model has few types and hundreds of thousands of
+ * objects, and asking each object's type for its name, its flags and its
+ * attributes cost more than composing the object's line. Nothing changes a
+ * formalism while a write runs. A write of one object asks its type
+ * directly: every object read from a model is written so, one at a time,
+ * and making the facts for one object cost more than asking for them. */
+struct AttributEcrit {
+    AttributT *at;
+    Ligne::Fixe nom;            /* counted, as lines write it */
+    bool interactif, transmis, sauve;
+    bool fenetre;               /* its text is the window's */
+    bool defaut;                /* it has a default value */
+};
+
+struct TypeEcrit {
+    TypeObjet *type = nullptr;
+    UInt32 classe = 0;
+    UInt16 importance = 0;
+    bool esthTrans = false;
+    Ligne::Fixe nom;            /* counted, as lines write it */
+    std::vector<AttributEcrit> attributs;
+    bool aEcrire = false;       /* an attribute may write a line for an object without its label */
+};
+
+Ligne::Fixe compteDe(ConstStr255Param p)
+{
+    Ligne longueur;
+    longueur << p[0] << ':';
+    Ligne::Fixe f{};
+    std::memcpy(f.octets, longueur.data(), longueur.size());
+    std::memcpy(f.octets + longueur.size(), p + 1, p[0]);
+    f.taille = longueur.size() + p[0];
+    return f;
+}
+
+std::intptr_t retenirAttribut(void *donnee, std::intptr_t types, std::intptr_t, std::intptr_t, std::intptr_t,
+                              std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    AttributT *at = static_cast<AttributT *>(donnee);
+    TypeEcrit *t = reinterpret_cast<TypeEcrit *>(types);
+    t->attributs.push_back(AttributEcrit{at, compteDe(nomAttribut(at).p), AtGetInteractive(at) != 0,
+                                         AtGetTransmit(at) != 0, AtGetToSave(at) != 0, AtIsTexteWindow(at) != 0,
+                                         AtGetValeurDefaut(at) != 0});
+    t->aEcrire = t->aEcrire || t->attributs.back().fenetre || t->attributs.back().defaut;
+    return 0;
+}
+
+/* The types met during the write of a sheet under way; fin() forgets them. */
+struct Types {
+    bool retenus = false;       /* a sheet's write keeps the facts of its types */
+    std::vector<std::unique_ptr<TypeEcrit>> connus; /* each where it was made: objects keep it */
+    std::size_t dernier = 0;    /* objects come in runs of one type */
+
+    const TypeEcrit &de(TypeObjet *type)
+    {
+        if (dernier < connus.size() && connus[dernier]->type == type)
+            return *connus[dernier];
+        return chercher(type);
+    }
+    /* Out of line: a write of one object, which keeps no facts, passes by. */
+    [[gnu::noinline]] const TypeEcrit &chercher(TypeObjet *type)
+    {
+        for (std::size_t i = 0; i < connus.size(); i++)
+            if (connus[i]->type == type)
+                return *connus[dernier = i];
+        auto t = std::make_unique<TypeEcrit>();
+        t->type = type;
+        t->classe = CfGetClasse(type);
+        t->importance = CfGetImportance(type);
+        t->esthTrans = CfGetEsthTrans(type) != 0;
+        Str255 nom;
+        CfGetNomType(nom, type);
+        t->nom = compteDe(nom);
+        CfParcoursText(retenirAttribut, type, reinterpret_cast<std::intptr_t>(t.get()));
+        connus.push_back(std::move(t));
+        return *connus[dernier = connus.size() - 1];
+    }
+    /* Inline where a write of one object ends, which kept nothing. */
+    void oublier()
+    {
+        retenus = false;
+        if (!connus.empty())
+            toutOublier();
+    }
+    [[gnu::noinline]] void toutOublier()
+    {
+        connus.clear();
+        dernier = 0;
+    }
+};
+Types g_types;
+
 /* What the writers read of the object they write, checked once. */
 struct Ecrit {
     Objet objet = nullptr;
     TypeObjet *type = nullptr;
+    /* Its type's facts, in a sheet's write; null in a write of one object. */
+    const TypeEcrit *fiche = nullptr;
     UInt32 classe = 0;
     UInt32 ident = 0;
     Liste *textes = nullptr;
@@ -181,26 +203,39 @@ struct Ecrit {
     Liste *chaine = nullptr;
 };
 
-/* False for a dead or typeless object. */
-bool decrire(Objet objet, Ecrit &e)
+/* False for a dead or typeless object. Inline: every object read from a
+ * model is written alone, and nothing else is done for most of them. */
+[[gnu::always_inline]] inline bool decrire(Objet objet, Ecrit &e)
 {
     e.objet = objet;
     ObLu lu;
     if (!ObLire(objet, &lu, "Ob GetTypeObjet", true) || !lu.type)
         return false;
     e.type = lu.type;
-    e.classe = CfGetClasse(e.type);
+    if (g_types.retenus) {
+        e.fiche = &g_types.de(lu.type);
+        e.classe = e.fiche->classe;
+    } else {
+        e.classe = CfGetClasse(lu.type);
+    }
     e.ident = lu.ident;
     e.textes = lu.textes;
     e.chaine = lu.chaine;
     return true;
 }
 
-Nom nomType(const Ecrit &e)
+/* The object's type's counted name, as its line writes it. */
+struct NomType {
+    const Ecrit &e;
+};
+
+Ligne &operator<<(Ligne &l, NomType n)
 {
-    Nom n;
-    CfGetNomType(n.p, e.type);
-    return n;
+    if (n.e.fiche)
+        return l << n.e.fiche->nom;
+    Str255 nom;
+    CfGetNomType(nom, n.e.type);
+    return l.compte(nom);
 }
 
 /* A line of at most 255 characters to the page being collected, or to the
@@ -248,10 +283,9 @@ void ecrivainPlateforme(MContext *contexte, const char *texte, SInt32 longueur)
         g_pr.refus = true;
 }
 
-/* Objects left out by the destination, by their type. */
-bool filtre(TypeObjet *type)
+/* Objects left out by the destination, by their type's importance. */
+bool garde(UInt16 importance)
 {
-    const UInt16 importance = CfGetImportance(type);
     if (ItInteractiveMode() && !(importance & kCfInteractif))
         return false;
     if (g_pr.transmettre && (importance & kCfRestreint))
@@ -261,17 +295,36 @@ bool filtre(TypeObjet *type)
     return true;
 }
 
-bool filtreAttribut(AttributT *at)
+bool filtre(TypeObjet *type)
 {
-    if (!at)
+    return garde(CfGetImportance(type));
+}
+
+bool filtre(const Ecrit &e)
+{
+    return garde(e.fiche ? e.fiche->importance : CfGetImportance(e.type));
+}
+
+/* Labels left out by the destination, by their attribute's flags. */
+bool gardeAttribut(bool interactif, bool transmis, bool sauve)
+{
+    if (ItInteractiveMode() && !interactif)
         return false;
-    if (ItInteractiveMode() && !AtGetInteractive(at))
+    if (g_pr.transmettre && !transmis)
         return false;
-    if (g_pr.transmettre && !AtGetTransmit(at))
-        return false;
-    if (g_ToFile && !AtGetToSave(at))
+    if (g_ToFile && !sauve)
         return false;
     return true;
+}
+
+bool filtreAttribut(AttributT *at)
+{
+    return at && gardeAttribut(AtGetInteractive(at), AtGetTransmit(at), AtGetToSave(at));
+}
+
+bool filtreAttribut(const AttributEcrit &a)
+{
+    return gardeAttribut(a.interactif, a.transmis, a.sauve);
 }
 
 /* One text: a CT line, or a CM line per line of a multi-line text. */
@@ -332,10 +385,10 @@ std::intptr_t deAttribut(void *label, std::intptr_t at, std::intptr_t, std::intp
  * left on the attribute, as the text tool leaves it for the objects it looks
  * at: the type's attributes and the object's labels are walked once, where
  * asking the text tool walks them three times more. */
-bool attributPris(AttributT *at, const Ecrit &e)
+bool attributPris(AttributT *at, const Ecrit &e, bool avecTextes)
 {
     bool pris = false;
-    if (e.textes && NbElementListe(e.textes)) {
+    if (avecTextes) {
         ListeParcours curseur;
         ParcoursSauve(&curseur);
         pris = ParcoursListe(e.textes, deAttribut, reinterpret_cast<std::intptr_t>(at)) != 0;
@@ -345,20 +398,12 @@ bool attributPris(AttributT *at, const Ecrit &e)
     return pris;
 }
 
-/* An attribute without a text: its text-window lines, or its default. */
-std::intptr_t transAttribut(void *donnee, std::intptr_t contexte, std::intptr_t objet, std::intptr_t,
-                            std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+/* The lines of an attribute that the object has no text of and that the
+ * destination takes: the sheet's text-window lines, or its default. */
+template <typename NomAttribut>
+void ecrireAttribut(MContext *c, const Ecrit &e, AttributT *at, bool fenetre, const NomAttribut &nom)
 {
-    AttributT *at = static_cast<AttributT *>(donnee);
-    MContext *c = reinterpret_cast<MContext *>(contexte);
-    const Ecrit &e = *reinterpret_cast<const Ecrit *>(objet);
     Objet o = e.objet;
-    if (attributPris(at, e) || !filtreAttribut(at))
-        return 0;
-    const bool fenetre = AtIsTexteWindow(at);
-    if (fenetre ? !g_pr.feuilleCourante : !AtGetValeurDefaut(at))
-        return 0;
-    const Nom nom = nomAttribut(at);
     const UInt32 owner = e.ident;
     if (fenetre) {
         const SInt16 n = FeGetNLine(g_pr.feuilleCourante);
@@ -373,19 +418,59 @@ std::intptr_t transAttribut(void *donnee, std::intptr_t contexte, std::intptr_t 
         AtGetLibDefaut(defaut, at);
         emettre(c, Ligne() << "CT(" << nom << ',' << owner << ',' << Pascal{defaut} << ')', o);
     }
+}
+
+/* An attribute of the type of an object written alone, asked directly. */
+std::intptr_t transAttribut(void *donnee, std::intptr_t contexte, std::intptr_t objet, std::intptr_t avecTextes,
+                            std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t)
+{
+    AttributT *at = static_cast<AttributT *>(donnee);
+    const Ecrit &e = *reinterpret_cast<const Ecrit *>(objet);
+    if (attributPris(at, e, avecTextes != 0))
+        return 0;
+    const bool fenetre = AtIsTexteWindow(at);
+    if ((fenetre ? !g_pr.feuilleCourante : !AtGetValeurDefaut(at)) || !filtreAttribut(at))
+        return 0;
+    ecrireAttribut(reinterpret_cast<MContext *>(contexte), e, at, fenetre, nomAttribut(at));
     return 0;
+}
+
+/* The attributes of the object's type that it has no text of: their
+ * text-window lines, or their defaults. */
+void transAttributs(MContext *c, const Ecrit &e)
+{
+    const bool avecTextes = e.textes && NbElementListe(e.textes) > 0;
+    if (!e.fiche) {
+        CfParcoursText(transAttribut, e.type, reinterpret_cast<std::intptr_t>(c),
+                       reinterpret_cast<std::intptr_t>(&e), avecTextes);
+        return;
+    }
+    if (!avecTextes && !e.fiche->aEcrire) {
+        /* Most objects: no label, and no attribute with a line to write. */
+        for (const AttributEcrit &a : e.fiche->attributs)
+            AtSetDejaPris(a.at, 0);
+        return;
+    }
+    for (const AttributEcrit &a : e.fiche->attributs) {
+        if (attributPris(a.at, e, avecTextes))
+            continue;
+        /* Most attributes have nothing to write: that is known first. */
+        if ((a.fenetre ? !g_pr.feuilleCourante : !a.defaut) || !filtreAttribut(a))
+            continue;
+        ecrireAttribut(c, e, a.at, a.fenetre, a.nom);
+    }
 }
 
 /* The texts, attributes and position of a node, port or arc. */
 void textesEtPosition(MContext *contexte, const Ecrit &e)
 {
-    if (e.textes)
+    /* A list without cells is not walked: the walk would do nothing. */
+    if (e.textes && e.textes->nbCellules)
         ParcoursListe(e.textes, actionTexte, reinterpret_cast<std::intptr_t>(contexte),
                       static_cast<std::intptr_t>(e.ident));
     if (!g_ToFile && !g_ToClipboard)
-        CfParcoursText(transAttribut, e.type, reinterpret_cast<std::intptr_t>(contexte),
-                       reinterpret_cast<std::intptr_t>(&e));
-    if (g_pr.positions || CfGetEsthTrans(e.type)) {
+        transAttributs(contexte, e);
+    if (g_pr.positions || (e.fiche ? e.fiche->esthTrans : CfGetEsthTrans(e.type) != 0)) {
         if (e.classe == kCfArc)
             EsTransPosArc(e.objet, ecrivainPositions, contexte, true);
         else
@@ -396,9 +481,9 @@ void textesEtPosition(MContext *contexte, const Ecrit &e)
 void transPort(MContext *contexte, Objet port, Objet boite)
 {
     Ecrit e;
-    if (!decrire(port, e) || !filtre(e.type))
+    if (!decrire(port, e) || !filtre(e))
         return;
-    emettre(contexte, Ligne() << "CP(" << nomType(e) << ',' << e.ident << ')', port);
+    emettre(contexte, Ligne() << "CP(" << NomType{e} << ',' << e.ident << ')', port);
     textesEtPosition(contexte, e);
     if (boite) {
         Liste *internes = NoGetListPort(port);
@@ -432,13 +517,13 @@ std::intptr_t actionNoeud(void *donnee, std::intptr_t contexte, std::intptr_t, s
     MContext *c = reinterpret_cast<MContext *>(contexte);
     Objet o = static_cast<Objet>(donnee);
     Ecrit e;
-    if (!decrire(o, e) || !filtre(e.type) || (e.classe != kCfNoeud && e.classe != kCfBoite))
+    if (!decrire(o, e) || !filtre(e) || (e.classe != kCfNoeud && e.classe != kCfBoite))
         return 0;
     const bool boite = e.classe == kCfBoite;
     if (boite)
-        emettre(c, Ligne() << "CB(" << nomType(e) << ',' << e.ident << ',' << pageDeBoite(o) << ')', o);
+        emettre(c, Ligne() << "CB(" << NomType{e} << ',' << e.ident << ',' << pageDeBoite(o) << ')', o);
     else
-        emettre(c, Ligne() << "CN(" << nomType(e) << ',' << e.ident << ')', o);
+        emettre(c, Ligne() << "CN(" << NomType{e} << ',' << e.ident << ')', o);
     textesEtPosition(c, e);
     if (boite)
         if (Liste *ports = ObGetListPort(o))
@@ -476,23 +561,34 @@ std::intptr_t actionArc(void *donnee, std::intptr_t contexte, std::intptr_t, std
     MContext *c = reinterpret_cast<MContext *>(contexte);
     Objet a = static_cast<Objet>(donnee);
     Ecrit e;
-    if (!decrire(a, e) || !filtre(e.type))
+    if (!decrire(a, e) || !filtre(e))
         return 0;
     /* The ends through the chain the arc's one check gave, each point
      * checked as ArGetObjDepart and ArGetObjArrivee check it; an object of
      * the arcs' list whose block is not an arc's is asked through them,
      * which report it. */
-    Objet d = e.chaine ? ArPtGetObjetApp(static_cast<Handle>(ListePremier(e.chaine))) : ArGetObjDepart(a);
-    Objet f = e.chaine ? ArPtGetObjetApp(static_cast<Handle>(ListeDernier(e.chaine))) : ArGetObjArrivee(a);
+    Handle premier = nullptr, dernier = nullptr;
+    if (e.chaine) {
+        premier = static_cast<Handle>(ListePremier(e.chaine));
+        dernier = static_cast<Handle>(ListeDernier(e.chaine));
+        /* In a large model the two ends lie anywhere in memory: both are
+         * asked for before either is read. */
+        __builtin_prefetch(premier);
+        __builtin_prefetch(dernier);
+    }
+    Objet d = e.chaine ? ArPtGetObjetApp(premier) : ArGetObjDepart(a);
+    Objet f = e.chaine ? ArPtGetObjetApp(dernier) : ArGetObjArrivee(a);
     if (!d || !f)
         return 0;
+    __builtin_prefetch(d);
+    __builtin_prefetch(f);
     const Bout depart = lireBout(d), arrivee = lireBout(f);
     if (!depart.texte && !arrivee.texte) {
-        emettre(c, Ligne() << "CA(" << nomType(e) << ',' << e.ident << ',' << depart.ident << ',' << arrivee.ident << ')',
+        emettre(c, Ligne() << "CA(" << NomType{e} << ',' << e.ident << ',' << depart.ident << ',' << arrivee.ident << ')',
                 a);
     } else {
         Ligne l;
-        l << "CA(" << nomType(e) << ",-2," << e.ident << ',';
+        l << "CA(" << NomType{e} << ",-2," << e.ident << ',';
         bout(l, depart, ArGetLigneDep(a), false);
         emettre(c, bout(l, arrivee, ArGetLigneArr(a), true), a);
     }
@@ -552,6 +648,9 @@ void transFeuille(MContext *contexte, Feuille *feuille)
     if (!feuille || !g_pr.visitees.insert(feuille).second)
         return;
     g_pr.feuilleCourante = feuille;
+    /* A sheet has many objects of few types: their facts are kept until
+     * the write ends. */
+    g_types.retenus = true;
     const std::intptr_t c = reinterpret_cast<std::intptr_t>(contexte);
     /* The interface: the sheet's own ports. */
     std::string *avant = g_pr.courante;
@@ -613,6 +712,7 @@ void transBoite(MContext *contexte, Objet boite)
 
 void fin()
 {
+    g_types.oublier();
     g_pr.visitees.clear();
     g_pr.sauvegarde = 0;
     g_pr.contenu.clear();
@@ -869,7 +969,8 @@ OSErr PrGetVEKO(Objet objet, McWriterProc ecrivain, Boolean positions)
         TxPutErrorMessage("Pr GetVEKO:unknown object");
         break;
     }
-    fin();
+    /* A write of one object walks no sheet and keeps no type's facts:
+     * it leaves nothing for fin() to forget. */
     return g_pr.refus ? -50 : noErr;
 }
 

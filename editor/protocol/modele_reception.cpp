@@ -24,6 +24,7 @@
 #include "editor/protocol/resultats.h"
 #include "editor/shell/clipboard.h"
 #include "editor/shell/routing.h"
+#include "toolbox/core/memory.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -223,6 +224,31 @@ Point centreDe(Objet o)
     return p;
 }
 
+/* In a large model an arc's two ends lie anywhere in memory, each behind
+ * its slot in the sheet's index, its master pointer and its block: asked
+ * for together, stage by stage, the two ends' misses overlap instead of
+ * following one another, and so do the index slots of the arc's own
+ * identifier. Only looked up, never acted on: when a paste maps the line's
+ * identifiers, what is asked for here is merely of no use. */
+void demanderBouts(Feuille *feuille, UInt32 ident, UInt32 depart, UInt32 arrivee)
+{
+    FePrefetchObjet(feuille, depart);
+    FePrefetchObjet(feuille, arrivee);
+    FePrefetchObjet(feuille, ident);
+    const Objet bouts[2] = {FeGetObjet(feuille, depart), FeGetObjet(feuille, arrivee)};
+    for (Objet o : bouts)
+        if (o)
+            __builtin_prefetch(o);
+    for (Objet o : bouts)
+        if (o && *o) {
+            /* The block's header, where its kind is checked, the object's
+             * header and its rectangle. */
+            __builtin_prefetch(*o - sizeof(BlockHeader));
+            __builtin_prefetch(*o);
+            __builtin_prefetch(*o + sizeof(ObjetHeader));
+        }
+}
+
 } // namespace
 
 OSErr CcCN(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident)
@@ -270,6 +296,7 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
         TxPutErrorMessage("CA:unknown type");
         return -50;
     }
+    demanderBouts(c.feuille, static_cast<UInt32>(ident), static_cast<UInt32>(depart), static_cast<UInt32>(arrivee));
     /* Each end's centre is read as soon as the end is found: the two ends
      * lie anywhere in memory, and reading one end, then the other, then
      * the first again costs a miss each time. */

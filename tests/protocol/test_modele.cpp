@@ -157,6 +157,17 @@ protected:
         for (const std::string &l : lines)
             EXPECT_EQ(line(l), noErr) << l << "\n" << take_console();
     }
+    /* Connected to the platform, the lines read as a file's, then lines
+     * taken as the platform's, with nothing sent or shown before. */
+    void serve_after_reading(const std::vector<std::string> &lines)
+    {
+        ASSERT_NO_FATAL_FAILURE(connect_peer());
+        g_CommandFrom = kFromFile;
+        read_all(lines);
+        (void)sent();
+        take_console();
+        g_CommandFrom = kFromPlatform;
+    }
     static void writer(MContext *, const char *texte, SInt32 longueur)
     {
         lines_.emplace_back(texte, static_cast<std::size_t>(longueur));
@@ -416,12 +427,7 @@ TEST_F(ModelTextModel, ChangeTypeDeleteAndAttributeChanges)
 
 TEST_F(ModelTextModel, ModelRequestsAnswerTheirFramedLines)
 {
-    ASSERT_NO_FATAL_FAILURE(connect_peer());
-    g_CommandFrom = kFromFile;
-    read_all({"CN(5:Place,1)"});
-    (void)sent();
-    take_console();
-    g_CommandFrom = kFromPlatform;
+    ASSERT_NO_FATAL_FAILURE(serve_after_reading({"CN(5:Place,1)"}));
     UInt32 queued0 = 0, sent0 = 0;
     CaGetStat(&queued0, &sent0);
     EXPECT_EQ(line("DF()"), noErr);
@@ -456,12 +462,8 @@ TEST_F(ModelTextModel, TheDefaultOfAnAttributeGoesOnlyForObjectsWithoutALabelOfI
 {
     attribute(node_, "colour", kAtASauvegarder | kAtTransmit, "red");
     attribute(node_, "weight", kAtASauvegarder | kAtTransmit, "1");
-    ASSERT_NO_FATAL_FAILURE(connect_peer());
-    g_CommandFrom = kFromFile;
-    read_all({"CN(5:Place,1)", "CT(6:colour,1,4:blue)", "CN(5:Place,2)", "CN(5:Place,3)", "CT(6:weight,3,1:5)"});
-    (void)sent();
-    take_console();
-    g_CommandFrom = kFromPlatform;
+    ASSERT_NO_FATAL_FAILURE(serve_after_reading(
+        {"CN(5:Place,1)", "CT(6:colour,1,4:blue)", "CN(5:Place,2)", "CN(5:Place,3)", "CT(6:weight,3,1:5)"}));
     EXPECT_EQ(line("DF()"), noErr);
     EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "CN(5:Place,1)", "CT(6:colour,1,4:blue)", "CT(6:weight,1,1:1)",
                                                 "CN(5:Place,2)", "CT(6:colour,2,3:red)", "CT(6:weight,2,1:1)",
@@ -474,12 +476,7 @@ TEST_F(ModelTextModel, TheDefaultOfAnAttributeGoesOnlyForObjectsWithoutALabelOfI
  * is. */
 TEST_F(ModelTextModel, EachWriteReadsTheTypesAsTheyAreThen)
 {
-    ASSERT_NO_FATAL_FAILURE(connect_peer());
-    g_CommandFrom = kFromFile;
-    read_all({"CN(5:Place,1)", "CN(5:Place,2)"});
-    (void)sent();
-    take_console();
-    g_CommandFrom = kFromPlatform;
+    ASSERT_NO_FATAL_FAILURE(serve_after_reading({"CN(5:Place,1)", "CN(5:Place,2)"}));
     EXPECT_EQ(line("DF()"), noErr);
     EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "CN(5:Place,1)", "CN(5:Place,2)", "FB()"}));
     Str255 nom;
@@ -493,18 +490,32 @@ TEST_F(ModelTextModel, EachWriteReadsTheTypesAsTheyAreThen)
     EXPECT_EQ(take_errors(), std::vector<std::string>{});
 }
 
+/* A sheet's write keeps what it learns of the types until it ends: an
+ * object written alone right after it, its type renamed and given a new
+ * attribute in between, is written as its type is then. */
+TEST_F(ModelTextModel, AnObjectWrittenAloneAfterASheetReadsItsTypeAsItIsThen)
+{
+    ASSERT_NO_FATAL_FAILURE(serve_after_reading({"CN(5:Place,1)"}));
+    EXPECT_EQ(line("DF()"), noErr);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "CN(5:Place,1)", "FB()"}));
+    Str255 nom;
+    nom[0] = 4;
+    std::memcpy(nom + 1, "Spot", 4);
+    CfSetNomType(node_, nom);
+    attribute(node_, "colour", kAtASauvegarder | kAtTransmit, "red");
+    take_lines();
+    EXPECT_EQ(PrGetVEKO(object(1), writer, false), noErr);
+    EXPECT_EQ(take_lines(), (std::vector<std::string>{"CN(4:Spot,1)", "CT(6:colour,1,3:red)"}));
+    EXPECT_EQ(take_errors(), std::vector<std::string>{});
+}
+
 /* A write leaves on each attribute whether the last object of its type
  * written has a label of it, as the text tool leaves it for the object it
  * looks at. */
 TEST_F(ModelTextModel, AWriteLeavesOnEachAttributeWhetherTheLastObjectWrittenHasALabelOfIt)
 {
     AttributT *colour = attribute(node_, "colour", kAtASauvegarder | kAtTransmit, nullptr);
-    ASSERT_NO_FATAL_FAILURE(connect_peer());
-    g_CommandFrom = kFromFile;
-    read_all({"CN(5:Place,1)", "CN(5:Place,2)", "CT(6:colour,2,4:blue)"});
-    (void)sent();
-    take_console();
-    g_CommandFrom = kFromPlatform;
+    ASSERT_NO_FATAL_FAILURE(serve_after_reading({"CN(5:Place,1)", "CN(5:Place,2)", "CT(6:colour,2,4:blue)"}));
     EXPECT_EQ(line("DF()"), noErr);
     EXPECT_EQ(sent(), (std::vector<std::string>{"DB()", "CN(5:Place,1)", "CN(5:Place,2)", "CT(6:colour,2,4:blue)",
                                                 "FB()"}));

@@ -368,6 +368,29 @@ TEST_F(BlitTest, FillOfEveryWidthAndStartWritesTheSpanExactly)
                 }
 }
 
+/* Boxes one pixel wide (a frame's sides) of every height and one row high
+ * (its top and bottom) of every width, at 32 bits with values whose bytes
+ * are alike and not: each fills exactly the pixels of its box. */
+TEST_F(BlitTest, AFillOfThinBoxesWritesEachBoxExactly)
+{
+    for (UInt32 value : {0x00000000u, 0x00FFFFFFu, 0x00010203u})
+        for (int length = 1; length <= 21; ++length)
+            for (int across = 0; across < 2; ++across) {
+                RefImage dst = image(26, 26, 32, nullptr);
+                const RefImage before = dst;
+                const lg_shape_box box = across ? lg_shape_box{3, static_cast<SInt16>(3 + length), 2, 3}
+                                                : lg_shape_box{2, 3, 3, static_cast<SInt16>(3 + length)};
+                lg_qd_mem_fill_boxes(dst.px, &box, 1, 0, 0, value);
+                for (int y = 0; y < 26; ++y)
+                    for (int x = 0; x < 26; ++x) {
+                        const bool inside = x >= box.x1 && x < box.x2 && y >= box.y1 && y < box.y2;
+                        ASSERT_EQ(dst.at(x, y), inside ? value : before.at(x, y))
+                            << "value " << value << " length " << length << " across " << across << " at " << x
+                            << "," << y;
+                    }
+            }
+}
+
 /* Boxes in device coordinates, the image's (0, 0) at device (x0, y0),
  * fill what each box as a rectangle of the image fills, those partly or
  * wholly outside the image cut to it. */

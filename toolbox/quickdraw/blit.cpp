@@ -267,19 +267,39 @@ namespace {
  * other is copied from a word of the pixel repeated, in blocks of four
  * words along wide rows (a window's background). */
 template <typename T>
+inline void fill_column(UInt8 *p, std::ptrdiff_t rowBytes, SInt32 rows, T value)
+{
+    /* A column, as a frame's sides are: four rows a turn. */
+    SInt32 y = 0;
+    for (; y + 4 <= rows; y += 4, p += 4 * rowBytes) {
+        *reinterpret_cast<T *>(p) = value;
+        *reinterpret_cast<T *>(p + rowBytes) = value;
+        *reinterpret_cast<T *>(p + 2 * rowBytes) = value;
+        *reinterpret_cast<T *>(p + 3 * rowBytes) = value;
+    }
+    for (; y < rows; ++y, p += rowBytes)
+        *reinterpret_cast<T *>(p) = value;
+}
+
+/* One row of bytes from a word of the pixel repeated: blocks of four
+ * words, then words, then what is left of the last. */
+inline void fill_span(UInt8 *p, std::size_t bytes, std::uint64_t word)
+{
+    const std::uint64_t block[4] = {word, word, word, word};
+    std::size_t done = 0;
+    for (; done + sizeof block <= bytes; done += sizeof block)
+        std::memcpy(p + done, block, sizeof block);
+    for (; done + sizeof word <= bytes; done += sizeof word)
+        std::memcpy(p + done, &word, sizeof word);
+    if (done < bytes)
+        std::memcpy(p + done, &word, bytes - done);
+}
+
+template <typename T>
 void fill_rows(UInt8 *p, SInt32 rowBytes, SInt32 rows, SInt32 n, T value)
 {
     if (n == 1) {
-        /* A column, as a frame's sides are: four rows a turn. */
-        SInt32 y = 0;
-        for (; y + 4 <= rows; y += 4, p += 4 * static_cast<std::ptrdiff_t>(rowBytes)) {
-            *reinterpret_cast<T *>(p) = value;
-            *reinterpret_cast<T *>(p + rowBytes) = value;
-            *reinterpret_cast<T *>(p + 2 * static_cast<std::ptrdiff_t>(rowBytes)) = value;
-            *reinterpret_cast<T *>(p + 3 * static_cast<std::ptrdiff_t>(rowBytes)) = value;
-        }
-        for (; y < rows; ++y, p += rowBytes)
-            *reinterpret_cast<T *>(p) = value;
+        fill_column<T>(p, rowBytes, rows, value);
         return;
     }
     const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
@@ -295,16 +315,9 @@ void fill_rows(UInt8 *p, SInt32 rowBytes, SInt32 rows, SInt32 n, T value)
     std::uint64_t word = 0;
     for (std::size_t k = 0; k < sizeof word / sizeof(T); ++k)
         word |= static_cast<std::uint64_t>(value) << (8 * sizeof(T) * k);
-    const std::uint64_t block[4] = {word, word, word, word};
     if (rows <= 0)
         return;
-    std::size_t done = 0;
-    for (; done + sizeof block <= bytes; done += sizeof block)
-        std::memcpy(p + done, block, sizeof block);
-    for (; done + sizeof word <= bytes; done += sizeof word)
-        std::memcpy(p + done, &word, sizeof word);
-    if (done < bytes)
-        std::memcpy(p + done, &word, bytes - done);
+    fill_span(p, bytes, word);
     /* The rows below are copies of the first. */
     for (SInt32 y = 1; y < rows; ++y)
         std::memcpy(p + static_cast<std::ptrdiff_t>(y) * rowBytes, p, bytes);
@@ -372,18 +385,32 @@ void lg_qd_mem_fill_boxes(const lg_qd_pixels &dst, const lg_shape_box *boxes, SI
         /* Every pixel of these is aligned: each box, cut to the pixels, is
          * straight runs of words, without the checks a single rectangle
          * of any depth goes through. */
+        /* Held apart from dst: the stores below could otherwise be taken
+         * to change it. */
+        UInt8 *const base = dst.base;
+        const std::ptrdiff_t rowBytes = dst.rowBytes;
         const SInt32 top = dst.bounds.top, left = dst.bounds.left;
+        const SInt32 bottom = dst.bounds.bottom, right = dst.bounds.right;
+        const std::uint64_t pair = (static_cast<std::uint64_t>(value) << 32) | value;
         for (SInt32 i = 0; i < count; ++i) {
             const lg_shape_box &b = boxes[i];
             const SInt32 y1 = std::max<SInt32>(static_cast<SInt16>(b.y1 - y0), top);
             const SInt32 x1 = std::max<SInt32>(static_cast<SInt16>(b.x1 - x0), left);
-            const SInt32 y2 = std::min<SInt32>(static_cast<SInt16>(b.y2 - y0), dst.bounds.bottom);
-            const SInt32 x2 = std::min<SInt32>(static_cast<SInt16>(b.x2 - x0), dst.bounds.right);
+            const SInt32 y2 = std::min<SInt32>(static_cast<SInt16>(b.y2 - y0), bottom);
+            const SInt32 x2 = std::min<SInt32>(static_cast<SInt16>(b.x2 - x0), right);
             if (y1 >= y2 || x1 >= x2)
                 continue;
-            fill_rows<UInt32>(dst.base + static_cast<std::ptrdiff_t>(y1 - top) * dst.rowBytes +
-                                  static_cast<std::ptrdiff_t>(x1 - left) * 4,
-                              dst.rowBytes, y2 - y1, x2 - x1, value);
+            UInt8 *p = base + (y1 - top) * rowBytes + static_cast<std::ptrdiff_t>(x1 - left) * 4;
+            /* A frame's sides and its top and bottom, the boxes nearly all
+             * shapes drawn here are, are written in place: a call for each
+             * would cost more than the few stores they are. */
+            if (x2 - x1 == 1) {
+                fill_column<UInt32>(p, rowBytes, y2 - y1, value);
+            } else if (y2 - y1 == 1) {
+                fill_span(p, static_cast<std::size_t>(x2 - x1) * 4, pair);
+            } else {
+                fill_rows<UInt32>(p, static_cast<SInt32>(rowBytes), y2 - y1, x2 - x1, value);
+            }
         }
         return;
     }
