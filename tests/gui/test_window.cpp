@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lorvo_test {
@@ -391,6 +392,40 @@ TEST_F(GuiWindowTest, WindowNoticesBehindAnEventThatStaysInXlibsQueueStillLeaveI
     EXPECT_EQ(seen.front().type, ClientMessage) << "the message no longer comes first";
     EXPECT_EQ(shell_maps(seen, made_), kWindows) << "each shell's mapping reaches the dispatch";
     EXPECT_TRUE(in_server_order(seen)) << "the notices came out of order";
+}
+
+/* The shell's width and height as the window knows them. */
+std::pair<int, int> known_size(gui_window *w)
+{
+    const auto *size = reinterpret_cast<const std::int16_t *>(gui_window_get(w, 3));
+    return size ? std::pair<int, int>{size[0], size[1]} : std::pair<int, int>{-1, -1};
+}
+
+TEST_F(GuiWindowTest, AWindowResizedRightAfterARestackKeepsItsNewSize)
+{
+    gui_window *under = make("Under", "Under", 40, 60, 200, 120);
+    gui_window *over = make("Over", "Over", 80, 90, 200, 120);
+    ASSERT_EQ(known_size(under), (std::pair<int, int>{200, 120}));
+    /* Brought in front: the server tells of the restack with the size the
+     * window has then. The notice has come in when the other window is
+     * brought in front again, and nothing is dispatched before the resize. */
+    gui_window_set(under, 11, 0);
+    XSync(gui_globals.display, False);
+    gui_window_set(over, 11, 0);
+    const std::int16_t smaller[2] = {150, 100};
+    gui_window_set(under, 3, reinterpret_cast<std::intptr_t>(smaller));
+    XSync(gui_globals.display, False);
+    pump(100);
+    /* The notice of the restack, older than the resize, must not give the
+     * window its former size back. */
+    EXPECT_EQ(known_size(under), (std::pair<int, int>{150, 100}));
+    Window root;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    ASSERT_TRUE(XGetGeometry(gui_globals.display, gui_window_x_window(under, GuiWindowPart::Shell), &root, &x, &y,
+                             &width, &height, &border, &depth));
+    EXPECT_EQ(width, 150u);
+    EXPECT_EQ(height, 100u);
 }
 
 class GuiControlTest : public GuiWindowTest {};
