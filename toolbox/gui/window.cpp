@@ -398,10 +398,11 @@ void show(gui_window *w, bool on)
 /* Changing a realized shell's geometry, Xt takes its configuration
  * notices out of Xlib's queue up to the one that answers the change: a
  * parked older notice would reach the window after it, and give it back
- * its former geometry. */
+ * its former geometry. Those of other windows may stay parked: the search
+ * passes them by. */
 void notices_back_before_geometry(gui_window *w)
 {
-    if (XtIsRealized(w->shell))
+    if (XtIsRealized(w->shell) && gui_event_parked_for(XtWindow(w->shell)))
         gui_event_unpark();
 }
 

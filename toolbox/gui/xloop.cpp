@@ -878,6 +878,11 @@ void gui_event_park()
         forget_ledger();
 }
 
+bool gui_event_parked_for(Window window)
+{
+    return parked_structure.count(window) != 0;
+}
+
 void gui_event_unpark()
 {
     if (parked_count == 0)
