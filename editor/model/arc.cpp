@@ -210,6 +210,48 @@ void dessineBout(bool premier, TypeObjet *type, SInt16 position, const Rect *deb
         CfDessineBout2(type, seg, a, aLaFin, taille1, taille2, taille3);
 }
 
+/* The border point of a rectangle's side that faces another point, from
+ * the rectangle's top-left corner. */
+Point bordureDe(const Rect &r, Point propre, Point autre);
+
+/* The border point of an end that is an arc, or whose type finds its
+ * border points by a procedure of its own; false for any other end, whose
+ * border is its rectangle's. */
+bool bordParticulier(Point *decalage, Objet objet, Point propre, Point autre)
+{
+    if (estClasseArc(objet)) {
+        ArGetPointSurArc(decalage, objet, &propre);
+        return true;
+    }
+    if (CfBordureProc proc = CfGetProcBordure(reinterpret_cast<ObjetHeader *>(*objet)->type)) {
+        proc(decalage, objet, &propre, &autre);
+        return true;
+    }
+    return false;
+}
+
+/* Where a new arc meets one of its ends, already checked: the border point
+ * and the origin it is counted from, the end's rectangle's top-left corner.
+ * The rectangle is read once for both. */
+struct Bord {
+    Point decalage;
+    Point origine;
+};
+
+Bord bordVerifie(Objet objet, Point propre, Point autre)
+{
+    Bord b = {{0, 0}, {0, 0}};
+    if (bordParticulier(&b.decalage, objet, propre, autre)) {
+        b.origine = origine(objet);
+        return b;
+    }
+    Rect r;
+    ObGetRect(&r, objet);
+    b.decalage = bordureDe(r, propre, autre);
+    b.origine = {r.top, r.left};
+    return b;
+}
+
 } // namespace
 
 /* ---- Creation and tear-down ------------------------------------------------ */
@@ -242,8 +284,9 @@ Objet ArCreerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, con
     }
     ObCompleteMini(a, type, ident);
     if (ptcsDep && ptcsArr) {
-        __builtin_prefetch(ptcsDep->tete.prev);
-        __builtin_prefetch(ptcsArr->tete.prev);
+        /* Written, not read, by the appends. */
+        __builtin_prefetch(ptcsDep->tete.prev, 1);
+        __builtin_prefetch(ptcsArr->tete.prev, 1);
     }
     Liste *chaine = CreerListe();
     Liste *textes = CreerListe();
@@ -258,13 +301,12 @@ Objet ArCreerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, con
     r->ligneDep = static_cast<UInt16>(ligneDep);
     r->ligneArr = static_cast<UInt16>(ligneArr);
 
-    Point bordDep, bordArr;
-    ArCalculBordObjet(&bordDep, depart, ptDepart, ptArrivee);
-    ArCalculBordObjet(&bordArr, arrivee, ptArrivee, ptDepart);
+    const Bord bDep = bordVerifie(depart, *ptDepart, *ptArrivee), bArr = bordVerifie(arrivee, *ptArrivee, *ptDepart);
+    const Point bordDep = bDep.decalage, bordArr = bArr.decalage;
     /* The two ends, where the points will stand: the segment's and the
      * arc's rectangles are made from them here rather than read back from
      * the points. */
-    const Point finDep = decale(origine(depart), bordDep), finArr = decale(origine(arrivee), bordArr);
+    const Point finDep = decale(bDep.origine, bordDep), finArr = decale(bArr.origine, bordArr);
     const Rect rect = rectSegment(finDep, finArr);
     Handle pDep = nouveauPtc(depart, a, 1, rect, bordDep);
     Handle pArr = pDep ? nouveauPtc(arrivee, a, 0, kRectNul, bordArr) : nullptr;
@@ -727,16 +769,9 @@ void ArCalculBordObjet(Point *decalage, Objet objet, const Point *propre, const 
     *decalage = {0, 0};
     if (!ObVerifie(objet, 0, "ArCalculBordObjet") || !propre || !autre)
         return;
-    if (estClasseArc(objet)) {
-        ArGetPointSurArc(decalage, objet, propre);
-        return;
-    }
     Point p = *propre, q = *autre;
-    if (CfBordureProc proc = CfGetProcBordure(reinterpret_cast<ObjetHeader *>(*objet)->type)) {
-        proc(decalage, objet, &p, &q);
-        return;
-    }
-    ArGetBordureRect(decalage, objet, &p, &q);
+    if (!bordParticulier(decalage, objet, p, q))
+        ArGetBordureRect(decalage, objet, &p, &q);
 }
 
 void ArGetBordureRect(Point *decalage, Objet objet, Point *propre, Point *autre)
@@ -745,9 +780,16 @@ void ArGetBordureRect(Point *decalage, Objet objet, Point *propre, Point *autre)
         return;
     Rect r;
     ObGetRect(&r, objet);
+    *decalage = bordureDe(r, *propre, *autre);
+}
+
+namespace {
+
+Point bordureDe(const Rect &r, Point propre, Point autre)
+{
     SInt16 angle = 0;
-    PtToAngle(&r, *autre, &angle);
-    Point p = {static_cast<SInt16>(propre->v - r.top), static_cast<SInt16>(propre->h - r.left)};
+    PtToAngle(&r, autre, &angle);
+    Point p = {static_cast<SInt16>(propre.v - r.top), static_cast<SInt16>(propre.h - r.left)};
     SInt16 hauteur = static_cast<SInt16>(r.bottom - r.top), largeur = static_cast<SInt16>(r.right - r.left);
     bool vertical;
     if (angle >= 46 && angle <= 135) {
@@ -775,8 +817,10 @@ void ArGetBordureRect(Point *decalage, Objet objet, Point *propre, Point *autre)
         else if (p.h == largeur)
             p.h = static_cast<SInt16>(largeur - 1);
     }
-    *decalage = p;
+    return p;
 }
+
+} // namespace
 
 void ArGetBordureCercleRect(Point *decalage, const Rect *rect, const Point *autre)
 {

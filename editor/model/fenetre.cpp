@@ -268,12 +268,14 @@ std::intptr_t dessinerSiVisible(void *objet, std::intptr_t contexte, std::intptr
     auto *c = reinterpret_cast<ContexteDessin *>(contexte);
     if (!c->logo && ObEnonce(o))
         return 0;
-    TypeObjet *type = ObGetTypeObjet(o);
+    /* The object's life is checked once for its type, its rectangle and
+     * its drawing. */
+    TypeObjet *type = nullptr;
+    Rect r;
+    const bool vivant = ObDessineLit(o, &type, &r);
     if (!c->porteeLue || type != c->portee.type)
         lirePortee(type, c);
     const Portee &p = c->portee;
-    Rect r;
-    ObGetRect(&r, o);
     /* A label with borders draws along its owner's rows, and the label
      * being edited in the editor's box: neither is passed over. */
     bool partout = false;
@@ -301,8 +303,12 @@ std::intptr_t dessinerSiVisible(void *objet, std::intptr_t contexte, std::intptr
         auto borner = [](std::int32_t x) { return static_cast<SInt16>(std::clamp<std::int32_t>(x, -32767, 32767)); };
         borne = {borner(r.top - v), borner(r.left - h), borner(r.bottom + v), borner(r.right + h)};
     }
-    if (WiAppartient(&borne))
-        ObDessine(o, &r, c->selection, kFeApres, c->vue);
+    if (WiAppartient(&borne)) {
+        if (vivant)
+            ObDessineVivant(o, &r, c->selection, kFeApres, c->vue);
+        else
+            ObDessine(o, &r, c->selection, kFeApres, c->vue);
+    }
     return 0;
 }
 

@@ -121,14 +121,20 @@ ListeCellule *&jumelle(ListeCellule *cs)
     return reinterpret_cast<CelluleSeau *>(cs)->jumelle;
 }
 
-void lierApres(Liste *l, ListeCellule *avant, ListeCellule *c)
+/* Links c between two neighbouring cells, which it only writes. */
+void lierEntre(Liste *l, ListeCellule *avant, ListeCellule *apres, ListeCellule *c)
 {
     c->prev = avant;
-    c->next = avant->next;
-    avant->next->prev = c;
+    c->next = apres;
+    apres->prev = c;
     avant->next = c;
     l->nbCellules++;
     g_nbCellules++;
+}
+
+void lierApres(Liste *l, ListeCellule *avant, ListeCellule *c)
+{
+    lierEntre(l, avant, avant->next, c);
 }
 
 /* Unlinks and frees a cell. A cursor on it steps back onto the cell before,
@@ -384,7 +390,14 @@ ListeCellule *ajouter(Liste *l, void *donnee, bool enTete, const char *msgNewPtr
         TxPutErrorMessage(msgNewPtr);
         return nullptr;
     }
-    lierApres(l, enTete ? tete(l) : l->tete.prev, c);
+    /* At the end, the cell after the last one is the head: the last cell
+     * is written and never read, so that appending to one of many lists
+     * (an object's points, in a large model anywhere in memory) does not
+     * wait for it. */
+    if (enTete)
+        lierApres(l, tete(l), c);
+    else
+        lierEntre(l, l->tete.prev, tete(l), c);
     if (l->hashed && !h) {
         TxPutErrorMessage("LiAddInHash:Incorrect list hashing");
     } else if (h) {

@@ -335,13 +335,23 @@ void ObSetSel(Objet objet, UInt8 valeur)
         hdr(objet)->sel = valeur;
 }
 
+namespace {
+
+/* Whether a live object is shown. */
+SInt16 visible(Objet objet)
+{
+    if (classeDe(objet) == kCfTexte && hdr(objet)->tag == kObTagTE)
+        return AtIsDrawn(ObTEGetAttribT(objet));
+    return hdr(objet)->vis;
+}
+
+} // namespace
+
 SInt16 ObGetVis(Objet objet)
 {
     if (!verifie(objet, "Ob GetVis"))
         return 0;
-    if (classeDe(objet) == kCfTexte && hdr(objet)->tag == kObTagTE)
-        return AtIsDrawn(ObTEGetAttribT(objet));
-    return hdr(objet)->vis;
+    return visible(objet);
 }
 
 void ObSetVis(Objet objet, UInt8 valeur)
@@ -532,15 +542,9 @@ void rectNoeud(Rect *rect, Objet objet)
         NoGetRect(rect, objet);
 }
 
-} // namespace
-
-void ObGetPos(Point *pos, Objet objet)
+/* The position of a checked object. */
+void posVerifiee(Point *pos, Objet objet)
 {
-    if (!pos)
-        return;
-    *pos = {0, 0};
-    if (!verifie(objet, "Ob GetPos"))
-        return;
     if (classeDe(objet) != kCfArc && !famille(objet)) {
         NoGetPos(pos, objet);
         return;
@@ -553,13 +557,9 @@ void ObGetPos(Point *pos, Objet objet)
     *pos = {r.top, r.left};
 }
 
-void ObGetRect(Rect *rect, Objet objet)
+/* The rectangle of a live object. */
+void rectObjet(Rect *rect, Objet objet)
 {
-    if (!rect)
-        return;
-    *rect = {0, 0, 0, 0};
-    if (!verifie(objet, "Ob GetRect"))
-        return;
     UInt32 c = classeDe(objet);
     if (c == kCfArc) {
         rectArc(rect, objet);
@@ -584,6 +584,27 @@ void ObGetRect(Rect *rect, Objet objet)
     rectDe(rect, pos, taille);
 }
 
+} // namespace
+
+void ObGetPos(Point *pos, Objet objet)
+{
+    if (!pos)
+        return;
+    *pos = {0, 0};
+    if (verifie(objet, "Ob GetPos"))
+        posVerifiee(pos, objet);
+}
+
+void ObGetRect(Rect *rect, Objet objet)
+{
+    if (!rect)
+        return;
+    *rect = {0, 0, 0, 0};
+    if (!verifie(objet, "Ob GetRect"))
+        return;
+    rectObjet(rect, objet);
+}
+
 void ObSetRect(Objet objet, const Rect *rect)
 {
     if (!verifie(objet, "Ob SetRect"))
@@ -600,13 +621,11 @@ void ObSetRect(Objet objet, const Rect *rect)
     }
 }
 
-void ObGetCentre(Point *centre, Objet objet)
+namespace {
+
+/* The centre of a checked object. */
+void centreVerifie(Point *centre, Objet objet)
 {
-    if (!centre)
-        return;
-    *centre = {0, 0};
-    if (!verifie(objet, "Ob GetCentre"))
-        return;
     UInt32 c = classeDe(objet);
     if (c == kCfArc) {
         TxPutErrorMessage("Ob GetCentre on an Arc?");
@@ -625,6 +644,31 @@ void ObGetCentre(Point *centre, Objet objet)
     }
     centre->h = static_cast<SInt16>((r.right - r.left + 1) / 2);
     centre->v = static_cast<SInt16>((r.bottom - r.top + 1) / 2);
+}
+
+} // namespace
+
+void ObGetCentre(Point *centre, Objet objet)
+{
+    if (!centre)
+        return;
+    *centre = {0, 0};
+    if (verifie(objet, "Ob GetCentre"))
+        centreVerifie(centre, objet);
+}
+
+Boolean ObGetPosCentre(Objet objet, UInt32 *classe, Point *pos, Point *centre)
+{
+    if (!ObIsLive(objet))
+        return false;
+    *classe = classeDe(objet);
+    if (*classe == kCfArc)
+        return true;
+    *pos = {0, 0};
+    posVerifiee(pos, objet);
+    *centre = {0, 0};
+    centreVerifie(centre, objet);
+    return true;
 }
 
 SInt16 ObHasDefaultSize(Objet objet)
@@ -1172,10 +1216,41 @@ void ObFermeSuite()
     g_suite = Suite{};
 }
 
+bool ObDessineLit(Objet objet, TypeObjet **type, Rect *rect)
+{
+    if (!objet || !ObIsLive(objet)) {
+        /* What the two questions answer, and say, for such an object. */
+        *type = ObGetTypeObjet(objet);
+        ObGetRect(rect, objet);
+        return false;
+    }
+    *type = hdr(objet)->type;
+    rectObjet(rect, objet);
+    return true;
+}
+
+namespace {
+
+void dessineVisible(Objet objet, const Rect *rect, UInt8 useSel, SInt16 action, Fenetre *vue);
+
+} // namespace
+
 void ObDessine(Objet objet, const Rect *rect, UInt8 useSel, SInt16 action, Fenetre *vue)
 {
-    if (!ObGetVis(objet))
-        return;
+    if (ObGetVis(objet))
+        dessineVisible(objet, rect, useSel, action, vue);
+}
+
+void ObDessineVivant(Objet objet, const Rect *rect, UInt8 useSel, SInt16 action, Fenetre *vue)
+{
+    if (visible(objet))
+        dessineVisible(objet, rect, useSel, action, vue);
+}
+
+namespace {
+
+void dessineVisible(Objet objet, const Rect *rect, UInt8 useSel, SInt16 action, Fenetre *vue)
+{
     GrafPtr port = nullptr;
     bool portChange = false;
     if (!WiInPrinting() && action != 6 && action != 7 && !g_OffScreenAvailable) {
@@ -1250,6 +1325,8 @@ void ObDessine(Objet objet, const Rect *rect, UInt8 useSel, SInt16 action, Fenet
     if (portChange)
         SetPort(port);
 }
+
+} // namespace
 
 /* ---- End of life ----------------------------------------------------------- */
 

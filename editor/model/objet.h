@@ -148,6 +148,11 @@ void ObGetRect(Rect *rect, Objet objet);
 void ObSetRect(Objet objet, const Rect *rect);
 /* The offset of the centre from the top-left corner. */
 void ObGetCentre(Point *centre, Objet objet);
+/* The class of a live object and, unless it is an arc, which has no
+ * centre, its position and centre, as ObGetPos and ObGetCentre give them,
+ * for the one check of the object that they would make twice. False, with
+ * nothing read or reported, for nil or a dead object. */
+Boolean ObGetPosCentre(Objet objet, UInt32 *classe, Point *pos, Point *centre);
 SInt16 ObHasDefaultSize(Objet objet);
 SInt16 ObHasAutomaticSize(Objet objet);
 Feuille *ObGetFeuille(Objet objet);
@@ -208,6 +213,12 @@ struct Fenetre;
  * drawing parameters for the selection state (when useSel is set) and the
  * action code, which the shape procedures read back (CfGetAction). */
 void ObDessine(Objet objet, const Rect *rect, UInt8 useSel, SInt16 action, Fenetre *vue);
+/* For a loop that draws many objects: the type and rectangle of an object,
+ * its life checked once (true); for an object not alive, what
+ * ObGetTypeObjet and ObGetRect answer and say (false). ObDessineVivant is
+ * ObDessine for an object known alive, its life not checked again. */
+bool ObDessineLit(Objet objet, TypeObjet **type, Rect *rect);
+void ObDessineVivant(Objet objet, const Rect *rect, UInt8 useSel, SInt16 action, Fenetre *vue);
 /* A run of objects drawn one after another in the look of their type: the
  * objects draw as each would alone, but the caller's pen and colour come
  * back at the end of the run. Opening refuses (false) within a run. */

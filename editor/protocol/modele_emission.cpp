@@ -926,17 +926,25 @@ OSErr PrTransObjets(MContext *contexte, McWriterProc ecrivain, Feuille *feuille,
 
 OSErr PrGetVEKO(Objet objet, McWriterProc ecrivain, Boolean positions)
 {
-    MContext contexte{};
     g_pr.ecrivain = ecrivain;
     g_pr.positions = positions;
     g_pr.sauvegarde = 0;
     g_pr.refus = false;
     g_pr.feuilleCourante = nullptr;
-    const std::intptr_t c = reinterpret_cast<std::intptr_t>(&contexte);
     /* Every object made while a model is read comes here: its class is read
      * in one check. What has none (nil, a dead object, a connection point)
      * goes through the class tests, which report it. */
     UInt32 classe = ObGetClasse(objet);
+    /* A node, box, port or arc whose type the destination leaves out is not
+     * written at all, which its type alone tells: most of a model's
+     * objects, when the platform follows its reading. */
+    if (classe == kCfNoeud || classe == kCfBoite || classe == kCfPort || classe == kCfArc) {
+        TypeObjet *type = ObGetTypeObjet(objet);
+        if (!type || !filtre(type))
+            return noErr;
+    }
+    MContext contexte{};
+    const std::intptr_t c = reinterpret_cast<std::intptr_t>(&contexte);
     if (classe == 0)
         classe = ObPort(objet)       ? UInt32{kCfPort}
                  : ObNoeud(objet)    ? UInt32{kCfNoeud}

@@ -214,23 +214,39 @@ OSErr creerTexte(MContext *contexte, const Cible &c, Objet objet, AttributT *at,
     return noErr;
 }
 
-/* Where an arc leaves or reaches a node: its position plus its centre. */
-Point centreDe(Objet o)
+/* Where an arc leaves or reaches a node: its position plus its centre;
+ * false for an arc, which an arc's line may not join. A live object is
+ * read in one check; any other goes through the class test and the reads,
+ * which report it. */
+bool centreDe(Objet o, Point *p)
 {
-    Point p, centre;
-    ObGetPos(&p, o);
-    ObGetCentre(&centre, o);
-    AddPt(centre, &p);
-    return p;
+    UInt32 classe;
+    Point centre;
+    if (!ObGetPosCentre(o, &classe, p, &centre)) {
+        if (ObIsArc(o))
+            return false;
+        ObGetPos(p, o);
+        ObGetCentre(&centre, o);
+    } else if (classe == kCfArc) {
+        return false;
+    }
+    AddPt(centre, p);
+    return true;
 }
+
+/* The objects under the identifiers an arc's line names for its ends. */
+struct Bouts {
+    Objet depart, arrivee;
+};
 
 /* In a large model an arc's two ends lie anywhere in memory, each behind
  * its slot in the sheet's index, its master pointer and its block: asked
  * for together, stage by stage, the two ends' misses overlap instead of
  * following one another, and so do the index slots of the arc's own
- * identifier. Only looked up, never acted on: when a paste maps the line's
- * identifiers, what is asked for here is merely of no use. */
-void demanderBouts(Feuille *feuille, UInt32 ident, UInt32 depart, UInt32 arrivee)
+ * identifier. The objects found are the ends unless a paste maps the
+ * line's identifiers to others (bout), when what was asked for here is
+ * merely of no use. */
+Bouts demanderBouts(Feuille *feuille, UInt32 ident, UInt32 depart, UInt32 arrivee)
 {
     FePrefetchObjet(feuille, depart);
     FePrefetchObjet(feuille, arrivee);
@@ -247,6 +263,15 @@ void demanderBouts(Feuille *feuille, UInt32 ident, UInt32 depart, UInt32 arrivee
             __builtin_prefetch(*o);
             __builtin_prefetch(*o + sizeof(ObjetHeader));
         }
+    return {bouts[0], bouts[1]};
+}
+
+/* The object of an end of the line: the one already found under the
+ * line's identifier, unless the identifier maps to another. */
+Objet bout(Feuille *feuille, UInt32 nomme, Objet trouve)
+{
+    const UInt32 ident = DrGetIdent(nomme, feuille);
+    return ident == nomme ? trouve : FeGetObjet(feuille, ident);
 }
 
 } // namespace
@@ -296,22 +321,22 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
         TxPutErrorMessage("CA:unknown type");
         return -50;
     }
-    demanderBouts(c.feuille, static_cast<UInt32>(ident), static_cast<UInt32>(depart), static_cast<UInt32>(arrivee));
+    const Bouts nommes = demanderBouts(c.feuille, static_cast<UInt32>(ident), static_cast<UInt32>(depart),
+                                       static_cast<UInt32>(arrivee));
     /* Each end's centre is read as soon as the end is found: the two ends
      * lie anywhere in memory, and reading one end, then the other, then
      * the first again costs a miss each time. */
-    Objet od = FeGetObjet(c.feuille, DrGetIdent(static_cast<UInt32>(depart), c.feuille));
-    if (!od || ObIsArc(od)) {
+    Objet od = bout(c.feuille, static_cast<UInt32>(depart), nommes.depart);
+    Point p1, p2;
+    if (!od || !centreDe(od, &p1)) {
         TxPutErrorMessage("CA:begin Object unknown");
         return -50;
     }
-    const Point p1 = centreDe(od);
-    Objet oa = FeGetObjet(c.feuille, DrGetIdent(static_cast<UInt32>(arrivee), c.feuille));
-    if (!oa || ObIsArc(oa)) {
+    Objet oa = bout(c.feuille, static_cast<UInt32>(arrivee), nommes.arrivee);
+    if (!oa || !centreDe(oa, &p2)) {
         TxPutErrorMessage("CA:end Object unknown");
         return -50;
     }
-    const Point p2 = centreDe(oa);
     Objet cd = od, ca = oa;
     if (attDepart && lgAttDepart > 0) {
         Str255 n;

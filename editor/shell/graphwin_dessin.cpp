@@ -37,6 +37,9 @@ RgnHandle g_enCours = nullptr;
 /* The rectangles that make it up when a scroll draws several at once. */
 const WiBandes *g_bandes = nullptr;
 
+/* The size of a region that is its box alone. */
+constexpr SInt16 kRegionRectangle = 10;
+
 bool touche(const Rect &a, const Rect &b)
 {
     return !(a.right < b.left || a.left > b.right || a.bottom < b.top || a.top > b.bottom);
@@ -290,6 +293,16 @@ SInt16 WiAppartient(const Rect *rect)
             if (touche(*rect, g_bandes->rects[i]))
                 return 1;
         return 0;
+    }
+    /* A region that is its box (the whole window redrawn) holds what meets
+     * the box: RectInRgn's answer, without a call for every object. */
+    const Region &enCours = **g_enCours;
+    if (enCours.rgnSize == kRegionRectangle) {
+        const Rect &b = enCours.rgnBBox;
+        return std::max(rect->top, b.top) < std::min(rect->bottom, b.bottom) &&
+                       std::max(rect->left, b.left) < std::min(rect->right, b.right)
+                   ? 1
+                   : 0;
     }
     return RectInRgn(rect, g_enCours) ? 1 : 0;
 }

@@ -171,6 +171,121 @@ TEST_F(ObjetTest, DefaultSizeRectanglesAndCentres)
     destroy_node(n);
 }
 
+/* The position and the centre read in one check are those of ObGetPos and
+ * ObGetCentre, for every class that has them; an arc gives its class
+ * alone, and what is not a live object gives nothing and reports
+ * nothing. */
+TEST_F(ObjetTest, PositionAndCentreInOneCheckAreThoseOfTheirOwnCalls)
+{
+    TypeObjet *arc = type(CfCreerTypeObjetCO(5, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0), "Arc");
+    Objet defaut = node(node_, 1, Point{10, 20});
+    Objet dimensionne = node(node_, 2, Point{100, 200});
+    const Rect explicite = {100, 200, 131, 260};
+    ObSetRect(dimensionne, &explicite);
+    Objet boite = node(box_, 3, Point{5, 7});
+    Objet etiquette = label(defaut, comment_, Point{3, 4});
+    ObTESetTaille(etiquette, Point{14, 40});
+    const Point p1 = {30, 50}, p2 = {120, 230};
+    Objet a = ArCreerArc(arc, 4, defaut, dimensionne, &p1, &p2, 0, 0);
+    ASSERT_NE(a, nullptr);
+    take_errors();
+
+    struct Case {
+        const char *what;
+        Objet o;
+        UInt32 classe;
+    } cases[] = {
+        {"a node of its type's size", defaut, kCfNoeud},
+        {"a node of a size of its own", dimensionne, kCfNoeud},
+        {"a box", boite, kCfBoite},
+        {"a label", etiquette, kCfTexte},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Point pos, centre, seulePos, seulCentre;
+        UInt32 classe = 0;
+        ASSERT_TRUE(ObGetPosCentre(c.o, &classe, &pos, &centre));
+        ObGetPos(&seulePos, c.o);
+        ObGetCentre(&seulCentre, c.o);
+        EXPECT_EQ(classe, c.classe);
+        EXPECT_EQ(pos.v, seulePos.v);
+        EXPECT_EQ(pos.h, seulePos.h);
+        EXPECT_EQ(centre.v, seulCentre.v);
+        EXPECT_EQ(centre.h, seulCentre.h);
+    }
+    Point pos, centre;
+    UInt32 classe = 0;
+    ObGetPos(&pos, dimensionne);
+    ObGetCentre(&centre, dimensionne);
+    EXPECT_EQ(pos.v, 100);
+    EXPECT_EQ(pos.h, 200);
+    EXPECT_EQ(centre.v, 16); /* (131 - 100 + 1) / 2 */
+    EXPECT_EQ(centre.h, 30); /* (260 - 200 + 1) / 2 */
+    EXPECT_TRUE(take_errors().empty());
+
+    /* An arc: its class, and neither point touched. */
+    pos = centre = Point{-7, -7};
+    ASSERT_TRUE(ObGetPosCentre(a, &classe, &pos, &centre));
+    EXPECT_EQ(classe, static_cast<UInt32>(kCfArc));
+    EXPECT_EQ(pos.v, -7);
+    EXPECT_EQ(centre.h, -7);
+    EXPECT_TRUE(take_errors().empty());
+
+    ObSupprime(a);
+    destroy_node(defaut);
+    destroy_node(dimensionne);
+    destroy_node(boite);
+    /* Released objects and nil: false, nothing read or reported. */
+    for (Objet o : {a, defaut, static_cast<Objet>(nullptr)}) {
+        classe = 99;
+        pos = Point{-7, -7};
+        EXPECT_FALSE(ObGetPosCentre(o, &classe, &pos, &centre));
+        EXPECT_EQ(classe, 99u);
+        EXPECT_EQ(pos.v, -7);
+    }
+    EXPECT_TRUE(take_errors().empty());
+}
+
+/* What a drawing loop reads of an object, its life checked once: the type
+ * and the rectangle that ObGetTypeObjet and ObGetRect answer, for a node
+ * of the default size, one of its own size and a label; for no object and
+ * a released one, false with what those two answer and say. */
+TEST_F(ObjetTest, TheDrawingLoopReadsWhatTheTypeAndRectangleQuestionsAnswer)
+{
+    Objet n = node(node_, 1, Point{10, 10});
+    Objet m = node(node_, 2, Point{30, 40});
+    const Rect propre = {30, 40, 61, 90};
+    ObSetRect(m, &propre);
+    Objet l = label(n, comment_, Point{5, 6});
+    ObTESetTaille(l, Point{14, 40});
+    for (Objet o : {n, m, l}) {
+        TypeObjet *type = nullptr;
+        Rect r = {1, 2, 3, 4}, attendu;
+        EXPECT_TRUE(ObDessineLit(o, &type, &r));
+        ObGetRect(&attendu, o);
+        EXPECT_EQ(type, ObGetTypeObjet(o));
+        EXPECT_NE(type, nullptr);
+        EXPECT_EQ(std::vector<SInt16>({r.top, r.left, r.bottom, r.right}),
+                  std::vector<SInt16>({attendu.top, attendu.left, attendu.bottom, attendu.right}));
+    }
+    EXPECT_TRUE(take_errors().empty());
+
+    Objet mort = node(node_, 3, Point{50, 60});
+    ObSupprime(mort);
+    for (Objet o : {Objet{nullptr}, mort}) {
+        TypeObjet *type = node_;
+        Rect r = {1, 2, 3, 4};
+        EXPECT_FALSE(ObDessineLit(o, &type, &r));
+        EXPECT_EQ(type, nullptr);
+        EXPECT_EQ(std::vector<SInt16>({r.top, r.left, r.bottom, r.right}), std::vector<SInt16>({0, 0, 0, 0}));
+    }
+    EXPECT_EQ(take_errors(), (std::vector<std::string>{"Ob GetTypeObjet param NULL", "Ob GetRect param NULL",
+                                                       "Ob GetTypeObjet incorrect object",
+                                                       "Ob GetRect incorrect object"}));
+    destroy_node(n);
+    destroy_node(m);
+}
+
 TEST_F(ObjetTest, NodeRecordsAreNeverReadOrWrittenThroughOtherKinds)
 {
     Objet n = node(node_);
@@ -651,6 +766,9 @@ TEST_F(ObjetTest, OnlyTheObjectsOwnHandlesAreObjects)
         EXPECT_EQ(lu.ident, kObSansIdent);
         EXPECT_EQ(lu.textes, nullptr);
         EXPECT_EQ(lu.chaine, nullptr);
+        UInt32 classe = 0;
+        Point pos, centre;
+        EXPECT_FALSE(ObGetPosCentre(c.h, &classe, &pos, &centre));
         EXPECT_EQ(take_errors(), (std::vector<std::string>{"Ob Noeud incorrect object", "Ob GetIdent incorrect object",
                                                            "Check incorrect object", "Read incorrect object"}));
     }

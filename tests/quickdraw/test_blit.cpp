@@ -391,6 +391,35 @@ TEST_F(BlitTest, AFillOfThinBoxesWritesEachBoxExactly)
             }
 }
 
+/* Rows of every width up to 70 pixels at 16 and 32 bits, from each of four
+ * first columns, one row and three: every pixel of the box takes the
+ * value, every other keeps its own. Values whose bytes differ and are
+ * alike both. */
+TEST_F(BlitTest, AFillOfRowsOfAnyWidthWritesEachPixelOfThemExactly)
+{
+    struct Case {
+        int depth;
+        UInt32 value;
+    };
+    for (const Case c : {Case{16, 0x1234u}, Case{16, 0x2525u}, Case{32, 0x00ABCDEFu}, Case{32, 0x00010203u}})
+        for (int width = 1; width <= 70; ++width)
+            for (int left = 0; left < 4; ++left)
+                for (int rows : {1, 3}) {
+                    RefImage dst = image(80, 6, c.depth, nullptr);
+                    const RefImage before = dst;
+                    const lg_shape_box box{static_cast<SInt16>(left), static_cast<SInt16>(left + width), 1,
+                                           static_cast<SInt16>(1 + rows)};
+                    lg_qd_mem_fill_boxes(dst.px, &box, 1, 0, 0, c.value);
+                    for (int y = 0; y < 6; ++y)
+                        for (int x = 0; x < 80; ++x) {
+                            const bool inside = x >= box.x1 && x < box.x2 && y >= box.y1 && y < box.y2;
+                            ASSERT_EQ(dst.at(x, y), inside ? c.value : before.at(x, y))
+                                << "depth " << c.depth << " value " << c.value << " width " << width << " left "
+                                << left << " rows " << rows << " at " << x << "," << y;
+                        }
+                }
+}
+
 /* Boxes in device coordinates, the image's (0, 0) at device (x0, y0),
  * fill what each box as a rectangle of the image fills, those partly or
  * wholly outside the image cut to it. */

@@ -175,8 +175,11 @@ private:
         }
         for (auto k = ou; k != tranches_.end(); ++k)
             (*k)->rang = static_cast<std::size_t>(k - tranches_.begin());
-        for (std::size_t i = 0; i < parTranche_; i++)
-            t->libres[i / 64] |= std::uint64_t{1} << (i % 64);
+        /* Every block free: whole words, then the bits of the last one. */
+        for (std::size_t mot = 0; mot < parTranche_ / 64; mot++)
+            t->libres[mot] = ~std::uint64_t{0};
+        if (parTranche_ % 64)
+            t->libres[parTranche_ / 64] = (std::uint64_t{1} << (parTranche_ % 64)) - 1;
         t->nbLibres = parTranche_;
         LG_SLAB_POISON(bloc(t, 0), kTranche - sizeof(Tranche));
         premiere_ = std::min(premiere_, t->rang);

@@ -260,12 +260,7 @@ UInt32 lg_qd_rgb_pixel(const lg_qd_pixels &img, const RGBColor &rgb)
 
 namespace {
 
-/* Rows of whole pixels of type T from the first pixel p on, n pixels wide,
- * one row every rowBytes bytes. A shape's boxes are mostly thin (frames,
- * the rows of an oval), so a row of one pixel is one store. A value whose
- * bytes are all alike (black and white at most depths) is a memset; any
- * other is copied from a word of the pixel repeated, in blocks of four
- * words along wide rows (a window's background). */
+/* A column of one pixel of type T, one row every rowBytes bytes. */
 template <typename T>
 inline void fill_column(UInt8 *p, std::ptrdiff_t rowBytes, SInt32 rows, T value)
 {
@@ -281,20 +276,43 @@ inline void fill_column(UInt8 *p, std::ptrdiff_t rowBytes, SInt32 rows, T value)
         *reinterpret_cast<T *>(p) = value;
 }
 
-/* One row of bytes from a word of the pixel repeated: blocks of four
- * words, then words, then what is left of the last. */
+/* One row of bytes from a word of the pixel repeated (bytes a multiple of
+ * the pixel's size): stores of 16 bytes, two a turn, and the last ones
+ * ending where the row ends, over what the ones before wrote. The pixel
+ * repeats at every multiple of its size, so a store that starts at one
+ * writes the same pixels again; a row is so a few stores without a tail
+ * of words and bytes. */
 inline void fill_span(UInt8 *p, std::size_t bytes, std::uint64_t word)
 {
-    const std::uint64_t block[4] = {word, word, word, word};
-    std::size_t done = 0;
-    for (; done + sizeof block <= bytes; done += sizeof block)
-        std::memcpy(p + done, block, sizeof block);
-    for (; done + sizeof word <= bytes; done += sizeof word)
-        std::memcpy(p + done, &word, sizeof word);
-    if (done < bytes)
-        std::memcpy(p + done, &word, bytes - done);
+    const std::uint64_t two[2] = {word, word};
+    UInt8 *const end = p + bytes;
+    if (bytes >= 32) {
+        for (; p + 32 < end; p += 32) {
+            std::memcpy(p, two, 16);
+            std::memcpy(p + 16, two, 16);
+        }
+        std::memcpy(end - 32, two, 16);
+        std::memcpy(end - 16, two, 16);
+    } else if (bytes >= 16) {
+        std::memcpy(p, two, 16);
+        std::memcpy(end - 16, two, 16);
+    } else if (bytes >= 8) {
+        std::memcpy(p, &word, 8);
+        std::memcpy(end - 8, &word, 8);
+    } else if (bytes >= 4) {
+        std::memcpy(p, &word, 4);
+        std::memcpy(end - 4, &word, 4);
+    } else if (bytes > 0) {
+        std::memcpy(p, &word, bytes);
+    }
 }
 
+/* Rows of whole pixels of type T from the first pixel p on, n pixels wide,
+ * one row every rowBytes bytes. A shape's boxes are mostly thin (frames,
+ * the rows of an oval), so a row of one pixel is one store. A value whose
+ * bytes are all alike (black and white at most depths) is a memset; any
+ * other fills the first row from a word of the pixel repeated, and the
+ * rows below are copies of it. */
 template <typename T>
 void fill_rows(UInt8 *p, SInt32 rowBytes, SInt32 rows, SInt32 n, T value)
 {

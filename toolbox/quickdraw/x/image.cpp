@@ -403,8 +403,16 @@ void stream(std::uint8_t *to, const std::uint8_t *from, std::size_t n)
  * reader's 130-150 us either way). When every core is busy and the
  * server runs on this one after the copy, it reads the rows from memory
  * instead of the caches, which costs it more: memory to window then took
- * about a sixth longer than with cached stores. The rows are in memory
- * when it returns, before the put that sends the block. */
+ * about a sixth longer than with cached stores. Copying the rows by
+ * several threads at once does not pay either: with three more threads
+ * kept for it, taking slices of 128 KB as they came free (they took seven
+ * in ten), the copy of that image took as long as by this thread alone
+ * (100-170 us against 100-110), and memory to window took longer, about a
+ * fifth with the program and its server ahead of every other process,
+ * 5-10% with every core busy. What the puts wait for is the server's read
+ * of rows fresh from memory, which the other threads' traffic only slows.
+ * The rows are in memory when it returns, before the put that sends the
+ * block. */
 void copy_rows_to_segment(std::uint8_t *to, const std::uint8_t *from, int rows, std::int32_t line,
                           std::int32_t stride)
 {
