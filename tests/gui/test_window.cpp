@@ -300,10 +300,20 @@ int queued_events()
     return count;
 }
 
+/* The pointer stands where the windows below open, as a user's does: each
+ * window shown under it brings crossing events besides its notices. */
+void pointer_where_windows_open()
+{
+    XWarpPointer(gui_globals.display, None, gui_globals.root, 0, 0, 0, 0, 90, 110);
+    pump(50);
+}
+
 /* Shows windows one after the other with nothing dispatched, and answers
- * how long Xlib's queue was after each. */
+ * how long Xlib's queue was after each. Every count waits for all the
+ * server has to say of the window, however busy it is. */
 std::vector<int> show_windows_undispatched(std::vector<gui_window *> &made, int windows)
 {
+    Display *d = gui_globals.display;
     std::vector<int> queued;
     for (int i = 0; i < windows; ++i) {
         gui_window *w = gui_window_create("Page", 0, 0, 0);
@@ -315,6 +325,7 @@ std::vector<int> show_windows_undispatched(std::vector<gui_window *> &made, int 
         const std::int16_t at[2] = {static_cast<std::int16_t>(20 + 10 * i), static_cast<std::int16_t>(40 + 10 * i)};
         gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(at));
         gui_window_set(w, 0, 1);
+        XSync(d, False);
         queued.push_back(queued_events());
     }
     return queued;
@@ -354,7 +365,7 @@ bool in_server_order(const std::vector<XEvent> &events)
 
 TEST_F(GuiWindowTest, WindowsShownWithNothingDispatchedLeaveXlibsQueueShortAndTheirNoticesInOrder)
 {
-    pump(50);
+    pointer_where_windows_open();
     constexpr int kWindows = 16;
     const std::vector<int> queued = show_windows_undispatched(made_, kWindows);
     /* Each window's mapping, configuring and property notices would stay
@@ -370,7 +381,7 @@ TEST_F(GuiWindowTest, WindowsShownWithNothingDispatchedLeaveXlibsQueueShortAndTh
 
 TEST_F(GuiWindowTest, WindowNoticesBehindAnEventThatStaysInXlibsQueueStillLeaveItAndComeAfterIt)
 {
-    pump(50);
+    pointer_where_windows_open();
     /* A client message to ourselves waits at the head of the queue: no
      * showing of a window takes it, and every notice comes behind it. */
     Display *d = gui_globals.display;

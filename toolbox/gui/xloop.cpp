@@ -750,9 +750,20 @@ bool structure_change(int type)
     }
 }
 
+/* What parking takes: the notices, and the crossing events (with the key
+ * map that follows an entry) that a window shown under the pointer brings;
+ * no search made while windows open looks for any of them. */
 bool parkable(const XEvent &e)
 {
-    return structure_change(e.type) || e.type == PropertyNotify;
+    switch (e.type) {
+    case PropertyNotify:
+    case EnterNotify:
+    case LeaveNotify:
+    case KeymapNotify:
+        return true;
+    default:
+        return structure_change(e.type);
+    }
 }
 
 bool same_event(const XEvent &a, const XEvent &b)
@@ -836,7 +847,7 @@ bool unpark_first_of(Window window, XEvent *event)
             break;
         }
     for (auto it = ledger.begin(); it != ledger.end() && it->order < before; ++it) {
-        if (!it->parked || it->event.type == PropertyNotify || it->event.xany.window != window)
+        if (!it->parked || !structure_change(it->event.type) || it->event.xany.window != window)
             continue;
         *event = it->event;
         ledger.erase(it);
@@ -869,7 +880,7 @@ void gui_event_park()
         }
         it->parked = true;
         ++parked_count;
-        if (e.type != PropertyNotify)
+        if (structure_change(e.type))
             ++parked_structure[e.xany.window];
     }
     put_back(d, stay);
