@@ -439,6 +439,25 @@ TEST_F(GuiWindowTest, AWindowResizedRightAfterARestackKeepsItsNewSize)
     EXPECT_EQ(height, 100u);
 }
 
+TEST_F(GuiWindowTest, ResizingAWindowShownEarlierLeavesTheOtherWindowsNoticesParked)
+{
+    pointer_where_windows_open();
+    constexpr int kWindows = 16;
+    const std::vector<int> queued = show_windows_undispatched(made_, kWindows);
+    /* The first window's notices stand parked with all the others: its
+     * own go back before its geometry changes, and only they. */
+    const std::int16_t smaller[2] = {100, 60};
+    gui_window_set(made_.front(), 3, reinterpret_cast<std::intptr_t>(smaller));
+    XSync(gui_globals.display, False);
+    const int after = queued_events();
+    EXPECT_LE(after, queued.front() + 8) << "the other windows' notices came back to Xlib's queue";
+
+    const std::vector<XEvent> &seen = dispatch_noting();
+    EXPECT_EQ(shell_maps(seen, made_), kWindows) << "each shell's mapping reaches the dispatch";
+    EXPECT_TRUE(in_server_order(seen)) << "the notices came out of order";
+    EXPECT_EQ(known_size(made_.front()), (std::pair<int, int>{100, 60}));
+}
+
 class GuiControlTest : public GuiWindowTest {};
 
 int motif(gui_control *c, const char *resource)

@@ -398,12 +398,13 @@ void show(gui_window *w, bool on)
 /* Changing a realized shell's geometry, Xt takes its configuration
  * notices out of Xlib's queue up to the one that answers the change: a
  * parked older notice would reach the window after it, and give it back
- * its former geometry. Those of other windows may stay parked: the search
- * passes them by. */
+ * its former geometry. Those of other windows stay parked: the search
+ * passes them by, and giving them all back would have the next parking
+ * take them all again, page after page. */
 void notices_back_before_geometry(gui_window *w)
 {
-    if (XtIsRealized(w->shell) && gui_event_parked_for(XtWindow(w->shell)))
-        gui_event_unpark();
+    if (XtIsRealized(w->shell))
+        gui_event_unpark_for(XtWindow(w->shell));
 }
 
 void set_position(gui_window *w, const std::int16_t *point)

@@ -220,8 +220,9 @@ void gui_event_park();
  * ahead of everything that came after them: whatever takes events from
  * the queue (dispatch, the wait, a modal loop) calls it first. */
 void gui_event_unpark();
-/* Whether structure notices of the window stand parked. */
-bool gui_event_parked_for(Window window);
+/* Gives the window's parked structure notices back to Xlib's queue, each
+ * in its place among the events that stand there; the others stay parked. */
+void gui_event_unpark_for(Window window);
 /* How many polls an expose wait makes at most before giving up. */
 enum : int { kGuiExposeWaitPolls = 2000 };
 void lg_darudivo_dispatch_event(XEvent *event);

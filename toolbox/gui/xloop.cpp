@@ -13,6 +13,7 @@
 #include <Xm/DrawingA.h>
 #include <Xm/MenuShell.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <list>
@@ -730,9 +731,9 @@ Ledger ledger;
 std::vector<Ledger::iterator> kept;
 std::size_t parked_count = 0;
 unsigned long next_order = 0;
-/* How many parked notices each window's structure notices are (the expose
- * wait looks for those of its window among them). */
-std::unordered_map<Window, int> parked_structure;
+/* Each window's parked structure notices, in order (the expose wait and
+ * a change of the window's geometry look for them). */
+std::unordered_map<Window, std::vector<Ledger::iterator>> parked_structure;
 
 /* The notices of a change to a window's structure that parking takes. */
 bool structure_change(int type)
@@ -837,27 +838,24 @@ bool awaited_takes(const XEvent &e, Window window)
  * put back are all Xlib's queue holds of the ledger. */
 bool unpark_first_of(Window window, XEvent *event)
 {
-    const auto count = parked_structure.find(window);
-    if (count == parked_structure.end())
+    const auto notices = parked_structure.find(window);
+    if (notices == parked_structure.end())
         return false;
-    unsigned long before = static_cast<unsigned long>(-1);
+    const Ledger::iterator first = notices->second.front();
     for (const Ledger::iterator &k : kept)
         if (awaited_takes(k->event, window)) {
-            before = k->order;
+            if (k->order < first->order)
+                return false;
             break;
         }
-    for (auto it = ledger.begin(); it != ledger.end() && it->order < before; ++it) {
-        if (!it->parked || !structure_change(it->event.type) || it->event.xany.window != window)
-            continue;
-        *event = it->event;
-        ledger.erase(it);
-        if (--count->second == 0)
-            parked_structure.erase(count);
-        if (--parked_count == 0)
-            forget_ledger();
-        return true;
-    }
-    return false;
+    *event = first->event;
+    ledger.erase(first);
+    notices->second.erase(notices->second.begin());
+    if (notices->second.empty())
+        parked_structure.erase(notices);
+    if (--parked_count == 0)
+        forget_ledger();
+    return true;
 }
 
 } // namespace
@@ -881,7 +879,7 @@ void gui_event_park()
         it->parked = true;
         ++parked_count;
         if (structure_change(e.type))
-            ++parked_structure[e.xany.window];
+            parked_structure[e.xany.window].push_back(it);
     }
     put_back(d, stay);
     /* With nothing parked, Xlib's queue is the whole story. */
@@ -889,9 +887,26 @@ void gui_event_park()
         forget_ledger();
 }
 
-bool gui_event_parked_for(Window window)
+void gui_event_unpark_for(Window window)
 {
-    return parked_structure.count(window) != 0;
+    const auto notices = parked_structure.find(window);
+    Display *d = gui_globals.display;
+    if (notices == parked_structure.end() || !d)
+        return;
+    /* Back among what Xlib's queue holds, each where the server put it. */
+    std::vector<Ledger::iterator> queue = take_queue(d);
+    const std::size_t held = queue.size();
+    for (const Ledger::iterator &it : notices->second) {
+        it->parked = false;
+        queue.push_back(it);
+    }
+    std::inplace_merge(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(held), queue.end(),
+                       [](const Ledger::iterator &a, const Ledger::iterator &b) { return a->order < b->order; });
+    parked_count -= notices->second.size();
+    parked_structure.erase(notices);
+    put_back(d, queue);
+    if (parked_count == 0)
+        forget_ledger();
 }
 
 void gui_event_unpark()
