@@ -145,6 +145,7 @@ void nudge_application()
 bool x_input_waiting()
 {
     XSync(gui_globals.display, False);
+    gui_event_unpark();
     return (XtAppPending(gui_globals.app) & XtIMXEvent) != 0;
 }
 

@@ -84,6 +84,7 @@ void pump(int ms)
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
         XSync(gui_globals.display, False);
+        gui_event_unpark();
         while (const XtInputMask mask = XtAppPending(gui_globals.app)) {
             /* XtAppNextEvent would wait for an X event after running a
              * timer: timers and alternate input are processed alone. */
@@ -95,6 +96,7 @@ void pump(int ms)
             XtAppNextEvent(gui_globals.app, &event);
             if (gui_event_translate(&event))
                 XtDispatchEvent(&event);
+            gui_event_unpark();
         }
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);

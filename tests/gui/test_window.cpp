@@ -19,6 +19,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lorvo_test {
 namespace {
@@ -269,6 +271,192 @@ TEST_F(GuiWindowTest, AnIconBitmapBecomesTheShellsIconWindow)
 }
 
 /* ---- Controls --------------------------------------------------------------- */
+
+/* What the dispatch of the test below saw, in its order. */
+std::vector<XEvent> &dispatched()
+{
+    static std::vector<XEvent> seen;
+    return seen;
+}
+
+Boolean note_dispatched(XEvent *event)
+{
+    dispatched().push_back(*event);
+    return 1;
+}
+
+/* How many events Xlib's queue holds, as a search of it sees them. */
+int queued_events()
+{
+    int count = 0;
+    XEvent event;
+    XCheckIfEvent(
+        gui_globals.display, &event,
+        [](Display *, XEvent *, XPointer arg) -> Bool {
+            ++*reinterpret_cast<int *>(arg);
+            return False;
+        },
+        reinterpret_cast<XPointer>(&count));
+    return count;
+}
+
+/* The pointer stands where the windows below open, as a user's does: each
+ * window shown under it brings crossing events besides its notices. */
+void pointer_where_windows_open()
+{
+    XWarpPointer(gui_globals.display, None, gui_globals.root, 0, 0, 0, 0, 90, 110);
+    pump(50);
+}
+
+/* Shows windows one after the other with nothing dispatched, and answers
+ * how long Xlib's queue was after each. Every count waits for all the
+ * server has to say of the window, however busy it is. */
+std::vector<int> show_windows_undispatched(std::vector<gui_window *> &made, int windows)
+{
+    Display *d = gui_globals.display;
+    std::vector<int> queued;
+    for (int i = 0; i < windows; ++i) {
+        gui_window *w = gui_window_create("Page", 0, 0, 0);
+        made.push_back(w);
+        gui_window_set(w, 10, 16 | 32 | 64 | 0x8000);
+        gui_window_set(w, 9, reinterpret_cast<std::intptr_t>("Page"));
+        const std::int16_t size[2] = {120, 80};
+        gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
+        const std::int16_t at[2] = {static_cast<std::int16_t>(20 + 10 * i), static_cast<std::int16_t>(40 + 10 * i)};
+        gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(at));
+        gui_window_set(w, 0, 1);
+        XSync(d, False);
+        queued.push_back(queued_events());
+    }
+    return queued;
+}
+
+/* Dispatches what waits, and answers what the dispatch saw, in order. */
+const std::vector<XEvent> &dispatch_noting()
+{
+    dispatched().clear();
+    EXPECT_EQ(lg_darudivo_register_event_filter(-1, note_dispatched), 1);
+    pump(100);
+    EXPECT_EQ(lg_darudivo_remove_event_filter(-1, note_dispatched), 1);
+    return dispatched();
+}
+
+/* How many of the events are the mapping of one of the windows' shells. */
+int shell_maps(const std::vector<XEvent> &events, const std::vector<gui_window *> &windows)
+{
+    int maps = 0;
+    for (const XEvent &e : events)
+        if (e.type == MapNotify)
+            for (gui_window *w : windows)
+                maps += e.xmap.window == gui_window_x_window(w, GuiWindowPart::Shell);
+    return maps;
+}
+
+bool in_server_order(const std::vector<XEvent> &events)
+{
+    unsigned long serial = 0;
+    for (const XEvent &e : events) {
+        if (e.xany.serial < serial)
+            return false;
+        serial = e.xany.serial;
+    }
+    return true;
+}
+
+TEST_F(GuiWindowTest, WindowsShownWithNothingDispatchedLeaveXlibsQueueShortAndTheirNoticesInOrder)
+{
+    pointer_where_windows_open();
+    constexpr int kWindows = 16;
+    const std::vector<int> queued = show_windows_undispatched(made_, kWindows);
+    /* Each window's mapping, configuring and property notices would stay
+     * in Xlib's queue until the next dispatch, and every search the next
+     * window's showing makes would scan them all. */
+    EXPECT_LE(queued.back(), queued.front() + 8) << "the queue grew with the windows shown";
+
+    /* Dispatching sees every notice, in the order the server sent them. */
+    const std::vector<XEvent> &seen = dispatch_noting();
+    EXPECT_EQ(shell_maps(seen, made_), kWindows) << "each shell's mapping reaches the dispatch";
+    EXPECT_TRUE(in_server_order(seen)) << "the notices came out of order";
+}
+
+TEST_F(GuiWindowTest, WindowNoticesBehindAnEventThatStaysInXlibsQueueStillLeaveItAndComeAfterIt)
+{
+    pointer_where_windows_open();
+    /* A client message to ourselves waits at the head of the queue: no
+     * showing of a window takes it, and every notice comes behind it. */
+    Display *d = gui_globals.display;
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = XtWindow(gui_globals.app_shell);
+    message.xclient.message_type = XInternAtom(d, "_LORVO_TEST_MARK", False);
+    message.xclient.format = 32;
+    ASSERT_NE(XSendEvent(d, message.xclient.window, False, NoEventMask, &message), 0);
+    XSync(d, False);
+    ASSERT_GE(queued_events(), 1);
+
+    constexpr int kWindows = 16;
+    const std::vector<int> queued = show_windows_undispatched(made_, kWindows);
+    EXPECT_LE(queued.back(), queued.front() + 8) << "the queue grew behind the message";
+
+    const std::vector<XEvent> &seen = dispatch_noting();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().type, ClientMessage) << "the message no longer comes first";
+    EXPECT_EQ(shell_maps(seen, made_), kWindows) << "each shell's mapping reaches the dispatch";
+    EXPECT_TRUE(in_server_order(seen)) << "the notices came out of order";
+}
+
+/* The shell's width and height as the window knows them. */
+std::pair<int, int> known_size(gui_window *w)
+{
+    const auto *size = reinterpret_cast<const std::int16_t *>(gui_window_get(w, 3));
+    return size ? std::pair<int, int>{size[0], size[1]} : std::pair<int, int>{-1, -1};
+}
+
+TEST_F(GuiWindowTest, AWindowResizedRightAfterARestackKeepsItsNewSize)
+{
+    gui_window *under = make("Under", "Under", 40, 60, 200, 120);
+    gui_window *over = make("Over", "Over", 80, 90, 200, 120);
+    ASSERT_EQ(known_size(under), (std::pair<int, int>{200, 120}));
+    /* Brought in front: the server tells of the restack with the size the
+     * window has then. The notice has come in when the other window is
+     * brought in front again, and nothing is dispatched before the resize. */
+    gui_window_set(under, 11, 0);
+    XSync(gui_globals.display, False);
+    gui_window_set(over, 11, 0);
+    const std::int16_t smaller[2] = {150, 100};
+    gui_window_set(under, 3, reinterpret_cast<std::intptr_t>(smaller));
+    XSync(gui_globals.display, False);
+    pump(100);
+    /* The notice of the restack, older than the resize, must not give the
+     * window its former size back. */
+    EXPECT_EQ(known_size(under), (std::pair<int, int>{150, 100}));
+    Window root;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    ASSERT_TRUE(XGetGeometry(gui_globals.display, gui_window_x_window(under, GuiWindowPart::Shell), &root, &x, &y,
+                             &width, &height, &border, &depth));
+    EXPECT_EQ(width, 150u);
+    EXPECT_EQ(height, 100u);
+}
+
+TEST_F(GuiWindowTest, ResizingAWindowShownEarlierLeavesTheOtherWindowsNoticesParked)
+{
+    pointer_where_windows_open();
+    constexpr int kWindows = 16;
+    const std::vector<int> queued = show_windows_undispatched(made_, kWindows);
+    /* The first window's notices stand parked with all the others: its
+     * own go back before its geometry changes, and only they. */
+    const std::int16_t smaller[2] = {100, 60};
+    gui_window_set(made_.front(), 3, reinterpret_cast<std::intptr_t>(smaller));
+    XSync(gui_globals.display, False);
+    const int after = queued_events();
+    EXPECT_LE(after, queued.front() + 8) << "the other windows' notices came back to Xlib's queue";
+
+    const std::vector<XEvent> &seen = dispatch_noting();
+    EXPECT_EQ(shell_maps(seen, made_), kWindows) << "each shell's mapping reaches the dispatch";
+    EXPECT_TRUE(in_server_order(seen)) << "the notices came out of order";
+    EXPECT_EQ(known_size(made_.front()), (std::pair<int, int>{100, 60}));
+}
 
 class GuiControlTest : public GuiWindowTest {};
 

@@ -30,6 +30,8 @@ void gui_block(std::uint32_t ticks)
     const unsigned long ms = static_cast<unsigned long>(static_cast<std::uint64_t>(ticks) * 1000u / 60u);
     gui_loop.timeout = XtAppAddTimeOut(gui_globals.app, ms, block_timeout, nullptr);
     gui_loop.blocked = true;
+    /* Parked notices are events waiting: the wait ends at once on them. */
+    gui_event_unpark();
     XEvent event;
     XtAppNextEvent(gui_globals.app, &event);
     gui_loop.blocked = false;

@@ -146,8 +146,10 @@ void gui_message(const char *title, const char *text)
     const Widget outer = g.message_shell;
     g.message_shell = shell;
     XRaiseWindow(g.display, XtWindow(shell));
-    while (!done)
+    while (!done) {
+        gui_event_unpark();
         XtAppProcessEvent(g.app, XtIMAll);
+    }
     g.message_shell = outer;
     XtDestroyWidget(shell);
     XmStringFree(message);

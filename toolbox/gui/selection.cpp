@@ -138,6 +138,8 @@ Time server_time()
     XSelectInput(d, w, a.your_event_mask | PropertyChangeMask);
     const Atom stamp = XInternAtom(d, "_LORVO_TIMESTAMP", False);
     XChangeProperty(d, w, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    /* The search takes the first such notice: a parked one counts. */
+    gui_event_unpark();
     XEvent event;
     XIfEvent(d, &event, is_time_notify, reinterpret_cast<XPointer>(&w));
     XSelectInput(d, w, a.your_event_mask);
@@ -432,6 +434,8 @@ void wait_for_answer()
     GuiGlobals &g = gui_globals;
     Display *d = g.display;
     while (!sel.request_done) {
+        /* The property notices among the traffic may have been parked. */
+        gui_event_unpark();
         XEvent event;
         bool any = false;
         for (int type : {SelectionNotify, PropertyNotify, SelectionRequest, SelectionClear}) {

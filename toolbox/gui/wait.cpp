@@ -13,6 +13,8 @@ void gui_dispatch()
     /* Timers are left to the blocking wait. What is pending is asked once
      * an event: each asking looks at every input of the loop again. */
     while ((gui_globals.flags & kGuiFlagDispatchAllowed) && gui_loop.enabled && !gui_loop.menu_event_held) {
+        /* Each time: handling an event may park what came before it. */
+        gui_event_unpark();
         const XtInputMask pending = XtAppPending(gui_globals.app) & (XtIMXEvent | XtIMAlternateInput);
         if (!pending)
             break;

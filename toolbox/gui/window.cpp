@@ -395,6 +395,18 @@ void show(gui_window *w, bool on)
     }
 }
 
+/* Changing a realized shell's geometry, Xt takes its configuration
+ * notices out of Xlib's queue up to the one that answers the change: a
+ * parked older notice would reach the window after it, and give it back
+ * its former geometry. Those of other windows stay parked: the search
+ * passes them by, and giving them all back would have the next parking
+ * take them all again, page after page. */
+void notices_back_before_geometry(gui_window *w)
+{
+    if (XtIsRealized(w->shell))
+        gui_event_unpark_for(XtWindow(w->shell));
+}
+
 void set_position(gui_window *w, const std::int16_t *point)
 {
     GuiGlobals &g = gui_globals;
@@ -423,6 +435,7 @@ void set_position(gui_window *w, const std::int16_t *point)
     }
     if (!w->shell)
         return;
+    notices_back_before_geometry(w);
     XtVaSetValues(w->shell, XmNx, static_cast<Position>(h), XmNy, static_cast<Position>(v), nullptr);
     if (XtIsRealized(w->shell))
         XMoveWindow(g.display, XtWindow(w->shell), h, v);
@@ -446,6 +459,7 @@ void set_size(gui_window *w, const std::int16_t *point)
     }
     if (!w->shell)
         return;
+    notices_back_before_geometry(w);
     XtVaSetValues(w->shell, XmNwidth, static_cast<Dimension>(width), XmNheight, static_cast<Dimension>(height), nullptr);
     if (!XtIsRealized(w->shell))
         XtRealizeWidget(w->shell);
@@ -471,6 +485,8 @@ void set_stacking(gui_window *w, gui_window *behind)
         }
     }
     gui_window_update_floaters();
+    /* The update looks for exposures through the whole queue. */
+    gui_event_park();
     XmUpdateDisplay(g.app_shell);
 }
 

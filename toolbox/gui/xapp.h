@@ -209,6 +209,20 @@ bool gui_output_empty(Display *display);
 /* 1 when any key but caps lock is believed down. */
 int gui_event_non_caps_lock_key_down();
 void gui_event_wait_for_window_expose(Widget widget);
+/* Takes the window notices at the head of Xlib's queue (mapping,
+ * configuration, property changes; none of a window whose expose is
+ * awaited) into the loop's own queue, in order, so that the searches of
+ * Xlib's queue that showing and restacking windows make do not scan them
+ * again and again while windows open one after the other with nothing
+ * dispatched. */
+void gui_event_park();
+/* Gives the parked notices back to the head of Xlib's queue, in order,
+ * ahead of everything that came after them: whatever takes events from
+ * the queue (dispatch, the wait, a modal loop) calls it first. */
+void gui_event_unpark();
+/* Gives the window's parked structure notices back to Xlib's queue, each
+ * in its place among the events that stand there; the others stay parked. */
+void gui_event_unpark_for(Window window);
 /* How many polls an expose wait makes at most before giving up. */
 enum : int { kGuiExposeWaitPolls = 2000 };
 void lg_darudivo_dispatch_event(XEvent *event);

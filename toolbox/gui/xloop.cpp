@@ -13,10 +13,14 @@
 #include <Xm/DrawingA.h>
 #include <Xm/MenuShell.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <string>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -708,6 +712,221 @@ void gui_flush(int forced)
     gui_loop.flush_countdown--;
 }
 
+namespace {
+
+/* Every event taken out of Xlib's queue since the last unparking, in the
+ * order the server sent them: the parked notices, and copies of the events
+ * put back because they must stay where every search finds them. The
+ * copies tell where the parked ones stood among those, so that unparking
+ * gives Xt and the Event Manager everything in its first order. */
+struct Held {
+    XEvent event;
+    unsigned long order;
+    bool parked;
+};
+using Ledger = std::list<Held>;
+Ledger ledger;
+/* The entries of the events put back, in order: what Xlib's queue holds
+ * of them, ahead of everything read since. */
+std::vector<Ledger::iterator> kept;
+std::size_t parked_count = 0;
+unsigned long next_order = 0;
+/* Each window's parked structure notices, in order (the expose wait and
+ * a change of the window's geometry look for them). */
+std::unordered_map<Window, std::vector<Ledger::iterator>> parked_structure;
+
+/* The notices of a change to a window's structure that parking takes. */
+bool structure_change(int type)
+{
+    switch (type) {
+    case UnmapNotify:
+    case MapNotify:
+    case ReparentNotify:
+    case ConfigureNotify:
+    case GravityNotify:
+    case CirculateNotify:
+        return true;
+    default:
+        return false;
+    }
+}
+
+/* What parking takes: the notices, and the crossing events (with the key
+ * map that follows an entry) that a window shown under the pointer brings;
+ * no search made while windows open looks for any of them. */
+bool parkable(const XEvent &e)
+{
+    switch (e.type) {
+    case PropertyNotify:
+    case EnterNotify:
+    case LeaveNotify:
+    case KeymapNotify:
+        return true;
+    default:
+        return structure_change(e.type);
+    }
+}
+
+bool same_event(const XEvent &a, const XEvent &b)
+{
+    return std::memcmp(&a, &b, sizeof(XEvent)) == 0;
+}
+
+/* Takes every event out of Xlib's queue, without reading the connection,
+ * and finds each in the ledger: the first ones are what is left of the
+ * events put back (searches may have taken some out), the rest came since
+ * and go at the ledger's end. Answers their entries, in order. */
+std::vector<Ledger::iterator> take_queue(Display *d)
+{
+    std::vector<XEvent> taken;
+    taken.reserve(static_cast<std::size_t>(QLength(d)));
+    while (QLength(d) > 0) {
+        XEvent event;
+        XNextEvent(d, &event);
+        taken.push_back(event);
+    }
+    std::vector<Ledger::iterator> queue;
+    queue.reserve(taken.size());
+    std::size_t next_kept = 0, i = 0;
+    for (; i < taken.size(); ++i) {
+        std::size_t j = next_kept;
+        while (j < kept.size() && !same_event(kept[j]->event, taken[i]))
+            ++j;
+        if (j == kept.size())
+            break;
+        /* Those skipped were taken out of the queue by a search. */
+        for (; next_kept < j; ++next_kept)
+            ledger.erase(kept[next_kept]);
+        queue.push_back(kept[next_kept++]);
+    }
+    for (; next_kept < kept.size(); ++next_kept)
+        ledger.erase(kept[next_kept]);
+    kept.clear();
+    for (; i < taken.size(); ++i)
+        queue.push_back(ledger.insert(ledger.end(), Held{taken[i], next_order++, false}));
+    return queue;
+}
+
+/* Gives Xlib's queue back the events of the entries, in order, and keeps
+ * them as the ones put back. */
+void put_back(Display *d, const std::vector<Ledger::iterator> &entries)
+{
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        XPutBackEvent(d, &(*it)->event);
+    kept = entries;
+}
+
+void forget_ledger()
+{
+    ledger.clear();
+    kept.clear();
+    parked_structure.clear();
+    parked_count = 0;
+}
+
+/* Whether the expose wait's search (exposures and structure notices of
+ * its window) takes the event. */
+bool awaited_takes(const XEvent &e, Window window)
+{
+    return e.xany.window == window &&
+           (e.type == Expose || e.type == DestroyNotify || structure_change(e.type));
+}
+
+/* Takes out the window's parked structure notice that a search of the
+ * whole queue would find first, when it comes before every such event
+ * still in Xlib's queue; false otherwise. Right after parking, the events
+ * put back are all Xlib's queue holds of the ledger. */
+bool unpark_first_of(Window window, XEvent *event)
+{
+    const auto notices = parked_structure.find(window);
+    if (notices == parked_structure.end())
+        return false;
+    const Ledger::iterator first = notices->second.front();
+    for (const Ledger::iterator &k : kept)
+        if (awaited_takes(k->event, window)) {
+            if (k->order < first->order)
+                return false;
+            break;
+        }
+    *event = first->event;
+    ledger.erase(first);
+    notices->second.erase(notices->second.begin());
+    if (notices->second.empty())
+        parked_structure.erase(notices);
+    if (--parked_count == 0)
+        forget_ledger();
+    return true;
+}
+
+} // namespace
+
+void gui_event_park()
+{
+    Display *d = gui_globals.display;
+    if (!d || (QLength(d) == 0 && kept.empty()))
+        return;
+    /* Every parkable event, wherever it stands; the others go back in
+     * their order. Nothing is read from the connection here. */
+    const std::vector<Ledger::iterator> queue = take_queue(d);
+    std::vector<Ledger::iterator> stay;
+    stay.reserve(queue.size());
+    for (const Ledger::iterator &it : queue) {
+        const XEvent &e = it->event;
+        if (!parkable(e) || (gui_loop.awaited != None && e.xany.window == gui_loop.awaited)) {
+            stay.push_back(it);
+            continue;
+        }
+        it->parked = true;
+        ++parked_count;
+        if (structure_change(e.type))
+            parked_structure[e.xany.window].push_back(it);
+    }
+    put_back(d, stay);
+    /* With nothing parked, Xlib's queue is the whole story. */
+    if (parked_count == 0)
+        forget_ledger();
+}
+
+void gui_event_unpark_for(Window window)
+{
+    const auto notices = parked_structure.find(window);
+    Display *d = gui_globals.display;
+    if (notices == parked_structure.end() || !d)
+        return;
+    /* Back among what Xlib's queue holds, each where the server put it. */
+    std::vector<Ledger::iterator> queue = take_queue(d);
+    const std::size_t held = queue.size();
+    for (const Ledger::iterator &it : notices->second) {
+        it->parked = false;
+        queue.push_back(it);
+    }
+    std::inplace_merge(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(held), queue.end(),
+                       [](const Ledger::iterator &a, const Ledger::iterator &b) { return a->order < b->order; });
+    parked_count -= notices->second.size();
+    parked_structure.erase(notices);
+    put_back(d, queue);
+    if (parked_count == 0)
+        forget_ledger();
+}
+
+void gui_event_unpark()
+{
+    if (parked_count == 0)
+        return;
+    Display *d = gui_globals.display;
+    if (!d) {
+        forget_ledger();
+        return;
+    }
+    take_queue(d);
+    std::vector<Ledger::iterator> all;
+    all.reserve(ledger.size());
+    for (auto it = ledger.begin(); it != ledger.end(); ++it)
+        all.push_back(it);
+    put_back(d, all);
+    forget_ledger();
+}
+
 void gui_event_wait_for_window_expose(Widget widget)
 {
     GuiGlobals &g = gui_globals;
@@ -724,11 +943,16 @@ void gui_event_wait_for_window_expose(Widget widget)
      * covered): the wait gives up after a bounded number of polls. */
     for (int polls = 0; gui_loop.expose_wait && polls < kGuiExposeWaitPolls; ++polls) {
         XEvent event;
-        if (XCheckWindowEvent(g.display, gui_loop.awaited, ExposureMask | StructureNotifyMask, &event)) {
+        /* The window's own notices may stand parked among the events
+         * of Xlib's queue: the first of all comes first. */
+        gui_event_park();
+        if (unpark_first_of(gui_loop.awaited, &event) ||
+            XCheckWindowEvent(g.display, gui_loop.awaited, ExposureMask | StructureNotifyMask, &event)) {
             gui_event_handle_one(&event);
             continue;
         }
         XSync(g.display, False);
+        gui_event_park();
         if (!XCheckWindowEvent(g.display, gui_loop.awaited, ExposureMask | StructureNotifyMask, &event)) {
             usleep(1000);
             continue;
