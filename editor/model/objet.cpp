@@ -624,6 +624,12 @@ void ObSetRect(Objet objet, const Rect *rect)
 namespace {
 
 /* The centre of a checked object. */
+/* The centre of a rectangle, from its top-left corner. */
+Point centreRect(const Rect &r)
+{
+    return {static_cast<SInt16>((r.bottom - r.top + 1) / 2), static_cast<SInt16>((r.right - r.left + 1) / 2)};
+}
+
 void centreVerifie(Point *centre, Objet objet)
 {
     UInt32 c = classeDe(objet);
@@ -642,8 +648,7 @@ void centreVerifie(Point *centre, Objet objet)
             return;
         }
     }
-    centre->h = static_cast<SInt16>((r.right - r.left + 1) / 2);
-    centre->v = static_cast<SInt16>((r.bottom - r.top + 1) / 2);
+    *centre = centreRect(r);
 }
 
 } // namespace
@@ -670,8 +675,7 @@ Boolean ObGetPosCentre(Objet objet, UInt32 *classe, Point *pos, Point *centre, R
         const Rect r = reinterpret_cast<NoeudCommun *>(*objet)->rect;
         *pos = {r.top, r.left};
         if (r.bottom != 0 || r.right != 0) {
-            centre->h = static_cast<SInt16>((r.right - r.left + 1) / 2);
-            centre->v = static_cast<SInt16>((r.bottom - r.top + 1) / 2);
+            *centre = centreRect(r);
             if (rect)
                 *rect = r;
             return true;
