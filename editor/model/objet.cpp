@@ -1137,13 +1137,35 @@ EtatPort litEtat(GrafPtr port)
     return e;
 }
 
+bool memePlume(const PenState &a, Point loc, Point taille, SInt16 mode, const Pattern &motif)
+{
+    return a.pnLoc.h == loc.h && a.pnLoc.v == loc.v && a.pnSize.h == taille.h && a.pnSize.v == taille.v &&
+           a.pnMode == mode && std::memcmp(a.pnPat.pat, motif.pat, 8) == 0;
+}
+
 bool memeEtat(const EtatPort &a, const EtatPort &b)
 {
-    return a.stylo.pnLoc.h == b.stylo.pnLoc.h && a.stylo.pnLoc.v == b.stylo.pnLoc.v &&
-           a.stylo.pnSize.h == b.stylo.pnSize.h && a.stylo.pnSize.v == b.stylo.pnSize.v &&
-           a.stylo.pnMode == b.stylo.pnMode && std::memcmp(a.stylo.pnPat.pat, b.stylo.pnPat.pat, 8) == 0 &&
+    return memePlume(a.stylo, b.stylo.pnLoc, b.stylo.pnSize, b.stylo.pnMode, b.stylo.pnPat) &&
            memeCouleur(a.encre, b.encre) && a.modeTexte == b.modeTexte && a.motif == b.motif &&
            a.fraction == b.fraction;
+}
+
+/* Whether the port still holds the state read into e. A colour port's pen
+ * of a plain pattern and its colour are compared where they are, as
+ * GetPenState and GetForeColor would answer them, rather than asked for
+ * every object of a run; any other port is read whole (GetPenState makes
+ * a pen of another pattern a plain one). */
+bool tientEtat(GrafPtr port, const EtatPort &e)
+{
+    if ((port->portBits.rowBytes & 0xC000) == 0xC000) {
+        auto *c = reinterpret_cast<CGrafPtr>(port);
+        PixPatHandle pen = c->pnPixPat;
+        if (pen && *pen && (**pen).patType == 0)
+            return memePlume(e.stylo, port->pnLoc, port->pnSize, port->pnMode, (**pen).pat1Data) &&
+                   memeCouleur(e.encre, c->rgbFgColor) && e.modeTexte == port->txMode && e.motif == pen &&
+                   e.fraction == c->pnLocHFrac;
+    }
+    return memeEtat(litEtat(port), e);
 }
 
 /* A run of objects drawn one after another in one port (the graph window's
@@ -1222,7 +1244,7 @@ void suiteApres()
         g_suite.pose = false;
         return;
     }
-    if (g_suite.pose && ici && !memeEtat(litEtat(ici), g_suite.apres))
+    if (g_suite.pose && ici && !tientEtat(ici, g_suite.apres))
         g_suite.pose = false;
 }
 
