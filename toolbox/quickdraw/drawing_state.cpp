@@ -531,10 +531,11 @@ lg_shape_ink *lg_qd_state_from_port(GrafVerb verb, const lg_qd_pixels **pixels)
     GrafPtr port = thePort;
     if (!port || (reinterpret_cast<std::uintptr_t>(port) & 1) || !port->visRgn)
         return nullptr;
-    const Rect bounds = lg_qd_port_bounds(port);
+    Rect bounds;
+    Ptr base;
+    lg_qd_port_pixels(port, &bounds, &base);
     if (empty(bounds))
         return nullptr;
-    const Ptr base = lg_qd_port_base(port);
     const bool screen = base == ScrnBase;
 
     /* The same inputs as the last ink was made from make the same ink,

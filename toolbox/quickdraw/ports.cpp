@@ -199,18 +199,32 @@ void lg_qd_port_list_insert(GrafPtr port)
     set_port_count(static_cast<SInt16>(count + 1));
 }
 
+void lg_qd_port_pixels(GrafPtr port, Rect *bounds, Ptr *base)
+{
+    if (CGrafPtr c = colour(port)) {
+        const bool map = c->portPixMap && *c->portPixMap;
+        *bounds = map ? (**c->portPixMap).bounds : Rect{0, 0, 0, 0};
+        *base = map ? (**c->portPixMap).baseAddr : nullptr;
+        return;
+    }
+    *bounds = port->portBits.bounds;
+    *base = port->portBits.baseAddr;
+}
+
 Rect lg_qd_port_bounds(GrafPtr port)
 {
-    if (CGrafPtr c = colour(port))
-        return c->portPixMap && *c->portPixMap ? (**c->portPixMap).bounds : Rect{0, 0, 0, 0};
-    return port->portBits.bounds;
+    Rect bounds;
+    Ptr base;
+    lg_qd_port_pixels(port, &bounds, &base);
+    return bounds;
 }
 
 Ptr lg_qd_port_base(GrafPtr port)
 {
-    if (CGrafPtr c = colour(port))
-        return c->portPixMap && *c->portPixMap ? (**c->portPixMap).baseAddr : nullptr;
-    return port->portBits.baseAddr;
+    Rect bounds;
+    Ptr base;
+    lg_qd_port_pixels(port, &bounds, &base);
+    return base;
 }
 
 /* ---- Start-up ---------------------------------------------------------------- */

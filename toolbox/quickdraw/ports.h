@@ -114,6 +114,8 @@ Ptr lg_qd_getmasktable();
 Rect lg_qd_port_bounds(GrafPtr port);
 /* The port's pixel base address, likewise. */
 Ptr lg_qd_port_base(GrafPtr port);
+/* Both in one reading of the port, for what asks for them at every shape. */
+void lg_qd_port_pixels(GrafPtr port, Rect *bounds, Ptr *base);
 
 /* ---- Bottlenecks and shape verbs ------------------------------------------- */
 
