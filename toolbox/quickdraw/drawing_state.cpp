@@ -338,19 +338,17 @@ lg_shape_drawable *find_drawable(GrafPtr port, Ptr base, const Rect &bounds, Gra
     return lg_qd_drawable_for_base(base);
 }
 
-/* Everything the ink of a port that draws in memory is made from, as
- * plain values compared in one go: the port and its pixels (with what
- * describes them, so that the description is kept too), the device
- * and its colours, the pen, the colours and patterns, the highlight, the
+/* Everything else the ink of a port that draws in memory is made from
+ * (the port, its pixels' address and the current device are the last
+ * ink's, which is asked before), as plain values compared in one go: the
+ * description of its pixels (so that the description is kept too), the
+ * device's colours, the pen, the colours and patterns, the highlight, the
  * clip and visible rectangles, and what the drawable table answered for
  * the pixels. A port whose ink depends on more (the screen, whose ink
  * follows its window; regions other than rectangles; pixel and RGB
  * patterns; a device that searches colours with its own procedures) has
  * none, and its ink is made anew at every call. */
 struct Inputs {
-    GrafPtr port;
-    Ptr base;
-    GDHandle device;
     RgnHandle clip, vis;
     PixPatHandle pixpats[3];
     Object *table;
@@ -447,7 +445,7 @@ bool rect_region(RgnHandle rgn, Rect *box)
 
 /* The inputs of a port that draws in memory, every field set; false when
  * its ink depends on more than they hold. */
-bool inputs_of(GrafPtr port, Ptr base, const Rect &bounds, GrafVerb verb, Inputs *in)
+bool inputs_of(GrafPtr port, const Rect &bounds, GrafVerb verb, Inputs *in)
 {
     GDHandle gd = TheGDevice;
     if (gd && (!*gd || (**gd).gdSearchProc))
@@ -475,9 +473,6 @@ bool inputs_of(GrafPtr port, Ptr base, const Rect &bounds, GrafVerb verb, Inputs
         std::memcpy(in->patterns[1], port->bkPat.pat, 8);
         std::memcpy(in->patterns[2], port->fillPat.pat, 8);
     }
-    in->port = port;
-    in->base = base;
-    in->device = gd;
     in->clip = port->clipRgn;
     in->vis = port->visRgn;
     in->table = lg_qd_drawable_table;
@@ -543,7 +538,7 @@ lg_shape_ink *lg_qd_state_from_port(GrafVerb verb, const lg_qd_pixels **pixels)
      * it went (the drawable holds it, or the ink still does). */
     Inputs in;
     const bool keyed = !screen && b.have_base && port == ink.port && base == b.base && TheGDevice == b.device &&
-                       inputs_of(port, base, bounds, verb, &in);
+                       inputs_of(port, bounds, verb, &in);
     if (keyed && kept.valid && std::memcmp(&in, &kept.inputs, sizeof in) == 0 &&
         (ink.clipShape || (ink.drawable && lg_shape_drawable_has_clip(ink.drawable)))) {
         lg_shape *clip = ink.clipShape;
