@@ -146,6 +146,9 @@ struct MapSide {
      * hole and no overlap: set by a compaction, kept while resources only
      * come at its end, lost as soon as one leaves a hole. */
     bool packed = false;
+    /* While packed: the data offset of the resource placed last at the end
+     * of the data area, whose room reaches the data area's end. */
+    std::uint32_t last_placed = lg::kResNoData;
     /* (type << 16 | id) -> (type index << 16 | reference index); the first
      * reference of a type and ID wins, as a walk of the map would find it. */
     RefIndex index;
@@ -918,6 +921,7 @@ OSErr place_at_end(const RefLoc &l, SInt32 size)
     if (ref_data_offset(l) != lg::kResNoData)
         s.packed = false;
     set_ref_data_offset(l, h.data_length);
+    s.last_placed = h.data_length;
     h.data_length += static_cast<std::uint32_t>(grow);
     h.map_offset += static_cast<std::uint32_t>(grow);
     put_header(s, h);
@@ -1150,6 +1154,7 @@ OSErr compact(MapSide &s)
     put_header(s, h);
     set_attrs(s, static_cast<UInt16>((attrs_of(s) | lg::kResMapChanged) & ~lg::kResMapCompact));
     s.packed = true;
+    s.last_placed = lg::kResNoData;
     return noErr;
 }
 
@@ -1423,6 +1428,9 @@ SInt16 lg_resource_read_resource_map(SInt16 refNum)
         std::memset(m + start + lg::kResRefEntrySize * i + 8, 0, 4);
 
     MapSide *s = add_side(map, refs);
+    /* An empty fork (a file just made) is packed as it is: what it
+     * receives goes end to end without a compaction. */
+    s->packed = refs == 0 && h.data_length == 0;
     s->next = TopMapHndl;
     TopMapHndl = map;
     HUnlock(map);
@@ -2510,6 +2518,10 @@ SInt32 lg_resource_getmaxresourcesize(Handle theResource)
     const std::uint32_t offset = ref_data_offset(l);
     if (offset >= data_length)
         return -1;
+    /* The last of a packed data area: no walk of the map for each resource
+     * that a new file receives. */
+    if (s.packed && offset == s.last_placed)
+        return static_cast<SInt32>(data_length - offset) - 4;
     std::uint32_t next = data_length;
     const UInt8 *m = bytes_of(s);
     const std::size_t list = lg::resmap_name_list(m);
