@@ -417,6 +417,48 @@ TEST_F(ResManager, TheFirstReferenceOfATypeAndIdIsFoundWalkedOrIndexed)
     CloseResFile(ref);
 }
 
+/* A new fork receiving resources of three types in turn, each looked up
+ * as it comes, as a save stores its pages: every one added so far is found
+ * by type and ID, and answers its own type and ID, before and after the
+ * map indexes them; a second resource of a type and ID is not the one
+ * found. */
+TEST_F(ResManager, ResourcesAddedTypeAfterTypeToANewForkAreFoundEachTime)
+{
+    FSSpec spec = volume_spec("Pages");
+    FSpCreateResFile(&spec, 0, 0, 0);
+    const SInt16 ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    const ResType types[] = {four_cc("WIWI"), four_cc("INTR"), four_cc("ENON")};
+    std::vector<std::pair<Handle, int>> added;
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        Handle h = NewHandle(1);
+        **h = static_cast<char>(i);
+        const SInt16 id = static_cast<SInt16>(130 + i / 3);
+        AddResource(h, types[i % 3], id, nullptr);
+        ASSERT_EQ(ResError(), noErr);
+        added.emplace_back(h, i);
+        for (const auto &[earlier, j] : added) {
+            const SInt16 earlier_id = static_cast<SInt16>(130 + j / 3);
+            ASSERT_EQ(Get1Resource(types[j % 3], earlier_id), earlier) << j;
+            SInt16 got_id = 0;
+            ResType got_type = 0;
+            GetResInfo(earlier, &got_id, &got_type, nullptr);
+            EXPECT_EQ(got_id, earlier_id) << j;
+            EXPECT_EQ(got_type, types[j % 3]) << j;
+        }
+    }
+    Handle second = NewHandle(1);
+    **second = 'x';
+    AddResource(second, four_cc("INTR"), 131, nullptr);
+    ASSERT_EQ(ResError(), noErr);
+    EXPECT_EQ(Get1Resource(four_cc("INTR"), 131), added[4].first);
+    EXPECT_EQ(Get1Resource(four_cc("ENON"), 149), added[59].first);
+    EXPECT_EQ(Count1Resources(four_cc("INTR")), 21);
+    CloseResFile(ref);
+    EXPECT_EQ(ResError(), noErr);
+}
+
 TEST_F(ResManager, RemovingTheOnlyResourceOfATypeRemovesTheType)
 {
     ASSERT_GT(open_fork("Doc", build_fork({item("AAAA", 1, {1}, "gone"), item("BBBB", 2, {2}, "kept")})), 0);
