@@ -382,9 +382,15 @@ Handle chargeDetache(ResType type, SInt16 id, const char *messageGet, const char
 
 /* ---- Writing ------------------------------------------------------------ */
 
+/* What a save says when a resource or the map cannot be written. */
+constexpr const char *kMessageEcriture = "Fl CreateResource:UpdateResFile = ";
+
 /* Adds a resource to the file being written, in place of one of the same
- * type and id in it. The handle is the Resource Manager's on success and
- * disposed of otherwise. */
+ * type and id in it, and writes its data at once, so that the caller may
+ * let the handle go. The map is written once, when the file is complete
+ * (FlEcritCarte): written after each resource, the save's time would grow
+ * with the square of its pages. The handle is the Resource Manager's on
+ * success and disposed of otherwise. */
 bool FlAjouteResource(Handle h, ResType type, SInt16 id, const char *message, SInt16 page = -1)
 {
     const SInt16 courant = CurResFile();
@@ -424,11 +430,24 @@ bool FlAjouteResource(Handle h, ResType type, SInt16 id, const char *message, SI
         UseResFile(courant);
         return false;
     }
-    UpdateResFile(g_curResRefNum);
+    WriteResource(h);
     const OSErr err = ResError();
     UseResFile(courant);
     if (err != noErr) {
-        afficheErreur("Fl CreateResource:UpdateResFile = ", err);
+        afficheErreur(kMessageEcriture, err);
+        return false;
+    }
+    return true;
+}
+
+/* The map of the file being written, with what is still unwritten: the
+ * file is complete once this answers true. */
+bool FlEcritCarte(SInt16 ressources)
+{
+    UpdateResFile(ressources);
+    const OSErr err = ResError();
+    if (err != noErr) {
+        afficheErreur(kMessageEcriture, err);
         return false;
     }
     return true;
@@ -826,8 +845,8 @@ SInt16 FlSaveFile(MContext *contexte)
             g_curResRefNum = ressources;
             file->resRefNumOut = ressources;
             /* The file was just made and replaces the target only once
-             * whole and flushed: each resource update needs no guard of
-             * its own against a crash. */
+             * whole and flushed: each resource written needs no guard of
+             * its own against a crash, and its map can wait for the end. */
             err = lg_file_fork_is_new(ressources);
             if (err != noErr)
                 afficheErreur("Fl SaveFile:the new file's fork = ", err);
@@ -856,6 +875,8 @@ SInt16 FlSaveFile(MContext *contexte)
                  * a file or a stationery pad reads the rest from there. */
                 if (ok)
                     ok = FlReprendPages(fichier, file->isNew && !file->fromStationery ? nullptr : &g_ancienSpec);
+                if (ok)
+                    ok = FlEcritCarte(ressources);
                 g_pagesNommees.clear();
                 g_pagesEcrites.clear();
             }

@@ -234,6 +234,69 @@ TEST_F(ResManager, GrowingAResourceMovesItAndUpdateCompacts)
     EXPECT_EQ(GetResFileAttrs(ref) & (mapChanged | mapCompact), 0);
 }
 
+/* A new file written a resource at a time, each one's data written as it
+ * comes and the map once at the end, as a model file is saved: each
+ * resource knows its room, the last one up to the data area's end, the
+ * others up to the next one, also once one has moved to the end; the map
+ * written at the end holds them all, without reading any back. */
+TEST_F(ResManager, ResourcesWrittenOneByOneIntoANewForkKnowTheirRoom)
+{
+    FSSpec spec = volume_spec("Written");
+    FSpCreateResFile(&spec, 0, 0, 0);
+    const SInt16 ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    const std::vector<UInt8> empty = volume_read_fork("Written");
+    const std::vector<std::string> texts = {"first", "second!", "3rd", "the fourth one"};
+    std::vector<Handle> handles;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        Handle h = NewHandle(static_cast<Size>(texts[i].size()));
+        std::memcpy(*h, texts[i].data(), texts[i].size());
+        AddResource(h, four_cc("PAGE"), static_cast<SInt16>(128 + i), nullptr);
+        ASSERT_EQ(ResError(), noErr);
+        WriteResource(h);
+        ASSERT_EQ(ResError(), noErr);
+        handles.push_back(h);
+        for (std::size_t j = 0; j <= i; ++j)
+            EXPECT_EQ(GetMaxResourceSize(handles[j]), static_cast<SInt32>(texts[j].size())) << j;
+    }
+    /* The data are on the disk; the map is not yet. */
+    const std::vector<UInt8> written = volume_read_fork("Written");
+    EXPECT_EQ(header_of(written).map_length, header_of(empty).map_length);
+    EXPECT_EQ(std::string(written.begin() + 256 + 4, written.begin() + 256 + 4 + 5), "first");
+
+    /* The second grows past its room: it moves to the end, leaving a hole. */
+    SetHandleSize(handles[1], 20);
+    std::memcpy(*handles[1], "second, and grown...", 20);
+    ChangedResource(handles[1]);
+    ASSERT_EQ(ResError(), noErr);
+    EXPECT_EQ(GetMaxResourceSize(handles[1]), 20);
+    EXPECT_EQ(GetMaxResourceSize(handles[0]), 5 + 4 + 7) << "the hole is the first one's room";
+    EXPECT_EQ(GetMaxResourceSize(handles[3]), 14);
+    WriteResource(handles[1]);
+    ASSERT_EQ(ResError(), noErr);
+    for (Handle h : handles) {
+        DetachResource(h);
+        ASSERT_EQ(ResError(), noErr);
+        DisposeHandle(h);
+    }
+
+    UpdateResFile(ref);
+    ASSERT_EQ(ResError(), noErr);
+    const std::vector<UInt8> fork = volume_read_fork("Written");
+    const lg::ResFileHeader hd = header_of(fork);
+    EXPECT_EQ(hd.data_length, (4u + 5u) + (4u + 3u) + (4u + 14u) + (4u + 20u));
+    EXPECT_EQ(fork.size(), 256u + hd.data_length + hd.map_length);
+    const auto entries = parse(fork);
+    ASSERT_EQ(entries.size(), texts.size());
+    for (const auto &e : entries) {
+        ASSERT_TRUE(e.data_valid) << e.id;
+        EXPECT_EQ(std::string(e.data, e.data + e.data_size), e.id == 129 ? "second, and grown..." : texts[e.id - 128]);
+    }
+    CloseResFile(ref);
+    EXPECT_EQ(ResError(), noErr);
+}
+
 /* A file written a resource at a time, each one let go once on disk and
  * the map updated after each, as a model file is saved page by page: the
  * update knows the sizes it wrote or read and reads none of them back, so
@@ -352,6 +415,48 @@ TEST_F(ResManager, TheFirstReferenceOfATypeAndIdIsFoundWalkedOrIndexed)
     EXPECT_EQ(Get1Resource(four_cc("NEWT"), 5), other);
     check("after adding a type");
     CloseResFile(ref);
+}
+
+/* A new fork receiving resources of three types in turn, each looked up
+ * as it comes, as a save stores its pages: every one added so far is found
+ * by type and ID, and answers its own type and ID, before and after the
+ * map indexes them; a second resource of a type and ID is not the one
+ * found. */
+TEST_F(ResManager, ResourcesAddedTypeAfterTypeToANewForkAreFoundEachTime)
+{
+    FSSpec spec = volume_spec("Pages");
+    FSpCreateResFile(&spec, 0, 0, 0);
+    const SInt16 ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_GT(ref, 0);
+    const ResType types[] = {four_cc("WIWI"), four_cc("INTR"), four_cc("ENON")};
+    std::vector<std::pair<Handle, int>> added;
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        Handle h = NewHandle(1);
+        **h = static_cast<char>(i);
+        const SInt16 id = static_cast<SInt16>(130 + i / 3);
+        AddResource(h, types[i % 3], id, nullptr);
+        ASSERT_EQ(ResError(), noErr);
+        added.emplace_back(h, i);
+        for (const auto &[earlier, j] : added) {
+            const SInt16 earlier_id = static_cast<SInt16>(130 + j / 3);
+            ASSERT_EQ(Get1Resource(types[j % 3], earlier_id), earlier) << j;
+            SInt16 got_id = 0;
+            ResType got_type = 0;
+            GetResInfo(earlier, &got_id, &got_type, nullptr);
+            EXPECT_EQ(got_id, earlier_id) << j;
+            EXPECT_EQ(got_type, types[j % 3]) << j;
+        }
+    }
+    Handle second = NewHandle(1);
+    **second = 'x';
+    AddResource(second, four_cc("INTR"), 131, nullptr);
+    ASSERT_EQ(ResError(), noErr);
+    EXPECT_EQ(Get1Resource(four_cc("INTR"), 131), added[4].first);
+    EXPECT_EQ(Get1Resource(four_cc("ENON"), 149), added[59].first);
+    EXPECT_EQ(Count1Resources(four_cc("INTR")), 21);
+    CloseResFile(ref);
+    EXPECT_EQ(ResError(), noErr);
 }
 
 TEST_F(ResManager, RemovingTheOnlyResourceOfATypeRemovesTheType)

@@ -100,12 +100,11 @@ protected:
                 return true;
         return false;
     }
-};
-
-TEST_F(SaveSafety, ASaveKilledAtAnyStepLeavesTheOldOrTheNewModelWhole)
-{
-    const std::string report = dir_.file("report");
-    auto seen_by_a_fresh_mount = [&]() {
+    /* The model as a fresh mount in a process of its own opens it, and
+     * whether a temporary is left beside it. */
+    std::string seen_by_a_fresh_mount()
+    {
+        const std::string report = dir_.file("report");
         EXPECT_EQ(in_child([&] {
                       init();
                       std::string out = opened();
@@ -114,31 +113,109 @@ TEST_F(SaveSafety, ASaveKilledAtAnyStepLeavesTheOldOrTheNewModelWhole)
                   }),
                   0);
         return read_file(report);
-    };
-    ASSERT_EQ(in_child([&] {
-                  init();
-                  return save_new(kOldModel) == 1 ? 0 : 1;
-              }),
-              0);
-    const Tree initial = snapshot(vol_);
-    const std::string old_model = seen_by_a_fresh_mount();
-    ASSERT_EQ(old_model.compare(0, 16, "CN(7:Place12,1)\r"), 0) << old_model.substr(0, 200);
+    }
+    /* The old model saved on a file system of 64 KB of its own, opened,
+     * the lines sent to it and saved: the save answers 0 and says -34,
+     * and the disk is as it was; with room on the same file system, the
+     * next save goes through. Answers the folder of that file system
+     * (unmounted at the test's end), empty when none can be mounted. */
+    std::string saved_after_a_full_disk(const std::vector<std::string> &lines)
+    {
+        const std::string small = dir_.file("small");
+        ::mkdir(small.c_str(), 0777);
+        if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+            return "";
+        small_ = small;
+        init(small);
+        EXPECT_EQ(save_new(kOldModel, small), 1) << take_console();
+        const Tree before = snapshot(small);
+        close_documents();
+        MContext contexte;
+        Fichier *fichier = open(&contexte, spec("model", vrefnums_[3]));
+        if (!fichier || send(&contexte, lines) != std::vector<OSErr>(lines.size(), noErr)) {
+            ADD_FAILURE() << "the model is not opened and edited: " << take_console();
+            return small;
+        }
+        FiModifSyntax(fichier);
+        take_console();
+        EXPECT_EQ(FiEnregistrer(fichier), 0);
+        EXPECT_NE(take_console().find("-34"), std::string::npos) << "the save says the disk is full";
+        EXPECT_EQ(snapshot(small), before);
+        EXPECT_EQ(::mount("tmpfs", small.c_str(), "tmpfs", MS_REMOUNT, "size=4m"), 0);
+        EXPECT_EQ(FiEnregistrer(fichier), 1) << take_console();
+        EXPECT_EQ(names_in(small), (std::vector<std::string>{"%model", "model"}));
+        return small;
+    }
+    void TearDown() override
+    {
+        ModelFilesTest::TearDown();
+        if (!small_.empty())
+            ::umount2(small_.c_str(), MNT_DETACH);
+    }
+    std::string small_;
 
-    /* The model opened and edited once, here: each save below is that
-     * document's, in a process of its own. It stays out of the list of
-     * open documents, so that the fresh open of each report finds the
-     * model closed. */
-    restore(vol_, initial);
-    init();
+    /* The two versions of the model that a save may leave. */
+    struct Versions {
+        Tree initial;          /* the volume with the old model */
+        std::string old_model; /* as a fresh mount sees it */
+        std::string new_model;
+        Fichier *fichier = nullptr; /* the old model opened and edited */
+    };
+    /* The old model saved in a process of its own, then opened here and
+     * edited once, and the new model that a save of it in a process of its
+     * own leaves; the volume is as the old model left it. Each save of the
+     * caller is that document's, in a process of its own. It stays out of
+     * the list of open documents, so that the fresh open of each report
+     * finds the model closed. False, with a failure, when a step failed. */
+    bool old_and_new(MContext *contexte, Versions *v)
+    {
+        if (in_child([&] {
+                init();
+                return save_new(kOldModel) == 1 ? 0 : 1;
+            }) != 0) {
+            ADD_FAILURE() << "the old model is not saved";
+            return false;
+        }
+        v->initial = snapshot(vol_);
+        v->old_model = seen_by_a_fresh_mount();
+        if (v->old_model.compare(0, 16, "CN(7:Place12,1)\r") != 0) {
+            ADD_FAILURE() << v->old_model.substr(0, 200);
+            return false;
+        }
+        restore(vol_, v->initial);
+        init();
+        v->fichier = open(contexte, spec("model"), false);
+        if (!v->fichier || send(contexte, kEdits) != std::vector<OSErr>(kEdits.size(), noErr)) {
+            ADD_FAILURE() << "the model is not opened and edited: " << take_console();
+            return false;
+        }
+        FiModifSyntax(v->fichier);
+        if (in_child([&] { return FiEnregistrer(v->fichier) == 1 ? 0 : 1; }) != 0) {
+            ADD_FAILURE() << "the new model is not saved";
+            return false;
+        }
+        v->new_model = seen_by_a_fresh_mount();
+        if (v->new_model.find("CN(7:Trans13,2)\r") == std::string::npos) {
+            ADD_FAILURE() << v->new_model.substr(0, 200);
+            return false;
+        }
+        if (v->new_model.find("Enon 130") == std::string::npos) {
+            ADD_FAILURE() << "the sub-page is stored";
+            return false;
+        }
+        restore(vol_, v->initial);
+        return true;
+    }
+};
+
+TEST_F(SaveSafety, ASaveKilledAtAnyStepLeavesTheOldOrTheNewModelWhole)
+{
     MContext contexte;
-    Fichier *fichier = open(&contexte, spec("model"), false);
-    ASSERT_NE(fichier, nullptr) << take_console();
-    ASSERT_EQ(send(&contexte, kEdits), std::vector<OSErr>(kEdits.size(), noErr)) << take_console();
-    FiModifSyntax(fichier);
-    ASSERT_EQ(in_child([&] { return FiEnregistrer(fichier) == 1 ? 0 : 1; }), 0);
-    const std::string new_model = seen_by_a_fresh_mount();
-    ASSERT_NE(new_model.find("CN(7:Trans13,2)\r"), std::string::npos) << new_model.substr(0, 200);
-    ASSERT_NE(new_model.find("Enon 130"), std::string::npos) << "the sub-page is stored";
+    Versions v;
+    ASSERT_TRUE(old_and_new(&contexte, &v));
+    const Tree &initial = v.initial;
+    const std::string &old_model = v.old_model, &new_model = v.new_model;
+    Fichier *fichier = v.fichier;
 
     for (bool with_exchange : {true, false}) {
         SCOPED_TRACE(with_exchange ? "with the system's exchange" : "with renames");
@@ -278,21 +355,114 @@ TEST_F(SaveSafety, TheNewFileOfASaveIsFlushedOnceAndNeverCopied)
     EXPECT_NE(opened().find("CN(7:Trans13,2)\r"), std::string::npos);
 }
 
+/* The writes of the volume code that carry a whole resource map into one
+ * side file: a map starts with a copy of its fork's header, which gives
+ * the data's offset (256) first and the map's own length last. */
+struct MapWrites {
+    std::string side;
+    int maps = 0;
+};
+MapWrites *g_map_writes = nullptr;
+
+ssize_t recording_map_pwrite(int fd, const void *bytes, std::size_t n, off_t at)
+{
+    const auto *b = static_cast<const UInt8 *>(bytes);
+    auto word = [b](std::size_t i) {
+        return (std::uint32_t{b[i]} << 24) | (std::uint32_t{b[i + 1]} << 16) | (std::uint32_t{b[i + 2]} << 8) | b[i + 3];
+    };
+    if (n >= 30 && word(0) == 256 && word(12) == n && name_of_fd(fd) == g_map_writes->side)
+        ++g_map_writes->maps;
+    return ::pwrite(fd, bytes, n, at);
+}
+
+/* The new file of a save receives each resource's data as the resource
+ * is written, and its resource map once, when the file is whole: a map
+ * written after every resource would make the save's time grow with the
+ * square of its pages. The model reads back with every resource. */
+TEST_F(SaveSafety, TheNewFileOfASaveReceivesItsResourceMapOnce)
+{
+    init();
+    ASSERT_EQ(save_new(kOldModel), 1);
+    MapWrites writes{"%model saving 1"};
+    const ux_unix_calls real = ux_sys;
+    const SInt16 saved = edit_and_save(kEdits, [&] {
+        g_map_writes = &writes;
+        ux_sys.pwrite = recording_map_pwrite;
+    });
+    ux_sys = real;
+    g_map_writes = nullptr;
+    ASSERT_EQ(saved, 1) << take_console();
+    EXPECT_EQ(writes.maps, 1) << "the new file's resource map is written once";
+    const std::string seen = opened();
+    EXPECT_NE(seen.find("CN(7:Trans13,2)\r"), std::string::npos) << seen.substr(0, 200);
+    for (const char *resource : {"vers 1", "vers 2", "lvf1 0", "Doma 1", "Wiwi 130", "Enon 130"})
+        EXPECT_NE(seen.find(std::string("|") + resource + " "), std::string::npos) << resource;
+    EXPECT_FALSE(temporaries_left());
+}
+
+/* The write of the volume code that fails (the disk full at that write),
+ * counted from the start of a save; the others go through. */
+int g_writes = 0;
+int g_failing_write = 0;
+ssize_t failing_pwrite(int fd, const void *bytes, std::size_t n, off_t at)
+{
+    if (++g_writes == g_failing_write) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::pwrite(fd, bytes, n, at);
+}
+
+/* A save whose n-th write fails, for every n from the first write of the
+ * save to past its last: the save answers 0 and says -34 with the model
+ * as it was (its pages' data, its resource map, its data fork, the
+ * files' headers), or, for a write whose loss the save can bear, answers
+ * 1 with the new model whole; never a temporary left. */
+TEST_F(SaveSafety, AWriteThatFailsAtAnyStepOfASaveLeavesTheModelWhole)
+{
+    MContext contexte;
+    Versions v;
+    ASSERT_TRUE(old_and_new(&contexte, &v));
+    const std::string messages = dir_.file("messages");
+    bool finished = false;
+    int failed = 0;
+    for (int write = 1; write < 400 && !finished; ++write) {
+        SCOPED_TRACE(write);
+        restore(vol_, v.initial);
+        /* 1: the save failed; 0: saved, the failing write never came; 2:
+         * saved all the same. */
+        const int status = in_child([&] {
+            g_writes = 0;
+            g_failing_write = write;
+            ux_sys.pwrite = failing_pwrite;
+            take_console();
+            const SInt16 saved = FiEnregistrer(v.fichier);
+            write_file(messages, take_console());
+            return saved != 1 ? 1 : g_writes < write ? 0 : 2;
+        });
+        ASSERT_TRUE(status >= 0 && status <= 2) << status;
+        const std::string seen = seen_by_a_fresh_mount();
+        EXPECT_EQ(seen.find("temporaries left"), std::string::npos);
+        if (status == 1) {
+            ++failed;
+            EXPECT_TRUE(seen == v.old_model) << seen.substr(0, 200);
+            EXPECT_NE(read_file(messages).find("-34"), std::string::npos) << read_file(messages);
+        } else {
+            EXPECT_TRUE(seen == v.new_model) << seen.substr(0, 200);
+        }
+        finished = status == 0;
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(failed, 0);
+    FiGetFile(v.fichier)->modifSyntax = 0;
+    FiGetFile(v.fichier)->modifEsthe = 0;
+    EXPECT_EQ(FiAskClose(v.fichier, nullptr), nullptr);
+}
+
 /* On a nearly full disk the save answers -34, the model stays as it was,
  * and on the same volume with room the next save goes through. */
 TEST_F(SaveSafety, ASaveOnAFullDiskKeepsTheModelAndTheNextWithRoomSucceeds)
 {
-    const std::string small = dir_.file("small");
-    ::mkdir(small.c_str(), 0777);
-    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "a small file system cannot be mounted here";
-    struct Unmount {
-        std::string dir;
-        ~Unmount() { ::umount2(dir.c_str(), MNT_DETACH); }
-    } unmount{small};
-    init(small);
-    ASSERT_EQ(save_new(kOldModel, small), 1) << take_console();
-    const Tree before = snapshot(small);
     /* Four hundred named places: far more than the disk holds. */
     std::vector<std::string> many;
     for (int i = 10; i < 410; ++i) {
@@ -300,22 +470,36 @@ TEST_F(SaveSafety, ASaveOnAFullDiskKeepsTheModelAndTheNextWithRoomSucceeds)
         many.push_back("CN(7:Place12," + n + ")");
         many.push_back("CT(4:name," + n + ",190:" + std::string(190, 'z') + ")");
     }
-    close_documents();
-    MContext contexte;
-    Fichier *fichier = open(&contexte, spec("model", vrefnums_[3]));
-    ASSERT_NE(fichier, nullptr) << take_console();
-    ASSERT_EQ(send(&contexte, many), std::vector<OSErr>(many.size(), noErr)) << take_console();
-    FiModifSyntax(fichier);
-    take_console();
-    EXPECT_EQ(FiEnregistrer(fichier), 0);
-    EXPECT_NE(take_console().find("-34"), std::string::npos) << "the save says the disk is full";
-    EXPECT_EQ(snapshot(small), before);
-    ASSERT_EQ(::mount("tmpfs", small.c_str(), "tmpfs", MS_REMOUNT, "size=4m"), 0);
-    EXPECT_EQ(FiEnregistrer(fichier), 1) << take_console();
+    const std::string small = saved_after_a_full_disk(many);
+    if (small.empty())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
     const std::string data = read_file(small + "/model");
     EXPECT_GT(data.size(), 400u * 200u);
     EXPECT_NE(data.find("CT(4:name,409,190:" + std::string(190, 'z') + ")\r"), std::string::npos);
-    EXPECT_EQ(names_in(small), (std::vector<std::string>{"%model", "model"}));
+}
+
+/* A model whose page fills the disk: the data fork is small, the page's
+ * resources far more than the disk holds. The save answers -34 and the
+ * model stays as it was; with room, the next save stores the page. */
+TEST_F(SaveSafety, ASaveWhosePageFillsTheDiskKeepsTheModel)
+{
+    /* A box whose sub-page holds four hundred named places. */
+    std::vector<std::string> page = {"CB(3:Box,4,-2)", "PO(-1,4,10,200,120,260)", "CD(4)"};
+    for (int i = 10; i < 410; ++i) {
+        const std::string n = std::to_string(i);
+        page.push_back("CN(7:Place12," + n + ")");
+        page.push_back("CT(4:name," + n + ",190:" + std::string(190, 'p') + ")");
+    }
+    page.push_back("CD(0)");
+    const std::string small = saved_after_a_full_disk(page);
+    if (small.empty())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    EXPECT_LT(read_file(small + "/model").size(), 1000u) << "the data fork is not what fills the disk";
+    bool stored = false;
+    for (const Read &r : independent_read(resource_fork_of(small + "/%model")))
+        if (r.type == "Enon" && r.id == 130)
+            stored = r.data.find("CT(4:name,409,190:" + std::string(190, 'p') + ")") != std::string::npos;
+    EXPECT_TRUE(stored) << "the page is stored whole";
 }
 
 /* Files of other programs beside a model: a user's own "%notes", a damaged

@@ -69,14 +69,6 @@ public:
     /* Room for one more key without growing. */
     bool has_room() const { return (count_ + 1) * 2 <= slots_.size(); }
 
-    /* A reference entered at ref_index: those at or after it move up one. */
-    void shift_from(std::uint32_t ref_index)
-    {
-        for (Slot &slot : slots_)
-            if (slot.key != kEmpty && (slot.value & 0xFFFF) >= ref_index)
-                ++slot.value;
-    }
-
     /* The first value given for a key stays, as a walk of the map would find
      * the first reference of a type and ID. */
     void insert(std::uint64_t key, std::uint32_t value)
@@ -146,8 +138,15 @@ struct MapSide {
      * hole and no overlap: set by a compaction, kept while resources only
      * come at its end, lost as soon as one leaves a hole. */
     bool packed = false;
-    /* (type << 16 | id) -> (type index << 16 | reference index); the first
-     * reference of a type and ID wins, as a walk of the map would find it. */
+    /* While packed: the data offset of the resource placed last at the end
+     * of the data area, whose room reaches the data area's end. */
+    std::uint32_t last_placed = lg::kResNoData;
+    /* (type << 16 | id) -> (type index << 16 | index among the type's
+     * references); the first reference of a type and ID wins, as a walk of
+     * the map would find it. A reference added at the end of its type's
+     * list (or a new type at the end of the type list) moves no other
+     * reference within its type, so the index follows an addition without
+     * touching its other entries. */
     RefIndex index;
     bool index_valid = false;
     unsigned unindexed_lookups = 0; /* since the index was last valid */
@@ -248,7 +247,6 @@ RefLoc loc_at(MapSide &s, int type_index, std::size_t ref_index)
 void build_index(MapSide &s)
 {
     const UInt8 *m = bytes_of(s);
-    const std::size_t start = lg::resmap_refs_start(m);
     const int types = lg::resmap_type_count(m);
     std::size_t refs = 0;
     for (int t = 0; t < types; ++t)
@@ -261,8 +259,8 @@ void build_index(MapSide &s)
         const int count = lg::resmap_type_refs(m, tp);
         for (int r = 0; r < count; ++r) {
             const std::size_t pos = first + lg::kResRefEntrySize * static_cast<std::size_t>(r);
-            const auto ref_index = static_cast<std::uint32_t>((pos - start) / lg::kResRefEntrySize);
-            s.index.insert(key_of(type, lg::resmap_ref_id(m, pos)), (static_cast<std::uint32_t>(t) << 16) | ref_index);
+            s.index.insert(key_of(type, lg::resmap_ref_id(m, pos)),
+                           (static_cast<std::uint32_t>(t) << 16) | static_cast<std::uint32_t>(r));
         }
     }
     s.index_valid = true;
@@ -310,7 +308,10 @@ inline bool index_entry(MapSide &s, ResType type, SInt16 id, std::uint32_t &entr
     const std::uint32_t *found = s.index.find(key_of(type, id));
     if (!found)
         return false;
-    entry = *found;
+    const UInt8 *m = bytes_of(s);
+    const std::size_t first = lg::resmap_type_first_ref(m, lg::resmap_type_pos(static_cast<int>(*found >> 16)));
+    const std::size_t ref_index = (first - lg::resmap_refs_start(m)) / lg::kResRefEntrySize + (*found & 0xFFFF);
+    entry = (*found & 0xFFFF0000u) | static_cast<std::uint32_t>(ref_index);
     return true;
 }
 
@@ -376,6 +377,22 @@ void cache_forget(Handle h)
             e = CacheEntry{};
 }
 
+/* Notes where a handle's reference lies: in a free entry, else in turn. */
+void cache_put(const CacheEntry &entry)
+{
+    CacheEntry *slot = nullptr;
+    for (CacheEntry &e : cache)
+        if (!e.h) {
+            slot = &e;
+            break;
+        }
+    if (!slot) {
+        slot = &cache[cache_turn];
+        cache_turn = (cache_turn + 1) % kCacheSize;
+    }
+    *slot = entry;
+}
+
 /* Where a resource handle's reference lies: the cache first, then the map
  * that owns the handle. False when h is no resource. */
 bool locate(Handle h, RefLoc &out)
@@ -412,17 +429,7 @@ bool locate(Handle h, RefLoc &out)
     if (t < 0)
         return false;
     out = loc_at(s, t, index);
-    CacheEntry *slot = nullptr;
-    for (CacheEntry &e : cache)
-        if (!e.h) {
-            slot = &e;
-            break;
-        }
-    if (!slot) {
-        slot = &cache[cache_turn];
-        cache_turn = (cache_turn + 1) % kCacheSize;
-    }
-    *slot = {h, s.map, out.type_pos, out.ref_pos};
+    cache_put({h, s.map, out.type_pos, out.ref_pos});
     return true;
 }
 
@@ -918,6 +925,7 @@ OSErr place_at_end(const RefLoc &l, SInt32 size)
     if (ref_data_offset(l) != lg::kResNoData)
         s.packed = false;
     set_ref_data_offset(l, h.data_length);
+    s.last_placed = h.data_length;
     h.data_length += static_cast<std::uint32_t>(grow);
     h.map_offset += static_cast<std::uint32_t>(grow);
     put_header(s, h);
@@ -1150,6 +1158,7 @@ OSErr compact(MapSide &s)
     put_header(s, h);
     set_attrs(s, static_cast<UInt16>((attrs_of(s) | lg::kResMapChanged) & ~lg::kResMapCompact));
     s.packed = true;
+    s.last_placed = lg::kResNoData;
     return noErr;
 }
 
@@ -1423,6 +1432,9 @@ SInt16 lg_resource_read_resource_map(SInt16 refNum)
         std::memset(m + start + lg::kResRefEntrySize * i + 8, 0, 4);
 
     MapSide *s = add_side(map, refs);
+    /* An empty fork (a file just made) is packed as it is: what it
+     * receives goes end to end without a compaction. */
+    s->packed = refs == 0 && h.data_length == 0;
     s->next = TopMapHndl;
     TopMapHndl = map;
     HUnlock(map);
@@ -2385,11 +2397,18 @@ void lg_resource_addresource(Handle theData, ResType theType, SInt16 theID, Cons
         /* The index follows the new entry rather than being built again
          * for every resource added. */
         cache_clear(s.map);
-        s.index.shift_from(static_cast<std::uint32_t>(index));
-        s.index.insert(key_of(theType, theID), (static_cast<std::uint32_t>(t) << 16) | static_cast<std::uint32_t>(index));
-    } else {
+        s.index.insert(key_of(theType, theID),
+                       (static_cast<std::uint32_t>(t) << 16) | static_cast<std::uint32_t>(lg::resmap_type_refs(m, tp) - 1));
+    } else if (s.index_valid) {
         layout_changed(s);
+    } else {
+        /* The lookups made since the index was last valid still count: a
+         * map that receives resource after resource, each looked up, is
+         * indexed after a few of them rather than walked for every one. */
+        cache_clear(s.map);
     }
+    /* The new resource's place, for the calls that follow on it. */
+    cache_put({theData, s.map, tp, at});
     if (*theData)
         HSetRBit(theData);
     ResErr = noErr;
@@ -2510,6 +2529,10 @@ SInt32 lg_resource_getmaxresourcesize(Handle theResource)
     const std::uint32_t offset = ref_data_offset(l);
     if (offset >= data_length)
         return -1;
+    /* The last of a packed data area: no walk of the map for each resource
+     * that a new file receives. */
+    if (s.packed && offset == s.last_placed)
+        return static_cast<SInt32>(data_length - offset) - 4;
     std::uint32_t next = data_length;
     const UInt8 *m = bytes_of(s);
     const std::size_t list = lg::resmap_name_list(m);
