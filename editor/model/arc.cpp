@@ -116,13 +116,12 @@ void agrandir(Rect &r, const Rect &s)
 
 Handle nouveauPtc(Objet proprietaire, Objet a, UInt8 sortie, const Rect &rect, Point decalage)
 {
-    Handle h = NewHandleClear(sizeof(Ptc));
+    Handle h = ObNouveauPtc(sizeof(Ptc));
     if (!h) {
         TxPutErrorMessage("Ar:hPtc==NULL");
         return nullptr;
     }
     *ptc(h) = {kObTagPtc, proprietaire, a, sortie, rect, decalage};
-    ObEnregistre(h);
     return h;
 }
 
