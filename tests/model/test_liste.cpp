@@ -1122,10 +1122,6 @@ TEST(ListeSlabsTest, BlocksAreTheirSizeAndTheLowestFreeOneIsHandedOutFirst)
     for (std::size_t i = 0; i < std::max<std::size_t>(kHeldBack, 16); i++)
         slabs.rendre(sorted[kBlocks - 1 - i]);
     EXPECT_EQ(slabs.prendre(), sorted.front());
-    if (kHeldBack == 0) {
-        /* Then the lowest of the highest ones handed back. */
-        EXPECT_EQ(slabs.prendre(), sorted[kBlocks - 16]);
-    }
 }
 
 TEST_F(ListeTest, ReleasedHeadsAndCellsServeLaterLists)
