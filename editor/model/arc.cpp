@@ -116,12 +116,13 @@ void agrandir(Rect &r, const Rect &s)
 
 Handle nouveauPtc(Objet proprietaire, Objet a, UInt8 sortie, const Rect &rect, Point decalage)
 {
-    Handle h = ObNouveauPtc(sizeof(Ptc));
+    Handle h = NewHandleClear(sizeof(Ptc));
     if (!h) {
         TxPutErrorMessage("Ar:hPtc==NULL");
         return nullptr;
     }
     *ptc(h) = {kObTagPtc, proprietaire, a, sortie, rect, decalage};
+    ObEnregistre(h);
     return h;
 }
 

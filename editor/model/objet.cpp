@@ -199,11 +199,6 @@ void ObEnregistre(Handle ptc)
         lg_memory_set_handle_mark(ptc, kMarqueObjet);
 }
 
-Handle ObNouveauPtc(Size taille)
-{
-    return lg_memory_newhandleclear_marked(taille, kMarqueObjet);
-}
-
 void ObRelease(Objet objet)
 {
     if (!objet)

@@ -72,10 +72,6 @@ void ObCompleteMini(Objet objet, TypeObjet *type, UInt32 ident);
 void ObRelease(Objet objet);
 /* Records a connection point as alive; ObRelease forgets and releases it. */
 void ObEnregistre(Handle ptc);
-/* A cleared handle of `taille` bytes for a connection point, recorded as
- * alive from its making, as ObEnregistre records one; nil when memory is
- * short. */
-Handle ObNouveauPtc(Size taille);
 void ObInit();
 /* The checks of every operation: "<prefix> param NULL" for a null object,
  * "<prefix> incorrect object" for one that is not live or, when tag is

@@ -177,35 +177,6 @@ TEST_F(MemoryHandleTest, BlocksGivenBackStartAgainAsNewOnes)
     }
 }
 
-/* A handle made marked is NewHandleClear's handle with the owner's mark
- * already in its block; the mark goes with the block as any other. */
-TEST_F(MemoryHandleTest, AHandleMadeMarkedIsClearedAndCarriesTheMark)
-{
-    constexpr Size kSize = 40;
-    Handle h = NewHandle(kSize);
-    ASSERT_NE(h, nullptr);
-    std::memset(*h, 0xA5, kSize);
-    DisposeHandle(h);
-    /* The block just given back, bytes and all, is handed out again. */
-    Handle m = lg_memory_newhandleclear_marked(kSize, 0x4F);
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(MemError(), noErr);
-    EXPECT_EQ(GetHandleSize(m), kSize);
-    EXPECT_EQ(lg_memory_handle_mark(m), 0x4F);
-    EXPECT_EQ(HGetState(m), 0) << "the mark is no state bit";
-    for (Size i = 0; i < kSize; i++)
-        ASSERT_EQ((*m)[i], 0) << i;
-    DisposeHandle(m);
-    EXPECT_EQ(lg_memory_handle_mark(m), 0);
-    Handle again = NewHandle(kSize);
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(lg_memory_handle_mark(again), 0);
-    DisposeHandle(again);
-    /* Refused as NewHandleClear refuses, nothing marked. */
-    EXPECT_EQ(lg_memory_newhandleclear_marked(kLgMaxBlockSize + 1, 0x4F), nullptr);
-    EXPECT_EQ(MemError(), memFullErr);
-}
-
 /* The owner's mark of a handle block: kept while the block lives, moved
  * with it, gone with it; every block made starts without it, and anything
  * that is not a handle in use with data can neither get nor show one. */

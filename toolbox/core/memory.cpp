@@ -1923,14 +1923,6 @@ bool lg_memory_set_handle_mark(Handle h, UInt8 mark)
     return true;
 }
 
-Handle lg_memory_newhandleclear_marked(Size size, UInt8 mark)
-{
-    Handle h = lg_memory_newhandleclear(size);
-    if (h && *h)
-        header_of(*h)->mark = mark;
-    return h;
-}
-
 UInt8 lg_memory_handle_mark(Handle h)
 {
     MasterPointer *mp;

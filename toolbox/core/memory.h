@@ -192,11 +192,6 @@ const void *lg_memory_get_align(Handle h);
  * read through such a handle. */
 bool lg_memory_set_handle_mark(Handle h, UInt8 mark);
 UInt8 lg_memory_handle_mark(Handle h);
-/* NewHandleClear, its block carrying the owner's mark from the start: for an
- * owner that makes its records by the hundred thousand, so that the handle
- * just made is not checked again to be marked. Nil, with MemErr, as
- * NewHandleClear. */
-Handle lg_memory_newhandleclear_marked(Size size, UInt8 mark);
 
 int lg_memory_assert_locked(Handle h);
 
