@@ -31,33 +31,55 @@ void *allouer(std::size_t taille)
     return permise(taille) ? std::malloc(taille) : nullptr;
 }
 
-/* Heads and cells are small, of two sizes, and made and dropped by the
- * hundred thousand when a model is read or closed: they come from slabs of
- * their size, side by side in address order. */
+/* Heads and cells are small, and made and dropped by the hundred thousand
+ * when a model is read or closed: they come from slabs of their size, side
+ * by side in address order, each at its own size to the word (a model's
+ * objects hold several lists each, most of them empty). */
 using Reserve = lg::Slabs;
 
-/* A cell of an index bucket also knows its twin in the main list, so that
- * the index finds main cells too. */
+/* A cell of an index bucket also chains the cells of its key, and knows its
+ * twin in the main list, so that the index finds main cells too. Main cells
+ * carry neither. */
 struct CelluleSeau {
     ListeCellule cellule;
+    ListeCellule *homonyme;   /* the next older cell of the same key */
     ListeCellule *jumelle;
 };
 
 /* Never destroyed: lists may outlive every other static object. The
  * reserves ask `permise` before each block only while the tests replace
- * the allocator: a model read takes a block a few hundred thousand times. */
-Reserve &reserveListes()
+ * the allocator: a model read takes a block a few hundred thousand times,
+ * and finds its reserve through a plain pointer, made at the first use. */
+Reserve *g_reserveListes = nullptr;
+Reserve *g_reserveCellules = nullptr;
+Reserve *g_reserveSeaux = nullptr;
+
+[[gnu::noinline]] Reserve &creerReserve(Reserve *&r, std::size_t taille)
 {
-    static Reserve *r = new Reserve(sizeof(Liste), g_alloc ? permise : nullptr);
+    r = new Reserve(taille, g_alloc ? permise : nullptr, alignof(void *));
     return *r;
 }
 
-/* Main cells and bucket cells share one size, so that emptying a list need
- * not know which kind it holds. */
+Reserve &reserveListes()
+{
+    return g_reserveListes ? *g_reserveListes : creerReserve(g_reserveListes, sizeof(Liste));
+}
+
 Reserve &reserveCellules()
 {
-    static Reserve *r = new Reserve(sizeof(CelluleSeau), g_alloc ? permise : nullptr);
-    return *r;
+    return g_reserveCellules ? *g_reserveCellules : creerReserve(g_reserveCellules, sizeof(ListeCellule));
+}
+
+Reserve &reserveSeaux()
+{
+    return g_reserveSeaux ? *g_reserveSeaux : creerReserve(g_reserveSeaux, sizeof(CelluleSeau));
+}
+
+/* A cell of either kind goes back to its own slabs, found from its address:
+ * emptying a list need not know which kind it holds. */
+void rendreCellule(ListeCellule *c)
+{
+    Reserve::rendreBloc(c);
 }
 
 /* The scan cursor, shared by every list. */
@@ -78,7 +100,6 @@ void initialiser(Liste *l)
     l->tete.prev = &l->tete;
     l->tete.donnee = nullptr;
     l->tete.supprime = 0;
-    l->tete.homonyme = nullptr;
     l->nbSupprimes = 0;
     l->profondeur = 0;
     l->nbCellules = 0;
@@ -106,16 +127,35 @@ void libererListe(Liste *l)
     g_nbListes--;
 }
 
-ListeCellule *nouvelleCellule(void *donnee)
+ListeCellule *initialiserCellule(ListeCellule *c, void *donnee)
 {
-    ListeCellule *c = static_cast<ListeCellule *>(reserveCellules().prendre());
     if (c) {
         c->next = c->prev = nullptr;
         c->donnee = donnee;
         c->supprime = 0;
-        c->homonyme = nullptr;
     }
     return c;
+}
+
+ListeCellule *nouvelleCellule(void *donnee)
+{
+    return initialiserCellule(static_cast<ListeCellule *>(reserveCellules().prendre()), donnee);
+}
+
+/* A bucket cell, out of any chain and twin to none. */
+ListeCellule *nouvelleCelluleSeau(void *donnee)
+{
+    auto *cs = static_cast<CelluleSeau *>(reserveSeaux().prendre());
+    if (!cs)
+        return nullptr;
+    cs->homonyme = nullptr;
+    cs->jumelle = nullptr;
+    return initialiserCellule(&cs->cellule, donnee);
+}
+
+ListeCellule *&homonyme(ListeCellule *cs)
+{
+    return reinterpret_cast<CelluleSeau *>(cs)->homonyme;
 }
 
 ListeCellule *&jumelle(ListeCellule *cs)
@@ -150,7 +190,7 @@ void libererCellule(Liste *l, ListeCellule *c)
     }
     c->prev->next = c->next;
     c->next->prev = c->prev;
-    reserveCellules().rendre(c);
+    rendreCellule(c);
     l->nbCellules--;
     g_nbCellules--;
 }
@@ -279,7 +319,7 @@ void viderCellules(Liste *l)
     ListeCellule *c = l->tete.next;
     while (c != tete(l)) {
         ListeCellule *suivante = c->next;
-        reserveCellules().rendre(c);
+        rendreCellule(c);
         c = suivante;
         g_nbCellules--;
     }
@@ -302,7 +342,7 @@ ListeCellule *chercherDansIndex(ListeHash *h, ListeCellule *principale, ListeHas
     for (UInt32 i = 0; i < h->capacite; i++) {
         ListeHashCase *k = connue ? trouverCase(h, cle) : &h->table[i];
         ListeCellule *precedente = nullptr;
-        for (ListeCellule *c = k ? k->cellule : nullptr; c; precedente = c, c = c->homonyme) {
+        for (ListeCellule *c = k ? k->cellule : nullptr; c; precedente = c, c = homonyme(c)) {
             if (jumelle(c) == principale) {
                 *caseOut = k;
                 *precedenteOut = precedente;
@@ -327,12 +367,12 @@ void retirerDeIndex(ListeHash *h, ListeCellule *principale)
     }
     UInt32 seau = k->cle & (kListeNbSeaux - 1);
     if (precedente)
-        precedente->homonyme = c->homonyme;
-    else if (c->homonyme)
-        *k = ListeHashCase{k->cle, c->homonyme, c->homonyme->donnee};
+        homonyme(precedente) = homonyme(c);
+    else if (homonyme(c))
+        *k = ListeHashCase{k->cle, homonyme(c), homonyme(c)->donnee};
     else
         effacerCase(h, k);
-    c->homonyme = nullptr;
+    homonyme(c) = nullptr;
     retirerCellule(h->seaux[seau], c);
 }
 
@@ -348,7 +388,7 @@ bool chercherParIndex(Liste *l, const void *donnee, ListeCellule **trouvee)
         return false;
     ListeHashCase *k = trouverCase(h, cle);
     ListeCellule *seule = nullptr;
-    for (ListeCellule *c = k ? k->cellule : nullptr; c; c = c->homonyme) {
+    for (ListeCellule *c = k ? k->cellule : nullptr; c; c = homonyme(c)) {
         if (c->donnee != donnee)
             continue;
         if (seule)
@@ -389,14 +429,14 @@ ListeCellule *ajouter(Liste *l, void *donnee, bool enTete, const char *msgNewPtr
     UInt32 cle = 0;
     if (c && h) {
         if (!lireCle(h, donnee, h->offsetCle, &cle)) {
-            reserveCellules().rendre(c);
+            rendreCellule(c);
             TxPutErrorMessage("LiAddInHash:Incorrect list hashing");
             return nullptr;
         }
-        cs = nouvelleCellule(donnee);
+        cs = nouvelleCelluleSeau(donnee);
         if (!cs || !reserver(h)) {
-            reserveCellules().rendre(cs);
-            reserveCellules().rendre(c);
+            rendreCellule(cs);
+            rendreCellule(c);
             c = nullptr;
         }
     }
@@ -422,7 +462,7 @@ ListeCellule *ajouter(Liste *l, void *donnee, bool enTete, const char *msgNewPtr
         ListeHashCase *k = caseDe(h, cle);
         if (!k->cellule)
             h->nbCles++;
-        cs->homonyme = k->cellule;
+        homonyme(cs) = k->cellule;
         *k = ListeHashCase{cle, cs, donnee};
     }
     return c;
@@ -972,4 +1012,5 @@ void ListeSetAllocateur(ListeAllocProc proc)
     g_alloc = proc;
     reserveListes().permettre(proc ? permise : nullptr);
     reserveCellules().permettre(proc ? permise : nullptr);
+    reserveSeaux().permettre(proc ? permise : nullptr);
 }

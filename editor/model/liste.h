@@ -25,13 +25,13 @@
 
 struct ListeHash;
 
-/* One element. */
+/* One element. The cells of an index's buckets carry more behind it (the
+ * next older cell of the same key, the twin in the main list). */
 struct ListeCellule {
     ListeCellule *next;
     ListeCellule *prev;
     void *donnee;             /* never null while the cell is live */
     UInt16 supprime;          /* 1: removed during a walk, freed when it ends */
-    ListeCellule *homonyme;   /* in an index bucket: the next older cell of the same key */
 };
 
 /* The head. It starts like a cell, so that the first and the last cell link
@@ -54,8 +54,8 @@ enum : UInt32 {
 
 /* The index of a hashed list. The buckets are ordinary lists holding the
  * same data words as the main list, newest first; a table from key to the
- * newest bucket cell of that key (the cells of one key chained through
- * `homonyme`, newest first, each knowing its twin in the main list) finds a
+ * newest bucket cell of that key (the cells of one key chained newest
+ * first, each knowing its twin in the main list) finds a
  * key, or the main cell of an object, without scanning a list. The key of an
  * object must not change while the object is in an indexed list. */
 struct ListeHashCase {

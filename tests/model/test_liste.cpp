@@ -4,6 +4,7 @@
 #include "tests/model/model_test_support.h"
 
 #include "editor/model/liste.h"
+#include "toolbox/core/slab.h"
 
 #include <gtest/gtest.h>
 
@@ -1065,11 +1066,64 @@ TEST(ListeDeathTest, AReleasedHeadOrCellIsReportedWhenTouched)
             std::printf("%d\n", static_cast<int>(reinterpret_cast<volatile char *>(l)[sizeof(Liste) + 8]));
         },
         "use-after-poison");
+    /* A cell is its own size to the word: the first byte past it, in a cell
+     * in use, is reported, a cell of an index's bucket holding more. */
+    EXPECT_DEATH(
+        {
+            Liste *l = CreerListe();
+            ListeCellule *c = AjoutListe(l, D(1));
+            std::printf("%d\n", static_cast<int>(reinterpret_cast<volatile char *>(c)[sizeof(ListeCellule)]));
+        },
+        "use-after-poison");
+    /* A released cell of an index's bucket. */
+    EXPECT_DEATH(
+        {
+            Objets o({5});
+            Liste *l = LiNew(1, kListeCleHandle, kOffsetIdent);
+            AjoutListe(l, o.h(0));
+            ListeCellule *c = bucket(l, 5)->tete.next;
+            EnleveElement(l, o.h(0));
+            std::printf("%p\n", reinterpret_cast<volatile ListeCellule *>(c)->donnee);
+        },
+        "use-after-poison");
 }
 #endif
 
 /* Released heads and cells serve later lists: creating and destroying many
  * lists, each with cells, leaves the counts and contents exact. */
+/* The slabs of heads and cells give each block its own size to the word
+ * when asked to, and hand out the lowest free block of the lowest slab that
+ * has one: a block handed back into a slab below the one blocks were last
+ * taken from is the next one handed out. */
+TEST(ListeSlabsTest, BlocksAreTheirSizeAndTheLowestFreeOneIsHandedOutFirst)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr std::size_t kHeldBack = 4096; /* released blocks held back, oldest freed first */
+#else
+    constexpr std::size_t kHeldBack = 0;
+#endif
+    /* Slabs are kept for the process's life: so is this one. */
+    static lg::Slabs &slabs = *new lg::Slabs(24, nullptr, 8);
+    EXPECT_EQ(slabs.taille(), 24u);
+    EXPECT_EQ(lg::Slabs(24).taille(), 32u);
+    constexpr std::size_t kBlocks = 12000; /* several slabs */
+    std::vector<char *> taken;
+    for (std::size_t i = 0; i < kBlocks; i++) {
+        taken.push_back(static_cast<char *>(slabs.prendre()));
+        ASSERT_NE(taken.back(), nullptr);
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(taken.back()) % 8, 0u);
+    }
+    std::vector<char *> sorted = taken;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    /* The lowest block, then the highest ones, enough of them that the
+     * lowest is free again under the sanitizer too. */
+    slabs.rendre(sorted.front());
+    for (std::size_t i = 0; i < std::max<std::size_t>(kHeldBack, 16); i++)
+        slabs.rendre(sorted[kBlocks - 1 - i]);
+    EXPECT_EQ(slabs.prendre(), sorted.front());
+}
+
 TEST_F(ListeTest, ReleasedHeadsAndCellsServeLaterLists)
 {
     for (int round = 0; round < 3; round++) {

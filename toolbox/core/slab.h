@@ -45,11 +45,12 @@ namespace lg {
 
 class Slabs {
 public:
-    /* Blocks of at least `taille` bytes, 16-byte aligned. `permise`, when
+    /* Blocks of at least `taille` bytes, aligned on `alignement` bytes (a
+     * power of two, 8 at least; 16 unless told otherwise). `permise`, when
      * given, is asked before each block is handed out and refuses it by
      * answering false (the tests' failing allocations). */
-    explicit Slabs(std::size_t taille, bool (*permise)(std::size_t) = nullptr)
-        : taille_((taille + 15) & ~std::size_t{15}), pas_(taille_ + kGarde),
+    explicit Slabs(std::size_t taille, bool (*permise)(std::size_t) = nullptr, std::size_t alignement = 16)
+        : taille_((taille + alignement - 1) & ~(alignement - 1)), pas_(taille_ + kGarde),
           parTranche_(std::min<std::size_t>((kTranche - sizeof(Tranche)) / pas_, kMots * 64)), permise_(permise)
     {
     }
@@ -65,21 +66,11 @@ public:
     {
         if (permise_ && !permise_(taille_))
             return nullptr;
-        for (; premiere_ < tranches_.size(); premiere_++) {
-            Tranche *t = tranches_[premiere_];
-            if (t->nbLibres == 0)
-                continue;
-            while (t->libres[t->premierMot] == 0)
-                t->premierMot++;
-            std::uint64_t &mot = t->libres[t->premierMot];
-            const unsigned bit = static_cast<unsigned>(__builtin_ctzll(mot));
-            mot &= mot - 1;
-            t->nbLibres--;
-            char *b = bloc(t, t->premierMot * 64 + bit);
-            LG_SLAB_UNPOISON(b, taille_);
-            return b;
-        }
-        return prendreDansUneNouvelleTranche();
+        /* The lowest slab that may have a free block is at hand, without
+         * going through the list of slabs: it has one, most of the time. */
+        if (Tranche *t = courante_; t && t->nbLibres) [[likely]]
+            return prendreDans(t);
+        return prendreAilleurs();
     }
 
     void rendre(void *p)
@@ -148,17 +139,44 @@ private:
         t->libres[i / 64] |= std::uint64_t{1} << (i % 64);
         t->nbLibres++;
         t->premierMot = std::min(t->premierMot, i / 64);
-        premiere_ = std::min(premiere_, t->rang);
+        if (t->rang < premiere_) {
+            premiere_ = t->rang;
+            courante_ = t;
+        }
+    }
+
+    /* The lowest free block of t, which has one. */
+    char *prendreDans(Tranche *t)
+    {
+        while (t->libres[t->premierMot] == 0)
+            t->premierMot++;
+        std::uint64_t &mot = t->libres[t->premierMot];
+        const unsigned bit = static_cast<unsigned>(__builtin_ctzll(mot));
+        mot &= mot - 1;
+        t->nbLibres--;
+        char *b = bloc(t, t->premierMot * 64 + bit);
+        LG_SLAB_UNPOISON(b, taille_);
+        return b;
     }
 
     /* Apart from the common path, which it would otherwise burden with
-     * the registers it needs: a block is taken many times for each slab
-     * made. */
-    [[gnu::noinline]] void *prendreDansUneNouvelleTranche()
+     * the registers it needs: the slab at hand is full, or there is none
+     * yet. The next slab with a free block becomes the one at hand; a new
+     * slab is made when none has one. */
+    [[gnu::noinline]] void *prendreAilleurs()
     {
-        if (!nouvelleTranche())
-            return nullptr;
-        return prendre();
+        for (;;) {
+            for (; premiere_ < tranches_.size(); premiere_++) {
+                Tranche *t = tranches_[premiere_];
+                if (t->nbLibres == 0)
+                    continue;
+                courante_ = t;
+                return prendreDans(t);
+            }
+            courante_ = nullptr;
+            if (!nouvelleTranche())
+                return nullptr;
+        }
     }
 
     /* A slab, placed among the others in address order. */
@@ -186,6 +204,7 @@ private:
         t->nbLibres = parTranche_;
         LG_SLAB_POISON(bloc(t, 0), kTranche - sizeof(Tranche));
         premiere_ = std::min(premiere_, t->rang);
+        courante_ = tranches_[premiere_];
         return true;
     }
 
@@ -195,6 +214,7 @@ private:
     bool (*permise_)(std::size_t);
     std::vector<Tranche *> tranches_; /* every slab, in address order, for the process's life */
     std::size_t premiere_ = 0; /* no slab before this one has a free block */
+    Tranche *courante_ = nullptr; /* the slab at premiere_, or null past the last */
     std::deque<void *> retenus_;
 };
 
