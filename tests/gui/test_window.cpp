@@ -458,6 +458,40 @@ TEST_F(GuiWindowTest, ResizingAWindowShownEarlierLeavesTheOtherWindowsNoticesPar
     EXPECT_EQ(known_size(made_.front()), (std::pair<int, int>{100, 60}));
 }
 
+TEST_F(GuiWindowTest, AWindowHiddenAndShownAgainAtItsPlaceLeavesItsNoticesParked)
+{
+    pointer_where_windows_open();
+    /* A palette is hidden and shown again at its place on each page
+     * opened, its place and size given again each time, with nothing
+     * dispatched between the pages. */
+    gui_window *w = make("Palette", "Palette", 50, 70, 200, 40);
+    const std::int16_t at[2] = {50, 70};
+    const std::int16_t size[2] = {200, 40};
+    constexpr int kPages = 16;
+    std::vector<int> queued;
+    for (int i = 0; i < kPages; ++i) {
+        gui_window_set(w, 0, 0);
+        gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(at));
+        gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
+        XSync(gui_globals.display, False);
+        queued.push_back(queued_events());
+        gui_window_set(w, 0, 1);
+    }
+    /* Xt asks for no new geometry: the notices the window gathered while
+     * hidden and shown would come back to Xlib's queue at each page, more
+     * each time, and the next parking would take them all again. */
+    EXPECT_LE(queued.back(), queued.front() + 8) << "the window's parked notices came back to Xlib's queue";
+
+    const std::vector<XEvent> &seen = dispatch_noting();
+    EXPECT_EQ(shell_maps(seen, {w}), kPages) << "each showing's mapping reaches the dispatch";
+    EXPECT_TRUE(in_server_order(seen)) << "the notices came out of order";
+    int x = 0, y = 0;
+    Window child = None;
+    ASSERT_TRUE(XTranslateCoordinates(gui_globals.display, shell_of(w), gui_globals.root, 0, 0, &x, &y, &child));
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 70);
+}
+
 class GuiControlTest : public GuiWindowTest {};
 
 int motif(gui_control *c, const char *resource)

@@ -400,11 +400,25 @@ void show(gui_window *w, bool on)
  * parked older notice would reach the window after it, and give it back
  * its former geometry. Those of other windows stay parked: the search
  * passes them by, and giving them all back would have the next parking
- * take them all again, page after page. */
-void notices_back_before_geometry(gui_window *w)
+ * take them all again, page after page. Xt asks for a new geometry only
+ * when one of the two values differs from the shell's own (a window
+ * hidden and shown again at its place, as a palette is on each page,
+ * asks for none): then no search comes, and the notices stay parked, or
+ * each such call would give back every notice the window gathered. */
+void notices_back_before_geometry(gui_window *w, bool asks)
 {
-    if (XtIsRealized(w->shell))
+    if (asks && XtIsRealized(w->shell))
         gui_event_unpark_for(XtWindow(w->shell));
+}
+
+/* Whether the two values differ from the shell's own: x and y as
+ * Positions, width and height as Dimensions. */
+template <typename T>
+bool shell_differs(gui_window *w, const char *first, T a, const char *second, T b)
+{
+    T x{}, y{};
+    XtVaGetValues(w->shell, first, &x, second, &y, nullptr);
+    return x != a || y != b;
 }
 
 void set_position(gui_window *w, const std::int16_t *point)
@@ -435,8 +449,9 @@ void set_position(gui_window *w, const std::int16_t *point)
     }
     if (!w->shell)
         return;
-    notices_back_before_geometry(w);
-    XtVaSetValues(w->shell, XmNx, static_cast<Position>(h), XmNy, static_cast<Position>(v), nullptr);
+    const Position x = static_cast<Position>(h), y = static_cast<Position>(v);
+    notices_back_before_geometry(w, shell_differs(w, XmNx, x, XmNy, y));
+    XtVaSetValues(w->shell, XmNx, x, XmNy, y, nullptr);
     if (XtIsRealized(w->shell))
         XMoveWindow(g.display, XtWindow(w->shell), h, v);
 }
@@ -459,8 +474,9 @@ void set_size(gui_window *w, const std::int16_t *point)
     }
     if (!w->shell)
         return;
-    notices_back_before_geometry(w);
-    XtVaSetValues(w->shell, XmNwidth, static_cast<Dimension>(width), XmNheight, static_cast<Dimension>(height), nullptr);
+    const Dimension across = static_cast<Dimension>(width), down = static_cast<Dimension>(height);
+    notices_back_before_geometry(w, shell_differs(w, XmNwidth, across, XmNheight, down));
+    XtVaSetValues(w->shell, XmNwidth, across, XmNheight, down, nullptr);
     if (!XtIsRealized(w->shell))
         XtRealizeWidget(w->shell);
     lg_window_gui_new_rect(w);
