@@ -492,6 +492,38 @@ TEST_F(GuiWindowTest, AWindowHiddenAndShownAgainAtItsPlaceLeavesItsNoticesParked
     EXPECT_EQ(y, 70);
 }
 
+gui_window *shown_again = nullptr;
+
+TEST_F(GuiWindowTest, AWindowShownAgainFromItsOwnExposeEndsShownWithItsInputSelected)
+{
+    gui_window *again = make("Again", "Again", 90, 90, 160, 100, false);
+    /* The repaint of the expose that the showing waits for shows the
+     * window again, as the Window Manager's does of a window not yet
+     * marked shown: the inner showing leaves the mapping, the input and
+     * the floaters to the outer one. */
+    shown_again = again;
+    int inner = 0;
+    static int *inner_seen = nullptr;
+    inner_seen = &inner;
+    window_calls().after_update = [](gui_window *w) {
+        if (w != shown_again)
+            return;
+        gui_window_set(w, 0, 1);
+        /* The rest of the repaint sees the window shown. */
+        *inner_seen += gui_window_get(w, 0) == 1;
+    };
+    gui_window_set(again, 0, 1);
+    window_calls().after_update = nullptr;
+    XSync(gui_globals.display, False);
+    EXPECT_GE(inner, 1) << "no repaint showed the window again, or it was not shown after";
+    EXPECT_EQ(gui_window_get(again, 0), 1);
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(gui_globals.display, gui_window_x_window(again, GuiWindowPart::Drawable), &a));
+    EXPECT_EQ(a.map_state, IsViewable);
+    const long input = ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask | ExposureMask;
+    EXPECT_EQ(a.your_event_mask & input, input) << "the window's input was not selected";
+}
+
 class GuiControlTest : public GuiWindowTest {};
 
 int motif(gui_control *c, const char *resource)

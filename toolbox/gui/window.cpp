@@ -373,6 +373,17 @@ void show(gui_window *w, bool on)
              * the window draws goes nowhere. */
             lg_window_update_drawable(w);
         }
+        /* Shown again from the handling of the very expose its showing
+         * waits for (a repaint that maps it, not yet marked shown): the
+         * outer showing maps it, sets its cursor and input and puts the
+         * floaters back on top once the wait is over, and doing it here as
+         * well asked the server twice for each window opened. The rest of
+         * the repaint sees it shown, as before. */
+        if (gui_loop.awaited != None && gui_loop.awaited == XtWindow(w->canvas)) {
+            w->state = (w->state & ~kGuiWinShownMask) | kGuiWinShown;
+            lg_window_gui_new_rect(w);
+            return;
+        }
         XtManageChild(w->bar->form);
         XtPopup(w->shell, XtGrabNone);
         XMapWindow(g.display, XtWindow(w->shell));
