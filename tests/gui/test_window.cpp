@@ -458,6 +458,72 @@ TEST_F(GuiWindowTest, ResizingAWindowShownEarlierLeavesTheOtherWindowsNoticesPar
     EXPECT_EQ(known_size(made_.front()), (std::pair<int, int>{100, 60}));
 }
 
+TEST_F(GuiWindowTest, AWindowHiddenAndShownAgainAtItsPlaceLeavesItsNoticesParked)
+{
+    pointer_where_windows_open();
+    /* A palette is hidden and shown again at its place on each page
+     * opened, its place and size given again each time, with nothing
+     * dispatched between the pages. */
+    gui_window *w = make("Palette", "Palette", 50, 70, 200, 40);
+    const std::int16_t at[2] = {50, 70};
+    const std::int16_t size[2] = {200, 40};
+    constexpr int kPages = 16;
+    std::vector<int> queued;
+    for (int i = 0; i < kPages; ++i) {
+        gui_window_set(w, 0, 0);
+        gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(at));
+        gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
+        XSync(gui_globals.display, False);
+        queued.push_back(queued_events());
+        gui_window_set(w, 0, 1);
+    }
+    /* Xt asks for no new geometry: the notices the window gathered while
+     * hidden and shown would come back to Xlib's queue at each page, more
+     * each time, and the next parking would take them all again. */
+    EXPECT_LE(queued.back(), queued.front() + 8) << "the window's parked notices came back to Xlib's queue";
+
+    const std::vector<XEvent> &seen = dispatch_noting();
+    EXPECT_EQ(shell_maps(seen, {w}), kPages) << "each showing's mapping reaches the dispatch";
+    EXPECT_TRUE(in_server_order(seen)) << "the notices came out of order";
+    int x = 0, y = 0;
+    Window child = None;
+    ASSERT_TRUE(XTranslateCoordinates(gui_globals.display, shell_of(w), gui_globals.root, 0, 0, &x, &y, &child));
+    EXPECT_EQ(x, 50);
+    EXPECT_EQ(y, 70);
+}
+
+gui_window *shown_again = nullptr;
+
+TEST_F(GuiWindowTest, AWindowShownAgainFromItsOwnExposeEndsShownWithItsInputSelected)
+{
+    gui_window *again = make("Again", "Again", 90, 90, 160, 100, false);
+    /* The repaint of the expose that the showing waits for shows the
+     * window again, as the Window Manager's does of a window not yet
+     * marked shown: the inner showing leaves the mapping, the input and
+     * the floaters to the outer one. */
+    shown_again = again;
+    int inner = 0;
+    static int *inner_seen = nullptr;
+    inner_seen = &inner;
+    window_calls().after_update = [](gui_window *w) {
+        if (w != shown_again)
+            return;
+        gui_window_set(w, 0, 1);
+        /* The rest of the repaint sees the window shown. */
+        *inner_seen += gui_window_get(w, 0) == 1;
+    };
+    gui_window_set(again, 0, 1);
+    window_calls().after_update = nullptr;
+    XSync(gui_globals.display, False);
+    EXPECT_GE(inner, 1) << "no repaint showed the window again, or it was not shown after";
+    EXPECT_EQ(gui_window_get(again, 0), 1);
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(gui_globals.display, gui_window_x_window(again, GuiWindowPart::Drawable), &a));
+    EXPECT_EQ(a.map_state, IsViewable);
+    const long input = ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask | ExposureMask;
+    EXPECT_EQ(a.your_event_mask & input, input) << "the window's input was not selected";
+}
+
 class GuiControlTest : public GuiWindowTest {};
 
 int motif(gui_control *c, const char *resource)

@@ -452,6 +452,64 @@ TEST_F(XAppTest, TwoFloatingWindowsSettleAboveADocument)
         gui_window_free(w);
 }
 
+/* Another client raises the document over the floater: the notice of it
+ * comes after the floaters were last found in place, and the next look at
+ * them must not take that answer again. */
+TEST_F(XAppTest, AFloaterCoveredByAnotherClientsRestackIsRaisedAgain)
+{
+    auto make = [](const char *title, int at, int floating) {
+        gui_window *w = gui_window_create(title, 0, 0, 0);
+        gui_window_set(w, 10, floating ? 16 : 16 | 32 | 64);
+        gui_window_set(w, 21, floating);
+        const std::int16_t size[2] = {120, 90};
+        gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
+        const std::int16_t pos[2] = {static_cast<std::int16_t>(at), static_cast<std::int16_t>(at)};
+        gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(pos));
+        gui_window_set(w, 0, 1);
+        return w;
+    };
+    gui_window *doc = make("CoveredDoc", 40, 0);
+    gui_window *floater = make("CoveredFloat", 80, 2);
+    for (int i = 0; i < 10; ++i) {
+        XSync(gui_globals.display, False);
+        pump(20);
+    }
+    const Window doc_shell = gui_window_x_window(doc, GuiWindowPart::Shell);
+    const Window floater_shell = gui_window_x_window(floater, GuiWindowPart::Shell);
+    ASSERT_NE(doc_shell, None);
+    ASSERT_NE(floater_shell, None);
+    Display *own = own_display();
+    auto above = [own](Window a, Window b) {
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        int ia = -1, ib = -1;
+        if (XQueryTree(own, DefaultRootWindow(own), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                ia = children[i] == a ? static_cast<int>(i) : ia;
+                ib = children[i] == b ? static_cast<int>(i) : ib;
+            }
+            XFree(children);
+        }
+        return ia >= 0 && ib >= 0 && ia > ib;
+    };
+    /* Asked once more with nothing changed: in place. */
+    gui_window_update_floaters();
+    XSync(gui_globals.display, False);
+    ASSERT_TRUE(above(floater_shell, doc_shell));
+
+    XRaiseWindow(own, doc_shell);
+    XSync(own, False);
+    ASSERT_TRUE(above(doc_shell, floater_shell));
+    /* The notice of the raise has come to our connection; nothing is
+     * dispatched before the floaters are asked for again. */
+    XSync(gui_globals.display, False);
+    gui_window_update_floaters();
+    XSync(gui_globals.display, False);
+    EXPECT_TRUE(above(floater_shell, doc_shell)) << "the floater stays under the document";
+    for (gui_window *w : {floater, doc})
+        gui_window_free(w);
+}
+
 TEST_F(XAppTest, PanesAppendedToTheMenuBarAreListedAndCleared)
 {
     gui_menu *file = gui_menu_create(nullptr, "File");

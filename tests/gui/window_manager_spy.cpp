@@ -60,6 +60,8 @@ void __wrap__Z20lg_window_gui_updateP10gui_windowssss(gui_window *window, SInt16
 {
     window_calls().updates.push_back({window, {x, y, width, height}});
     __real__Z20lg_window_gui_updateP10gui_windowssss(window, x, y, width, height);
+    if (window_calls().after_update)
+        window_calls().after_update(window);
 }
 
 void __real__Z29lg_window_gui_iconified_stateP10gui_windowi(gui_window *, int);

@@ -40,6 +40,9 @@ struct WindowCalls {
     };
     std::vector<Update> updates;
     std::vector<std::pair<gui_window *, int>> iconified;
+    /* Run after the real lg_window_gui_update, within the expose's
+     * handling, as a repaint of the Window Manager's own would. */
+    void (*after_update)(gui_window *) = nullptr;
 };
 WindowCalls &window_calls();
 

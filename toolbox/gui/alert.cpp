@@ -151,6 +151,7 @@ int gui_alert_create(int kind, const char *message, int shortcuts, int default_i
                   HeightOfScreen(screen) / 2 - height / 2, nullptr);
     XtMapWidget(alert->box);
     XtMapWidget(alert->shell);
+    gui_window_stacking_changed();
     /* Above the floating windows too (the start-up window, palettes):
      * under one of them the box could not be seen, and the program would
      * wait for an answer the user cannot give. */

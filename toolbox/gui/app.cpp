@@ -256,6 +256,7 @@ void app_quit_callback(Widget, XtPointer, XtPointer)
         g.quit_request = 2;
     else if ((g.flags & kGuiFlagMenuBarFloats) && g.menu_shell && XtIsRealized(g.menu_shell->shell))
         XMapRaised(g.display, XtWindow(g.menu_shell->shell));
+    gui_window_stacking_changed();
 }
 
 unsigned vendor_code(const char *vendor)
@@ -448,6 +449,7 @@ int gui_app_init(int argc, char **argv, std::uint32_t creator, const char *appli
     g.display = XtOpenDisplay(g.app, nullptr, name, app_class, nullptr, 0, &xt_argc, xt_argv.data());
     if (!g.display)
         lg_error("%s", "Unable to open display. Exiting...");
+    gui_window_watch_stacking();
 
     gui_tablet_open();
     g.root = DefaultRootWindow(g.display);

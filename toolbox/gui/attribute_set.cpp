@@ -69,6 +69,7 @@ void show_menu_bar()
         if ((g.res.placement & kGuiPlaceFloating) || !document_shown)
             XtPopup(ms->shell, XtGrabNone);
     }
+    gui_window_stacking_changed();
     if (g.current_cursor) {
         const Cursor c = gui_cursor_x_cursor(g.current_cursor);
         if (c != None)

@@ -10,5 +10,6 @@ void gui_beep()
     XBell(g.display, 100);
     if ((g.flags & kGuiFlagMapBarOnBeep) && g.menu_shell && XtIsRealized(g.menu_shell->shell))
         XMapRaised(g.display, XtWindow(g.menu_shell->shell));
+    gui_window_stacking_changed();
     gui_flush(1);
 }

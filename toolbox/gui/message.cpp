@@ -146,6 +146,7 @@ void gui_message(const char *title, const char *text)
     const Widget outer = g.message_shell;
     g.message_shell = shell;
     XRaiseWindow(g.display, XtWindow(shell));
+    gui_window_stacking_changed();
     while (!done) {
         gui_event_unpark();
         XtAppProcessEvent(g.app, XtIMAll);

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+static bool restack_keeps_floaters(gui_window *w, gui_window *behind);
+
 namespace {
 
 /* The window that is highlighted (the Mac front window), nil when none. */
@@ -371,9 +373,21 @@ void show(gui_window *w, bool on)
              * the window draws goes nowhere. */
             lg_window_update_drawable(w);
         }
+        /* Shown again from the handling of the very expose its showing
+         * waits for (a repaint that maps it, not yet marked shown): the
+         * outer showing maps it, sets its cursor and input and puts the
+         * floaters back on top once the wait is over, and doing it here as
+         * well asked the server twice for each window opened. The rest of
+         * the repaint sees it shown, as before. */
+        if (gui_loop.awaited != None && gui_loop.awaited == XtWindow(w->canvas)) {
+            w->state = (w->state & ~kGuiWinShownMask) | kGuiWinShown;
+            lg_window_gui_new_rect(w);
+            return;
+        }
         XtManageChild(w->bar->form);
         XtPopup(w->shell, XtGrabNone);
         XMapWindow(g.display, XtWindow(w->shell));
+        gui_window_stacking_changed();
         gui_event_wait_for_window_expose(w->canvas);
         if (g.current_cursor && gui_cursor_x_cursor(g.current_cursor))
             XDefineCursor(g.display, w->drawable, gui_cursor_x_cursor(g.current_cursor));
@@ -387,6 +401,7 @@ void show(gui_window *w, bool on)
         XtPopdown(w->shell);
         if (XtIsRealized(w->shell))
             XWithdrawWindow(g.display, XtWindow(w->shell), DefaultScreen(g.display));
+        gui_window_stacking_changed();
         if (g.focus_widget == w->shell)
             g.focus_widget = nullptr;
         if (g.pointer_window == w)
@@ -400,11 +415,25 @@ void show(gui_window *w, bool on)
  * parked older notice would reach the window after it, and give it back
  * its former geometry. Those of other windows stay parked: the search
  * passes them by, and giving them all back would have the next parking
- * take them all again, page after page. */
-void notices_back_before_geometry(gui_window *w)
+ * take them all again, page after page. Xt asks for a new geometry only
+ * when one of the two values differs from the shell's own (a window
+ * hidden and shown again at its place, as a palette is on each page,
+ * asks for none): then no search comes, and the notices stay parked, or
+ * each such call would give back every notice the window gathered. */
+void notices_back_before_geometry(gui_window *w, bool asks)
 {
-    if (XtIsRealized(w->shell))
+    if (asks && XtIsRealized(w->shell))
         gui_event_unpark_for(XtWindow(w->shell));
+}
+
+/* Whether the two values differ from the shell's own: x and y as
+ * Positions, width and height as Dimensions. */
+template <typename T>
+bool shell_differs(gui_window *w, const char *first, T a, const char *second, T b)
+{
+    T x{}, y{};
+    XtVaGetValues(w->shell, first, &x, second, &y, nullptr);
+    return x != a || y != b;
 }
 
 void set_position(gui_window *w, const std::int16_t *point)
@@ -435,8 +464,9 @@ void set_position(gui_window *w, const std::int16_t *point)
     }
     if (!w->shell)
         return;
-    notices_back_before_geometry(w);
-    XtVaSetValues(w->shell, XmNx, static_cast<Position>(h), XmNy, static_cast<Position>(v), nullptr);
+    const Position x = static_cast<Position>(h), y = static_cast<Position>(v);
+    notices_back_before_geometry(w, shell_differs(w, XmNx, x, XmNy, y));
+    XtVaSetValues(w->shell, XmNx, x, XmNy, y, nullptr);
     if (XtIsRealized(w->shell))
         XMoveWindow(g.display, XtWindow(w->shell), h, v);
 }
@@ -459,8 +489,9 @@ void set_size(gui_window *w, const std::int16_t *point)
     }
     if (!w->shell)
         return;
-    notices_back_before_geometry(w);
-    XtVaSetValues(w->shell, XmNwidth, static_cast<Dimension>(width), XmNheight, static_cast<Dimension>(height), nullptr);
+    const Dimension across = static_cast<Dimension>(width), down = static_cast<Dimension>(height);
+    notices_back_before_geometry(w, shell_differs(w, XmNwidth, across, XmNheight, down));
+    XtVaSetValues(w->shell, XmNwidth, across, XmNheight, down, nullptr);
     if (!XtIsRealized(w->shell))
         XtRealizeWidget(w->shell);
     lg_window_gui_new_rect(w);
@@ -471,6 +502,7 @@ void set_stacking(gui_window *w, gui_window *behind)
     GuiGlobals &g = gui_globals;
     if (behind == w || (behind && !gui_window_known(behind)))
         return;
+    const bool keeps = restack_keeps_floaters(w, behind);
     unlink_window(w);
     link_after(w, behind);
     if (w->shell && XtIsRealized(w->shell)) {
@@ -483,6 +515,8 @@ void set_stacking(gui_window *w, gui_window *behind)
             XReconfigureWMWindow(g.display, XtWindow(w->shell), DefaultScreen(g.display), CWSibling | CWStackMode,
                                  &changes);
         }
+        if (!keeps)
+            gui_window_stacking_changed();
     }
     gui_window_update_floaters();
     /* The update looks for exposures through the whole queue. */
@@ -552,11 +586,13 @@ void iconify(gui_window *w, bool on)
         XtVaSetValues(w->shell, XmNinitialState, IconicState, nullptr);
         if (XtIsRealized(w->shell))
             XIconifyWindow(g.display, XtWindow(w->shell), DefaultScreen(g.display));
+        gui_window_stacking_changed();
         gui_dispatch();
     } else {
         XtVaSetValues(w->shell, XmNinitialState, NormalState, nullptr);
         XtPopup(w->shell, XtGrabNone);
         XMapWindow(g.display, XtWindow(w->shell));
+        gui_window_stacking_changed();
     }
 }
 
@@ -676,8 +712,10 @@ void gui_window_dispose(gui_window *w)
         g.modal_window = nullptr;
     if (g.focus_widget && w->shell && (g.focus_widget == w->shell))
         g.focus_widget = nullptr;
-    if (w->shell)
+    if (w->shell) {
         XtDestroyWidget(w->shell);
+        gui_window_stacking_changed();
+    }
     if (w->icon_window)
         XDestroyWindow(g.display, w->icon_window);
     if (w->icon)
@@ -889,27 +927,123 @@ static gui_window *modal_above_floaters(GuiGlobals &g)
     return m;
 }
 
+/* The floaters' last answer of "in place", with what it was asked of: the
+ * windows wanted on top and the others, and the serial of the query.
+ * Each question otherwise asks the server for every window on the screen,
+ * and a page opened asks several: with hundreds of pages open, the
+ * answers alone grew with the square of the pages. Every change of the
+ * stacking forgets it: our own requests (gui_window_stacking_changed),
+ * and every notice of a change to one of those windows that the server
+ * sent after the query, whoever made the change. It is kept only while
+ * those windows are our shells themselves: a window manager's frames
+ * around them are restacked without a word to us. */
+struct FloatersSeen {
+    bool in_place = false;
+    unsigned long serial = 0;
+    /* The others in any order: a restack among them changes nothing. */
+    std::vector<Window> wanted;
+    std::size_t others = 0;
+    std::uint64_t others_sum = 0;
+    /* The windows of the notices read since, looked at by the next
+     * question (Xlib reads them under its lock). */
+    std::vector<Window> changed;
+};
+static FloatersSeen floaters_seen;
+
+static void stacking_notice_read(unsigned long serial, Window window)
+{
+    /* Older notices tell of changes the query already saw. */
+    if (floaters_seen.in_place && serial >= floaters_seen.serial)
+        floaters_seen.changed.push_back(window);
+}
+
+/* Whether a notice read since the query tells of a change to a shell of
+ * ours (those windows are all shells): the changes of their inner
+ * windows, and of other clients' windows, leave the answer as it was. */
+static bool shell_changed(Display *d)
+{
+    bool changed = false;
+    for (Window w : floaters_seen.changed) {
+        Widget widget = XtWindowToWidget(d, w);
+        changed = changed || !widget || XtIsShell(widget);
+    }
+    floaters_seen.changed.clear();
+    return changed;
+}
+
+void gui_window_watch_stacking()
+{
+    floaters_seen.in_place = false;
+    if (gui_globals.display)
+        gui_watch_stacking_notices(gui_globals.display, stacking_notice_read);
+}
+
+void gui_window_stacking_changed()
+{
+    floaters_seen.in_place = false;
+}
+
 /* Whether the message box, the running modal window and the floaters
  * already stand above every other window of ours, in that order and the
  * floaters in the order of the window list. Raising them anyway would
  * restack them, and each restack comes back as a ConfigureNotify that asks
  * for the floaters again: with two floaters that never ends. Windows of
  * other clients are not ours to order. */
+/* A mix of the window's number, summed over the others. */
+static std::uint64_t window_mix(Window w)
+{
+    std::uint64_t x = static_cast<std::uint64_t>(w) * 0x9E3779B97F4A7C15ull;
+    return x ^ (x >> 29);
+}
+
+static bool restack_keeps_floaters(gui_window *w, gui_window *behind)
+{
+    GuiGlobals &g = gui_globals;
+    auto other = [&g](gui_window *o) {
+        return o != g.modal_window && gui_window_floating(o) == 0 && o->shell && XtIsRealized(o->shell) &&
+               top_window(o) == XtWindow(o->shell);
+    };
+    /* A window not shown stands nowhere the floaters' answer looks; right
+     * under a window that stands under the floaters, a window that is no
+     * floater leaves them in place. */
+    return floaters_seen.in_place &&
+           (!gui_window_shown(w) || (behind && gui_window_shown(behind) && other(behind) && other(w)));
+}
+
 static bool floaters_in_place(GuiGlobals &g)
 {
     std::vector<Window> wanted, others;
-    if (Widget box = box_above_all(g); box && gui_window_isviewable(box))
+    /* Whether every window is a shell of ours, told of its changes. */
+    bool shells = true;
+    if (Widget box = box_above_all(g); box && gui_window_isviewable(box)) {
         wanted.push_back(root_child_of(g.display, XtWindow(box)));
+        shells = false;
+    }
     gui_window *modal = modal_above_floaters(g);
+    auto add = [&shells](std::vector<Window> &to, gui_window *w) {
+        to.push_back(top_window(w));
+        shells = shells && to.back() == XtWindow(w->shell);
+    };
     if (modal)
-        wanted.push_back(top_window(modal));
+        add(wanted, modal);
     for (gui_window *w = g.window_list; w; w = w->next) {
         if (w == modal || !gui_window_shown(w) || !w->shell || !XtIsRealized(w->shell))
             continue;
-        (gui_window_floating(w) != 0 ? wanted : others).push_back(top_window(w));
+        add(gui_window_floating(w) != 0 ? wanted : others, w);
     }
     if (wanted.empty())
         return true;
+    /* The notices the server has sent meanwhile, read without waiting. */
+    XEventsQueued(g.display, QueuedAfterReading);
+    std::uint64_t others_sum = 0;
+    for (Window o : others)
+        others_sum += window_mix(o);
+    if (floaters_seen.in_place && !shell_changed(g.display) && wanted == floaters_seen.wanted &&
+        others.size() == floaters_seen.others && others_sum == floaters_seen.others_sum)
+        return true;
+    floaters_seen.in_place = false;
+    floaters_seen.changed.clear();
+    const unsigned long serial = NextRequest(g.display);
     Window root, parent, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(g.display, DefaultRootWindow(g.display), &root, &parent, &children, &count))
@@ -926,7 +1060,15 @@ static bool floaters_in_place(GuiGlobals &g)
     }
     if (children)
         XFree(children);
-    return in_place && next == wanted.size();
+    in_place = in_place && next == wanted.size();
+    if (in_place && shells) {
+        floaters_seen.wanted = std::move(wanted);
+        floaters_seen.others = others.size();
+        floaters_seen.others_sum = others_sum;
+        floaters_seen.serial = serial;
+        floaters_seen.in_place = true;
+    }
+    return in_place;
 }
 
 void gui_window_update_floaters()
@@ -945,6 +1087,7 @@ void gui_window_update_floaters()
         XRaiseWindow(g.display, top_window(modal));
     if (Widget box = box_above_all(g))
         XRaiseWindow(g.display, XtWindow(box));
+    gui_window_stacking_changed();
 }
 
 void gui_iconify_windows(int on)
@@ -959,6 +1102,7 @@ void gui_iconify_windows(int on)
             XMapWindow(g.display, XtWindow(w->shell));
         }
     }
+    gui_window_stacking_changed();
     if (on)
         g.flags |= kGuiFlagMenuBarFloats;
     else

@@ -206,6 +206,10 @@ void gui_event_recalc_state(gui_window *target, Widget native, unsigned mask, in
 void gui_get_pointer();
 /* Whether Xlib holds no output for the server. */
 bool gui_output_empty(Display *display);
+/* Has notice called with the serial and the window changed of each
+ * configure, map, unmap, reparent, circulate and destroy notice Xlib reads
+ * from the display's connection, as it reads it. */
+void gui_watch_stacking_notices(Display *display, void (*notice)(unsigned long serial, Window window));
 /* 1 when any key but caps lock is believed down. */
 int gui_event_non_caps_lock_key_down();
 void gui_event_wait_for_window_expose(Widget widget);
@@ -256,6 +260,12 @@ void gui_window_bar_clear();
 void gui_window_focus_callback(Widget widget, XtPointer client, XtPointer call);
 /* Keeps floating windows above the others. */
 void gui_window_update_floaters();
+/* The display opened: the floaters' view of the stacking starts unknown,
+ * and follows its notices from now on. */
+void gui_window_watch_stacking();
+/* Our own request changed, or may have changed, the stacking of our
+ * windows: the floaters' view of it is stale. */
+void gui_window_stacking_changed();
 /* The shell of the innermost native alert box up, nil when none is. */
 Widget gui_alert_top_shell();
 /* Iconifies (1) or de-iconifies (0) every GUI window. */

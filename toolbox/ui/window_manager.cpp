@@ -1224,10 +1224,16 @@ void lg_window_calcvis(WindowPeek window)
     if (!window)
         return;
     WindowPtr w = ptr(window);
-    if (window->visible && !iconified(w))
-        lg_qd_rectrgn(w->visRgn, &w->portRect);
-    else
-        lg_qd_setemptyrgn(w->visRgn);
+    Rect r{0, 0, 0, 0};
+    if (window->visible && !iconified(w) && !lg_qd_emptyrect(&w->portRect))
+        r = w->portRect;
+    /* Already that rectangle, as every window behind a restacked one
+     * mostly is: a document with hundreds of pages open has each of them
+     * recalculated at every page opened. */
+    RgnHandle vis = w->visRgn;
+    if (vis && *vis && (**vis).rgnSize == kLgRectRegionSize && std::memcmp(&(**vis).rgnBBox, &r, sizeof r) == 0)
+        return;
+    lg_qd_rectrgn(vis, &r);
 }
 
 void lg_window_calcvisbehind(WindowPeek start, RgnHandle clobbered)
