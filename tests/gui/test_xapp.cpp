@@ -385,25 +385,29 @@ TEST_F(XAppTest, StackingOrderListsTheWindowsTopFirst)
     XSync(own, False);
 }
 
+/* A shown window of 120 by 90 at (at, at): a document, or a floater of the
+ * given kind. */
+gui_window *shown_window(const char *title, int at, int floating)
+{
+    gui_window *w = gui_window_create(title, 0, 0, 0);
+    gui_window_set(w, 10, floating ? 16 : 16 | 32 | 64);
+    gui_window_set(w, 21, floating);
+    const std::int16_t size[2] = {120, 90};
+    gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
+    const std::int16_t pos[2] = {static_cast<std::int16_t>(at), static_cast<std::int16_t>(at)};
+    gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(pos));
+    gui_window_set(w, 0, 1);
+    return w;
+}
+
 /* Each restack comes back as a ConfigureNotify that asks for the floaters
  * again: with two floating windows, raising them when they already stand on
  * top would restack them for ever. */
 TEST_F(XAppTest, TwoFloatingWindowsSettleAboveADocument)
 {
-    auto make = [](const char *title, int at, int floating) {
-        gui_window *w = gui_window_create(title, 0, 0, 0);
-        gui_window_set(w, 10, floating ? 16 : 16 | 32 | 64);
-        gui_window_set(w, 21, floating);
-        const std::int16_t size[2] = {120, 90};
-        gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
-        const std::int16_t pos[2] = {static_cast<std::int16_t>(at), static_cast<std::int16_t>(at)};
-        gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(pos));
-        gui_window_set(w, 0, 1);
-        return w;
-    };
-    gui_window *doc = make("SettleDoc", 40, 0);
-    gui_window *f1 = make("SettleFloat1", 80, 2);
-    gui_window *f2 = make("SettleFloat2", 120, 2);
+    gui_window *doc = shown_window("SettleDoc", 40, 0);
+    gui_window *f1 = shown_window("SettleFloat1", 80, 2);
+    gui_window *f2 = shown_window("SettleFloat2", 120, 2);
     Display *own = own_display();
     const Window floaters[2] = {gui_window_x_window(f1, GuiWindowPart::Shell),
                                 gui_window_x_window(f2, GuiWindowPart::Shell)};
@@ -457,19 +461,8 @@ TEST_F(XAppTest, TwoFloatingWindowsSettleAboveADocument)
  * them must not take that answer again. */
 TEST_F(XAppTest, AFloaterCoveredByAnotherClientsRestackIsRaisedAgain)
 {
-    auto make = [](const char *title, int at, int floating) {
-        gui_window *w = gui_window_create(title, 0, 0, 0);
-        gui_window_set(w, 10, floating ? 16 : 16 | 32 | 64);
-        gui_window_set(w, 21, floating);
-        const std::int16_t size[2] = {120, 90};
-        gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
-        const std::int16_t pos[2] = {static_cast<std::int16_t>(at), static_cast<std::int16_t>(at)};
-        gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(pos));
-        gui_window_set(w, 0, 1);
-        return w;
-    };
-    gui_window *doc = make("CoveredDoc", 40, 0);
-    gui_window *floater = make("CoveredFloat", 80, 2);
+    gui_window *doc = shown_window("CoveredDoc", 40, 0);
+    gui_window *floater = shown_window("CoveredFloat", 80, 2);
     for (int i = 0; i < 10; ++i) {
         XSync(gui_globals.display, False);
         pump(20);
