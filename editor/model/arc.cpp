@@ -317,12 +317,13 @@ Objet creerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, const
     }
     Liste *chaine = CreerListe();
     Liste *textes = CreerListe();
-    Liste *posTextes = CreerListe();
     Arc *r = arc(a);
     r->h.tag = kObTagArc;
     r->chaine = chaine;
     r->textes = textes;
-    r->posTextes = posTextes;
+    /* The places of deleted labels: made when first asked for
+     * (ArGetListPosText). */
+    r->posTextes = nullptr;
     r->rect = kRectNul;
     r->priorite = 0;
     r->ligneDep = static_cast<UInt16>(ligneDep);
@@ -338,11 +339,11 @@ Objet creerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, const
     const Rect rect = rectSegment(finDep, finArr);
     Handle pDep = nouveauPtc(depart, a, 1, rect, bordDep);
     Handle pArr = pDep ? nouveauPtc(arrivee, a, 0, kRectNul, bordArr) : nullptr;
-    if (!chaine || !textes || !posTextes || !pArr) {
+    if (!chaine || !textes || !pArr) {
         /* No half-made arc: nothing of it is left anywhere. */
         if (pDep)
             ObRelease(pDep);
-        for (Liste *l : {chaine, textes, posTextes})
+        for (Liste *l : {chaine, textes})
             if (l)
                 DetruireListe(l);
         r = arc(a);
@@ -468,9 +469,10 @@ void ArDetruire(Objet a)
         return;
     if (NbElementListe(arc(a)->h.ptcs) > 0)
         AfficheC("ArDetruire: il reste encore des Ptc");
-    Liste *posTextes = arc(a)->posTextes;
-    ParcoursListe(posTextes, libererPos);
-    DetruireListe(posTextes);
+    if (Liste *posTextes = arc(a)->posTextes) {
+        ParcoursListe(posTextes, libererPos);
+        DetruireListe(posTextes);
+    }
     /* Points still in the chain leave their owners with it, so that no
      * object keeps a point of a released arc. */
     for (Handle p : points(a)) {
@@ -617,7 +619,7 @@ Liste *ArGetListText(Objet a)
 
 Liste *ArGetListPosText(Objet a)
 {
-    return estArc(a, "ArGetListPosText") ? arc(a)->posTextes : nullptr;
+    return estArc(a, "ArGetListPosText") ? ListeAuBesoin(&arc(a)->posTextes) : nullptr;
 }
 
 void ArGetRectApproche(Rect *rect, Objet a)

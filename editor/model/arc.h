@@ -25,7 +25,7 @@ struct Arc {
     Rect rect;              /* approach rectangle, sheet coordinates */
     UInt16 priorite;        /* 1 priority, 2 automatic priority */
     Liste *textes;
-    Liste *posTextes;
+    Liste *posTextes;       /* saved label positions; nil until first asked for */
 };
 
 struct Ptc {

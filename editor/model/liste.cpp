@@ -545,6 +545,13 @@ Liste *CreerListe()
     return nouvelleListe();
 }
 
+Liste *ListeAuBesoin(Liste **champ)
+{
+    if (!*champ)
+        *champ = CreerListe();
+    return *champ;
+}
+
 Liste *LiNew(UInt32 hashed, UInt32 typeCle, UInt32 offsetCle)
 {
     if (!hashed)

@@ -90,6 +90,10 @@ typedef std::intptr_t (*ListeProc)(void *donnee, std::intptr_t a1, std::intptr_t
                                    std::intptr_t a8);
 
 Liste *CreerListe();
+/* The list a field holds, made (CreerListe) when the field is still nil:
+ * for the lists of an object that most objects leave empty, made when first
+ * asked for. Nil only when it cannot be made. */
+Liste *ListeAuBesoin(Liste **champ);
 /* hashed 0: as CreerListe. Else a list with an index of that key kind
  * (kListeCleHandle or kListeClePointeur) and key offset. */
 Liste *LiNew(UInt32 hashed, UInt32 typeCle, UInt32 offsetCle);

@@ -133,12 +133,12 @@ Objet NoCreerObjet(TypeObjet *type, UInt32 ident, Point pos)
     }
     NoCompleteNCTE(objet, type, ident, pos);
     Liste *textes = CreerListe();
-    Liste *posTextes = CreerListe();
-    Liste *ports = CreerListe();
     Noeud *n = noeud(objet);
     n->textes = textes;
-    n->posTextes = posTextes;
-    n->ports = ports;
+    /* The places of deleted labels, and the ports that only boxes and ports
+     * list: made when first asked for (NoGetListPosText, NoGetListPort). */
+    n->posTextes = nullptr;
+    n->ports = nullptr;
     n->sousPage = nullptr;
     n->boite = nullptr;
     n->tempIdentPortInterne = 0;
@@ -252,7 +252,7 @@ Liste *NoGetListText(Objet objet)
 
 Liste *NoGetListPosText(Objet objet)
 {
-    return estNoeud(objet, "NoGetListPosText") ? noeud(objet)->posTextes : nullptr;
+    return estNoeud(objet, "NoGetListPosText") ? ListeAuBesoin(&noeud(objet)->posTextes) : nullptr;
 }
 
 Liste *NoGetListPort(Objet objet)
@@ -264,7 +264,7 @@ Liste *NoGetListPort(Objet objet)
         TxPutErrorMessage("NoGetListPort:hObjet is not a port or a box");
         return nullptr;
     }
-    return noeud(objet)->ports;
+    return ListeAuBesoin(&noeud(objet)->ports);
 }
 
 Objet NoGetBoite(Objet objet)
@@ -481,16 +481,17 @@ void ObDetruireNC(Objet objet)
         AfficheC("they are :");
         ObParcoursArc(tracerArc, objet);
     }
-    Liste *posTextes = noeud(objet)->posTextes;
-    ParcoursListe(posTextes, libererPos);
-    DetruireListe(posTextes);
+    if (Liste *posTextes = noeud(objet)->posTextes) {
+        ParcoursListe(posTextes, libererPos);
+        DetruireListe(posTextes);
+    }
     /* A port leaves its box's list; a box's list only names its ports,
      * which are objects of the sheet and go their own way. The deletion has
      * taken the labels away; the heads of both lists go with the node. The
      * constraint lists belong to the alignments. */
     Noeud *n = noeud(objet);
     Objet boite = n->boite;
-    if (classeDe(objet) == kCfPort && ObIsLive(boite) && commun(boite)->h.tag == kObTagNoeud)
+    if (classeDe(objet) == kCfPort && ObIsLive(boite) && commun(boite)->h.tag == kObTagNoeud && noeud(boite)->ports)
         EnleveElementSiExiste(noeud(boite)->ports, objet);
     n = noeud(objet);
     Liste *listes[] = {n->textes, n->ports};

@@ -20,9 +20,9 @@ struct NoeudCommun {
 struct Noeud {
     NoeudCommun c;
     Liste *textes;          /* labels, in creation order */
-    Liste *posTextes;       /* saved label positions, newest first */
+    Liste *posTextes;       /* saved label positions, newest first; nil until first asked for */
     Feuille *sousPage;      /* boxes */
-    Liste *ports;           /* boxes */
+    Liste *ports;           /* boxes and ports; nil until first asked for */
     Objet boite;            /* ports */
     UInt32 tempIdentPortInterne;
     UInt16 tempPageNumber;

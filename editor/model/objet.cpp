@@ -185,10 +185,11 @@ void ObCompleteMini(Objet objet, TypeObjet *type, UInt32 ident)
     h->faces = 15;
     h->feuille = nullptr;
     h->couleur = {0, 0, 0};
-    Liste *alias = CreerListe();
+    /* The alias list is made when the object first gains an alias: most
+     * objects never do, and a model holds hundreds of thousands of them. */
+    h->alias = nullptr;
     Liste *ptcs = CreerListe();
     h = hdr(objet);
-    h->alias = alias;
     h->ptcs = ptcs;
     lg_memory_set_handle_mark(objet, kMarqueObjet);
 }
@@ -466,13 +467,14 @@ Liste *listeTextesVerifiee(Objet objet, bool positions)
     case kCfArc:
         if (tag != kObTagArc)
             return positions ? ArGetListPosText(objet) : ArGetListText(objet);
-        return positions ? reinterpret_cast<Arc *>(*objet)->posTextes : reinterpret_cast<Arc *>(*objet)->textes;
+        return positions ? ListeAuBesoin(&reinterpret_cast<Arc *>(*objet)->posTextes)
+                         : reinterpret_cast<Arc *>(*objet)->textes;
     case kCfNoeud:
     case kCfBoite:
     case kCfPort:
         if (tag != kObTagNoeud)
             return positions ? NoGetListPosText(objet) : NoGetListText(objet);
-        return positions ? reinterpret_cast<Noeud *>(*objet)->posTextes
+        return positions ? ListeAuBesoin(&reinterpret_cast<Noeud *>(*objet)->posTextes)
                          : reinterpret_cast<Noeud *>(*objet)->textes;
     default:
         return nullptr;
@@ -868,8 +870,11 @@ std::intptr_t ObParcoursAlias(ListeProc proc, Objet objet, std::intptr_t a1, std
 {
     if (!proc || !verifie(objet, "Ob ParcoursAlias"))
         return 0;
+    Liste *groupe = hdr(objet)->alias;
+    if (!groupe)
+        return 0;
     Relais r = {proc, {a1, a2, a3, a4, a5, a6}, objet, false};
-    return ParcoursListe(hdr(objet)->alias, relayer, reinterpret_cast<std::intptr_t>(&r));
+    return ParcoursListe(groupe, relayer, reinterpret_cast<std::intptr_t>(&r));
 }
 
 /* ---- Names and traces ------------------------------------------------------ */
@@ -995,6 +1000,12 @@ void ObAliasMini(Objet alias, Objet principal)
     }
     if (!verifie(principal, "Ob AliasMini"))
         return;
+    if (!hdr(principal)->alias) {
+        Liste *groupe = CreerListe();
+        if (!groupe)
+            return;
+        hdr(principal)->alias = groupe;
+    }
     Liste *ptcs = CreerListe();
     const ObjetHeader p = *hdr(principal);
     ObjetHeader *a = hdr(alias);
@@ -1022,7 +1033,8 @@ Objet ObFindMain(Objet objet)
 {
     if (!verifie(objet, "Ob FindMain"))
         return nullptr;
-    return reinterpret_cast<Objet>(ParcoursListe(hdr(objet)->alias, estPrincipal));
+    Liste *groupe = hdr(objet)->alias;
+    return groupe ? reinterpret_cast<Objet>(ParcoursListe(groupe, estPrincipal)) : nullptr;
 }
 
 void ObTakeOffAlias(Objet objet)

@@ -49,7 +49,7 @@ struct ObjetHeader {
     UInt16 faces;           /* face mask, one bit per face 1, 2, 4, 8 */
     UInt8 principal;        /* 0 for an alias */
     UInt8 aAlias;
-    Liste *alias;           /* shared by every member of the alias group */
+    Liste *alias;           /* shared by every member of the alias group; nil until the first alias */
     Feuille *feuille;
     RGBColor couleur;       /* all 0: the type's colour */
 };

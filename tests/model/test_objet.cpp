@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1005,6 +1006,65 @@ TEST_F(ObjetTest, EveryOrderOfDestructionLeavesNothingDangling)
         ASSERT_EQ(take_errors(), std::vector<std::string>{});
     } while (std::next_permutation(order.begin(), order.end()));
     EXPECT_EQ(orders, 5040 / 8);
+}
+
+/* An object is made with the lists it fills from its making; the lists that
+ * most objects of a model leave empty (a box's ports, the places of deleted
+ * labels, an alias group) are made when first asked for, once, and every
+ * list goes with its object. */
+TEST_F(ObjetTest, AnObjectIsMadeWithTheListsItFillsAndTheOthersWhenFirstAskedFor)
+{
+    TypeObjet *arc = type(CfCreerTypeObjetCO(5, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0), "Arc");
+    /* Lists in existence, from ListeTrace. */
+    auto lists = [&] {
+        ListeTrace();
+        const std::vector<std::string> lines = take_messages();
+        const std::string label = "nombre de listes  = ";
+        EXPECT_EQ(lines.size(), 2u);
+        return lines.empty() ? -1 : std::stoi(lines[0].substr(label.size()));
+    };
+    const int start = lists();
+    Objet n = nullptr, b = nullptr, p = nullptr, a = nullptr, l = nullptr, alias = nullptr;
+    const Point p1 = {30, 50}, p2 = {120, 230};
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        int made;
+    } steps[] = {
+        {"a node: its connection points and labels", [&] { n = node(node_, 1); }, 2},
+        {"a box", [&] { b = node(box_, 2); }, 2},
+        {"a port", [&] { p = node(port_, 3); }, 2},
+        {"an arc: its connection points, chain and labels",
+         [&] { a = ArCreerArc(arc, 4, n, b, &p1, &p2, 0, 0); }, 3},
+        {"the box's ports", [&] { EXPECT_NE(NoGetListPort(b), nullptr); }, 1},
+        {"the box's ports again", [&] { EXPECT_EQ(NoGetListPort(b), NoGetListPort(b)); }, 0},
+        {"the node's saved label places", [&] { EXPECT_NE(NoGetListPosText(n), nullptr); }, 1},
+        {"the arc's saved label places", [&] { EXPECT_NE(ObGetListPosText(a), nullptr); }, 1},
+        {"both again", [&] { EXPECT_EQ(ObGetListPosText(n), NoGetListPosText(n)); (void)ArGetListPosText(a); }, 0},
+        {"a label: its connection points", [&] { l = label(n, comment_); }, 1},
+        {"its alias on the box: the alias's points and the group",
+         [&] { alias = ObTEMakeAlias(l, b); }, 2},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        const int before = lists();
+        s.act();
+        EXPECT_EQ(lists() - before, s.made);
+    }
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(alias, nullptr);
+    EXPECT_EQ(ObFindMain(alias), l);
+    EXPECT_EQ(ObFindMain(n), nullptr);
+    EXPECT_EQ(ObParcoursAlias(+[](void *, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                                  std::intptr_t, std::intptr_t, std::intptr_t) -> std::intptr_t { return 1; },
+                              n),
+              0);
+    ObSupprime(a);
+    destroy_node(n);
+    destroy_node(b);
+    destroy_node(p);
+    EXPECT_EQ(take_errors(), std::vector<std::string>{});
+    EXPECT_EQ(lists(), start);
 }
 
 } // namespace
