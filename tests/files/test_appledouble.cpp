@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fstream>
+#include <functional>
 #include <sys/stat.h>
 
 namespace lorvo_test {
@@ -201,6 +203,59 @@ TEST_F(VolAppleDouble, GrowingForkKeepsTheEntriesAfterIt)
     ASSERT_EQ(lg_foreign_file_comment(&file, out, 0), noErr);
     EXPECT_EQ(pstr(out), "keep this!!");
     EXPECT_EQ(fork_text(file, true), "abcd" + grown);
+}
+
+/* Bytes the process has read from files so far. */
+long long bytes_read()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = -1;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+
+/* A header that a call leaves as it is, or changes in its entries alone,
+ * is read without the fork behind it, which is most of a model's side
+ * file; a header that changes is still written whole, its fork with it. */
+TEST_F(VolAppleDouble, AHeaderLeftAsItIsIsReadWithoutItsFork)
+{
+    SInt16 v = mount(root());
+    FSSpec file = spec(v, fsRtDirID, "Plant");
+    const std::string fork(4 << 20, 'r');
+    make_file(file, "data", fork);
+    CInfoPBRec same;
+    ASSERT_EQ(info(file, &same), noErr);
+    struct Case {
+        const char *what;
+        std::function<OSErr()> call;
+    } cases[] = {
+        {"the catalog information set again as it is", [&] { return lg_foreign_set_cat_info(&file, &same); }},
+        {"the resource fork opened for writing and closed",
+         [&] {
+             FCB *fcb = open_fork(file, true, fsRdWrPerm);
+             return fcb ? close_fork(fcb) : OSErr{ioErr};
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const long long before = bytes_read();
+        ASSERT_GE(before, 0);
+        EXPECT_EQ(c.call(), noErr);
+        EXPECT_LT(bytes_read() - before, static_cast<long long>(fork.size() / 4));
+    }
+    CInfoPBRec changed = same;
+    changed.hFileInfo.ioFlFndrInfo.fdType = ux_four_cc("TEXT");
+    ASSERT_EQ(lg_foreign_set_cat_info(&file, &changed), noErr);
+    later();
+    CInfoPBRec now;
+    ASSERT_EQ(info(file, &now), noErr);
+    EXPECT_EQ(now.hFileInfo.ioFlFndrInfo.fdType, ux_four_cc("TEXT"));
+    EXPECT_EQ(parse_ad(read_file(path("%Plant"))).find(2)->length, fork.size());
+    EXPECT_EQ(fork_text(file, true), fork);
+    EXPECT_EQ(fork_text(file, false), "data");
 }
 
 TEST_F(VolAppleDouble, AppleSingleFilesReadWhenSupported)

@@ -226,6 +226,21 @@ bool read_before_fork(FILE *f, std::vector<unsigned char> &out, struct stat &st)
     return end <= read || ux_pread(f, static_cast<long>(read), out.data() + read, out.size() - read);
 }
 
+/* The same for a side file that no fork holds open: its header, table
+ * and entries, without the fork behind them. *size gets the file's
+ * size. */
+bool read_side_before_fork(const char *side, std::vector<unsigned char> &out, UInt64 *size)
+{
+    FILE *f = ux_fopen_regular(side, "r");
+    if (!f)
+        return false;
+    struct stat st;
+    const bool ok = read_before_fork(f, out, st);
+    std::fclose(f);
+    *size = static_cast<UInt64>(st.st_size);
+    return ok;
+}
+
 /* Puts bytes into a side file image at an offset, growing it as needed. */
 void put_bytes(std::vector<unsigned char> &image, std::size_t at, const void *bytes, std::size_t n)
 {
@@ -527,7 +542,15 @@ OSErr ad_set_info(const char *path, ux_cache_entry *e, ConstStr255Param comment)
     return ad_write_header(e, comment);
 }
 
-OSErr ad_write_header(ux_cache_entry *e, ConstStr255Param comment)
+namespace {
+
+/* The header written as ad_write_header says. A side file that no fork
+ * holds open is read first without its fork (before_fork), which is all
+ * that the header's entries need: most writes (a closing, a save's
+ * exchange, a Finder info set again) leave the header as it is, and the
+ * fork is a model's bulk. Only a header that changes is read whole, to be
+ * laid out anew whole. */
+OSErr write_header(ux_cache_entry *e, ConstStr255Param comment, bool before_fork)
 {
     if (e->layout == kUxLayoutAppleSingle || ux_is_dir(e))
         return ioErr;
@@ -542,6 +565,9 @@ OSErr ad_write_header(ux_cache_entry *e, ConstStr255Param comment)
     std::vector<unsigned char> old;
     struct stat st;
     int state;
+    /* The side file's size, when only its part before the fork was read. */
+    UInt64 whole_size = 0;
+    bool partial = false;
     if (open_fork) {
         if (!read_before_fork(open_fork, old, st))
             return ioErr;
@@ -550,8 +576,9 @@ OSErr ad_write_header(ux_cache_entry *e, ConstStr255Param comment)
         state = side_state(side);
         if (state < 0)
             return kNotOurs;
-        if (state == 1 && !ux_read_whole(side, old))
+        if (state == 1 && !(before_fork ? read_side_before_fork(side, old, &whole_size) : ux_read_whole(side, old)))
             return ioErr;
+        partial = state == 1 && before_fork && old.size() < whole_size;
         const char *dated = state == 1 ? side : nullptr;
         char data[kLgPathMax];
         if (!dated && ux_cache_entry_path(e, data) && ::stat(data, &st) == 0)
@@ -568,7 +595,7 @@ OSErr ad_write_header(ux_cache_entry *e, ConstStr255Param comment)
     if (state == 0)
         new_header_image(image);
     header h;
-    if (!parse_header(image, &h, open_fork != nullptr))
+    if (!parse_header(image, &h, open_fork != nullptr || partial))
         return kNotOurs;
 
     HFileInfo &file = e->cpb.hFileInfo;
@@ -639,9 +666,16 @@ OSErr ad_write_header(ux_cache_entry *e, ConstStr255Param comment)
     if (!open_fork) {
         /* Laid out anew, the file ends with its resource fork as long as
          * the header now says. */
+        const UInt64 size = partial ? whole_size : image.size();
         for (std::size_t i = 0; i < h.count(); ++i)
-            if (h.id(i) == kIdResource && static_cast<UInt64>(h.offset(i)) + h.length(i) > image.size())
+            if (h.id(i) == kIdResource && static_cast<UInt64>(h.offset(i)) + h.length(i) > size)
                 return ioErr;
+    }
+    if (partial) {
+        if (image != old)
+            return write_header(e, comment, false);
+        e->header_listed = 1;
+        return noErr;
     }
     const OSErr err = ux_store_image(side, open_fork, old, image);
     if (err == noErr) {
@@ -650,6 +684,13 @@ OSErr ad_write_header(ux_cache_entry *e, ConstStr255Param comment)
             ux_set_times(side, ux_mddat(e));
     }
     return err;
+}
+
+} // namespace
+
+OSErr ad_write_header(ux_cache_entry *e, ConstStr255Param comment)
+{
+    return write_header(e, comment, true);
 }
 
 OSErr ad_set_real_name(ux_cache_entry *e, ConstStr255Param name)
@@ -663,17 +704,29 @@ OSErr ad_set_real_name(ux_cache_entry *e, ConstStr255Param name)
     if (state < 0)
         return kNotOurs;
     FILE *open_fork = ux_cache_find_stream(ux_entry_vrefnum(e), ux_entry_id(e), 1);
-    std::vector<unsigned char> old;
-    if (!(open_fork ? ux_read_whole(open_fork, old) : ux_read_whole(side, old)))
-        return ioErr;
-    header h;
-    if (!parse_header(old, &h, open_fork != nullptr))
-        return kNotOurs;
-    std::vector<unsigned char> image = old;
-    for (std::size_t i = 0; i < h.count(); ++i)
-        if (h.id(i) == kIdName)
-            write_pascal_field(image, h.offset(i), h.length(i), name);
-    return ux_store_image(side, open_fork, old, image);
+    /* As for the header's other entries: a name that stays as it is needs
+     * no more than the part before the fork. */
+    for (bool before_fork : {!open_fork, false}) {
+        std::vector<unsigned char> old;
+        UInt64 whole_size = 0;
+        if (!(open_fork        ? ux_read_whole(open_fork, old)
+              : before_fork    ? read_side_before_fork(side, old, &whole_size)
+                               : ux_read_whole(side, old)))
+            return ioErr;
+        const bool partial = before_fork && old.size() < whole_size;
+        header h;
+        if (!parse_header(old, &h, open_fork != nullptr || partial))
+            return kNotOurs;
+        std::vector<unsigned char> image = old;
+        for (std::size_t i = 0; i < h.count(); ++i)
+            if (h.id(i) == kIdName)
+                write_pascal_field(image, h.offset(i), h.length(i), name);
+        if (image == old)
+            return noErr;
+        if (!partial)
+            return ux_store_image(side, open_fork, old, image);
+    }
+    return noErr;
 }
 
 bool ad_header_is_empty(const char *side_path)
@@ -701,8 +754,9 @@ void ad_set_fs_type(ux_cache_entry *e)
 
 namespace {
 
-/* A side file that is ours read whole, with its header and the place of
- * its resource entry; an error when the file is not one. */
+/* A side file that is ours read whole (or its header and table alone),
+ * with its header and the place of its resource entry; an error when the
+ * file is not one. */
 struct own_header {
     char side[kLgPathMax];
     std::vector<unsigned char> bytes;
@@ -710,15 +764,24 @@ struct own_header {
     std::size_t rsrc; /* the resource entry; h.count() when there is none */
 };
 
-OSErr read_own_header(const ux_cache_entry *e, own_header &o)
+OSErr read_own_header(const ux_cache_entry *e, own_header &o, bool table_only = false)
 {
     if (!ux_cache_side_path(e, o.side))
         return ioErr;
     const int state = side_state(o.side);
     if (state != 1)
         return state == 0 ? OSErr{fnfErr} : kNotOurs;
-    if (!ux_read_whole(o.side, o.bytes) || !parse_header(o.bytes, &o.h, false))
+    if (table_only) {
+        /* The header and its table, checked against the file's size. */
+        FILE *f = ux_fopen_regular(o.side, "r");
+        const bool read = f && read_header(f, &o.h, false);
+        if (f)
+            std::fclose(f);
+        if (!read)
+            return kNotOurs;
+    } else if (!ux_read_whole(o.side, o.bytes) || !parse_header(o.bytes, &o.h, false)) {
         return kNotOurs;
+    }
     o.rsrc = o.h.count();
     for (std::size_t i = 0; i < o.h.count(); ++i)
         if (o.h.id(i) == kIdResource) {
@@ -753,8 +816,9 @@ UInt32 room_of(const header &h, std::size_t rsrc)
 
 OSErr ad_fork_room(ux_cache_entry *e, UInt32 *room)
 {
+    /* The room behind the fork is in the entry table alone. */
     own_header o;
-    if (OSErr err = read_own_header(e, o))
+    if (OSErr err = read_own_header(e, o, true))
         return err;
     const header &h = o.h;
     const std::size_t rsrc = o.rsrc;
