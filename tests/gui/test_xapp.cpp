@@ -19,7 +19,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <unistd.h>
+#include <vector>
+
+/* The application's questions of the root's children, counted: each
+ * answer lists every window on the screen. */
+namespace {
+int root_queries = 0;
+}
+extern "C" Status __real_XQueryTree(Display *, Window, Window *, Window *, Window **, unsigned *);
+extern "C" Status __wrap_XQueryTree(Display *d, Window w, Window *root, Window *parent, Window **children,
+                                    unsigned *count)
+{
+    if (d == gui_globals.display && w == DefaultRootWindow(d))
+        ++root_queries;
+    return __real_XQueryTree(d, w, root, parent, children, count);
+}
 
 namespace {
 
@@ -385,9 +401,9 @@ TEST_F(XAppTest, StackingOrderListsTheWindowsTopFirst)
     XSync(own, False);
 }
 
-/* A shown window of 120 by 90 at (at, at): a document, or a floater of the
- * given kind. */
-gui_window *shown_window(const char *title, int at, int floating)
+/* A window of 120 by 90 at (at, at), not shown yet: a document, or a
+ * floater of the given kind. */
+gui_window *hidden_window(const char *title, int at, int floating)
 {
     gui_window *w = gui_window_create(title, 0, 0, 0);
     gui_window_set(w, 10, floating ? 16 : 16 | 32 | 64);
@@ -396,6 +412,13 @@ gui_window *shown_window(const char *title, int at, int floating)
     gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
     const std::int16_t pos[2] = {static_cast<std::int16_t>(at), static_cast<std::int16_t>(at)};
     gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(pos));
+    return w;
+}
+
+/* The same, shown. */
+gui_window *shown_window(const char *title, int at, int floating)
+{
+    gui_window *w = hidden_window(title, at, floating);
     gui_window_set(w, 0, 1);
     return w;
 }
@@ -454,6 +477,69 @@ TEST_F(XAppTest, TwoFloatingWindowsSettleAboveADocument)
     XFree(children);
     for (gui_window *w : {f2, f1, doc})
         gui_window_free(w);
+}
+
+/* Documents opened one after the other under a floater, each brought to
+ * the front as the Window Manager does it (the window to the front, the
+ * former front window behind it), after it is shown or before: the
+ * floater stays on top of them all, and the application does not ask the
+ * server for every window on the screen for each one, which grew with the
+ * square of the windows opened. Whether it asks at all is the floaters'
+ * answer kept from what the application did itself; a fixed few questions
+ * are left, whatever the number of documents. */
+TEST_F(XAppTest, DocumentsOpenedUnderAFloaterAskForTheRootsChildrenAFixedFewTimes)
+{
+    for (const bool shown_first : {true, false}) {
+        SCOPED_TRACE(shown_first ? "shown, then brought to the front" : "brought to the front, then shown");
+        gui_window *floater = shown_window("OpenFloat", 300, 2);
+        std::vector<gui_window *> docs;
+        auto open = [&docs, shown_first](int i) {
+            const std::string title = "OpenDoc" + std::to_string(i);
+            gui_window *doc = hidden_window(title.c_str(), 20 + 4 * i, 0);
+            if (shown_first)
+                gui_window_set(doc, 0, 1);
+            gui_window_set(doc, 11, 0);
+            if (!docs.empty())
+                gui_window_set(docs.back(), 11, reinterpret_cast<std::intptr_t>(doc));
+            if (!shown_first)
+                gui_window_set(doc, 0, 1);
+            docs.push_back(doc);
+            XSync(gui_globals.display, False);
+            pump(10);
+        };
+        for (int i = 0; i < 2; ++i)
+            open(i);
+        root_queries = 0;
+        constexpr int kDocs = 16;
+        for (int i = 2; i < kDocs; ++i)
+            open(i);
+        EXPECT_LE(root_queries, 2) << "for " << kDocs - 2 << " documents";
+        for (int i = 0; i < 10; ++i) {
+            XSync(gui_globals.display, False);
+            pump(20);
+        }
+        Display *own = own_display();
+        Window root, parent, *children = nullptr;
+        unsigned count = 0;
+        ASSERT_TRUE(XQueryTree(own, DefaultRootWindow(own), &root, &parent, &children, &count));
+        auto index = [&](gui_window *w) {
+            const Window x = gui_window_x_window(w, GuiWindowPart::Shell);
+            for (unsigned i = 0; i < count; ++i)
+                if (children[i] == x)
+                    return static_cast<int>(i);
+            return -1;
+        };
+        const int f = index(floater);
+        for (gui_window *d : docs) {
+            EXPECT_GE(index(d), 0);
+            EXPECT_LT(index(d), f) << "the floater on top";
+        }
+        EXPECT_EQ(index(docs[kDocs - 2]) + 1, index(docs[kDocs - 1])) << "the last one in front of the others";
+        XFree(children);
+        for (auto it = docs.rbegin(); it != docs.rend(); ++it)
+            gui_window_free(*it);
+        gui_window_free(floater);
+    }
 }
 
 /* Another client raises the document over the floater: the notice of it

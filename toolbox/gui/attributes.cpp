@@ -268,6 +268,14 @@ std::intptr_t stacking_order()
     stack_array = static_cast<gui_window **>(std::calloc(count + 1, sizeof(gui_window *)));
     if (!stack_array)
         return 0;
+    /* The list holds the windows in the window manager's frames: with
+     * none framed it is empty, and asking the server for every window on
+     * the screen, at every window moved or shown, would only tell that. */
+    bool framed = false;
+    for (gui_window *w = g.window_list; w && !framed; w = gui_window_next(w))
+        framed = gui_window_x_window(w, GuiWindowPart::Frame) != None;
+    if (!framed)
+        return reinterpret_cast<std::intptr_t>(stack_array);
     Window root = None, parent = None;
     Window *children = nullptr;
     unsigned n = 0;

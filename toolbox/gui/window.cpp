@@ -17,10 +17,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
 static bool restack_keeps_floaters(gui_window *w, gui_window *behind);
+static Window lowest_floater(gui_window *w);
+static void restacked_in_place(Window w, unsigned long from);
+static void restacked_until(unsigned long to);
+static void popped_up(gui_window *w, unsigned long from, unsigned long to);
 
 namespace {
 
@@ -385,9 +390,10 @@ void show(gui_window *w, bool on)
             return;
         }
         XtManageChild(w->bar->form);
+        const unsigned long from = NextRequest(g.display);
         XtPopup(w->shell, XtGrabNone);
         XMapWindow(g.display, XtWindow(w->shell));
-        gui_window_stacking_changed();
+        popped_up(w, from, NextRequest(g.display));
         gui_event_wait_for_window_expose(w->canvas);
         if (g.current_cursor && gui_cursor_x_cursor(g.current_cursor))
             XDefineCursor(g.display, w->drawable, gui_cursor_x_cursor(g.current_cursor));
@@ -502,20 +508,41 @@ void set_stacking(gui_window *w, gui_window *behind)
     GuiGlobals &g = gui_globals;
     if (behind == w || (behind && !gui_window_known(behind)))
         return;
-    const bool keeps = restack_keeps_floaters(w, behind);
     unlink_window(w);
     link_after(w, behind);
+    /* A window not shown stands nowhere that counts: behind one, a window
+     * goes behind the nearest shown window before it. Put behind the
+     * window wherever it was, it came over the floaters when that window
+     * had been raised, and they were raised again. */
+    gui_window *after = behind;
+    while (after && !gui_window_shown(after))
+        after = after->prev;
+    /* A window brought to the front of the others, under floaters found in
+     * place, goes right under them: raised above them, it had them raised
+     * again over it, a restack of each, and asked the server for every
+     * window on the screen once more to learn what it already knew. */
+    const bool front = !after || gui_window_floating(after) != 0 || after == g.modal_window;
+    const Window under = gui_window_shown(w) && front ? lowest_floater(w) : None;
+    if (front && under == None)
+        after = behind;
+    const bool keeps = under != None || restack_keeps_floaters(w, after);
     if (w->shell && XtIsRealized(w->shell)) {
-        if (!behind || !behind->shell || !XtIsRealized(behind->shell)) {
+        /* Told before the request: its notice may be read while Xlib
+         * waits for the request's answer. */
+        if (keeps)
+            restacked_in_place(XtWindow(w->shell), NextRequest(g.display));
+        if (under == None && (!after || !after->shell || !XtIsRealized(after->shell))) {
             XRaiseWindow(g.display, XtWindow(w->shell));
         } else {
             XWindowChanges changes{};
-            changes.sibling = top_window(behind);
+            changes.sibling = under != None ? under : top_window(after);
             changes.stack_mode = Below;
             XReconfigureWMWindow(g.display, XtWindow(w->shell), DefaultScreen(g.display), CWSibling | CWStackMode,
                                  &changes);
         }
-        if (!keeps)
+        if (keeps)
+            restacked_until(NextRequest(g.display));
+        else
             gui_window_stacking_changed();
     }
     gui_window_update_floaters();
@@ -928,44 +955,71 @@ static gui_window *modal_above_floaters(GuiGlobals &g)
 }
 
 /* The floaters' last answer of "in place", with what it was asked of: the
- * windows wanted on top and the others, and the serial of the query.
+ * windows wanted on top and the others, and the serial it holds from.
  * Each question otherwise asks the server for every window on the screen,
  * and a page opened asks several: with hundreds of pages open, the
  * answers alone grew with the square of the pages. Every change of the
  * stacking forgets it: our own requests (gui_window_stacking_changed),
  * and every notice of a change to one of those windows that the server
- * sent after the query, whoever made the change. It is kept only while
- * those windows are our shells themselves: a window manager's frames
- * around them are restacked without a word to us. */
+ * sent since, whoever made the change, but for the notices of our own
+ * restacks whose outcome the answer already holds (the floaters raised in
+ * order, a window put under them or under a window below them). It is
+ * kept only while those windows are our shells themselves: a window
+ * manager's frames around them are restacked without a word to us. */
 struct FloatersSeen {
     bool in_place = false;
     unsigned long serial = 0;
-    /* The others in any order: a restack among them changes nothing. */
-    std::vector<Window> wanted;
-    std::size_t others = 0;
-    std::uint64_t others_sum = 0;
+    /* The others, sorted by number: in any order on the screen, as a
+     * restack among them changes nothing. */
+    std::vector<Window> wanted, others;
     /* The windows of the notices read since, looked at by the next
      * question (Xlib reads them under its lock). */
     std::vector<Window> changed;
+    /* Our restacks that the answer holds, by the serials of their
+     * requests (from, up to but not including to), oldest first: a notice
+     * carries the serial of the request that made it, and the notices come
+     * in the order of the serials. */
+    struct Own {
+        unsigned long from, to;
+        Window window;
+    };
+    std::deque<Own> own;
+    /* A window of ours known to stand over the floaters: they are out of
+     * place, with no need to ask. */
+    bool covered = false;
 };
 static FloatersSeen floaters_seen;
 
 static void stacking_notice_read(unsigned long serial, Window window)
 {
-    /* Older notices tell of changes the query already saw. */
-    if (floaters_seen.in_place && serial >= floaters_seen.serial)
-        floaters_seen.changed.push_back(window);
+    FloatersSeen &f = floaters_seen;
+    /* Older notices tell of changes the answer already saw. */
+    if (!f.in_place || serial < f.serial)
+        return;
+    while (!f.own.empty() && f.own.front().to <= serial)
+        f.own.pop_front();
+    for (const FloatersSeen::Own &o : f.own) {
+        if (o.from > serial)
+            break;
+        if (o.window == window)
+            return;
+    }
+    f.changed.push_back(window);
 }
 
 /* Whether a notice read since the query tells of a change to a shell of
- * ours (those windows are all shells): the changes of their inner
- * windows, and of other clients' windows, leave the answer as it was. */
+ * ours that the answer looks at (those windows are all shells): the
+ * changes of their inner windows, of our windows not shown, and of other
+ * clients' windows, leave the answer as it was. */
 static bool shell_changed(Display *d)
 {
     bool changed = false;
     for (Window w : floaters_seen.changed) {
         Widget widget = XtWindowToWidget(d, w);
-        changed = changed || !widget || XtIsShell(widget);
+        const std::vector<Window> &wanted = floaters_seen.wanted, &others = floaters_seen.others;
+        changed = changed || !widget ||
+                  (XtIsShell(widget) && (std::binary_search(others.begin(), others.end(), w) ||
+                                         std::find(wanted.begin(), wanted.end(), w) != wanted.end()));
     }
     floaters_seen.changed.clear();
     return changed;
@@ -974,6 +1028,7 @@ static bool shell_changed(Display *d)
 void gui_window_watch_stacking()
 {
     floaters_seen.in_place = false;
+    floaters_seen.covered = false;
     if (gui_globals.display)
         gui_watch_stacking_notices(gui_globals.display, stacking_notice_read);
 }
@@ -983,19 +1038,20 @@ void gui_window_stacking_changed()
     floaters_seen.in_place = false;
 }
 
+/* Our own request put a window of ours that is no floater over every
+ * window: the floaters are out of place, known without asking. */
+static void floaters_covered()
+{
+    floaters_seen.in_place = false;
+    floaters_seen.covered = true;
+}
+
 /* Whether the message box, the running modal window and the floaters
  * already stand above every other window of ours, in that order and the
  * floaters in the order of the window list. Raising them anyway would
  * restack them, and each restack comes back as a ConfigureNotify that asks
  * for the floaters again: with two floaters that never ends. Windows of
  * other clients are not ours to order. */
-/* A mix of the window's number, summed over the others. */
-static std::uint64_t window_mix(Window w)
-{
-    std::uint64_t x = static_cast<std::uint64_t>(w) * 0x9E3779B97F4A7C15ull;
-    return x ^ (x >> 29);
-}
-
 static bool restack_keeps_floaters(gui_window *w, gui_window *behind)
 {
     GuiGlobals &g = gui_globals;
@@ -1010,10 +1066,12 @@ static bool restack_keeps_floaters(gui_window *w, gui_window *behind)
            (!gui_window_shown(w) || (behind && gui_window_shown(behind) && other(behind) && other(w)));
 }
 
-static bool floaters_in_place(GuiGlobals &g)
+/* The windows wanted on top, topmost first (the message box, the modal
+ * window, the floaters in the order of the window list), and the other
+ * shown windows of ours sorted by number. Answers whether every one of
+ * them is a shell of ours, told of its changes. */
+static bool stacking_lists(GuiGlobals &g, std::vector<Window> &wanted, std::vector<Window> &others)
 {
-    std::vector<Window> wanted, others;
-    /* Whether every window is a shell of ours, told of its changes. */
     bool shells = true;
     if (Widget box = box_above_all(g); box && gui_window_isviewable(box)) {
         wanted.push_back(root_child_of(g.display, XtWindow(box)));
@@ -1031,15 +1089,92 @@ static bool floaters_in_place(GuiGlobals &g)
             continue;
         add(gui_window_floating(w) != 0 ? wanted : others, w);
     }
-    if (wanted.empty())
+    std::sort(others.begin(), others.end());
+    return shells;
+}
+
+/* Keeps the answer "in place" for the lists, from the serial given. */
+static void remember_in_place(std::vector<Window> &&wanted, std::vector<Window> &&others, unsigned long serial)
+{
+    floaters_seen.wanted = std::move(wanted);
+    floaters_seen.others = std::move(others);
+    floaters_seen.serial = serial;
+    floaters_seen.own.clear();
+    floaters_seen.changed.clear();
+    floaters_seen.covered = false;
+    floaters_seen.in_place = true;
+}
+
+static bool floaters_in_place(GuiGlobals &g);
+
+/* The lowest of the windows wanted on top when they stand in place and a
+ * document of ours, shown, is to come to the front of the others: it goes
+ * right under that window. None otherwise. */
+static Window lowest_floater(gui_window *w)
+{
+    GuiGlobals &g = gui_globals;
+    if (w == g.modal_window || gui_window_floating(w) != 0 || !gui_window_shown(w) || !w->shell ||
+        !XtIsRealized(w->shell) || top_window(w) != XtWindow(w->shell) || !floaters_in_place(g) ||
+        !floaters_seen.in_place || floaters_seen.wanted.empty())
+        return None;
+    return floaters_seen.wanted.back();
+}
+
+/* A restack of ours that leaves the floaters in place: its notice tells
+ * nothing new. */
+static void restacked_in_place(Window w, unsigned long from)
+{
+    if (floaters_seen.in_place)
+        floaters_seen.own.push_back({from, ~0ul, w});
+}
+
+/* The requests of that restack end before the serial given. */
+static void restacked_until(unsigned long to)
+{
+    if (floaters_seen.in_place && !floaters_seen.own.empty() && floaters_seen.own.back().to == ~0ul)
+        floaters_seen.own.back().to = to;
+}
+
+/* The shell popped up by the requests from..to, raised over every
+ * window: over the floaters when it is none of them; alone on top of all
+ * when it is the only floater, and no other window is wanted on top. */
+static void popped_up(gui_window *w, unsigned long from, unsigned long to)
+{
+    GuiGlobals &g = gui_globals;
+    const bool floater = gui_window_floating(w) != 0 || w == g.modal_window;
+    if (w->frame) {
+        gui_window_stacking_changed();
+        return;
+    }
+    if (!floater) {
+        floaters_covered();
+        return;
+    }
+    std::vector<Window> wanted, others;
+    if (!gui_window_shown(w) && stacking_lists(g, wanted, others) && wanted.empty()) {
+        wanted.push_back(XtWindow(w->shell));
+        remember_in_place(std::move(wanted), std::move(others), from);
+        floaters_seen.own.push_back({from, to, XtWindow(w->shell)});
+        return;
+    }
+    gui_window_stacking_changed();
+}
+
+static bool floaters_in_place(GuiGlobals &g)
+{
+    std::vector<Window> wanted, others;
+    const bool shells = stacking_lists(g, wanted, others);
+    if (wanted.empty()) {
+        /* Nothing to hold on top: no answer to keep either. */
+        floaters_seen.in_place = false;
         return true;
+    }
+    if (floaters_seen.covered)
+        return false;
     /* The notices the server has sent meanwhile, read without waiting. */
     XEventsQueued(g.display, QueuedAfterReading);
-    std::uint64_t others_sum = 0;
-    for (Window o : others)
-        others_sum += window_mix(o);
     if (floaters_seen.in_place && !shell_changed(g.display) && wanted == floaters_seen.wanted &&
-        others.size() == floaters_seen.others && others_sum == floaters_seen.others_sum)
+        others == floaters_seen.others)
         return true;
     floaters_seen.in_place = false;
     floaters_seen.changed.clear();
@@ -1055,19 +1190,14 @@ static bool floaters_in_place(GuiGlobals &g)
         if (c == wanted[next])
             ++next;
         else if (std::find(wanted.begin(), wanted.end(), c) != wanted.end() ||
-                 std::find(others.begin(), others.end(), c) != others.end())
+                 std::binary_search(others.begin(), others.end(), c))
             in_place = false;
     }
     if (children)
         XFree(children);
     in_place = in_place && next == wanted.size();
-    if (in_place && shells) {
-        floaters_seen.wanted = std::move(wanted);
-        floaters_seen.others = others.size();
-        floaters_seen.others_sum = others_sum;
-        floaters_seen.serial = serial;
-        floaters_seen.in_place = true;
-    }
+    if (in_place && shells)
+        remember_in_place(std::move(wanted), std::move(others), serial);
     return in_place;
 }
 
@@ -1076,18 +1206,36 @@ void gui_window_update_floaters()
     GuiGlobals &g = gui_globals;
     if (!g.display || floaters_in_place(g))
         return;
+    /* What the raises below make in place; asked first, as a question
+     * of the server's reads the notices of the raises meanwhile. */
+    std::vector<Window> wanted, others;
+    const bool shells = stacking_lists(g, wanted, others);
     /* Back to front, so that the frontmost floater ends on top. */
+    std::vector<FloatersSeen::Own> raised;
+    auto raise = [&g, &raised](Window w) {
+        const unsigned long from = NextRequest(g.display);
+        XRaiseWindow(g.display, w);
+        raised.push_back({from, NextRequest(g.display), w});
+    };
     gui_window *last = g.window_list;
     while (last && last->next)
         last = last->next;
     for (gui_window *w = last; w; w = w->prev)
         if (gui_window_floating(w) != 0 && gui_window_shown(w) && w->shell && XtIsRealized(w->shell))
-            XRaiseWindow(g.display, top_window(w));
+            raise(top_window(w));
     if (gui_window *modal = modal_above_floaters(g))
-        XRaiseWindow(g.display, top_window(modal));
+        raise(top_window(modal));
     if (Widget box = box_above_all(g))
-        XRaiseWindow(g.display, XtWindow(box));
-    gui_window_stacking_changed();
+        raise(XtWindow(box));
+    /* Raised in that order, our shells stand as wanted: asking the server
+     * again, for every window on the screen, would only tell the same. */
+    if (!raised.empty() && shells) {
+        remember_in_place(std::move(wanted), std::move(others), raised.front().from);
+        floaters_seen.own.assign(raised.begin(), raised.end());
+    } else {
+        floaters_seen.covered = false;
+        gui_window_stacking_changed();
+    }
 }
 
 void gui_iconify_windows(int on)

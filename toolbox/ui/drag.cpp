@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -71,6 +72,17 @@ struct WindowEntry {
 WindowEntry tracking_head{};
 WindowEntry receive_head{};
 
+/* The entries of each list by window: every window opened installs its
+ * handlers, and a search along the list for each made opening hundreds
+ * of windows grow with their square. */
+using EntryIndex = std::unordered_map<WindowPtr, WindowEntry *>;
+EntryIndex tracking_index, receive_index;
+
+EntryIndex &index_of(const WindowEntry &head)
+{
+    return &head == &tracking_head ? tracking_index : receive_index;
+}
+
 template <typename T>
 T *new_block()
 {
@@ -79,10 +91,11 @@ T *new_block()
 
 WindowEntry *entry_of(WindowEntry &head, WindowPtr window)
 {
-    for (WindowEntry *e = &head; e; e = e->next)
-        if (e->window == window)
-            return e;
-    return nullptr;
+    if (!window)
+        return &head;
+    const EntryIndex &index = index_of(head);
+    const auto found = index.find(window);
+    return found != index.end() ? found->second : nullptr;
 }
 
 OSErr install(WindowEntry &head, ProcPtr proc, WindowPtr window, void *refCon)
@@ -106,10 +119,9 @@ OSErr install(WindowEntry &head, ProcPtr proc, WindowPtr window, void *refCon)
             return MemErr;
         }
         entry->window = window;
-        WindowEntry *last = &head;
-        while (last->next)
-            last = last->next;
-        last->next = entry;
+        entry->next = head.next;
+        head.next = entry;
+        index_of(head)[window] = entry;
     }
     Handler **link = &entry->first;
     while (*link)
@@ -130,6 +142,7 @@ OSErr remove(WindowEntry &head, ProcPtr proc, WindowPtr window)
         *link = gone->next;
         DisposePtr(reinterpret_cast<Ptr>(gone));
         if (!entry->first && entry != &head) {
+            index_of(head).erase(entry->window);
             for (WindowEntry **e = &head.next; *e; e = &(*e)->next) {
                 if (*e == entry) {
                     *e = entry->next;
@@ -161,6 +174,7 @@ void clear(WindowEntry &head)
         e = next;
     }
     head = WindowEntry{};
+    index_of(head).clear();
 }
 
 /* The tracking handlers of a window, then those of window 0. */
