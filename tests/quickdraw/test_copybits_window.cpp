@@ -196,6 +196,59 @@ TEST_F(CopyBitsWindow24, DrawingIntoAWorldRightAfterCopyingItLeavesTheWindowAsCo
     DisposeGWorld(world);
 }
 
+/* Pixels in image memory are still the world's handle, with all its
+ * behaviour: its size, RecoverHandle of the locked address, the state
+ * bits; purged, LockPixels answers false and UpdateGWorld makes them anew;
+ * purged or disposed of, the block goes back to the segment. */
+TEST_F(CopyBitsWindow24, AWorldsPixelsInImageMemoryAreStillItsHandle)
+{
+    const std::size_t segment = lg_darudivo_shm_size();
+    if (segment == 0)
+        GTEST_SKIP() << "no shared memory on this display";
+    x_sync();
+    /* The whole segment is free: what the world takes shows. */
+    void *whole = lg_darudivo_shm_alloc(segment - 4);
+    ASSERT_NE(whole, nullptr);
+    lg_darudivo_shm_free(whole);
+    const auto segment_whole = [&] {
+        x_sync();
+        void *all = lg_darudivo_shm_alloc(segment - 4);
+        lg_darudivo_shm_free(all);
+        return all != nullptr;
+    };
+
+    const Rect r{0, 0, 20, 30};
+    GWorldPtr world = nullptr;
+    ASSERT_EQ(NewGWorld(&world, 32, &r, nullptr, nullptr, 0), noErr);
+    PixMapHandle pm = GetGWorldPixMap(world);
+    auto pixels = reinterpret_cast<Handle>((**pm).baseAddr);
+    ASSERT_TRUE(lg_darudivo_shm_valid(*pixels)) << "the world's pixels lie in image memory";
+    EXPECT_FALSE(segment_whole());
+    EXPECT_EQ(GetHandleSize(pixels), 30 * 4 * 20);
+    ASSERT_TRUE(LockPixels(pm));
+    EXPECT_EQ(GetPixBaseAddr(pm), *pixels);
+    EXPECT_EQ(RecoverHandle(GetPixBaseAddr(pm)), pixels);
+    EXPECT_EQ(GetPixelsState(pm), static_cast<GWorldFlags>(0x80));
+    EXPECT_EQ(HGetState(pixels), static_cast<SInt8>(0x80)) << "only the lock shows";
+    UnlockPixels(pm);
+    AllowPurgePixels(pm);
+    EXPECT_EQ(GetPixelsState(pm), static_cast<GWorldFlags>(0x40));
+
+    EmptyHandle(pixels);
+    EXPECT_EQ(*pixels, nullptr);
+    EXPECT_TRUE(segment_whole()) << "purged pixels went back to the segment";
+    EXPECT_FALSE(LockPixels(pm));
+    EXPECT_EQ(UpdateGWorld(&world, 32, &r, nullptr, nullptr, 0), static_cast<GWorldFlags>(0x100000));
+    pm = GetGWorldPixMap(world);
+    EXPECT_TRUE(LockPixels(pm));
+    DisposeGWorld(world);
+
+    ASSERT_EQ(NewGWorld(&world, 32, &r, nullptr, nullptr, 0), noErr);
+    EXPECT_FALSE(segment_whole());
+    DisposeGWorld(world);
+    EXPECT_TRUE(segment_whole()) << "a disposed world's pixels went back to the segment";
+}
+
 TEST_F(CopyBitsWindow24, EmptyRectanglesAndHiddenPensDrawNothing)
 {
     GWorldPtr w = nullptr;
