@@ -155,6 +155,100 @@ TEST_F(CopyBitsWindow24, WindowToMemoryAndBackIsExact)
     DisposeGWorld(w);
 }
 
+/* A world's pixels at the screen's depth lie in image memory and go to the
+ * window where they lie: the server reads them when it gets to the put.
+ * Drawing into the world right after CopyBits must not change what the put
+ * shows. Another client holds the server meanwhile, so that it cannot get
+ * to the put before the drawing is made. */
+TEST_F(CopyBitsWindow24, DrawingIntoAWorldRightAfterCopyingItLeavesTheWindowAsCopied)
+{
+    if (lg_darudivo_shm_size() == 0)
+        GTEST_SKIP() << "no shared memory on this display";
+    const Rect r{0, 0, kWinH, kWinW};
+    GWorldPtr world = nullptr;
+    ASSERT_EQ(NewGWorld(&world, 32, &r, nullptr, nullptr, 0), noErr);
+    PixMapHandle pm = GetGWorldPixMap(world);
+    ASSERT_TRUE(LockPixels(pm));
+    ASSERT_TRUE(lg_darudivo_shm_valid(GetPixBaseAddr(pm))) << "the world's pixels lie in image memory";
+    CGrafPtr saved_port = nullptr;
+    GDHandle saved_device = nullptr;
+    GetGWorld(&saved_port, &saved_device);
+    const auto paint_world = [&](const RGBColor &colour) {
+        SetGWorld(world, nullptr);
+        RGBForeColor(&colour);
+        PaintRect(&r);
+        SetGWorld(saved_port, saved_device);
+    };
+    paint_world(RGBColor{0xFFFF, 0, 0});
+    const std::uint32_t copied = world_pixel(pm, 0, 0);
+
+    XServerHeld held(300);
+    ASSERT_TRUE(held.holding());
+    CopyBits(reinterpret_cast<const BitMap *>(*pm), window_bits(), &r, &r, srcCopy, nullptr);
+    paint_world(RGBColor{0, 0, 0xFFFF});
+    held.wait();
+
+    EXPECT_NE(world_pixel(pm, 0, 0), copied) << "the world was drawn into";
+    const std::vector<std::uint32_t> px = shown(0, 0, kWinW, kWinH);
+    const long wrong = std::count_if(px.begin(), px.end(), [&](std::uint32_t v) { return v != copied; });
+    EXPECT_EQ(wrong, 0) << "pixels of the window that are not the world's as it was copied";
+    SetGWorld(saved_port, saved_device);
+    DisposeGWorld(world);
+}
+
+/* Pixels in image memory are still the world's handle, with all its
+ * behaviour: its size, RecoverHandle of the locked address, the state
+ * bits; purged, LockPixels answers false and UpdateGWorld makes them anew;
+ * purged or disposed of, the block goes back to the segment. */
+TEST_F(CopyBitsWindow24, AWorldsPixelsInImageMemoryAreStillItsHandle)
+{
+    const std::size_t segment = lg_darudivo_shm_size();
+    if (segment == 0)
+        GTEST_SKIP() << "no shared memory on this display";
+    x_sync();
+    /* The whole segment is free: what the world takes shows. */
+    void *whole = lg_darudivo_shm_alloc(segment - 4);
+    ASSERT_NE(whole, nullptr);
+    lg_darudivo_shm_free(whole);
+    const auto segment_whole = [&] {
+        x_sync();
+        void *all = lg_darudivo_shm_alloc(segment - 4);
+        lg_darudivo_shm_free(all);
+        return all != nullptr;
+    };
+
+    const Rect r{0, 0, 20, 30};
+    GWorldPtr world = nullptr;
+    ASSERT_EQ(NewGWorld(&world, 32, &r, nullptr, nullptr, 0), noErr);
+    PixMapHandle pm = GetGWorldPixMap(world);
+    auto pixels = reinterpret_cast<Handle>((**pm).baseAddr);
+    ASSERT_TRUE(lg_darudivo_shm_valid(*pixels)) << "the world's pixels lie in image memory";
+    EXPECT_FALSE(segment_whole());
+    EXPECT_EQ(GetHandleSize(pixels), 30 * 4 * 20);
+    ASSERT_TRUE(LockPixels(pm));
+    EXPECT_EQ(GetPixBaseAddr(pm), *pixels);
+    EXPECT_EQ(RecoverHandle(GetPixBaseAddr(pm)), pixels);
+    EXPECT_EQ(GetPixelsState(pm), static_cast<GWorldFlags>(0x80));
+    EXPECT_EQ(HGetState(pixels), static_cast<SInt8>(0x80)) << "only the lock shows";
+    UnlockPixels(pm);
+    AllowPurgePixels(pm);
+    EXPECT_EQ(GetPixelsState(pm), static_cast<GWorldFlags>(0x40));
+
+    EmptyHandle(pixels);
+    EXPECT_EQ(*pixels, nullptr);
+    EXPECT_TRUE(segment_whole()) << "purged pixels went back to the segment";
+    EXPECT_FALSE(LockPixels(pm));
+    EXPECT_EQ(UpdateGWorld(&world, 32, &r, nullptr, nullptr, 0), static_cast<GWorldFlags>(0x100000));
+    pm = GetGWorldPixMap(world);
+    EXPECT_TRUE(LockPixels(pm));
+    DisposeGWorld(world);
+
+    ASSERT_EQ(NewGWorld(&world, 32, &r, nullptr, nullptr, 0), noErr);
+    EXPECT_FALSE(segment_whole());
+    DisposeGWorld(world);
+    EXPECT_TRUE(segment_whole()) << "a disposed world's pixels went back to the segment";
+}
+
 TEST_F(CopyBitsWindow24, EmptyRectanglesAndHiddenPensDrawNothing)
 {
     GWorldPtr w = nullptr;

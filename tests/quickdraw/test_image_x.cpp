@@ -496,14 +496,27 @@ TEST_F(ImageTransfer, MemoryToPixmapAndBackIsExactThroughSharedMemory)
     std::ifstream(pid_file) >> child;
     std::filesystem::remove(pid_file);
     ASSERT_GT(child, 0);
-    shm_info info{};
-    const int highest = shmctl(0, SHM_INFO, reinterpret_cast<shmid_ds *>(&info));
-    for (int i = 0; i <= highest; ++i) {
-        shmid_ds ds{};
-        if (shmctl(i, SHM_STAT, &ds) >= 0) {
-            EXPECT_NE(ds.shm_cpid, child) << "segment at index " << i;
+    /* The segment, marked for removal, goes when the server has detached
+     * it too, which it does when it gets to the end of the child's
+     * connection: some time after the child's exit on a busy machine. */
+    const auto left = [child] {
+        std::vector<int> at;
+        shm_info info{};
+        const int highest = shmctl(0, SHM_INFO, reinterpret_cast<shmid_ds *>(&info));
+        for (int i = 0; i <= highest; ++i) {
+            shmid_ds ds{};
+            if (shmctl(i, SHM_STAT, &ds) >= 0 && ds.shm_cpid == child)
+                at.push_back(i);
         }
+        return at;
+    };
+    std::vector<int> remaining = left();
+    for (int tries = 0; !remaining.empty() && tries < 200; ++tries) {
+        usleep(10000);
+        remaining = left();
     }
+    for (int i : remaining)
+        ADD_FAILURE() << "the child's segment at index " << i << " remains";
 }
 
 TEST_F(ImageTransfer, WithoutSharedMemoryEveryImageIsAPlainPut)

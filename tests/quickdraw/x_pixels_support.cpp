@@ -6,6 +6,7 @@
 #include "toolbox/gui/gui.h"
 #include "toolbox/gui/xapp.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,39 @@ void x_fill(std::uintptr_t drawable, int x, int y, int w, int h, std::uint32_t p
     XFillRectangle(d, static_cast<Drawable>(drawable), gc, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
     XFreeGC(d, gc);
     XSync(d, False);
+}
+
+} // namespace lorvo_test
+
+namespace lorvo_test {
+
+XServerHeld::XServerHeld(int ms)
+{
+    Display *other = gui_globals.display ? XOpenDisplay(DisplayString(gui_globals.display)) : nullptr;
+    if (!other)
+        return;
+    XGrabServer(other);
+    XSync(other, False);
+    other_ = other;
+    releaser_ = std::thread([other, ms] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        XUngrabServer(other);
+        XSync(other, False);
+    });
+}
+
+void XServerHeld::wait()
+{
+    if (releaser_.joinable())
+        releaser_.join();
+    if (other_)
+        XCloseDisplay(static_cast<Display *>(other_));
+    other_ = nullptr;
+}
+
+XServerHeld::~XServerHeld()
+{
+    wait();
 }
 
 } // namespace lorvo_test

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace lorvo_test {
@@ -28,6 +29,24 @@ void x_sync();
 std::vector<std::uint32_t> x_read_pixels(std::uintptr_t drawable, int x, int y, int w, int h);
 /* Fills (x, y, w, h) of the drawable with one pixel value on the server. */
 void x_fill(std::uintptr_t drawable, int x, int y, int w, int h, std::uint32_t pixel);
+
+/* The server held by another client (a server grab) from construction
+ * until ms milliseconds later: it processes no request of the program's
+ * meanwhile, so what the program does then comes before the server's
+ * work on what it sent. wait() returns once the server is free again. */
+class XServerHeld {
+public:
+    explicit XServerHeld(int ms);
+    ~XServerHeld();
+    XServerHeld(const XServerHeld &) = delete;
+    XServerHeld &operator=(const XServerHeld &) = delete;
+    bool holding() const { return other_ != nullptr; }
+    void wait();
+
+private:
+    void *other_ = nullptr;
+    std::thread releaser_;
+};
 
 } // namespace lorvo_test
 

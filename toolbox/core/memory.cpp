@@ -43,6 +43,9 @@ THz lg_memory_temp_zone = nullptr;
 
 namespace {
 
+/* Where placed blocks go back. */
+void (*placed_give)(void *) = nullptr;
+
 /* ---- Figures -------------------------------------------------------- */
 
 constexpr std::uintptr_t kHeaderSize = sizeof(BlockHeader);
@@ -321,6 +324,10 @@ inline BlockHeader *block_new(std::uint64_t physical, bool *slab)
  * at most what was allocated for it (blocks shrink in place). */
 inline void block_free(BlockHeader *block)
 {
+    if (block->state & kLgStatePlaced) [[unlikely]] {
+        placed_give(block);
+        return;
+    }
     if (tag_of(block) != kLgBlockHandle)
         live_erase(reinterpret_cast<std::uintptr_t>(data_of(block)));
     const std::uint64_t physical = block->physical;
@@ -923,14 +930,18 @@ OSErr resize(Zone *zone, BlockHeader *&block, Size n)
     const bool movable_handle = tag_of(block) == kLgBlockHandle && !(block->state & kLgStateLocked) &&
                                 data_of(block) != GZRootPtr;
     BlockHeader *result = block;
-    if ((physical > old_physical || movable_handle) && (block->state & kLgStateSlab)) {
-        /* A slab block moves to one of malloc's, as realloc would move it. */
+    if ((physical > old_physical || movable_handle) && (block->state & (kLgStateSlab | kLgStatePlaced))) {
+        /* A slab or placed block moves to one of malloc's, as realloc would
+         * move it. */
         result = static_cast<BlockHeader *>(std::malloc(physical));
         if (!result)
             return memFullErr;
         std::memcpy(result, block, std::min<std::uint64_t>(old_physical, physical));
-        result->state = static_cast<UInt8>(result->state & ~kLgStateSlab);
-        lg::Slabs::rendreBloc(block);
+        result->state = static_cast<UInt8>(result->state & ~(kLgStateSlab | kLgStatePlaced));
+        if (block->state & kLgStateSlab)
+            lg::Slabs::rendreBloc(block);
+        else
+            placed_give(block);
     } else if (physical > old_physical || movable_handle) {
         result = static_cast<BlockHeader *>(std::realloc(block, physical));
         if (!result)
@@ -1195,6 +1206,35 @@ Handle lg_memory_newhandle(Size size)
     return new_handle(zone, size, clear_requested(trap));
 }
 
+Handle lg_memory_newhandle_placed(Size size, void *(*take)(std::size_t), void (*give)(void *))
+{
+    Zone *zone = zone_live(TheZone) ? TheZone : nullptr;
+    if (!zone || !take || !give || size < 0 || size > kLgMaxBlockSize) {
+        MemErr = zone ? memFullErr : memWZErr;
+        return nullptr;
+    }
+    const std::uint64_t physical = lg_memory_physical_size(size);
+    auto *block = static_cast<BlockHeader *>(take(static_cast<std::size_t>(physical)));
+    if (!block) {
+        MemErr = memFullErr;
+        return nullptr;
+    }
+    placed_give = give;
+    Handle h = new_empty_handle(zone);
+    if (!h) {
+        give(block);
+        return nullptr;
+    }
+    auto *mp = reinterpret_cast<MasterPointer *>(h);
+    make_pointer_block(zone, block, size, false);
+    block->tag = kLgBlockHandle;
+    block->state = kLgStatePlaced;
+    block->back = mp;
+    mp->data = data_of(block);
+    MemErr = noErr;
+    return h;
+}
+
 Handle lg_memory_newemptyhandle()
 {
     Zone *zone = zone_of_call();
@@ -1432,7 +1472,7 @@ void lg_memory_hsetstate(Handle h, SignedByte state)
 {
     if (BlockHeader *block = state_block(h))
         block->state = static_cast<UInt8>((static_cast<UInt8>(state) & kLgStateStoredBits) |
-                                          (block->state & kLgStateSlab));
+                                          (block->state & (kLgStateSlab | kLgStatePlaced)));
 }
 
 void lg_memory_hlock(Handle h)

@@ -60,6 +60,9 @@ enum : UInt8 {
     /* The Memory Manager's own: the block came from a slab of small handle
      * blocks, not from malloc. HGetState does not show it. */
     kLgStateSlab = 0x01,
+    /* The block lies in memory taken through lg_memory_newhandle_placed's
+     * taker and goes back through its giver. HGetState does not show it. */
+    kLgStatePlaced = 0x02,
 };
 
 /* The largest logical size a block may have: its physical size must fit the
@@ -194,6 +197,16 @@ bool lg_memory_set_handle_mark(Handle h, UInt8 mark);
 UInt8 lg_memory_handle_mark(Handle h);
 
 int lg_memory_assert_locked(Handle h);
+
+/* NewHandle in TheZone (no clearing) whose block lies in memory that take
+ * hands out (physical bytes, 16-byte aligned, nil when it has none) and
+ * that give takes back, instead of the C heap: memory another process reads
+ * in place. Every call works on the handle as on any other; the block goes
+ * back through give when it is disposed of, purged or emptied, and moves to
+ * the C heap when it is resized or reallocated. One taker and giver for
+ * the process (the last given). Nil, with MemErr -108, when take has no
+ * memory or the zone no master pointer. */
+Handle lg_memory_newhandle_placed(Size size, void *(*take)(std::size_t), void (*give)(void *));
 
 /* Called with a handle whose block carries the resource bit, before
  * DisposeHandle frees it, so that the Resource Manager can first take the

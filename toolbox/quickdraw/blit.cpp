@@ -1,6 +1,7 @@
 #include "toolbox/quickdraw/blit.h"
 
 #include "toolbox/quickdraw/colour.h"
+#include "toolbox/quickdraw/image.h"
 #include "toolbox/quickdraw/pixel_access.h"
 
 #include <algorithm>
@@ -488,6 +489,8 @@ bool lg_qd_mem_blit(const lg_qd_pixels &src, const Rect &srcRect, const lg_qd_pi
                     SInt16 mode, const Rect *clips, std::size_t clipCount, const lg_qd_blit_colours &colours)
 {
     lg_qd_err = 0;
+    /* Not into pixels the server may still read from a put sent in place. */
+    lg_darudivo_shm_await_read(dst.base);
     mode &= 0x7F;
     /* The destination area that has source pixels and lies in both images. */
     const SInt32 sdx = srcRect.left - dstRect.left;

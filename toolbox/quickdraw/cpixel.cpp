@@ -98,5 +98,6 @@ void lg_qd_setcpixel(SInt16 h, SInt16 v, const RGBColor *rgb)
         ink->mode = saved;
         return;
     }
+    lg_darudivo_shm_await_read(px.base);
     lg::put_pixel(row_of(px, v), h - px.bounds.left, px.depth, lg_qd_rgb_pixel(px, *rgb));
 }

@@ -13,6 +13,7 @@
 #include "toolbox/quickdraw/colour_internal.h"
 #include "toolbox/quickdraw/copybits.h"
 #include "toolbox/quickdraw/fonts.h"
+#include "toolbox/quickdraw/image.h"
 #include "toolbox/quickdraw/ink.h"
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/qd_geometry.h"
@@ -532,6 +533,10 @@ lg_shape_ink *lg_qd_state_from_port(GrafVerb verb, const lg_qd_pixels **pixels)
     if (empty(bounds))
         return nullptr;
     const bool screen = base == ScrnBase;
+    /* Drawing writes the pixels: not while the server may still read what
+     * was sent of them in place. */
+    if (!screen)
+        lg_darudivo_shm_await_read(base);
 
     /* The same inputs as the last ink was made from make the same ink,
      * whatever its users changed in it since; its clip shape stays where

@@ -4,8 +4,10 @@
 #include "toolbox/quickdraw/gworld.h"
 
 #include "toolbox/core/lowmem.h"
+#include "toolbox/core/memory.h"
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/quickdraw/colour_internal.h"
+#include "toolbox/quickdraw/image.h"
 #include "toolbox/quickdraw/ports.h"
 
 #include <mac/Memory.h>
@@ -63,6 +65,19 @@ QDErr fail(QDErr err)
 {
     lg_qd_err = err;
     return err;
+}
+
+/* A world's pixels: when they have the screen's depth, in image memory the
+ * window server reads in place, so that copying them to a window sends them
+ * where they lie instead of copying them into the segment first; else, or
+ * when there is no room there, an ordinary handle. */
+Handle new_pixels(Size size, SInt16 depth)
+{
+    if (MainDevice && *MainDevice && (**MainDevice).gdPMap && *(**MainDevice).gdPMap &&
+        (**(**MainDevice).gdPMap).pixelSize == depth)
+        if (Handle h = lg_memory_newhandle_placed(size, lg_darudivo_shm_take_pixels, lg_darudivo_shm_free))
+            return h;
+    return NewHandle(size);
 }
 
 CTabHandle copy_table(CTabHandle t)
@@ -127,7 +142,7 @@ QDErr lg_qd_newgworld(GWorldPtr *offscreen, SInt16 depth, const Rect *bounds, CT
     HLock(block);
     auto *port = reinterpret_cast<CGrafPort *>(*block);
 
-    Handle pixels = (flags & kTempMemory) ? nullptr : NewHandle(static_cast<Size>(row_bytes) * height);
+    Handle pixels = (flags & kTempMemory) ? nullptr : new_pixels(static_cast<Size>(row_bytes) * height, depth);
     if (flags & kTempMemory) {
         OSErr err = noErr;
         pixels = TempNewHandle(static_cast<Size>(row_bytes) * height, &err);
@@ -325,6 +340,9 @@ Boolean lg_qd_lockpixels(PixMapHandle pm)
     HLock(h);
     (**pm).baseAddr = *h;
     (**pm).pmVersion = 1;
+    /* The caller may write the pixels now: not before the server has read
+     * what was sent of them in place. */
+    lg_darudivo_shm_await_read(*h);
     return 1;
 }
 
@@ -374,16 +392,21 @@ Ptr lg_qd_getpixbaseaddr(PixMapHandle pm)
 {
     if (!pm || !*pm)
         return nullptr;
+    Ptr base = nullptr;
     switch ((**pm).pmVersion) {
     case 2: {
         auto h = reinterpret_cast<Handle>((**pm).baseAddr);
-        return h ? *h : nullptr;
+        base = h ? *h : nullptr;
+        break;
     }
     case 0:
     case 1:
-    case 4: return (**pm).baseAddr;
+    case 4: base = (**pm).baseAddr; break;
     default: return nullptr;
     }
+    /* The address is asked for to write through it. */
+    lg_darudivo_shm_await_read(base);
+    return base;
 }
 
 Boolean lg_qd_pixmap32bit(PixMapHandle pm)

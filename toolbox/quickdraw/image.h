@@ -18,6 +18,16 @@ int lg_darudivo_shm_valid(const void *address);
 /* The segment's shared-memory id (-1 when there is none). */
 int lg_darudivo_shm_id();
 
+/* Waits, when the block of the segment holding address has puts the
+ * server may not have read yet, until it has read them: what is written
+ * into the block afterwards cannot show in what they draw. Cheap when
+ * nothing is in flight. */
+void lg_darudivo_shm_await_read(const void *address);
+/* Pixel memory of size bytes, 16-byte aligned, in the segment when the
+ * display is open, shared memory is on and the segment has room to spare
+ * for it; nil otherwise. Given back with lg_darudivo_shm_free. */
+void *lg_darudivo_shm_take_pixels(std::size_t size);
+
 /* True when the configuration (display.no_shared_memory beginning with
  * "t" or "T") keeps shared memory off. */
 bool lg_shape_shm_switched_off();

@@ -300,21 +300,17 @@ Node *first_fit(std::size_t size)
     return nullptr;
 }
 
-/* Blocks the server has still to read would make room: the completions of
- * bands are awaited as they come, the oldest first, so that the server
- * keeps drawing the later ones while a new block is filled; far cheaper
- * than sending the image through the X connection. When no completion is
- * to come (memory sent in place asks for none) or it does not come in good
- * time (a put the server refused), one round trip settles what is still in
- * flight. The block found, or none. */
-Node *wait_for_room(std::size_t size)
+/* Waits until done() (checked after each read of what the server sent):
+ * the completions of puts are awaited as they come, so that the server
+ * keeps drawing the later ones meanwhile. When no completion is to come
+ * (memory sent in place asks for none) or it does not come in good time (a
+ * put the server refused), one round trip settles everything in flight. */
+template <typename Done> void wait_for(Done done)
 {
     XFlush(shm.display);
     const int fd = ConnectionNumber(shm.display);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCompletionWaitMs);
-    Node *n = nullptr;
-    while (!(n = first_fit(size)) && shm.flights > 0 && shm.awaited > 0 &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (!done() && shm.flights > 0 && shm.awaited > 0 && std::chrono::steady_clock::now() < deadline) {
         /* What had arrived is read already (the completions taken from
          * it): wait for more, then take the completions among it. */
         pollfd p{fd, POLLIN, 0};
@@ -322,13 +318,21 @@ Node *wait_for_room(std::size_t size)
             break;
         drain_completions();
     }
-    if (!n && shm.flights > 0) {
+    if (!done() && shm.flights > 0) {
         XSync(shm.display, False);
         drain_completions();
         /* Every completion that will come has come. */
         shm.awaited = 0;
-        n = first_fit(size);
     }
+}
+
+/* Blocks the server has still to read would make room, the oldest first:
+ * far cheaper than sending the image through the X connection. The block
+ * found, or none. */
+Node *wait_for_room(std::size_t size)
+{
+    Node *n = nullptr;
+    wait_for([&] { return (n = first_fit(size)) != nullptr; });
     return n;
 }
 
@@ -364,6 +368,19 @@ void mark_in_flight(const void *data, unsigned long serial)
         n->state = kInFlight;
     }
     n->serial = serial;
+}
+
+/* Whether rows spanning `span` bytes from `from` go in place rather than
+ * copied into a block of their own: when they are most of the block they
+ * lie in. The server reads memory sent in place when it gets to the put,
+ * and its owner's next drawing into it waits for that; a small part of a
+ * large block (a strip of an offscreen world uncovered by a scroll) costs
+ * little to copy, and the owner draws on without waiting for a server busy
+ * with earlier work. */
+bool worth_sending_in_place(const std::uint8_t *from, std::size_t span)
+{
+    const Node *n = block_of(offset_of(from));
+    return !n || span * 2 >= extent(n);
 }
 
 /* n bytes from `from` to `to`, the stores going around the caches. */
@@ -523,6 +540,36 @@ void lg_darudivo_shm_free(void *address)
         release(offset_of(address));
 }
 
+void lg_darudivo_shm_await_read(const void *address)
+{
+    if (shm.flights == 0 || !lg_darudivo_shm_valid(address))
+        return;
+    const Node *n = block_of(offset_of(address));
+    if (!n || n->state != kInFlight)
+        return;
+    drain_completions();
+    /* Merging free blocks may have given its node another use: whatever
+     * it is now, it is no block in flight for this address any more. */
+    wait_for([&] { return n->state != kInFlight || n != block_of(offset_of(address)); });
+}
+
+void *lg_darudivo_shm_take_pixels(std::size_t size)
+{
+    /* Before the display is open the segment cannot be set up, and trying
+     * would keep it off for good. */
+    if (!gui_globals.display || lg_darudivo_shm_size() == 0)
+        return nullptr;
+    /* A third of the segment at most, so that images sent from ordinary
+     * memory still find room beside it. */
+    if (size > shm.size / 3)
+        return nullptr;
+    auto *p = static_cast<std::uint8_t *>(lg_darudivo_shm_alloc(size + 15));
+    if (!p)
+        return nullptr;
+    /* Freeing any address of a block frees the block. */
+    return p + ((16 - (reinterpret_cast<std::uintptr_t>(p) & 15)) & 15);
+}
+
 int lg_shape_put_bits(std::uintptr_t drawable, std::uintptr_t gcp, int drawableDepth, const void *base,
                       std::int32_t rowBytes, int depth, const std::int16_t rect[4], int dx, int dy)
 {
@@ -554,7 +601,8 @@ int lg_shape_put_bits(std::uintptr_t drawable, std::uintptr_t gcp, int drawableD
         const std::int32_t line = ((sx + w + per_word - 1) / per_word) * 4;
         const auto *from = static_cast<const std::uint8_t *>(base) + static_cast<std::size_t>(src.top) * rowBytes +
                            static_cast<std::size_t>(first) * bpp / 8;
-        if (lg_darudivo_shm_valid(base) && rowBytes % 4 == 0) {
+        if (lg_darudivo_shm_valid(base) && rowBytes % 4 == 0 &&
+            worth_sending_in_place(from, static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(h))) {
             if (put_band(d, drawable, gc, visual, x_depth, format, bpp, const_cast<std::uint8_t *>(from), rowBytes,
                          sx, w, h, dx, dy, true))
                 return 1;
