@@ -20,9 +20,21 @@ int lg_darudivo_shm_id();
 
 /* Waits, when the block of the segment holding address has puts the
  * server may not have read yet, until it has read them: what is written
- * into the block afterwards cannot show in what they draw. Cheap when
- * nothing is in flight. */
-void lg_darudivo_shm_await_read(const void *address);
+ * into the block afterwards cannot show in what they draw. Nothing to do
+ * for the address last found clear while no memory has been sent in place
+ * since, which every shape drawn into the same pixels meets. */
+struct lg_darudivo_clear_address {
+    const void *address;
+    unsigned long sends;
+};
+extern lg_darudivo_clear_address lg_darudivo_shm_clear;
+extern unsigned long lg_darudivo_shm_sends_in_place;
+void lg_darudivo_shm_await_read_of(const void *address);
+inline void lg_darudivo_shm_await_read(const void *address)
+{
+    if (address != lg_darudivo_shm_clear.address || lg_darudivo_shm_clear.sends != lg_darudivo_shm_sends_in_place)
+        lg_darudivo_shm_await_read_of(address);
+}
 /* Pixel memory of size bytes, 16-byte aligned, in the segment when the
  * display is open, shared memory is on and the segment has room to spare
  * for it; nil otherwise. Given back with lg_darudivo_shm_free. */

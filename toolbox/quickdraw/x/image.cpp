@@ -477,7 +477,9 @@ bool put_band(Display *d, std::uintptr_t drawable, GC gc, Visual *visual, int x_
         return false;
     }
     mark_in_flight(data, NextRequest(d) - 1);
-    if (!inPlace) {
+    if (inPlace) {
+        ++lg_darudivo_shm_sends_in_place;
+    } else {
         ++shm.awaited;
         /* Nobody's once sent: freed when the server has read it. */
         lg_darudivo_shm_free(data);
@@ -540,17 +542,23 @@ void lg_darudivo_shm_free(void *address)
         release(offset_of(address));
 }
 
-void lg_darudivo_shm_await_read(const void *address)
+lg_darudivo_clear_address lg_darudivo_shm_clear = {nullptr, 0};
+unsigned long lg_darudivo_shm_sends_in_place = 0;
+
+void lg_darudivo_shm_await_read_of(const void *address)
 {
-    if (shm.flights == 0 || !lg_darudivo_shm_valid(address))
-        return;
-    const Node *n = block_of(offset_of(address));
-    if (!n || n->state != kInFlight)
-        return;
-    drain_completions();
-    /* Merging free blocks may have given its node another use: whatever
-     * it is now, it is no block in flight for this address any more. */
-    wait_for([&] { return n->state != kInFlight || n != block_of(offset_of(address)); });
+    if (shm.flights > 0 && lg_darudivo_shm_valid(address)) {
+        const Node *n = block_of(offset_of(address));
+        if (n && n->state == kInFlight) {
+            drain_completions();
+            /* Merging free blocks may have given its node another use:
+             * whatever it is now, it is no block in flight for this
+             * address any more. */
+            wait_for([&] { return n->state != kInFlight || n != block_of(offset_of(address)); });
+        }
+    }
+    /* Only a put sent in place from now on can make it busy again. */
+    lg_darudivo_shm_clear = {address, lg_darudivo_shm_sends_in_place};
 }
 
 void *lg_darudivo_shm_take_pixels(std::size_t size)
