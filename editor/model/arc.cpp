@@ -316,13 +316,12 @@ Objet creerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, const
         __builtin_prefetch(ptcsArr->tete.prev, 1);
     }
     Liste *chaine = CreerListe();
-    Liste *textes = CreerListe();
     Arc *r = arc(a);
     r->h.tag = kObTagArc;
     r->chaine = chaine;
-    r->textes = textes;
-    /* The places of deleted labels: made when first asked for
-     * (ArGetListPosText). */
+    /* Its labels and the places of deleted labels: made when first asked
+     * for (ArGetListText, ArGetListPosText). */
+    r->textes = nullptr;
     r->posTextes = nullptr;
     r->rect = kRectNul;
     r->priorite = 0;
@@ -339,13 +338,12 @@ Objet creerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, const
     const Rect rect = rectSegment(finDep, finArr);
     Handle pDep = nouveauPtc(depart, a, 1, rect, bordDep);
     Handle pArr = pDep ? nouveauPtc(arrivee, a, 0, kRectNul, bordArr) : nullptr;
-    if (!chaine || !textes || !pArr) {
+    if (!chaine || !pArr) {
         /* No half-made arc: nothing of it is left anywhere. */
         if (pDep)
             ObRelease(pDep);
-        for (Liste *l : {chaine, textes})
-            if (l)
-                DetruireListe(l);
+        if (chaine)
+            DetruireListe(chaine);
         r = arc(a);
         r->chaine = r->textes = r->posTextes = nullptr;
         ObRelease(a);
@@ -614,7 +612,7 @@ UInt16 ArGetLigneArr(Objet a)
 
 Liste *ArGetListText(Objet a)
 {
-    return estArc(a, "ArGetListText") ? arc(a)->textes : nullptr;
+    return estArc(a, "ArGetListText") ? ListeAuBesoin(&arc(a)->textes) : nullptr;
 }
 
 Liste *ArGetListPosText(Objet a)

@@ -24,7 +24,7 @@ struct Arc {
     UInt16 ligneArr;
     Rect rect;              /* approach rectangle, sheet coordinates */
     UInt16 priorite;        /* 1 priority, 2 automatic priority */
-    Liste *textes;
+    Liste *textes;          /* labels; nil until first asked for */
     Liste *posTextes;       /* saved label positions; nil until first asked for */
 };
 

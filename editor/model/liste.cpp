@@ -31,6 +31,14 @@ void *allouer(std::size_t taille)
     return permise(taille) ? std::malloc(taille) : nullptr;
 }
 
+/* A block of zeros: a large one comes from the system already zeroed, so
+ * that an index that grows is not written over once more before its keys
+ * go in. */
+void *allouerZeros(std::size_t taille)
+{
+    return permise(taille) ? std::calloc(1, taille) : nullptr;
+}
+
 /* Heads and cells are small, and made and dropped by the hundred thousand
  * when a model is read or closed: they come from slabs of their size, side
  * by side in address order, each at its own size to the word (a model's
@@ -265,10 +273,9 @@ bool reserver(ListeHash *h)
     UInt32 capacite = h->capacite ? h->capacite * 2 : 64;
     if (capacite < h->capacite)
         return false;
-    ListeHashCase *table = static_cast<ListeHashCase *>(allouer(sizeof(ListeHashCase) * capacite));
+    ListeHashCase *table = static_cast<ListeHashCase *>(allouerZeros(sizeof(ListeHashCase) * capacite));
     if (!table)
         return false;
-    std::memset(table, 0, sizeof(ListeHashCase) * capacite);
     ListeHashCase *ancienne = h->table;
     UInt32 ancienneCapacite = h->capacite;
     h->table = table;

@@ -132,11 +132,11 @@ Objet NoCreerObjet(TypeObjet *type, UInt32 ident, Point pos)
         return nullptr;
     }
     NoCompleteNCTE(objet, type, ident, pos);
-    Liste *textes = CreerListe();
     Noeud *n = noeud(objet);
-    n->textes = textes;
-    /* The places of deleted labels, and the ports that only boxes and ports
-     * list: made when first asked for (NoGetListPosText, NoGetListPort). */
+    /* Its labels, the places of deleted labels, and the ports that only
+     * boxes and ports list: made when first asked for (NoGetListText,
+     * NoGetListPosText, NoGetListPort). */
+    n->textes = nullptr;
     n->posTextes = nullptr;
     n->ports = nullptr;
     n->sousPage = nullptr;
@@ -247,7 +247,7 @@ SInt16 NoGetContrainte(Objet objet)
 
 Liste *NoGetListText(Objet objet)
 {
-    return estNoeud(objet, "NoGetListText") ? noeud(objet)->textes : nullptr;
+    return estNoeud(objet, "NoGetListText") ? ListeAuBesoin(&noeud(objet)->textes) : nullptr;
 }
 
 Liste *NoGetListPosText(Objet objet)
@@ -427,7 +427,8 @@ void NoCalculTailleDesTextes(TailleDesTextes *taille, Objet objet)
             return 0;
         }
     };
-    ParcoursListe(noeud(objet)->textes, Collecte::f, reinterpret_cast<std::intptr_t>(z));
+    if (Liste *textes = noeud(objet)->textes)
+        ParcoursListe(textes, Collecte::f, reinterpret_cast<std::intptr_t>(z));
 
     TypeObjet *type = commun(objet)->h.type;
     SInt32 m = CfGetForme(type) == 12 ? 2 : 0;

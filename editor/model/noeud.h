@@ -19,7 +19,7 @@ struct NoeudCommun {
 
 struct Noeud {
     NoeudCommun c;
-    Liste *textes;          /* labels, in creation order */
+    Liste *textes;          /* labels, in creation order; nil until first asked for */
     Liste *posTextes;       /* saved label positions, newest first; nil until first asked for */
     Feuille *sousPage;      /* boxes */
     Liste *ports;           /* boxes and ports; nil until first asked for */

@@ -124,10 +124,12 @@ std::intptr_t relayer(void *donnee, std::intptr_t relais, std::intptr_t, std::in
     return r->proc(element, r->a[0], r->a[1], r->a[2], r->a[3], r->a[4], r->a[5], 0, 0);
 }
 
+Liste *textesLus(Objet objet);
+
 /* The name label of a node, box or arc; null for other classes. */
 Objet labelNom(Objet objet)
 {
-    Liste *textes = ObGetListText(objet);
+    Liste *textes = textesLus(objet);
     return textes ? reinterpret_cast<Objet>(ParcoursListe(textes, estNomi)) : nullptr;
 }
 
@@ -459,31 +461,42 @@ namespace {
 
 /* The label lists of an object checked once: every writer and drawer walks
  * them for each object. A block whose tag does not match its class goes
- * through the checked accessors, which report it. */
-Liste *listeTextesVerifiee(Objet objet, bool positions)
+ * through the checked accessors, which report it. A list not made yet is
+ * made (faire), as the accessors make it, or answered nil by those that
+ * only read it: an object without labels is read with no list made. */
+Liste *listeTextesVerifiee(Objet objet, bool positions, bool faire = true)
 {
     const UInt32 tag = hdr(objet)->tag;
+    Liste **champ;
     switch (classeDe(objet)) {
     case kCfArc:
         if (tag != kObTagArc)
             return positions ? ArGetListPosText(objet) : ArGetListText(objet);
-        return positions ? ListeAuBesoin(&reinterpret_cast<Arc *>(*objet)->posTextes)
-                         : reinterpret_cast<Arc *>(*objet)->textes;
+        champ = positions ? &reinterpret_cast<Arc *>(*objet)->posTextes : &reinterpret_cast<Arc *>(*objet)->textes;
+        break;
     case kCfNoeud:
     case kCfBoite:
     case kCfPort:
         if (tag != kObTagNoeud)
             return positions ? NoGetListPosText(objet) : NoGetListText(objet);
-        return positions ? ListeAuBesoin(&reinterpret_cast<Noeud *>(*objet)->posTextes)
-                         : reinterpret_cast<Noeud *>(*objet)->textes;
+        champ = positions ? &reinterpret_cast<Noeud *>(*objet)->posTextes
+                          : &reinterpret_cast<Noeud *>(*objet)->textes;
+        break;
     default:
         return nullptr;
     }
+    return faire ? ListeAuBesoin(champ) : *champ;
 }
 
-Liste *listeTextes(Objet objet, const char *prefixe, bool positions)
+Liste *listeTextes(Objet objet, const char *prefixe, bool positions, bool faire = true)
 {
-    return verifie(objet, prefixe) ? listeTextesVerifiee(objet, positions) : nullptr;
+    return verifie(objet, prefixe) ? listeTextesVerifiee(objet, positions, faire) : nullptr;
+}
+
+/* The labels of an object, to be read: nil when it has none yet. */
+Liste *textesLus(Objet objet)
+{
+    return listeTextes(objet, "Ob GetListText", false, false);
 }
 
 } // namespace
@@ -501,7 +514,7 @@ Boolean ObLire(Objet objet, ObLu *lu, const char *prefixe, Boolean textes)
     lu->ident = h->ident;
     if (!textes)
         return true;
-    lu->textes = listeTextesVerifiee(objet, false);
+    lu->textes = listeTextesVerifiee(objet, false, false);
     if (h->tag == kObTagArc)
         lu->chaine = reinterpret_cast<Arc *>(*objet)->chaine;
     return true;
@@ -861,7 +874,7 @@ std::intptr_t ObParcoursText(ListeProc proc, Objet objet, std::intptr_t a1, std:
 {
     if (!proc)
         return 0;
-    Liste *textes = ObGetListText(objet);
+    Liste *textes = textesLus(objet);
     return textes ? ParcoursListe(textes, proc, a1, a2, a3, a4, a5, a6) : 0;
 }
 
@@ -934,7 +947,7 @@ SInt16 ObHasStyleName(Objet objet)
 
 const char *ObGetCommentPtr(Objet objet)
 {
-    Liste *textes = ObGetListText(objet);
+    Liste *textes = textesLus(objet);
     Objet label = textes ? reinterpret_cast<Objet>(ParcoursListe(textes, estCommentaire)) : nullptr;
     return label ? ObTEGetLib(label) : nullptr;
 }

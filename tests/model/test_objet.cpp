@@ -1009,9 +1009,9 @@ TEST_F(ObjetTest, EveryOrderOfDestructionLeavesNothingDangling)
 }
 
 /* An object is made with the lists it fills from its making; the lists that
- * most objects of a model leave empty (a box's ports, the places of deleted
- * labels, an alias group) are made when first asked for, once, and every
- * list goes with its object. */
+ * most objects of a model leave empty (labels, a box's ports, the places of
+ * deleted labels, an alias group) are made when first asked for, once, not
+ * when only read, and every list goes with its object. */
 TEST_F(ObjetTest, AnObjectIsMadeWithTheListsItFillsAndTheOthersWhenFirstAskedFor)
 {
     TypeObjet *arc = type(CfCreerTypeObjetCO(5, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0), "Arc");
@@ -1031,19 +1031,29 @@ TEST_F(ObjetTest, AnObjectIsMadeWithTheListsItFillsAndTheOthersWhenFirstAskedFor
         std::function<void()> act;
         int made;
     } steps[] = {
-        {"a node: its connection points and labels", [&] { n = node(node_, 1); }, 2},
-        {"a box", [&] { b = node(box_, 2); }, 2},
-        {"a port", [&] { p = node(port_, 3); }, 2},
-        {"an arc: its connection points, chain and labels",
-         [&] { a = ArCreerArc(arc, 4, n, b, &p1, &p2, 0, 0); }, 3},
+        {"a node: its connection points", [&] { n = node(node_, 1); }, 1},
+        {"a box", [&] { b = node(box_, 2); }, 1},
+        {"a port", [&] { p = node(port_, 3); }, 1},
+        {"an arc: its connection points and chain", [&] { a = ArCreerArc(arc, 4, n, b, &p1, &p2, 0, 0); }, 2},
+        {"the arc's labels", [&] { EXPECT_NE(ArGetListText(a), nullptr); }, 1},
+        {"the arc's labels read again or walked",
+         [&] {
+             EXPECT_EQ(ObGetListText(a), ArGetListText(a));
+             EXPECT_EQ(ObParcoursText(+[](void *, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
+                                          std::intptr_t, std::intptr_t, std::intptr_t,
+                                          std::intptr_t) -> std::intptr_t { return 1; },
+                                      n),
+                       0);
+         },
+         0},
         {"the box's ports", [&] { EXPECT_NE(NoGetListPort(b), nullptr); }, 1},
         {"the box's ports again", [&] { EXPECT_EQ(NoGetListPort(b), NoGetListPort(b)); }, 0},
         {"the node's saved label places", [&] { EXPECT_NE(NoGetListPosText(n), nullptr); }, 1},
         {"the arc's saved label places", [&] { EXPECT_NE(ObGetListPosText(a), nullptr); }, 1},
         {"both again", [&] { EXPECT_EQ(ObGetListPosText(n), NoGetListPosText(n)); (void)ArGetListPosText(a); }, 0},
-        {"a label: its connection points", [&] { l = label(n, comment_); }, 1},
-        {"its alias on the box: the alias's points and the group",
-         [&] { alias = ObTEMakeAlias(l, b); }, 2},
+        {"a label: its connection points and its owner's labels", [&] { l = label(n, comment_); }, 2},
+        {"its alias on the box: the alias's points, the box's labels and the group",
+         [&] { alias = ObTEMakeAlias(l, b); }, 3},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
