@@ -549,6 +549,116 @@ TEST_F(MemoryHandleTest, ASmallBlockGoesBackWhereItCameFromWhateverItsStateAndSi
     EXPECT_EQ(overwritten, 0) << "no two blocks in use overlap";
 }
 
+/* A taker of a few blocks of an arena, as memory shared with another
+ * process would be: each block handed out and given back is counted, so
+ * that a block going back twice or not at all shows. */
+struct Arena {
+    static constexpr int kBlocks = 4;
+    static constexpr std::size_t kBlock = 4096;
+    alignas(16) static inline unsigned char memory[kBlocks][kBlock];
+    static inline bool taken[kBlocks];
+    static inline int takes, gives, bad_gives;
+    static void reset()
+    {
+        for (bool &t : taken)
+            t = false;
+        takes = gives = bad_gives = 0;
+    }
+    static void *take(std::size_t n)
+    {
+        if (n > kBlock)
+            return nullptr;
+        for (int i = 0; i < kBlocks; ++i)
+            if (!taken[i]) {
+                taken[i] = true;
+                ++takes;
+                return memory[i];
+            }
+        return nullptr;
+    }
+    static void give(void *p)
+    {
+        for (int i = 0; i < kBlocks; ++i)
+            if (p == memory[i] && taken[i]) {
+                taken[i] = false;
+                ++gives;
+                return;
+            }
+        ++bad_gives;
+    }
+    static bool inside(const void *p)
+    {
+        const auto *c = static_cast<const unsigned char *>(p);
+        return c >= &memory[0][0] && c < &memory[0][0] + sizeof memory;
+    }
+};
+
+TEST_F(MemoryHandleTest, APlacedHandleIsAHandleWhoseBlockGoesBackToItsGiver)
+{
+    Arena::reset();
+    /* Every way a block leaves its handle gives it back once: disposal,
+     * emptying (what purging does), and growth or reallocation, which move
+     * it to the C heap. */
+    enum Leave { kDispose, kEmpty, kGrow, kReallocate };
+    for (Leave leave : {kDispose, kEmpty, kGrow, kReallocate}) {
+        SCOPED_TRACE(static_cast<int>(leave));
+        Arena::reset();
+        Handle h = lg_memory_newhandle_placed(1000, Arena::take, Arena::give);
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(MemError(), noErr);
+        ASSERT_NE(*h, nullptr);
+        EXPECT_TRUE(Arena::inside(*h));
+        EXPECT_EQ(GetHandleSize(h), 1000);
+        EXPECT_EQ(RecoverHandle(*h), h);
+        EXPECT_EQ(HGetState(h), 0) << "the placement is the Memory Manager's own";
+        std::memset(*h, 0x5A, 1000);
+        HLock(h);
+        HPurge(h);
+        EXPECT_EQ(HGetState(h) & 0xE0, 0xC0);
+        HUnlock(h);
+        switch (leave) {
+        case kDispose:
+            DisposeHandle(h);
+            break;
+        case kEmpty:
+            EmptyHandle(h);
+            EXPECT_EQ(*h, nullptr);
+            break;
+        case kGrow:
+            SetHandleSize(h, 3000);
+            ASSERT_EQ(MemError(), noErr);
+            EXPECT_FALSE(Arena::inside(*h));
+            for (Size k = 0; k < 1000; ++k)
+                ASSERT_EQ(static_cast<UInt8>((*h)[k]), 0x5A) << k;
+            break;
+        case kReallocate:
+            ReallocateHandle(h, 500);
+            ASSERT_EQ(MemError(), noErr);
+            EXPECT_FALSE(Arena::inside(*h));
+            break;
+        }
+        EXPECT_EQ(Arena::takes, 1);
+        EXPECT_EQ(Arena::gives, 1);
+        EXPECT_EQ(Arena::bad_gives, 0);
+        if (leave != kDispose) {
+            DisposeHandle(h);
+            EXPECT_EQ(Arena::gives, 1) << "a block the handle no longer holds is not given twice";
+        }
+    }
+    /* A taker with no memory left: nil and memFullErr, nothing taken. */
+    Arena::reset();
+    std::vector<Handle> held;
+    for (int i = 0; i < Arena::kBlocks; ++i)
+        held.push_back(lg_memory_newhandle_placed(100, Arena::take, Arena::give));
+    EXPECT_EQ(lg_memory_newhandle_placed(100, Arena::take, Arena::give), nullptr);
+    EXPECT_EQ(MemError(), memFullErr);
+    EXPECT_EQ(lg_memory_newhandle_placed(Arena::kBlock * 2, Arena::take, Arena::give), nullptr);
+    for (Handle h : held)
+        DisposeHandle(h);
+    EXPECT_EQ(Arena::gives, Arena::kBlocks);
+    EXPECT_EQ(Arena::bad_gives, 0);
+}
+
 TEST_F(MemoryHandleTest, MoveHHiRefusesLockedHandlesAndMovesNothing)
 {
     Handle h = NewHandle(8);
