@@ -530,6 +530,11 @@ Liste *ObGetListPosText(Objet objet)
     return listeTextes(objet, "Ob GetListPosText", true);
 }
 
+Liste *ObGetListPosTextLue(Objet objet)
+{
+    return listeTextes(objet, "Ob GetListPosText", true, false);
+}
+
 namespace {
 
 /* The rectangles of a checked object, read in its block: drawing, routing

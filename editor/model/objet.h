@@ -123,6 +123,9 @@ SInt16 ObIsAlias(Objet objet);
 
 Liste *ObGetListText(Objet objet);
 Liste *ObGetListPosText(Objet objet);
+/* The same list for a reader: nil while the object has none, and none is
+ * made for it. */
+Liste *ObGetListPosTextLue(Objet objet);
 
 /* What a writer of the model reads of an object, through one check of its
  * handle rather than one per field: a model is written a few hundred

@@ -341,7 +341,7 @@ SInt16 ObTETakePos(Point *pos, Objet proprietaire, AttributT *attribut)
         return 0;
     Point decalage;
     SInt16 resultat = 0;
-    Liste *posTextes = ObGetListPosText(proprietaire);
+    Liste *posTextes = ObGetListPosTextLue(proprietaire);
     Handle sauve = posTextes ? reinterpret_cast<Handle>(
                                    ParcoursListe(posTextes, estPosDe, reinterpret_cast<std::intptr_t>(attribut)))
                              : nullptr;

@@ -1051,6 +1051,12 @@ TEST_F(ObjetTest, AnObjectIsMadeWithTheListsItFillsAndTheOthersWhenFirstAskedFor
         {"the node's saved label places", [&] { EXPECT_NE(NoGetListPosText(n), nullptr); }, 1},
         {"the arc's saved label places", [&] { EXPECT_NE(ObGetListPosText(a), nullptr); }, 1},
         {"both again", [&] { EXPECT_EQ(ObGetListPosText(n), NoGetListPosText(n)); (void)ArGetListPosText(a); }, 0},
+        {"a label's place looked for on the port: none kept, nothing made",
+         [&] {
+             Point pos;
+             EXPECT_EQ(ObTETakePos(&pos, p, comment_), 1);
+         },
+         0},
         {"a label: its connection points and its owner's labels", [&] { l = label(n, comment_); }, 2},
         {"its alias on the box: the alias's points, the box's labels and the group",
          [&] { alias = ObTEMakeAlias(l, b); }, 3},
