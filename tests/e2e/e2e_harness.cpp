@@ -512,6 +512,16 @@ void E2eSession::key(const TopWindow &w, const std::string &keys)
     xdotool(display_, "windowfocus --sync " + std::to_string(w.id) + " sleep 0.1 key --delay 60 " + keys);
 }
 
+void E2eSession::key_down(const TopWindow &w, const std::string &keys)
+{
+    xdotool(display_, "windowfocus --sync " + std::to_string(w.id) + " sleep 0.1 keydown " + keys);
+}
+
+void E2eSession::key_up(const std::string &keys)
+{
+    xdotool(display_, "keyup " + keys);
+}
+
 void E2eSession::focus(const TopWindow &w)
 {
     xdotool(display_, "windowfocus --sync " + std::to_string(w.id) + " sleep 0.1");

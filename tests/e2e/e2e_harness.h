@@ -88,6 +88,10 @@ public:
     /* Keys (xdotool's names: "super+o", "Return", "F10") to the window,
      * focused first. */
     void key(const TopWindow &w, const std::string &keys);
+    /* Keys pressed on the window, focused first, and left down until
+     * key_up: what the press starts is not waited for with the release. */
+    void key_down(const TopWindow &w, const std::string &keys);
+    void key_up(const std::string &keys);
     /* The keyboard given to the window. */
     void focus(const TopWindow &w);
     /* Keys to the window that has the focus, as they are. */

@@ -262,9 +262,15 @@ TEST_F(SaveKillJourney, AKillAtAnyMomentOfASaveLeavesTheOldModelOrTheNewWhole)
     ASSERT_NO_FATAL_FAILURE(move_place(kRightH, kLeftH));
     watch.drain();
     Clock::time_point made, gone;
-    s_.key(w_, "super+s");
-    ASSERT_TRUE(watch.wait(IN_CREATE, kSaving, 30000, &made)) << "the save began";
-    ASSERT_TRUE(watch.wait(IN_DELETE, kSaving, 30000, &gone)) << "the save ended";
+    /* Command-S held down while the save is watched: the save starts at
+     * the press, and a save shorter than a key's press and release would
+     * otherwise be over before the watch began. */
+    s_.key_down(w_, "super+s");
+    const bool began = watch.wait(IN_CREATE, kSaving, 30000, &made);
+    const bool ended = began && watch.wait(IN_DELETE, kSaving, 30000, &gone);
+    s_.key_up("super+s");
+    ASSERT_TRUE(began) << "the save began";
+    ASSERT_TRUE(ended) << "the save ended";
     const auto span = std::chrono::duration_cast<std::chrono::microseconds>(gone - made);
     e2e_shot(s_, "save-kill-saved");
     s_.kill_now();
@@ -290,14 +296,18 @@ TEST_F(SaveKillJourney, AKillAtAnyMomentOfASaveLeavesTheOldModelOrTheNewWhole)
         ASSERT_NO_FATAL_FAILURE(move_place(on_left ? kLeftH : kRightH, on_left ? kRightH : kLeftH))
             << "seed " << seed;
         watch.drain();
-        s_.key(w_, "super+s");
-        ASSERT_TRUE(watch.wait(IN_CREATE, kSaving, 30000, &made)) << "seed " << seed << ": the save began";
+        s_.key_down(w_, "super+s");
+        if (!watch.wait(IN_CREATE, kSaving, 30000, &made)) {
+            s_.key_up("super+s");
+            FAIL() << "seed " << seed << ": the save began";
+        }
         /* A save slower than the whole one is cut at the latest as its new
          * file takes the model's name, between the steps that finish it. */
         Clock::time_point exchanged;
         const bool at_exchange = watch.wait_until(IN_MOVED_TO, "net", made + delay, &exchanged);
         const auto killed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - made);
         s_.kill_now();
+        s_.key_up("super+s");
         const std::set<std::string> names = names_in(folder_);
         const bool inside = names != std::set<std::string>{"net", "%net"};
         cut_inside += inside;
