@@ -1018,12 +1018,8 @@ void ObAliasMini(Objet alias, Objet principal)
     }
     if (!verifie(principal, "Ob AliasMini"))
         return;
-    if (!hdr(principal)->alias) {
-        Liste *groupe = CreerListe();
-        if (!groupe)
-            return;
-        hdr(principal)->alias = groupe;
-    }
+    if (!ListeAuBesoin(&hdr(principal)->alias))
+        return;
     Liste *ptcs = CreerListe();
     const ObjetHeader p = *hdr(principal);
     ObjetHeader *a = hdr(alias);
