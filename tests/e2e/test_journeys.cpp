@@ -58,14 +58,16 @@ TEST_F(Journey, StartShowsConsoleAndMenusAndCommandQEndsWithStatusZero)
 {
     ASSERT_TRUE(s_.start());
     /* The start-up window (457 by 318, untitled) is on the screen while
-     * the modules start (the console is made among the first). */
+     * the modules start (the console is made among the first). It is
+     * looked for until seen, not only until the console shows: under load
+     * one look at the screen can take the whole moment between the two. */
     std::set<unsigned long> untitled;
     until(
         [&] {
             for (const TopWindow &w : s_.windows())
                 if (w.viewable && w.w == 457 && w.h == 318 && w.name != "historic")
                     untitled.insert(w.id);
-            return s_.find("historic") || !s_.running();
+            return !untitled.empty() || !s_.running();
         },
         60000);
     ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
