@@ -609,6 +609,26 @@ int palette_tool_h(int tool)
     return 5 + 22 * tool + (tool >= 2 ? 10 : 0) + (tool >= 6 ? 10 : 0) + 11;
 }
 
+bool choose_tool(E2eSession &s, const TopWindow &palette, int tool)
+{
+    const int x = palette.x + palette_tool_h(tool), y = palette.y + 13;
+    /* The chosen tool's cell is drawn grey: its top-left corner, above
+     * and left of any icon. */
+    const auto chosen = [&] {
+        for (int dy = 0; dy < 3; ++dy)
+            for (int dx = 0; dx < 3; ++dx)
+                if (s.pixel(x - 9 + dx, palette.y + 3 + dy) != 0x808080u)
+                    return false;
+        return true;
+    };
+    xdotool(s.display(), "mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.15 mousedown 1");
+    const bool taken = until(chosen);
+    xdotool(s.display(), "sleep 0.1 mouseup 1");
+    const bool kept = until(chosen);
+    pause_ms(300);
+    return taken && kept && chosen();
+}
+
 } // namespace lorvo_test
 
 namespace lorvo_test {

@@ -146,6 +146,13 @@ private:
 int palette_tool_h(int tool);
 constexpr int kPalettePlaceTool = 2;
 
+/* A palette's tool chosen as a user chooses it: pressed, seen taken (its
+ * cell darkens), released, and seen still chosen a moment later before
+ * the user goes on. The program reads where the button came up only once
+ * it has the release: a user who went on at once, while the program was
+ * busy, would have released the button elsewhere as far as it knows. */
+bool choose_tool(E2eSession &s, const TopWindow &palette, int tool);
+
 /* Waits up to timeout_ms for pred, trying every 20 ms. */
 bool until(const std::function<bool()> &pred, int timeout_ms = 5000);
 

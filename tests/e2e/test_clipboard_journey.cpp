@@ -125,7 +125,7 @@ protected:
 
     /* The tool's icon in the palette: icons 22 pixels apart from 5 in,
      * clicked in its middle (both tools used here are in the first group). */
-    void choose(Tool t) { s_.click(palette_.x + 5 + 22 * t + 11, palette_.y + 13); }
+    void choose(Tool t) { EXPECT_TRUE(choose_tool(s_, palette_, t)) << "tool " << t; }
 
     static bool dark(std::uint32_t p)
     {

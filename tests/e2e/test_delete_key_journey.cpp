@@ -120,7 +120,7 @@ TEST_F(DeleteKeyJourney, ABoxDeletedWithTheKeyTakesItsOpenPagesAndLeavesTheModel
 
     /* The model is still the user's: a place made with the palette's tool
      * where the box was, then Command-S. */
-    s_.click(palette.x + palette_tool_h(kPlaceTool), palette.y + 13);
+    EXPECT_TRUE(choose_tool(s_, palette, kPlaceTool)) << "the place tool";
     s_.click(w.x + 100, w.y + 210);
     EXPECT_TRUE(ink_in(w, 100 - kPlaceCh, 210 - kPlaceCv, kPlaceW, kPlaceH)) << "the new place";
     const std::string unsaved = read_file(model_);
@@ -137,7 +137,7 @@ TEST_F(DeleteKeyJourney, ABoxDeletedWithTheKeyTakesItsOpenPagesAndLeavesTheModel
     ASSERT_TRUE(new_model_of_typed_formalism(s_, console_, "pet", "Petri nets", &palette, &fresh))
         << s_.why() << "; windows " << s_.names();
     s_.click(fresh.x + 400, fresh.y + 100);
-    s_.click(palette.x + palette_tool_h(kPlaceTool), palette.y + 13);
+    EXPECT_TRUE(choose_tool(s_, palette, kPlaceTool)) << "the place tool";
     s_.click(fresh.x + 100, fresh.y + 210);
     EXPECT_TRUE(ink_in(fresh, 100 - kPlaceCh, 210 - kPlaceCv, kPlaceW, kPlaceH)) << "a place in the new model";
     e2e_shot(s_, "delete-key-new-model");

@@ -101,7 +101,7 @@ protected:
     }
 
     /* The tool's icon in the palette, clicked in its middle. */
-    void choose(Tool t) { s_.click(palette_.x + palette_tool_h(t), palette_.y + 13); }
+    void choose(Tool t) { EXPECT_TRUE(choose_tool(s_, palette_, t)) << "tool " << t; }
 
     /* The window pixel of a model point: the view shows the sheet from its
      * origin at scale 100, from the content's top-left corner. */

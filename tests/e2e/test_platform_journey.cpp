@@ -307,7 +307,7 @@ TEST_F(PlatformJourney, ANodeMadeWithTheMouseReachesThePlatformAndOneItSendsShow
                    s_.pixel(graph.x + h + 20, graph.y + v + 15) == 0xFFFFFFu;
         });
     };
-    s_.click(palette.x + palette_tool_h(kPalettePlaceTool), palette.y + 13);
+    EXPECT_TRUE(choose_tool(s_, palette, kPalettePlaceTool)) << "the place tool";
     s_.click(graph.x + 400, graph.y + 160);
     ASSERT_TRUE(platform_.wait_heard("PO(", 3, 5000)) << ::testing::PrintToString(platform_.heard());
     heard = platform_.heard();

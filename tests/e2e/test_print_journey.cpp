@@ -469,7 +469,7 @@ TEST_F(PrintJourney, ANewModelSetUpInLandscapePrintsOnPagesWiderThanHigh)
     /* A place made with its tool by a click at (200, 100) of the window:
      * ink of its frame there. Where the sheet puts it the saved model
      * tells below. */
-    s_.click(palette.x + palette_tool_h(kPalettePlaceTool), palette.y + 13);
+    EXPECT_TRUE(choose_tool(s_, palette, kPalettePlaceTool)) << "the place tool";
     s_.click(w_.x + 200, w_.y + 100);
     EXPECT_TRUE(until([&] {
         for (std::uint32_t p : s_.pixels(w_.x + 200 - kPlaceW, w_.y + 100 - kPlaceH, 2 * kPlaceW, 2 * kPlaceH))

@@ -229,7 +229,7 @@ protected:
     void move_place(int from, int to)
     {
         s_.click(w_.x + 460, w_.y + 280);
-        s_.click(palette_.x + 16, palette_.y + 13);
+        ASSERT_TRUE(choose_tool(s_, palette_, 0)) << "the selector";
         s_.drag(w_.x + from + 20, w_.y + kPlaceV + 15, w_.x + to + 20, w_.y + kPlaceV + 15);
         ASSERT_TRUE(place_at(to)) << "the place moved to " << to;
     }

@@ -237,7 +237,7 @@ protected:
         TopWindow palette;
         ASSERT_TRUE(new_model_of_typed_formalism(s_, console_, "pet", "Petri nets", &palette, &w_))
             << s_.why() << "; windows " << s_.names();
-        s_.click(palette.x + palette_tool_h(kPalettePlaceTool), palette.y + 13);
+        EXPECT_TRUE(choose_tool(s_, palette, kPalettePlaceTool)) << "the place tool";
         s_.click(w_.x + 300, w_.y + 60);
         EXPECT_TRUE(until([&] {
             for (std::uint32_t p : s_.pixels(w_.x + 280, w_.y + 45, 40, 30))
