@@ -211,10 +211,10 @@ void cleanup()
 /* Where the probe for the segment's size starts. The segment is half the
  * largest size granted: from twice what is wanted, it holds two images as
  * large as the screen at 32 bits and a step more (a block must be smaller
- * than the room left), so that the rows of one image are copied into a
- * block while the server reads the previous one from another, instead of
- * waiting for it (a 1024 x 768 image at 32 bits is 3 MB, and 8 MB gave a
- * segment of 4). */
+ * than the room left), so that blocks as large as the screen, image memory
+ * of the back end sent in place, find room in it two at a time and beside
+ * the bands of rows copied from ordinary memory (a 1024 x 768 image at 32
+ * bits is 3 MB, and 8 MB gave a segment of 4). */
 std::size_t probe_start(Display *d)
 {
     const int screen = DefaultScreen(d);
