@@ -521,7 +521,7 @@ std::string child_file_variable(pid_t parent)
         XSync(other, False);
         std::atomic<bool> released{false};
         std::thread releaser([other, &released] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
             released = true;
             XUngrabServer(other);
             XSync(other, False);
