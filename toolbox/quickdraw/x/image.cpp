@@ -614,12 +614,14 @@ int lg_shape_put_bits(std::uintptr_t drawable, std::uintptr_t gcp, int drawableD
              * rows are copied into memory still in the caches, where the
              * server reads them far faster than from memory (the server's
              * read of the same image fresh from memory took about 1.6 times
-             * as long as of one in its caches). A 1024 x 768 image at 32
-             * bits went to a window, against a bare XShmPutImage of an
-             * image in shared memory, in 1.7-1.8 its time with bands of 256
-             * KB two at a time, 1.9-2.1 with bands of 128 KB or 512 KB, or
-             * three or four bands at a time, 2.0-2.1 with bands taking
-             * whatever room the segment had, 2.6 in one block (every core
+             * as long as of one in its caches). Against a bare
+             * XShmPutImage of an image in shared memory, a 1024 x 768
+             * image at 32 bits went to a window, in a program of plain X
+             * calls doing the same, in 1.5 its time with bands of 256 KB
+             * two at a time, 1.6-1.7 with bands of 128 KB or 512 KB or
+             * three or four bands at a time; through this code in 1.8-1.9
+             * its time, 2.0-2.1 with bands taking whatever room the
+             * segment had, 2.6-2.7 in one block (medians, every core
              * busy). A band never takes more than half the room the
              * segment has beside the blocks their owners hold; one that
              * finds no block (blocks held between free ones) is halved
