@@ -983,6 +983,11 @@ std::intptr_t ParcoursInverse(Liste *l, ListeProc f, std::intptr_t a1, std::intp
 
 /* ---- Counts and start-up ------------------------------------------------ */
 
+SInt32 NbElementListeAuBesoin(Liste *l)
+{
+    return l ? NbElementListe(l) : 0;
+}
+
 SInt32 NbElementListe(Liste *l)
 {
     if (!l) {

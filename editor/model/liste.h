@@ -111,6 +111,8 @@ Liste *CreerListe();
  * for the lists of an object that most objects leave empty, made when first
  * asked for. Nil only when it cannot be made. */
 Liste *ListeAuBesoin(Liste **champ);
+/* The live cells of such a list: 0 while it is not made yet. */
+SInt32 NbElementListeAuBesoin(Liste *l);
 /* hashed 0: as CreerListe. Else a list with an index of that key kind
  * (kListeCleHandle or kListeClePointeur) and key offset. */
 Liste *LiNew(UInt32 hashed, UInt32 typeCle, UInt32 offsetCle);
