@@ -443,12 +443,25 @@ void retirerCellule(Liste *l, ListeCellule *c)
     }
 }
 
-/* Adds a data word after `avant` in the main list and, for a hashed list,
- * at the front of its bucket. Every block is obtained before anything is
- * linked, so that a failed allocation adds nothing anywhere. */
-ListeCellule *ajouter(Liste *l, void *donnee, bool enTete, const char *msgNewPtr)
+/* Links a new cell at the front or at the end of the main list. At the
+ * end, the cell after the last one is the head: the last cell is written
+ * and never read, so that appending to one of many lists (an object's
+ * points, in a large model anywhere in memory) does not wait for it. */
+void lierDansListe(Liste *l, ListeCellule *c, bool enTete)
 {
-    ListeHash *h = l->hashed ? l->hash : nullptr;
+    if (enTete)
+        lierApres(l, tete(l), c);
+    else
+        lierEntre(l, l->tete.prev, tete(l), c);
+}
+
+/* The addition to a list with an index: the cell at the front or the end
+ * of the main list, its twin at the front of its bucket. Every block is
+ * obtained before anything is linked, so that a failed allocation adds
+ * nothing anywhere. */
+[[gnu::noinline]] ListeCellule *ajouterIndexe(Liste *l, void *donnee, bool enTete, const char *msgNewPtr)
+{
+    ListeHash *h = l->hash;
     ListeCellule *c = nouvelleCellule(donnee);
     ListeCellule *cs = nullptr;
     ListeHashPage *page = nullptr;
@@ -472,29 +485,38 @@ ListeCellule *ajouter(Liste *l, void *donnee, bool enTete, const char *msgNewPtr
         TxPutErrorMessage(msgNewPtr);
         return nullptr;
     }
-    /* At the end, the cell after the last one is the head: the last cell
-     * is written and never read, so that appending to one of many lists
-     * (an object's points, in a large model anywhere in memory) does not
-     * wait for it. */
-    if (enTete)
-        lierApres(l, tete(l), c);
-    else
-        lierEntre(l, l->tete.prev, tete(l), c);
-    if (l->hashed && !h) {
+    lierDansListe(l, c, enTete);
+    if (!h) {
         TxPutErrorMessage("LiAddInHash:Incorrect list hashing");
-    } else if (h) {
-        Liste *seau = h->seaux[cle & (kListeNbSeaux - 1)];
-        lierApres(seau, tete(seau), cs);
-        jumelle(cs) = c;
-        /* reserver made the key's page: its slot is there. */
-        ListeHashCase *k = &page->cases[cle % kListePageCles];
-        if (!k->cellule) {
-            h->nbCles++;
-            page->nbCles++;
-        }
-        homonyme(cs) = k->cellule;
-        *k = ListeHashCase{cs, donnee};
+        return c;
     }
+    Liste *seau = h->seaux[cle & (kListeNbSeaux - 1)];
+    lierApres(seau, tete(seau), cs);
+    jumelle(cs) = c;
+    /* reserver made the key's page: its slot is there. */
+    ListeHashCase *k = &page->cases[cle % kListePageCles];
+    if (!k->cellule) {
+        h->nbCles++;
+        page->nbCles++;
+    }
+    homonyme(cs) = k->cellule;
+    *k = ListeHashCase{cs, donnee};
+    return c;
+}
+
+/* Adds a data word at the front or the end of a list. Most lists have no
+ * index (an object's points, an arc's chain): theirs is the short path,
+ * apart from the registers the index needs. */
+ListeCellule *ajouter(Liste *l, void *donnee, bool enTete, const char *msgNewPtr)
+{
+    if (l->hashed) [[unlikely]]
+        return ajouterIndexe(l, donnee, enTete, msgNewPtr);
+    ListeCellule *c = nouvelleCellule(donnee);
+    if (!c) {
+        TxPutErrorMessage(msgNewPtr);
+        return nullptr;
+    }
+    lierDansListe(l, c, enTete);
     return c;
 }
 
