@@ -294,9 +294,15 @@ Objet creerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, const
 {
     /* The ends' lists of points, and their last cells, where the arc's points
      * go at the end: in a large model they lie anywhere in memory, and are
-     * asked for now so that they arrive while the arc is made. */
-    Liste *ptcsDep = reinterpret_cast<ObjetHeader *>(*depart)->ptcs;
-    Liste *ptcsArr = reinterpret_cast<ObjetHeader *>(*arrivee)->ptcs;
+     * asked for now so that they arrive while the arc is made. An end joined
+     * for the first time has its list made here, before anything of the arc
+     * is, so that no half-made arc is left when it cannot be. */
+    Liste *ptcsDep = ListeAuBesoin(&reinterpret_cast<ObjetHeader *>(*depart)->ptcs);
+    Liste *ptcsArr = ptcsDep ? ListeAuBesoin(&reinterpret_cast<ObjetHeader *>(*arrivee)->ptcs) : nullptr;
+    if (!ptcsArr) {
+        TxPutErrorMessage("Ar:hArc==NULL");
+        return nullptr;
+    }
     __builtin_prefetch(ptcsDep);
     __builtin_prefetch(ptcsArr);
     Objet a = NewHandleClear(sizeof(Arc));
@@ -310,11 +316,9 @@ Objet creerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, const
         return nullptr;
     }
     ObCompleteMini(a, type, ident);
-    if (ptcsDep && ptcsArr) {
-        /* Written, not read, by the appends. */
-        __builtin_prefetch(ptcsDep->tete.prev, 1);
-        __builtin_prefetch(ptcsArr->tete.prev, 1);
-    }
+    /* Written, not read, by the appends. */
+    __builtin_prefetch(ptcsDep->tete.prev, 1);
+    __builtin_prefetch(ptcsArr->tete.prev, 1);
     Liste *chaine = CreerListe();
     Arc *r = arc(a);
     r->h.tag = kObTagArc;
@@ -351,8 +355,8 @@ Objet creerArc(TypeObjet *type, UInt32 ident, Objet depart, Objet arrivee, const
     }
     /* Both ends and the arc were checked above and the points were just
      * made: they are joined directly. */
-    AjoutFinListe(reinterpret_cast<ObjetHeader *>(*depart)->ptcs, pDep);
-    AjoutFinListe(reinterpret_cast<ObjetHeader *>(*arrivee)->ptcs, pArr);
+    AjoutFinListe(ptcsDep, pDep);
+    AjoutFinListe(ptcsArr, pArr);
     AjoutFinListe(arc(a)->chaine, pDep);
     AjoutFinListe(arc(a)->chaine, pArr);
     Rect tout = carre(finDep);
@@ -465,7 +469,7 @@ void ArDetruire(Objet a)
 {
     if (!estArc(a, "ArDetruire"))
         return;
-    if (NbElementListe(arc(a)->h.ptcs) > 0)
+    if (NbElementListeAuBesoin(arc(a)->h.ptcs) > 0)
         AfficheC("ArDetruire: il reste encore des Ptc");
     if (Liste *posTextes = arc(a)->posTextes) {
         ParcoursListe(posTextes, libererPos);

@@ -262,7 +262,7 @@ void FeFree(Feuille *f)
         reste = false;
         bool fait = false;
         for (Objet arc : ListeCopieDe<Objet>(f->arcs)) {
-            if (NbElementListe(ObGetListePtc(arc)) == 0) {
+            if (NbElementListeAuBesoin(ObGetListePtcLue(arc)) == 0) {
                 supprimer(f->arcs, arc);
                 fait = true;
             } else {

@@ -216,97 +216,105 @@ bool lireCle(const ListeHash *h, const void *donnee, UInt32 offset, UInt32 *cle)
     return true;
 }
 
-UInt32 indiceDe(const ListeHash *h, UInt32 cle)
+/* The directory entry of a page number: Fibonacci hashing, so that page
+ * numbers a power of two apart (keys that share their low bits) spread over
+ * the directory as well as numbers in sequence. */
+UInt32 repereDe(const ListeHash *h, UInt32 numero)
 {
-    /* Identifiers are handed out in sequence, and a model is read in that
-     * order: key k starts at slot 2k, so that reading a model fills the
-     * table front to back, in the caches, instead of at random. Every other
-     * slot is left for the keys that come round again (k and k plus half
-     * the capacity), so that no long run of full slots forms, which a key
-     * that is not there would have to probe to its end. The bits above half
-     * the capacity are folded in, so that keys that share their low bits
-     * still land apart. */
-    const unsigned bits = h->pliage;
-    UInt32 melange = cle;
-    for (unsigned decalage = bits; decalage < 32; decalage += bits)
-        melange ^= cle >> decalage;
-    return (melange << 1) & (h->capacite - 1);
+    return (numero * 0x9E3779B9u) >> (32 - __builtin_ctz(h->capacite)) & (h->capacite - 1);
+}
+
+/* The page of a page number; null when it has none. */
+ListeHashPage *pageDe(const ListeHash *h, UInt32 numero)
+{
+    if (h->capacite == 0)
+        return nullptr;
+    for (UInt32 i = repereDe(h, numero);; i = (i + 1) & (h->capacite - 1)) {
+        const ListeHashRepere &r = h->pages[i];
+        if (!r.page || r.numero == numero)
+            return r.page;
+    }
 }
 
 ListeHashCase *trouverCase(ListeHash *h, UInt32 cle)
 {
-    if (h->capacite == 0)
+    ListeHashPage *p = pageDe(h, cle / kListePageCles);
+    if (!p)
         return nullptr;
-    for (UInt32 i = indiceDe(h, cle);; i = (i + 1) & (h->capacite - 1)) {
-        ListeHashCase *k = &h->table[i];
-        if (!k->cellule)
-            return nullptr;
-        if (k->cle == cle)
-            return k;
-    }
+    ListeHashCase *k = &p->cases[cle % kListePageCles];
+    return k->cellule ? k : nullptr;
 }
 
-/* The slot of a key, or the free slot where it would go: an addition
- * probes once whether or not its key is already there. */
-ListeHashCase *caseDe(ListeHash *h, UInt32 cle)
+void placer(ListeHash *h, const ListeHashRepere &r)
 {
-    for (UInt32 i = indiceDe(h, cle);; i = (i + 1) & (h->capacite - 1)) {
-        ListeHashCase *k = &h->table[i];
-        if (!k->cellule || k->cle == cle)
-            return k;
-    }
-}
-
-void placer(ListeHash *h, UInt32 cle, ListeCellule *c, void *donnee)
-{
-    UInt32 i = indiceDe(h, cle);
-    while (h->table[i].cellule)
+    UInt32 i = repereDe(h, r.numero);
+    while (h->pages[i].page)
         i = (i + 1) & (h->capacite - 1);
-    h->table[i] = ListeHashCase{cle, c, donnee};
+    h->pages[i] = r;
 }
 
-/* Room for one more key, the table at most half full. */
-bool reserver(ListeHash *h)
+/* The page of a key, made when it has none, so that the slot of the key is
+ * there for an addition: false, and nothing changed that a look-up sees,
+ * when memory is short. The directory is at most half full. */
+ListeHashPage *reserver(ListeHash *h, UInt32 cle)
 {
-    if ((h->nbCles + 1) * 2 <= h->capacite)
-        return true;
-    UInt32 capacite = h->capacite ? h->capacite * 2 : 64;
-    if (capacite < h->capacite)
-        return false;
-    ListeHashCase *table = static_cast<ListeHashCase *>(allouerZeros(sizeof(ListeHashCase) * capacite));
-    if (!table)
-        return false;
-    ListeHashCase *ancienne = h->table;
-    UInt32 ancienneCapacite = h->capacite;
-    h->table = table;
-    h->capacite = capacite;
-    h->pliage = static_cast<UInt32>(__builtin_ctz(capacite)) - 1;
-    for (UInt32 i = 0; i < ancienneCapacite; i++)
-        if (ancienne[i].cellule)
-            placer(h, ancienne[i].cle, ancienne[i].cellule, ancienne[i].donnee);
-    std::free(ancienne);
-    return true;
+    const UInt32 numero = cle / kListePageCles;
+    if (ListeHashPage *p = pageDe(h, numero))
+        return p;
+    if ((h->nbPages + 1) * 2 > h->capacite) {
+        const UInt32 capacite = h->capacite ? h->capacite * 2 : 8;
+        if (capacite < h->capacite)
+            return nullptr;
+        auto *pages = static_cast<ListeHashRepere *>(allouerZeros(sizeof(ListeHashRepere) * capacite));
+        if (!pages)
+            return nullptr;
+        ListeHashRepere *anciens = h->pages;
+        const UInt32 ancienneCapacite = h->capacite;
+        h->pages = pages;
+        h->capacite = capacite;
+        for (UInt32 i = 0; i < ancienneCapacite; i++)
+            if (anciens[i].page)
+                placer(h, anciens[i]);
+        std::free(anciens);
+    }
+    auto *p = static_cast<ListeHashPage *>(allouerZeros(sizeof(ListeHashPage)));
+    if (!p)
+        return nullptr;
+    placer(h, ListeHashRepere{numero, p});
+    h->nbPages++;
+    return p;
 }
 
-/* Linear probing: removal shifts back the keys that follow. */
-void effacerCase(ListeHash *h, ListeHashCase *k)
+/* Frees the slot of a key, and its page with the page's last key. The
+ * directory's entries that follow are shifted back, so that a probe never
+ * stops short. */
+void effacerCase(ListeHash *h, UInt32 cle, ListeHashCase *k)
 {
-    UInt32 masque = h->capacite - 1;
-    UInt32 i = static_cast<UInt32>(k - h->table);
-    UInt32 j = i;
-    for (;;) {
+    k->cellule = nullptr;
+    k->donnee = nullptr;
+    h->nbCles--;
+    const UInt32 numero = cle / kListePageCles;
+    const UInt32 masque = h->capacite - 1;
+    UInt32 i = repereDe(h, numero);
+    while (h->pages[i].numero != numero || !h->pages[i].page)
+        i = (i + 1) & masque;
+    ListeHashPage *p = h->pages[i].page;
+    if (--p->nbCles > 0)
+        return;
+    std::free(p);
+    h->nbPages--;
+    for (UInt32 j = i;;) {
         j = (j + 1) & masque;
-        if (!h->table[j].cellule)
+        if (!h->pages[j].page)
             break;
-        UInt32 origine = indiceDe(h, h->table[j].cle);
-        bool resteEnPlace = i <= j ? (i < origine && origine <= j) : (i < origine || origine <= j);
+        const UInt32 origine = repereDe(h, h->pages[j].numero);
+        const bool resteEnPlace = i <= j ? (i < origine && origine <= j) : (i < origine || origine <= j);
         if (resteEnPlace)
             continue;
-        h->table[i] = h->table[j];
+        h->pages[i] = h->pages[j];
         i = j;
     }
-    h->table[i].cellule = nullptr;
-    h->nbCles--;
+    h->pages[i] = ListeHashRepere{0, nullptr};
 }
 
 void viderCellules(Liste *l);
@@ -315,8 +323,11 @@ void viderIndex(ListeHash *h)
 {
     for (Liste *seau : h->seaux)
         viderCellules(seau);
-    if (h->table)
-        std::memset(h->table, 0, sizeof(ListeHashCase) * h->capacite);
+    for (UInt32 i = 0; i < h->capacite; i++) {
+        std::free(h->pages[i].page);
+        h->pages[i] = ListeHashRepere{0, nullptr};
+    }
+    h->nbPages = 0;
     h->nbCles = 0;
 }
 
@@ -339,25 +350,31 @@ void viderCellules(Liste *l)
 
 void retirerCellule(Liste *l, ListeCellule *c);
 
-/* The table slot and chain cell standing for a main cell. With its key,
- * one chain; without (its block is gone), every chain. */
-ListeCellule *chercherDansIndex(ListeHash *h, ListeCellule *principale, ListeHashCase **caseOut,
+/* The table slot, its key and the chain cell standing for a main cell.
+ * With its key, one chain; without (its block is gone), every chain. */
+ListeCellule *chercherDansIndex(ListeHash *h, ListeCellule *principale, UInt32 *cleOut, ListeHashCase **caseOut,
                                 ListeCellule **precedenteOut)
 {
-    UInt32 cle;
-    bool connue = lireCle(h, principale->donnee, h->offsetCle, &cle);
-    for (UInt32 i = 0; i < h->capacite; i++) {
-        ListeHashCase *k = connue ? trouverCase(h, cle) : &h->table[i];
+    auto chercher = [&](ListeHashCase *k, UInt32 cle) -> ListeCellule * {
         ListeCellule *precedente = nullptr;
         for (ListeCellule *c = k ? k->cellule : nullptr; c; precedente = c, c = homonyme(c)) {
             if (jumelle(c) == principale) {
+                *cleOut = cle;
                 *caseOut = k;
                 *precedenteOut = precedente;
                 return c;
             }
         }
-        if (connue)
-            break;
+        return nullptr;
+    };
+    UInt32 cle;
+    if (lireCle(h, principale->donnee, h->offsetCle, &cle))
+        return chercher(trouverCase(h, cle), cle);
+    for (UInt32 i = 0; i < h->capacite; i++) {
+        const ListeHashRepere &r = h->pages[i];
+        for (UInt32 j = 0; r.page && j < kListePageCles; j++)
+            if (ListeCellule *c = chercher(&r.page->cases[j], r.numero * kListePageCles + j))
+                return c;
     }
     return nullptr;
 }
@@ -365,20 +382,21 @@ ListeCellule *chercherDansIndex(ListeHash *h, ListeCellule *principale, ListeHas
 /* Takes a main cell's twin out of its bucket, through the table. */
 void retirerDeIndex(ListeHash *h, ListeCellule *principale)
 {
+    UInt32 cle = 0;
     ListeHashCase *k = nullptr;
     ListeCellule *precedente = nullptr;
-    ListeCellule *c = chercherDansIndex(h, principale, &k, &precedente);
+    ListeCellule *c = chercherDansIndex(h, principale, &cle, &k, &precedente);
     if (!c) {
         TxPutErrorMessage("EnleveElement:l'e'le'ment n'appartient pas a` la liste");
         return;
     }
-    UInt32 seau = k->cle & (kListeNbSeaux - 1);
+    UInt32 seau = cle & (kListeNbSeaux - 1);
     if (precedente)
         homonyme(precedente) = homonyme(c);
     else if (homonyme(c))
-        *k = ListeHashCase{k->cle, homonyme(c), homonyme(c)->donnee};
+        *k = ListeHashCase{homonyme(c), homonyme(c)->donnee};
     else
-        effacerCase(h, k);
+        effacerCase(h, cle, k);
     homonyme(c) = nullptr;
     retirerCellule(h->seaux[seau], c);
 }
@@ -425,14 +443,28 @@ void retirerCellule(Liste *l, ListeCellule *c)
     }
 }
 
-/* Adds a data word after `avant` in the main list and, for a hashed list,
- * at the front of its bucket. Every block is obtained before anything is
- * linked, so that a failed allocation adds nothing anywhere. */
-ListeCellule *ajouter(Liste *l, void *donnee, bool enTete, const char *msgNewPtr)
+/* Links a new cell at the front or at the end of the main list. At the
+ * end, the cell after the last one is the head: the last cell is written
+ * and never read, so that appending to one of many lists (an object's
+ * points, in a large model anywhere in memory) does not wait for it. */
+void lierDansListe(Liste *l, ListeCellule *c, bool enTete)
 {
-    ListeHash *h = l->hashed ? l->hash : nullptr;
+    if (enTete)
+        lierApres(l, tete(l), c);
+    else
+        lierEntre(l, l->tete.prev, tete(l), c);
+}
+
+/* The addition to a list with an index: the cell at the front or the end
+ * of the main list, its twin at the front of its bucket. Every block is
+ * obtained before anything is linked, so that a failed allocation adds
+ * nothing anywhere. */
+[[gnu::noinline]] ListeCellule *ajouterIndexe(Liste *l, void *donnee, bool enTete, const char *msgNewPtr)
+{
+    ListeHash *h = l->hash;
     ListeCellule *c = nouvelleCellule(donnee);
     ListeCellule *cs = nullptr;
+    ListeHashPage *page = nullptr;
     UInt32 cle = 0;
     if (c && h) {
         if (!lireCle(h, donnee, h->offsetCle, &cle)) {
@@ -441,7 +473,9 @@ ListeCellule *ajouter(Liste *l, void *donnee, bool enTete, const char *msgNewPtr
             return nullptr;
         }
         cs = nouvelleCelluleSeau(donnee);
-        if (!cs || !reserver(h)) {
+        if (cs)
+            page = reserver(h, cle);
+        if (!page) {
             rendreCellule(cs);
             rendreCellule(c);
             c = nullptr;
@@ -451,27 +485,38 @@ ListeCellule *ajouter(Liste *l, void *donnee, bool enTete, const char *msgNewPtr
         TxPutErrorMessage(msgNewPtr);
         return nullptr;
     }
-    /* At the end, the cell after the last one is the head: the last cell
-     * is written and never read, so that appending to one of many lists
-     * (an object's points, in a large model anywhere in memory) does not
-     * wait for it. */
-    if (enTete)
-        lierApres(l, tete(l), c);
-    else
-        lierEntre(l, l->tete.prev, tete(l), c);
-    if (l->hashed && !h) {
+    lierDansListe(l, c, enTete);
+    if (!h) {
         TxPutErrorMessage("LiAddInHash:Incorrect list hashing");
-    } else if (h) {
-        Liste *seau = h->seaux[cle & (kListeNbSeaux - 1)];
-        lierApres(seau, tete(seau), cs);
-        jumelle(cs) = c;
-        /* reserver made the table: there is a slot for the key. */
-        ListeHashCase *k = caseDe(h, cle);
-        if (!k->cellule)
-            h->nbCles++;
-        homonyme(cs) = k->cellule;
-        *k = ListeHashCase{cle, cs, donnee};
+        return c;
     }
+    Liste *seau = h->seaux[cle & (kListeNbSeaux - 1)];
+    lierApres(seau, tete(seau), cs);
+    jumelle(cs) = c;
+    /* reserver made the key's page: its slot is there. */
+    ListeHashCase *k = &page->cases[cle % kListePageCles];
+    if (!k->cellule) {
+        h->nbCles++;
+        page->nbCles++;
+    }
+    homonyme(cs) = k->cellule;
+    *k = ListeHashCase{cs, donnee};
+    return c;
+}
+
+/* Adds a data word at the front or the end of a list. Most lists have no
+ * index (an object's points, an arc's chain): theirs is the short path,
+ * apart from the registers the index needs. */
+ListeCellule *ajouter(Liste *l, void *donnee, bool enTete, const char *msgNewPtr)
+{
+    if (l->hashed) [[unlikely]]
+        return ajouterIndexe(l, donnee, enTete, msgNewPtr);
+    ListeCellule *c = nouvelleCellule(donnee);
+    if (!c) {
+        TxPutErrorMessage(msgNewPtr);
+        return nullptr;
+    }
+    lierDansListe(l, c, enTete);
     return c;
 }
 
@@ -578,10 +623,10 @@ Liste *LiNew(UInt32 hashed, UInt32 typeCle, UInt32 offsetCle)
     }
     h->typeCle = typeCle;
     h->offsetCle = offsetCle;
-    h->table = nullptr;
+    h->pages = nullptr;
     h->capacite = 0;
     h->nbCles = 0;
-    h->pliage = 0;
+    h->nbPages = 0;
     for (UInt32 i = 0; i < kListeNbSeaux; i++) {
         h->seaux[i] = nouvelleListe();
         if (!h->seaux[i]) {
@@ -617,7 +662,7 @@ void DetruireListe(Liste *l)
         viderIndex(l->hash);
         for (Liste *seau : l->hash->seaux)
             libererListe(seau);
-        std::free(l->hash->table);
+        std::free(l->hash->pages);
         std::free(l->hash);
     }
     libererListe(l);
@@ -750,9 +795,10 @@ void *FindInListHashHandleULong(Liste *l, UInt32 cle, UInt32 offsetCle)
 
 void PrefetchListHash(Liste *l, UInt32 cle)
 {
-    if (!l || !l->hashed || !l->hash || l->hash->capacite == 0)
+    if (!l || !l->hashed || !l->hash)
         return;
-    __builtin_prefetch(&l->hash->table[indiceDe(l->hash, cle)]);
+    if (ListeHashPage *p = pageDe(l->hash, cle / kListePageCles))
+        __builtin_prefetch(&p->cases[cle % kListePageCles]);
 }
 
 /* ---- Removing ---------------------------------------------------------- */
@@ -958,6 +1004,11 @@ std::intptr_t ParcoursInverse(Liste *l, ListeProc f, std::intptr_t a1, std::intp
 }
 
 /* ---- Counts and start-up ------------------------------------------------ */
+
+SInt32 NbElementListeAuBesoin(Liste *l)
+{
+    return l ? NbElementListe(l) : 0;
+}
 
 SInt32 NbElementListe(Liste *l)
 {

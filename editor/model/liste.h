@@ -55,22 +55,39 @@ enum : UInt32 {
 /* The index of a hashed list. The buckets are ordinary lists holding the
  * same data words as the main list, newest first; a table from key to the
  * newest bucket cell of that key (the cells of one key chained newest
- * first, each knowing its twin in the main list) finds a
- * key, or the main cell of an object, without scanning a list. The key of an
- * object must not change while the object is in an indexed list. */
+ * first, each knowing its twin in the main list) finds a key, or the main
+ * cell of an object, without scanning a list. The key of an object must not
+ * change while the object is in an indexed list.
+ *
+ * The table holds the keys in pages of kListePageCles consecutive keys, a
+ * slot each, found by page number in a small directory: identifiers are
+ * handed out in sequence, so that a model's keys fill their pages side by
+ * side, in the order they are read, and a look-up reads the directory,
+ * which stays in the caches, and one slot. A page is made for the first key
+ * in it and freed with its last. */
+enum : UInt32 {
+    kListePageCles = 32,
+};
 struct ListeHashCase {
-    UInt32 cle;
     ListeCellule *cellule;    /* null: free slot */
     void *donnee;             /* the data word of `cellule`: a look-up reads no cell */
+};
+struct ListeHashPage {
+    UInt32 nbCles;            /* slots in use */
+    ListeHashCase cases[kListePageCles];
+};
+struct ListeHashRepere {
+    UInt32 numero;            /* the page's keys: numero * kListePageCles on */
+    ListeHashPage *page;      /* null: free entry */
 };
 struct ListeHash {
     UInt32 typeCle;
     UInt32 offsetCle;
     Liste *seaux[kListeNbSeaux];
-    ListeHashCase *table;
-    UInt32 capacite;          /* a power of two, or 0 before the first key */
+    ListeHashRepere *pages;   /* the directory, open addressing on the page number */
+    UInt32 capacite;          /* of the directory: a power of two, or 0 before the first key */
     UInt32 nbCles;
-    UInt32 pliage;            /* log2(capacite) - 1: the slot's fold, set with capacite */
+    UInt32 nbPages;
 };
 
 /* The scan cursor, as `ParcoursSauve` and `ParcoursRestore` copy it. When the
@@ -94,6 +111,8 @@ Liste *CreerListe();
  * for the lists of an object that most objects leave empty, made when first
  * asked for. Nil only when it cannot be made. */
 Liste *ListeAuBesoin(Liste **champ);
+/* The live cells of such a list: 0 while it is not made yet. */
+SInt32 NbElementListeAuBesoin(Liste *l);
 /* hashed 0: as CreerListe. Else a list with an index of that key kind
  * (kListeCleHandle or kListeClePointeur) and key offset. */
 Liste *LiNew(UInt32 hashed, UInt32 typeCle, UInt32 offsetCle);

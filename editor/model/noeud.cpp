@@ -475,7 +475,7 @@ void ObDetruireNC(Objet objet)
         FmErreur("%s incorrect object", "ObDetruireNC");
         return;
     }
-    if (NbElementListe(commun(objet)->h.ptcs) > 0) {
+    if (NbElementListeAuBesoin(commun(objet)->h.ptcs) > 0) {
         AfficheC("ObDetruireNC: Connection points are still there !");
         AfficheC("# -> ");
         ObTrace(objet);

@@ -187,12 +187,12 @@ void ObCompleteMini(Objet objet, TypeObjet *type, UInt32 ident)
     h->faces = 15;
     h->feuille = nullptr;
     h->couleur = {0, 0, 0};
-    /* The alias list is made when the object first gains an alias: most
-     * objects never do, and a model holds hundreds of thousands of them. */
+    /* The alias list is made when the object first gains an alias, the
+     * list of connection points when the first arc joins it: most objects
+     * never gain an alias, an arc is seldom joined by another, and a model
+     * holds hundreds of thousands of them. */
     h->alias = nullptr;
-    Liste *ptcs = CreerListe();
-    h = hdr(objet);
-    h->ptcs = ptcs;
+    h->ptcs = nullptr;
     lg_memory_set_handle_mark(objet, kMarqueObjet);
 }
 
@@ -217,8 +217,10 @@ void ObRelease(Objet objet)
         h->alias = nullptr;
         /* Connection points still listed were warned about by the caller;
          * they are the arcs' to release. */
-        ViderListe(ptcs);
-        DetruireListe(ptcs);
+        if (ptcs) {
+            ViderListe(ptcs);
+            DetruireListe(ptcs);
+        }
         /* The alias list is shared by the group: it goes with the last
          * member. */
         if (alias) {
@@ -401,6 +403,11 @@ SInt16 ObGetOrgaFace(Objet objet, UInt16 face)
 
 Liste *ObGetListePtc(Objet objet)
 {
+    return verifie(objet, "Ob GetListePtc") ? ListeAuBesoin(&hdr(objet)->ptcs) : nullptr;
+}
+
+Liste *ObGetListePtcLue(Objet objet)
+{
     return verifie(objet, "Ob GetListePtc") ? hdr(objet)->ptcs : nullptr;
 }
 
@@ -410,7 +417,7 @@ void ObAddPtc(Objet objet, Handle ptc)
         return;
     if (!verifie(ptc, "Ob AddPtc (hPtc)"))
         return;
-    AjoutFinListe(hdr(objet)->ptcs, ptc);
+    AjoutFinListe(ListeAuBesoin(&hdr(objet)->ptcs), ptc);
 }
 
 void ObEnlevePtc(Objet objet, Handle ptc)
@@ -419,7 +426,8 @@ void ObEnlevePtc(Objet objet, Handle ptc)
         return;
     if (!verifie(ptc, "Ob EnlevePtc (hPtc)"))
         return;
-    EnleveElementSiExiste(hdr(objet)->ptcs, ptc);
+    if (Liste *ptcs = hdr(objet)->ptcs)
+        EnleveElementSiExiste(ptcs, ptc);
 }
 
 void ObSetFeuilleIn(Objet objet, Feuille *feuille)
@@ -870,8 +878,11 @@ std::intptr_t ObParcoursArc(ListeProc proc, Objet objet, std::intptr_t a1, std::
 {
     if (!proc || !verifie(objet, "Ob ParcoursArc"))
         return 0;
+    Liste *ptcs = hdr(objet)->ptcs;
+    if (!ptcs)
+        return 0;
     Relais r = {proc, {a1, a2, a3, a4, a5, a6}, nullptr, true};
-    return ParcoursListe(hdr(objet)->ptcs, relayer, reinterpret_cast<std::intptr_t>(&r));
+    return ParcoursListe(ptcs, relayer, reinterpret_cast<std::intptr_t>(&r));
 }
 
 std::intptr_t ObParcoursText(ListeProc proc, Objet objet, std::intptr_t a1, std::intptr_t a2, std::intptr_t a3,
@@ -1020,7 +1031,6 @@ void ObAliasMini(Objet alias, Objet principal)
         return;
     if (!ListeAuBesoin(&hdr(principal)->alias))
         return;
-    Liste *ptcs = CreerListe();
     const ObjetHeader p = *hdr(principal);
     ObjetHeader *a = hdr(alias);
     a->tag = p.tag;
@@ -1035,7 +1045,7 @@ void ObAliasMini(Objet alias, Objet principal)
     a->principal = 0;
     a->aAlias = 1;
     a->feuille = nullptr;
-    a->ptcs = ptcs;
+    a->ptcs = nullptr;
     a->alias = p.alias;
     hdr(principal)->aAlias = 1;
     lg_memory_set_handle_mark(alias, kMarqueObjet);
@@ -1442,7 +1452,7 @@ void ObDetruireObjet(Objet objet)
 {
     if (!verifie(objet, "Ob DetruireObjet"))
         return;
-    if (NbElementListe(hdr(objet)->ptcs) > 0) {
+    if (NbElementListeAuBesoin(hdr(objet)->ptcs) > 0) {
         AfficheC("Ob DetruireObjet: il reste encore des Ptc");
         Str255 ligne;
         ligneTrace(ligne, objet);

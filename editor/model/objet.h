@@ -108,7 +108,12 @@ void ObResetRout(Objet objet);
 SInt16 ObASupprimer(Objet objet);
 void ObSetASupprimer(Objet objet);
 SInt16 ObGetOrgaFace(Objet objet, UInt16 face);
+/* Made when first asked for: an object has no list of connection points
+ * until an arc joins it. */
 Liste *ObGetListePtc(Objet objet);
+/* The same list for a reader: nil while the object has none, and none is
+ * made for it. */
+Liste *ObGetListePtcLue(Objet objet);
 void ObAddPtc(Objet objet, Handle ptc);
 void ObEnlevePtc(Objet objet, Handle ptc);
 void ObSetFeuilleIn(Objet objet, Feuille *feuille);

@@ -84,7 +84,8 @@ Objet ObPIGetArc(Objet objet)
 {
     if (!verifie(objet, "ObPIGetArc"))
         return nullptr;
-    Handle ptc = static_cast<Handle>(ListePremier(pi(objet)->c.h.ptcs));
+    Liste *ptcs = pi(objet)->c.h.ptcs;
+    Handle ptc = ptcs ? static_cast<Handle>(ListePremier(ptcs)) : nullptr;
     return ptc ? ArGetArc(ptc) : nullptr;
 }
 
@@ -134,7 +135,7 @@ void ObDetruirePI(Objet objet)
         return;
     /* Its alignment groups must not keep pointing at it. */
     CtEnleveContraintes(objet);
-    if (NbElementListe(pi(objet)->c.h.ptcs) > 0)
+    if (NbElementListeAuBesoin(pi(objet)->c.h.ptcs) > 0)
         AfficheC("ObDetruirePI: il reste encore des Ptc");
     /* The tag is cleared with the release, so that the handle fails every
      * test afterwards. */

@@ -862,8 +862,8 @@ TEST_F(ListeTest, ListeTraceCountsListsAndCellsInExistence)
 TEST_F(ListeTest, AFailedAllocationAddsNothingAnywhere)
 {
     /* Allocations of an indexed add: the cell, its bucket cell, then the
-     * first growth of the key table. */
-    for (int fail_at = 0; fail_at < 3; fail_at++) {
+     * first growth of the key table and the page of the key. */
+    for (int fail_at = 0; fail_at < 4; fail_at++) {
         SCOPED_TRACE(fail_at);
         Objets o({77});
         Liste *l = LiNew(1, kListeCleHandle, kOffsetIdent);

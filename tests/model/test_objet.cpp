@@ -1008,10 +1008,12 @@ TEST_F(ObjetTest, EveryOrderOfDestructionLeavesNothingDangling)
     EXPECT_EQ(orders, 5040 / 8);
 }
 
-/* An object is made with the lists it fills from its making; the lists that
- * most objects of a model leave empty (labels, a box's ports, the places of
- * deleted labels, an alias group) are made when first asked for, once, not
- * when only read, and every list goes with its object. */
+/* An object is made with the lists it fills from its making (an arc's
+ * chain); the lists that many objects of a model leave empty (the
+ * connection points, which an arc or a label seldom has, labels, a box's
+ * ports, the places of deleted labels, an alias group) are made when first
+ * asked for or first filled, once, not when only read, and every list goes
+ * with its object. */
 TEST_F(ObjetTest, AnObjectIsMadeWithTheListsItFillsAndTheOthersWhenFirstAskedFor)
 {
     TypeObjet *arc = type(CfCreerTypeObjetCO(5, 1, 1, 0, 2, 1, 10, 6, 2, 0, 0, 0, 0, 0), "Arc");
@@ -1031,10 +1033,14 @@ TEST_F(ObjetTest, AnObjectIsMadeWithTheListsItFillsAndTheOthersWhenFirstAskedFor
         std::function<void()> act;
         int made;
     } steps[] = {
-        {"a node: its connection points", [&] { n = node(node_, 1); }, 1},
-        {"a box", [&] { b = node(box_, 2); }, 1},
-        {"a port", [&] { p = node(port_, 3); }, 1},
-        {"an arc: its connection points and chain", [&] { a = ArCreerArc(arc, 4, n, b, &p1, &p2, 0, 0); }, 2},
+        {"a node", [&] { n = node(node_, 1); }, 0},
+        {"a box", [&] { b = node(box_, 2); }, 0},
+        {"a port", [&] { p = node(port_, 3); }, 0},
+        {"an arc: its chain and its ends' connection points", [&] { a = ArCreerArc(arc, 4, n, b, &p1, &p2, 0, 0); },
+         3},
+        {"the arc's connection points, read", [&] { EXPECT_EQ(ObGetListePtcLue(a), nullptr); }, 0},
+        {"the arc's connection points, asked for", [&] { EXPECT_EQ(NbElementListe(ObGetListePtc(a)), 0); }, 1},
+        {"the same again", [&] { EXPECT_EQ(ObGetListePtcLue(a), ObGetListePtc(a)); }, 0},
         {"the arc's labels", [&] { EXPECT_NE(ArGetListText(a), nullptr); }, 1},
         {"the arc's labels read again or walked",
          [&] {
@@ -1057,9 +1063,8 @@ TEST_F(ObjetTest, AnObjectIsMadeWithTheListsItFillsAndTheOthersWhenFirstAskedFor
              EXPECT_EQ(ObTETakePos(&pos, p, comment_), 1);
          },
          0},
-        {"a label: its connection points and its owner's labels", [&] { l = label(n, comment_); }, 2},
-        {"its alias on the box: the alias's points, the box's labels and the group",
-         [&] { alias = ObTEMakeAlias(l, b); }, 3},
+        {"a label: its owner's labels", [&] { l = label(n, comment_); }, 1},
+        {"its alias on the box: the box's labels and the group", [&] { alias = ObTEMakeAlias(l, b); }, 2},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
