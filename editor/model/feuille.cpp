@@ -83,7 +83,11 @@ void supprimer(Liste *l, Objet objet)
     EnleveElementSiExiste(l, objet);
     if (!ObIsLive(objet))
         return;
-    /* The sheet goes: whatever routing was doing with it is over. */
+    /* The sheet goes: whatever routing was doing with it is over, and the
+     * object leaves the router's queues before its handle is freed (the
+     * mark is cleared here so that the deletion frees it now). */
+    if (ObGetRout(objet))
+        RtEnleveRoutage(objet);
     ObResetRout(objet);
     ObSupprime(objet);
 }

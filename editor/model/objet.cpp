@@ -15,6 +15,7 @@
 #include "editor/model/texttool.h"
 #include "editor/shell/drawing.h"
 #include "editor/shell/graphwin.h"
+#include "editor/shell/routing.h"
 #include "toolbox/core/memory.h"
 
 #include <mac/Memory.h>
@@ -209,6 +210,11 @@ void ObRelease(Objet objet)
     if (*objet && hdr(objet)->tag == kObTagPtc) {
         hdr(objet)->tag = 0;
     } else if (*objet) {
+        /* An object still queued for routing leaves the queues first: the
+         * next step would take its freed handle, maybe another object's by
+         * then. Only a marked object can be queued. */
+        if (hdr(objet)->rout && ObIsLive(objet))
+            RtEnleveRoutage(objet);
         ObjetHeader *h = hdr(objet);
         Liste *ptcs = h->ptcs;
         Liste *alias = h->alias;

@@ -13,6 +13,7 @@
 #include "editor/shell/shell.h"
 #include "editor/shell/widgets.h"
 #include "editor/shell/winref.h"
+#include "toolbox/quickdraw/image.h"
 
 #include <mac/Controls.h>
 #include <mac/Memory.h>
@@ -45,31 +46,56 @@ bool touche(const Rect &a, const Rect &b)
     return !(a.right < b.left || a.left > b.right || a.bottom < b.top || a.top > b.bottom);
 }
 
-/* The offscreen world of the last update, kept for the next one of the same
- * size and depth: a world the size of a window made and unmade on every
- * update cost more in fresh memory than the drawing itself. Only the part
- * that an update copies back is erased and read. */
+/* The offscreen worlds of the last updates, kept for the next ones of the
+ * same size and depth: a world the size of a window made and unmade on
+ * every update cost more in fresh memory than the drawing itself. Only the
+ * part that an update copies back is erased and read. A world whose pixels
+ * the window server reads where they lie (image memory) cannot be drawn
+ * into again before the server has read what the update sent: two such
+ * worlds take turns, so that an update draws into one while the server
+ * reads the other; any other world is kept alone. */
 struct MondeGarde {
     GWorldPtr monde = nullptr;
     Rect rect{};
     SInt16 profondeur = 0;
+    bool enPlace = false;
 };
-MondeGarde g_monde;
+/* The older first. */
+MondeGarde g_mondes[2];
 
-void oublieMonde()
+void oublieMonde(MondeGarde &garde)
 {
-    if (g_monde.monde)
-        DisposeGWorld(g_monde.monde);
-    g_monde = MondeGarde{};
+    if (garde.monde)
+        DisposeGWorld(garde.monde);
+    garde = MondeGarde{};
+}
+
+void oublieMondes()
+{
+    for (MondeGarde &garde : g_mondes)
+        oublieMonde(garde);
 }
 
 /* The world for a window of this size and depth, kept or new; the port's
  * drawing state is a fresh world's. */
 QDErr prendMonde(GWorldPtr *monde, SInt16 profondeur, const Rect *rect)
 {
-    if (g_monde.monde && g_monde.profondeur == profondeur && EqualRect(&g_monde.rect, rect)) {
-        *monde = g_monde.monde;
-        g_monde.monde = nullptr;
+    for (MondeGarde &garde : g_mondes)
+        if (garde.monde && (garde.profondeur != profondeur || !EqualRect(&garde.rect, rect)))
+            oublieMonde(garde);
+    if (!g_mondes[0].monde) {
+        g_mondes[0] = g_mondes[1];
+        g_mondes[1] = MondeGarde{};
+    }
+    /* A lone world read in place gets a partner, when there is memory for
+     * one. */
+    if (g_mondes[0].monde && !g_mondes[1].monde && g_mondes[0].enPlace &&
+        NewGWorld(monde, profondeur, rect, nullptr, nullptr, 0) == noErr && *monde)
+        return noErr;
+    if (g_mondes[0].monde) {
+        *monde = g_mondes[0].monde;
+        g_mondes[0] = g_mondes[1];
+        g_mondes[1] = MondeGarde{};
         CGrafPtr mondeAvant = nullptr;
         GDHandle deviceAvant = nullptr;
         GetGWorld(&mondeAvant, &deviceAvant);
@@ -87,17 +113,20 @@ QDErr prendMonde(GWorldPtr *monde, SInt16 profondeur, const Rect *rect)
         SetGWorld(mondeAvant, deviceAvant);
         return noErr;
     }
-    oublieMonde();
     return NewGWorld(monde, profondeur, rect, nullptr, nullptr, 0);
 }
 
-/* An update's world, given back to be kept. */
-void rendMonde(GWorldPtr monde, SInt16 profondeur, const Rect *rect)
+/* An update's world, given back to be kept; enPlace when the server reads
+ * its pixels where they lie. */
+void rendMonde(GWorldPtr monde, SInt16 profondeur, const Rect *rect, bool enPlace)
 {
-    oublieMonde();
-    g_monde.monde = monde;
-    g_monde.profondeur = profondeur;
-    g_monde.rect = *rect;
+    if (!enPlace || !g_mondes[0].monde || !g_mondes[0].enPlace)
+        oublieMondes();
+    if (g_mondes[1].monde) {
+        oublieMonde(g_mondes[0]);
+        g_mondes[0] = g_mondes[1];
+    }
+    g_mondes[g_mondes[0].monde ? 1 : 0] = MondeGarde{monde, *rect, profondeur, enPlace};
 }
 
 /* Printing: the flag and the pagination of the window being printed. */
@@ -240,7 +269,7 @@ void WiRegionsInit()
 
 void WiRegionsFin()
 {
-    oublieMonde();
+    oublieMondes();
     for (RgnHandle *r : {&g_redessin, &g_clipSauve, &g_rectRgn, &g_autre, &g_clipResultat}) {
         if (*r)
             DisposeRgn(*r);
@@ -555,8 +584,10 @@ void WiDessinePartie(WiWindowRec *rec, RgnHandle region, const Rect *rect)
             alerte(kAlerteCopy);
             copie = false;
         } else {
-            UnlockPixels(GetGWorldPixMap(monde));
-            rendMonde(monde, WiGetPixelSize(w), &w->portRect);
+            PixMapHandle pixels = GetGWorldPixMap(monde);
+            const bool enPlace = lg_darudivo_shm_valid((**pixels).baseAddr) != 0;
+            UnlockPixels(pixels);
+            rendMonde(monde, WiGetPixelSize(w), &w->portRect, enPlace);
         }
     }
     g_enCours = nullptr;

@@ -565,6 +565,38 @@ TEST_F(EdgeRouting, AnObjectTakenOutOfItsSheetWhileQueuedIsFreedByItsDeletion)
     EXPECT_TRUE(filesVides());
 }
 
+TEST_F(EdgeRouting, AnObjectFreedWhileQueuedLeavesTheQueues)
+{
+    /* A freed object left queued would be routed by the next wait or
+     * step, through a handle that may by then be another object's, with
+     * a type whose formalism went with its sheet. The sheet is closed
+     * last. */
+    for (const bool fermer : {false, true}) {
+        SCOPED_TRACE(fermer ? "the sheet closed" : "a node out of its sheet freed");
+        Objet n = noeud(place_, 200, 200), m = noeud(place_, 50, 50), seul = noeud(place_, 300, 300);
+        Objet a = relier(n, m);
+        Rt1Routage(a);
+        Rt2Routage(m);
+        if (fermer) {
+            close_graph_document(fichier_);
+            fichier_ = nullptr;
+        } else {
+            FePasseObjet(seul, feuille_, kFeEnleve);
+            Rt2Routage(seul);
+            ObDetruireObjet(seul);
+        }
+        const std::vector<Objet> file2 = file(RtEtat().file2);
+        EXPECT_EQ(std::count(file2.begin(), file2.end(), seul), 0);
+        if (fermer) {
+            EXPECT_TRUE(filesVides());
+            EXPECT_EQ(RtTache(), 0);
+        }
+        (void)take_console();
+        ViderListe(RtEtat().file1);
+        ViderListe(RtEtat().file2);
+    }
+}
+
 TEST_F(EdgeRouting, TheTaskTakesItsPassTwoObjectAfterPassOne)
 {
     /* Routing the arc queues its two ends; the same step re-organises the
