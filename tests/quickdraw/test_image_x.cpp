@@ -305,16 +305,27 @@ std::string child_file_variable(pid_t parent)
         if (!c.empty())
             c = "sent again: " + c;
     }
+    /* Another client holds the server while the two puts go and the
+     * owner frees the memory, so that the server has read neither yet. */
+    Display *other = c.empty() ? XOpenDisplay(name.c_str()) : nullptr;
+    if (c.empty() && !other)
+        c = "cannot open a second connection";
     if (c.empty()) {
-        /* Two puts in flight when the owner frees it: nothing has come back
-         * from the server since, so it may still be reading them and the
-         * memory is not handed out again; after a round trip it is free. */
+        /* Two puts in flight when the owner frees it: the server may still
+         * be reading them, so the memory is not handed out again; once
+         * the server has read them it is free. */
+        XSync(gui_globals.display, False);
+        XGrabServer(other);
+        XSync(other, False);
         lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
         lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
         lg_shape_imagem_free(held);
         void *next = lg_darudivo_shm_alloc(kBytes);
         c = clear_of_held(next, "memory the server may still read was handed out again");
         lg_darudivo_shm_free(next);
+        XUngrabServer(other);
+        XSync(other, False);
+        XCloseDisplay(other);
         XSync(gui_globals.display, False);
         void *whole = lg_darudivo_shm_alloc(size - 4);
         if (!whole)

@@ -447,11 +447,14 @@ bool put_band(Display *d, std::uintptr_t drawable, GC gc, Visual *visual, int x_
     img->data = reinterpret_cast<char *>(data);
     img->byte_order = LSBFirst;
     img->bitmap_bit_order = MSBFirst;
-    /* A band asks for its completion, which a wait for room needs; memory
-     * sent in place asks for none: its owner keeps it, and the next reply
-     * or event read tells that the server has read it. */
+    /* Every put asks for its completion: a wait for room needs a band's,
+     * and a wait before writing into memory sent in place needs that
+     * memory's alone. Without it, the only way to learn that the server
+     * has read the memory is a round trip, which also waits for every put
+     * sent since (the other of two worlds taking turns): the graph
+     * window's redraws spent about half a millisecond a frame there. */
     const Status sent = XShmPutImage(d, static_cast<Drawable>(drawable), gc, img, sx, 0, dx, dy,
-                                     static_cast<unsigned>(w), static_cast<unsigned>(h), inPlace ? False : True);
+                                     static_cast<unsigned>(w), static_cast<unsigned>(h), True);
     img->data = nullptr;
     XDestroyImage(img);
     if (!sent) {
@@ -460,10 +463,10 @@ bool put_band(Display *d, std::uintptr_t drawable, GC gc, Visual *visual, int x_
         return false;
     }
     mark_in_flight(data, NextRequest(d) - 1);
+    ++shm.awaited;
     if (inPlace) {
         ++lg_darudivo_shm_sends_in_place;
     } else {
-        ++shm.awaited;
         Node *n = block_of(offset_of(data));
         if (n && n->state == kInFlight && !n->copy) {
             n->copy = true;
