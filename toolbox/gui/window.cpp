@@ -545,9 +545,20 @@ void set_stacking(gui_window *w, gui_window *behind)
         else
             gui_window_stacking_changed();
     }
+    const unsigned long floaters_from = NextRequest(g.display);
     gui_window_update_floaters();
     /* The update looks for exposures through the whole queue. */
     gui_event_park();
+    /* A window not shown uncovers nothing where it goes, and floaters left
+     * in place nothing either: there is no exposure to wait for, only those
+     * already come to handle, as the update does after its round trip. The
+     * round trip, for each page of a model opened, is what it saves. */
+    if (!gui_window_shown(w) && NextRequest(g.display) == floaters_from) {
+        XEvent e;
+        while (XCheckMaskEvent(g.display, ExposureMask, &e))
+            XtDispatchEvent(&e);
+        return;
+    }
     XmUpdateDisplay(g.app_shell);
 }
 
