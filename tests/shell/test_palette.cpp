@@ -128,10 +128,12 @@ protected:
         x_pump(50);
         ShellTest::TearDown();
     }
-    /* A node type of the formalism with a pictogram character, or none. */
-    TypeObjet *noeud(const std::string &nom, SInt16 numero, UInt16 groupe, SInt16 caractere = 0)
+    /* A node type of the formalism (or one of the class given) with a
+     * pictogram character, or none. */
+    TypeObjet *noeud(const std::string &nom, SInt16 numero, UInt16 groupe, SInt16 caractere = 0,
+                     SInt16 classe = kCfNoeud)
     {
-        TypeObjet *t = CfCreerTypeObjetNC(kCfNoeud, numero, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
+        TypeObjet *t = CfCreerTypeObjetNC(classe, numero, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
         EXPECT_NE(t, nullptr);
         CfSetNomType(t, P(nom));
         CfSetNomExterneType(t, P(nom));
@@ -589,14 +591,8 @@ TEST_F(ToolPalette, APaletteWithoutTypesOpensANarrowEmptyWindow)
 TEST_F(ToolPalette, PagesOfItsModelTakingTurnsLeaveItMapped)
 {
     noeud("Place", 1, 2);
-    TypeObjet *boite = CfCreerTypeObjetNC(kCfBoite, 2, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
+    TypeObjet *boite = noeud("Box", 2, 3, 0, kCfBoite);
     ASSERT_NE(boite, nullptr);
-    CfSetNomType(boite, P("Box"));
-    CfSetNomExterneType(boite, P("Box"));
-    CfSetTaille(boite, Point{30, 40});
-    CfSetCentre(boite, Point{15, 20});
-    boite->procDessin = EsGetProcDessin(3);
-    MFAttachToGroup(formalism_, boite, 3);
     Fichier *modele = nullptr;
     MContext contexte{};
     Fenetre *principale = nullptr;
