@@ -694,7 +694,13 @@ void FeActive(Feuille *f, Fenetre *vue)
     f->derniereVue = vue;
     if (!FiEnCreation()) {
         if (g_courante && g_courante != f) {
-            MFDesactive(g_courante->formalism);
+            /* Another sheet of the same formalism (a page of the model, or
+             * another model of it) keeps its palette: hidden here and shown
+             * again below, the palette window flickered, and the X server
+             * unmapped and mapped it among all the windows, its work
+             * growing with each page opened. */
+            if (g_courante->formalism != f->formalism)
+                MFDesactive(g_courante->formalism);
             VuDesactive(g_courante->vuesNommees);
         }
         g_courante = f;

@@ -2,13 +2,20 @@
  * out from the icons and their groups, the WP line received before the
  * window exists and written back, the close box that hides it, the icons
  * and the message line as pixels, tools chosen by a click typed on the
- * server, the Enter key's toggle, the balloon parts and what is refused. */
+ * server, the Enter key's toggle, the balloon parts and what is refused,
+ * and the window left mapped while the documents of its formalism take
+ * turns in front. */
 #include "tests/shell/shell_test_support.h"
+#include "tests/shell/graph_document.h"
 #include "tests/shell/graphwin_x_side.h"
+#include "tests/shell/palette_x_side.h"
+#include "tests/shell/sheet_support.h"
 #include "tests/shell/server_click.h"
 #include "tests/ui/ui_x_side.h"
 
+#include "editor/model/feuille.h"
 #include "editor/model/formalism.h"
+#include "editor/model/noeud.h"
 #include "editor/model/pstring.h"
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/commande.h"
@@ -121,10 +128,12 @@ protected:
         x_pump(50);
         ShellTest::TearDown();
     }
-    /* A node type of the formalism with a pictogram character, or none. */
-    TypeObjet *noeud(const std::string &nom, SInt16 numero, UInt16 groupe, SInt16 caractere = 0)
+    /* A node type of the formalism (or one of the class given) with a
+     * pictogram character, or none. */
+    TypeObjet *noeud(const std::string &nom, SInt16 numero, UInt16 groupe, SInt16 caractere = 0,
+                     SInt16 classe = kCfNoeud)
     {
-        TypeObjet *t = CfCreerTypeObjetNC(kCfNoeud, numero, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
+        TypeObjet *t = CfCreerTypeObjetNC(classe, numero, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2);
         EXPECT_NE(t, nullptr);
         CfSetNomType(t, P(nom));
         CfSetNomExterneType(t, P(nom));
@@ -573,6 +582,78 @@ TEST_F(ToolPalette, APaletteWithoutTypesOpensANarrowEmptyWindow)
     MPDeletePalette(vide);
     x_pump(50);
     EXPECT_FALSE(MPIsPalette(palettes[0]));
+}
+
+/* The pages of a model, of one formalism, taking turns in front leave its
+ * palette shown and mapped: hidden and shown again for each, it flickered,
+ * and the server unmapped and mapped it among all the windows. A document
+ * of another formalism still hides it. */
+TEST_F(ToolPalette, PagesOfItsModelTakingTurnsLeaveItMapped)
+{
+    noeud("Place", 1, 2);
+    TypeObjet *boite = noeud("Box", 2, 3, 0, kCfBoite);
+    ASSERT_NE(boite, nullptr);
+    Fichier *modele = nullptr;
+    MContext contexte{};
+    Fenetre *principale = nullptr;
+    Feuille *racine = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_graph_document(formalism_, &modele, &contexte, &principale, &racine, "Model"));
+    /* The document takes its formalism with it when it closes. */
+    Formalism *formalisme = formalism_;
+    formalism_ = nullptr;
+    std::vector<Fenetre *> vues = {principale};
+    for (UInt16 i = 0; i < 2; ++i) {
+        Objet b = put_node(racine, boite, 60, static_cast<SInt16>(60 + 100 * i));
+        ASSERT_NE(b, nullptr);
+        Str255 titre;
+        StrPCpy(titre, P("Model"));
+        SInt16 g1 = 8, g2 = 8;
+        Point ou = {static_cast<SInt16>(80 + 20 * i), static_cast<SInt16>(80 + 20 * i)};
+        Rect interface = {0, 0, 300, 400};
+        Feuille *page = FeCreerRacine(modele, titre, P("Page"), formalisme, b, 100, &interface, &ou, &g1, &g2,
+                                      static_cast<UInt16>(i + 2));
+        ASSERT_NE(page, nullptr);
+        NoSetFeuille(b, page);
+        vues.push_back(FeGetLastSelectedFenetre(page));
+        ASSERT_NE(vues.back(), nullptr);
+    }
+    FnSelectWindow(principale);
+    miseAJour();
+    WindowPtr w = fenetre();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(GetWindowVisible(w));
+    {
+        MapWatch watch(lg_window_gui_window(w));
+        ASSERT_TRUE(watch.watching());
+        for (int tour = 0; tour < 2; ++tour) {
+            for (Fenetre *v : vues) {
+                FnSelectWindow(v);
+                EXPECT_EQ(FeGetFeuilleCourante(), FnGetFeuille(v));
+                EXPECT_TRUE(GetWindowVisible(w));
+            }
+        }
+        miseAJour();
+        watch.read();
+        EXPECT_EQ(watch.unmaps(), 0);
+        EXPECT_EQ(watch.maps(), 0);
+        EXPECT_EQ(MPIsVisible(formalisme->palette), 1);
+    }
+    Formalism *autre = MFNewFormalism();
+    ASSERT_NE(autre, nullptr);
+    StrPCpy(autre->nomExterne, P("Automata"));
+    Fichier *fc = nullptr;
+    MContext cc{};
+    Fenetre *vc = nullptr;
+    Feuille *c = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_graph_document(autre, &fc, &cc, &vc, &c, "Other"));
+    FnSelectWindow(vc);
+    EXPECT_EQ(FeGetFeuilleCourante(), c);
+    EXPECT_FALSE(GetWindowVisible(w)) << "another formalism's document hides it";
+    EXPECT_EQ(MPIsVisible(formalisme->palette), 1) << "its shown flag is kept";
+    FnSelectWindow(vues.back());
+    EXPECT_TRUE(GetWindowVisible(w));
+    close_graph_document(fc);
+    close_graph_document(modele);
 }
 
 } // namespace

@@ -2,8 +2,10 @@
  * reorders the window list and the X stacking with it, and changes the
  * activation only when the front window changes; a real click in the
  * window behind brings it forward and has its uncovered part drawn; a
- * modal dialog stands above the floating windows while it runs. */
+ * modal dialog stands above the floating windows while it runs; a window
+ * moved in the list is the only one restacked. */
 #include "tests/ui/dialog_test_support.h"
+#include "tests/ui/restack_counts.h"
 #include "tests/ui/windows_x_fixture.h"
 
 #include <mac/Dialogs.h>
@@ -141,6 +143,53 @@ TEST_F(FrontX, BringToFrontReordersListAndStackingAndActivatesANewFront)
         EXPECT_EQ(CurDeactive, step.deactivated);
         EXPECT_TRUE(peek(step.activated)->hilited);
         EXPECT_FALSE(peek(step.deactivated)->hilited);
+    }
+}
+
+/* A window moved in the list is restacked alone: the window now behind it
+ * stood behind the one before it already. A window not shown uncovers
+ * nothing where it goes: nothing waits for the server's exposures. */
+TEST_F(FrontX, AWindowMovedInTheListIsTheOnlyOneRestacked)
+{
+    WindowPtr a = make(documentProc, Rect{80, 40, 240, 240}, "A");
+    WindowPtr b = make(documentProc, Rect{120, 80, 280, 280}, "B");
+    WindowPtr c = make(documentProc, Rect{160, 120, 320, 320}, "C");
+    WindowPtr hidden = make(documentProc, Rect{200, 160, 360, 360}, "Hidden", false);
+    ASSERT_EQ(window_list(), (std::vector<WindowPtr>{hidden, c, b, a}));
+    x_pump(200);
+    auto shell = [](WindowPtr w) { return shell_window_of(lg_window_gui_window(w)); };
+    auto shown_canvases = [&] {
+        std::vector<std::uintptr_t> out;
+        for (WindowPtr w : window_list())
+            if (w != hidden)
+                out.push_back(canvas_of(w));
+        return out;
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        std::vector<WindowPtr> list;
+        WindowPtr moved;
+        bool waits;
+    };
+    const Step steps[] = {
+        {"brought in front of a window not shown", [&] { BringToFront(a); }, {a, hidden, c, b}, a, true},
+        {"sent to the back", [&] { SendBehind(c, nullptr); }, {a, hidden, b, c}, c, true},
+        {"sent behind a named one", [&] { SendBehind(a, b); }, {hidden, b, a, c}, a, true},
+        {"not shown, brought to the front", [&] { BringToFront(hidden); }, {hidden, b, a, c}, hidden, false},
+        {"not shown, sent to the back", [&] { SendBehind(hidden, nullptr); }, {b, a, c, hidden}, hidden, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        restacks_reset();
+        step.act();
+        const std::vector<std::uintptr_t> restacked = restacked_windows();
+        const int updates = display_updates();
+        x_pump(300);
+        EXPECT_EQ(window_list(), step.list);
+        EXPECT_EQ(restacked, std::vector<std::uintptr_t>{shell(step.moved)});
+        EXPECT_EQ(updates > 0, step.waits) << updates;
+        EXPECT_EQ(ui_stacking(shown_canvases()), shown_canvases()) << "the shells are stacked as the list";
     }
 }
 

@@ -25,6 +25,7 @@ static bool restack_keeps_floaters(gui_window *w, gui_window *behind);
 static Window lowest_floater(gui_window *w);
 static void restacked_in_place(Window w, unsigned long from);
 static void restacked_until(unsigned long to);
+static bool floaters_known_in_place();
 static void popped_up(gui_window *w, unsigned long from, unsigned long to);
 
 namespace {
@@ -545,9 +546,24 @@ void set_stacking(gui_window *w, gui_window *behind)
         else
             gui_window_stacking_changed();
     }
-    gui_window_update_floaters();
+    const unsigned long floaters_from = NextRequest(g.display);
+    /* A window not shown, restacked while the floaters are known in place,
+     * changes nothing they stand over: asking again went through every
+     * window of ours for each page of a model opened. */
+    if (!keeps || gui_window_shown(w) || !floaters_known_in_place())
+        gui_window_update_floaters();
     /* The update looks for exposures through the whole queue. */
     gui_event_park();
+    /* A window not shown uncovers nothing where it goes, and floaters left
+     * in place nothing either: there is no exposure to wait for, only those
+     * already come to handle, as the update does after its round trip. The
+     * round trip, for each page of a model opened, is what it saves. */
+    if (!gui_window_shown(w) && NextRequest(g.display) == floaters_from) {
+        XEvent e;
+        while (XCheckMaskEvent(g.display, ExposureMask, &e))
+            XtDispatchEvent(&e);
+        return;
+    }
     XmUpdateDisplay(g.app_shell);
 }
 
@@ -1126,6 +1142,12 @@ static void restacked_in_place(Window w, unsigned long from)
 {
     if (floaters_seen.in_place)
         floaters_seen.own.push_back({from, ~0ul, w});
+}
+
+/* Whether the last answer, still holding, has the floaters in place. */
+static bool floaters_known_in_place()
+{
+    return floaters_seen.in_place;
 }
 
 /* The requests of that restack end before the serial given. */

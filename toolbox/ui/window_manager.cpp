@@ -666,12 +666,17 @@ void lg_window_sendbehind(WindowPtr window, WindowPtr behind)
         if (tail == b)
             tail = w;
     }
-    /* The GUI windows follow: w behind the window before it, the next one
-     * behind w. */
+    /* The GUI windows follow: w behind the window before it. The next one
+     * followed that window and follows w now without a restack of its own:
+     * one more per window opened moved a window on the screen for nothing,
+     * among all the others. Only when the window before w has no GUI
+     * window does w go to the GUI list's head, and the next one is put
+     * behind it. */
     if (gw) {
         WindowPeek prev = before(w);
-        gui_window_set(gw, kGwRestack, reinterpret_cast<std::intptr_t>(prev ? gui(ptr(prev)) : nullptr));
-        if (w->nextWindow) {
+        gui_window *prev_gui = prev ? gui(ptr(prev)) : nullptr;
+        gui_window_set(gw, kGwRestack, reinterpret_cast<std::intptr_t>(prev_gui));
+        if (w->nextWindow && prev && !prev_gui) {
             if (gui_window *next = gui(ptr(w->nextWindow)))
                 gui_window_set(next, kGwRestack, reinterpret_cast<std::intptr_t>(gw));
         }
