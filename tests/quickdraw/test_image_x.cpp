@@ -107,6 +107,28 @@ std::string open_with_segment(const std::string &name, Target *t, int w, int h, 
     return c;
 }
 
+/* Another client's connection holding the server, after the program's
+ * requests so far are done: what the program sends from now on waits,
+ * unread, until the hold ends. Null, with c set, when none opens. */
+Display *hold_server(const std::string &name, std::string &c)
+{
+    Display *other = c.empty() ? XOpenDisplay(name.c_str()) : nullptr;
+    if (c.empty() && !other)
+        c = "cannot open a second connection";
+    if (!other)
+        return nullptr;
+    XSync(gui_globals.display, False);
+    XGrabServer(other);
+    XSync(other, False);
+    return other;
+}
+
+void release_server(Display *other)
+{
+    XUngrabServer(other);
+    XSync(other, False);
+}
+
 /* 32-bit memory pixels 0x00RRGGBB, random. */
 std::vector<std::uint32_t> random_image(int w, int h, unsigned seed)
 {
@@ -307,24 +329,17 @@ std::string child_file_variable(pid_t parent)
     }
     /* Another client holds the server while the two puts go and the
      * owner frees the memory, so that the server has read neither yet. */
-    Display *other = c.empty() ? XOpenDisplay(name.c_str()) : nullptr;
-    if (c.empty() && !other)
-        c = "cannot open a second connection";
-    if (c.empty()) {
+    if (Display *other = hold_server(name, c)) {
         /* Two puts in flight when the owner frees it: the server may still
          * be reading them, so the memory is not handed out again; once
          * the server has read them it is free. */
-        XSync(gui_globals.display, False);
-        XGrabServer(other);
-        XSync(other, False);
         lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
         lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
         lg_shape_imagem_free(held);
         void *next = lg_darudivo_shm_alloc(kBytes);
         c = clear_of_held(next, "memory the server may still read was handed out again");
         lg_darudivo_shm_free(next);
-        XUngrabServer(other);
-        XSync(other, False);
+        release_server(other);
         XCloseDisplay(other);
         XSync(gui_globals.display, False);
         void *whole = lg_darudivo_shm_alloc(size - 4);
@@ -523,19 +538,12 @@ std::string child_file_variable(pid_t parent)
     std::string c = open_with_segment(name, &t, kW, h, &size);
     std::vector<std::uint32_t> px = random_image(kW, h, 40);
     const std::vector<std::uint32_t> at_call = px;
-    Display *other = c.empty() ? XOpenDisplay(name.c_str()) : nullptr;
-    if (c.empty() && !other)
-        c = "cannot open a second connection";
-    if (c.empty()) {
-        XSync(gui_globals.display, False);
-        XGrabServer(other);
-        XSync(other, False);
+    if (Display *other = hold_server(name, c)) {
         std::atomic<bool> released{false};
         std::thread releaser([other, &released] {
             std::this_thread::sleep_for(std::chrono::milliseconds(1000));
             released = true;
-            XUngrabServer(other);
-            XSync(other, False);
+            release_server(other);
         });
         const std::int16_t r[4] = {0, 0, kW, static_cast<std::int16_t>(h)};
         const int before = shm_put_images;
