@@ -17,6 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -30,11 +34,6 @@ constexpr std::size_t kLargest = 0x800000;
 constexpr std::size_t kProbeStep = 0x100000;
 /* How long a block's completion is awaited before a round trip is made. */
 constexpr int kCompletionWaitMs = 100;
-/* Rows copied from ordinary memory go in bands of at most this many bytes,
- * and bands copied but not yet read by the server stay within
- * kCopiesInFlight bytes: see lg_shape_put_bits. */
-constexpr std::size_t kBand = lg_shape_band_bytes;
-constexpr std::size_t kCopiesInFlight = 2 * kBand;
 
 enum NodeState : int { kSpare = 0, kFree = 1, kInUse = 2, kInFlight = 3, kEnd = -1 };
 
@@ -49,8 +48,6 @@ struct Node {
     std::size_t offset;
     Node *next;
     bool held = false;
-    /* Rows copied into it from ordinary memory, counted in copied bytes. */
-    bool copy = false;
     unsigned long serial = 0;
 };
 
@@ -63,8 +60,6 @@ struct Shm {
     std::size_t in_use = 0;
     std::size_t in_flight = 0;
     int flights = 0;
-    /* Of in_flight, the blocks of rows copied from ordinary memory. */
-    std::size_t copied = 0;
     /* Puts sent with a completion event still to come. */
     int awaited = 0;
     int completion = 0;
@@ -126,9 +121,6 @@ void settle()
         if (n->state == kInFlight && n->serial <= processed) {
             shm.in_flight -= extent(n);
             --shm.flights;
-            if (n->copy)
-                shm.copied -= extent(n);
-            n->copy = false;
             if (n->held) {
                 shm.in_use += extent(n);
                 n->state = kInUse;
@@ -211,10 +203,10 @@ void cleanup()
 /* Where the probe for the segment's size starts. The segment is half the
  * largest size granted: from twice what is wanted, it holds two images as
  * large as the screen at 32 bits and a step more (a block must be smaller
- * than the room left), so that blocks as large as the screen, image memory
- * of the back end sent in place, find room in it two at a time and beside
- * the bands of rows copied from ordinary memory (a 1024 x 768 image at 32
- * bits is 3 MB, and 8 MB gave a segment of 4). */
+ * than the room left), so that the rows of one image are copied into a
+ * block while the server reads the previous one from another, instead of
+ * waiting for it (a 1024 x 768 image at 32 bits is 3 MB, and 8 MB gave a
+ * segment of 4). */
 std::size_t probe_start(Display *d)
 {
     const int screen = DefaultScreen(d);
@@ -378,19 +370,6 @@ void mark_in_flight(const void *data, unsigned long serial)
     n->serial = serial;
 }
 
-/* Waits, before rows of `bytes` are copied from ordinary memory, until the
- * bands copied before them that the server has still to read leave room
- * for them within kCopiesInFlight (or none is left). */
-void await_copies_read(std::size_t bytes)
-{
-    const auto room = [bytes] { return shm.copied == 0 || shm.copied + bytes <= kCopiesInFlight; };
-    if (room())
-        return;
-    drain_completions();
-    if (!room())
-        wait_for(room);
-}
-
 /* Whether rows spanning `span` bytes from `from` go in place rather than
  * copied into a block of their own: when they are most of the block they
  * lie in. The server reads memory sent in place when it gets to the put,
@@ -404,27 +383,65 @@ bool worth_sending_in_place(const std::uint8_t *from, std::size_t span)
     return !n || span * 2 >= extent(n);
 }
 
+/* n bytes from `from` to `to`, the stores going around the caches. */
+void stream(std::uint8_t *to, const std::uint8_t *from, std::size_t n)
+{
+#if defined(__SSE2__)
+    const std::size_t head = (16 - (reinterpret_cast<std::uintptr_t>(to) & 15)) & 15;
+    if (n < head + 64) {
+        std::memcpy(to, from, n);
+        return;
+    }
+    std::memcpy(to, from, head);
+    std::size_t i = head;
+    for (; i + 64 <= n; i += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i *>(to + i), a);
+        _mm_stream_si128(reinterpret_cast<__m128i *>(to + i + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i *>(to + i + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i *>(to + i + 48), d);
+    }
+    std::memcpy(to + i, from + i, n - i);
+#else
+    std::memcpy(to, from, n);
+#endif
+}
+
 /* Copies rows of line bytes, stride apart at from, into a block of the
  * segment that the server is to read, one after another. The stores go
- * through the caches: a band is read by the server right after it is
- * copied, from the caches, and the block is the one a band read a moment
- * before left free, in the caches too. Stores around the caches sent
- * every band to memory, from which the server read it more slowly than
- * the copy saved (a 1024 x 768 image at 32 bits to a window in 2.4-3.3
- * the bare put's time in bands of 256 KB instead of 2.0-2.3, every core
- * busy). Copying the rows by several threads at once did not pay either:
- * the copy is bound by memory, and what the puts wait for is the server's
- * read, which the other threads' traffic only slows. */
+ * around the caches: the server reads the block on a core of its own, and
+ * lines left modified in this core's caches made the copy several times
+ * slower (each line taken back from the server's caches first), for no
+ * gain in its read of them (a 1024 x 768 image at 32 bits, with another
+ * process reading each copy: 100-120 us a copy instead of 110-510, the
+ * reader's 130-150 us either way). When every core is busy and the
+ * server runs on this one after the copy, it reads the rows from memory
+ * instead of the caches, which costs it more: memory to window then took
+ * about a sixth longer than with cached stores. Copying the rows by
+ * several threads at once does not pay either: with three more threads
+ * kept for it, taking slices of 128 KB as they came free (they took seven
+ * in ten), the copy of that image took as long as by this thread alone
+ * (100-170 us against 100-110), and memory to window took longer, about a
+ * fifth with the program and its server ahead of every other process,
+ * 5-10% with every core busy. What the puts wait for is the server's read
+ * of rows fresh from memory, which the other threads' traffic only slows.
+ * The rows are in memory when it returns, before the put that sends the
+ * block. */
 void copy_rows_to_segment(std::uint8_t *to, const std::uint8_t *from, int rows, std::int32_t line,
                           std::int32_t stride)
 {
     const auto width = static_cast<std::size_t>(line);
     if (stride == line)
-        std::memcpy(to, from, width * static_cast<std::size_t>(rows));
+        stream(to, from, width * static_cast<std::size_t>(rows));
     else
         for (int r = 0; r < rows; ++r)
-            std::memcpy(to + static_cast<std::size_t>(r) * width, from + static_cast<std::size_t>(r) * stride,
-                        width);
+            stream(to + static_cast<std::size_t>(r) * width, from + static_cast<std::size_t>(r) * stride, width);
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
 }
 
 /* The rows of one band at data (a block of the segment, or memory lying in
@@ -467,11 +484,6 @@ bool put_band(Display *d, std::uintptr_t drawable, GC gc, Visual *visual, int x_
     if (inPlace) {
         ++lg_darudivo_shm_sends_in_place;
     } else {
-        Node *n = block_of(offset_of(data));
-        if (n && n->state == kInFlight && !n->copy) {
-            n->copy = true;
-            shm.copied += extent(n);
-        }
         /* Nobody's once sent: freed when the server has read it. */
         lg_darudivo_shm_free(data);
     }
@@ -515,7 +527,6 @@ void *lg_darudivo_shm_alloc(std::size_t size)
     }
     n->state = kInUse;
     n->held = true;
-    n->copy = false;
     n->serial = 0;
     return segment() + n->offset;
 }
@@ -607,39 +618,28 @@ int lg_shape_put_bits(std::uintptr_t drawable, std::uintptr_t gcp, int drawableD
                          sx, w, h, dx, dy, true))
                 return 1;
         } else {
-            /* The rows go in bands of kBand bytes (whole rows), each put as
-             * soon as it is copied, so that the server draws one band while
-             * the next is copied: with the whole image in one block the
-             * server waited for the last row to be copied before drawing
-             * the first. Bands copied but not read stay within
-             * kCopiesInFlight, the next band waiting for the server to read
-             * one: the blocks freed are the first found free again, so the
-             * rows are copied into memory still in the caches, where the
-             * server reads them far faster than from memory (the server's
-             * read of the same image fresh from memory took about 1.6 times
-             * as long as of one in its caches). Against a bare
-             * XShmPutImage of an image in shared memory, a 1024 x 768
-             * image at 32 bits went to a window, in a program of plain X
-             * calls doing the same, in 1.5 its time with bands of 256 KB
-             * two at a time, 1.6-1.7 with bands of 128 KB or 512 KB or
-             * three or four bands at a time; through this code in 1.8-1.9
-             * its time, 2.0-2.1 with bands taking whatever room the
-             * segment had, 2.6-2.7 in one block (medians, every core
-             * busy). A band never takes more than half the room the
-             * segment has beside the blocks their owners hold; one that
-             * finds no block (blocks held between free ones) is halved
-             * until one does. */
+            /* The rows go in one block when the segment, less the blocks
+             * their owners hold, has room for them. Cutting them into bands
+             * so that the server draws one while the next is copied gains
+             * nothing: the copy and the server's drawing are both bound by
+             * memory, and each band adds a request, a completion to await
+             * and memory of the segment that is not in the caches yet (a
+             * 1024 x 768 image at 32 bits in 1 MB bands took about a fifth
+             * longer than in one block). A larger image goes in bands of
+             * half that room, one filled while the other is drawn; a band
+             * that finds no block (blocks held between free ones) is
+             * halved until one does. */
             const std::size_t room = shm.size - shm.in_use;
-            const std::size_t most = std::min(kBand, room / 2) / static_cast<std::size_t>(line);
+            const std::size_t whole = static_cast<std::size_t>(line) * static_cast<std::size_t>(h);
+            const std::size_t most = (whole < room ? whole : room / 2) / static_cast<std::size_t>(line);
             const int most_rows = static_cast<int>(std::clamp<std::size_t>(most, 1, static_cast<std::size_t>(h)));
             const int bands = (h + most_rows - 1) / most_rows;
             int rows = (h + bands - 1) / bands;
             int y = 0;
             while (y < h) {
                 const int n = std::min(rows, h - y);
-                const std::size_t bytes = static_cast<std::size_t>(line) * static_cast<std::size_t>(n);
-                await_copies_read(bytes);
-                auto *data = static_cast<std::uint8_t *>(lg_darudivo_shm_alloc(bytes));
+                auto *data =
+                    static_cast<std::uint8_t *>(lg_darudivo_shm_alloc(static_cast<std::size_t>(line) * n));
                 if (!data && n > 1) {
                     rows = n / 2;
                     continue;
