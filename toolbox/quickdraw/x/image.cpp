@@ -302,9 +302,9 @@ Node *first_fit(std::size_t size)
 
 /* Waits until done() (checked after each read of what the server sent):
  * the completions of puts are awaited as they come, so that the server
- * keeps drawing the later ones meanwhile. When no completion is to come
- * (memory sent in place asks for none) or it does not come in good time (a
- * put the server refused), one round trip settles everything in flight. */
+ * keeps drawing the later ones meanwhile. When a completion does not come
+ * in good time (a put the server refused), one round trip settles
+ * everything in flight. */
 template <typename Done> void wait_for(Done done)
 {
     XFlush(shm.display);
