@@ -16,6 +16,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +26,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/ipc.h>
@@ -103,6 +107,28 @@ std::string open_with_segment(const std::string &name, Target *t, int w, int h, 
     return c;
 }
 
+/* Another client's connection holding the server, after the program's
+ * requests so far are done: what the program sends from now on waits,
+ * unread, until the hold ends. Null, with c set, when none opens. */
+Display *hold_server(const std::string &name, std::string &c)
+{
+    Display *other = c.empty() ? XOpenDisplay(name.c_str()) : nullptr;
+    if (c.empty() && !other)
+        c = "cannot open a second connection";
+    if (!other)
+        return nullptr;
+    XSync(gui_globals.display, False);
+    XGrabServer(other);
+    XSync(other, False);
+    return other;
+}
+
+void release_server(Display *other)
+{
+    XUngrabServer(other);
+    XSync(other, False);
+}
+
 /* 32-bit memory pixels 0x00RRGGBB, random. */
 std::vector<std::uint32_t> random_image(int w, int h, unsigned seed)
 {
@@ -144,6 +170,15 @@ std::string round_trip(const Target &t, int w, int h, unsigned seed)
     return read_back_matches(t, px, w, h);
 }
 
+/* The shared puts an image of h rows of line bytes from ordinary memory
+ * takes: bands of whole rows, at most lg_shape_band_bytes each, as few as
+ * that allows. */
+int bands_for(int line, int h)
+{
+    const int rows = std::max(1, static_cast<int>(lg_shape_band_bytes) / line);
+    return (h + rows - 1) / rows;
+}
+
 /* The variable that names the file where the child of that process
  * names itself: a file in the parent's own temporary directory, passed
  * down in the environment (a child run again by the death test runs the
@@ -170,12 +205,12 @@ std::string child_file_variable(pid_t parent)
         c = "shared memory is off";
     if (c.empty())
         c = round_trip(t, 1024, 96, 1);
-    if (c.empty() && (shm_put_images != 1 || put_images != 0))
+    if (c.empty() && (shm_put_images != bands_for(1024 * 4, 96) || put_images != 0))
         c = "puts: shared " + std::to_string(shm_put_images) + ", plain " + std::to_string(put_images);
     /* 8 x 8 pixels of 4 bytes: 256 bytes, the plain path. */
     if (c.empty())
         c = round_trip(t, 8, 8, 2);
-    if (c.empty() && (shm_put_images != 1 || put_images != 1))
+    if (c.empty() && (shm_put_images != bands_for(1024 * 4, 96) || put_images != 1))
         c = "a 256-byte image went through shared memory";
     if (c.empty() && copy_areas != 0)
         c = "a copy area was made";
@@ -294,24 +329,17 @@ std::string child_file_variable(pid_t parent)
     }
     /* Another client holds the server while the two puts go and the
      * owner frees the memory, so that the server has read neither yet. */
-    Display *other = c.empty() ? XOpenDisplay(name.c_str()) : nullptr;
-    if (c.empty() && !other)
-        c = "cannot open a second connection";
-    if (c.empty()) {
+    if (Display *other = hold_server(name, c)) {
         /* Two puts in flight when the owner frees it: the server may still
          * be reading them, so the memory is not handed out again; once
          * the server has read them it is free. */
-        XSync(gui_globals.display, False);
-        XGrabServer(other);
-        XSync(other, False);
         lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
         lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
         lg_shape_imagem_free(held);
         void *next = lg_darudivo_shm_alloc(kBytes);
         c = clear_of_held(next, "memory the server may still read was handed out again");
         lg_darudivo_shm_free(next);
-        XUngrabServer(other);
-        XSync(other, False);
+        release_server(other);
         XCloseDisplay(other);
         XSync(gui_globals.display, False);
         void *whole = lg_darudivo_shm_alloc(size - 4);
@@ -322,12 +350,12 @@ std::string child_file_variable(pid_t parent)
     finish(c);
 }
 
-/* Ordinary memory goes through the segment in as few puts as its room
- * allows: an image the segment holds in one put, also right after another
- * (waiting for the server to have read the first); the same image beside
- * memory its owner holds, in bands of the room left; an image twice the
- * segment's size in bands; blocks held between free ones make the bands
- * smaller, never the plain path. Every pixel arrives each time. */
+/* Ordinary memory goes through the segment in bands: an image the
+ * segment holds, also right after another (the first still in flight);
+ * the same image beside memory its owner holds; an image twice the
+ * segment's size; and among held blocks whose free gaps are smaller than a
+ * band, in bands made smaller to fit them, never the plain path. Every
+ * pixel arrives each time. */
 [[noreturn]] void child_4(const std::string &name)
 {
     alarm(60);
@@ -337,18 +365,24 @@ std::string child_file_variable(pid_t parent)
     constexpr int kW = 1024;
     const int rows = static_cast<int>(size / (kW * 4));
     const int fits = rows * 3 / 4;
+    /* Gaps of 100 KB between held blocks: a band fits in one only when
+     * made at most 25 rows. */
+    constexpr std::size_t kGap = 100 * 1024;
+    const int gap_rows = static_cast<int>(kGap / (kW * 4));
     struct Case {
         const char *what;
         int height;
-        int held;       /* blocks of an eighth of the segment held by their owner */
-        bool scattered; /* each held block followed by a free one */
+        int held;        /* blocks held by their owner, each followed by a gap when gap is set */
+        std::size_t gap; /* free bytes after each held block, or 0 */
         int least, most; /* shared puts for the image */
     };
     const Case cases[] = {
-        {"an image the segment holds", fits, 0, false, 1, 1},
-        {"the same image beside memory held by its owner", fits, 4, false, 2, 8},
-        {"an image twice the segment", rows * 2, 0, false, 4, 5},
-        {"an image among held blocks", fits, 4, true, 3, 32},
+        {"an image the segment holds", fits, 0, 0, bands_for(kW * 4, fits), bands_for(kW * 4, fits)},
+        {"the same image beside memory held by its owner", fits, 4, 0, bands_for(kW * 4, fits),
+         bands_for(kW * 4, fits)},
+        {"an image twice the segment", rows * 2, 0, 0, bands_for(kW * 4, rows * 2), bands_for(kW * 4, rows * 2)},
+        {"an image among held blocks", fits, 8, kGap, (fits + gap_rows - 1) / gap_rows,
+         4 * ((fits + gap_rows - 1) / gap_rows)},
     };
     Display *d = gui_globals.display;
     const auto gc = reinterpret_cast<std::uintptr_t>(t.gc);
@@ -357,9 +391,9 @@ std::string child_file_variable(pid_t parent)
             break;
         std::vector<void *> held, gaps;
         for (int b = 0; b < k.held; ++b) {
-            held.push_back(lg_darudivo_shm_alloc(size / 8));
-            if (k.scattered)
-                gaps.push_back(lg_darudivo_shm_alloc(size / 8));
+            held.push_back(lg_darudivo_shm_alloc(size / 8 - k.gap));
+            if (k.gap)
+                gaps.push_back(lg_darudivo_shm_alloc(k.gap));
         }
         for (void *g : gaps)
             lg_darudivo_shm_free(g);
@@ -428,7 +462,7 @@ std::string child_file_variable(pid_t parent)
                                t.depth, images.back().data(), w * 4, 32, r, 0, 0))
             c = "image " + std::to_string(i) + " not drawn";
     }
-    if (c.empty() && (shm_put_images - before != kImages || put_images != plain))
+    if (c.empty() && (shm_put_images - before != kImages * bands_for(w * 4, h) || put_images != plain))
         c = std::to_string(shm_put_images - before) + " shared puts and " + std::to_string(put_images - plain) +
             " plain for " + std::to_string(kImages) + " images";
     XSync(d, False);
@@ -485,6 +519,90 @@ std::string child_file_variable(pid_t parent)
     }
     if (c.empty() && shm_put_images - before != 3)
         c = std::to_string(shm_put_images - before) + " shared puts for 3 rectangles";
+    finish(c);
+}
+
+/* Rows copied from ordinary memory go in bands, each put as soon as it
+ * is copied; the call returns once every row is copied, without waiting
+ * for the server, and what the server draws is the memory as it was at the
+ * call, whatever the caller writes into it afterwards. The server is held
+ * by another client meanwhile, so that it reads the bands only after the
+ * caller has written over its memory. */
+[[noreturn]] void child_7(const std::string &name)
+{
+    alarm(30);
+    constexpr int kW = 1024;
+    const int h = 2 * static_cast<int>(lg_shape_band_bytes) / (kW * 4);
+    Target t;
+    std::size_t size = 0;
+    std::string c = open_with_segment(name, &t, kW, h, &size);
+    std::vector<std::uint32_t> px = random_image(kW, h, 40);
+    const std::vector<std::uint32_t> at_call = px;
+    if (Display *other = hold_server(name, c)) {
+        std::atomic<bool> released{false};
+        std::thread releaser([other, &released] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            released = true;
+            release_server(other);
+        });
+        const std::int16_t r[4] = {0, 0, kW, static_cast<std::int16_t>(h)};
+        const int before = shm_put_images;
+        if (!lg_shape_put_bits(t.pixmap, reinterpret_cast<std::uintptr_t>(t.gc), t.depth, px.data(), kW * 4, 32, r,
+                               0, 0))
+            c = "not drawn";
+        if (c.empty() && released)
+            c = "the call waited for the server";
+        std::fill(px.begin(), px.end(), 0x123456u);
+        const int puts = shm_put_images - before;
+        if (c.empty() && (puts != bands_for(kW * 4, h) || puts < 2))
+            c = std::to_string(puts) + " shared puts for " + std::to_string(bands_for(kW * 4, h)) + " bands";
+        releaser.join();
+        XSync(gui_globals.display, False);
+        if (c.empty())
+            c = read_back_matches(t, at_call, kW, h);
+        XCloseDisplay(other);
+    }
+    finish(c);
+}
+
+/* An image larger than the segment, sent while another client holds the
+ * server for longer than a completion is awaited: once the segment is
+ * full the call makes a round trip, which frees every block, and the rest
+ * of the image goes in bands of the full size in the room it made. */
+[[noreturn]] void child_8(const std::string &name)
+{
+    alarm(30);
+    constexpr int kW = 1024;
+    Target t;
+    std::size_t size = 0;
+    std::string c = open_with_segment(name, &t, 1, 1, &size);
+    const int h = static_cast<int>(size / (kW * 4)) * 3 / 2;
+    Display *d = gui_globals.display;
+    Target image = t;
+    if (c.empty())
+        image.pixmap = XCreatePixmap(d, DefaultRootWindow(d), kW, static_cast<unsigned>(h),
+                                     static_cast<unsigned>(t.depth));
+    const std::vector<std::uint32_t> px = random_image(kW, h, 50);
+    if (Display *other = hold_server(name, c)) {
+        std::thread releaser([other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            release_server(other);
+        });
+        const std::int16_t r[4] = {0, 0, kW, static_cast<std::int16_t>(h)};
+        const int before = shm_put_images, plain = put_images;
+        if (!lg_shape_put_bits(image.pixmap, reinterpret_cast<std::uintptr_t>(t.gc), t.depth, px.data(), kW * 4, 32,
+                               r, 0, 0))
+            c = "not drawn";
+        const int puts = shm_put_images - before;
+        if (c.empty() && (puts != bands_for(kW * 4, h) || put_images != plain))
+            c = std::to_string(puts) + " shared puts for " + std::to_string(bands_for(kW * 4, h)) + " bands, " +
+                std::to_string(put_images - plain) + " plain";
+        releaser.join();
+        XSync(d, False);
+        if (c.empty())
+            c = read_back_matches(image, px, kW, h);
+        XCloseDisplay(other);
+    }
     finish(c);
 }
 
@@ -551,7 +669,7 @@ TEST_F(ImageTransfer, ImageMemorySentInPlaceStaysItsOwnersUntilFreed)
     EXPECT_EXIT(child_3(name), ::testing::ExitedWithCode(0), "image ok");
 }
 
-TEST_F(ImageTransfer, OrdinaryMemoryGoesInAsFewPutsAsTheSegmentHasRoomFor)
+TEST_F(ImageTransfer, OrdinaryMemoryGoesInBandsThatFitTheSegment)
 {
     const std::string name = display_name("X11");
     ASSERT_FALSE(name.empty());
@@ -572,5 +690,20 @@ TEST_F(ImageTransfer, RectanglesStartingAndEndingAnywhereInARowArriveExact)
     EXPECT_EXIT(child_6(name), ::testing::ExitedWithCode(0), "image ok");
 }
 
+TEST_F(ImageTransfer, BandsPutAsCopiedShowTheMemoryAsItWasAtTheCall)
+{
+    const std::string name = display_name("X11");
+    ASSERT_FALSE(name.empty());
+    EXPECT_EXIT(child_7(name), ::testing::ExitedWithCode(0), "image ok");
+}
+
+TEST_F(ImageTransfer, AWaitForRoomEndedByARoundTripTakesTheRoomItMade)
+{
+    const std::string name = display_name("X11");
+    ASSERT_FALSE(name.empty());
+    EXPECT_EXIT(child_8(name), ::testing::ExitedWithCode(0), "image ok");
+}
+
 } // namespace
+
 } // namespace lorvo_test

@@ -53,6 +53,11 @@ bool lg_shape_shm_switched_off();
 void *lg_shape_imagem_alloc(std::size_t size);
 void lg_shape_imagem_free(void *image);
 
+/* Rows sent from memory outside the segment are copied into blocks of it
+ * in bands of at most this many bytes (whole rows; one row when a row is
+ * longer), each put as soon as it is copied. */
+constexpr std::size_t lg_shape_band_bytes = 0x80000;
+
 /* Sends the pixels of the rectangle (left, top, right, bottom), in the
  * image's coordinates (the top-left pixel of the memory is (0, 0)), of
  * memory at base (row bytes, depth 1, 8,

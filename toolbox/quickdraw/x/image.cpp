@@ -17,10 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <poll.h>
 #include <sched.h>
 #include <sys/ipc.h>
@@ -356,12 +352,13 @@ template <typename Done> void wait_for(Done done)
 
 /* Blocks the server has still to read would make room, the oldest first:
  * far cheaper than sending the image through the X connection. The block
- * found, or none. */
+ * found, or none. The room is looked for again at the end: the round trip
+ * that ends a wait grown too long (the server held by another client)
+ * frees every block in flight. */
 Node *wait_for_room(std::size_t size)
 {
-    Node *n = nullptr;
-    wait_for([&] { return (n = first_fit(size)) != nullptr; });
-    return n;
+    wait_for([&] { return first_fit(size) != nullptr; });
+    return first_fit(size);
 }
 
 Node *spare_node()
@@ -411,65 +408,27 @@ bool worth_sending_in_place(const std::uint8_t *from, std::size_t span)
     return !n || span * 2 >= extent(n);
 }
 
-/* n bytes from `from` to `to`, the stores going around the caches. */
-void stream(std::uint8_t *to, const std::uint8_t *from, std::size_t n)
-{
-#if defined(__SSE2__)
-    const std::size_t head = (16 - (reinterpret_cast<std::uintptr_t>(to) & 15)) & 15;
-    if (n < head + 64) {
-        std::memcpy(to, from, n);
-        return;
-    }
-    std::memcpy(to, from, head);
-    std::size_t i = head;
-    for (; i + 64 <= n; i += 64) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i + 16));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i + 32));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i + 48));
-        _mm_stream_si128(reinterpret_cast<__m128i *>(to + i), a);
-        _mm_stream_si128(reinterpret_cast<__m128i *>(to + i + 16), b);
-        _mm_stream_si128(reinterpret_cast<__m128i *>(to + i + 32), c);
-        _mm_stream_si128(reinterpret_cast<__m128i *>(to + i + 48), d);
-    }
-    std::memcpy(to + i, from + i, n - i);
-#else
-    std::memcpy(to, from, n);
-#endif
-}
-
 /* Copies rows of line bytes, stride apart at from, into a block of the
- * segment that the server is to read, one after another. The stores go
- * around the caches: the server reads the block on a core of its own, and
- * lines left modified in this core's caches made the copy several times
- * slower (each line taken back from the server's caches first), for no
- * gain in its read of them (a 1024 x 768 image at 32 bits, with another
- * process reading each copy: 100-120 us a copy instead of 110-510, the
- * reader's 130-150 us either way). When every core is busy and the
- * server runs on this one after the copy, it reads the rows from memory
- * instead of the caches, which costs it more: memory to window then took
- * about a sixth longer than with cached stores. Copying the rows by
- * several threads at once does not pay either: with three more threads
- * kept for it, taking slices of 128 KB as they came free (they took seven
- * in ten), the copy of that image took as long as by this thread alone
- * (100-170 us against 100-110), and memory to window took longer, about a
- * fifth with the program and its server ahead of every other process,
- * 5-10% with every core busy. What the puts wait for is the server's read
- * of rows fresh from memory, which the other threads' traffic only slows.
- * The rows are in memory when it returns, before the put that sends the
- * block. */
+ * segment that the server is to read, one after another, through the
+ * caches: the block is a band of an image, read by the server while the
+ * next band is copied, and a band freed a moment before, so that the
+ * server finds the rows in the caches rather than in memory. Stores
+ * around the caches sent every row to memory, where the server, the
+ * slower of the two, read it more slowly than anything the copy saved
+ * (see lg_shape_put_bits for the figures). Copying the rows by several
+ * threads at once did not pay: with three more threads taking slices of
+ * 128 KB, the copy of a 1024 x 768 image at 32 bits took as long as by
+ * this thread alone, and memory to window took longer, the server's read
+ * slowed by the other threads' traffic. */
 void copy_rows_to_segment(std::uint8_t *to, const std::uint8_t *from, int rows, std::int32_t line,
                           std::int32_t stride)
 {
     const auto width = static_cast<std::size_t>(line);
     if (stride == line)
-        stream(to, from, width * static_cast<std::size_t>(rows));
+        std::memcpy(to, from, width * static_cast<std::size_t>(rows));
     else
         for (int r = 0; r < rows; ++r)
-            stream(to + static_cast<std::size_t>(r) * width, from + static_cast<std::size_t>(r) * stride, width);
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
+            std::memcpy(to + static_cast<std::size_t>(r) * width, from + static_cast<std::size_t>(r) * stride, width);
 }
 
 /* The rows of one band at data (a block of the segment, or memory lying in
@@ -646,20 +605,27 @@ int lg_shape_put_bits(std::uintptr_t drawable, std::uintptr_t gcp, int drawableD
                          sx, w, h, dx, dy, true))
                 return 1;
         } else {
-            /* The rows go in one block when the segment, less the blocks
-             * their owners hold, has room for them. Cutting them into bands
-             * so that the server draws one while the next is copied gains
-             * nothing: the copy and the server's drawing are both bound by
-             * memory, and each band adds a request, a completion to await
-             * and memory of the segment that is not in the caches yet (a
-             * 1024 x 768 image at 32 bits in 1 MB bands took about a fifth
-             * longer than in one block). A larger image goes in bands of
-             * half that room, one filled while the other is drawn; a band
-             * that finds no block (blocks held between free ones) is
-             * halved until one does. */
+            /* The rows go in bands of at most lg_shape_band_bytes, each put
+             * as soon as it is copied, so that the server draws one band
+             * while the next is copied, and reads it from the caches: with
+             * the whole image in one block the server read rows long gone
+             * to memory, after the copy of the last. The bands come from
+             * the blocks the server has just read, freed as their
+             * completions come, so the rows are copied into memory still
+             * in the caches as well. A 1024 x 768 image at 32 bits from
+             * ordinary memory to a window took 1.69-1.81 times a bare
+             * shared-memory put in bands of 512 KB, against 1.90-2.35 in one
+             * block stored around the caches (medians of 6 to 8 alternated
+             * runs of the benchmark each, other cores busy); in bands
+             * whose completions were awaited asleep (input_from_server) it
+             * took 1.98. Bands of 256 KB or 1 MB, or at most four or six
+             * unread, did no better. A band never takes more than half the
+             * room the segment has beside the blocks their owners hold; one
+             * that finds no block (blocks held between free ones) is halved
+             * until one does. */
             const std::size_t room = shm.size - shm.in_use;
             const std::size_t whole = static_cast<std::size_t>(line) * static_cast<std::size_t>(h);
-            const std::size_t most = (whole < room ? whole : room / 2) / static_cast<std::size_t>(line);
+            const std::size_t most = std::min({whole, lg_shape_band_bytes, room / 2}) / static_cast<std::size_t>(line);
             const int most_rows = static_cast<int>(std::clamp<std::size_t>(most, 1, static_cast<std::size_t>(h)));
             const int bands = (h + most_rows - 1) / most_rows;
             int rows = (h + bands - 1) / bands;
