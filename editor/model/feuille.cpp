@@ -506,6 +506,19 @@ Objet FeGetObjet(Feuille *f, UInt32 ident)
     return nullptr;
 }
 
+Objet FeGetObjetBloc(Feuille *f, UInt32 ident, const void **bloc)
+{
+    *bloc = nullptr;
+    if (!f) {
+        TxPutErrorMessage("Fe GetObjet:pFeuille==NULL");
+        return nullptr;
+    }
+    for (Liste *l : {f->noeuds, f->arcs, f->ports, f->boites})
+        if (void *o = FindInListHashBloc(l, ident, bloc))
+            return static_cast<Objet>(o);
+    return nullptr;
+}
+
 void FePrefetchObjet(Feuille *f, UInt32 ident)
 {
     if (!f)

@@ -241,30 +241,42 @@ struct Bouts {
     Objet depart, arrivee;
 };
 
+/* The lines of an object's block that reading an end reads: the block's
+ * header, where its kind is checked, the object's header and its
+ * rectangle. */
+void demanderBloc(const void *bloc)
+{
+    const char *b = static_cast<const char *>(bloc);
+    __builtin_prefetch(b - sizeof(BlockHeader));
+    __builtin_prefetch(b);
+    __builtin_prefetch(b + sizeof(ObjetHeader));
+}
+
 /* In a large model an arc's two ends lie anywhere in memory, each behind
  * its slot in the sheet's index, its master pointer and its block: asked
  * for together, stage by stage, the two ends' misses overlap instead of
  * following one another, and so do the index slots of the arc's own
- * identifier. The objects found are the ends unless a paste maps the
- * line's identifiers to others (bout), when what was asked for here is
- * merely of no use. */
+ * identifier. The block is asked for where the index saw it, with the
+ * master pointer rather than once the master pointer has come, and again
+ * where the master pointer says it is when it has moved since. The objects
+ * found are the ends unless a paste maps the line's identifiers to others
+ * (bout), when what was asked for here is merely of no use. */
 Bouts demanderBouts(Feuille *feuille, UInt32 ident, UInt32 depart, UInt32 arrivee)
 {
     FePrefetchObjet(feuille, depart);
     FePrefetchObjet(feuille, arrivee);
     FePrefetchObjet(feuille, ident);
-    const Objet bouts[2] = {FeGetObjet(feuille, depart), FeGetObjet(feuille, arrivee)};
-    for (Objet o : bouts)
-        if (o)
-            __builtin_prefetch(o);
-    for (Objet o : bouts)
-        if (o && *o) {
-            /* The block's header, where its kind is checked, the object's
-             * header and its rectangle. */
-            __builtin_prefetch(*o - sizeof(BlockHeader));
-            __builtin_prefetch(*o);
-            __builtin_prefetch(*o + sizeof(ObjetHeader));
+    const void *blocs[2];
+    const Objet bouts[2] = {FeGetObjetBloc(feuille, depart, &blocs[0]), FeGetObjetBloc(feuille, arrivee, &blocs[1])};
+    for (int i = 0; i < 2; i++)
+        if (bouts[i]) {
+            __builtin_prefetch(bouts[i]);
+            if (blocs[i])
+                demanderBloc(blocs[i]);
         }
+    for (int i = 0; i < 2; i++)
+        if (bouts[i] && *bouts[i] && *bouts[i] != blocs[i])
+            demanderBloc(*bouts[i]);
     return {bouts[0], bouts[1]};
 }
 
