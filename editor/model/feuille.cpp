@@ -496,12 +496,20 @@ std::intptr_t FeReverseScanObjects(Feuille *f, UInt16 masque, ListeProc proc, st
 
 Objet FeGetObjet(Feuille *f, UInt32 ident)
 {
+    const void *bloc;
+    return FeGetObjetBloc(f, ident, &bloc);
+}
+
+/* The sheet's lists are indexed on the objects' identifiers. */
+Objet FeGetObjetBloc(Feuille *f, UInt32 ident, const void **bloc)
+{
+    *bloc = nullptr;
     if (!f) {
         TxPutErrorMessage("Fe GetObjet:pFeuille==NULL");
         return nullptr;
     }
     for (Liste *l : {f->noeuds, f->arcs, f->ports, f->boites})
-        if (void *o = FindInListHashHandleULong(l, ident, indexIdentObjet))
+        if (void *o = FindInListHashBloc(l, ident, bloc))
             return static_cast<Objet>(o);
     return nullptr;
 }

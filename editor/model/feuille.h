@@ -102,6 +102,9 @@ std::intptr_t FeReverseScanObjects(Feuille *feuille, UInt16 masque, ListeProc pr
 
 /* A node, arc, port or box by identifier. */
 Objet FeGetObjet(Feuille *feuille, UInt32 ident);
+/* The same, with where its block lay when it entered the sheet in *bloc
+ * (FindInListHashBloc): to be asked of the caches, never read. */
+Objet FeGetObjetBloc(Feuille *feuille, UInt32 ident, const void **bloc);
 /* Asks the caches for where FeGetObjet will look for a node or an arc of
  * that identifier; reads nothing and changes nothing. */
 void FePrefetchObjet(Feuille *feuille, UInt32 ident);

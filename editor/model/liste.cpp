@@ -216,6 +216,12 @@ bool lireCle(const ListeHash *h, const void *donnee, UInt32 offset, UInt32 *cle)
     return true;
 }
 
+/* The block of a data word, as lireCle finds it. */
+const void *blocDe(const ListeHash *h, const void *donnee)
+{
+    return h->typeCle == kListeCleHandle ? *static_cast<void *const *>(donnee) : donnee;
+}
+
 /* The directory entry of a page number: Fibonacci hashing, so that page
  * numbers a power of two apart (keys that share their low bits) spread over
  * the directory as well as numbers in sequence. */
@@ -290,8 +296,7 @@ ListeHashPage *reserver(ListeHash *h, UInt32 cle)
  * stops short. */
 void effacerCase(ListeHash *h, UInt32 cle, ListeHashCase *k)
 {
-    k->cellule = nullptr;
-    k->donnee = nullptr;
+    *k = ListeHashCase{nullptr, nullptr, nullptr};
     h->nbCles--;
     const UInt32 numero = cle / kListePageCles;
     const UInt32 masque = h->capacite - 1;
@@ -394,7 +399,7 @@ void retirerDeIndex(ListeHash *h, ListeCellule *principale)
     if (precedente)
         homonyme(precedente) = homonyme(c);
     else if (homonyme(c))
-        *k = ListeHashCase{homonyme(c), homonyme(c)->donnee};
+        *k = ListeHashCase{homonyme(c), homonyme(c)->donnee, blocDe(h, homonyme(c)->donnee)};
     else
         effacerCase(h, cle, k);
     homonyme(c) = nullptr;
@@ -500,7 +505,7 @@ void lierDansListe(Liste *l, ListeCellule *c, bool enTete)
         page->nbCles++;
     }
     homonyme(cs) = k->cellule;
-    *k = ListeHashCase{cs, donnee};
+    *k = ListeHashCase{cs, donnee, blocDe(h, donnee)};
     return c;
 }
 
@@ -774,23 +779,44 @@ void *FindInList(Liste *l, SInt16 isHandle, const void *cle, SInt32 longueurCle,
     return nullptr;
 }
 
-void *FindInListHashHandleULong(Liste *l, UInt32 cle, UInt32 offsetCle)
+namespace {
+
+/* FindInListHashHandleULong, with the block's hint when the index finds
+ * the word. */
+void *trouverParCle(Liste *l, UInt32 cle, const UInt32 *offsetCle, const void **bloc)
 {
+    *bloc = nullptr;
     if (!l || !l->hashed || !l->hash) {
         TxPutErrorMessage("FindInListHash:Incorrect list hashing");
         return nullptr;
     }
     ListeHash *h = l->hash;
-    if (offsetCle != h->offsetCle) {
+    if (offsetCle && *offsetCle != h->offsetCle) {
         /* Another field than the indexed one: the bucket of the key, front
          * to back. */
         return FindInList(h->seaux[cle & (kListeNbSeaux - 1)], h->typeCle == kListeCleHandle, &cle,
-                          sizeof cle, static_cast<SInt32>(offsetCle));
+                          sizeof cle, static_cast<SInt32>(*offsetCle));
     }
     /* The chain of a key holds the cells of that key only, newest first:
      * its head is the answer, without reading the object's block. */
     ListeHashCase *k = trouverCase(h, cle);
-    return k ? k->donnee : nullptr;
+    if (!k)
+        return nullptr;
+    *bloc = k->bloc;
+    return k->donnee;
+}
+
+} // namespace
+
+void *FindInListHashHandleULong(Liste *l, UInt32 cle, UInt32 offsetCle)
+{
+    const void *bloc;
+    return trouverParCle(l, cle, &offsetCle, &bloc);
+}
+
+void *FindInListHashBloc(Liste *l, UInt32 cle, const void **bloc)
+{
+    return trouverParCle(l, cle, nullptr, bloc);
 }
 
 void PrefetchListHash(Liste *l, UInt32 cle)

@@ -71,6 +71,9 @@ enum : UInt32 {
 struct ListeHashCase {
     ListeCellule *cellule;    /* null: free slot */
     void *donnee;             /* the data word of `cellule`: a look-up reads no cell */
+    const void *bloc;         /* where the data word's block lay when it was added (null: unknown), for the
+                                 caches to fetch alongside the handle: never read through, for the block may
+                                 have moved or gone since */
 };
 struct ListeHashPage {
     UInt32 nbCles;            /* slots in use */
@@ -128,6 +131,13 @@ void EnleveElementIndex(Liste *l, ListeCellule *c);
 void EnleveElementCourant();
 void *FindInList(Liste *l, SInt16 isHandle, const void *cle, SInt32 longueurCle, SInt32 offsetCle);
 void *FindInListHashHandleULong(Liste *l, UInt32 cle, UInt32 offsetCle);
+/* The same look-up on the key of the list's index; *bloc gets where the
+ * block of the word found lay when it was added (null when none is found
+ * or it is not known): in a large model a handle, its master pointer and
+ * its block lie anywhere in memory, and the block, asked of the caches with
+ * the master pointer rather than after it, arrives with it. Only a hint:
+ * the block may have moved or gone since, so nothing may be read there. */
+void *FindInListHashBloc(Liste *l, UInt32 cle, const void **bloc);
 /* Asks the caches for the slot of the list's index where a search for the
  * key starts; reads nothing and changes nothing. */
 void PrefetchListHash(Liste *l, UInt32 cle);

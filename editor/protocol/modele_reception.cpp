@@ -178,9 +178,14 @@ void entrer(MContext *contexte, const Cible &c, Objet objet, UInt32 ident, TypeO
 
 /* The identifier of a created object must be free in the sheet: two objects
  * under one identifier could no longer be told apart. */
+bool identEstLibre(Feuille *feuille, UInt32 ident)
+{
+    return ident >= 1 && !FeGetObjet(feuille, ident);
+}
+
 bool identLibre(Feuille *feuille, UInt32 ident, const char *message)
 {
-    if (ident < 1 || FeGetObjet(feuille, ident)) {
+    if (!identEstLibre(feuille, ident)) {
         TxPutErrorMessage(message);
         return false;
     }
@@ -190,9 +195,14 @@ bool identLibre(Feuille *feuille, UInt32 ident, const char *message)
 /* A negative identifier would wrap to one near 2^32, after which the sheet
  * hands out identifiers already taken; 99999 means "none". The line's and
  * the mapped identifier are both checked. */
+bool identEstValide(Feuille *feuille, SInt32 ident)
+{
+    return FeIdentValide(ident) && FeIdentValide(static_cast<SInt32>(DrGetIdent(static_cast<UInt32>(ident), feuille)));
+}
+
 bool identValide(Feuille *feuille, SInt32 ident, const char *message)
 {
-    if (FeIdentValide(ident) && FeIdentValide(static_cast<SInt32>(DrGetIdent(static_cast<UInt32>(ident), feuille))))
+    if (identEstValide(feuille, ident))
         return true;
     TxPutErrorMessage(message);
     return false;
@@ -224,6 +234,12 @@ bool centreDe(Objet o, Point *p, Rect *rect, bool *lu)
     UInt32 classe;
     Point centre;
     *lu = ObGetPosCentre(o, &classe, p, &centre, rect);
+    /* The list that the arc's point joins at its end, asked for now that
+     * the block is here: it comes while the arc's identifier is checked
+     * and the arc is made. */
+    if (*lu)
+        if (const Liste *ptcs = reinterpret_cast<const ObjetHeader *>(*o)->ptcs)
+            __builtin_prefetch(ptcs);
     if (!*lu) {
         if (ObIsArc(o))
             return false;
@@ -241,29 +257,35 @@ struct Bouts {
     Objet depart, arrivee;
 };
 
+/* The lines of an object's block that reading an end reads: the block's
+ * header, where its kind is checked, the object's header and its
+ * rectangle. */
+void demanderBloc(const void *bloc)
+{
+    const char *b = static_cast<const char *>(bloc);
+    __builtin_prefetch(b - sizeof(BlockHeader));
+    __builtin_prefetch(b);
+    __builtin_prefetch(b + sizeof(ObjetHeader));
+}
+
 /* In a large model an arc's two ends lie anywhere in memory, each behind
  * its slot in the sheet's index, its master pointer and its block: asked
  * for together, stage by stage, the two ends' misses overlap instead of
- * following one another, and so do the index slots of the arc's own
- * identifier. The objects found are the ends unless a paste maps the
- * line's identifiers to others (bout), when what was asked for here is
- * merely of no use. */
-Bouts demanderBouts(Feuille *feuille, UInt32 ident, UInt32 depart, UInt32 arrivee)
+ * following one another (the slots, and those of the arc's own identifier,
+ * were asked for as soon as the line's sheet was known). The block is asked
+ * for where the index saw it, with the master pointer rather than once the
+ * master pointer has come; a block moved since comes when it is read. The
+ * objects found are the ends unless a paste maps the line's identifiers to
+ * others (bout), when what was asked for here is merely of no use. */
+Bouts demanderBouts(Feuille *feuille, UInt32 depart, UInt32 arrivee)
 {
-    FePrefetchObjet(feuille, depart);
-    FePrefetchObjet(feuille, arrivee);
-    FePrefetchObjet(feuille, ident);
-    const Objet bouts[2] = {FeGetObjet(feuille, depart), FeGetObjet(feuille, arrivee)};
-    for (Objet o : bouts)
-        if (o)
-            __builtin_prefetch(o);
-    for (Objet o : bouts)
-        if (o && *o) {
-            /* The block's header, where its kind is checked, the object's
-             * header and its rectangle. */
-            __builtin_prefetch(*o - sizeof(BlockHeader));
-            __builtin_prefetch(*o);
-            __builtin_prefetch(*o + sizeof(ObjetHeader));
+    const void *blocs[2];
+    const Objet bouts[2] = {FeGetObjetBloc(feuille, depart, &blocs[0]), FeGetObjetBloc(feuille, arrivee, &blocs[1])};
+    for (int i = 0; i < 2; i++)
+        if (bouts[i]) {
+            __builtin_prefetch(bouts[i]);
+            if (blocs[i])
+                demanderBloc(blocs[i]);
         }
     return {bouts[0], bouts[1]};
 }
@@ -318,13 +340,22 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
     Cible c;
     if (!cible(contexte, c, "CA:no destination window!"))
         return -50;
+    /* The index slots of the ends and of the arc's identifier come while
+     * the type is looked for. */
+    FePrefetchObjet(c.feuille, static_cast<UInt32>(depart));
+    FePrefetchObjet(c.feuille, static_cast<UInt32>(arrivee));
+    FePrefetchObjet(c.feuille, static_cast<UInt32>(ident));
     TypeObjet *t = typeNomme(c.feuille, type, lgType);
     if (!t || CfGetClasse(t) != kCfArc) {
         TxPutErrorMessage("CA:unknown type");
         return -50;
     }
-    const Bouts nommes = demanderBouts(c.feuille, static_cast<UInt32>(ident), static_cast<UInt32>(depart),
-                                       static_cast<UInt32>(arrivee));
+    const Bouts nommes = demanderBouts(c.feuille, static_cast<UInt32>(depart), static_cast<UInt32>(arrivee));
+    /* The arc's own identifier is looked up while its ends come; what is
+     * wrong with it is told after them, in the order of the line's checks. */
+    const bool valide = identEstValide(c.feuille, ident);
+    const UInt32 id = valide ? DrGetIdent(static_cast<UInt32>(ident), c.feuille) : 0;
+    const bool libre = valide && identEstLibre(c.feuille, id);
     /* Each end's centre is read as soon as the end is found: the two ends
      * lie anywhere in memory, and reading one end, then the other, then
      * the first again costs a miss each time. */
@@ -362,11 +393,14 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
             return -50;
         }
     }
-    if (!identValide(c.feuille, ident, "CA:invalid identifier"))
+    if (!valide) {
+        TxPutErrorMessage("CA:invalid identifier");
         return -50;
-    const UInt32 id = DrGetIdent(static_cast<UInt32>(ident), c.feuille);
-    if (!identLibre(c.feuille, id, "CA:identifier already used"))
+    }
+    if (!libre) {
+        TxPutErrorMessage("CA:identifier already used");
         return -50;
+    }
     /* Ends read live above, and joined themselves rather than one of their
      * labels, are not checked or read again. */
     Objet a = lu1 && lu2 && cd == od && ca == oa

@@ -556,6 +556,55 @@ TEST_F(ListeTest, TheIndexFindsTheNewestObjectOfAnIdentifierThenTheOlder)
     destroy(l);
 }
 
+/* What the index gives besides the word: where the word's block lay when
+ * it was added, the newest of its key first, nothing for a key it has not;
+ * a moved block keeps the old place. */
+TEST_F(ListeTest, TheIndexGivesWhereTheBlockOfTheWordFoundLayWhenItWasAdded)
+{
+    Objets o({7, 39, 7});
+    Liste *l = LiNew(1, kListeCleHandle, kOffsetIdent);
+    ASSERT_NE(l, nullptr);
+    for (std::size_t i = 0; i < 3; i++)
+        AjoutFinListe(l, o.h(i));
+    const void *bloc = &o;
+    EXPECT_EQ(FindInListHashBloc(l, 7, &bloc), o.h(2));
+    EXPECT_EQ(bloc, &o.blocs[2]);
+    EXPECT_EQ(FindInListHashBloc(l, 39, &bloc), o.h(1));
+    EXPECT_EQ(bloc, &o.blocs[1]);
+    EXPECT_EQ(FindInListHashBloc(l, 44, &bloc), nullptr);
+    EXPECT_EQ(bloc, nullptr);
+    /* The older word of a key comes back to the head of its chain with its
+     * own block. */
+    EnleveElement(l, o.h(2));
+    EXPECT_EQ(FindInListHashBloc(l, 7, &bloc), o.h(0));
+    EXPECT_EQ(bloc, &o.blocs[0]);
+    Objet ailleurs = o.blocs[0];
+    o.maitres[0] = reinterpret_cast<char *>(&ailleurs);
+    EXPECT_EQ(FindInListHashBloc(l, 7, &bloc), o.h(0));
+    EXPECT_EQ(bloc, &o.blocs[0]);
+    EnleveElement(l, o.h(0));
+    EXPECT_EQ(FindInListHashBloc(l, 7, &bloc), nullptr);
+    EXPECT_EQ(bloc, nullptr);
+    EXPECT_TRUE(take_messages().empty());
+    destroy(l);
+
+    /* Words that point at their blocks are their own blocks. */
+    Liste *p = LiNew(1, kListeClePointeur, kOffsetIdent);
+    ASSERT_NE(p, nullptr);
+    AjoutListe(p, &o.blocs[1]);
+    EXPECT_EQ(FindInListHashBloc(p, 39, &bloc), &o.blocs[1]);
+    EXPECT_EQ(bloc, &o.blocs[1]);
+    destroy(p);
+
+    /* A list without an index: refused as FindInListHashHandleULong refuses it. */
+    Liste *sans = CreerListe();
+    bloc = &o;
+    EXPECT_EQ(FindInListHashBloc(sans, 39, &bloc), nullptr);
+    EXPECT_EQ(bloc, nullptr);
+    EXPECT_EQ(take_messages(), std::vector<std::string>{"### FindInListHash:Incorrect list hashing"});
+    DetruireListe(sans);
+}
+
 struct IndexRemovalCase {
     const char *name;
     std::function<void(Liste *, Objets &)> remove; /* takes object 1 (ident 33) out, or all */
