@@ -6,10 +6,15 @@
 #include "toolbox/core/memory.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/osutil.h"
+#include "toolbox/files/files.h"
 
 #include <mac/TextUtils.h>
 
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace lorvo_test {
 namespace {
@@ -756,6 +761,134 @@ TEST_F(ResManager, AReadOnlyMapRefusesToBeWritten)
     ChangedResource(h);
     WriteResource(h);
     EXPECT_EQ(ResError(), mapReadErr);
+}
+
+/* The Unix file of the volume that holds a fork's bytes, and where in it. */
+std::pair<std::string, std::size_t> unix_file_holding(const std::string &dir, const std::vector<UInt8> &fork)
+{
+    for (const auto &e : std::filesystem::directory_iterator(dir)) {
+        if (!e.is_regular_file())
+            continue;
+        const std::string text = read_file(e.path().string());
+        const std::size_t at = text.find(std::string(fork.begin(), fork.end()));
+        if (at != std::string::npos)
+            return {e.path().string(), at};
+    }
+    ADD_FAILURE() << "no file holds the fork";
+    return {};
+}
+
+/* Waits until the fork's last change is old enough to be told apart from
+ * any change to come, as the File Manager's stamp tells. */
+void wait_until_settled(const std::string &name)
+{
+    FSSpec spec = volume_spec(name);
+    SInt16 ref = 0;
+    ASSERT_EQ(FSpOpenRF(&spec, fsRdPerm, &ref), noErr);
+    LgForkStamp stamp;
+    for (int i = 0; i < 1000 && lg_file_fork_stamp(ref, &stamp) == fBsyErr; ++i)
+        ::usleep(10000);
+    EXPECT_EQ(lg_file_fork_stamp(ref, &stamp), noErr);
+    EXPECT_EQ(FSClose(ref), noErr);
+}
+
+/* Whether the fork opens with every read after its header's failing: only
+ * a map the Resource Manager already holds lets it open (closed again). */
+bool opens_without_reading_its_map(const std::string &name)
+{
+    volume_fail_reads(1, ioErr);
+    FSSpec spec = volume_spec(name);
+    const SInt16 ref = FSpOpenResFile(&spec, fsRdPerm);
+    volume_fail_reads(-1, noErr);
+    if (ref == -1)
+        return false;
+    CloseResFile(ref);
+    return true;
+}
+
+/* Times of a Unix file, as another program that keeps them would put back. */
+void put_times(const std::string &path, const struct stat &st)
+{
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST_F(ResManager, AReopenedUnchangedForkKeepsItsMapAndAChangedOneIsReadAgain)
+{
+    /* Two maps of one size: only the ID differs. */
+    const std::vector<UInt8> before = build_fork({item("STR ", 128, pstr("page"), "Alpha")});
+    const std::vector<UInt8> after = build_fork({item("STR ", 129, pstr("page"), "Alpha")});
+    const std::vector<UInt8> longer = build_fork({item("STR ", 129, pstr("page"), "Alpha and more")});
+    ASSERT_EQ(before.size(), after.size());
+    ASSERT_NE(before, after);
+    struct Change {
+        const char *what;
+        void (*apply)(const std::string &name, const std::string &path, std::size_t at,
+                      const std::vector<UInt8> &after, const std::vector<UInt8> &longer);
+    };
+    const Change changes[] = {
+        {"rewritten in place by another program, its modification time put back",
+         [](const std::string &, const std::string &path, std::size_t at, const std::vector<UInt8> &after,
+            const std::vector<UInt8> &) {
+             struct stat st {};
+             ASSERT_EQ(::stat(path.c_str(), &st), 0);
+             const int fd = ::open(path.c_str(), O_WRONLY);
+             ASSERT_GE(fd, 0);
+             EXPECT_EQ(::pwrite(fd, after.data(), after.size(), static_cast<off_t>(at)),
+                       static_cast<ssize_t>(after.size()));
+             ::close(fd);
+             put_times(path, st);
+         }},
+        {"replaced by another file with the former one's times",
+         [](const std::string &, const std::string &path, std::size_t at, const std::vector<UInt8> &after,
+            const std::vector<UInt8> &) {
+             struct stat st {};
+             ASSERT_EQ(::stat(path.c_str(), &st), 0);
+             std::string text = read_file(path);
+             text.replace(at, after.size(), std::string(after.begin(), after.end()));
+             const std::string other = path + ".new";
+             write_file(other, text);
+             put_times(other, st);
+             ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+         }},
+        {"rewritten longer through the File Manager",
+         [](const std::string &name, const std::string &, std::size_t, const std::vector<UInt8> &,
+            const std::vector<UInt8> &longer) { volume_write_fork(name, longer); }},
+        {"rewritten at the same size through the File Manager",
+         [](const std::string &name, const std::string &, std::size_t, const std::vector<UInt8> &after,
+            const std::vector<UInt8> &) { volume_write_fork(name, after); }},
+    };
+    int n = 0;
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "Doc" + std::to_string(++n);
+        volume_write_fork(name, before);
+        wait_until_settled(name);
+        FSSpec spec = volume_spec(name);
+        /* Read only: the next opening, for writing, is not read only. */
+        SInt16 ref = FSpOpenResFile(&spec, fsRdPerm);
+        ASSERT_GT(ref, 0);
+        EXPECT_EQ(GetResFileAttrs(ref) & mapReadOnly, mapReadOnly);
+        EXPECT_NE(Get1Resource(four_cc("STR "), 128), nullptr);
+        CloseResFile(ref);
+        EXPECT_TRUE(opens_without_reading_its_map(name));
+        ref = FSpOpenResFile(&spec, fsRdWrPerm);
+        ASSERT_GT(ref, 0);
+        EXPECT_EQ(GetResFileAttrs(ref), 0);
+        EXPECT_NE(Get1Resource(four_cc("STR "), 128), nullptr);
+        CloseResFile(ref);
+
+        const auto [path, at] = unix_file_holding(dir_.path(), before);
+        ASSERT_FALSE(path.empty());
+        c.apply(name, path, at, after, longer);
+        wait_until_settled(name);
+        EXPECT_FALSE(opens_without_reading_its_map(name));
+        ref = FSpOpenResFile(&spec, fsRdPerm);
+        ASSERT_GT(ref, 0);
+        EXPECT_EQ(Get1Resource(four_cc("STR "), 128), nullptr);
+        EXPECT_NE(Get1Resource(four_cc("STR "), 129), nullptr);
+        CloseResFile(ref);
+    }
 }
 
 /* ---- Entry points ------------------------------------------------------------- */

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1243,6 +1244,46 @@ TEST_F(WindowsTest, CalcVisBehindRecomputesTheWindowsTheAreaMeetsAndIconifiedOne
         else
             RectRgn(expected, &w->portRect);
         EXPECT_TRUE(EqualRgn(expected, w->visRgn)) << "visRgn " << rect_text((**w->visRgn).rgnBBox);
+    }
+    DisposeRgn(expected);
+}
+
+/* A window restacked clobbers the visible regions of the windows behind
+ * the front one when it is shown; not shown, it covers and uncovers
+ * nothing, and every other window keeps the visible region it had. */
+TEST_F(WindowsTest, RestackingAWindowNotShownRecomputesNoOtherVisibleRegion)
+{
+    WindowPtr a = make(0, Rect{60, 40, 160, 240}, "A");
+    WindowPtr b = make(0, Rect{100, 80, 200, 280}, "B");
+    WindowPtr hidden = make(0, Rect{140, 120, 240, 320}, "Hidden", false);
+    answer_updates();
+    x_pump(200);
+    const Rect stale{1, 1, 2, 2};
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        bool recomputed;
+    };
+    const Step steps[] = {
+        {"not shown, sent to the back", [&] { SendBehind(hidden, nullptr); }, false},
+        {"not shown, brought to the front", [&] { BringToFront(hidden); }, false},
+        {"not shown, sent behind a named one", [&] { SendBehind(hidden, a); }, false},
+        {"shown, sent to the back", [&] { SendBehind(b, nullptr); }, true},
+    };
+    RgnHandle expected = NewRgn();
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        RectRgn(a->visRgn, &stale);
+        RectRgn(b->visRgn, &stale);
+        step.act();
+        for (WindowPtr w : {a, b}) {
+            if (step.recomputed)
+                RectRgn(expected, &w->portRect);
+            else
+                RectRgn(expected, &stale);
+            EXPECT_TRUE(EqualRgn(expected, w->visRgn)) << "visRgn " << rect_text((**w->visRgn).rgnBBox);
+        }
+        x_pump(200);
     }
     DisposeRgn(expected);
 }

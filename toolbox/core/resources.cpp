@@ -12,6 +12,7 @@
 #include "toolbox/core/memory.h"
 #include "toolbox/core/resource_map.h"
 #include "toolbox/core/startup.h"
+#include "toolbox/files/files.h"
 #include "toolbox/files/fs_records.h"
 #include "toolbox/ui/menu.h"
 
@@ -1373,8 +1374,63 @@ SInt16 unique_id(ResType type, bool one)
 
 /* ---- Reading a map ---------------------------------------------------------- */
 
+namespace {
+
+/* The maps last read from files, as the reading left them once checked
+ * (but for the reference number and the open's own attributes), with the
+ * stamp of the fork they came from: a model's pages each open its resource
+ * file again, and reading and checking the whole map each time made
+ * opening every page grow with the square of the pages. A map is served
+ * again only for a fork whose stamp is trusted and the same (the same
+ * Unix file, size, times, place and length): a file changed by anyone
+ * since is read again. */
+struct KnownMap {
+    LgForkStamp stamp;
+    UInt8 header[lg::kResHeaderSize] = {};
+    std::vector<UInt8> bytes;
+    bool preload = false; /* some reference is to be loaded at the opening */
+};
+constexpr std::size_t kKnownMaps = 4;
+std::vector<KnownMap> known_maps;
+
+const KnownMap *known_map(const LgForkStamp &stamp, const UInt8 *header)
+{
+    for (const KnownMap &k : known_maps)
+        if (k.stamp == stamp && std::memcmp(k.header, header, lg::kResHeaderSize) == 0)
+            return &k;
+    return nullptr;
+}
+
+/* Keeps the checked map m, whose attributes word the file held as attrs;
+ * it takes the place of any map kept of the same file. */
+void remember_map(const LgForkStamp &stamp, const UInt8 *header, const UInt8 *m, std::size_t length, UInt16 attrs,
+                  bool preload)
+{
+    known_maps.erase(std::remove_if(known_maps.begin(), known_maps.end(),
+                                    [&](const KnownMap &k) {
+                                        return k.stamp.device == stamp.device && k.stamp.inode == stamp.inode &&
+                                               k.stamp.base == stamp.base;
+                                    }),
+                     known_maps.end());
+    if (known_maps.size() >= kKnownMaps)
+        known_maps.erase(known_maps.begin());
+    KnownMap k;
+    k.stamp = stamp;
+    std::memcpy(k.header, header, lg::kResHeaderSize);
+    k.bytes.assign(m, m + length);
+    put_be16(k.bytes.data() + lg::kResMapAttrs, attrs);
+    k.preload = preload;
+    known_maps.push_back(std::move(k));
+}
+
+} // namespace
+
 SInt16 lg_resource_read_resource_map(SInt16 refNum)
 {
+    /* Taken before any byte is read: a change made meanwhile shows in the
+     * next stamp. */
+    LgForkStamp stamp;
+    const bool stamped = lg_file_fork_stamp(refNum, &stamp) == noErr;
     UInt8 header[lg::kResHeaderSize];
     OSErr err = lg_resource_read_at(refNum, 0, header, lg::kResHeaderSize);
     SInt32 eof = 0;
@@ -1398,20 +1454,27 @@ SInt16 lg_resource_read_resource_map(SInt16 refNum)
         return -1;
     }
     HLock(map);
-    err = lg_resource_read_at(refNum, h.map_offset, *map, static_cast<SInt32>(h.map_length));
-    if (err != noErr) {
-        DisposeHandle(map);
-        FSClose(refNum);
-        ResErr = err;
-        return -1;
-    }
     UInt8 *m = reinterpret_cast<UInt8 *>(*map);
-    lg::resfile_put_header(m, h);
-    std::memset(m + lg::kResMapNext, 0, 4);
+    const KnownMap *known = stamped ? known_map(stamp, header) : nullptr;
+    if (known) {
+        std::memcpy(m, known->bytes.data(), h.map_length);
+    } else {
+        err = lg_resource_read_at(refNum, h.map_offset, *map, static_cast<SInt32>(h.map_length));
+        if (err != noErr) {
+            DisposeHandle(map);
+            FSClose(refNum);
+            ResErr = err;
+            return -1;
+        }
+        lg::resfile_put_header(m, h);
+        std::memset(m + lg::kResMapNext, 0, 4);
+    }
+    const bool preload = known && known->preload;
+    const UInt16 file_attrs = be16(m + lg::kResMapAttrs);
     put_be16(m + lg::kResMapRefNum, static_cast<UInt16>(refNum));
     /* Run-time marks found in a file mean nothing here. */
-    UInt16 attrs = be16(m + lg::kResMapAttrs) &
-                   static_cast<UInt16>(~(lg::kResMapCodeResources | lg::kResMapChanged | lg::kResMapCompact));
+    UInt16 attrs =
+        file_attrs & static_cast<UInt16>(~(lg::kResMapCodeResources | lg::kResMapChanged | lg::kResMapCompact));
     FCBPBRec fcb;
     std::memset(&fcb, 0, sizeof fcb);
     fcb.ioRefNum = refNum;
@@ -1419,17 +1482,24 @@ SInt16 lg_resource_read_resource_map(SInt16 refNum)
     if (PBGetFCBInfoSync(&fcb) != noErr || !(fcb.ioFCBFlags & 0x100))
         attrs |= lg::kResMapReadOnly;
     put_be16(m + lg::kResMapAttrs, attrs);
-    if (lg::resmap_check(m, h.map_length) != noErr) {
+    if (!known && lg::resmap_check(m, h.map_length) != noErr) {
         DisposeHandle(map);
         FSClose(refNum);
         ResErr = mapReadErr;
         return -1;
     }
-    /* The handle slots of the file are not ours to read. */
     const std::size_t start = lg::resmap_refs_start(m);
     const std::size_t refs = (lg::resmap_name_list(m) - start) / lg::kResRefEntrySize;
-    for (std::size_t i = 0; i < refs; ++i)
-        std::memset(m + start + lg::kResRefEntrySize * i + 8, 0, 4);
+    if (!known) {
+        /* The handle slots of the file are not ours to read. */
+        bool any_preload = false;
+        for (std::size_t i = 0; i < refs; ++i) {
+            std::memset(m + start + lg::kResRefEntrySize * i + 8, 0, 4);
+            any_preload = any_preload || (lg::resmap_ref_attrs(m, start + lg::kResRefEntrySize * i) & lg::kResPreload);
+        }
+        if (stamped)
+            remember_map(stamp, header, m, h.map_length, file_attrs, any_preload);
+    }
 
     MapSide *s = add_side(map, refs);
     /* An empty fork (a file just made) is packed as it is: what it
@@ -1439,7 +1509,9 @@ SInt16 lg_resource_read_resource_map(SInt16 refNum)
     TopMapHndl = map;
     HUnlock(map);
     make_current(s);
-    if (ResLoad) {
+    /* A map served again has no reference to preload when its reading
+     * found none. */
+    if (ResLoad && (!known || preload)) {
         for (std::size_t i = 0; i < refs; ++i) {
             const std::size_t pos = start + lg::kResRefEntrySize * i;
             if (!(lg::resmap_ref_attrs(bytes_of(*s), pos) & lg::kResPreload))

@@ -20,4 +20,31 @@ int lg_floppy_status(char *path_out, int probe);
  * rfNumErr for no open fork, wrPermErr for a fork open only for reading. */
 OSErr lg_file_fork_is_new(SInt16 refnum);
 
+/* What tells whether the bytes of an open fork may have changed since it
+ * was last seen: the Unix file that holds it (device and inode), that
+ * file's size, modification and change times, and where the fork lies in
+ * it and how long it is. Two equal stamps of a trusted kind mean the same
+ * bytes, whoever wrote to the file in between (see lg_file_fork_stamp). */
+struct LgForkStamp {
+    UInt64 device = 0, inode = 0, size = 0;
+    SInt64 modified_ns = 0, changed_ns = 0;
+    UInt32 base = 0, length = 0;
+    bool operator==(const LgForkStamp &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified_ns == o.modified_ns &&
+               changed_ns == o.changed_ns && base == o.base && length == o.length;
+    }
+};
+
+/* The stamp of the fork open under refnum, with whatever the process has
+ * written through it already in its file. Answers noErr only for a fork
+ * held in a Unix file whose last change is old enough that any change to
+ * come must show in its change time: a file system stamps a change with a
+ * clock of coarse steps, and a change made within the step of the one
+ * seen could carry the same time. Else an error (rfNumErr for no open
+ * fork, extFSErr for a fork of another volume or kept in memory, fBsyErr
+ * for a change too recent to tell apart): nothing may then be taken as
+ * unchanged. */
+OSErr lg_file_fork_stamp(SInt16 refnum, LgForkStamp *stamp);
+
 #endif

@@ -40,6 +40,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -1335,6 +1336,46 @@ OSErr lg_file_fork_is_new(SInt16 refnum)
     FILE *s = f && f->has_stream ? ux_cache_find_stream(f->vrefnum, f->file_id, f->resource) : nullptr;
     if (s)
         ux_new_file_begin(s);
+    return noErr;
+}
+
+OSErr lg_file_fork_stamp(SInt16 refnum, LgForkStamp *stamp)
+{
+    FCB *fcb = nullptr;
+    if (!stamp || lg_file_fcb_get_from_refnum(refnum, &fcb) != noErr)
+        return rfNumErr;
+    if (!fcb->fcbVPtr || lg_foreign_vcb_drive(fcb->fcbVPtr->vcbVRefNum) != &ux_vector)
+        return extFSErr;
+    ux_fork *f = fork_of(fcb);
+    ux_read_ahead *ahead = nullptr;
+    FILE *s = f && f->has_stream ? ux_cache_read_stream(f->vrefnum, f->file_id, f->resource, &ahead) : nullptr;
+    if (!s)
+        return extFSErr;
+    /* Read before the file's times: a change made after this moment
+     * carries a time no older than it, less one step of the clock. */
+    timespec now{};
+    struct stat st {};
+    if (std::fflush(s) != 0) {
+        std::clearerr(s);
+        return ioErr;
+    }
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || ::fstat(fileno(s), &st) != 0)
+        return ioErr;
+    const SInt64 now_ns = static_cast<SInt64>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    const SInt64 modified = ux_stat_mtime_ns(&st), changed = ux_stat_ctime_ns(&st);
+    /* A file system whose times carry nanoseconds steps with the kernel's
+     * tick (10 ms at most); one with whole seconds, by one or two. */
+    const bool fine = st.st_mtim.tv_nsec != 0 || st.st_ctim.tv_nsec != 0;
+    const SInt64 step = fine ? SInt64{50} * 1000000 : SInt64{3} * 1000000000;
+    if (std::max(modified, changed) + step >= now_ns)
+        return fBsyErr;
+    stamp->device = static_cast<UInt64>(st.st_dev);
+    stamp->inode = static_cast<UInt64>(st.st_ino);
+    stamp->size = static_cast<UInt64>(st.st_size);
+    stamp->modified_ns = modified;
+    stamp->changed_ns = changed;
+    stamp->base = f->base;
+    stamp->length = fcb->fcbEOF;
     return noErr;
 }
 

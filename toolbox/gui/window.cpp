@@ -1121,7 +1121,15 @@ static void remember_in_place(std::vector<Window> &&wanted, std::vector<Window> 
     floaters_seen.in_place = true;
 }
 
-static bool floaters_in_place(GuiGlobals &g);
+static bool floaters_in_place(GuiGlobals &g, std::vector<Window> &wanted, std::vector<Window> &others,
+                              bool &shells);
+
+static bool floaters_in_place(GuiGlobals &g)
+{
+    std::vector<Window> wanted, others;
+    bool shells = false;
+    return floaters_in_place(g, wanted, others, shells);
+}
 
 /* The lowest of the windows wanted on top when they stand in place and a
  * document of ours, shown, is to come to the front of the others: it goes
@@ -1182,10 +1190,13 @@ static void popped_up(gui_window *w, unsigned long from, unsigned long to)
     gui_window_stacking_changed();
 }
 
-static bool floaters_in_place(GuiGlobals &g)
+/* Answering no, leaves in wanted and others the lists of the windows as
+ * they stand (stacking_lists) and in shells its answer, for the raises
+ * that put them in place. */
+static bool floaters_in_place(GuiGlobals &g, std::vector<Window> &wanted, std::vector<Window> &others,
+                              bool &shells)
 {
-    std::vector<Window> wanted, others;
-    const bool shells = stacking_lists(g, wanted, others);
+    shells = stacking_lists(g, wanted, others);
     if (wanted.empty()) {
         /* Nothing to hold on top: no answer to keep either. */
         floaters_seen.in_place = false;
@@ -1226,12 +1237,14 @@ static bool floaters_in_place(GuiGlobals &g)
 void gui_window_update_floaters()
 {
     GuiGlobals &g = gui_globals;
-    if (!g.display || floaters_in_place(g))
-        return;
-    /* What the raises below make in place; asked first, as a question
-     * of the server's reads the notices of the raises meanwhile. */
+    /* What the raises below make in place, from the question itself: asked
+     * first, as a question of the server's reads the notices of the raises
+     * meanwhile, and asked once, as each walk goes through every window of
+     * ours, page after page of a model opened. */
     std::vector<Window> wanted, others;
-    const bool shells = stacking_lists(g, wanted, others);
+    bool shells = false;
+    if (!g.display || floaters_in_place(g, wanted, others, shells))
+        return;
     /* Back to front, so that the frontmost floater ends on top. */
     std::vector<FloatersSeen::Own> raised;
     auto raise = [&g, &raised](Window w) {

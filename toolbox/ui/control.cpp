@@ -40,12 +40,20 @@ constexpr SInt32 kNoDrag = static_cast<SInt32>(0x80008000u);
 
 const ControlActionUPP kOwnTracking = reinterpret_cast<ControlActionUPP>(-1);
 
+/* The default record once made: it stays at the list's end for good (only
+ * the records of controls leave the list), and finding it again walked
+ * every record of every control, twice for each window with two scroll
+ * bars opened among hundreds. */
+AuxCtlHandle known_default = nullptr;
+
 /* The default record ends the list: no owner, the colour table 'cctb' 0. */
 AuxCtlHandle default_record()
 {
+    if (known_default && AuxCtlHead)
+        return known_default;
     for (AuxCtlHandle a = AuxCtlHead; a; a = (**a).acNext)
         if (!(**a).acOwner)
-            return a;
+            return known_default = a;
     AuxCtlHandle d = reinterpret_cast<AuxCtlHandle>(NewHandleClear(offsetof(AuxCtlRec, widget)));
     if (!d)
         return nullptr;
@@ -56,6 +64,7 @@ AuxCtlHandle default_record()
     while (*tail)
         tail = &(***tail).acNext;
     *tail = d;
+    known_default = d;
     return d;
 }
 

@@ -688,7 +688,11 @@ void lg_window_sendbehind(WindowPtr window, WindowPtr behind)
     } else if (!floats) {
         change_active(old_front, new_front);
     }
-    if (WMgrPort) {
+    /* A window not shown covers and uncovers nothing where it goes: its
+     * empty structure clobbers no other window's visible region. Walking
+     * them all anyway went through every window open for each one made,
+     * as each is put in the list before it is shown. */
+    if (WMgrPort && w->visible) {
         RgnHandle r = lg_qd_newrgn();
         if (r) {
             lg_qd_rectrgn(r, &WMgrPort->portRect);
