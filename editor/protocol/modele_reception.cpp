@@ -178,14 +178,9 @@ void entrer(MContext *contexte, const Cible &c, Objet objet, UInt32 ident, TypeO
 
 /* The identifier of a created object must be free in the sheet: two objects
  * under one identifier could no longer be told apart. */
-bool identEstLibre(Feuille *feuille, UInt32 ident)
-{
-    return ident >= 1 && !FeGetObjet(feuille, ident);
-}
-
 bool identLibre(Feuille *feuille, UInt32 ident, const char *message)
 {
-    if (!identEstLibre(feuille, ident)) {
+    if (ident < 1 || FeGetObjet(feuille, ident)) {
         TxPutErrorMessage(message);
         return false;
     }
@@ -195,14 +190,9 @@ bool identLibre(Feuille *feuille, UInt32 ident, const char *message)
 /* A negative identifier would wrap to one near 2^32, after which the sheet
  * hands out identifiers already taken; 99999 means "none". The line's and
  * the mapped identifier are both checked. */
-bool identEstValide(Feuille *feuille, SInt32 ident)
-{
-    return FeIdentValide(ident) && FeIdentValide(static_cast<SInt32>(DrGetIdent(static_cast<UInt32>(ident), feuille)));
-}
-
 bool identValide(Feuille *feuille, SInt32 ident, const char *message)
 {
-    if (identEstValide(feuille, ident))
+    if (FeIdentValide(ident) && FeIdentValide(static_cast<SInt32>(DrGetIdent(static_cast<UInt32>(ident), feuille))))
         return true;
     TxPutErrorMessage(message);
     return false;
@@ -351,11 +341,6 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
         return -50;
     }
     const Bouts nommes = demanderBouts(c.feuille, static_cast<UInt32>(depart), static_cast<UInt32>(arrivee));
-    /* The arc's own identifier is looked up while its ends come; what is
-     * wrong with it is told after them, in the order of the line's checks. */
-    const bool valide = identEstValide(c.feuille, ident);
-    const UInt32 id = valide ? DrGetIdent(static_cast<UInt32>(ident), c.feuille) : 0;
-    const bool libre = valide && identEstLibre(c.feuille, id);
     /* Each end's centre is read as soon as the end is found: the two ends
      * lie anywhere in memory, and reading one end, then the other, then
      * the first again costs a miss each time. */
@@ -393,14 +378,14 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
             return -50;
         }
     }
-    if (!valide) {
-        TxPutErrorMessage("CA:invalid identifier");
+    /* The arc's own identifier only once its ends are taken: while pasting,
+     * mapping it hands out a number of the sheet, which a line refused for
+     * its ends must not take. */
+    if (!identValide(c.feuille, ident, "CA:invalid identifier"))
         return -50;
-    }
-    if (!libre) {
-        TxPutErrorMessage("CA:identifier already used");
+    const UInt32 id = DrGetIdent(static_cast<UInt32>(ident), c.feuille);
+    if (!identLibre(c.feuille, id, "CA:identifier already used"))
         return -50;
-    }
     /* Ends read live above, and joined themselves rather than one of their
      * labels, are not checked or read again. */
     Objet a = lu1 && lu2 && cd == od && ca == oa

@@ -378,6 +378,32 @@ TEST_F(Clipboard, APasteStopsAtTheFirstRefusedLineAndKeepsWhatCameBefore)
     EXPECT_EQ(ObGetTypeObjet(n[0]), node_);
 }
 
+/* While pasting, every identifier a line names takes a new number of the
+ * sheet; an arc line refused for its ends takes none for the arc itself:
+ * only the pasted node and the unknown end it names took one. */
+TEST_F(Clipboard, AnArcRefusedForItsEndsTakesNoIdentifierOfItsOwn)
+{
+    const std::string entete = "DO(5:Petri,9:Petri net,0)\rRC(0,0,40,60)\r";
+    auto coller = [this](const std::string &texte) {
+        mettre(kWZKM, texte);
+        const std::vector<Objet> avant = noeuds();
+        EventRecord e = evenement();
+        DrColler(vue_, &e);
+        std::vector<Objet> apres = noeuds();
+        for (Objet o : avant)
+            apres.erase(std::remove(apres.begin(), apres.end(), o), apres.end());
+        return apres;
+    };
+    const std::vector<Objet> premier = coller(entete + "CN(5:Place,7)\rCA(3:Arc,9,7,78)\r");
+    const std::string console = take_console();
+    EXPECT_NE(console.find("CA:end Object unknown"), std::string::npos) << console;
+    EXPECT_TRUE(arcs().empty());
+    const std::vector<Objet> second = coller(entete + "CN(5:Place,7)\r");
+    ASSERT_EQ(premier.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(ObGetIdent(second[0]), ObGetIdent(premier[0]) + 2);
+}
+
 TEST_F(Clipboard, IdentifiersAndPositionsAreMappedOnlyWhilePasting)
 {
     EXPECT_EQ(DrGetIdent(42, feuille_), 42u);
