@@ -203,10 +203,10 @@ void cleanup()
 /* Where the probe for the segment's size starts. The segment is half the
  * largest size granted: from twice what is wanted, it holds two images as
  * large as the screen at 32 bits and a step more (a block must be smaller
- * than the room left), so that the rows of one image are copied into a
- * block while the server reads the previous one from another, instead of
- * waiting for it (a 1024 x 768 image at 32 bits is 3 MB, and 8 MB gave a
- * segment of 4). */
+ * than the room left), so that blocks as large as the screen, image memory
+ * of the back end sent in place, find room in it two at a time and beside
+ * the bands of rows copied from ordinary memory (a 1024 x 768 image at 32
+ * bits is 3 MB, and 8 MB gave a segment of 4). */
 std::size_t probe_start(Display *d)
 {
     const int screen = DefaultScreen(d);
@@ -624,8 +624,7 @@ int lg_shape_put_bits(std::uintptr_t drawable, std::uintptr_t gcp, int drawableD
              * that finds no block (blocks held between free ones) is halved
              * until one does. */
             const std::size_t room = shm.size - shm.in_use;
-            const std::size_t whole = static_cast<std::size_t>(line) * static_cast<std::size_t>(h);
-            const std::size_t most = std::min({whole, lg_shape_band_bytes, room / 2}) / static_cast<std::size_t>(line);
+            const std::size_t most = std::min(lg_shape_band_bytes, room / 2) / static_cast<std::size_t>(line);
             const int most_rows = static_cast<int>(std::clamp<std::size_t>(most, 1, static_cast<std::size_t>(h)));
             const int bands = (h + most_rows - 1) / most_rows;
             int rows = (h + bands - 1) / bands;
