@@ -2,7 +2,10 @@
  * pages, from the C allocator when no region can be had, and given back to
  * serve the next piece asked for. */
 #include "tests/core/mapping_flags.h"
+#include "tests/core/test_memory_support.h"
 #include "toolbox/core/slab.h"
+
+#include <mac/Memory.h>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,30 @@ TEST_F(MemoryRegionsTest, RefusedRegionsFallBackToTheCAllocatorAndPiecesGivenBac
     EXPECT_EQ(lg::Regions::octets(), counted + lg::Regions::kPiece);
     /* The pieces stay taken, as slabs keep theirs: the suite run again
      * finds no piece given back before it. */
+}
+
+/* Handles' blocks and their master pointers lie in those regions too, in
+ * the application's zone and in the temporary one, whose blocks of master
+ * pointers go back to their slabs with the zone. */
+class MemoryRegionsHandleTest : public lorvo_test::MemoryTest {};
+
+TEST_F(MemoryRegionsHandleTest, HandlesAndTheirMasterPointersLieInRegions)
+{
+    Handle h = NewHandle(40);
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(advised_huge(*h)) << mapping_flags(*h);
+    EXPECT_TRUE(advised_huge(h)) << mapping_flags(h);
+    DisposeHandle(h);
+
+    for (int round = 0; round < 2; round++) {
+        OSErr err = 1;
+        Handle t = TempNewHandle(16, &err);
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(advised_huge(t)) << mapping_flags(t);
+        TempDisposeHandle(t, &err);
+        EXPECT_EQ(err, noErr);
+        EXPECT_EQ(lg_memory_temp_zone, nullptr);
+    }
 }
 
 } // namespace
