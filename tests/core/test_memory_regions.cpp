@@ -104,11 +104,18 @@ class MemoryRegionsHandleTest : public lorvo_test::MemoryTest {};
 
 TEST_F(MemoryRegionsHandleTest, HandlesAndTheirMasterPointersLieInRegions)
 {
-    Handle h = NewHandle(40);
-    ASSERT_NE(h, nullptr);
+    /* Blocks given back are kept for handles of their size, whatever they
+     * came from: past as many as are kept, a block is a new one. */
+    std::vector<Handle> handles;
+    for (int i = 0; i < 64; i++) {
+        handles.push_back(NewHandle(40));
+        ASSERT_NE(handles.back(), nullptr);
+    }
+    Handle h = handles.back();
     EXPECT_TRUE(advised_huge(*h)) << mapping_flags(*h);
     EXPECT_TRUE(advised_huge(h)) << mapping_flags(h);
-    DisposeHandle(h);
+    for (Handle k : handles)
+        DisposeHandle(k);
 
     for (int round = 0; round < 2; round++) {
         OSErr err = 1;
