@@ -75,6 +75,7 @@
 #include "editor/protocol/mcontext.h"
 #include "editor/protocol/modele.h"
 #include "editor/protocol/reception.h"
+#include "toolbox/core/slab.h"
 
 #include <mac/Memory.h>
 
@@ -223,11 +224,12 @@ struct PlainGraph {
     }
 };
 
-/* Bytes of the C heap in use. */
+/* Bytes of the C heap in use, with the slabs' pieces carved out of the
+ * allocator's own regions, which the C heap does not count. */
 double heap_in_use()
 {
     const struct mallinfo2 m = mallinfo2();
-    return static_cast<double>(m.uordblks + m.hblkhd);
+    return static_cast<double>(m.uordblks + m.hblkhd + lg::Regions::octets());
 }
 
 /* The sink of both writers. */

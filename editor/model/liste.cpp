@@ -61,6 +61,7 @@ struct CelluleSeau {
 Reserve *g_reserveListes = nullptr;
 Reserve *g_reserveCellules = nullptr;
 Reserve *g_reserveSeaux = nullptr;
+Reserve *g_reservePages = nullptr;
 
 [[gnu::noinline]] Reserve &creerReserve(Reserve *&r, std::size_t taille)
 {
@@ -81,6 +82,15 @@ Reserve &reserveCellules()
 Reserve &reserveSeaux()
 {
     return g_reserveSeaux ? *g_reserveSeaux : creerReserve(g_reserveSeaux, sizeof(CelluleSeau));
+}
+
+/* The index's pages come from slabs as well: each arc's ends are looked up
+ * through them in random order, and among the slabs they lie side by side
+ * in regions of huge pages, not spread through the C heap between the
+ * blocks made while the model is read. */
+Reserve &reservePages()
+{
+    return g_reservePages ? *g_reservePages : creerReserve(g_reservePages, sizeof(ListeHashPage));
 }
 
 /* A cell of either kind goes back to its own slabs, found from its address:
@@ -283,9 +293,10 @@ ListeHashPage *reserver(ListeHash *h, UInt32 cle)
                 placer(h, anciens[i]);
         std::free(anciens);
     }
-    auto *p = static_cast<ListeHashPage *>(allouerZeros(sizeof(ListeHashPage)));
+    auto *p = static_cast<ListeHashPage *>(reservePages().prendre());
     if (!p)
         return nullptr;
+    std::memset(p, 0, sizeof(ListeHashPage));
     placer(h, ListeHashRepere{numero, p});
     h->nbPages++;
     return p;
@@ -306,7 +317,7 @@ void effacerCase(ListeHash *h, UInt32 cle, ListeHashCase *k)
     ListeHashPage *p = h->pages[i].page;
     if (--p->nbCles > 0)
         return;
-    std::free(p);
+    Reserve::rendreBloc(p);
     h->nbPages--;
     for (UInt32 j = i;;) {
         j = (j + 1) & masque;
@@ -329,7 +340,7 @@ void viderIndex(ListeHash *h)
     for (Liste *seau : h->seaux)
         viderCellules(seau);
     for (UInt32 i = 0; i < h->capacite; i++) {
-        std::free(h->pages[i].page);
+        Reserve::rendreBloc(h->pages[i].page);
         h->pages[i] = ListeHashRepere{0, nullptr};
     }
     h->nbPages = 0;
@@ -1104,4 +1115,5 @@ void ListeSetAllocateur(ListeAllocProc proc)
     reserveListes().permettre(proc ? permise : nullptr);
     reserveCellules().permettre(proc ? permise : nullptr);
     reserveSeaux().permettre(proc ? permise : nullptr);
+    reservePages().permettre(proc ? permise : nullptr);
 }

@@ -1,6 +1,7 @@
 /* Lists: walks that stop at the first non-zero result, removal during walks
  * and nested walks, the shared scan cursor, the identifier index, counts of
  * large lists, allocation failures and the misuse messages. */
+#include "tests/core/mapping_flags.h"
 #include "tests/model/model_test_support.h"
 
 #include "editor/model/liste.h"
@@ -1171,6 +1172,27 @@ TEST(ListeSlabsTest, BlocksAreTheirSizeAndTheLowestFreeOneIsHandedOutFirst)
     for (std::size_t i = 0; i < std::max<std::size_t>(kHeldBack, 16); i++)
         slabs.rendre(sorted[kBlocks - 1 - i]);
     EXPECT_EQ(slabs.prendre(), sorted.front());
+}
+
+/* An index's pages lie among the slabs, in regions advised as huge pages. */
+TEST_F(ListeTest, IndexPagesLieInRegionsAdvisedAsHugePages)
+{
+    std::vector<UInt32> idents;
+    for (UInt32 k = 0; k < 4 * kListePageCles; k++)
+        idents.push_back(k);
+    Objets o(idents);
+    Liste *l = LiNew(1, kListeCleHandle, kOffsetIdent);
+    ASSERT_NE(l, nullptr);
+    for (std::size_t i = 0; i < idents.size(); i++)
+        AjoutListe(l, o.h(i));
+    std::vector<ListeHashPage *> pages;
+    for (UInt32 i = 0; i < l->hash->capacite; i++)
+        if (ListeHashPage *p = l->hash->pages[i].page) {
+            pages.push_back(p);
+            EXPECT_TRUE(lorvo_test::advised_huge(p)) << lorvo_test::mapping_flags(p);
+        }
+    EXPECT_EQ(pages.size(), 4u);
+    destroy(l);
 }
 
 TEST_F(ListeTest, ReleasedHeadsAndCellsServeLaterLists)

@@ -299,24 +299,65 @@ lg::Slabs *slabs_of(std::uint64_t physical)
     return slabs[k];
 }
 
-/* A fresh block of physical bytes, from a slab when it is small; *slab says
- * which. Under the address sanitizer the slab block's bytes past the
+/* A block of physical bytes from the slabs s, or null (none of them, or
+ * none given). Under the address sanitizer the block's bytes past the
  * physical size stay poisoned, as malloc's would. */
+inline BlockHeader *slab_block(lg::Slabs *s, std::uint64_t physical)
+{
+    void *p = s ? s->prendre() : nullptr;
+#if defined(__SANITIZE_ADDRESS__)
+    if (p)
+        __asan_poison_memory_region(static_cast<char *>(p) + physical, s->taille() - physical);
+#else
+    (void)physical;
+#endif
+    return static_cast<BlockHeader *>(p);
+}
+
+/* A fresh block of physical bytes, from a slab when it is small; *slab says
+ * which. */
 inline BlockHeader *block_new(std::uint64_t physical, bool *slab)
 {
     if (physical <= kKeepLargest) [[likely]] {
-        if (lg::Slabs *s = slabs_of(physical)) {
-            if (void *p = s->prendre()) {
-#if defined(__SANITIZE_ADDRESS__)
-                __asan_poison_memory_region(static_cast<char *>(p) + physical, s->taille() - physical);
-#endif
-                *slab = true;
-                return static_cast<BlockHeader *>(p);
-            }
+        if (BlockHeader *block = slab_block(slabs_of(physical), physical)) {
+            *slab = true;
+            return block;
         }
     }
     *slab = false;
     return static_cast<BlockHeader *>(std::malloc(physical));
+}
+
+/* Blocks of master pointers come from slabs of their size too: every
+ * handle's look-up reads its master pointer, at random when a model's arcs
+ * reach their ends, and among the slabs they lie in the regions of huge
+ * pages the handle blocks lie in, not spread through the C heap. A zone's
+ * count of master pointers per block is one of very few: past kSizes of
+ * them, blocks come from malloc. */
+lg::Slabs *master_slabs_of(std::uint64_t physical)
+{
+    constexpr std::size_t kSizes = 4;
+    static std::uint64_t sizes[kSizes] = {};
+    static lg::Slabs *slabs[kSizes] = {};
+    for (std::size_t i = 0; i < kSizes; ++i) {
+        if (sizes[i] == physical)
+            return slabs[i];
+        if (!slabs[i]) {
+            slabs[i] = new (std::nothrow) lg::Slabs(physical);
+            sizes[i] = slabs[i] ? physical : 0;
+            return slabs[i];
+        }
+    }
+    return nullptr;
+}
+
+/* Gives back a block of master pointers, of a slab or of malloc. */
+void master_block_free(BlockHeader *block)
+{
+    if (block->state & kLgStateSlab)
+        lg::Slabs::rendreBloc(block);
+    else
+        std::free(block);
 }
 
 /* Gives back a block that nothing uses any more, a pointer's leaving the
@@ -684,6 +725,19 @@ void free_staging(Zone *zone)
     }
 }
 
+/* The zone's free bytes grow to make room for a block of physical bytes
+ * when they fall short of it, and so does the application heap's end. */
+void grow_free(Zone *zone, std::uint64_t physical)
+{
+    if (zone->zcbFree < static_cast<std::int64_t>(physical)) {
+        counter_add(zone, static_cast<std::int64_t>(physical));
+        if (zone == ApplZone) {
+            zone->bkLim = ptr_add(zone->bkLim, static_cast<std::int64_t>(physical));
+            HeapEnd = ptr_add(HeapEnd, static_cast<std::int64_t>(physical));
+        }
+    }
+}
+
 /* ReserveMem in zone: the staging block of n bytes. Returns the physical
  * size; MemErr is 0, or -108 with the staging slot empty. */
 Size reserve(Zone *zone, Size n)
@@ -714,13 +768,7 @@ Size reserve(Zone *zone, Size n)
         zone->allocPtr = nullptr;
         MemErr = memFullErr;
     }
-    if (zone->zcbFree < static_cast<std::int64_t>(physical)) {
-        counter_add(zone, static_cast<std::int64_t>(physical));
-        if (zone == ApplZone) {
-            zone->bkLim = ptr_add(zone->bkLim, static_cast<std::int64_t>(physical));
-            HeapEnd = ptr_add(HeapEnd, static_cast<std::int64_t>(physical));
-        }
-    }
+    grow_free(zone, physical);
     return static_cast<Size>(physical);
 }
 
@@ -763,14 +811,23 @@ void more_masters(Zone *zone)
 {
     const SInt16 count = zone->moreMast > 0 ? zone->moreMast : kLgDefaultMoreMasters;
     const Size bytes = static_cast<Size>(count) * kLgMasterPointerSize;
-    Ptr data = new_pointer(zone, bytes, true, false);
-    if (!data)
-        return;
+    const std::uint64_t physical = lg_memory_physical_size(bytes);
+    Ptr data;
+    if (BlockHeader *block = slab_block(master_slabs_of(physical), physical)) {
+        grow_free(zone, physical);
+        make_pointer_block(zone, block, bytes, true);
+        block->state = kLgStateSlab;
+        data = data_of(block);
+    } else {
+        data = new_pointer(zone, bytes, true, false);
+        if (!data)
+            return;
+    }
     const auto begin = reinterpret_cast<std::uintptr_t>(data);
     if (!masters_add(begin, begin + static_cast<std::uintptr_t>(bytes), zone)) {
         BlockHeader *block = header_of(data);
         counter_add(zone, block->physical);
-        std::free(block);
+        master_block_free(block);
         MemErr = memFullErr;
         return;
     }
@@ -1027,7 +1084,7 @@ void release_temp_zone()
         if (masters.blocks[i].zone == zone) {
             Ptr first = reinterpret_cast<Ptr>(masters.blocks[i].begin);
             masters_remove(i);
-            std::free(header_of(first));
+            master_block_free(header_of(first));
         }
     }
     zone_forget(zone);

@@ -20,7 +20,14 @@
  * an overrun is reported too.
  *
  * Slabs are kept for the process's life: the blocks of a closed model serve
- * the next one. */
+ * the next one.
+ *
+ * The slabs themselves are carved out of regions of 2 MB, aligned on 2 MB,
+ * that the kernel is asked to back with huge pages: the arcs of a large
+ * model reach their ends' blocks in random order over tens of megabytes,
+ * and in pages of 4 KB nearly every such reach also missed the address
+ * translation cache. When no region can be had (the mapping or the advice
+ * refused), slabs come from the C allocator as they always could. */
 #ifndef LORVO_TOOLBOX_CORE_SLAB_H
 #define LORVO_TOOLBOX_CORE_SLAB_H
 
@@ -32,8 +39,11 @@
 #include <new>
 #include <vector>
 
+#include <sys/mman.h>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #define LG_SLAB_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define LG_SLAB_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
 #else
@@ -42,6 +52,128 @@
 #endif
 
 namespace lg {
+
+/* Pieces of 64 KB aligned on their size, for the slabs of every size. They
+ * are carved in address order out of regions of 2 MB aligned on 2 MB, each
+ * advised as huge pages, and kept for the process's life as the slabs are;
+ * a piece given back serves the next one asked for. */
+class Regions {
+public:
+    static constexpr std::size_t kPiece = 64 * 1024;
+    static constexpr std::size_t kRegion = 2 * 1024 * 1024;
+
+    /* A piece, or null when memory is out. From the C allocator when no
+     * region can be had. */
+    static void *prendre()
+    {
+        Etat &e = etat();
+        if (e.rendus) {
+            Rendu *r = e.rendus;
+            e.rendus = r->suivant;
+            return r;
+        }
+        if (e.reste == 0 && !nouvelleRegion(e))
+            return std::aligned_alloc(kPiece, kPiece);
+        void *p = e.suivante;
+        e.suivante += kPiece;
+        e.reste -= kPiece;
+        e.octets += kPiece;
+        return p;
+    }
+
+    /* Gives back a piece that prendre handed out and nothing uses. */
+    static void rendre(void *p)
+    {
+        Etat &e = etat();
+        if (!p)
+            return;
+        if (!dansUneRegion(e, p)) {
+            std::free(p);
+            return;
+        }
+        Rendu *r = new (p) Rendu{e.rendus};
+        e.rendus = r;
+    }
+
+    /* Bytes of the pieces carved out of regions and handed out (those of
+     * the C allocator are counted by it). */
+    static std::size_t octets()
+    {
+        Etat &e = etat();
+        std::size_t rendus = 0;
+        for (Rendu *r = e.rendus; r; r = r->suivant)
+            rendus += kPiece;
+        return e.octets - rendus;
+    }
+
+    /* Replaces the question asked before each region is mapped (null: none
+     * asked); answering false refuses it, as a failed mapping would. */
+    static void permettre(bool (*permise)()) { etat().permise = permise; }
+
+private:
+    struct Rendu {
+        Rendu *suivant;
+    };
+    struct Etat {
+        char *suivante = nullptr; /* the next piece of the current region */
+        std::size_t reste = 0;    /* bytes left in it */
+        std::size_t octets = 0;   /* carved out of regions so far */
+        Rendu *rendus = nullptr;  /* pieces given back */
+        std::vector<char *> regions;
+        bool (*permise)() = nullptr;
+    };
+
+    static Etat &etat()
+    {
+        /* Never destroyed: slabs outlive every static that may hold blocks. */
+        static Etat *e = new Etat;
+        return *e;
+    }
+
+    static bool dansUneRegion(const Etat &e, void *p)
+    {
+        char *c = static_cast<char *>(p);
+        for (char *r : e.regions)
+            if (c >= r && c < r + kRegion)
+                return true;
+        return false;
+    }
+
+    /* Maps twice a region's size and keeps the aligned region inside it;
+     * false, with nothing left mapped, when either step fails. */
+    static bool nouvelleRegion(Etat &e)
+    {
+        if (e.permise && !e.permise())
+            return false;
+        try {
+            e.regions.reserve(e.regions.size() + 1);
+        } catch (...) {
+            return false;
+        }
+        void *m = mmap(nullptr, 2 * kRegion, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m == MAP_FAILED)
+            return false;
+        char *debut = static_cast<char *>(m);
+        char *region = reinterpret_cast<char *>((reinterpret_cast<std::uintptr_t>(debut) + kRegion - 1) & ~(kRegion - 1));
+        if (region > debut)
+            munmap(debut, static_cast<std::size_t>(region - debut));
+        if (debut + 2 * kRegion > region + kRegion)
+            munmap(region + kRegion, static_cast<std::size_t>(debut + 2 * kRegion - (region + kRegion)));
+        if (madvise(region, kRegion, MADV_HUGEPAGE) != 0) {
+            munmap(region, kRegion);
+            return false;
+        }
+#if defined(__SANITIZE_ADDRESS__)
+        /* The leak checker looks for pointers in the C heap's blocks, not in
+         * mappings of our own: blocks held only from slabs would be leaks. */
+        __lsan_register_root_region(region, kRegion);
+#endif
+        e.regions.push_back(region);
+        e.suivante = region;
+        e.reste = kRegion;
+        return true;
+    }
+};
 
 class Slabs {
 public:
@@ -109,7 +241,7 @@ private:
     static constexpr std::size_t kRetenus = 0;
     static constexpr std::size_t kGarde = 0;
 #endif
-    static constexpr std::size_t kTranche = 64 * 1024;
+    static constexpr std::size_t kTranche = Regions::kPiece;
     static constexpr std::size_t kMots = 64 * 1024 / 32 / 64; /* blocks of 32 bytes at least */
 
     /* The head of a slab, at its start; the blocks follow it. A set bit
@@ -182,7 +314,7 @@ private:
     /* A slab, placed among the others in address order. */
     bool nouvelleTranche()
     {
-        void *m = std::aligned_alloc(kTranche, kTranche);
+        void *m = Regions::prendre();
         if (!m)
             return false;
         Tranche *t = new (m) Tranche{};
@@ -191,7 +323,7 @@ private:
         try {
             ou = tranches_.insert(ou, t);
         } catch (...) {
-            std::free(m);
+            Regions::rendre(m);
             return false;
         }
         for (auto k = ou; k != tranches_.end(); ++k)
