@@ -10,6 +10,7 @@
 #include "tests/gui/mac_side.h"
 #include "tests/gui/scrap_test_support.h"
 #include "tests/gui/window_manager_spy.h"
+#include "tests/gui/x_request_counts.h"
 #include "toolbox/gui/window_x.h"
 
 #include <X11/Xatom.h>
@@ -185,6 +186,62 @@ TEST_F(GuiWindowTest, WithoutMwmTheKindIsAlsoGivenAsOpenLookDecorations)
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(static_cast<Atom>(reinterpret_cast<long *>(data)[0]), XInternAtom(d, "_OL_WT_CMD", False));
     XFree(data);
+}
+
+/* Page after page opened, each window asked the server again for the same
+ * atoms of its decorations, the colours of the same pixels and its
+ * canvas's events, a round trip each to a server that holds every window.
+ * What the first window learned serves the next, which still gets the same
+ * decorations, colours and input. */
+TEST_F(GuiWindowTest, ANextWindowAsksTheServerNoAtomColourOrEventsTheFirstOneLearned)
+{
+    gui_window *first = make("First", "First", 30, 30, 120, 90);
+    std::vector<std::vector<float>> colours;
+    for (int attribute = 12; attribute <= 15; ++attribute) {
+        const auto *c = reinterpret_cast<const float *>(gui_window_get(first, attribute));
+        ASSERT_NE(c, nullptr);
+        colours.push_back({c[0], c[1], c[2]});
+    }
+    x_requests_reset();
+    gui_window *next = make("Next", "Next", 60, 60, 120, 90);
+    gui_window_set(next, 10, 16 | 64 | 0x8000); /* title bar and close box, no grow box */
+    for (int attribute = 12; attribute <= 15; ++attribute) {
+        const auto *c = reinterpret_cast<const float *>(gui_window_get(next, attribute));
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ((std::vector<float>{c[0], c[1], c[2]}), colours[static_cast<std::size_t>(attribute - 12)])
+            << "attribute " << attribute;
+    }
+    const XRequestCounts asked = x_requests();
+    EXPECT_EQ(asked.atoms, 0);
+    EXPECT_EQ(asked.colours, 0);
+    EXPECT_EQ(asked.attributes, 0);
+
+    Display *d = gui_globals.display;
+    XSync(d, False);
+    /* The same decorations as the server's own atoms name them. */
+    const std::string added = xprop(shell_of(next), "_OL_DECOR_ADD");
+    const std::string removed = xprop(shell_of(next), "_OL_DECOR_DEL");
+    EXPECT_NE(added.find("_OL_DECOR_HEADER"), std::string::npos) << added;
+    EXPECT_NE(added.find("_OL_DECOR_CLOSE"), std::string::npos) << added;
+    EXPECT_NE(removed.find("_OL_DECOR_RESIZE"), std::string::npos) << removed;
+    /* The colours the server gives for those pixels. */
+    Widget canvas = reinterpret_cast<Widget>(gui_window_get(next, 16));
+    const char *resources[] = {XmNforeground, XmNbackground, XmNtopShadowColor, XmNbottomShadowColor};
+    for (std::size_t i = 0; i < 4; ++i) {
+        Pixel pixel = 0;
+        XtVaGetValues(canvas, resources[i], &pixel, nullptr);
+        XColor c{};
+        c.pixel = pixel;
+        XQueryColor(d, gui_globals.colormap, &c);
+        EXPECT_EQ(colours[i], (std::vector<float>{c.red / 65535.0f, c.green / 65535.0f, c.blue / 65535.0f}))
+            << resources[i];
+    }
+    /* Xt's events of the canvas stay selected beside the window's input. */
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(d, gui_window_x_window(next, GuiWindowPart::Drawable), &a));
+    const long input = ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask | PointerMotionMask |
+                       EnterWindowMask | LeaveWindowMask | ExposureMask;
+    EXPECT_EQ(a.your_event_mask, static_cast<long>(XtBuildEventMask(canvas)) | input);
 }
 
 TEST_F(GuiWindowTest, TheSamePositionTwiceAndAHeldPositionMoveNothing)

@@ -293,6 +293,41 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
     }
 }
 
+/* The atoms every window names (its close request, its OPEN LOOK hints),
+ * interned once for the connection (it is opened once and kept): asked of
+ * Xlib window after window, most went to the server again, as its small
+ * cache of atoms holds few, and each is a round trip to a server that
+ * holds every page opened. */
+struct WindowAtoms {
+    Display *display = nullptr;
+    Atom wm_protocols = None, wm_delete_window = None;
+    Atom win_attr = None, wt_cmd = None, header = None, resize = None, close = None, add = None, del = None;
+};
+
+const WindowAtoms &window_atoms(Display *d)
+{
+    static WindowAtoms atoms;
+    if (atoms.display != d) {
+        char *names[] = {const_cast<char *>("WM_PROTOCOLS"),     const_cast<char *>("WM_DELETE_WINDOW"),
+                         const_cast<char *>("_OL_WIN_ATTR"),     const_cast<char *>("_OL_WT_CMD"),
+                         const_cast<char *>("_OL_DECOR_HEADER"), const_cast<char *>("_OL_DECOR_RESIZE"),
+                         const_cast<char *>("_OL_DECOR_CLOSE"),  const_cast<char *>("_OL_DECOR_ADD"),
+                         const_cast<char *>("_OL_DECOR_DEL")};
+        Atom *to[] = {&atoms.wm_protocols, &atoms.wm_delete_window, &atoms.win_attr, &atoms.wt_cmd, &atoms.header,
+                      &atoms.resize,       &atoms.close,            &atoms.add,      &atoms.del};
+        constexpr int kCount = static_cast<int>(sizeof names / sizeof names[0]);
+        Atom got[kCount] = {};
+        /* One round trip for all of them. */
+        if (!XInternAtoms(d, names, kCount, False, got))
+            for (int i = 0; i < kCount; ++i)
+                got[i] = XInternAtom(d, names[i], False);
+        for (int i = 0; i < kCount; ++i)
+            *to[i] = got[i];
+        atoms.display = d;
+    }
+    return atoms;
+}
+
 /* The OPEN LOOK decorations of the kind flags, for window managers that
  * read them instead of the Motif hints. */
 void set_open_look_decorations(gui_window *w)
@@ -301,26 +336,26 @@ void set_open_look_decorations(gui_window *w)
     if (!XtIsRealized(w->shell))
         XtRealizeWidget(w->shell);
     const Window shell = XtWindow(w->shell);
-    const Atom attr = XInternAtom(d, "_OL_WIN_ATTR", False);
-    const long attributes[3] = {static_cast<long>(XInternAtom(d, "_OL_WT_CMD", False)), 0, 0};
+    const WindowAtoms &atoms = window_atoms(d);
+    const Atom attr = atoms.win_attr;
+    const long attributes[3] = {static_cast<long>(atoms.wt_cmd), 0, 0};
     XChangeProperty(d, shell, attr, attr, 32, PropModeReplace, reinterpret_cast<const unsigned char *>(attributes), 3);
     const struct {
         std::uint32_t bit;
-        const char *name;
-    } kDecorations[] = {{kGuiKindTitle, "_OL_DECOR_HEADER"}, {kGuiKindGrow, "_OL_DECOR_RESIZE"},
-                        {kGuiKindClose, "_OL_DECOR_CLOSE"}};
+        Atom atom;
+    } kDecorations[] = {{kGuiKindTitle, atoms.header}, {kGuiKindGrow, atoms.resize}, {kGuiKindClose, atoms.close}};
     long added[3], removed[3];
     int n_added = 0, n_removed = 0;
     for (const auto &k : kDecorations) {
-        const long a = static_cast<long>(XInternAtom(d, k.name, False));
+        const long a = static_cast<long>(k.atom);
         if (w->kind_flags & k.bit)
             added[n_added++] = a;
         else
             removed[n_removed++] = a;
     }
-    XChangeProperty(d, shell, XInternAtom(d, "_OL_DECOR_ADD", False), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char *>(added), n_added);
-    XChangeProperty(d, shell, XInternAtom(d, "_OL_DECOR_DEL", False), XA_ATOM, 32, PropModeReplace,
+    XChangeProperty(d, shell, atoms.add, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char *>(added),
+                    n_added);
+    XChangeProperty(d, shell, atoms.del, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(removed), n_removed);
 }
 
@@ -356,11 +391,12 @@ void select_input(gui_window *w)
     Display *d = gui_globals.display;
     if (!w->drawable)
         return;
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(d, w->drawable, &a))
-        return;
+    /* The drawable is the canvas's window, whose events are those Xt
+     * selects for the canvas's handlers and translations: known here, not
+     * asked of the server. */
+    const long selected = static_cast<long>(XtBuildEventMask(w->canvas));
     XSelectInput(d, w->drawable,
-                 a.your_event_mask | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
+                 selected | ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask |
                      PointerMotionMask | EnterWindowMask | LeaveWindowMask | ExposureMask);
 }
 
@@ -648,6 +684,36 @@ std::intptr_t point(int a, int b)
     return reinterpret_cast<std::intptr_t>(point_result);
 }
 
+/* The colours of pixels already asked in a colormap whose cells no one
+ * can change (its visual's are read-only): every window asks the same few
+ * (its foreground, background and shadows), and each question is a round
+ * trip. Writable colormaps are asked every time. */
+struct KnownColour {
+    Colormap colormap;
+    XColor colour;
+};
+std::vector<KnownColour> known_colours;
+
+void query_colour(XColor &c)
+{
+    GuiGlobals &g = gui_globals;
+    /* The colormap's visual: the screen's own for its default colormap. */
+    const int screen = DefaultScreen(g.display);
+    const Visual *visual = g.colormap == DefaultColormap(g.display, screen) ? DefaultVisual(g.display, screen) : g.visual;
+    const int cls = visual ? visual->c_class : PseudoColor;
+    const bool read_only = cls == TrueColor || cls == StaticColor || cls == StaticGray;
+    if (read_only)
+        for (const KnownColour &k : known_colours)
+            if (k.colormap == g.colormap && k.colour.pixel == c.pixel) {
+                c = k.colour;
+                return;
+            }
+    XQueryColor(g.display, g.colormap, &c);
+    /* A few are asked again and again; keep those, not every pixel. */
+    if (read_only && known_colours.size() < 64)
+        known_colours.push_back({g.colormap, c});
+}
+
 float colour_result[3];
 std::intptr_t colour(gui_window *w, const char *resource)
 {
@@ -655,7 +721,7 @@ std::intptr_t colour(gui_window *w, const char *resource)
     XtVaGetValues(w->canvas, resource, &pixel, nullptr);
     XColor c{};
     c.pixel = pixel;
-    XQueryColor(gui_globals.display, gui_globals.colormap, &c);
+    query_colour(c);
     colour_result[0] = static_cast<float>(c.red) / 65535.0f;
     colour_result[1] = static_cast<float>(c.green) / 65535.0f;
     colour_result[2] = static_cast<float>(c.blue) / 65535.0f;
@@ -699,8 +765,8 @@ gui_window *gui_window_create(const char *name, int transient, int dialog, int i
                                     XmNdeleteResponse, XmDO_NOTHING, XmNkeyboardFocusPolicy, XmEXPLICIT, nullptr);
     if ((icon & 0xFF) && g.icon_bitmap)
         XtVaSetValues(w->shell, XmNiconPixmap, g.icon_bitmap, nullptr);
-    const Atom delete_atom = XmInternAtom(g.display, const_cast<char *>("WM_DELETE_WINDOW"), False);
-    XmAddWMProtocolCallback(w->shell, delete_atom, delete_window, w);
+    const WindowAtoms &atoms = window_atoms(g.display);
+    XmAddProtocolCallback(w->shell, atoms.wm_protocols, atoms.wm_delete_window, delete_window, w);
     /* The keyboard focus is the shell: keys typed with the pointer outside
      * the canvas come to the shell's own window, and X reports there only
      * what the window selects. Without the releases every key would stay
@@ -1082,11 +1148,10 @@ static bool restack_keeps_floaters(gui_window *w, gui_window *behind)
            (!gui_window_shown(w) || (behind && gui_window_shown(behind) && other(behind) && other(w)));
 }
 
-/* The windows wanted on top, topmost first (the message box, the modal
- * window, the floaters in the order of the window list), and the other
- * shown windows of ours sorted by number. Answers whether every one of
- * them is a shell of ours, told of its changes. */
-static bool stacking_lists(GuiGlobals &g, std::vector<Window> &wanted, std::vector<Window> &others)
+/* The windows wanted on top, topmost first: the message box, the modal
+ * window, the floaters in the order of the window list. Answers whether
+ * every one of them is a shell of ours, told of its changes. */
+static bool wanted_list(GuiGlobals &g, std::vector<Window> &wanted)
 {
     bool shells = true;
     if (Widget box = box_above_all(g); box && gui_window_isviewable(box)) {
@@ -1094,16 +1159,31 @@ static bool stacking_lists(GuiGlobals &g, std::vector<Window> &wanted, std::vect
         shells = false;
     }
     gui_window *modal = modal_above_floaters(g);
-    auto add = [&shells](std::vector<Window> &to, gui_window *w) {
-        to.push_back(top_window(w));
-        shells = shells && to.back() == XtWindow(w->shell);
+    auto add = [&shells, &wanted](gui_window *w) {
+        wanted.push_back(top_window(w));
+        shells = shells && wanted.back() == XtWindow(w->shell);
     };
     if (modal)
-        add(wanted, modal);
+        add(modal);
+    for (gui_window *w = g.window_list; w; w = w->next)
+        if (w != modal && gui_window_floating(w) != 0 && gui_window_shown(w) && w->shell && XtIsRealized(w->shell))
+            add(w);
+    return shells;
+}
+
+/* The other shown windows of ours, sorted by number. Answers whether every
+ * one of them is a shell of ours, told of its changes. Only needed with
+ * windows wanted on top: a page opened among no floaters sorts nothing. */
+static bool others_list(GuiGlobals &g, std::vector<Window> &others)
+{
+    bool shells = true;
+    gui_window *modal = modal_above_floaters(g);
     for (gui_window *w = g.window_list; w; w = w->next) {
-        if (w == modal || !gui_window_shown(w) || !w->shell || !XtIsRealized(w->shell))
+        if (w == modal || gui_window_floating(w) != 0 || !gui_window_shown(w) || !w->shell ||
+            !XtIsRealized(w->shell))
             continue;
-        add(gui_window_floating(w) != 0 ? wanted : others, w);
+        others.push_back(top_window(w));
+        shells = shells && others.back() == XtWindow(w->shell);
     }
     std::sort(others.begin(), others.end());
     return shells;
@@ -1181,7 +1261,7 @@ static void popped_up(gui_window *w, unsigned long from, unsigned long to)
         return;
     }
     std::vector<Window> wanted, others;
-    if (!gui_window_shown(w) && stacking_lists(g, wanted, others) && wanted.empty()) {
+    if (!gui_window_shown(w) && wanted_list(g, wanted) && wanted.empty() && others_list(g, others)) {
         wanted.push_back(XtWindow(w->shell));
         remember_in_place(std::move(wanted), std::move(others), from);
         floaters_seen.own.push_back({from, to, XtWindow(w->shell)});
@@ -1191,17 +1271,18 @@ static void popped_up(gui_window *w, unsigned long from, unsigned long to)
 }
 
 /* Answering no, leaves in wanted and others the lists of the windows as
- * they stand (stacking_lists) and in shells its answer, for the raises
+ * they stand (wanted_list, others_list) and in shells their answer, for the raises
  * that put them in place. */
 static bool floaters_in_place(GuiGlobals &g, std::vector<Window> &wanted, std::vector<Window> &others,
                               bool &shells)
 {
-    shells = stacking_lists(g, wanted, others);
+    shells = wanted_list(g, wanted);
     if (wanted.empty()) {
         /* Nothing to hold on top: no answer to keep either. */
         floaters_seen.in_place = false;
         return true;
     }
+    shells = others_list(g, others) && shells;
     if (floaters_seen.covered)
         return false;
     /* The notices the server has sent meanwhile, read without waiting. */
