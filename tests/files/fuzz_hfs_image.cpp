@@ -36,6 +36,23 @@ std::uint32_t be32(const std::uint8_t *p)
            static_cast<std::uint32_t>(p[2]) << 8 | p[3];
 }
 
+/* The directory of the image file, made once per process. */
+std::string &image_dir()
+{
+    static std::string dir;
+    return dir;
+}
+
+/* Every run left its directory and image behind in the temporary folder. */
+void remove_image()
+{
+    const std::string &dir = image_dir();
+    if (dir.empty())
+        return;
+    ::unlink((dir + "/image").c_str());
+    ::rmdir(dir.c_str());
+}
+
 const std::string &image_path()
 {
     static std::string path = [] {
@@ -43,6 +60,8 @@ const std::string &image_path()
         std::string dir = std::string(base && *base ? base : "/tmp") + "/lorvo-hfs-fuzz-XXXXXX";
         if (!mkdtemp(dir.data()))
             std::abort();
+        image_dir() = dir;
+        std::atexit(remove_image);
         return dir + "/image";
     }();
     return path;
