@@ -351,8 +351,8 @@ lg::Slabs *master_slabs_of(std::uint64_t physical)
     return nullptr;
 }
 
-/* Gives back a block of master pointers, of a slab or of malloc. */
-void master_block_free(BlockHeader *block)
+/* Gives a block back to where it came from: its slab or malloc. */
+inline void block_release(BlockHeader *block)
 {
     if (block->state & kLgStateSlab)
         lg::Slabs::rendreBloc(block);
@@ -381,10 +381,7 @@ inline void block_free(BlockHeader *block)
             return;
         }
     }
-    if (block->state & kLgStateSlab)
-        lg::Slabs::rendreBloc(block);
-    else
-        std::free(block);
+    block_release(block);
 }
 
 /* ---- Registry of master-pointer blocks ------------------------------ */
@@ -827,7 +824,7 @@ void more_masters(Zone *zone)
     if (!masters_add(begin, begin + static_cast<std::uintptr_t>(bytes), zone)) {
         BlockHeader *block = header_of(data);
         counter_add(zone, block->physical);
-        master_block_free(block);
+        block_release(block);
         MemErr = memFullErr;
         return;
     }
@@ -1084,7 +1081,7 @@ void release_temp_zone()
         if (masters.blocks[i].zone == zone) {
             Ptr first = reinterpret_cast<Ptr>(masters.blocks[i].begin);
             masters_remove(i);
-            master_block_free(header_of(first));
+            block_release(header_of(first));
         }
     }
     zone_forget(zone);

@@ -612,27 +612,12 @@ int lg_shape_put_bits(std::uintptr_t drawable, std::uintptr_t gcp, int drawableD
              * to memory, after the copy of the last. The bands come from
              * the blocks the server has just read, freed as their
              * completions come, so the rows are copied into memory still
-             * in the caches as well. A 1024 x 768 image at 32 bits from
-             * ordinary memory to a window took 1.69-1.81 times a bare
-             * shared-memory put in bands of 512 KB, against 1.90-2.35 in one
-             * block stored around the caches (medians of 6 to 8 alternated
-             * runs of the benchmark each, other cores busy); in bands
-             * whose completions were awaited asleep (input_from_server) it
-             * took 1.98. Bands of 256 KB or 1 MB, or at most four or six
-             * unread, did no better. A time line of those puts (ten to a
-             * round) showed this program the slower of the two: it never
-             * waited for room, the server had mostly drawn a band before the
-             * next was copied, and the copy took 80-85% of the program's
-             * time (46 us median for 512 KB, where a bare copy of as much
-             * took 26 us at best), the put and its flush 5 us a band. Bands
-             * of 128 KB put four at a time, or of 256 KB or 1 MB; a flush
-             * every other band, the wait for completions flushing nothing
-             * when none had come; bands taken in turn through the segment
-             * rather than from the blocks just read: none measured faster.
-             * In four sets of alternated runs their medians came to 0.90 to
-             * 1.17 times these bands', the same variant on either side in
-             * two sets, while the runs of one binary spread from 1.23 to
-             * 2.4 as the other cores' load came and went. A band never takes
+             * in the caches as well. Measured on a 1024 x 768 image at 32
+             * bits: bands of 512 KB beat one block (1.69-1.81 times a bare
+             * shared-memory put against 1.90-2.35), and the copy is then the
+             * longer side (80-85% of this program's time; it never waits for
+             * room): other band sizes (128 KB to 1 MB), fewer flushes and
+             * other places in the segment measured no faster. A band never takes
              * more than half the room the segment has beside the blocks their
              * owners hold; one that finds no block (blocks held between free
              * ones) is halved until one does. */
