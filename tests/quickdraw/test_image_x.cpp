@@ -41,6 +41,8 @@ constexpr int kDisplayNoSharedMemory = 12;
 
 namespace {
 int put_images = 0, shm_put_images = 0, get_images = 0, copy_areas = 0;
+/* Shared puts that asked for a completion event. */
+int completions_asked = 0;
 }
 
 extern "C" {
@@ -56,6 +58,8 @@ Bool __wrap_XShmPutImage(Display *d, Drawable w, GC gc, XImage *i, int sx, int s
                          unsigned ht, Bool ev)
 {
     ++shm_put_images;
+    if (ev)
+        ++completions_asked;
     return __real_XShmPutImage(d, w, gc, i, sx, sy, dx, dy, wd, ht, ev);
 }
 XImage *__real_XGetImage(Display *, Drawable, int, int, unsigned, unsigned, unsigned long, int);
@@ -606,6 +610,59 @@ std::string child_file_variable(pid_t parent)
     finish(c);
 }
 
+/* Image memory sent in place again and again while the server is held by
+ * another client: only the first put asks for a completion event, the
+ * later ones finding one on its way for the same memory. A wait before
+ * writing into the memory still lasts until the server has read every put
+ * of it (it ends with a round trip, no completion telling of the last),
+ * and what they draw is the memory as it was before the write. Once the
+ * server is known to have read the memory, the next put asks again. */
+[[noreturn]] void child_9(const std::string &name)
+{
+    alarm(30);
+    constexpr int kW = 256, kH = 64, kPuts = 4;
+    constexpr std::size_t kBytes = static_cast<std::size_t>(kW) * kH * 4;
+    Target t;
+    std::size_t size = 0;
+    std::string c = open_with_segment(name, &t, kW, kH, &size);
+    auto *held = static_cast<std::uint32_t *>(c.empty() ? lg_shape_imagem_alloc(kBytes) : nullptr);
+    if (c.empty() && !lg_darudivo_shm_valid(held))
+        c = "image memory not in the segment";
+    const std::vector<std::uint32_t> px = random_image(kW, kH, 60);
+    const std::int16_t r[4] = {0, 0, kW, kH};
+    const auto gc = reinterpret_cast<std::uintptr_t>(t.gc);
+    if (Display *other = hold_server(name, c)) {
+        std::memcpy(held, px.data(), kBytes);
+        std::atomic<bool> released{false};
+        std::thread releaser([other, &released] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            released = true;
+            release_server(other);
+        });
+        const int puts = shm_put_images, asked = completions_asked;
+        for (int i = 0; i < kPuts; ++i)
+            lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
+        if (shm_put_images - puts != kPuts || completions_asked - asked != 1)
+            c = std::to_string(completions_asked - asked) + " of " + std::to_string(shm_put_images - puts) +
+                " puts asked for a completion";
+        lg_darudivo_shm_await_read(held);
+        if (c.empty() && !released)
+            c = "the wait ended before the server could read the memory";
+        std::fill(held, held + kW * kH, 0x123456u);
+        releaser.join();
+        XSync(gui_globals.display, False);
+        if (c.empty())
+            c = read_back_matches(t, px, kW, kH);
+        const int again = completions_asked;
+        lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
+        if (c.empty() && completions_asked - again != 1)
+            c = "a put of memory known read asked for no completion";
+        XCloseDisplay(other);
+    }
+    lg_shape_imagem_free(held);
+    finish(c);
+}
+
 class ImageTransfer : public ::testing::Test {
 protected:
     TempDir dir_;
@@ -702,6 +759,13 @@ TEST_F(ImageTransfer, AWaitForRoomEndedByARoundTripTakesTheRoomItMade)
     const std::string name = display_name("X11");
     ASSERT_FALSE(name.empty());
     EXPECT_EXIT(child_8(name), ::testing::ExitedWithCode(0), "image ok");
+}
+
+TEST_F(ImageTransfer, MemorySentInPlaceAgainAsksOneCompletionAndIsStillReadBeforeItIsWritten)
+{
+    const std::string name = display_name("X11");
+    ASSERT_FALSE(name.empty());
+    EXPECT_EXIT(child_9(name), ::testing::ExitedWithCode(0), "image ok");
 }
 
 } // namespace

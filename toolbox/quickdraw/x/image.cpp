@@ -40,15 +40,17 @@ enum NodeState : int { kSpare = 0, kFree = 1, kInUse = 2, kInFlight = 3, kEnd = 
 /* A block in flight is read by puts the server may not have processed
  * yet, the last of them the request numbered `serial`: the server reads a
  * put's pixels while it processes the request, so the block is read once
- * any later reply or event shows that request processed. `held` says
- * whether its owner still keeps it (image memory sent in place): it then
- * goes back to the owner instead of being freed. */
+ * any later reply or event shows that request processed. `asked` is the
+ * last of its puts that asked for a completion event (see put_band).
+ * `held` says whether its owner still keeps it (image memory sent in
+ * place): it then goes back to the owner instead of being freed. */
 struct Node {
     int state;
     std::size_t offset;
     Node *next;
     bool held = false;
     unsigned long serial = 0;
+    unsigned long asked = 0;
 };
 
 struct Shm {
@@ -378,14 +380,40 @@ std::size_t offset_of(const void *data)
     return static_cast<std::size_t>(static_cast<const std::uint8_t *>(data) - segment());
 }
 
-/* The put numbered serial reads the block holding data. Memory of the
- * segment that is no block in use or in flight is nobody's: nothing is
- * noted. */
-void mark_in_flight(const void *data, unsigned long serial)
+/* The block of data, when it is one an owner holds or the server has
+ * still to read; memory of the segment that is neither is nobody's. */
+Node *owned_block(const void *data)
 {
     Node *n = block_of(offset_of(data));
-    if (!n || (n->state != kInUse && n->state != kInFlight))
+    return n && (n->state == kInUse || n->state == kInFlight) ? n : nullptr;
+}
+
+/* Whether a put of block n should ask for a completion event. The event
+ * is what tells a wait that the block is read without a round trip, but
+ * the server writes each one out as it finishes the put, and on this
+ * machine a program waiting on the connection (as at the end of a frame)
+ * is woken for every one: ten puts of a 1024 x 768 image at 32 bits, each
+ * asking, cost the server 50-60 us a put more than ten asking none (about
+ * 16%, processor time read from /proc), one asking on the last put 15-20.
+ * A completion still on its way for the block is enough: a wait for the
+ * block that it does not end (a later put of the block asked none) ends
+ * with a round trip, which waits for nothing that was not to be waited
+ * for anyway once the block's own later puts were sent. */
+bool asks_completion(const Node *n, Display *d)
+{
+    return n && !(n->state == kInFlight && n->asked > LastKnownRequestProcessed(d));
+}
+
+/* The put numbered serial reads block n (none: nobody's memory, nothing
+ * is noted); asked: it asked for a completion. */
+void mark_in_flight(Node *n, unsigned long serial, bool asked)
+{
+    if (!n)
         return;
+    if (asked) {
+        n->asked = serial;
+        ++shm.awaited;
+    }
     if (n->state == kInUse) {
         shm.in_use -= extent(n);
         shm.in_flight += extent(n);
@@ -451,14 +479,17 @@ bool put_band(Display *d, std::uintptr_t drawable, GC gc, Visual *visual, int x_
     img->data = reinterpret_cast<char *>(data);
     img->byte_order = LSBFirst;
     img->bitmap_bit_order = MSBFirst;
-    /* Every put asks for its completion: a wait for room needs a band's,
-     * and a wait before writing into memory sent in place needs that
-     * memory's alone. Without it, the only way to learn that the server
-     * has read the memory is a round trip, which also waits for every put
-     * sent since (the other of two worlds taking turns): the graph
-     * window's redraws spent about half a millisecond a frame there. */
+    /* A put asks for its completion unless one is already on its way for
+     * the block: a wait for room needs a band's, and a wait before writing
+     * into memory sent in place needs that memory's alone. Without any,
+     * the only way to learn that the server has read the memory is a round
+     * trip, which also waits for every put sent since (the other of two
+     * worlds taking turns): the graph window's redraws spent about half a
+     * millisecond a frame there. */
+    Node *n = owned_block(data);
+    const bool ask = asks_completion(n, d);
     const Status sent = XShmPutImage(d, static_cast<Drawable>(drawable), gc, img, sx, 0, dx, dy,
-                                     static_cast<unsigned>(w), static_cast<unsigned>(h), True);
+                                     static_cast<unsigned>(w), static_cast<unsigned>(h), ask ? True : False);
     img->data = nullptr;
     XDestroyImage(img);
     if (!sent) {
@@ -466,8 +497,7 @@ bool put_band(Display *d, std::uintptr_t drawable, GC gc, Visual *visual, int x_
             lg_darudivo_shm_free(data);
         return false;
     }
-    mark_in_flight(data, NextRequest(d) - 1);
-    ++shm.awaited;
+    mark_in_flight(n, NextRequest(d) - 1, ask);
     if (inPlace) {
         ++lg_darudivo_shm_sends_in_place;
     } else {
@@ -515,6 +545,7 @@ void *lg_darudivo_shm_alloc(std::size_t size)
     n->state = kInUse;
     n->held = true;
     n->serial = 0;
+    n->asked = 0;
     return segment() + n->offset;
 }
 
@@ -544,7 +575,13 @@ void lg_darudivo_shm_await_read_of(const void *address)
             /* Merging free blocks may have given its node another use:
              * whatever it is now, it is no block in flight for this
              * address any more. */
-            wait_for([&] { return n->state != kInFlight || n != block_of(offset_of(address)); });
+            const auto read = [&] { return n->state != kInFlight || n != block_of(offset_of(address)); };
+            /* No completion tells of its last put: only a round trip does. */
+            if (!read() && n->asked != n->serial) {
+                XSync(shm.display, False);
+                drain_completions();
+            }
+            wait_for(read);
         }
     }
     /* Only a put sent in place from now on can make it busy again. */
