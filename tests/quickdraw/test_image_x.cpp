@@ -43,6 +43,9 @@ namespace {
 int put_images = 0, shm_put_images = 0, get_images = 0, copy_areas = 0;
 /* Shared puts that asked for a completion event. */
 int completions_asked = 0;
+/* Round trips made with XSync on the program's connection, the library's
+ * and the test's. */
+int syncs = 0;
 }
 
 extern "C" {
@@ -61,6 +64,13 @@ Bool __wrap_XShmPutImage(Display *d, Drawable w, GC gc, XImage *i, int sx, int s
     if (ev)
         ++completions_asked;
     return __real_XShmPutImage(d, w, gc, i, sx, sy, dx, dy, wd, ht, ev);
+}
+int __real_XSync(Display *, Bool);
+int __wrap_XSync(Display *d, Bool discard)
+{
+    if (d == gui_globals.display)
+        ++syncs;
+    return __real_XSync(d, discard);
 }
 XImage *__real_XGetImage(Display *, Drawable, int, int, unsigned, unsigned, unsigned long, int);
 XImage *__wrap_XGetImage(Display *d, Drawable w, int x, int y, unsigned wd, unsigned ht, unsigned long planes,
@@ -663,6 +673,60 @@ std::string child_file_variable(pid_t parent)
     finish(c);
 }
 
+/* Image memory sent in place twice, its second put asking for no
+ * completion, then other image memory sent after it: the wait before
+ * writing into the first ends with the second's completion, which tells
+ * that the server has read everything sent before it, without a round
+ * trip. The server is held by another client until shortly after the wait
+ * has begun, so that no completion can have come before it. */
+[[noreturn]] void child_10(const std::string &name)
+{
+    alarm(30);
+    constexpr int kW = 256, kH = 64;
+    constexpr std::size_t kBytes = static_cast<std::size_t>(kW) * kH * 4;
+    Target t;
+    std::size_t size = 0;
+    std::string c = open_with_segment(name, &t, kW, kH, &size);
+    auto *first = static_cast<std::uint32_t *>(c.empty() ? lg_shape_imagem_alloc(kBytes) : nullptr);
+    auto *second = static_cast<std::uint32_t *>(c.empty() ? lg_shape_imagem_alloc(kBytes) : nullptr);
+    if (c.empty() && (!lg_darudivo_shm_valid(first) || !lg_darudivo_shm_valid(second)))
+        c = "image memory not in the segment";
+    Display *d = gui_globals.display;
+    Target other_target = t;
+    if (c.empty())
+        other_target.pixmap = XCreatePixmap(d, DefaultRootWindow(d), kW, kH, static_cast<unsigned>(t.depth));
+    const std::vector<std::uint32_t> px = random_image(kW, kH, 70);
+    const std::int16_t r[4] = {0, 0, kW, kH};
+    const auto gc = reinterpret_cast<std::uintptr_t>(t.gc);
+    if (Display *other = hold_server(name, c)) {
+        std::memcpy(first, px.data(), kBytes);
+        std::memcpy(second, px.data(), kBytes);
+        const int asked = completions_asked;
+        lg_shape_put_bits(t.pixmap, gc, t.depth, first, kW * 4, 32, r, 0, 0);
+        lg_shape_put_bits(t.pixmap, gc, t.depth, first, kW * 4, 32, r, 0, 0);
+        lg_shape_put_bits(other_target.pixmap, gc, t.depth, second, kW * 4, 32, r, 0, 0);
+        if (completions_asked - asked != 2)
+            c = std::to_string(completions_asked - asked) + " of 3 puts asked for a completion";
+        std::thread releaser([other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            release_server(other);
+        });
+        const int before = syncs;
+        lg_darudivo_shm_await_read(first);
+        if (c.empty() && syncs != before)
+            c = "the wait made a round trip";
+        std::fill(first, first + kW * kH, 0x123456u);
+        releaser.join();
+        XSync(d, False);
+        if (c.empty())
+            c = read_back_matches(t, px, kW, kH);
+        XCloseDisplay(other);
+    }
+    lg_shape_imagem_free(first);
+    lg_shape_imagem_free(second);
+    finish(c);
+}
+
 class ImageTransfer : public ::testing::Test {
 protected:
     TempDir dir_;
@@ -766,6 +830,13 @@ TEST_F(ImageTransfer, MemorySentInPlaceAgainAsksOneCompletionAndIsStillReadBefor
     const std::string name = display_name("X11");
     ASSERT_FALSE(name.empty());
     EXPECT_EXIT(child_9(name), ::testing::ExitedWithCode(0), "image ok");
+}
+
+TEST_F(ImageTransfer, AWaitForMemoryWhoseLastPutAskedNoCompletionEndsWithALaterPutsCompletion)
+{
+    const std::string name = display_name("X11");
+    ASSERT_FALSE(name.empty());
+    EXPECT_EXIT(child_10(name), ::testing::ExitedWithCode(0), "image ok");
 }
 
 } // namespace

@@ -64,6 +64,8 @@ struct Shm {
     int flights = 0;
     /* Puts sent with a completion event still to come. */
     int awaited = 0;
+    /* The last put that asked for a completion. */
+    unsigned long last_asked = 0;
     int completion = 0;
     Node ring[kNodes]{};
     Node *head = nullptr;
@@ -395,10 +397,9 @@ Node *owned_block(const void *data)
  * is woken for every one: ten puts of a 1024 x 768 image at 32 bits, each
  * asking, cost the server 50-60 us a put more than ten asking none (about
  * 16%, processor time read from /proc), one asking on the last put 15-20.
- * A completion still on its way for the block is enough: a wait for the
- * block that it does not end (a later put of the block asked none) ends
- * with a round trip, which waits for nothing that was not to be waited
- * for anyway once the block's own later puts were sent. */
+ * A completion still on its way for the block is enough: the later puts
+ * of the block, asking none, are known read from the completion of any
+ * put sent after them (another world's), or else from a round trip. */
 bool asks_completion(const Node *n, Display *d)
 {
     return n && !(n->state == kInFlight && n->asked > LastKnownRequestProcessed(d));
@@ -412,6 +413,7 @@ void mark_in_flight(Node *n, unsigned long serial, bool asked)
         return;
     if (asked) {
         n->asked = serial;
+        shm.last_asked = serial;
         ++shm.awaited;
     }
     if (n->state == kInUse) {
@@ -576,8 +578,10 @@ void lg_darudivo_shm_await_read_of(const void *address)
              * whatever it is now, it is no block in flight for this
              * address any more. */
             const auto read = [&] { return n->state != kInFlight || n != block_of(offset_of(address)); };
-            /* No completion tells of its last put: only a round trip does. */
-            if (!read() && n->asked != n->serial) {
+            /* A completion of its last put or of a later one tells that
+             * the server has read it; without one on its way, only a round
+             * trip does. */
+            if (!read() && shm.last_asked < n->serial) {
                 XSync(shm.display, False);
                 drain_completions();
             }
