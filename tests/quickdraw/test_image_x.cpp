@@ -153,6 +153,43 @@ std::vector<std::uint32_t> random_image(int w, int h, unsigned seed)
     return px;
 }
 
+/* What a case of image memory sent in place starts from: the display and
+ * its segment, a w x h pixmap to draw on, and w x h pixels of image memory
+ * from the back end (which must lie in the segment) holding a random
+ * image; c says what went wrong. */
+struct InPlace {
+    Target t;
+    std::size_t size = 0;
+    std::string c;
+    int w, h;
+    std::size_t bytes;
+    std::vector<std::uint32_t> px;
+    std::uint32_t *memory = nullptr;
+    InPlace(const std::string &name, int width, int height, unsigned seed)
+        : w(width), h(height), bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4),
+          px(random_image(width, height, seed))
+    {
+        c = open_with_segment(name, &t, w, h, &size);
+        memory = take(c);
+    }
+    /* More image memory of the same size; nil, c said, when none. */
+    std::uint32_t *take(std::string &complaint) const
+    {
+        auto *m = static_cast<std::uint32_t *>(complaint.empty() ? lg_shape_imagem_alloc(bytes) : nullptr);
+        if (complaint.empty() && !lg_darudivo_shm_valid(m))
+            complaint = "image memory not in the segment";
+        return m;
+    }
+    /* The image memory at from (the case's own by default) to the
+     * drawable, in place. */
+    void put(std::uintptr_t drawable = 0, const std::uint32_t *from = nullptr) const
+    {
+        const std::int16_t r[4] = {0, 0, static_cast<std::int16_t>(w), static_cast<std::int16_t>(h)};
+        lg_shape_put_bits(drawable ? drawable : t.pixmap, reinterpret_cast<std::uintptr_t>(t.gc), t.depth,
+                          from ? from : memory, w * 4, 32, r, 0, 0);
+    }
+};
+
 /* Reads a w x h image back from the target and compares it with px; ""
  * when every pixel matches. */
 std::string read_back_matches(const Target &t, const std::vector<std::uint32_t> &px, int w, int h)
@@ -301,43 +338,36 @@ std::string child_file_variable(pid_t parent)
 [[noreturn]] void child_3(const std::string &name)
 {
     alarm(30);
-    constexpr int kW = 256, kH = 16;
-    constexpr std::size_t kBytes = static_cast<std::size_t>(kW) * kH * 4;
-    Target t;
-    std::size_t size = 0;
-    std::string c = open_with_segment(name, &t, kW, kH, &size);
-    auto *held = static_cast<std::uint32_t *>(c.empty() ? lg_shape_imagem_alloc(kBytes) : nullptr);
-    if (c.empty() && !lg_darudivo_shm_valid(held))
-        c = "image memory not in the segment";
-    const std::vector<std::uint32_t> px = random_image(kW, kH, 5);
-    const std::int16_t r[4] = {0, 0, kW, kH};
-    const auto gc = reinterpret_cast<std::uintptr_t>(t.gc);
-    /* A new block of kBytes: "" when it lies clear of the held memory, else
-     * the complaint. */
+    InPlace k(name, 256, 16, 5);
+    std::string &c = k.c;
+    const std::uint32_t *held = k.memory;
+    /* A new block of the same size: "" when it lies clear of the held
+     * memory, else the complaint. */
     const auto clear_of_held = [&](const void *block, const char *complaint) -> std::string {
         const auto *b = static_cast<const std::uint8_t *>(block);
         const auto *h = reinterpret_cast<const std::uint8_t *>(held);
         if (!b)
             return "no block beside the held memory";
-        return b < h + kBytes && h < b + kBytes ? complaint : "";
+        return b < h + k.bytes && h < b + k.bytes ? complaint : "";
     };
     if (c.empty()) {
-        std::memcpy(held, px.data(), kBytes);
-        lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
+        std::memcpy(k.memory, k.px.data(), k.bytes);
+        k.put();
         XSync(gui_globals.display, False);
         /* The round trip shows the put read; the next allocation notes it. */
-        void *other = lg_darudivo_shm_alloc(kBytes);
+        void *other = lg_darudivo_shm_alloc(k.bytes);
         c = clear_of_held(other, "a new block lies in image memory its owner still holds");
         if (other)
-            std::memset(other, 0x5A, kBytes);
+            std::memset(other, 0x5A, k.bytes);
         lg_darudivo_shm_free(other);
     }
     if (c.empty()) {
-        XSetForeground(gui_globals.display, t.gc, 0);
-        XFillRectangle(gui_globals.display, t.pixmap, t.gc, 0, 0, kW, kH);
-        lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
+        XSetForeground(gui_globals.display, k.t.gc, 0);
+        XFillRectangle(gui_globals.display, k.t.pixmap, k.t.gc, 0, 0, static_cast<unsigned>(k.w),
+                       static_cast<unsigned>(k.h));
+        k.put();
         XSync(gui_globals.display, False);
-        c = read_back_matches(t, px, kW, kH);
+        c = read_back_matches(k.t, k.px, k.w, k.h);
         if (!c.empty())
             c = "sent again: " + c;
     }
@@ -347,16 +377,16 @@ std::string child_file_variable(pid_t parent)
         /* Two puts in flight when the owner frees it: the server may still
          * be reading them, so the memory is not handed out again; once
          * the server has read them it is free. */
-        lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
-        lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
-        lg_shape_imagem_free(held);
-        void *next = lg_darudivo_shm_alloc(kBytes);
+        k.put();
+        k.put();
+        lg_shape_imagem_free(k.memory);
+        void *next = lg_darudivo_shm_alloc(k.bytes);
         c = clear_of_held(next, "memory the server may still read was handed out again");
         lg_darudivo_shm_free(next);
         release_server(other);
         XCloseDisplay(other);
         XSync(gui_globals.display, False);
-        void *whole = lg_darudivo_shm_alloc(size - 4);
+        void *whole = lg_darudivo_shm_alloc(k.size - 4);
         if (!whole)
             c = "the segment is not whole again after the owner freed its memory";
         lg_darudivo_shm_free(whole);
@@ -630,19 +660,11 @@ std::string child_file_variable(pid_t parent)
 [[noreturn]] void child_9(const std::string &name)
 {
     alarm(30);
-    constexpr int kW = 256, kH = 64, kPuts = 4;
-    constexpr std::size_t kBytes = static_cast<std::size_t>(kW) * kH * 4;
-    Target t;
-    std::size_t size = 0;
-    std::string c = open_with_segment(name, &t, kW, kH, &size);
-    auto *held = static_cast<std::uint32_t *>(c.empty() ? lg_shape_imagem_alloc(kBytes) : nullptr);
-    if (c.empty() && !lg_darudivo_shm_valid(held))
-        c = "image memory not in the segment";
-    const std::vector<std::uint32_t> px = random_image(kW, kH, 60);
-    const std::int16_t r[4] = {0, 0, kW, kH};
-    const auto gc = reinterpret_cast<std::uintptr_t>(t.gc);
+    constexpr int kPuts = 4;
+    InPlace k(name, 256, 64, 60);
+    std::string &c = k.c;
     if (Display *other = hold_server(name, c)) {
-        std::memcpy(held, px.data(), kBytes);
+        std::memcpy(k.memory, k.px.data(), k.bytes);
         std::atomic<bool> released{false};
         std::thread releaser([other, &released] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -651,25 +673,25 @@ std::string child_file_variable(pid_t parent)
         });
         const int puts = shm_put_images, asked = completions_asked;
         for (int i = 0; i < kPuts; ++i)
-            lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
+            k.put();
         if (shm_put_images - puts != kPuts || completions_asked - asked != 1)
             c = std::to_string(completions_asked - asked) + " of " + std::to_string(shm_put_images - puts) +
                 " puts asked for a completion";
-        lg_darudivo_shm_await_read(held);
+        lg_darudivo_shm_await_read(k.memory);
         if (c.empty() && !released)
             c = "the wait ended before the server could read the memory";
-        std::fill(held, held + kW * kH, 0x123456u);
+        std::fill(k.memory, k.memory + k.w * k.h, 0x123456u);
         releaser.join();
         XSync(gui_globals.display, False);
         if (c.empty())
-            c = read_back_matches(t, px, kW, kH);
+            c = read_back_matches(k.t, k.px, k.w, k.h);
         const int again = completions_asked;
-        lg_shape_put_bits(t.pixmap, gc, t.depth, held, kW * 4, 32, r, 0, 0);
+        k.put();
         if (c.empty() && completions_asked - again != 1)
             c = "a put of memory known read asked for no completion";
         XCloseDisplay(other);
     }
-    lg_shape_imagem_free(held);
+    lg_shape_imagem_free(k.memory);
     finish(c);
 }
 
@@ -682,29 +704,21 @@ std::string child_file_variable(pid_t parent)
 [[noreturn]] void child_10(const std::string &name)
 {
     alarm(30);
-    constexpr int kW = 256, kH = 64;
-    constexpr std::size_t kBytes = static_cast<std::size_t>(kW) * kH * 4;
-    Target t;
-    std::size_t size = 0;
-    std::string c = open_with_segment(name, &t, kW, kH, &size);
-    auto *first = static_cast<std::uint32_t *>(c.empty() ? lg_shape_imagem_alloc(kBytes) : nullptr);
-    auto *second = static_cast<std::uint32_t *>(c.empty() ? lg_shape_imagem_alloc(kBytes) : nullptr);
-    if (c.empty() && (!lg_darudivo_shm_valid(first) || !lg_darudivo_shm_valid(second)))
-        c = "image memory not in the segment";
+    InPlace k(name, 256, 64, 70);
+    std::string &c = k.c;
+    std::uint32_t *second = k.take(c);
     Display *d = gui_globals.display;
-    Target other_target = t;
+    Target other_target = k.t;
     if (c.empty())
-        other_target.pixmap = XCreatePixmap(d, DefaultRootWindow(d), kW, kH, static_cast<unsigned>(t.depth));
-    const std::vector<std::uint32_t> px = random_image(kW, kH, 70);
-    const std::int16_t r[4] = {0, 0, kW, kH};
-    const auto gc = reinterpret_cast<std::uintptr_t>(t.gc);
+        other_target.pixmap = XCreatePixmap(d, DefaultRootWindow(d), static_cast<unsigned>(k.w),
+                                            static_cast<unsigned>(k.h), static_cast<unsigned>(k.t.depth));
     if (Display *other = hold_server(name, c)) {
-        std::memcpy(first, px.data(), kBytes);
-        std::memcpy(second, px.data(), kBytes);
+        std::memcpy(k.memory, k.px.data(), k.bytes);
+        std::memcpy(second, k.px.data(), k.bytes);
         const int asked = completions_asked;
-        lg_shape_put_bits(t.pixmap, gc, t.depth, first, kW * 4, 32, r, 0, 0);
-        lg_shape_put_bits(t.pixmap, gc, t.depth, first, kW * 4, 32, r, 0, 0);
-        lg_shape_put_bits(other_target.pixmap, gc, t.depth, second, kW * 4, 32, r, 0, 0);
+        k.put();
+        k.put();
+        k.put(other_target.pixmap, second);
         if (completions_asked - asked != 2)
             c = std::to_string(completions_asked - asked) + " of 3 puts asked for a completion";
         std::thread releaser([other] {
@@ -712,17 +726,17 @@ std::string child_file_variable(pid_t parent)
             release_server(other);
         });
         const int before = syncs;
-        lg_darudivo_shm_await_read(first);
+        lg_darudivo_shm_await_read(k.memory);
         if (c.empty() && syncs != before)
             c = "the wait made a round trip";
-        std::fill(first, first + kW * kH, 0x123456u);
+        std::fill(k.memory, k.memory + k.w * k.h, 0x123456u);
         releaser.join();
         XSync(d, False);
         if (c.empty())
-            c = read_back_matches(t, px, kW, kH);
+            c = read_back_matches(k.t, k.px, k.w, k.h);
         XCloseDisplay(other);
     }
-    lg_shape_imagem_free(first);
+    lg_shape_imagem_free(k.memory);
     lg_shape_imagem_free(second);
     finish(c);
 }
