@@ -395,8 +395,9 @@ Node *owned_block(const void *data)
  * the server writes each one out as it finishes the put, and on this
  * machine a program waiting on the connection (as at the end of a frame)
  * is woken for every one: ten puts of a 1024 x 768 image at 32 bits, each
- * asking, cost the server 50-60 us a put more than ten asking none (about
- * 16%, processor time read from /proc), one asking on the last put 15-20.
+ * asking, cost the server 40-60 us a put more than ten asking none (about
+ * 15% of a put, processor time read from /proc; the program is woken ten
+ * times instead of once), one of them asking 5-20 us a put.
  * A completion still on its way for the block is enough: the later puts
  * of the block, asking none, are known read from the completion of any
  * put sent after them (another world's), or else from a round trip. */
