@@ -424,10 +424,12 @@ bool pop_up_under(gui_window *w, Window under)
     changes.stack_mode = Below;
     XConfigureWindow(g.display, XtWindow(w->shell), CWSibling | CWStackMode, &changes);
     XtGrabKind grab = XtGrabNone;
-    shell->shell.grab_kind = grab;
-    shell->shell.spring_loaded = False;
-    shell->shell.popped_up = True;
     XtCallCallbacks(w->shell, XtNpopupCallback, &grab);
+    shell->shell.popped_up = True;
+    shell->shell.grab_kind = XtGrabNone;
+    shell->shell.spring_loaded = False;
+    if (shell->shell.create_popup_child_proc)
+        shell->shell.create_popup_child_proc(w->shell);
     XMapWindow(g.display, XtWindow(w->shell));
     return true;
 }
