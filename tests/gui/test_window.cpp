@@ -19,6 +19,7 @@
 #include <Xm/ToggleB.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -620,11 +621,19 @@ TEST_F(GuiWindowTest, DocumentsShownUnderFloatersGoUnderThemWithoutRaisingThem)
         std::vector<Window> expected;
         for (int page = 0; page < 4; ++page) {
             x_requests_reset();
+            window_calls().updates.clear();
             gui_window *doc = make("Page", "Page", 50, 82, 501, 301);
             all.push_back(doc);
             /* Mapped on top, each page covered the floaters, which were
              * raised back over it. */
             EXPECT_EQ(x_requests().raises, 0) << "page " << page;
+            /* The page's first update is its whole canvas, as when it was
+             * mapped on top, not the canvas less the floaters' corners,
+             * which the program updates slowly with its every change. */
+            const auto first = std::find_if(window_calls().updates.begin(), window_calls().updates.end(),
+                                            [doc](const WindowCalls::Update &u) { return u.window == doc; });
+            ASSERT_NE(first, window_calls().updates.end()) << "page " << page;
+            EXPECT_EQ(first->rect, (std::array<int, 4>{0, 0, 501, 301})) << "page " << page;
             expected.push_back(gui_window_x_window(doc, GuiWindowPart::Shell));
             std::vector<Window> stacked = expected;
             stacked.insert(stacked.end(), floatersStacked.begin(), floatersStacked.end());

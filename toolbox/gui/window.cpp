@@ -209,6 +209,18 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
     case Expose:
     case GraphicsExpose: {
         const XExposeEvent &e = event->xexpose;
+        if (event->type == Expose && (w->state & kGuiWinExposeWhole)) {
+            /* Mapped on top, the window had the whole canvas exposed, and
+             * the program takes one rectangle to update with its every
+             * change faster than the canvas less the floaters' corners:
+             * the parts under the floaters are drawn and clipped away, as
+             * they were. */
+            w->state &= ~kGuiWinExposeWhole;
+            Dimension width = 0, height = 0;
+            XtVaGetValues(w->canvas, XmNwidth, &width, XmNheight, &height, nullptr);
+            lg_window_gui_update(w, 0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(height));
+            break;
+        }
         lg_window_gui_update(w, static_cast<std::int16_t>(e.x), static_cast<std::int16_t>(e.y),
                              static_cast<std::int16_t>(e.width), static_cast<std::int16_t>(e.height));
         break;
@@ -431,6 +443,7 @@ bool pop_up_under(gui_window *w, Window under)
     if (shell->shell.create_popup_child_proc)
         shell->shell.create_popup_child_proc(w->shell);
     XMapWindow(g.display, XtWindow(w->shell));
+    w->state |= kGuiWinExposeWhole;
     return true;
 }
 
@@ -489,7 +502,7 @@ void show(gui_window *w, bool on)
             g.focus_widget = nullptr;
         if (g.pointer_window == w)
             g.pointer_window = nullptr;
-        w->state &= ~kGuiWinShownMask;
+        w->state &= ~(kGuiWinShownMask | kGuiWinExposeWhole);
     }
 }
 
