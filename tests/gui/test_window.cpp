@@ -18,6 +18,8 @@
 #include <Xm/ScrollBar.h>
 #include <Xm/ToggleB.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -579,6 +581,71 @@ TEST_F(GuiWindowTest, AWindowShownAgainFromItsOwnExposeEndsShownWithItsInputSele
     EXPECT_EQ(a.map_state, IsViewable);
     const long input = ButtonPressMask | ButtonReleaseMask | KeyPressMask | KeyReleaseMask | ExposureMask;
     EXPECT_EQ(a.your_event_mask & input, input) << "the window's input was not selected";
+}
+
+/* Our shells as the server stacks them, bottom first. */
+std::vector<Window> shells_stacked(const std::vector<gui_window *> &windows)
+{
+    Display *d = gui_globals.display;
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> order;
+    if (!XQueryTree(d, gui_globals.root, &root, &parent, &children, &count))
+        return order;
+    for (unsigned i = 0; i < count; ++i)
+        for (gui_window *w : windows)
+            if (children[i] == gui_window_x_window(w, GuiWindowPart::Shell))
+                order.push_back(children[i]);
+    if (children)
+        XFree(children);
+    return order;
+}
+
+TEST_F(GuiWindowTest, DocumentsShownUnderFloatersGoUnderThemWithoutRaisingThem)
+{
+    for (int floaters : {1, 2}) {
+        SCOPED_TRACE(std::to_string(floaters) + " floaters");
+        std::vector<gui_window *> all;
+        for (int i = 0; i < floaters; ++i) {
+            gui_window *f = make("Floater", "Floater", 50 + 30 * i, 71, 206, 44, false);
+            gui_window_set(f, 21, 1);
+            gui_window_set(f, 0, 1);
+            all.push_back(f);
+        }
+        XSync(gui_globals.display, False);
+        pump(100);
+        const std::vector<Window> floatersStacked = shells_stacked(all);
+        ASSERT_EQ(floatersStacked.size(), static_cast<std::size_t>(floaters));
+        /* Pages of a model, each opened at the same place, over the
+         * floaters' own. */
+        std::vector<Window> expected;
+        for (int page = 0; page < 4; ++page) {
+            x_requests_reset();
+            window_calls().updates.clear();
+            gui_window *doc = make("Page", "Page", 50, 82, 501, 301);
+            all.push_back(doc);
+            /* Mapped on top, each page covered the floaters, which were
+             * raised back over it. */
+            EXPECT_EQ(x_requests().raises, 0) << "page " << page;
+            /* The page's first update is its whole canvas, as when it was
+             * mapped on top, not the canvas less the floaters' corners,
+             * which the program updates slowly with its every change. */
+            const auto first = std::find_if(window_calls().updates.begin(), window_calls().updates.end(),
+                                            [doc](const WindowCalls::Update &u) { return u.window == doc; });
+            ASSERT_NE(first, window_calls().updates.end()) << "page " << page;
+            EXPECT_EQ(first->rect, (std::array<int, 4>{0, 0, 501, 301})) << "page " << page;
+            expected.push_back(gui_window_x_window(doc, GuiWindowPart::Shell));
+            std::vector<Window> stacked = expected;
+            stacked.insert(stacked.end(), floatersStacked.begin(), floatersStacked.end());
+            EXPECT_EQ(shells_stacked(all), stacked) << "page " << page;
+            EXPECT_EQ(gui_window_get(doc, 0), 1);
+        }
+        for (gui_window *w : all) {
+            gui_window_free(w);
+            made_.erase(std::find(made_.begin(), made_.end(), w));
+        }
+        pump(50);
+    }
 }
 
 class GuiControlTest : public GuiWindowTest {};

@@ -34,6 +34,13 @@ extern "C" Status __wrap_XGetWindowAttributes(Display *d, Window w, XWindowAttri
     return __real_XGetWindowAttributes(d, w, a);
 }
 
+extern "C" int __real_XRaiseWindow(Display *, Window);
+extern "C" int __wrap_XRaiseWindow(Display *d, Window w)
+{
+    ++g_counts.raises;
+    return __real_XRaiseWindow(d, w);
+}
+
 namespace lorvo_test {
 
 void x_requests_reset()

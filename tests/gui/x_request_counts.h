@@ -10,6 +10,9 @@ struct XRequestCounts {
     int atoms = 0;      /* XInternAtom and XInternAtoms */
     int colours = 0;    /* XQueryColor */
     int attributes = 0; /* XGetWindowAttributes */
+    /* Not a question, but a restack that has the server recompute what
+     * every window under the one raised shows. */
+    int raises = 0; /* XRaiseWindow */
 };
 
 /* Starts counting afresh. */

@@ -7,6 +7,8 @@
 
 #include "toolbox/gui/xmac.h"
 
+#include <X11/IntrinsicP.h>
+#include <X11/ShellP.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <Xm/DrawingA.h>
@@ -23,6 +25,8 @@
 
 static bool restack_keeps_floaters(gui_window *w, gui_window *behind);
 static Window lowest_floater(gui_window *w);
+static Window lowest_floater_over(gui_window *w);
+static void joined_under_floaters(gui_window *w);
 static void restacked_in_place(Window w, unsigned long from);
 static void restacked_until(unsigned long to);
 static bool floaters_known_in_place();
@@ -205,6 +209,18 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
     case Expose:
     case GraphicsExpose: {
         const XExposeEvent &e = event->xexpose;
+        if (event->type == Expose && (w->state & kGuiWinExposeWhole)) {
+            /* Mapped on top, the window had the whole canvas exposed, and
+             * the program takes one rectangle to update with its every
+             * change faster than the canvas less the floaters' corners:
+             * the parts under the floaters are drawn and clipped away, as
+             * they were. */
+            w->state &= ~kGuiWinExposeWhole;
+            Dimension width = 0, height = 0;
+            XtVaGetValues(w->canvas, XmNwidth, &width, XmNheight, &height, nullptr);
+            lg_window_gui_update(w, 0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(height));
+            break;
+        }
         lg_window_gui_update(w, static_cast<std::int16_t>(e.x), static_cast<std::int16_t>(e.y),
                              static_cast<std::int16_t>(e.width), static_cast<std::int16_t>(e.height));
         break;
@@ -400,6 +416,37 @@ void select_input(gui_window *w)
                      PointerMotionMask | EnterWindowMask | LeaveWindowMask | ExposureMask);
 }
 
+/* Pops the shell up as XtPopup does (marked popped up, its popup
+ * callbacks told, mapped), but right under the window given instead of
+ * raised over every window: mapped on top, a document covered the
+ * floaters, which were raised back over it, and each of the two made the
+ * server recompute what every window under it shows, hundreds of pages
+ * opened. Put there while still unmapped, it costs the server nothing,
+ * and the one mapping leaves the floaters as they stood. Answers false,
+ * having sent nothing, for a shell already popped up. */
+bool pop_up_under(gui_window *w, Window under)
+{
+    GuiGlobals &g = gui_globals;
+    ShellWidget shell = reinterpret_cast<ShellWidget>(w->shell);
+    if (shell->shell.popped_up)
+        return false;
+    restacked_in_place(XtWindow(w->shell), NextRequest(g.display));
+    XWindowChanges changes{};
+    changes.sibling = under;
+    changes.stack_mode = Below;
+    XConfigureWindow(g.display, XtWindow(w->shell), CWSibling | CWStackMode, &changes);
+    XtGrabKind grab = XtGrabNone;
+    XtCallCallbacks(w->shell, XtNpopupCallback, &grab);
+    shell->shell.popped_up = True;
+    shell->shell.grab_kind = XtGrabNone;
+    shell->shell.spring_loaded = False;
+    if (shell->shell.create_popup_child_proc)
+        shell->shell.create_popup_child_proc(w->shell);
+    XMapWindow(g.display, XtWindow(w->shell));
+    w->state |= kGuiWinExposeWhole;
+    return true;
+}
+
 void show(gui_window *w, bool on)
 {
     GuiGlobals &g = gui_globals;
@@ -428,9 +475,15 @@ void show(gui_window *w, bool on)
         }
         XtManageChild(w->bar->form);
         const unsigned long from = NextRequest(g.display);
-        XtPopup(w->shell, XtGrabNone);
-        XMapWindow(g.display, XtWindow(w->shell));
-        popped_up(w, from, NextRequest(g.display));
+        const Window under = lowest_floater_over(w);
+        if (under != None && pop_up_under(w, under)) {
+            restacked_until(NextRequest(g.display));
+            joined_under_floaters(w);
+        } else {
+            XtPopup(w->shell, XtGrabNone);
+            XMapWindow(g.display, XtWindow(w->shell));
+            popped_up(w, from, NextRequest(g.display));
+        }
         gui_event_wait_for_window_expose(w->canvas);
         if (g.current_cursor && gui_cursor_x_cursor(g.current_cursor))
             XDefineCursor(g.display, w->drawable, gui_cursor_x_cursor(g.current_cursor));
@@ -449,7 +502,7 @@ void show(gui_window *w, bool on)
             g.focus_widget = nullptr;
         if (g.pointer_window == w)
             g.pointer_window = nullptr;
-        w->state &= ~kGuiWinShownMask;
+        w->state &= ~(kGuiWinShownMask | kGuiWinExposeWhole);
     }
 }
 
@@ -1216,12 +1269,31 @@ static bool floaters_in_place(GuiGlobals &g)
  * right under that window. None otherwise. */
 static Window lowest_floater(gui_window *w)
 {
+    return gui_window_shown(w) ? lowest_floater_over(w) : None;
+}
+
+/* The same for a document about to be shown, which goes there as well. */
+static Window lowest_floater_over(gui_window *w)
+{
     GuiGlobals &g = gui_globals;
-    if (w == g.modal_window || gui_window_floating(w) != 0 || !gui_window_shown(w) || !w->shell ||
-        !XtIsRealized(w->shell) || top_window(w) != XtWindow(w->shell) || !floaters_in_place(g) ||
-        !floaters_seen.in_place || floaters_seen.wanted.empty())
+    if (w == g.modal_window || gui_window_floating(w) != 0 || !w->shell || !XtIsRealized(w->shell) ||
+        top_window(w) != XtWindow(w->shell) || !floaters_in_place(g) || !floaters_seen.in_place ||
+        floaters_seen.wanted.empty())
         return None;
     return floaters_seen.wanted.back();
+}
+
+/* A document just mapped under the floaters known in place: it is one of
+ * the others that the answer holds, which stays true. */
+static void joined_under_floaters(gui_window *w)
+{
+    if (!floaters_seen.in_place)
+        return;
+    std::vector<Window> &others = floaters_seen.others;
+    const Window shell = XtWindow(w->shell);
+    const auto at = std::lower_bound(others.begin(), others.end(), shell);
+    if (at == others.end() || *at != shell)
+        others.insert(at, shell);
 }
 
 /* A restack of ours that leaves the floaters in place: its notice tells

@@ -31,6 +31,9 @@ enum : std::uint32_t {
     kGuiWinTransient = 1u << 20,
     kGuiWinBackground = 1u << 19,
     kGuiWinHeld = 1u << 18,
+    /* Popped up under the floaters: its first exposure stands for the
+     * whole canvas (pop_up_under in window.cpp). */
+    kGuiWinExposeWhole = 1u << 17,
 };
 
 /* Kind flags. */
