@@ -834,8 +834,13 @@ void PrefetchListHash(Liste *l, UInt32 cle)
 {
     if (!l || !l->hashed || !l->hash)
         return;
-    if (ListeHashPage *p = pageDe(l->hash, cle / kListePageCles))
-        __builtin_prefetch(&p->cases[cle % kListePageCles]);
+    /* A slot is three words, and one in four spans two cache lines: both
+     * are asked for, or the look-up waits for the second after the first. */
+    if (ListeHashPage *p = pageDe(l->hash, cle / kListePageCles)) {
+        const ListeHashCase *k = &p->cases[cle % kListePageCles];
+        __builtin_prefetch(k);
+        __builtin_prefetch(reinterpret_cast<const char *>(k + 1) - 1);
+    }
 }
 
 /* ---- Removing ---------------------------------------------------------- */

@@ -198,6 +198,17 @@ bool identValide(Feuille *feuille, SInt32 ident, const char *message)
     return false;
 }
 
+/* A created object's identifier outside a paste, where it is the line's
+ * own, as identValide and identLibre find it, without a message. */
+enum class EtatIdent { Libre, Invalide, Pris };
+
+EtatIdent etatIdent(Feuille *feuille, SInt32 ident)
+{
+    if (!FeIdentValide(ident))
+        return EtatIdent::Invalide;
+    return FeGetObjet(feuille, static_cast<UInt32>(ident)) ? EtatIdent::Pris : EtatIdent::Libre;
+}
+
 /* A text of the line, created on the object (CT and the first CM line). */
 OSErr creerTexte(MContext *contexte, const Cible &c, Objet objet, AttributT *at, const char *texte, SInt32 lg)
 {
@@ -341,6 +352,12 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
         return -50;
     }
     const Bouts nommes = demanderBouts(c.feuille, static_cast<UInt32>(depart), static_cast<UInt32>(arrivee));
+    /* Outside a paste the arc's own identifier is the line's, and checking
+     * it changes nothing: it is checked while the ends' blocks are on their
+     * way, which it does not need, and reported, as a paste's is, once the
+     * ends are taken. */
+    const bool collage = g_CommandFrom == kFromPaste;
+    const EtatIdent propre = collage ? EtatIdent::Libre : etatIdent(c.feuille, ident);
     /* Each end's centre is read as soon as the end is found: the two ends
      * lie anywhere in memory, and reading one end, then the other, then
      * the first again costs a miss each time. */
@@ -381,10 +398,15 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
     /* The arc's own identifier only once its ends are taken: while pasting,
      * mapping it hands out a number of the sheet, which a line refused for
      * its ends must not take. */
-    if (!identValide(c.feuille, ident, "CA:invalid identifier"))
+    if (collage) {
+        if (!identValide(c.feuille, ident, "CA:invalid identifier"))
+            return -50;
+    } else if (propre != EtatIdent::Libre) {
+        TxPutErrorMessage(propre == EtatIdent::Invalide ? "CA:invalid identifier" : "CA:identifier already used");
         return -50;
-    const UInt32 id = DrGetIdent(static_cast<UInt32>(ident), c.feuille);
-    if (!identLibre(c.feuille, id, "CA:identifier already used"))
+    }
+    const UInt32 id = collage ? DrGetIdent(static_cast<UInt32>(ident), c.feuille) : static_cast<UInt32>(ident);
+    if (collage && !identLibre(c.feuille, id, "CA:identifier already used"))
         return -50;
     /* Ends read live above, and joined themselves rather than one of their
      * labels, are not checked or read again. */
