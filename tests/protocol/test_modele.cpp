@@ -350,6 +350,12 @@ TEST_F(ModelTextModel, RefusedLinesLeaveTheModelUnchangedAndLaterLinesWork)
         {"CA(3:Arc,5,1,9)", "CA:end Object unknown"},
         {"CA(3:Arc,5,9,1)", "CA:begin Object unknown"},
         {"CA(5:Place,5,1,2)", "CA:unknown type"},
+        /* The arc's own identifier is refused only once both ends are
+         * found, whatever order the checks are made in. */
+        {"CA(3:Arc,1,1,2)", "CA:identifier already used"},
+        {"CA(3:Arc,99999,1,2)", "CA:invalid identifier"},
+        {"CA(3:Arc,2,1,9)", "CA:end Object unknown"},
+        {"CA(3:Arc,99999,9,2)", "CA:begin Object unknown"},
         {"CA(3:Arc,-2,5,1,7:missing,1,2,,)", "CA:begin attribut not defined for this object"},
         {"CA(3:Arc,-2,5,1,,,2,7:missing,1)", "CA:end attribut not defined for this object"},
         {"CT(4:name,9,1:x)", "Cc CT:object unknown"},
