@@ -398,16 +398,17 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
     /* The arc's own identifier only once its ends are taken: while pasting,
      * mapping it hands out a number of the sheet, which a line refused for
      * its ends must not take. */
+    UInt32 id = static_cast<UInt32>(ident);
     if (collage) {
         if (!identValide(c.feuille, ident, "CA:invalid identifier"))
+            return -50;
+        id = DrGetIdent(static_cast<UInt32>(ident), c.feuille);
+        if (!identLibre(c.feuille, id, "CA:identifier already used"))
             return -50;
     } else if (propre != EtatIdent::Libre) {
         TxPutErrorMessage(propre == EtatIdent::Invalide ? "CA:invalid identifier" : "CA:identifier already used");
         return -50;
     }
-    const UInt32 id = collage ? DrGetIdent(static_cast<UInt32>(ident), c.feuille) : static_cast<UInt32>(ident);
-    if (collage && !identLibre(c.feuille, id, "CA:identifier already used"))
-        return -50;
     /* Ends read live above, and joined themselves rather than one of their
      * labels, are not checked or read again. */
     Objet a = lu1 && lu2 && cd == od && ca == oa
