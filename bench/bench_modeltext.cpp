@@ -13,7 +13,8 @@
  * checked, and each node's list of its arcs; it draws nothing. The chain's
  * reading is timed from its first line to the end of the file's reading
  * (FnFinLectureFichier), every line through the same calls as a model
- * file's; the document's opening to its views that follows it
+ * file's (each announced a few lines before it is handed); the document's
+ * opening to its views that follows it
  * (FiFinRoutage: the document let go and its graph window's one drawing of
  * the sheet) is timed apart. "ratio" is the reading's time over the graph
  * builder's, round by round (goal: within 5); "ratio_shown" is the
@@ -346,11 +347,17 @@ public:
         bool ok = true;
         const double read = lg_bench::elapsed_ns([&] {
             g_CommandFrom = kFromFile;
-            for (const std::vector<char> &l : lines)
-                if (DaReceptionMessage(c, l.data(), static_cast<SInt32>(l.size())) != noErr) {
+            /* As a model file's reader, each line is announced before it
+             * is handed, as many lines ahead. */
+            std::size_t annoncee = 0;
+            for (std::size_t i = 0; i < lines.size(); i++) {
+                for (; annoncee < lines.size() && annoncee <= i + kDaLignesAnnoncees; annoncee++)
+                    DaAnnonceLigne(c, lines[annoncee].data(), static_cast<SInt32>(lines[annoncee].size()));
+                if (DaReceptionMessage(c, lines[i].data(), static_cast<SInt32>(lines[i].size())) != noErr) {
                     ok = false;
                     break;
                 }
+            }
             (void)FnFinLectureFichier(1);
         });
         /* As at the end of a model file: the document opens to its views,

@@ -299,7 +299,124 @@ Objet bout(Feuille *feuille, UInt32 nomme, Objet trouve)
     return ident == nomme ? trouve : FeGetObjet(feuille, ident);
 }
 
+/* ---- Look-ahead ----------------------------------------------------------- */
+
+/* A reader announces each line a few lines before it hands it
+ * (DaAnnonceLigne). In a large model each end of an arc lies behind a chain
+ * of dependent misses (its slot in the sheet's index, its master pointer
+ * and block, its list of points), which one line alone can only wait for
+ * in turn. An announced arc's ends are walked down that chain one step per
+ * announcement, so that when its line comes each step has had a line's
+ * time to arrive (the list's last cell is asked for by the arc's making).
+ * Only caches are asked: nothing is changed, no message is printed, and an
+ * end that is not, or no longer, a live node is not followed; the line
+ * itself is read and checked when it comes as any other. */
+struct Annonce {
+    UInt32 bouts[2];
+    /* The ends the index held at the second step, followed by the later
+     * steps only while they are live nodes. */
+    Objet objets[2];
+    bool arc;
+};
+
+/* One entry per step, in a ring: g_annonces[(g_premiere + k) % kEtapes] was
+ * announced k announcements ago. */
+constexpr int kEtapes = kDaLignesAnnoncees;
+Annonce g_annonces[kEtapes];
+int g_premiere = 0;
+
+/* An unsigned number of a line, without the readers' messages; false when
+ * there is none or it does not fit in 32 bits. */
+bool lireNombre(const char **curseur, const char *fin, UInt32 *v)
+{
+    const char *p = *curseur;
+    UInt64 n = 0;
+    const char *limite = fin - p > 10 ? p + 10 : fin;
+    while (p < limite && static_cast<unsigned char>(*p - '0') <= 9)
+        n = n * 10 + static_cast<UInt64>(*p++ - '0');
+    if (p == *curseur || n > 0xFFFFFFFFu || (p < fin && static_cast<unsigned char>(*p - '0') <= 9))
+        return false;
+    *v = static_cast<UInt32>(n);
+    *curseur = p;
+    return true;
+}
+
+/* A number then the given character. */
+bool lireNombreEt(const char **curseur, const char *fin, UInt32 *v, char c)
+{
+    if (!lireNombre(curseur, fin, v) || *curseur == fin || **curseur != c)
+        return false;
+    ++*curseur;
+    return true;
+}
+
+/* The ends of an arc's line of the short form "CA(n:type,id,from,to)";
+ * false for any other line. */
+bool lireArc(const char *texte, SInt32 longueur, Annonce *a)
+{
+    if (!texte || longueur < 3 || texte[0] != 'C' || texte[1] != 'A' || texte[2] != '(')
+        return false;
+    const char *p = texte + 3, *fin = texte + longueur;
+    UInt32 n;
+    if (!lireNombreEt(&p, fin, &n, ':') || n >= static_cast<UInt32>(fin - p))
+        return false;
+    p += n;
+    if (*p++ != ',')
+        return false;
+    return lireNombreEt(&p, fin, &n, ',') && lireNombreEt(&p, fin, &a->bouts[0], ',') &&
+           lireNombreEt(&p, fin, &a->bouts[1], ')');
+}
+
+/* The list of points of an end found at the second step, while it is a
+ * live node, box or port: by then the handle may be another object's, of
+ * a kind without such a list. */
+const Liste *pointsDe(Objet o)
+{
+    if (!o || !ObIsLive(o))
+        return nullptr;
+    const ObjetHeader *h = reinterpret_cast<const ObjetHeader *>(*o);
+    return h->tag == kObTagNoeud ? h->ptcs : nullptr;
+}
+
+/* The step of the chain an announced arc has reached. */
+void avancer(Feuille *feuille, Annonce &a, int etape)
+{
+    switch (etape) {
+    case 0:
+        PrefetchListHash(feuille->noeuds, a.bouts[0]);
+        PrefetchListHash(feuille->noeuds, a.bouts[1]);
+        break;
+    case 1: {
+        const Bouts b = demanderBouts(feuille, a.bouts[0], a.bouts[1]);
+        a.objets[0] = b.depart;
+        a.objets[1] = b.arrivee;
+        break;
+    }
+    default:
+        for (Objet o : a.objets)
+            __builtin_prefetch(pointsDe(o));
+        break;
+    }
+}
+
 } // namespace
+
+void PrAnnonceLigne(MContext *contexte, const char *texte, SInt32 longueur)
+{
+    g_premiere = (g_premiere + kEtapes - 1) % kEtapes;
+    Annonce &nouvelle = g_annonces[g_premiere];
+    nouvelle.objets[0] = nouvelle.objets[1] = nullptr;
+    nouvelle.arc = lireArc(texte, longueur, &nouvelle);
+    Fenetre *vue = contexte ? McGetFenetre(contexte) : nullptr;
+    Feuille *feuille = vue ? FnGetFeuille(vue) : nullptr;
+    if (!feuille)
+        return;
+    for (int k = 0; k < kEtapes; k++) {
+        Annonce &a = g_annonces[(g_premiere + k) % kEtapes];
+        if (a.arc)
+            avancer(feuille, a, k);
+    }
+}
 
 OSErr CcCN(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident)
 {

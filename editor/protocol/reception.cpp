@@ -244,6 +244,14 @@ OSErr DaReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur)
     return r;
 }
 
+void DaAnnonceLigne(MContext *contexte, const char *texte, SInt32 longueur)
+{
+    /* Lines that will be refused, or kept as text, build nothing. */
+    if (g_externe.fichier != 0 || g_texteSeul)
+        return;
+    PrAnnonceLigne(contexte, texte, longueur);
+}
+
 void DaInit()
 {
     g_texteSeul = 0;

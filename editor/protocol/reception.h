@@ -19,6 +19,16 @@
  * interpret lines of its own. */
 OSErr DaReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur);
 
+/* A reader of many lines (a model file's) announces each line this many
+ * lines before it hands it to DaReceptionMessage: the lines handed are
+ * exactly those they would be without it. */
+enum : int { kDaLignesAnnoncees = 3 };
+/* A line that will be handed a few lines from now: only a hint for the
+ * caches (the objects an arc's line names are asked for ahead); it reads
+ * nothing of the line to keep, changes nothing and prints nothing, whatever
+ * the line holds. */
+void DaAnnonceLigne(MContext *contexte, const char *texte, SInt32 longueur);
+
 /* Clears text-only mode, prints the banner, starts the comment attributes. */
 void DaInit();
 /* End of reading a file: clears text-only mode. */
@@ -32,6 +42,8 @@ SInt16 DaProcRecepTransSimul(SInt16 x);
 /* The links, in the order of the chain. Each takes the line back from the
  * current line of the readers. */
 OSErr PrReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur);
+/* The first link's part of DaAnnonceLigne. */
+void PrAnnonceLigne(MContext *contexte, const char *texte, SInt32 longueur);
 OSErr EsReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur);
 OSErr DaReceptMessage(MContext *contexte, const char *texte, SInt32 longueur);
 OSErr CrReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur);

@@ -382,6 +382,97 @@ TEST_F(ModelTextModel, RefusedLinesLeaveTheModelUnchangedAndLaterLinesWork)
     EXPECT_TRUE(ObIsArc(object(5)));
 }
 
+/* What reading lines into a new document leaves: each line's result, the
+ * console's messages, the model as the writers give it and the objects
+ * that hold a list of points. */
+struct Lecture {
+    std::vector<OSErr> results;
+    std::string console;
+    std::vector<std::string> model;
+    std::vector<UInt32> joined;
+    bool operator==(const Lecture &) const = default;
+};
+
+/* Lines announced ahead, as a model file's reader announces them, are read
+ * exactly as the same lines handed one by one: whatever the lines to come
+ * hold, an announcement changes nothing, prints nothing and reads nothing
+ * past its line. */
+TEST_F(ModelTextModel, LinesAnnouncedAheadAreReadExactlyAsLinesHandedOneByOne)
+{
+    /* Into a new document; each line in a block of its own size. */
+    auto read = [this](const std::vector<std::string> &lines, bool ahead) {
+        auto context = std::make_unique<MContext>();
+        Fichier *f = nullptr;
+        Fenetre *v = nullptr;
+        Feuille *s = nullptr;
+        open_graph_document(formalism_, &f, context.get(), &v, &s, "Ahead" + std::to_string(others_.size()));
+        if (f)
+            others_.push_back(f);
+        Lecture r;
+        if (!s)
+            return r;
+        FiFinRoutage(f, s);
+        (void)take_console();
+        std::vector<std::vector<char>> exact;
+        for (const std::string &l : lines)
+            exact.emplace_back(l.begin(), l.end());
+        g_CommandFrom = kFromFile;
+        std::size_t announced = 0;
+        for (std::size_t i = 0; i < exact.size(); i++) {
+            for (; ahead && announced < exact.size() && announced <= i + kDaLignesAnnoncees; announced++)
+                DaAnnonceLigne(context.get(), exact[announced].data(), static_cast<SInt32>(exact[announced].size()));
+            r.results.push_back(DaReceptionMessage(context.get(), exact[i].data(), static_cast<SInt32>(exact[i].size())));
+        }
+        (void)FnFinLectureFichier(1);
+        r.console = take_console();
+        r.model = emit(s, false);
+        for (UInt32 id = 1; id < 100; id++)
+            if (Objet o = FeGetObjet(s, id))
+                if (ObGetListePtcLue(o))
+                    r.joined.push_back(id);
+        contexts_.push_back(std::move(context));
+        return r;
+    };
+    const std::vector<std::string> nodes = {"CN(5:Place,1)", "CN(5:Place,2)", "CN(5:Place,3)", "CN(5:Place,4)",
+                                            "CN(5:Place,5)"};
+    struct Case {
+        const char *what;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"arcs between lines that are not arcs",
+         {"CA(3:Arc,10,1,2)", "// a comment", "CT(4:name,1,5:hello)", "CA(3:Arc,11,2,3)", "--", "CN(5:Place,6)",
+          "CA(3:Arc,12,6,1)", "PO(1,40,30)", "CA(3:Arc,13,3,3)"}},
+        {"malformed and truncated arcs",
+         {"CA(3:Arc,10,1", "CA(3:Arc,10,1,2", "CA(3:Ar", "CA(", "CA", "C", "", "CA(9:Arc,10,1,2)",
+          "CA(3:Arc,10,1,2)x", "CA(3:Arc,10,99999999999,2)", "CA(3:Arc,10,4294967297,2)", "CA(3:Arc,10,-1,2)",
+          "CA(0:,10,1,2)", "CA(3:Arc,,1,2)", "CA(3:Arc,10,1,,2)", "CA(3:Arc,10,1,2,3)", "CA(300:Arc,10,1,2)",
+          "CA(3:Arc,-2,11,1,,,2,,)", "CA(5:Place,10,4,5)", "CA(3:Arc,1,4,5)", "CA(3:Arc,12,1,2)"}},
+        {"arcs naming ends not yet made",
+         {"CA(3:Arc,10,1,7)", "CN(5:Place,7)", "CA(3:Arc,11,7,1)", "CN(5:Place,8)", "CA(3:Arc,12,8,7)",
+          "CA(3:Arc,13,9,8)", "CN(5:Place,9)"}},
+        {"arcs naming ends released in between",
+         {"CA(3:Arc,10,1,2)", "CA(3:Arc,11,2,3)", "SU(2)", "CN(5:Place,20)", "CA(3:Arc,12,2,1)", "CA(3:Arc,13,1,3)",
+          "SU(3)", "SU(1)", "CA(3:Arc,14,3,4)", "CA(3:Arc,15,4,1)", "CA(3:Arc,16,4,5)"}},
+        {"arcs naming arcs and themselves",
+         {"CA(3:Arc,10,1,2)", "CA(3:Arc,11,10,2)", "CA(3:Arc,12,1,10)", "CA(3:Arc,13,13,1)", "CA(3:Arc,14,4,4)"}},
+        {"an arc on the last line", {"CA(3:Arc,10,4,5)"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines = nodes;
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        const Lecture one = read(lines, false);
+        const Lecture ahead = read(lines, true);
+        ASSERT_EQ(one.results.size(), lines.size());
+        EXPECT_EQ(ahead.results, one.results);
+        EXPECT_EQ(ahead.console, one.console);
+        EXPECT_EQ(ahead.model, one.model);
+        EXPECT_EQ(ahead.joined, one.joined);
+        EXPECT_FALSE(one.joined.empty()) << "the lines join objects";
+    }
+}
+
 TEST_F(ModelTextModel, SecondStatementIsNotCreatedAndPastedNamesReachTheFirst)
 {
     TypeObjet *st = type(CfCreerTypeObjetNC(kCfNoeud, 999, 3, 0, 1, 0, 0, 0, 0, 2, 2, 2, 2), "Statement", 0);
