@@ -249,7 +249,13 @@ OSErr FlInterpreteTexte(MContext *contexte, Handle h, FlLigneProc ligne)
 }
 
 /* The data fork, one line per read in newline mode. A line fills at most
- * 255 characters and its CR; the last line may lack its CR. */
+ * 255 characters and its CR; the last line may lack its CR. Lines are read
+ * kDaLignesAnnoncees ahead of the one handed to the reception, and each is
+ * announced to it once read: the reception asks the caches for what a line
+ * will need while the lines before it are handled. What is handed, and
+ * when reading stops, is as if each line were read just before it is
+ * handed: a line that ends the reading (the end of the file, an error, a
+ * line too long) takes effect only once every line before it was handed. */
 OSErr FlLitDonnees(MContext *contexte, const FSSpec *spec, OSErr *resultatLigne)
 {
     SInt16 ref = 0;
@@ -258,22 +264,44 @@ OSErr FlLitDonnees(MContext *contexte, const FSSpec *spec, OSErr *resultatLigne)
         afficheErreur("Fl OpenFile:FSpOpenDF = ", err);
         return err;
     }
-    char tampon[kFlLigneMax + 1];
+    /* A ring of the lines read and not yet handed, the first handed next. */
+    struct Lue {
+        char texte[kFlLigneMax + 1];
+        SInt32 lu;
+        OSErr lecture;
+    };
+    constexpr int kLues = kDaLignesAnnoncees + 1;
+    Lue lues[kLues];
+    int premiere = 0, nbLues = 0;
+    bool finie = false;
     OSErr resultat = noErr;
     OSErr lecture = noErr;
     for (;;) {
-        ParamBlockRec pb{};
-        pb.ioParam.ioRefNum = ref;
-        pb.ioParam.ioBuffer = tampon;
-        pb.ioParam.ioReqCount = sizeof tampon;
-        pb.ioParam.ioPosMode = static_cast<SInt16>(fsAtMark | 0x80 | (kCR << 8));
-        CuWait(0);
-        lecture = PBReadSync(&pb);
-        const SInt32 lu = pb.ioParam.ioActCount;
+        while (!finie && nbLues < kLues) {
+            Lue &l = lues[(premiere + nbLues++) % kLues];
+            ParamBlockRec pb{};
+            pb.ioParam.ioRefNum = ref;
+            pb.ioParam.ioBuffer = l.texte;
+            pb.ioParam.ioReqCount = sizeof l.texte;
+            pb.ioParam.ioPosMode = static_cast<SInt16>(fsAtMark | 0x80 | (kCR << 8));
+            CuWait(0);
+            l.lecture = PBReadSync(&pb);
+            l.lu = pb.ioParam.ioActCount;
+            const bool complete = l.lu > 0 && l.texte[l.lu - 1] == static_cast<char>(kCR);
+            /* Nothing is read after the end, an error or a line too long. */
+            finie = l.lu <= 0 || l.lecture != noErr || !complete;
+            if (l.lu > 0 && (complete || l.lecture != noErr))
+                DaAnnonceLigne(contexte, l.texte, complete ? l.lu - 1 : l.lu);
+        }
+        Lue &l = lues[premiere];
+        premiere = (premiere + 1) % kLues;
+        nbLues--;
+        lecture = l.lecture;
+        const SInt32 lu = l.lu;
         if (lu <= 0)
             break;
         SInt32 longueur = lu;
-        if (tampon[lu - 1] == static_cast<char>(kCR))
+        if (l.texte[lu - 1] == static_cast<char>(kCR))
             longueur = lu - 1;
         else if (lecture == noErr) {
             TxPutErrorMessage("Fl OpenFile:a line of the file is longer than 255 characters");
@@ -281,7 +309,7 @@ OSErr FlLitDonnees(MContext *contexte, const FSSpec *spec, OSErr *resultatLigne)
             break;
         }
         g_CommandFrom = kFromFile;
-        resultat = DaReceptionMessage(contexte, tampon, longueur);
+        resultat = DaReceptionMessage(contexte, l.texte, longueur);
         if (resultat == memFullErr) {
             Str255 texte;
             StrPCCpy(texte, "Not enough memory, could not complete the operation. (Fl OpenFile)");

@@ -502,6 +502,73 @@ TEST_F(ModelFilesTest, BadFilesDoNotOpenAndLeaveNothingBehind)
     }
 }
 
+/* The reader reads lines ahead of the one it hands: each line of the data
+ * fork is still handed in order, and what ends the reading (the end of the
+ * file, a line too long) takes effect only after every line before it. */
+TEST_F(ModelFilesTest, AModelFileHandsItsLinesInOrderUpToWhatEndsTheReading)
+{
+    init();
+    File *file = nullptr;
+    Fichier *fichier = document("model", &file, kModel);
+    ASSERT_NE(fichier, nullptr);
+    close(fichier);
+    const std::vector<UInt8> good = resource_fork_of(path("%model"));
+    /* A refused line is echoed to the console, which shows what was handed
+     * and in what order. */
+    auto refused = [](int i) { return "CN(7:Nowhere," + std::to_string(i) + ")"; };
+    const std::string longest = "WN(247:" + std::string(247, 'w') + ")";
+    const std::string tooLong(300, 'x');
+    struct Case {
+        const char *what;
+        std::string data;
+        std::vector<std::string> handed, notHanded;
+        bool tooLong;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"fewer lines than are read ahead, the last without its CR",
+                     refused(1) + "\r" + refused(2), {refused(1), refused(2)}, {}, false});
+    cases.push_back({"one line", refused(1) + "\r", {refused(1)}, {}, false});
+    Case longer{"a line too long after more lines than are read ahead", "", {}, {refused(20), refused(21)}, true};
+    for (int i = 1; i <= 8; i++) {
+        longer.data += refused(i) + "\r";
+        longer.handed.push_back(refused(i));
+    }
+    longer.data += longest + "\r" + refused(9) + "\r" + tooLong + "\r" + refused(20) + "\r" + refused(21) + "\r";
+    longer.handed.push_back(std::string(247, 'w'));
+    longer.handed.push_back(refused(9));
+    cases.push_back(longer);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        FSSpec s = spec("lines");
+        (void)FSpDelete(&s);
+        ASSERT_EQ(FSpCreate(&s, kFlCreateur, kFlTypeModele, 0), noErr);
+        put_fork(s, false, c.data);
+        put_fork(s, true, std::string(good.begin(), good.end()));
+        MContext contexte;
+        McInitMContext(&contexte);
+        take_console();
+        (void)FlOpenFile(&contexte, 0, &s);
+        const std::string console = take_console();
+        std::size_t at = 0;
+        for (const std::string &l : c.handed) {
+            const std::size_t found = console.find(l, at);
+            ASSERT_NE(found, std::string::npos) << l << "\n" << console;
+            at = found + l.size();
+        }
+        const std::size_t message = console.find("a line of the file is longer than 255 characters");
+        if (c.tooLong) {
+            EXPECT_NE(message, std::string::npos) << console;
+            EXPECT_GT(message, at) << "after every line before it\n" << console;
+        } else {
+            EXPECT_EQ(message, std::string::npos) << console;
+        }
+        for (const std::string &l : c.notHanded)
+            EXPECT_EQ(console.find(l), std::string::npos) << l << "\n" << console;
+        EXPECT_FALSE(FlFileBeingRead());
+        EXPECT_EQ(open_documents(), 0u) << "a refused last line frees the document";
+    }
+}
+
 TEST_F(ModelFilesTest, AFormalismFileIsNotSavedOver)
 {
     init();
