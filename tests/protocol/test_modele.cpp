@@ -189,15 +189,16 @@ protected:
         g_ToFile = 0;
         return take_lines();
     }
-    /* The lines read into a new document of the formalism, shown in a
-     * window of its own as a model file's reading shows it; its sheet. */
-    Feuille *read_into_new_document(const std::vector<std::string> &lines)
+    /* A new document of the formalism, shown in a window of its own as a
+     * model file's reading shows it, its context the current one; its
+     * sheet, or null. */
+    Feuille *open_new_document(const std::string &name)
     {
         auto context = std::make_unique<MContext>();
         Fichier *f = nullptr;
         Fenetre *v = nullptr;
         Feuille *s = nullptr;
-        open_graph_document(formalism_, &f, context.get(), &v, &s, "Copy" + std::to_string(others_.size()));
+        open_graph_document(formalism_, &f, context.get(), &v, &s, name + std::to_string(others_.size()));
         if (f)
             others_.push_back(f);
         if (!s)
@@ -208,6 +209,15 @@ protected:
         (void)take_console();
         current_ = context.get();
         contexts_.push_back(std::move(context));
+        return s;
+    }
+    /* The lines read into a new document of the formalism, shown in a
+     * window of its own as a model file's reading shows it; its sheet. */
+    Feuille *read_into_new_document(const std::vector<std::string> &lines)
+    {
+        Feuille *s = open_new_document("Copy");
+        if (!s)
+            return nullptr;
         const UInt8 from = g_CommandFrom;
         g_CommandFrom = kFromFile;
         read_all(lines);
@@ -401,18 +411,10 @@ TEST_F(ModelTextModel, LinesAnnouncedAheadAreReadExactlyAsLinesHandedOneByOne)
 {
     /* Into a new document; each line in a block of its own size. */
     auto read = [this](const std::vector<std::string> &lines, bool ahead) {
-        auto context = std::make_unique<MContext>();
-        Fichier *f = nullptr;
-        Fenetre *v = nullptr;
-        Feuille *s = nullptr;
-        open_graph_document(formalism_, &f, context.get(), &v, &s, "Ahead" + std::to_string(others_.size()));
-        if (f)
-            others_.push_back(f);
         Lecture r;
+        Feuille *s = open_new_document("Ahead");
         if (!s)
             return r;
-        FiFinRoutage(f, s);
-        (void)take_console();
         std::vector<std::vector<char>> exact;
         for (const std::string &l : lines)
             exact.emplace_back(l.begin(), l.end());
@@ -420,8 +422,8 @@ TEST_F(ModelTextModel, LinesAnnouncedAheadAreReadExactlyAsLinesHandedOneByOne)
         std::size_t announced = 0;
         for (std::size_t i = 0; i < exact.size(); i++) {
             for (; ahead && announced < exact.size() && announced <= i + kDaLignesAnnoncees; announced++)
-                DaAnnonceLigne(context.get(), exact[announced].data(), static_cast<SInt32>(exact[announced].size()));
-            r.results.push_back(DaReceptionMessage(context.get(), exact[i].data(), static_cast<SInt32>(exact[i].size())));
+                DaAnnonceLigne(current_, exact[announced].data(), static_cast<SInt32>(exact[announced].size()));
+            r.results.push_back(DaReceptionMessage(current_, exact[i].data(), static_cast<SInt32>(exact[i].size())));
         }
         (void)FnFinLectureFichier(1);
         r.console = take_console();
@@ -430,7 +432,6 @@ TEST_F(ModelTextModel, LinesAnnouncedAheadAreReadExactlyAsLinesHandedOneByOne)
             if (Objet o = FeGetObjet(s, id))
                 if (ObGetListePtcLue(o))
                     r.joined.push_back(id);
-        contexts_.push_back(std::move(context));
         return r;
     };
     const std::vector<std::string> nodes = {"CN(5:Place,1)", "CN(5:Place,2)", "CN(5:Place,3)", "CN(5:Place,4)",
