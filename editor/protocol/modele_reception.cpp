@@ -319,11 +319,22 @@ struct Annonce {
     bool arc;
 };
 
-/* One entry per step, in a ring: g_annonces[(g_premiere + k) % kEtapes] was
- * announced k announcements ago. */
+/* One entry per step, and the line handed now, whose steps were all taken,
+ * in a ring: g_annonces[(g_premiere + k) % kAnnonces] was announced k
+ * announcements ago. */
 constexpr int kEtapes = kDaLignesAnnoncees;
-Annonce g_annonces[kEtapes];
+constexpr int kAnnonces = kEtapes + 1;
+Annonce g_annonces[kAnnonces];
 int g_premiere = 0;
+
+/* Whether the line handed now is an arc's line announced with these ends
+ * (when lines are announced as readers announce them): their slots were
+ * asked for then. */
+bool bornesAnnoncees(UInt32 depart, UInt32 arrivee)
+{
+    const Annonce &a = g_annonces[(g_premiere + kEtapes) % kAnnonces];
+    return a.arc && a.bouts[0] == depart && a.bouts[1] == arrivee;
+}
 
 /* An unsigned number of a line, without the readers' messages; false when
  * there is none or it does not fit in 32 bits. */
@@ -331,10 +342,14 @@ bool lireNombre(const char **curseur, const char *fin, UInt32 *v)
 {
     const char *p = *curseur;
     UInt64 n = 0;
-    const char *limite = fin - p > 10 ? p + 10 : fin;
-    while (p < limite && static_cast<unsigned char>(*p - '0') <= 9)
-        n = n * 10 + static_cast<UInt64>(*p++ - '0');
-    if (p == *curseur || n > 0xFFFFFFFFu || (p < fin && static_cast<unsigned char>(*p - '0') <= 9))
+    for (; p != fin; ++p) {
+        const unsigned chiffre = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+        if (chiffre > 9)
+            break;
+        n = n * 10 + chiffre;
+    }
+    /* Past ten digits n may have wrapped: no such number fits anyway. */
+    if (p == *curseur || p - *curseur > 10 || n > 0xFFFFFFFFu)
         return false;
     *v = static_cast<UInt32>(n);
     *curseur = p;
@@ -403,7 +418,7 @@ void avancer(Feuille *feuille, Annonce &a, int etape)
 
 void PrAnnonceLigne(MContext *contexte, const char *texte, SInt32 longueur)
 {
-    g_premiere = (g_premiere + kEtapes - 1) % kEtapes;
+    g_premiere = (g_premiere + kAnnonces - 1) % kAnnonces;
     Annonce &nouvelle = g_annonces[g_premiere];
     nouvelle.objets[0] = nouvelle.objets[1] = nullptr;
     nouvelle.arc = lireArc(texte, longueur, &nouvelle);
@@ -412,7 +427,7 @@ void PrAnnonceLigne(MContext *contexte, const char *texte, SInt32 longueur)
     if (!feuille)
         return;
     for (int k = 0; k < kEtapes; k++) {
-        Annonce &a = g_annonces[(g_premiere + k) % kEtapes];
+        Annonce &a = g_annonces[(g_premiere + k) % kAnnonces];
         if (a.arc)
             avancer(feuille, a, k);
     }
@@ -459,9 +474,12 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
     if (!cible(contexte, c, "CA:no destination window!"))
         return -50;
     /* The index slots of the ends and of the arc's identifier come while
-     * the type is looked for. */
-    FePrefetchObjet(c.feuille, static_cast<UInt32>(depart));
-    FePrefetchObjet(c.feuille, static_cast<UInt32>(arrivee));
+     * the type is looked for; an announced line's ends were asked for
+     * when it was announced. */
+    if (!bornesAnnoncees(static_cast<UInt32>(depart), static_cast<UInt32>(arrivee))) {
+        FePrefetchObjet(c.feuille, static_cast<UInt32>(depart));
+        FePrefetchObjet(c.feuille, static_cast<UInt32>(arrivee));
+    }
     FePrefetchObjet(c.feuille, static_cast<UInt32>(ident));
     TypeObjet *t = typeNomme(c.feuille, type, lgType);
     if (!t || CfGetClasse(t) != kCfArc) {
