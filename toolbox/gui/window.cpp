@@ -83,9 +83,40 @@ Window top_window(gui_window *w)
     return w->frame ? w->frame : shell_window(w);
 }
 
+/* Counts the changes to what the floaters' lists are made of: the window
+ * list, a window shown, hidden or iconified, floating or not, realized or
+ * framed. An answer of "in place" taken at the same count still holds
+ * without walking every window again: each page of a model opened asked
+ * about a dozen times, and each walk went through every page open. */
+unsigned long lists_version = 0;
+
+void lists_changed()
+{
+    ++lists_version;
+}
+
+/* The window's state, counted as a change of the lists when it shows,
+ * hides, iconifies or floats the window. */
+void set_state(gui_window *w, std::uint32_t state)
+{
+    if ((w->state ^ state) & (kGuiWinShownMask | (3u << kGuiWinFloatShift)))
+        lists_changed();
+    w->state = state;
+}
+
+/* Realizes the shell, a change of the lists the first time. */
+void realize_shell(gui_window *w)
+{
+    if (XtIsRealized(w->shell))
+        return;
+    XtRealizeWidget(w->shell);
+    lists_changed();
+}
+
 void unlink_window(gui_window *w)
 {
     GuiGlobals &g = gui_globals;
+    lists_changed();
     if (w->prev)
         w->prev->next = w->next;
     else if (g.window_list == w)
@@ -98,6 +129,7 @@ void unlink_window(gui_window *w)
 void link_after(gui_window *w, gui_window *behind)
 {
     GuiGlobals &g = gui_globals;
+    lists_changed();
     if (!behind) {
         w->next = g.window_list;
         w->prev = nullptr;
@@ -233,7 +265,7 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
                 if (o != w && gui_window_shown(o) && gui_window_floating(o) == 0 && o->shell &&
                     gui_window_isviewable(o->shell))
                     other = o;
-            w->state = (w->state & ~kGuiWinShownMask) | kGuiWinIconified;
+            set_state(w, (w->state & ~kGuiWinShownMask) | kGuiWinIconified);
             lg_window_gui_iconified_state(w, 1);
             if (other && !(w->state & kGuiWinFullScreen)) {
                 gui_window_update_floaters();
@@ -245,7 +277,7 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
         break;
     case MapNotify: {
         const bool was_iconified = (w->state & kGuiWinShownMask) == kGuiWinIconified;
-        w->state = (w->state & ~kGuiWinShownMask) | kGuiWinShown;
+        set_state(w, (w->state & ~kGuiWinShownMask) | kGuiWinShown);
         if (w->shell)
             XtVaSetValues(w->shell, XmNinitialState, NormalState, nullptr);
         gui_window_update_floaters();
@@ -268,7 +300,10 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
                 break;
             at = parent;
         }
-        w->frame = at != shell_window(w) ? at : None;
+        if (const Window frame = at != shell_window(w) ? at : None; frame != w->frame) {
+            w->frame = frame;
+            lists_changed();
+        }
         if (w->frame)
             XSelectInput(d, w->frame, StructureNotifyMask);
         measure_frame(w);
@@ -349,8 +384,7 @@ const WindowAtoms &window_atoms(Display *d)
 void set_open_look_decorations(gui_window *w)
 {
     Display *d = gui_globals.display;
-    if (!XtIsRealized(w->shell))
-        XtRealizeWidget(w->shell);
+    realize_shell(w);
     const Window shell = XtWindow(w->shell);
     const WindowAtoms &atoms = window_atoms(d);
     const Atom attr = atoms.win_attr;
@@ -453,7 +487,7 @@ void show(gui_window *w, bool on)
     if (!w->shell)
         return;
     if (on) {
-        XtRealizeWidget(w->shell);
+        realize_shell(w);
         const Window drawable = XtWindow(w->canvas);
         if (drawable != w->drawable) {
             w->drawable = drawable;
@@ -469,7 +503,7 @@ void show(gui_window *w, bool on)
          * well asked the server twice for each window opened. The rest of
          * the repaint sees it shown, as before. */
         if (gui_loop.awaited != None && gui_loop.awaited == XtWindow(w->canvas)) {
-            w->state = (w->state & ~kGuiWinShownMask) | kGuiWinShown;
+            set_state(w, (w->state & ~kGuiWinShownMask) | kGuiWinShown);
             lg_window_gui_new_rect(w);
             return;
         }
@@ -488,7 +522,7 @@ void show(gui_window *w, bool on)
         if (g.current_cursor && gui_cursor_x_cursor(g.current_cursor))
             XDefineCursor(g.display, w->drawable, gui_cursor_x_cursor(g.current_cursor));
         select_input(w);
-        w->state = (w->state & ~kGuiWinShownMask) | kGuiWinShown;
+        set_state(w, (w->state & ~kGuiWinShownMask) | kGuiWinShown);
         /* The frame may have come while the window was not yet shown. */
         lg_window_gui_new_rect(w);
         gui_window_update_floaters();
@@ -502,7 +536,7 @@ void show(gui_window *w, bool on)
             g.focus_widget = nullptr;
         if (g.pointer_window == w)
             g.pointer_window = nullptr;
-        w->state &= ~(kGuiWinShownMask | kGuiWinExposeWhole);
+        set_state(w, w->state & ~(kGuiWinShownMask | kGuiWinExposeWhole));
     }
 }
 
@@ -588,8 +622,7 @@ void set_size(gui_window *w, const std::int16_t *point)
     const Dimension across = static_cast<Dimension>(width), down = static_cast<Dimension>(height);
     notices_back_before_geometry(w, shell_differs(w, XmNwidth, across, XmNheight, down));
     XtVaSetValues(w->shell, XmNwidth, across, XmNheight, down, nullptr);
-    if (!XtIsRealized(w->shell))
-        XtRealizeWidget(w->shell);
+    realize_shell(w);
     lg_window_gui_new_rect(w);
 }
 
@@ -954,7 +987,8 @@ void gui_window_set(gui_window *w, unsigned attribute, std::intptr_t value, std:
             w->state &= ~kGuiWinHeld;
         break;
     case 21:
-        w->state = (w->state & ~(3u << kGuiWinFloatShift)) | (static_cast<std::uint32_t>(value & 3) << kGuiWinFloatShift);
+        set_state(w, (w->state & ~(3u << kGuiWinFloatShift)) |
+                         (static_cast<std::uint32_t>(value & 3) << kGuiWinFloatShift));
         break;
     case 22: set_icon(w, reinterpret_cast<const std::uint8_t *>(value)); break;
     case 24: iconify(w, value != 0); break;
@@ -1122,6 +1156,11 @@ struct FloatersSeen {
     /* A window of ours known to stand over the floaters: they are out of
      * place, with no need to ask. */
     bool covered = false;
+    /* What the lists were made of when the answer was last found to hold:
+     * the count of their changes, the head of the window list and the
+     * modal window. */
+    unsigned long version = 0;
+    gui_window *head = nullptr, *modal = nullptr;
 };
 static FloatersSeen floaters_seen;
 
@@ -1146,6 +1185,23 @@ static void stacking_notice_read(unsigned long serial, Window window)
  * ours that the answer looks at (those windows are all shells): the
  * changes of their inner windows, of our windows not shown, and of other
  * clients' windows, leave the answer as it was. */
+/* The answer holds for the lists as they stand now. */
+static void lists_seen(GuiGlobals &g)
+{
+    floaters_seen.version = lists_version;
+    floaters_seen.head = g.window_list;
+    floaters_seen.modal = g.modal_window;
+}
+
+/* Whether the lists are made of what they were when the answer was last
+ * found to hold: then they are the same, unless a box stands above all,
+ * whose showing is the server's to tell. */
+static bool lists_unchanged(GuiGlobals &g)
+{
+    return floaters_seen.version == lists_version && floaters_seen.head == g.window_list &&
+           floaters_seen.modal == g.modal_window && !box_above_all(g);
+}
+
 static bool shell_changed(Display *d)
 {
     bool changed = false;
@@ -1252,6 +1308,7 @@ static void remember_in_place(std::vector<Window> &&wanted, std::vector<Window> 
     floaters_seen.changed.clear();
     floaters_seen.covered = false;
     floaters_seen.in_place = true;
+    lists_seen(gui_globals);
 }
 
 static bool floaters_in_place(GuiGlobals &g, std::vector<Window> &wanted, std::vector<Window> &others,
@@ -1348,6 +1405,14 @@ static void popped_up(gui_window *w, unsigned long from, unsigned long to)
 static bool floaters_in_place(GuiGlobals &g, std::vector<Window> &wanted, std::vector<Window> &others,
                               bool &shells)
 {
+    /* Nothing the lists are made of changed since the answer held, and no
+     * notice has come of a change to one of their windows. */
+    if (floaters_seen.in_place && !floaters_seen.covered && lists_unchanged(g)) {
+        XEventsQueued(g.display, QueuedAfterReading);
+        if (!shell_changed(g.display))
+            return true;
+        floaters_seen.in_place = false;
+    }
     shells = wanted_list(g, wanted);
     if (wanted.empty()) {
         /* Nothing to hold on top: no answer to keep either. */
@@ -1360,8 +1425,10 @@ static bool floaters_in_place(GuiGlobals &g, std::vector<Window> &wanted, std::v
     /* The notices the server has sent meanwhile, read without waiting. */
     XEventsQueued(g.display, QueuedAfterReading);
     if (floaters_seen.in_place && !shell_changed(g.display) && wanted == floaters_seen.wanted &&
-        others == floaters_seen.others)
+        others == floaters_seen.others) {
+        lists_seen(g);
         return true;
+    }
     floaters_seen.in_place = false;
     floaters_seen.changed.clear();
     const unsigned long serial = NextRequest(g.display);
