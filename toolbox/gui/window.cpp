@@ -31,6 +31,7 @@ static void restacked_in_place(Window w, unsigned long from);
 static void restacked_until(unsigned long to);
 static bool floaters_known_in_place();
 static void popped_up(gui_window *w, unsigned long from, unsigned long to);
+static void window_changed(gui_window *w);
 
 namespace {
 
@@ -83,11 +84,12 @@ Window top_window(gui_window *w)
     return w->frame ? w->frame : shell_window(w);
 }
 
-/* Counts the changes to what the floaters' lists are made of: the window
- * list, a window shown, hidden or iconified, floating or not, realized or
- * framed. An answer of "in place" taken at the same count still holds
- * without walking every window again: each page of a model opened asked
- * about a dozen times, and each walk went through every page open. */
+/* Counts the changes to the floaters' lists that the last answer of "in
+ * place" does not hold: a window that comes in, goes from or moves in the
+ * windows wanted on top, or comes in or goes from the others unforeseen.
+ * An answer taken at the same count still holds without walking every
+ * window again: each page of a model opened asked twice, and each walk
+ * went through every page open. */
 unsigned long lists_version = 0;
 
 void lists_changed()
@@ -95,28 +97,30 @@ void lists_changed()
     ++lists_version;
 }
 
-/* The window's state, counted as a change of the lists when it shows,
- * hides, iconifies or floats the window. */
+/* The window's state; a change of the lists when it floats the window or
+ * not, or shows, hides or iconifies it unforeseen. */
 void set_state(gui_window *w, std::uint32_t state)
 {
-    if ((w->state ^ state) & (kGuiWinShownMask | (3u << kGuiWinFloatShift)))
-        lists_changed();
+    const std::uint32_t changed = w->state ^ state;
     w->state = state;
+    if (changed & (3u << kGuiWinFloatShift))
+        lists_changed();
+    else if (changed & kGuiWinShownMask)
+        window_changed(w);
 }
 
-/* Realizes the shell, a change of the lists the first time. */
+/* Realizes the shell, which a window shown must be to stand in the lists. */
 void realize_shell(gui_window *w)
 {
     if (XtIsRealized(w->shell))
         return;
     XtRealizeWidget(w->shell);
-    lists_changed();
+    window_changed(w);
 }
 
 void unlink_window(gui_window *w)
 {
     GuiGlobals &g = gui_globals;
-    lists_changed();
     if (w->prev)
         w->prev->next = w->next;
     else if (g.window_list == w)
@@ -129,7 +133,6 @@ void unlink_window(gui_window *w)
 void link_after(gui_window *w, gui_window *behind)
 {
     GuiGlobals &g = gui_globals;
-    lists_changed();
     if (!behind) {
         w->next = g.window_list;
         w->prev = nullptr;
@@ -633,6 +636,9 @@ void set_stacking(gui_window *w, gui_window *behind)
         return;
     unlink_window(w);
     link_after(w, behind);
+    /* The floaters are wanted on top in the order of the list. */
+    if (gui_window_floating(w) != 0)
+        lists_changed();
     /* A window not shown stands nowhere that counts: behind one, a window
      * goes behind the nearest shown window before it. Put behind the
      * window wherever it was, it came over the floaters when that window
@@ -923,6 +929,7 @@ void gui_window_free(gui_window *w)
 {
     if (!w || !gui_window_known(w))
         return;
+    lists_changed();
     unlink_window(w);
     gui_window_dispose(w);
 }
@@ -1160,7 +1167,7 @@ struct FloatersSeen {
      * the count of their changes, the head of the window list and the
      * modal window. */
     unsigned long version = 0;
-    gui_window *head = nullptr, *modal = nullptr;
+    gui_window *modal = nullptr;
 };
 static FloatersSeen floaters_seen;
 
@@ -1189,7 +1196,6 @@ static void stacking_notice_read(unsigned long serial, Window window)
 static void lists_seen(GuiGlobals &g)
 {
     floaters_seen.version = lists_version;
-    floaters_seen.head = g.window_list;
     floaters_seen.modal = g.modal_window;
 }
 
@@ -1198,8 +1204,28 @@ static void lists_seen(GuiGlobals &g)
  * whose showing is the server's to tell. */
 static bool lists_unchanged(GuiGlobals &g)
 {
-    return floaters_seen.version == lists_version && floaters_seen.head == g.window_list &&
-           floaters_seen.modal == g.modal_window && !box_above_all(g);
+    return floaters_seen.version == lists_version && floaters_seen.modal == g.modal_window && !box_above_all(g);
+}
+
+/* A window of ours shown, hidden or realized: the answer holds it as one of
+ * the others when it was foreseen (a document put under the floaters while
+ * still unmapped, joined_under_floaters), or when it stands in none of the
+ * lists before and after. Anything else, and the floaters and the modal
+ * window, is a change of the lists. */
+static void window_changed(gui_window *w)
+{
+    GuiGlobals &g = gui_globals;
+    if (!floaters_seen.in_place)
+        return;
+    if (gui_window_floating(w) != 0 || w == g.modal_window) {
+        lists_changed();
+        return;
+    }
+    const bool realized = w->shell && XtIsRealized(w->shell);
+    const std::vector<Window> &others = floaters_seen.others;
+    const bool held = realized && std::binary_search(others.begin(), others.end(), top_window(w));
+    if (held != (realized && gui_window_shown(w)))
+        lists_changed();
 }
 
 static bool shell_changed(Display *d)
