@@ -1164,8 +1164,7 @@ struct FloatersSeen {
      * place, with no need to ask. */
     bool covered = false;
     /* What the lists were made of when the answer was last found to hold:
-     * the count of their changes, the head of the window list and the
-     * modal window. */
+     * the count of their changes and the modal window. */
     unsigned long version = 0;
     gui_window *modal = nullptr;
 };
@@ -1188,10 +1187,6 @@ static void stacking_notice_read(unsigned long serial, Window window)
     f.changed.push_back(window);
 }
 
-/* Whether a notice read since the query tells of a change to a shell of
- * ours that the answer looks at (those windows are all shells): the
- * changes of their inner windows, of our windows not shown, and of other
- * clients' windows, leave the answer as it was. */
 /* The answer holds for the lists as they stand now. */
 static void lists_seen(GuiGlobals &g)
 {
@@ -1228,6 +1223,10 @@ static void window_changed(gui_window *w)
         lists_changed();
 }
 
+/* Whether a notice read since the query tells of a change to a shell of
+ * ours that the answer looks at (those windows are all shells): the
+ * changes of their inner windows, of our windows not shown, and of other
+ * clients' windows, leave the answer as it was. */
 static bool shell_changed(Display *d)
 {
     bool changed = false;
