@@ -648,6 +648,50 @@ TEST_F(GuiWindowTest, DocumentsShownUnderFloatersGoUnderThemWithoutRaisingThem)
     }
 }
 
+/* Page after page of a model opened under a floater, each question of
+ * whether the floaters stood in place walked every window of ours, twice
+ * a page. A page opened under them, as foreseen, and questions asked again
+ * with nothing changed since, walk none; a change that moves no window is
+ * still seen: a document made a floater is raised over the other documents
+ * at the next question. */
+TEST_F(GuiWindowTest, AskingAgainWhetherTheFloatersStandInPlaceWalksNoWindowUntilOneChanges)
+{
+    gui_window *floater = make("Floater", "Floater", 50, 71, 206, 44, false);
+    gui_window_set(floater, 21, 1);
+    gui_window_set(floater, 0, 1);
+    std::vector<gui_window *> all{floater};
+    constexpr int kPages = 24;
+    for (int page = 0; page < kPages; ++page)
+        all.push_back(make("Page", "Page", 66 - 8 * (page % 8), 98 - 8 * (page % 8), 201, 101));
+    gui_window *last = make("Page", "Page", 10, 42, 201, 101, false);
+    all.push_back(last);
+    x_requests_reset();
+    gui_window_set(last, 0, 1);
+    for (int i = 0; i < 4; ++i)
+        gui_window_update_floaters();
+    EXPECT_LT(x_requests().realized, kPages) << "windows walked";
+    XSync(gui_globals.display, False);
+    pump(50);
+    EXPECT_EQ(x_requests().raises, 0);
+    std::vector<Window> stacked = shells_stacked(all);
+    ASSERT_EQ(stacked.size(), all.size());
+    EXPECT_EQ(stacked.back(), shell_of(floater));
+    EXPECT_EQ(stacked[stacked.size() - 2], shell_of(last)) << "the last page right under the floater";
+
+    gui_window *oldest = all[1];
+    gui_window_set(oldest, 21, 1);
+    gui_window_update_floaters();
+    XSync(gui_globals.display, False);
+    pump(50);
+    stacked = shells_stacked(all);
+    ASSERT_EQ(stacked.size(), all.size());
+    /* Both over the documents, in the order of the window list: the
+     * document, made after the floater, stands before it there. */
+    EXPECT_EQ(stacked.back(), shell_of(oldest)) << "the new floater over the documents";
+    EXPECT_EQ(stacked[stacked.size() - 2], shell_of(floater));
+    gui_window_set(oldest, 21, 0);
+}
+
 class GuiControlTest : public GuiWindowTest {};
 
 int motif(gui_control *c, const char *resource)

@@ -1,5 +1,6 @@
 #include "tests/gui/x_request_counts.h"
 
+#include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -39,6 +40,13 @@ extern "C" int __wrap_XRaiseWindow(Display *d, Window w)
 {
     ++g_counts.raises;
     return __real_XRaiseWindow(d, w);
+}
+
+extern "C" Window __real_XtWindowOfObject(Widget);
+extern "C" Window __wrap_XtWindowOfObject(Widget object)
+{
+    ++g_counts.realized;
+    return __real_XtWindowOfObject(object);
 }
 
 namespace lorvo_test {

@@ -13,6 +13,9 @@ struct XRequestCounts {
     /* Not a question, but a restack that has the server recompute what
      * every window under the one raised shows. */
     int raises = 0; /* XRaiseWindow */
+    /* Not a question either, but what a walk through our windows asks of
+     * each one: whether it is realized (XtIsRealized, XtWindowOfObject). */
+    int realized = 0;
 };
 
 /* Starts counting afresh. */

@@ -31,6 +31,7 @@ static void restacked_in_place(Window w, unsigned long from);
 static void restacked_until(unsigned long to);
 static bool floaters_known_in_place();
 static void popped_up(gui_window *w, unsigned long from, unsigned long to);
+static void window_changed(gui_window *w);
 
 namespace {
 
@@ -81,6 +82,40 @@ Window shell_window(gui_window *w)
 Window top_window(gui_window *w)
 {
     return w->frame ? w->frame : shell_window(w);
+}
+
+/* Counts the changes to the floaters' lists that the last answer of "in
+ * place" does not hold: a window that comes in, goes from or moves in the
+ * windows wanted on top, or comes in or goes from the others unforeseen.
+ * An answer taken at the same count still holds without walking every
+ * window again: each page of a model opened asked twice, and each walk
+ * went through every page open. */
+unsigned long lists_version = 0;
+
+void lists_changed()
+{
+    ++lists_version;
+}
+
+/* The window's state; a change of the lists when it floats the window or
+ * not, or shows, hides or iconifies it unforeseen. */
+void set_state(gui_window *w, std::uint32_t state)
+{
+    const std::uint32_t changed = w->state ^ state;
+    w->state = state;
+    if (changed & (3u << kGuiWinFloatShift))
+        lists_changed();
+    else if (changed & kGuiWinShownMask)
+        window_changed(w);
+}
+
+/* Realizes the shell, which a window shown must be to stand in the lists. */
+void realize_shell(gui_window *w)
+{
+    if (XtIsRealized(w->shell))
+        return;
+    XtRealizeWidget(w->shell);
+    window_changed(w);
 }
 
 void unlink_window(gui_window *w)
@@ -233,7 +268,7 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
                 if (o != w && gui_window_shown(o) && gui_window_floating(o) == 0 && o->shell &&
                     gui_window_isviewable(o->shell))
                     other = o;
-            w->state = (w->state & ~kGuiWinShownMask) | kGuiWinIconified;
+            set_state(w, (w->state & ~kGuiWinShownMask) | kGuiWinIconified);
             lg_window_gui_iconified_state(w, 1);
             if (other && !(w->state & kGuiWinFullScreen)) {
                 gui_window_update_floaters();
@@ -245,7 +280,7 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
         break;
     case MapNotify: {
         const bool was_iconified = (w->state & kGuiWinShownMask) == kGuiWinIconified;
-        w->state = (w->state & ~kGuiWinShownMask) | kGuiWinShown;
+        set_state(w, (w->state & ~kGuiWinShownMask) | kGuiWinShown);
         if (w->shell)
             XtVaSetValues(w->shell, XmNinitialState, NormalState, nullptr);
         gui_window_update_floaters();
@@ -268,7 +303,10 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
                 break;
             at = parent;
         }
-        w->frame = at != shell_window(w) ? at : None;
+        if (const Window frame = at != shell_window(w) ? at : None; frame != w->frame) {
+            w->frame = frame;
+            lists_changed();
+        }
         if (w->frame)
             XSelectInput(d, w->frame, StructureNotifyMask);
         measure_frame(w);
@@ -349,8 +387,7 @@ const WindowAtoms &window_atoms(Display *d)
 void set_open_look_decorations(gui_window *w)
 {
     Display *d = gui_globals.display;
-    if (!XtIsRealized(w->shell))
-        XtRealizeWidget(w->shell);
+    realize_shell(w);
     const Window shell = XtWindow(w->shell);
     const WindowAtoms &atoms = window_atoms(d);
     const Atom attr = atoms.win_attr;
@@ -453,7 +490,7 @@ void show(gui_window *w, bool on)
     if (!w->shell)
         return;
     if (on) {
-        XtRealizeWidget(w->shell);
+        realize_shell(w);
         const Window drawable = XtWindow(w->canvas);
         if (drawable != w->drawable) {
             w->drawable = drawable;
@@ -469,7 +506,7 @@ void show(gui_window *w, bool on)
          * well asked the server twice for each window opened. The rest of
          * the repaint sees it shown, as before. */
         if (gui_loop.awaited != None && gui_loop.awaited == XtWindow(w->canvas)) {
-            w->state = (w->state & ~kGuiWinShownMask) | kGuiWinShown;
+            set_state(w, (w->state & ~kGuiWinShownMask) | kGuiWinShown);
             lg_window_gui_new_rect(w);
             return;
         }
@@ -488,7 +525,7 @@ void show(gui_window *w, bool on)
         if (g.current_cursor && gui_cursor_x_cursor(g.current_cursor))
             XDefineCursor(g.display, w->drawable, gui_cursor_x_cursor(g.current_cursor));
         select_input(w);
-        w->state = (w->state & ~kGuiWinShownMask) | kGuiWinShown;
+        set_state(w, (w->state & ~kGuiWinShownMask) | kGuiWinShown);
         /* The frame may have come while the window was not yet shown. */
         lg_window_gui_new_rect(w);
         gui_window_update_floaters();
@@ -502,7 +539,7 @@ void show(gui_window *w, bool on)
             g.focus_widget = nullptr;
         if (g.pointer_window == w)
             g.pointer_window = nullptr;
-        w->state &= ~(kGuiWinShownMask | kGuiWinExposeWhole);
+        set_state(w, w->state & ~(kGuiWinShownMask | kGuiWinExposeWhole));
     }
 }
 
@@ -588,8 +625,7 @@ void set_size(gui_window *w, const std::int16_t *point)
     const Dimension across = static_cast<Dimension>(width), down = static_cast<Dimension>(height);
     notices_back_before_geometry(w, shell_differs(w, XmNwidth, across, XmNheight, down));
     XtVaSetValues(w->shell, XmNwidth, across, XmNheight, down, nullptr);
-    if (!XtIsRealized(w->shell))
-        XtRealizeWidget(w->shell);
+    realize_shell(w);
     lg_window_gui_new_rect(w);
 }
 
@@ -600,6 +636,9 @@ void set_stacking(gui_window *w, gui_window *behind)
         return;
     unlink_window(w);
     link_after(w, behind);
+    /* The floaters are wanted on top in the order of the list. */
+    if (gui_window_floating(w) != 0)
+        lists_changed();
     /* A window not shown stands nowhere that counts: behind one, a window
      * goes behind the nearest shown window before it. Put behind the
      * window wherever it was, it came over the floaters when that window
@@ -890,6 +929,7 @@ void gui_window_free(gui_window *w)
 {
     if (!w || !gui_window_known(w))
         return;
+    lists_changed();
     unlink_window(w);
     gui_window_dispose(w);
 }
@@ -954,7 +994,8 @@ void gui_window_set(gui_window *w, unsigned attribute, std::intptr_t value, std:
             w->state &= ~kGuiWinHeld;
         break;
     case 21:
-        w->state = (w->state & ~(3u << kGuiWinFloatShift)) | (static_cast<std::uint32_t>(value & 3) << kGuiWinFloatShift);
+        set_state(w, (w->state & ~(3u << kGuiWinFloatShift)) |
+                         (static_cast<std::uint32_t>(value & 3) << kGuiWinFloatShift));
         break;
     case 22: set_icon(w, reinterpret_cast<const std::uint8_t *>(value)); break;
     case 24: iconify(w, value != 0); break;
@@ -1122,6 +1163,10 @@ struct FloatersSeen {
     /* A window of ours known to stand over the floaters: they are out of
      * place, with no need to ask. */
     bool covered = false;
+    /* What the lists were made of when the answer was last found to hold:
+     * the count of their changes and the modal window. */
+    unsigned long version = 0;
+    gui_window *modal = nullptr;
 };
 static FloatersSeen floaters_seen;
 
@@ -1140,6 +1185,42 @@ static void stacking_notice_read(unsigned long serial, Window window)
             return;
     }
     f.changed.push_back(window);
+}
+
+/* The answer holds for the lists as they stand now. */
+static void lists_seen(GuiGlobals &g)
+{
+    floaters_seen.version = lists_version;
+    floaters_seen.modal = g.modal_window;
+}
+
+/* Whether the lists are made of what they were when the answer was last
+ * found to hold: then they are the same, unless a box stands above all,
+ * whose showing is the server's to tell. */
+static bool lists_unchanged(GuiGlobals &g)
+{
+    return floaters_seen.version == lists_version && floaters_seen.modal == g.modal_window && !box_above_all(g);
+}
+
+/* A window of ours shown, hidden or realized: the answer holds it as one of
+ * the others when it was foreseen (a document put under the floaters while
+ * still unmapped, joined_under_floaters), or when it stands in none of the
+ * lists before and after. Anything else, and the floaters and the modal
+ * window, is a change of the lists. */
+static void window_changed(gui_window *w)
+{
+    GuiGlobals &g = gui_globals;
+    if (!floaters_seen.in_place)
+        return;
+    if (gui_window_floating(w) != 0 || w == g.modal_window) {
+        lists_changed();
+        return;
+    }
+    const bool realized = w->shell && XtIsRealized(w->shell);
+    const std::vector<Window> &others = floaters_seen.others;
+    const bool held = realized && std::binary_search(others.begin(), others.end(), top_window(w));
+    if (held != (realized && gui_window_shown(w)))
+        lists_changed();
 }
 
 /* Whether a notice read since the query tells of a change to a shell of
@@ -1252,6 +1333,7 @@ static void remember_in_place(std::vector<Window> &&wanted, std::vector<Window> 
     floaters_seen.changed.clear();
     floaters_seen.covered = false;
     floaters_seen.in_place = true;
+    lists_seen(gui_globals);
 }
 
 static bool floaters_in_place(GuiGlobals &g, std::vector<Window> &wanted, std::vector<Window> &others,
@@ -1348,6 +1430,14 @@ static void popped_up(gui_window *w, unsigned long from, unsigned long to)
 static bool floaters_in_place(GuiGlobals &g, std::vector<Window> &wanted, std::vector<Window> &others,
                               bool &shells)
 {
+    /* Nothing the lists are made of changed since the answer held, and no
+     * notice has come of a change to one of their windows. */
+    if (floaters_seen.in_place && !floaters_seen.covered && lists_unchanged(g)) {
+        XEventsQueued(g.display, QueuedAfterReading);
+        if (!shell_changed(g.display))
+            return true;
+        floaters_seen.in_place = false;
+    }
     shells = wanted_list(g, wanted);
     if (wanted.empty()) {
         /* Nothing to hold on top: no answer to keep either. */
@@ -1360,8 +1450,10 @@ static bool floaters_in_place(GuiGlobals &g, std::vector<Window> &wanted, std::v
     /* The notices the server has sent meanwhile, read without waiting. */
     XEventsQueued(g.display, QueuedAfterReading);
     if (floaters_seen.in_place && !shell_changed(g.display) && wanted == floaters_seen.wanted &&
-        others == floaters_seen.others)
+        others == floaters_seen.others) {
+        lists_seen(g);
         return true;
+    }
     floaters_seen.in_place = false;
     floaters_seen.changed.clear();
     const unsigned long serial = NextRequest(g.display);
