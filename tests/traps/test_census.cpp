@@ -312,45 +312,13 @@ std::vector<TextRow> text_rows(const std::string &folder)
     return rows;
 }
 
-/* The Palette Manager calls that hold a handler but that nothing in the
- * program calls and whose behaviour is left undefined: they stay pending. */
-const std::set<std::pair<std::string, std::string>> kLeftPending = {
-    {"trap_slots.def", "lg_palette_newpalette"},
-    {"trap_slots.def", "lg_palette_disposepalette"},
-    {"trap_slots.def", "lg_palette_getpalette"},
-    {"trap_slots.def", "lg_palette_pmforecolor"},
-    {"trap_slots.def", "lg_palette_pmbackcolor"},
-    {"trap_slots.def", "lg_palette_animateentry"},
-    {"trap_slots.def", "lg_palette_animatepalette"},
-    {"trap_slots.def", "lg_palette_getentrycolor"},
-    {"trap_slots.def", "lg_palette_setentrycolor"},
-    {"trap_slots.def", "lg_palette_getentryusage"},
-    {"trap_slots.def", "lg_palette_setentryusage"},
-    {"trap_slots.def", "lg_palette_ctab2palette"},
-    {"trap_slots.def", "lg_palette_palette2ctab"},
-    {"trap_slots.def", "lg_palette_copypalette"},
-    {"dispatch/aaa2.def", "lg_palette_entry2index"},
-    {"dispatch/aaa2.def", "lg_palette_restoredeviceclut"},
-    {"dispatch/aaa2.def", "lg_palette_resizepalette"},
-    {"dispatch/aaa2.def", "lg_palette_pmgrversion"},
-    {"dispatch/aaa2.def", "lg_palette_savefore"},
-    {"dispatch/aaa2.def", "lg_palette_restorefore"},
-    {"dispatch/aaa2.def", "lg_palette_restoreback"},
-    {"dispatch/aaa2.def", "lg_palette_getpaletteupdates"},
-    {"dispatch/aaa2.def", "lg_palette_setpaletteupdates"},
-    {"dispatch/aaa2.def", "lg_palette_setdepth"},
-    {"dispatch/aaa2.def", "lg_palette_hasdepth"},
-    {"dispatch/aaa2.def", "lg_palette_getgray"},
-    {"dispatch/aaa2.def", "lg_palette_getgraytrap"},
-};
-
-/* What the folder's rows leave undone: each pending row but those above,
- * and each row whose state is none of BUILT, PENDING, NONE. */
+/* What the folder's rows leave undone: each pending row, and each row
+ * whose state is none of BUILT, PENDING, NONE. */
 std::vector<std::string> census_faults(const std::string &folder)
 {
     std::vector<std::string> out;
     for (const TextRow &r : text_rows(folder)) {
-        if (r.state == "PENDING" && !kLeftPending.count({r.file, r.handler}))
+        if (r.state == "PENDING")
             out.push_back(r.file + ": " + r.handler + " is pending");
         else if (r.state != "BUILT" && r.state != "PENDING" && r.state != "NONE")
             out.push_back(r.file + ": unreadable row " + r.handler);
@@ -387,7 +355,7 @@ std::vector<std::string> pending_files(const std::string &folder)
 
 const std::string kTrapFolder = std::string(LORVO_SOURCE_DIR) + "/toolbox/traps";
 
-TEST_F(TrapCensusTest, NoRowIsPendingButThePaletteCallsNothingDescribes)
+TEST_F(TrapCensusTest, NoRowIsPending)
 {
     EXPECT_EQ(census_faults(kTrapFolder), std::vector<std::string>{});
     /* The text read is the text built: each row's state is the one the
@@ -402,7 +370,7 @@ TEST_F(TrapCensusTest, NoRowIsPendingButThePaletteCallsNothingDescribes)
         left += r.state == "PENDING";
     }
     EXPECT_EQ(slot_rows, static_cast<int>(kLgOSTrapCount + kLgToolboxTrapCount));
-    EXPECT_EQ(left, static_cast<int>(kLeftPending.size()));
+    EXPECT_EQ(left, 0);
     for (const TableView &t : kTables)
         for (std::size_t i = 0; i < t.count; ++i)
             if (t.info[i].implemented) {
@@ -431,8 +399,8 @@ bool restate(std::string &text, const std::string &handler, const std::string &s
 }
 
 /* A copy of the rows with one change: the census names exactly the row
- * that became pending, wherever it is, and a palette call that nothing
- * describes is known by its row, not by its manager. */
+ * that became pending, wherever it is, a slot row or a selector row, an
+ * old one or one added. */
 TEST_F(TrapCensusTest, ARowTurnedOrAddedPendingFailsTheCensus)
 {
     namespace fs = std::filesystem;

@@ -36,6 +36,7 @@
 #include "toolbox/ui/packages.h"
 #include "toolbox/ui/standard_file.h"
 #include "toolbox/ui/drag.h"
+#include "toolbox/ui/palette.h"
 
 #define LG_DISPATCH_MODE LG_DISPATCH_CODE
 #include "toolbox/traps/dispatch.h"

@@ -37,6 +37,7 @@
 #include "toolbox/ui/textedit.h"
 #include "toolbox/ui/dialog.h"
 #include "toolbox/ui/control.h"
+#include "toolbox/ui/palette.h"
 #include "toolbox/ui/window.h"
 
 #include <algorithm>

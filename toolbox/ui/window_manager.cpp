@@ -282,8 +282,11 @@ void change_active(WindowPtr old_front, WindowPtr new_front)
     CurDeactive = old_front;
     if (old_front)
         lg_window_hilitewindow(old_front, false);
-    if (new_front)
+    if (new_front) {
         lg_window_hilitewindow(new_front, true);
+        /* A window's activation brings its palette's colours in. */
+        lg_palette_activatepalette(new_front);
+    }
 }
 
 void recompute_vis(WindowPtr w)

@@ -24,4 +24,23 @@ struct Palette {
 typedef Palette *PalettePtr;
 typedef PalettePtr *PaletteHandle;
 
+/* How an entry is used (ciUsage). */
+enum : SInt16 {
+    pmCourteous = 0x0000,
+    pmDithered = 0x0001,
+    pmTolerant = 0x0002,
+    pmAnimated = 0x0004,
+    pmExplicit = 0x0008,
+    pmWhite = 0x0010,
+    pmBlack = 0x0020
+};
+/* What a change of the device's colours brings a window (NSetPalette's
+ * and SetPaletteUpdates' argument). */
+enum : UInt16 {
+    pmNoUpdates = 0x8000,
+    pmBkUpdates = 0xA000,
+    pmFgUpdates = 0xC000,
+    pmAllUpdates = 0xE000
+};
+
 #endif
