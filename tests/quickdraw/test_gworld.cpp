@@ -9,6 +9,7 @@
 #include "toolbox/quickdraw/cpixel.h"
 #include "toolbox/quickdraw/gworld.h"
 #include "toolbox/quickdraw/pixel_access.h"
+#include "toolbox/quickdraw/quickdraw.h"
 
 #include "tests/traps/trap_test_support.h"
 
@@ -181,6 +182,46 @@ TEST_F(GWorld, DirectWorldsAndASharedDevice)
     EXPECT_EQ(lg_qd_getgworlddevice(w), main);
     lg_qd_disposegworld(w);
     EXPECT_NE((**(**main).gdPMap).pmTable, nullptr) << "the shared table outlives the world";
+}
+
+/* A direct world's pixels change byte order in place, and the world keeps
+ * the order it now has; what is not a direct map is refused. */
+TEST_F(GWorld, ChangeByteOrderConvertsADirectWorldInPlace)
+{
+    make_device(131);
+    GWorldPtr w = nullptr;
+    const Rect bounds = {0, 0, 2, 3};
+    ASSERT_EQ(lg_qd_newgworld(&w, 32, &bounds, nullptr, nullptr, 0), 0);
+    PixMapHandle pm = lg_qd_getgworldpixmap(w);
+    ASSERT_TRUE(lg_qd_lockpixels(pm));
+    ASSERT_EQ(lg_darudivo_change_byte_order(pm, 1), 0);
+    auto *pixels = reinterpret_cast<UInt32 *>((**pm).baseAddr);
+    const SInt32 row = ((**pm).rowBytes & 0x3FFF) / 4;
+    pixels[0] = 0x00112233;
+    pixels[row + 2] = 0x00A0B0C0;
+    ASSERT_EQ(lg_darudivo_change_byte_order(pm, 4), 0);
+    EXPECT_EQ((**pm).pmReserved, 4);
+    EXPECT_EQ(pixels[0], 0x33221100u) << "order 1 to 4 reverses the bytes";
+    EXPECT_EQ(pixels[row + 2], 0xC0B0A000u);
+    ASSERT_EQ(lg_darudivo_change_byte_order(pm, 2), 0);
+    EXPECT_EQ(pixels[0], 0x00332211u);
+    ASSERT_EQ(lg_darudivo_change_byte_order(pm, 1), 0);
+    EXPECT_EQ(pixels[0], 0x00112233u) << "and back";
+    EXPECT_EQ(pixels[row + 2], 0x00A0B0C0u);
+    /* Refused, nothing changed. */
+    EXPECT_EQ(lg_darudivo_change_byte_order(pm, 0), -50);
+    EXPECT_EQ(lg_darudivo_change_byte_order(pm, 5), -50);
+    EXPECT_EQ(lg_darudivo_change_byte_order(nullptr, 2), -50);
+    EXPECT_EQ((**pm).pmReserved, 1);
+    EXPECT_EQ(pixels[0], 0x00112233u);
+    lg_qd_unlockpixels(pm);
+    lg_qd_disposegworld(w);
+    ASSERT_EQ(lg_qd_newgworld(&w, 8, &bounds, nullptr, nullptr, 0), 0);
+    pm = lg_qd_getgworldpixmap(w);
+    const SInt16 before = (**pm).pmReserved;
+    EXPECT_EQ(lg_darudivo_change_byte_order(pm, 2), -50) << "an indexed world";
+    EXPECT_EQ((**pm).pmReserved, before);
+    lg_qd_disposegworld(w);
 }
 
 TEST_F(GWorld, DrawingIntoAWorldsPixels)

@@ -886,6 +886,23 @@ SInt16 lg_qd_gworld_byte_order_get()
     return gworld_byte_order;
 }
 
+OSErr lg_darudivo_change_byte_order(PixMapHandle pixMap, SInt16 order)
+{
+    constexpr OSErr kParamErr = -50;
+    if (!pixMap || !*pixMap || order < 1 || order > 4)
+        return kParamErr;
+    Ptr base = nullptr;
+    SInt16 rowBytes = 0, depth = 0, from = 0;
+    Rect bounds{};
+    if (!lg_qd_valid_pixmap(reinterpret_cast<const BitMap *>(*pixMap), &base, &rowBytes, &bounds, &depth, nullptr,
+                            &from) ||
+        depth <= 8)
+        return kParamErr;
+    lg_qd_convert_byte_order(&base, &rowBytes, &bounds, depth, from, depth, order, false);
+    (**pixMap).pmReserved = order;
+    return 0;
+}
+
 SInt16 lg_darudivo_scale_for_dpi(GrafPtr port, double scale)
 {
     if (!port)

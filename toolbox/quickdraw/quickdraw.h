@@ -79,6 +79,11 @@ lg_shape_drawable *lg_qd_drawable_for_base(const void *baseAddr);
  * and answers the one before. */
 SInt16 lg_darudivo_gworld_byte_order(SInt16 order);
 SInt16 lg_qd_gworld_byte_order_get();
+/* Converts the pixels of a direct pixel map (deeper than 8 bits) in place
+ * to the byte order given (1 to 4) and records it in the map: 0, or -50
+ * for a map QuickDraw cannot draw, one of 8 bits or less, or an order
+ * that is none of the four. */
+OSErr lg_darudivo_change_byte_order(PixMapHandle pixMap, SInt16 order);
 /* A drawing scale for a port: the Window Manager's for the screen (1), the
  * horizontal resolution of a colour port's pixel map (1), nothing for any
  * other classic port (0). */
