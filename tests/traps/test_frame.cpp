@@ -428,26 +428,17 @@ TEST_F(TrapFrameDeathTest, TheReportShowsTheWordAsStoredModifierBitsIncluded)
 }
 
 /* A slot whose manager is not built yet stops with the slot's own name. */
-TEST_F(TrapFrameDeathTest, PendingSlotReportsItsName)
+/* No Toolbox slot waits for its manager any more: each one that has a
+ * handler of its own holds it, and none holds the unimplemented-trap
+ * report in its place. */
+TEST_F(TrapFrameDeathTest, NoImplementedSlotHoldsTheReport)
 {
-    const lg_trap_slot_info *pending = nullptr;
-    for (const lg_trap_slot_info &info : lg_toolbox_slot_info)
-        if (info.implemented && !info.built) {
-            pending = &info;
-            break;
-        }
-    if (!pending)
-        GTEST_SKIP() << "every Toolbox slot is built";
-    const UInt16 word = static_cast<UInt16>(0xA800 | pending->index);
-    char trap[96];
-    std::snprintf(trap, sizeof trap, "0x%x \\(%s\\)", static_cast<unsigned>(word), pending->name);
-    const std::string expected = unimplemented_trap_report(trap);
-    EXPECT_EXIT(
-        {
-            lg_current_trap = word;
-            lg_toolbox_traptable[pending->index]();
-        },
-        ::testing::ExitedWithCode(1), expected);
+    for (const lg_trap_slot_info &info : lg_toolbox_slot_info) {
+        if (!info.implemented)
+            continue;
+        EXPECT_TRUE(info.built) << info.name;
+        EXPECT_NE(lg_toolbox_base_traptable[info.index], &lg_osutil_unimplemented) << info.name;
+    }
 }
 
 TEST_F(TrapFrameDeathTest, SlotPatchedWithNilReportsTheTrapInsteadOfJumpingToZero)
