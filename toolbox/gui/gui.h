@@ -191,6 +191,14 @@ struct gui_control;
  * application's icon. */
 gui_window *gui_window_create(const char *name, int transient, int dialog, int icon);
 void gui_window_free(gui_window *window);
+/* The parent widget (an Xt Widget) of the next window's shell instead of
+ * the application shell; one creation takes it. */
+void lg_darudivo_set_next_window_parent(void *widget);
+/* A widget of the application's own (an Xt Widget, realized) that the next
+ * window is built into: it becomes that window's canvas and no shell is
+ * made; one creation takes it. The window draws into the widget's X window
+ * and hears its exposures; the widget outlives the window. */
+void lg_darudivo_set_next_popup_parent(void *widget);
 /* The attributes of a window by number; points are two int16 (h, v or
  * width, height) at the address given; a nil record does nothing and reads
  * 0; point and colour results are in a buffer the next call overwrites. */

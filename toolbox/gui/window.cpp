@@ -845,6 +845,12 @@ gui_window *gui_window_create(const char *name, int transient, int dialog, int i
         link_after(w, nullptr);
         return w;
     }
+    Widget parent = gui_window_take_next_parent();
+    if (Widget canvas = gui_window_take_next_popup_canvas()) {
+        gui_window_embed(w, canvas, structure_handler);
+        link_after(w, nullptr);
+        return w;
+    }
     const char *shell_name = name && *name ? gui_string_remap(name, 1, 1, 0, 1) : "windowShell";
     if (!shell_name || !*shell_name)
         shell_name = "windowShell";
@@ -852,7 +858,7 @@ gui_window *gui_window_create(const char *name, int transient, int dialog, int i
     if (g.menu_shell)
         XtVaGetValues(g.menu_shell->shell, XmNvisual, &visual, nullptr);
     WidgetClass cls = ((transient | dialog) & 0xFF) ? transientShellWidgetClass : topLevelShellWidgetClass;
-    w->shell = XtVaCreatePopupShell(shell_name, cls, g.app_shell, XmNmappedWhenManaged, False, XmNdepth, g.depth,
+    w->shell = XtVaCreatePopupShell(shell_name, cls, parent ? parent : g.app_shell, XmNmappedWhenManaged, False, XmNdepth, g.depth,
                                     XmNcolormap, g.colormap, XmNvisual, visual ? visual : g.visual,
                                     XmNdeleteResponse, XmDO_NOTHING, XmNkeyboardFocusPolicy, XmEXPLICIT, nullptr);
     if ((icon & 0xFF) && g.icon_bitmap)
@@ -916,6 +922,8 @@ void gui_window_dispose(gui_window *w)
     if (w->shell) {
         XtDestroyWidget(w->shell);
         gui_window_stacking_changed();
+    } else if (w->canvas) {
+        gui_window_unembed(w, structure_handler);
     }
     if (w->icon_window)
         XDestroyWindow(g.display, w->icon_window);

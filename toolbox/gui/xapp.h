@@ -280,6 +280,14 @@ enum class GuiWindowPart { Shell, Canvas, Frame, Drawable, MenuBar };
 Window gui_window_x_window(gui_window *window, GuiWindowPart part);
 /* The shell widget of a GUI window (nil when it has none). */
 Widget gui_window_shell(gui_window *window);
+/* The widgets lg_darudivo_set_next_window_parent and _popup_parent left
+ * for the next creation, taken (nil when none). */
+Widget gui_window_take_next_parent();
+Widget gui_window_take_next_popup_canvas();
+/* Builds the window into a widget of the application's own, which becomes
+ * its canvas, and undoes that when the window goes (the widget stays). */
+void gui_window_embed(gui_window *window, Widget canvas, XtEventHandler exposures);
+void gui_window_unembed(gui_window *window, XtEventHandler exposures);
 /* Marks or clears a window as the modal one (its state bit 20, its shell's
  * input mode). */
 void gui_window_mark_modal(gui_window *window, bool modal);

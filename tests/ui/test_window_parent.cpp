@@ -1,0 +1,115 @@
+/* Windows placed in widgets of the application's own, on the shared
+ * display: a window built into a drawing area draws into that widget's X
+ * window and hears its exposures, and leaves the widget when it goes; a
+ * window's shell made under a parent widget of the application's. The
+ * real Window Manager makes the windows; the suite holds the display's
+ * lock while it reads pixels. */
+#include "tests/gui/mac_side.h"
+#include "tests/traps/trap_test_support.h"
+#include "tests/ui/ui_start.h"
+#include "tests/ui/ui_x_side.h"
+#include "tests/ui/window_parent_x_side.h"
+
+#include "toolbox/gui/gui.h"
+#include "toolbox/ui/window.h"
+
+#include <mac/Events.h>
+#include <mac/Quickdraw.h>
+#include <mac/Windows.h>
+
+#include <gtest/gtest.h>
+
+namespace lorvo_test {
+namespace {
+
+class WindowParentX : public TrapTablesTest {
+protected:
+    void SetUp() override
+    {
+        TrapTablesTest::SetUp();
+        ASSERT_TRUE(ui_start_x("X11"));
+        mac_init();
+        start_windows();
+        mac_flush_events();
+        ASSERT_TRUE(wp_make_host(300, 200, 120, 80, &host_)) << "waited for the host widget to show";
+    }
+    void TearDown() override
+    {
+        SetPort(nullptr);
+        wp_destroy_host(host_);
+        TrapTablesTest::TearDown();
+    }
+    static WindowPtr make(bool visible)
+    {
+        const Rect r{200, 300, 280, 420};
+        static const unsigned char title[] = "\x06" "Placed";
+        return NewCWindow(nullptr, &r, title, visible, documentProc, reinterpret_cast<WindowPtr>(-1), false, 0);
+    }
+    HostWidgets host_;
+};
+
+TEST_F(WindowParentX, AWindowBuiltIntoAWidgetDrawsThereAndLeavesIt)
+{
+    lg_darudivo_set_next_popup_parent(host_.area);
+    WindowPtr w = make(true);
+    ASSERT_NE(w, nullptr);
+    gui_window *gw = lg_window_gui_window(w);
+    const std::uintptr_t area = wp_window_of(host_.area);
+    EXPECT_EQ(gui_window_get(gw, 16), reinterpret_cast<std::intptr_t>(host_.area)) << "the widget is the canvas";
+    EXPECT_EQ(static_cast<std::uintptr_t>(gui_window_get(gw, 6)), area) << "the window draws into it";
+    EXPECT_EQ(wp_shell_parent(gw), nullptr) << "no shell";
+
+    SetPort(w);
+    BeginUpdate(w);
+    EndUpdate(w);
+    const Rect r{10, 10, 30, 30};
+    ForeColor(blackColor);
+    PaintRect(&r);
+    EXPECT_EQ(wp_pixel(area, 20, 20), 0u) << "black where the window painted";
+    EXPECT_NE(wp_pixel(area, 50, 50), 0u) << "not elsewhere";
+
+    /* An exposure of the widget is the window's to redraw. */
+    wp_expose(area, 0, 0, 40, 40);
+    EventRecord e{};
+    bool update = false;
+    for (int i = 0; i < 50 && !update; ++i) {
+        x_pump(20);
+        update = GetNextEvent(updateMask, &e) && e.message == reinterpret_cast<std::uintptr_t>(w);
+    }
+    EXPECT_TRUE(update) << "waited for the update event of the exposure";
+    BeginUpdate(w);
+    EndUpdate(w);
+
+    /* The window goes, the widget stays, and its exposures reach nothing
+     * that went with the window. */
+    DisposeWindow(w);
+    EXPECT_EQ(wp_window_of(host_.area), area);
+    wp_expose(area, 0, 0, 40, 40);
+    x_pump(100);
+    /* The setting served one creation only. */
+    WindowPtr next = make(false);
+    EXPECT_NE(wp_shell_parent(lg_window_gui_window(next)), nullptr) << "the next window has a shell again";
+    DisposeWindow(next);
+}
+
+TEST_F(WindowParentX, TheNextShellsParentIsTheWidgetGivenOnce)
+{
+    lg_darudivo_set_next_window_parent(host_.shell);
+    WindowPtr w = make(false);
+    EXPECT_EQ(wp_shell_parent(lg_window_gui_window(w)), host_.shell);
+    WindowPtr next = make(false);
+    void *usual = wp_shell_parent(lg_window_gui_window(next));
+    EXPECT_NE(usual, nullptr);
+    EXPECT_NE(usual, host_.shell) << "one creation took the parent";
+    DisposeWindow(next);
+    DisposeWindow(w);
+    /* Showing a window whose shell has the host as parent works as any. */
+    lg_darudivo_set_next_window_parent(host_.shell);
+    WindowPtr shown = make(true);
+    x_pump(200);
+    EXPECT_TRUE(gui_window_get(lg_window_gui_window(shown), 0) != 0) << "shown";
+    DisposeWindow(shown);
+}
+
+} // namespace
+} // namespace lorvo_test

@@ -1,0 +1,78 @@
+/* The X side of window_parent_x_side.h. */
+#include "tests/ui/window_parent_x_side.h"
+
+#include "tests/ui/ui_x_side.h"
+#include "toolbox/gui/window_x.h"
+#include "toolbox/gui/xapp.h"
+
+#include <X11/Intrinsic.h>
+#include <X11/Shell.h>
+#include <X11/Xutil.h>
+#include <Xm/DrawingA.h>
+
+#include <chrono>
+
+namespace lorvo_test {
+
+bool wp_make_host(int x, int y, int width, int height, HostWidgets *out)
+{
+    GuiGlobals &g = gui_globals;
+    Widget shell = XtVaAppCreateShell("hostShell", "HostShell", topLevelShellWidgetClass, g.display, XtNx, x, XtNy, y,
+                                      XtNdepth, g.depth, XtNcolormap, g.colormap, XtNvisual, g.visual, nullptr);
+    Widget area = XtVaCreateManagedWidget("hostArea", xmDrawingAreaWidgetClass, shell, XtNwidth, width, XtNheight,
+                                          height, nullptr);
+    XtRealizeWidget(shell);
+    XtMapWidget(shell);
+    out->shell = shell;
+    out->area = area;
+    /* Bounded wait for the server to show it. */
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+        XWindowAttributes a{};
+        XSync(g.display, False);
+        if (XGetWindowAttributes(g.display, XtWindow(area), &a) && a.map_state == IsViewable)
+            return true;
+        x_pump(20);
+    }
+    return false;
+}
+
+void wp_destroy_host(const HostWidgets &host)
+{
+    if (host.shell)
+        XtDestroyWidget(static_cast<Widget>(host.shell));
+    x_pump(20);
+}
+
+std::uintptr_t wp_window_of(void *widget)
+{
+    return widget ? static_cast<std::uintptr_t>(XtWindow(static_cast<Widget>(widget))) : 0;
+}
+
+void *wp_shell_parent(gui_window *window)
+{
+    Widget shell = gui_window_shell(window);
+    return shell ? XtParent(shell) : nullptr;
+}
+
+std::uint32_t wp_pixel(std::uintptr_t window, int x, int y)
+{
+    Display *d = gui_globals.display;
+    XSync(d, False);
+    XImage *image = XGetImage(d, static_cast<Window>(window), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return 0xFFFFFFFFu;
+    const auto p = static_cast<std::uint32_t>(XGetPixel(image, 0, 0));
+    XDestroyImage(image);
+    return p;
+}
+
+void wp_expose(std::uintptr_t window, int x, int y, int width, int height)
+{
+    Display *d = gui_globals.display;
+    XClearArea(d, static_cast<Window>(window), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+               True);
+    XSync(d, False);
+}
+
+} // namespace lorvo_test

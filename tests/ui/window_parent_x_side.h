@@ -1,0 +1,33 @@
+/* The application's own widgets that windows are placed in, and what the
+ * server shows of them, in plain types (the Mac headers and Xlib's cannot
+ * meet in one file). */
+#ifndef LORVO_TESTS_UI_WINDOW_PARENT_X_SIDE_H
+#define LORVO_TESTS_UI_WINDOW_PARENT_X_SIDE_H
+
+#include <cstdint>
+
+struct gui_window;
+
+namespace lorvo_test {
+
+/* A top-level shell of the application at (x, y) holding a drawing area
+ * of the size given, realized and mapped; false when it never showed. */
+struct HostWidgets {
+    void *shell = nullptr;
+    void *area = nullptr;
+};
+bool wp_make_host(int x, int y, int width, int height, HostWidgets *out);
+void wp_destroy_host(const HostWidgets &host);
+/* The widget's X window, and the parent widget of a GUI window's shell
+ * (nil without a shell). */
+std::uintptr_t wp_window_of(void *widget);
+void *wp_shell_parent(gui_window *window);
+/* The pixel at (x, y) of an X window, read once the application's
+ * requests have reached the server. */
+std::uint32_t wp_pixel(std::uintptr_t window, int x, int y);
+/* Has the server send the window an exposure of (x, y, w, h). */
+void wp_expose(std::uintptr_t window, int x, int y, int width, int height);
+
+} // namespace lorvo_test
+
+#endif
