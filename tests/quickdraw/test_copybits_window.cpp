@@ -5,6 +5,8 @@
  * played into the window; the shapes QuickDraw draws there, as a person
  * sees them. */
 #include "tests/quickdraw/copybits_window_support.h"
+
+#include "toolbox/core/startup.h"
 #include "tests/quickdraw/test_images.h"
 
 #include "tests/common/test_support.h"
@@ -247,6 +249,39 @@ TEST_F(CopyBitsWindow24, AWorldsPixelsInImageMemoryAreStillItsHandle)
     EXPECT_FALSE(segment_whole());
     DisposeGWorld(world);
     EXPECT_TRUE(segment_whole()) << "a disposed world's pixels went back to the segment";
+}
+
+/* A one-bit image's zeros take the port's background, or, when the
+ * application asked for it at start-up, the GUI's background colour of
+ * the window; the port keeps its own for what it draws next. */
+TEST_F(CopyBitsWindow24, TheStartUpOptionGivesCopiesTheGuisBackground)
+{
+    UInt8 rows[8 * 2] = {};
+    rows[0] = rows[1] = 0xFF; /* the first row black, the rest zeros */
+    BitMap bits{reinterpret_cast<Ptr>(rows), 2, {0, 0, 8, 16}};
+    const Rect src{0, 0, 8, 16}, dst{4, 4, 12, 20};
+    const RGBColor red{0xFFFF, 0, 0};
+    RGBColor gui{};
+    ASSERT_TRUE(lg_window_port_gui_background(window_, &gui));
+    ASSERT_NE(Color2Index(&gui), Color2Index(&red));
+    SetPort(window_);
+    RGBBackColor(&red);
+    struct Case {
+        UInt8 option;
+        RGBColor back;
+    } cases[] = {{0, red}, {1, gui}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.option));
+        paint_window(0, 0, kWinW, kWinH, white_);
+        lg_darudivo_app_info.copyBitsGuiColor = c.option;
+        CopyBits(&bits, window_bits(), &src, &dst, srcCopy, nullptr);
+        EXPECT_EQ(shown(10, 9, 1, 1)[0], static_cast<std::uint32_t>(Color2Index(&c.back))) << "a zero bit";
+        EXPECT_EQ(shown(10, 4, 1, 1)[0], static_cast<std::uint32_t>(Color2Index(&RGBBlack))) << "a one bit";
+    }
+    lg_darudivo_app_info.copyBitsGuiColor = 0;
+    const Rect erase{20, 20, 30, 30};
+    EraseRect(&erase);
+    EXPECT_EQ(shown(25, 25, 1, 1)[0], static_cast<std::uint32_t>(Color2Index(&red))) << "the port's own background";
 }
 
 TEST_F(CopyBitsWindow24, EmptyRectanglesAndHiddenPensDrawNothing)

@@ -9,6 +9,7 @@
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/lowmem.h"
+#include "toolbox/core/startup.h"
 #include "toolbox/gui/gui.h"
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/quickdraw/colour_internal.h"
@@ -25,6 +26,8 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+Boolean (*lg_qd_gui_background_hook)(GrafPtr port, RGBColor *rgb) = nullptr;
 
 namespace {
 
@@ -308,6 +311,36 @@ lg_qd_blit_colours port_colours(GrafPtr port)
     return c;
 }
 
+/* The background a copy takes: the GUI's colour of the port's window when
+ * the application asked for it at start-up; false to keep the port's. */
+bool gui_background(GrafPtr port, RGBColor *rgb)
+{
+    return lg_darudivo_app_info.copyBitsGuiColor && lg_qd_gui_background_hook && lg_qd_gui_background_hook(port, rgb);
+}
+
+/* The ink's background pixel for the length of one copy. */
+class InkBackground {
+public:
+    InkBackground(lg_shape_ink *ink, bool change, UInt32 pixel) : ink_(change ? ink : nullptr)
+    {
+        if (ink_) {
+            saved_ = ink_->back;
+            ink_->back = pixel;
+        }
+    }
+    ~InkBackground()
+    {
+        if (ink_)
+            ink_->back = saved_;
+    }
+    InkBackground(const InkBackground &) = delete;
+    InkBackground &operator=(const InkBackground &) = delete;
+
+private:
+    lg_shape_ink *ink_;
+    UInt32 saved_ = 0;
+};
+
 /* The port's clip for the call as rectangles of its pixel coordinates:
  * clipRgn, visRgn and r. */
 std::vector<Rect> clip_rects(GrafPtr port, const Rect &r)
@@ -465,7 +498,13 @@ void draw_bits(GrafPtr port, const BitMap *srcBits, const Rect &srcRect, const R
 
     const bool src_screen = reinterpret_cast<Ptr>(s.base) == ScrnBase;
     const bool dst_screen = reinterpret_cast<Ptr>(d.base) == ScrnBase;
-    const lg_qd_blit_colours colours = port_colours(port);
+    lg_qd_blit_colours colours = port_colours(port);
+    RGBColor gui{};
+    const bool gui_back = gui_background(port, &gui);
+    if (gui_back) {
+        colours.back = gui;
+        colours.colourise = !same_rgb(colours.fore, RGBBlack) || !same_rgb(gui, RGBWhite);
+    }
     if (s.depth == 1 && !starts_with_white(s.ctab))
         mode = lg_qd_invert_mode(mode);
 
@@ -475,6 +514,9 @@ void draw_bits(GrafPtr port, const BitMap *srcBits, const Rect &srcRect, const R
         ink = lg_qd_state_from_port(kLgPaint);
         if (!ink || !ink->drawable)
             return;
+    }
+    InkBackground back_for_copy(ink, gui_back, gui_back ? static_cast<UInt32>(lg_qd_color2index(&gui)) : 0);
+    if (dst_screen) {
         dev = device_rect(*ink, dr);
         if (empty(dev))
             return;

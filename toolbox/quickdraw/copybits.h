@@ -18,6 +18,11 @@ void lg_qd_copymask(const BitMap *srcBits, const BitMap *maskBits, const BitMap 
 void lg_qd_copydeepmask(const BitMap *srcBits, const BitMap *maskBits, const BitMap *dstBits, const Rect *srcRect,
                         const Rect *maskRect, const Rect *dstRect, SInt16 mode, RgnHandle maskRgn);
 void lg_qd_stdbits(const BitMap *srcBits, const Rect *srcRect, const Rect *dstRect, SInt16 mode, RgnHandle maskRgn);
+/* The background colour of the GUI window of a port that is a window, for
+ * copies when the application asked at start-up that CopyBits use the
+ * GUI's colour; false for other ports. The Window Manager fills it when it
+ * starts; empty, every copy takes the port's background. */
+extern Boolean (*lg_qd_gui_background_hook)(GrafPtr port, RGBColor *rgb);
 /* Flushes X output and writes back the port's X-mirrored pixels; true. */
 Boolean lg_qd_qddone(GrafPtr port);
 

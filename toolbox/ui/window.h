@@ -100,6 +100,9 @@ void lg_window_change_active(WindowPtr deactivate, WindowPtr activate);
 /* The colour table of the window whose port this is (its auxiliary
  * window record), or nil when it has none. */
 CTabHandle lg_window_port_ctab(GrafPtr port);
+/* The background colour of the GUI window of a port that is a window;
+ * false for any other port. */
+Boolean lg_window_port_gui_background(GrafPtr port, RGBColor *rgb);
 /* The auxiliary record of a window, nil for none (nil window: nil). */
 AuxWinHandle lg_window_aux(WindowPtr window);
 /* The GUI window of a Mac window (nil for none). */

@@ -14,6 +14,7 @@
 #include "toolbox/gui/events.h"
 #include "toolbox/gui/gui.h"
 #include "toolbox/quickdraw/colour.h"
+#include "toolbox/quickdraw/copybits.h"
 #include "toolbox/quickdraw/ink.h"
 #include "toolbox/quickdraw/pictures.h"
 #include "toolbox/quickdraw/ports.h"
@@ -1599,6 +1600,7 @@ void lg_window_initwindows()
     native_wdef = lg_darudivo_code_resource(kWDEF, 0, name, reinterpret_cast<ProcPtr>(&wdef0_entry));
     InitMenus();
     lg_palette_initpalettes();
+    lg_qd_gui_background_hook = &lg_window_port_gui_background;
     WMgrPort = reinterpret_cast<GrafPtr>(lg_memory_newptrclear(sizeof(GrafPort)));
     lg_qd_openport(WMgrPort);
     WMgrCPort = reinterpret_cast<CGrafPtr>(lg_memory_newptrclear(sizeof(CGrafPort)));
