@@ -111,5 +111,47 @@ TEST_F(WindowParentX, TheNextShellsParentIsTheWidgetGivenOnce)
     DisposeWindow(shown);
 }
 
+using FullScreenX = WindowParentX;
+
+/* Full screen: the screen's rectangle in global coordinates (no frame
+ * here: no window manager runs on this display), the decorations gone when
+ * bare; back: the window's own rectangle and its kind's decorations. */
+TEST_F(FullScreenX, TheWindowTakesTheScreenAndGivesItBack)
+{
+    WindowPtr w = make(true);
+    gui_window *gw = lg_window_gui_window(w);
+    x_pump(100);
+    const long decorated = wp_decorations(gw);
+    ASSERT_GT(decorated, 0) << "a document window is decorated";
+    const auto *screen = reinterpret_cast<const SInt16 *>(gui_app_get(4));
+    const SInt16 sw = screen[0], sh = screen[1];
+    const Point origin = lg_window_device_to_global(nullptr, 0, 0);
+    Rect r{};
+    lg_darudivo_full_screen_size_window(w, true, true, false, &r);
+    EXPECT_EQ(r.left, origin.h);
+    EXPECT_EQ(r.top, origin.v);
+    EXPECT_EQ(r.right - r.left, sw);
+    EXPECT_EQ(r.bottom - r.top, sh) << "no frame, no bar of its own";
+    EXPECT_EQ(wp_decorations(gw), 2) << "bare: a border only";
+
+    const auto *at = reinterpret_cast<const SInt16 *>(gui_window_get(gw, 2));
+    const Point place = lg_window_device_to_global(nullptr, at[0], at[1]);
+    const auto *size = reinterpret_cast<const SInt16 *>(gui_window_get(gw, 3));
+    const SInt16 width = size[0], height = size[1];
+    lg_darudivo_full_screen_size_window(w, false, false, false, &r);
+    EXPECT_EQ(r.left, place.h);
+    EXPECT_EQ(r.top, place.v);
+    EXPECT_EQ(r.right - r.left, width);
+    EXPECT_EQ(r.bottom - r.top, height);
+    EXPECT_EQ(wp_decorations(gw), decorated) << "its kind's decorations again";
+
+    /* A record that is no window of ours changes nothing. */
+    Rect untouched{1, 2, 3, 4};
+    GrafPort port{};
+    lg_darudivo_full_screen_size_window(&port, true, true, false, &untouched);
+    EXPECT_EQ(untouched.right, 4);
+    DisposeWindow(w);
+}
+
 } // namespace
 } // namespace lorvo_test

@@ -67,6 +67,28 @@ std::uint32_t wp_pixel(std::uintptr_t window, int x, int y)
     return p;
 }
 
+long wp_decorations(gui_window *window)
+{
+    Display *d = gui_globals.display;
+    Widget shell = gui_window_shell(window);
+    if (!shell || !XtIsRealized(shell))
+        return -1;
+    XSync(d, False);
+    const Atom hints = XInternAtom(d, "_MOTIF_WM_HINTS", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char *data = nullptr;
+    long out = -1;
+    if (XGetWindowProperty(d, XtWindow(shell), hints, 0, 5, False, AnyPropertyType, &type, &format, &n, &after,
+                           &data) == Success &&
+        data && format == 32 && n >= 3)
+        out = reinterpret_cast<long *>(data)[2];
+    if (data)
+        XFree(data);
+    return out;
+}
+
 void wp_expose(std::uintptr_t window, int x, int y, int width, int height)
 {
     Display *d = gui_globals.display;

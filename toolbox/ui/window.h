@@ -217,6 +217,13 @@ Boolean lg_darudivo_window_iconified(WindowPtr window);
 void lg_window_drag_support(WindowPtr window, Boolean on);
 void lg_darudivo_warp_pointer(SInt16 h, SInt16 v);
 void lg_darudivo_floating_bar_origin(SInt16 *h, SInt16 *v);
+/* Makes the window the size of the screen (on) or gives it back its own
+ * place and size (off), and answers that rectangle in global coordinates:
+ * the screen less the window manager's frame above the content, and less
+ * the menu bar when flag is set and the window has a bar of its own; flag
+ * also shows or hides that bar. A window without a frame loses its
+ * decorations when bare, else takes back its kind's. */
+void lg_darudivo_full_screen_size_window(WindowPtr window, Boolean on, Boolean bare, Boolean flag, Rect *rect);
 void lg_darudivo_frame_gui_color(const Rect *r, Boolean raised);
 void lg_darudivo_line_gui_color(Point from, Point to, Boolean light);
 
