@@ -284,6 +284,68 @@ TEST_F(CopyBitsWindow24, TheStartUpOptionGivesCopiesTheGuisBackground)
     EXPECT_EQ(shown(25, 25, 1, 1)[0], static_cast<std::uint32_t>(Color2Index(&red))) << "the port's own background";
 }
 
+/* The pixels under a rectangle into a handle: a window's as the server
+ * shows them, at the screen's depth; memory pixels at their own depth,
+ * rows of the application's row bytes, from any first pixel. */
+TEST_F(CopyBitsWindow24, BitmapToMemoryCopiesWhatIsThereIntoAHandle)
+{
+    GWorldPtr w = nullptr;
+    PixMapHandle pm = random_world(&w, 20, 10, 7);
+    const Rect src{0, 0, 10, 20}, dst{5, 7, 15, 27};
+    CopyBits(reinterpret_cast<const BitMap *>(*pm), window_bits(), &src, &dst, srcCopy, nullptr);
+    Handle h = NewHandle(0);
+    const Rect under{6, 9, 12, 24}; /* 15 x 6 of the copy */
+    ASSERT_EQ(lg_darudivo_bitmap_to_memory(window_bits(), &under, h), noErr);
+    ASSERT_EQ(GetHandleSize(h), 15 * 4 * 6);
+    const std::vector<std::uint32_t> screen = shown(9, 6, 15, 6);
+    const auto *got = reinterpret_cast<const std::uint32_t *>(*h);
+    for (std::size_t i = 0; i < screen.size(); ++i)
+        ASSERT_EQ(got[i] & 0xFFFFFFu, screen[i] & 0xFFFFFFu) << i;
+    DisposeGWorld(w);
+
+    /* One-bit memory from the fourth pixel on: the rows start at a byte. */
+    UInt8 rows[4 * 2] = {0xF0, 0x0F, 0x12, 0x34, 0xFF, 0xFF, 0x00, 0x00};
+    BitMap bits{reinterpret_cast<Ptr>(rows), 2, {0, 0, 4, 16}};
+    const Rect part{0, 3, 4, 13}; /* 10 pixels wide: 2 row bytes */
+    ASSERT_EQ(lg_darudivo_bitmap_to_memory(&bits, &part, h), noErr);
+    ASSERT_EQ(GetHandleSize(h), 2 * 4);
+    const UInt8 *b = reinterpret_cast<const UInt8 *>(*h);
+    const UInt8 want[8] = {0x80, 0x40, 0x91, 0x80, 0xFF, 0xC0, 0x00, 0x00};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(b[i], want[i]) << i;
+
+    /* Eight bits: a width of 5 takes 6 row bytes. */
+    GWorldPtr w8 = nullptr;
+    const Rect b8{0, 0, 3, 8};
+    ASSERT_EQ(NewGWorld(&w8, 8, &b8, nullptr, nullptr, 0), noErr);
+    PixMapHandle p8 = GetGWorldPixMap(w8);
+    ASSERT_TRUE(LockPixels(p8));
+    auto *px = reinterpret_cast<UInt8 *>(GetPixBaseAddr(p8));
+    const SInt32 rb = (**p8).rowBytes & 0x3FFF;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 8; ++x)
+            px[y * rb + x] = static_cast<UInt8>(y * 16 + x);
+    const Rect five{1, 2, 3, 7};
+    ASSERT_EQ(lg_darudivo_bitmap_to_memory(reinterpret_cast<const BitMap *>(*p8), &five, h), noErr);
+    ASSERT_EQ(GetHandleSize(h), 6 * 2);
+    b = reinterpret_cast<const UInt8 *>(*h);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(b[y * 6 + x], (y + 1) * 16 + x + 2) << x << "," << y;
+
+    /* Refused: nothing to copy into, nothing to copy, past the pixels. */
+    const Rect past{0, 4, 4, 12};
+    const Rect none{2, 2, 2, 9};
+    EXPECT_EQ(lg_darudivo_bitmap_to_memory(reinterpret_cast<const BitMap *>(*p8), &five, nullptr), paramErr);
+    EXPECT_EQ(lg_darudivo_bitmap_to_memory(reinterpret_cast<const BitMap *>(*p8), &none, h), paramErr);
+    EXPECT_EQ(lg_darudivo_bitmap_to_memory(reinterpret_cast<const BitMap *>(*p8), &past, h), paramErr);
+    EXPECT_EQ(lg_darudivo_bitmap_to_memory(nullptr, &five, h), paramErr);
+    EXPECT_EQ(GetHandleSize(h), 6 * 2) << "a refusal leaves the handle";
+    UnlockPixels(p8);
+    DisposeGWorld(w8);
+    DisposeHandle(h);
+}
+
 TEST_F(CopyBitsWindow24, EmptyRectanglesAndHiddenPensDrawNothing)
 {
     GWorldPtr w = nullptr;

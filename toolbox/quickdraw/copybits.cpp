@@ -849,3 +849,69 @@ Boolean lg_qd_qddone(GrafPtr port)
         lg_qd_flush_bits(lg_qd_port_bits(port));
     return 1;
 }
+
+/* ---- Pixels into a handle ---------------------------------------------------------- */
+
+namespace {
+
+/* The row bytes of w pixels of a depth in a handle the application reads. */
+SInt32 memory_row_bytes(SInt16 depth, SInt32 w)
+{
+    switch (depth) {
+    case 1: return ((w + 15) >> 4) * 2;
+    case 2: return ((w + 7) >> 3) * 2;
+    case 4: return ((w + 3) >> 2) * 2;
+    case 8: return (w + 1) & ~1;
+    case 16: return w * 2;
+    default: return w * 4;
+    }
+}
+
+/* Sizes the handle for the image and copies its rows in. */
+OSErr rows_into(Handle handle, const lg_qd_pixels &src, const Rect &r)
+{
+    const SInt32 w = r.right - r.left, h = r.bottom - r.top;
+    const SInt32 rb = memory_row_bytes(src.depth, w);
+    SetHandleSize(handle, static_cast<Size>(rb) * h);
+    if (MemError() != noErr)
+        return memFullErr;
+    std::memset(*handle, 0, static_cast<std::size_t>(rb) * h);
+    const lg_qd_pixels dst{reinterpret_cast<UInt8 *>(*handle), rb, Rect{0, 0, static_cast<SInt16>(h),
+                                                                        static_cast<SInt16>(w)},
+                           src.depth, src.ctab, src.order};
+    const lg_qd_blit_colours plain{RGBBlack, RGBWhite, RGBWhite, HiliteRGB, false};
+    if (!lg_qd_mem_blit(src, r, dst, dst.bounds, srcCopy, nullptr, 0, plain))
+        return memFullErr;
+    return noErr;
+}
+
+} // namespace
+
+OSErr lg_darudivo_bitmap_to_memory(const BitMap *bits, const Rect *rect, Handle handle)
+{
+    if (!bits || !rect || !handle || empty(*rect))
+        return paramErr;
+    /* A mirrored world's pixels are brought back from its X pixmap. */
+    lg_qd_flush_bits(bits);
+    lg_qd_pixels px;
+    if (!lg_qd_bits_pixels(bits, &px, false))
+        return paramErr;
+    if (reinterpret_cast<Ptr>(px.base) != ScrnBase) {
+        Rect r;
+        if (!sect(*rect, px.bounds, &r) || r.top != rect->top || r.left != rect->left || r.bottom != rect->bottom ||
+            r.right != rect->right)
+            return paramErr;
+        PixelHold hold(bits);
+        if (!lg_qd_bits_pixels(bits, &px))
+            return paramErr;
+        return rows_into(handle, px, r);
+    }
+    /* A window: what the X server shows there. */
+    DeviceArea area;
+    Image img;
+    if (!screen_source_area(bits, *rect, &area) || !read_back(area, &img))
+        return paramErr;
+    const lg_qd_pixels shown = img.pixels();
+    return rows_into(handle, shown, shown.bounds);
+}
+

@@ -23,6 +23,15 @@ void lg_qd_stdbits(const BitMap *srcBits, const Rect *srcRect, const Rect *dstRe
  * GUI's colour; false for other ports. The Window Manager fills it when it
  * starts; empty, every copy takes the port's background. */
 extern Boolean (*lg_qd_gui_background_hook)(GrafPtr port, RGBColor *rgb);
+/* The pixels under rect (in the bits' coordinates) into the handle, sized
+ * to rows of the depth's row bytes (1 bit: ((w + 15) >> 4) x 2; 2: ((w +
+ * 7) >> 3) x 2; 4: ((w + 3) >> 2) x 2; 8: w rounded up to even; 16: w x
+ * 2; 32: w x 4): what the X server shows for a window's bits (at the
+ * screen's depth), else the memory pixels (of a mirrored world brought up
+ * to date first). paramErr for no bits, handle or rectangle, an empty
+ * one, or one past memory pixels' bounds; memFullErr when the handle
+ * cannot grow. */
+OSErr lg_darudivo_bitmap_to_memory(const BitMap *bits, const Rect *rect, Handle handle);
 /* Flushes X output and writes back the port's X-mirrored pixels; true. */
 Boolean lg_qd_qddone(GrafPtr port);
 
