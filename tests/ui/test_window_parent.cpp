@@ -12,12 +12,19 @@
 
 #include "toolbox/gui/gui.h"
 #include "toolbox/ui/window.h"
+#include "toolbox/ui/window_internal.h"
 
 #include <mac/Events.h>
+#include <mac/Files.h>
+#include <mac/Memory.h>
+#include <mac/Resources.h>
 #include <mac/Quickdraw.h>
 #include <mac/Windows.h>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 namespace lorvo_test {
 namespace {
@@ -151,6 +158,54 @@ TEST_F(FullScreenX, TheWindowTakesTheScreenAndGivesItBack)
     lg_darudivo_full_screen_size_window(&port, true, true, false, &untouched);
     EXPECT_EQ(untouched.right, 4);
     DisposeWindow(w);
+}
+
+using FinderIconX = WindowParentX;
+
+/* The desktop icon from an lg_wm::four_cc("ICN#") of a resource file of the caller's, and
+ * from the application's resources when the file cannot be opened; other
+ * types and missing icons change nothing. */
+TEST_F(FinderIconX, TheIconOfAResourceFileBecomesTheWindowsDesktopIcon)
+{
+    static const unsigned char name[] = "\x0A" "Icon files", nothing[] = "\x07" "Nothing", none[] = "\x00";
+    FSSpec spec{};
+    FSMakeFSSpec(0, 0, name, &spec);
+    FSpDelete(&spec);
+    FSpCreateResFile(&spec, lg_wm::four_cc("WZKS"), lg_wm::four_cc("rsrc"), 0);
+    ASSERT_EQ(ResError(), noErr);
+    const SInt16 ref = FSpOpenResFile(&spec, fsRdWrPerm);
+    ASSERT_NE(ref, -1);
+    std::vector<unsigned char> want(128);
+    for (std::size_t i = 0; i < 128; ++i)
+        want[i] = static_cast<unsigned char>(i * 37 + 11);
+    Handle icn = NewHandleClear(256);
+    std::memcpy(*icn, want.data(), 128);
+    std::memset(*icn + 128, 0xFF, 128);
+    AddResource(icn, lg_wm::four_cc("ICN#"), 300, none);
+    Handle other = NewHandleClear(1024);
+    AddResource(other, lg_wm::four_cc("icl4"), 300, none);
+    CloseResFile(ref);
+    ASSERT_EQ(ResError(), noErr);
+
+    WindowPtr w = make(true);
+    gui_window *gw = lg_window_gui_window(w);
+    const SInt16 before = CurResFile();
+    lg_darudivo_set_finder_icon(w, &spec, lg_wm::four_cc("ICN#"), 300);
+    EXPECT_EQ(wp_icon_bits(gw), want);
+    EXPECT_EQ(CurResFile(), before) << "the current resource file is given back";
+    /* Another type, a missing icon: the icon stays. */
+    lg_darudivo_set_finder_icon(w, &spec, lg_wm::four_cc("icl4"), 300);
+    lg_darudivo_set_finder_icon(w, &spec, lg_wm::four_cc("ICN#"), 301);
+    EXPECT_EQ(wp_icon_bits(gw), want);
+    /* A file that is not there: the application's resources, where there
+     * is no such icon either. */
+    FSSpec missing{};
+    FSMakeFSSpec(0, 0, nothing, &missing);
+    lg_darudivo_set_finder_icon(w, &missing, lg_wm::four_cc("ICN#"), 300);
+    EXPECT_EQ(wp_icon_bits(gw), want);
+    EXPECT_EQ(CurResFile(), before);
+    DisposeWindow(w);
+    FSpDelete(&spec);
 }
 
 } // namespace

@@ -89,6 +89,25 @@ long wp_decorations(gui_window *window)
     return out;
 }
 
+std::vector<unsigned char> wp_icon_bits(gui_window *window)
+{
+    Display *d = gui_globals.display;
+    if (!window || !window->icon)
+        return {};
+    XSync(d, False);
+    XImage *image = XGetImage(d, window->icon, 0, 0, 32, 32, AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    std::vector<unsigned char> out(128, 0);
+    const unsigned long black = BlackPixel(d, DefaultScreen(d));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (XGetPixel(image, x, y) == black)
+                out[static_cast<std::size_t>(y * 4 + x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
+    XDestroyImage(image);
+    return out;
+}
+
 void wp_expose(std::uintptr_t window, int x, int y, int width, int height)
 {
     Display *d = gui_globals.display;

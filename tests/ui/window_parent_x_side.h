@@ -5,6 +5,7 @@
 #define LORVO_TESTS_UI_WINDOW_PARENT_X_SIDE_H
 
 #include <cstdint>
+#include <vector>
 
 struct gui_window;
 
@@ -28,6 +29,9 @@ std::uint32_t wp_pixel(std::uintptr_t window, int x, int y);
 /* The decorations word of the _MOTIF_WM_HINTS of a GUI window's shell as
  * the server holds it; -1 when the shell carries none. */
 long wp_decorations(gui_window *window);
+/* The desktop icon of a GUI window as Mac bitmap bytes (32 rows of 4,
+ * a black pixel a set bit), read from the server; empty when it has none. */
+std::vector<unsigned char> wp_icon_bits(gui_window *window);
 /* Has the server send the window an exposure of (x, y, w, h). */
 void wp_expose(std::uintptr_t window, int x, int y, int width, int height);
 

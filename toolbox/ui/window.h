@@ -5,6 +5,7 @@
 #define LORVO_UI_WINDOW_H
 
 #include <mac/Events.h>
+#include <mac/Files.h>
 #include <mac/MacTypes.h>
 #include <mac/Palettes.h>
 #include <mac/Quickdraw.h>
@@ -224,6 +225,11 @@ void lg_darudivo_floating_bar_origin(SInt16 *h, SInt16 *v);
  * also shows or hides that bar. A window without a frame loses its
  * decorations when bare, else takes back its kind's. */
 void lg_darudivo_full_screen_size_window(WindowPtr window, Boolean on, Boolean bare, Boolean flag, Rect *rect);
+/* Gives the window the desktop icon of the 'ICN#' resource id, read from
+ * the resource file named (nil, or one that cannot be opened: the
+ * application's resources); a missing resource or another type changes
+ * nothing (a warning). */
+void lg_darudivo_set_finder_icon(WindowPtr window, const FSSpec *file, OSType type, SInt16 id);
 void lg_darudivo_frame_gui_color(const Rect *r, Boolean raised);
 void lg_darudivo_line_gui_color(Point from, Point to, Boolean light);
 
