@@ -6,6 +6,7 @@
  * lock while it reads pixels. */
 #include "tests/gui/mac_side.h"
 #include "tests/traps/trap_test_support.h"
+#include "tests/ui/palette_x_side.h"
 #include "tests/ui/ui_start.h"
 #include "tests/ui/ui_x_side.h"
 #include "tests/ui/window_parent_x_side.h"
@@ -35,6 +36,7 @@ protected:
     {
         TrapTablesTest::SetUp();
         ASSERT_TRUE(ui_start_x("X11"));
+        ASSERT_TRUE(px_open("X11"));
         mac_init();
         start_windows();
         mac_flush_events();
@@ -72,8 +74,8 @@ TEST_F(WindowParentX, AWindowBuiltIntoAWidgetDrawsThereAndLeavesIt)
     const Rect r{10, 10, 30, 30};
     ForeColor(blackColor);
     PaintRect(&r);
-    EXPECT_EQ(wp_pixel(area, 20, 20), 0u) << "black where the window painted";
-    EXPECT_NE(wp_pixel(area, 50, 50), 0u) << "not elsewhere";
+    EXPECT_EQ(px_pixel(area, 20, 20), 0u) << "black where the window painted";
+    EXPECT_NE(px_pixel(area, 50, 50), 0u) << "not elsewhere";
 
     /* An exposure of the widget is the window's to redraw. */
     wp_expose(area, 0, 0, 40, 40);

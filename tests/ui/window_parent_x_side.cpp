@@ -55,18 +55,6 @@ void *wp_shell_parent(gui_window *window)
     return shell ? XtParent(shell) : nullptr;
 }
 
-std::uint32_t wp_pixel(std::uintptr_t window, int x, int y)
-{
-    Display *d = gui_globals.display;
-    XSync(d, False);
-    XImage *image = XGetImage(d, static_cast<Window>(window), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image)
-        return 0xFFFFFFFFu;
-    const auto p = static_cast<std::uint32_t>(XGetPixel(image, 0, 0));
-    XDestroyImage(image);
-    return p;
-}
-
 long wp_decorations(gui_window *window)
 {
     Display *d = gui_globals.display;

@@ -23,9 +23,6 @@ void wp_destroy_host(const HostWidgets &host);
  * (nil without a shell). */
 std::uintptr_t wp_window_of(void *widget);
 void *wp_shell_parent(gui_window *window);
-/* The pixel at (x, y) of an X window, read once the application's
- * requests have reached the server. */
-std::uint32_t wp_pixel(std::uintptr_t window, int x, int y);
 /* The decorations word of the _MOTIF_WM_HINTS of a GUI window's shell as
  * the server holds it; -1 when the shell carries none. */
 long wp_decorations(gui_window *window);
