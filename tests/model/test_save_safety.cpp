@@ -508,12 +508,16 @@ TEST_F(SaveSafety, ASaveWhosePageFillsTheDiskKeepsTheModel)
  * byte, and the save takes a name no file holds. */
 TEST_F(SaveSafety, AUsersFilesNamedLikeASavesNewFileSurviveAnOpenASaveAndAStart)
 {
-    init();
-    ASSERT_EQ(save_new(kOldModel), 1) << take_console();
+    ASSERT_EQ(in_child([&] {
+                  init();
+                  return save_new(kOldModel) == 1 ? 0 : 1;
+              }),
+              0);
     write_file(path("model saving 1"), read_file(path("model")));
     write_file(path("%model saving 1"), read_file(path("%model")));
     write_file(path("model saving 2"), "");
     const Tree users = snapshot(vol_);
+    init();
     ASSERT_EQ(edit_and_save(kEdits), 1) << take_console();
     EXPECT_NE(opened().find("CN(7:Trans13,2)\r"), std::string::npos);
     EXPECT_EQ(in_child([&] {
