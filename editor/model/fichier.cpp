@@ -121,6 +121,7 @@ void FiInit()
     g_perePendant = nullptr;
     g_enCreation = false;
     FlInit();
+    FlOteTemporairesLaisses();
     PjInit();
     PriInit();
 }

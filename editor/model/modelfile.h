@@ -40,6 +40,9 @@ enum : SInt32 { kFlLigneMax = 255 };
 
 
 void FlInit();
+/* Removes what saves cut short left beside their models (the new files
+ * they had noted), at the start of a run. */
+void FlOteTemporairesLaisses();
 
 /* Opens a model or formalism file into the context. drapeau is the father
  * box of a formalism opened for a sub-page (0 for a result document, which

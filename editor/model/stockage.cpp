@@ -19,10 +19,13 @@
 #include "editor/shell/cursor.h"
 #include "editor/shell/routing.h"
 #include "editor/shell/sq.h"
+#include "toolbox/core/base.h"
 #include "toolbox/core/memory.h"
 #include "toolbox/files/files.h"
+#include "toolbox/files/fs_records.h"
 
 #include <mac/Aliases.h>
+#include <mac/Folders.h>
 #include <mac/Memory.h>
 #include <mac/OSUtils.h>
 #include <mac/Resources.h>
@@ -643,11 +646,11 @@ OSErr nomTemporaire(const FSSpec *cible, int n, FSSpec *temporaire)
 }
 
 /* A name for the new file beside the target that no item of the folder
- * holds. */
-OSErr FlNomTemporaire(const FSSpec *cible, FSSpec *temporaire)
+ * holds, the n-th or one after it (n says which). */
+OSErr FlNomTemporaire(const FSSpec *cible, FSSpec *temporaire, int *n)
 {
-    for (int n = 1; n < 1000; ++n) {
-        const OSErr err = nomTemporaire(cible, n, temporaire);
+    for (; *n < 1000; ++*n) {
+        const OSErr err = nomTemporaire(cible, *n, temporaire);
         if (err == fnfErr)
             return noErr;
         if (err != noErr)
@@ -656,30 +659,160 @@ OSErr FlNomTemporaire(const FSSpec *cible, FSSpec *temporaire)
     return dupFNErr;
 }
 
-/* A save cut short (the program killed, the machine stopped) leaves its new
- * file beside the target: a model file of ours under a name of the save.
- * The target itself is whole (the old or the new version), so the next
- * open or save of the target removes them; a file of another kind under
- * such a name is not ours and stays. */
-void FlOteTemporaires(const FSSpec *cible)
+/* The saves in progress. A save notes its new file here (by native path,
+ * in the Preferences folder of the boot volume) before it makes it, and
+ * forgets it once the file is gone; a save cut short (the program killed,
+ * the machine stopped) leaves the note, and the next start removes what it
+ * names. Nothing else is ever removed for its name: a file under a name
+ * of the save that no note names (a user's own "m saving 1") is not
+ * ours. */
+constexpr unsigned char kNomJournal[] = "\x11Lorvo temporaries";
+constexpr OSType kTypeTexte = 0x54455854; /* 'TEXT' */
+
+bool specJournal(FSSpec *journal)
 {
-    for (int n = 1; n < 1000; ++n) {
-        FSSpec temporaire{};
-        if (nomTemporaire(cible, n, &temporaire) != noErr)
-            return;
-        CInfoPBRec pb{};
-        pb.hFileInfo.ioNamePtr = temporaire.name;
-        pb.hFileInfo.ioVRefNum = temporaire.vRefNum;
-        pb.hFileInfo.ioDirID = temporaire.parID;
-        if (PBGetCatInfoSync(&pb) != noErr || (pb.hFileInfo.ioFlAttrib & 0x10))
-            continue;
-        const FInfo &info = pb.hFileInfo.ioFlFndrInfo;
-        /* One cut before it was given its type holds nothing at all. */
-        const bool vide = pb.hFileInfo.ioFlLgLen == 0 && pb.hFileInfo.ioFlRLgLen == 0;
-        if ((info.fdType == kFlTypeModele && info.fdCreator == kFlCreateur) || vide)
-            FSpDelete(&temporaire);
-    }
+    SInt16 volume = 0;
+    SInt32 dossier = 0;
+    if (FindFolder(kOnSystemDisk, kPreferencesFolderType, kCreateFolder, &volume, &dossier) != noErr)
+        return false;
+    const OSErr err = FSMakeFSSpec(volume, dossier, kNomJournal, journal);
+    return err == noErr || err == fnfErr;
 }
+
+std::vector<std::string> litJournal()
+{
+    std::vector<std::string> lignes;
+    FSSpec journal{};
+    SInt16 ref = 0;
+    if (!specJournal(&journal) || FSpOpenDF(&journal, fsRdPerm, &ref) != noErr)
+        return lignes;
+    SInt32 taille = 0;
+    std::string texte;
+    if (GetEOF(ref, &taille) == noErr && taille > 0 && taille < (1 << 20)) {
+        texte.resize(static_cast<std::size_t>(taille));
+        if (FSRead(ref, &taille, texte.data()) != noErr)
+            taille = 0;
+        texte.resize(static_cast<std::size_t>(taille));
+    }
+    FSClose(ref);
+    std::size_t debut = 0;
+    while (debut < texte.size()) {
+        std::size_t fin = texte.find('\n', debut);
+        if (fin == std::string::npos)
+            break; /* a line cut by a crash names nothing whole */
+        if (fin > debut)
+            lignes.push_back(texte.substr(debut, fin - debut));
+        debut = fin + 1;
+    }
+    return lignes;
+}
+
+/* The notes replaced by these, flushed to the disk before the caller goes
+ * on. */
+bool ecritJournal(const std::vector<std::string> &lignes)
+{
+    FSSpec journal{};
+    if (!specJournal(&journal))
+        return false;
+    std::string texte;
+    for (const std::string &l : lignes)
+        texte += l + "\n";
+    OSErr err = FSpCreate(&journal, kFlCreateur, kTypeTexte, 0);
+    if (err != noErr && err != dupFNErr)
+        return false;
+    SInt16 ref = 0;
+    if (FSpOpenDF(&journal, fsRdWrPerm, &ref) != noErr)
+        return false;
+    SInt32 n = static_cast<SInt32>(texte.size());
+    err = SetEOF(ref, 0);
+    if (err == noErr && n > 0)
+        err = FSWrite(ref, &n, texte.data());
+    if (err == noErr)
+        err = SetEOF(ref, static_cast<SInt32>(texte.size()));
+    const OSErr fermeture = FSClose(ref);
+    if (err == noErr)
+        err = fermeture;
+    if (err == noErr)
+        err = FlushVol(nullptr, journal.vRefNum);
+    return err == noErr;
+}
+
+bool cheminNatif(const FSSpec *spec, std::string *chemin)
+{
+    /* A file not made yet has its path too, answered with fnfErr. */
+    char natif[kLgPathMax];
+    natif[0] = '\0';
+    const OSErr err = lg_darudivo_fsspec_to_native(spec, natif);
+    if ((err != noErr && err != fnfErr) || !natif[0] || std::strchr(natif, '\n'))
+        return false;
+    *chemin = natif;
+    return true;
+}
+
+/* The new file of a save noted before it is made; false when it cannot
+ * be. */
+bool noteTemporaire(const FSSpec *temporaire, std::string *chemin)
+{
+    if (!cheminNatif(temporaire, chemin))
+        return false;
+    std::vector<std::string> lignes = litJournal();
+    lignes.push_back(*chemin);
+    return ecritJournal(lignes);
+}
+
+void oublieTemporaire(const std::string &chemin)
+{
+    std::vector<std::string> lignes = litJournal();
+    for (auto it = lignes.begin(); it != lignes.end(); ++it)
+        if (*it == chemin) {
+            lignes.erase(it);
+            break;
+        }
+    ecritJournal(lignes);
+}
+
+/* The file a note names, when it is what a cut save leaves there: a model
+ * file of ours (the new one being written, or the former contents the
+ * exchange put there), or a file with nothing in it yet. */
+bool temporaireLaisse(const FSSpec *spec)
+{
+    CInfoPBRec pb{};
+    Str255 nom;
+    std::memcpy(nom, spec->name, sizeof spec->name);
+    pb.hFileInfo.ioNamePtr = nom;
+    pb.hFileInfo.ioVRefNum = spec->vRefNum;
+    pb.hFileInfo.ioDirID = spec->parID;
+    if (PBGetCatInfoSync(&pb) != noErr || (pb.hFileInfo.ioFlAttrib & 0x10))
+        return false;
+    const FInfo &info = pb.hFileInfo.ioFlFndrInfo;
+    const bool vide = pb.hFileInfo.ioFlLgLen == 0 && pb.hFileInfo.ioFlRLgLen == 0;
+    return (info.fdType == kFlTypeModele && info.fdCreator == kFlCreateur) || vide;
+}
+
+} // namespace
+
+void FlOteTemporairesLaisses()
+{
+    const std::vector<std::string> lignes = litJournal();
+    if (lignes.empty())
+        return;
+    std::vector<std::string> restent;
+    for (const std::string &chemin : lignes) {
+        FSSpec spec{};
+        const OSErr err = lg_darudivo_native_to_fsspec(chemin.c_str(), &spec);
+        if (err == fnfErr)
+            continue;
+        if (err != noErr) {
+            restent.push_back(chemin); /* its volume is not here today */
+            continue;
+        }
+        if (temporaireLaisse(&spec) && FSpDelete(&spec) != noErr)
+            restent.push_back(chemin);
+    }
+    ecritJournal(restent);
+}
+
+namespace {
 
 /* Notes the page that a box line names. */
 void notePageNommee(const char *texte, SInt32 longueur)
@@ -843,20 +976,46 @@ SInt16 FlSaveFile(MContext *contexte)
             return 0;
         }
     }
-    FlOteTemporaires(&cible);
+    /* Without a note (no Preferences folder to write in) the save still
+     * goes on: the user's work comes first, and a cut would then leave its
+     * new file for the user to see, as nothing could recognise it. A name
+     * taken meanwhile by a file the catalog had not seen yet is not ours:
+     * its note goes at once, and the next name is tried. */
     FSSpec temporaire{};
-    OSErr err = FlNomTemporaire(&cible, &temporaire);
-    if (err != noErr) {
-        afficheErreur("Fl SaveFile:FSMakeFSSpec = ", err);
-        SqSysBeep(2);
-        return 0;
+    std::string note;
+    OSErr err = noErr;
+    for (int n = 1;; ++n) {
+        err = FlNomTemporaire(&cible, &temporaire, &n);
+        if (err != noErr) {
+            afficheErreur("Fl SaveFile:FSMakeFSSpec = ", err);
+            SqSysBeep(2);
+            return 0;
+        }
+        if (!noteTemporaire(&temporaire, &note))
+            note.clear();
+        err = FSpCreate(&temporaire, kFlCreateur, kFlTypeModele, file->scriptCode);
+        if (err == noErr)
+            break;
+        if (!note.empty())
+            oublieTemporaire(note);
+        if (err != dupFNErr) {
+            afficheErreur("Fl SaveFile:I can't create this file = ", err);
+            SqSysBeep(2);
+            return 0;
+        }
     }
-    err = FSpCreate(&temporaire, kFlCreateur, kFlTypeModele, file->scriptCode);
-    if (err != noErr) {
-        afficheErreur("Fl SaveFile:I can't create this file = ", err);
-        SqSysBeep(2);
-        return 0;
-    }
+    /* Whatever way the save ends, its new file is gone and so is its
+     * note. */
+    struct Oubli {
+        const std::string &chemin;
+        const FSSpec &spec;
+        ~Oubli()
+        {
+            FInfo reste{};
+            if (!chemin.empty() && FSpGetFInfo(&spec, &reste) == fnfErr)
+                oublieTemporaire(chemin);
+        }
+    } oubli{note, temporaire};
 
     SInt16 donnees = 0;
     bool ok = false;
@@ -1191,7 +1350,6 @@ OSErr FlOpenFile(MContext *contexte, std::intptr_t drapeau, FSSpec *spec)
 
     Handle hPrint = nullptr, hDoma = nullptr;
     if (!formalisme) {
-        FlOteTemporaires(spec);
         const SInt16 courant = CurResFile();
         const SInt16 ref = FSpOpenResFile(spec, fsRdPerm);
         if (ref == -1) {

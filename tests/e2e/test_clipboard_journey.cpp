@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -22,6 +24,31 @@
 
 namespace lorvo_test {
 namespace {
+
+/* The path of a file named "Clipboard" in a folder below the home folder
+ * (not in the home folder itself); empty when there is none. */
+std::string scrap_file_under(const std::string &folder, int depth = 0)
+{
+    std::string found;
+    DIR *d = ::opendir(folder.c_str());
+    if (!d)
+        return found;
+    while (const dirent *e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == ".." || !found.empty())
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode) && depth < 4)
+            found = scrap_file_under(path, depth + 1);
+        else if (S_ISREG(st.st_mode) && name == "Clipboard" && depth > 0)
+            found = path;
+    }
+    ::closedir(d);
+    return found;
+}
 
 /* A place and a transition joined by an arc, each with a label, and a
  * place below them that the selection leaves out. */
@@ -218,6 +245,11 @@ TEST_F(ClipboardJourney, ASelectionCopiedIsPastedIntoAnotherModel)
     EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
     EXPECT_EQ(s_.out(), "");
     EXPECT_EQ(s_.err(), "");
+    /* The scrap the copy made was put away as the program quit: in the
+     * program's own folder, nothing of it loose in the home folder. */
+    for (const char *loose : {"Clipboard", "%Clipboard"})
+        EXPECT_NE(::access((s_.home() + "/" + loose).c_str(), F_OK), 0) << loose << " in the home folder";
+    EXPECT_NE(scrap_file_under(s_.home()), "") << "the scrap file";
 }
 
 /* The selection copied as text (Option-Command-C): another client reads

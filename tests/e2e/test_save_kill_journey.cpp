@@ -335,5 +335,54 @@ TEST_F(SaveKillJourney, AKillAtAnyMomentOfASaveLeavesTheOldModelOrTheNewWhole)
     EXPECT_EQ(s_.err(), "");
 }
 
+/* A save killed as soon as its new file is there leaves that file beside
+ * the model; the next start, which opens no model, removes it before the
+ * user can meet it, and leaves alone the user's own files that carry a
+ * name of the same kind (a model copied as "net saving 2", an empty
+ * "net saving 3"). */
+TEST_F(SaveKillJourney, WhatAKilledSaveLeftIsGoneAtTheNextStartAndAUsersLikeNamedFilesStay)
+{
+    FolderWatch watch(folder_);
+    ASSERT_TRUE(watch.ok());
+    ASSERT_NO_FATAL_FAILURE(start_on_model());
+    ASSERT_TRUE(place_at(kRightH));
+    ASSERT_NO_FATAL_FAILURE(move_place(kRightH, kLeftH));
+    watch.drain();
+    Clock::time_point made;
+    s_.key_down(w_, "super+s");
+    const bool began = watch.wait(IN_CREATE, kSaving, 30000, &made);
+    s_.kill_now();
+    s_.key_up("super+s");
+    ASSERT_TRUE(began) << "the save began";
+    const std::set<std::string> left = names_in(folder_);
+    ASSERT_TRUE(left.count(kSaving)) << "the kill came after the save ended: " << listed(left);
+
+    /* The user's own files under names of the same kind. */
+    const std::string model = read_file(model_), side = read_file(folder_ + "/%net");
+    write_file(folder_ + "/net saving 2", model);
+    write_file(folder_ + "/%net saving 2", side);
+    write_file(folder_ + "/net saving 3", "");
+    const std::set<std::string> users{"net saving 2", "%net saving 2", "net saving 3"};
+
+    ASSERT_TRUE(s_.start({}));
+    TopWindow console;
+    ASSERT_TRUE(s_.wait_widget("historic", &console, 60000)) << s_.why();
+    std::set<std::string> after;
+    EXPECT_TRUE(until([&] {
+        after = names_in(folder_);
+        return !after.count(kSaving) && !after.count(std::string("%") + kSaving);
+    })) << "what the start left: " << listed(after);
+    std::set<std::string> wanted{"net", "%net"};
+    wanted.insert(users.begin(), users.end());
+    EXPECT_EQ(after, wanted) << listed(after);
+    EXPECT_EQ(read_file(folder_ + "/net saving 2"), model);
+    EXPECT_EQ(read_file(folder_ + "/%net saving 2"), side);
+    EXPECT_EQ(read_file(folder_ + "/net saving 3"), "");
+    e2e_shot(s_, "save-kill-next-start");
+    s_.key(console, "super+q");
+    EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
+    EXPECT_EQ(s_.err(), "");
+}
+
 } // namespace
 } // namespace lorvo_test

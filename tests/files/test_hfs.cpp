@@ -270,9 +270,11 @@ TEST_F(HfsTest, HformatImageMountsWithItsName)
     EXPECT_GT(pb.volumeParam.ioVFrBlk, 0);
     EXPECT_EQ(pb.volumeParam.ioVDrvInfo, -v);
     EXPECT_EQ(pb.volumeParam.ioVNmFls, 0);
-    /* Held while mounted: another program is told so. */
+    /* Held from its first change on: another program is told so. */
+    make_folder(v, fsRtDirID, "Docs");
     const std::string mdb = read_file(image_).substr(1024, 512);
     EXPECT_TRUE(static_cast<unsigned char>(mdb[11]) & 0x20);
+    EXPECT_FALSE(static_cast<unsigned char>(mdb[10]) & 0x01) << "in use";
     ASSERT_EQ(UnmountVol(nullptr, v), noErr);
     const std::string after = read_file(image_).substr(1024, 512);
     EXPECT_FALSE(static_cast<unsigned char>(after[11]) & 0x20);
@@ -679,6 +681,11 @@ TEST_F(HfsTest, WritesWaitInTheCacheUntilSynchronised)
 {
     hformat(image_, 20480);
     const SInt16 v = mount(image_);
+    /* The first change marks the volume in use on the medium at once; the
+     * changes after it wait in the cache. */
+    FSSpec first = spec(v, fsRtDirID, "First");
+    ASSERT_EQ(FSpCreate(&first, kCreator, kText, 0), noErr);
+    ASSERT_EQ(sync_cache(), 0);
     const std::string at_mount = read_file(image_);
     FSSpec f = spec(v, fsRtDirID, "Small");
     ASSERT_EQ(FSpCreate(&f, kCreator, kText, 0), noErr);
@@ -799,7 +806,10 @@ TEST_F(HfsTest, EjectWritesTheVolumeAndLetsItGo)
     /* Back in: read again through the same volume. */
     fake_ticks += 1000;
     EXPECT_EQ(read_fork(f, false), pattern(3000, 6));
-    EXPECT_TRUE(static_cast<unsigned char>(read_file(image_)[1024 + 11]) & 0x20) << "held again";
+    EXPECT_FALSE(static_cast<unsigned char>(read_file(image_)[1024 + 11]) & 0x20) << "a read holds nothing";
+    FSSpec more = spec(v, fsRtDirID, "More");
+    ASSERT_EQ(FSpCreate(&more, kCreator, kText, 0), noErr);
+    EXPECT_TRUE(static_cast<unsigned char>(read_file(image_)[1024 + 11]) & 0x20) << "held again by a change";
     ASSERT_EQ(UnmountVol(nullptr, v), noErr);
     expect_sound(image_);
 }
@@ -1053,6 +1063,95 @@ TEST_F(HfsTest, ByteRangeLocks)
 }
 
 /* ---- Damaged images ------------------------------------------------------------- */
+
+/* A volume mounted as the program starts and put away as it quits (every
+ * volume flushed, then unmounted) with nothing changed on it is left byte
+ * for byte as it was; so is a damaged one, which is mounted read-only
+ * instead of being mended. The first change is written as before. */
+TEST_F(HfsTest, AVolumeNothingChangedIsNeverWritten)
+{
+    hformat(image_, 4096);
+    write_file(dir_.file("one"), pattern(5000, 3));
+    int status = 0;
+    std::string out = hfs("hmount '" + image_ + "' && hmkdir Sub && hcopy -r '" + dir_.file("one") +
+                              "' :Sub:one && humount",
+                          &status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string good = read_file(image_);
+    auto be = [](const std::string &d, std::size_t at, int n) {
+        std::size_t x = 0;
+        for (int i = 0; i < n; ++i)
+            x = x << 8 | static_cast<unsigned char>(d[at + static_cast<std::size_t>(i)]);
+        return x;
+    };
+    const std::size_t catalog = (be(good, 1024 + 28, 2) + be(good, 1024 + 150, 2) * (be(good, 1024 + 20, 4) / 512)) * 512;
+    const std::size_t first_leaf = be(good, catalog + 14 + 10, 4);
+    ASSERT_GT(first_leaf, 0u);
+    struct Case {
+        const char *what;
+        std::string bytes;
+        bool damaged;
+    };
+    std::vector<Case> cases{{"sound", good, false}};
+    {
+        std::string d = good;
+        /* The first leaf links on to itself. */
+        const std::size_t node = catalog + first_leaf * 512;
+        for (int i = 0; i < 4; ++i)
+            d[node + static_cast<std::size_t>(i)] = static_cast<char>(first_leaf >> (24 - 8 * i));
+        cases.push_back({"a leaf loop", d, true});
+    }
+    {
+        std::string d = good;
+        d[1024 + 36] = static_cast<char>(255);
+        cases.push_back({"a name length of 255", d, true});
+    }
+    for (const Case &c : cases) {
+        write_file(image_, c.bytes);
+        const SInt16 v = mount(image_);
+        ASSERT_NE(v, 0) << c.what;
+        /* What a start-up and a look at the volume read. */
+        CInfoPBRec pb{};
+        Str255 name{};
+        for (SInt16 index = 1; index < 10; ++index) {
+            pb.hFileInfo.ioNamePtr = name;
+            pb.hFileInfo.ioVRefNum = v;
+            pb.hFileInfo.ioDirID = fsRtDirID;
+            pb.hFileInfo.ioFDirIndex = index;
+            if (PBGetCatInfoSync(&pb) != noErr)
+                break;
+        }
+        HParamBlockRec vol{};
+        vol.volumeParam.ioVRefNum = v;
+        ASSERT_EQ(PBHGetVInfoSync(&vol), noErr) << c.what;
+        EXPECT_EQ((vol.volumeParam.ioVAtrb & 0x0080) != 0, c.damaged) << c.what << ": read-only";
+        FSSpec made = spec(v, fsRtDirID, "Made");
+        EXPECT_EQ(FSpCreate(&made, kCreator, kText, 0), c.damaged ? OSErr{wPrErr} : OSErr{noErr}) << c.what;
+        if (!c.damaged) {
+            /* Undone, so that only the write of a change is left to see. */
+            ASSERT_EQ(FSpDelete(&made), noErr);
+        }
+        /* Quitting: every volume flushed, then put away. */
+        EXPECT_EQ(FlushVol(nullptr, v), noErr) << c.what;
+        ASSERT_EQ(UnmountVol(nullptr, v), noErr) << c.what;
+        if (c.damaged)
+            EXPECT_TRUE(read_file(image_) == c.bytes) << c.what << ": the image was written";
+        else
+            EXPECT_FALSE(read_file(image_) == c.bytes) << "a change was not written";
+    }
+    /* Mounted and put away with no change at all. */
+    write_file(image_, good);
+    const SInt16 v = mount(image_);
+    ASSERT_NE(v, 0);
+    FSSpec one = spec(v, 0, ":Sub:one");
+    EXPECT_EQ(read_fork(one, false), pattern(5000, 3));
+    EXPECT_EQ(FlushVol(nullptr, v), noErr);
+    ASSERT_EQ(UnmountVol(nullptr, v), noErr);
+    EXPECT_TRUE(read_file(image_) == good) << "the image was written";
+    const std::string listing = hls_all(image_);
+    EXPECT_NE(listing.find("one"), std::string::npos) << listing;
+    expect_sound(image_);
+}
 
 TEST_F(HfsTest, DamagedImagesAreRefusedWithoutWriting)
 {

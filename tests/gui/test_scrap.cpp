@@ -14,6 +14,7 @@
 #include "toolbox/gui/scrap.h"
 
 #include <mac/Files.h>
+#include <mac/Folders.h>
 #include <mac/Memory.h>
 #include <mac/Scrap.h>
 #include <mac/TextEdit.h>
@@ -139,8 +140,15 @@ TEST_F(ScrapTest, UnloadWritesTheClipboardFileAndLoadReadsItBack)
     EXPECT_EQ(InfoScrap()->scrapHandle, nullptr);
     EXPECT_EQ(InfoScrap()->scrapCount, count + 1);
 
+    /* With the emulation's own files, never loose at the root of the boot
+     * volume (the user's home folder). */
+    FSSpec root{};
+    EXPECT_EQ(FSMakeFSSpec(lg_file_boot_vcb()->vcbVRefNum, fsRtDirID, ScrapTag, &root), fnfErr);
+    SInt16 volume = 0;
+    SInt32 prefs = 0;
+    ASSERT_EQ(FindFolder(kOnSystemDisk, kPreferencesFolderType, kDontCreateFolder, &volume, &prefs), noErr);
     FSSpec spec{};
-    ASSERT_EQ(FSMakeFSSpec(lg_file_boot_vcb()->vcbVRefNum, fsRtDirID, ScrapTag, &spec), noErr);
+    ASSERT_EQ(FSMakeFSSpec(volume, prefs, ScrapTag, &spec), noErr);
     FInfo info{};
     ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
     EXPECT_EQ(info.fdType, static_cast<OSType>(four("CLIP")));

@@ -502,6 +502,37 @@ TEST_F(SaveSafety, ASaveWhosePageFillsTheDiskKeepsTheModel)
     EXPECT_TRUE(stored) << "the page is stored whole";
 }
 
+/* A user's own files under the names a save gives its new file: a model
+ * of the program copied as "model saving 1", an empty "model saving 2".
+ * The model is opened and saved, and a new run starts: each stays byte for
+ * byte, and the save takes a name no file holds. */
+TEST_F(SaveSafety, AUsersFilesNamedLikeASavesNewFileSurviveAnOpenASaveAndAStart)
+{
+    ASSERT_EQ(in_child([&] {
+                  init();
+                  return save_new(kOldModel) == 1 ? 0 : 1;
+              }),
+              0);
+    write_file(path("model saving 1"), read_file(path("model")));
+    write_file(path("%model saving 1"), read_file(path("%model")));
+    write_file(path("model saving 2"), "");
+    const Tree users = snapshot(vol_);
+    init();
+    ASSERT_EQ(edit_and_save(kEdits), 1) << take_console();
+    EXPECT_NE(opened().find("CN(7:Trans13,2)\r"), std::string::npos);
+    EXPECT_EQ(in_child([&] {
+                  init();
+                  return 0;
+              }),
+              0);
+    const Tree after = snapshot(vol_);
+    for (const char *name : {"model saving 1", "%model saving 1", "model saving 2"}) {
+        ASSERT_TRUE(after.count(name)) << name << " was deleted";
+        EXPECT_TRUE(after.at(name) == users.at(name)) << name << " was changed";
+    }
+    EXPECT_FALSE(after.count("model saving 3")) << "the save's new file is left";
+}
+
 /* Files of other programs beside a model: a user's own "%notes", a damaged
  * header, a FIFO named like a side file. The folder is listed, the model
  * saved twice and opened: each of them stays as it was. */

@@ -197,15 +197,12 @@ void ensure_volume_existence(hfs_device *dev, SInt16 drive_number)
     /* The check's own read is not checked again. */
     dev->volume = nullptr;
     for (;;) {
-        bool reopened = false;
         if (!dev->open && open_stream(dev))
-            dev->open = 1, reopened = true;
+            dev->open = 1;
         if (dev->open) {
             unsigned char mdb[kHfsBlockSize];
             if (read_blk(address, 2, mdb, 1) == 0 && lg::be32(mdb + 2) == hfs_volume_created(mounted)) {
-                /* Back in the drive: held again while mounted here. */
-                if (reopened && dev->writable)
-                    scsi_lockvol(drive_number, address);
+                /* Back in the drive: the next change holds it again. */
                 break;
             }
             close_stream(dev);

@@ -174,7 +174,7 @@ OSErr hfs_tree::read(UInt32 number, hfs_node &n) const
 
 OSErr hfs_tree::write(const hfs_node &n) const
 {
-    if (node_bytes(n) > kNodeSize || !v->writable)
+    if (node_bytes(n) > kNodeSize || hfs_may_change(v) != noErr)
         return ioErr;
     UInt32 sector;
     if (node_sector(n.number, &sector) != noErr)

@@ -697,8 +697,8 @@ OSErr hfs_file_comment(const FSSpec *spec, StringPtr buffer, UInt8 set)
     }
     if (buffer[0] > kCommentMax)
         return paramErr;
-    if (!v->writable)
-        return wPrErr;
+    if (OSErr err = hfs_may_change(v))
+        return err;
     const SInt16 ref = open_desktop(spec->vRefNum, true);
     if (ref == -1)
         return kLgCommentFailed;
@@ -885,8 +885,12 @@ OSErr hfs_vol_eject(VCB *vcb, lg_drive *d)
     /* The volume stays known: the medium is opened again, and checked to
      * be the same, at the next transfer. */
     OSErr err = hfs_flush(v);
-    if (err == noErr && v->writable)
+    if (err == noErr && v->writable && v->in_use) {
         err = scsi_unlockvol(v->drive, v->address);
+        /* The next change after the medium is back takes it again. */
+        if (err == noErr)
+            v->in_use = false;
+    }
     /* Whatever another program does to the medium meanwhile is read
      * afresh. */
     if (err == noErr)

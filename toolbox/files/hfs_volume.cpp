@@ -152,6 +152,27 @@ bool record_sane(const std::vector<UInt8> &data)
     }
 }
 
+/* The leaf chain runs from the first leaf to the last, each node a leaf
+ * linked back to the one before, and visits no node twice: a chain that
+ * loops or ends early would make an enumeration go round or stop short,
+ * and a change made through it would spread the damage. */
+bool leaf_chain_sound(const hfs_tree &t)
+{
+    if (t.depth == 0)
+        return t.first_leaf == 0 && t.last_leaf == 0;
+    UInt32 node = t.first_leaf, previous = 0;
+    for (UInt32 steps = 0; steps < t.total_nodes; ++steps) {
+        hfs_node n;
+        if (node == 0 || t.read(node, n) != noErr || n.kind != -1 || n.blink != previous)
+            return false;
+        if (n.flink == 0)
+            return node == t.last_leaf;
+        previous = node;
+        node = n.flink;
+    }
+    return false;
+}
+
 OSErr read_bitmap(hfs_volume *v)
 {
     const UInt32 bytes = (static_cast<UInt32>(v->nm_al_blks) + 7) / 8;
@@ -256,8 +277,8 @@ OSErr hfs_extend_extents(hfs_volume *v, std::vector<hfs_extent> &ext, UInt32 blo
 {
     if (blocks == 0)
         return noErr;
-    if (!v->writable)
-        return wPrErr;
+    if (OSErr err = hfs_may_change(v))
+        return err;
     if (blocks > v->free_bks)
         return dskFulErr;
     std::vector<hfs_extent> out = ext;
@@ -375,8 +396,14 @@ OSErr hfs_mount(SInt16 drive_number, hfs_volume **out)
     v->nxt_cnid = be32(m + 30);
     v->free_bks = be16(m + 34);
     std::memcpy(v->name, m + 36, 28);
-    if (v->name[0] > 27)
+    /* A name longer than the field holds says the block is not what it
+     * claims: the volume is read as far as it can be, and never written,
+     * so that nothing of it is "mended" by guesswork. */
+    bool damaged = false;
+    if (v->name[0] > 27) {
         v->name[0] = 27;
+        damaged = true;
+    }
     v->vol_bkup = be32(m + 64);
     v->v_seq_num = be16(m + 68);
     v->wr_cnt = be32(m + 70);
@@ -425,11 +452,15 @@ OSErr hfs_mount(SInt16 drive_number, hfs_volume **out)
     hfs_item root;
     if (hfs_lookup_dir(v, kHfsRootDir, root) != noErr)
         return fail(badMDBErr);
-    if (v->writable) {
-        if (OSErr err = scsi_lockvol(drive_number, v->address))
-            return fail(err);
-        /* Until the volume is put away cleanly. */
-        v->atrb = static_cast<UInt16>(v->atrb & ~kHfsAtrbUnmounted);
+    const char *fault = damaged ? "its name is longer than 27 characters" : nullptr;
+    if (!leaf_chain_sound(v->ext))
+        fault = "the leaves of its extents tree are not one chain";
+    else if (!leaf_chain_sound(v->cat))
+        fault = "the leaves of its catalog are not one chain";
+    if (fault && v->writable) {
+        v->writable = false;
+        lg_warning("The HFS volume in %s is damaged (%s): it is mounted read-only.", dev->path ? dev->path : "?",
+                   fault);
     }
     v->atrb = static_cast<UInt16>(v->atrb & ~kHfsAtrbHeld);
     dev->volume = v;
@@ -437,9 +468,32 @@ OSErr hfs_mount(SInt16 drive_number, hfs_volume **out)
     return noErr;
 }
 
-OSErr hfs_flush(hfs_volume *v)
+OSErr hfs_may_change(hfs_volume *v)
 {
     if (!v->writable)
+        return wPrErr;
+    if (v->in_use)
+        return noErr;
+    /* Held here, and not put away, on the medium before any block of the
+     * change reaches it. */
+    UInt8 m[kHfsBlockSize];
+    if (read_blk(v->address, 2, m, 1) != 0)
+        return ioErr;
+    if (be16(m + 10) & kHfsAtrbHeld)
+        return wPrErr;
+    v->atrb = static_cast<UInt16>(v->atrb & ~kHfsAtrbUnmounted);
+    put_be16(m + 10, static_cast<UInt16>((be16(m + 10) | kHfsAtrbHeld) & ~kHfsAtrbUnmounted));
+    if (write_block(v->address, 2, m) != 0 || sync_cache() != 0 || scsi_flush(v->address) != 0)
+        return ioErr;
+    v->in_use = true;
+    return noErr;
+}
+
+OSErr hfs_flush(hfs_volume *v)
+{
+    /* A volume nothing changed since its mount is left as it was found:
+     * no write count, no alternate block, no date. */
+    if (!v->writable || !v->in_use)
         return noErr;
     OSErr result = noErr;
     UInt8 m[kHfsBlockSize];
@@ -476,7 +530,7 @@ OSErr hfs_flush(hfs_volume *v)
 OSErr hfs_unmount(hfs_volume *v)
 {
     OSErr err = noErr;
-    if (v->writable) {
+    if (v->writable && v->in_use) {
         v->atrb = static_cast<UInt16>(v->atrb | kHfsAtrbUnmounted);
         err = hfs_flush(v);
         if (err == noErr)
@@ -654,8 +708,8 @@ OSErr hfs_lookup_index(hfs_volume *v, UInt32 dir, SInt16 index, hfs_item &item)
 
 OSErr hfs_store(hfs_volume *v, const hfs_item &item)
 {
-    if (!v->writable)
-        return wPrErr;
+    if (OSErr err = hfs_may_change(v))
+        return err;
     const std::vector<UInt8> rec = make_record(catalog_key(item.parent, item.name), item.data);
     OSErr err = v->cat.replace(rec);
     if (err == noErr)
@@ -737,8 +791,8 @@ OSErr hfs_create(hfs_volume *v, UInt32 parent, ConstStr255Param name, bool folde
 {
     if (OSErr err = hfs_check_name(name))
         return err;
-    if (!v->writable)
-        return wPrErr;
+    if (OSErr err = hfs_may_change(v))
+        return err;
     hfs_item dir, existing;
     if (OSErr err = hfs_lookup_dir(v, parent, dir))
         return err;
@@ -786,8 +840,8 @@ OSErr hfs_create(hfs_volume *v, UInt32 parent, ConstStr255Param name, bool folde
 
 OSErr hfs_delete(hfs_volume *v, UInt32 parent, ConstStr255Param name, bool folder)
 {
-    if (!v->writable)
-        return wPrErr;
+    if (OSErr err = hfs_may_change(v))
+        return err;
     hfs_item item;
     if (OSErr err = hfs_lookup(v, parent, name, item))
         return err;
@@ -825,8 +879,8 @@ OSErr hfs_move(hfs_volume *v, UInt32 parent, ConstStr255Param name, UInt32 new_p
 {
     if (OSErr err = hfs_check_name(new_name))
         return err;
-    if (!v->writable)
-        return wPrErr;
+    if (OSErr err = hfs_may_change(v))
+        return err;
     hfs_item item, dest_dir, there;
     if (OSErr err = hfs_lookup(v, parent, name, item))
         return err;
@@ -881,8 +935,8 @@ OSErr hfs_move(hfs_volume *v, UInt32 parent, ConstStr255Param name, UInt32 new_p
 
 OSErr hfs_exchange(hfs_volume *v, const hfs_item &a, const hfs_item &b)
 {
-    if (!v->writable)
-        return wPrErr;
+    if (OSErr err = hfs_may_change(v))
+        return err;
     if (a.is_dir() || b.is_dir() || a.data.size() < kHfsFileRecSize || b.data.size() < kHfsFileRecSize)
         return notAFileErr;
     const UInt32 ida = a.id(), idb = b.id();
@@ -1039,8 +1093,8 @@ OSErr hfs_fork_read(hfs_volume *v, const hfs_fork &fork, UInt32 offset, void *bu
 
 OSErr hfs_fork_write(hfs_volume *v, const hfs_fork &fork, UInt32 offset, const void *buffer, UInt32 count)
 {
-    if (!v->writable)
-        return wPrErr;
+    if (OSErr err = hfs_may_change(v))
+        return err;
     const auto *in = static_cast<const UInt8 *>(buffer);
     return each_block(v, fork, offset, count, [&](UInt32 sector, UInt32 within, UInt32 n, UInt32 done) {
         UInt8 block[kHfsBlockSize];
@@ -1100,8 +1154,8 @@ OSErr grow(hfs_volume *v, hfs_item &item, hfs_fork &fork, UInt32 blocks)
 
 OSErr hfs_fork_allocate(hfs_volume *v, hfs_item &item, hfs_fork &fork, UInt32 bytes)
 {
-    if (!v->writable)
-        return wPrErr;
+    if (OSErr err = hfs_may_change(v))
+        return err;
     const UInt32 blocks = static_cast<UInt32>((static_cast<UInt64>(bytes) + v->al_blk_siz - 1) / v->al_blk_siz);
     const UInt32 old_physical = fork.physical;
     if (OSErr err = grow(v, item, fork, blocks))
@@ -1111,8 +1165,8 @@ OSErr hfs_fork_allocate(hfs_volume *v, hfs_item &item, hfs_fork &fork, UInt32 by
 
 OSErr hfs_fork_set_eof(hfs_volume *v, hfs_item &item, hfs_fork &fork, UInt32 eof, bool zero_gain)
 {
-    if (!v->writable)
-        return wPrErr;
+    if (OSErr err = hfs_may_change(v))
+        return err;
     const UInt32 need = static_cast<UInt32>((static_cast<UInt64>(eof) + v->al_blk_siz - 1) / v->al_blk_siz);
     const UInt32 have = extent_blocks(fork.ext);
     const UInt32 old_logical = fork.logical;

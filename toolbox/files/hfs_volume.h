@@ -93,6 +93,10 @@ struct hfs_volume {
     SInt16 drive = 0;
     UInt32 blocks = 0; /* the partition's 512-byte blocks */
     bool writable = false;
+    /* Set by the first change since the mount: the medium then says the
+     * volume is held here and not put away. Until then nothing of it has
+     * been written, and putting it away writes nothing either. */
+    bool in_use = false;
     /* The master directory block. */
     UInt32 cr_date = 0, ls_mod = 0, vol_bkup = 0, wr_cnt = 0;
     UInt16 atrb = 0, nm_fls = 0, vbm_st = 0, alloc_ptr = 0, nm_al_blks = 0, al_bl_st = 0, free_bks = 0;
@@ -182,5 +186,9 @@ OSErr hfs_fork_allocate(hfs_volume *v, hfs_item &item, hfs_fork &fork, UInt32 by
 OSErr hfs_set_dates(hfs_volume *v, hfs_item &item, UInt32 modified);
 
 void hfs_mark_dirty(hfs_volume *v);
+/* Whether the volume may be changed now (wPrErr when it is read-only or
+ * another program took it meanwhile); the first change of a mount marks
+ * the medium first. Every change asks before it writes anything. */
+OSErr hfs_may_change(hfs_volume *v);
 
 #endif

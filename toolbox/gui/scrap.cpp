@@ -1,5 +1,5 @@
 /* The Scrap Manager. The scrap lives in a handle (scrapState 1) or in the
- * file "Clipboard" at the root of the boot volume (scrapState 0); the X
+ * file "Clipboard" of the boot volume's Preferences folder (scrapState 0); the X
  * side imports another client's clipboard before the scrap is read, and
  * takes the CLIPBOARD whenever the application changes the scrap. */
 #include "toolbox/gui/scrap.h"
@@ -10,6 +10,7 @@
 #include "toolbox/gui/gui.h"
 
 #include <mac/Files.h>
+#include <mac/Folders.h>
 #include <mac/Memory.h>
 #include <mac/Script.h>
 
@@ -26,14 +27,34 @@ SInt32 padded(SInt32 length)
     return length + (4 - length % 4) % 4;
 }
 
+} // namespace
+
+/* The scrap file lives with the emulation's own files in the Preferences
+ * folder of the boot volume, or in its System Folder where there is no
+ * Preferences folder to be had: never at the volume's root, which is the
+ * user's home folder. */
+OSErr lg_scrap_file_spec(FSSpec *spec)
+{
+    SInt16 volume = 0;
+    SInt32 folder = 0;
+    OSErr err = FindFolder(kOnSystemDisk, kPreferencesFolderType, kCreateFolder, &volume, &folder);
+    if (err != noErr)
+        err = FindFolder(kOnSystemDisk, kSystemFolderType, kDontCreateFolder, &volume, &folder);
+    if (err == noErr && folder == fsRtDirID)
+        err = dirNFErr;
+    if (err != noErr)
+        return err;
+    return FSMakeFSSpec(volume, folder, ScrapTag, spec);
+}
+
+namespace {
+
 /* The scrap file, created when it is missing (then the volume is
  * flushed). */
 OSErr open_scrap_file(SInt16 *ref, SInt8 permission)
 {
-    VCB *boot = lg_file_boot_vcb();
-    const SInt16 volume = boot ? boot->vcbVRefNum : 0;
     FSSpec spec{};
-    OSErr err = FSMakeFSSpec(volume, fsRtDirID, ScrapTag, &spec);
+    OSErr err = lg_scrap_file_spec(&spec);
     if (err == fnfErr) {
         err = FSpCreate(&spec, kClipCreator, kClipType, smSystemScript);
         if (err != noErr)

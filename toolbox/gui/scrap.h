@@ -1,9 +1,10 @@
 /* The Scrap Manager: the desk scrap in memory and in the file "Clipboard"
- * of the boot volume, and the calls through which the X selections of the
+ * of the boot volume's Preferences folder, and the calls through which the X selections of the
  * GUI layer read and change it. No X types here. */
 #ifndef LORVO_GUI_SCRAP_H
 #define LORVO_GUI_SCRAP_H
 
+#include <mac/Files.h>
 #include <mac/Scrap.h>
 
 /* The handlers of the Scrap Manager's traps (Toolbox slots 0x1F9-0x1FE). */
@@ -13,6 +14,11 @@ SInt32 lg_scrap_loadscrap();
 SInt32 lg_scrap_zeroscrap();
 SInt32 lg_scrap_getscrap(Handle dest, ResType type, SInt32 *offset);
 SInt32 lg_scrap_putscrap(SInt32 length, ResType type, const void *source);
+
+/* Where the scrap file is: "Clipboard" in the boot volume's Preferences
+ * folder (made when missing), else in its System Folder; an error when the
+ * boot volume has neither. */
+OSErr lg_scrap_file_spec(FSSpec *spec);
 
 /* The scrap's contents changed behind the application's back. */
 void lg_scrap_update_scrap_info();
