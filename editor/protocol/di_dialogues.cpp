@@ -474,7 +474,7 @@ void DiKey(SInt16 caractere, EventModifiers modifiers, std::uintptr_t message, U
     }
     SInt16 code = kDiKeyNoWidget;
     if (d->te)
-        code = DiTEKeyDown(d->te, caractere, modifiers);
+        code = DiTEDialogKeyDown(d->te, caractere, modifiers);
     else if (d->liste) {
         code = DiListKeyDown(d->liste, caractere, modifiers, message, quand);
         boutonsDeLaListe(d);
