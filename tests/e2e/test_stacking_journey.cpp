@@ -186,5 +186,62 @@ TEST_F(StackingPlatformJourney, ThePlatformsDialogOpensAboveThePalette)
     EXPECT_EQ(s_.err(), "");
 }
 
+/* A model printed: while the job dialog asks, no window of the program
+ * shows but its own (the window that names the job is not one the user
+ * sees), and none stands over the menu bar. */
+class StackingPrintJourney : public ProgramJourney {};
+
+TEST_F(StackingPrintJourney, PrintingMapsNoStrayWindow)
+{
+    const std::string folder = s_.home() + "/models";
+    ::mkdir(folder.c_str(), 0755);
+    const std::string model = folder + "/net";
+    ASSERT_TRUE(write_model({"CN(7:Place12,1)", "PO(1,100,60)"}, model));
+    ASSERT_TRUE(make_graphic(model, 1));
+    const std::string printcap = s_.scratch("printcap");
+    write_file(printcap, "");
+    ASSERT_TRUE(s_.start({"-printcap", printcap, "-open", model},
+                         {{"CUPS_SERVER", s_.scratch("no-cupsd.sock")}, {"PRINTER", "P"}}));
+    ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
+    TopWindow bar, w;
+    ASSERT_TRUE(s_.wait_window("Lorvo", &bar)) << s_.why();
+    ASSERT_TRUE(s_.wait_window("net.root.1", &w)) << s_.why();
+    s_.click(w.x + 460, w.y + 280);
+
+    /* The job dialog, untitled, 414 by 218. */
+    s_.key(w, "super+p");
+    TopWindow job;
+    ASSERT_TRUE(until(
+        [&] {
+            for (const TopWindow &t : s_.windows())
+                if (t.viewable && t.w == 414 && t.h == 218) {
+                    job = t;
+                    return true;
+                }
+            return false;
+        },
+        20000))
+        << "no job dialog; windows " << s_.names();
+    e2e_shot(s_, "stacking-print-job");
+    std::string strays;
+    for (const TopWindow &t : s_.windows())
+        if (t.viewable && t.instance != "mwm" && t.id != bar.id && t.id != console_.id && t.id != w.id &&
+            t.id != job.id && t.name != "Petri nets")
+            strays += t.name + " " + std::to_string(t.w) + "x" + std::to_string(t.h) + "; ";
+    EXPECT_EQ(strays, "") << "windows shown while printing";
+    EXPECT_EQ(covering(s_, bar), "") << "windows over the menu bar";
+
+    /* Cancel: the dialog goes, and nothing was printed. */
+    s_.focus(job);
+    s_.press("Escape");
+    EXPECT_TRUE(until([&] {
+        for (const TopWindow &t : s_.windows())
+            if (t.viewable && t.id == job.id)
+                return false;
+        return true;
+    })) << "the job dialog went";
+    quit_with_status_zero();
+}
+
 } // namespace
 } // namespace lorvo_test
