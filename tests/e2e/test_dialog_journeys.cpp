@@ -16,16 +16,7 @@ namespace {
 /* The palette's arc tool (the first arc type of the fixture formalism). */
 constexpr int kArcTool = 6;
 
-class AlertJourney : public ProgramJourney {
-protected:
-    void SetUp() override
-    {
-        ProgramJourney::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        ASSERT_TRUE(copy_graphic_formalism(volume_.path("prefs/petri"), program_folder() + "/petri"));
-    }
-};
+class AlertJourney : public NewModelJourney {};
 
 /* An arc begun three times where there is nothing to start it from: two
  * beeps, then the alert that explains how to draw one, a title and a long

@@ -57,16 +57,8 @@ bool stands_over(E2eSession &s, const TopWindow &top, const TopWindow &bottom)
     return at_top >= 0 && at_bottom >= 0 && at_top > at_bottom;
 }
 
-class StackingJourney : public ProgramJourney {
+class StackingJourney : public NewModelJourney {
 protected:
-    void SetUp() override
-    {
-        ProgramJourney::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        ASSERT_TRUE(copy_graphic_formalism(volume_.path("prefs/petri"), program_folder() + "/petri"));
-    }
-
     /* The window's frame stands wholly below the menu bar's, or beside it. */
     ::testing::AssertionResult clear_of_bar(const TopWindow &w)
     {
