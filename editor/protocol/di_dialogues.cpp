@@ -17,6 +17,7 @@
 #include "editor/shell/shell.h"
 #include "editor/shell/widgets.h"
 #include "editor/shell/winref.h"
+#include "toolbox/ui/window.h"
 
 #include <mac/Controls.h>
 #include <mac/Icons.h>
@@ -474,7 +475,7 @@ void DiKey(SInt16 caractere, EventModifiers modifiers, std::uintptr_t message, U
     }
     SInt16 code = kDiKeyNoWidget;
     if (d->te)
-        code = DiTEKeyDown(d->te, caractere, modifiers);
+        code = DiTEDialogKeyDown(d->te, caractere, modifiers);
     else if (d->liste) {
         code = DiListKeyDown(d->liste, caractere, modifiers, message, quand);
         boutonsDeLaListe(d);
@@ -659,6 +660,9 @@ bool construireFenetre(DiDialogue *d)
         erreurNombre("Cc AD:New WindowReference error = ", err);
         return false;
     }
+    /* The platform waits on the user's answer: the dialog stands above the
+     * palettes, as the program's other dialogs do. */
+    lg_darudivo_dialog_window(w, true);
     ++g_di.nbFenetres;
     d->window = w;
     SqAddWindow(w, DiMouse, DiKey, DiUpdate, DiClose, DiDispose, DiIdle, true);

@@ -393,7 +393,7 @@ void CsKey(SInt16 caractere, EventModifiers modifiers, std::uintptr_t, UInt32)
     DiTE f = champActif(s);
     if (!f)
         return;
-    switch (DiTEKeyDown(f, caractere, modifiers)) {
+    switch (DiTEDialogKeyDown(f, caractere, modifiers)) {
     case kDiKeyEnter:
         DiButtonClickSimul(s->window, 1);
         CsSaveValues(s->window);

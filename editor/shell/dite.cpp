@@ -302,6 +302,16 @@ SInt16 DiCommonKeyDown(SInt16 character, EventModifiers modifiers)
     }
 }
 
+/* A one-line field has no use for Return: in a dialog the key is the
+ * keyboard's way to the default button, the same as Enter. Elsewhere (a
+ * label edited in place) the field keeps its beep. */
+SInt16 DiTEDialogKeyDown(DiTE f, SInt16 character, EventModifiers modifiers)
+{
+    if (f && f->oneLine && (character & 0xFF) == kCleReturn)
+        return DiCommonKeyDown(kCleEnter, modifiers);
+    return DiTEKeyDown(f, character, modifiers);
+}
+
 SInt16 DiTEKeyDown(DiTE f, SInt16 character, EventModifiers modifiers)
 {
     if (!f || !f->te) {

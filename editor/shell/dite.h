@@ -63,6 +63,9 @@ DiTE DiTENew(WindowPtr window, const Rect *frame, const DiTEParam *param);
 void DiTEDispose(DiTE *field);
 /* The key codes above; 3 for a null field. */
 SInt16 DiTEKeyDown(DiTE field, SInt16 character, EventModifiers modifiers);
+/* The same for a field of a dialog, where Return presses the default
+ * button as Enter does unless the field breaks lines with it. */
+SInt16 DiTEDialogKeyDown(DiTE field, SInt16 character, EventModifiers modifiers);
 /* 0, or 1 on error. */
 SInt16 DiTEClick(DiTE field, Point where, UInt32 when, EventModifiers modifiers);
 /* True when the active field took the Edit menu's item. */

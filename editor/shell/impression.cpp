@@ -5,6 +5,7 @@
 
 #include "editor/model/console.h"
 #include "editor/shell/sq.h"
+#include "editor/shell/winref.h"
 
 #include <mac/Memory.h>
 #include <mac/Quickdraw.h>
@@ -175,9 +176,12 @@ Boolean PriImprimer(THPrint hPrint, ConstStr255Param titre, SInt16 lastPage)
         return false;
     }
     /* A window of one pixel under the job's title: the job is named after
-     * the front window. */
+     * the front window. It is the front window for the Window Manager
+     * alone: shown, the window manager gave it a frame of its least width
+     * over the menu bar, a stray window for as long as the job ran. */
     const Rect r{1, 1, 2, 2};
-    WindowPtr fenetre = NewWindow(nullptr, &r, titre, true, 0, reinterpret_cast<WindowPtr>(-1), false, 0);
+    WindowPtr fenetre = NewWindow(nullptr, &r, titre, false, 0, reinterpret_cast<WindowPtr>(-1), false, 0);
+    SetWindowVisible(fenetre, true);
     const SInt16 fichier = CurResFile();
     if (!PrJobDialog(hPrint)) {
         PrSetError(kAbort);

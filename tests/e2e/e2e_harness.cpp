@@ -597,6 +597,38 @@ std::uint32_t E2eSession::pixel(int x, int y)
     return p.empty() ? 0xFFFFFFFFu : p[0];
 }
 
+TopWindow E2eSession::frame(const TopWindow &w)
+{
+    Display *d = dpy(x_);
+    if (!d)
+        return w;
+    XSync(d, False);
+    Window at = w.id;
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(d, at, &root, &parent, &children, &n))
+            return w;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            break;
+        at = parent;
+    }
+    TopWindow f = geometry_of(d, at);
+    f.name = w.name;
+    f.instance = w.instance;
+    return f;
+}
+
+std::pair<int, int> E2eSession::screen_size()
+{
+    Display *d = dpy(x_);
+    if (!d)
+        return {0, 0};
+    return {DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
+}
+
 bool E2eSession::screenshot(const std::string &png)
 {
     int status = 0;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace lorvo_test {
@@ -76,6 +77,10 @@ public:
     bool wait_gone(const std::string &name, int timeout_ms = 10000);
     /* A viewable window of that name now. */
     bool find(const std::string &name, TopWindow *w = nullptr);
+    /* The window that stands for it among the root's children: the window
+     * manager's frame round it, or itself when it has none; in root
+     * coordinates. */
+    TopWindow frame(const TopWindow &w);
     /* The windows inside a window that have none inside them (the buttons
      * of a Motif bar), in root coordinates. */
     std::vector<TopWindow> leaves(const TopWindow &w);
@@ -118,6 +123,8 @@ public:
     /* The pixels of a rectangle of the root window as 0xRRGGBB. */
     std::vector<std::uint32_t> pixels(int x, int y, int w, int h);
     std::uint32_t pixel(int x, int y);
+    /* The width and height of the screen. */
+    std::pair<int, int> screen_size();
     /* Writes a PNG of the whole screen. */
     bool screenshot(const std::string &png);
 

@@ -208,6 +208,14 @@ void ProgramJourney::start(const std::vector<std::string> &args)
     ASSERT_TRUE(s_.wait_widget("historic", &console_, 60000)) << s_.why();
 }
 
+void NewModelJourney::SetUp()
+{
+    ProgramJourney::SetUp();
+    if (HasFatalFailure() || IsSkipped())
+        return;
+    ASSERT_TRUE(copy_graphic_formalism(volume_.path("prefs/petri"), program_folder() + "/petri"));
+}
+
 std::string ProgramJourney::program_folder()
 {
     const std::string folder = s_.home() + "/.lorvo";

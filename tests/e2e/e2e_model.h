@@ -94,6 +94,14 @@ protected:
     TopWindow console_;
 };
 
+/* The same, with the fixture's formalism in the program's own folder,
+ * drawn in graph windows with a palette: the journeys that make a new
+ * model choose it in File > New. */
+class NewModelJourney : public ProgramJourney {
+protected:
+    void SetUp() override;
+};
+
 } // namespace lorvo_test
 
 namespace lorvo_test {

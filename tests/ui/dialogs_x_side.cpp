@@ -119,6 +119,23 @@ bool x_alert_viewable(int depth)
     return box && XtIsRealized(box) && gui_window_isviewable(XtParent(box));
 }
 
+void x_alert_extent(int depth, int *x, int *width, int *screen_width)
+{
+    *x = *width = *screen_width = 0;
+    Widget box = box_of(depth);
+    if (!box || !XtIsRealized(XtParent(box)))
+        return;
+    Display *d = XtDisplay(box);
+    XSync(d, False);
+    XWindowAttributes a{};
+    XGetWindowAttributes(d, XtWindow(XtParent(box)), &a);
+    Window child = None;
+    int y = 0;
+    XTranslateCoordinates(d, XtWindow(XtParent(box)), DefaultRootWindow(d), 0, 0, x, &y, &child);
+    *width = a.width;
+    *screen_width = WidthOfScreen(a.screen);
+}
+
 void x_canvas_root_point(void *gui_window_ptr, int x, int y, int *rx, int *ry)
 {
     auto *w = static_cast<gui_window *>(gui_window_ptr);

@@ -24,6 +24,8 @@ int x_alert_type(int depth);
 void x_alert_close_by_wm(int depth);
 /* Whether the box's shell is viewable. */
 bool x_alert_viewable(int depth);
+/* The box's shell in root coordinates, and the screen's width. */
+void x_alert_extent(int depth, int *x, int *width, int *screen_width);
 
 /* ---- Dialog windows (a Mac window's GUI window, as gui_window *) ---- */
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -89,6 +91,36 @@ TEST_F(NativeAlertX, AClickOnAButtonAnswersItsPlace)
         gui_alert_dispose();
         EXPECT_EQ(x_alert_box(1), 0u) << "the box is gone";
     }
+}
+
+/* A message far wider than the screen: the box stands wholly on it, its
+ * text broken at blanks (no word cut), its own line breaks kept. */
+TEST_F(NativeAlertX, ALongMessageWrapsWithinTheScreen)
+{
+    std::string sentence;
+    for (int i = 0; i < 40; ++i)
+        sentence += "word" + std::to_string(i) + " ";
+    sentence += "end.";
+    const std::string message = "Title\r" + sentence;
+    const GuiAlertButton buttons[] = {{"OK", 1}};
+    ASSERT_NE(gui_alert_create(2, message.c_str(), 0, 1, 1, buttons, 0), 0);
+    settle(1);
+    ASSERT_TRUE(x_alert_viewable(1));
+    int x = 0, width = 0, screen = 0;
+    x_alert_extent(1, &x, &width, &screen);
+    EXPECT_GT(screen, 0);
+    EXPECT_GE(x, 0) << "the box's left edge is off the screen";
+    EXPECT_LE(x + width, screen) << "a box " << width << " pixels wide";
+    const std::string shown = x_alert_message(1);
+    EXPECT_EQ(shown.rfind("Title\n", 0), 0u) << shown;
+    EXPECT_GT(std::count(shown.begin(), shown.end(), '\n'), 1) << "the sentence in one line: " << shown;
+    /* Only blanks became line breaks: the words are all there, whole. */
+    std::string joined = shown.substr(6);
+    std::replace(joined.begin(), joined.end(), '\n', ' ');
+    EXPECT_EQ(joined, sentence) << shown;
+    click_button(1, 1);
+    EXPECT_EQ(wait_result(3000), 1);
+    gui_alert_dispose();
 }
 
 TEST_F(NativeAlertX, ClosingTheBoxAnswersTheCancelItemElseTheDefault)

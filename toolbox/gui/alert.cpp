@@ -10,6 +10,7 @@
 #include <Xm/PushB.h>
 #include <Xm/Protocols.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -54,6 +55,88 @@ unsigned char dialog_type(int kind)
     case 4: return XmDIALOG_ERROR;
     default: return XmDIALOG_MESSAGE;
     }
+}
+
+/* The room a box keeps between itself and the edges of the screen. */
+constexpr int kScreenMargin = 20;
+
+Dimension text_width(XmRenderTable table, const std::string &line)
+{
+    XmString xm = XmStringCreateLocalized(const_cast<char *>(line.c_str()));
+    const Dimension w = XmStringWidth(table, xm);
+    XmStringFree(xm);
+    return w;
+}
+
+/* The message broken into lines no wider than the width given, at the
+ * blanks where it can, inside a word where one word alone is wider. The
+ * message's own line breaks stay. */
+std::string wrapped(XmRenderTable table, const std::string &text, int width)
+{
+    std::string out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        const std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string line;
+        std::size_t at = 0;
+        while (at < paragraph.size()) {
+            /* The next word with the blanks before it. */
+            std::size_t word_end = paragraph.find_first_not_of(' ', at);
+            word_end = word_end == std::string::npos ? paragraph.size() : paragraph.find(' ', word_end);
+            if (word_end == std::string::npos)
+                word_end = paragraph.size();
+            const std::string word = paragraph.substr(at, word_end - at);
+            if (text_width(table, line + word) <= width) {
+                line += word;
+                at = word_end;
+                continue;
+            }
+            if (!line.empty()) {
+                out += line + '\n';
+                line.clear();
+                at = paragraph.find_first_not_of(' ', at);
+                if (at == std::string::npos)
+                    at = paragraph.size();
+                continue;
+            }
+            /* One word wider than the box: as many of its characters as
+             * fit, one at least. */
+            std::size_t n = 1;
+            while (at + n < word_end && text_width(table, paragraph.substr(at, n + 1)) <= width)
+                ++n;
+            out += paragraph.substr(at, n) + '\n';
+            at += n;
+        }
+        out += line;
+        if (end == std::string::npos)
+            return out;
+        out += '\n';
+        start = end + 1;
+    }
+}
+
+/* The box laid out again with its message wrapped, when the box as it
+ * stands is wider than the screen less its margins: its other parts (the
+ * symbol, the margins) keep their width, the message takes the rest. */
+void fit_to_screen(Widget box, const std::string &text, int screen_width)
+{
+    Widget label = XmMessageBoxGetChild(box, XmDIALOG_MESSAGE_LABEL);
+    Dimension box_width = 0, label_width = 0;
+    XtVaGetValues(box, XmNwidth, &box_width, nullptr);
+    XtVaGetValues(label, XmNwidth, &label_width, nullptr);
+    const int room = screen_width - 2 * kScreenMargin;
+    if (!label || box_width <= room)
+        return;
+    XmRenderTable table = nullptr;
+    XtVaGetValues(label, XmNrenderTable, &table, nullptr);
+    if (!table)
+        return;
+    const int width = std::max(room - (box_width - label_width), 40);
+    const std::string lines = wrapped(table, text, width);
+    XmString xm = XmStringCreateLtoR(const_cast<char *>(lines.c_str()), const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
+    XtVaSetValues(box, XmNmessageString, xm, nullptr);
+    XmStringFree(xm);
 }
 
 /* The windows' controls follow the GUI modal window again. */
@@ -142,13 +225,15 @@ int gui_alert_create(int kind, const char *message, int shortcuts, int default_i
 
     XtVaSetValues(alert->box, XmNmappedWhenManaged, False, nullptr);
     XtManageChild(alert->box);
-    /* Realized, the box knows its size and can be centred. */
+    /* Realized, the box knows its size and can be centred; no wider than
+     * the screen, so that none of it is out of sight. */
     XtRealizeWidget(alert->shell);
+    Screen *screen = DefaultScreenOfDisplay(g.display);
+    fit_to_screen(alert->box, text, WidthOfScreen(screen));
     Dimension width = 0, height = 0;
     XtVaGetValues(alert->box, XmNwidth, &width, XmNheight, &height, nullptr);
-    Screen *screen = DefaultScreenOfDisplay(g.display);
-    XtVaSetValues(alert->shell, XmNx, WidthOfScreen(screen) / 2 - width / 2, XmNy,
-                  HeightOfScreen(screen) / 2 - height / 2, nullptr);
+    XtVaSetValues(alert->shell, XmNx, std::max(WidthOfScreen(screen) / 2 - width / 2, 0), XmNy,
+                  std::max(HeightOfScreen(screen) / 2 - height / 2, 0), nullptr);
     XtMapWidget(alert->box);
     XtMapWidget(alert->shell);
     gui_window_stacking_changed();

@@ -30,6 +30,7 @@ static void joined_under_floaters(gui_window *w);
 static void restacked_in_place(Window w, unsigned long from);
 static void restacked_until(unsigned long to);
 static bool floaters_known_in_place();
+static Window root_child_of(Display *d, Window w);
 static void popped_up(gui_window *w, unsigned long from, unsigned long to);
 static void window_changed(gui_window *w);
 
@@ -484,6 +485,54 @@ bool pop_up_under(gui_window *w, Window under)
     return true;
 }
 
+void set_position(gui_window *w, const std::int16_t *point);
+
+/* The bottom and the horizontal extent of the menu bar as it stands on
+ * the screen, the window manager's frame included; false when it is not
+ * shown. */
+bool menu_bar_extent(int *bottom, int *left, int *right)
+{
+    GuiGlobals &g = gui_globals;
+    if (!g.menu_shell || !g.menu_shell->shell || !XtIsRealized(g.menu_shell->shell))
+        return false;
+    const Window bar = XtWindow(g.menu_shell->shell);
+    XWindowAttributes attrs{};
+    if (!XGetWindowAttributes(g.display, bar, &attrs) || attrs.map_state != IsViewable)
+        return false;
+    Window root = None;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(g.display, root_child_of(g.display, bar), &root, &x, &y, &width, &height, &border, &depth))
+        return false;
+    *bottom = y + static_cast<int>(height + 2 * border);
+    *left = x;
+    *right = x + static_cast<int>(width + 2 * border);
+    return true;
+}
+
+/* A window shown for the first time where its frame would stand over the
+ * menu bar goes down below it: the bar is how the user reaches every
+ * command, and a window the window manager raises over it would hide it.
+ * Its title bar is as high as those of the windows already framed. */
+void place_below_menu_bar(gui_window *w)
+{
+    GuiGlobals &g = gui_globals;
+    if (w->state & kGuiWinHeld)
+        return;
+    int bottom = 0, left = 0, right = 0;
+    if (!menu_bar_extent(&bottom, &left, &right))
+        return;
+    int title = w->frame ? w->content_offset[0] : 0;
+    for (gui_window *o = g.window_list; o && !title; o = o->next)
+        title = gui_window_frame_offset(o);
+    Position x = 0, y = 0;
+    XtVaGetValues(w->shell, XmNx, &x, XmNy, &y, nullptr);
+    if (x >= right || x + w->size[0] <= left || y - title >= bottom)
+        return;
+    const std::int16_t point[2] = {w->position[0], static_cast<std::int16_t>(bottom + title + w->menubar_height)};
+    set_position(w, point);
+}
+
 void show(gui_window *w, bool on)
 {
     GuiGlobals &g = gui_globals;
@@ -509,6 +558,10 @@ void show(gui_window *w, bool on)
             set_state(w, (w->state & ~kGuiWinShownMask) | kGuiWinShown);
             lg_window_gui_new_rect(w);
             return;
+        }
+        if (!(w->state & kGuiWinPlaced)) {
+            w->state |= kGuiWinPlaced;
+            place_below_menu_bar(w);
         }
         XtManageChild(w->bar->form);
         const unsigned long from = NextRequest(g.display);

@@ -34,6 +34,8 @@ enum : std::uint32_t {
     /* Popped up under the floaters: its first exposure stands for the
      * whole canvas (pop_up_under in window.cpp). */
     kGuiWinExposeWhole = 1u << 17,
+    /* Placed clear of the menu bar at its first showing. */
+    kGuiWinPlaced = 1u << 16,
 };
 
 /* Kind flags. */

@@ -211,6 +211,10 @@ const LgNextWindowOptions *lg_window_next_window_block();
 void lg_darudivo_register_window(SInt16 procID, Boolean variantOnly, UInt32 flags);
 std::intptr_t lg_darudivo_window_widget(WindowPtr window);
 void lg_darudivo_floating_window(WindowPtr window, Boolean on);
+/* A window the application runs as a dialog of its own: the GUI keeps it
+ * above the floaters, as it keeps the Dialog Manager's dialogs, while the
+ * Window Manager goes on treating it as the document window it is. */
+void lg_darudivo_dialog_window(WindowPtr window, Boolean on);
 WindowPtr lg_darudivo_front_non_floating_window();
 void lg_darudivo_affect_menubar_in_window(WindowPtr window);
 void lg_darudivo_iconify_window(WindowPtr window, Boolean on);

@@ -346,6 +346,14 @@ void lg_darudivo_floating_window(WindowPtr window, Boolean on)
         gui_window_set(gw, kGwFloating, on ? 1 : 0);
 }
 
+/* The GUI's floating class 2: wanted on top with the floaters, but none of
+ * them for the choice of the front document or for the focus. */
+void lg_darudivo_dialog_window(WindowPtr window, Boolean on)
+{
+    if (gui_window *gw = gui(window))
+        gui_window_set(gw, kGwFloating, on ? 2 : 0);
+}
+
 WindowPtr lg_darudivo_front_non_floating_window()
 {
     for (WindowPeek p = peek(FrontWindow()); p; p = p->nextWindow) {
