@@ -149,16 +149,22 @@ void replace_current(lg_base_value_entry *e, char *text)
     e->current_text = text;
 }
 
+/* The key name an option names: what follows its dash, in lower case. */
+std::string option_name(const char *arg)
+{
+    std::string option(arg + 1);
+    for (char &ch : option)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return option;
+}
+
 void from_command_line(lg_base_value_entry *e, int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         if (arg[0] != '-')
             continue;
-        std::string option(arg + 1);
-        for (char &ch : option)
-            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        if (option != e->name)
+        if (option_name(arg) != e->name)
             continue;
         replace_current(e, copy_or_nil(i + 1 < argc ? argv[i + 1] : nullptr));
         e->set = 1;
@@ -291,6 +297,18 @@ char *lg_base_rc_path()
     if (path)
         std::snprintf(path, size, "%s/%s", home, ".darudivo");
     return path;
+}
+
+int lg_base_is_key_option(const char *arg)
+{
+    if (!arg || arg[0] != '-' || arg[1] == '\0')
+        return 0;
+    const std::string option = option_name(arg);
+    for (lg_base_value_category *c = lg_base_value_categories; c->name; ++c)
+        for (lg_base_value_entry *e = c->entries; e->name; ++e)
+            if (option == e->name)
+                return 1;
+    return 0;
 }
 
 void lg_base_init_values(int argc, char **argv, const char *application_name)

@@ -89,5 +89,9 @@ void lg_base_set_values(int category, ...);
 void lg_base_set_default_value(int category, int key, const char *text);
 int lg_base_save_values();
 char *lg_base_rc_path();
+/* Non-zero when the command-line argument is the option of a key: a dash
+ * and the key's name in any case ("-depth", "-Open"), which takes the
+ * argument after it as its value. */
+int lg_base_is_key_option(const char *arg);
 
 #endif
