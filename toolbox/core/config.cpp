@@ -11,6 +11,7 @@
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -106,6 +107,8 @@ lg_base_value_entry printing_keys[] = {
 #undef END
 
 bool initialised = false;
+
+std::vector<std::string> launch_documents;
 
 lg_base_value_entry *find_entry(int category, int key)
 {
@@ -297,6 +300,29 @@ char *lg_base_rc_path()
     if (path)
         std::snprintf(path, size, "%s/%s", home, ".darudivo");
     return path;
+}
+
+void lg_base_add_launch_document(const char *path)
+{
+    if (path && path[0])
+        launch_documents.emplace_back(path);
+}
+
+void lg_base_clear_launch_documents()
+{
+    launch_documents.clear();
+}
+
+SInt32 lg_base_launch_document_count()
+{
+    return static_cast<SInt32>(launch_documents.size());
+}
+
+const char *lg_base_launch_document(SInt32 index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= launch_documents.size())
+        return nullptr;
+    return launch_documents[static_cast<std::size_t>(index)].c_str();
 }
 
 int lg_base_is_key_option(const char *arg)

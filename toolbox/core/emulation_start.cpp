@@ -64,9 +64,6 @@ pid_t registered_pid = 0;
 
 const lg_darudivo_init_block kEmptyBlock = {};
 
-/* The paths the command line gave alone, to open as the open key's. */
-std::vector<std::string> command_line_documents;
-
 /* A path of the command line as the user meant it: from the folder the
  * program was started in when it is relative. */
 std::string from_working_folder(const std::string &path)
@@ -85,7 +82,7 @@ std::string from_working_folder(const std::string &path)
  * starting without what its user asked for. */
 void take_command_line(const char *program)
 {
-    command_line_documents.clear();
+    lg_base_clear_launch_documents();
     char **args = nullptr;
     const int count = gui_app_arguments_left(&args);
     for (int i = 1; i < count; ++i) {
@@ -95,7 +92,7 @@ void take_command_line(const char *program)
             continue;
         }
         if (arg[0] != '-' && arg[0] != '\0') {
-            command_line_documents.push_back(from_working_folder(arg));
+            lg_base_add_launch_document(from_working_folder(arg).c_str());
             continue;
         }
         const char *slash = std::strrchr(program, '/');
@@ -291,7 +288,7 @@ void lg_darudivo_collect_documents()
     lg_base_get_values(kLgCatVolumes, kLgVolOpen, &open, 0);
     const bool printing = print && print[0];
     /* The paths given alone are documents to open, as the open key's. */
-    const bool opening = (open && open[0]) || !command_line_documents.empty();
+    const bool opening = (open && open[0]) || lg_base_launch_document_count() > 0;
     if (printing && opening) {
         lg_warning("%s", "both printing.print and volumes.open are set: no document is taken");
         return;
@@ -300,8 +297,8 @@ void lg_darudivo_collect_documents()
      * into an FSSpec through calls that read values): a copy. */
     const std::string list = printing ? print : open ? open : "";
     append_documents(list.c_str(), printing ? kAppParmPrint : kAppParmOpen);
-    for (const std::string &path : command_line_documents)
-        append_document(path, kAppParmOpen);
+    for (SInt32 i = 0; i < lg_base_launch_document_count(); ++i)
+        append_document(lg_base_launch_document(i), kAppParmOpen);
 }
 
 void lg_darudivo_send_document_events()
