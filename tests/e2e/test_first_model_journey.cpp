@@ -10,6 +10,8 @@
 #include "tests/e2e/e2e_model.h"
 
 #include "editor/model/fichier.h"
+#include "editor/model/formalism.h"
+#include "editor/model/typeobjet.h"
 #include "editor/protocol/mcontext.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,13 @@ struct Example {
     int drawn_nodes;
     /* What the shipped model holds. */
     int nodes, arcs;
+    /* Arcs the arc tool is asked for: the arc type, the types at its
+     * ends, and whether the formalism lets it be drawn so. */
+    struct Rule {
+        const char *arc, *from, *to;
+        bool allowed;
+    };
+    std::vector<Rule> rules;
 };
 
 const std::vector<Example> &examples()
@@ -64,11 +74,19 @@ const std::vector<Example> &examples()
         {"petri-net", "Petri net", "producer-consumer",
          {"CN(5:Place,1)", "PO(1,60,60)", "CN(10:Transition,2)", "PO(2,200,60)", "CA(3:Arc,3,1,2)",
           "CA(3:Arc,4,2,1)"},
-         2, 4, 3},
+         2, 4, 3,
+         {{"Arc", "Place", "Transition", true},
+          {"Arc", "Transition", "Place", true},
+          {"Arc", "Place", "Place", false},
+          {"Arc", "Transition", "Transition", false}}},
         {"state-diagram", "State diagram", "traffic-light",
          {"CN(5:State,1)", "PO(1,60,60)", "CN(5:State,2)", "PO(2,200,60)", "CN(7:Initial,3)", "PO(3,20,20)",
           "CA(10:Transition,4,1,2)", "CA(10:Transition,5,3,1)"},
-         3, 4, 4},
+         3, 4, 4,
+         {{"Transition", "State", "State", true},
+          {"Transition", "Initial", "State", true},
+          {"Transition", "State", "Initial", false},
+          {"Transition", "Initial", "Initial", false}}},
     };
     return all;
 }
@@ -100,6 +118,26 @@ TEST_F(ExampleFiles, EachFormalismMakesAModelWhoseNodesAndArcsItsToolsDraw)
         Fichier *m = volume_.open_model(&c, e.formalism);
         ASSERT_NE(m, nullptr) << take_console();
         EXPECT_EQ(take_console(), "") << "the formalism read without a word";
+        /* What the arc tool asks of the formalism, at an arc's start and
+         * at its end. */
+        Formalism *f = McGetFormalism(&c);
+        ASSERT_NE(f, nullptr);
+        const auto type = [&](const char *name) {
+            Str255 p;
+            p[0] = static_cast<UInt8>(std::strlen(name));
+            std::memcpy(p + 1, name, p[0]);
+            TypeObjet *t = CfGetNamedTypeObjet(p, f->typesObjet);
+            EXPECT_NE(t, nullptr) << name;
+            return t;
+        };
+        for (const Example::Rule &r : e.rules) {
+            TypeObjet *arc = type(r.arc), *from = type(r.from), *to = type(r.to);
+            if (!arc || !from || !to)
+                continue;
+            const bool starts = MFDepartOk(f, arc, from, nullptr) != nullptr;
+            const bool allowed = starts && MFArriveeOk(f, arc, from, nullptr, to, nullptr) != 0;
+            EXPECT_EQ(allowed, r.allowed) << r.arc << " from " << r.from << " to " << r.to;
+        }
         const std::vector<OSErr> results = send_lines(&c, e.drawn);
         EXPECT_EQ(results, std::vector<OSErr>(e.drawn.size(), noErr)) << take_console();
         const std::vector<std::string> made = describe(FiGetMainPage(m));
@@ -252,7 +290,7 @@ TEST_F(NewcomerJourney, FromTheRunScriptToASavedModelOfAnExampleThatReopensTheSa
     ASSERT_NO_FATAL_FAILURE(run_script());
     for (const char *name : {"petri-net", "%petri-net", "state-diagram", "%state-diagram", "producer-consumer",
                              "%producer-consumer", "traffic-light", "%traffic-light"})
-        EXPECT_EQ(read_file(examples_ + "/" + name), read_file(kExamples + "/" + name))
+        EXPECT_TRUE(read_file(examples_ + "/" + name) == read_file(kExamples + "/" + name))
             << name << ": the script put the examples where the dialogs start";
 
     /* File > New: the dialog starts in the program's folder, whose
