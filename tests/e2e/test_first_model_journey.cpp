@@ -94,13 +94,27 @@ const std::vector<Example> &examples()
 class ExampleFiles : public ModelFiles {
 protected:
     /* The example's two files carried onto the test's volume under their
-     * own name, and the volume mounted again as a new run finds it. */
-    void carry(const std::string &name)
+     * own name (the volume mounted again as a new run finds it), its type
+     * as the dialogs read it checked, and the file opened as File > New or
+     * File > Open opens it; null, with a failure, when a step failed. */
+    Fichier *open_example(MContext *c, const std::string &name, OSType type, const char *listed)
     {
-        ASSERT_TRUE(copy_model_file(kExamples + "/" + name, volume_.path(name))) << name;
+        if (!copy_model_file(kExamples + "/" + name, volume_.path(name))) {
+            ADD_FAILURE() << name;
+            return nullptr;
+        }
         volume_.unmount();
-        ASSERT_TRUE(volume_.mount());
+        if (!volume_.mount())
+            return nullptr;
         take_console();
+        FSSpec spec = volume_.spec(name);
+        FInfo info{};
+        EXPECT_EQ(FSpGetFInfo(&spec, &info), noErr);
+        EXPECT_EQ(info.fdType, type) << listed;
+        EXPECT_EQ(info.fdCreator, 0x575A4B4Du) << "the editor's creator 'WZKM'";
+        Fichier *m = volume_.open_model(c, name);
+        EXPECT_NE(m, nullptr) << take_console();
+        return m;
     }
 };
 
@@ -108,15 +122,9 @@ TEST_F(ExampleFiles, EachFormalismMakesAModelWhoseNodesAndArcsItsToolsDraw)
 {
     for (const Example &e : examples()) {
         SCOPED_TRACE(e.formalism);
-        ASSERT_NO_FATAL_FAILURE(carry(e.formalism));
-        FSSpec spec = volume_.spec(e.formalism);
-        FInfo info{};
-        ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
-        EXPECT_EQ(info.fdType, 0x6C766632u) << "typed 'lvf2', as File > New lists it";
-        EXPECT_EQ(info.fdCreator, 0x575A4B4Du) << "the editor's creator 'WZKM'";
         MContext c;
-        Fichier *m = volume_.open_model(&c, e.formalism);
-        ASSERT_NE(m, nullptr) << take_console();
+        Fichier *m = open_example(&c, e.formalism, 0x6C766632u, "typed 'lvf2', as File > New lists it");
+        ASSERT_NE(m, nullptr);
         EXPECT_EQ(take_console(), "") << "the formalism read without a word";
         /* What the arc tool asks of the formalism, at an arc's start and
          * at its end. */
@@ -153,14 +161,9 @@ TEST_F(ExampleFiles, EachModelOpensWithItsNodesAndArcsAndNoMessage)
 {
     for (const Example &e : examples()) {
         SCOPED_TRACE(e.model);
-        ASSERT_NO_FATAL_FAILURE(carry(e.model));
-        FSSpec spec = volume_.spec(e.model);
-        FInfo info{};
-        ASSERT_EQ(FSpGetFInfo(&spec, &info), noErr);
-        EXPECT_EQ(info.fdType, 0x6C766631u) << "typed 'lvf1', as File > Open lists it";
         MContext c;
-        Fichier *m = volume_.open_model(&c, e.model);
-        ASSERT_NE(m, nullptr) << take_console();
+        Fichier *m = open_example(&c, e.model, 0x6C766631u, "typed 'lvf1', as File > Open lists it");
+        ASSERT_NE(m, nullptr);
         const std::vector<std::string> model = describe(FiGetMainPage(m));
         EXPECT_EQ(take_console(), "") << "the model read without a word";
         EXPECT_EQ(objects_of_class(model, 1), e.nodes) << joined_lines(model);
@@ -239,15 +242,11 @@ int petri_tool_h(int tool)
 }
 constexpr int kPlaceTool = 2, kTransitionTool = 3, kArcTool = 4;
 
-class NewcomerJourney : public ModelFiles {
+class NewcomerJourney : public ProgramJourney {
 protected:
     void SetUp() override
     {
-        ModelFiles::SetUp();
-        if (HasFatalFailure())
-            return;
-        if (!s_.up())
-            GTEST_SKIP() << s_.why();
+        ProgramJourney::SetUp();
         examples_ = s_.home() + "/.lorvo/Examples";
     }
 
@@ -262,7 +261,7 @@ protected:
 
     /* Command-Q: the program ends with status 0, nothing on its standard
      * error (the script's build says what it did on the standard output). */
-    void quit()
+    void quit_script()
     {
         s_.key(console_, "super+q");
         EXPECT_EQ(s_.wait_exit(), 0) << s_.err();
@@ -280,8 +279,6 @@ protected:
         return !p.empty() && std::none_of(p.begin(), p.end(), [](std::uint32_t c) { return (c & 0xC0C0C0u) == 0; });
     }
 
-    E2eSession s_;
-    TopWindow console_;
     std::string examples_;
 };
 
@@ -346,7 +343,7 @@ TEST_F(NewcomerJourney, FromTheRunScriptToASavedModelOfAnExampleThatReopensTheSa
     /* Saved where the dialogs went last: the Examples folder. */
     ASSERT_TRUE(save_new_model(s_, w, examples_, "first")) << s_.why() << "; windows " << s_.names();
     const std::string model = examples_ + "/first";
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(quit_script());
     const std::vector<std::string> saved = read_model(model);
     EXPECT_EQ(objects_of_class(saved, 1), 2) << joined_lines(saved);
     EXPECT_EQ(objects_of_class(saved, 2), 1) << joined_lines(saved);
@@ -359,7 +356,7 @@ TEST_F(NewcomerJourney, FromTheRunScriptToASavedModelOfAnExampleThatReopensTheSa
     EXPECT_TRUE(ink(s_, again.x + 80 - 16, again.y + 80 - 16, 32, 32)) << "the place again";
     EXPECT_TRUE(ink(s_, again.x + 120, again.y + 78, 100, 5)) << "the arc again";
     e2e_shot(s_, "newcomer-reopened");
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(quit_script());
     EXPECT_EQ(read_model(model), saved);
     EXPECT_EQ(read_file(model), data) << "the model's text, untouched by a reading";
     EXPECT_EQ(read_file(examples_ + "/%first"), side);
