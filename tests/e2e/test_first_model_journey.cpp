@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -185,14 +186,31 @@ protected:
     E2eSession s_;
 };
 
+/* The same file named from the folder the program starts in, as "../"
+ * up to the root and the path from there. */
+std::string relative_from_here(const std::string &absolute)
+{
+    char here[4096];
+    if (!::getcwd(here, sizeof here))
+        return absolute;
+    std::string up;
+    for (const char *p = here; *p; ++p)
+        if (*p == '/' && p[1])
+            up += "../";
+    return (up.empty() ? "./" : up) + absolute.substr(1);
+}
+
 TEST_F(CommandLineJourney, APathAloneOpensTheModel)
 {
-    const std::string model = s_.home() + "/traffic-light";
+    const std::string model = s_.home() + "/traffic-light", other = s_.home() + "/producer-consumer";
     ASSERT_TRUE(copy_model_file(kExamples + "/traffic-light", model));
-    ASSERT_TRUE(s_.start({model}));
+    ASSERT_TRUE(copy_model_file(kExamples + "/producer-consumer", other));
+    ASSERT_TRUE(s_.start({model, relative_from_here(other)}));
     TopWindow console, w;
     ASSERT_TRUE(s_.wait_widget("historic", &console, 60000)) << s_.why();
     EXPECT_TRUE(s_.wait_window("traffic-light.root.1", &w)) << "the model named alone; windows " << s_.names();
+    EXPECT_TRUE(s_.wait_window("producer-consumer.root.1"))
+        << "the model named by a relative path; windows " << s_.names();
     e2e_shot(s_, "command-line-path-alone");
     s_.key(console, "super+q");
     EXPECT_EQ(s_.wait_exit(), 0) << s_.err();

@@ -64,18 +64,6 @@ pid_t registered_pid = 0;
 
 const lg_darudivo_init_block kEmptyBlock = {};
 
-/* A path of the command line as the user meant it: from the folder the
- * program was started in when it is relative. */
-std::string from_working_folder(const std::string &path)
-{
-    if (path.empty() || path[0] == '/')
-        return path;
-    std::vector<char> here(4096);
-    if (!getcwd(here.data(), here.size()))
-        return path;
-    return std::string(here.data()) + "/" + path;
-}
-
 /* The arguments the X toolkit left: a key's option and its value, or a
  * document alone. Anything else is not understood: one line says which
  * and how the program is called, and the program ends, rather than
@@ -92,7 +80,7 @@ void take_command_line(const char *program)
             continue;
         }
         if (arg[0] != '-' && arg[0] != '\0') {
-            lg_base_add_launch_document(from_working_folder(arg).c_str());
+            lg_base_add_launch_document(arg);
             continue;
         }
         const char *slash = std::strrchr(program, '/');
@@ -170,7 +158,7 @@ void append_documents(const char *list, SInt16 message)
         /* An empty item, and the nothing after a final comma, name no
          * document. */
         if (!path.empty())
-            append_document(from_working_folder(path), message);
+            append_document(path, message);
     }
 }
 
