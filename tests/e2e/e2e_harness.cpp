@@ -643,7 +643,12 @@ int palette_tool_h(int tool)
 
 bool choose_tool(E2eSession &s, const TopWindow &palette, int tool)
 {
-    const int x = palette.x + palette_tool_h(tool), y = palette.y + 13;
+    return choose_tool_at(s, palette, palette_tool_h(tool));
+}
+
+bool choose_tool_at(E2eSession &s, const TopWindow &palette, int h)
+{
+    const int x = palette.x + h, y = palette.y + 13;
     /* The chosen tool's cell is drawn grey: its top-left corner, above
      * and left of any icon. */
     const auto chosen = [&] {

@@ -159,6 +159,9 @@ constexpr int kPalettePlaceTool = 2;
  * it has the release: a user who went on at once, while the program was
  * busy, would have released the button elsewhere as far as it knows. */
 bool choose_tool(E2eSession &s, const TopWindow &palette, int tool);
+/* The same for the tool whose icon's middle stands h pixels from the
+ * palette's left, in a palette of another formalism. */
+bool choose_tool_at(E2eSession &s, const TopWindow &palette, int h);
 
 /* Waits up to timeout_ms for pred, trying every 20 ms. */
 bool until(const std::function<bool()> &pred, int timeout_ms = 5000);

@@ -348,13 +348,19 @@ TEST_F(StartupRunTest, ListsGiveWhatTheyName)
         {{"-open", a, "-print", b}, ""},
         /* Only documents that do not exist: nothing to open. */
         {{"-open", home_ + "/gone"}, ""},
+        /* A path alone opens as the list's do, after the list's, with no
+         * open-application event. */
+        {{a}, "event odoc a\n"},
+        {{"-open", a, b}, "event odoc a b\n"},
+        /* A path alone with a list to print: both lists, nothing. */
+        {{"-print", a, b}, ""},
     };
     for (const Case &c : cases) {
         ::unlink(log_.c_str());
         const AppRun r = run(c.args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(r.has("started 1")) << joined(r.record);
-        EXPECT_EQ(joined(r.starting("event ")), c.events) << c.args[1];
+        EXPECT_EQ(joined(r.starting("event ")), c.events) << c.args.back();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -107,6 +108,8 @@ lg_base_value_entry printing_keys[] = {
 
 bool initialised = false;
 
+std::vector<std::string> launch_documents;
+
 lg_base_value_entry *find_entry(int category, int key)
 {
     for (lg_base_value_category *c = lg_base_value_categories; c->name; ++c) {
@@ -149,16 +152,22 @@ void replace_current(lg_base_value_entry *e, char *text)
     e->current_text = text;
 }
 
+/* The key name an option names: what follows its dash, in lower case. */
+std::string option_name(const char *arg)
+{
+    std::string option(arg + 1);
+    for (char &ch : option)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return option;
+}
+
 void from_command_line(lg_base_value_entry *e, int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
         const char *arg = argv[i];
         if (arg[0] != '-')
             continue;
-        std::string option(arg + 1);
-        for (char &ch : option)
-            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        if (option != e->name)
+        if (option_name(arg) != e->name)
             continue;
         replace_current(e, copy_or_nil(i + 1 < argc ? argv[i + 1] : nullptr));
         e->set = 1;
@@ -291,6 +300,41 @@ char *lg_base_rc_path()
     if (path)
         std::snprintf(path, size, "%s/%s", home, ".darudivo");
     return path;
+}
+
+void lg_base_add_launch_document(const char *path)
+{
+    if (path && path[0])
+        launch_documents.emplace_back(path);
+}
+
+void lg_base_clear_launch_documents()
+{
+    launch_documents.clear();
+}
+
+SInt32 lg_base_launch_document_count()
+{
+    return static_cast<SInt32>(launch_documents.size());
+}
+
+const char *lg_base_launch_document(SInt32 index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= launch_documents.size())
+        return nullptr;
+    return launch_documents[static_cast<std::size_t>(index)].c_str();
+}
+
+int lg_base_is_key_option(const char *arg)
+{
+    if (!arg || arg[0] != '-' || arg[1] == '\0')
+        return 0;
+    const std::string option = option_name(arg);
+    for (lg_base_value_category *c = lg_base_value_categories; c->name; ++c)
+        for (lg_base_value_entry *e = c->entries; e->name; ++e)
+            if (option == e->name)
+                return 1;
+    return 0;
 }
 
 void lg_base_init_values(int argc, char **argv, const char *application_name)

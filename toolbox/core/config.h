@@ -89,5 +89,16 @@ void lg_base_set_values(int category, ...);
 void lg_base_set_default_value(int category, int key, const char *text);
 int lg_base_save_values();
 char *lg_base_rc_path();
+/* Non-zero when the command-line argument is the option of a key: a dash
+ * and the key's name in any case ("-depth", "-Open"), which takes the
+ * argument after it as its value. */
+int lg_base_is_key_option(const char *arg);
+/* The paths the command line gives alone: documents to open at launch,
+ * as the open key's are (the start-up adds them; the launch reads them). */
+void lg_base_add_launch_document(const char *path);
+void lg_base_clear_launch_documents();
+SInt32 lg_base_launch_document_count();
+/* The one of that index (0 the first), nil past the last. */
+const char *lg_base_launch_document(SInt32 index);
 
 #endif

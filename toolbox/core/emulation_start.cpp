@@ -40,6 +40,7 @@
 #include <mac/Scrap.h>
 #include <mac/SegLoad.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -62,6 +63,36 @@ constexpr SInt16 kFilesOpenAttribute = 0x40;
 pid_t registered_pid = 0;
 
 const lg_darudivo_init_block kEmptyBlock = {};
+
+/* The arguments the X toolkit left: a key's option and its value, or a
+ * document alone. Anything else is not understood: one line says which
+ * and how the program is called, and the program ends, rather than
+ * starting without what its user asked for. */
+void take_command_line(const char *program)
+{
+    lg_base_clear_launch_documents();
+    char **args = nullptr;
+    const int count = gui_app_arguments_left(&args);
+    for (int i = 1; i < count; ++i) {
+        const char *arg = args[i];
+        if (lg_base_is_key_option(arg)) {
+            ++i;
+            continue;
+        }
+        if (arg[0] != '-' && arg[0] != '\0') {
+            lg_base_add_launch_document(arg);
+            continue;
+        }
+        const char *slash = std::strrchr(program, '/');
+        const char *name = slash ? slash + 1 : program;
+        std::fprintf(stderr,
+                     "%s: unknown argument \"%s\"; usage: %s [-display name] [-geometry spec] [-setting value]... "
+                     "[-open file,...] [-print file,...] [file]...\n",
+                     name, arg, name);
+        std::fflush(stderr);
+        std::_Exit(2);
+    }
+}
 
 template <typename T>
 T field(const lg_darudivo_init_block *block, UInt32 bit, T value)
@@ -96,6 +127,23 @@ void register_exit_handler()
         std::atexit(lg_darudivo_atexit);
 }
 
+/* One Unix path into the application parameters, when it names a file. */
+void append_document(const std::string &path, SInt16 message)
+{
+    FSSpec spec{};
+    if (lg_darudivo_native_to_fsspec(path.c_str(), &spec) != noErr)
+        return;
+    WDPBRec wd{};
+    wd.ioVRefNum = spec.vRefNum;
+    wd.ioWDDirID = spec.parID;
+    if (PBOpenWDSync(&wd) != noErr)
+        return;
+    FInfo finfo{};
+    if (FSpGetFInfo(&spec, &finfo) != noErr)
+        return;
+    lg_segment_append_appparam(message, wd.ioVRefNum, finfo.fdType, spec.name);
+}
+
 /* One comma-separated list of Unix paths into the application parameters. */
 void append_documents(const char *list, SInt16 message)
 {
@@ -109,20 +157,8 @@ void append_documents(const char *list, SInt16 message)
         p = end ? end + 1 : p + length;
         /* An empty item, and the nothing after a final comma, name no
          * document. */
-        if (path.empty())
-            continue;
-        FSSpec spec{};
-        if (lg_darudivo_native_to_fsspec(path.c_str(), &spec) != noErr)
-            continue;
-        WDPBRec wd{};
-        wd.ioVRefNum = spec.vRefNum;
-        wd.ioWDDirID = spec.parID;
-        if (PBOpenWDSync(&wd) != noErr)
-            continue;
-        FInfo finfo{};
-        if (FSpGetFInfo(&spec, &finfo) != noErr)
-            continue;
-        lg_segment_append_appparam(message, wd.ioVRefNum, finfo.fdType, spec.name);
+        if (!path.empty())
+            append_document(path, message);
     }
 }
 
@@ -166,6 +202,7 @@ SInt32 lg_darudivo_start(int argc, char **argv, const lg_darudivo_init_block *bl
     copy_options(block);
     gui_app_init(argc, argv, lg_darudivo_app_info.creator, lg_darudivo_app_name(),
                  field(block, kLgInitFallbacks, block->fallbacks));
+    take_command_line(argc > 0 && argv[0] ? argv[0] : lg_darudivo_app_name());
 
     lg_memory_init();
     lg_resource_memres_init(field(block, kLgInitMemfiles, block->memfiles));
@@ -238,15 +275,18 @@ void lg_darudivo_collect_documents()
     lg_base_get_values(kLgCatPrinting, kLgPrintPrint, &print, 0);
     lg_base_get_values(kLgCatVolumes, kLgVolOpen, &open, 0);
     const bool printing = print && print[0];
-    const bool opening = open && open[0];
+    /* The paths given alone are documents to open, as the open key's. */
+    const bool opening = (open && open[0]) || lg_base_launch_document_count() > 0;
     if (printing && opening) {
         lg_warning("%s", "both printing.print and volumes.open are set: no document is taken");
         return;
     }
     /* The configuration's text may change under the walk (a path is made
      * into an FSSpec through calls that read values): a copy. */
-    const std::string list = printing ? print : opening ? open : "";
+    const std::string list = printing ? print : open ? open : "";
     append_documents(list.c_str(), printing ? kAppParmPrint : kAppParmOpen);
+    for (SInt32 i = 0; i < lg_base_launch_document_count(); ++i)
+        append_document(lg_base_launch_document(i), kAppParmOpen);
 }
 
 void lg_darudivo_send_document_events()

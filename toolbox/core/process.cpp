@@ -255,7 +255,9 @@ OSErr lg_process_launchapplication(LaunchPBPtr block)
     char title[64];
     gui_app_set(15, reinterpret_cast<std::intptr_t>(lg_base_strp2c(rec->name, title)));
 
-    if (config_set(kLgCatPrinting, kLgPrintPrint) || config_set(kLgCatVolumes, kLgVolOpen))
+    /* Documents named at launch get their own event instead. */
+    if (config_set(kLgCatPrinting, kLgPrintPrint) || config_set(kLgCatVolumes, kLgVolOpen) ||
+        lg_base_launch_document_count() > 0)
         return noErr;
     EventRecord event{};
     UInt32 refcon = kOapp;

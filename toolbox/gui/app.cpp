@@ -416,6 +416,20 @@ std::int16_t gui_app_parse_placement(const char *text)
 
 /* ---- Start-up ------------------------------------------------------------------------ */
 
+namespace {
+
+/* Pointers into gui_globals.argv: what Xt did not take. */
+std::vector<char *> arguments_left;
+
+} // namespace
+
+int gui_app_arguments_left(char ***argv)
+{
+    if (argv)
+        *argv = arguments_left.empty() ? nullptr : arguments_left.data();
+    return arguments_left.empty() ? 0 : static_cast<int>(arguments_left.size() - 1);
+}
+
 int gui_app_init(int argc, char **argv, std::uint32_t creator, const char *application_name,
                  const char *const *fallback_resources)
 {
@@ -447,6 +461,8 @@ int gui_app_init(int argc, char **argv, std::uint32_t creator, const char *appli
     int xt_argc = g.argc;
     std::vector<char *> xt_argv(g.argv, g.argv + g.argc + 1);
     g.display = XtOpenDisplay(g.app, nullptr, name, app_class, nullptr, 0, &xt_argc, xt_argv.data());
+    arguments_left.assign(xt_argv.begin(), xt_argv.begin() + xt_argc);
+    arguments_left.push_back(nullptr);
     if (!g.display)
         lg_error("%s", "Unable to open display. Exiting...");
     gui_window_watch_stacking();

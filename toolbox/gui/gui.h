@@ -16,6 +16,10 @@
  * copy the application keeps. */
 int gui_app_init(int argc, char **argv, std::uint32_t creator, const char *application_name,
                  const char *const *fallback_resources);
+/* The arguments that the X toolkit left of gui_app_init's, the program's
+ * name first and a nil after the last: the program's own options and
+ * documents. Their count; nil before start-up. */
+int gui_app_arguments_left(char ***argv);
 /* Frees the GUI windows at shut-down. */
 void gui_app_fini();
 /* Non-zero once the connection to the X server is lost. */
