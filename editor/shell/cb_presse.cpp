@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -64,7 +65,11 @@ struct Presse {
     std::vector<std::string> lignes;         /* the text being built */
     std::size_t taille = 0;                  /* lengths + one CR each */
     bool refus = false;                      /* a line could not be kept */
-    std::vector<std::pair<UInt32, UInt32>> idents; /* pasted -> new, newest first */
+    /* Pasted -> new, oldest first, and the newest for each pasted one: a
+     * paste asks for each of its identifiers several times, and a walk of
+     * the pairs made it grow with the square of what it pastes. */
+    std::vector<std::pair<UInt32, UInt32>> idents;
+    std::unordered_map<UInt32, UInt32> identDe;
     std::vector<Transcodage> styles;
     SInt16 clicV = 0, clicH = 0;             /* where the user asked to paste */
     SInt16 pasV = 0, pasH = 0;
@@ -340,12 +345,18 @@ bool lireLignes(MContext *contexte, const char *texte, SInt32 longueur, SInt32 d
     return true;
 }
 
+void oublierIdents()
+{
+    g_presse.idents.clear();
+    g_presse.identDe.clear();
+}
+
 void finirCollage(Fenetre *vue, Feuille *feuille)
 {
-    for (const auto &paire : g_presse.idents)
-        if (Objet o = feuille ? FeGetObjet(feuille, paire.second) : nullptr)
+    for (auto paire = g_presse.idents.rbegin(); paire != g_presse.idents.rend(); ++paire)
+        if (Objet o = feuille ? FeGetObjet(feuille, paire->second) : nullptr)
             FnSelectObject(vue, o);
-    g_presse.idents.clear();
+    oublierIdents();
     for (Transcodage &t : g_presse.styles) {
         ParcoursListe(t.attentes, StDeleteWaitStyle);
         DetruireListe(t.attentes);
@@ -374,7 +385,7 @@ void DrInitPressePapiers()
     if (g_presse.pret)
         return;
     viderCopie();
-    g_presse.idents.clear();
+    oublierIdents();
     g_presse.styles.clear();
     DrResetPos();
     g_presse.pret = true;
@@ -495,7 +506,7 @@ void DrColler(Fenetre *vue, EventRecord *event)
     const std::size_t cr = texte.find('\r');
     if (cr == std::string::npos)
         return;
-    g_presse.idents.clear();
+    oublierIdents();
     FnSetDestination(vue);
     FnModifSyntax(vue);
     FnModifEsthe(vue);
@@ -528,9 +539,9 @@ UInt32 DrGetIdent(UInt32 ident, Feuille *feuille)
 {
     if (!enCollage() || !FeIdentValide(static_cast<SInt32>(ident)) || !feuille)
         return ident;
-    for (const auto &paire : g_presse.idents)
-        if (paire.first == ident)
-            return paire.second;
+    const auto connu = g_presse.identDe.find(ident);
+    if (connu != g_presse.identDe.end())
+        return connu->second;
     /* The sheet hands the number out once, even to an identifier named
      * before its object is read. */
     const UInt32 nouveau = FeGetNextIdent(feuille);
@@ -541,7 +552,8 @@ UInt32 DrGetIdent(UInt32 ident, Feuille *feuille)
 
 void DrSetIdent(UInt32 colle, UInt32 ident)
 {
-    g_presse.idents.insert(g_presse.idents.begin(), {colle, ident});
+    g_presse.idents.emplace_back(colle, ident);
+    g_presse.identDe[colle] = ident;
 }
 
 void DrGetNewPos(SInt32 *h, SInt32 *v)

@@ -112,7 +112,7 @@ void placer(Handle ptc, Point nouveau, bool suivre)
 bool sortirDeLaFile(Objet objet)
 {
     ObResetRout(objet);
-    if (!EnleveElementSiExiste(RtEtat().file2, objet)) {
+    if (!RtFileEnleve(RtEtat().file2, objet)) {
         TxPutErrorMessage("RT2TestAndResetObject:g_listeDesNoeuds ne contient pas :");
         ObTrace(objet);
     }

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -32,6 +33,15 @@ constexpr int kRtRetoursMax = 64;
 Objet premier(Liste *file)
 {
     return file ? static_cast<Objet>(ListePremier(file)) : nullptr;
+}
+
+std::unordered_multiset<const void *> *ensembleDe(Liste *file)
+{
+    if (file && file == g_rt.file1)
+        return &g_rt.dans1;
+    if (file && file == g_rt.file2)
+        return &g_rt.dans2;
+    return nullptr;
 }
 
 Fenetre *vueDe(Objet arc)
@@ -94,7 +104,7 @@ Objet piInutile(Objet arc)
 
 void abandonner(Liste *file, Objet objet, const char *qui)
 {
-    EnleveElementSiExiste(file, objet);
+    RtFileEnleve(file, objet);
     const std::string message = std::string(qui) + ":routing of an object never ends, dropped";
     TxPutErrorMessage(message.c_str());
     if (ObIsLive(objet)) {
@@ -114,7 +124,7 @@ void pas(Liste *file, Objet objet, void (*etape)(Objet), const char *qui)
         return;
     }
     etape(objet);
-    if (ChercheElement(file, objet))
+    if (RtFileContient(file, objet))
         abandonner(file, objet, qui);
 }
 
@@ -137,6 +147,42 @@ EtatRoutage &RtEtat()
     return g_rt;
 }
 
+void RtFileAjoute(Liste *file, Objet objet)
+{
+    std::unordered_multiset<const void *> *dans = ensembleDe(file);
+    if (!dans || !objet)
+        return;
+    if (AjoutFinListe(file, objet))
+        dans->insert(objet);
+}
+
+bool RtFileEnleve(Liste *file, Objet objet)
+{
+    std::unordered_multiset<const void *> *dans = ensembleDe(file);
+    if (!dans)
+        return false;
+    auto une = dans->find(objet);
+    if (une == dans->end())
+        return false;
+    dans->erase(une);
+    return EnleveElementSiExiste(file, objet) != 0;
+}
+
+bool RtFileContient(Liste *file, Objet objet)
+{
+    const std::unordered_multiset<const void *> *dans = ensembleDe(file);
+    return dans && objet && dans->count(objet) != 0;
+}
+
+void RtFileVide()
+{
+    for (Liste *file : {g_rt.file1, g_rt.file2})
+        if (file)
+            ViderListe(file);
+    g_rt.dans1.clear();
+    g_rt.dans2.clear();
+}
+
 void RtAvantChangement(Objet arc)
 {
     montrer(arc, kFeAvant);
@@ -149,10 +195,9 @@ void RtApresChangement(Objet arc)
 
 void Rt1Init()
 {
+    RtFileVide();
     for (Liste **file : {&g_rt.file1, &g_rt.file2}) {
-        if (*file)
-            ViderListe(*file);
-        else
+        if (!*file)
             *file = CreerListe();
         if (!*file)
             TxPutErrorMessage("Rt1Init:CreerListe==NULL");
@@ -168,7 +213,7 @@ void Rt1Routage(Objet arc)
     if (ObSetRout(arc))
         return;
     ArCalculRectComplet(arc);
-    AjoutFinListe(g_rt.file1, arc);
+    RtFileAjoute(g_rt.file1, arc);
 }
 
 void Rt2Routage(Objet objet)
@@ -177,7 +222,7 @@ void Rt2Routage(Objet objet)
         return;
     if (ObSetRout(objet))
         return;
-    AjoutFinListe(g_rt.file2, objet);
+    RtFileAjoute(g_rt.file2, objet);
 }
 
 void RtEnleveRoutage(Objet objet)
@@ -186,7 +231,7 @@ void RtEnleveRoutage(Objet objet)
         return;
     bool enleve = false;
     for (Liste *file : {g_rt.file1, g_rt.file2})
-        if (file && EnleveElementSiExiste(file, objet))
+        if (RtFileEnleve(file, objet))
             enleve = true;
     /* Out of the queues, the object is no longer being routed: a deletion
      * that follows must free it now, for no routing step will. */
@@ -198,7 +243,7 @@ void RT1Router(Objet arc)
 {
     if (ObIsLive(arc))
         ObResetRout(arc);
-    EnleveElementSiExiste(g_rt.file1, arc);
+    RtFileEnleve(g_rt.file1, arc);
     if (!ObIsArc(arc)) {
         TxPutErrorMessage("RT1Router:object is not an arc");
         if (ObIsLive(arc))

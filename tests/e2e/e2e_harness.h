@@ -54,6 +54,10 @@ public:
     /* Starts the program with these arguments after its name. */
     bool start(const std::vector<std::string> &args = {}, const std::map<std::string, std::string> &env = {});
     bool running();
+    /* The program's process while it runs, and the folder of the private
+     * server (its process number in "pid"). */
+    pid_t pid() const { return pid_; }
+    const std::string &server_dir() const { return xvfb_dir_; }
     /* Ends the program at once (SIGKILL), as a crash or a power cut would. */
     void kill_now() { stop_program(); }
     /* Its exit status once it has ended within the time; -1 when it is

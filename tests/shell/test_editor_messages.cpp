@@ -101,8 +101,7 @@ protected:
     void TearDown() override
     {
         g_CommandFrom = kFromUser;
-        ViderListe(RtEtat().file1);
-        ViderListe(RtEtat().file2);
+        RtFileVide();
         close_graph_document(fichier_);
         WiTerminate();
         ShellTest::TearDown();

@@ -40,8 +40,7 @@ protected:
     void TearDown() override
     {
         g_CommandFrom = kFromUser;
-        ViderListe(RtEtat().file1);
-        ViderListe(RtEtat().file2);
+        RtFileVide();
         MouseTools::TearDown();
     }
     static Point centre(Objet o)

@@ -102,8 +102,7 @@ protected:
     void TearDown() override
     {
         g_CommandFrom = kFromUser;
-        ViderListe(RtEtat().file1);
-        ViderListe(RtEtat().file2);
+        RtFileVide();
         close_graph_document(fichier_);
         WiTerminate();
         ShellTest::TearDown();
@@ -206,8 +205,7 @@ TEST_F(EdgeRouting, StartUpRegistersTheTaskAndTheQueuesTakeEachObjectOnce)
 
     Objet a = noeud(place_, 100, 50), b = noeud(place_, 100, 300);
     Objet x = relier(a, b);
-    ViderListe(RtEtat().file1);
-    ViderListe(RtEtat().file2);
+    RtFileVide();
     ObResetRout(x);
     Rt1Routage(x);
     Rt1Routage(x);
@@ -493,7 +491,7 @@ TEST_F(EdgeRouting, AnAlignedBendPointFollowsTheEndItStoodInLineWith)
     ArCalculRectComplet(a);
     PIAjoutePI(feuille_, a, 205, 120, 1, -1);
     ASSERT_EQ(pis(a).size(), 1u);
-    ViderListe(RtEtat().file1);
+    RtFileVide();
     ObResetRout(a);
     reorganiser(n);
     EXPECT_EQ(pt(relatif(a, n)), "0,30");
@@ -592,8 +590,7 @@ TEST_F(EdgeRouting, AnObjectFreedWhileQueuedLeavesTheQueues)
             EXPECT_EQ(RtTache(), 0);
         }
         (void)take_console();
-        ViderListe(RtEtat().file1);
-        ViderListe(RtEtat().file2);
+        RtFileVide();
     }
 }
 
