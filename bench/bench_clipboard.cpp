@@ -147,12 +147,10 @@ void BM_CopyPasteAgainstLineParser(benchmark::State &state)
     benchmark::DoNotOptimize(garde);
     /* Per object, the copy writes its line and its part of the picture,
      * and the paste reads the line through the reception chain, makes the
-     * object and enters it in the sheet and the view: a few hundred times
-     * the bare split and number read (360 to 480 in the sanitized build).
-     * Within 1000 times, 1,000 objects still copy and paste within a
-     * second, while a step that grew with the size of the sheet would pass
-     * it many times over at this count. */
-    rounds.report(state, kObjets, 1000);
+     * object and enters it in the sheet and the view: about 110 times the
+     * bare split and number read in this build. The goal is twice that, so
+     * that a step grown twice as slow fails the row. */
+    rounds.report(state, kObjets, 220);
     banc.TearDown();
 }
 

@@ -1,10 +1,12 @@
-/* HFS volumes in disk images against hfsutils, each figure a ratio measured
- * in the same run:
+/* HFS volumes in disk images through the File Manager. hfsutils, run
+ * beside them in the same rounds, starts a process and mounts the image at
+ * every command, so it is no like-for-like baseline: each figure is its own
+ * time ("no baseline"), hfsutils' kept for scale only ("baseline_ns"):
  *   - an 8 MB file copied into an image and back out (written in 64 KB
- *     blocks through the File Manager, then read) against hcopy in and out
+ *     blocks through the File Manager, then read), beside hcopy in and out
  *     of another image;
  *   - 5,000 names looked up one by one through the File Manager in a
- *     folder of 5,000 files against hls -R listing the same volume. */
+ *     folder of 5,000 files, beside hls -R listing the same volume. */
 #include "toolbox/core/config.h"
 #include "toolbox/core/osutil.h"
 #include "toolbox/core/startup.h"
@@ -157,7 +159,7 @@ void BM_HfsCopyEightMegabytes(benchmark::State &state)
     }
     if (std::memcmp(data.data(), back.data(), kSize) != 0)
         std::abort();
-    rounds.report(state, 1, 0);
+    rounds.report_no_baseline(state, 1, "copy");
     unmount(v);
 }
 BENCHMARK(BM_HfsCopyEightMegabytes)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -198,7 +200,7 @@ void BM_HfsLookUpFiveThousandNames(benchmark::State &state)
                        });
                    });
     }
-    rounds.report(state, 1, 0);
+    rounds.report_no_baseline(state, 1, "lookups");
     unmount(v);
 }
 BENCHMARK(BM_HfsLookUpFiveThousandNames)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -62,10 +62,23 @@ struct Ratios {
     }
 };
 
+/* A figure with no like-for-like baseline: a ratio against work of another
+ * kind would read as overhead, so the figure is its own times. Reported as
+ * "<name>_nobaseline_min" and "<name>_nobaseline_median", the least and the
+ * median of its rounds' times in nanoseconds per operation, with no goal;
+ * `scripts/bench` prints the row as "no baseline" with those times. */
+inline void report_no_baseline(benchmark::State &state, const std::string &name, const Ratios &times,
+                               double operations)
+{
+    state.counters[name + "_nobaseline_min"] = times.min() / operations;
+    state.counters[name + "_nobaseline_median"] = times.median() / operations;
+}
+
 /* baseline() and subject() each run one round and answer its nanoseconds. */
 struct Rounds {
     Best base, subj;
     Ratios ratios;
+    Ratios subjectTimes;
     bool baselineFirst = true;
 
     template <typename B, typename S>
@@ -81,6 +94,7 @@ struct Rounds {
         }
         base.add(b);
         subj.add(s);
+        subjectTimes.add(s);
         ratios.add(s / b);
         baselineFirst = !baselineFirst;
     }
@@ -94,6 +108,16 @@ struct Rounds {
         state.counters["baseline_ns"] = base.best / operations;
         state.counters["subject_ns"] = subj.best / operations;
         ratios.report(state, name, goal);
+    }
+
+    /* The subject's times alone, as a figure with no like-for-like
+     * baseline (report_no_baseline); "baseline_ns" and "subject_ns" as
+     * above, the baseline's kept for scale only. */
+    void report_no_baseline(benchmark::State &state, double operations, const std::string &name = "time") const
+    {
+        state.counters["baseline_ns"] = base.best / operations;
+        state.counters["subject_ns"] = subj.best / operations;
+        lg_bench::report_no_baseline(state, name, subjectTimes, operations);
     }
 };
 

@@ -1,12 +1,11 @@
-/* Deleting objects of a big sheet against freeing plain blocks, as a ratio
- * measured in the same run: 10,000 nodes chosen at random among the 50,000
- * of a sheet are deleted one by one (propagation, the sheet's indexed class
- * list, the release of each node and its lists), against 10,000 handles of
- * a node's size, chosen the same way among 50,000, released with
- * DisposeHandle. Every iteration runs baseline and subject in rounds,
- * alternating which goes first; each round's ratio is the subject's time
- * over the baseline's (no goal: the figure is shown only). Building the
- * sheet and freeing what remains are not timed.
+/* Deleting objects of a big sheet: 10,000 nodes chosen at random among the
+ * 50,000 of a sheet are deleted one by one (propagation, the sheet's indexed
+ * class list, the release of each node and its lists). Nothing plain does
+ * the same work, so the figure has no baseline: it is the time of one
+ * deletion ("deletion", no goal). Beside it, for scale only, 10,000 handles
+ * of a node's size, chosen the same way among 50,000, released with
+ * DisposeHandle ("baseline_ns"), in rounds alternating which goes first.
+ * Building the sheet and freeing what remains are not timed.
  *
  * The editor is the program's whole, started as its shell suites start it
  * on an Xvfb of the benchmark's own (tests/common/xvfb.sh): the sheet has
@@ -113,7 +112,7 @@ void Delete10kOf50k(benchmark::State &state)
     std::free(formalism);
     std::free(type);
     std::free(typeBoite);
-    rounds.report(state, kDeleted, 0);
+    rounds.report_no_baseline(state, kDeleted, "deletion");
 }
 
 } // namespace

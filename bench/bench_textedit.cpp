@@ -115,7 +115,9 @@ void AppendLinesAgainstMemcpyAndXDrawString(benchmark::State &state)
                         TEDispose(te);
                     });
                 });
-    rounds.report(state, 1, 200.0, "textedit_ratio");
+    /* About 5 to 9 times the baseline: the goal is twice the most of
+     * that, so that TextEdit grown twice as slow fails the row. */
+    rounds.report(state, 1, 18.0, "textedit_ratio");
     x_text_plain_close();
     bench.down();
 }

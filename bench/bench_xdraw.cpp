@@ -3,11 +3,12 @@
  *   - 1,000,000 FrameRect through the X back end (a rectangle shape drawn
  *     with an unchanged ink: the context is loaded, nothing changes in it,
  *     four bands go out in one request, the shape is freed) against as many
- *     XFillRectangle requests. Goal: within 1.5.
+ *     XFillRectangles requests of the same four bands. Goal: within 1.5.
  *   - 1,000,000 FrameRect calls on an unchanged port whose pixels an X pixmap
  *     mirrors: the trap, the bottleneck, the ink derived from the port (its
  *     clip kept), the context and the four bands, against as many
- *     XFillRectangle requests on the same pixmap. Goal: within 1.5.
+ *     XFillRectangles requests of the same four bands on the same pixmap.
+ *     Goal: within 1.5.
  * Rounds of 100,000 of each, alternating which goes first, each ended by a
  * round trip to the server. */
 #include "tests/common/test_support.h"
@@ -32,7 +33,7 @@
 
 /* bench_xdraw_x.cpp: the plain Xlib side. */
 void x_plain_open(const std::string &display, std::uintptr_t drawable);
-void x_plain_fill_rects(int count);
+void x_plain_frame_rects(int count);
 void x_plain_close();
 
 namespace {
@@ -46,15 +47,16 @@ bool x_server_ready()
     return server.ok && lorvo_test::x_display_open();
 }
 
-/* Ten rounds of kPerRound XFillRectangle requests against kPerRound runs
- * of draw_one, each ended by a round trip to the server. */
+/* Ten rounds of kPerRound plain frames (XFillRectangles of four bands)
+ * against kPerRound runs of draw_one, each ended by a round trip to the
+ * server. */
 template <typename F>
-void rounds_against_xfill(benchmark::State &state, lg_shape_drawable *d, const char *figure, F draw_one)
+void rounds_against_xframe(benchmark::State &state, lg_shape_drawable *d, const char *figure, F draw_one)
 {
     lg_bench::Rounds rounds;
     for (auto _ : state)
         for (int i = 0; i < 10; ++i)
-            rounds.run([&] { return lg_bench::elapsed_ns([] { x_plain_fill_rects(kPerRound); }); },
+            rounds.run([&] { return lg_bench::elapsed_ns([] { x_plain_frame_rects(kPerRound); }); },
                        [&] {
                            return lg_bench::elapsed_ns([&] {
                                for (int n = 0; n < kPerRound; ++n)
@@ -65,7 +67,7 @@ void rounds_against_xfill(benchmark::State &state, lg_shape_drawable *d, const c
     rounds.report(state, 10.0 * kPerRound, 1.5, figure);
 }
 
-void FrameRectAgainstXFillRectangle(benchmark::State &state)
+void FrameRectAgainstXFillRectangles(benchmark::State &state)
 {
     if (!x_server_ready()) {
         state.SkipWithError("no X server");
@@ -89,7 +91,7 @@ void FrameRectAgainstXFillRectangle(benchmark::State &state)
     ink.hNum = ink.hDen = ink.vNum = ink.vDen = 1;
     const Rect all{0, 0, 200, 200}, r{10, 10, 90, 150};
     ink.clipShape = lg_shape_rect(&all);
-    rounds_against_xfill(state, d, "framerect_ratio", [&] {
+    rounds_against_xframe(state, d, "framerect_ratio", [&] {
         lg_shape *s = lg_shape_rect(&r);
         lg_shape_draw(&ink, s);
         lg_shape_free(s);
@@ -98,9 +100,9 @@ void FrameRectAgainstXFillRectangle(benchmark::State &state)
     lg_shape_drawable_free(d);
     lorvo_test::x_display_close();
 }
-BENCHMARK(FrameRectAgainstXFillRectangle)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameRectAgainstXFillRectangles)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void FrameRectOnAPortAgainstXFillRectangle(benchmark::State &state)
+void FrameRectOnAPortAgainstXFillRectangles(benchmark::State &state)
 {
     if (!x_server_ready()) {
         state.SkipWithError("no X server");
@@ -130,7 +132,7 @@ void FrameRectOnAPortAgainstXFillRectangle(benchmark::State &state)
     }
     x_plain_open(lorvo_test::display_name(), lg_shape_drawable_xid(d));
     const Rect r{10, 10, 90, 150};
-    rounds_against_xfill(state, d, "port_framerect_ratio", [&] { FrameRect(&r); });
+    rounds_against_xframe(state, d, "port_framerect_ratio", [&] { FrameRect(&r); });
     x_plain_close();
     SetPort(nullptr);
     lg_qd_remove_baseaddr(pixels.data());
@@ -138,7 +140,7 @@ void FrameRectOnAPortAgainstXFillRectangle(benchmark::State &state)
     DisposeRgn(port.clipRgn);
     lorvo_test::x_display_close();
 }
-BENCHMARK(FrameRectOnAPortAgainstXFillRectangle)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(FrameRectOnAPortAgainstXFillRectangles)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
