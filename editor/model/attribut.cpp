@@ -529,6 +529,12 @@ OSErr AtTransET(AttributT *at, McWriterProc ecrivain, MContext *contexte)
     GetFontName(font, police);
     if (police[0] == 0)
         TxPutErrorMessage("At TransET: unknown font number");
+    /* An attribute that no ET line has set has no justification of its
+     * own (0): it is written as left, which is where its labels stand and
+     * what the reader takes without complaint. */
+    SInt16 justification = at->justification;
+    if (justification < kJustGauche || justification > kJustDroite)
+        justification = kJustGauche;
     LigneDefinition ligne;
     ligne.ajoute("ET(-2,");
     ligne.ajouteNom(at->nom);
@@ -537,7 +543,7 @@ OSErr AtTransET(AttributT *at, McWriterProc ecrivain, MContext *contexte)
     ligne.ajoute(",");
     ligne.ajouteNom(police);
     ligne.ajoute(",%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%" PRIu32 ",%d,%d)", size, face, lineHeight,
-                 at->justification, at->reglages[0], at->reglages[1], at->reglages[2], at->reglages[3],
+                 justification, at->reglages[0], at->reglages[1], at->reglages[2], at->reglages[3],
                  at->reglages[4], at->reglages[5], at->couleurDefaut, at->reglage7, at->inObject, at->posDefaut.h,
                  at->posDefaut.v, at->reglage8, at->bordure, at->reglage9,
                  at->flags & static_cast<UInt16>(~kAtMasqueAT));

@@ -551,7 +551,7 @@ SInt16 CcET(MContext *contexte, const char **curseur)
         TxPutErrorMessage("CcET:Attrib name unknown");
         return 0;
     }
-    if (v[3] < 1 || v[3] > 3)
+    if (v[3] < kJustGauche || v[3] > kJustDroite)
         TxPutErrorMessage("CcET: unknown defaultJust");
     const SInt16 reglages[6] = {s16(v[4]), s16(v[5]), s16(v[6]), s16(v[7]), s16(v[8]), s16(v[9])};
     AtFillEsthetic(at, police.texte, police.longueur, s16(v[0]), s16(v[1]), s16(v[2]), s16(v[3]), reglages,

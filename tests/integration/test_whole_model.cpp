@@ -95,7 +95,7 @@ const std::vector<std::string> kOpenedBoxMessages = {
  * empty. */
 const std::set<std::string> kEditorMessages = {
     "Dessine BoutInhib:l!=h is not treated", "TtDessine:unknown InObject", "text not inside a node !",
-    "CcET: unknown defaultJust", "Pj ActiveProject:pProject==NULL", "# Cm VideFile:no connection, lines dropped: 4",
+    "Pj ActiveProject:pProject==NULL", "# Cm VideFile:no connection, lines dropped: 4",
     "Not empty list", "RtWaitEndRouting:routing of an object never ends, dropped"};
 
 TEST_F(WholeModel, ATwoLevelModelSavedReopenedAndSavedAgainIsTheSameObjectByObjectAndByteByByte)
@@ -147,6 +147,48 @@ TEST_F(WholeModel, ATwoLevelModelSavedReopenedAndSavedAgainIsTheSameObjectByObje
     EXPECT_EQ(saves[0].resources.count({"Enon", 130}), 1u) << "the box's page is stored under its own number";
     EXPECT_EQ(saves[0].resources.count({"Intr", 130}), 1u);
     EXPECT_EQ(saves[0].resources.count({"Wiwi", 130}), 1u);
+}
+
+/* The justification field of the ET line of the attribute on the type in
+ * a formalism's text (its fourth number after the font), "" when there is
+ * no such line. */
+std::string et_justification(const std::string &formalism, const std::string &attribute, const std::string &type)
+{
+    const std::regex et("ET\\(-2," + attribute + "," + type + R"(,\d+:[^,]*,-?\d+,-?\d+,-?\d+,(-?\d+),)");
+    std::smatch m;
+    return std::regex_search(formalism, m, et) ? m[1].str() : "";
+}
+
+/* A model saved by the program reopens without a word about what its own
+ * save wrote: the box's title, whose attribute no ET line of the formalism
+ * gave a justification, is written justified left, the code the reader
+ * takes, and read back so, save after save. */
+TEST_F(WholeModel, AModelReopensWithoutAComplaintAboutTheFormalismItsSaveWrote)
+{
+    MContext c;
+    Fichier *m = volume_.new_model(&c);
+    ASSERT_NE(m, nullptr) << take_console();
+    const std::vector<std::string> lines = {"CB(3:Box,3,-2)", "CT(5:title,3,3:sub)", "PO(-1,3,60,180,140,240)"};
+    ASSERT_EQ(send_lines(&c, lines), std::vector<OSErr>(lines.size(), noErr)) << take_console();
+    FiModifSyntax(m);
+    ASSERT_TRUE(volume_.save_as(m, "titled")) << take_console();
+    close_all_documents();
+    take_errors();
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Stored saved = stored(volume_, "titled");
+        ASSERT_EQ(saved.resources.count({"Doma", 1}), 1u);
+        EXPECT_EQ(et_justification(saved.resources.at({"Doma", 1}), "5:title", "3:Box"), "1")
+            << saved.resources.at({"Doma", 1});
+        MContext r;
+        Fichier *again = volume_.open_model(&r, "titled");
+        ASSERT_NE(again, nullptr) << take_console();
+        for (const std::string &e : take_errors())
+            EXPECT_EQ(e.find("CcET"), std::string::npos) << e;
+        ASSERT_EQ(FlEnregistrer(FiGetFile(again), again), 1) << take_console();
+        close_all_documents();
+        take_errors();
+    }
 }
 
 /* SO takes an attribute type, or a whole type, out of the formalism: the
