@@ -7,6 +7,7 @@
 #include "tests/model/formalism_test_support.h"
 
 #include "editor/model/feuille.h"
+#include "editor/model/fenetre.h"
 #include "editor/model/fichier.h"
 #include "editor/model/hierarchie.h"
 #include "editor/model/noeud.h"
@@ -147,6 +148,28 @@ TEST_F(WholeModel, ATwoLevelModelSavedReopenedAndSavedAgainIsTheSameObjectByObje
     EXPECT_EQ(saves[0].resources.count({"Enon", 130}), 1u) << "the box's page is stored under its own number";
     EXPECT_EQ(saves[0].resources.count({"Intr", 130}), 1u);
     EXPECT_EQ(saves[0].resources.count({"Wiwi", 130}), 1u);
+}
+
+/* A view drawn whole, its ports and its arcs' bend points with it, asks
+ * for a shadow only of what has one: nothing is said of the classes that
+ * have none. */
+TEST_F(WholeModel, PortsAndBendPointsAreDrawnWithoutAWordAboutShadows)
+{
+    MContext c;
+    Fichier *m = two_level(&c);
+    ASSERT_NE(m, nullptr);
+    take_errors();
+    Fenetre *vue = McGetFenetre(&c);
+    ASSERT_NE(vue, nullptr);
+    GrafPtr avant = nullptr;
+    GetPort(&avant);
+    SetPort(FnGetWindow(vue));
+    for (int round = 0; round < 2; round++)
+        FnUpdate(vue);
+    SetPort(avant);
+    const std::vector<std::string> errors = take_errors();
+    for (const std::string &e : errors)
+        EXPECT_EQ(e.find("Shadow"), std::string::npos) << e;
 }
 
 /* The justification field of the ET line of the attribute on the type in
