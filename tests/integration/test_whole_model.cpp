@@ -14,9 +14,12 @@
 #include "editor/model/objet.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/definition.h"
+#include "editor/protocol/liaison.h"
+#include "editor/protocol/tcp.h"
 #include "editor/shell/debug.h"
 #include "editor/protocol/mcontext.h"
 #include "editor/protocol/reception.h"
+#include "tests/protocol/platform_peer.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +67,14 @@ const std::vector<std::string> kTwoLevel = {
     "CA(3:Arc,13,11,12)",
     "CD(0)",
 };
+
+std::string lines_text(const std::vector<std::string> &lines)
+{
+    std::string t;
+    for (const std::string &l : lines)
+        t += l + "\n";
+    return t;
+}
 
 class WholeModel : public WholeVolumeTest {
 protected:
@@ -212,6 +223,100 @@ TEST_F(WholeModel, AModelReopensWithoutAComplaintAboutTheFormalismItsSaveWrote)
         close_all_documents();
         take_errors();
     }
+}
+
+/* The peer's end of a link that the test reads as the program does: the
+ * lines sent, then held open until the test lets it go. */
+class LinesFromAPeer {
+public:
+    explicit LinesFromAPeer(const std::vector<std::string> &lines)
+    {
+        std::string wire;
+        for (const std::string &l : lines)
+            wire += frame(l);
+        peer_.serve([this, wire](Conn &c) {
+            c.send_all(wire);
+            while (!done_ && c.next_read(50) != 0) {
+            }
+        });
+    }
+    ~LinesFromAPeer()
+    {
+        done_ = true;
+        peer_.join();
+        (void)TCPReleaseStream();
+    }
+    /* The link opened to the peer, its lines read by the program's own
+     * reader into the reception chain, as the platform's. */
+    bool open()
+    {
+        return TCPInit(nothing) && TCPOpen(kLoopback, peer_.port()) == noErr && (TCPGoRead(RmLecture), true);
+    }
+
+private:
+    static void nothing() {}
+    Peer peer_;
+    std::atomic<bool> done_{false};
+};
+
+/* Texts that no save could write back are refused where they arrive. From
+ * a peer over TCP, as the program reads the platform: a first line of 234
+ * characters, taken, and a second line appended to it, which would make the
+ * text two lines whose first is written with minus the whole text's length
+ * as its code, 258 characters in all: refused, the first line kept; a frame
+ * of 317 characters (a CT line) ends the link before it reaches the model.
+ * From a file or a paste, which no link bounds, the 317-character CT line
+ * itself is refused. The model saves, and reopens the same. */
+TEST_F(WholeModel, ATextFromThePlatformThatNoSaveCouldWriteIsRefusedAndTheModelSaves)
+{
+    MContext c;
+    Fichier *m = volume_.new_model(&c);
+    ASSERT_NE(m, nullptr) << take_console();
+    const std::string first = "CM(4:name,1,1,1,234:" + std::string(234, 'w') + ")";
+    const std::string ct = "CT(4:name,2,300:" + std::string(300, 'w') + ")";
+    ASSERT_EQ(first.size(), 255u);
+    ASSERT_EQ(ct.size(), 317u);
+    LinesFromAPeer peer({"CN(7:Place12,1)", "PO(1,100,60)", first, "CM(4:name,1,2,3,1:y)", "CT(6:tokens,1,1:3)",
+                         "CN(7:Place12,2)", "PO(2,200,60)", "CT(6:tokens,2,1:4)", ct, "CT(4:name,2,1:b)"});
+    ASSERT_TRUE(peer.open()) << take_console();
+    std::vector<std::string> built;
+    std::string said;
+    EXPECT_TRUE(eventually(
+        [&] {
+            TCPBackground();
+            said += take_console();
+            built = describe(FiGetMainPage(m));
+            return said.find("message of 317 bytes refused, link closed") != std::string::npos && built.size() == 2 &&
+                   built[1].find("tokens=\"4\"") != std::string::npos;
+        },
+        20000))
+        << "the peer's lines read up to the long frame; the model: " << lines_text(built) << said;
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_NE(built[0].find("name=\"" + std::string(234, 'w') + "\""), std::string::npos) << built[0];
+    EXPECT_NE(built[0].find("tokens=\"3\""), std::string::npos) << built[0];
+    EXPECT_EQ(built[1].find("name="), std::string::npos) << built[1];
+
+    /* The same long line as a file's. */
+    EXPECT_EQ(send_lines(&c, {ct}), std::vector<OSErr>{-50});
+    EXPECT_EQ(describe(FiGetMainPage(m)), built);
+    said += take_console();
+    for (const std::string refusal :
+         {"### CM:text too long to be saved, refused\n", "### Cc CT:text too long to be saved, refused\n"}) {
+        const std::size_t at = said.find(refusal);
+        EXPECT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.find(refusal, at + 1), std::string::npos) << "once: " << said;
+    }
+
+    FiModifSyntax(m);
+    ASSERT_TRUE(volume_.save_as(m, "received")) << take_console();
+    close_all_documents();
+    take_errors();
+    MContext r;
+    Fichier *again = volume_.open_model(&r, "received");
+    ASSERT_NE(again, nullptr) << take_console();
+    EXPECT_EQ(describe(FiGetMainPage(again)), built);
+    close_all_documents();
+    take_errors();
 }
 
 /* SO takes an attribute type, or a whole type, out of the formalism: the
