@@ -141,6 +141,10 @@ void AtTraceBool(char *tampon, std::size_t taille, AttributT *at);
  * reported, naming the type and the attribute. */
 OSErr AtTransAT(AttributT *at, McWriterProc ecrivain, MContext *contexte);
 OSErr AtTransET(AttributT *at, McWriterProc ecrivain, MContext *contexte);
+/* Whether the attribute, on a type of that name, can be written back: its
+ * AT line, and its ET line whatever fields an ET line gives it, each within
+ * a command line. An attribute that is not saved always can. */
+Boolean AtLignesEcrivables(AttributT *at, ConstStr255Param nomType);
 OSErr AtTransEY(AttributT *at, McWriterProc ecrivain, MContext *contexte);
 /* The "AU" line of a connection rule; nothing when a class names no type of
  * the context's formalism (reported) or when the begin or end type is not

@@ -432,6 +432,15 @@ SInt16 ccAT(MContext *contexte, CaChaine nom, CaChaine externe, CaChaine classe,
         TxPutErrorMessage("CcAT:attribute type not created");
         return 0;
     }
+    /* An attribute whose lines no save could write would make every save
+     * of a model of the formalism fail. */
+    Str255 nomDuType;
+    CfGetNomType(nomDuType, type);
+    if (!AtLignesEcrivables(at, nomDuType)) {
+        TxPutErrorMessage("CcAT:names too long for the attribute's lines to be saved, refused");
+        AtDelAttributT(at);
+        return 0;
+    }
     CfAddAttributT(type, at);
     if (AtGetTypeObjet(at) != type) {
         AtDelAttributT(at);

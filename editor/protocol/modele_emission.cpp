@@ -892,10 +892,15 @@ Boolean PrTexteEcrivable(AttributT *at, UInt32 proprietaire, const char *texte)
 {
     if (!at || !texte)
         return true;
+    const Nom nom = nomAttribut(at);
+    /* Most texts are short: with the widest identifier, line number, code
+     * and count, a line holds the name, the text and 54 more characters. */
+    if (nom.p[0] + std::strlen(texte) + 54 <= static_cast<std::size_t>(kCaLigneMax))
+        return true;
     /* A file keeps the text with its styles and the first line's code in
      * full: the longest of its forms. */
     bool tient = true;
-    lignesDuTexte(nomAttribut(at), proprietaire, texte, false, [&](const Ligne &ligne) {
+    lignesDuTexte(nom, proprietaire, texte, false, [&](const Ligne &ligne) {
         tient = tient && ligne.size() <= static_cast<std::size_t>(kCaLigneMax);
     });
     return tient;

@@ -319,6 +319,37 @@ TEST_F(WholeModel, ATextFromThePlatformThatNoSaveCouldWriteIsRefusedAndTheModelS
     take_errors();
 }
 
+/* An attribute type that no save could write back is refused as it
+ * arrives: a short AT line of 104 characters whose name the AT line
+ * writes three times. The model of the formalism still saves. */
+TEST_F(WholeModel, AnAttributeTypeThatNoSaveCouldWriteIsRefusedAndTheModelSaves)
+{
+    MContext c;
+    Fichier *m = volume_.new_model(&c);
+    ASSERT_NE(m, nullptr) << take_console();
+    const std::string name(90, 'n');
+    const std::string at = "AT(90:" + name + ",2,0,1,)";
+    ASSERT_EQ(at.size(), 104u);
+    EXPECT_EQ(send_lines(&c, {"OB(-2,1,12,7:Place12,5:Place,5:Place,2)", at, "CN(7:Place12,1)"}),
+              (std::vector<OSErr>{noErr, -50, noErr}));
+    const std::vector<std::string> errors = take_errors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                         "CcAT:names too long for the attribute's lines to be saved, refused"),
+              1)
+        << lines_text(errors);
+    FiModifSyntax(m);
+    ASSERT_TRUE(volume_.save_as(m, "named")) << take_console();
+    const std::vector<std::string> built = describe(FiGetMainPage(m));
+    close_all_documents();
+    take_errors();
+    MContext r;
+    Fichier *again = volume_.open_model(&r, "named");
+    ASSERT_NE(again, nullptr) << take_console();
+    EXPECT_EQ(describe(FiGetMainPage(again)), built);
+    close_all_documents();
+    take_errors();
+}
+
 /* SO takes an attribute type, or a whole type, out of the formalism: the
  * texts and objects of it go first, through the real deletion. */
 TEST_F(WholeModel, SODeletesTheTextsAndObjectsOfWhatItRemovesThroughTheRealDeletion)
