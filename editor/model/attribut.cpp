@@ -11,6 +11,7 @@
 #include <mac/Fonts.h>
 
 #include <cinttypes>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -491,12 +492,18 @@ void AtTraceBool(char *tampon, std::size_t taille, AttributT *at)
 
 /* ---- Definition lines ----------------------------------------------------- */
 
-OSErr AtTransAT(AttributT *at, McWriterProc ecrivain, MContext *contexte)
+namespace {
+
+/* The fields of an ET line after the names, in the writer's order. */
+struct ChampsET {
+    SInt16 size, face, lineHeight, justification, reglages[6], couleur, reglage7, inObject, h, v, reglage8;
+    UInt32 bordure;
+    SInt16 reglage9;
+    UInt16 flags;
+};
+
+void composerAT(AttributT *at, ConstStr255Param nomType, LigneDefinition &ligne)
 {
-    OSErr resultat;
-    if (!aEcrire(at, ecrivain, "At TransAT", &resultat))
-        return resultat;
-    LigneDefinition ligne;
     ligne.ajoute("AT(");
     ligne.ajouteNom(at->nom);
     ligne.ajoute(",-2,");
@@ -504,11 +511,37 @@ OSErr AtTransAT(AttributT *at, McWriterProc ecrivain, MContext *contexte)
     ligne.ajoute(",");
     ligne.ajouteNom(at->nomClasse);
     ligne.ajoute(",");
-    ligne.ajouteNom(nomDuType(at));
+    ligne.ajouteNom(nomType);
     ligne.ajoute(",");
     if (at->aDefaut)
         ligne.ajouteNom(at->libDefaut);
     ligne.ajoute(",%d,%d)", at->reglageCreation, at->flags & kAtMasqueAT);
+}
+
+void composerET(AttributT *at, ConstStr255Param nomType, ConstStr255Param police, const ChampsET &c,
+                LigneDefinition &ligne)
+{
+    ligne.ajoute("ET(-2,");
+    ligne.ajouteNom(at->nom);
+    ligne.ajoute(",");
+    ligne.ajouteNom(nomType);
+    ligne.ajoute(",");
+    ligne.ajouteNom(police);
+    ligne.ajoute(",%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%" PRIu32 ",%d,%d)", c.size, c.face, c.lineHeight,
+                 c.justification, c.reglages[0], c.reglages[1], c.reglages[2], c.reglages[3], c.reglages[4],
+                 c.reglages[5], c.couleur, c.reglage7, c.inObject, c.h, c.v, c.reglage8, c.bordure, c.reglage9,
+                 c.flags);
+}
+
+} // namespace
+
+OSErr AtTransAT(AttributT *at, McWriterProc ecrivain, MContext *contexte)
+{
+    OSErr resultat;
+    if (!aEcrire(at, ecrivain, "At TransAT", &resultat))
+        return resultat;
+    LigneDefinition ligne;
+    composerAT(at, nomDuType(at), ligne);
     if (ligne.tropLongue()) {
         refuserLigne("At TransAT", at);
         return paramErr;
@@ -522,31 +555,64 @@ OSErr AtTransET(AttributT *at, McWriterProc ecrivain, MContext *contexte)
     OSErr resultat;
     if (!aEcrire(at, ecrivain, "At TransET", &resultat))
         return resultat;
-    SInt16 font = 0, size = 0, face = 0, lineHeight = 0;
-    StGetDefault(&font, &size, &face, &lineHeight, at->styles);
+    SInt16 font = 0;
+    ChampsET c{};
+    StGetDefault(&font, &c.size, &c.face, &c.lineHeight, at->styles);
     Str255 police;
     police[0] = 0;
     GetFontName(font, police);
     if (police[0] == 0)
         TxPutErrorMessage("At TransET: unknown font number");
+    /* An attribute that no ET line has set has no justification of its
+     * own (0): it is written as left, which is where its labels stand and
+     * what the reader takes without complaint. */
+    c.justification = at->justification;
+    if (c.justification < kJustGauche || c.justification > kJustDroite)
+        c.justification = kJustGauche;
+    std::memcpy(c.reglages, at->reglages, sizeof c.reglages);
+    c.couleur = at->couleurDefaut;
+    c.reglage7 = at->reglage7;
+    c.inObject = at->inObject;
+    c.h = at->posDefaut.h;
+    c.v = at->posDefaut.v;
+    c.reglage8 = at->reglage8;
+    c.bordure = at->bordure;
+    c.reglage9 = at->reglage9;
+    c.flags = at->flags & static_cast<UInt16>(~kAtMasqueAT);
     LigneDefinition ligne;
-    ligne.ajoute("ET(-2,");
-    ligne.ajouteNom(at->nom);
-    ligne.ajoute(",");
-    ligne.ajouteNom(nomDuType(at));
-    ligne.ajoute(",");
-    ligne.ajouteNom(police);
-    ligne.ajoute(",%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%" PRIu32 ",%d,%d)", size, face, lineHeight,
-                 at->justification, at->reglages[0], at->reglages[1], at->reglages[2], at->reglages[3],
-                 at->reglages[4], at->reglages[5], at->couleurDefaut, at->reglage7, at->inObject, at->posDefaut.h,
-                 at->posDefaut.v, at->reglage8, at->bordure, at->reglage9,
-                 at->flags & static_cast<UInt16>(~kAtMasqueAT));
+    composerET(at, nomDuType(at), police, c, ligne);
     if (ligne.tropLongue()) {
         refuserLigne("At TransET", at);
         return paramErr;
     }
     ecrivain(contexte, ligne.texte(), ligne.longueur());
     return noErr;
+}
+
+Boolean AtLignesEcrivables(AttributT *at, ConstStr255Param nomType)
+{
+    if (!at || !nomType || !AtGetToSave(at))
+        return true;
+    LigneDefinition at_;
+    composerAT(at, nomType, at_);
+    /* The ET line with the widest fields any ET line may give it, in the
+     * longer name of the fonts its default style may have. */
+    Str255 police, autre;
+    police[0] = autre[0] = 0;
+    SInt16 font = 0, size = 0, face = 0, lineHeight = 0;
+    StGetDefault(&font, &size, &face, &lineHeight, at->styles);
+    GetFontName(font, police);
+    GetFontName(kPoliceET, autre);
+    ChampsET large{};
+    large.size = large.face = large.lineHeight = large.justification = large.couleur = large.reglage7 =
+        large.inObject = large.h = large.v = large.reglage8 = large.reglage9 = INT16_MIN;
+    for (SInt16 &r : large.reglages)
+        r = INT16_MIN;
+    large.bordure = UINT32_MAX;
+    large.flags = UINT16_MAX;
+    LigneDefinition et;
+    composerET(at, nomType, autre[0] > police[0] ? autre : police, large, et);
+    return !at_.tropLongue() && !et.tropLongue();
 }
 
 OSErr AtTransEY(AttributT *at, McWriterProc ecrivain, MContext *contexte)

@@ -42,6 +42,9 @@ enum : UInt16 {
     kAtMasqueAT = 0x047F,
 };
 
+/* The justification codes of a label, as ET lines carry them. */
+enum : SInt16 { kJustGauche = 1, kJustCentre = 2, kJustDroite = 3 };
+
 struct AttributT {
     TypeObjet *typeObjet;       /* the owner */
     Liste *styles;              /* EstheticStyle; the first is the default */
@@ -53,7 +56,7 @@ struct AttributT {
     UInt16 reglageCreation;     /* carried by the AT line, written back */
     UInt16 flags;
     Point posDefaut;            /* offset of a new label from its object */
-    SInt16 justification;       /* 1 left, 2 centred, 3 right */
+    SInt16 justification;       /* kJustGauche, kJustCentre, kJustDroite; 0 until an ET line */
     SInt16 reglages[6];         /* display settings carried by the ET line */
     SInt16 couleurDefaut;       /* index into g_RGBColor */
     SInt16 reglage7;
@@ -138,6 +141,10 @@ void AtTraceBool(char *tampon, std::size_t taille, AttributT *at);
  * reported, naming the type and the attribute. */
 OSErr AtTransAT(AttributT *at, McWriterProc ecrivain, MContext *contexte);
 OSErr AtTransET(AttributT *at, McWriterProc ecrivain, MContext *contexte);
+/* Whether the attribute, on a type of that name, can be written back: its
+ * AT line, and its ET line whatever fields an ET line gives it, each within
+ * a command line. An attribute that is not saved always can. */
+Boolean AtLignesEcrivables(AttributT *at, ConstStr255Param nomType);
 OSErr AtTransEY(AttributT *at, McWriterProc ecrivain, MContext *contexte);
 /* The "AU" line of a connection rule; nothing when a class names no type of
  * the context's formalism (reported) or when the begin or end type is not

@@ -248,7 +248,7 @@ void lirePortee(TypeObjet *type, ContexteDessin *c)
             forme = {true, true, 0};
         } else {
             forme = porteeForme(p.classe, CfGetForme(type));
-            if (CfGetShadow(type))
+            if (CfAOmbre(type))
                 unites = 6;
         }
     }

@@ -719,6 +719,13 @@ SInt16 CfGetShadow(TypeObjet *type)
     return (type->interieur & 16) ? 1 : 0;
 }
 
+Boolean CfAOmbre(TypeObjet *type)
+{
+    if (type && type->classe != kCfNoeud && type->classe != kCfBoite)
+        return false;
+    return CfGetShadow(type) != 0;
+}
+
 SInt16 CfGetPaletteIcone(TypeObjet *type)
 {
     return verifie(type, "CfGetPaletteIcone:pTypeObjet==NULL") ? static_cast<SInt16>((type->palette >> 8) & 0xFF) : 0;

@@ -161,6 +161,9 @@ UInt16 CfGetMotif(TypeObjet *type);
 UInt32 CfGetForme(TypeObjet *type);
 SInt16 CfGetInterieur(TypeObjet *type);
 SInt16 CfGetShadow(TypeObjet *type);
+/* Whether the type's objects draw a shadow: only nodes and boxes have one,
+ * and the drawing of every other class asks here without a complaint. */
+Boolean CfAOmbre(TypeObjet *type);
 /* The character drawn as the type's palette icon. */
 SInt16 CfGetPaletteIcone(TypeObjet *type);
 /* The route of face 1, 2, 4 or 8; 1 for any other face. */

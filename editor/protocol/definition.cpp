@@ -432,6 +432,15 @@ SInt16 ccAT(MContext *contexte, CaChaine nom, CaChaine externe, CaChaine classe,
         TxPutErrorMessage("CcAT:attribute type not created");
         return 0;
     }
+    /* An attribute whose lines no save could write would make every save
+     * of a model of the formalism fail. */
+    Str255 nomDuType;
+    CfGetNomType(nomDuType, type);
+    if (!AtLignesEcrivables(at, nomDuType)) {
+        TxPutErrorMessage("CcAT:names too long for the attribute's lines to be saved, refused");
+        AtDelAttributT(at);
+        return 0;
+    }
     CfAddAttributT(type, at);
     if (AtGetTypeObjet(at) != type) {
         AtDelAttributT(at);
@@ -551,7 +560,7 @@ SInt16 CcET(MContext *contexte, const char **curseur)
         TxPutErrorMessage("CcET:Attrib name unknown");
         return 0;
     }
-    if (v[3] < 1 || v[3] > 3)
+    if (v[3] < kJustGauche || v[3] > kJustDroite)
         TxPutErrorMessage("CcET: unknown defaultJust");
     const SInt16 reglages[6] = {s16(v[4]), s16(v[5]), s16(v[6]), s16(v[7]), s16(v[8]), s16(v[9])};
     AtFillEsthetic(at, police.texte, police.longueur, s16(v[0]), s16(v[1]), s16(v[2]), s16(v[3]), reglages,

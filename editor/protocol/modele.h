@@ -12,6 +12,7 @@
 
 #include <mac/MacTypes.h>
 
+struct AttributT;
 struct Feuille;
 
 /* ---- Reception ---------------------------------------------------------- */
@@ -51,6 +52,10 @@ Boolean PrSendPageTree(MContext *contexte);
  * another line, or one that does not read (reported). The readers' current
  * line is left as it was. */
 Boolean PrLigneBoite(const char *texte, SInt32 longueur, SInt32 *ident, SInt32 *page);
+/* Whether the text, as a label of the attribute on the object of that
+ * identifier, can be written back: every line it makes within a command
+ * line. The reception refuses what a save could not write. */
+Boolean PrTexteEcrivable(AttributT *at, UInt32 proprietaire, const char *texte);
 /* The sink of every written line: to the writer, or collected into the
  * page being saved. */
 void PrSaveInResource(MContext *contexte, ConstStr255Param ligne);

@@ -327,7 +327,35 @@ bool filtreAttribut(const AttributEcrit &a)
     return gardeAttribut(a.interactif, a.transmis, a.sauve);
 }
 
-/* One text: a CT line, or a CM line per line of a multi-line text. */
+/* The lines of one text: a CT line, or a CM line per line of a multi-line
+ * text, each handed to ecrire. To the platform every line's code is 1;
+ * elsewhere the first line's code is minus the whole text's length. */
+template <typename Ecrire>
+void lignesDuTexte(const Nom &nom, UInt32 proprietaire, const std::string &t, bool transmettre, Ecrire &&ecrire)
+{
+    if (t.find('\r') == std::string::npos) {
+        ecrire(Ligne() << "CT(" << nom << ',' << proprietaire << ',' << Texte{t.c_str()} << ')');
+        return;
+    }
+    std::vector<std::string> lignes;
+    std::size_t debut = 0;
+    while (debut < t.size()) {
+        std::size_t fin = t.find('\r', debut);
+        if (fin == std::string::npos)
+            fin = t.size();
+        lignes.push_back(t.substr(debut, fin - debut));
+        debut = fin + 1;
+    }
+    for (std::size_t i = 0; i < lignes.size(); i++) {
+        SInt32 code = i == 0 ? -static_cast<SInt32>(t.size()) : (i + 1 == lignes.size() ? 3 : 2);
+        if (transmettre)
+            code = 1;
+        ecrire(Ligne() << "CM(" << nom << ',' << proprietaire << ',' << i + 1 << ',' << code << ','
+                       << Texte{lignes[i].c_str()} << ')');
+    }
+}
+
+/* One text, as its lines. */
 void transTexte(MContext *contexte, Objet texte, UInt32 proprietaire)
 {
     AttributT *at = ObTEGetAttribT(texte);
@@ -342,29 +370,8 @@ void transTexte(MContext *contexte, Objet texte, UInt32 proprietaire)
     } else {
         t = lib;
     }
-    const Nom nom = nomAttribut(at);
-    if (t.find('\r') == std::string::npos) {
-        emettre(contexte, Ligne() << "CT(" << nom << ',' << proprietaire << ',' << Texte{t.c_str()} << ')', texte);
-        return;
-    }
-    std::vector<std::string> lignes;
-    std::size_t debut = 0;
-    while (debut < t.size()) {
-        std::size_t fin = t.find('\r', debut);
-        if (fin == std::string::npos)
-            fin = t.size();
-        lignes.push_back(t.substr(debut, fin - debut));
-        debut = fin + 1;
-    }
-    for (std::size_t i = 0; i < lignes.size(); i++) {
-        SInt32 code = i == 0 ? -static_cast<SInt32>(t.size()) : (i + 1 == lignes.size() ? 3 : 2);
-        if (g_pr.transmettre)
-            code = 1;
-        emettre(contexte,
-                Ligne() << "CM(" << nom << ',' << proprietaire << ',' << i + 1 << ',' << code << ','
-                        << Texte{lignes[i].c_str()} << ')',
-                texte);
-    }
+    lignesDuTexte(nomAttribut(at), proprietaire, t, g_pr.transmettre,
+                  [&](const Ligne &ligne) { emettre(contexte, ligne, texte); });
 }
 
 std::intptr_t actionTexte(void *donnee, std::intptr_t contexte, std::intptr_t proprietaire, std::intptr_t,
@@ -880,6 +887,24 @@ OSErr seulementBoites(MContext *contexte, const char *texte, SInt32 longueur)
 }
 
 } // namespace
+
+Boolean PrTexteEcrivable(AttributT *at, UInt32 proprietaire, const char *texte)
+{
+    if (!at || !texte)
+        return true;
+    const Nom nom = nomAttribut(at);
+    /* Most texts are short: with the widest identifier, line number, code
+     * and count, a line holds the name, the text and 54 more characters. */
+    if (nom.p[0] + std::strlen(texte) + 54 <= static_cast<std::size_t>(kCaLigneMax))
+        return true;
+    /* A file keeps the text with its styles and the first line's code in
+     * full: the longest of its forms. */
+    bool tient = true;
+    lignesDuTexte(nom, proprietaire, texte, false, [&](const Ligne &ligne) {
+        tient = tient && ligne.size() <= static_cast<std::size_t>(kCaLigneMax);
+    });
+    return tient;
+}
 
 void PrInit()
 {

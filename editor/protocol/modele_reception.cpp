@@ -210,11 +210,26 @@ EtatIdent etatIdent(Feuille *feuille, SInt32 ident)
 }
 
 /* A text of the line, created on the object (CT and the first CM line). */
-OSErr creerTexte(MContext *contexte, const Cible &c, Objet objet, AttributT *at, const char *texte, SInt32 lg)
+/* A text that a save could not write back is not taken: the model would
+ * hold what no save can keep. */
+bool ecrivable(Objet objet, AttributT *at, const char *texte, const char *refus)
+{
+    if (PrTexteEcrivable(at, ObGetIdent(objet), texte))
+        return true;
+    TxPutErrorMessage(refus);
+    return false;
+}
+
+OSErr creerTexte(MContext *contexte, const Cible &c, Objet objet, AttributT *at, const char *texte, SInt32 lg,
+                 const char *refus)
 {
     char *copie = DrMallocTranscodeText(at, texte ? texte : "", texte ? lg : 0);
     if (!copie)
         return -108;
+    if (!ecrivable(objet, at, copie, refus)) {
+        std::free(copie);
+        return -50;
+    }
     if (g_CommandFrom == kFromPaste && ObEnonce(objet))
         if (Objet ancien = texteDe(objet, at))
             enleverTexte(contexte, ancien, c.vue);
@@ -573,8 +588,10 @@ OSErr CcCT(MContext *contexte, const char *attribut, SInt32 lgAttribut, SInt32 i
     }
     if (!sansNul(texte, lgTexte, "Cc CT:text holds a null character"))
         return -50;
-    return creerTexte(contexte, c, o, at, texte, lgTexte);
+    return creerTexte(contexte, c, o, at, texte, lgTexte, "Cc CT:text too long to be saved, refused");
 }
+
+constexpr const char *kCMTropLong = "CM:text too long to be saved, refused";
 
 OSErr CcCM(MContext *contexte, const char *attribut, SInt32 lgAttribut, SInt32 ident, SInt16 numero,
            SInt16 code, const char *texte, SInt32 lgTexte)
@@ -595,7 +612,7 @@ OSErr CcCM(MContext *contexte, const char *attribut, SInt32 lgAttribut, SInt32 i
     if (!sansNul(texte, lgTexte, "CM:text holds a null character"))
         return -50;
     if (numero == 1)
-        return creerTexte(contexte, c, o, at, texte, lgTexte);
+        return creerTexte(contexte, c, o, at, texte, lgTexte, kCMTropLong);
     Objet label = texteDe(o, at);
     if (!label) {
         TxPutErrorMessage("CM:hObjetTE has not been created");
@@ -607,6 +624,9 @@ OSErr CcCM(MContext *contexte, const char *attribut, SInt32 lgAttribut, SInt32 i
     std::string ligne = "\r";
     ligne += copie;
     std::free(copie);
+    const char *avant = ObTEGetLib(label);
+    if (!ecrivable(o, at, (std::string(avant ? avant : "") + ligne).c_str(), kCMTropLong))
+        return -50;
     ObTEAppend(label, ligne.c_str());
     if (code == 1 || code == 3)
         TtCalculAndSetTailleText(label);
@@ -648,6 +668,10 @@ OSErr CcXA(MContext *contexte, const char *attribut, SInt32 lgAttribut, SInt32 i
     char *copie = DrMallocTranscodeText(at, texte, lgTexte);
     if (!copie)
         return -108;
+    if (!ecrivable(o, at, copie, "XA:text too long to be saved, refused")) {
+        std::free(copie);
+        return -50;
+    }
     Objet change = existant;
     if (existant) {
         TtChangerText(c.vue, existant, copie);

@@ -108,7 +108,7 @@ const Pattern *motifBoiteOuverte()
 const Pattern *dessineRect(TypeObjet *type, const Rect *rect0, Fenetre *vue, bool double_)
 {
     Rect r = *rect0;
-    const bool ombre = CfGetShadow(type) != 0;
+    const bool ombre = CfAOmbre(type);
     if (ombre) {
         const SInt16 o = vue ? s(FnGetEchelle(vue) * 5 / 100) : 2;
         Rect d = r;

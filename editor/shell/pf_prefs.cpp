@@ -24,6 +24,7 @@
 #include <mac/TextUtils.h>
 
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -353,12 +354,17 @@ bool lit_pg(const char **c)
     }
     if (!CaSauteFermante(c))
         return false;
-    Rect r;
-    r.top = static_cast<SInt16>(v[0]);
-    r.left = static_cast<SInt16>(v[1]);
-    r.bottom = static_cast<SInt16>(v[0] + v[2] + kMarge);
-    r.right = static_cast<SInt16>(v[1] + v[3] + kMarge);
-    TxSetDefaultBoundsRect(&r);
+    /* A place outside a coordinate's range, or a negative size, is no
+     * window's: the console keeps its default place. Any other is fitted
+     * on the screen, in a range where its far sides cannot wrap. */
+    const auto coordonnee = [](SInt32 x) { return x >= INT16_MIN && x <= INT16_MAX; };
+    if (!coordonnee(v[0]) || !coordonnee(v[1]) || !coordonnee(v[2]) || !coordonnee(v[3]) || v[2] < 0 || v[3] < 0) {
+        TxPutErrorMessage("Pf PG:console placement out of range, the default one kept");
+    } else {
+        const Rect r = SqFitWithinBounds(v[0], v[1], std::int64_t{v[0]} + v[2] + kMarge,
+                                         std::int64_t{v[1]} + v[3] + kMarge);
+        TxSetDefaultBoundsRect(&r);
+    }
     if (forme == -2) {
         g_pf.frameWork = 1;
         g_pf.printLogo = g_pf.copyLogo = g_pf.logActivity = 0;

@@ -122,6 +122,10 @@ void SqGetWindowBoundsRect(Rect *out, WindowPtr window);
  * a size less 16 in its bottom and right instead). */
 Rect SqGetWindowGlobalRect(WindowPtr window);
 void SqResizeWithinBoundsRect(Rect *rect);
+/* The same fit for sides that come from outside (a file) and may lie
+ * anywhere: computed in 64 bits, and the fitted rectangle made a Rect
+ * (without a screen, each side held within a coordinate's range). */
+Rect SqFitWithinBounds(std::int64_t top, std::int64_t left, std::int64_t bottom, std::int64_t right);
 void SqDoGrow(wExt record, WindowPtr window, Point where);
 void SqDoZoom(wExt record, WindowPtr window, SInt16 part);
 void SqDoClose(wExt record, const EventRecord *event);

@@ -15,7 +15,9 @@
 #include <mac/Memory.h>
 #include <mac/Quickdraw.h>
 
+#include <algorithm>
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -360,39 +362,45 @@ Rect SqGetWindowGlobalRect(WindowPtr w)
 /* The steps of the fitting keep their order, with one more cut after the
  * moves: a rectangle moved up from below the screen is then cut to fit,
  * so that the window always ends wholly on the screen. */
+Rect SqFitWithinBounds(std::int64_t top, std::int64_t left, std::int64_t bottom, std::int64_t right)
+{
+    if (GrafPtr ecran = SqEnvGetMainScreenPort()) {
+        const Rect s = ecran->portRect;
+        const std::int64_t minTop = s.top + 21 + SqEnvGetMenuBarHeight();
+        const std::int64_t minLeft = s.left + 3;
+        const std::int64_t maxBottom = s.bottom - 3;
+        const std::int64_t maxRight = s.right - 3;
+        if (bottom - top > maxBottom - minTop)
+            bottom = top + (maxBottom - minTop);
+        if (right - left > maxRight - minLeft)
+            right = left + (maxRight - minLeft);
+        auto deplace = [&](std::int64_t dv, std::int64_t dh) {
+            top += dv;
+            bottom += dv;
+            left += dh;
+            right += dh;
+        };
+        if (top >= maxBottom)
+            deplace(maxBottom - 20 - top, 0);
+        if (left >= maxRight)
+            deplace(0, maxRight - 20 - left);
+        if (top < minTop)
+            deplace(minTop - top, 0);
+        if (left < minLeft)
+            deplace(0, minLeft - left);
+        bottom = std::min(bottom, maxBottom);
+        right = std::min(right, maxRight);
+    }
+    auto coordonnee = [](std::int64_t x) {
+        return static_cast<SInt16>(std::clamp<std::int64_t>(x, INT16_MIN, INT16_MAX));
+    };
+    return Rect{coordonnee(top), coordonnee(left), coordonnee(bottom), coordonnee(right)};
+}
+
 void SqResizeWithinBoundsRect(Rect *r)
 {
-    GrafPtr ecran = SqEnvGetMainScreenPort();
-    if (!r || !ecran)
-        return;
-    const Rect s = ecran->portRect;
-    const SInt16 m = SqEnvGetMenuBarHeight();
-    const int minTop = s.top + 21 + m;
-    const int minLeft = s.left + 3;
-    const int maxBottom = s.bottom - 3;
-    const int maxRight = s.right - 3;
-    auto coupe = [&] {
-        if (r->bottom - r->top > maxBottom - minTop)
-            r->bottom = static_cast<SInt16>(r->top + (maxBottom - minTop));
-        if (r->right - r->left > maxRight - minLeft)
-            r->right = static_cast<SInt16>(r->left + (maxRight - minLeft));
-    };
-    auto deplace = [](Rect *x, int dv, int dh) {
-        OffsetRect(x, static_cast<SInt16>(dh), static_cast<SInt16>(dv));
-    };
-    coupe();
-    if (r->top >= maxBottom)
-        deplace(r, maxBottom - 20 - r->top, 0);
-    if (r->left >= maxRight)
-        deplace(r, 0, maxRight - 20 - r->left);
-    if (r->top < minTop)
-        deplace(r, minTop - r->top, 0);
-    if (r->left < minLeft)
-        deplace(r, 0, minLeft - r->left);
-    if (r->bottom > maxBottom)
-        r->bottom = static_cast<SInt16>(maxBottom);
-    if (r->right > maxRight)
-        r->right = static_cast<SInt16>(maxRight);
+    if (r && SqEnvGetMainScreenPort())
+        *r = SqFitWithinBounds(r->top, r->left, r->bottom, r->right);
 }
 
 void SqDoGrow(wExt record, WindowPtr window, Point where)

@@ -143,12 +143,12 @@ std::intptr_t positionneUnText(void *donnee, std::intptr_t placement, std::intpt
     const SInt32 w = taille.h - 2;
     const SInt32 W = cellule.right - cellule.left;
     switch (AtGetDefaultJust(at)) {
-    case 1:
+    case kJustGauche:
         break;
-    case 2:
+    case kJustCentre:
         pos.h = static_cast<SInt16>(pos.h + (W - w) / 2 - defaut.h);
         break;
-    case 3:
+    case kJustDroite:
         pos.h = static_cast<SInt16>(pos.h + W - w - 2 * defaut.h);
         break;
     default:

@@ -101,9 +101,23 @@ std::vector<Box> ink_boxes(const std::string &ps_path)
 }
 
 /* A page as Ghostscript renders it at four pixels to the point: its
- * size and its dark pixels. */
+ * size, its dark pixels and its grey levels row by row. */
+constexpr int kPixelsPerPoint = 4;
 struct PageImage {
     long w = 0, h = 0, ink = 0;
+    std::string grey;
+    /* Dark pixels in the box of page points given from the paper's top
+     * left corner. */
+    long ink_in(int left, int top, int width, int height) const
+    {
+        long n = 0;
+        for (long y = top * kPixelsPerPoint; y < (top + height) * kPixelsPerPoint; ++y)
+            for (long x = left * kPixelsPerPoint; x < (left + width) * kPixelsPerPoint; ++x)
+                if (y >= 0 && y < h && x >= 0 && x < w &&
+                    static_cast<unsigned char>(grey[static_cast<std::size_t>(y * w + x)]) < 128)
+                    ++n;
+        return n;
+    }
 };
 
 /* Each page of the PostScript rendered, its pictures written beside the
@@ -111,8 +125,9 @@ struct PageImage {
 std::vector<PageImage> page_images(const std::string &ps_path, const std::string &prefix)
 {
     int status = 0;
-    const std::string log = run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r288 -sOutputFile='" +
-                                            prefix + "-%d.pgm' '" + ps_path + "' 2>&1",
+    const std::string log = run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r" +
+                                            std::to_string(72 * kPixelsPerPoint) + " -sOutputFile='" + prefix +
+                                            "-%d.pgm' '" + ps_path + "' 2>&1",
                                         &status);
     EXPECT_EQ(status, 0) << log;
     std::vector<PageImage> pages;
@@ -140,9 +155,9 @@ std::vector<PageImage> page_images(const std::string &ps_path, const std::string
         if (fields.size() < 3 || fields[0] <= 0 || fields[1] <= 0 ||
             bytes.size() < start + static_cast<std::size_t>(fields[0] * fields[1]))
             break;
-        PageImage page{fields[0], fields[1], 0};
-        for (std::size_t k = start; k < bytes.size(); ++k)
-            page.ink += static_cast<unsigned char>(bytes[k]) < 128;
+        PageImage page{fields[0], fields[1], 0, bytes.substr(start, static_cast<std::size_t>(fields[0] * fields[1]))};
+        for (char g : page.grey)
+            page.ink += static_cast<unsigned char>(g) < 128;
         pages.push_back(page);
     }
     return pages;
@@ -519,6 +534,71 @@ TEST_F(PrintJourney, ANewModelSetUpInLandscapePrintsOnPagesWiderThanHigh)
     EXPECT_NEAR(v + kPlaceH / 2, 100, 16) << all;
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(frames_place(boxes[0], h, v, kLandscape));
+}
+
+/* A model whose window shows two labels: the transition's guard, in its
+ * node, and the box's title, above it. */
+const std::vector<std::string> kLabelled = {
+    "CN(7:Place12,1)", "PO(1,100,60)",        "CN(7:Trans13,2)", "CT(5:guard,2,2:t1)",     "PO(2,260,60)",
+    "CA(3:Arc,5,1,2)", "CB(3:Box,3,-2)",      "CT(5:title,3,3:sub)", "PO(-1,3,60,180,140,240)",
+};
+
+/* A label of a model's description: its text and where it stands (its
+ * box's top left). */
+struct Label {
+    std::string text;
+    int h = 0, v = 0;
+    /* The box its text is drawn in, at most: a line of the labels' size,
+     * a few points a character. */
+    int width() const { return 5 * static_cast<int>(text.size()); }
+    static constexpr int kHeight = 12;
+};
+
+std::vector<Label> labels_of(const std::vector<std::string> &model)
+{
+    static const std::regex label(R"re(\w+="([^"|]+)"@(-?\d+),(-?\d+)/)re");
+    std::vector<Label> out;
+    for (const std::string &l : model)
+        for (std::sregex_iterator i(l.begin(), l.end(), label), end; i != end; ++i)
+            out.push_back(Label{(*i)[1].str(), std::stoi((*i)[2].str()), std::stoi((*i)[3].str())});
+    return out;
+}
+
+/* What is printed shows what the window shows: every label of the model,
+ * drawn in the window, has ink in its box on the printed page too, not only
+ * the white of the box that is erased under it. */
+TEST_F(PrintJourney, EveryLabelTheWindowShowsIsPrinted)
+{
+    ASSERT_TRUE(write_model(kLabelled, model_));
+    ASSERT_TRUE(hide_palette(model_));
+    const std::vector<Label> labels = labels_of(read_model(model_));
+    ASSERT_EQ(labels.size(), 2u) << joined_lines(read_model(model_));
+    open_model();
+    const auto inked = [&](const Label &l) {
+        for (std::uint32_t p : s_.pixels(w_.x + l.h, w_.y + l.v, l.width(), Label::kHeight))
+            if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 96)
+                return true;
+        return false;
+    };
+    for (const Label &l : labels)
+        EXPECT_TRUE(until([&] { return inked(l); })) << "the window shows \"" << l.text << "\" at " << l.h << "," << l.v;
+    e2e_shot(s_, "print-labels-window");
+
+    const std::string file = print_to_file("labels", false);
+    ASSERT_FALSE(file.empty());
+    const std::vector<PageImage> pages = page_images(file, s_.scratch("labels"));
+    ASSERT_EQ(pages.size(), 1u);
+    /* The page's points from the paper's top left: Letter paper is 792
+     * points high, its bottom 761 points below the page's top. */
+    for (const Label &l : labels)
+        EXPECT_GT(pages[0].ink_in(l.h - kPortrait.left, l.v + 792 - kPortrait.bottom, l.width(), Label::kHeight), 0)
+            << "the page shows \"" << l.text << "\" at " << l.h << "," << l.v;
+    int status = 0;
+    const std::string log = run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile='" +
+                                            e2e_shots_dir() + "/print-labels-%d.png' '" + file + "' 2>&1",
+                                        &status);
+    EXPECT_EQ(status, 0) << log;
+    quit();
 }
 
 } // namespace

@@ -7,15 +7,19 @@
 #include "tests/model/formalism_test_support.h"
 
 #include "editor/model/feuille.h"
+#include "editor/model/fenetre.h"
 #include "editor/model/fichier.h"
 #include "editor/model/hierarchie.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/definition.h"
+#include "editor/protocol/liaison.h"
+#include "editor/protocol/tcp.h"
 #include "editor/shell/debug.h"
 #include "editor/protocol/mcontext.h"
 #include "editor/protocol/reception.h"
+#include "tests/protocol/platform_peer.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +68,14 @@ const std::vector<std::string> kTwoLevel = {
     "CD(0)",
 };
 
+std::string lines_text(const std::vector<std::string> &lines)
+{
+    std::string t;
+    for (const std::string &l : lines)
+        t += l + "\n";
+    return t;
+}
+
 class WholeModel : public WholeVolumeTest {
 protected:
     /* A new model with the two-level lines sent in. */
@@ -95,7 +107,7 @@ const std::vector<std::string> kOpenedBoxMessages = {
  * empty. */
 const std::set<std::string> kEditorMessages = {
     "Dessine BoutInhib:l!=h is not treated", "TtDessine:unknown InObject", "text not inside a node !",
-    "CcET: unknown defaultJust", "Pj ActiveProject:pProject==NULL", "# Cm VideFile:no connection, lines dropped: 4",
+    "Pj ActiveProject:pProject==NULL", "# Cm VideFile:no connection, lines dropped: 4",
     "Not empty list", "RtWaitEndRouting:routing of an object never ends, dropped"};
 
 TEST_F(WholeModel, ATwoLevelModelSavedReopenedAndSavedAgainIsTheSameObjectByObjectAndByteByByte)
@@ -147,6 +159,195 @@ TEST_F(WholeModel, ATwoLevelModelSavedReopenedAndSavedAgainIsTheSameObjectByObje
     EXPECT_EQ(saves[0].resources.count({"Enon", 130}), 1u) << "the box's page is stored under its own number";
     EXPECT_EQ(saves[0].resources.count({"Intr", 130}), 1u);
     EXPECT_EQ(saves[0].resources.count({"Wiwi", 130}), 1u);
+}
+
+/* A view drawn whole, its ports and its arcs' bend points with it, asks
+ * for a shadow only of what has one: nothing is said of the classes that
+ * have none. */
+TEST_F(WholeModel, PortsAndBendPointsAreDrawnWithoutAWordAboutShadows)
+{
+    MContext c;
+    Fichier *m = two_level(&c);
+    ASSERT_NE(m, nullptr);
+    take_errors();
+    Fenetre *vue = McGetFenetre(&c);
+    ASSERT_NE(vue, nullptr);
+    GrafPtr avant = nullptr;
+    GetPort(&avant);
+    SetPort(FnGetWindow(vue));
+    for (int round = 0; round < 2; round++)
+        FnUpdate(vue);
+    SetPort(avant);
+    const std::vector<std::string> errors = take_errors();
+    for (const std::string &e : errors)
+        EXPECT_EQ(e.find("Shadow"), std::string::npos) << e;
+}
+
+/* The justification field of the ET line of the attribute on the type in
+ * a formalism's text (its fourth number after the font), "" when there is
+ * no such line. */
+std::string et_justification(const std::string &formalism, const std::string &attribute, const std::string &type)
+{
+    const std::regex et("ET\\(-2," + attribute + "," + type + R"(,\d+:[^,]*,-?\d+,-?\d+,-?\d+,(-?\d+),)");
+    std::smatch m;
+    return std::regex_search(formalism, m, et) ? m[1].str() : "";
+}
+
+/* A model saved by the program reopens without a word about what its own
+ * save wrote: the box's title, whose attribute no ET line of the formalism
+ * gave a justification, is written justified left, the code the reader
+ * takes, and read back so, save after save. */
+TEST_F(WholeModel, AModelReopensWithoutAComplaintAboutTheFormalismItsSaveWrote)
+{
+    MContext c;
+    Fichier *m = volume_.new_model(&c);
+    ASSERT_NE(m, nullptr) << take_console();
+    const std::vector<std::string> lines = {"CB(3:Box,3,-2)", "CT(5:title,3,3:sub)", "PO(-1,3,60,180,140,240)"};
+    ASSERT_EQ(send_lines(&c, lines), std::vector<OSErr>(lines.size(), noErr)) << take_console();
+    FiModifSyntax(m);
+    ASSERT_TRUE(volume_.save_as(m, "titled")) << take_console();
+    close_all_documents();
+    take_errors();
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Stored saved = stored(volume_, "titled");
+        ASSERT_EQ(saved.resources.count({"Doma", 1}), 1u);
+        EXPECT_EQ(et_justification(saved.resources.at({"Doma", 1}), "5:title", "3:Box"), "1")
+            << saved.resources.at({"Doma", 1});
+        MContext r;
+        Fichier *again = volume_.open_model(&r, "titled");
+        ASSERT_NE(again, nullptr) << take_console();
+        for (const std::string &e : take_errors())
+            EXPECT_EQ(e.find("CcET"), std::string::npos) << e;
+        ASSERT_EQ(FlEnregistrer(FiGetFile(again), again), 1) << take_console();
+        close_all_documents();
+        take_errors();
+    }
+}
+
+/* The peer's end of a link that the test reads as the program does: the
+ * lines sent, then held open until the test lets it go. */
+class LinesFromAPeer {
+public:
+    explicit LinesFromAPeer(const std::vector<std::string> &lines)
+    {
+        std::string wire;
+        for (const std::string &l : lines)
+            wire += frame(l);
+        peer_.serve([this, wire](Conn &c) {
+            c.send_all(wire);
+            while (!done_ && c.next_read(50) != 0) {
+            }
+        });
+    }
+    ~LinesFromAPeer()
+    {
+        done_ = true;
+        peer_.join();
+        (void)TCPReleaseStream();
+    }
+    /* The link opened to the peer, its lines read by the program's own
+     * reader into the reception chain, as the platform's. */
+    bool open()
+    {
+        return TCPInit(nothing) && TCPOpen(kLoopback, peer_.port()) == noErr && (TCPGoRead(RmLecture), true);
+    }
+
+private:
+    static void nothing() {}
+    Peer peer_;
+    std::atomic<bool> done_{false};
+};
+
+/* Texts that no save could write back are refused where they arrive. From
+ * a peer over TCP, as the program reads the platform: a first line of 234
+ * characters, taken, and a second line appended to it, which would make the
+ * text two lines whose first is written with minus the whole text's length
+ * as its code, 258 characters in all: refused, the first line kept; a frame
+ * of 317 characters (a CT line) ends the link before it reaches the model.
+ * From a file or a paste, which no link bounds, the 317-character CT line
+ * itself is refused. The model saves, and reopens the same. */
+TEST_F(WholeModel, ATextFromThePlatformThatNoSaveCouldWriteIsRefusedAndTheModelSaves)
+{
+    MContext c;
+    Fichier *m = volume_.new_model(&c);
+    ASSERT_NE(m, nullptr) << take_console();
+    const std::string first = "CM(4:name,1,1,1,234:" + std::string(234, 'w') + ")";
+    const std::string ct = "CT(4:name,2,300:" + std::string(300, 'w') + ")";
+    ASSERT_EQ(first.size(), 255u);
+    ASSERT_EQ(ct.size(), 317u);
+    LinesFromAPeer peer({"CN(7:Place12,1)", "PO(1,100,60)", first, "CM(4:name,1,2,3,1:y)", "CT(6:tokens,1,1:3)",
+                         "CN(7:Place12,2)", "PO(2,200,60)", "CT(6:tokens,2,1:4)", ct, "CT(4:name,2,1:b)"});
+    ASSERT_TRUE(peer.open()) << take_console();
+    std::vector<std::string> built;
+    std::string said;
+    EXPECT_TRUE(eventually(
+        [&] {
+            TCPBackground();
+            said += take_console();
+            built = describe(FiGetMainPage(m));
+            return said.find("message of 317 bytes refused, link closed") != std::string::npos && built.size() == 2 &&
+                   built[1].find("tokens=\"4\"") != std::string::npos;
+        },
+        20000))
+        << "the peer's lines read up to the long frame; the model: " << lines_text(built) << said;
+    ASSERT_EQ(built.size(), 2u);
+    EXPECT_NE(built[0].find("name=\"" + std::string(234, 'w') + "\""), std::string::npos) << built[0];
+    EXPECT_NE(built[0].find("tokens=\"3\""), std::string::npos) << built[0];
+    EXPECT_EQ(built[1].find("name="), std::string::npos) << built[1];
+
+    /* The same long line as a file's. */
+    EXPECT_EQ(send_lines(&c, {ct}), std::vector<OSErr>{-50});
+    EXPECT_EQ(describe(FiGetMainPage(m)), built);
+    said += take_console();
+    for (const std::string refusal :
+         {"### CM:text too long to be saved, refused\n", "### Cc CT:text too long to be saved, refused\n"}) {
+        const std::size_t at = said.find(refusal);
+        EXPECT_NE(at, std::string::npos) << said;
+        EXPECT_EQ(said.find(refusal, at + 1), std::string::npos) << "once: " << said;
+    }
+
+    FiModifSyntax(m);
+    ASSERT_TRUE(volume_.save_as(m, "received")) << take_console();
+    close_all_documents();
+    take_errors();
+    MContext r;
+    Fichier *again = volume_.open_model(&r, "received");
+    ASSERT_NE(again, nullptr) << take_console();
+    EXPECT_EQ(describe(FiGetMainPage(again)), built);
+    close_all_documents();
+    take_errors();
+}
+
+/* An attribute type that no save could write back is refused as it
+ * arrives: a short AT line of 104 characters whose name the AT line
+ * writes three times. The model of the formalism still saves. */
+TEST_F(WholeModel, AnAttributeTypeThatNoSaveCouldWriteIsRefusedAndTheModelSaves)
+{
+    MContext c;
+    Fichier *m = volume_.new_model(&c);
+    ASSERT_NE(m, nullptr) << take_console();
+    const std::string name(90, 'n');
+    const std::string at = "AT(90:" + name + ",2,0,1,)";
+    ASSERT_EQ(at.size(), 104u);
+    EXPECT_EQ(send_lines(&c, {"OB(-2,1,12,7:Place12,5:Place,5:Place,2)", at, "CN(7:Place12,1)"}),
+              (std::vector<OSErr>{noErr, -50, noErr}));
+    const std::vector<std::string> errors = take_errors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                         "CcAT:names too long for the attribute's lines to be saved, refused"),
+              1)
+        << lines_text(errors);
+    FiModifSyntax(m);
+    ASSERT_TRUE(volume_.save_as(m, "named")) << take_console();
+    const std::vector<std::string> built = describe(FiGetMainPage(m));
+    close_all_documents();
+    take_errors();
+    MContext r;
+    Fichier *again = volume_.open_model(&r, "named");
+    ASSERT_NE(again, nullptr) << take_console();
+    EXPECT_EQ(describe(FiGetMainPage(again)), built);
+    close_all_documents();
+    take_errors();
 }
 
 /* SO takes an attribute type, or a whole type, out of the formalism: the

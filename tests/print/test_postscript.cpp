@@ -241,6 +241,32 @@ TEST_F(PostScriptTest, ARgbFillRendersItsColour)
     DisposeHandle(reinterpret_cast<Handle>(h));
 }
 
+/* A label as the editor draws one: its box erased, then its text. The text
+ * is shown in the port's foreground colour, not in the white the erase
+ * left current, and the page shows it. */
+TEST_F(PostScriptTest, TextAfterAnErasedBoxIsShownInTheForegroundColour)
+{
+    const std::string ps = print_document(1, [](SInt32) {
+        TextFont(20); /* Times */
+        TextSize(24);
+        const Rect box{80, 100, 110, 240};
+        EraseRect(&box);
+        MoveTo(100, 100);
+        const unsigned char s[] = "\x05label";
+        DrawString(s);
+    });
+    const std::size_t erase = ps.find("\n64 Lgr\n"), show = ps.find("(label)show\n");
+    ASSERT_NE(erase, std::string::npos) << ps;
+    ASSERT_NE(show, std::string::npos) << ps;
+    EXPECT_NE(ps.substr(erase, show - erase).find("\n0 Lgr\n"), std::string::npos) << ps;
+    const RenderedPage p = render(ps, "label").at(0);
+    int dark = 0;
+    for (int x = 130; x < 230; ++x)
+        for (int y = 31 + 80; y < 31 + 102; ++y)
+            dark += p.dark(x, y) ? 1 : 0;
+    EXPECT_GT(dark, 100);
+}
+
 TEST_F(PostScriptTest, TextGoesOutWithItsFontAndRenders)
 {
     const std::string ps = print_document(1, [](SInt32) {

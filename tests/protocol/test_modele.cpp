@@ -321,8 +321,16 @@ TEST_F(ModelTextModel, OneReadReversesEachClassListAndTheWritersWalkFromTheOldes
 
 TEST_F(ModelTextModel, ALineOverTheLimitIsRefusedNamingItsObjectAndTheSaveFails)
 {
-    read_all({"CN(5:Place,1)", "CN(5:Place,2)", "CT(4:name,2,240:" + std::string(240, 'y') + ")"});
-    take_errors();
+    /* The reader takes no text that the writer could not write... */
+    const std::string longue = "CT(4:name,2,240:" + std::string(240, 'y') + ")";
+    read_all({"CN(5:Place,1)", "CN(5:Place,2)", "CT(4:name,2,1:y)"});
+    EXPECT_EQ(line(longue), -50);
+    const std::vector<std::string> refus = take_errors();
+    ASSERT_FALSE(refus.empty());
+    EXPECT_EQ(refus[0], "Cc CT:text too long to be saved, refused");
+    /* ... and the writer still refuses a line over the limit, whatever
+     * made the text so long. */
+    ObTESetLib(static_cast<Objet>(list_elements(ObGetListText(object(2))).at(0)), std::string(240, 'y').c_str());
     take_lines();
     g_ToFile = 1;
     EXPECT_NE(PrTransObjets(&contexte_, writer, feuille_, false), noErr);

@@ -131,6 +131,51 @@ TEST_F(ConsoleWindow, ThePreferencesPlacementPlacesTheNextConsoleAndIsReadBackTh
     }
 }
 
+/* A PG line from a preferences file edited by hand or damaged: a place no
+ * window can have (a side beyond a coordinate's range, a negative size) is
+ * refused with a word on the console and the console keeps its place; a
+ * place whose far sides pass a coordinate's range is fitted on the screen
+ * as any other. What the next console gets is what a save writes back. */
+class ConsolePrefs : public ConsoleWindow {};
+
+TEST_F(ConsolePrefs, AHugeOrImpossiblePlacementIsRefusedAndAFarOneFittedOnTheScreen)
+{
+    const Rect screen = SqEnvGetMainScreenPort()->portRect;
+    const int maxBottom = screen.bottom - 3, maxRight = screen.right - 3;
+    const std::string refused = "### Pf PG:console placement out of range, the default one kept";
+    struct Case {
+        const char *line;
+        std::vector<int> placement; /* top, left, height, width; empty: the one before */
+    } cases[] = {
+        {"PG(-2,100,100,32767,32767)", {100, 100, maxBottom - 100 - 16, maxRight - 100 - 16}},
+        {"PG(-3,2147483000,2147483000,2147483000,2147483000,1,2,2,2)", {}},
+        {"PG(-2,2147483647,0,1,0)", {}},
+        {"PG(-2,-2147483648,-2147483648,100,100)", {}},
+        {"PG(-2,60,70,-300,400)", {}},
+        {"PG(-2,60,70,300,40000)", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        Rect before{};
+        TxGetDefaultBoundsRect(&before);
+        const std::string line = c.line;
+        CaSauveCommande(line.data(), static_cast<SInt32>(line.size()));
+        ASSERT_EQ(PfReceptionMessage(nullptr, line.data(), static_cast<SInt32>(line.size())), noErr);
+        const std::string said = te_text(DiTEGetTE((*console_)->champ));
+        EXPECT_EQ(said.find(refused) != std::string::npos, c.placement.empty()) << said;
+        close_text_window(console_);
+        console_ = nullptr;
+        TxInit();
+        console_ = TxGetConsole();
+        ASSERT_NE(console_, nullptr);
+        Rect r{};
+        TxGetDefaultBoundsRect(&r);
+        const std::vector<int> expected =
+            c.placement.empty() ? std::vector<int>{before.top, before.left, before.bottom, before.right} : c.placement;
+        EXPECT_EQ((std::vector<int>{r.top, r.left, r.bottom, r.right}), expected);
+    }
+}
+
 TEST_F(ConsoleWindow, AnErrorLineIsRedOnTheScreenAndTheNextLineBlack)
 {
     TxPutErrorMessage("boom went the model");

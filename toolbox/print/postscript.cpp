@@ -460,16 +460,17 @@ Pattern pixpat_pattern(PixPatHandle pp, const Pattern &fallback)
     return fallback;
 }
 
+const Pattern kBlackPattern{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+
 Pattern verb_pattern(SInt16 verb)
 {
-    static const Pattern black{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
     if (colour_port(thePort)) {
         auto *c = reinterpret_cast<CGrafPtr>(thePort);
         if (verb == kErase)
             return pixpat_pattern(c->bkPixPat, Pattern{});
         if (verb == kFill)
-            return pixpat_pattern(c->fillPixPat, black);
-        return pixpat_pattern(c->pnPixPat, black);
+            return pixpat_pattern(c->fillPixPat, kBlackPattern);
+        return pixpat_pattern(c->pnPixPat, kBlackPattern);
     }
     if (verb == kErase)
         return thePort->bkPat;
@@ -515,15 +516,10 @@ void send_rgb(SInt16 which, double r, double gr, double b)
     item(which, {dbl(r), 0, dbl(gr), 0, dbl(b), 0});
 }
 
-/* Pattern and colour of a verb, sent when they changed. */
-void pattern_and_colour(SInt16 verb)
+/* A pattern and a colour made the printer's current ones, sent when they
+ * changed. */
+void send_pattern_colour(const Pattern &pat, const RGBColor &col)
 {
-    end_rotations();
-    sync_state();
-    if (!drawing())
-        return;
-    const Pattern pat = verb_pattern(verb);
-    const RGBColor col = port_colour(verb == kErase);
     const bool same_pattern = std::memcmp(pat.pat, g.last_pattern.pat, 8) == 0;
     const bool same_colour = !g.colour || std::memcmp(&col, &g.last_colour, sizeof col) == 0;
     if (same_pattern && same_colour)
@@ -566,6 +562,23 @@ void pattern_and_colour(SInt16 verb)
      * is white whatever the pattern. */
     const int level = (g.colour && is_white(col)) ? 64 : 64 - k;
     item(kGrey, {level});
+}
+
+/* Pattern and colour of a verb, sent when they changed. */
+void pattern_and_colour(SInt16 verb)
+{
+    end_rotations();
+    sync_state();
+    if (!drawing())
+        return;
+    send_pattern_colour(verb_pattern(verb), port_colour(verb == kErase));
+}
+
+/* Text is drawn in the port's foreground colour, solid: whatever a shape
+ * left current (the white of a label's erased box) is set back. */
+void text_colour()
+{
+    send_pattern_colour(kBlackPattern, port_colour(false));
 }
 
 /* The four sides of a shape, inset by half the pen for frames. */
@@ -1166,6 +1179,7 @@ void lg_ps_text(SInt16 count, const void *text, Point numer, Point denom)
                 const double thickness = size / 12.0 < 1 ? 1.0 : size / 12.0;
                 item(kUnderline, {dbl(thickness), 0});
             }
+            text_colour();
             const Fixed space = thePort->spExtra;
             const bool bold = (face & 0x19) != 0;
             if (space == 0 && !bold && unit) {
