@@ -11,6 +11,7 @@
 #include <Xm/ScrollBar.h>
 #include <Xm/ToggleB.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -344,7 +345,27 @@ void set_default(gui_control *c, bool on)
             x = 0;
         if (y < 0)
             y = 0;
+        /* The ring takes its room from the margins. A widget set to the
+         * control's size before (a retitled or moved button) is not made
+         * larger by Motif, and the ring eats the label: the widget grows
+         * by what the margins gained, kept inside its window (a growth its
+         * window cannot hold is refused). */
+        Dimension w0 = 0, h0 = 0, l0 = 0, r0 = 0, t0 = 0, b0 = 0;
+        XtVaGetValues(c->widget, XmNwidth, &w0, XmNheight, &h0, XmNmarginLeft, &l0, XmNmarginRight, &r0, XmNmarginTop,
+                      &t0, XmNmarginBottom, &b0, nullptr);
         XtVaSetValues(c->widget, XmNshowAsDefault, 1, XmNx, x, XmNy, y, nullptr);
+        Dimension w1 = 0, h1 = 0, l1 = 0, r1 = 0, t1 = 0, b1 = 0;
+        XtVaGetValues(c->widget, XmNwidth, &w1, XmNheight, &h1, XmNmarginLeft, &l1, XmNmarginRight, &r1, XmNmarginTop,
+                      &t1, XmNmarginBottom, &b1, nullptr);
+        const int width = w0 + (l1 - l0) + (r1 - r0), height = h0 + (t1 - t0) + (b1 - b0);
+        if (w1 < width || h1 < height) {
+            if (x > 0 && ww > 0 && x + width > ww)
+                x = std::max(0, ww - width);
+            if (y > 0 && wh > 0 && y + height > wh)
+                y = std::max(0, wh - height);
+            XtVaSetValues(c->widget, XmNx, x, XmNy, y, XmNwidth, static_cast<Dimension>(width), XmNheight,
+                          static_cast<Dimension>(height), nullptr);
+        }
         if (w) {
             c->default_size[0] = w->size[0];
             c->default_size[1] = w->size[1];

@@ -1504,7 +1504,11 @@ SInt32 wdef0(SInt16, WindowPtr w, SInt16 message, SInt32 param)
         case inContent: return wInContent;
         case inDrag: return wInDrag;
         case inGrow:
-            if (p->hilited)
+            /* A size the user gave through the window manager is a grow
+             * done, active window or not: taken as a click in an inactive
+             * window's content, it would never reach GrowWindow, and the
+             * next update would put the old size back. */
+            if (p->hilited || (a && ((**a).awPending & kLgAwSizePending)))
                 return wInGrow;
             return (a && ((**a).awPending & kLgAwGrowKnown)) ? wInContent : wInGrow;
         case inGoAway:
