@@ -165,6 +165,7 @@ bool store(TEHandle te, Model &m, SInt32 length)
     for (SInt32 i = 0; i < n; ++i)
         r[i] = m.runs[static_cast<std::size_t>(i)];
     r[n] = StyleRun{static_cast<SInt16>(length + 1), -1};
+    mark_lines_owed(te);
     return true;
 }
 
@@ -795,6 +796,7 @@ void lg_text_tesetstylehandle(TEStyleHandle theHandle, TEHandle hTE)
     if (!hTE || !*hTE || (*hTE)->txSize != -1)
         return;
     (*hTE)->styleHandle = theHandle;
+    mark_lines_owed(hTE);
 }
 
 StScrpHandle lg_text_tegetstylescraphandle(TEHandle hTE)
