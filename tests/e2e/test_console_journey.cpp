@@ -73,10 +73,10 @@ protected:
     TopWindow console_;
 };
 
-/* Every Selection Trace writes a dozen lines, most of them black: sixteen
- * of them and more scroll the console by some 200 lines. Its paper stays
- * the port's background, and its last lines, black ones, are read as dark
- * text on that paper. */
+/* Every Selection Trace writes eight black lines: twenty-six of them write
+ * 208 lines, which scroll the console by more than its height again and
+ * again. Its paper stays the port's background, and its last lines, black
+ * ones, are read as dark text on that paper. */
 TEST_F(ConsoleJourney, ItsBackgroundAndItsBlackLinesStayOnceItHasScrolled)
 {
     ASSERT_TRUE(s_.start());
@@ -97,7 +97,7 @@ TEST_F(ConsoleJourney, ItsBackgroundAndItsBlackLinesStayOnceItHasScrolled)
         return n == lower.size() && !dark(paper);
     }, 20000)) << "the console's lower half was not bare light paper at start (commonest " << hex(paper) << ")";
 
-    for (int i = 0; i < 18; ++i)
+    for (int i = 0; i < 26; ++i)
         ASSERT_TRUE(s_.choose_menu(kDebugMenu, kSelectionTrace)) << "Selection Trace " << i + 1 << ": " << s_.why();
 
     /* The last trace's lines are at the bottom of the view once the
