@@ -778,10 +778,15 @@ void update(const Rect *r, TEHandle te)
     /* The tops are summed on the way down: asking each line for its own
      * would sum every line above it again. */
     SInt32 top = (*te)->destRect.top;
+    const SInt16 fixed = (*te)->lineHeight;
+    /* Drawing does not change the table's size; its block is read again
+     * at each line, since drawing may move it. */
+    const SInt32 known = fixed >= 0 ? 0 : lh_capacity(te);
     for (SInt32 line = 0; line < n; ++line) {
         if (top >= work.bottom)
             break;
-        const SInt32 height = line_height(te, line);
+        const LHElement *lh = line < known ? line_heights(te) : nullptr;
+        const SInt32 height = fixed >= 0 ? fixed : (lh ? lh[line].lhHeight & 0x7FFF : 0);
         if (top + height > work.top)
             draw_line(te, line, top);
         top += height;
@@ -1113,8 +1118,11 @@ SInt32 line_top(TEHandle te, SInt32 line)
     if (p->lineHeight >= 0)
         return p->destRect.top + p->lineHeight * line;
     SInt32 top = p->destRect.top;
-    for (SInt32 i = 0; i < line; ++i)
-        top += line_height(te, i);
+    /* The table is looked up once: a line past its end has no height. */
+    const LHElement *lh = line_heights(te);
+    const SInt32 known = lh ? std::min(line, lh_capacity(te)) : 0;
+    for (SInt32 i = 0; i < known; ++i)
+        top += lh[i].lhHeight & 0x7FFF;
     return top;
 }
 

@@ -54,11 +54,11 @@ Model load(TEStyleHandle sh)
     Model m;
     const SInt16 n = (*sh)->nRuns;
     const StyleRun *r = raw_runs(sh);
-    for (SInt32 i = 0; i < n; ++i)
-        m.runs.push_back(r[i]);
+    if (n > 0)
+        m.runs.assign(r, r + n);
     const SInt16 styles = style_count(sh);
-    for (SInt16 i = 0; i < styles; ++i)
-        m.tab.push_back((*(*sh)->styleTab)[i]);
+    if (styles > 0)
+        m.tab.assign(*(*sh)->styleTab, *(*sh)->styleTab + styles);
     if (m.tab.empty())
         m.tab.push_back(STElement{0, -1, -1, 0, 0, 0, 12, {0, 0, 0}});
     if (m.runs.empty())
@@ -101,6 +101,7 @@ SInt16 find_style(Model &m, const STElement &want)
 void compact(Model &m, SInt32 length)
 {
     std::vector<StyleRun> out;
+    out.reserve(m.runs.size());
     for (std::size_t i = 0; i < m.runs.size(); ++i) {
         StyleRun run = m.runs[i];
         run.startChar = static_cast<SInt16>(std::clamp<SInt32>(run.startChar, 0, length));
@@ -162,8 +163,7 @@ bool store(TEHandle te, Model &m, SInt32 length)
     (*sh)->nStyles = static_cast<SInt16>(m.tab.size());
     (*sh)->nRuns = static_cast<SInt16>(n);
     StyleRun *r = raw_runs(sh);
-    for (SInt32 i = 0; i < n; ++i)
-        r[i] = m.runs[static_cast<std::size_t>(i)];
+    std::memcpy(r, m.runs.data(), static_cast<std::size_t>(n) * sizeof(StyleRun));
     r[n] = StyleRun{static_cast<SInt16>(length + 1), -1};
     mark_lines_owed(te);
     return true;
@@ -524,6 +524,16 @@ void styles_reset(TEHandle te)
 
 void styles_after_insert(TEHandle te, SInt32 offset, SInt32 length)
 {
+    /* Text added after the start of the last run moves no run: only the
+     * end marker follows the text (the runs are compact already). */
+    if (TEStyleHandle sh = styles_of(te)) {
+        const SInt16 n = (*sh)->nRuns;
+        StyleRun *r = raw_runs(sh);
+        if (n >= 1 && r[n - 1].startChar < offset && r[n].startChar == (*te)->teLength - length + 1) {
+            r[n].startChar = static_cast<SInt16>((*te)->teLength + 1);
+            return;
+        }
+    }
     edit_runs(te, (*te)->teLength, [&](Model &m) {
         for (StyleRun &run : m.runs)
             if (run.startChar >= offset && run.startChar != 0)
