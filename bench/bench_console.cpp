@@ -2,7 +2,8 @@
  * plain lines in black, each through the console's own calls, its cap and
  * autoflush at work once it holds 32,000 characters), in its real window
  * on an Xvfb of the benchmark's own: the cost of a line at the end, with
- * the console full, over its cost at the start, with the console empty.
+ * the console full, over its cost at the start, with the console nearly
+ * empty.
  * The cost of a line does not depend on what the console holds. */
 #include "bench_editor.h"
 #include "bench_rounds.h"
@@ -15,7 +16,9 @@
 
 namespace {
 
-constexpr int kLines = 20000, kMeasured = 1000;
+/* The start is the first 200 lines, while the console holds less than a
+ * third of its cap; the end the last 1,000, the console full. */
+constexpr int kLines = 20000, kFirst = 200, kLast = 1000;
 
 void ConsoleLinesAtTheEndAgainstAtTheStart(benchmark::State &state)
 {
@@ -39,18 +42,18 @@ void ConsoleLinesAtTheEndAgainstAtTheStart(benchmark::State &state)
                     TxPutErrorMessage("CN:type non reconnu");
                     AfficheC(line.c_str());
                 });
-                if (i < kMeasured)
+                if (i < kFirst)
                     start += t;
-                else if (i >= kLines - kMeasured)
+                else if (i >= kLines - kLast)
                     end += t;
             }
             TEHandle te = DiTEGetTE((*console)->champ);
             if ((*te)->teLength > kTxCapacite || (*te)->teLength < kTxCapacite - 2 * kTxAutoflush)
                 state.SkipWithError("the console did not keep to its cap");
             TxDisposeWindow(console);
-            ratios.add(end / start);
-            first_ns = start / kMeasured;
-            last_ns = end / kMeasured;
+            first_ns = start / kFirst;
+            last_ns = end / kLast;
+            ratios.add(last_ns / first_ns);
         }
     state.counters["first_line_us"] = first_ns / 1000;
     state.counters["last_line_us"] = last_ns / 1000;
