@@ -28,7 +28,7 @@ void ConsoleLinesAtTheEndAgainstAtTheStart(benchmark::State &state)
     lg_bench::Ratios ratios;
     double first_ns = 0, last_ns = 0;
     for (auto _ : state)
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < 5; ++round) {
             TxInit();
             TextStruct console = TxGetConsole();
             if (!console) {

@@ -520,23 +520,18 @@ void recalc(TEHandle te, SInt32 first_line = 0, SInt32 settle = -1)
 
     const SInt32 old_n = (*te)->nLines;
     const bool incremental = settle >= 0 && !justified && starts_of(te)[old_n] == len &&
-                             (!styled || (lines_word(te) == 0 && heights_movable(te, 0, 0)));
+                             (!styled || (lines_word(te) == 0 && heights_movable(te, old_n + 1, old_n + 1)));
+    /* The lines before base are kept as they are stored: the vectors hold
+     * the starts (and heights) from line base on. */
+    const SInt32 base = incremental ? std::clamp<SInt32>(first_line, 0, old_n) : 0;
     std::vector<SInt16> starts{0};
     std::vector<SInt16> offsets;
     std::vector<LHElement> heights;
     SInt32 off = 0;
-    SInt32 old_index = 0;
+    SInt32 old_index = base;
     if (incremental) {
-        const SInt32 keep = std::clamp<SInt32>(first_line, 0, old_n);
-        starts.assign(starts_of(te), starts_of(te) + keep + 1);
+        starts.assign(1, starts_of(te)[base]);
         off = starts.back();
-        if (styled) {
-            if (!heights_movable(te, 0, keep)) {
-                recalc(te);
-                return;
-            }
-            heights.assign(line_heights(te), line_heights(te) + keep);
-        }
     }
     while (off < len) {
         const SInt32 line_begin = off;
@@ -634,7 +629,7 @@ void recalc(TEHandle te, SInt32 first_line = 0, SInt32 settle = -1)
             }
         }
     }
-    const SInt32 n = static_cast<SInt32>(starts.size()) - 1;
+    const SInt32 n = base + static_cast<SInt32>(starts.size()) - 1;
     SInt32 raised = -1;
 
     /* The empty line after a final return, or of an empty text: the null
@@ -654,10 +649,15 @@ void recalc(TEHandle te, SInt32 first_line = 0, SInt32 settle = -1)
         heights.push_back({h, a});
         /* The null style makes the caret's line as high as what will be typed. */
         if (caret_here && sel < len && null_style_measure(te, &h, &a)) {
-            SInt32 line = 0;
-            for (line = 0; line < n && starts[static_cast<std::size_t>(line + 1)] <= sel; ++line) {
+            if (sel < starts.front()) {
+                /* The caret's line is among the kept ones. */
+                recalc(te);
+                return;
             }
-            LHElement &e = heights[static_cast<std::size_t>(line)];
+            SInt32 line = base;
+            for (; line < n && starts[static_cast<std::size_t>(line - base + 1)] <= sel; ++line) {
+            }
+            LHElement &e = heights[static_cast<std::size_t>(line - base)];
             e.lhHeight = std::max(e.lhHeight, h);
             e.lhAscent = std::max(e.lhAscent, a);
             raised = line;
@@ -671,9 +671,9 @@ void recalc(TEHandle te, SInt32 first_line = 0, SInt32 settle = -1)
     if (styled)
         set_lines_word(te, raised + 1);
     SInt16 *stored = starts_of(te);
-    for (SInt32 i = 0; i <= n; ++i) {
-        if (i > old_n || stored[i] != starts[static_cast<std::size_t>(i)]) {
-            stored[i] = starts[static_cast<std::size_t>(i)];
+    for (SInt32 i = base; i <= n; ++i) {
+        if (i > old_n || stored[i] != starts[static_cast<std::size_t>(i - base)]) {
+            stored[i] = starts[static_cast<std::size_t>(i - base)];
             if (g_first_changed < 0)
                 g_first_changed = i;
             g_last_changed = i;
@@ -691,15 +691,15 @@ void recalc(TEHandle te, SInt32 first_line = 0, SInt32 settle = -1)
     if (TEStyleHandle sh = styles_of(te)) {
         LHHandle lh = (*sh)->lhTab;
         const SInt32 old_cap = lh_capacity(te);
-        const SInt32 want = static_cast<SInt32>(heights.size());
+        const SInt32 want = base + static_cast<SInt32>(heights.size());
         if (lh) {
             SetHandleSize(reinterpret_cast<Handle>(lh), static_cast<Size>(want * sizeof(LHElement)));
             if (MemError() == noErr) {
                 LHElement *e = *lh;
-                for (SInt32 i = 0; i < want; ++i) {
+                for (SInt32 i = base; i < want; ++i) {
                     if (i < old_cap && (e[i].lhHeight & 0x8000))
                         continue;
-                    e[i] = heights[static_cast<std::size_t>(i)];
+                    e[i] = heights[static_cast<std::size_t>(i - base)];
                 }
             }
         }
