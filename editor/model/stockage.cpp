@@ -23,6 +23,7 @@
 #include "toolbox/core/memory.h"
 #include "toolbox/files/files.h"
 #include "toolbox/files/fs_records.h"
+#include "toolbox/gui/gui.h"
 
 #include <mac/Aliases.h>
 #include <mac/Folders.h>
@@ -241,6 +242,9 @@ OSErr FlInterpreteTexte(MContext *contexte, Handle h, FlLigneProc ligne)
         const Size longueur = fin ? static_cast<const char *>(fin) - (texte + debut) : taille - debut;
         g_CommandFrom = kFromFile;
         CuWait(0);
+        /* A long text does not go back to the event loop between its
+         * lines: an end signal is answered here. */
+        gui_app_end_if_signalled();
         resultat = ligne(contexte, texte + debut, static_cast<SInt32>(longueur));
         debut += longueur + 1;
         if (resultat == memFullErr)
@@ -312,6 +316,9 @@ OSErr FlLitDonnees(MContext *contexte, const FSSpec *spec, OSErr *resultatLigne)
             break;
         }
         g_CommandFrom = kFromFile;
+        /* A long file does not go back to the event loop between its
+         * lines: an end signal is answered here. */
+        gui_app_end_if_signalled();
         resultat = DaReceptionMessage(contexte, l.texte, longueur);
         if (resultat == memFullErr) {
             Str255 texte;

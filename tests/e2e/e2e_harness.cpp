@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -311,6 +312,33 @@ int E2eSession::wait_exit(int timeout_ms)
         pause_ms(20);
     }
     return status_;
+}
+
+bool E2eSession::send_signal(int sig)
+{
+    return running() && kill(pid_, sig) == 0;
+}
+
+long E2eSession::cpu_ticks()
+{
+    if (!running())
+        return -1;
+    const std::string stat = read_file("/proc/" + std::to_string(pid_) + "/stat");
+    /* The fields after the command's closing parenthesis: state is the
+     * first, utime the 12th and stime the 13th. */
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    long utime = -1, stime = -1;
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i == 12)
+            utime = std::stol(field);
+        if (i == 13)
+            stime = std::stol(field);
+    }
+    return utime < 0 || stime < 0 ? -1 : utime + stime;
 }
 
 void E2eSession::stop_program()

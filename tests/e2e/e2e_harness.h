@@ -60,6 +60,12 @@ public:
     const std::string &server_dir() const { return xvfb_dir_; }
     /* Ends the program at once (SIGKILL), as a crash or a power cut would. */
     void kill_now() { stop_program(); }
+    /* Sends the signal to the running program (as a user's kill or a
+     * session's log-out does); false when it is not running. */
+    bool send_signal(int sig);
+    /* The CPU time the program has used so far, in clock ticks (user and
+     * system); -1 when it is not running. */
+    long cpu_ticks();
     /* Its exit status once it has ended within the time; -1 when it is
      * still running then (the session kills it at its end), -2 for a
      * signal. */

@@ -278,6 +278,60 @@ TEST_F(GWorld, SetCPixelAndGetCPixelInAWorldOfEachKind)
     }
 }
 
+/* A scroll in a colour port erases the band it uncovers in the port's
+ * background and leaves the port's colours as they were: a background
+ * turned black by a scroll blacks out every later erase too. */
+TEST_F(GWorld, ScrollRectErasesInTheBackgroundAndKeepsThePortsColours)
+{
+    GDHandle main = make_device(131);
+    const Rect bounds = {0, 0, 10, 12};
+    const RGBColor paper = {0xFFFF, 0xFFFF, 0xCCCC};
+    const RGBColor ink = {0xFFFF, 0, 0};
+    auto same = [](const RGBColor &a, const RGBColor &b) {
+        return a.red == b.red && a.green == b.green && a.blue == b.blue;
+    };
+    auto text = [](const RGBColor &c) {
+        return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
+    };
+    for (SInt16 depth : {8, 32}) {
+        SCOPED_TRACE(depth);
+        GWorldPtr w = nullptr;
+        ASSERT_EQ(lg_qd_newgworld(&w, depth, &bounds, nullptr, nullptr, 0), 0);
+        lg_qd_setgworld(w, nullptr);
+        const RGBColor wanted_paper = depth == 8 ? RGBWhite : paper;
+        RGBBackColor(&wanted_paper);
+        RGBForeColor(&ink);
+        const SInt32 fg_pixel = w->fgColor, bk_pixel = w->bkColor;
+        EraseRect(&w->portRect);
+        lg_qd_setcpixel(5, 9, &RGBBlack);
+        RgnHandle uncovered = NewRgn();
+        ScrollRect(&w->portRect, 0, -3, uncovered);
+        RGBColor got{};
+        GetBackColor(&got);
+        EXPECT_TRUE(same(got, wanted_paper)) << "the background after the scroll: " << text(got);
+        EXPECT_EQ(w->bkColor, bk_pixel);
+        GetForeColor(&got);
+        EXPECT_TRUE(same(got, ink)) << "the foreground after the scroll: " << text(got);
+        EXPECT_EQ(w->fgColor, fg_pixel);
+        /* The black pixel moved up with the rest; the band below is the
+         * background's. */
+        lg_qd_getcpixel(5, 6, &got);
+        EXPECT_TRUE(same(got, RGBBlack)) << text(got);
+        for (SInt16 y = 7; y < 10; ++y)
+            for (SInt16 x = 0; x < 12; ++x) {
+                lg_qd_getcpixel(x, y, &got);
+                EXPECT_TRUE(same(got, wanted_paper)) << "at " << x << "," << y << ": " << text(got);
+            }
+        /* And an erase after it still erases in the background. */
+        EraseRect(&w->portRect);
+        lg_qd_getcpixel(5, 6, &got);
+        EXPECT_TRUE(same(got, wanted_paper)) << "erased after the scroll: " << text(got);
+        DisposeRgn(uncovered);
+        lg_qd_setgworld(reinterpret_cast<CGrafPtr>(&port_), main);
+        lg_qd_disposegworld(w);
+    }
+}
+
 TEST_F(GWorld, UpdateGWorldWithNothingChangedLeavesTheWorldAlone)
 {
     make_device(131);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -374,6 +375,131 @@ TEST_F(TextEditStyles, UnstyledRecordsAnswerFromTheirOwnStyle)
     TESetStyleHandle(reinterpret_cast<TEStyleHandle>(other), te);
     EXPECT_EQ(TEGetStyleHandle(te), nullptr) << "stored only in a styled record";
     DisposeHandle(other);
+}
+
+/* ---- Edits measure only the lines they touch ---------------------------------------- */
+
+/* The EOL hook is asked about every character the line calculation walks
+ * (and about the last character of each line drawn): counting its calls
+ * counts what an edit measures. */
+long g_eol_calls = 0;
+Boolean counting_eol(UInt8 c, TEPtr)
+{
+    ++g_eol_calls;
+    return c == 13;
+}
+
+/* Lines and line heights as a whole calculation gives them. */
+struct Lines {
+    std::vector<int> starts;
+    std::vector<std::pair<int, int>> heights;
+    bool operator==(const Lines &) const = default;
+};
+Lines lines_of(TEHandle te)
+{
+    Lines l;
+    for (int i = 0; i <= (*te)->nLines; ++i)
+        l.starts.push_back((*te)->lineStarts[i]);
+    LHHandle lh = (*TEGetStyleHandle(te))->lhTab;
+    for (int i = 0; i <= (*te)->nLines; ++i)
+        l.heights.emplace_back((*lh)[i].lhHeight, (*lh)[i].lhAscent);
+    return l;
+}
+std::string describe(const Lines &l)
+{
+    std::string d = "starts";
+    for (int s : l.starts)
+        d += " " + std::to_string(s);
+    d += "; heights";
+    for (const auto &[h, a] : l.heights)
+        d += " " + std::to_string(h) + "/" + std::to_string(a);
+    return d;
+}
+
+/* Lines appended one by one at the end, each in its own colour, as a
+ * console appends its messages, to a view that scrolls to show them: the
+ * work of an append does not grow with the lines the record holds. */
+TEST_F(TextEditStyles, AnAppendMeasuresTheSameWhateverTheTextHolds)
+{
+    const Rect view{10, 10, 130, 300};
+    TEHandle te = make(Rect{10, 10, 130, 300}, &view, true);
+    TEAutoView(true, te);
+    UniversalProcPtr proc = reinterpret_cast<UniversalProcPtr>(&counting_eol);
+    TECustomHook(intEOLHook, &proc, te);
+    const RGBColor colours[] = {{0, 0, 0}, {0xFFFF, 0, 0}, {0, 0, 0xFFFF}};
+    auto append = [&](int i) {
+        const std::string line = "### message number " + std::to_string(i) + " of the console\r";
+        TESetSelect(32767, 32767, te);
+        TextStyle s{};
+        s.tsColor = colours[i % 3];
+        TESetStyle(doColor, &s, false, te);
+        TEInsert(line.data(), static_cast<SInt32>(line.size()), te);
+    };
+    /* The calls of ten appends once the view is full, and again once the
+     * record holds thirteen times as many lines (near TextEdit's limit). */
+    auto ten_appends = [&](int from) {
+        g_eol_calls = 0;
+        for (int i = from; i < from + 10; ++i)
+            append(i);
+        return g_eol_calls;
+    };
+    int i = 0;
+    for (; i < 50; ++i)
+        append(i);
+    const long early = ten_appends(i);
+    i += 10;
+    for (; i < 790; ++i)
+        append(i);
+    const long late = ten_appends(i);
+    EXPECT_GE((*te)->nLines, 800);
+    EXPECT_GT(early, 0);
+    /* A whole calculation would walk the 30,000 characters of the text at
+     * each append. */
+    EXPECT_LE(late, early + early / 4) << "ten appends to 60 lines asked " << early << ", to 800 lines " << late;
+    /* And the lines are those a whole calculation finds. */
+    const Lines kept = lines_of(te);
+    TECalText(te);
+    EXPECT_EQ(describe(kept), describe(lines_of(te)));
+}
+
+/* Edits anywhere in a styled text of several sizes, which wrap words onto
+ * other lines and change the lines' heights: the lines an edit keeps and
+ * the ones it measures again are those a whole calculation gives. */
+TEST_F(TextEditStyles, LinesAfterEachEditAreThoseOfAWholeCalculation)
+{
+    const std::string text = "one two three four five six seven eight nine ten\releven twelve thirteen fourteen "
+                             "fifteen sixteen\r\rseventeen eighteen nineteen twenty twenty-one twenty-two";
+    TEHandle te = make_with(text, Rect{10, 10, 300, static_cast<SInt16>(10 + 14 * char_w_)}, true);
+    const TextStyle big = sized(24), middling = sized(18);
+    TESetSelect(4, 7, te);
+    TESetStyle(doSize, &big, true, te);
+    TESetSelect(60, 70, te);
+    TESetStyle(doSize, &middling, true, te);
+    struct Edit {
+        const char *what;
+        int start, end;       /* the selection replaced */
+        const char *inserted; /* "" for a deletion alone */
+    };
+    const Edit edits[] = {
+        {"a word typed into the first line", 8, 8, "and more words "},
+        {"a return typed in the middle", 30, 30, "\r"},
+        {"a deletion across two lines", 20, 45, ""},
+        {"a long insertion at the end", 32767, 32767, " and a tail long enough to wrap onto lines"},
+        {"the big word deleted", 4, 7, ""},
+        {"text replacing a whole line", 0, 12, "x"},
+        {"a deletion at the start", 0, 3, ""},
+    };
+    for (const Edit &e : edits) {
+        SCOPED_TRACE(e.what);
+        TESetSelect(e.start, e.end, te);
+        if (*e.inserted)
+            TEDelete(te), TEInsert(e.inserted, static_cast<SInt32>(std::strlen(e.inserted)), te);
+        else
+            TEDelete(te);
+        const Lines after = lines_of(te);
+        TECalText(te);
+        EXPECT_EQ(describe(after), describe(lines_of(te)));
+    }
 }
 
 } // namespace

@@ -68,6 +68,18 @@ void signal_input(XtPointer, int *fd, XtInputId *)
     std::exit(1);
 }
 
+} // namespace
+
+void gui_app_end_if_signalled()
+{
+    if (signal_pipe[0] < 0)
+        return;
+    int fd = signal_pipe[0];
+    signal_input(nullptr, &fd, nullptr);
+}
+
+namespace {
+
 void install_signal_handlers()
 {
     if (signal_pipe[0] < 0) {

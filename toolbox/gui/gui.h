@@ -22,6 +22,11 @@ int gui_app_init(int argc, char **argv, std::uint32_t creator, const char *appli
 int gui_app_arguments_left(char ***argv);
 /* Frees the GUI windows at shut-down. */
 void gui_app_fini();
+/* Ends the program as the X loop does on an end signal (SIGINT, SIGHUP,
+ * SIGTERM, SIGQUIT: status 1, the exit handlers run) when one has come and
+ * the loop has not yet seen it; otherwise returns at once. For long work
+ * that does not go back to the loop between its steps. */
+void gui_app_end_if_signalled();
 /* Non-zero once the connection to the X server is lost. */
 int gui_app_display_lost();
 /* The application's display (an Xlib Display), nil before start-up. */

@@ -677,13 +677,26 @@ void lg_qd_scrollrect(const Rect *r, SInt16 dh, SInt16 dv, RgnHandle updateRgn)
         RgnHandle mask = NewRgn();
         if (mask)
             RectRgn(mask, &both);
+        /* The copy runs in black on white so that it moves the pixels
+         * unchanged. A colour port's colours are given back as colours: its
+         * colour fields hold pixel values, which read as classic colours
+         * would turn the background black and every later erase with it. */
+        RGBColor fg_rgb{}, bk_rgb{};
+        lg_qd_getforecolor(&fg_rgb);
+        lg_qd_getbackcolor(&bk_rgb);
         const SInt32 fg = thePort->fgColor, bk = thePort->bkColor;
+        const bool colour_port = lg_qd_is_colour_port(thePort);
         lg_qd_forecolor(33);
         lg_qd_backcolor(30);
         const BitMap *bits = &thePort->portBits;
         CopyBits(bits, bits, &s, &t, 0, mask);
-        lg_qd_forecolor(fg);
-        lg_qd_backcolor(bk);
+        if (colour_port) {
+            lg_qd_rgbforecolor(&fg_rgb);
+            lg_qd_rgbbackcolor(&bk_rgb);
+        } else {
+            lg_qd_forecolor(fg);
+            lg_qd_backcolor(bk);
+        }
         if (mask)
             DisposeRgn(mask);
     }

@@ -452,12 +452,47 @@ void bring_highlight_to(TEHandle te, const HiliteState &want)
 
 /* ---- Line calculation -------------------------------------------------------------- */
 
+/* What the stored lines owe to the next calculation, kept in the record's
+ * hooks: 0 nothing, so an edit may keep the lines it does not touch; the
+ * line whose height the null style raised at the last calculation, plus
+ * one; or kLinesOwed once the styles changed without the lines following. */
+constexpr int kLinesWord = 5;
+constexpr std::intptr_t kLinesOwed = -1;
+
+std::intptr_t lines_word(TEHandle te)
+{
+    const TEHookRec *h = hooks_of(te);
+    return h ? h->words[kLinesWord] : kLinesOwed;
+}
+
+void set_lines_word(TEHandle te, std::intptr_t w)
+{
+    if (TEHookRec *h = hooks_of(te))
+        h->words[kLinesWord] = w;
+}
+
+/* Whether the stored line heights of lines [from, to) can be kept as they
+ * are: every line has its entry and none was fixed by the application
+ * (those stay with their index, not with their line). */
+bool heights_movable(TEHandle te, SInt32 from, SInt32 to)
+{
+    const LHElement *lh = line_heights(te);
+    if (!lh || to > lh_capacity(te))
+        return false;
+    for (SInt32 i = from; i < to; ++i)
+        if (lh[i].lhHeight & 0x8000)
+            return false;
+    return true;
+}
+
 /* Breaks the text into lines. After an edit, settle is the offset where
  * the edit ends and the line starts stored past the edit have been moved
  * with the text: the calculation then starts at first_line and, once a
  * line past the edit starts where a stored line starts, keeps the stored
- * lines from there on. Styled and justified records are always calculated
- * whole. */
+ * lines (and a styled record's line heights) from there on, so that an
+ * edit measures only the lines it touches whatever the length of the text.
+ * Justified records are always calculated whole, and so are styled ones
+ * whose stored heights cannot simply move with their lines. */
 void recalc(TEHandle te, SInt32 first_line = 0, SInt32 settle = -1)
 {
     if (!te || !*te)
@@ -484,15 +519,18 @@ void recalc(TEHandle te, SInt32 first_line = 0, SInt32 settle = -1)
     const bool justified = just == teCenter || just == teFlushRight || (just == teFlushDefault && TESysJust == -1);
 
     const SInt32 old_n = (*te)->nLines;
-    const bool incremental = settle >= 0 && !styled && !justified && starts_of(te)[old_n] == len;
+    const bool incremental = settle >= 0 && !justified && starts_of(te)[old_n] == len &&
+                             (!styled || (lines_word(te) == 0 && heights_movable(te, old_n + 1, old_n + 1)));
+    /* The lines before base are kept as they are stored: the vectors hold
+     * the starts (and heights) from line base on. */
+    const SInt32 base = incremental ? std::clamp<SInt32>(first_line, 0, old_n) : 0;
     std::vector<SInt16> starts{0};
     std::vector<SInt16> offsets;
     std::vector<LHElement> heights;
     SInt32 off = 0;
-    SInt32 old_index = 0;
+    SInt32 old_index = base;
     if (incremental) {
-        const SInt32 keep = std::clamp<SInt32>(first_line, 0, old_n);
-        starts.assign(starts_of(te), starts_of(te) + keep + 1);
+        starts.assign(1, starts_of(te)[base]);
         off = starts.back();
     }
     while (off < len) {
@@ -578,12 +616,21 @@ void recalc(TEHandle te, SInt32 first_line = 0, SInt32 settle = -1)
                 ++old_index;
             if (old_index <= old_n && stored[old_index] == end) {
                 /* From here on the lines are the stored ones. */
+                if (styled) {
+                    if (!heights_movable(te, old_index, old_n)) {
+                        recalc(te);
+                        return;
+                    }
+                    const LHElement *lh = line_heights(te);
+                    heights.insert(heights.end(), lh + old_index, lh + old_n);
+                }
                 starts.insert(starts.end(), stored + old_index + 1, stored + old_n + 1);
                 break;
             }
         }
     }
-    const SInt32 n = static_cast<SInt32>(starts.size()) - 1;
+    const SInt32 n = base + static_cast<SInt32>(starts.size()) - 1;
+    SInt32 raised = -1;
 
     /* The empty line after a final return, or of an empty text: the null
      * style's measures when it has one, else those of the last run. */
@@ -602,21 +649,31 @@ void recalc(TEHandle te, SInt32 first_line = 0, SInt32 settle = -1)
         heights.push_back({h, a});
         /* The null style makes the caret's line as high as what will be typed. */
         if (caret_here && sel < len && null_style_measure(te, &h, &a)) {
-            SInt32 line = 0;
-            for (line = 0; line < n && starts[static_cast<std::size_t>(line + 1)] <= sel; ++line) {
+            if (sel < starts.front()) {
+                /* The caret's line is among the kept ones. */
+                recalc(te);
+                return;
             }
-            LHElement &e = heights[static_cast<std::size_t>(line)];
+            SInt32 line = base;
+            for (; line < n && starts[static_cast<std::size_t>(line - base + 1)] <= sel; ++line) {
+            }
+            LHElement &e = heights[static_cast<std::size_t>(line - base)];
             e.lhHeight = std::max(e.lhHeight, h);
             e.lhAscent = std::max(e.lhAscent, a);
+            raised = line;
         }
     }
 
-    if (!ensure_lines(te, n))
+    if (!ensure_lines(te, n)) {
+        set_lines_word(te, kLinesOwed);
         return;
+    }
+    if (styled)
+        set_lines_word(te, raised + 1);
     SInt16 *stored = starts_of(te);
-    for (SInt32 i = 0; i <= n; ++i) {
-        if (i > old_n || stored[i] != starts[static_cast<std::size_t>(i)]) {
-            stored[i] = starts[static_cast<std::size_t>(i)];
+    for (SInt32 i = base; i <= n; ++i) {
+        if (i > old_n || stored[i] != starts[static_cast<std::size_t>(i - base)]) {
+            stored[i] = starts[static_cast<std::size_t>(i - base)];
             if (g_first_changed < 0)
                 g_first_changed = i;
             g_last_changed = i;
@@ -634,15 +691,15 @@ void recalc(TEHandle te, SInt32 first_line = 0, SInt32 settle = -1)
     if (TEStyleHandle sh = styles_of(te)) {
         LHHandle lh = (*sh)->lhTab;
         const SInt32 old_cap = lh_capacity(te);
-        const SInt32 want = static_cast<SInt32>(heights.size());
+        const SInt32 want = base + static_cast<SInt32>(heights.size());
         if (lh) {
             SetHandleSize(reinterpret_cast<Handle>(lh), static_cast<Size>(want * sizeof(LHElement)));
             if (MemError() == noErr) {
                 LHElement *e = *lh;
-                for (SInt32 i = 0; i < want; ++i) {
+                for (SInt32 i = base; i < want; ++i) {
                     if (i < old_cap && (e[i].lhHeight & 0x8000))
                         continue;
-                    e[i] = heights[static_cast<std::size_t>(i)];
+                    e[i] = heights[static_cast<std::size_t>(i - base)];
                 }
             }
         }
@@ -675,7 +732,7 @@ void recalc(TEHandle te, SInt32 first_line = 0, SInt32 settle = -1)
 
 /* ---- Drawing -------------------------------------------------------------------------- */
 
-void draw_line(TEHandle te, SInt32 line)
+void draw_line(TEHandle te, SInt32 line, SInt32 top)
 {
     const SInt32 s = line_start(te, line);
     SInt32 e = line_end(te, line);
@@ -688,7 +745,6 @@ void draw_line(TEHandle te, SInt32 line)
     } else if (is_eol(te, t[e - 1])) {
         --e;
     }
-    const SInt32 top = line_top(te, line);
     MoveTo(static_cast<SInt16>((*te)->destRect.left + 1 + just_offset(te, line)),
            static_cast<SInt16>(std::clamp<SInt32>(top + line_ascent(te, line), -32768, 32767)));
     auto proc = hook<TEDrawHookProcPtr>(te, 1, &default_draw);
@@ -719,13 +775,21 @@ void update(const Rect *r, TEHandle te)
     EraseRect(&work);
     set_drawn_state(te, HiliteState{});
     const SInt32 n = (*te)->nLines;
+    /* The tops are summed on the way down: asking each line for its own
+     * would sum every line above it again. */
+    SInt32 top = (*te)->destRect.top;
+    const SInt16 fixed = (*te)->lineHeight;
+    /* Drawing does not change the table's size; its block is read again
+     * at each line, since drawing may move it. */
+    const SInt32 known = fixed >= 0 ? 0 : lh_capacity(te);
     for (SInt32 line = 0; line < n; ++line) {
-        const SInt32 top = line_top(te, line);
         if (top >= work.bottom)
             break;
-        if (top + line_height(te, line) <= work.top)
-            continue;
-        draw_line(te, line);
+        const LHElement *lh = line < known ? line_heights(te) : nullptr;
+        const SInt32 height = fixed >= 0 ? fixed : (lh ? lh[line].lhHeight & 0x7FFF : 0);
+        if (top + height > work.top)
+            draw_line(te, line, top);
+        top += height;
     }
     bring_highlight_to(te, wanted_state(te));
     SetClip(saved);
@@ -1013,6 +1077,11 @@ void hilite_update(TEHandle te)
     bring_highlight_to(te, wanted_state(te));
 }
 
+void mark_lines_owed(TEHandle te)
+{
+    set_lines_word(te, kLinesOwed);
+}
+
 SInt32 line_of(TEHandle te, SInt32 offset)
 {
     const TEPtr p = *te;
@@ -1049,8 +1118,11 @@ SInt32 line_top(TEHandle te, SInt32 line)
     if (p->lineHeight >= 0)
         return p->destRect.top + p->lineHeight * line;
     SInt32 top = p->destRect.top;
-    for (SInt32 i = 0; i < line; ++i)
-        top += line_height(te, i);
+    /* The table is looked up once: a line past its end has no height. */
+    const LHElement *lh = line_heights(te);
+    const SInt32 known = lh ? std::min(line, lh_capacity(te)) : 0;
+    for (SInt32 i = 0; i < known; ++i)
+        top += lh[i].lhHeight & 0x7FFF;
     return top;
 }
 
@@ -1127,8 +1199,12 @@ void insert_text(TEHandle te, const void *text, SInt32 length, StScrpHandle scra
     if ((*te)->nLines > 0)
         starts[(*te)->nLines] = static_cast<SInt16>(len + length);
     (*te)->teLength = static_cast<SInt16>(len + length);
+    /* The runs move with the text and the inserted text takes its style:
+     * only lines the calculation below measures again are changed. */
+    const std::intptr_t lines = lines_word(te);
     styles_after_insert(te, at, length);
     styles_apply_inserted(te, at, at + length, scrap);
+    set_lines_word(te, lines);
     (*te)->selStart = static_cast<SInt16>(at + length);
     (*te)->selEnd = static_cast<SInt16>(at + length);
     recalc(te, line - 1, at + length);
@@ -1155,7 +1231,9 @@ void delete_selection(TEHandle te, bool scroll_into_view)
     SInt16 *starts = starts_of(te);
     for (SInt32 i = line + 1; i <= (*te)->nLines; ++i)
         starts[i] = static_cast<SInt16>(std::max<SInt32>(start, starts[i] - count));
+    const std::intptr_t lines = lines_word(te);
     styles_after_delete(te, start, end);
+    set_lines_word(te, lines);
     Handle ht = (*te)->hText;
     char *t = *ht;
     std::memmove(t + start, t + end, static_cast<std::size_t>(len - end));

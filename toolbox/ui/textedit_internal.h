@@ -66,6 +66,10 @@ void hilite_update(TEHandle te);
  * line of offset when none). */
 void redraw_changed(TEHandle te, SInt32 offset);
 
+/* The styles changed without the lines following them: the next line
+ * calculation measures the whole text. */
+void mark_lines_owed(TEHandle te);
+
 /* The line holding an offset, its top and its height. */
 SInt32 line_of(TEHandle te, SInt32 offset);
 SInt32 line_top(TEHandle te, SInt32 line);

@@ -54,11 +54,11 @@ Model load(TEStyleHandle sh)
     Model m;
     const SInt16 n = (*sh)->nRuns;
     const StyleRun *r = raw_runs(sh);
-    for (SInt32 i = 0; i < n; ++i)
-        m.runs.push_back(r[i]);
+    if (n > 0)
+        m.runs.assign(r, r + n);
     const SInt16 styles = style_count(sh);
-    for (SInt16 i = 0; i < styles; ++i)
-        m.tab.push_back((*(*sh)->styleTab)[i]);
+    if (styles > 0)
+        m.tab.assign(*(*sh)->styleTab, *(*sh)->styleTab + styles);
     if (m.tab.empty())
         m.tab.push_back(STElement{0, -1, -1, 0, 0, 0, 12, {0, 0, 0}});
     if (m.runs.empty())
@@ -101,6 +101,7 @@ SInt16 find_style(Model &m, const STElement &want)
 void compact(Model &m, SInt32 length)
 {
     std::vector<StyleRun> out;
+    out.reserve(m.runs.size());
     for (std::size_t i = 0; i < m.runs.size(); ++i) {
         StyleRun run = m.runs[i];
         run.startChar = static_cast<SInt16>(std::clamp<SInt32>(run.startChar, 0, length));
@@ -162,9 +163,9 @@ bool store(TEHandle te, Model &m, SInt32 length)
     (*sh)->nStyles = static_cast<SInt16>(m.tab.size());
     (*sh)->nRuns = static_cast<SInt16>(n);
     StyleRun *r = raw_runs(sh);
-    for (SInt32 i = 0; i < n; ++i)
-        r[i] = m.runs[static_cast<std::size_t>(i)];
+    std::memcpy(r, m.runs.data(), static_cast<std::size_t>(n) * sizeof(StyleRun));
     r[n] = StyleRun{static_cast<SInt16>(length + 1), -1};
+    mark_lines_owed(te);
     return true;
 }
 
@@ -523,6 +524,16 @@ void styles_reset(TEHandle te)
 
 void styles_after_insert(TEHandle te, SInt32 offset, SInt32 length)
 {
+    /* Text added after the start of the last run moves no run: only the
+     * end marker follows the text (the runs are compact already). */
+    if (TEStyleHandle sh = styles_of(te)) {
+        const SInt16 n = (*sh)->nRuns;
+        StyleRun *r = raw_runs(sh);
+        if (n >= 1 && r[n - 1].startChar < offset && r[n].startChar == (*te)->teLength - length + 1) {
+            r[n].startChar = static_cast<SInt16>((*te)->teLength + 1);
+            return;
+        }
+    }
     edit_runs(te, (*te)->teLength, [&](Model &m) {
         for (StyleRun &run : m.runs)
             if (run.startChar >= offset && run.startChar != 0)
@@ -530,9 +541,67 @@ void styles_after_insert(TEHandle te, SInt32 offset, SInt32 length)
     });
 }
 
+/* Text appended after the start of the last run takes the style of one
+ * waiting entry (or keeps the last run's) without the style record being
+ * taken apart: the run it adds, if any, and its style's count are all that
+ * change. False when the case is another, which the whole edit handles. */
+bool append_in_style(TEHandle te, SInt32 start, SInt32 end, StScrpHandle entry)
+{
+    TEStyleHandle sh = styles_of(te);
+    if (!sh || end != (*te)->teLength || start >= end || scrap_count(entry) > 1)
+        return false;
+    const SInt16 n = (*sh)->nRuns, styles = style_count(sh);
+    StyleRun *r = raw_runs(sh);
+    if (n < 1 || styles < 1 || styles != (*sh)->nStyles || r[n - 1].startChar >= start ||
+        r[n].startChar != end + 1)
+        return false;
+    const SInt16 last = r[n - 1].styleIndex;
+    if (last < 0 || last >= styles)
+        return false;
+    if (scrap_count(entry) == 0)
+        return true;
+    const ScrpSTElement e = scrap_entries(entry)[0];
+    if (e.scrpStartChar != 0)
+        return false;
+    SInt16 mode = static_cast<SInt16>(e.scrpMode & doAll);
+    if (mode == 0)
+        mode = doAll;
+    STElement want = (*(*sh)->styleTab)[last];
+    apply_mode(want, mode, scrap_style(e), true);
+    if (same_style(want, (*(*sh)->styleTab)[last]))
+        return true;
+    SInt16 index = 0;
+    while (index < styles && !same_style((*(*sh)->styleTab)[index], want))
+        ++index;
+    /* Room first, so that a failure changes nothing. */
+    if (index == styles) {
+        SetHandleSize(reinterpret_cast<Handle>((*sh)->styleTab), static_cast<Size>((styles + 1) * sizeof(STElement)));
+        if (MemError() != noErr)
+            return false;
+    }
+    SetHandleSize(reinterpret_cast<Handle>(sh), style_record_size(n + 1));
+    if (MemError() != noErr)
+        return false;
+    if (index == styles) {
+        want.stCount = 0;
+        (*(*sh)->styleTab)[index] = want;
+        (*sh)->nStyles = static_cast<SInt16>(styles + 1);
+    }
+    ++(*(*sh)->styleTab)[index].stCount;
+    r = raw_runs(sh);
+    r[n] = StyleRun{static_cast<SInt16>(start), index};
+    r[n + 1] = StyleRun{static_cast<SInt16>(end + 1), -1};
+    (*sh)->nRuns = static_cast<SInt16>(n + 1);
+    return true;
+}
+
 void styles_apply_inserted(TEHandle te, SInt32 start, SInt32 end, StScrpHandle scrap)
 {
     StScrpHandle waiting = null_scrap(te);
+    if (append_in_style(te, start, end, scrap_count(scrap) > 0 ? scrap : waiting)) {
+        empty_null_style(te);
+        return;
+    }
     const bool styled = edit_runs(te, (*te)->teLength, [&](Model &m) {
         if (scrap_count(scrap) > 0)
             apply_scrap(m, scrap, start, end);
@@ -795,6 +864,7 @@ void lg_text_tesetstylehandle(TEStyleHandle theHandle, TEHandle hTE)
     if (!hTE || !*hTE || (*hTE)->txSize != -1)
         return;
     (*hTE)->styleHandle = theHandle;
+    mark_lines_owed(hTE);
 }
 
 StScrpHandle lg_text_tegetstylescraphandle(TEHandle hTE)

@@ -163,9 +163,10 @@ enum : TEIntHook {
 };
 
 /* The record's hooks (the handle in its hooks field): twelve words, each
- * wide enough for a procedure. Words 8 to 10 hold the highlight now on the
- * screen as three (start, end) offset pairs, -1 for none; word 11 the handle
- * of per-line horizontal offsets of centred and right-aligned text. */
+ * wide enough for a procedure. Word 5 holds what the stored lines owe to the
+ * next line calculation of a styled record; words 8 to 10 the highlight now
+ * on the screen as three (start, end) offset pairs, -1 for none; word 11 the
+ * handle of per-line horizontal offsets of centred and right-aligned text. */
 struct TEHookRec {
     std::intptr_t words[12];
 };
