@@ -2,6 +2,7 @@
  * slot reached, argument narrowing, parameter blocks, selector blocks, and
  * the unimplemented-trap report. Handlers are recording fakes patched into
  * their slots, as a test stands in for a manager that is not built yet. */
+#include "tests/common/test_support.h"
 #include "tests/traps/trap_test_support.h"
 
 #include <mac/Memory.h>
@@ -437,7 +438,7 @@ TEST_F(TrapFrameDeathTest, PendingSlotReportsItsName)
             break;
         }
     if (!pending)
-        GTEST_SKIP() << "every Toolbox slot is built";
+        LORVO_SKIP_OR_FAIL("every Toolbox slot is built");
     const UInt16 word = static_cast<UInt16>(0xA800 | pending->index);
     char trap[96];
     std::snprintf(trap, sizeof trap, "0x%x \\(%s\\)", static_cast<unsigned>(word), pending->name);
