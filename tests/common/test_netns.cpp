@@ -2,6 +2,7 @@
  * and the loopback inside carries a connection. Run in a child process so
  * that the test runner itself keeps the machine's network. */
 #include "tests/common/netns.h"
+#include "tests/common/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ int inside(uint16_t taken)
 TEST(PrivateNetwork, APortHeldOutsideIsFreeInsideAndTheLoopbackWorks)
 {
     if (geteuid() != 0)
-        GTEST_SKIP() << "a private network namespace needs root";
+        LORVO_SKIP_OR_FAIL("a private network namespace needs root");
     const int outside = listen_on(0);
     ASSERT_GE(outside, 0);
     const uint16_t taken = port_of(outside);

@@ -11,6 +11,12 @@
 
 namespace lorvo_test {
 
+bool in_ci()
+{
+    const char *ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
 std::string display_name(const std::string &fixture)
 {
     /* Each fixture's server reports its display in a directory of its own

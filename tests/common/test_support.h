@@ -36,6 +36,24 @@ std::string read_fd(int fd);
 /* Runs a shell command and answers its standard output. */
 std::string run_command(const std::string &command, int *status = nullptr);
 
+/* True when the tests run in continuous integration (CI=true). */
+bool in_ci();
+
 } // namespace lorvo_test
+
+/* A test whose prerequisite is missing (a display, a window manager, a
+ * print daemon, root for a namespace or a file system of its own, a tool)
+ * skips with the reason on a developer's machine; in continuous
+ * integration it fails naming it, so that a machine where a package broke
+ * is not green with the tests it could not run. Like GTEST_SKIP and FAIL,
+ * it returns from the current void function; its reason may chain
+ * further values with <<. */
+#define LORVO_SKIP_OR_FAIL(reason)                                                                                     \
+    do {                                                                                                               \
+        if (::lorvo_test::in_ci())                                                                                     \
+            FAIL() << "missing in CI: " << reason;                                                                     \
+        else                                                                                                           \
+            GTEST_SKIP() << reason;                                                                                    \
+    } while (0)
 
 #endif

@@ -1023,7 +1023,7 @@ TEST_F(MacTCPStatus, DescriptorAboveTheSelectLimitIsPolledSafely)
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < rlim_t(kHigh + 64))
-        GTEST_SKIP() << "the descriptor limit is too low for this test";
+        LORVO_SKIP_OR_FAIL("the descriptor limit is too low for this test");
     struct rlimit raised = saved;
     if (raised.rlim_cur != RLIM_INFINITY && raised.rlim_cur < rlim_t(kHigh + 64))
         raised.rlim_cur = kHigh + 64;

@@ -1,4 +1,5 @@
 #include "tests/e2e/e2e_model.h"
+#include "tests/common/test_support.h"
 
 #include "editor/model/fichier.h"
 #include "editor/protocol/mcontext.h"
@@ -199,7 +200,7 @@ void ProgramJourney::SetUp()
     /* Its frames move the windows from where the program put them, take
      * the focus on a click and stand above the menu bar's titles. */
     if (!s_.up(with_window_manager()))
-        GTEST_SKIP() << s_.why();
+        LORVO_SKIP_OR_FAIL(s_.why());
 }
 
 void ProgramJourney::start(const std::vector<std::string> &args)

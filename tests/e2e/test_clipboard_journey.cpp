@@ -5,6 +5,7 @@
  * Command-C) and read from the X CLIPBOARD by xclip; text that xclip puts
  * on the CLIPBOARD pasted into a label being edited with the text tool.
  * What the program saved is read back through the model files. */
+#include "tests/common/test_support.h"
 #include "tests/e2e/e2e_harness.h"
 #include "tests/e2e/e2e_model.h"
 
@@ -114,7 +115,7 @@ protected:
         /* No window manager: the pointer positions the tools read come
          * from where the program placed its windows. */
         if (!s_.up(false))
-            GTEST_SKIP() << s_.why();
+            LORVO_SKIP_OR_FAIL(s_.why());
         const std::string folder = s_.home() + "/models";
         ::mkdir(folder.c_str(), 0755);
         source_ = folder + "/source";

@@ -5,6 +5,7 @@
  * dialog's items give), the model opened from the image through the Open
  * dialog; and the image read back with hfsutils: the folder, the file with
  * its type and creator, both forks byte for byte. */
+#include "tests/common/test_support.h"
 #include "tests/e2e/e2e_harness.h"
 #include "tests/e2e/e2e_model.h"
 #include "tests/files/appledouble_reader.h"
@@ -79,7 +80,7 @@ protected:
         /* No window manager: the dialogs' items are where the program
          * put its windows. */
         if (!s_.up(false))
-            GTEST_SKIP() << s_.why();
+            LORVO_SKIP_OR_FAIL(s_.why());
         hfs_home_ = s_.scratch("hfsutils");
         ::mkdir(hfs_home_.c_str(), 0755);
         image_ = s_.home() + "/Archive.img";
@@ -269,7 +270,7 @@ protected:
     void SetUp() override
     {
         if (!s_.up(true))
-            GTEST_SKIP() << s_.why();
+            LORVO_SKIP_OR_FAIL(s_.why());
     }
     E2eSession s_;
 };

@@ -5,6 +5,7 @@
  * answers only with well-formed lines, lets the user connect again each
  * time, and leaves the saved model as it was. The peer and the program
  * have 127.0.0.1:7001 to themselves in a private network namespace. */
+#include "tests/common/test_support.h"
 #include "tests/e2e/e2e_harness.h"
 #include "tests/e2e/e2e_model.h"
 #include "tests/e2e/e2e_platform.h"
@@ -47,7 +48,7 @@ protected:
             return;
         std::string why;
         if (up_in_private_network(s_, &why) != PrivateNetwork::kEntered)
-            GTEST_SKIP() << why;
+            LORVO_SKIP_OR_FAIL(why);
         const std::string folder = s_.home() + "/models";
         ::mkdir(folder.c_str(), 0755);
         model_ = folder + "/net";

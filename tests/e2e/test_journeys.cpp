@@ -1,6 +1,7 @@
 /* The editor as a user meets it: the real program started, looked at and
  * quit. Every test has an X server, a home and a temporary directory of
  * its own. */
+#include "tests/common/test_support.h"
 #include "tests/e2e/e2e_harness.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         if (!s_.up())
-            GTEST_SKIP() << s_.why();
+            LORVO_SKIP_OR_FAIL(s_.why());
     }
 
     /* Starts the program and waits for its console; the window is kept. */

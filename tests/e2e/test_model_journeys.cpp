@@ -2,6 +2,7 @@
  * model files, opened by the real program (from its command line and
  * through the Open dialog), looked at through the X server, saved, and
  * read back by the test. */
+#include "tests/common/test_support.h"
 #include "tests/e2e/e2e_harness.h"
 #include "tests/e2e/e2e_model.h"
 
@@ -49,7 +50,7 @@ protected:
         if (HasFatalFailure())
             return;
         if (!s_.up())
-            GTEST_SKIP() << s_.why();
+            LORVO_SKIP_OR_FAIL(s_.why());
         folder_ = s_.home() + "/models";
         ::mkdir(folder_.c_str(), 0755);
         model_ = folder_ + "/net";

@@ -3,6 +3,7 @@
  * and a session leaves that line as it was. The scripted peer listens on
  * the shipped platform address (127.0.0.1:7001) in a private network
  * namespace. */
+#include "tests/common/test_support.h"
 #include "tests/e2e/e2e_harness.h"
 #include "tests/e2e/e2e_platform.h"
 
@@ -21,7 +22,7 @@ TEST(NameJourney, APFLineEditedBetweenTwoStartsIsTheNameTheNextLoginOffers)
     const PrivateNetwork network = up_in_private_network(s, &why);
     ASSERT_NE(network, PrivateNetwork::kNoServer) << why;
     if (network == PrivateNetwork::kNoNamespace)
-        GTEST_SKIP() << why;
+        LORVO_SKIP_OR_FAIL(why);
 
     /* A first run makes the preferences file with its PF line. */
     TopWindow console, bar;

@@ -4,6 +4,7 @@
  * its display 0 there, as the first server of a test run does; a journey's
  * session is set up and ended inside it, and the neighbour must still be
  * reachable by its socket path from the journey's namespace. */
+#include "tests/common/test_support.h"
 #include "tests/e2e/e2e_harness.h"
 #include "tests/e2e/e2e_platform.h"
 
@@ -81,7 +82,7 @@ TEST(NetworkJourney, ASessionSetUpForAPrivateNetworkLeavesDisplayZeroToTheServer
     ASSERT_TRUE(WIFEXITED(status)) << status;
     const int step = WEXITSTATUS(status);
     if (step == kNoNamespaces)
-        GTEST_SKIP() << "the journey needs private mount and network namespaces (root)";
+        LORVO_SKIP_OR_FAIL("the journey needs private mount and network namespaces (root)");
     const std::map<int, std::string> what = {
         {10, "the neighbour's server did not start"},
         {11, "the neighbour's server did not take display 0 of a fresh namespace"},

@@ -4,6 +4,7 @@
  * model connected to it is offered a service, the platform asks a question
  * through its own dialog, and its answer comes back as results the user
  * steps through. */
+#include "tests/common/test_support.h"
 #include "tests/e2e/e2e_harness.h"
 #include "tests/e2e/e2e_model.h"
 #include "tests/e2e/e2e_platform.h"
@@ -44,7 +45,7 @@ protected:
             return;
         std::string why;
         if (up_in_private_network(s_, &why) != PrivateNetwork::kEntered)
-            GTEST_SKIP() << why;
+            LORVO_SKIP_OR_FAIL(why);
         ASSERT_TRUE(platform_.listen()) << "127.0.0.1:7001 in the private namespace";
         const std::string folder = s_.home() + "/models";
         ::mkdir(folder.c_str(), 0755);

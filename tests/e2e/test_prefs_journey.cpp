@@ -2,6 +2,7 @@
  * the Preferences folder named in the environment (volumes.preferences),
  * the program started and quit with Command-Q twice, and the image read
  * back with hfsutils after each run. */
+#include "tests/common/test_support.h"
 #include "tests/e2e/e2e_harness.h"
 #include "tests/e2e/e2e_model.h"
 #include "tests/files/macbinary.h"
@@ -19,7 +20,7 @@ protected:
     void SetUp() override
     {
         if (!s_.up())
-            GTEST_SKIP() << s_.why();
+            LORVO_SKIP_OR_FAIL(s_.why());
         image_ = s_.scratch("prefs.img");
         hfs_home_ = s_.scratch("hfsutils");
         run_command("mkdir -p '" + hfs_home_ + "'");

@@ -6,6 +6,7 @@
  * Save dialog, to a file. Each PostScript is read back with Ghostscript:
  * one page per page of the model, each node on its page where the model
  * puts it. */
+#include "tests/common/test_support.h"
 #include "tests/e2e/e2e_harness.h"
 #include "tests/e2e/e2e_model.h"
 #include "tests/print/cups_daemon.h"
@@ -192,7 +193,7 @@ protected:
         /* No window manager: the dialogs' items are where their item lists
          * put them from the windows' corners. */
         if (!s_.up(false))
-            GTEST_SKIP() << s_.why();
+            LORVO_SKIP_OR_FAIL(s_.why());
         folder_ = s_.home() + "/models";
         ::mkdir(folder_.c_str(), 0755);
         model_ = folder_ + "/net";
@@ -406,7 +407,7 @@ TEST_F(PrintJourney, ATwoPageModelPrintsToTheQueueAndToAFile)
 {
     std::string why;
     if (!start_cups(why))
-        GTEST_SKIP() << "no CUPS daemon of the test's own can run here: " << why << "\n" << cups_.log();
+        LORVO_SKIP_OR_FAIL("no CUPS daemon of the test's own can run here: " << why << "\n" << cups_.log());
     open_model();
     TopWindow job;
     job_dialog(&job);

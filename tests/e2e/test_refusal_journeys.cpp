@@ -3,6 +3,7 @@
  * is reached through a build of the program whose environment answers
  * System 6; that build also writes down each alert's text, which the
  * native box shows but another process cannot read. */
+#include "tests/common/test_support.h"
 #include "tests/e2e/e2e_harness.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ protected:
     void SetUp() override
     {
         if (!s_.up())
-            GTEST_SKIP() << s_.why();
+            LORVO_SKIP_OR_FAIL(s_.why());
         s_.use_program(LORVO_REFUSAL_PROBE);
         log_ = s_.scratch("alerts.txt");
     }

@@ -1,6 +1,7 @@
 /* The README's run command as a user runs it: scripts/run checks the
  * packages, builds the program and starts it on the display; Command-Q
  * ends it, and the script's status is the program's. */
+#include "tests/common/test_support.h"
 #include "tests/e2e/e2e_harness.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ TEST(RunScriptJourney, StartsTheEditorOnTheDisplayAndEndsWithItsStatus)
 {
     E2eSession s;
     if (!s.up())
-        GTEST_SKIP() << s.why();
+        LORVO_SKIP_OR_FAIL(s.why());
     s.use_program(std::string(LORVO_SOURCE_DIR) + "/scripts/run");
     /* The script builds in the test build's tree, which holds the program
      * already: its build step has nothing to do. */

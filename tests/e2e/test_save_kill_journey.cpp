@@ -7,6 +7,7 @@
  * inotify) plus a delay drawn from a seeded generator over the time a
  * whole save takes in the same run; a save slower than that one is cut at
  * the latest as its new file takes the model's name. */
+#include "tests/common/test_support.h"
 #include "tests/e2e/e2e_harness.h"
 #include "tests/e2e/e2e_model.h"
 
@@ -190,7 +191,7 @@ protected:
         /* No window manager: the places the mouse goes to are where the
          * program put its windows. */
         if (!s_.up(false))
-            GTEST_SKIP() << s_.why();
+            LORVO_SKIP_OR_FAIL(s_.why());
         folder_ = s_.home() + "/models";
         ::mkdir(folder_.c_str(), 0755);
         model_ = folder_ + "/net";

@@ -1164,7 +1164,7 @@ TEST_F(FileManagerFullDiskTest, EveryWriteLandsBeforeItIsReportedAndTheOneThatMe
 TEST_F(FileManagerFullDiskTest, FinderFlagsAndDatesAreRecordedOnAFullDisk)
 {
     if (!mounted_)
-        GTEST_SKIP() << "a full disk needs a tmpfs of the test's own";
+        LORVO_SKIP_OR_FAIL("a full disk needs a tmpfs of the test's own");
     init(small_);
     FSSpec f = spec("kept");
     ASSERT_EQ(FSpCreate(&f, 0x74657374, 0x54455854, 0), noErr);

@@ -579,7 +579,7 @@ TEST_F(SafetyFullDisk, AResourceFileUpdateThatDoesNotFitKeepsTheFork)
 TEST_F(SafetyFullDisk, AnOpenForkWithNoRoomForItsCopyKeepsTheOldFork)
 {
     if (!mounted_)
-        GTEST_SKIP() << "no file system of its own here to fill";
+        LORVO_SKIP_OR_FAIL("no file system of its own here to fill");
     start(small_);
     make_model("f", "data", {std::string(40000, 'a'), "small"});
     fill(8 * 1024);

@@ -1,4 +1,5 @@
 /* The Unix file system's operations as they show in the real directory. */
+#include "tests/common/test_support.h"
 #include "tests/files/files_test_support.h"
 
 #include <gtest/gtest.h>
@@ -189,7 +190,7 @@ TEST_F(VolUnixFs, SpaceAllocatedBehindTheEndGoesBackAtTheFlushWhateverIsWrittenA
         struct stat st;
         ASSERT_EQ(::stat(path(c.name).c_str(), &st), 0);
         if (static_cast<std::int64_t>(st.st_blocks) * 512 < kAllocated)
-            GTEST_SKIP() << "this file system reserves no space behind the end";
+            LORVO_SKIP_OR_FAIL("this file system reserves no space behind the end");
         ASSERT_EQ(write_fork(fcb, std::string(static_cast<std::size_t>(c.after), 'a')), noErr);
         ASSERT_EQ(lg_foreign_file_flush(fcb), noErr);
         const std::int64_t size = c.before + c.after;

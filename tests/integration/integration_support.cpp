@@ -1,4 +1,5 @@
 #include "tests/integration/integration_support.h"
+#include "tests/common/test_support.h"
 
 #include "tests/core/resource_fork_reader.h"
 #include "tests/files/appledouble_reader.h"
@@ -472,8 +473,8 @@ void WholeVolumeTest::SetUp()
         ASSERT_TRUE(start_editor());
     } else {
         if (editor_started())
-            GTEST_SKIP() << "this process holds a connection to the display that its children would share: run "
-                            "the test in a process of its own, as ctest does";
+            LORVO_SKIP_OR_FAIL("this process holds a connection to the display that its children would share: run "
+                               "the test in a process of its own, as ctest does");
         mac_init();
         const SInt16 programme = open_programme_resources();
         ASSERT_GT(programme, 0);

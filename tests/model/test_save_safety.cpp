@@ -4,6 +4,7 @@
  * process of its own opening the old or the new version whole with no
  * temporary left; a nearly full disk; and files of other programs beside
  * the model. */
+#include "tests/common/test_support.h"
 #include "tests/files/safety_support.h"
 #include "tests/model/modelfiles_fixture.h"
 #include "toolbox/files/files.h"
@@ -472,7 +473,7 @@ TEST_F(SaveSafety, ASaveOnAFullDiskKeepsTheModelAndTheNextWithRoomSucceeds)
     }
     const std::string small = saved_after_a_full_disk(many);
     if (small.empty())
-        GTEST_SKIP() << "a small file system cannot be mounted here";
+        LORVO_SKIP_OR_FAIL("a small file system cannot be mounted here");
     const std::string data = read_file(small + "/model");
     EXPECT_GT(data.size(), 400u * 200u);
     EXPECT_NE(data.find("CT(4:name,409,190:" + std::string(190, 'z') + ")\r"), std::string::npos);
@@ -493,7 +494,7 @@ TEST_F(SaveSafety, ASaveWhosePageFillsTheDiskKeepsTheModel)
     page.push_back("CD(0)");
     const std::string small = saved_after_a_full_disk(page);
     if (small.empty())
-        GTEST_SKIP() << "a small file system cannot be mounted here";
+        LORVO_SKIP_OR_FAIL("a small file system cannot be mounted here");
     EXPECT_LT(read_file(small + "/model").size(), 1000u) << "the data fork is not what fills the disk";
     bool stored = false;
     for (const Read &r : independent_read(resource_fork_of(small + "/%model")))

@@ -165,7 +165,7 @@ TEST_F(CopyBitsWindow24, WindowToMemoryAndBackIsExact)
 TEST_F(CopyBitsWindow24, DrawingIntoAWorldRightAfterCopyingItLeavesTheWindowAsCopied)
 {
     if (lg_darudivo_shm_size() == 0)
-        GTEST_SKIP() << "no shared memory on this display";
+        LORVO_SKIP_OR_FAIL("no shared memory on this display");
     const Rect r{0, 0, kWinH, kWinW};
     GWorldPtr world = nullptr;
     ASSERT_EQ(NewGWorld(&world, 32, &r, nullptr, nullptr, 0), noErr);
@@ -206,7 +206,7 @@ TEST_F(CopyBitsWindow24, AWorldsPixelsInImageMemoryAreStillItsHandle)
 {
     const std::size_t segment = lg_darudivo_shm_size();
     if (segment == 0)
-        GTEST_SKIP() << "no shared memory on this display";
+        LORVO_SKIP_OR_FAIL("no shared memory on this display");
     x_sync();
     /* The whole segment is free: what the world takes shows. */
     void *whole = lg_darudivo_shm_alloc(segment - 4);

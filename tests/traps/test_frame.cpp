@@ -2,6 +2,7 @@
  * slot reached, argument narrowing, parameter blocks, selector blocks, and
  * the unimplemented-trap report. Handlers are recording fakes patched into
  * their slots, as a test stands in for a manager that is not built yet. */
+#include "tests/common/test_support.h"
 #include "tests/traps/trap_test_support.h"
 
 #include <mac/Memory.h>
@@ -427,7 +428,6 @@ TEST_F(TrapFrameDeathTest, TheReportShowsTheWordAsStoredModifierBitsIncluded)
                 unimplemented_trap_report("0xa638 \\(_WriteParam\\)"));
 }
 
-/* A slot whose manager is not built yet stops with the slot's own name. */
 /* No Toolbox slot waits for its manager any more: each one that has a
  * handler of its own holds it, and none holds the unimplemented-trap
  * report in its place. */

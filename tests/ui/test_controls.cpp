@@ -858,6 +858,22 @@ TEST_F(ControlX, ControlWindowScreenshot)
     NewControl(w, &r5, ps("hbar"), true, 70, 0, 100, scrollBarProc, 0);
     NewControl(w, &r6, ps("Mixed"), true, -1, -1, 1, checkBoxProc, 0);
     HiliteControl(NewControl(w, &r7, ps("Cancel"), true, 0, 0, 1, pushButProc, 0), 255);
+    /* Each control is drawn where its rectangle says, on the white of the
+     * window: buttons and scroll bars fill theirs with their shades, a
+     * toggle shows its indicator and its label on white. The space
+     * between them stays white. */
+    struct Place {
+        const char *name;
+        Rect r;
+        int least; /* non-white pixels, in hundredths of the rectangle */
+    };
+    for (const Place &p : {Place{"OK", r1, 25}, Place{"Show grid", r2, 4}, Place{"Snap", r3, 4}, Place{"vbar", r4, 50},
+                           Place{"hbar", r5, 50}, Place{"Mixed", r6, 4}, Place{"Cancel", r7, 25}}) {
+        const int area = (p.r.right - p.r.left) * (p.r.bottom - p.r.top);
+        const int drawn = x_non_white_pixels(gui_of(w), p.r.left, p.r.top, p.r.right - p.r.left, p.r.bottom - p.r.top);
+        EXPECT_GE(drawn, area * p.least / 100) << p.name << " is not drawn where it stands";
+    }
+    EXPECT_EQ(x_non_white_pixels(gui_of(w), 180, 60, 90, 90), 0) << "the space between the controls";
     TempDir dir;
     const std::string png = dir.file("controls.png");
     ASSERT_TRUE(x_screenshot(gui_of(w), png));

@@ -739,9 +739,27 @@ TEST_F(WindowsStackedVisTest, MovesCoverAndUncoverTheBackWindowsVisibleRegion)
 TEST_F(WindowsTest, ScreenshotOfWindowsUnderMwm)
 {
     const Rect r1{60, 40, 200, 300}, r2{120, 200, 300, 480};
-    make(0, r1, "Document");
-    make(8, r2, "Zoom document");
+    WindowPtr back = make(0, r1, "Document");
+    WindowPtr front = make(8, r2, "Zoom document");
     x_pump(500);
+    /* What the screen shows: each window's content white where no other
+     * window covers it, inside mwm's frame; the root beside them is black
+     * on this server, so a window not drawn reads dark. */
+    const XGeometry b = ui_x_geometry(canvas_of(back)), f = ui_x_geometry(canvas_of(front));
+    const XGeometry front_frame = ui_x_geometry(ui_frame_of(canvas_of(front)));
+    ASSERT_TRUE(b.exists && f.exists && front_frame.exists);
+    ASSERT_GT(front_frame.x, b.x + 20) << "the front window's frame leaves the back window's left side in sight";
+    ASSERT_EQ(ui_root_dark_pixels(800, 600, 40, 40), 40 * 40) << "the root beside the windows reads dark";
+    EXPECT_EQ(ui_root_dark_pixels(f.x, f.y, f.width, f.height), 0) << "the front window's content";
+    EXPECT_EQ(ui_root_dark_pixels(b.x, b.y, front_frame.x - b.x, b.height), 0)
+        << "the back window's content beside the front window";
+    for (WindowPtr w : {back, front}) {
+        const XGeometry c = ui_x_geometry(canvas_of(w)), frame = ui_x_geometry(ui_frame_of(canvas_of(w)));
+        ASSERT_GT(c.y, frame.y) << "a title bar above the content";
+        const int bar = frame.width * (c.y - frame.y);
+        EXPECT_LT(ui_root_dark_pixels(frame.x, frame.y, frame.width, c.y - frame.y), bar / 2)
+            << (w == back ? "Document" : "Zoom document") << ": its frame's title bar is drawn";
+    }
     EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_mwm.png"));
 }
 
