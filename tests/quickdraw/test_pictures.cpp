@@ -404,6 +404,27 @@ TEST_F(Pictures, PackedBitsAreUnpackedRowByRow)
     KillPicture(pic);
 }
 
+/* A bits record of no rows has no pixels: the bits procedure still gets
+ * it, with nothing to read, and nothing is copied from the picture. */
+class BadPictures : public Pictures {};
+
+TEST_F(BadPictures, BitsOfNoRowsReachTheBitsProcedureWithoutPixels)
+{
+    record_bottlenecks();
+    const std::vector<UInt8> b = picture_bytes(Rect{0, 0, 10, 80}, {
+        0x11, 0x01,
+        0x90, 0x00, 0x08, 0, 0, 0, 0, 0, 0, 0, 64,      /* bits: 8 bytes a row, no rows */
+        0, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0, 0, 0, 0, 0, 64, 0, 0,
+        0xFF,
+    });
+    PicHandle pic = as_picture(b);
+    const Rect frame{0, 0, 10, 80};
+    DrawPicture(pic, &frame);
+    EXPECT_EQ(QDError(), 0);
+    EXPECT_EQ(bottleneck_calls(), (Calls{"bits bitmap 1 rows 0 of 8 from 0,0,0,64 to 0,0,0,64 mode 0"}));
+    KillPicture(pic);
+}
+
 TEST_F(Pictures, CommentsReachThePortsCommentProcedure)
 {
     const Rect frame{0, 0, 10, 10};

@@ -678,7 +678,8 @@ bool read_pixels(Player &p, const BitsHeader &h, bool packed, std::vector<UInt8>
     if (readable)
         pixels->assign(nrows * rb, 0);
     if (raw) {
-        if (p.need(nrows * rb) && readable && rb)
+        /* An image of no rows has no pixel memory to copy into. */
+        if (p.need(nrows * rb) && readable && nrows * rb != 0)
             std::memcpy(pixels->data(), p.data + p.pos, nrows * rb);
         p.skip(nrows * rb);
         return readable && !p.bad;
@@ -718,7 +719,9 @@ void draw_bits(Player &p, UInt16 op)
     std::vector<UInt8> pixels;
     if (!read_pixels(p, h, op >= 0x98, &pixels) || p.bad)
         return;
-    using BitsProc = void (*)(const void *, const Rect *, const Rect *, SInt16, RgnHandle);
+    /* The bottleneck's own type: the pixel map travels as a BitMap, as
+     * CopyBits hands it (its row-bytes flag tells them apart). */
+    using BitsProc = void (*)(const BitMap *, const Rect *, const Rect *, SInt16, RgnHandle);
     BitsProc f = proc<BitsProc>(kBits);
     if (!f)
         return;
@@ -741,7 +744,7 @@ void draw_bits(Player &p, UInt16 op)
     }
     RgnHandle maskRgn = mask.size() >= 10 ? make_rgn(p, mask) : nullptr;
     const Rect dst = p.map(dstRect);
-    f(&h.pm, &srcRect, &dst, mode, maskRgn);
+    f(reinterpret_cast<const BitMap *>(&h.pm), &srcRect, &dst, mode, maskRgn);
     if (maskRgn)
         DisposeRgn(maskRgn);
     if (table)

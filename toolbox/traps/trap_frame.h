@@ -158,6 +158,34 @@ typedef std::intptr_t (*selector_dispatcher)(SelectorParamBlock *block, UInt32 s
 
 /* ---- The four shapes of entry points -------------------------------- */
 
+namespace lg {
+
+/* The type the handler of the trap takes for an argument that its entry
+ * point is given as T: T itself, except where the handler takes a pointer
+ * of another type than the interface gives (two entry points sharing a
+ * word and a handler with pointers of different records, or bytes read as
+ * unsigned); the interface header that declares the entry point
+ * specializes this for its word. The handler is called through a pointer
+ * of its own type: a call through another is undefined. */
+template <UInt16 Word, typename T>
+struct handler_arg {
+    using type = T;
+};
+
+template <UInt16 Word, typename T>
+inline typename handler_arg<Word, T>::type to_handler_arg(T v)
+{
+    using H = typename handler_arg<Word, T>::type;
+    if constexpr (std::is_same_v<H, T>)
+        return v;
+    else {
+        static_assert(std::is_pointer_v<H> && std::is_pointer_v<T>, "only record pointers are passed as another");
+        return reinterpret_cast<H>(v);
+    }
+}
+
+} // namespace lg
+
 /* Shape 1, Toolbox trap; shape 3 without a parameter block, register-based
  * OS trap. Argument narrowing (16-bit words sign-extended, Booleans and
  * bytes to 8 bits) is done by the parameter types themselves. */
@@ -165,8 +193,8 @@ template <UInt16 Word, typename R, typename... A>
 R lg_trap_entry(A... args)
 {
     lg_current_trap = Word;
-    auto proc = reinterpret_cast<R (*)(A...)>(lg::trap_slot(Word));
-    return proc(args...);
+    auto proc = reinterpret_cast<R (*)(typename lg::handler_arg<Word, A>::type...)>(lg::trap_slot(Word));
+    return proc(lg::to_handler_arg<Word, A>(args)...);
 }
 
 /* Shape 2, selector trap: the dispatcher receives the block and the

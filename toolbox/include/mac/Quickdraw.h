@@ -470,6 +470,12 @@ typedef DeviceLoopDrawingProcPtr DeviceLoopDrawingUPP;
 
 /* ---- Entry points ------------------------------------------------------- */
 
+/* CloseCPort reaches ClosePort's handler, which takes the port as a GrafPtr. */
+template <>
+struct lg::handler_arg<0xA87D, CGrafPtr> {
+    using type = GrafPtr;
+};
+
 #include <mac/entries/Quickdraw.def>
 
 /* ---- Glue without a trap word ---------------------------------------- */

@@ -163,6 +163,12 @@ struct lg::packed_result<ScriptRunStatus> {
     }
 };
 
+/* UprText's handler reads the text as unsigned bytes. */
+template <>
+struct lg::handler_arg<0xA054, Ptr> {
+    using type = unsigned char *;
+};
+
 #include <mac/entries/Script.def>
 
 /* CharType and CharByte pass the system script to the routines of
