@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         if (!s_.up())
-            GTEST_SKIP() << s_.why();
+            LORVO_SKIP_OR_FAIL(s_.why());
     }
 
     /* The console's text, inside its frame and left of and above its
@@ -171,12 +171,9 @@ TEST_F(ConsoleOpenJourney, ASigtermDuringALongOpenEndsTheProgramPromptly)
      * idle program waits for its events and uses next to none). */
     const long ticks = sysconf(_SC_CLK_TCK);
     const long before = s_.cpu_ticks();
-    /* A measure over half a second, not a wait for a state. */
-    ::usleep(500 * 1000);
-    const long after = s_.cpu_ticks();
     ASSERT_GE(before, 0) << "the program was not running";
-    ASSERT_GE(after - before, ticks / 5) << "the program was idle: the open had ended before the signal could come "
-                                            "during it";
+    ASSERT_TRUE(until([&] { return s_.cpu_ticks() - before >= ticks / 5; }, 5000))
+        << "the program was idle: the open had ended before the signal could come during it";
     ASSERT_TRUE(s_.send_signal(SIGTERM)) << "the program was not running to be signalled";
     const int status = s_.wait_exit(5000);
     EXPECT_EQ(status, 1) << (status == -1 ? "the program was still running 5 s after SIGTERM, during the open"

@@ -181,7 +181,7 @@ protected:
     void SetUp() override
     {
         if (!s_.up())
-            GTEST_SKIP() << s_.why();
+            LORVO_SKIP_OR_FAIL(s_.why());
     }
     E2eSession s_;
 };

@@ -125,7 +125,7 @@ protected:
             return;
         std::string why;
         if (up_in_private_network(s_, &why) != PrivateNetwork::kEntered)
-            GTEST_SKIP() << why;
+            LORVO_SKIP_OR_FAIL(why);
         ASSERT_TRUE(platform_.listen()) << "127.0.0.1:7001 in the private namespace";
         const std::string folder = s_.home() + "/models";
         ::mkdir(folder.c_str(), 0755);
