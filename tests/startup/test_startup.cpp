@@ -438,7 +438,9 @@ TEST_F(StartupExitTest, PutsEverythingAwayInOrder)
     std::string entry = "TEXT";
     entry += std::string{'\0', '\0', '\0', static_cast<char>(text.size())} + text;
     entry.append((4 - text.size() % 4) % 4, '\0');
-    EXPECT_EQ(read_file(home_ + "/Clipboard"), entry) << "the scrap is written at exit";
+    EXPECT_EQ(read_file(home_ + "/.lorvo/Preferences/Clipboard"), entry)
+        << "the scrap is written at exit, in the Preferences folder";
+    EXPECT_FALSE(exists(home_ + "/Clipboard")) << "nothing of the scrap loose in the home folder";
 }
 
 TEST_F(StartupExitTest, LeavesAVolumeWithOpenFilesMountedButFlushed)
