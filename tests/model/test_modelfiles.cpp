@@ -6,6 +6,9 @@
 #include "tests/model/modelfiles_fixture.h"
 #include "toolbox/print/device.h"
 
+#include "editor/model/liste.h"
+#include "editor/model/objet.h"
+#include "editor/model/objette.h"
 #include "editor/shell/menus.h"
 #include "editor/shell/prefs.h"
 #include "tests/model/editor_modules.h"
@@ -427,9 +430,10 @@ TEST_F(ModelFilesTest, AFailedWriteLeavesTheFormerFileWholeAndNoTemporary)
         ASSERT_EQ(send(&contexte, lines), std::vector<OSErr>(lines.size(), noErr)) << take_console();
         Objet place = FeGetObjet(McGetFeuille(&contexte), 1);
         ASSERT_NE(place, nullptr);
-        ASSERT_EQ(send(&contexte, {"CT(4:name,1,240:" + std::string(240, 'y') + ")"}), std::vector<OSErr>{noErr});
-        /* The label grows past the longest line as the user types. */
-        ASSERT_EQ(send(&contexte, {"CT(4:name,1,250:" + std::string(250, 'y') + ")"}), std::vector<OSErr>{noErr});
+        /* The label grows past the longest line as the user types (no
+         * line of a file or of the platform may make it so long). */
+        ASSERT_EQ(send(&contexte, {"CT(4:name,1,1:y)"}), std::vector<OSErr>{noErr});
+        ObTESetLib(ListeCopieDe<Objet>(ObGetListText(place)).at(0), std::string(250, 'y').c_str());
         FiModifSyntax(fichier);
         take_console();
         EXPECT_EQ(FiEnregistrer(fichier), 0);
@@ -677,8 +681,14 @@ TEST_F(ModelFilesTest, SaveAsMovesTheDocumentToTheChosenPlace)
     EXPECT_FALSE(FlTestAndSendDateSyntax(file)) << "saved";
     EXPECT_NE(std::find(g_titles.begin(), g_titles.end(), "copy"), g_titles.end());
 
-    /* A failed save as leaves the document on its former file. */
-    ASSERT_EQ(send(&contexte, {"CT(4:name,1,250:" + std::string(250, 'y') + ")"}), std::vector<OSErr>{noErr});
+    /* A failed save as leaves the document on its former file: a label
+     * typed past the longest line. */
+    Objet place = FeGetObjet(McGetFeuille(&contexte), 1);
+    ASSERT_NE(place, nullptr);
+    if (ListeCopieDe<Objet>(ObGetListText(place)).empty()) {
+        ASSERT_EQ(send(&contexte, {"CT(4:name,1,1:y)"}), std::vector<OSErr>{noErr});
+    }
+    ObTESetLib(ListeCopieDe<Objet>(ObGetListText(place)).at(0), std::string(250, 'y').c_str());
     EXPECT_EQ(save_as(fichier, vol_ + "/b/third"), 0);
     FlGetNom(nom, file);
     EXPECT_EQ(pascal(nom), "copy");
