@@ -119,13 +119,15 @@ TEST_F(PlatformDialogs, KindsTwoThreeAndFourShowAsWindowsFoundByTitle)
     EXPECT_EQ(boutons(DiGetWindow(3)), (std::vector<SRefCon>{0})) << "the console's own scroll bar only";
 }
 
-TEST_F(PlatformDialogs, TypingAndEnterInAOneLineFieldSendTheAnswerAndCloseIt)
+TEST_F(PlatformDialogs, TypingAndReturnOrEnterInAOneLineFieldSendTheAnswerAndCloseIt)
 {
     recoit_tout({ce(7, 3, 0, "One line", "Name:", 1, 2, "abc"), "AD(7)"});
     run_loop(200);
-    taper("One line", "key x y z Return KP_Enter");
+    const int avant = beeps();
+    /* Return presses the default button, as Enter does. */
+    taper("One line", "key x y z Return");
     EXPECT_EQ(envoyees(), (Lignes{"DP()", "RD(7,1,1,3:xyz)", "FP()"})) << console();
-    EXPECT_GE(beeps(), 1) << "Return in a one-line field beeps";
+    EXPECT_EQ(beeps(), avant) << "Return in a dialog's one-line field answers it without a beep";
     EXPECT_FALSE(visible(7)) << "a one-line dialog closes on its answer";
     /* Shown again, the typed text is the value offered: unchanged, it goes
      * back with how = 2. */
