@@ -174,14 +174,6 @@ Feuille *FiCreerRacine(MContext *contexte, Handle pere, UInt16 echelle, const Re
         pere = g_perePendant;
         g_perePendant = nullptr;
     }
-    /* A document has one main page: a second one (a damaged file's second
-     * window line) would leave the first, its window and its objects
-     * belonging to no document, and still pointing at this one when it is
-     * closed and freed. */
-    if (!pere && fichier->feuille) {
-        TxPutErrorMessage("Fi CreerRacine:the document has its main page already");
-        return nullptr;
-    }
     Str255 nom;
     McGetName(contexte, nom);
     if (nom[0] == 0)
@@ -306,7 +298,8 @@ Fichier *FiAskClose(Fichier *fichier, Feuille *feuille)
         g_courant = nullptr;
     EnleveElementSiExiste(g_ouverts, fichier);
 
-    FiFreePages(fichier);
+    for (Feuille *page : feuillesOuvertes(fichier))
+        FeFree(page);
     if (fichier->file)
         FlFree(&fichier->file);
     liberer(fichier);
@@ -866,15 +859,6 @@ void FiFreeStructFichier(Fichier *fichier)
     if (fichier->file)
         FlFree(&fichier->file);
     liberer(fichier);
-}
-
-void FiFreePages(Fichier *fichier)
-{
-    if (!fichier)
-        return;
-    for (Feuille *page : feuillesOuvertes(fichier))
-        FeFree(page);
-    fichier->feuille = nullptr;
 }
 
 /* ---- Reading stored pages ------------------------------------------------------- */
