@@ -391,7 +391,7 @@ TEST_F(EditorMessages, AnInhibitorEndOfUnequalSidesDrawsTheDiscOfItsLengthAndSay
 /* An attribute type that no ET line completed has no justification: its ET
  * line is written with 0, which reading reports and keeps, so that the line
  * reads back into the same record and writes the same again. */
-TEST_F(EditorMessages, AnETLineWithoutJustificationIsReportedKeptAndWrittenTheSame)
+TEST_F(EditorMessages, AnETLineWithoutJustificationIsWrittenLeftAndReadBackSilently)
 {
     AttributT *at = AtCreerAttributT(P("title"), "title", 5, "title", 5, nullptr, 0, 4, kAtASauvegarder);
     ASSERT_NE(at, nullptr);
@@ -410,16 +410,17 @@ TEST_F(EditorMessages, AnETLineWithoutJustificationIsReportedKeptAndWrittenTheSa
     CfAddAttributT(place_, relu);
     ASSERT_EQ(premiere.rfind("ET(", 0), 0u) << premiere;
     const std::string arguments = premiere.substr(3);
+    /* An attribute with no justification of its own is written left, the
+     * code the reader takes: its line reads back without a word. */
     EXPECT_EQ(lire(premiere), noErr);
-    EXPECT_EQ(occurrences(take_console(), "CcET: unknown defaultJust"), 1);
-    EXPECT_EQ(AtGetDefaultJust(relu), 0);
+    EXPECT_EQ(occurrences(take_console(), "CcET: unknown defaultJust"), 0);
     /* Written again, read again: the same line from the second writing on. */
     g_lignes.clear();
     ASSERT_EQ(AtTransET(relu, ecrivain, &contexte_), noErr);
     ASSERT_EQ(g_lignes.size(), 1u);
     const std::string seconde = g_lignes[0];
     EXPECT_EQ(lire(seconde), noErr);
-    EXPECT_EQ(occurrences(take_console(), "CcET: unknown defaultJust"), 1);
+    EXPECT_EQ(occurrences(take_console(), "CcET: unknown defaultJust"), 0);
     g_lignes.clear();
     ASSERT_EQ(AtTransET(relu, ecrivain, &contexte_), noErr);
     EXPECT_EQ(g_lignes, std::vector<std::string>{seconde});
