@@ -23,7 +23,7 @@ namespace {
 Liste *g_duplique = nullptr;    /* the objects to copy, in copy order */
 Liste *g_mapIdent = nullptr;    /* handles of DuPaireIdent */
 
-constexpr OSErr kRefus = -50;
+constexpr OSErr kRefus = paramErr;
 
 bool importanceProtegee(Objet objet)
 {

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr OSErr kSyntaxe = -50;
+constexpr OSErr kSyntaxe = paramErr;
 
 SInt16 distance(SInt32 a, SInt32 b)
 {

@@ -63,7 +63,6 @@ constexpr RGBColor kNoir = {0, 0, 0};
 constexpr RGBColor kGrisFonce = {0x4000, 0x4000, 0x4000};
 constexpr RGBColor kAvertissement = {0, 26214, 26214};
 constexpr RGBColor kErreur = {65535, 0, 0};
-constexpr EventModifiers kCommande = 0x0100;
 
 struct Module {
     Liste *dialogues = nullptr;
@@ -469,7 +468,7 @@ void DiKey(SInt16 caractere, EventModifiers modifiers, std::uintptr_t message, U
         TxPutErrorMessage("DiKey:pDialog==NULL");
         return;
     }
-    if ((modifiers & kCommande) && (caractere & 0xFF) == '.') {
+    if ((modifiers & cmdKey) && (caractere & 0xFF) == '.') {
         interrompre(d);
         return;
     }

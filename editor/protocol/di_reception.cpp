@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr OSErr kRecuErreur = -50;
+constexpr OSErr kRecuErreur = paramErr;
 constexpr SInt16 kPlateformeAncienne = 1;
 constexpr SInt16 kPlateformeNouvelle = 2;
 

@@ -22,8 +22,8 @@ SInt16 g_CommandFrom = kFromUser;
 
 namespace {
 
-constexpr OSErr kRecuErreur = -50;
-constexpr OSErr kRecuMemoire = -108;
+constexpr OSErr kRecuErreur = paramErr;
+constexpr OSErr kRecuMemoire = memFullErr;
 constexpr OSErr kRecuArret = -4;
 
 UInt8 g_texteSeul = 0;

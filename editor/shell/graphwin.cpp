@@ -29,10 +29,6 @@ WiWindowRec *g_liste = nullptr;
 WiWindowRec *g_courant = nullptr;
 UInt16 g_decalage = 0;
 
-constexpr EventModifiers kOption = 0x0800;
-constexpr EventModifiers kCommande = 0x0100;
-constexpr EventModifiers kMajuscule = 0x0200;
-constexpr EventModifiers kVerrouillage = 0x0400;
 constexpr SInt16 kBarreDefilement = 16;
 constexpr SRefCon kReferenceBarreH = 4;
 
@@ -389,7 +385,7 @@ void WiActivate(WindowPtr window, Boolean active)
 
 void WiCloseProc(EventModifiers modifiers)
 {
-    if (modifiers & kOption) {
+    if (modifiers & optionKey) {
         (void)FiCloseAll();
         return;
     }
@@ -480,8 +476,8 @@ void WiMouse(Point *local, UInt32, EventModifiers modifiers)
         break;
     }
     case kWiContenu:
-        ClMouseDown(rec->vue, point, (modifiers & kCommande) != 0, (modifiers & kOption) != 0,
-                    (modifiers & kMajuscule) != 0, (modifiers & kVerrouillage) != 0, SqGetNbClic());
+        ClMouseDown(rec->vue, point, (modifiers & cmdKey) != 0, (modifiers & optionKey) != 0,
+                    (modifiers & shiftKey) != 0, (modifiers & alphaLock) != 0, SqGetNbClic());
         break;
     default:
         TxPutErrorMessage("No Wi Mouse action");

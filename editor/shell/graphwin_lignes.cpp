@@ -27,7 +27,7 @@ Suivante g_suivante;
 
 McWriterProc g_ecrivain = nullptr;
 
-constexpr OSErr kRefus = -50;
+constexpr OSErr kRefus = paramErr;
 
 bool nombre(const char **c, SInt32 *v, bool virgule)
 {

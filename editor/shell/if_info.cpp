@@ -56,11 +56,6 @@ constexpr SInt16 kTropDeFenetres = 4;
 constexpr UInt32 kGenreInfo = kSqClassDocument | kSqAttrCloseBox | kSqAttrZoomBox | kSqAttrGrowBox;
 constexpr SInt16 kLargeurMin = 260;
 constexpr SInt16 kHauteurMin = 244;
-constexpr EventModifiers kCommande = 0x0100;
-constexpr EventModifiers kMajuscule = 0x0200;
-constexpr EventModifiers kVerrouillage = 0x0400;
-constexpr EventModifiers kOption = 0x0800;
-constexpr EventModifiers kControle = 0x1000;
 constexpr Style kItalique = 2; /* QuickDraw's italic face bit */
 constexpr SRefCon kRefOK = 1;
 constexpr SRefCon kRefCancel = 2;
@@ -546,9 +541,9 @@ void IfKey(SInt16 caractere, EventModifiers modifiers, std::uintptr_t message, U
         TxPutErrorMessage("If Key:pInfoWind==NULL");
         return;
     }
-    const EventModifiers mods = modifiers & (kCommande | kMajuscule | kVerrouillage | kOption | kControle);
+    const EventModifiers mods = modifiers & (cmdKey | shiftKey | alphaLock | optionKey | controlKey);
     const bool versListe =
-        i->focus == kIfFocusList || (i->focus == kIfFocusValue && mods == (kCommande | kOption));
+        i->focus == kIfFocusList || (i->focus == kIfFocusValue && mods == (cmdKey | optionKey));
     SInt16 code = kDiKeyNoWidget;
     if (versListe && i->list) {
         const SInt16 avant = DiListGetlastSelectedItem(i->list);
@@ -603,7 +598,7 @@ void IfClose(EventModifiers modifiers)
         TxPutErrorMessage("If Close:pInfoWind==NULL");
         return;
     }
-    if (modifiers & kOption)
+    if (modifiers & optionKey)
         fermerFeuille(ObGetFeuilleIn(i->object));
     else
         IfCloseOk(i);

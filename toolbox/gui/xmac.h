@@ -46,9 +46,7 @@ void lg_window_gui_new_focus(gui_window *window);
 void lg_window_gui_dismiss(gui_window *window);
 void lg_window_gui_new_rect(gui_window *window);
 void lg_window_gui_update(gui_window *window, std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height);
-void lg_window_update_drawable(gui_window *window);
 void lg_window_gui_iconified_state(gui_window *window, int iconified);
-void lg_window_update_drawable(gui_window *window);
 
 /* toolbox/ui/control.h */
 struct gui_control;

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr SInt16 kParamErr = -50;
 constexpr SInt16 kDepthErr = -157;
 constexpr GWorldFlags kPurgeable = 1, kUseDevice = 2, kTempMemory = 4;
 /* The 14 bits of rowBytes that hold the count. */
@@ -97,11 +96,11 @@ QDErr lg_qd_newgworld(GWorldPtr *offscreen, SInt16 depth, const Rect *bounds, CT
                       GWorldFlags flags)
 {
     if (!offscreen || !bounds || bounds->bottom <= bounds->top || bounds->right <= bounds->left)
-        return fail(kParamErr);
+        return fail(paramErr);
     if (depth < 0 || depth > 32)
         return fail(kDepthErr);
     if ((flags & kUseDevice) && depth > 0 && !aGDevice)
-        return fail(kParamErr);
+        return fail(paramErr);
 
     const SInt16 asked = depth;
     lg_qd_err = 0;
@@ -119,7 +118,7 @@ QDErr lg_qd_newgworld(GWorldPtr *offscreen, SInt16 depth, const Rect *bounds, CT
         if (!model)
             model = MainDevice;
         if (!model || !*model)
-            return fail(kParamErr);
+            return fail(paramErr);
         port_rect = {0, 0, static_cast<SInt16>(height), static_cast<SInt16>(width)};
         depth = (**(**model).gdPMap).pixelSize;
         offset = bounds->left - (**model).gdRect.left;
@@ -134,7 +133,7 @@ QDErr lg_qd_newgworld(GWorldPtr *offscreen, SInt16 depth, const Rect *bounds, CT
     pix_bounds.left = static_cast<SInt16>(pix_bounds.left - align);
     const SInt32 row_bytes = (((width + align) << shift) + 31) >> 5 << 2;
     if (row_bytes > kMaxRowBytes)
-        return fail(kParamErr);
+        return fail(paramErr);
 
     Handle block = NewHandleClear(static_cast<Size>(sizeof(CGrafPort)));
     if (!block)
@@ -504,22 +503,22 @@ GWorldFlags lg_qd_updategworld(GWorldPtr *offscreen, SInt16 depth, const Rect *b
 {
     if (flags != 0 && flags != kClipPix && flags != kStretchPix && flags != (kClipPix | kDitherPix) &&
         flags != (kStretchPix | kDitherPix))
-        return fail_flags(kParamErr);
+        return fail_flags(paramErr);
     if (depth < 0 || depth > 32)
         return fail_flags(kDepthErr);
     if (!offscreen || !is_world(*offscreen) || !bounds || bounds->bottom <= bounds->top ||
         bounds->right <= bounds->left)
-        return fail_flags(kParamErr);
+        return fail_flags(paramErr);
     CGrafPtr world = *offscreen;
     PixMapHandle pm = world->portPixMap;
     lg_qd_gworld_vars *v = vars_of(world);
     if (!pm || !*pm || !v)
-        return fail_flags(kParamErr);
+        return fail_flags(paramErr);
 
     const SInt16 asked = depth;
     if (aGDevice) {
         if (!*aGDevice || !(**aGDevice).gdPMap)
-            return fail_flags(kParamErr);
+            return fail_flags(paramErr);
         depth = (**(**aGDevice).gdPMap).pixelSize;
         cTable = (**(**aGDevice).gdPMap).pmTable;
     }
@@ -532,7 +531,7 @@ GWorldFlags lg_qd_updategworld(GWorldPtr *offscreen, SInt16 depth, const Rect *b
         new_rect = {0, 0, static_cast<SInt16>(height), static_cast<SInt16>(width)};
         GDHandle gd = GetMaxDevice(bounds);
         if (!gd || !*gd || !(**gd).gdPMap)
-            return fail_flags(kParamErr);
+            return fail_flags(paramErr);
         depth = (**(**gd).gdPMap).pixelSize;
         CTabHandle t = lg_qd_device_ctab(gd);
         seed = t && *t ? ((**t).ctSeed & 0xFFFF) : depth;
@@ -687,10 +686,10 @@ QDErr new_screen_buffer(const Rect *globalRect, Boolean purgeable, GDHandle *gdh
 {
     if (!globalRect || !gdh || !offscreenPixMap || globalRect->bottom <= globalRect->top ||
         globalRect->right <= globalRect->left)
-        return fail(kParamErr);
+        return fail(paramErr);
     GDHandle gd = GetMaxDevice(globalRect);
     if (!gd || !*gd || !(**gd).gdPMap || !*(**gd).gdPMap)
-        return fail(kParamErr);
+        return fail(paramErr);
     const PixMap &screen = **(**gd).gdPMap;
     const SInt16 depth = screen.pixelSize;
     const int shift = depth_shift(depth);
@@ -701,7 +700,7 @@ QDErr new_screen_buffer(const Rect *globalRect, Boolean purgeable, GDHandle *gdh
     const SInt32 align = ((offset << shift) & 31) >> shift;
     const SInt32 row_bytes = row_bytes_of(width, align, shift);
     if (row_bytes > kMaxRowBytes)
-        return fail(kParamErr);
+        return fail(paramErr);
     Handle pixels = nullptr;
     if (temporary) {
         OSErr err = noErr;

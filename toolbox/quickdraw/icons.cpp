@@ -28,7 +28,6 @@ constexpr ResType fcc(const char (&s)[5])
            static_cast<ResType>(static_cast<UInt8>(s[2])) << 8 | static_cast<UInt8>(s[3]);
 }
 
-constexpr OSErr kParamErr = -50;
 constexpr OSErr kNoSuitableIcon = -1000;
 constexpr int kSlots = 9;
 
@@ -258,7 +257,7 @@ Handle resource_mask(SInt16 id, int slot)
 OSErr lg_icons_newiconsuite(Handle *theSuite)
 {
     if (!theSuite)
-        return kParamErr;
+        return paramErr;
     Handle h = NewHandleClear(static_cast<Size>(sizeof(Suite)));
     *theSuite = h;
     return h ? static_cast<OSErr>(noErr) : static_cast<OSErr>(memFullErr);
@@ -267,7 +266,7 @@ OSErr lg_icons_newiconsuite(Handle *theSuite)
 OSErr lg_icons_geticonsuite(Handle *theSuite, SInt16 theID, IconSelectorValue selector)
 {
     if (!theSuite)
-        return kParamErr;
+        return paramErr;
     const OSErr err = lg_icons_newiconsuite(theSuite);
     if (err != noErr)
         return err;
@@ -286,7 +285,7 @@ OSErr lg_icons_addicontosuite(Handle theIconData, Handle theSuite, ResType theTy
     Suite *s = suite_of(theSuite);
     const int slot = slot_of(theType);
     if (!s || !theType || slot < 0)
-        return kParamErr;
+        return paramErr;
     s->icons[slot] = theIconData;
     return noErr;
 }
@@ -296,7 +295,7 @@ OSErr lg_icons_geticonfromsuite(Handle *theIconData, Handle theSuite, ResType th
     Suite *s = suite_of(theSuite);
     const int slot = slot_of(theType);
     if (!theIconData || !s || !theType || slot < 0)
-        return kParamErr;
+        return paramErr;
     *theIconData = s->icons[slot];
     return noErr;
 }
@@ -304,7 +303,7 @@ OSErr lg_icons_geticonfromsuite(Handle *theIconData, Handle theSuite, ResType th
 OSErr lg_icons_foreachicondo(Handle theSuite, IconSelectorValue selector, IconActionUPP action, void *yourDataPtr)
 {
     if (!suite_of(theSuite) || !action)
-        return kParamErr;
+        return paramErr;
     for (int i = 0; i < kSlots && selector; ++i) {
         if (!(selector & icon_map[i].selector))
             continue;
@@ -349,7 +348,7 @@ OSErr lg_icons_setsuitelabel(Handle theSuite, SInt16 theLabel)
 {
     Suite *s = suite_of(theSuite);
     if (!s || theLabel < 1 || theLabel > 7)
-        return kParamErr;
+        return paramErr;
     s->label = static_cast<UInt8>(theLabel);
     return noErr;
 }
@@ -357,7 +356,7 @@ OSErr lg_icons_setsuitelabel(Handle theSuite, SInt16 theLabel)
 OSErr lg_icons_makeiconcache(Handle *theCache, IconGetterUPP proc, void *yourDataPtr)
 {
     if (!theCache)
-        return kParamErr;
+        return paramErr;
     Handle h = NewHandleClear(static_cast<Size>(sizeof(Cache)));
     *theCache = h;
     if (!h)
@@ -373,7 +372,7 @@ OSErr lg_icons_geticoncachedata(Handle theCache, void **theData)
 {
     Cache *c = cache_of(theCache);
     if (!c || !theData)
-        return kParamErr;
+        return paramErr;
     *theData = c->data;
     return noErr;
 }
@@ -382,7 +381,7 @@ OSErr lg_icons_seticoncachedata(Handle theCache, void *theData)
 {
     Cache *c = cache_of(theCache);
     if (!c)
-        return kParamErr;
+        return paramErr;
     c->data = theData;
     return noErr;
 }
@@ -391,7 +390,7 @@ OSErr lg_icons_geticoncacheproc(Handle theCache, IconGetterUPP *theProc)
 {
     Cache *c = cache_of(theCache);
     if (!c || !theProc)
-        return kParamErr;
+        return paramErr;
     *theProc = c->proc;
     return noErr;
 }
@@ -400,7 +399,7 @@ OSErr lg_icons_seticoncacheproc(Handle theCache, IconGetterUPP theProc)
 {
     Cache *c = cache_of(theCache);
     if (!c)
-        return kParamErr;
+        return paramErr;
     c->proc = theProc;
     return noErr;
 }
@@ -408,7 +407,7 @@ OSErr lg_icons_seticoncacheproc(Handle theCache, IconGetterUPP theProc)
 OSErr lg_icons_loadiconcache(const Rect *theRect, IconAlignmentType, IconTransformType, Handle theSuite)
 {
     if (!theRect || !cache_of(theSuite))
-        return kParamErr;
+        return paramErr;
     const int slot = choose(*theRect);
     if (!slot_icon(theSuite, slot))
         return kNoSuitableIcon;
@@ -420,7 +419,7 @@ OSErr lg_icons_loadiconcache(const Rect *theRect, IconAlignmentType, IconTransfo
 OSErr lg_icons_ploticonid(const Rect *theRect, IconAlignmentType, IconTransformType, SInt16 theResID)
 {
     if (!theRect)
-        return kParamErr;
+        return paramErr;
     const int slot = choose(*theRect);
     Handle icon = GetResource(icon_map[slot].type, theResID);
     if (!icon)
@@ -432,7 +431,7 @@ OSErr lg_icons_ploticonid(const Rect *theRect, IconAlignmentType, IconTransformT
 OSErr lg_icons_ploticonsuite(const Rect *theRect, IconAlignmentType, IconTransformType, Handle theSuite)
 {
     if (!theRect || !suite_of(theSuite))
-        return kParamErr;
+        return paramErr;
     const int slot = choose(*theRect);
     Handle icon = slot_icon(theSuite, slot);
     if (!icon)
@@ -444,7 +443,7 @@ OSErr lg_icons_ploticonsuite(const Rect *theRect, IconAlignmentType, IconTransfo
 OSErr lg_icons_plotsicnhandle(const Rect *theRect, IconAlignmentType, IconTransformType, Handle theSICN)
 {
     if (!theRect)
-        return kParamErr;
+        return paramErr;
     /* A mini icon's 24 bytes, drawn with CopyBits, so that a deeper port
      * shows its 1-bits in the port's foreground colour. */
     if (!holds(theSICN, 24))
@@ -463,7 +462,7 @@ OSErr lg_icons_plotsicnhandle(const Rect *theRect, IconAlignmentType, IconTransf
 OSErr lg_icons_iconidtorgn(RgnHandle theRgn, const Rect *iconRect, IconAlignmentType, SInt16 iconID)
 {
     if (!iconRect)
-        return kParamErr;
+        return paramErr;
     const int slot = choose(*iconRect);
     return mask_region(theRgn, *iconRect, resource_mask(iconID, slot), slot);
 }
@@ -471,7 +470,7 @@ OSErr lg_icons_iconidtorgn(RgnHandle theRgn, const Rect *iconRect, IconAlignment
 OSErr lg_icons_iconsuitetorgn(RgnHandle theRgn, const Rect *iconRect, IconAlignmentType, Handle theSuite)
 {
     if (!iconRect || !suite_of(theSuite))
-        return kParamErr;
+        return paramErr;
     const int slot = choose(*iconRect);
     return mask_region(theRgn, *iconRect, slot_icon(theSuite, mask_slot(slot)), slot);
 }
@@ -541,7 +540,7 @@ Boolean lg_icons_rectiniconsuite(const Rect *testRect, Rect *iconRect, IconAlign
 OSErr lg_icons_getlabel(SInt16 labelNumber, RGBColor *labelColor, StringPtr labelString)
 {
     if (labelNumber < 1 || labelNumber > 7)
-        return kParamErr;
+        return paramErr;
     const Label &l = label_data[labelNumber - 1];
     if (labelColor)
         *labelColor = l.rgb;

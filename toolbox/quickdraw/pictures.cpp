@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr SInt16 kParamErr = -50;
-constexpr SInt16 kMemFullErr = -108;
 constexpr SInt16 kRgnTooBigErr = -500;
 constexpr UInt16 kOpEnd = 0x00FF;
 /* picSize and picFrame in the native layout; the opcodes after them stay
@@ -135,7 +133,7 @@ void put_region(Out &o, RgnHandle rgn)
         std::vector<SInt16> words;
         Rect box{};
         if (lg_shape_to_apple_region(shape, &words, &box) != noErr) {
-            lg_qd_err = kMemFullErr;
+            lg_qd_err = memFullErr;
             put_empty_region(o);
             return;
         }
@@ -422,7 +420,7 @@ void begin_picture(const Rect &frame, const OpenCPicParams *params)
         return;
     Handle pic = NewHandle(sizeof(Picture));
     if (!pic) {
-        lg_qd_err = kMemFullErr;
+        lg_qd_err = memFullErr;
         return;
     }
     Picture header{10, frame};
@@ -1004,7 +1002,7 @@ void comment(Player &p, bool with_data)
         }
         data = NewHandle(size);
         if (!data) {
-            lg_qd_err = kMemFullErr;
+            lg_qd_err = memFullErr;
             p.bad = true;
             return;
         }
@@ -1268,7 +1266,7 @@ void play(const UInt8 *bytes, std::size_t size, const Rect &dstRect)
     p.src = header.picFrame;
     p.dst = dstRect;
     if (p.src.right <= p.src.left || p.src.bottom <= p.src.top || !read_version(p)) {
-        lg_qd_err = kParamErr;
+        lg_qd_err = paramErr;
         return;
     }
     GrafPtr port = thePort;
@@ -1291,7 +1289,7 @@ void play(const UInt8 *bytes, std::size_t size, const Rect &dstRect)
     }
     playing = outer;
     if (p.bad)
-        lg_qd_err = kParamErr;
+        lg_qd_err = paramErr;
     if (p.clipped) {
         SetClip(p.savedClip);
         DisposeRgn(p.savedClip);
@@ -1308,7 +1306,7 @@ PicHandle lg_qd_openpicture(const Rect *picFrame)
     if (!thePort || !picFrame)
         return nullptr;
     if (thePort->picSave) {
-        lg_qd_err = kParamErr;
+        lg_qd_err = paramErr;
         return nullptr;
     }
     begin_picture(*picFrame, nullptr);
@@ -1320,7 +1318,7 @@ PicHandle lg_qd_opencpicture(const OpenCPicParams *params)
     if (!thePort || !params)
         return nullptr;
     if (thePort->picSave) {
-        lg_qd_err = kParamErr;
+        lg_qd_err = paramErr;
         return nullptr;
     }
     /* The frame is the source rectangle at 72 dots per inch. */
@@ -1378,7 +1376,7 @@ void lg_qd_drawpicture(PicHandle pic, const Rect *dstRect)
     Handle h = reinterpret_cast<Handle>(pic);
     const Size size = GetHandleSize(h);
     if (!*pic || size < static_cast<Size>(sizeof(Picture))) {
-        lg_qd_err = kParamErr;
+        lg_qd_err = paramErr;
         return;
     }
     lg_qd_err = 0;
@@ -1393,7 +1391,7 @@ void lg_qd_play_picture_bytes(const void *bytes, std::size_t size, const Rect *d
     if (!thePort || !bytes || !dstRect)
         return;
     if (size < sizeof(Picture)) {
-        lg_qd_err = kParamErr;
+        lg_qd_err = paramErr;
         return;
     }
     lg_qd_err = 0;
@@ -1422,7 +1420,7 @@ void lg_qd_stdputpic(const void *dataPtr, SInt16 byteCount)
     if (!thePort || !thePort->picSave || !dataPtr || byteCount <= 0)
         return;
     if (PtrAndHand(dataPtr, thePort->picSave, byteCount) != noErr)
-        lg_qd_err = kMemFullErr;
+        lg_qd_err = memFullErr;
 }
 
 void lg_qd_pic_record(Handle picSave, UInt16 opcode, const void *args, std::size_t size)

@@ -901,16 +901,15 @@ SInt16 lg_qd_gworld_byte_order_get()
 
 OSErr lg_darudivo_change_byte_order(PixMapHandle pixMap, SInt16 order)
 {
-    constexpr OSErr kParamErr = -50;
     if (!pixMap || !*pixMap || order < 1 || order > 4)
-        return kParamErr;
+        return paramErr;
     Ptr base = nullptr;
     SInt16 rowBytes = 0, depth = 0, from = 0;
     Rect bounds{};
     if (!lg_qd_valid_pixmap(reinterpret_cast<const BitMap *>(*pixMap), &base, &rowBytes, &bounds, &depth, nullptr,
                             &from) ||
         depth <= 8)
-        return kParamErr;
+        return paramErr;
     lg_qd_convert_byte_order(&base, &rowBytes, &bounds, depth, from, depth, order, false);
     (**pixMap).pmReserved = order;
     return 0;
