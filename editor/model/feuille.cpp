@@ -651,6 +651,35 @@ void FeToutSelectionner(Feuille *f, Fenetre *vue)
     messageSelection(f);
 }
 
+void FeSelectionnerObjets(Feuille *f, Fenetre *vue, const std::vector<Objet> &objets)
+{
+    if (!f)
+        return;
+    if (!g_OffScreenAvailable || !vue) {
+        for (Objet o : objets)
+            if (ObIsLive(o) && !ObGetSel(o))
+                FeInverseSelection(o, f);
+        return;
+    }
+    /* Selected one by one, each object would add its own rectangle to the
+     * window's update region, whose union then costs in proportion to what
+     * it already holds: a paste of many objects would grow with their
+     * square. One rectangle around them all is drawn once instead. */
+    Union somme;
+    for (Objet o : objets) {
+        if (!ObIsLive(o) || ObGetSel(o))
+            continue;
+        AjoutListe(f->selection, o);
+        ObSetSel(o, 1);
+        Rect r;
+        ObGetRectSelected(&r, o);
+        somme.ajoute(r);
+    }
+    if (!somme.vide)
+        FnDrawObjectsInLogicalRect(vue, &somme.r);
+    messageSelection(f);
+}
+
 void FeInverseSelectionRealRect(Feuille *f, Fenetre *vue, const Rect *rect)
 {
     if (!f || !rect || EmptyRect(rect))

@@ -13,6 +13,8 @@
 #include <mac/MacTypes.h>
 #include <mac/Quickdraw.h>
 
+#include <vector>
+
 typedef Handle Objet;
 struct Fenetre;
 struct Fichier;
@@ -142,6 +144,9 @@ void FeSetNomFeuille(Feuille *feuille, ConstStr255Param nom);
 /* Every object told again to every view as inserted. */
 void FeRedraw(Feuille *feuille);
 void FeToutSelectionner(Feuille *feuille, Fenetre *vue);
+/* Selects the objects not yet selected, in their order, drawing them once
+ * together where the view draws off screen. */
+void FeSelectionnerObjets(Feuille *feuille, Fenetre *vue, const std::vector<Objet> &objets);
 /* Flips the selection of every object that meets the rectangle, given in
  * the view's pixels. */
 void FeInverseSelectionRealRect(Feuille *feuille, Fenetre *vue, const Rect *rect);

@@ -353,9 +353,12 @@ void oublierIdents()
 
 void finirCollage(Fenetre *vue, Feuille *feuille)
 {
+    std::vector<Objet> colles;
+    colles.reserve(g_presse.idents.size());
     for (auto paire = g_presse.idents.rbegin(); paire != g_presse.idents.rend(); ++paire)
         if (Objet o = feuille ? FeGetObjet(feuille, paire->second) : nullptr)
-            FnSelectObject(vue, o);
+            colles.push_back(o);
+    FeSelectionnerObjets(feuille, vue, colles);
     oublierIdents();
     for (Transcodage &t : g_presse.styles) {
         ParcoursListe(t.attentes, StDeleteWaitStyle);
