@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -663,6 +665,63 @@ TEST_F(TextEditDeathTest, ABadHookSelectorIsFatal)
                 TECustomHook(bad, &p, te);
             },
             ::testing::ExitedWithCode(1), "BOX Fatal Error.TECustomHook: bad selector " + std::to_string(bad));
+    }
+}
+
+/* A scroll moves the pixels and erases and draws only the band it
+ * uncovered: a console that appends a line draws that line, not all it
+ * shows. */
+TEST_F(TextEditTest, AScrollErasesOnlyTheBandItUncovers)
+{
+    const Rect view{10, 10, static_cast<SInt16>(10 + 5 * line_h_), 300};
+    std::string text;
+    for (int i = 0; i < 12; ++i)
+        text += "line number " + std::to_string(i) + "\r";
+    TEHandle te = make_with(text, view);
+    for (const int dv : {-line_h_, -2 * line_h_, 3 * line_h_}) {
+        SCOPED_TRACE("scrolled by " + std::to_string(dv));
+        (void)drawn();
+        TEScroll(0, static_cast<SInt16>(dv), te);
+        int erased = 0;
+        for (const std::string &d : drawn())
+            if (d.rfind("erase rect ", 0) == 0) {
+                int top = 0, left = 0, bottom = 0, right = 0;
+                ASSERT_EQ(std::sscanf(d.c_str() + 11, "%d,%d,%d,%d", &top, &left, &bottom, &right), 4) << d;
+                EXPECT_LE(bottom - top, std::abs(dv)) << "erased more than the band uncovered: " << d;
+                ++erased;
+            }
+        EXPECT_GT(erased, 0) << "the band uncovered is erased";
+    }
+}
+
+/* The highlight, taken off before a scroll moves the pixels and put back
+ * after, ends as a whole update of the view draws it. */
+TEST_F(TextEditTest, AScrollKeepsTheHighlightAsAWholeUpdateDrawsIt)
+{
+    const std::uintptr_t pixmap = draw_in_x_pixmap(320, 200);
+    ASSERT_NE(pixmap, 0u);
+    ASSERT_LT(10 + 5 * line_h_, 200);
+    const Rect view{10, 10, static_cast<SInt16>(10 + 5 * line_h_), 300};
+    std::string text;
+    for (int i = 0; i < 12; ++i)
+        text += "line number " + std::to_string(i) + "\r";
+    TEHandle te = make_with(text, view);
+    TEActivate(te);
+    const Rect all{0, 0, 200, 320};
+    TEUpdate(&all, te);
+    /* Rows of ink: the highlight inverts, so a highlight drawn twice or
+     * not at all changes them. */
+    auto rows = [&] { return black_per_row(view.left, view.top, view.right - view.left, view.bottom - view.top); };
+    const std::vector<int> cases[] = {{2, 8}, {24, 60}, {30, 30}};
+    for (const std::vector<int> &sel : cases) {
+        SCOPED_TRACE("selection " + std::to_string(sel[0]) + "," + std::to_string(sel[1]));
+        TESetSelect(sel[0], sel[1], te);
+        TEScroll(0, static_cast<SInt16>(-line_h_), te);
+        const std::vector<int> scrolled = rows();
+        TEUpdate(&all, te);
+        EXPECT_EQ(scrolled, rows()) << "the view after the scroll differs from the view drawn whole";
+        TEScroll(0, line_h_, te);
+        TEUpdate(&all, te);
     }
 }
 

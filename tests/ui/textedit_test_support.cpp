@@ -104,6 +104,20 @@ std::uintptr_t TextEditTest::draw_in_x_pixmap(int width, int height)
     return mirrored_.xid();
 }
 
+std::vector<int> TextEditTest::black_per_row(int x, int y, int w, int h) const
+{
+    std::vector<int> rows;
+    if (mirrored_.drawable()) {
+        for (int row = y; row < y + h; ++row)
+            rows.push_back(xtext_count(mirrored_.xid(), x, row, x + w, row + 1, xtext_black()));
+        return rows;
+    }
+    const std::vector<std::uint32_t> p = mirrored_.memory_pixels(x, y, w, h);
+    for (int row = 0; row < h; ++row)
+        rows.push_back(static_cast<int>(std::count(p.begin() + row * w, p.begin() + (row + 1) * w, 0u)));
+    return rows;
+}
+
 std::vector<std::string> &TextEditTest::noted()
 {
     static std::vector<std::string> shapes;

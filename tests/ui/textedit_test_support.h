@@ -44,6 +44,12 @@ protected:
      * black; the pixmap's X id. */
     std::uintptr_t draw_in_x_pixmap(int width, int height);
 
+    /* How many pixels of each row of (x, y, w, h) of the world of
+     * draw_in_x_pixmap are black: read from its mirror while it has one,
+     * else from its memory (a software write, such as a scroll's copy,
+     * takes the pixels back into memory). */
+    std::vector<int> black_per_row(int x, int y, int w, int h) const;
+
     /* The width of a character and the line height of the port's font. */
     SInt16 char_w_ = 0;
     SInt16 line_h_ = 0;

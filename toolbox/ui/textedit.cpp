@@ -879,16 +879,22 @@ void scroll(SInt16 dh, SInt16 dv, TEHandle te)
 {
     if (dh == 0 && dv == 0)
         return;
+    /* The highlight comes off where it stands before the text moves, so
+     * that the pixels moved carry none and only the band the scroll
+     * uncovered needs drawing: a console appending a line draws that line,
+     * not every line it shows. The update puts the highlight back whole. */
+    bring_highlight_to(te, HiliteState{});
     OffsetRect(&(*te)->destRect, dh, dv);
     PortScope scope(te);
     RgnHandle saved = NewRgn();
     GetClip(saved);
     RgnHandle exposed = NewRgn();
     ScrollRect(&(*te)->viewRect, dh, dv, exposed);
+    const Rect band = (*exposed)->rgnBBox;
     DisposeRgn(exposed);
-    /* The highlight moved with the pixels; the update below draws it anew. */
-    const Rect view = (*te)->viewRect;
-    update(&view, te);
+    update(&band, te);
+    /* A scroll that uncovered nothing visible drew nothing above. */
+    bring_highlight_to(te, wanted_state(te));
     SetClip(saved);
     DisposeRgn(saved);
 }
