@@ -23,6 +23,13 @@
  *   growth     (program at 100,000 - empty) / 10 (program at 10,000 - empty),
  *              from the best round of each (goal 1.3: linear in the model)
  *
+ * BM_OpenRefused opens a model file of 4,000 lines that the program refuses
+ * (each one written on the console as it is refused) against the same
+ * number of nodes it accepts: no like-for-like plain program refuses
+ * lines, so its row gives the refused open's time above an empty model's
+ * per line, with no goal; the counters give the whole times (a user waits
+ * for refused_4k_ms, to stay well under a second).
+ *
  * BM_Paste pastes 1,000 and 10,000 objects of the flat model (copied from
  * a model of their own) into an empty model of the editor as the program
  * links it, in this process, routing to the end: its growth is the time at
@@ -49,6 +56,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <sys/resource.h>
@@ -61,6 +69,7 @@ namespace {
 
 constexpr int kPetit = 10000;
 constexpr int kGrand = 100000;
+constexpr int kRefusees = 4000;
 
 std::string n(long v)
 {
@@ -268,6 +277,33 @@ lg_bench::XvfbServer &serveur()
     return s;
 }
 
+/* The editor writes no line it refuses: the refused model is the accepted
+ * one with its nodes' type renamed to one the formalism lacks (a name of
+ * the same length), its side file copied as it is. */
+bool refusees(const std::string &dossier, const std::string &de, const std::string &vers)
+{
+    auto lire = [](const std::string &chemin, std::string *octets) {
+        std::ifstream in(chemin, std::ios::binary);
+        octets->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return static_cast<bool>(in) || in.eof();
+    };
+    auto ecrire = [](const std::string &chemin, const std::string &octets) {
+        std::ofstream out(chemin, std::ios::binary | std::ios::trunc);
+        out << octets;
+        return static_cast<bool>(out);
+    };
+    std::string donnees, cote;
+    if (!lire(dossier + "/" + de, &donnees) || !lire(dossier + "/%" + de, &cote) || cote.empty())
+        return false;
+    const std::string avant = "CN(7:Place12,", apres = "CN(7:Nowhere,";
+    int changes = 0;
+    for (std::size_t at = donnees.find(avant); at != std::string::npos; at = donnees.find(avant, at)) {
+        donnees.replace(at, avant.size(), apres);
+        ++changes;
+    }
+    return changes == kRefusees && ecrire(dossier + "/" + vers, donnees) && ecrire(dossier + "/%" + vers, cote);
+}
+
 struct Modeles {
     std::string dossier;
     bool ok = false;
@@ -288,6 +324,10 @@ Modeles &modeles()
     if (!f.monte())
         return m;
     bool ok = f.ecrit({}, m.dossier + "/empty");
+    std::vector<std::string> acceptees;
+    for (int i = 0; i < kRefusees; ++i)
+        acceptees.push_back("CN(7:Place12," + n(i + 1) + ")");
+    ok = ok && f.ecrit(acceptees, m.dossier + "/accepted") && refusees(m.dossier, "accepted", "refused");
     for (int taille : {kPetit, kGrand}) {
         ok = ok && f.ecrit(plat(taille), m.dossier + "/flat" + n(taille));
         ok = ok && f.ecrit(pages(taille), m.dossier + "/pages" + n(taille), 1 + boites(taille));
@@ -367,6 +407,51 @@ void BM_OpenPages(benchmark::State &state)
     ouverture(state, "pages");
 }
 BENCHMARK(BM_OpenPages)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_OpenRefused(benchmark::State &state)
+{
+    if (!serveur().ok) {
+        state.SkipWithError("no X server");
+        return;
+    }
+    Modeles &m = modeles();
+    if (!m.ok) {
+        state.SkipWithError("the model files could not be made");
+        return;
+    }
+    Session x;
+    if (!x.ok || x.serveur <= 0) {
+        state.SkipWithError("no X server for the program");
+        return;
+    }
+    lg_bench::Best vide, refuse, accepte;
+    lg_bench::Ratios au_dela;
+    int tour = 0;
+    for (auto _ : state) {
+        double t[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            switch ((tour + i) % 3) {
+            case 0: t[0] = ouvre(x, m.dossier + "/empty", "empty.root.1"); break;
+            case 1: t[1] = ouvre(x, m.dossier + "/refused", "refused.root.1"); break;
+            default: t[2] = ouvre(x, m.dossier + "/accepted", "accepted.root.1"); break;
+            }
+        }
+        ++tour;
+        if (std::any_of(std::begin(t), std::end(t), [](double v) { return v <= 0; })) {
+            state.SkipWithError("an open failed");
+            return;
+        }
+        vide.add(t[0]);
+        refuse.add(t[1]);
+        accepte.add(t[2]);
+        au_dela.add(std::max(0.0, t[1] - t[0]));
+    }
+    state.counters["empty_ms"] = vide.best / 1e6;
+    state.counters["refused_4k_ms"] = refuse.best / 1e6;
+    state.counters["accepted_4k_ms"] = accepte.best / 1e6;
+    lg_bench::report_no_baseline(state, "refused_line", au_dela, kRefusees);
+}
+BENCHMARK(BM_OpenRefused)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 /* A paste of a model of n flat objects, made, all selected and copied,
  * into an empty model of the same formalism, routed to the end. */
