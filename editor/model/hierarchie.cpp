@@ -776,6 +776,14 @@ SInt16 HiOpenObject(Objet boite, UInt8 lecture)
     Str255 nom;
     ObGetNom(nom, boite);
     McSetName(&contexte, nom);
+    /* A page never saved (a new box's) has read no grid of its own: it
+     * takes the grid of the page its box stands on, shown or hidden as
+     * there, instead of a made-up one. */
+    if (feuille && (fenetre.pas.v == 0 || fenetre.pas.h == 0)) {
+        FeGetGridValues(&fenetre.pas.v, &fenetre.pas.h, feuille);
+        if (!FeGetGrid(feuille))
+            fenetre.pas.h = static_cast<SInt16>(-fenetre.pas.h);
+    }
     const Rect *rect = fenetre.fenetreTrouvee ? &fenetre.rect : nullptr;
     Formalism *formalismFeuille = FeGetFormalism(feuille);
     Feuille *page = nullptr;

@@ -154,8 +154,10 @@ void DessineBoutInhib(TypeObjet *type, Point *segment, Objet, UInt8 aLaFin, SInt
         TxPutErrorMessage("Dessine BoutInhib:this direction is not treated");
     if (retrait != 0)
         TxPutErrorMessage("Dessine BoutInhib:z is not treated");
-    if (largeur != longueur)
-        TxPutErrorMessage("Dessine BoutInhib:l!=h is not treated");
+    /* The circle is as wide as the end is long, whatever width the end is
+     * given: the width only places the base corners that find the circle's
+     * centre on the arc's axis, so an end of unequal sides is drawn whole
+     * and has nothing to report. */
     Tete t;
     if (!tete(segment, 1, static_cast<SInt16>(longueur - 1), largeur, &t))
         return;

@@ -27,6 +27,11 @@
 
 namespace {
 
+/* The width of the vertical bar and the height of the icon strip that
+ * frame a graph window's content (the content part stops that short). */
+constexpr SInt16 kWiBordure = 18;
+
+
 /* The five scratch regions. */
 RgnHandle g_redessin = nullptr;
 RgnHandle g_clipSauve = nullptr;
@@ -556,11 +561,16 @@ void WiDessinePartie(WiWindowRec *rec, RgnHandle region, const Rect *rect)
         SetGWorld(mondeAvant, deviceAvant);
         GrafPtr hors = reinterpret_cast<GrafPtr>(monde);
         Rect source = hors->portRect;
-        source.right = static_cast<SInt16>(source.right - 15);
-        source.bottom = static_cast<SInt16>(source.bottom - 15);
+        /* Only the content comes from the world: the bars and the icon
+         * strip take the last 18 pixels, and they were drawn straight into
+         * the window above. A copy 15 short would lay three rows and
+         * columns of the world (white, or whatever shape reaches under
+         * the strip) over their edges until the next activation. */
+        source.right = static_cast<SInt16>(source.right - kWiBordure);
+        source.bottom = static_cast<SInt16>(source.bottom - kWiBordure);
         Rect dest = w->portRect;
-        dest.right = static_cast<SInt16>(dest.right - 15);
-        dest.bottom = static_cast<SInt16>(dest.bottom - 15);
+        dest.right = static_cast<SInt16>(dest.right - kWiBordure);
+        dest.bottom = static_cast<SInt16>(dest.bottom - kWiBordure);
         ForeColor(kBlackColor);
         BackColor(kWhiteColor);
         ClipRect(&w->portRect);

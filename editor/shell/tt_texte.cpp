@@ -371,13 +371,22 @@ void TtCalculAndSetTailleText(Handle label)
     ObTESetTaille(label, mesurerLabel(label));
 }
 
+namespace {
+
+/* Only nodes, boxes and ports have a grid of cells for their labels. */
+bool aDesCellules(Objet proprietaire)
+{
+    const UInt32 classe = ObGetClasse(proprietaire);
+    return classe == kCfNoeud || classe == kCfBoite || classe == kCfPort;
+}
+
+} // namespace
+
 void TtPositionneTextInside(Fenetre *vue, Handle label, Handle proprietaire)
 {
     if (g_CommandFrom == kFromFile || g_CommandFrom == kFromPaste)
         return;
-    /* Only the labels of nodes, boxes and ports have cells. */
-    const UInt32 classe = ObGetClasse(proprietaire);
-    if (classe != kCfNoeud && classe != kCfBoite && classe != kCfPort)
+    if (!aDesCellules(proprietaire))
         return;
     TailleDesTextes grille;
     NoCalculTailleDesTextes(&grille, proprietaire);
@@ -546,10 +555,35 @@ void dessinerEnEdition(const Rect *rect, SInt16 action)
     (*te)->inPort = sien;
 }
 
-void bordures(Objet label, AttributT *at, SInt16 action, Fenetre *vue)
+/* The border lines of a label that stands in no cell: one placed beside
+ * its node rather than inside it, or an arc's, placed along its arc (an
+ * arc has no cells). They go along the label's own rectangle, on its inner
+ * edges, so that what erases or redraws the label takes its lines with it. */
+void borduresDuLabel(UInt32 b, const Rect &r)
+{
+    const SInt16 droite = static_cast<SInt16>(r.right - 1), bas = static_cast<SInt16>(r.bottom - 1);
+    auto ligne = [](SInt16 h1, SInt16 v1, SInt16 h2, SInt16 v2) {
+        MoveTo(h1, v1);
+        LineTo(h2, v2);
+    };
+    if ((b >> 16) & 0xF)
+        ligne(r.left, r.top, droite, r.top);
+    if ((b >> 12) & 0xF)
+        ligne(droite, r.top, droite, bas);
+    if ((b >> 8) & 0xF)
+        ligne(r.left, bas, droite, bas);
+    if ((b >> 4) & 0xF)
+        ligne(r.left, r.top, r.left, bas);
+}
+
+void bordures(Objet label, AttributT *at, SInt16 action, Fenetre *vue, const Rect &r)
 {
     const UInt32 b = AtGetBordure(at);
     Objet proprietaire = ObTEGetObjet(label);
+    if (AtGetInObject(at) == 0 || !aDesCellules(proprietaire)) {
+        borduresDuLabel(b, r);
+        return;
+    }
     TailleDesTextes grille;
     NoCalculTailleDesTextes(&grille, proprietaire);
     Rect c;
@@ -644,6 +678,6 @@ void TtDessine(Handle label, const Rect *rect, UInt8 selection, SInt16 action, F
         InsetRect(&cadre, -1, -1);
         FrameRect(&cadre);
     } else if (at && AtGetBordure(at)) {
-        bordures(label, at, action, vue);
+        bordures(label, at, action, vue, r);
     }
 }

@@ -91,14 +91,12 @@ protected:
     }
 };
 
-/* A box opened without a stored window gets the default grid. The model is
- * drawn in its windows and routed as it arrives: the drawing says which of
- * its forms it cannot draw (an inhibitor end of unequal sides, labels
- * placed by attributes whose place is not one of a node's cells), and the
- * routing that the arc ending on a label is not inside a node. */
-const std::vector<std::string> kOpenedBoxMessages = {
-    "Dessine BoutInhib:l!=h is not treated", "TtDessine:unknown InObject", "TtDessine:unknown InObject",
-    "TtDessine:unknown InObject", "Fi CreerRacine and null grid", "text not inside a node !"};
+/* A box opened without a stored window takes the grid of the page it
+ * stands on. The model is drawn in its windows and routed as it arrives:
+ * its inhibitor end of unequal sides and its bordered labels outside any
+ * cell draw without a word; the routing says that the arc ending on a
+ * label is not inside a node. */
+const std::vector<std::string> kOpenedBoxMessages = {"text not inside a node !"};
 /* What the real editor says of this model besides its own messages, when it
  * reads, draws, routes and closes it: the drawing and routing messages
  * above; attribute types without their own esthetics; a document opened
@@ -106,7 +104,7 @@ const std::vector<std::string> kOpenedBoxMessages = {
  * dropped at the close; and a list of the closed document's found not
  * empty. */
 const std::set<std::string> kEditorMessages = {
-    "Dessine BoutInhib:l!=h is not treated", "TtDessine:unknown InObject", "text not inside a node !",
+    "text not inside a node !",
     "Pj ActiveProject:pProject==NULL", "# Cm VideFile:no connection, lines dropped: 4",
     "Not empty list", "RtWaitEndRouting:routing of an object never ends, dropped"};
 

@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -183,6 +184,50 @@ protected:
         FeRedraw(feuille_);
         return contenu();
     }
+    /* An object's rectangle in the window's pixels. */
+    Rect in_window(Objet o)
+    {
+        Rect r;
+        ObGetRect(&r, o);
+        Point a = {r.top, r.left}, z = {r.bottom, r.right};
+        FnMapPointReel(vue_, &a);
+        FnMapPointReel(vue_, &z);
+        return {a.v, a.h, z.v, z.h};
+    }
+    /* The pixels of the window's content that differ between two
+     * drawings outside the object's rectangle. */
+    int changed_outside(const std::vector<std::uint32_t> &a, const std::vector<std::uint32_t> &b, Objet o)
+    {
+        const Rect r = in_window(o);
+        int n = 0;
+        for (int v = 0; v < 300; v++)
+            for (int h = 0; h < 380; h++) {
+                const std::size_t i = static_cast<std::size_t>(v) * 380 + static_cast<std::size_t>(h);
+                const bool dedans = v >= r.top && v < r.bottom && h >= r.left && h < r.right;
+                n += !dedans && i < a.size() && i < b.size() && a[i] != b[i];
+            }
+        return n;
+    }
+    /* Whether each inner edge of the object's rectangle is black over its
+     * whole run (top, right, bottom, left). */
+    std::tuple<bool, bool, bool, bool> edges_drawn(const std::vector<std::uint32_t> &p, Objet o)
+    {
+        const Rect r = in_window(o);
+        auto noir = [&](int v, int h) {
+            const std::size_t i = static_cast<std::size_t>(v) * 380 + static_cast<std::size_t>(h);
+            return v >= 0 && v < 300 && h >= 0 && h < 380 && i < p.size() && p[i] == gw_black();
+        };
+        bool haut = true, droite = true, bas = true, gauche = true;
+        for (int h = r.left; h < r.right; h++) {
+            haut = haut && noir(r.top, h);
+            bas = bas && noir(r.bottom - 1, h);
+        }
+        for (int v = r.top; v < r.bottom; v++) {
+            gauche = gauche && noir(v, r.left);
+            droite = droite && noir(v, r.right - 1);
+        }
+        return {haut, droite, bas, gauche};
+    }
 
     Formalism *formalism_ = nullptr;
     TypeObjet *place_ = nullptr;
@@ -321,14 +366,16 @@ TEST_F(EditorMessages, AnArcFromALabelOutsideItsNodeKeepsItsEndAndRoutingSaysSo)
 }
 
 /* A border is drawn along the label's cell in its node; a label outside its
- * node has no cell: it is drawn as without its border, and the drawing
- * says why. Inside its node the same border draws its line. */
-TEST_F(EditorMessages, ABorderedLabelOutsideItsNodeDrawsWithoutItsBorderAndSaysSo)
+ * node stands in no cell: its border goes along its own rectangle, inside
+ * it, and the drawing has nothing to say. Inside its node the same border
+ * draws its line. */
+TEST_F(EditorMessages, ABorderedLabelOutsideItsNodeDrawsItsBorderAlongItsOwnRectangle)
 {
     AttributT *dehors = attribut("note", 0, 0);
     ASSERT_NE(dehors, nullptr);
     Objet n = noeud(150, 100);
-    ASSERT_NE(label(n, dehors, Point{120, 110}, Point{15, 40}), nullptr);
+    Objet l = label(n, dehors, Point{120, 110}, Point{15, 40});
+    ASSERT_NE(l, nullptr);
     RtWaitEndRouting(feuille_);
     const std::vector<std::uint32_t> sans = redessine();
     ASSERT_FALSE(sans.empty());
@@ -338,9 +385,11 @@ TEST_F(EditorMessages, ABorderedLabelOutsideItsNodeDrawsWithoutItsBorderAndSaysS
     dehors->bordure = 0xF0000 | 0xF000 | 0xF00 | 0xF0;
     const std::vector<std::uint32_t> borde = redessine();
     const std::string console = take_console();
-    EXPECT_GE(occurrences(console, "TtDessine:unknown InObject"), 1) << console;
-    EXPECT_EQ(borde, sans) << "no border line outside the node";
+    EXPECT_EQ(console.find("unknown InObject"), std::string::npos) << console;
+    EXPECT_EQ(console.find("incorrect object"), std::string::npos) << console;
     EXPECT_TRUE(x_screenshot(lg_window_gui_window(fenetre()), testing::TempDir() + "label_outside_bordered.png"));
+    EXPECT_EQ(changed_outside(sans, borde, l), 0) << "every line inside the label's rectangle";
+    EXPECT_EQ(edges_drawn(borde, l), std::make_tuple(true, true, true, true)) << "top, right, bottom, left";
 
     /* The same border on a label inside its node draws. */
     dehors->bordure = 0;
@@ -360,9 +409,42 @@ TEST_F(EditorMessages, ABorderedLabelOutsideItsNodeDrawsWithoutItsBorderAndSaysS
     EXPECT_EQ(take_console().find("unknown InObject"), std::string::npos);
 }
 
+/* A label of an arc is placed along its arc, not in cells of a node: a
+ * border under it is drawn as a line along the bottom of its own
+ * rectangle, without asking the arc for a node's cells. */
+TEST_F(EditorMessages, ABorderedLabelOfAnArcIsUnderlinedAlongItsOwnRectangle)
+{
+    AttributT *poids = AtCreerAttributT(P("weight"), "weight", 6, "w", 1, nullptr, 0, 0,
+                                        kAtASauvegarder | kAtAffichable);
+    ASSERT_NE(poids, nullptr);
+    poids->justification = 1;
+    CfAddAttributT(arc_, poids);
+    Objet n = noeud(60, 60), m = noeud(60, 300);
+    ASSERT_TRUE(n && m);
+    const Point pn = centre(n), pm = centre(m);
+    Objet a = ArCreerArc(arc_, FeGetNextIdent(feuille_), n, m, &pn, &pm, 2, 0);
+    ASSERT_NE(a, nullptr);
+    FePasseObjet(a, feuille_, kFeInsere);
+    Objet l = label(a, poids, Point{170, 160}, Point{15, 40});
+    ASSERT_NE(l, nullptr);
+    RtWaitEndRouting(feuille_);
+    const std::vector<std::uint32_t> sans = redessine();
+    ASSERT_FALSE(sans.empty());
+    (void)take_console();
+
+    poids->bordure = 0xF00;
+    const std::vector<std::uint32_t> souligne = redessine();
+    const std::string console = take_console();
+    EXPECT_EQ(console.find("incorrect object"), std::string::npos) << console;
+    EXPECT_EQ(console.find("unknown InObject"), std::string::npos) << console;
+    EXPECT_TRUE(x_screenshot(lg_window_gui_window(fenetre()), testing::TempDir() + "arc_label_bordered.png"));
+    EXPECT_EQ(changed_outside(sans, souligne, l), 0) << "the line stays inside the label's rectangle";
+    EXPECT_EQ(edges_drawn(souligne, l), std::make_tuple(false, false, true, false)) << "top, right, bottom, left";
+}
+
 /* An inhibitor end is a disc as wide as the end is long: an end given
- * another width draws the same disc and says that the width is not used. */
-TEST_F(EditorMessages, AnInhibitorEndOfUnequalSidesDrawsTheDiscOfItsLengthAndSaysSo)
+ * another width draws the same disc, and has nothing to say about it. */
+TEST_F(EditorMessages, AnInhibitorEndOfUnequalSidesDrawsTheDiscOfItsLengthWithoutAWord)
 {
     SetPort(fenetre());
     auto dessine = [this](SInt16 longueur, SInt16 largeur) {
@@ -378,7 +460,7 @@ TEST_F(EditorMessages, AnInhibitorEndOfUnequalSidesDrawsTheDiscOfItsLengthAndSay
     const std::vector<std::uint32_t> egal = dessine(10, 10);
     EXPECT_EQ(take_console(), "");
     const std::vector<std::uint32_t> inegal = dessine(10, 6);
-    EXPECT_EQ(occurrences(take_console(), "Dessine BoutInhib:l!=h is not treated"), 1);
+    EXPECT_EQ(take_console(), "");
     ASSERT_EQ(inegal.size(), 380u * 300u);
     EXPECT_EQ(inegal, egal);
     /* The disc is there, 10 across: above the 6 of the width too. */
