@@ -151,6 +151,14 @@ TEST_F(PlatformJourney, LoginFromThePlatformMenuSendsSCThenOCAndQuitSendsFC)
     EXPECT_EQ(lines[1].rfind("OC(16:Lorvo 11/25/2000,", 0), 0u) << lines[1];
     EXPECT_NE(lines[1].find(",13:Darudivo User,"), std::string::npos) << lines[1];
     e2e_shot(s_, "platform-connected");
+    /* Connected, the program offers no second connection: Connection… is
+     * dimmed in the pane, Detailed Results beside it is not. */
+    const std::vector<TopWindow> items = s_.open_menu(kPlatformMenu, 3);
+    ASSERT_GE(items.size(), 3u) << "the Platform menu's pane";
+    EXPECT_FALSE(item_drawn_sensitive(s_, items[0])) << "Platform > Connection… dimmed once connected";
+    EXPECT_TRUE(item_drawn_sensitive(s_, items[2])) << "Platform > Detailed Results enabled";
+    s_.press("Escape");
+    ASSERT_TRUE(until([&] { return s_.popups().empty(); })) << "Escape put the pane away";
 
     quit();
     ASSERT_GE(platform_.heard().size(), 3u);
