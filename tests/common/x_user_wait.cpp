@@ -168,6 +168,36 @@ bool x_user_wait_redrawn(const std::string &display, int x, int y, int w, int h,
     return done;
 }
 
+bool x_user_wait_still(const std::string &display, int x, int y, int w, int h, std::string *why, int timeout_ms)
+{
+    Display *d = XOpenDisplay(display.c_str());
+    if (!d) {
+        *why = "the display " + display + " could not be opened";
+        return false;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<unsigned long> last;
+    int same = 0;
+    bool done = false;
+    while (!done && std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+                            .count() <= timeout_ms) {
+        std::vector<unsigned long> now = pixels_of(d, x, y, w, h);
+        const bool drawn = !now.empty() && std::any_of(now.begin(), now.end(), [&](unsigned long p) {
+            return p != now.front();
+        });
+        same = drawn && now == last ? same + 1 : 0;
+        last = std::move(now);
+        done = same >= 4;
+        if (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    XCloseDisplay(d);
+    if (!done)
+        *why = "the rectangle " + std::to_string(w) + "x" + std::to_string(h) + " at " + std::to_string(x) + "," +
+               std::to_string(y) + " was not drawn and still within " + std::to_string(timeout_ms) + " ms";
+    return done;
+}
+
 void x_user_give_up(const std::string &why)
 {
     ADD_FAILURE() << "the user's thread gave up: " << why;

@@ -31,6 +31,11 @@ std::vector<unsigned long> x_user_pixels(const std::string &display, int x, int 
 bool x_user_wait_redrawn(const std::string &display, int x, int y, int w, int h,
                          const std::vector<unsigned long> &before, std::string *why, int timeout_ms = 10000);
 
+/* A wait until the rectangle's pixels are not all of one colour and stand
+ * the same over a quarter of a second: a window's exposure drawn. */
+bool x_user_wait_still(const std::string &display, int x, int y, int w, int h, std::string *why,
+                       int timeout_ms = 10000);
+
 /* For a user's thread that could not act: the failure reported, then the
  * process ended at once, so that the main thread's modal loop, which
  * nothing will end, does not hold the test until its time-out. */
