@@ -291,13 +291,13 @@ TEST_F(ClipboardJourney, TextCopiedToAnotherClientAndTextOfAnotherClientPastedIn
     offer("pasted");
     choose(kText);
     s_.drag(source_w_.x + 120, source_w_.y + 75, source_w_.x + 170, source_w_.y + 120);
-    std::string why;
-    std::vector<std::uint32_t> unlabelled;
-    ASSERT_TRUE(wait_steady(s_, source_w_, &why, 10000, &unlabelled)) << why;
+    /* While the label is edited its caret blinks: the window stands still
+     * only once Enter has ended the editing, with the pasted text drawn. */
+    const std::vector<std::uint32_t> unlabelled = s_.pixels(source_w_.x, source_w_.y, source_w_.w, source_w_.h);
     s_.key(source_w_, "super+v");
-    ASSERT_TRUE(wait_changed(s_, source_w_, unlabelled, &why)) << "the pasted text drawn in the label: " << why;
     s_.press("KP_Enter");
-    ASSERT_TRUE(wait_steady(s_, source_w_, &why)) << why;
+    std::string why;
+    ASSERT_TRUE(wait_changed(s_, source_w_, unlabelled, &why)) << "the label with the pasted text: " << why;
     e2e_shot(s_, "clipboard-label");
     choose(kSelector);
     save(source_w_, source_);
