@@ -292,12 +292,12 @@ TEST_F(ClipboardJourney, TextCopiedToAnotherClientAndTextOfAnotherClientPastedIn
     choose(kText);
     s_.drag(source_w_.x + 120, source_w_.y + 75, source_w_.x + 170, source_w_.y + 120);
     /* While the label is edited its caret blinks: the window stands still
-     * only once Enter has ended the editing, with the pasted text drawn. */
+     * only once Enter has ended the editing and its box has gone. */
     const std::vector<std::uint32_t> unlabelled = s_.pixels(source_w_.x, source_w_.y, source_w_.w, source_w_.h);
     s_.key(source_w_, "super+v");
     s_.press("KP_Enter");
     std::string why;
-    ASSERT_TRUE(wait_changed(s_, source_w_, unlabelled, &why)) << "the label with the pasted text: " << why;
+    ASSERT_TRUE(wait_changed(s_, source_w_, unlabelled, &why)) << "the label's editing ended: " << why;
     e2e_shot(s_, "clipboard-label");
     choose(kSelector);
     save(source_w_, source_);
