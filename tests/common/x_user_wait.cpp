@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 namespace lorvo_test {
@@ -140,8 +141,13 @@ std::vector<unsigned long> x_user_pixels(const std::string &display, int x, int 
     return out;
 }
 
-bool x_user_wait_redrawn(const std::string &display, int x, int y, int w, int h,
-                         const std::vector<unsigned long> &before, std::string *why, int timeout_ms)
+namespace {
+
+/* The rectangle's pixels read until `ok` holds of them over four reads in a
+ * row that are the same; *why says what was awaited when they never do. */
+bool wait_rectangle(const std::string &display, int x, int y, int w, int h,
+                    const std::function<bool(const std::vector<unsigned long> &)> &ok, const std::string &awaited,
+                    std::string *why, int timeout_ms)
 {
     Display *d = XOpenDisplay(display.c_str());
     if (!d) {
@@ -155,7 +161,7 @@ bool x_user_wait_redrawn(const std::string &display, int x, int y, int w, int h,
     while (!done && std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
                             .count() <= timeout_ms) {
         std::vector<unsigned long> now = pixels_of(d, x, y, w, h);
-        same = !now.empty() && now != before && now == last ? same + 1 : 0;
+        same = !now.empty() && ok(now) && now == last ? same + 1 : 0;
         last = std::move(now);
         done = same >= 4;
         if (!done)
@@ -164,38 +170,28 @@ bool x_user_wait_redrawn(const std::string &display, int x, int y, int w, int h,
     XCloseDisplay(d);
     if (!done)
         *why = "the rectangle " + std::to_string(w) + "x" + std::to_string(h) + " at " + std::to_string(x) + "," +
-               std::to_string(y) + " was not drawn anew (and then still) within " + std::to_string(timeout_ms) + " ms";
+               std::to_string(y) + " was not " + awaited + " within " + std::to_string(timeout_ms) + " ms";
     return done;
+}
+
+} // namespace
+
+bool x_user_wait_redrawn(const std::string &display, int x, int y, int w, int h,
+                         const std::vector<unsigned long> &before, std::string *why, int timeout_ms)
+{
+    return wait_rectangle(
+        display, x, y, w, h, [&](const std::vector<unsigned long> &now) { return now != before; },
+        "drawn anew (and then still)", why, timeout_ms);
 }
 
 bool x_user_wait_still(const std::string &display, int x, int y, int w, int h, std::string *why, int timeout_ms)
 {
-    Display *d = XOpenDisplay(display.c_str());
-    if (!d) {
-        *why = "the display " + display + " could not be opened";
-        return false;
-    }
-    const auto t0 = std::chrono::steady_clock::now();
-    std::vector<unsigned long> last;
-    int same = 0;
-    bool done = false;
-    while (!done && std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
-                            .count() <= timeout_ms) {
-        std::vector<unsigned long> now = pixels_of(d, x, y, w, h);
-        const bool drawn = !now.empty() && std::any_of(now.begin(), now.end(), [&](unsigned long p) {
-            return p != now.front();
-        });
-        same = drawn && now == last ? same + 1 : 0;
-        last = std::move(now);
-        done = same >= 4;
-        if (!done)
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    }
-    XCloseDisplay(d);
-    if (!done)
-        *why = "the rectangle " + std::to_string(w) + "x" + std::to_string(h) + " at " + std::to_string(x) + "," +
-               std::to_string(y) + " was not drawn and still within " + std::to_string(timeout_ms) + " ms";
-    return done;
+    return wait_rectangle(
+        display, x, y, w, h,
+        [](const std::vector<unsigned long> &now) {
+            return std::any_of(now.begin(), now.end(), [&](unsigned long p) { return p != now.front(); });
+        },
+        "drawn and still", why, timeout_ms);
 }
 
 void x_user_give_up(const std::string &why)
