@@ -760,4 +760,156 @@ bool new_model_of_typed_formalism(E2eSession &s, const TopWindow &console, const
         20000);
 }
 
+
+/* ---- Waits for what an input needs ---------------------------------------- */
+
+namespace {
+
+/* Pixels of the rectangle until `reads` reads in a row, 60 ms apart, are
+ * the same and `ok` holds of them. */
+bool steady_pixels(E2eSession &s, int x, int y, int w, int h, int timeout_ms,
+                   const std::function<bool(const std::vector<std::uint32_t> &)> &ok, std::vector<std::uint32_t> *out)
+{
+    const auto t0 = Clock::now();
+    std::vector<std::uint32_t> last;
+    int same = 0;
+    for (;;) {
+        std::vector<std::uint32_t> now = s.pixels(x, y, w, h);
+        same = !now.empty() && now == last && ok(now) ? same + 1 : 0;
+        last = std::move(now);
+        if (same >= 4) {
+            if (out)
+                *out = last;
+            return true;
+        }
+        if (ms_since(t0) > timeout_ms)
+            return false;
+        pause_ms(60);
+    }
+}
+
+bool dark_pixel(std::uint32_t p)
+{
+    return (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 96;
+}
+
+} // namespace
+
+bool wait_steady(E2eSession &s, const TopWindow &w, std::string *why, int timeout_ms, std::vector<std::uint32_t> *out)
+{
+    if (steady_pixels(s, w.x, w.y, w.w, w.h, timeout_ms, [](const std::vector<std::uint32_t> &) { return true; }, out))
+        return true;
+    *why = "the window \"" + w.name + "\" never stood drawn and still for " + std::to_string(timeout_ms) +
+           " ms; on the screen: " + s.names();
+    return false;
+}
+
+bool wait_changed(E2eSession &s, const TopWindow &w, const std::vector<std::uint32_t> &before, std::string *why,
+                  int timeout_ms, std::vector<std::uint32_t> *out)
+{
+    if (steady_pixels(s, w.x, w.y, w.w, w.h, timeout_ms,
+                      [&](const std::vector<std::uint32_t> &now) { return now != before; }, out))
+        return true;
+    *why = "the window \"" + w.name + "\" did not change (and then stand still) within " +
+           std::to_string(timeout_ms) + " ms";
+    return false;
+}
+
+bool wait_window_or_alert(E2eSession &s, const std::string &name, TopWindow *w, std::string *why, int timeout_ms)
+{
+    TopWindow found;
+    std::string alert;
+    const bool shown = until(
+        [&] {
+            if (s.find(name, &found))
+                return true;
+            if (name != "Alert" && s.find("Alert"))
+                alert = "an \"Alert\" showed while the window \"" + name + "\" was awaited";
+            return !alert.empty() || !s.running();
+        },
+        timeout_ms);
+    if (shown && alert.empty() && found.id) {
+        if (w)
+            *w = found;
+        return true;
+    }
+    if (!alert.empty())
+        *why = alert + "; on the screen: " + s.names();
+    else if (!s.running())
+        *why = "the program ended before the window \"" + name + "\" showed; standard error: " + s.err();
+    else
+        *why = "no window \"" + name + "\" within " + std::to_string(timeout_ms) + " ms; on the screen: " +
+               s.names();
+    return false;
+}
+
+bool item_drawn_sensitive(E2eSession &s, const TopWindow &item)
+{
+    /* A dimmed label is a stipple: no two dark pixels side by side. A label
+     * drawn sensitive has strokes of them in every letter. */
+    int pairs = 0;
+    (void)steady_pixels(s, item.x, item.y, item.w, item.h, 2000,
+                        [&](const std::vector<std::uint32_t> &p) {
+                            pairs = 0;
+                            for (int y = 0; y < item.h; ++y)
+                                for (int x = 1; x < item.w; ++x)
+                                    pairs += dark_pixel(p[static_cast<std::size_t>(y * item.w + x)]) &&
+                                             dark_pixel(p[static_cast<std::size_t>(y * item.w + x - 1)]);
+                            return true;
+                        },
+                        nullptr);
+    return pairs >= 8;
+}
+
+namespace {
+
+/* The pane looked at until the item shows enabled, then the item clicked
+ * (choose) or the pane put away. */
+bool when_item_enabled(E2eSession &s, int title, int item, bool choose, std::string *why, int timeout_ms)
+{
+    const auto t0 = Clock::now();
+    const std::string named = "item " + std::to_string(item) + " of menu " + std::to_string(title);
+    for (;;) {
+        const std::vector<TopWindow> items = s.open_menu(title, static_cast<std::size_t>(item > 0 ? item : 1));
+        if (item < 1 || static_cast<int>(items.size()) < item) {
+            *why = "the pane of menu " + std::to_string(title) + " did not show with its " + named;
+            return false;
+        }
+        const TopWindow &i = items[static_cast<std::size_t>(item - 1)];
+        const bool enabled = item_drawn_sensitive(s, i);
+        if (enabled && choose) {
+            s.click(i.x + i.w / 2, i.y + i.h / 2);
+            if (!until([&] { return s.popups().empty(); })) {
+                *why = "the pane of menu " + std::to_string(title) + " stayed after its " + named + " was chosen";
+                return false;
+            }
+            return true;
+        }
+        s.press("Escape");
+        if (!until([&] { return s.popups().empty(); })) {
+            *why = "Escape left the pane of menu " + std::to_string(title) + " posted";
+            return false;
+        }
+        if (enabled)
+            return true;
+        if (ms_since(t0) > timeout_ms) {
+            *why = "the " + named + " stayed dimmed for " + std::to_string(timeout_ms) + " ms";
+            return false;
+        }
+        pause_ms(250);
+    }
+}
+
+} // namespace
+
+bool choose_menu_when_enabled(E2eSession &s, int title, int item, std::string *why, int timeout_ms)
+{
+    return when_item_enabled(s, title, item, true, why, timeout_ms);
+}
+
+bool wait_menu_item_enabled(E2eSession &s, int title, int item, std::string *why, int timeout_ms)
+{
+    return when_item_enabled(s, title, item, false, why, timeout_ms);
+}
+
 } // namespace lorvo_test

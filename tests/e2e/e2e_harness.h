@@ -43,6 +43,8 @@ public:
      * not start. */
     bool up(bool with_wm = true);
     const std::string &why() const { return why_; }
+    /* A helper's own reason, for why() to give. */
+    void note(const std::string &why) { why_ = why; }
     const std::string &home() const { return home_; }
     /* A directory of the test's own outside the program's home. */
     std::string scratch(const std::string &name) const { return dir_->file(name); }
@@ -208,6 +210,38 @@ bool save_new_model(E2eSession &s, const TopWindow &w, const std::string &folder
 bool new_model_of_typed_formalism(E2eSession &s, const TopWindow &console, const std::string &typed,
                                   const std::string &palette_title, TopWindow *palette, TopWindow *window,
                                   const std::string &shots = "");
+
+
+/* ---- Waits for what an input needs ----------------------------------------
+ * A journey acts once: before it types or clicks it waits, bounded, for the
+ * state that makes the input possible, and fails naming what it waited for
+ * (the reason in *why). */
+
+/* The pixels of the window's rectangle, read until they stand the same
+ * over a quarter of a second: its exposure drawn and nothing moving. The
+ * pixels read last in *out. */
+bool wait_steady(E2eSession &s, const TopWindow &w, std::string *why, int timeout_ms = 10000,
+                 std::vector<std::uint32_t> *out = nullptr);
+/* The same once they differ from `before`: what an input drew, drawn. */
+bool wait_changed(E2eSession &s, const TopWindow &w, const std::vector<std::uint32_t> &before, std::string *why,
+                  int timeout_ms = 10000, std::vector<std::uint32_t> *out = nullptr);
+/* A viewable window of that name; an "Alert" that shows first ends the
+ * wait at once, named in *why. */
+bool wait_window_or_alert(E2eSession &s, const std::string &name, TopWindow *w, std::string *why,
+                          int timeout_ms = 20000);
+/* Whether an item of a posted pane is drawn sensitive: its label in the
+ * pane's full foreground, where an insensitive one is stippled. */
+bool item_drawn_sensitive(E2eSession &s, const TopWindow &item);
+/* The item (1 the first) of the menu chosen with one click on its title
+ * and one on the item, once the program enables it: until then the pane is
+ * looked at and put away again (Escape), as a user who finds the item
+ * dimmed waits and looks again; the item itself is chosen once. False,
+ * naming the item that stayed dimmed or the pane that did not show, in
+ * *why. */
+bool choose_menu_when_enabled(E2eSession &s, int title, int item, std::string *why, int timeout_ms = 30000);
+/* The same wait, the pane put away once the item shows enabled: for an
+ * item the journey then reaches another way (the keyboard). */
+bool wait_menu_item_enabled(E2eSession &s, int title, int item, std::string *why, int timeout_ms = 30000);
 
 } // namespace lorvo_test
 

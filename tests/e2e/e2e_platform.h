@@ -212,25 +212,23 @@ private:
  * Left round to its last menu, Down posts it on Connection…, Right opens
  * the hosts' menu on its first host, Return chooses it), and the password
  * typed into the Login dialog, which has the keyboard, then Return for
- * OK. `lefts` is how many menus from the end the Platform menu stands. */
+ * OK. `lefts` is how many menus from the end the Platform menu stands.
+ * The walk is made once: a key of it lost is a fault of the program's
+ * keyboard navigation, and the login fails naming the dialog that did not
+ * show (in s.why()). */
 inline bool log_in(E2eSession &s, const TopWindow &bar, const std::string &password, const std::string &shot = "",
                    int lefts = 1)
 {
     std::string keys = "F10";
     for (int i = 0; i < lefts; ++i)
         keys += " Left";
-    /* On a loaded machine the bar can lose a key of the walk: the panes
-     * left posted are closed and the walk made again, a few times. */
     TopWindow login;
-    bool shown = false;
-    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-        if (attempt > 0)
-            s.press("Escape Escape Escape");
-        s.key(bar, keys + " Down Right Return");
-        shown = s.wait_window("Login", &login, 15000);
-    }
-    if (!shown)
+    s.key(bar, keys + " Down Right Return");
+    std::string why;
+    if (!wait_window_or_alert(s, "Login", &login, &why, 15000)) {
+        s.note("the walk " + keys + " Down Right Return to Platform > Connection… > localhost: " + why);
         return false;
+    }
     s.focus(login);
     s.type(password);
     if (!shot.empty())

@@ -222,8 +222,11 @@ TEST_F(ClipboardJourney, ASelectionCopiedIsPastedIntoAnotherModel)
     const std::vector<std::string> before = read_model(target_);
     ASSERT_EQ(ident_of(before, {" Place12 at ", "name=\"lone\""}), 1) << joined_lines(before);
     s_.click(target_w_.x + 460, target_w_.y + 280);
+    std::string why;
+    std::vector<std::uint32_t> unpasted;
+    ASSERT_TRUE(wait_steady(s_, target_w_, &why, 10000, &unpasted)) << why;
     s_.key(target_w_, "super+v");
-    until([] { return false; }, 500);
+    ASSERT_TRUE(wait_changed(s_, target_w_, unpasted, &why)) << "the paste drawn: " << why;
     e2e_shot(s_, "clipboard-pasted");
     save(target_w_, target_);
     const std::vector<std::string> pasted = read_model(target_);
@@ -288,9 +291,13 @@ TEST_F(ClipboardJourney, TextCopiedToAnotherClientAndTextOfAnotherClientPastedIn
     offer("pasted");
     choose(kText);
     s_.drag(source_w_.x + 120, source_w_.y + 75, source_w_.x + 170, source_w_.y + 120);
+    /* While the label is edited its caret blinks: the window stands still
+     * only once Enter has ended the editing and its box has gone. */
+    const std::vector<std::uint32_t> unlabelled = s_.pixels(source_w_.x, source_w_.y, source_w_.w, source_w_.h);
     s_.key(source_w_, "super+v");
     s_.press("KP_Enter");
-    until([] { return false; }, 500);
+    std::string why;
+    ASSERT_TRUE(wait_changed(s_, source_w_, unlabelled, &why)) << "the label's editing ended: " << why;
     e2e_shot(s_, "clipboard-label");
     choose(kSelector);
     save(source_w_, source_);

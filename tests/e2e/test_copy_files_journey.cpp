@@ -284,8 +284,9 @@ TEST_F(CopyFilesMwmJourney, TheAccessoryStaysAboveTheConsoleClickedBesideIt)
     /* Apple menu, its second item after the separator: Copy Files. */
     s_.key(bar, "F10 Down Down Down Return");
     ASSERT_TRUE(s_.wait_window("Copy Files", &copy)) << s_.why();
-    until([] { return false; }, 1500);
-    const std::vector<std::uint32_t> before = s_.pixels(copy.x, copy.y, copy.w, copy.h);
+    std::string why;
+    std::vector<std::uint32_t> before;
+    ASSERT_TRUE(wait_steady(s_, copy, &why, 10000, &before)) << why;
     e2e_shot(s_, "copy-files-mwm-before");
 
     /* A point of the console that the accessory does not cover. */
@@ -299,9 +300,11 @@ TEST_F(CopyFilesMwmJourney, TheAccessoryStaysAboveTheConsoleClickedBesideIt)
             }
     ASSERT_GE(px, 0) << "the console lies wholly under the accessory";
     s_.click(px, py);
-    until([] { return false; }, 1500);
+    /* The click taken: the console's pointer button is up again, and what
+     * the screen then shows stands still. */
+    std::vector<std::uint32_t> after;
+    ASSERT_TRUE(wait_steady(s_, copy, &why, 10000, &after)) << why;
     e2e_shot(s_, "copy-files-mwm-console-clicked");
-    const std::vector<std::uint32_t> after = s_.pixels(copy.x, copy.y, copy.w, copy.h);
     ASSERT_FALSE(before.empty()) << "the accessory's pixels";
     ASSERT_EQ(after.size(), before.size());
     std::size_t changed = 0;

@@ -269,10 +269,13 @@ TEST_F(EditJourney, NodesAnArcAMoveAndAClearSurviveSaveAndReopen)
     /* Undo changes nothing. The keyboard goes to the window first, and
      * what the window shows once it has it is the picture to keep. */
     s_.focus(w_);
-    until([] { return false; }, 500);
+    std::string why;
+    ASSERT_TRUE(wait_steady(s_, w_, &why)) << why;
     const std::vector<std::uint32_t> cleared = content();
     s_.press("super+z");
-    until([] { return false; }, 500);
+    /* Nothing may change: the window is watched until it has stood still
+     * for a while, then compared. */
+    ASSERT_TRUE(wait_steady(s_, w_, &why)) << why;
     EXPECT_EQ(content(), cleared) << "Undo changed the window";
     e2e_shot(s_, "edit-cleared");
 

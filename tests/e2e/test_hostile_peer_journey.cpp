@@ -135,16 +135,14 @@ TEST_F(HostilePeerJourney, AHostilePlatformNeitherStopsTheProgramNorTouchesItsSa
     ASSERT_TRUE(s_.wait_window("Lorvo", &bar)) << s_.why();
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(parts[i].name);
-        /* Platform > Connection… > localhost, as soon as the menu offers
-         * it again: the program has to have ended the last link first. */
-        bool shown = false;
-        for (int attempt = 0; attempt < 10 && !shown; ++attempt) {
-            s_.key(bar, "F10 Left Down Right Return");
-            shown = s_.wait_window("Login", &login, 3000);
-            if (!shown)
-                s_.press("Escape Escape Escape");
-        }
-        ASSERT_TRUE(shown) << s_.why() << " " << s_.names();
+        /* Platform > Connection… > localhost, once the menu offers it
+         * again: the program has to have ended the last link first. The
+         * walk is made once. */
+        std::string why;
+        ASSERT_TRUE(wait_menu_item_enabled(s_, static_cast<int>(s_.menu_titles().size()) - 1, 1, &why, 60000))
+            << "Platform > Connection… enabled again: " << why;
+        s_.key(bar, "F10 Left Down Right Return");
+        ASSERT_TRUE(wait_window_or_alert(s_, "Login", &login, &why, 15000)) << why;
         s_.focus(login);
         s_.type("secret");
         s_.press("Return");

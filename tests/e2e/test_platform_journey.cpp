@@ -94,24 +94,30 @@ protected:
         ASSERT_TRUE(log_in(s_, bar_, "secret")) << s_.why();
         ASSERT_TRUE(platform_.wait_heard("OC(")) << platform_.heard().size();
         s_.click(graph->x + 420, graph->y + 260);
+        const std::vector<std::uint32_t> console_before = s_.pixels(console_.x, console_.y, console_.w, console_.h);
         ASSERT_TRUE(connect_model(2)) << s_.why() << ::testing::PrintToString(platform_.heard());
-        sleep_ms(500);
+        /* The session is open once the program has read the platform's
+         * answer, which the console reports on a line of its own. */
+        std::string why;
+        ASSERT_TRUE(wait_changed(s_, console_, console_before, &why)) << "the console's line of the session: " << why;
     }
 
-    /* Platform > Connect current Model, until the platform hears its OS
-     * line after the first `after` lines. The item is enabled once the
-     * program has read the platform's answer to OC, which on a loaded
-     * machine can come after the click that chooses it: a choice that
-     * sent nothing for a while is made again, a few times. */
+    /* Platform > Connect current Model, chosen once the program enables
+     * it (it does once it has read the platform's answer to OC, which can
+     * come after the login's dialog has gone), then the platform hears its
+     * OS line after the first `after` lines. */
     bool connect_model(std::size_t after)
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (!s_.choose_menu(kPlatformMenu, kConnectModel))
-                return false;
-            if (platform_.wait_heard("OS(", after, 5000))
-                return true;
+        std::string why;
+        if (!choose_menu_when_enabled(s_, kPlatformMenu, kConnectModel, &why)) {
+            s_.note(why);
+            return false;
         }
-        return false;
+        if (!platform_.wait_heard("OS(", after, 10000)) {
+            s_.note("Platform > Connect current Model was chosen, and the platform heard no OS line");
+            return false;
+        }
+        return true;
     }
 
     /* The pixels of a colour inside a window. */
@@ -145,6 +151,14 @@ TEST_F(PlatformJourney, LoginFromThePlatformMenuSendsSCThenOCAndQuitSendsFC)
     EXPECT_EQ(lines[1].rfind("OC(16:Lorvo 11/25/2000,", 0), 0u) << lines[1];
     EXPECT_NE(lines[1].find(",13:Darudivo User,"), std::string::npos) << lines[1];
     e2e_shot(s_, "platform-connected");
+    /* Connected, the program offers no second connection: Connection… is
+     * dimmed in the pane, Detailed Results beside it is not. */
+    const std::vector<TopWindow> items = s_.open_menu(kPlatformMenu, 3);
+    ASSERT_GE(items.size(), 3u) << "the Platform menu's pane";
+    EXPECT_FALSE(item_drawn_sensitive(s_, items[0])) << "Platform > Connection… dimmed once connected";
+    EXPECT_TRUE(item_drawn_sensitive(s_, items[2])) << "Platform > Detailed Results enabled";
+    s_.press("Escape");
+    ASSERT_TRUE(until([&] { return s_.popups().empty(); })) << "Escape put the pane away";
 
     quit();
     ASSERT_GE(platform_.heard().size(), 3u);
@@ -257,9 +271,12 @@ TEST_F(PlatformJourney, AServiceItsDialogAndItsResultsThenDisconnectAndQuit)
     const std::size_t before_fs = platform_.heard().size();
     s_.click(graph.x + 420, graph.y + 260);
     ASSERT_TRUE(s_.choose_menu(kPlatformMenu, kDisconnectModel)) << s_.why();
-    sleep_ms(1000);
+    TopWindow carry;
+    std::string why;
+    ASSERT_TRUE(wait_window_or_alert(s_, "Carry Out", &carry, &why)) << why;
+    ASSERT_TRUE(wait_steady(s_, carry, &why)) << why;
     e2e_shot(s_, "platform-disconnect-asked");
-    s_.press("Return");
+    s_.key(carry, "Return");
     ASSERT_TRUE(platform_.wait_heard("FS(", before_fs, 5000)) << ::testing::PrintToString(platform_.heard());
     heard = platform_.heard();
     EXPECT_EQ(heard[static_cast<std::size_t>(index_of(heard, "FS(", static_cast<int>(before_fs)))], "FS(2)");

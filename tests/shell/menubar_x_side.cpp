@@ -136,4 +136,43 @@ bool x_gui_window_viewable(void *gui_window_ptr)
     return XGetWindowAttributes(gui_globals.display, XtWindow(w->shell), &a) && a.map_state == IsViewable;
 }
 
+bool x_gui_window_has_keyboard(void *gui_window_ptr)
+{
+    const auto *w = static_cast<gui_window *>(gui_window_ptr);
+    if (!x_gui_window_viewable(gui_window_ptr))
+        return false;
+    Display *d = gui_globals.display;
+    const Window top = XtWindow(w->shell);
+    /* The window or one inside it, walked up to the root. */
+    auto inside = [&](Window at) {
+        while (at != None && at != PointerRoot) {
+            if (at == top)
+                return true;
+            Window root = None, parent = None, *children = nullptr;
+            unsigned n = 0;
+            if (!XQueryTree(d, at, &root, &parent, &children, &n))
+                return false;
+            if (children)
+                XFree(children);
+            if (parent == root)
+                return false;
+            at = parent;
+        }
+        return false;
+    };
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    if (focus != PointerRoot)
+        return inside(focus);
+    Window root = None, child = None;
+    int rx = 0, ry = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    Window at = DefaultRootWindow(d);
+    /* The deepest window under the pointer. */
+    while (XQueryPointer(d, at, &root, &child, &rx, &ry, &x, &y, &mask) && child != None)
+        at = child;
+    return inside(at);
+}
+
 } // namespace lorvo_test

@@ -43,6 +43,10 @@ bool x_cursor_seen(XCursorSeen *out);
 /* The top-level of a window of the GUI layer is mapped and viewable: a
  * click sent before would fall on what lies under it. */
 bool x_gui_window_viewable(void *gui_window);
+/* Keys typed now reach the window: the server's input focus is on its
+ * top-level (or a window inside it), or follows the pointer and the
+ * pointer stands inside it. */
+bool x_gui_window_has_keyboard(void *gui_window);
 
 } // namespace lorvo_test
 

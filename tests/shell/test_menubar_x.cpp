@@ -325,25 +325,22 @@ TEST_F(MenuBarOnScreen, ACommandKeyReachesItsProcedureAfterTheAdjusting)
     MenuHandle probe = add_probe(253, "Keyed", "Ping/J");
     ASSERT_NE(probe, nullptr);
     TestWindow w;
-    /* The key goes where the pointer is: the click that brings the window
-     * forward waits until the server shows it, and should the program
-     * still see nothing, the user brings the window forward and types
-     * again. */
-    bool seen = false;
-    for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
-        SelectWindow(w.w);
-        ASSERT_TRUE(loop_until([&w] { return x_gui_window_viewable(lg_window_gui_window(w.w)); }))
-            << "the window is shown";
-        x_pump(100);
-        int rx = 0, ry = 0;
-        x_root_point(lg_window_gui_window(w.w), 60, 60, &rx, &ry);
-        x_click(rx, ry);
-        loop_until([] { return false; }, 20);
-        g_seen.clear();
-        x_key("super+j");
-        seen = loop_until([] { return !g_seen.empty() && g_seen.back().rfind("probe", 0) == 0; });
-    }
-    ASSERT_TRUE(seen) << testing::PrintToString(g_seen);
+    /* The window brought forward and shown, clicked once; the key is
+     * typed once the click has been taken (the window in front) and the
+     * server sends keys to it. */
+    SelectWindow(w.w);
+    ASSERT_TRUE(loop_until([&w] { return x_gui_window_viewable(lg_window_gui_window(w.w)); }))
+        << "the window is shown";
+    int rx = 0, ry = 0;
+    x_root_point(lg_window_gui_window(w.w), 60, 60, &rx, &ry);
+    x_click(rx, ry);
+    ASSERT_TRUE(loop_until([&w] {
+        return FrontWindow() == w.w && x_gui_window_has_keyboard(lg_window_gui_window(w.w));
+    })) << "the clicked window in front, with the keyboard";
+    g_seen.clear();
+    x_key("super+j");
+    ASSERT_TRUE(loop_until([] { return !g_seen.empty() && g_seen.back().rfind("probe", 0) == 0; }))
+        << "Command-J, typed once, reached the menu's procedure: " << testing::PrintToString(g_seen);
     /* Every menu's adjusting runs (a probe menu of an earlier test too, in
      * one process), all of it before the procedure. */
     ASSERT_GE(g_seen.size(), 2u);

@@ -132,4 +132,9 @@ int desk_native_key(const char *keysym)
     return keycode ? keycode - lowest : 0;
 }
 
+std::string desk_display()
+{
+    return display;
+}
+
 } // namespace lorvo_test

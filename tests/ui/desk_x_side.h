@@ -33,6 +33,8 @@ bool desk_move_window_at(int x, int y, int dx, int dy);
 /* The native key (the server's key code less its lowest) of a key
  * symbol's name ("F5"), or 0. */
 int desk_native_key(const char *keysym);
+/* The name of the accessories' display, once started. */
+std::string desk_display();
 
 } // namespace lorvo_test
 

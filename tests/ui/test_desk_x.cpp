@@ -14,6 +14,7 @@
 #include <mac/Windows.h>
 
 #include "tests/common/test_support.h"
+#include "tests/common/x_user_wait.h"
 #include "tests/gui/mac_side.h"
 #include "tests/ui/desk_test_support.h"
 #include "tests/ui/desk_x_side.h"
@@ -81,7 +82,10 @@ TEST_F(DeskAbout, TheAboutBoxShowsItsPictureAndAKeyClosesIt)
             int left = 0, top = 0;
             if (!wait_for_front("", &left, &top))
                 return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            /* The box, 329 by 257, drawn before it is looked at. */
+            std::string why;
+            if (!x_user_wait_still(desk_display(), left, top, 329, 257, &why))
+                x_user_give_up("the About box: " + why);
             /* The picture's blue band, the white below its text. */
             desk_pixel(left + 10, top + 10, &band.r, &band.g, &band.b);
             desk_pixel(left + 10, top + 200, &ground.r, &ground.g, &ground.b);
@@ -320,7 +324,9 @@ TEST_F(DeskKeyboard, TwoKeysPressedTogetherBothBecomeShiftAndApplyKeepsThemWhile
             if (!wait_for_front("Keyboard Preferences", &h, &v))
                 return;
             keys_done = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            std::string why;
+            if (!x_user_wait_still(desk_display(), h, v, 460, 240, &why))
+                x_user_give_up("Keyboard Preferences after the keys: " + why);
             if (c.applied)
                 desk_screen_png(h - 20, v - 20, 500, 280, shots("desk_keyboard.png"));
             desk_xdotool("mousemove " + std::to_string(h + 200) + " " + std::to_string(v + 60) + " sleep 0.3 key " +

@@ -14,6 +14,7 @@
 #include <mac/Windows.h>
 
 #include "tests/common/test_support.h"
+#include "tests/common/x_user_wait.h"
 #include "tests/gui/mac_side.h"
 #include "tests/traps/trap_test_support.h"
 #include "tests/ui/dialog_clicks.h"
@@ -591,8 +592,12 @@ TEST_F(RunDialogX, TheLibrarysAlertFilterRunsOnlyForDirectCalls)
         {false, "d Return", kOK}, /* no shortcut: "d" goes nowhere */
     };
     for (const Case &c : cases) {
+        const XUserWatch watch = x_user_watch(x_display());
         std::thread user([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+            /* The alert, placed at 60,80, shown and drawn before the keys. */
+            std::string why;
+            if (!x_user_wait_new_window(watch, 100 + 40, 60 + 80, &why))
+                x_user_give_up("the alert before \"" + std::string(c.keys) + "\": " + why);
             x_move(100 + 40, 60 + 80);
             x_key(c.keys);
         });
@@ -613,8 +618,11 @@ TEST_F(RunDialogX, ANotificationWithAStringShowsTheNotificationAlert)
     rec.nmStr = text;
     rec.nmResp = reinterpret_cast<NMUPP>(-1);
     ASSERT_EQ(lg_notification_nminstall(&rec), noErr);
-    std::thread user([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    const XUserWatch watch = x_user_watch(x_display());
+    std::thread user([&watch] {
+        std::string why;
+        if (!x_user_wait_new_window(watch, 80 + 315, 60 + 80, &why))
+            x_user_give_up("the notification alert: " + why);
         x_screen_png(500, 300, std::string(LORVO_BINARY_DIR) + "/tests/ui/notification.png");
         /* "OK" at 70,280,90,350 of the alert placed at 60,80. */
         x_click(80 + 315, 60 + 80);
@@ -664,8 +672,11 @@ TEST_F(RunDialogX, TheColourPickerAnswersTheColourTypedOrNothingWhenCancelled)
         {"1", false, {1, 1, 1}},
     };
     for (const Case &c : cases) {
+        const XUserWatch watch = x_user_watch(x_display());
         std::thread user([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+            std::string why;
+            if (!x_user_wait_new_window(watch, 100 + 160, 120 + 100, &why))
+                x_user_give_up("the colour picker before \"" + std::string(c.keys) + "\": " + why);
             x_move(100 + 160, 120 + 100);
             x_key(c.keys);
             /* "OK" at 136,236,156,306 of the dialog, "Cancel" at

@@ -13,6 +13,7 @@
 #include <mac/Windows.h>
 
 #include "tests/common/test_support.h"
+#include "tests/common/x_user_wait.h"
 #include "tests/gui/mac_side.h"
 #include "tests/ui/menus_x_side.h"
 #include "tests/ui/ui_start.h"
@@ -297,8 +298,11 @@ TEST_F(MenusX, APopUpMenuIsShownAtThePointAndAnswersTheChoice)
     InsertMenu(pop, -1);
     /* The user chooses "Green", the item shown under the point, while
      * PopUpMenuSelect tracks. */
-    std::thread user([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const XUserWatch watch = x_user_watch(x_display());
+    std::thread user([&watch] {
+        std::string why;
+        if (!x_user_wait_new_window(watch, 230, 152, &why))
+            x_user_give_up("the pop-up menu's pane: " + why);
         lorvo_test::x_screen_png(500, 300, std::string(LORVO_BINARY_DIR) + "/tests/ui/menus_popup.png");
         lorvo_test::x_click(230, 152);
     });
@@ -485,15 +489,23 @@ TEST_F(MenusX, ALongPopUpMenuIsChosenFromAScrollingList)
         {"the first item", 0, false, (150 << 16) | 1},
     };
     for (const Case &c : cases) {
+        const XUserWatch watch = x_user_watch(x_display());
         std::thread user([&] {
-            /* The first time, long enough for the dialog to be drawn for
-             * the screenshot. */
-            std::this_thread::sleep_for(std::chrono::milliseconds(&c == &cases[0] ? 3000 : 1200));
+            /* The dialog shown and drawn (for the screenshot too). */
+            std::string why;
+            if (!x_user_wait_new_window(watch, ok.first, ok.second, &why))
+                x_user_give_up(std::string("the list's dialog for ") + c.what + ": " + why);
             if (&c == &cases[0])
                 x_screen_png(500, 400, png);
             if (c.click_row >= 0) {
-                x_click(row(c.click_row).first, row(c.click_row).second);
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                /* The row clicked, then its highlight drawn (a disabled
+                 * row takes none: Return then follows the click in the
+                 * server's order of input). */
+                const std::pair<int, int> r = row(c.click_row);
+                const std::vector<unsigned long> before = x_user_pixels(x_display(), left, r.second - 8, width, 16);
+                x_click(r.first, r.second);
+                if (!c.by_return && !x_user_wait_redrawn(x_display(), left, r.second - 8, width, 16, before, &why))
+                    x_user_give_up(std::string("the row clicked for ") + c.what + ": " + why);
             }
             if (c.by_return)
                 x_key("Return");
