@@ -6,12 +6,17 @@
  * TickCount (the Event Manager's) is faked by patching its slot. The bell
  * and Delay's wait are the GUI layer's own, on the real X application. */
 #include "tests/common/test_support.h"
+#include "tests/core/intl_resources.h"
+#include "tests/core/resource_volume.h"
 #include "tests/core/x_side.h"
 #include "tests/traps/trap_test_support.h"
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/osutil.h"
+#include "toolbox/core/resource_map.h"
+#include "toolbox/core/resources.h"
+#include "toolbox/core/script.h"
 #include "toolbox/gui/events.h"
 #include "toolbox/traps/dispatchers.h"
 
@@ -710,25 +715,62 @@ TEST_F(OsUtilEnvTest, SysEnvironsMapsTheGestaltMachineToItsOwnCodes)
     EXPECT_EQ(mine, &fake_mach);
 }
 
-/* _Pack6 with GetIntlResource (selector 6) answered by the test: the
- * Script Manager is not built yet. Every other selector goes to the real
- * dispatcher. */
-Handle fake_itl0 = nullptr;
+/* _Pack6 seen on its way to the real dispatcher: the selectors asked. */
 std::vector<UInt32> pack6_selectors;
 
-std::intptr_t fake_pack6(SelectorParamBlock *block, UInt32 selector)
+std::intptr_t seen_pack6(SelectorParamBlock *block, UInt32 selector)
 {
     pack6_selectors.push_back(block->selector);
-    if (block->selector == 6) {
-        EXPECT_EQ((lg::selector_arg<0, SInt16>(block)), 0) << "the current script's itl0";
-        return reinterpret_cast<std::intptr_t>(fake_itl0);
-    }
     return lg_dispatch_a9ed(block, selector);
 }
 
+/* A System file in memory holding the U.S. international resources, its
+ * 'itl0' as the case gives it (none when empty), opened on a boot volume of
+ * its own by the File Manager as start-up opens the program's images, made
+ * the System map; the real Script Manager started over it. */
+struct IntlSystem {
+    explicit IntlSystem(const lorvo_test::Bytes &itl0)
+    {
+        using lorvo_test::four_char;
+        std::vector<lg::ResFileItem> items;
+        auto add = [&](OSType type, const lorvo_test::Bytes &bytes, const char *name = nullptr) {
+            lg::ResFileItem it;
+            it.type = type;
+            it.data.assign(bytes.begin(), bytes.end());
+            if (name) {
+                it.has_name = true;
+                it.name = name;
+            }
+            items.push_back(std::move(it));
+        };
+        add(four_char("itlc"), lorvo_test::us_itlc());
+        add(four_char("itlb"), lorvo_test::us_itlb(), "Roman");
+        if (!itl0.empty())
+            add(four_char("itl0"), itl0);
+        add(four_char("itl1"), lorvo_test::us_itl1());
+        add(four_char("itl2"), lorvo_test::us_itl2());
+        add(four_char("itl4"), lorvo_test::us_itl4());
+        std::string error;
+        EXPECT_TRUE(lg::resfile_build(items, fork, &error)) << error;
+        static const unsigned char name[] = "\x0cIntl System";
+        EXPECT_EQ(lg_darudivo_open_in_memory_file(name, fork.data(), static_cast<SInt32>(fork.size()), true, &ref),
+                  noErr);
+        EXPECT_GT(ref, 0) << "the System file in memory";
+        if (ref > 0) {
+            EXPECT_EQ(lg_resource_init_chain(ref), ref);
+        }
+        lg_script_init();
+    }
+    ~IntlSystem() { lg_resource_close_all(); }
+    std::vector<UInt8> fork;
+    SInt16 ref = 0;
+};
+
 TEST_F(OsUtilEnvTest, IsMetricReadsTheMetricByteOfItl0)
 {
-    NSetTrapAddress(as_proc(&fake_pack6), 0x1ED, kToolboxTrapType);
+    NSetTrapAddress(as_proc(&seen_pack6), 0x1ED, kToolboxTrapType);
+    lorvo_test::TempDir dir;
+    lorvo_test::volume_install(dir.path());
     const struct {
         const char *what;
         Size size;
@@ -740,16 +782,16 @@ TEST_F(OsUtilEnvTest, IsMetricReadsTheMetricByteOfItl0)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        fake_itl0 = c.size ? NewHandleClear(c.size) : nullptr;
+        lorvo_test::Bytes itl0 = lorvo_test::us_itl0();
+        itl0.resize(static_cast<std::size_t>(c.size));
         if (c.metric >= 0)
-            (*fake_itl0)[29] = static_cast<char>(c.metric);
+            itl0[29] = static_cast<std::uint8_t>(c.metric);
+        IntlSystem system(itl0);
         pack6_selectors.clear();
         EXPECT_EQ(IsMetric(), c.result);
         EXPECT_EQ(pack6_selectors, (std::vector<UInt32>{4, 6}));
-        if (fake_itl0)
-            DisposeHandle(fake_itl0);
     }
-    fake_itl0 = nullptr;
+    lorvo_test::volume_remove();
 }
 
 struct PackSeen {

@@ -421,14 +421,6 @@ TEST_F(WholeModel, DFAnswersAModelThatReadsBackIntoTheSameAnswer)
         EXPECT_EQ(e, "Fi CreerRacine and null grid");
 }
 
-std::vector<std::string> without_arc_course(std::vector<std::string> lines)
-{
-    static const std::regex course(R"((class 2 \w+) at -?\d+,-?\d+ rect -?\d+,-?\d+,-?\d+,-?\d+)");
-    for (std::string &l : lines)
-        l = std::regex_replace(l, course, "$1");
-    return lines;
-}
-
 /* Each keyword's refusals as its handler words them. */
 bool known_refusal(const std::string &line, const std::string &message)
 {
@@ -495,17 +487,16 @@ TEST_F(WholeModel, ShuffledLinesAreRefusedUntilWhatTheyNameExistsAndNothingDangl
         EXPECT_EQ(send_lines(&c, {"DF()", "DF(0,0,3)"}), std::vector<OSErr>(2, noErr));
         CmVideFile();
         FiModifSyntax(f);
-        /* An arc made before its ends moved keeps its first course until
-         * the router (not built yet) lays it again: arcs are compared by
-         * their ends, texts and bend points. */
-        const std::vector<std::string> kept = without_arc_course(describe(FiGetMainPage(f)));
+        /* Arcs are compared with their courses: one made before its ends
+         * moved has been laid again by the router. */
+        const std::vector<std::string> kept = describe(FiGetMainPage(f));
         ASSERT_TRUE(volume_.save_as(f, "shuffled")) << take_console();
         close_all_documents();
         MContext r;
         Fichier *again = volume_.open_model(&r, "shuffled");
         ASSERT_NE(again, nullptr) << take_console();
         open_boxes(FiGetMainPage(again));
-        EXPECT_EQ(without_arc_course(describe(FiGetMainPage(again))), kept);
+        EXPECT_EQ(describe(FiGetMainPage(again)), kept);
         close_all_documents();
         take_console();
     }

@@ -83,24 +83,24 @@ void fake_getfnum(ConstStr255Param name, SInt16 *number)
 
 void fake_textfont(SInt16 font)
 {
-    g_fonts[g_port].font = font;
+    g_fonts[current_port()].font = font;
 }
 
 void fake_textsize(SInt16 size)
 {
-    g_fonts[g_port].size = size;
+    g_fonts[current_port()].size = size;
 }
 
 void fake_textface(SInt16 face)
 {
-    g_fonts[g_port].face = face;
+    g_fonts[current_port()].face = face;
 }
 
 /* Metrics that depend on the size only: 10 points give 8 + 2 + 2. */
 void fake_getfontinfo(FontInfo *info)
 {
-    g_toolbox.push_back(g_port == TtGetLocalGrafPort() ? "GetFontInfo" : "GetFontInfo elsewhere");
-    const PortFont &f = g_fonts[g_port];
+    g_toolbox.push_back(current_port() == TtGetLocalGrafPort() ? "GetFontInfo" : "GetFontInfo elsewhere");
+    const PortFont &f = g_fonts[current_port()];
     info->ascent = static_cast<SInt16>((f.size * 3 + 3) / 4);
     info->descent = static_cast<SInt16>(f.size / 4);
     info->widMax = f.size;
@@ -494,6 +494,9 @@ void FormalismFixture::SetUp()
     patch(0xA83D, &fake_tedispatch);
     start_editor_modules();
     MFInit();
+    /* The text tool's start makes its records in the real ports: what the
+     * tests look at begins here. */
+    g_toolbox.clear();
 }
 
 /* Weak: a suite that does not link the real shell has nothing to start. */

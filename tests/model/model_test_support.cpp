@@ -2,6 +2,8 @@
 
 #include "editor/model/liste.h"
 
+#include "toolbox/core/osutil.h"
+
 #include <mac/OSUtils.h>
 
 #include <gtest/gtest.h>
@@ -12,8 +14,34 @@
 namespace lorvo_test {
 
 std::vector<std::string> g_calls;
-GrafPtr g_port = nullptr;
-int g_beeps = 0;
+
+namespace {
+
+UInt32 g_beeps_before = 0;
+
+} // namespace
+
+int sys_beeps()
+{
+    return static_cast<int>(lg_osutil_beep_count() - g_beeps_before);
+}
+
+void forget_beeps()
+{
+    g_beeps_before = lg_osutil_beep_count();
+}
+
+SInt16 last_beep_duration()
+{
+    return lg_osutil_last_beep_duration();
+}
+
+GrafPtr current_port()
+{
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    return port;
+}
 
 namespace {
 
@@ -123,23 +151,6 @@ std::intptr_t fake_tedispatch(SelectorParamBlock *block, UInt32 selector)
     return 0;
 }
 
-void fake_getport(GrafPtr *port)
-{
-    *port = g_port;
-}
-
-void fake_setport(GrafPtr port)
-{
-    g_calls.push_back("SetPort");
-    g_port = port;
-}
-
-void fake_sysbeep(SInt16 duration)
-{
-    g_calls.push_back("SysBeep " + std::to_string(duration));
-    g_beeps++;
-}
-
 std::string lf(std::string s)
 {
     std::replace(s.begin(), s.end(), '\r', '\n');
@@ -207,7 +218,7 @@ void FakeField::erase()
 void FakeField::insert(const char *text, SInt32 length)
 {
     text_.insert(static_cast<std::size_t>(rec_->selStart), text, static_cast<std::size_t>(length));
-    insertions.push_back({std::string(text, static_cast<std::size_t>(length)), color, g_port});
+    insertions.push_back({std::string(text, static_cast<std::size_t>(length)), color, current_port()});
     rec_->selStart = static_cast<SInt16>(rec_->selStart + length);
     rec_->selEnd = static_cast<SInt16>(rec_->selEnd + length);
     sync();
@@ -239,15 +250,12 @@ void ModelTest::SetUp()
 {
     TrapTablesTest::SetUp();
     g_calls.clear();
-    g_port = nullptr;
-    g_beeps = 0;
+    forget_beeps();
+    GetPort(&saved_port_);
     NSetTrapAddress(as_proc(&fake_tesetselect), 0xA9D1 & 0x3FF, kToolboxTrapType);
     NSetTrapAddress(as_proc(&fake_tedelete), 0xA9D7 & 0x3FF, kToolboxTrapType);
     NSetTrapAddress(as_proc(&fake_teinsert), 0xA9DE & 0x3FF, kToolboxTrapType);
     NSetTrapAddress(as_proc(&fake_tedispatch), 0xA83D & 0x3FF, kToolboxTrapType);
-    NSetTrapAddress(as_proc(&fake_getport), 0xA874 & 0x3FF, kToolboxTrapType);
-    NSetTrapAddress(as_proc(&fake_setport), 0xA873 & 0x3FF, kToolboxTrapType);
-    NSetTrapAddress(as_proc(&fake_sysbeep), 0xA9C8 & 0x3FF, kToolboxTrapType);
     ListeInit();
     console_field_ = std::make_unique<FakeField>();
     console_ = TxNewTextStruct(window(), console_field_->dite());
@@ -261,6 +269,7 @@ void ModelTest::TearDown()
     console_field_.reset();
     ListeSetAllocateur(nullptr);
     TxSetNiveau(kTxNiveauNormal);
+    SetPort(saved_port_);
     TrapTablesTest::TearDown();
 }
 

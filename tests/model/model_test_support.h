@@ -1,8 +1,8 @@
 /* Shared by the model's suites: a console window whose text field is a fake
  * TextEdit record, reached through the real entry points whose slots are
- * patched with recording handlers (TextEdit, GetPort/SetPort, SysBeep). The
- * console's text, the calls made and the colour of every insertion can be
- * read back. */
+ * patched with recording handlers (TextEdit). The ports are QuickDraw's and
+ * the beeps the OS utilities', which count them. The console's text, the
+ * calls made and the colour of every insertion can be read back. */
 #ifndef LORVO_TESTS_MODEL_MODEL_TEST_SUPPORT_H
 #define LORVO_TESTS_MODEL_MODEL_TEST_SUPPORT_H
 
@@ -64,10 +64,18 @@ private:
 };
 
 /* Every call the fakes saw, as text: "TESetSelect 0 5000", "TEDelete",
- * "TESetStyle 8 65535 0 0 0", "TEInsert <text>", "SetPort", "SysBeep 2". */
+ * "TESetStyle 8 65535 0 0 0", "TEInsert <text>". */
 extern std::vector<std::string> g_calls;
-extern GrafPtr g_port;
-extern int g_beeps;
+
+/* The beeps asked of the real SysBeep since the test began or since
+ * forget_beeps, as the OS utilities count them, and the duration the last
+ * one asked for. */
+int sys_beeps();
+void forget_beeps();
+SInt16 last_beep_duration();
+
+/* The current port, as QuickDraw's GetPort answers it. */
+GrafPtr current_port();
 
 /* Trap tables saved and restored, recording handlers patched, the list
  * module's cursor cleared, and a console installed over a FakeField. */
@@ -82,6 +90,8 @@ protected:
     std::vector<std::string> take_messages();
 
     std::unique_ptr<FakeField> console_field_;
+    /* The caller's port, put back at the end of the test. */
+    GrafPtr saved_port_ = nullptr;
     TextStruct console_ = nullptr;
     /* Any window address will do for the fakes; the real Window Manager
      * calls that retitle the console read and write its record, so it is

@@ -41,12 +41,15 @@ protected:
         return p;
     }
     static std::vector<std::string> calls() { return take_neighbour_calls(); }
-    /* The beeps the shell gave through the Sound Manager since the last
-     * call. */
+    /* The beeps the shell gave through SysBeep since the last call, each
+     * of duration 2. */
     static long beeps()
     {
-        const long n = std::count(g_calls.begin(), g_calls.end(), "SysBeep 2");
-        g_calls.clear();
+        const long n = sys_beeps();
+        if (n) {
+            EXPECT_EQ(last_beep_duration(), 2);
+        }
+        forget_beeps();
         return n;
     }
 };

@@ -115,7 +115,7 @@ TEST_F(ConsoleTest, ThePortAndTheCurrentTextWindowAreRestored)
     ASSERT_EQ(TxGetCurrent(), other);
     long long port_storage[4] = {};
     GrafPtr caller_port = reinterpret_cast<GrafPtr>(port_storage);
-    lorvo_test::g_port = caller_port;
+    SetPort(caller_port);
 
     AfficheC("to the console");
     TxPutText(other, "to the other", 12);
@@ -124,7 +124,7 @@ TEST_F(ConsoleTest, ThePortAndTheCurrentTextWindowAreRestored)
     EXPECT_EQ(console_field_->insertions[0].port, window());
     EXPECT_EQ(other_field->insertions[0].port, other_window);
     EXPECT_EQ(other_field->raw(), "to the other");
-    EXPECT_EQ(lorvo_test::g_port, caller_port);
+    EXPECT_EQ(lorvo_test::current_port(), caller_port);
     EXPECT_EQ(TxGetCurrent(), other);
     TxDisposeTextStruct(other);
     EXPECT_EQ(TxGetCurrent(), nullptr);
@@ -232,10 +232,10 @@ TEST_F(ConsoleTest, LongMessagesAreCutAtTheLineBufferAndKeepTheirLineEnd)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        lorvo_test::g_beeps = 0;
+        lorvo_test::forget_beeps();
         c.print();
         EXPECT_EQ(take_console(), c.text);
-        EXPECT_EQ(lorvo_test::g_beeps, c.beeps);
+        EXPECT_EQ(lorvo_test::sys_beeps(), c.beeps);
     }
 }
 

@@ -30,6 +30,7 @@ protected:
     void SetUp() override
     {
         FormalismFixture::SetUp();
+        SetPort(&caller_port_);
         styles_ = CreerListe();
         ASSERT_NE(StInitEsthetic(styles_, 20, 10, 0, 12, 10), nullptr);
     }
@@ -62,6 +63,7 @@ protected:
         EXPECT_EQ(StFillEstheticStyle(styles_, id, font, size, face, lh, r, b, g), nullptr);
     }
     Liste *styles_ = nullptr;
+    GrafPort caller_port_{};
 };
 
 /* ---- Style lists ----------------------------------------------------------- */
@@ -78,7 +80,7 @@ TEST_F(EstheticTest, DefaultStyleIsIdZeroMeasuredInTheMeasuringPort)
     EXPECT_TRUE(same_color(d->color, {0, 0, 0}));
     /* Measured in the text tool's port; the caller's port is back. */
     EXPECT_EQ(g_toolbox, std::vector<std::string>{"GetFontInfo"});
-    EXPECT_EQ(g_port, nullptr);
+    EXPECT_EQ(current_port(), &caller_port_);
 
     /* A list that already has its default refuses another. */
     EXPECT_EQ(StInitEsthetic(styles_, 3, 12, 0, 14, 5), nullptr);

@@ -613,9 +613,9 @@ TEST_F(SheetTest, GoingToTheMainObjectOfAnAlias)
     EXPECT_EQ(list_elements(sheet_->selection), std::vector<void *>{main_label});
     EXPECT_EQ(ObGetSel(m), 0);
     /* Without alias: a beep and 0. */
-    int beeps = g_beeps;
+    int beeps = sys_beeps();
     EXPECT_EQ(NoGoToObject(n), 0);
-    EXPECT_EQ(g_beeps, beeps + 1);
+    EXPECT_EQ(sys_beeps(), beeps + 1);
     /* The main label not in a sheet. */
     FePasseObjet(main_label, sheet_, kFeEnleve);
     EXPECT_EQ(NoGoToObject(alias), 0);

@@ -258,9 +258,9 @@ TEST_F(HierarchieTest, APortDroppedOnABoxGoesToItsNearestSide)
     CfSetNomClasse(box_, PStr("Other"));
     EXPECT_EQ(HiCreationPort(contexte_.fenetre, port, b, &where, nullptr), 0);
     EXPECT_NE(take_console().find("This port can only be put on a box of class \nBox"), std::string::npos);
-    const int beeps = g_beeps;
+    const int beeps = sys_beeps();
     EXPECT_EQ(HiCreationPort(contexte_.fenetre, port, nullptr, &where, nullptr), 0);
-    EXPECT_EQ(g_beeps, beeps + 1);
+    EXPECT_EQ(sys_beeps(), beeps + 1);
     EXPECT_EQ(NoGetBoite(port), nullptr);
 }
 
@@ -696,9 +696,9 @@ TEST_F(HierarchieOpenTest, BoxesWithoutAPageOfTheSheetsFormalism)
     /* No formalism named: a beep. */
     CfSetNomFormalism(box_, PStr(""));
     take_neighbour_calls();
-    int beeps = g_beeps;
+    int beeps = sys_beeps();
     EXPECT_EQ(HiOpenObject(b, 1), 0);
-    EXPECT_EQ(g_beeps, beeps + 1);
+    EXPECT_EQ(sys_beeps(), beeps + 1);
     EXPECT_EQ(heard(), std::vector<std::string>{});
     /* Another formalism is opened with the window announced; there is no
      * such formalism file here: refused. */
@@ -716,9 +716,9 @@ TEST_F(HierarchieOpenTest, GoingToAPortsOtherSideAndBackUp)
     Objet free_port = port_on(b, 3, {100, 50});
     NoSetTempIdentPortInterne(free_port, 0);
     /* On a box without a page: a beep. */
-    int beeps = g_beeps;
+    int beeps = sys_beeps();
     EXPECT_EQ(HiGoToPort(free_port), 0);
-    EXPECT_EQ(g_beeps, beeps + 1);
+    EXPECT_EQ(sys_beeps(), beeps + 1);
 
     Feuille *inside = open(b);
     Objet port = port_on(b, 2, {0, 50});
@@ -731,9 +731,9 @@ TEST_F(HierarchieOpenTest, GoingToAPortsOtherSideAndBackUp)
 
     /* An internal port linked to nothing: a beep. */
     Objet lone = add(iport_, 9, {50, 50}, false, inside);
-    beeps = g_beeps;
+    beeps = sys_beeps();
     EXPECT_EQ(HiGoToPort(lone), 0);
-    EXPECT_EQ(g_beeps, beeps + 1);
+    EXPECT_EQ(sys_beeps(), beeps + 1);
 
     /* Up from the page: the box's view comes to the front. */
     SelectWindow(FnGetWindow(FeGetLastSelectedFenetre(inside)));

@@ -638,7 +638,7 @@ TEST_F(ModelFilesTest, AnOpenFileComesToTheFrontAndItsNameElsewhereIsRefused)
     MContext ailleurs;
     ASSERT_NE(open(&ailleurs, spec("nothing")), fichier);
     ASSERT_EQ(open_documents(), 1u);
-    const int beeps = g_beeps;
+    const int beeps = sys_beeps();
     MContext second;
     McInitMContext(&second);
     FSSpec s = spec("model");
@@ -647,7 +647,7 @@ TEST_F(ModelFilesTest, AnOpenFileComesToTheFrontAndItsNameElsewhereIsRefused)
     EXPECT_EQ(open_documents(), 1u);
     FSSpec elsewhere = spec("model", 0, b);
     EXPECT_EQ(FlOpenFile(&second, 0, &elsewhere), -49);
-    EXPECT_EQ(g_beeps, beeps + 1);
+    EXPECT_EQ(sys_beeps(), beeps + 1);
     EXPECT_EQ(open_documents(), 1u);
 }
 
@@ -861,11 +861,11 @@ TEST_F(ModelFilesTest, OpenDocumentsOpensEachFileAndInstallsTheHandlers)
      * The same name in another folder is refused (-49, a beep) and opens
      * nothing. */
     const SInt32 b = dir_id("b");
-    const int beeps = g_beeps;
+    const int beeps = sys_beeps();
     AppleEvent again = event(kAEOpenDocuments, {spec("one"), spec("one", 0, b)});
     EXPECT_EQ(MAE_ODoc(&again, &reply, 0), noErr);
     EXPECT_EQ(open_documents(), 2u) << "nothing read again";
-    EXPECT_EQ(g_beeps, beeps + 1);
+    EXPECT_EQ(sys_beeps(), beeps + 1);
     AEDisposeDesc(&again);
 
     AppleEvent missed = event(kAEOpenDocuments, {spec("two")}, true);

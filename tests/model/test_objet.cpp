@@ -577,11 +577,11 @@ TEST_F(ObjetTest, AliasesOfLabelsInEveryOrderOfDestruction)
         EXPECT_STREQ(ObTEGetLib(a1), "hello");
         EXPECT_NE(ObTEGetLib(a1), ObTEGetLib(main));
         /* The alias has its main label's size: no beep. */
-        int beeps = g_beeps;
+        int beeps = sys_beeps();
         Point size;
         ObTEGetTaille(&size, a1);
         EXPECT_EQ(size.h, 40);
-        EXPECT_EQ(g_beeps, beeps);
+        EXPECT_EQ(sys_beeps(), beeps);
         std::vector<Objet> others;
         ObParcoursAlias(
             [](void *d, std::intptr_t v, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,

@@ -44,12 +44,16 @@ TEST_F(PStringTest, ConcatenationsAppendBelow256AndOtherwiseBeepAndChangeNothing
         P pascal(a), cstring(a);
         P src(b);
         lorvo_test::g_calls.clear();
+        lorvo_test::forget_beeps();
         StrPCat(pascal.bytes, src.bytes);
         StrPCCat(cstring.bytes, b.c_str());
         EXPECT_EQ(pascal.str(), c.fits ? a + b : a);
         EXPECT_EQ(cstring.str(), c.fits ? a + b : a);
-        const std::vector<std::string> beeps = {"SysBeep 2", "SysBeep 2"};
-        EXPECT_EQ(lorvo_test::g_calls, c.fits ? std::vector<std::string>{} : beeps);
+        EXPECT_TRUE(lorvo_test::g_calls.empty());
+        EXPECT_EQ(lorvo_test::sys_beeps(), c.fits ? 0 : 2);
+        if (!c.fits) {
+            EXPECT_EQ(lorvo_test::last_beep_duration(), 2);
+        }
         /* Nothing is written past the string. */
         std::size_t end = (c.fits ? c.dst + c.src : c.dst) + 1;
         if (end < sizeof pascal.bytes) {
@@ -64,7 +68,7 @@ TEST_F(PStringTest, AVeryLongCStringIsRefusedWhole)
     P p("ab");
     StrPCCat(p.bytes, longText.c_str());
     EXPECT_EQ(p.str(), "ab");
-    EXPECT_EQ(lorvo_test::g_beeps, 1);
+    EXPECT_EQ(lorvo_test::sys_beeps(), 1);
 }
 
 TEST_F(PStringTest, CopiesFromCStringsAndCountedTextsStopAt255)

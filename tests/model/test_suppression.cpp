@@ -102,10 +102,10 @@ TEST_F(SuppressionTest, UndeletableAttributesAndObjectsStayWithAWarningOnce)
     Objet keep2 = label(m, fixed, "keep2");
     FeInverseSelection(n, sheet_);
     FeInverseSelection(m, sheet_);
-    int beeps = g_beeps;
+    int beeps = sys_beeps();
     SuKey(view_);
     EXPECT_EQ(take_errors(), std::vector<std::string>{"One attribute cannot be deleted."});
-    EXPECT_EQ(g_beeps, beeps + 1);
+    EXPECT_EQ(sys_beeps(), beeps + 1);
     for (Objet o : {n, m, keep, keep2})
         EXPECT_EQ(ObIsLive(o), 1);
     EXPECT_EQ(ObIsLive(other), 0);

@@ -241,7 +241,7 @@ TEST_F(VekoCompose, ALineThatWouldPass255CharactersIsRefusedWhole)
     CaAjouteChaineP(password); /* 3 + 4 + 240 = 247 */
     CaAjouteLong(123456789);   /* would make 256 */
     EXPECT_EQ(bufferP[0], 247) << "the append that does not fit is not done";
-    EXPECT_EQ(g_beeps, 1);
+    EXPECT_EQ(sys_beeps(), 1);
     StrPCCat(bufferP, ")");
     EXPECT_FALSE(CaEmettreBufferP());
     EXPECT_EQ(take_console(), "### Ca EmettreBufferP:line longer than 255 characters, not sent\n");

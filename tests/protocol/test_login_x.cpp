@@ -49,7 +49,7 @@ TEST_F(LoginDialog, ThePasswordShowsAsBulletsAndOkWaitsForFiveCharacters)
     /* Four characters: Return beeps and the dialog stays; the fifth
      * enables OK. */
     type_into("Login$", 40, 30, {"type:abcd", "key:Return", "type:e", "key:Return"}, picture_path("login_x.png"));
-    const int beeps = g_beeps;
+    const int beeps = sys_beeps();
     EXPECT_TRUE(UtAskOpen(true));
     join_typist();
     const DialogLook &look = dialog_look();
@@ -61,7 +61,7 @@ TEST_F(LoginDialog, ThePasswordShowsAsBulletsAndOkWaitsForFiveCharacters)
     EXPECT_TRUE(look.ok_enabled.back());
     EXPECT_EQ(look.last_item6, bullets(5));
     EXPECT_EQ(look.last_item7, "abcde");
-    EXPECT_GT(g_beeps, beeps) << "Return on a disabled OK beeps";
+    EXPECT_GT(sys_beeps(), beeps) << "Return on a disabled OK beeps";
     EXPECT_EQ(from_p(g_nomUtilisateur), "alice");
 }
 

@@ -627,7 +627,7 @@ TEST_F(TransportTest, StalledPeerNeverBlocksAndEveryFrameArrives)
     EXPECT_GT(busy_passes, 50);
     EXPECT_LT(slowest, 1000) << "a pass blocked";
     /* While a rest waits, nothing else may start. */
-    EXPECT_EQ(g_beeps, 0);
+    EXPECT_EQ(sys_beeps(), 0);
 
     RmClose();
     peer.join();
@@ -657,12 +657,15 @@ TEST_F(TransportTest, SendWhileARestWaitsBeepsAndSendsNothing)
     ASSERT_TRUE(RmPlein());
     take_console();
     g_calls.clear();
+    forget_beeps();
     TCPEmettre("NO()", 4);
     TCPClearBuffer();
     const unsigned char no[] = "\x04NO()";
     ASSERT_TRUE(TCPAddedToBuffer(no));
     EXPECT_EQ(TCPSendBuffer(), inProgress);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"SysBeep 2", "SysBeep 2"}));
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_EQ(sys_beeps(), 2);
+    EXPECT_EQ(last_beep_duration(), 2);
     resume = true;
     auto t0 = Clock::now();
     while ((!CaFini() || TCPPlein()) && ms_since(t0) < 20000) {

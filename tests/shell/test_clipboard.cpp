@@ -269,16 +269,16 @@ TEST_F(Clipboard, NothingSelectedBeepsAndLeavesTheScrap)
     mettre(kTEXT, "kept");
     FnViderSelection(vue_);
     EventRecord e = evenement();
-    const int avant = g_beeps;
+    const int avant = sys_beeps();
     EXPECT_EQ(DrCopier(vue_, &e), 128);
-    EXPECT_EQ(g_beeps, avant + 1) << "a copy of nothing beeps once";
+    EXPECT_EQ(sys_beeps(), avant + 1) << "a copy of nothing beeps once";
     EXPECT_EQ(DrCouper(vue_, &e), 128);
-    EXPECT_EQ(g_beeps, avant + 2) << "a cut of nothing beeps once";
+    EXPECT_EQ(sys_beeps(), avant + 2) << "a cut of nothing beeps once";
     EXPECT_EQ(noeuds().size(), 1u) << "a failed cut deletes nothing";
     EXPECT_EQ(scrap(kTEXT), "kept");
     /* A paste with nothing of its type on the scrap: a beep, nothing else. */
     DrColler(vue_, &e);
-    EXPECT_EQ(g_beeps, avant + 3) << "a paste with no model lines on the scrap beeps once";
+    EXPECT_EQ(sys_beeps(), avant + 3) << "a paste with no model lines on the scrap beeps once";
     EXPECT_EQ(noeuds().size(), 1u);
 }
 

@@ -484,7 +484,7 @@ TEST_F(TextTool, ReturnInAOneLineAttributeBeepsAndEnterEndsTheEdit)
     FnSetPort(vue_);
     ASSERT_EQ(TtSetObjetTE(l, Point{170, 110}, 0), nullptr);
     taper("Right Return");
-    EXPECT_EQ(g_beeps, 1);
+    EXPECT_EQ(sys_beeps(), 1);
     EXPECT_EQ(TtSetObjetTE(nullptr, Point{0, 0}, 0), nullptr);
     EXPECT_EQ(texte(l), "one");
     /* In a free attribute Return makes a second line. */
@@ -524,12 +524,12 @@ TEST_F(TextTool, KeysOutsideAnEditMoveDeleteAndSelectByTypedName)
     /* A prefix selects every object whose name begins so, quietly. */
     TtKey('P', 0, 0, t);
     EXPECT_EQ(sel(selection()), sel({a, b}));
-    EXPECT_EQ(g_beeps, 0);
+    EXPECT_EQ(sys_beeps(), 0);
     /* Within the double-click time the typed text grows: a whole name
      * selects that object alone and the scan that found it beeps. */
     TtKey('b', 0, 0, t += 5);
     EXPECT_EQ(selection(), std::vector<Objet>{b});
-    EXPECT_EQ(g_beeps, 1);
+    EXPECT_EQ(sys_beeps(), 1);
     /* After a pause the typed text starts again. */
     TtKey('Q', 0, 0, t += 100);
     EXPECT_EQ(selection(), std::vector<Objet>{c});
@@ -549,9 +549,9 @@ TEST_F(TextTool, KeysOutsideAnEditMoveDeleteAndSelectByTypedName)
     NoGetPos(&p2, c);
     EXPECT_GT(p2.v, p1.v);
     EXPECT_EQ(p2.h, p1.h);
-    const auto bips = g_beeps;
+    const auto bips = sys_beeps();
     TtKey(31, cmdKey, 0, t);
-    EXPECT_EQ(g_beeps, bips + 1);
+    EXPECT_EQ(sys_beeps(), bips + 1);
     NoGetPos(&p1, c);
     EXPECT_EQ(p1.v, p2.v) << "command-down does not move";
     FnViderSelection(vue_);
@@ -620,7 +620,7 @@ TEST_F(TextTool, TheEditMenuCutsCopiesPastesAndSelectsInTheEditedLabel)
     EXPECT_TRUE(TtDoMenuEdit(5));
     EXPECT_EQ(TtSetObjetTE(nullptr, Point{0, 0}, 0), l);
     EXPECT_EQ(texte(l), "abcabc");
-    EXPECT_EQ(g_beeps, 0);
+    EXPECT_EQ(sys_beeps(), 0);
 }
 
 std::string code(int id)

@@ -326,9 +326,9 @@ TEST_F(ZoomLens, AModelFarLargerThanTheViewOrFlatIsRefusedOrReducedWithoutDividi
      * a scale no window takes. */
     noeud(place_, 0, 0);
     Objet loin = noeud(place_, 30000, 0);
-    const int bips = g_beeps;
+    const int bips = sys_beeps();
     loupe();
-    EXPECT_EQ(g_beeps, bips + 1);
+    EXPECT_EQ(sys_beeps(), bips + 1);
     EXPECT_NE(std::find(g_loupe.textes.begin(), g_loupe.textes.end(), "1 %"), g_loupe.textes.end());
     EXPECT_EQ(rec_->echelle, 100);
     SuSupprime(&loin, vue_);
@@ -339,7 +339,7 @@ TEST_F(ZoomLens, AModelFarLargerThanTheViewOrFlatIsRefusedOrReducedWithoutDividi
     loin = noeud(place_, static_cast<SInt16>(H_ * 20 + 400), 0);
     g_loupe = Loupe{};
     loupe();
-    EXPECT_EQ(g_beeps, bips + 2);
+    EXPECT_EQ(sys_beeps(), bips + 2);
     EXPECT_NE(std::find(g_loupe.textes.begin(), g_loupe.textes.end(), "0 %"), g_loupe.textes.end());
     EXPECT_EQ(rec_->echelle, 5);
     SuSupprime(&loin, vue_);
@@ -355,7 +355,7 @@ TEST_F(ZoomLens, AModelFarLargerThanTheViewOrFlatIsRefusedOrReducedWithoutDividi
     noeud(plat, 10, 0);
     g_loupe = Loupe{};
     loupe();
-    EXPECT_EQ(g_beeps, bips + 2);
+    EXPECT_EQ(sys_beeps(), bips + 2);
     EXPECT_EQ(g_loupe.appels, 1);
     EXPECT_NE(std::find(g_loupe.textes.begin(), g_loupe.textes.end(), "25 %"), g_loupe.textes.end());
     EXPECT_EQ(rec_->echelle, 100);

@@ -496,9 +496,28 @@ void lg_osutil_environs(SInt16 *rom, SInt16 *machine)
         *machine = static_cast<SInt16>(mach);
 }
 
-void lg_osutil_sysbeep(SInt16)
+namespace {
+
+UInt32 beeps_asked = 0;
+SInt16 last_beep_duration = 0;
+
+} // namespace
+
+void lg_osutil_sysbeep(SInt16 duration)
 {
+    beeps_asked++;
+    last_beep_duration = duration;
     gui_beep();
+}
+
+UInt32 lg_osutil_beep_count()
+{
+    return beeps_asked;
+}
+
+SInt16 lg_osutil_last_beep_duration()
+{
+    return last_beep_duration;
 }
 
 namespace {

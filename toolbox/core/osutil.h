@@ -123,8 +123,14 @@ OSErr lg_osutil_gestalt(OSType selector, std::intptr_t *response);
 OSErr lg_osutil_sysenvirons(SInt16 versionRequested, SysEnvRec *theWorld);
 /* Gestalt 'romv' and 'mach'. */
 void lg_osutil_environs(SInt16 *rom, SInt16 *machine);
-/* Rings the display's bell; the duration is ignored. */
+/* Rings the display's bell; the duration is ignored by the bell, kept as
+ * the last one asked. */
 void lg_osutil_sysbeep(SInt16 duration);
+/* The beeps asked since start-up, rung or not (there is no bell without a
+ * display), and the duration the last one asked for (0 before any): what
+ * tells whoever must know that the user was told. */
+UInt32 lg_osutil_beep_count();
+SInt16 lg_osutil_last_beep_duration();
 
 /* Cache states, both 1 at start: each call answers the previous state. */
 UInt8 lg_osutil_swapdatacache(UInt8 state);
