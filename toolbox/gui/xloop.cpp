@@ -190,12 +190,12 @@ void hold_menu_event(const XEvent *event, std::intptr_t menu)
 /* The bar's title of the menu now, or none. */
 Widget cascade_of(std::intptr_t menu)
 {
-    const GuiMenuShell *ms = gui_globals.menu_shell;
-    if (!menu || !ms || !ms->menu_bar)
+    Widget bar = gui_menubar_widget(false);
+    if (!menu || !bar)
         return nullptr;
     WidgetList children = nullptr;
     Cardinal count = 0;
-    XtVaGetValues(ms->menu_bar, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    XtVaGetValues(bar, XmNchildren, &children, XmNnumChildren, &count, nullptr);
     for (Cardinal i = 0; i < count; ++i)
         /* A title taken off the bar is unmanaged first, and its record
          * freed: only the managed ones are read. */
