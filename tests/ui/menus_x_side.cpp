@@ -221,13 +221,27 @@ void x_move(int x, int y)
         std::abort();
 }
 
-bool x_focus_menu_bar()
+namespace {
+
+bool focus_shell(Widget shell)
 {
-    if (!gui_globals.menu_shell || !XtIsRealized(gui_globals.menu_shell->shell))
+    if (!shell || !XtIsRealized(shell))
         return false;
     const std::string command = std::string("DISPLAY=") + display_name + " " + LORVO_XDOTOOL + " windowfocus --sync " +
-                                std::to_string(XtWindow(gui_globals.menu_shell->shell)) + " sleep 0.1";
+                                std::to_string(XtWindow(shell)) + " sleep 0.1";
     return std::system(command.c_str()) == 0;
+}
+
+} // namespace
+
+bool x_focus_menu_bar()
+{
+    return gui_globals.menu_shell && focus_shell(gui_globals.menu_shell->shell);
+}
+
+bool x_focus_window(gui_window *window)
+{
+    return focus_shell(gui_window_shell(window));
 }
 
 } // namespace lorvo_test

@@ -57,6 +57,8 @@ void x_move(int x, int y);
 /* Gives the keyboard focus to the menu bar's window with xdotool; false
  * when it has none. */
 bool x_focus_menu_bar();
+/* Gives the keyboard focus to a GUI window's shell with xdotool. */
+bool x_focus_window(gui_window *window);
 
 } // namespace lorvo_test
 

@@ -514,8 +514,9 @@ TEST_F(MenusX, ALongPopUpMenuIsChosenFromAScrollingList)
 /* A window that may carry the menu bar, named as the menu-bar target: the
  * program's menus show in the window's own bar, above its content; a
  * title clicked there opens its pane, the item chosen is MenuSelect's
- * answer, and a click in the content lands where the user clicked. The
- * window closed, the menus are in the application's bar again. */
+ * answer, the menu bar's key typed in the window takes that bar, and a
+ * click in the content lands where the user clicked. The window closed,
+ * the menus are in the application's bar again. */
 class WindowMenuBarX : public MenusX {
 protected:
     /* The program's event loop for about ms milliseconds, as an
@@ -538,6 +539,7 @@ protected:
                 WindowPtr under = nullptr;
                 const SInt16 part = FindWindow(event.where, &under);
                 if (part == inMenuBar) {
+                    ++bar_presses;
                     if (const SInt32 c = MenuSelect(event.where))
                         chosen = c;
                 } else if (part == inDrag) {
@@ -558,6 +560,7 @@ protected:
     }
     EventRecord press{};
     WindowPtr press_window = nullptr;
+    int bar_presses = 0;
 };
 
 TEST_F(WindowMenuBarX, TheMenusShowInTheWindowsOwnBarAndAChoiceThereIsMenuSelectsAnswer)
@@ -596,6 +599,18 @@ TEST_F(WindowMenuBarX, TheMenusShowInTheWindowsOwnBarAndAChoiceThereIsMenuSelect
     EXPECT_TRUE(x_screen_png(800, 450, std::string(LORVO_BINARY_DIR) + "/tests/ui/window_menu_bar_pane.png"));
     x_click(x, y);
     EXPECT_EQ(serve(400), (128 << 16) | 4);
+
+    /* The menu bar's key typed in the window takes its bar. */
+    ASSERT_TRUE(x_focus_window(gw));
+    const int presses = bar_presses;
+    x_key("F10");
+    serve(300);
+    EXPECT_GT(bar_presses, presses) << "the program heard of the bar taken, to adjust its menus first";
+    x_key("Down");
+    serve(300);
+    ASSERT_TRUE(x_widget_centre(x_cascade_item(file, "Open"), &x, &y)) << "the pane opened from the keyboard";
+    x_key("Return");
+    EXPECT_EQ(serve(400), (128 << 16) | 1);
 
     /* The program's idea of its content is where the canvas is. */
     x_root_point(gw, 30, 20, &rx, &ry);

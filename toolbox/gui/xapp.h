@@ -256,8 +256,9 @@ void gui_menubar_set_target(std::uintptr_t word);
 Widget gui_bar_add_title(Widget bar, gui_menu *menu);
 /* Takes every title out of a bar and empties their menus. */
 void gui_bar_clear_titles(Widget bar);
-/* A window's own menu bar, made once (managed unless attribute 17 hid
- * it); nil for a window without a shell. */
+/* A window's own menu bar, made once (it stands in the window once it
+ * holds titles or attribute 17 shows it); nil for a window without a
+ * shell. */
 Widget gui_window_bar_create(gui_window *window);
 /* Shows the titles of every window's own bar and lays each content below
  * its bar. */
