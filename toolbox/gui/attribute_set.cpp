@@ -7,7 +7,6 @@
 #include "toolbox/gui/xmac.h"
 
 #include <X11/Xatom.h>
-#include <Xm/CascadeB.h>
 #include <Xm/Form.h>
 #include <Xm/LabelG.h>
 #include <Xm/RowColumn.h>
