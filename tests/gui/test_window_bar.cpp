@@ -207,6 +207,13 @@ TEST_F(WindowMenuBar, TheTargetWindowsBarShowsThePanesAboveItsContent)
     EXPECT_EQ(reinterpret_cast<const std::int16_t *>(gui_window_get(w, 2))[1], shell.y + b.height)
         << "the Mac content starts below the bar";
     EXPECT_GT(foreground_pixels(file), 5) << "the title's text is drawn";
+
+    /* The menu bar made insensitive (a modal dialog up) takes the
+     * window's bar with it. */
+    gui_app_set(3, 0);
+    EXPECT_FALSE(XtIsSensitive(bar));
+    gui_app_set(3, 1);
+    EXPECT_TRUE(XtIsSensitive(bar));
 }
 
 TEST_F(WindowMenuBar, AttributeSeventeenShowsAndHidesTheBarAndTheContentKeepsItsSize)
