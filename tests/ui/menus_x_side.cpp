@@ -42,6 +42,35 @@ std::uintptr_t x_bar_cascade(const char *title)
     return reinterpret_cast<std::uintptr_t>(XtNameToWidget(gui_globals.menu_shell->menu_bar, title));
 }
 
+std::uintptr_t x_window_bar_cascade(gui_window *window, const char *title)
+{
+    Widget shell = gui_window_shell(window);
+    Widget bar = shell ? XtNameToWidget(shell, "windowManager.menuBar") : nullptr;
+    Widget cascade = bar ? XtNameToWidget(bar, title) : nullptr;
+    return cascade && XmIsCascadeButton(cascade) ? reinterpret_cast<std::uintptr_t>(cascade) : 0;
+}
+
+int x_title_ink(std::uintptr_t widget)
+{
+    Widget w = reinterpret_cast<Widget>(widget);
+    if (!w || !XtIsRealized(w) || !gui_window_isviewable(w))
+        return -1;
+    Display *d = XtDisplay(w);
+    XSync(d, False);
+    Dimension width = 0, height = 0;
+    Pixel fg = 0;
+    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, XmNforeground, &fg, nullptr);
+    XImage *image = XGetImage(d, XtWindow(w), 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    int count = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            count += XGetPixel(image, x, y) == fg ? 1 : 0;
+    XDestroyImage(image);
+    return count;
+}
+
 std::uintptr_t x_pane_item(const char *title, const char *item)
 {
     Widget cascade = reinterpret_cast<Widget>(x_bar_cascade(title));
@@ -192,13 +221,27 @@ void x_move(int x, int y)
         std::abort();
 }
 
-bool x_focus_menu_bar()
+namespace {
+
+bool focus_shell(Widget shell)
 {
-    if (!gui_globals.menu_shell || !XtIsRealized(gui_globals.menu_shell->shell))
+    if (!shell || !XtIsRealized(shell))
         return false;
     const std::string command = std::string("DISPLAY=") + display_name + " " + LORVO_XDOTOOL + " windowfocus --sync " +
-                                std::to_string(XtWindow(gui_globals.menu_shell->shell)) + " sleep 0.1";
+                                std::to_string(XtWindow(shell)) + " sleep 0.1";
     return std::system(command.c_str()) == 0;
+}
+
+} // namespace
+
+bool x_focus_menu_bar()
+{
+    return gui_globals.menu_shell && focus_shell(gui_globals.menu_shell->shell);
+}
+
+bool x_focus_window(gui_window *window)
+{
+    return focus_shell(gui_window_shell(window));
 }
 
 } // namespace lorvo_test

@@ -7,12 +7,20 @@
 #include <cstdint>
 #include <string>
 
+struct gui_window;
+
 namespace lorvo_test {
 
 /* Starts the X application on the shared display (once). */
 bool x_menus_start();
 /* The cascade button of a menu-bar title, or 0. */
 std::uintptr_t x_bar_cascade(const char *title);
+/* The cascade button of a title in the own menu bar of a GUI window, or
+ * 0. */
+std::uintptr_t x_window_bar_cascade(gui_window *window, const char *title);
+/* How many pixels of a widget's window show its foreground colour (its
+ * text); -1 when it is not viewable. */
+int x_title_ink(std::uintptr_t widget);
 /* The widget of an item (by name) in the pane of a menu-bar title, or 0. */
 std::uintptr_t x_pane_item(const char *title, const char *item);
 /* The widget of an item (by name) in the submenu of a cascade item, or
@@ -49,6 +57,8 @@ void x_move(int x, int y);
 /* Gives the keyboard focus to the menu bar's window with xdotool; false
  * when it has none. */
 bool x_focus_menu_bar();
+/* Gives the keyboard focus to a GUI window's shell with xdotool. */
+bool x_focus_window(gui_window *window);
 
 } // namespace lorvo_test
 

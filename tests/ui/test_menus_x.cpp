@@ -523,6 +523,129 @@ TEST_F(MenusX, ALongPopUpMenuIsChosenFromAScrollingList)
     DisposeMenu(sub);
 }
 
+/* A window that may carry the menu bar, named as the menu-bar target: the
+ * program's menus show in the window's own bar, above its content; a
+ * title clicked there opens its pane, the item chosen is MenuSelect's
+ * answer, the menu bar's key typed in the window takes that bar, and a
+ * click in the content lands where the user clicked. The window closed,
+ * the menus are in the application's bar again. */
+class WindowMenuBarX : public MenusX {
+protected:
+    /* The program's event loop for about ms milliseconds, as an
+     * application runs it: its windows updated, a press in the menu bar
+     * answered with MenuSelect, the moves and resizes the GUI reports
+     * followed, a press in a window's content kept. The last choice
+     * MenuSelect answered, 0 when none. */
+    SInt32 serve(int ms)
+    {
+        SInt32 chosen = 0;
+        for (int i = 0; i < ms / 10; ++i) {
+            EventRecord event{};
+            if (!WaitNextEvent(everyEvent, &event, 1, nullptr))
+                continue;
+            if (event.what == updateEvt) {
+                auto *window = reinterpret_cast<WindowPtr>(event.message);
+                BeginUpdate(window);
+                EndUpdate(window);
+            } else if (event.what == mouseDown) {
+                WindowPtr under = nullptr;
+                const SInt16 part = FindWindow(event.where, &under);
+                if (part == inMenuBar) {
+                    ++bar_presses;
+                    if (const SInt32 c = MenuSelect(event.where))
+                        chosen = c;
+                } else if (part == inDrag) {
+                    const Rect limits{-32000, -32000, 32000, 32000};
+                    DragWindow(under, event.where, &limits);
+                } else if (part == inGrow) {
+                    const Rect limits{20, 20, 32000, 32000};
+                    const SInt32 size = GrowWindow(under, event.where, &limits);
+                    if (size)
+                        SizeWindow(under, static_cast<SInt16>(size & 0xFFFF), static_cast<SInt16>(size >> 16), true);
+                } else if (part == inContent) {
+                    press = event;
+                    press_window = under;
+                }
+            }
+        }
+        return chosen;
+    }
+    EventRecord press{};
+    WindowPtr press_window = nullptr;
+    int bar_presses = 0;
+};
+
+TEST_F(WindowMenuBarX, TheMenusShowInTheWindowsOwnBarAndAChoiceThereIsMenuSelectsAnswer)
+{
+    start_windows();
+    LgNextWindowOptions options{};
+    options.flags = kLgNextKind;
+    /* Title bar and activation, grow and close boxes, a document that may
+     * carry the menu bar. */
+    options.kindFlags = 0x10 | 0x20 | 0x40 | 0x8000 | 0x4000;
+    lg_darudivo_next_window(&options);
+    const Rect bounds{150, 400, 350, 700};
+    WindowPtr w = NewWindow(nullptr, &bounds, P("\x08" "Bar here"), true, documentProc,
+                            reinterpret_cast<WindowPtr>(-1), true, 0);
+    ASSERT_NE(w, nullptr);
+    serve(300);
+    lg_darudivo_affect_menubar_in_window(w);
+    DrawMenuBar();
+    serve(300);
+    gui_window *gw = lg_window_gui_window(w);
+    const std::uintptr_t file = x_window_bar_cascade(gw, "File");
+    ASSERT_NE(file, 0u) << "the window's own bar holds the File title";
+    EXPECT_NE(x_window_bar_cascade(gw, "Edit"), 0u);
+    EXPECT_EQ(x_bar_cascade("File"), 0u) << "the application's bar gave it up";
+    EXPECT_GT(x_title_ink(file), 5) << "the title's text is drawn";
+    int x = 0, y = 0, rx = 0, ry = 0;
+    ASSERT_TRUE(x_widget_centre(file, &x, &y)) << "the title is shown";
+    x_root_point(gw, 0, 0, &rx, &ry);
+    EXPECT_LT(y, ry) << "the title stands above the content";
+
+    x_click(x, y);
+    EXPECT_EQ(serve(400), 0) << "nothing chosen yet";
+    const std::uintptr_t quit = x_cascade_item(file, "Quit");
+    ASSERT_NE(quit, 0u) << "the pane was filled when it opened";
+    ASSERT_TRUE(x_widget_centre(quit, &x, &y)) << "the pane is open";
+    EXPECT_TRUE(x_screen_png(800, 450, std::string(LORVO_BINARY_DIR) + "/tests/ui/window_menu_bar_pane.png"));
+    x_click(x, y);
+    EXPECT_EQ(serve(400), (128 << 16) | 4);
+
+    /* The menu bar's key typed in the window takes its bar. */
+    ASSERT_TRUE(x_focus_window(gw));
+    const int presses = bar_presses;
+    x_key("F10");
+    serve(300);
+    EXPECT_GT(bar_presses, presses) << "the program heard of the bar taken, to adjust its menus first";
+    x_key("Down");
+    serve(300);
+    ASSERT_TRUE(x_widget_centre(x_cascade_item(file, "Open"), &x, &y)) << "the pane opened from the keyboard";
+    x_key("Return");
+    EXPECT_EQ(serve(400), (128 << 16) | 1);
+
+    /* The program's idea of its content is where the canvas is. */
+    x_root_point(gw, 30, 20, &rx, &ry);
+    x_click(rx, ry);
+    serve(300);
+    EXPECT_EQ(press_window, w) << "a press in the content";
+    SetPort(w);
+    Point local = press.where;
+    GlobalToLocal(&local);
+    EXPECT_EQ(local.h, 30);
+    EXPECT_EQ(local.v, 20);
+
+    DisposeWindow(w);
+    serve(200);
+    EXPECT_EQ(gui_app_get(29), 0);
+    ASSERT_TRUE(x_widget_centre(x_bar_cascade("File"), &x, &y)) << "the menus are back in the application's bar";
+    x_click(x, y);
+    EXPECT_EQ(serve(400), 0);
+    ASSERT_TRUE(x_widget_centre(x_pane_item("File", "Quit"), &x, &y));
+    x_click(x, y);
+    EXPECT_EQ(serve(400), (128 << 16) | 4);
+}
+
 TEST(GestaltDragX, FollowsTheServersDragSupport)
 {
     ASSERT_TRUE(x_menus_start());

@@ -318,7 +318,6 @@ void build_menu_shell()
     XtManageChild(record->menu_bar);
     XtManageChild(record->form);
     gui_scrap_awake();
-    gui_window_bar_create();
 }
 
 void build_prototypes()
@@ -628,7 +627,7 @@ void gui_bar_set_sensitive(int on)
     if (!g.menu_shell || !XtIsRealized(g.menu_shell->shell) || !g.res.only_active_menubar_sensitive)
         return;
     XtSetSensitive(g.menu_shell->menu_bar, on ? True : False);
-    /* Windows carry no menu bar of their own (gui_window_bar_*). */
+    gui_window_bar_set_sensitive(on != 0);
 }
 
 void gui_app_check_wm_focus()

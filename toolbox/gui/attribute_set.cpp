@@ -7,7 +7,6 @@
 #include "toolbox/gui/xmac.h"
 
 #include <X11/Xatom.h>
-#include <Xm/CascadeB.h>
 #include <Xm/Form.h>
 #include <Xm/LabelG.h>
 #include <Xm/RowColumn.h>
@@ -84,38 +83,19 @@ void append_pane(gui_menu *menu)
     if (!menu || !g.menu_shell)
         return;
     gui_menu_clear_flag(menu);
-    Widget pane = gui_menu_create_pane(menu);
-    if (gui_menubar_target()) {
-        gui_window_bar_append(menu);
+    gui_menu_create_pane(menu);
+    if (gui_window *w = gui_menubar_target()) {
+        gui_window_bar_append(w, menu);
         return;
     }
-    const char *title = gui_menu_title(menu);
-    const bool help = title && static_cast<unsigned char>(title[0]) == 20;
-    const char *name = help ? "helpButton" : gui_string_remap(title ? title : "", 0, 0, 0, 0);
-    auto *record = static_cast<void **>(std::calloc(2, sizeof(void *)));
-    if (!record)
-        return;
-    Widget button = XtVaCreateWidget(name, xmCascadeButtonWidgetClass, g.menu_shell->menu_bar, XmNuserData, record,
-                                     XmNsubMenuId, pane, nullptr);
-    record[0] = button;
-    record[1] = menu;
-    XtAddCallback(button, XmNcascadingCallback, gui_menu_cascade_callback, menu);
-    *gui_menu_pane_slot(menu) = record;
-    if (!help) {
-        XmString label = XmStringCreateLtoR(const_cast<char *>(name), const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
-        XtVaSetValues(button, XmNlabelString, label, nullptr);
-        XmStringFree(label);
-    } else if (g.res.help_alignment == 2) {
-        XtVaSetValues(g.menu_shell->menu_bar, XmNmenuHelpWidget, button, nullptr);
-    }
-    gui_window_bar_append(menu);
+    gui_bar_add_title(g.menu_shell->menu_bar, menu);
 }
 
 void clear_menu_bar()
 {
     GuiGlobals &g = gui_globals;
-    if (gui_menubar_target()) {
-        gui_window_bar_clear();
+    if (gui_window *w = gui_menubar_target()) {
+        gui_window_bar_clear(w);
         return;
     }
     GuiMenuShell *ms = g.menu_shell;
@@ -123,32 +103,7 @@ void clear_menu_bar()
         return;
     if (XtIsRealized(ms->shell) && XtIsRealized(ms->menu_bar))
         XUnmapWindow(g.display, XtWindow(ms->menu_bar));
-    WidgetList children = nullptr;
-    Cardinal count = 0;
-    XtVaGetValues(ms->menu_bar, XmNchildren, &children, XmNnumChildren, &count, nullptr);
-    if (count) {
-        Widget *copy = static_cast<Widget *>(std::malloc(count * sizeof(Widget)));
-        if (!copy)
-            return;
-        std::memcpy(copy, children, count * sizeof(Widget));
-        XtUnmanageChildren(copy, count);
-        for (Cardinal i = 0; i < count; ++i) {
-            XtPointer user = nullptr;
-            if (XmIsCascadeButton(copy[i]))
-                XtVaGetValues(copy[i], XmNuserData, &user, nullptr);
-            if (user) {
-                auto *record = static_cast<void **>(user);
-                auto *menu = static_cast<gui_menu *>(record[1]);
-                gui_menu_set(menu, 1);
-                *gui_menu_pane_slot(menu) = nullptr;
-                std::free(record);
-            }
-        }
-        for (Cardinal i = 0; i < count; ++i)
-            XtDestroyWidget(copy[i]);
-        std::free(copy);
-    }
-    gui_window_bar_clear();
+    gui_bar_clear_titles(ms->menu_bar);
 }
 
 void set_cursor(gui_cursor *cursor)
@@ -325,7 +280,7 @@ void gui_app_set(unsigned number, std::intptr_t a, std::intptr_t b)
         set_led(a);
         break;
     case 29:
-        g.menubar_word = static_cast<std::uintptr_t>(a);
+        gui_menubar_set_target(static_cast<std::uintptr_t>(a));
         break;
     case 34:
         set_selection_text(reinterpret_cast<const char *>(a), b);

@@ -231,15 +231,7 @@ std::intptr_t keyboard_register()
 
 std::intptr_t menu_list()
 {
-    GuiGlobals &g = gui_globals;
-    Widget bar = nullptr;
-    if (gui_window *w = gui_menubar_target()) {
-        const Window wb = gui_window_x_window(w, GuiWindowPart::MenuBar);
-        if (wb != None)
-            bar = XtWindowToWidget(g.display, wb);
-    }
-    if (!bar && g.menu_shell)
-        bar = g.menu_shell->menu_bar;
+    Widget bar = gui_menubar_widget(false);
     if (!bar)
         return 0;
     WidgetList children = nullptr;

@@ -421,11 +421,23 @@ void gui_menu_set(gui_menu *menu, unsigned attribute, std::intptr_t a, std::intp
 
 Widget gui_menu_create_pane(gui_menu *menu)
 {
-    GuiGlobals &g = gui_globals;
-    if (menu->pane || !g.menu_shell)
+    return gui_menu_pane_in(menu, gui_menubar_widget(true));
+}
+
+Widget gui_menu_pane_in(gui_menu *menu, Widget bar)
+{
+    if (!bar)
         return menu->pane;
-    menu->pane = XmCreatePulldownMenu(g.menu_shell->menu_bar, const_cast<char *>(widget_name(menu->title).c_str()),
-                                      nullptr, 0);
+    /* A pull-down pane lives in a menu shell of the bar whose title posts
+     * it: a title moved to another bar gets a pane of its own there. */
+    if (menu->pane && XtParent(XtParent(menu->pane)) == bar)
+        return menu->pane;
+    if (menu->pane) {
+        XtRemoveCallback(menu->pane, XmNdestroyCallback, pane_destroyed, menu);
+        XtDestroyWidget(menu->pane);
+        menu->pane = nullptr;
+    }
+    menu->pane = XmCreatePulldownMenu(bar, const_cast<char *>(widget_name(menu->title).c_str()), nullptr, 0);
     XtAddCallback(menu->pane, XmNdestroyCallback, pane_destroyed, menu);
     fill_pane(menu, menu->pane);
     return menu->pane;

@@ -338,6 +338,7 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
         w->position[1] = static_cast<std::int16_t>(y);
         w->size[0] = static_cast<std::int16_t>(c.width);
         w->size[1] = static_cast<std::int16_t>(c.height);
+        gui_window_bar_measure(w, c.width);
         measure_frame(w);
         if (gui_window_shown(w))
             lg_window_gui_new_rect(w);
@@ -577,6 +578,7 @@ void show(gui_window *w, bool on)
         gui_event_wait_for_window_expose(w->canvas);
         if (g.current_cursor && gui_cursor_x_cursor(g.current_cursor))
             XDefineCursor(g.display, w->drawable, gui_cursor_x_cursor(g.current_cursor));
+        gui_window_bar_shown(w);
         select_input(w);
         set_state(w, (w->state & ~kGuiWinShownMask) | kGuiWinShown);
         /* The frame may have come while the window was not yet shown. */
@@ -662,6 +664,8 @@ void set_size(gui_window *w, const std::int16_t *point)
     if (!point)
         return;
     std::int16_t width = point[0] > 0 ? point[0] : 1;
+    /* The window's own menu bar may take more rows at the new width. */
+    gui_window_bar_measure(w, width);
     std::int16_t height = static_cast<std::int16_t>(point[1] + w->menubar_height);
     if (height <= 0)
         height = 1;
@@ -945,6 +949,7 @@ void gui_window_dispose(gui_window *w)
     GuiGlobals &g = gui_globals;
     if (!w)
         return;
+    gui_window_bar_forget(w);
     while (GuiControlNode *n = w->controls) {
         gui_control *c = n->control;
         lg_control_gui_control_destroyed(c);
@@ -1043,11 +1048,7 @@ void gui_window_set(gui_window *w, unsigned attribute, std::intptr_t value, std:
         break;
     case 11: set_stacking(w, reinterpret_cast<gui_window *>(value)); break;
     case 13: set_background(w, value); break;
-    case 17:
-        /* No window carries a menu bar of its own: the canvas keeps the
-         * whole shell. */
-        w->menubar_height = 0;
-        break;
+    case 17: gui_window_bar_set_shown(w, value != 0); break;
     case 19:
         if (value)
             w->state |= kGuiWinHeld;

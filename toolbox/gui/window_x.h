@@ -9,10 +9,12 @@
 
 struct gui_control;
 
-/* The side record of a window: its own menu bar (none is ever made) and
- * the form "windowManager". */
+/* The side record of a window: what attribute 17 asked of its own menu
+ * bar (kBar*), that bar (made when the window first needs it, menubar.cpp)
+ * and the form "windowManager". */
+enum : std::uintptr_t { kBarWhenTitled = 0, kBarHidden = 1, kBarShown = 2 };
 struct GuiWindowBar {
-    void *reserved;
+    std::uintptr_t hidden;
     Widget menu_bar;
     void *reserved2;
     Widget form;

@@ -160,14 +160,9 @@ inline bool gui_menu_shell_realized()
 }
 
 /* The window whose own menu bar is the target (attribute 29), or nil for
- * the application's menu bar (0 or all ones). */
-inline gui_window *gui_menubar_target()
-{
-    const std::uintptr_t word = gui_globals.menubar_word;
-    if (word == 0 || word == ~static_cast<std::uintptr_t>(0) || word == 0xFFFFFFFFu)
-        return nullptr;
-    return reinterpret_cast<gui_window *>(word);
-}
+ * the application's menu bar (0 or all ones, and a window that cannot
+ * carry a bar). */
+gui_window *gui_menubar_target();
 
 /* ---- Start-up (app.cpp) -------------------------------------------------- */
 
@@ -247,12 +242,41 @@ void gui_convert_to_private(Colormap colormap);
 void gui_cmap_query(std::int32_t *flags, float *reds, float *greens, float *blues);
 enum : int { kGuiCmapMaxPixels = 4096 };
 
-/* ---- Window menu bars (menubar.cpp): no window carries one ------------------ */
+/* ---- Menu bars (menubar.cpp) ------------------------------------------------ */
 
-void gui_window_bar_create();
+/* The bar that receives the panes now: the target window's own (made when
+ * create asks and it has none yet), else the application's. */
+Widget gui_menubar_widget(bool create);
+/* Attribute 29: stores the target word and moves the titles to the bar it
+ * names; a word that names no window is refused (with a warning) for the
+ * application's bar. */
+void gui_menubar_set_target(std::uintptr_t word);
+/* Appends the menu's title (unmanaged) to a bar, taking it out of the bar
+ * that showed it; its pane is made in that bar. Its cascade button. */
+Widget gui_bar_add_title(Widget bar, gui_menu *menu);
+/* Takes every title out of a bar and empties their menus. */
+void gui_bar_clear_titles(Widget bar);
+/* A window's own menu bar, made once (it stands in the window once it
+ * holds titles or attribute 17 shows it); nil for a window without a
+ * shell. */
+Widget gui_window_bar_create(gui_window *window);
+/* Shows the titles of every window's own bar and lays each content below
+ * its bar. */
 void gui_window_bar_show();
-void gui_window_bar_append(gui_menu *menu);
-void gui_window_bar_clear();
+void gui_window_bar_append(gui_window *window, gui_menu *menu);
+void gui_window_bar_clear(gui_window *window);
+/* Attribute 17: the window's own bar shown (made when it has none) or
+ * hidden; the content keeps its size below it. */
+void gui_window_bar_set_shown(gui_window *window, bool on);
+/* The window's shell is (to be) that wide: the bar takes the height its
+ * rows of titles need there, and the canvas the place below it. */
+void gui_window_bar_measure(gui_window *window, int width);
+/* The window is shown: its bar takes the current cursor. */
+void gui_window_bar_shown(gui_window *window);
+void gui_window_bar_set_sensitive(bool on);
+/* The window goes: when it is the target, its titles go back to the
+ * application's bar and the target to that bar. */
+void gui_window_bar_forget(gui_window *window);
 
 /* ---- Calls of the GUI windows, cursors, controls and scrap ------------------ */
 
@@ -308,8 +332,12 @@ char *gui_scrap_synchronous_get(Atom target, Time time, int synchronous);
 
 /* ---- The GUI menus' own calls (menu.cpp) ------------------------------------- */
 
-/* Creates a menu's Motif pull-down pane (once; its widget). */
+/* Creates a menu's Motif pull-down pane in the bar that receives the
+ * panes now (once per bar; its widget). */
 Widget gui_menu_create_pane(gui_menu *menu);
+/* The menu's pane made in the bar given: a pane made in another bar is
+ * made again there, with the menu's items. */
+Widget gui_menu_pane_in(gui_menu *menu, Widget bar);
 /* A menu's pane record slot (its tenth word). */
 void **gui_menu_pane_slot(gui_menu *menu);
 /* A menu's title as a Mac C string. */

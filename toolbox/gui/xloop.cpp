@@ -190,12 +190,12 @@ void hold_menu_event(const XEvent *event, std::intptr_t menu)
 /* The bar's title of the menu now, or none. */
 Widget cascade_of(std::intptr_t menu)
 {
-    const GuiMenuShell *ms = gui_globals.menu_shell;
-    if (!menu || !ms || !ms->menu_bar)
+    Widget bar = gui_menubar_widget(false);
+    if (!menu || !bar)
         return nullptr;
     WidgetList children = nullptr;
     Cardinal count = 0;
-    XtVaGetValues(ms->menu_bar, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    XtVaGetValues(bar, XmNchildren, &children, XmNnumChildren, &count, nullptr);
     for (Cardinal i = 0; i < count; ++i)
         /* A title taken off the bar is unmanaged first, and its record
          * freed: only the managed ones are read. */
@@ -310,19 +310,30 @@ bool accelerator_matches(const XKeyEvent &k, const std::string &spec)
 
 /* Whether a key event is the menu bar's accelerator (F10 by Motif's
  * default) typed in the bar's window, which takes the bar into keyboard
- * traversal. */
+ * traversal: the application's bar in the menu shell, or the target
+ * window's own bar in that window. */
 bool takes_menu_bar(const XKeyEvent &k)
 {
     GuiGlobals &g = gui_globals;
-    if (!g.menu_shell || !g.menu_shell->menu_bar || !XtIsSensitive(g.menu_shell->menu_bar))
+    if (!g.menu_shell || !g.menu_shell->menu_bar)
         return false;
     Widget w = XtWindowToWidget(g.display, k.window);
     while (w && !XtIsShell(w))
         w = XtParent(w);
-    if (!w || w != g.menu_shell->shell)
+    if (!w)
+        return false;
+    Widget bar = nullptr;
+    if (w == g.menu_shell->shell) {
+        bar = g.menu_shell->menu_bar;
+    } else if (gui_window *target = gui_menubar_target(); target && w == gui_window_shell(target)) {
+        bar = gui_menubar_widget(false);
+        if (bar == g.menu_shell->menu_bar || !XtIsManaged(bar))
+            return false;
+    }
+    if (!bar || !XtIsSensitive(bar))
         return false;
     char *spec = nullptr;
-    XtVaGetValues(g.menu_shell->menu_bar, XmNmenuAccelerator, &spec, nullptr);
+    XtVaGetValues(bar, XmNmenuAccelerator, &spec, nullptr);
     return spec && accelerator_matches(k, spec);
 }
 
