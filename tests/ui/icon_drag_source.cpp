@@ -9,6 +9,7 @@
 #include <X11/Shell.h>
 #include <Xm/DragDrop.h>
 #include <Xm/DrawingA.h>
+#include <Xm/Display.h>
 #include <Xm/Xm.h>
 
 #include <cstdio>
@@ -96,6 +97,9 @@ int main(int argc, char **argv)
         return 2;
     }
     sgi_icon = XInternAtom(d, "_SGI_ICON", False);
+    /* The dynamic protocol: with the preregistered one, the moves of the
+     * pointer that the test makes never arrive while the drag lasts. */
+    XtVaSetValues(XmGetXmDisplay(d), XmNdragInitiatorProtocolStyle, XmDRAG_DYNAMIC, nullptr);
     Widget shell = XtVaAppCreateShell("iconSource", "IconSource", topLevelShellWidgetClass, d, XmNx,
                                       std::atoi(argv[2]), XmNy, std::atoi(argv[3]), XmNwidth, 60, XmNheight, 60,
                                       XmNoverrideRedirect, True, nullptr);
