@@ -139,7 +139,7 @@ protected:
         WindowPtr w = NewCWindow(nullptr, &r, reinterpret_cast<ConstStr255Param>("\4Drop"), true, documentProc,
                                  reinterpret_cast<WindowPtr>(-1), false, 0);
         gui_window *gw = lg_window_gui_window(w);
-        for (int i = 0; i < 100 && !(gui_window_get(gw, 0) == 1 && xdnd_shell_of(gw)); ++i)
+        for (int i = 0; i < 100 && !(gui_window_get(gw, 0) == 1 && shell(w)); ++i)
             x_pump(20);
         EXPECT_EQ(gui_window_get(gw, 0), 1) << "waited for the window to show";
         x_pump(50);
@@ -152,7 +152,11 @@ protected:
         x_root_point(lg_window_gui_window(w), x, y, &rx, &ry);
         return {rx, ry};
     }
-    static std::uintptr_t shell(WindowPtr w) { return xdnd_shell_of(lg_window_gui_window(w)); }
+    /* The window's top-level: the shell that holds its canvas. */
+    static std::uintptr_t shell(WindowPtr w)
+    {
+        return ui_shell_of(static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), 6)));
+    }
     /* A URI of a path, as file managers write it. */
     static std::string uri(const std::string &path)
     {

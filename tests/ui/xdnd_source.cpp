@@ -2,11 +2,11 @@
 #include "tests/ui/xdnd_source.h"
 
 #include "tests/common/test_support.h"
-#include "toolbox/gui/window_x.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace lorvo_test {
@@ -38,8 +38,13 @@ XdndSource::~XdndSource()
 
 bool XdndSource::open(const char *fixture, void (*pump)(int ms))
 {
+    return open_display(display_name(fixture), pump);
+}
+
+bool XdndSource::open_display(const std::string &name, void (*pump)(int ms))
+{
     close();
-    Display *d = XOpenDisplay(display_name(fixture).c_str());
+    Display *d = XOpenDisplay(name.c_str());
     if (!d)
         return false;
     display_ = d;
@@ -241,11 +246,6 @@ XdndSource::Reply XdndSource::wait_for(const char *message, int wait_ms, bool an
         }
     }
     return reply;
-}
-
-std::uintptr_t xdnd_shell_of(gui_window *window)
-{
-    return window && window->shell ? static_cast<std::uintptr_t>(XtWindow(window->shell)) : 0;
 }
 
 } // namespace lorvo_test

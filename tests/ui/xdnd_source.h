@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-struct gui_window;
-
 namespace lorvo_test {
 
 class XdndSource {
@@ -31,6 +29,8 @@ public:
     /* Opens the connection on the fixture's display and the source's own
      * window; false when it cannot. */
     bool open(const char *fixture, void (*pump)(int ms));
+    /* The same on a display named as X names them (":12"). */
+    bool open_display(const std::string &name, void (*pump)(int ms));
     void close();
     /* The top-level window under a root point that carries XdndAware (0
      * when none), and the version it names. */
@@ -65,9 +65,6 @@ private:
     long longest_pump_ms_ = 0;
     Answer answer_ = Answer::List;
 };
-
-/* The X window of a GUI window's shell. */
-std::uintptr_t xdnd_shell_of(gui_window *window);
 
 } // namespace lorvo_test
 
