@@ -23,6 +23,23 @@ Atom atom(Display *d, const char *name)
     return XInternAtom(d, name, False);
 }
 
+/* Sends an XDND message from the source's window to the target. */
+void send(Display *d, unsigned long from, std::uintptr_t target, const char *type, long l1, long l2, long l3, long l4)
+{
+    XEvent m{};
+    m.xclient.type = ClientMessage;
+    m.xclient.window = target;
+    m.xclient.message_type = atom(d, type);
+    m.xclient.format = 32;
+    m.xclient.data.l[0] = static_cast<long>(from);
+    m.xclient.data.l[1] = l1;
+    m.xclient.data.l[2] = l2;
+    m.xclient.data.l[3] = l3;
+    m.xclient.data.l[4] = l4;
+    XSendEvent(d, target, False, NoEventMask, &m);
+    XFlush(d);
+}
+
 long now_ms()
 {
     using namespace std::chrono;
@@ -116,47 +133,23 @@ void XdndSource::enter(std::uintptr_t target)
     if (types.size() > 3)
         XChangeProperty(d, window_, atom(d, "XdndTypeList"), XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char *>(types.data()), static_cast<int>(types.size()));
-    XEvent m{};
-    m.xclient.type = ClientMessage;
-    m.xclient.window = target;
-    m.xclient.message_type = atom(d, "XdndEnter");
-    m.xclient.format = 32;
-    m.xclient.data.l[0] = static_cast<long>(window_);
-    m.xclient.data.l[1] = (5L << 24) | (types.size() > 3 ? 1 : 0);
+    long listed[3] = {};
     for (std::size_t i = 0; i < 3 && i < types.size() && types.size() <= 3; ++i)
-        m.xclient.data.l[2 + i] = static_cast<long>(types[i]);
-    XSendEvent(d, target, False, NoEventMask, &m);
-    XFlush(d);
+        listed[i] = static_cast<long>(types[i]);
+    send(d, window_, target, "XdndEnter", (5L << 24) | (types.size() > 3 ? 1 : 0), listed[0], listed[1], listed[2]);
 }
 
 XdndSource::Reply XdndSource::position(std::uintptr_t target, int rx, int ry)
 {
     Display *d = dpy(display_);
-    XEvent m{};
-    m.xclient.type = ClientMessage;
-    m.xclient.window = target;
-    m.xclient.message_type = atom(d, "XdndPosition");
-    m.xclient.format = 32;
-    m.xclient.data.l[0] = static_cast<long>(window_);
-    m.xclient.data.l[2] = (static_cast<long>(rx) << 16) | (ry & 0xFFFF);
-    m.xclient.data.l[3] = static_cast<long>(time_);
-    m.xclient.data.l[4] = static_cast<long>(atom(d, "XdndActionCopy"));
-    XSendEvent(d, target, False, NoEventMask, &m);
-    XFlush(d);
+    send(d, window_, target, "XdndPosition", 0, (static_cast<long>(rx) << 16) | (ry & 0xFFFF),
+         static_cast<long>(time_), static_cast<long>(atom(d, "XdndActionCopy")));
     return wait_for("XdndStatus", 5000, false);
 }
 
 void XdndSource::leave(std::uintptr_t target)
 {
-    Display *d = dpy(display_);
-    XEvent m{};
-    m.xclient.type = ClientMessage;
-    m.xclient.window = target;
-    m.xclient.message_type = atom(d, "XdndLeave");
-    m.xclient.format = 32;
-    m.xclient.data.l[0] = static_cast<long>(window_);
-    XSendEvent(d, target, False, NoEventMask, &m);
-    XFlush(d);
+    send(dpy(display_), window_, target, "XdndLeave", 0, 0, 0, 0);
     pump_(50);
 }
 
@@ -166,15 +159,7 @@ XdndSource::Reply XdndSource::drop(std::uintptr_t target, Answer answer, int wai
     answer_ = answer;
     requests_ = 0;
     requested_type_.clear();
-    XEvent m{};
-    m.xclient.type = ClientMessage;
-    m.xclient.window = target;
-    m.xclient.message_type = atom(d, "XdndDrop");
-    m.xclient.format = 32;
-    m.xclient.data.l[0] = static_cast<long>(window_);
-    m.xclient.data.l[2] = static_cast<long>(time_);
-    XSendEvent(d, target, False, NoEventMask, &m);
-    XFlush(d);
+    send(d, window_, target, "XdndDrop", 0, static_cast<long>(time_), 0, 0);
     return wait_for("XdndFinished", wait_ms, true);
 }
 

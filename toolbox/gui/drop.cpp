@@ -259,8 +259,13 @@ void timer_fired(XtPointer, XtIntervalId *)
 
 void on_enter(gui_window *w, const XClientMessageEvent &e)
 {
-    if (drag.window)
+    if (drag.window) {
+        /* A new drag before the last one ended: that one's source is told
+         * its drop, if it had made one, was refused. */
+        if (drag.dropping)
+            send_finished(drag.source, drag.top, false);
         end_drag(true);
+    }
     const long version = (e.data.l[1] >> 24) & 0xFF;
     if (version < kXdndOldest)
         return;
