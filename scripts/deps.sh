@@ -6,7 +6,7 @@ set -eu
 build_pkgs=(g++ cmake ninja-build pkg-config libmotif-dev libxt-dev libx11-dev libxext-dev
             libxi-dev libtirpc-dev libasound2-dev xfonts-base xfonts-75dpi xfonts-100dpi
             cups-client cups-bsd)
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils x11-apps xdotool xclip mwm
+test_pkgs=(lld libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils x11-apps xdotool xclip mwm
            hfsutils ghostscript imagemagick procps tzdata libxtst-dev libxfixes-dev x11-xserver-utils
            python3 cups-daemon cups-client cups-bsd)
 want=("${build_pkgs[@]}")

@@ -2,6 +2,10 @@
  * directory, a fixed time zone, no inherited display, and no print
  * spooler but the one a test starts itself. The sanitizers' settings are in
  * sanitizer_options.cpp. */
+#include "tests/common/test_support.h"
+#include "tests/common/test_homes.h"
+#include "tests/common/x_pool.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,21 +32,40 @@ class NoSystemSpooler : public ::testing::EmptyTestEventListener {
 
 } // namespace
 
+static bool is_death_test_child(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--gtest_internal_run_death_test", 0) == 0)
+            return true;
+    return false;
+}
+
 /* A death test's child is this program run again by its parent's test,
  * with the parent's environment. It ends without coming back to main to
  * remove its home, so its home is made inside the parent's temporary
  * directory, which the parent removes. */
 static const char *homes_folder(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]).rfind("--gtest_internal_run_death_test", 0) == 0 && std::getenv("TMPDIR"))
-            return std::getenv("TMPDIR");
+    if (is_death_test_child(argc, argv) && std::getenv("TMPDIR"))
+        return std::getenv("TMPDIR");
     return "/tmp";
+}
+
+static bool only_lists_tests(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--gtest_list_tests")
+            return true;
+    return false;
 }
 
 int main(int argc, char **argv)
 {
     lorvo_sanitizer_options_linked();
+    /* A run after one that was killed (a test out of time, a crash of
+     * ctest) clears what the killed programs left. */
+    if (!is_death_test_child(argc, argv) && !only_lists_tests(argc, argv))
+        lorvo_test::remove_homes_left_behind("/tmp");
     /* Named after the process, and made new: a home that an earlier run
      * left behind under the same number (a run killed outright can leave
      * a test's file system mounted in it) is never taken over. */
@@ -54,10 +77,17 @@ int main(int argc, char **argv)
     std::string cmd = "mkdir -p '" + base + "/tmp'";
     if (std::system(cmd.c_str()) != 0)
         return 2;
+    lorvo_test::mark_test_home(base);
     setenv("HOME", base.c_str(), 1);
     setenv("TMPDIR", (base + "/tmp").c_str(), 1);
     setenv("TZ", "UTC", 1);
     unsetenv("DISPLAY");
+    /* An X server a test starts ends with this process, even killed. */
+    setenv("LORVO_XVFB_OWNER", std::to_string(getpid()).c_str(), 1);
+    /* A test that types, clicks or takes the focus holds a display of its
+     * pool for its whole run (listing the tests needs none). */
+    if (const char *pool = std::getenv("LORVO_X_FIXTURE"); pool && *pool && !only_lists_tests(argc, argv))
+        lorvo_test::take_pool_display(pool);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new NoSystemSpooler);
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";

@@ -1,10 +1,19 @@
 /* Proves the private X servers that the GUI suites run on: each fixture's
- * display has the depth, visual and window manager that its name promises. */
+ * display has the depth, visual and window manager that its name promises;
+ * a display of a pool is held by one test at a time; a server ends with the
+ * process it was started for; the homes of killed test programs go. */
+#include "tests/common/test_homes.h"
 #include "tests/common/test_support.h"
+#include "tests/common/x_pool.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -135,6 +144,152 @@ TEST(XHarnessScript, StartReportsADisplayThatStopEnds)
     EXPECT_EQ(d, nullptr);
     if (d)
         XCloseDisplay(d);
+}
+
+/* Whether pid is still the program name (/proc/PID/comm). */
+bool runs(pid_t pid, const std::string &name)
+{
+    return lorvo_test::read_file("/proc/" + std::to_string(pid) + "/comm") == name + "\n";
+}
+
+/* Waits up to ten seconds for pid to be no longer the program name. */
+bool ends(pid_t pid, const std::string &name)
+{
+    for (int i = 0; i < 200 && runs(pid, name); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return !runs(pid, name);
+}
+
+pid_t read_pid(const std::string &file)
+{
+    return static_cast<pid_t>(std::atoi(lorvo_test::read_file(file).c_str()));
+}
+
+TEST(XHarnessPool, EachDisplayIsHeldByOneProcessAtATimeAndFreedWhenItIsKilled)
+{
+    lorvo_test::TempDir dir;
+    const std::string base = dir.file("pool");
+    for (const std::string &d : {base, base + "-0", base + "-1"})
+        ASSERT_EQ(::mkdir(d.c_str(), 0755), 0) << d;
+    lorvo_test::write_file(base + "/size", "2\n");
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int k = lorvo_test::lock_pool_display(base);
+        const char c = static_cast<char>('0' + k + 1);
+        if (::write(report[1], &c, 1) != 1)
+            _exit(1);
+        ::pause();
+        _exit(0);
+    }
+    ::close(report[1]);
+    char taken = 0;
+    ASSERT_EQ(::read(report[0], &taken, 1), 1) << "the other process never reported the display it took";
+    ::close(report[0]);
+    EXPECT_EQ(taken, '1') << "the other process took no display, or not the first";
+    /* The second display is free; then none is, while both are held. */
+    EXPECT_EQ(lorvo_test::lock_pool_display(base), 1);
+    EXPECT_EQ(lorvo_test::lock_pool_display(base), -1);
+    /* A holder killed outright frees its display. */
+    ::kill(holder, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    EXPECT_EQ(lorvo_test::lock_pool_display(base), 0);
+    EXPECT_EQ(lorvo_test::lock_pool_display(base), -1);
+}
+
+TEST(XHarnessPool, PoolStartStartsEveryServerAndPoolStopEndsThem)
+{
+    lorvo_test::TempDir dir;
+    const std::string script = std::string(LORVO_SOURCE_DIR) + "/tests/common/xvfb.sh";
+    const std::string base = dir.file("pool");
+    int status = 0;
+    const std::string said = lorvo_test::run_command(script + " pool-start " + base + " 2 16 2>&1", &status);
+    ASSERT_EQ(status, 0) << said;
+    EXPECT_EQ(lorvo_test::read_file(base + "/size"), "2\n");
+    std::vector<std::string> names;
+    std::vector<pid_t> servers;
+    for (int k = 0; k < 2; ++k) {
+        const std::string server = base + "-" + std::to_string(k);
+        std::string name = lorvo_test::read_file(server + "/display");
+        while (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        ASSERT_FALSE(name.empty()) << server;
+        DisplayPtr dpy(XOpenDisplay(name.c_str()));
+        ASSERT_NE(dpy, nullptr) << name;
+        EXPECT_EQ(DefaultDepth(dpy.get(), DefaultScreen(dpy.get())), 16);
+        names.push_back(name);
+        servers.push_back(read_pid(server + "/pid"));
+    }
+    EXPECT_NE(names[0], names[1]);
+    lorvo_test::run_command(script + " pool-stop " + base, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(lorvo_test::read_file(base + "/size"), "");
+    for (pid_t server : servers)
+        EXPECT_TRUE(ends(server, "Xvfb")) << "server " << server << " still runs 10 s after pool-stop";
+}
+
+TEST(XHarnessPool, AServerEndsWithTheProcessItWasStartedFor)
+{
+    lorvo_test::TempDir dir;
+    const std::string script = std::string(LORVO_SOURCE_DIR) + "/tests/common/xvfb.sh";
+    /* The owner: a process of its own, killed as ctest kills a test that
+     * ran out of time. */
+    const pid_t owner = ::fork();
+    ASSERT_GE(owner, 0);
+    if (owner == 0) {
+        ::pause();
+        _exit(0);
+    }
+    int status = 0;
+    const std::string said = lorvo_test::run_command(
+        "LORVO_XVFB_OWNER=" + std::to_string(owner) + " " + script + " start " + dir.file("x") + " 24 2>&1", &status);
+    const pid_t server = read_pid(dir.file("x/pid"));
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_TRUE(runs(server, "Xvfb")) << said;
+    /* The owner still runs: so does its server. */
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(runs(server, "Xvfb")) << "the server ended while the process it was started for still ran";
+    ::kill(owner, SIGKILL);
+    ASSERT_EQ(::waitpid(owner, &status, 0), owner);
+    EXPECT_TRUE(ends(server, "Xvfb")) << "the server still runs 10 s after the process it was started for was killed";
+    lorvo_test::run_command(script + " stop " + dir.file("x"));
+}
+
+TEST(XHarnessHomes, TheHomeOfAProcessThatHasGoneIsRemovedByItsMarkOnly)
+{
+    lorvo_test::TempDir folder;
+    /* A process that has gone. */
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        _exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(gone, &status, 0), gone);
+    const std::string dead = folder.file("lorvo-home-1-dead");
+    const std::string reused = folder.file("lorvo-home-2-reused");
+    const std::string live = folder.file("lorvo-home-3-live");
+    const std::string unmarked = folder.file("lorvo-home-4-unmarked");
+    const std::string other = folder.file("other-home-dead");
+    for (const std::string &d : {dead, reused, live, unmarked, other}) {
+        ASSERT_EQ(::mkdir(d.c_str(), 0755), 0) << d;
+        ASSERT_EQ(::mkdir((d + "/tmp").c_str(), 0755), 0) << d;
+        lorvo_test::write_file(d + "/tmp/file", "x");
+    }
+    lorvo_test::write_file(dead + "/.lorvo-test-home", std::to_string(gone) + " 1\n");
+    /* A number given since to a process that is not the home's. */
+    lorvo_test::write_file(reused + "/.lorvo-test-home", std::to_string(::getpid()) + " 1\n");
+    lorvo_test::mark_test_home(live);
+    lorvo_test::write_file(other + "/.lorvo-test-home", std::to_string(gone) + " 1\n");
+    lorvo_test::remove_homes_left_behind(folder.path());
+    struct stat st;
+    EXPECT_NE(::stat(dead.c_str(), &st), 0) << "the home of a process that has gone is still there";
+    EXPECT_NE(::stat(reused.c_str(), &st), 0) << "the home of a process whose number was reused is still there";
+    EXPECT_EQ(::stat((live + "/tmp/file").c_str(), &st), 0) << "the home of a live process was removed";
+    EXPECT_EQ(::stat((unmarked + "/tmp/file").c_str(), &st), 0) << "a folder without the mark was removed";
+    EXPECT_EQ(::stat((other + "/tmp/file").c_str(), &st), 0) << "a folder of another name was removed";
 }
 
 } // namespace
