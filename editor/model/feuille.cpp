@@ -230,7 +230,22 @@ Feuille *FeCreerRacine(Fichier *fichier, StringPtr titre, ConstStr255Param nom, 
     return f;
 }
 
+namespace {
+void liberer(Feuille *f, bool avecFormalisme);
+} // namespace
+
 void FeFree(Feuille *f)
+{
+    liberer(f, true);
+}
+
+void FeFreeSansFormalisme(Feuille *f)
+{
+    liberer(f, false);
+}
+
+namespace {
+void liberer(Feuille *f, bool avecFormalisme)
 {
     if (!f) {
         TxPutErrorMessage("Fe Free:pFeuille==NULL");
@@ -285,7 +300,7 @@ void FeFree(Feuille *f)
         DetruireListe(l);
     VuDisposeVues(f->vuesNommees);
     DetruireListe(f->vuesNommees);
-    if (!f->pere)
+    if (!f->pere && avecFormalisme)
         MFDeleteFormalism(f->formalism);
     std::memset(f, 0, sizeof *f);
     std::free(f);
@@ -293,6 +308,7 @@ void FeFree(Feuille *f)
      * sheet made. */
     HiPagesChangent();
 }
+} // namespace
 
 void FeInit()
 {

@@ -71,6 +71,8 @@ Feuille *FeCreerRacine(Fichier *fichier, StringPtr titre, ConstStr255Param nom, 
                        UInt16 noPage);
 /* Closes the views and frees the sheet with its objects. */
 void FeFree(Feuille *feuille);
+/* The same for a main sheet whose formalism another sheet has taken. */
+void FeFreeSansFormalisme(Feuille *feuille);
 void FeInit();
 Feuille *FeGetFeuilleCourante();
 /* 1 when there is a current sheet. */

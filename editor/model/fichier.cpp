@@ -174,6 +174,22 @@ Feuille *FiCreerRacine(MContext *contexte, Handle pere, UInt16 echelle, const Re
         pere = g_perePendant;
         g_perePendant = nullptr;
     }
+    /* A document has one main page. A second window line read into it (a
+     * damaged file's) makes the page the lines go to from then on, as it
+     * replaces the reading view; the page it replaces goes with its views'
+     * windows and its boxes' pages, and nothing is left of it in the
+     * context: kept, it would belong to no document and still point at this
+     * one when that is closed and freed. The formalism stays when the new
+     * page takes it. */
+    if (!pere && fichier->feuille) {
+        for (Feuille *page : feuillesOuvertes(fichier)) {
+            if (McGetFeuille(contexte) == page)
+                McSetFeuille(contexte, nullptr);
+            if (Fenetre *vue = McGetFenetre(contexte); vue && FnGetFeuille(vue) == page)
+                McSetFenetre(contexte, nullptr);
+        }
+        FiFreePages(fichier, formalism);
+    }
     Str255 nom;
     McGetName(contexte, nom);
     if (nom[0] == 0)
@@ -298,8 +314,7 @@ Fichier *FiAskClose(Fichier *fichier, Feuille *feuille)
         g_courant = nullptr;
     EnleveElementSiExiste(g_ouverts, fichier);
 
-    for (Feuille *page : feuillesOuvertes(fichier))
-        FeFree(page);
+    FiFreePages(fichier);
     if (fichier->file)
         FlFree(&fichier->file);
     liberer(fichier);
@@ -859,6 +874,19 @@ void FiFreeStructFichier(Fichier *fichier)
     if (fichier->file)
         FlFree(&fichier->file);
     liberer(fichier);
+}
+
+void FiFreePages(Fichier *fichier, Formalism *garde)
+{
+    if (!fichier)
+        return;
+    for (Feuille *page : feuillesOuvertes(fichier)) {
+        if (page == fichier->feuille && garde && FeGetFormalism(page) == garde)
+            FeFreeSansFormalisme(page);
+        else
+            FeFree(page);
+    }
+    fichier->feuille = nullptr;
 }
 
 /* ---- Reading stored pages ------------------------------------------------------- */

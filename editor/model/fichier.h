@@ -140,6 +140,10 @@ Objet FiGetObjet(MContext *contexte, UInt32 ident);
 /* What the model files ask of the documents. */
 /* Frees a document that never entered the open list, its File with it. */
 void FiFreeStructFichier(Fichier *fichier);
+/* Frees every page of the document, the boxes' pages deepest first and the
+ * main page last (which takes its formalism with it, unless that is the one
+ * to keep); the document is left without pages. */
+void FiFreePages(Fichier *fichier, Formalism *garde = nullptr);
 void FiSelectLastWindow(Fichier *fichier);
 void FiGetFormalismExtName(StringPtr nom, Fichier *fichier);
 /* A stored sub-page read line by line into the callback, with the

@@ -1476,8 +1476,20 @@ OSErr FlOpenFile(MContext *contexte, std::intptr_t drapeau, FSSpec *spec)
     g_fileLu = nullptr;
     FnFinLectureFichier(1);
     DaSetExternalFile(0x78787878, 0, 0);
-    /* The main sheet takes its formalism with it. */
-    if (Feuille *feuille = McGetFeuille(contexte)) {
+    if (cree) {
+        /* The document made here goes whole, and nothing else: every page
+         * of it, whichever the lines left the context on (a box's page, or
+         * one of another document when the lines came before the window
+         * line), so that no window is left on the document freed below.
+         * Its main page takes the formalism with it. */
+        Feuille *principale = FiGetMainPage(fichier);
+        const bool pris = principale && FeGetFormalism(principale) == formalism;
+        FiFreePages(fichier);
+        if (!pris && formalism)
+            MFDeleteFormalism(formalism);
+        McSetFeuille(contexte, nullptr);
+    } else if (Feuille *feuille = McGetFeuille(contexte)) {
+        /* The main sheet takes its formalism with it. */
         FeFree(feuille);
         McSetFeuille(contexte, nullptr);
     } else if (McGetFormalism(contexte)) {

@@ -13,6 +13,7 @@
 #include "editor/model/objette.h"
 #include "editor/model/suppression.h"
 #include "editor/model/typeobjet.h"
+#include "editor/protocol/modele.h"
 #include "editor/shell/cursor.h"
 #include "editor/shell/sq.h"
 #include "editor/shell/tools.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -275,6 +277,80 @@ void frappeAuVol(SInt16 c, UInt32 quand, Fenetre *vue)
     g.derniereFrappe = quand;
 }
 
+/* Whether the record's text, as the end of the edit would give it to the
+ * label, is one that a save can write: a model file's line holds 255
+ * characters, and the program never takes what it cannot save. */
+bool ecrivable()
+{
+    TtEtat &g = TtGetEtat();
+    AttributT *at = ObTEGetAttribT(g.label);
+    char *texte = StGetAnalysedTEStyles(AtGetListeStyles(at), g.edition, zoomDe(g.vue));
+    const bool ok = !texte || PrTexteEcrivable(at, ObGetIdent(ObTEGetObjet(g.label)), texte);
+    std::free(texte);
+    return ok;
+}
+
+/* The record's text, styles and selection before an edit, put back when
+ * the edit would give the label a text no save could write: the user's
+ * key or paste is refused with a beep, as a field refuses what passes its
+ * limit, rather than the text being cut behind the user's back. */
+class Avant {
+public:
+    explicit Avant(TEHandle te) : te_(te)
+    {
+        debut_ = (*te)->selStart;
+        fin_ = (*te)->selEnd;
+        longueur_ = (*te)->teLength;
+        texte_ = (*te)->hText;
+        if (HandToHand(&texte_) != noErr)
+            texte_ = nullptr;
+        const bool actif = (*te)->active != 0;
+        if (actif)
+            TEDeactivate(te);
+        TESetSelect(0, longueur_, te);
+        styles_ = TEGetStyleScrapHandle(te);
+        TESetSelect(debut_, fin_, te);
+        if (actif)
+            TEActivate(te);
+        ecrivable_ = ecrivable();
+    }
+    ~Avant()
+    {
+        if (texte_)
+            DisposeHandle(texte_);
+        if (styles_)
+            DisposeHandle(reinterpret_cast<Handle>(styles_));
+    }
+    Avant(const Avant &) = delete;
+    Avant &operator=(const Avant &) = delete;
+
+    /* After the edit: true when it stands. A text that could not be saved
+     * already may still be shortened. */
+    bool garder()
+    {
+        if (ecrivable() || (!ecrivable_ && (*te_)->teLength < longueur_))
+            return true;
+        if (texte_) {
+            TESetSelect(0, (*te_)->teLength, te_);
+            TEDelete(te_);
+            HLock(texte_);
+            TEStyleInsert(*texte_, longueur_, styles_, te_);
+            HUnlock(texte_);
+            TESetSelect(debut_, fin_, te_);
+        }
+        SqSysBeep(1);
+        return false;
+    }
+
+private:
+    TEHandle te_;
+    Handle texte_ = nullptr;
+    StScrpHandle styles_ = nullptr;
+    SInt16 debut_ = 0, fin_ = 0;
+    SInt32 longueur_ = 0;
+    bool ecrivable_ = true;
+};
+
 /* Whether the block of the record's text can grow by that much. */
 bool peutGrandir(TEHandle te, SInt32 plus)
 {
@@ -326,13 +402,21 @@ void TtKey(SInt16 caractere, UInt16 modifiers, std::uintptr_t, UInt32 quand)
         }
         if (g.vue)
             FnSetPort(g.vue);
-        /* The user's characters go in as typed, as in the dialog fields. */
+        /* The user's characters go in as typed, as in the dialog fields;
+         * the arrows only move the caret. */
+        if (c >= kFlecheGauche && c <= kFlecheBas) {
+            TEKey(c, g.edition);
+            retailler();
+            return;
+        }
+        Avant avant(g.edition);
         if (c == kDelete) {
             TEKey(kFlecheDroite, g.edition);
             TEKey(kBackspace, g.edition);
         } else {
             TEKey(c, g.edition);
         }
+        (void)avant.garder();
         retailler();
         return;
     }
@@ -373,6 +457,10 @@ Boolean TtDoMenuEdit(SInt16 item)
     if (g.vue)
         FnSetPort(g.vue);
     const SInt32 selection = (*te)->selEnd - (*te)->selStart;
+    /* Cut and Clear join the lines around what they take, Paste adds. */
+    std::optional<Avant> avant;
+    if (item == 3 || item == 5 || item == 6)
+        avant.emplace(te);
     switch (item) {
     case 3: {
         SInt32 total = 0, contigu = 0;
@@ -407,6 +495,8 @@ Boolean TtDoMenuEdit(SInt16 item)
     default:
         return false;
     }
+    if (avant)
+        (void)avant->garder();
     retailler();
     return true;
 }

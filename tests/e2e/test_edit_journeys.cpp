@@ -454,5 +454,43 @@ TEST_F(EditJourney, TheCloseQuestionCancelsLeavesOrSaves)
     }
 }
 
+/* A label typed past what a saved line holds: the keys past the limit are
+ * refused (with a beep), what was typed before them stays, and Command-S
+ * saves the model, which a new run opens the same (the harness's laws read
+ * it back and find no refusal on the console). */
+class LongLabelJourney : public EditJourney {};
+
+TEST_F(LongLabelJourney, ALabelTypedPastWhatALineHoldsStopsAtItAndTheModelSavesAndReopens)
+{
+    open_model();
+    const auto trans = make_node(kTransTool, kTrans, 400, 240);
+    EXPECT_TRUE(ink_at(trans.first, trans.second + kTrans.h / 2 - 1, 3, 3)) << "the new transition";
+    choose(kText);
+    drag(400, 240, 440, 260);
+    /* Three hundred keys, a hundred at a time (each typing is bounded). */
+    for (int i = 0; i < 3; i++)
+        s_.type(std::string(100, 'x'));
+    s_.press("KP_Enter");
+    EXPECT_TRUE(ink_at(424, 236, 40, 28)) << "the label's text";
+    e2e_shot(s_, "long-label-typed");
+    choose(kSelector);
+    const std::string unsaved = read_file(model_);
+    s_.key(w_, "super+s");
+    EXPECT_TRUE(until([&] { return read_file(model_) != unsaved; }, 20000)) << "Command-S wrote the model";
+    quit_with_status_zero();
+
+    const std::vector<std::string> after = read_model(model_);
+    const std::string all = joined_lines(after);
+    const int t = ident_of(after, " Trans13 at " + std::to_string(trans.first) + "," + std::to_string(trans.second) + " ");
+    ASSERT_GT(t, 0) << all;
+    std::smatch m;
+    const std::string line = object_line(after, std::to_string(t));
+    ASSERT_TRUE(std::regex_search(line, m, std::regex(" text guard=\"(x+)\"@"))) << all;
+    /* As long as the label's line can be, and no longer: the CT line is
+     * its text and the few characters around it. */
+    EXPECT_GT(m[1].length(), 220) << all;
+    EXPECT_LT(m[1].length(), 255 - 14) << all;
+}
+
 } // namespace
 } // namespace lorvo_test

@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     lorvo_test::FuzzHarness &h = lorvo_test::FuzzHarness::get();
-    static const std::string side = [&h] {
+    static const std::string resources = [&h] {
         MContext c;
         Fichier *f = h.volume.new_model(&c);
         lorvo_test::send_lines(&c, {"CB(3:Box,3,-2)", "CD(3)", "CN(7:Place12,12)", "CD(0)"});
@@ -23,10 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (!f || !h.volume.save_as(f, "template"))
             std::abort();
         h.end_input();
-        return lorvo_test::read_file(h.volume.path("%template"));
+        return h.volume.fork("template", true);
     }();
-    lorvo_test::write_file(h.volume.path("%fuzzed"), side);
-    lorvo_test::write_file(h.volume.path("fuzzed"), std::string(reinterpret_cast<const char *>(data), size));
+    /* Written through the File Manager, so that the volume's view of the
+     * file is this input's at once, whatever it cached of the last one. */
+    if (!h.volume.put_model("fuzzed", std::string(reinterpret_cast<const char *>(data), size), resources))
+        std::abort();
     MContext c;
     h.volume.open_model(&c, "fuzzed");
     h.end_input();

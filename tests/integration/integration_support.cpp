@@ -446,6 +446,48 @@ bool WholeVolume::save_as(Fichier *fichier, const std::string &name)
     return ok;
 }
 
+namespace {
+bool put_fork(const FSSpec &s, bool resource, const std::string &bytes)
+{
+    SInt16 ref = 0;
+    const OSErr err = resource ? FSpOpenRF(&s, fsRdWrPerm, &ref) : FSpOpenDF(&s, fsRdWrPerm, &ref);
+    EXPECT_EQ(err, noErr) << (resource ? "resource fork" : "data fork");
+    if (err != noErr)
+        return false;
+    SInt32 n = static_cast<SInt32>(bytes.size());
+    const bool ok = FSWrite(ref, &n, bytes.data()) == noErr && n == static_cast<SInt32>(bytes.size()) &&
+                    SetEOF(ref, n) == noErr;
+    EXPECT_TRUE(ok) << (resource ? "resource fork" : "data fork");
+    return FSClose(ref) == noErr && ok;
+}
+} // namespace
+
+bool WholeVolume::put_model(const std::string &name, const std::string &data, const std::string &resources)
+{
+    FSSpec s = spec(name);
+    const OSErr made = FSpCreate(&s, kFlCreateur, kFlTypeModele, -1);
+    EXPECT_TRUE(made == noErr || made == dupFNErr) << name << ": " << made;
+    return (made == noErr || made == dupFNErr) && put_fork(s, false, data) && put_fork(s, true, resources);
+}
+
+std::string WholeVolume::fork(const std::string &name, bool resource) const
+{
+    const FSSpec s = spec(name);
+    SInt16 ref = 0;
+    if ((resource ? FSpOpenRF(&s, fsRdPerm, &ref) : FSpOpenDF(&s, fsRdPerm, &ref)) != noErr)
+        return "";
+    SInt32 n = 0;
+    std::string bytes;
+    if (GetEOF(ref, &n) == noErr && n > 0) {
+        bytes.resize(static_cast<std::size_t>(n));
+        if (FSRead(ref, &n, bytes.data()) != noErr)
+            n = 0;
+        bytes.resize(static_cast<std::size_t>(n));
+    }
+    FSClose(ref);
+    return bytes;
+}
+
 std::vector<OSErr> send_lines(MContext *contexte, const std::vector<std::string> &lignes)
 {
     std::vector<OSErr> r;

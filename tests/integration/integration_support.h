@@ -55,6 +55,14 @@ public:
     Fichier *open_model(MContext *contexte, const std::string &name);
     /* Saves the document under the name (the save dialog answers it). */
     bool save_as(Fichier *fichier, const std::string &name);
+    /* A model file of the volume, made with the model's type when missing,
+     * its two forks written whole through the File Manager (so that the
+     * volume's view of the file is the new one at once); false, with a
+     * failure, when that failed. */
+    bool put_model(const std::string &name, const std::string &data, const std::string &resources);
+    /* One fork of a file of the volume read through the File Manager;
+     * empty when it could not be read. */
+    std::string fork(const std::string &name, bool resource) const;
 
 private:
     std::unique_ptr<TempDir> dir_;

@@ -21,6 +21,9 @@
 #include "editor/protocol/reception.h"
 #include "tests/protocol/platform_peer.h"
 
+#include <mac/LowMem.h>
+#include <mac/Windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -629,6 +632,88 @@ TEST_F(WholeModel, BoxesNestedTwentyThousandDeepStopAtTheStatedDepth)
     EXPECT_EQ(send_lines(&r2, {"DF(0,0,3)"}), std::vector<OSErr>{noErr}) << "the page tree from the file";
     CmVideFile();
     take_console();
+}
+
+
+/* The titles of the windows in the Window Manager's list that belong to
+ * the document of that name (its pages are titled "name.page"). */
+std::vector<std::string> windows_of(const std::string &name)
+{
+    std::vector<std::string> titles;
+    for (WindowPeek p = reinterpret_cast<WindowPeek>(LMGetWindowList()); p; p = p->nextWindow) {
+        Str255 t;
+        GetWTitle(reinterpret_cast<WindowPtr>(p), t);
+        const std::string title(reinterpret_cast<const char *>(t) + 1, t[0]);
+        if (title.rfind(name + ".", 0) == 0)
+            titles.push_back(title);
+    }
+    return titles;
+}
+
+/* Damaged model files opened one after another in one process, the
+ * resources those of a saved two-level model: an open that fails frees
+ * its document and every page and window of it, whichever page the lines
+ * had moved to, so that a later open (whose clean-up brings other windows
+ * to the front) finds nothing of the earlier ones; a second window line
+ * replaces the main page and its window, and leaves no second main page,
+ * which would outlive its document. */
+class FailedOpens : public WholeModel {};
+
+TEST_F(FailedOpens, DamagedFilesOpenedOneAfterAnotherLeaveNothingOfTheirDocuments)
+{
+    MContext t;
+    Fichier *f = volume_.new_model(&t);
+    ASSERT_NE(f, nullptr) << take_console();
+    ASSERT_EQ(send_lines(&t, {"CB(3:Box,3,-2)", "CD(3)", "CN(7:Place12,12)", "CD(0)"}),
+              std::vector<OSErr>(4, noErr)) << take_console();
+    FiModifSyntax(f);
+    ASSERT_TRUE(volume_.save_as(f, "template")) << take_console();
+    close_all_documents();
+    take_console();
+    const std::string resources = volume_.fork("template", true);
+    ASSERT_FALSE(resources.empty());
+    /* The main window line the template's resources hold. */
+    const std::string window = "WI(-1,100,40,10,300,500,0,0,5,5)\r";
+    struct Case {
+        const char *name;
+        std::string data;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {"in a box's page", "CB(3:Box,3,-2)\rCD(3)\rCN(7:Place12,12)\rCN(x)\r", false},
+        {"refused alone", "CN(7:Place12,1)\rCN(x)\r", false},
+        {"after a second window", window + "CN(7:Place12,1)\rCN(x)\r", false},
+        {"a second window", window + "CN(7:Place12,1)\r", true},
+        {"in a box's page again", "CB(3:Box,3,-2)\rCD(3)\rCN(7:Place12,12)\rCN(x)\r", false},
+    };
+    for (int round = 0; round < 2; round++)
+        for (const Case &k : cases) {
+            SCOPED_TRACE(std::string(k.name) + ", round " + std::to_string(round));
+            ASSERT_TRUE(volume_.put_model("damaged", k.data, resources));
+            MContext c;
+            Fichier *d = volume_.open_model(&c, "damaged");
+            const std::vector<std::string> errors = take_errors();
+            if (!k.opens) {
+                EXPECT_EQ(d, nullptr);
+                EXPECT_NE(std::find(errors.begin(), errors.end(), "Fl OpenFile:DaReceptionMessage = -50"),
+                          errors.end());
+                EXPECT_EQ(McGetFeuille(&c), nullptr);
+                EXPECT_EQ(McGetFichier(&c), nullptr);
+                EXPECT_EQ(windows_of("damaged"), std::vector<std::string>{}) << "a window of the freed document";
+                EXPECT_FALSE(FiIsThereOneFileOpen());
+            } else {
+                ASSERT_NE(d, nullptr);
+                /* The second window line replaced the reading view: its page
+                 * is the one main page, the line after it went there, and
+                 * the page it replaced went with its window. */
+                EXPECT_EQ(windows_of("damaged").size(), 1u);
+                EXPECT_EQ(describe(FiGetMainPage(d)).size(), 1u);
+                EXPECT_NE(std::find(errors.begin(), errors.end(), "deuxie`me FnCreerRacine"), errors.end());
+            }
+            close_all_documents();
+            take_console();
+            EXPECT_EQ(windows_of("damaged"), std::vector<std::string>{});
+        }
 }
 
 } // namespace

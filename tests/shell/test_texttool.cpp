@@ -27,6 +27,7 @@
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/mcontext.h"
+#include "editor/protocol/modele.h"
 #include "editor/protocol/reception.h"
 #include "editor/shell/graphwin_internal.h"
 #include "editor/shell/shell.h"
@@ -415,30 +416,66 @@ TEST_F(TextTool, ATypedEditReachesThePlatformAsItsExactCtOrCmLines)
     EXPECT_EQ(annonces(), (std::vector<std::string>{"CT(5:label," + owner + ",9:World\"&/?)", place}));
 }
 
-TEST_F(TextTool, ALabelTypedPastTwoHundredAndFiftyFiveCharactersKeepsThemAll)
+/* A model file's line holds 255 characters, and the program never takes
+ * what it cannot save: a key that would make the label's text longer than
+ * its line can hold is refused with a beep, as a field refuses what passes
+ * its limit, and what was typed before it stays; the text then reaches
+ * the platform and the model's writers whole. A paste past the limit is
+ * refused the same way. */
+TEST_F(TextTool, KeysPastTheLongestTextALineHoldsBeepAndTheLabelIsWrittenWhole)
 {
+    /* An attribute that a save keeps. */
+    AttributT *note = attribut("note", kAtInteractif | kAtASauvegarder, 0, 1);
     Objet n = noeud(Point{100, 100});
-    const std::string long_(252, 'w');
-    Objet l = TtCreerText(vue_, libre_, n, long_.c_str());
+    const UInt32 owner = ObGetIdent(n);
+    std::string longest = "w";
+    while (PrTexteEcrivable(note, owner, (longest + "w").c_str()))
+        longest += "w";
+    ASSERT_GT(longest.size(), 200u);
+    ASSERT_LT(longest.size(), 255u);
+    const std::string start(longest.size() - 3, 'w');
+    Objet l = TtCreerText(vue_, note, n, start.c_str());
     ASSERT_NE(l, nullptr);
     FnSetPort(vue_);
     (void)take_console();
     announced().clear();
     ASSERT_EQ(TtSetObjetTE(l, Point{170, 110}, 0), nullptr);
+    const int beeps = g_beeps;
+    EXPECT_TRUE(TtDoMenuEdit(4)); /* the whole text, selected as the edit starts */
     taper("Right a b c d e");
+    EXPECT_EQ(g_beeps, beeps + 2) << "the two keys past the limit";
+    /* A paste past the limit: refused whole, nothing of it cut in. */
+    EXPECT_TRUE(TtDoMenuEdit(5));
+    EXPECT_EQ(g_beeps, beeps + 3) << "the paste past the limit";
+    /* Shorter again, the user types on. */
+    taper("BackSpace BackSpace f");
+    EXPECT_EQ(g_beeps, beeps + 3);
     EXPECT_EQ(TtSetObjetTE(nullptr, Point{0, 0}, 0), l);
-    EXPECT_EQ(texte(l), long_ + "abcde") << "nothing typed is lost";
+    const std::string typed = start + "af";
+    EXPECT_EQ(texte(l), typed) << "what was typed within the limit stays";
     EXPECT_TRUE(ObIsLive(l));
-    /* Its CT line would pass the 255 characters of a line: it is refused
-     * with the writers' message, and no cut text reaches the platform. */
-    const std::string console = take_console();
-    EXPECT_NE(console.find("line longer than 255 characters refused, object " + std::to_string(ObGetIdent(n))),
-              std::string::npos)
-        << console;
-    for (const std::string &ligne : annonces()) {
-        EXPECT_LE(ligne.size(), 255u);
-        EXPECT_NE(ligne.rfind("CT(", 0), 0u) << ligne;
-    }
+    EXPECT_EQ(take_console().find("line longer than 255"), std::string::npos);
+    /* The platform hears it whole. */
+    const std::string ct = "CT(4:note," + std::to_string(owner) + "," + std::to_string(typed.size()) + ":" + typed + ")";
+    EXPECT_LE(ct.size(), 255u);
+    const std::vector<std::string> heard = annonces();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), ct), heard.end());
+    /* A save's writers write it: every line of the model is written. */
+    std::vector<std::string> lignes;
+    static std::vector<std::string> *collecte = nullptr;
+    collecte = &lignes;
+    McWriterProc ecrivain = [](MContext *, const char *t, SInt32 lg) {
+        collecte->emplace_back(t, static_cast<std::size_t>(lg));
+    };
+    EXPECT_EQ(FiTransObjets(&contexte_, ecrivain, fichier_, 1), noErr) << take_console();
+    collecte = nullptr;
+    std::string tout;
+    for (const std::string &ligne : lignes)
+        tout += ligne + "\n";
+    EXPECT_NE(tout.find("," + std::to_string(typed.size()) + ":" + typed + ")\n"), std::string::npos) << tout;
+    for (const std::string &ligne : lignes)
+        EXPECT_LE(ligne.size(), 255u) << ligne;
+    EXPECT_EQ(take_console().find("refused"), std::string::npos);
 }
 
 TEST_F(TextTool, EmptyingALabelDeletesItAndItsAreaIsErased)
