@@ -95,6 +95,9 @@ protected:
     void SetUp() override
     {
         ProgramJourney::SetUp();
+        /* False errors this journey still prints, being mended. */
+        s_.allow_console_line(kKnownBoutInhib);
+        s_.allow_console_line(kKnownCreerRacine);
         if (HasFatalFailure() || IsSkipped())
             return;
         /* The fixture's formalism, typed as one, where the open dialog

@@ -116,6 +116,9 @@ protected:
          * from where the program placed its windows. */
         if (!s_.up(false))
             LORVO_SKIP_OR_FAIL(s_.why());
+        /* False errors this journey still prints, being mended. */
+        s_.allow_console_line(kKnownBoutInhib);
+        s_.allow_console_line(kKnownTtDessine);
         const std::string folder = s_.home() + "/models";
         ::mkdir(folder.c_str(), 0755);
         source_ = folder + "/source";

@@ -81,6 +81,9 @@ protected:
          * put its windows. */
         if (!s_.up(false))
             LORVO_SKIP_OR_FAIL(s_.why());
+        /* False errors this journey still prints, being mended. */
+        s_.allow_console_line(kKnownBoutInhib);
+        s_.allow_console_line(kKnownTtDessine);
         hfs_home_ = s_.scratch("hfsutils");
         ::mkdir(hfs_home_.c_str(), 0755);
         image_ = s_.home() + "/Archive.img";

@@ -42,6 +42,8 @@ protected:
     void SetUp() override
     {
         ProgramJourney::SetUp();
+        /* False errors this journey still prints, being mended. */
+        s_.allow_console_line(kKnownBoutInhib);
         if (HasFatalFailure() || IsSkipped())
             return;
         const std::string folder = s_.home() + "/models";

@@ -24,6 +24,8 @@ class AlertJourney : public NewModelJourney {};
  * Return answers it. */
 TEST_F(AlertJourney, ATwoStringAlertIsNoWiderThanTheScreen)
 {
+    /* False errors this journey still prints, being mended. */
+    s_.allow_console_line(kKnownBoutInhib);
     start();
     TopWindow palette, w;
     ASSERT_TRUE(new_model_of_typed_formalism(s_, console_, "pet", "Petri nets", &palette, &w))

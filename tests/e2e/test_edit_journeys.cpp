@@ -81,6 +81,9 @@ protected:
     void SetUp() override
     {
         ProgramJourney::SetUp();
+        /* False errors this journey still prints, being mended. */
+        s_.allow_console_line(kKnownBoutInhib);
+        s_.allow_console_line(kKnownTtDessine);
         if (HasFatalFailure() || IsSkipped())
             return;
         folder_ = s_.home() + "/models";

@@ -44,6 +44,8 @@ protected:
 
 TEST_F(MarksJourney, TheSaveDialogsDefaultButtonKeepsItsLabelAsAFolderIsChosenAndOpened)
 {
+    /* False errors this journey still prints, being mended. */
+    s_.allow_console_line(kKnownBoutInhib);
     const std::string own = program_folder();
     ASSERT_TRUE(copy_graphic_formalism(volume_.path("prefs/petri"), own + "/petri"));
     ::mkdir((own + "/models").c_str(), 0755);

@@ -51,6 +51,9 @@ protected:
             return;
         if (!s_.up())
             LORVO_SKIP_OR_FAIL(s_.why());
+        /* False errors this journey still prints, being mended. */
+        s_.allow_console_line(kKnownBoutInhib);
+        s_.allow_console_line(kKnownTtDessine);
         folder_ = s_.home() + "/models";
         ::mkdir(folder_.c_str(), 0755);
         model_ = folder_ + "/net";

@@ -46,6 +46,8 @@ protected:
         std::string why;
         if (up_in_private_network(s_, &why) != PrivateNetwork::kEntered)
             LORVO_SKIP_OR_FAIL(why);
+        /* False errors this journey still prints, being mended. */
+        s_.allow_console_line(kKnownBoutInhib);
         ASSERT_TRUE(platform_.listen()) << "127.0.0.1:7001 in the private namespace";
         const std::string folder = s_.home() + "/models";
         ::mkdir(folder.c_str(), 0755);

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,53 +59,8 @@ ViewSize view_size(const Stored &s)
     return {};
 }
 
-/* What the fixture formalism's palette says as it is drawn, on every run
- * and whatever the windows do. */
-const std::string kPaletteDrawingError = "### Dessine BoutInhib:l!=h is not treated";
-
-/* The lines of a text that begin with "###". */
-std::vector<std::string> error_lines(const std::string &text)
-{
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.rfind("###", 0) == 0)
-            out.push_back(line);
-    }
-    return out;
-}
-
 class ResizeJourney : public ProgramJourney {
 protected:
-    std::string xclip(const std::string &arguments)
-    {
-        return run_command("DISPLAY=" + s_.display() + " timeout 5 xclip " + arguments + " 2>/dev/null");
-    }
-
-    /* The console's whole text, as Select All and Copy in it put it on the
-     * X CLIPBOARD; a marker put there first tells the copy from what was
-     * there before. */
-    std::string console_text()
-    {
-        /* Keys go to the front window: the console is brought there as a
-         * user brings it, with a click in its text. */
-        s_.click(console_.x + console_.w / 2, console_.y + console_.h / 2);
-        const std::string marker = "no copy of the console yet";
-        run_command("printf '%s' '" + marker + "' | DISPLAY=" + s_.display() +
-                    " xclip -i -selection clipboard >/dev/null 2>&1");
-        EXPECT_TRUE(until([&] { return xclip("-o -selection clipboard") == marker; })) << "the clipboard's marker";
-        s_.key(console_, "super+a");
-        s_.key(console_, "super+c");
-        std::string text;
-        EXPECT_TRUE(until([&] {
-            text = xclip("-o -selection clipboard");
-            return text != marker && text.find("Lorvo") != std::string::npos;
-        })) << "the console's text copied; the clipboard holds: " << text;
-        return text;
-    }
-
     /* Of the pixels of a column (x, from y1 to y2) or a row (y, from x1 to
      * x2) of a window, those neither white nor dark: a scroll bar's track
      * and thumb edges are grey, the content white with dark drawing. */
@@ -138,6 +92,8 @@ protected:
 
 TEST_F(ResizeJourney, AGraphWindowAndTheConsoleResizedByTheWindowManagerKeepTheirSizeAndTheModelSavesIt)
 {
+    /* False errors this journey still prints, being mended. */
+    s_.allow_console_line(kKnownBoutInhib);
     const std::string own = program_folder();
     ASSERT_TRUE(copy_graphic_formalism(volume_.path("prefs/petri"), own + "/petri"));
     ASSERT_NO_FATAL_FAILURE(start());
@@ -211,10 +167,11 @@ TEST_F(ResizeJourney, AGraphWindowAndTheConsoleResizedByTheWindowManagerKeepThei
     for (std::uint32_t p : s_.pixels(console_.x + 4, console_.y + 2, 200, 12))
         text += dark(p);
     EXPECT_GT(text, 20) << "the console's first line is not drawn";
-    /* Nothing said on the console about either resize: its only error
-     * lines are those the palette's drawing gives on any run. */
-    for (const std::string &line : error_lines(console_text()))
-        EXPECT_EQ(line, kPaletteDrawingError) << "a console line";
+    /* Nothing said on the console about either resize: read now, its only
+     * error lines are those the journey allows (the palette's drawing
+     * gives one on any run). */
+    std::vector<std::string> lines;
+    EXPECT_TRUE(s_.console_lines(&lines)) << s_.why();
 
     /* A second place, in the part of the sheet the window gained, then
      * saved: the model records the window's new size, and a new run opens

@@ -102,6 +102,8 @@ protected:
     void SetUp() override
     {
         ProgramJourney::SetUp();
+        /* False errors this journey still prints, being mended. */
+        s_.allow_console_line(kKnownBoutInhib);
         if (HasFatalFailure() || IsSkipped())
             return;
         own_ = program_folder();
