@@ -1050,8 +1050,24 @@ void E2eSession::end_of_run()
     run_killed_ = false;
 }
 
-void E2eSession::reopen_and_save(const std::string &path)
+void E2eSession::reopen_and_save(const std::string &saved_path)
 {
+    /* The Save dialog starts in the program's own folder: a model saved
+     * elsewhere is opened again from a copy there, so that Save As writes
+     * over what was opened. */
+    const std::string own = home_ + "/.lorvo";
+    std::string path = saved_path;
+    if (saved_path.substr(0, saved_path.rfind('/')) != own) {
+        const std::string base = saved_path.substr(saved_path.rfind('/') + 1);
+        path = own + "/" + base;
+        if (!read_file(path).empty() || !read_file(own + "/%" + base).empty())
+            path = own + "/reopened";
+        ::mkdir(own.c_str(), 0755);
+        const std::size_t slash = saved_path.rfind('/');
+        write_file(path, read_file(saved_path));
+        write_file(path.substr(0, path.rfind('/') + 1) + "%" + path.substr(path.rfind('/') + 1),
+                   read_file(saved_path.substr(0, slash + 1) + "%" + saved_path.substr(slash + 1)));
+    }
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string png = e2e_shots_dir() + "/failed-" + (info ? std::string(info->name()) : "test") + "-reopen.png";
     struct ShotOnFailure {
@@ -1066,7 +1082,7 @@ void E2eSession::reopen_and_save(const std::string &path)
     const std::string name = path.substr(path.rfind('/') + 1);
     const std::map<std::string, std::string> saved = model_text(path);
     const long long written = mtime_ns(path);
-    const std::string what = "the model \"" + path + "\" the journey saved, opened again: ";
+    const std::string what = "the model \"" + saved_path + "\" the journey saved, opened again (as \"" + path + "\"): ";
     /* The program itself, whatever the journey started it through. */
     program_ = LORVO_PROGRAM;
     if (!start({path})) {

@@ -52,7 +52,7 @@ protected:
         /* False errors this journey still prints, being mended. */
         s_.allow_console_line(kKnownBoutInhib);
         /* The garbage frame's line, which the program reports as it shows it. */
-        s_.allow_console_line(std::string("### \x01?garbage((\x7F\\0)"));
+        s_.allow_console_line(std::string("### \x01?garbage((\x7F\0)", 18));
         const std::string folder = s_.home() + "/models";
         ::mkdir(folder.c_str(), 0755);
         model_ = folder + "/net";
