@@ -192,6 +192,8 @@ protected:
          * program put its windows. */
         if (!s_.up(false))
             LORVO_SKIP_OR_FAIL(s_.why());
+        /* False errors this journey still prints, being mended. */
+        s_.allow_console_line(kKnownBoutInhib);
         folder_ = s_.home() + "/models";
         ::mkdir(folder_.c_str(), 0755);
         model_ = folder_ + "/net";
