@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -206,13 +208,15 @@ void e2e_shot(E2eSession &s, const std::string &name)
 
 E2eSession::~E2eSession()
 {
-    if (::testing::Test::HasFailure() && x_) {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string png = e2e_shots_dir() + "/failed-" + (info ? std::string(info->name()) : "test") + ".png";
-        if (screenshot(png))
-            std::fprintf(stderr, "screen at the failure: %s\n", png.c_str());
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string failed = e2e_shots_dir() + "/failed-" + (info ? std::string(info->name()) : "test");
+    const bool failed_before = ::testing::Test::HasFailure();
+    if (failed_before && x_ && screenshot(failed + ".png"))
+        std::fprintf(stderr, "screen at the failure: %s.png\n", failed.c_str());
+    if (x_ && !::testing::Test::IsSkipped())
+        check_laws();
+    if (::testing::Test::HasFailure() && x_)
         std::fprintf(stderr, "program's standard error:\n%s\n", err().c_str());
-    }
     stop_program();
     if (x_)
         XCloseDisplay(dpy(x_));
@@ -249,7 +253,12 @@ bool E2eSession::up(bool with_wm)
 
 bool E2eSession::start(const std::vector<std::string> &args, const std::map<std::string, std::string> &env)
 {
+    if (running())
+        run_killed_ = true;
     stop_program();
+    end_of_run();
+    models_at_start_ = models_now();
+    run_started_ = true;
     const std::string out = dir_->file("stdout"), err = dir_->file("stderr");
     const std::string tmp = dir_->file("tmp");
     const std::string suppressions = dir_->file("lsan.supp");
@@ -376,6 +385,13 @@ std::vector<TopWindow> E2eSession::windows()
         collect(d, children[i], 0, out);
     if (children)
         XFree(children);
+    /* Whoever looks at the screen sees a fatal box, and the law keeps it
+     * even when the journey goes on past it. */
+    for (const TopWindow &t : out)
+        if (t.viewable && t.name == "Fatal Error" && !fatal_seen_) {
+            fatal_seen_ = true;
+            fatal_text_ = err();
+        }
     return out;
 }
 
@@ -537,6 +553,8 @@ void xdotool(const std::string &display, const std::string &args)
 
 void E2eSession::key(const TopWindow &w, const std::string &keys)
 {
+    if (keys == "super+q")
+        read_console_for_laws("before Command-Q");
     xdotool(display_, "windowfocus --sync " + std::to_string(w.id) + " sleep 0.1 key --delay 60 " + keys);
 }
 
@@ -910,6 +928,402 @@ bool choose_menu_when_enabled(E2eSession &s, int title, int item, std::string *w
 bool wait_menu_item_enabled(E2eSession &s, int title, int item, std::string *why, int timeout_ms)
 {
     return when_item_enabled(s, title, item, false, why, timeout_ms);
+}
+
+} // namespace lorvo_test
+
+namespace lorvo_test {
+
+namespace {
+
+std::uint32_t be32(const std::string &b, std::size_t at)
+{
+    if (at + 4 > b.size())
+        return 0;
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3]));
+}
+
+std::uint32_t be16(const std::string &b, std::size_t at)
+{
+    if (at + 2 > b.size())
+        return 0;
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1]));
+}
+
+/* An entry of an AppleDouble side file (2 the resource fork, 9 the Finder
+ * information); empty when the file has none. */
+std::string side_entry(const std::string &side, std::uint32_t id)
+{
+    if (be32(side, 0) != 0x00051607u)
+        return "";
+    const std::uint32_t n = be16(side, 24);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::size_t e = 26 + 12 * static_cast<std::size_t>(i);
+        if (be32(side, e) != id)
+            continue;
+        const std::size_t off = be32(side, e + 4), len = be32(side, e + 8);
+        return off + len <= side.size() ? side.substr(off, len) : "";
+    }
+    return "";
+}
+
+std::string type_name(std::uint32_t t)
+{
+    std::string s;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        s += static_cast<char>(t >> shift & 0xFF);
+    return s;
+}
+
+/* The resources of a resource fork of the given types, by "type id". */
+std::map<std::string, std::string> resources_of(const std::string &fork, const std::set<std::string> &types)
+{
+    std::map<std::string, std::string> out;
+    const std::size_t data = be32(fork, 0), map = be32(fork, 4);
+    const std::size_t list = map + be16(fork, map + 24);
+    const std::uint32_t count = be16(fork, list) + 1;
+    if (map == 0 || list + 2 > fork.size())
+        return out;
+    for (std::uint32_t i = 0; i < count && be16(fork, list) != 0xFFFF; ++i) {
+        const std::size_t t = list + 2 + 8 * static_cast<std::size_t>(i);
+        const std::string type = type_name(be32(fork, t));
+        const std::uint32_t refs = be16(fork, t + 4) + 1;
+        const std::size_t ref = list + be16(fork, t + 6);
+        if (!types.count(type))
+            continue;
+        for (std::uint32_t r = 0; r < refs; ++r) {
+            const std::size_t e = ref + 12 * static_cast<std::size_t>(r);
+            const auto id = static_cast<std::int16_t>(be16(fork, e));
+            const std::size_t at = data + (be32(fork, e + 4) & 0xFFFFFF);
+            const std::size_t len = be32(fork, at);
+            out[type + " " + std::to_string(id)] = at + 4 + len <= fork.size() ? fork.substr(at + 4, len) : "?";
+        }
+    }
+    return out;
+}
+
+/* A model's text as the program writes it: its main page's lines (the
+ * data fork) and each sub-page's interface and statement; the windows'
+ * places and the print record are the display's, not the model's. */
+std::map<std::string, std::string> model_text(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string side = path.substr(0, slash + 1) + "%" + path.substr(slash + 1);
+    std::map<std::string, std::string> text = resources_of(side_entry(read_file(side), 2), {"Intr", "Enon"});
+    text["data fork"] = read_file(path);
+    return text;
+}
+
+long long mtime_ns(const std::string &path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return -1;
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+} // namespace
+
+std::vector<std::string> E2eSession::lines_of(const std::string &text)
+{
+    std::vector<std::string> out;
+    std::string line;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            if (!line.empty())
+                out.push_back(line);
+            line.clear();
+        } else
+            line += c;
+    }
+    if (!line.empty())
+        out.push_back(line);
+    return out;
+}
+
+namespace {
+
+/* The console among the text windows (which share its widget name): it is
+ * titled "historic", or after the document, "net.historic". */
+bool is_console(const TopWindow &t)
+{
+    static const std::string title = "historic", tail = ".historic";
+    return t.viewable && t.instance == title &&
+           (t.name == title ||
+            (t.name.size() > tail.size() && t.name.compare(t.name.size() - tail.size(), tail.size(), tail) == 0));
+}
+
+} // namespace
+
+bool E2eSession::console_lines(std::vector<std::string> *lines)
+{
+    TopWindow console;
+    bool shown = false;
+    for (const TopWindow &t : windows())
+        if (is_console(t)) {
+            console = t;
+            shown = true;
+            break;
+        }
+    if (!shown) {
+        why_ = "no console on the screen; windows: " + names();
+        return false;
+    }
+    /* Keys go to the front window: the console is brought there as a user
+     * brings it, with a click in its text where no other window covers it
+     * (a click in a model's window would act there). */
+    Display *d = dpy(x_);
+    XSync(d, False);
+    const Window console_frame = static_cast<Window>(frame(console).id);
+    std::vector<TopWindow> above;
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) {
+            bool past = false;
+            for (unsigned i = 0; i < n; ++i) {
+                if (children[i] == console_frame) {
+                    past = true;
+                    continue;
+                }
+                if (!past)
+                    continue;
+                const TopWindow g = geometry_of(d, children[i]);
+                if (g.viewable)
+                    above.push_back(g);
+            }
+            if (children)
+                XFree(children);
+        }
+    }
+    int cx = -1, cy = -1;
+    /* Clear of its scroll bars, right and below. */
+    for (int y = 10; y < console.h - 30 && cx < 0; y += 15)
+        for (int x = 10; x < console.w - 30 && cx < 0; x += 15) {
+            const int px = console.x + x, py = console.y + y;
+            bool covered = false;
+            for (const TopWindow &a : above)
+                covered = covered || (px >= a.x && px < a.x + a.w && py >= a.y && py < a.y + a.h);
+            if (!covered) {
+                cx = px;
+                cy = py;
+            }
+        }
+    if (cx < 0) {
+        why_ = "every point of the console is covered; windows: " + names();
+        return false;
+    }
+    const auto clipboard = [&] {
+        return run_command("DISPLAY=" + display_ + " timeout 5 xclip -o -selection clipboard 2>/dev/null");
+    };
+    const std::string marker = "no copy of the console yet";
+    run_command("printf '%s' '" + marker + "' | DISPLAY=" + display_ +
+                " timeout 5 xclip -i -selection clipboard >/dev/null 2>&1");
+    if (!until([&] { return clipboard() == marker; })) {
+        why_ = "the clipboard did not take the marker";
+        return false;
+    }
+    click(cx, cy);
+    key(console, "super+a");
+    key(console, "super+c");
+    std::string text;
+    if (!until([&] { return (text = clipboard()) != marker && !text.empty(); }, 10000)) {
+        why_ = "Select All and Copy in the console put nothing on the clipboard";
+        return false;
+    }
+    *lines = lines_of(text);
+    console_read_ = true;
+    for (const std::string &l : *lines) {
+        console_seen_.insert(l);
+        if (l.rfind("###", 0) == 0 && !allowed_console_.count(l) && reported_.insert(l).second)
+            ADD_FAILURE() << "the console printed \"" << l << "\", which this journey does not expect";
+    }
+    return true;
+}
+
+void E2eSession::read_console_for_laws(const std::string &when)
+{
+    if (!running() || ::testing::Test::HasFailure())
+        return;
+    bool shown = false;
+    for (const TopWindow &t : windows())
+        shown = shown || is_console(t);
+    if (!shown)
+        return;
+    std::vector<std::string> lines;
+    if (!console_lines(&lines))
+        ADD_FAILURE() << "the console could not be read " << when << ": " << why_;
+}
+
+std::map<std::string, std::string> E2eSession::models_now() const
+{
+    std::map<std::string, std::string> out;
+    if (!dir_)
+        return out;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator i(dir_->path(), fs::directory_options::skip_permission_denied, ec), end;
+         !ec && i != end; i.increment(ec)) {
+        const std::string name = i->path().filename().string();
+        if (name.size() < 2 || name[0] != '%' || !i->is_regular_file(ec))
+            continue;
+        const std::string data = i->path().parent_path().string() + "/" + name.substr(1);
+        if (!fs::is_regular_file(data, ec))
+            continue;
+        const std::string side = read_file(i->path().string());
+        const std::string finder = side_entry(side, 9);
+        if (finder.compare(0, 8, "lvf1WZKM") != 0)
+            continue;
+        out[data] = read_file(data) + side;
+    }
+    return out;
+}
+
+void E2eSession::end_of_run()
+{
+    if (run_started_ && !run_killed_)
+        for (const auto &[path, contents] : models_now()) {
+            const auto was = models_at_start_.find(path);
+            if (was != models_at_start_.end() && was->second == contents)
+                continue;
+            /* An example the program put in its folder as the tree ships
+             * it was copied, not saved. */
+            const std::string name = path.substr(path.rfind('/') + 1);
+            const std::string shipped = std::string(LORVO_SOURCE_DIR) + "/examples/";
+            if (contents == read_file(shipped + name) + read_file(shipped + "%" + name))
+                continue;
+            saved_models_.insert(path);
+        }
+    run_started_ = false;
+    run_killed_ = false;
+}
+
+void E2eSession::reopen_and_save(const std::string &saved_path)
+{
+    /* The Save dialog starts in the program's own folder: a model saved
+     * elsewhere is opened again from a copy there, so that Save As writes
+     * over what was opened. */
+    const std::string own = home_ + "/.lorvo";
+    std::string path = saved_path;
+    if (saved_path.substr(0, saved_path.rfind('/')) != own) {
+        const std::string base = saved_path.substr(saved_path.rfind('/') + 1);
+        path = own + "/" + base;
+        if (!read_file(path).empty() || !read_file(own + "/%" + base).empty())
+            path = own + "/reopened";
+        ::mkdir(own.c_str(), 0755);
+        const std::size_t slash = saved_path.rfind('/');
+        write_file(path, read_file(saved_path));
+        write_file(path.substr(0, path.rfind('/') + 1) + "%" + path.substr(path.rfind('/') + 1),
+                   read_file(saved_path.substr(0, slash + 1) + "%" + saved_path.substr(slash + 1)));
+    }
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string png = e2e_shots_dir() + "/failed-" + (info ? std::string(info->name()) : "test") + "-reopen.png";
+    struct ShotOnFailure {
+        E2eSession &s;
+        const std::string &png;
+        ~ShotOnFailure()
+        {
+            if (::testing::Test::HasFailure() && s.screenshot(png))
+                std::fprintf(stderr, "screen at the reopen's failure: %s\n", png.c_str());
+        }
+    } shot{*this, png};
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::map<std::string, std::string> saved = model_text(path);
+    const long long written = mtime_ns(path);
+    const std::string what = "the model \"" + saved_path + "\" the journey saved, opened again (as \"" + path + "\"): ";
+    /* The program itself, whatever the journey started it through. */
+    program_ = LORVO_PROGRAM;
+    if (!start({path})) {
+        ADD_FAILURE() << what << "the program did not start";
+        return;
+    }
+    TopWindow console, w, save, question;
+    if (!wait_widget("historic", &console, 60000) || !wait_window(name + ".root.1", &w, 30000)) {
+        ADD_FAILURE() << what << why_;
+        return;
+    }
+    std::vector<std::string> lines;
+    if (!console_lines(&lines)) {
+        ADD_FAILURE() << what << "its console could not be read: " << why_;
+        return;
+    }
+    /* What the journey's runs printed (its own opens among them) may be
+     * printed again; nothing else. */
+    std::string fresh;
+    for (const std::string &l : lines)
+        if (!console_seen_.count(l))
+            fresh += "  " + l + "\n";
+    if (console_read_before_reopen_ && !fresh.empty())
+        ADD_FAILURE() << what << "the console printed lines the journey's runs did not:\n" << fresh;
+    /* Saved again where it is: Save As (Shift-Command-S) offers its name,
+     * Return, and the question of the file already there answered OK. */
+    xdotool(display_, "windowfocus --sync " + std::to_string(w.id) + " sleep 0.1 key --delay 60 super+shift+s");
+    if (!wait_window("File Save", &save)) {
+        ADD_FAILURE() << what << "no Save dialog for Shift-Command-S: " << why_;
+        return;
+    }
+    focus(save);
+    press("Return");
+    if (!wait_window("Existing File", &question)) {
+        ADD_FAILURE() << what << "no question of the file already there: " << why_;
+        return;
+    }
+    /* Its OK button, item 2 (Cancel is the default). */
+    click(question.x + 156, question.y + 120);
+    if (!wait_gone("Existing File") || !wait_gone("File Save")) {
+        ADD_FAILURE() << what << "the Save dialog stayed; windows " << names();
+        return;
+    }
+    xdotool(display_, "windowfocus --sync " + std::to_string(console.id) + " sleep 0.1 key --delay 60 super+q");
+    if (wait_exit() != 0) {
+        ADD_FAILURE() << what << "Command-Q did not end it with status 0";
+        return;
+    }
+    EXPECT_NE(mtime_ns(path), written) << what << "the save did not write it again";
+    const std::map<std::string, std::string> again = model_text(path);
+    for (const auto &[part, text] : saved) {
+        const auto now = again.find(part);
+        EXPECT_TRUE(now != again.end() && now->second == text)
+            << what << "its " << part << " saved again differs; it was:\n"
+            << text << "\nit is:\n"
+            << (now == again.end() ? std::string("(none)") : now->second);
+    }
+    for (const auto &[part, text] : again)
+        EXPECT_TRUE(saved.count(part)) << what << "saved again it gained " << part << ":\n" << text;
+    std::printf("the saved model %s opened again (%zu console lines) and saved again (%zu parts compared)\n",
+                path.c_str(), lines.size(), saved.size());
+}
+
+void E2eSession::check_laws()
+{
+    if (running() && !::testing::Test::HasFailure())
+        read_console_for_laws("at the journey's end");
+    if (find("Fatal Error") && !fatal_seen_) {
+        fatal_seen_ = true;
+        fatal_text_ = err();
+    }
+    stop_program();
+    end_of_run();
+    EXPECT_FALSE(fatal_seen_) << "a \"Fatal Error\" box showed; the program's standard error then: " << fatal_text_;
+    /* Each saved model, once, in the order of their paths; what these
+     * runs save is not taken for the journey's. */
+    const std::set<std::string> saved = saved_models_;
+    console_read_before_reopen_ = console_read_;
+    if (!::testing::Test::HasFailure())
+        for (const std::string &path : saved) {
+            reopen_and_save(path);
+            stop_program();
+            run_started_ = false;
+        }
+    std::string unexpected;
+    for (const std::string &l : lines_of(err()))
+        if (!allowed_stderr_.count(l))
+            unexpected += "  " + l + "\n";
+    EXPECT_EQ(unexpected, "") << "the program wrote on its standard error what the journey does not expect";
 }
 
 } // namespace lorvo_test

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -60,8 +61,13 @@ public:
      * server (its process number in "pid"). */
     pid_t pid() const { return pid_; }
     const std::string &server_dir() const { return xvfb_dir_; }
-    /* Ends the program at once (SIGKILL), as a crash or a power cut would. */
-    void kill_now() { stop_program(); }
+    /* Ends the program at once (SIGKILL), as a crash or a power cut would:
+     * what that run left is not taken for saved models. */
+    void kill_now()
+    {
+        run_killed_ = true;
+        stop_program();
+    }
     /* Sends the signal to the running program (as a user's kill or a
      * session's log-out does); false when it is not running. */
     bool send_signal(int sig);
@@ -103,7 +109,8 @@ public:
     std::string names();
 
     /* Keys (xdotool's names: "super+o", "Return", "F10") to the window,
-     * focused first. */
+     * focused first. Command-Q (the program's quit) first has the console
+     * read for the laws. */
     void key(const TopWindow &w, const std::string &keys);
     /* Keys pressed on the window, focused first, and left down until
      * key_up: what the press starts is not waited for with the release. */
@@ -140,8 +147,42 @@ public:
     /* Writes a PNG of the whole screen. */
     bool screenshot(const std::string &png);
 
+    /* ---- The laws every journey keeps, checked by the session itself ----
+     * No "Fatal Error" box ever shows; the program writes nothing on its
+     * standard error; its console holds no line beginning "###"; and every
+     * model it saved opens again in a new run with no console line the
+     * journey's runs did not print, and saves again to the same model text.
+     * The console is read as its user would copy it (Select All and Copy in
+     * it, the text taken from the X CLIPBOARD) when the journey quits the
+     * program with Command-Q, and at the session's end while it still runs;
+     * the saved models are opened again at the session's end. A journey
+     * that expects one of these says so by its exact text. */
+
+    /* A console line beginning "###" that the journey expects, whole. */
+    void allow_console_line(const std::string &line) { allowed_console_.insert(line); }
+    /* A line that the program may write on its standard error, whole. */
+    void allow_stderr_line(const std::string &line) { allowed_stderr_.insert(line); }
+    /* The console's lines now, copied as a user copies them; the console
+     * law applied to them. False, with the reason in why(), when the
+     * console could not be read (not shown, or the copy never came). */
+    bool console_lines(std::vector<std::string> *lines);
+    /* The lines of a text, split at CR or LF. */
+    static std::vector<std::string> lines_of(const std::string &text);
+
 private:
     bool fatal_shown(std::string *text);
+    /* The laws on what the session saw, at its end. */
+    void check_laws();
+    /* The models of the program (creator 'WZKM', type 'lvf1', with their
+     * side files) under the session's folders, each with its contents. */
+    std::map<std::string, std::string> models_now() const;
+    /* The models the run that ends changed, added to those saved, unless
+     * it was killed (a save cut short is not a save). */
+    void end_of_run();
+    /* A saved model opened again in a new run and saved there. */
+    void reopen_and_save(const std::string &path);
+    /* The console read before Command-Q, the law applied to it. */
+    void read_console_for_laws(const std::string &when);
     bool wait_shown(const std::function<bool(const TopWindow &)> &match, const std::string &what, TopWindow *w,
                     int timeout_ms);
     void stop_program();
@@ -155,6 +196,17 @@ private:
     std::string program_ = LORVO_PROGRAM;
     pid_t pid_ = -1;
     int status_ = -1;
+    /* What the laws need. */
+    std::set<std::string> allowed_console_, allowed_stderr_;
+    std::set<std::string> console_seen_, reported_;
+    bool console_read_ = false;
+    bool console_read_before_reopen_ = false;
+    bool fatal_seen_ = false;
+    std::string fatal_text_;
+    bool run_killed_ = false;
+    bool run_started_ = false;
+    std::map<std::string, std::string> models_at_start_;
+    std::set<std::string> saved_models_;
 };
 
 /* The middle of a tool's icon in the fixture formalism's palette, from the

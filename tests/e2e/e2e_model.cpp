@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <regex>
 #include <sstream>
 
 namespace lorvo_test {
@@ -282,6 +284,110 @@ std::string listed_line(const std::string &listing, const std::string &name)
         if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
             return line;
     return "";
+}
+
+} // namespace lorvo_test
+
+namespace lorvo_test {
+
+long PrintedPage::ink_in(int left, int top, int width, int height) const
+{
+    long n = 0;
+    for (long y = static_cast<long>(top) * kPrintedPixelsPerPoint; y < static_cast<long>(top + height) * kPrintedPixelsPerPoint; ++y)
+        for (long x = static_cast<long>(left) * kPrintedPixelsPerPoint;
+             x < static_cast<long>(left + width) * kPrintedPixelsPerPoint; ++x)
+            if (y >= 0 && y < h && x >= 0 && x < w && static_cast<unsigned char>(grey[static_cast<std::size_t>(y * w + x)]) < 128)
+                ++n;
+    return n;
+}
+
+std::vector<PrintedPage> printed_pages(const std::string &ps_path, const std::string &prefix)
+{
+    int status = 0;
+    const std::string log = run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r" +
+                                            std::to_string(72 * kPrintedPixelsPerPoint) + " -sOutputFile='" + prefix +
+                                            "-%d.pgm' '" + ps_path + "' 2>&1",
+                                        &status);
+    EXPECT_EQ(status, 0) << log;
+    std::vector<PrintedPage> pages;
+    for (int i = 1;; ++i) {
+        const std::string bytes = read_file(prefix + "-" + std::to_string(i) + ".pgm");
+        if (bytes.compare(0, 2, "P5") != 0)
+            break;
+        /* The width, the height and the largest value, comment lines
+         * among them; one byte of white space ends the header. */
+        std::vector<long> fields;
+        std::size_t at = 2;
+        while (fields.size() < 3 && at < bytes.size()) {
+            if (bytes[at] == '#')
+                at = bytes.find('\n', at);
+            else if (bytes[at] >= '0' && bytes[at] <= '9') {
+                char *end = nullptr;
+                fields.push_back(std::strtol(bytes.c_str() + at, &end, 10));
+                at = static_cast<std::size_t>(end - bytes.c_str());
+                continue;
+            }
+            if (at != std::string::npos)
+                ++at;
+        }
+        const std::size_t start = at + 1;
+        if (fields.size() < 3 || fields[0] <= 0 || fields[1] <= 0 ||
+            bytes.size() < start + static_cast<std::size_t>(fields[0] * fields[1]))
+            break;
+        PrintedPage page{fields[0], fields[1], 0, bytes.substr(start, static_cast<std::size_t>(fields[0] * fields[1]))};
+        for (char g : page.grey)
+            page.ink += static_cast<unsigned char>(g) < 128;
+        pages.push_back(page);
+    }
+    return pages;
+}
+
+std::vector<ModelLabel> labels_of(const std::vector<std::string> &model)
+{
+    static const std::regex label(R"re(\w+="([^"|]+)"@(-?\d+),(-?\d+)/)re");
+    std::vector<ModelLabel> out;
+    for (const std::string &l : model)
+        for (std::sregex_iterator i(l.begin(), l.end(), label), end; i != end; ++i)
+            out.push_back(ModelLabel{(*i)[1].str(), std::stoi((*i)[2].str()), std::stoi((*i)[3].str())});
+    return out;
+}
+
+::testing::AssertionResult labels_printed(E2eSession &s, const TopWindow &w, const std::vector<std::string> &model,
+                                          const std::vector<PrintedPage> &pages, const PrintLayout &layout,
+                                          int origin_h, int origin_v)
+{
+    const auto dark = [](std::uint32_t p) { return (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 96; };
+    /* The window's content less its scroll bars. */
+    const int content_w = w.w - 16 - origin_h, content_h = w.h - 16 - origin_v;
+    const int across = layout.across > 0 ? layout.across : static_cast<int>(pages.size());
+    std::string missing;
+    for (const ModelLabel &l : labels_of(model)) {
+        if (l.h < 0 || l.v < 0 || l.h + l.width() > content_w || l.v + ModelLabel::kHeight > content_h)
+            continue;
+        const bool shown = until([&] {
+            for (std::uint32_t p : s.pixels(w.x + origin_h + l.h, w.y + origin_v + l.v, l.width(), ModelLabel::kHeight))
+                if (dark(p))
+                    return true;
+            return false;
+        });
+        const std::string where = "\"" + l.text + "\" at " + std::to_string(l.h) + "," + std::to_string(l.v);
+        if (!shown) {
+            missing += "  the window does not show " + where + "\n";
+            continue;
+        }
+        const int col = l.h / layout.page_w, row = l.v / layout.page_h;
+        const std::size_t page = static_cast<std::size_t>(row * across + col);
+        if (col >= across || page >= pages.size()) {
+            missing += "  no printed page for " + where + "\n";
+            continue;
+        }
+        if (pages[page].ink_in(l.h - col * layout.page_w + layout.left, l.v - row * layout.page_h + layout.top,
+                               l.width(), ModelLabel::kHeight) == 0)
+            missing += "  page " + std::to_string(page + 1) + " does not show " + where + "\n";
+    }
+    if (!missing.empty())
+        return ::testing::AssertionFailure() << "labels the window shows and the print does not:\n" << missing;
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace lorvo_test

@@ -129,4 +129,56 @@ std::string listed_line(const std::string &listing, const std::string &name);
 
 } // namespace lorvo_test
 
+namespace lorvo_test {
+
+/* ---- What a print shows ---------------------------------------------------
+ * A page of PostScript as Ghostscript renders it at four pixels to the
+ * point: its size, its dark pixels and its grey levels row by row. */
+constexpr int kPrintedPixelsPerPoint = 4;
+struct PrintedPage {
+    long w = 0, h = 0, ink = 0;
+    std::string grey;
+    /* Dark pixels in the box of page points given from the paper's top
+     * left corner. */
+    long ink_in(int left, int top, int width, int height) const;
+};
+
+/* Each page of the PostScript rendered, its pictures written beside the
+ * name given ("<prefix>-1.pgm" ...); a failure recorded when Ghostscript
+ * fails. */
+std::vector<PrintedPage> printed_pages(const std::string &ps_path, const std::string &prefix);
+
+/* A label of a model's description: its text and where it stands (its
+ * box's top left, in page coordinates). */
+struct ModelLabel {
+    std::string text;
+    int h = 0, v = 0;
+    /* The box its text is drawn in, at most: a line of the labels' size,
+     * a few points a character. */
+    int width() const { return 5 * static_cast<int>(text.size()); }
+    static constexpr int kHeight = 12;
+};
+std::vector<ModelLabel> labels_of(const std::vector<std::string> &model);
+
+/* Where a print puts the model's pages on its paper: the printable page's
+ * size and its corner's distance from the paper's top left, in points;
+ * the pages numbered across, then down, "across" to a row (0: all the
+ * pages in one row). Letter paper in portrait by default. */
+struct PrintLayout {
+    int page_w = 552, page_h = 728;
+    int left = 30, top = 31;
+    int across = 0;
+};
+
+/* What is printed shows what the window shows: every label of the model
+ * that the window shows (ink in its box on the screen, the window's
+ * content at (origin_h, origin_v) of the window, unscrolled) has ink in
+ * its box on its printed page, not only the white erased under it. A label
+ * outside the window's content is not asked of the page. */
+::testing::AssertionResult labels_printed(E2eSession &s, const TopWindow &w, const std::vector<std::string> &model,
+                                          const std::vector<PrintedPage> &pages, const PrintLayout &layout = {},
+                                          int origin_h = 0, int origin_v = 0);
+
+} // namespace lorvo_test
+
 #endif

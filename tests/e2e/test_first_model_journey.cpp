@@ -232,6 +232,10 @@ TEST_F(CommandLineJourney, AnArgumentNotUnderstoodIsNamedWithTheUsageOnOneLine)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.named);
+        /* The one line the journey expects on the standard error. */
+        s_.allow_stderr_line("lorvo: unknown argument " + c.named +
+                             "; usage: lorvo [-display name] [-geometry spec] [-setting value]... "
+                             "[-open file,...] [-print file,...] [file]...");
         const std::size_t before = s_.err().size();
         ASSERT_TRUE(s_.start(c.args));
         EXPECT_EQ(s_.wait_exit(), 2) << "the program ends, and says why";

@@ -49,6 +49,8 @@ protected:
         std::string why;
         if (up_in_private_network(s_, &why) != PrivateNetwork::kEntered)
             LORVO_SKIP_OR_FAIL(why);
+        /* The garbage frame's line, which the program reports as it shows it. */
+        s_.allow_console_line(std::string("### \x01?garbage((\x7F\0)", 18));
         const std::string folder = s_.home() + "/models";
         ::mkdir(folder.c_str(), 0755);
         model_ = folder + "/net";

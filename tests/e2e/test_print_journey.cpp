@@ -101,69 +101,6 @@ std::vector<Box> ink_boxes(const std::string &ps_path)
                                          << ", the place " << left << " " << bottom << " " << right << " " << top;
 }
 
-/* A page as Ghostscript renders it at four pixels to the point: its
- * size, its dark pixels and its grey levels row by row. */
-constexpr int kPixelsPerPoint = 4;
-struct PageImage {
-    long w = 0, h = 0, ink = 0;
-    std::string grey;
-    /* Dark pixels in the box of page points given from the paper's top
-     * left corner. */
-    long ink_in(int left, int top, int width, int height) const
-    {
-        long n = 0;
-        for (long y = top * kPixelsPerPoint; y < (top + height) * kPixelsPerPoint; ++y)
-            for (long x = left * kPixelsPerPoint; x < (left + width) * kPixelsPerPoint; ++x)
-                if (y >= 0 && y < h && x >= 0 && x < w &&
-                    static_cast<unsigned char>(grey[static_cast<std::size_t>(y * w + x)]) < 128)
-                    ++n;
-        return n;
-    }
-};
-
-/* Each page of the PostScript rendered, its pictures written beside the
- * name given. */
-std::vector<PageImage> page_images(const std::string &ps_path, const std::string &prefix)
-{
-    int status = 0;
-    const std::string log = run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pgmraw -r" +
-                                            std::to_string(72 * kPixelsPerPoint) + " -sOutputFile='" + prefix +
-                                            "-%d.pgm' '" + ps_path + "' 2>&1",
-                                        &status);
-    EXPECT_EQ(status, 0) << log;
-    std::vector<PageImage> pages;
-    for (int i = 1;; ++i) {
-        const std::string bytes = read_file(prefix + "-" + std::to_string(i) + ".pgm");
-        if (bytes.compare(0, 2, "P5") != 0)
-            break;
-        /* The width, the height and the largest value, comment lines
-         * among them; one byte of white space ends the header. */
-        std::vector<long> fields;
-        std::size_t at = 2;
-        while (fields.size() < 3 && at < bytes.size()) {
-            if (bytes[at] == '#')
-                at = bytes.find('\n', at);
-            else if (bytes[at] >= '0' && bytes[at] <= '9') {
-                char *end = nullptr;
-                fields.push_back(std::strtol(bytes.c_str() + at, &end, 10));
-                at = static_cast<std::size_t>(end - bytes.c_str());
-                continue;
-            }
-            if (at != std::string::npos)
-                ++at;
-        }
-        const std::size_t start = at + 1;
-        if (fields.size() < 3 || fields[0] <= 0 || fields[1] <= 0 ||
-            bytes.size() < start + static_cast<std::size_t>(fields[0] * fields[1]))
-            break;
-        PageImage page{fields[0], fields[1], 0, bytes.substr(start, static_cast<std::size_t>(fields[0] * fields[1]))};
-        for (char g : page.grey)
-            page.ink += static_cast<unsigned char>(g) < 128;
-        pages.push_back(page);
-    }
-    return pages;
-}
-
 std::size_t count_of(const std::string &text, const std::string &what)
 {
     std::size_t n = 0;
@@ -371,10 +308,11 @@ protected:
         EXPECT_TRUE(frames_place(boxes[0], 100, 60)) << "page 1";
         EXPECT_TRUE(frames_place(boxes[1], 700 - kPageW, 60)) << "page 2";
         /* The same place on each page, drawn alike: as much ink. */
-        const std::vector<PageImage> pages = page_images(path, s_.scratch(picture));
+        const std::vector<PrintedPage> pages = printed_pages(path, s_.scratch(picture));
         ASSERT_EQ(pages.size(), 2u);
         EXPECT_GT(pages[0].ink, 0);
         EXPECT_EQ(pages[0].ink, pages[1].ink) << "the places' frames are drawn with lines of one width";
+        EXPECT_TRUE(labels_printed(s_, w_, read_model(model_), pages));
         int status = 0;
         const std::string log =
             run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile='" + e2e_shots_dir() +
@@ -508,7 +446,7 @@ TEST_F(PrintJourney, ANewModelSetUpInLandscapePrintsOnPagesWiderThanHigh)
     const std::string ps = read_file(file);
     EXPECT_EQ(count_of(ps, "%%Page: "), 1u);
     /* Rendered, the page is wider than high. */
-    const std::vector<PageImage> pages = page_images(file, s_.scratch("landscape"));
+    const std::vector<PrintedPage> pages = printed_pages(file, s_.scratch("landscape"));
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_GT(pages[0].w, pages[0].h) << "a landscape page";
     const std::vector<Box> boxes = ink_boxes(file);
@@ -521,11 +459,12 @@ TEST_F(PrintJourney, ANewModelSetUpInLandscapePrintsOnPagesWiderThanHigh)
     /* Saved with Command-S (a new model asks where), and the program
      * quits without a question. */
     EXPECT_TRUE(save_new_model(s_, w_, own, "drawn")) << "the model is saved; " << s_.why();
+    const std::vector<std::string> model = read_model(own + "/drawn");
+    EXPECT_TRUE(labels_printed(s_, w_, model, pages, PrintLayout{728, 552, 31, 30, 0}));
     quit();
 
     /* The place where the saved model puts it, near the click; printed
      * there on the landscape page. */
-    const std::vector<std::string> model = read_model(own + "/drawn");
     const std::string all = joined_lines(model);
     const std::regex place_at(R"( Place12 at (\d+),(\d+) )");
     std::smatch m;
@@ -544,27 +483,6 @@ const std::vector<std::string> kLabelled = {
     "CA(3:Arc,5,1,2)", "CB(3:Box,3,-2)",      "CT(5:title,3,3:sub)", "PO(-1,3,60,180,140,240)",
 };
 
-/* A label of a model's description: its text and where it stands (its
- * box's top left). */
-struct Label {
-    std::string text;
-    int h = 0, v = 0;
-    /* The box its text is drawn in, at most: a line of the labels' size,
-     * a few points a character. */
-    int width() const { return 5 * static_cast<int>(text.size()); }
-    static constexpr int kHeight = 12;
-};
-
-std::vector<Label> labels_of(const std::vector<std::string> &model)
-{
-    static const std::regex label(R"re(\w+="([^"|]+)"@(-?\d+),(-?\d+)/)re");
-    std::vector<Label> out;
-    for (const std::string &l : model)
-        for (std::sregex_iterator i(l.begin(), l.end(), label), end; i != end; ++i)
-            out.push_back(Label{(*i)[1].str(), std::stoi((*i)[2].str()), std::stoi((*i)[3].str())});
-    return out;
-}
-
 /* What is printed shows what the window shows: every label of the model,
  * drawn in the window, has ink in its box on the printed page too, not only
  * the white of the box that is erased under it. */
@@ -572,28 +490,16 @@ TEST_F(PrintJourney, EveryLabelTheWindowShowsIsPrinted)
 {
     ASSERT_TRUE(write_model(kLabelled, model_));
     ASSERT_TRUE(hide_palette(model_));
-    const std::vector<Label> labels = labels_of(read_model(model_));
-    ASSERT_EQ(labels.size(), 2u) << joined_lines(read_model(model_));
+    const std::vector<std::string> model = read_model(model_);
+    ASSERT_EQ(labels_of(model).size(), 2u) << joined_lines(model);
     open_model();
-    const auto inked = [&](const Label &l) {
-        for (std::uint32_t p : s_.pixels(w_.x + l.h, w_.y + l.v, l.width(), Label::kHeight))
-            if ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF) < 3 * 96)
-                return true;
-        return false;
-    };
-    for (const Label &l : labels)
-        EXPECT_TRUE(until([&] { return inked(l); })) << "the window shows \"" << l.text << "\" at " << l.h << "," << l.v;
     e2e_shot(s_, "print-labels-window");
 
     const std::string file = print_to_file("labels", false);
     ASSERT_FALSE(file.empty());
-    const std::vector<PageImage> pages = page_images(file, s_.scratch("labels"));
+    const std::vector<PrintedPage> pages = printed_pages(file, s_.scratch("labels"));
     ASSERT_EQ(pages.size(), 1u);
-    /* The page's points from the paper's top left: Letter paper is 792
-     * points high, its bottom 761 points below the page's top. */
-    for (const Label &l : labels)
-        EXPECT_GT(pages[0].ink_in(l.h - kPortrait.left, l.v + 792 - kPortrait.bottom, l.width(), Label::kHeight), 0)
-            << "the page shows \"" << l.text << "\" at " << l.h << "," << l.v;
+    EXPECT_TRUE(labels_printed(s_, w_, model, pages));
     int status = 0;
     const std::string log = run_command("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile='" +
                                             e2e_shots_dir() + "/print-labels-%d.png' '" + file + "' 2>&1",

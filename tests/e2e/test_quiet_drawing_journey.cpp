@@ -5,7 +5,6 @@
  * new box opens with the grid of the page its box stands on. Each is
  * looked at in the pixels the server shows, and the console's text is
  * read as a user reads it. */
-#include "tests/e2e/e2e_console.h"
 #include "tests/e2e/e2e_harness.h"
 #include "tests/e2e/e2e_model.h"
 
@@ -49,7 +48,16 @@ protected:
             n += dark(p);
         return n;
     }
-    std::vector<std::string> errors() { return error_lines(console_text(s_, console_)); }
+    /* The console's lines that begin "###", read as a user copies them. */
+    std::vector<std::string> errors()
+    {
+        std::vector<std::string> lines, out;
+        EXPECT_TRUE(s_.console_lines(&lines)) << s_.why();
+        for (const std::string &line : lines)
+            if (line.rfind("###", 0) == 0)
+                out.push_back(line);
+        return out;
+    }
 };
 
 TEST_F(QuietDrawingJourney, InhibitorEndsAndBorderedLabelsDrawWithoutAWord)
