@@ -1006,6 +1006,20 @@ std::map<std::string, std::string> resources_of(const std::string &fork, const s
     return out;
 }
 
+/* A box line's page is written negative unless its sub-page was open in a
+ * window at the save: that sign is the display's, like the windows'
+ * places, so it is compared without it. */
+std::string without_open_pages(std::string text)
+{
+    for (std::size_t at = text.find("CB("); at != std::string::npos; at = text.find("CB(", at + 3)) {
+        const std::size_t end = text.find(')', at);
+        const std::size_t comma = end == std::string::npos ? end : text.rfind(',', end);
+        if (comma != std::string::npos && comma > at && comma + 1 < text.size() && text[comma + 1] == '-')
+            text.erase(comma + 1, 1);
+    }
+    return text;
+}
+
 /* A model's text as the program writes it: its main page's lines (the
  * data fork) and each sub-page's interface and statement; the windows'
  * places and the print record are the display's, not the model's. */
@@ -1015,6 +1029,8 @@ std::map<std::string, std::string> model_text(const std::string &path)
     const std::string side = path.substr(0, slash + 1) + "%" + path.substr(slash + 1);
     std::map<std::string, std::string> text = resources_of(side_entry(read_file(side), 2), {"Intr", "Enon"});
     text["data fork"] = read_file(path);
+    for (auto &entry : text)
+        entry.second = without_open_pages(entry.second);
     return text;
 }
 

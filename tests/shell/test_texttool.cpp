@@ -440,16 +440,16 @@ TEST_F(TextTool, KeysPastTheLongestTextALineHoldsBeepAndTheLabelIsWrittenWhole)
     (void)take_console();
     announced().clear();
     ASSERT_EQ(TtSetObjetTE(l, Point{170, 110}, 0), nullptr);
-    const int beeps = g_beeps;
+    const int beeps = sys_beeps();
     EXPECT_TRUE(TtDoMenuEdit(4)); /* the whole text, selected as the edit starts */
     taper("Right a b c d e");
-    EXPECT_EQ(g_beeps, beeps + 2) << "the two keys past the limit";
+    EXPECT_EQ(sys_beeps(), beeps + 2) << "the two keys past the limit";
     /* A paste past the limit: refused whole, nothing of it cut in. */
     EXPECT_TRUE(TtDoMenuEdit(5));
-    EXPECT_EQ(g_beeps, beeps + 3) << "the paste past the limit";
+    EXPECT_EQ(sys_beeps(), beeps + 3) << "the paste past the limit";
     /* Shorter again, the user types on. */
     taper("BackSpace BackSpace f");
-    EXPECT_EQ(g_beeps, beeps + 3);
+    EXPECT_EQ(sys_beeps(), beeps + 3);
     EXPECT_EQ(TtSetObjetTE(nullptr, Point{0, 0}, 0), l);
     const std::string typed = start + "af";
     EXPECT_EQ(texte(l), typed) << "what was typed within the limit stays";
