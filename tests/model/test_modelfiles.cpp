@@ -105,7 +105,9 @@ TEST_F(ModelFilesTest, ASaveWritesTheDataForkTheResourcesAndTheFinderInformation
     EXPECT_LE(static_cast<UInt32>(date), after);
     EXPECT_NE(doma.find("\rWI(-1,100,"), std::string::npos);
     EXPECT_EQ((by[{"Enon", 130}]), "CN(7:Place12,12)\rPO(12,40,40)\r") << "the sub-page's objects";
-    EXPECT_EQ((by[{"Wiwi", 130}]).compare(0, 10, "WP(1,0,0)\r"), 0) << (by[{"Wiwi", 130}]);
+    /* The palette at its first place, 50 from the left and 40 down, read
+     * from its window through QuickDraw's own port. */
+    EXPECT_EQ((by[{"Wiwi", 130}]).compare(0, 12, "WP(1,50,40)\r"), 0) << (by[{"Wiwi", 130}]);
     EXPECT_NE((by[{"Wiwi", 130}]).find("\rWI("), std::string::npos);
     EXPECT_EQ(names_in(vol_), (std::vector<std::string>{"%model", "b", "model", "prefs"})) << "no temporary left";
 }
@@ -146,7 +148,7 @@ TEST_F(ModelFilesTest, ReopeningReadsTheLinesInOrderWithALastLineWithoutItsCR)
     g_read.clear();
     EXPECT_EQ(FlLectureWiWi(&contexte, reading, 2), 1);
     ASSERT_FALSE(g_read.empty());
-    EXPECT_EQ(g_read.front(), "WP(1,0,0)");
+    EXPECT_EQ(g_read.front(), "WP(1,50,40)");
     g_read.clear();
     EXPECT_EQ(FlLectureWiWi(&contexte, reading, 9), 1) << "a page without 'Wiwi' is no error";
     EXPECT_TRUE(g_read.empty());
@@ -242,7 +244,7 @@ TEST_F(ModelFilesTest, APageReadWholeTakesItsResourcesFromOneOpeningOfItsFile)
         EXPECT_EQ(FlLectureWiWi(&contexte, reading_in_chain, 2), 1);
         EXPECT_TRUE(g_at_first_line == nullptr) << "no line handed on";
         ASSERT_FALSE(g_read.empty());
-        EXPECT_EQ(g_read.front(), "WP(1,0,0)");
+        EXPECT_EQ(g_read.front(), "WP(1,50,40)");
         g_read.clear();
         take_console();
         EXPECT_EQ(FlLecturePage(&contexte, reading_in_chain, 2), 1) << take_console();
