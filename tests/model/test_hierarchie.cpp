@@ -447,9 +447,9 @@ TEST_F(HierarchieTest, ABoxArrivesWithItsContentsThroughCD)
     /* CD(1) opens the box and directs the following lines into its page. */
     FnSetDestination(nullptr);
     ASSERT_EQ(CcCD(&contexte_, 1), 1);
-    /* A page made without window lines has the default grid, which the
-     * document says. */
-    EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
+    /* A page made without window lines takes the grid of the page its box
+     * stands on, without a word. */
+    EXPECT_EQ(take_errors(), std::vector<std::string>{});
     Feuille *inside = NoGetFeuille(b);
     ASSERT_NE(inside, nullptr);
     EXPECT_EQ(FeGetObjetPere(inside), b);
@@ -527,11 +527,10 @@ TEST_F(HierarchieTest, LeavingAPageWithoutTheAttachedInternalPortReportsIt)
     ASSERT_NE(inside, nullptr);
     ASSERT_EQ(cp("IPort", 6), 1);
     ASSERT_EQ(CcCD(&contexte_, 0), 1);
-    /* The page had no window lines: its grid is the default one, which
-     * the document says. */
+    /* The page had no window lines: it takes the grid of the page its box
+     * stands on, without a word. */
     EXPECT_EQ(take_errors(),
               (std::vector<std::string>{
-                  "Fi CreerRacine and null grid",
                   "Hi TestEtTermineAP:One AP from this page was wrong, the port has not been created",
                   "# -> i couldn't find the port number 7"}));
     EXPECT_EQ(NoGetTempIdentPortInterne(port), 0u);
@@ -582,7 +581,7 @@ TEST_F(HierarchieOpenTest, ANewPageGetsAnInternalPortForEachPortOfTheBox)
     ASSERT_EQ(HiOpenObject(b, 1), 1);
     /* A new page has no window lines: the default grid, which the
      * document says. */
-    EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
+    EXPECT_EQ(take_errors(), std::vector<std::string>{});
     Feuille *inside = adopt(b);
     ASSERT_NE(inside, nullptr);
     EXPECT_EQ(FeGetObjetPere(inside), b);
@@ -673,7 +672,6 @@ TEST_F(HierarchieOpenTest, AStoredPageThatCannotBeReadIsReportedAndKept)
     EXPECT_EQ(take_errors(), (std::vector<std::string>{
                                  "Warning Window position not found (Hi OpenObject) opening page 4",
                                  "Warning Palette position not found (Hi OpenObject) opening page4",
-                                 "Fi CreerRacine and null grid",
                                  "# Error while readind the Model resource ResError = -192",
                                  "Hi OpenObject: pb while reading the page"}));
     /* A refused line (one character is no command) is reported; what was
@@ -705,7 +703,8 @@ TEST_F(HierarchieOpenTest, BoxesWithoutAPageOfTheSheetsFormalism)
     CfSetNomFormalism(box_, PStr("Other"));
     EXPECT_EQ(HiOpenObject(b, 0), 0);
     EXPECT_EQ(take_errors(), std::vector<std::string>{"Fl OpenNewFormalism:pFile==NULL"});
-    EXPECT_EQ(heard(), (std::vector<std::string>{"WiSetNextWI 0 null 0,0 0,0", "FiOpenNewFormalism Other",
+    /* Its page, never saved, takes the grid of the sheet the box stands on. */
+    EXPECT_EQ(heard(), (std::vector<std::string>{"WiSetNextWI 0 null 0,0 8,8", "FiOpenNewFormalism Other",
                                                          "WiResetNextWI"}));
     EXPECT_EQ(NoGetFeuille(b), nullptr);
 }

@@ -285,9 +285,13 @@ OSErr __wrap__Z13TCPSendBufferv()
         c.sendsRefused++;
         return c.sendFailure;
     }
+    /* The lines are taken before the send: the send empties its buffer,
+     * and a linker that wraps calls inside the transport's own object
+     * (lld does) brings that through the clearing spy too. */
+    const std::vector<std::string> envoi = c.filling;
     const OSErr r = __real__Z13TCPSendBufferv();
     if (r == noErr)
-        c.sends.push_back(c.filling);
+        c.sends.push_back(envoi);
     return r;
 }
 

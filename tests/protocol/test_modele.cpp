@@ -954,9 +954,9 @@ TEST_F(ModelTextStoredPages, APageOfSeventyThousandBytesRoundTrips)
     /* The platform fills the box's page: it goes into the page's window. */
     g_CommandFrom = kFromPlatform;
     read_all({"CB(3:Box,1,-2)", "CT(4:name,1,3:sub)", "CD(1)"});
-    /* A page that never had a window line opens with the default grid,
-     * which the opening notes. */
-    EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
+    /* A page that never had a window line takes the grid of the page its
+     * box stands on, without a word. */
+    EXPECT_EQ(take_errors(), std::vector<std::string>{});
     const std::string long_name(180, 'x');
     for (int i = 0; i < 340; i++) {
         const std::string id = std::to_string(100 + i);
@@ -997,7 +997,7 @@ TEST_F(ModelTextStoredPages, TwoLevelModelRoundTripsThroughModelFiles)
     g_CommandFrom = kFromPlatform;
     read_all(kMainPageLines);
     read_all({"CD(3)"});
-    EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
+    EXPECT_EQ(take_errors(), std::vector<std::string>{});
     read_all(kBoxPageLines);
     read_all({"CD(0)"});
     ASSERT_EQ(take_errors(), std::vector<std::string>{});
@@ -1070,9 +1070,9 @@ protected:
         (void)take_console();
         g_CommandFrom = kFromPlatform;
         read_all({"CN(5:Place,1)", "CB(3:Box,20,-2)", "CT(4:name,20,4:Innr)", "CD(20)"});
-        EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
+        EXPECT_EQ(take_errors(), std::vector<std::string>{});
         read_all({"CN(5:Place,9)", "PO(9,100,120)", "CB(3:Box,7,-3)", "CT(4:name,7,4:deep)", "CD(7)"});
-        EXPECT_EQ(take_errors(), std::vector<std::string>{"Fi CreerRacine and null grid"});
+        EXPECT_EQ(take_errors(), std::vector<std::string>{});
         read_all({"CN(5:Place,10)", "CD(0)", "CD(0)"});
         ASSERT_EQ(take_errors(), std::vector<std::string>{});
         ASSERT_EQ(save_as(model, "tree"), 1) << take_console();
