@@ -142,9 +142,12 @@ UInt32 maintenant()
     return t;
 }
 
+/* The console follows the document by its name, "." and "historic", as an
+ * open titles it: a new or renamed file's bare name would leave the user a
+ * window that no longer says it is the console. */
 void titreConsole(ConstStr255Param nom)
 {
-    TxSetWiTitle(nom);
+    FlSetHistoricName(nom);
 }
 
 /* ---- The File record -------------------------------------------------- */
@@ -1852,7 +1855,7 @@ void FlSetHistoricName(ConstStr255Param nom)
     } else {
         enP(titre, historic.c_str());
     }
-    titreConsole(titre);
+    TxSetWiTitle(titre);
 }
 
 void FlRestore(File *file)
