@@ -681,7 +681,8 @@ TEST_F(ModelFilesTest, SaveAsMovesTheDocumentToTheChosenPlace)
     EXPECT_EQ(file->spec.parID, b);
     EXPECT_FALSE(FlIsNewFile(file));
     EXPECT_FALSE(FlTestAndSendDateSyntax(file)) << "saved";
-    EXPECT_NE(std::find(g_titles.begin(), g_titles.end(), "copy"), g_titles.end());
+    /* The console follows the document's new name. */
+    EXPECT_NE(std::find(g_titles.begin(), g_titles.end(), "copy.historic"), g_titles.end());
 
     /* A failed save as leaves the document on its former file: a label
      * typed past the longest line. */
