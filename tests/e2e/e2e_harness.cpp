@@ -1282,13 +1282,22 @@ void E2eSession::reopen_and_save(const std::string &saved_path)
         ADD_FAILURE() << what << "no Save dialog for Shift-Command-S: " << why_;
         return;
     }
+    std::string drawn;
+    if (!wait_steady(*this, save, &drawn)) {
+        ADD_FAILURE() << what << "the Save dialog was never drawn: " << drawn;
+        return;
+    }
     focus(save);
     press("Return");
     if (!wait_window("Existing File", &question)) {
         ADD_FAILURE() << what << "no question of the file already there: " << why_;
         return;
     }
-    /* Its OK button, item 2 (Cancel is the default). */
+    /* Its OK button, item 2 (Cancel is the default), once it is drawn. */
+    if (!wait_steady(*this, question, &drawn)) {
+        ADD_FAILURE() << what << "the question of the file already there was never drawn: " << drawn;
+        return;
+    }
     click(question.x + 156, question.y + 120);
     if (!wait_gone("Existing File") || !wait_gone("File Save")) {
         ADD_FAILURE() << what << "the Save dialog stayed; windows " << names();
