@@ -337,22 +337,40 @@ Modeles &modeles()
     return m;
 }
 
-void ouverture(benchmark::State &state, const std::string &genre)
+/* The benchmark's X server and its model files, or the round skipped with
+ * the reason. */
+Modeles *modeles_prets(benchmark::State &state)
 {
     if (!serveur().ok) {
         state.SkipWithError("no X server");
-        return;
+        return nullptr;
     }
     Modeles &m = modeles();
     if (!m.ok) {
         state.SkipWithError("the model files could not be made");
-        return;
+        return nullptr;
     }
-    Session x;
+    return &m;
+}
+
+bool session_prete(benchmark::State &state, const Session &x)
+{
     if (!x.ok || x.serveur <= 0) {
         state.SkipWithError("no X server for the program");
-        return;
+        return false;
     }
+    return true;
+}
+
+void ouverture(benchmark::State &state, const std::string &genre)
+{
+    Modeles *pret = modeles_prets(state);
+    if (!pret)
+        return;
+    Modeles &m = *pret;
+    Session x;
+    if (!session_prete(state, x))
+        return;
     auto chemin = [&](const std::string &nom) { return m.dossier + "/" + nom; };
     const std::string petit = genre + n(kPetit), grand = genre + n(kGrand);
     lg_bench::Ratios ratio, growth;
@@ -410,20 +428,13 @@ BENCHMARK(BM_OpenPages)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_OpenRefused(benchmark::State &state)
 {
-    if (!serveur().ok) {
-        state.SkipWithError("no X server");
+    Modeles *pret = modeles_prets(state);
+    if (!pret)
         return;
-    }
-    Modeles &m = modeles();
-    if (!m.ok) {
-        state.SkipWithError("the model files could not be made");
-        return;
-    }
+    Modeles &m = *pret;
     Session x;
-    if (!x.ok || x.serveur <= 0) {
-        state.SkipWithError("no X server for the program");
+    if (!session_prete(state, x))
         return;
-    }
     lg_bench::Best vide, refuse, accepte;
     lg_bench::Ratios au_dela;
     int tour = 0;
