@@ -33,13 +33,12 @@ function(lorvo_link_whole_program_test target)
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/toolbox/include
     ${LORVO_MOTIF_INCLUDE_DIR})
 endfunction()
-# A longer limit for one test of a suite made by lorvo_test_suite (exe, the
-# area's prefix, the test's full name): set once the test list is read, as
-# the labels are.
-function(lorvo_whole_program_test_timeout exe prefix test seconds)
+# A longer limit for one test of a suite made by lorvo_test_suite (exe and
+# the test's full name): set once the test list is read, as the labels are.
+function(lorvo_whole_program_test_timeout exe test seconds)
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${exe}_${test}_timeout.cmake")
   file(WRITE ${script}
-    "list(FIND ${exe}_${prefix}_TESTS ${test} at)\n"
+    "list(FIND ${exe}_TESTS ${test} at)\n"
     "if(NOT at EQUAL -1)\n  set_tests_properties(${test} PROPERTIES TIMEOUT ${seconds})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
