@@ -45,6 +45,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -462,12 +463,24 @@ TEST_F(SfDialogX, APathTypedInThePathFieldWithReturnMovesThere)
         x_run(std::string("DISPLAY=") + x_display() + " " + LORVO_XDOTOOL + " type --delay 60 '/Other place/'");
     });
     std::string typed;
-    script.push_back([&](DialogPtr d) {
+    const std::string expected = dir_ + "/Other place/";
+    const auto typing_sent = std::make_shared<Clock::time_point>();
+    /* xdotool returns once the server has the keys, not once the dialog has
+     * taken them: Return waits for the field to show the whole path (at most
+     * ten seconds, then the path as it stands is what the test sees). */
+    std::function<void(DialogPtr)> press_return = [&, typing_sent](DialogPtr d) {
+        if (*typing_sent == Clock::time_point{})
+            *typing_sent = Clock::now();
         TEHandle te = lg_sf::state().path;
         Handle h = reinterpret_cast<Handle>(TEGetText(te));
         typed.assign(*h, static_cast<std::size_t>((**te).teLength));
+        if (typed != expected && Clock::now() - *typing_sent < std::chrono::seconds(10)) {
+            script.push_front(press_return);
+            return;
+        }
         keys(d, "Return");
-    });
+    };
+    script.push_back([&](DialogPtr d) { press_return(d); });
     script.push_back([&](DialogPtr d) {
         moved = CurDirStore;
         /* Escape belongs to the path field while it has the focus. */
