@@ -444,12 +444,17 @@ TEST_F(ScaleJourney, AHeldArrowScrollsByATenthFiveTimesThenByAFifth)
     std::string vu;
     for (int o : vues)
         vu += " " + std::to_string(o);
-    ASSERT_GE(vues.size(), 6u) << "the view did not scroll step by step:" << vu;
+    /* A loaded machine can paint two steps between two readings, so not
+     * every step is seen; but every one seen lies on the steps, one of the
+     * first tenths is seen, and so are fifths past them (a view that
+     * scrolled by fifths from the start, or by tenths throughout, would
+     * show an origin off the steps). */
+    ASSERT_GE(vues.size(), 3u) << "the view did not scroll step by step:" << vu;
     for (int o : vues)
         EXPECT_TRUE(std::find(attendues.begin(), attendues.end(), o) != attendues.end())
             << "origin " << o << " off the steps; seen:" << vu;
-    /* Past the tenths, fifths were seen. */
-    EXPECT_GT(vues.back(), attendues[6]) << vu;
+    EXPECT_LT(vues.front(), attendues[5]) << "no step by a tenth seen:" << vu;
+    EXPECT_GT(vues.back(), attendues[6]) << "no step by a fifth seen:" << vu;
     quit_with_status_zero();
 }
 
