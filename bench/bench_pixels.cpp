@@ -4,7 +4,11 @@
  * already lies in shared memory, on an Xvfb of the benchmark's own
  * (tests/common/xvfb.sh); and the same image from the back end's image
  * memory, sent in place. Each round ends when the server has drawn it.
- * Goal: within 1.2 times the bare put. */
+ * Goal: from image memory, within 1.2 times the bare put; from ordinary
+ * memory, within 2.2: the copy of the rows into shared memory, which the
+ * window must show as they were at the call, is work the bare put never
+ * does, overlapped with the server's drawing but not hidden on a machine
+ * whose other cores are busy. */
 #include "bench/bench_rounds.h"
 #include "bench/bench_xvfb.h"
 #include "tests/common/test_support.h"
@@ -64,7 +68,7 @@ struct BareImage {
 /* inPlace: the image lies in image memory of the back end (a block of
  * the segment, as lg_shape_imagem_alloc gives), sent without a copy;
  * otherwise it is ordinary memory and its rows are copied into a block. */
-void run(benchmark::State &state, bool inPlace)
+void run(benchmark::State &state, bool inPlace, double goal)
 {
     static lg_bench::XvfbServer server;
     /* One connection for the program: the segment stays attached to it. */
@@ -104,7 +108,7 @@ void run(benchmark::State &state, bool inPlace)
     }
 
     lg_bench::compare(
-        state, 5, kPutsPerRound, 1.2,
+        state, 5, kPutsPerRound, goal,
         [&] {
             for (int i = 0; i < kPutsPerRound; ++i)
                 XShmPutImage(d, w, gc, bare.image, 0, 0, 0, 0, kWidth, kHeight, False);
@@ -126,12 +130,12 @@ void run(benchmark::State &state, bool inPlace)
 
 void BM_MemoryToWindow1024x768(benchmark::State &state)
 {
-    run(state, false);
+    run(state, false, 2.2);
 }
 
 void BM_ImageMemoryToWindow1024x768(benchmark::State &state)
 {
-    run(state, true);
+    run(state, true, 1.2);
 }
 
 } // namespace

@@ -116,7 +116,15 @@ std::string run_client(const std::vector<std::string> &argv, const std::string &
             ::waitpid(pid, &raw, 0);
             break;
         }
-        pump(5);
+        /* The application's loop wakes on the server's input as the
+         * program's own wait does, not on a clock: a transfer in pieces
+         * (INCR) moves one piece each time the reader asks for the next,
+         * and a loop that slept between looks would make every piece wait
+         * for the end of its sleep. The client's output wakes the wait
+         * too; 5 ms bounds it for its exit and the loop's timers. */
+        pollfd ready[2] = {{out, POLLIN, 0}, {ConnectionNumber(gui_globals.display), POLLIN, 0}};
+        ::poll(ready, 2, 5);
+        pump(0);
     }
     ::close(out);
     if (status)

@@ -23,6 +23,7 @@
 
 #include <csignal>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/wait.h>
@@ -214,6 +215,32 @@ TEST_F(ScrapTest, TextPutReadsWithLineFeedsAndLatin1)
     EXPECT_TRUE(app_owns("CLIPBOARD"));
     int status = -1;
     EXPECT_EQ(run_client({"xclip", "-o", "-selection", "clipboard", "-t", "STRING"}, "", &status), "a\nb \xE4");
+    EXPECT_EQ(status, 0);
+}
+
+/* Text crosses eight bytes at a time where nothing in them changes: a
+ * return, a Mac Roman letter and a character ISO 8859-1 lacks, each at
+ * every place of a word and in the bytes after the last whole word, among
+ * control characters next to a return's code. */
+TEST_F(ScrapTest, TextConvertsAtEveryPlaceOfAWord)
+{
+    const std::pair<char, char> changed[] = {
+        {'\r', '\n'}, {'\x8A', '\xE4'} /* a-umlaut */, {'\x8D', '\xE7'} /* c-cedilla */, {'\xD0', '?'} /* en dash */};
+    const std::string filler = "ab\x0C\x0E\x7F";
+    std::string mac, x;
+    for (const auto &[from, to] : changed)
+        for (std::size_t before = 0; before <= 9; ++before) {
+            const std::string plain = filler.substr(before % filler.size()) + filler.substr(0, before % filler.size());
+            const std::string lead = (plain + plain).substr(0, before);
+            mac += lead + from;
+            x += lead + to;
+        }
+    mac += "xyz";
+    x += "xyz";
+    ASSERT_NE(mac.size() % 8, 0u);
+    ASSERT_EQ(put(kText, mac), noErr);
+    int status = -1;
+    EXPECT_EQ(run_client({"xclip", "-o", "-selection", "clipboard", "-t", "STRING"}, "", &status), x);
     EXPECT_EQ(status, 0);
 }
 

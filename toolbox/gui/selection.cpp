@@ -15,6 +15,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -158,23 +160,45 @@ bool own(Atom selection)
 
 /* ---- Text across the boundary ------------------------------------------- */
 
-/* Mac Roman with returns to ISO 8859-1 with line feeds; a character that
- * ISO 8859-1 lacks becomes '?'. */
-std::string to_x_text(const char *data, std::size_t length)
+/* Mac Roman with returns to ISO 8859-1 with line feeds, byte for byte into
+ * out (as long as the text); a character that ISO 8859-1 lacks becomes
+ * '?'. Text is mostly plain ASCII without returns: eight such bytes at a
+ * time go across as they are, and the rest through a table of every byte.
+ * A scrap of 10 MB served through the CLIPBOARD spent more in this loop,
+ * byte by byte, than another client takes to copy the whole scrap. */
+void to_x_text(const char *data, std::size_t length, char *out)
 {
-    std::string out(length, '\0');
-    for (std::size_t i = 0; i < length; ++i) {
-        const unsigned char c = static_cast<unsigned char>(data[i]);
-        if (c == '\r') {
-            out[i] = '\n';
-        } else if (c < 0x80) {
-            out[i] = static_cast<char>(c);
-        } else {
-            const std::uint16_t code = gui_mac_roman_upper[c - 0x80];
-            out[i] = static_cast<char>(code <= 0xFF ? code : '?');
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> t{};
+        for (int c = 0; c < 256; ++c) {
+            if (c == '\r') {
+                t[c] = '\n';
+            } else if (c < 0x80) {
+                t[c] = static_cast<char>(c);
+            } else {
+                const std::uint16_t code = gui_mac_roman_upper[c - 0x80];
+                t[c] = static_cast<char>(code <= 0xFF ? code : '?');
+            }
         }
+        return t;
+    }();
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        /* A byte with its high bit set, or a return (a zero byte once
+         * every byte is XORed with one). */
+        const std::uint64_t returns = word ^ (kOnes * '\r');
+        if (((word | ((returns - kOnes) & ~returns)) & kHigh) == 0) {
+            std::memcpy(out + i, &word, 8);
+            continue;
+        }
+        for (std::size_t k = i; k < i + 8; ++k)
+            out[k] = table[static_cast<unsigned char>(data[k])];
     }
-    return out;
+    for (; i < length; ++i)
+        out[i] = table[static_cast<unsigned char>(data[i])];
 }
 
 /* The Mac Roman byte of a code point, '?' when Mac Roman lacks it. */
@@ -270,8 +294,10 @@ Boolean convert(Widget, Atom *selection, Atom *target, Atom *type, XtPointer *va
     const void *data = nullptr;
     std::int32_t size = 0;
     lg_scrap_gui_get_data(whole ? nullptr : &scrap_type, &data, &size);
-    std::string served;
-    bool have = false;
+    /* What is served, converted straight into the reply: the text keeps
+     * its length across, so its LENGTH needs no conversion. */
+    const char *source = nullptr;
+    std::size_t served = 0;
     if (text) {
         if (data && !focus_lock()) {
             /* The copied text is the primary selection's text too. */
@@ -281,17 +307,17 @@ Boolean convert(Widget, Atom *selection, Atom *target, Atom *type, XtPointer *va
             g.selection_text[size] = '\0';
         }
         if ((!data || focus_lock()) && g.selection_text) {
-            served = to_x_text(g.selection_text, std::strlen(g.selection_text));
-            have = true;
+            source = g.selection_text;
+            served = std::strlen(g.selection_text);
         } else if (data) {
-            served = to_x_text(static_cast<const char *>(data), static_cast<std::size_t>(size));
-            have = true;
+            source = static_cast<const char *>(data);
+            served = static_cast<std::size_t>(size);
         }
     } else if (data) {
-        served.assign(static_cast<const char *>(data), static_cast<std::size_t>(size));
-        have = true;
+        source = static_cast<const char *>(data);
+        served = static_cast<std::size_t>(size);
     }
-    if (!have) {
+    if (!source) {
         if (!sel.ready && (g.flags & kGuiFlagOwnsScrap) && *selection == a.caret) {
             XtDisownSelection(g.app_shell, a.caret, now());
             g.flags &= ~kGuiFlagOwnsScrap;
@@ -300,18 +326,21 @@ Boolean convert(Widget, Atom *selection, Atom *target, Atom *type, XtPointer *va
     }
     if (*target == a.length) {
         long *item = reinterpret_cast<long *>(XtMalloc(sizeof(long)));
-        *item = static_cast<long>(served.size());
+        *item = static_cast<long>(served);
         *type = XA_INTEGER;
         *value = reinterpret_cast<XtPointer>(item);
         *length = 1;
         *format = 32;
         return True;
     }
-    char *bytes = XtMalloc(static_cast<Cardinal>(served.size() ? served.size() : 1));
-    std::memcpy(bytes, served.data(), served.size());
+    char *bytes = XtMalloc(static_cast<Cardinal>(served ? served : 1));
+    if (text)
+        to_x_text(source, served, bytes);
+    else
+        std::memcpy(bytes, source, served);
     *type = *target;
     *value = bytes;
-    *length = served.size();
+    *length = served;
     *format = 8;
     return True;
 }
