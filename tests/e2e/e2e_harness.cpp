@@ -253,8 +253,12 @@ bool E2eSession::up(bool with_wm)
 
 bool E2eSession::start(const std::vector<std::string> &args, const std::map<std::string, std::string> &env)
 {
-    if (running())
+    if (running()) {
         run_killed_ = true;
+        /* A "Fatal Error" box still up when a new run ends this one was on
+         * the user's screen all the same: looking at the windows keeps it. */
+        (void)windows();
+    }
     stop_program();
     end_of_run();
     models_at_start_ = models_now();
@@ -1381,12 +1385,21 @@ void E2eSession::check_laws()
      * runs save is not taken for the journey's. */
     const std::set<std::string> saved = saved_models_;
     console_read_before_reopen_ = console_read_;
+    const bool fatal_before = fatal_seen_;
     if (!::testing::Test::HasFailure())
         for (const std::string &path : saved) {
             reopen_and_save(path);
+            /* A failed reopen leaves the run up: a box it left is kept. */
+            if (running())
+                (void)windows();
             stop_program();
             run_started_ = false;
         }
+    if (!fatal_before) {
+        EXPECT_FALSE(fatal_seen_) << "a \"Fatal Error\" box showed while a saved model was opened again; the program's "
+                                     "standard error then: "
+                                  << fatal_text_;
+    }
     std::string unexpected;
     for (const std::string &l : lines_of(err()))
         if (!allowed_stderr_.count(l))
