@@ -558,6 +558,13 @@ OSErr AtTransET(AttributT *at, McWriterProc ecrivain, MContext *contexte)
     SInt16 font = 0;
     ChampsET c{};
     StGetDefault(&font, &c.size, &c.face, &c.lineHeight, at->styles);
+    /* Reading an ET line gives the style the font of number 3 whatever
+     * font the line names. An attribute that no ET line has set (its
+     * justification still 0) has the font it was made with, which a line
+     * naming it would lose at the next open, and the model would save to
+     * another text: its line names the font the reader gives. */
+    if (at->justification == 0)
+        font = kPoliceET;
     Str255 police;
     police[0] = 0;
     GetFontName(font, police);

@@ -513,6 +513,24 @@ void WiUpdate(UInt8 resized)
         WiFixeBarres(rec);
     }
     WiDessinePartie(rec, w->visRgn, nullptr);
+    /* The grow box stands between the two bars, where neither the sheet
+     * nor the bars draw: a redraw of the whole window (File > Redraw
+     * erases all of it first) would otherwise leave that corner blank
+     * until the next activation. The clip the drawing left is kept. */
+    const Rect &port = w->portRect;
+    const Rect coin = {static_cast<SInt16>(port.bottom - 15), static_cast<SInt16>(port.right - 15), port.bottom,
+                       port.right};
+    if (RectInRgn(&coin, w->visRgn)) {
+        RgnHandle clip = NewRgn();
+        if (clip)
+            GetClip(clip);
+        ClipRect(&port);
+        DrawGrowIcon(w);
+        if (clip) {
+            SetClip(clip);
+            DisposeRgn(clip);
+        }
+    }
 }
 
 } // namespace

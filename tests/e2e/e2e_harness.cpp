@@ -253,8 +253,12 @@ bool E2eSession::up(bool with_wm)
 
 bool E2eSession::start(const std::vector<std::string> &args, const std::map<std::string, std::string> &env)
 {
-    if (running())
+    if (running()) {
         run_killed_ = true;
+        /* A "Fatal Error" box still up when a new run ends this one was on
+         * the user's screen all the same: looking at the windows keeps it. */
+        (void)windows();
+    }
     stop_program();
     end_of_run();
     models_at_start_ = models_now();
@@ -1020,14 +1024,55 @@ std::string without_open_pages(std::string text)
     return text;
 }
 
+/* A model's text for a message: its lines, ended by a carriage return
+ * in the file, one to a row. */
+std::string printable(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    return text;
+}
+
+/* The first line where two texts part, both ways, for a message. */
+std::string first_difference(const std::string &was, const std::string &is)
+{
+    const std::vector<std::string> a = E2eSession::lines_of(was), b = E2eSession::lines_of(is);
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    return ": its line " + std::to_string(i + 1) + " was \"" + (i < a.size() ? a[i] : "(none)") + "\" and is \"" +
+           (i < b.size() ? b[i] : "(none)") + "\"";
+}
+
+/* The formalism's lines of a 'Doma' text: the palette's place ("WP(")
+ * and the main page's window ("WI(") are the display's. */
+std::string without_window_lines(const std::string &text)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\r', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind("WP(", 0) != 0 && line.rfind("WI(", 0) != 0)
+            out += line;
+        at = end;
+    }
+    return out;
+}
+
 /* A model's text as the program writes it: its main page's lines (the
- * data fork) and each sub-page's interface and statement; the windows'
- * places and the print record are the display's, not the model's. */
+ * data fork), its formalism as the model keeps it (its 'Doma' lines but
+ * the windows'), and each sub-page's interface and statement; the
+ * windows' places and the print record are the display's, not the
+ * model's. */
 std::map<std::string, std::string> model_text(const std::string &path)
 {
     const std::size_t slash = path.rfind('/');
     const std::string side = path.substr(0, slash + 1) + "%" + path.substr(slash + 1);
-    std::map<std::string, std::string> text = resources_of(side_entry(read_file(side), 2), {"Intr", "Enon"});
+    std::map<std::string, std::string> text = resources_of(side_entry(read_file(side), 2), {"Intr", "Enon", "Doma"});
+    for (auto &[name, lines] : text)
+        if (name.rfind("Doma ", 0) == 0)
+            lines = without_window_lines(lines);
     text["data fork"] = read_file(path);
     for (auto &entry : text)
         entry.second = without_open_pages(entry.second);
@@ -1313,9 +1358,11 @@ void E2eSession::reopen_and_save(const std::string &saved_path)
     for (const auto &[part, text] : saved) {
         const auto now = again.find(part);
         EXPECT_TRUE(now != again.end() && now->second == text)
-            << what << "its " << part << " saved again differs; it was:\n"
-            << text << "\nit is:\n"
-            << (now == again.end() ? std::string("(none)") : now->second);
+            << what << "its " << part << " saved again differs"
+            << (now == again.end() ? std::string(": it is gone") : first_difference(text, now->second))
+            << "; it was:\n"
+            << printable(text) << "\nit is:\n"
+            << (now == again.end() ? std::string("(none)") : printable(now->second));
     }
     for (const auto &[part, text] : again)
         EXPECT_TRUE(saved.count(part)) << what << "saved again it gained " << part << ":\n" << text;
@@ -1338,12 +1385,21 @@ void E2eSession::check_laws()
      * runs save is not taken for the journey's. */
     const std::set<std::string> saved = saved_models_;
     console_read_before_reopen_ = console_read_;
+    const bool fatal_before = fatal_seen_;
     if (!::testing::Test::HasFailure())
         for (const std::string &path : saved) {
             reopen_and_save(path);
+            /* A failed reopen leaves the run up: a box it left is kept. */
+            if (running())
+                (void)windows();
             stop_program();
             run_started_ = false;
         }
+    if (!fatal_before) {
+        EXPECT_FALSE(fatal_seen_) << "a \"Fatal Error\" box showed while a saved model was opened again; the program's "
+                                     "standard error then: "
+                                  << fatal_text_;
+    }
     std::string unexpected;
     for (const std::string &l : lines_of(err()))
         if (!allowed_stderr_.count(l))

@@ -41,6 +41,12 @@ TEST_F(AlertJourney, ATwoStringAlertIsNoWiderThanTheScreen)
     EXPECT_LE(box.x + box.w, width) << "the alert is " << box.w << " pixels wide on a screen of " << width;
     EXPECT_GE(box.y, 0);
     EXPECT_LE(box.y + box.h, height);
+    /* The window the program made, not only the frame round it: mwm keeps
+     * a frame no wider than the screen, and a box that asked for more then
+     * shows its text cut at the frame's edge. The text wraps at the
+     * screen's width less a margin of 20 pixels each side. */
+    EXPECT_LE(alert.w, width - 2 * 20) << "the alert's window is " << alert.w << " pixels wide on a screen of "
+                                       << width << ": its text runs to the edge and is cut there";
     /* Wrapped, not squeezed: the explanation takes several lines. */
     EXPECT_GT(alert.h, 4 * 16) << "the alert's text in one line";
     s_.focus(alert);

@@ -165,7 +165,8 @@ TEST_F(QuietDrawingJourney, ANewBoxsSubPageTakesTheGridOfThePageItStandsOn)
 
 /* A box's sub-page opened, a place made on it, and labels typed on the
  * page the box stands on leave each window as a redraw of it leaves it: File > Redraw (Command-R)
- * changes no pixel of the window in front. */
+ * changes no pixel of the window in front, the grow box between its bars
+ * included. */
 TEST_F(QuietDrawingJourney, ASubPageAndLabelsEditedBesideItLeaveNoMarkThatARedrawTakesAway)
 {
     ASSERT_TRUE(copy_graphic_formalism(volume_.path("prefs/petri"), program_folder() + "/petri"));
@@ -232,16 +233,11 @@ TEST_F(QuietDrawingJourney, ASubPageAndLabelsEditedBesideItLeaveNoMarkThatARedra
             return redrawn == shown;
         }, 3000);
         e2e_shot(s_, shot + "-after");
-        /* The corner between the two bars is no part of the window's
-         * drawing (its grow box draws nothing): what stands there is left
-         * out. */
+        /* The whole window, the grow box between the bars with it. */
         int n = 0;
-        for (std::size_t i = 0; i < shown.size() && i < redrawn.size(); ++i) {
-            const int x = static_cast<int>(i % static_cast<std::size_t>(v.w)),
-                      y = static_cast<int>(i / static_cast<std::size_t>(v.w));
-            n += shown[i] != redrawn[i] && !(x >= v.w - 18 && y >= v.h - 18);
-        }
-        return n;
+        for (std::size_t i = 0; i < shown.size() && i < redrawn.size(); ++i)
+            n += shown[i] != redrawn[i];
+        return n + static_cast<int>(shown.size() != redrawn.size());
     };
     EXPECT_EQ(redraw_changes(sub, "marks-sub-page"), 0) << "pixels of the sub-page's window changed by Redraw";
     s_.click(w.x + 460, w.y + 40);

@@ -146,8 +146,12 @@ TEST_F(FormalismTest, AFullFormalismWritesItsLinesInOrder)
                                 "OB(-2,1,13,7:Trans13,5:Trans,5:Trans,2)",
                                 "AT(5:guard,-2,5:guard,5:label,7:Trans13,,2,4)",
                                 "OB(-2,2,1,3:Arc,0:,3:Arc,2)",
-                                "ET(-2,4:name,7:Place12,5:Times,10,0,12,1,0,0,0,0,0,0,0,0,0,-3,-13,0,0,0,0)",
-                                "ET(-2,5:guard,7:Trans13,5:Times,10,0,12,1,0,0,0,0,0,0,0,0,0,-3,-13,0,0,0,0)",
+                                /* No ET line set these two: each names the font
+                                 * that reading an ET line gives (number 3), not
+                                 * the one they were made with, which a reader
+                                 * would not give back. */
+                                "ET(-2,4:name,7:Place12,6:Geneva,10,0,12,1,0,0,0,0,0,0,0,0,0,-3,-13,0,0,0,0)",
+                                "ET(-2,5:guard,7:Trans13,6:Geneva,10,0,12,1,0,0,0,0,0,0,0,0,0,-3,-13,0,0,0,0)",
                                 "EY(-2,4:name,7:Place12,0:,0:,3,5:Times,12,1,14,1,2,3)",
                                 "AU(-2,3:Arc,5:Place,,,5:Trans,,,)",
                                 "AU(-2,3:Arc,5:Trans,5:label,2,5:Place,,,)",
