@@ -251,9 +251,9 @@ OSErr lg_process_launchapplication(LaunchPBPtr block)
 
     Handle icon = GetResource(0x49434E23 /* 'ICN#' */, -3996);
     if (icon && *icon && GetHandleSize(icon) >= 256)
-        gui_app_set(16, reinterpret_cast<std::intptr_t>(*icon), reinterpret_cast<std::intptr_t>(*icon + 128));
+        gui_app_set(kGaIcon, reinterpret_cast<std::intptr_t>(*icon), reinterpret_cast<std::intptr_t>(*icon + 128));
     char title[64];
-    gui_app_set(15, reinterpret_cast<std::intptr_t>(lg_base_strp2c(rec->name, title)));
+    gui_app_set(kGaTitle, reinterpret_cast<std::intptr_t>(lg_base_strp2c(rec->name, title)));
 
     /* Documents named at launch get their own event instead. */
     if (config_set(kLgCatPrinting, kLgPrintPrint) || config_set(kLgCatVolumes, kLgVolOpen) ||
