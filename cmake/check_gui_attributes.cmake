@@ -19,9 +19,9 @@ file(GLOB_RECURSE sources LIST_DIRECTORIES false
 # The attribute is the first argument of the application calls and the
 # second of the others; a first argument may hold two levels of brackets.
 set(app_call [=[gui_app_[gs]et\([ 	
-]*[-+]?[0-9]]=])
+]*[-+]?[0-9]+]=])
 set(object_call [=[gui_(menu|control|cursor|window)_[gs]et\(([^(),]|\(([^()]|\([^()]*\))*\))*,[ 	
-]*[-+]?[0-9]]=])
+]*[-+]?[0-9]+]=])
 
 set(found "")
 set(scanned 0)
