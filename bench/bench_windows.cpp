@@ -38,7 +38,7 @@ void BM_SelectWindowAgainstRaise(benchmark::State &state)
         windows.push_back(w);
         lorvo_test::x_pump(10);
         shells.push_back(lorvo_test::ui_shell_of(
-            static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), 6))));
+            static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), kGwDrawable))));
     }
     lorvo_test::x_pump(500);
     lg_bench::compare(

@@ -133,7 +133,7 @@ OSErr FiCreateStructFichier(Fichier **sortie, File *file, UInt16 dernierePage)
     Fichier *f = nouveau();
     if (!f) {
         TxPutErrorMessage("Fi CreateStructFichier:MyCALLOC==NULL");
-        return -108;
+        return memFullErr;
     }
     f->largeur = 6000;
     f->hauteur = 8000;

@@ -327,13 +327,13 @@ OSErr PjNewProject(Projet **sortie, Fichier *fichier)
     if (!p || !p->modeles) {
         std::free(p);
         TxPutErrorMessage("Pj NewProject:MyCALLOC pProject==NULL");
-        return -108;
+        return memFullErr;
     }
     if (!nouveauModele(p, fichier)) {
         DetruireListe(p->modeles);
         std::free(p);
         TxPutErrorMessage("Pj NewProject:MyCALLOC pModel==NULL");
-        return -108;
+        return memFullErr;
     }
     AjoutFinListe(g_projets, p);
     if (sortie)
@@ -344,8 +344,8 @@ OSErr PjNewProject(Projet **sortie, Fichier *fichier)
 OSErr PjAddInProject(Projet *projet, Fichier *fichier)
 {
     if (!projet)
-        return -50;
-    return nouveauModele(projet, fichier) ? OSErr{noErr} : OSErr{-108};
+        return paramErr;
+    return nouveauModele(projet, fichier) ? OSErr{noErr} : OSErr{memFullErr};
 }
 
 std::uintptr_t PjGetWriteDisable(Projet *projet)

@@ -314,7 +314,7 @@ OSErr EsReceptionMessage(MContext *contexte, const char *, SInt32)
         return DaReceptMessage(contexte, t, n);
     const char *c = t + 2;
     if (!CaSauteOuvrante(&c))
-        return -50;
+        return paramErr;
     SInt16 pris = -1;
     if (k == cle('E', 'O')) {
         pris = CcEO(contexte, &c);
@@ -324,7 +324,7 @@ OSErr EsReceptionMessage(MContext *contexte, const char *, SInt32)
             pris = CcWP(McGetFormalism(contexte), v[0] == 1, s16(v[1]), s16(v[2]));
     }
     if (pris < 0)
-        return -50;
+        return paramErr;
     if (pris)
         return noErr;
     /* A refused line goes on down the chain and ends as unknown. */

@@ -767,7 +767,7 @@ bool g_avertiOmegas = false;
 OSErr relaisPage(MContext *, const char *texte, SInt32 longueur)
 {
     if (longueur < 4)
-        return -50;
+        return paramErr;
     const std::string k(texte, 2);
     if (k == "CA" || k == "CB" || k == "CN") {
         CaEmettre(nullptr, texte, longueur);
@@ -868,16 +868,16 @@ void scanBox(MContext *contexte, SInt32 page, Feuille *feuille, Arbre &arbre, SI
 OSErr seulementBoites(MContext *contexte, const char *texte, SInt32 longueur)
 {
     if (longueur < 4)
-        return -50;
+        return paramErr;
     if (texte[0] != 'C' || texte[1] != 'B' || texte[2] != '(')
         return noErr;
     SInt32 ident = 0, page = 0;
     if (!PrLigneBoite(texte, longueur, &ident, &page))
-        return -50;
+        return paramErr;
     Parcours *p = static_cast<Parcours *>(McGetRefCon(contexte));
     if (!p) {
         TxPutErrorMessage("Pr VekoOnlyBoxes:pPrTemp==NULL");
-        return -50;
+        return paramErr;
     }
     SInt16 numero = static_cast<SInt16>(page);
     numero = numero < 0 ? static_cast<SInt16>(-numero) : numero;
@@ -946,7 +946,7 @@ OSErr PrTransObjets(MContext *contexte, McWriterProc ecrivain, Feuille *feuille,
     g_pr.refus = false;
     transFeuille(contexte, feuille);
     fin();
-    return g_pr.refus ? -50 : noErr;
+    return g_pr.refus ? paramErr : noErr;
 }
 
 OSErr PrGetVEKO(Objet objet, McWriterProc ecrivain, Boolean positions)
@@ -1011,7 +1011,7 @@ OSErr PrGetVEKONouveau(Objet objet, McWriterProc ecrivain, Boolean positions, co
     }
     /* A write of one object walks no sheet and keeps no type's facts:
      * it leaves nothing for fin() to forget. */
-    return g_pr.refus ? -50 : noErr;
+    return g_pr.refus ? paramErr : noErr;
 }
 
 Boolean PrSendOnePage(MContext *contexte, Boolean aplati, SInt16 page, Boolean positions)

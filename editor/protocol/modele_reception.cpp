@@ -225,10 +225,10 @@ OSErr creerTexte(MContext *contexte, const Cible &c, Objet objet, AttributT *at,
 {
     char *copie = DrMallocTranscodeText(at, texte ? texte : "", texte ? lg : 0);
     if (!copie)
-        return -108;
+        return memFullErr;
     if (!ecrivable(objet, at, copie, refus)) {
         std::free(copie);
-        return -50;
+        return paramErr;
     }
     if (g_CommandFrom == kFromPaste && ObEnonce(objet))
         if (Objet ancien = texteDe(objet, at))
@@ -236,7 +236,7 @@ OSErr creerTexte(MContext *contexte, const Cible &c, Objet objet, AttributT *at,
     Objet nouveau = TtCreerText(c.vue, at, objet, copie);
     std::free(copie);
     if (!nouveau)
-        return -108;
+        return memFullErr;
     DiPasse(contexte, nouveau, 1);
     return noErr;
 }
@@ -452,11 +452,11 @@ OSErr CcCN(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident)
 {
     Cible c;
     if (!cible(contexte, c, "CN:no destination window !"))
-        return -50;
+        return paramErr;
     TypeObjet *t = typeNomme(c.feuille, type, lgType);
     if (!t || (CfGetClasse(t) != kCfNoeud && CfGetClasse(t) != kCfBoite && CfGetClasse(t) != kCfPort)) {
         TxPutErrorMessage("CN:type non reconnu");
-        return -50;
+        return paramErr;
     }
     Rect r;
     FnGetRectLogi(&r, c.vue);
@@ -470,13 +470,13 @@ OSErr CcCN(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident)
         }
     }
     if (!identValide(c.feuille, ident, "CN:invalid identifier"))
-        return -50;
+        return paramErr;
     const UInt32 id = DrGetIdent(static_cast<UInt32>(ident), c.feuille);
     if (!identLibre(c.feuille, id, "CN:identifier already used"))
-        return -50;
+        return paramErr;
     Objet o = NoCreerObjet(t, id, pos);
     if (!o)
-        return -108;
+        return memFullErr;
     entrer(contexte, c, o, id, t);
     return noErr;
 }
@@ -487,7 +487,7 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
 {
     Cible c;
     if (!cible(contexte, c, "CA:no destination window!"))
-        return -50;
+        return paramErr;
     /* The index slots of the ends and of the arc's identifier come while
      * the type is looked for; an announced line's ends were asked for
      * when it was announced. */
@@ -499,7 +499,7 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
     TypeObjet *t = typeNomme(c.feuille, type, lgType);
     if (!t || CfGetClasse(t) != kCfArc) {
         TxPutErrorMessage("CA:unknown type");
-        return -50;
+        return paramErr;
     }
     const Bouts nommes = demanderBouts(c.feuille, static_cast<UInt32>(depart), static_cast<UInt32>(arrivee));
     /* Outside a paste the arc's own identifier is the line's, and checking
@@ -517,12 +517,12 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
     bool lu1 = false, lu2 = false;
     if (!od || !centreDe(od, &p1, &r1, &lu1)) {
         TxPutErrorMessage("CA:begin Object unknown");
-        return -50;
+        return paramErr;
     }
     Objet oa = bout(c.feuille, static_cast<UInt32>(arrivee), nommes.arrivee);
     if (!oa || !centreDe(oa, &p2, &r2, &lu2)) {
         TxPutErrorMessage("CA:end Object unknown");
-        return -50;
+        return paramErr;
     }
     Objet cd = od, ca = oa;
     if (attDepart && lgAttDepart > 0) {
@@ -532,7 +532,7 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
                  : nullptr;
         if (!cd) {
             TxPutErrorMessage("CA:begin attribut not defined for this object");
-            return -50;
+            return paramErr;
         }
     }
     if (attArrivee && lgAttArrivee > 0) {
@@ -542,7 +542,7 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
                  : nullptr;
         if (!ca) {
             TxPutErrorMessage("CA:end attribut not defined for this object");
-            return -50;
+            return paramErr;
         }
     }
     /* The arc's own identifier only once its ends are taken: while pasting,
@@ -551,13 +551,13 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
     UInt32 id = static_cast<UInt32>(ident);
     if (collage) {
         if (!identValide(c.feuille, ident, "CA:invalid identifier"))
-            return -50;
+            return paramErr;
         id = DrGetIdent(static_cast<UInt32>(ident), c.feuille);
         if (!identLibre(c.feuille, id, "CA:identifier already used"))
-            return -50;
+            return paramErr;
     } else if (propre != EtatIdent::Libre) {
         TxPutErrorMessage(propre == EtatIdent::Invalide ? "CA:invalid identifier" : "CA:identifier already used");
-        return -50;
+        return paramErr;
     }
     /* Ends read live above, and joined themselves rather than one of their
      * labels, are not checked or read again. */
@@ -565,7 +565,7 @@ OSErr CcCA(MContext *contexte, const char *type, SInt32 lgType, SInt32 ident, SI
                   ? ArCreerArcEntre(t, id, cd, ca, &p1, &p2, &r1, &r2, ligneDepart, ligneArrivee)
                   : ArCreerArc(t, id, cd, ca, &p1, &p2, ligneDepart, ligneArrivee);
     if (!a)
-        return -108;
+        return memFullErr;
     entrer(contexte, c, a, id, t);
     return noErr;
 }
@@ -575,19 +575,19 @@ OSErr CcCT(MContext *contexte, const char *attribut, SInt32 lgAttribut, SInt32 i
 {
     Cible c;
     if (!cible(contexte, c, "Cc CT:no Destination window !"))
-        return -50;
+        return paramErr;
     Objet o = FeGetObjet(c.feuille, DrGetIdent(static_cast<UInt32>(ident), c.feuille));
     if (!o) {
         TxPutErrorMessage("Cc CT:object unknown");
-        return -50;
+        return paramErr;
     }
     AttributT *at = attributNomme(o, attribut, lgAttribut);
     if (!at) {
         TxPutErrorMessage("Cc CT:Unknown attribut for this objet");
-        return -50;
+        return paramErr;
     }
     if (!sansNul(texte, lgTexte, "Cc CT:text holds a null character"))
-        return -50;
+        return paramErr;
     return creerTexte(contexte, c, o, at, texte, lgTexte, "Cc CT:text too long to be saved, refused");
 }
 
@@ -598,35 +598,35 @@ OSErr CcCM(MContext *contexte, const char *attribut, SInt32 lgAttribut, SInt32 i
 {
     Cible c;
     if (!cible(contexte, c, "CM:no destination window !"))
-        return -50;
+        return paramErr;
     Objet o = FeGetObjet(c.feuille, DrGetIdent(static_cast<UInt32>(ident), c.feuille));
     if (!o) {
         TxPutErrorMessage("CM:object unknown");
-        return -50;
+        return paramErr;
     }
     AttributT *at = attributNomme(o, attribut, lgAttribut);
     if (!at) {
         TxPutErrorMessage("CM:Unknown attribut for this objet");
-        return -50;
+        return paramErr;
     }
     if (!sansNul(texte, lgTexte, "CM:text holds a null character"))
-        return -50;
+        return paramErr;
     if (numero == 1)
         return creerTexte(contexte, c, o, at, texte, lgTexte, kCMTropLong);
     Objet label = texteDe(o, at);
     if (!label) {
         TxPutErrorMessage("CM:hObjetTE has not been created");
-        return -50;
+        return paramErr;
     }
     char *copie = DrMallocTranscodeText(at, texte ? texte : "", texte ? lgTexte : 0);
     if (!copie)
-        return -108;
+        return memFullErr;
     std::string ligne = "\r";
     ligne += copie;
     std::free(copie);
     const char *avant = ObTEGetLib(label);
     if (!ecrivable(o, at, (std::string(avant ? avant : "") + ligne).c_str(), kCMTropLong))
-        return -50;
+        return paramErr;
     ObTEAppend(label, ligne.c_str());
     if (code == 1 || code == 3)
         TtCalculAndSetTailleText(label);
@@ -638,21 +638,21 @@ OSErr CcXA(MContext *contexte, const char *attribut, SInt32 lgAttribut, SInt32 i
 {
     Cible c;
     if (!cible(contexte, c, "XA:no destination window !"))
-        return -50;
+        return paramErr;
     Objet o = FeGetObjet(c.feuille, static_cast<UInt32>(ident));
     if (!o) {
         TxPutErrorMessage("XA:object unknown");
-        return -50;
+        return paramErr;
     }
     AttributT *at = attributNomme(o, attribut, lgAttribut);
     if (!at) {
         if (g_ReverseApply)
             return noErr;
         TxPutErrorMessage("XA:Unknown attribut for this objet");
-        return -50;
+        return paramErr;
     }
     if (!sansNul(texte, lgTexte, "XA:text holds a null character"))
-        return -50;
+        return paramErr;
     Objet existant = texteDe(o, at);
     const bool vide = !texte || lgTexte <= 0;
     if (g_ReverseApply) {
@@ -667,10 +667,10 @@ OSErr CcXA(MContext *contexte, const char *attribut, SInt32 lgAttribut, SInt32 i
     }
     char *copie = DrMallocTranscodeText(at, texte, lgTexte);
     if (!copie)
-        return -108;
+        return memFullErr;
     if (!ecrivable(o, at, copie, "XA:text too long to be saved, refused")) {
         std::free(copie);
-        return -50;
+        return paramErr;
     }
     Objet change = existant;
     if (existant) {
@@ -686,7 +686,7 @@ OSErr CcXA(MContext *contexte, const char *attribut, SInt32 lgAttribut, SInt32 i
     }
     std::free(copie);
     if (!change)
-        return -108;
+        return memFullErr;
     DiPasse(contexte, change, 1);
     FnInverseSelection(c.vue, change);
     return noErr;
@@ -698,25 +698,25 @@ OSErr ccXY(MContext *contexte, SInt32 ident, const char *nom, SInt32 lgNom)
 {
     Cible c;
     if (!cible(contexte, c, "XY:no destination window !"))
-        return -50;
+        return paramErr;
     TypeObjet *t = typeNomme(c.feuille, nom, lgNom);
     if (!t) {
         TxPutErrorMessage("XY:type non reconnu");
-        return -50;
+        return paramErr;
     }
     Objet o = FeGetObjet(c.feuille, static_cast<UInt32>(ident));
     if (!o) {
         TxPutErrorMessage("XY:object unknown");
-        return -50;
+        return paramErr;
     }
     if (ObGetTypeObjet(o) == t) {
         TxPutErrorMessage("XY:this will make no change !");
-        return -50;
+        return paramErr;
     }
     /* A type of another class would leave the object in the wrong lists. */
     if (CfGetClasse(t) != ObGetClasse(o)) {
         TxPutErrorMessage("XY:type non reconnu");
-        return -50;
+        return paramErr;
     }
     std::vector<Objet> textes;
     ObParcoursText(noter, o, reinterpret_cast<std::intptr_t>(&textes));
@@ -733,11 +733,11 @@ OSErr ccSU(MContext *contexte, SInt32 ident)
 {
     Cible c;
     if (!cible(contexte, c, "SU:no destination window!"))
-        return -50;
+        return paramErr;
     Objet o = FeGetObjet(c.feuille, static_cast<UInt32>(ident));
     if (!o) {
         TxPutErrorMessage("SU:Objet inconnu");
-        return -50;
+        return paramErr;
     }
     DiPasse(contexte, o, 3);
     SuSupprime(&o, c.vue);
@@ -750,15 +750,15 @@ OSErr ccDF(MContext *contexte, bool court, SInt32 page, SInt32 esthetique)
     Feuille *feuille = vue ? FnGetFeuille(vue) : nullptr;
     if (!feuille) {
         TxPutErrorMessage("DF:no destination window!");
-        return -50;
+        return paramErr;
     }
     if (!court && esthetique != 1 && esthetique != 3) {
         TxPutErrorMessage("DF:Invalid syntaxEsthe parameter (valid is 1 or 3)");
-        return -50;
+        return paramErr;
     }
     if (!court && !tient16(page)) {
         TxPutErrorMessage("Pr SendOnePage:Incorrect page number (<1)");
-        return -50;
+        return paramErr;
     }
     Fichier *fichier = FeGetFichier(feuille);
     McSetFichier(contexte, fichier);
@@ -771,7 +771,7 @@ OSErr ccDF(MContext *contexte, bool court, SInt32 page, SInt32 esthetique)
     else
         fait = PrSendPageTree(contexte);
     if (!fait)
-        return -50;
+        return paramErr;
     FiResetModifSyntax(fichier);
     return noErr;
 }
@@ -809,7 +809,7 @@ bool champ16(SInt32 v, const char *motCle)
 
 OSErr resultat(SInt16 fait)
 {
-    return fait ? noErr : -50;
+    return fait ? noErr : paramErr;
 }
 
 } // namespace
@@ -836,14 +836,14 @@ OSErr PrReceptionMessage(MContext *contexte, const char *, SInt32)
     switch (k) {
     case cle('A', 'P'):
         if (!l.entier(a) || !l.v() || !l.entier(b) || !l.v() || !l.entier(c) || !l.fin())
-            return -50;
+            return paramErr;
         return resultat(CcAP(contexte, a, b, c));
     case cle('C', 'A'): {
         if (!l.chaine(s1) || !l.v() || !l.entier(a) || !l.v() || !l.entier(b))
-            return -50;
+            return paramErr;
         if (a >= 1) {
             if (!l.v() || !l.entier(c) || !l.fin())
-                return -50;
+                return paramErr;
             return CcCA(contexte, s1.texte, s1.longueur, a, b, nullptr, 0, 0, c, nullptr, 0, 0);
         }
         /* The long form: marker, identifier, then each end with an optional
@@ -851,78 +851,78 @@ OSErr PrReceptionMessage(MContext *contexte, const char *, SInt32)
         SInt32 debut = 0, ld = 0, la = 0;
         if (!l.v() || !l.entier(debut) || !l.v() || !l.chaine(s2, true) || !l.v() || !l.entier(ld, true) ||
             !l.v() || !l.entier(c) || !l.v() || !l.chaine(s3, true) || !l.v() || !l.entier(la, true) || !l.fin())
-            return -50;
+            return paramErr;
         if (!champ16(ld, "CA") || !champ16(la, "CA"))
-            return -50;
+            return paramErr;
         return CcCA(contexte, s1.texte, s1.longueur, b, debut, s2.texte, s2.longueur, s16(ld), c, s3.texte,
                     s3.longueur, s16(la));
     }
     case cle('C', 'B'): {
         if (!l.chaine(s1) || !l.v() || !l.entier(a) || !l.v() || !l.entier(b) || !l.fin())
-            return -50;
+            return paramErr;
         if (!champ16(b, "CB"))
-            return -50;
+            return paramErr;
         return resultat(CcCB(contexte, s1.texte, s1.longueur, a, b));
     }
     case cle('C', 'D'):
         if (!l.entier(a) || !l.fin())
-            return -50;
+            return paramErr;
         return resultat(CcCD(contexte, a));
     case cle('C', 'M'):
         if (!l.chaine(s1) || !l.v() || !l.entier(a) || !l.v() || !l.entier(b) || !l.v() || !l.entier(c) ||
             !l.v() || !l.chaine(s2) || !l.fin())
-            return -50;
+            return paramErr;
         /* The code of a first line is minus the text's length, which a long
          * text takes past 16 bits; it is not used. */
         if (!champ16(b, "CM") || (b != 1 && !champ16(c, "CM")))
-            return -50;
+            return paramErr;
         return CcCM(contexte, s1.texte, s1.longueur, a, s16(b), b == 1 ? 0 : s16(c), s2.texte, s2.longueur);
     case cle('C', 'N'):
         if (!l.chaine(s1) || !l.v() || !l.entier(a) || !l.fin())
-            return -50;
+            return paramErr;
         return CcCN(contexte, s1.texte, s1.longueur, a);
     case cle('C', 'P'): {
         if (!l.chaine(s1) || !l.v() || !l.entier(a) || !l.fin())
-            return -50;
+            return paramErr;
         return resultat(CcCP(contexte, s1.texte, s1.longueur, a));
     }
     case cle('C', 'T'):
         if (!l.chaine(s1) || !l.v() || !l.entier(a) || !l.v() || !l.chaine(s2) || !l.fin())
-            return -50;
+            return paramErr;
         return CcCT(contexte, s1.texte, s1.longueur, a, s2.texte, s2.longueur);
     case cle('D', 'F'):
         if (l.estFin())
-            return l.fin() ? ccDF(contexte, true, 0, 0) : -50;
+            return l.fin() ? ccDF(contexte, true, 0, 0) : OSErr{paramErr};
         if (!l.entier(a) || !l.v() || !l.entier(b) || !l.v() || !l.entier(c) || !l.fin())
-            return -50;
+            return paramErr;
         return ccDF(contexte, false, b, c);
     case cle('S', 'I'):
         if (!l.entier(a) || !l.v() || !l.entier(b) || !l.fin())
-            return -50;
+            return paramErr;
         if ((a != -1 && !champ16(a, "SI")) || (b != -1 && !champ16(b, "SI")))
-            return -50;
+            return paramErr;
         return resultat(CcSI(contexte, b == -1, b == -1 ? 0 : s16(b), a == -1,
                              a == -1 ? 0 : static_cast<UInt32>(s16(a))));
     case cle('S', 'U'):
         if (!l.entier(a) || !l.fin())
-            return -50;
+            return paramErr;
         return ccSU(contexte, a);
     case cle('W', 'N'): {
         if (!l.chaine(s1) || !l.fin())
-            return -50;
+            return paramErr;
         std::string m(s1.texte ? s1.texte : "", s1.texte ? static_cast<std::size_t>(s1.longueur) : 0);
         TxPutWarningMessage(m.c_str());
         return noErr;
     }
     case cle('X', 'A'):
         if (!l.entier(a) || !l.v() || !l.chaine(s1) || !l.v() || !l.chaine(s2) || !l.fin())
-            return -50;
+            return paramErr;
         if (ReSaveVEKO(contexte, t, n))
             return noErr;
         return CcXA(contexte, s1.texte, s1.longueur, a, s2.texte, s2.longueur);
     case cle('X', 'Y'):
         if (!l.entier(a) || !l.v() || !l.chaine(s1) || !l.fin())
-            return -50;
+            return paramErr;
         return ccXY(contexte, a, s1.texte, s1.longueur);
     default:
         break;

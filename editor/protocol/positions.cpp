@@ -431,7 +431,7 @@ Boolean EsLignePosition(MContext *contexte, const char *texte, SInt32 longueur, 
         fait = lu && CcRC(s16(a), s16(b), s16(c), s16(d));
     }
     if (!lu)
-        *resultat = -50;
+        *resultat = paramErr;
     else if (fait)
         *resultat = noErr;
     else

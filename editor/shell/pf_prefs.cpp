@@ -385,12 +385,12 @@ OSErr PfReceptionMessage(MContext *, const char *, SInt32)
     SInt32 n = 0;
     CaRestoreCommande(&t, &n);
     if (n < 3 || t[0] != 'P' || (t[1] != 'F' && t[1] != 'G'))
-        return -50;
+        return paramErr;
     const char *c = t + 2;
     if (!CaSauteOuvrante(&c))
-        return -50;
+        return paramErr;
     const bool ok = t[1] == 'F' ? lit_pf(&c) : lit_pg(&c);
-    return ok ? noErr : -50;
+    return ok ? noErr : paramErr;
 }
 
 void PfInit()
@@ -414,7 +414,7 @@ OSErr PfSavePrefs()
     ligne_pf(pf, g_pf.pref[0], g_pf.pref[1], g_pf.pref[2], g_pf.pref[3]);
     if (pf.trop_longue) {
         TxPutErrorMessage("Pf SavePref:the PF line passes 255 characters, preferences not saved");
-        return -50;
+        return paramErr;
     }
     Rect r{};
     TxGetDefaultBoundsRect(&r);

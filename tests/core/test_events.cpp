@@ -420,7 +420,7 @@ TEST_F(EventsFetchTest, ANullFetchRedrawsAPendingMenuBar)
     MenuList = NewHandleClear(static_cast<Size>(6 + entry));
     SetMenuBar(bar);
     std::memcpy((**menu).menuData + 1, "New", 3);
-    auto gui_title = [&] { return std::string(reinterpret_cast<const char *>(gui_menu_get((*companion)->guiMenu, 5))); };
+    auto gui_title = [&] { return std::string(reinterpret_cast<const char *>(gui_menu_get((*companion)->guiMenu, kGmTitle))); };
     ASSERT_EQ(gui_title(), "Old");
     take_menubar_press_ignored();
     lg_event_set_menu_bar_update();

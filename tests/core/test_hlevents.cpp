@@ -25,7 +25,7 @@ using namespace lorvo_test;
 
 TEST_F(EventsProcessTest, LaunchFromTheInMemoryImageGivesASerialNumberAndPostsOapp)
 {
-    gui_app_set(15, reinterpret_cast<std::intptr_t>("before the launch"));
+    gui_app_set(kGaTitle, reinterpret_cast<std::intptr_t>("before the launch"));
     ASSERT_EQ(application_title(), "before the launch");
     const ProcessSerialNumber psn = launch_app();
     EXPECT_EQ(psn.highLongOfPSN, four_cc("TWIT"));

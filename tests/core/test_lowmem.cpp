@@ -100,7 +100,7 @@ Accessor make_accessor(const char *name, void (*set)(T), T (*get)(), T (*service
 std::vector<Accessor> all_accessors()
 {
     std::vector<Accessor> list;
-#define LG_TEST_ACCESSOR(name, lower, type) \
+#define LG_TEST_ACCESSOR(name, lower, type, ...) \
     list.push_back(make_accessor<type>(#name, &LMSet##name, &LMGet##name, &lg_lowmem_lmget##lower));
     LG_LM_ACCESSORS(LG_TEST_ACCESSOR)
 #undef LG_TEST_ACCESSOR

@@ -161,7 +161,7 @@ TEST_F(ScriptTest, GlobalVariablesComeFromItlcAndTheSystem)
     EXPECT_EQ(GetScriptManagerVariable(34), 409);
     EXPECT_EQ(GetScriptManagerVariable(41), 0);
     EXPECT_EQ(GetScriptManagerVariable(-2), 0);
-    EXPECT_EQ(MBarHeight, gui_app_get(kGuiAppMenuBarHeight)) << "the GUI layer's menu bar";
+    EXPECT_EQ(MBarHeight, gui_app_get(kGaMenuBarHeight)) << "the GUI layer's menu bar";
     EXPECT_EQ(TESysJust, 0);
 
     const std::intptr_t before = GetScriptManagerVariable(2);
@@ -209,7 +209,7 @@ TEST_F(ScriptTest, ScriptVariablesComeFromItlbAndTheGuiFont)
     EXPECT_EQ(GetScriptVariable(smRoman, 4), 1);
     /* The system font is the one the GUI layer names, as the Font Manager
      * numbers it, at the GUI layer's size. */
-    const char *gui_font = reinterpret_cast<const char *>(gui_app_get(kGuiAppSysFontName));
+    const char *gui_font = reinterpret_cast<const char *>(gui_app_get(kGaSysFontName));
     ASSERT_NE(gui_font, nullptr);
     ASSERT_GT(std::strlen(gui_font), 0u);
     Str255 name{};
@@ -217,7 +217,7 @@ TEST_F(ScriptTest, ScriptVariablesComeFromItlbAndTheGuiFont)
     std::memcpy(name + 1, gui_font, name[0]);
     SInt16 fnum = -1;
     lg_trap_entry<0xA900, void, ConstStr255Param, SInt16 *>(name, &fnum);
-    const auto size = static_cast<UInt16>(gui_app_get(kGuiAppSysFontSize));
+    const auto size = static_cast<UInt16>(gui_app_get(kGaSysFontSize));
     EXPECT_GT(size, 0);
     EXPECT_EQ(GetScriptVariable(smRoman, 12), fnum) << gui_font << " from the GUI, through GetFNum";
     EXPECT_EQ(GetScriptVariable(smRoman, 14), 3) << "application font of the 'itlb'";

@@ -89,7 +89,7 @@ bool take_x_focus()
     XSetInputFocus(g.display, XtWindow(area), RevertToPointerRoot, CurrentTime);
     XSync(g.display, False);
     gui_app_check_wm_focus();
-    return gui_app_get(27) != 0;
+    return gui_app_get(kGaFocusWidget) != 0;
 }
 
 bool drop_x_focus()
@@ -100,7 +100,7 @@ bool drop_x_focus()
     XtPopdown(XtParent(area));
     loop_until([area] { return !viewable(area); });
     gui_app_check_wm_focus();
-    return gui_app_get(27) == 0;
+    return gui_app_get(kGaFocusWidget) == 0;
 }
 
 bool take_menubar_press_ignored()

@@ -30,8 +30,8 @@ TEST_F(XColormap8Test, StartUpChoosesAPrivateColormapOfItsOwn)
     EXPECT_EQ(gui_globals.device_kind, kGuiCmapLookup);
     EXPECT_EQ(gui_globals.visual_class, static_cast<unsigned>(PseudoColor));
     EXPECT_NE(gui_globals.colormap, DefaultColormap(gui_globals.display, 0));
-    EXPECT_EQ(gui_app_get(11), kGuiCmapLookup);
-    EXPECT_EQ(gui_app_get(12), 1);
+    EXPECT_EQ(gui_app_get(kGaDeviceKind), kGuiCmapLookup);
+    EXPECT_EQ(gui_app_get(kGaColourDevice), 1);
 }
 
 TEST_F(XColormap8Test, PixelSetWritesWhatTheServerReadsBack)

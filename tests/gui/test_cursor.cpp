@@ -80,14 +80,14 @@ TEST_F(GuiCursorTest, AMacCursorShowsItsImageMaskAndHotSpot)
     mask[15] = 0xFFFF;  /* the last row white */
     const auto image_bytes = rows(image), mask_bytes = rows(mask);
     gui_cursor *c = gui_cursor_create();
-    gui_cursor_set(c, 1, reinterpret_cast<std::intptr_t>(image_bytes.data()),
+    gui_cursor_set(c, kGkImage, reinterpret_cast<std::intptr_t>(image_bytes.data()),
                    reinterpret_cast<std::intptr_t>(mask_bytes.data()));
     EXPECT_EQ(gui_cursor_x_cursor(c), None) << "no hot spot yet: nothing is built";
     const std::int16_t hot[2] = {3, 5};
-    gui_cursor_set(c, 0, reinterpret_cast<std::intptr_t>(hot));
+    gui_cursor_set(c, kGkHotSpot, reinterpret_cast<std::intptr_t>(hot));
     ASSERT_NE(gui_cursor_x_cursor(c), None);
-    EXPECT_EQ(reinterpret_cast<const std::int16_t *>(gui_cursor_get(c, 0))[1], 5);
-    EXPECT_EQ(gui_cursor_get(c, 1), reinterpret_cast<std::intptr_t>(image_bytes.data()));
+    EXPECT_EQ(reinterpret_cast<const std::int16_t *>(gui_cursor_get(c, kGkHotSpot))[1], 5);
+    EXPECT_EQ(gui_cursor_get(c, kGkImage), reinterpret_cast<std::intptr_t>(image_bytes.data()));
 
     XFixesCursorImage *seen = shown(c);
     ASSERT_NE(seen, nullptr);
@@ -109,7 +109,7 @@ TEST_F(GuiCursorTest, AMacCursorShowsItsImageMaskAndHotSpot)
     std::array<std::uint16_t, 16> other{};
     other[1] = 0x4000;
     const auto other_bytes = rows(other);
-    gui_cursor_set(c, 1, reinterpret_cast<std::intptr_t>(other_bytes.data()),
+    gui_cursor_set(c, kGkImage, reinterpret_cast<std::intptr_t>(other_bytes.data()),
                    reinterpret_cast<std::intptr_t>(other_bytes.data()));
     ASSERT_NE(gui_cursor_x_cursor(c), None);
     EXPECT_NE(gui_cursor_x_cursor(c), first);
@@ -124,8 +124,8 @@ TEST_F(GuiCursorTest, AMacCursorShowsItsImageMaskAndHotSpot)
 TEST_F(GuiCursorTest, KindMinusOneShowsNoPixel)
 {
     gui_cursor *c = gui_cursor_create();
-    gui_cursor_set(c, 3, -1);
-    EXPECT_EQ(gui_cursor_get(c, 3), -1);
+    gui_cursor_set(c, kGkKind, -1);
+    EXPECT_EQ(gui_cursor_get(c, kGkKind), -1);
     XFixesCursorImage *seen = shown(c);
     ASSERT_NE(seen, nullptr);
     for (int i = 0; i < seen->width * seen->height; ++i)
@@ -138,7 +138,7 @@ TEST_F(GuiCursorTest, StandardKindsAreTheMenuCursorAndFourFontCursors)
 {
     Display *d = gui_globals.display;
     gui_cursor *menu = gui_cursor_create();
-    gui_cursor_set(menu, 3, 0);
+    gui_cursor_set(menu, kGkKind, 0);
     EXPECT_EQ(gui_cursor_x_cursor(menu), XmGetMenuCursor(d));
     /* The font cursors by the shapes of their font, compared through what
      * the server shows. */
@@ -146,7 +146,7 @@ TEST_F(GuiCursorTest, StandardKindsAreTheMenuCursorAndFourFontCursors)
     std::vector<Cursor> seen_ids;
     for (int kind = 1; kind <= 4; ++kind) {
         gui_cursor *c = gui_cursor_create();
-        gui_cursor_set(c, 3, kind);
+        gui_cursor_set(c, kGkKind, kind);
         ASSERT_NE(gui_cursor_x_cursor(c), None) << kind;
         const Cursor font = XCreateFontCursor(d, shapes[kind - 1]);
         /* Another suite's client may change what the server shows between
@@ -172,12 +172,12 @@ TEST_F(GuiCursorTest, StandardKindsAreTheMenuCursorAndFourFontCursors)
         XFreeCursor(d, font);
         gui_cursor_free(c);
     }
-    gui_cursor_set(menu, 3, 7);
-    EXPECT_EQ(gui_cursor_get(menu, 3), 7) << "another kind changes only the stored kind";
+    gui_cursor_set(menu, kGkKind, 7);
+    EXPECT_EQ(gui_cursor_get(menu, kGkKind), 7) << "another kind changes only the stored kind";
     EXPECT_EQ(gui_cursor_x_cursor(menu), XmGetMenuCursor(d));
     gui_cursor_free(menu);
     gui_cursor_free(nullptr);
-    EXPECT_EQ(gui_cursor_get(nullptr, 3), 0);
+    EXPECT_EQ(gui_cursor_get(nullptr, kGkKind), 0);
 }
 
 } // namespace

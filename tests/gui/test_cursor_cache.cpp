@@ -34,7 +34,7 @@ protected:
         lg_util_cursor_free();
         TrapTablesTest::TearDown();
     }
-    static gui_cursor *current() { return reinterpret_cast<gui_cursor *>(gui_app_get(8)); }
+    static gui_cursor *current() { return reinterpret_cast<gui_cursor *>(gui_app_get(kGaCursor)); }
 };
 
 TEST_F(CursorCacheTest, TheSystemFileHoldsTheFiveStandardCursors)
@@ -54,7 +54,7 @@ TEST_F(CursorCacheTest, AnEqualCursorIsFoundAgain)
     lg_util_set_gui_cursor(reinterpret_cast<const Cursor *>(*arrow));
     EXPECT_EQ(lg_util_cursor_count(), 4u);
     ASSERT_NE(current(), nullptr);
-    EXPECT_EQ(gui_cursor_get(current(), 3), 0) << "the arrow is the GUI's own shape 0";
+    EXPECT_EQ(gui_cursor_get(current(), kGkKind), 0) << "the arrow is the GUI's own shape 0";
 
     std::array<UInt8, kLgCursorBytes> mine{};
     mine[0] = 0xF0;
@@ -65,8 +65,8 @@ TEST_F(CursorCacheTest, AnEqualCursorIsFoundAgain)
     EXPECT_EQ(lg_util_cursor_count(), 5u);
     gui_cursor *made = current();
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(gui_cursor_get(made, 3), 0);
-    const std::int16_t *hot = reinterpret_cast<const std::int16_t *>(gui_cursor_get(made, 0));
+    EXPECT_EQ(gui_cursor_get(made, kGkKind), 0);
+    const std::int16_t *hot = reinterpret_cast<const std::int16_t *>(gui_cursor_get(made, kGkHotSpot));
     EXPECT_EQ(hot[0], 4);
     EXPECT_EQ(hot[1], 2);
     std::array<UInt8, kLgCursorBytes> copy = mine;
@@ -76,7 +76,7 @@ TEST_F(CursorCacheTest, AnEqualCursorIsFoundAgain)
 
     lg_util_set_gui_cursor(nullptr);
     ASSERT_NE(current(), nullptr);
-    EXPECT_EQ(gui_cursor_get(current(), 3), -1) << "a hidden cursor is the invisible one";
+    EXPECT_EQ(gui_cursor_get(current(), kGkKind), -1) << "a hidden cursor is the invisible one";
 }
 
 TEST_F(CursorCacheTest, FreeingEmptiesTheCache)
@@ -84,7 +84,7 @@ TEST_F(CursorCacheTest, FreeingEmptiesTheCache)
     Handle plus = GetResource(kCursor, 3);
     ASSERT_NE(plus, nullptr);
     lg_util_set_gui_cursor(reinterpret_cast<const Cursor *>(*plus));
-    EXPECT_EQ(gui_cursor_get(current(), 3), 3);
+    EXPECT_EQ(gui_cursor_get(current(), kGkKind), 3);
     lg_util_cursor_free();
     EXPECT_EQ(lg_util_cursor_count(), 0u);
     EXPECT_EQ(current(), nullptr) << "the freed cursor is no longer the application's";

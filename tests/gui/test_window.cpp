@@ -70,14 +70,14 @@ protected:
     {
         gui_window *w = gui_window_create(name, 0, 0, 0);
         made_.push_back(w);
-        gui_window_set(w, 10, 16 | 32 | 64 | 0x8000);
-        gui_window_set(w, 9, reinterpret_cast<std::intptr_t>(title));
+        gui_window_set(w, kGwKind, 16 | 32 | 64 | 0x8000);
+        gui_window_set(w, kGwTitle, reinterpret_cast<std::intptr_t>(title));
         const std::int16_t size[2] = {static_cast<std::int16_t>(width), static_cast<std::int16_t>(height)};
-        gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
+        gui_window_set(w, kGwSize, reinterpret_cast<std::intptr_t>(size));
         const std::int16_t at[2] = {static_cast<std::int16_t>(h), static_cast<std::int16_t>(v)};
-        gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(at));
+        gui_window_set(w, kGwPosition, reinterpret_cast<std::intptr_t>(at));
         if (shown)
-            gui_window_set(w, 0, 1);
+            gui_window_set(w, kGwMapped, 1);
         XSync(gui_globals.display, False);
         pump(100);
         return w;
@@ -93,10 +93,10 @@ TEST_F(GuiWindowTest, AWindowShowsWithItsNameTitleGeometryAndHints)
     Widget shell = gui_window_shell(w);
     ASSERT_NE(shell, nullptr);
     EXPECT_STREQ(XtName(shell), "Document");
-    EXPECT_EQ(XtNameToWidget(shell, "windowManager.windowCanvas"), reinterpret_cast<Widget>(gui_window_get(w, 16)));
-    EXPECT_EQ(gui_window_get(w, 0), 1);
-    EXPECT_EQ(static_cast<Window>(gui_window_get(w, 6)), XtWindow(reinterpret_cast<Widget>(gui_window_get(w, 16))));
-    EXPECT_EQ(gui_drawable_from_window(w), static_cast<std::uintptr_t>(gui_window_get(w, 6)));
+    EXPECT_EQ(XtNameToWidget(shell, "windowManager.windowCanvas"), reinterpret_cast<Widget>(gui_window_get(w, kGwWidget)));
+    EXPECT_EQ(gui_window_get(w, kGwMapped), 1);
+    EXPECT_EQ(static_cast<Window>(gui_window_get(w, kGwDrawable)), XtWindow(reinterpret_cast<Widget>(gui_window_get(w, kGwWidget))));
+    EXPECT_EQ(gui_drawable_from_window(w), static_cast<std::uintptr_t>(gui_window_get(w, kGwDrawable)));
 
     /* Without a Motif window manager the Mac Roman bytes pass through the
      * table: e acute is "e", A diaeresis "A:". */
@@ -117,14 +117,14 @@ TEST_F(GuiWindowTest, AWindowShowsWithItsNameTitleGeometryAndHints)
     EXPECT_NE(info.find("Width: 300"), std::string::npos) << info;
     EXPECT_NE(info.find("Absolute upper-left X:  40"), std::string::npos) << info;
     EXPECT_NE(info.find("Map State: IsViewable"), std::string::npos) << info;
-    const std::int16_t *size = reinterpret_cast<const std::int16_t *>(gui_window_get(w, 3));
+    const std::int16_t *size = reinterpret_cast<const std::int16_t *>(gui_window_get(w, kGwSize));
     EXPECT_EQ(size[0], 300);
     EXPECT_EQ(size[1], 200);
 
     const std::int16_t moved[2] = {70, 90};
-    gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(moved));
+    gui_window_set(w, kGwPosition, reinterpret_cast<std::intptr_t>(moved));
     const std::int16_t bigger[2] = {320, 210};
-    gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(bigger));
+    gui_window_set(w, kGwSize, reinterpret_cast<std::intptr_t>(bigger));
     XSync(gui_globals.display, False);
     pump(100);
     ASSERT_TRUE(XGetGeometry(gui_globals.display, shell_of(w), &root, &x, &y, &width, &height, &border, &depth));
@@ -134,7 +134,7 @@ TEST_F(GuiWindowTest, AWindowShowsWithItsNameTitleGeometryAndHints)
     EXPECT_EQ(width, 320u);
     EXPECT_FALSE(window_calls().new_rects.empty());
 
-    gui_window_set(w, 9, reinterpret_cast<std::intptr_t>(""));
+    gui_window_set(w, kGwTitle, reinterpret_cast<std::intptr_t>(""));
     XSync(gui_globals.display, False);
     EXPECT_EQ(xprop(shell_of(w), "WM_NAME"), "WM_NAME(STRING) = \" \"\n") << "an empty title is one blank";
 }
@@ -170,7 +170,7 @@ TEST_F(GuiWindowTest, ExposuresAndCloseRequestsReachTheWindowManager)
 TEST_F(GuiWindowTest, WithoutMwmTheKindIsAlsoGivenAsOpenLookDecorations)
 {
     gui_window *w = make("Decorated", "Decorated", 20, 20, 100, 80, false);
-    gui_window_set(w, 10, 16 | 64 | 0x8000); /* title bar and close box, no grow box */
+    gui_window_set(w, kGwKind, 16 | 64 | 0x8000); /* title bar and close box, no grow box */
     XSync(gui_globals.display, False);
     const std::string added = xprop(shell_of(w), "_OL_DECOR_ADD");
     const std::string removed = xprop(shell_of(w), "_OL_DECOR_DEL");
@@ -199,18 +199,18 @@ TEST_F(GuiWindowTest, ANextWindowAsksTheServerNoAtomColourOrEventsTheFirstOneLea
 {
     gui_window *first = make("First", "First", 30, 30, 120, 90);
     std::vector<std::vector<float>> colours;
-    for (int attribute = 12; attribute <= 15; ++attribute) {
+    for (unsigned attribute = kGwForeground; attribute <= kGwBottomShadow; ++attribute) {
         const auto *c = reinterpret_cast<const float *>(gui_window_get(first, attribute));
         ASSERT_NE(c, nullptr);
         colours.push_back({c[0], c[1], c[2]});
     }
     x_requests_reset();
     gui_window *next = make("Next", "Next", 60, 60, 120, 90);
-    gui_window_set(next, 10, 16 | 64 | 0x8000); /* title bar and close box, no grow box */
-    for (int attribute = 12; attribute <= 15; ++attribute) {
+    gui_window_set(next, kGwKind, 16 | 64 | 0x8000); /* title bar and close box, no grow box */
+    for (unsigned attribute = kGwForeground; attribute <= kGwBottomShadow; ++attribute) {
         const auto *c = reinterpret_cast<const float *>(gui_window_get(next, attribute));
         ASSERT_NE(c, nullptr);
-        EXPECT_EQ((std::vector<float>{c[0], c[1], c[2]}), colours[static_cast<std::size_t>(attribute - 12)])
+        EXPECT_EQ((std::vector<float>{c[0], c[1], c[2]}), colours[static_cast<std::size_t>(attribute - kGwForeground)])
             << "attribute " << attribute;
     }
     const XRequestCounts asked = x_requests();
@@ -227,7 +227,7 @@ TEST_F(GuiWindowTest, ANextWindowAsksTheServerNoAtomColourOrEventsTheFirstOneLea
     EXPECT_NE(added.find("_OL_DECOR_CLOSE"), std::string::npos) << added;
     EXPECT_NE(removed.find("_OL_DECOR_RESIZE"), std::string::npos) << removed;
     /* The colours the server gives for those pixels. */
-    Widget canvas = reinterpret_cast<Widget>(gui_window_get(next, 16));
+    Widget canvas = reinterpret_cast<Widget>(gui_window_get(next, kGwWidget));
     const char *resources[] = {XmNforeground, XmNbackground, XmNtopShadowColor, XmNbottomShadowColor};
     for (std::size_t i = 0; i < 4; ++i) {
         Pixel pixel = 0;
@@ -256,20 +256,20 @@ TEST_F(GuiWindowTest, TheSamePositionTwiceAndAHeldPositionMoveNothing)
     XSync(own, False);
     pump(100);
     /* The window reported its new place; setting it again changes nothing. */
-    const std::int16_t *now = reinterpret_cast<const std::int16_t *>(gui_window_get(w, 2));
+    const std::int16_t *now = reinterpret_cast<const std::int16_t *>(gui_window_get(w, kGwPosition));
     EXPECT_EQ(now[0], 200);
     const std::int16_t same[2] = {200, 210};
-    gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(same));
-    gui_window_set(w, 19, 1);
+    gui_window_set(w, kGwPosition, reinterpret_cast<std::intptr_t>(same));
+    gui_window_set(w, kGwPositionHold, 1);
     const std::int16_t held[2] = {5, 5};
-    gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(held));
+    gui_window_set(w, kGwPosition, reinterpret_cast<std::intptr_t>(held));
     XSync(gui_globals.display, False);
     pump(100);
     root = DefaultRootWindow(gui_globals.display);
     XTranslateCoordinates(gui_globals.display, shell_of(w), root, 0, 0, &x, &y, &child);
     EXPECT_EQ(x, 200) << "a held position is only stored";
     EXPECT_EQ(y, 210);
-    gui_window_set(w, 19, 0);
+    gui_window_set(w, kGwPositionHold, 0);
 }
 
 TEST_F(GuiWindowTest, FreeingTheGrabWindowReleasesTheButtonFirst)
@@ -286,13 +286,13 @@ TEST_F(GuiWindowTest, FreeingTheGrabWindowReleasesTheButtonFirst)
 
 TEST_F(GuiWindowTest, ANilRecordDoesNothingAndReadsZero)
 {
-    gui_window_set(nullptr, 0, 1);
+    gui_window_set(nullptr, kGwMapped, 1);
     for (unsigned a = 0; a <= 30; ++a)
         EXPECT_EQ(gui_window_get(nullptr, a), 0) << a;
     EXPECT_EQ(gui_drawable_from_window(nullptr), 0u);
     gui_window_free(nullptr);
-    EXPECT_EQ(gui_control_get(nullptr, 2), 0);
-    gui_control_set(nullptr, 2, 5);
+    EXPECT_EQ(gui_control_get(nullptr, kGcValue), 0);
+    gui_control_set(nullptr, kGcValue, 5);
 }
 
 TEST_F(GuiWindowTest, AMaximumBelowTheScreenKeepsTheOldOne)
@@ -300,8 +300,8 @@ TEST_F(GuiWindowTest, AMaximumBelowTheScreenKeepsTheOldOne)
     gui_window *w = make("Sized", "Sized", 10, 10, 100, 100, false);
     const int screen_w = DisplayWidth(gui_globals.display, 0), screen_h = DisplayHeight(gui_globals.display, 0);
     const std::int16_t small[2] = {200, 200};
-    gui_window_set(w, 5, reinterpret_cast<std::intptr_t>(small));
-    const std::int16_t *max = reinterpret_cast<const std::int16_t *>(gui_window_get(w, 5));
+    gui_window_set(w, kGwMaxSize, reinterpret_cast<std::intptr_t>(small));
+    const std::int16_t *max = reinterpret_cast<const std::int16_t *>(gui_window_get(w, kGwMaxSize));
     EXPECT_EQ(max[0], screen_w);
     EXPECT_EQ(max[1], screen_h);
 }
@@ -311,7 +311,7 @@ TEST_F(GuiWindowTest, AnIconBitmapBecomesTheShellsIconWindow)
     gui_window *w = make("Iconed", "Iconed", 10, 10, 100, 100, false);
     std::uint8_t bits[128] = {};
     bits[0] = 0x80;
-    gui_window_set(w, 22, reinterpret_cast<std::intptr_t>(bits));
+    gui_window_set(w, kGwIcon, reinterpret_cast<std::intptr_t>(bits));
     XtRealizeWidget(gui_window_shell(w));
     XSync(gui_globals.display, False);
     XWMHints *hints = XGetWMHints(gui_globals.display, shell_of(w));
@@ -320,7 +320,7 @@ TEST_F(GuiWindowTest, AnIconBitmapBecomesTheShellsIconWindow)
     const Window icon = hints->icon_window;
     EXPECT_EQ(icon, w->icon_window);
     XFree(hints);
-    gui_window_set(w, 22, reinterpret_cast<std::intptr_t>(bits));
+    gui_window_set(w, kGwIcon, reinterpret_cast<std::intptr_t>(bits));
     EXPECT_EQ(w->icon_window, icon) << "the icon window is made once";
     XImage *image = XGetImage(gui_globals.display, w->icon, 0, 0, 32, 32, AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
@@ -377,13 +377,13 @@ std::vector<int> show_windows_undispatched(std::vector<gui_window *> &made, int 
     for (int i = 0; i < windows; ++i) {
         gui_window *w = gui_window_create("Page", 0, 0, 0);
         made.push_back(w);
-        gui_window_set(w, 10, 16 | 32 | 64 | 0x8000);
-        gui_window_set(w, 9, reinterpret_cast<std::intptr_t>("Page"));
+        gui_window_set(w, kGwKind, 16 | 32 | 64 | 0x8000);
+        gui_window_set(w, kGwTitle, reinterpret_cast<std::intptr_t>("Page"));
         const std::int16_t size[2] = {120, 80};
-        gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
+        gui_window_set(w, kGwSize, reinterpret_cast<std::intptr_t>(size));
         const std::int16_t at[2] = {static_cast<std::int16_t>(20 + 10 * i), static_cast<std::int16_t>(40 + 10 * i)};
-        gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(at));
-        gui_window_set(w, 0, 1);
+        gui_window_set(w, kGwPosition, reinterpret_cast<std::intptr_t>(at));
+        gui_window_set(w, kGwMapped, 1);
         XSync(d, False);
         queued.push_back(queued_events());
     }
@@ -467,7 +467,7 @@ TEST_F(GuiWindowTest, WindowNoticesBehindAnEventThatStaysInXlibsQueueStillLeaveI
 /* The shell's width and height as the window knows them. */
 std::pair<int, int> known_size(gui_window *w)
 {
-    const auto *size = reinterpret_cast<const std::int16_t *>(gui_window_get(w, 3));
+    const auto *size = reinterpret_cast<const std::int16_t *>(gui_window_get(w, kGwSize));
     return size ? std::pair<int, int>{size[0], size[1]} : std::pair<int, int>{-1, -1};
 }
 
@@ -479,11 +479,11 @@ TEST_F(GuiWindowTest, AWindowResizedRightAfterARestackKeepsItsNewSize)
     /* Brought in front: the server tells of the restack with the size the
      * window has then. The notice has come in when the other window is
      * brought in front again, and nothing is dispatched before the resize. */
-    gui_window_set(under, 11, 0);
+    gui_window_set(under, kGwRestack, 0);
     XSync(gui_globals.display, False);
-    gui_window_set(over, 11, 0);
+    gui_window_set(over, kGwRestack, 0);
     const std::int16_t smaller[2] = {150, 100};
-    gui_window_set(under, 3, reinterpret_cast<std::intptr_t>(smaller));
+    gui_window_set(under, kGwSize, reinterpret_cast<std::intptr_t>(smaller));
     XSync(gui_globals.display, False);
     pump(100);
     /* The notice of the restack, older than the resize, must not give the
@@ -506,7 +506,7 @@ TEST_F(GuiWindowTest, ResizingAWindowShownEarlierLeavesTheOtherWindowsNoticesPar
     /* The first window's notices stand parked with all the others: its
      * own go back before its geometry changes, and only they. */
     const std::int16_t smaller[2] = {100, 60};
-    gui_window_set(made_.front(), 3, reinterpret_cast<std::intptr_t>(smaller));
+    gui_window_set(made_.front(), kGwSize, reinterpret_cast<std::intptr_t>(smaller));
     XSync(gui_globals.display, False);
     const int after = queued_events();
     EXPECT_LE(after, queued.front() + 8) << "the other windows' notices came back to Xlib's queue";
@@ -529,12 +529,12 @@ TEST_F(GuiWindowTest, AWindowHiddenAndShownAgainAtItsPlaceLeavesItsNoticesParked
     constexpr int kPages = 16;
     std::vector<int> queued;
     for (int i = 0; i < kPages; ++i) {
-        gui_window_set(w, 0, 0);
-        gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(at));
-        gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
+        gui_window_set(w, kGwMapped, 0);
+        gui_window_set(w, kGwPosition, reinterpret_cast<std::intptr_t>(at));
+        gui_window_set(w, kGwSize, reinterpret_cast<std::intptr_t>(size));
         XSync(gui_globals.display, False);
         queued.push_back(queued_events());
-        gui_window_set(w, 0, 1);
+        gui_window_set(w, kGwMapped, 1);
     }
     /* Xt asks for no new geometry: the notices the window gathered while
      * hidden and shown would come back to Xlib's queue at each page, more
@@ -567,15 +567,15 @@ TEST_F(GuiWindowTest, AWindowShownAgainFromItsOwnExposeEndsShownWithItsInputSele
     window_calls().after_update = [](gui_window *w) {
         if (w != shown_again)
             return;
-        gui_window_set(w, 0, 1);
+        gui_window_set(w, kGwMapped, 1);
         /* The rest of the repaint sees the window shown. */
-        *inner_seen += gui_window_get(w, 0) == 1;
+        *inner_seen += gui_window_get(w, kGwMapped) == 1;
     };
-    gui_window_set(again, 0, 1);
+    gui_window_set(again, kGwMapped, 1);
     window_calls().after_update = nullptr;
     XSync(gui_globals.display, False);
     EXPECT_GE(inner, 1) << "no repaint showed the window again, or it was not shown after";
-    EXPECT_EQ(gui_window_get(again, 0), 1);
+    EXPECT_EQ(gui_window_get(again, kGwMapped), 1);
     XWindowAttributes a{};
     ASSERT_TRUE(XGetWindowAttributes(gui_globals.display, gui_window_x_window(again, GuiWindowPart::Drawable), &a));
     EXPECT_EQ(a.map_state, IsViewable);
@@ -608,8 +608,8 @@ TEST_F(GuiWindowTest, DocumentsShownUnderFloatersGoUnderThemWithoutRaisingThem)
         std::vector<gui_window *> all;
         for (int i = 0; i < floaters; ++i) {
             gui_window *f = make("Floater", "Floater", 50 + 30 * i, 71, 206, 44, false);
-            gui_window_set(f, 21, 1);
-            gui_window_set(f, 0, 1);
+            gui_window_set(f, kGwFloating, 1);
+            gui_window_set(f, kGwMapped, 1);
             all.push_back(f);
         }
         XSync(gui_globals.display, False);
@@ -638,7 +638,7 @@ TEST_F(GuiWindowTest, DocumentsShownUnderFloatersGoUnderThemWithoutRaisingThem)
             std::vector<Window> stacked = expected;
             stacked.insert(stacked.end(), floatersStacked.begin(), floatersStacked.end());
             EXPECT_EQ(shells_stacked(all), stacked) << "page " << page;
-            EXPECT_EQ(gui_window_get(doc, 0), 1);
+            EXPECT_EQ(gui_window_get(doc, kGwMapped), 1);
         }
         for (gui_window *w : all) {
             gui_window_free(w);
@@ -657,8 +657,8 @@ TEST_F(GuiWindowTest, DocumentsShownUnderFloatersGoUnderThemWithoutRaisingThem)
 TEST_F(GuiWindowTest, AskingAgainWhetherTheFloatersStandInPlaceWalksNoWindowUntilOneChanges)
 {
     gui_window *floater = make("Floater", "Floater", 50, 71, 206, 44, false);
-    gui_window_set(floater, 21, 1);
-    gui_window_set(floater, 0, 1);
+    gui_window_set(floater, kGwFloating, 1);
+    gui_window_set(floater, kGwMapped, 1);
     std::vector<gui_window *> all{floater};
     constexpr int kPages = 24;
     for (int page = 0; page < kPages; ++page)
@@ -666,7 +666,7 @@ TEST_F(GuiWindowTest, AskingAgainWhetherTheFloatersStandInPlaceWalksNoWindowUnti
     gui_window *last = make("Page", "Page", 10, 42, 201, 101, false);
     all.push_back(last);
     x_requests_reset();
-    gui_window_set(last, 0, 1);
+    gui_window_set(last, kGwMapped, 1);
     for (int i = 0; i < 4; ++i)
         gui_window_update_floaters();
     EXPECT_LT(x_requests().realized, kPages) << "windows walked";
@@ -679,7 +679,7 @@ TEST_F(GuiWindowTest, AskingAgainWhetherTheFloatersStandInPlaceWalksNoWindowUnti
     EXPECT_EQ(stacked[stacked.size() - 2], shell_of(last)) << "the last page right under the floater";
 
     gui_window *oldest = all[1];
-    gui_window_set(oldest, 21, 1);
+    gui_window_set(oldest, kGwFloating, 1);
     gui_window_update_floaters();
     XSync(gui_globals.display, False);
     pump(50);
@@ -689,7 +689,7 @@ TEST_F(GuiWindowTest, AskingAgainWhetherTheFloatersStandInPlaceWalksNoWindowUnti
      * document, made after the floater, stands before it there. */
     EXPECT_EQ(stacked.back(), shell_of(oldest)) << "the new floater over the documents";
     EXPECT_EQ(stacked[stacked.size() - 2], shell_of(floater));
-    gui_window_set(oldest, 21, 0);
+    gui_window_set(oldest, kGwFloating, 0);
 }
 
 class GuiControlTest : public GuiWindowTest {};
@@ -704,7 +704,7 @@ int motif(gui_control *c, const char *resource)
 TEST_F(GuiControlTest, ControlsAreMotifWidgetsNamedAfterTheirTitles)
 {
     gui_window *w = make("Controls", "Controls", 60, 60, 300, 220);
-    Widget canvas = reinterpret_cast<Widget>(gui_window_get(w, 16));
+    Widget canvas = reinterpret_cast<Widget>(gui_window_get(w, kGwWidget));
     gui_control *ok = gui_control_create(w, 0, "OK");
     gui_control *plain = gui_control_create(w, 0, nullptr);
     gui_control *check = gui_control_create(w, 1, "Check");
@@ -715,21 +715,21 @@ TEST_F(GuiControlTest, ControlsAreMotifWidgetsNamedAfterTheirTitles)
     EXPECT_EQ(XtNameToWidget(canvas, "Check"), check->widget);
     EXPECT_EQ(XtNameToWidget(canvas, "Radio"), radio->widget);
     EXPECT_EQ(none->widget, nullptr);
-    EXPECT_EQ(gui_control_get(none, 4), 5);
-    gui_control_set(none, 2, 3);
-    EXPECT_EQ(gui_control_get(none, 2), 0);
-    EXPECT_STREQ(reinterpret_cast<const char *>(gui_control_get(ok, 7)), "OK");
+    EXPECT_EQ(gui_control_get(none, kGcKind), 5);
+    gui_control_set(none, kGcValue, 3);
+    EXPECT_EQ(gui_control_get(none, kGcValue), 0);
+    EXPECT_STREQ(reinterpret_cast<const char *>(gui_control_get(ok, kGcTitle)), "OK");
 
-    gui_control_set(check, 2, 1);
-    EXPECT_EQ(gui_control_get(check, 2), 1);
+    gui_control_set(check, kGcValue, 1);
+    EXPECT_EQ(gui_control_get(check, kGcValue), 1);
     EXPECT_TRUE(XmToggleButtonGetState(check->widget));
     unsigned char indicator = 0;
     XtVaGetValues(radio->widget, XmNindicatorType, &indicator, nullptr);
     EXPECT_EQ(indicator, XmONE_OF_MANY);
 
     const std::int16_t zero[2] = {0, 0};
-    gui_control_set(ok, 6, reinterpret_cast<std::intptr_t>(zero));
-    const std::int16_t *size = reinterpret_cast<const std::int16_t *>(gui_control_get(ok, 6));
+    gui_control_set(ok, kGcSize, reinterpret_cast<std::intptr_t>(zero));
+    const std::int16_t *size = reinterpret_cast<const std::int16_t *>(gui_control_get(ok, kGcSize));
     EXPECT_EQ(size[0], 1);
     EXPECT_EQ(size[1], 1);
     Dimension width = 0, height = 0;
@@ -737,17 +737,18 @@ TEST_F(GuiControlTest, ControlsAreMotifWidgetsNamedAfterTheirTitles)
     EXPECT_EQ(width, 1);
     EXPECT_EQ(height, 1);
 
-    const std::uintptr_t word = gui_control_get(ok, 3);
-    gui_control_set(ok, 4, 99);
-    gui_control_set(ok, 8, 99);
-    gui_control_set(ok, 9, 99);
-    EXPECT_EQ(static_cast<std::uintptr_t>(gui_control_get(ok, 3)), word) << "4, 8 and 9 change nothing";
-    EXPECT_EQ(gui_control_get(ok, 9), 10);
-    EXPECT_EQ(gui_control_get(check, 9), 11);
+    const std::uintptr_t word = gui_control_get(ok, kGcMacControl);
+    gui_control_set(ok, kGcKind, 99);
+    constexpr unsigned kUnlistedAttribute = 8;
+    gui_control_set(ok, kUnlistedAttribute, 99);
+    gui_control_set(ok, kGcPartHit, 99);
+    EXPECT_EQ(static_cast<std::uintptr_t>(gui_control_get(ok, kGcMacControl)), word) << "4, 8 and 9 change nothing";
+    EXPECT_EQ(gui_control_get(ok, kGcPartHit), 10);
+    EXPECT_EQ(gui_control_get(check, kGcPartHit), 11);
 
     /* Highlighting follows the enabled bytes. */
-    gui_control_set(check, 1, 0);
-    gui_window_set(w, 1, 1);
+    gui_control_set(check, kGcEnabled, 0);
+    gui_window_set(w, kGwHighlight, 1);
     EXPECT_TRUE(XtIsSensitive(ok->widget));
     EXPECT_FALSE(XtIsSensitive(check->widget));
 }
@@ -757,26 +758,26 @@ TEST_F(GuiControlTest, ScrollBarValuesRoundTripAndTheThumbStaysVisible)
     gui_window *w = make("Scroll", "Scroll", 60, 60, 10, 100);
     gui_control *bar = gui_control_create(w, 3, nullptr);
     const std::int16_t at[2] = {0, 0}, size[2] = {148, 16};
-    gui_control_set(bar, 5, reinterpret_cast<std::intptr_t>(at));
-    gui_control_set(bar, 6, reinterpret_cast<std::intptr_t>(size));
-    gui_control_set(bar, 0, 1);
+    gui_control_set(bar, kGcPosition, reinterpret_cast<std::intptr_t>(at));
+    gui_control_set(bar, kGcSize, reinterpret_cast<std::intptr_t>(size));
+    gui_control_set(bar, kGcManaged, 1);
     /* L = 100, a Mac range of 0 to 10000 in a window 10 pixels wide: the
      * slider is 12 x 10 000 000 / 100. */
-    gui_control_set(bar, 12, 10000);
+    gui_control_set(bar, kGcMaximum, 10000);
     EXPECT_EQ(motif(bar, XmNsliderSize), 1200000);
     EXPECT_EQ(motif(bar, XmNmaximum), 10000000 + 1200000);
-    EXPECT_EQ(gui_control_get(bar, 12), 10000);
+    EXPECT_EQ(gui_control_get(bar, kGcMaximum), 10000);
 
     for (int v : {-5, -1, 0, 7, 9999, -32768, 32767}) {
-        gui_control_set(bar, 2, v);
-        EXPECT_EQ(gui_control_get(bar, 2), v) << v;
+        gui_control_set(bar, kGcValue, v);
+        EXPECT_EQ(gui_control_get(bar, kGcValue), v) << v;
         EXPECT_EQ(motif(bar, XmNvalue), v * 1000) << v;
     }
-    EXPECT_EQ(gui_control_get(bar, 11), -32768) << "a value below the minimum lowered it";
-    EXPECT_EQ(gui_control_get(bar, 12), 32767) << "a value above the maximum raised it";
-    gui_control_set(bar, 11, -50);
-    EXPECT_EQ(gui_control_get(bar, 11), -50);
-    EXPECT_GE(gui_control_get(bar, 2), -50);
+    EXPECT_EQ(gui_control_get(bar, kGcMinimum), -32768) << "a value below the minimum lowered it";
+    EXPECT_EQ(gui_control_get(bar, kGcMaximum), 32767) << "a value above the maximum raised it";
+    gui_control_set(bar, kGcMinimum, -50);
+    EXPECT_EQ(gui_control_get(bar, kGcMinimum), -50);
+    EXPECT_GE(gui_control_get(bar, kGcValue), -50);
 }
 
 TEST_F(GuiControlTest, TheThumbRuleHoldsPastThirtyTwoBits)
@@ -787,8 +788,8 @@ TEST_F(GuiControlTest, TheThumbRuleHoldsPastThirtyTwoBits)
     gui_window *w = make("Wide", "Wide", 0, 0, 4295, 50, false);
     gui_control *bar = gui_control_create(w, 3, nullptr);
     const std::int16_t size[2] = {1048, 16};
-    gui_control_set(bar, 6, reinterpret_cast<std::intptr_t>(size));
-    gui_control_set(bar, 12, 10000);
+    gui_control_set(bar, kGcSize, reinterpret_cast<std::intptr_t>(size));
+    gui_control_set(bar, kGcMaximum, 10000);
     EXPECT_EQ(motif(bar, XmNsliderSize), 4295000);
 }
 
@@ -797,11 +798,11 @@ TEST_F(GuiControlTest, ClicksOnTheArrowsGiveTheirParts)
     gui_window *w = make("Arrows", "Arrows", 100, 100, 200, 200);
     gui_control *bar = gui_control_create(w, 4, nullptr);
     const std::int16_t at[2] = {100, 10}, size[2] = {16, 150};
-    gui_control_set(bar, 5, reinterpret_cast<std::intptr_t>(at));
-    gui_control_set(bar, 6, reinterpret_cast<std::intptr_t>(size));
-    gui_control_set(bar, 12, 100);
-    gui_control_set(bar, 2, 50);
-    gui_control_set(bar, 0, 1);
+    gui_control_set(bar, kGcPosition, reinterpret_cast<std::intptr_t>(at));
+    gui_control_set(bar, kGcSize, reinterpret_cast<std::intptr_t>(size));
+    gui_control_set(bar, kGcMaximum, 100);
+    gui_control_set(bar, kGcValue, 50);
+    gui_control_set(bar, kGcManaged, 1);
     XSync(gui_globals.display, False);
     pump(100);
     Display *d = own_display();
@@ -820,9 +821,9 @@ TEST_F(GuiControlTest, ClicksOnTheArrowsGiveTheirParts)
     };
     input_calls().window_mice.clear();
     click(149 - 5); /* the bottom arrow */
-    EXPECT_EQ(gui_control_get(bar, 9), 21);
+    EXPECT_EQ(gui_control_get(bar, kGcPartHit), 21);
     click(5); /* the top arrow */
-    EXPECT_EQ(gui_control_get(bar, 9), 20);
+    EXPECT_EQ(gui_control_get(bar, kGcPartHit), 20);
     ASSERT_GE(input_calls().window_mice.size(), 2u) << "each click was posted as a press and a release";
     EXPECT_EQ(input_calls().window_mice.front().window, w);
 }

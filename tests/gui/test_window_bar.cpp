@@ -80,19 +80,19 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(start_scrap_app("X11"));
-        gui_app_set(29, 0);
+        gui_app_set(kGaMenuBarWindow, 0);
         for (const char *title : {"File", "Edit", "View", "Window"}) {
             gui_menu *m = gui_menu_create(nullptr, title);
             ASSERT_NE(m, nullptr);
             const std::string item = std::string(title) + "Item";
             const GuiMenuItem open{item.c_str(), 1, "", 0, 0, nullptr, 0, 0, nullptr, 0x00800001};
-            gui_menu_set(m, 2, reinterpret_cast<std::intptr_t>(&open));
+            gui_menu_set(m, kGmAppend, reinterpret_cast<std::intptr_t>(&open));
             menus_.push_back(m);
         }
     }
     void TearDown() override
     {
-        gui_app_set(29, 0);
+        gui_app_set(kGaMenuBarWindow, 0);
         draw({});
         for (gui_window *w : made_)
             gui_window_free(w);
@@ -104,10 +104,10 @@ protected:
     /* What the Menu Manager's DrawMenuBar asks of the target bar. */
     void draw(const std::vector<gui_menu *> &menus)
     {
-        gui_app_set(2);
+        gui_app_set(kGaMenuBarClear);
         for (gui_menu *m : menus)
-            gui_app_set(1, reinterpret_cast<std::intptr_t>(m));
-        gui_app_set(0);
+            gui_app_set(kGaMenuAppend, reinterpret_cast<std::intptr_t>(m));
+        gui_app_set(kGaMenuBarShow);
         XSync(gui_globals.display, False);
         pump(150);
     }
@@ -116,24 +116,24 @@ protected:
     {
         gui_window *w = gui_window_create("BarDocument", 0, 0, 0);
         made_.push_back(w);
-        gui_window_set(w, 10, 16 | 32 | 64 | 0x8000);
-        gui_window_set(w, 9, reinterpret_cast<std::intptr_t>("Bar document"));
+        gui_window_set(w, kGwKind, 16 | 32 | 64 | 0x8000);
+        gui_window_set(w, kGwTitle, reinterpret_cast<std::intptr_t>("Bar document"));
         const std::int16_t size[2] = {static_cast<std::int16_t>(width), static_cast<std::int16_t>(height)};
-        gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
+        gui_window_set(w, kGwSize, reinterpret_cast<std::intptr_t>(size));
         const std::int16_t at[2] = {static_cast<std::int16_t>(h), static_cast<std::int16_t>(v)};
-        gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(at));
-        gui_window_set(w, 0, 1);
+        gui_window_set(w, kGwPosition, reinterpret_cast<std::intptr_t>(at));
+        gui_window_set(w, kGwMapped, 1);
         XSync(gui_globals.display, False);
         pump(100);
         return w;
     }
     static Widget bar_of(gui_window *w) { return XtNameToWidget(gui_window_shell(w), "windowManager.menuBar"); }
-    static Widget canvas_of(gui_window *w) { return reinterpret_cast<Widget>(gui_window_get(w, 16)); }
+    static Widget canvas_of(gui_window *w) { return reinterpret_cast<Widget>(gui_window_get(w, kGwWidget)); }
     static Widget app_bar() { return gui_globals.menu_shell->menu_bar; }
     static std::vector<gui_menu *> listed()
     {
         std::vector<gui_menu *> out;
-        for (auto *m = reinterpret_cast<gui_menu **>(gui_app_get(31)); m && *m; ++m)
+        for (auto *m = reinterpret_cast<gui_menu **>(gui_app_get(kGaMenuList)); m && *m; ++m)
             out.push_back(*m);
         return out;
     }
@@ -146,7 +146,7 @@ protected:
     /* The content's height as the Window Manager reads it. */
     static int content_height(gui_window *w)
     {
-        return reinterpret_cast<const std::int16_t *>(gui_window_get(w, 3))[1];
+        return reinterpret_cast<const std::int16_t *>(gui_window_get(w, kGwSize))[1];
     }
     /* Waits (bounded) for the window's shell to take the height. */
     static bool shell_height_becomes(gui_window *w, int height)
@@ -167,12 +167,12 @@ TEST_F(WindowMenuBar, TheTargetWindowsBarShowsThePanesAboveItsContent)
 {
     draw(menus_);
     gui_window *w = make(60, 120, 360, 200);
-    EXPECT_EQ(gui_window_get(w, 18), 0) << "no bar before the window is the target";
-    gui_app_set(29, reinterpret_cast<std::intptr_t>(w));
-    EXPECT_EQ(gui_app_get(29), reinterpret_cast<std::intptr_t>(w));
+    EXPECT_EQ(gui_window_get(w, kGwHasMenuBar), 0) << "no bar before the window is the target";
+    gui_app_set(kGaMenuBarWindow, reinterpret_cast<std::intptr_t>(w));
+    EXPECT_EQ(gui_app_get(kGaMenuBarWindow), reinterpret_cast<std::intptr_t>(w));
     draw(menus_);
 
-    EXPECT_EQ(gui_window_get(w, 18), 1);
+    EXPECT_EQ(gui_window_get(w, kGwHasMenuBar), 1);
     Widget bar = bar_of(w);
     ASSERT_NE(bar, nullptr);
     for (const char *title : {"File", "Edit", "View", "Window"}) {
@@ -189,7 +189,7 @@ TEST_F(WindowMenuBar, TheTargetWindowsBarShowsThePanesAboveItsContent)
     EXPECT_EQ(XtParent(XtParent(pane)), bar) << "the pane is the window bar's";
     /* The Menu Manager fills the pane when it opens. */
     const GuiMenuItem quit{"Quit", 1, "", 0, 0, nullptr, 0, 0, nullptr, 0x00800004};
-    gui_menu_set(menus_[0], 2, reinterpret_cast<std::intptr_t>(&quit));
+    gui_menu_set(menus_[0], kGmAppend, reinterpret_cast<std::intptr_t>(&quit));
     EXPECT_NE(XtNameToWidget(pane, "Quit"), nullptr);
     EXPECT_EQ(static_cast<void **>(*gui_menu_pane_slot(menus_[0]))[0], file);
 
@@ -204,39 +204,39 @@ TEST_F(WindowMenuBar, TheTargetWindowsBarShowsThePanesAboveItsContent)
     EXPECT_EQ(canvas.height, 200);
     EXPECT_TRUE(shell_height_becomes(w, 200 + b.height)) << "the shell grew by the bar";
     EXPECT_EQ(content_height(w), 200);
-    EXPECT_EQ(reinterpret_cast<const std::int16_t *>(gui_window_get(w, 2))[1], shell.y + b.height)
+    EXPECT_EQ(reinterpret_cast<const std::int16_t *>(gui_window_get(w, kGwPosition))[1], shell.y + b.height)
         << "the Mac content starts below the bar";
     EXPECT_GT(foreground_pixels(file), 5) << "the title's text is drawn";
 
     /* The menu bar made insensitive (a modal dialog up) takes the
      * window's bar with it. */
-    gui_app_set(3, 0);
+    gui_app_set(kGaMenuBarSensitive, 0);
     EXPECT_FALSE(XtIsSensitive(bar));
-    gui_app_set(3, 1);
+    gui_app_set(kGaMenuBarSensitive, 1);
     EXPECT_TRUE(XtIsSensitive(bar));
 }
 
 TEST_F(WindowMenuBar, AttributeSeventeenShowsAndHidesTheBarAndTheContentKeepsItsSize)
 {
     gui_window *w = make(80, 140, 300, 180);
-    gui_window_set(w, 17, 1);
+    gui_window_set(w, kGwMenuBarShown, 1);
     XSync(gui_globals.display, False);
     pump(100);
-    EXPECT_EQ(gui_window_get(w, 18), 1) << "17 makes the bar";
+    EXPECT_EQ(gui_window_get(w, kGwHasMenuBar), 1) << "17 makes the bar";
     Widget bar = bar_of(w);
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(XtIsManaged(bar));
     const int empty = placed(bar).height;
     EXPECT_EQ(placed(canvas_of(w)).y, placed(bar).y + empty);
 
-    gui_app_set(29, reinterpret_cast<std::intptr_t>(w));
+    gui_app_set(kGaMenuBarWindow, reinterpret_cast<std::intptr_t>(w));
     draw(menus_);
     const int full = placed(bar).height;
     EXPECT_GT(full, empty);
     EXPECT_EQ(placed(canvas_of(w)).y, placed(bar).y + full);
     EXPECT_EQ(placed(canvas_of(w)).height, 180);
 
-    gui_window_set(w, 17, 0);
+    gui_window_set(w, kGwMenuBarShown, 0);
     XSync(gui_globals.display, False);
     pump(100);
     EXPECT_FALSE(XtIsManaged(bar));
@@ -246,7 +246,7 @@ TEST_F(WindowMenuBar, AttributeSeventeenShowsAndHidesTheBarAndTheContentKeepsIts
     EXPECT_EQ(content_height(w), 180);
     EXPECT_EQ(listed(), menus_) << "hidden, the bar keeps its titles";
 
-    gui_window_set(w, 17, 1);
+    gui_window_set(w, kGwMenuBarShown, 1);
     XSync(gui_globals.display, False);
     pump(100);
     EXPECT_TRUE(placed(bar).viewable);
@@ -257,11 +257,11 @@ TEST_F(WindowMenuBar, AttributeSeventeenShowsAndHidesTheBarAndTheContentKeepsIts
 TEST_F(WindowMenuBar, ANarrowWindowsBarWrapsIntoRowsAndTheContentStaysBelow)
 {
     gui_window *wide = make(40, 100, 400, 150);
-    gui_app_set(29, reinterpret_cast<std::intptr_t>(wide));
+    gui_app_set(kGaMenuBarWindow, reinterpret_cast<std::intptr_t>(wide));
     draw(menus_);
     const int one_row = placed(bar_of(wide)).height;
     gui_window *narrow = make(480, 100, 90, 150);
-    gui_app_set(29, reinterpret_cast<std::intptr_t>(narrow));
+    gui_app_set(kGaMenuBarWindow, reinterpret_cast<std::intptr_t>(narrow));
     draw(menus_);
     const Placed b = placed(bar_of(narrow));
     EXPECT_GT(b.height, one_row + one_row / 2) << "four titles need rows at 90 pixels";
@@ -278,7 +278,7 @@ TEST_F(WindowMenuBar, TheTargetBackOnTheApplicationBarMovesThePanesBack)
 {
     draw(menus_);
     gui_window *w = make(60, 120, 320, 160);
-    gui_app_set(29, reinterpret_cast<std::intptr_t>(w));
+    gui_app_set(kGaMenuBarWindow, reinterpret_cast<std::intptr_t>(w));
     XSync(gui_globals.display, False);
     pump(100);
     /* Named as the target, the window takes the titles at once, before
@@ -289,10 +289,10 @@ TEST_F(WindowMenuBar, TheTargetBackOnTheApplicationBarMovesThePanesBack)
     EXPECT_TRUE(shell_height_becomes(w, 160 + bar_height));
 
     for (std::intptr_t back : {std::intptr_t{-1}, std::intptr_t{0}}) {
-        gui_app_set(29, back);
+        gui_app_set(kGaMenuBarWindow, back);
         XSync(gui_globals.display, False);
         pump(100);
-        EXPECT_EQ(gui_app_get(29), back);
+        EXPECT_EQ(gui_app_get(kGaMenuBarWindow), back);
         EXPECT_EQ(listed(), menus_) << "the application's bar, in order";
         for (const char *title : {"File", "Edit", "View", "Window"}) {
             EXPECT_EQ(title_in(bar_of(w), title), nullptr) << title;
@@ -308,7 +308,7 @@ TEST_F(WindowMenuBar, TheTargetBackOnTheApplicationBarMovesThePanesBack)
         EXPECT_EQ(placed(canvas_of(w)).y, placed(gui_window_shell(w)).y) << "no empty strip is left";
         EXPECT_TRUE(shell_height_becomes(w, 160));
         EXPECT_EQ(content_height(w), 160);
-        gui_app_set(29, reinterpret_cast<std::intptr_t>(w));
+        gui_app_set(kGaMenuBarWindow, reinterpret_cast<std::intptr_t>(w));
         pump(50);
     }
 }
@@ -321,8 +321,8 @@ TEST_F(WindowMenuBar, ATargetNamingNoWindowLeavesTheMenusInTheApplicationBar)
     int stack_word = 0;
     for (std::intptr_t word : {reinterpret_cast<std::intptr_t>(gone), reinterpret_cast<std::intptr_t>(&stack_word),
                                std::intptr_t{0x1234}}) {
-        gui_app_set(29, word);
-        EXPECT_EQ(gui_app_get(29), 0) << "refused for the application's bar";
+        gui_app_set(kGaMenuBarWindow, word);
+        EXPECT_EQ(gui_app_get(kGaMenuBarWindow), 0) << "refused for the application's bar";
         draw(menus_);
         EXPECT_EQ(listed(), menus_);
         EXPECT_TRUE(placed(title_in(app_bar(), "File")).viewable);
@@ -333,16 +333,16 @@ TEST_F(WindowMenuBar, TheTargetWindowGoingGivesThePanesBackToTheApplicationBar)
 {
     draw(menus_);
     gui_window *w = make(60, 120, 320, 160);
-    gui_app_set(29, reinterpret_cast<std::intptr_t>(w));
+    gui_app_set(kGaMenuBarWindow, reinterpret_cast<std::intptr_t>(w));
     draw(menus_);
     ASSERT_NE(title_in(bar_of(w), "File"), nullptr);
     const GuiMenuItem item{"ViewItem", 1, "", 0, 0, nullptr, 0, 0, nullptr, 0x00800001};
-    gui_menu_set(menus_[2], 2, reinterpret_cast<std::intptr_t>(&item));
+    gui_menu_set(menus_[2], kGmAppend, reinterpret_cast<std::intptr_t>(&item));
     made_.clear();
     gui_window_free(w);
     XSync(gui_globals.display, False);
     pump(100);
-    EXPECT_EQ(gui_app_get(29), 0) << "the target is the application's bar again";
+    EXPECT_EQ(gui_app_get(kGaMenuBarWindow), 0) << "the target is the application's bar again";
     EXPECT_EQ(listed(), menus_);
     for (std::size_t i = 0; i < menus_.size(); ++i) {
         auto *record = static_cast<void **>(*gui_menu_pane_slot(menus_[i]));

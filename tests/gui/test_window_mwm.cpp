@@ -43,14 +43,14 @@ protected:
     {
         gui_window *w = gui_window_create(title, 0, 0, 0);
         made_.push_back(w);
-        gui_window_set(w, 10, kind);
-        gui_window_set(w, 21, floating);
-        gui_window_set(w, 9, reinterpret_cast<std::intptr_t>(title));
+        gui_window_set(w, kGwKind, kind);
+        gui_window_set(w, kGwFloating, floating);
+        gui_window_set(w, kGwTitle, reinterpret_cast<std::intptr_t>(title));
         const std::int16_t size[2] = {static_cast<std::int16_t>(width), static_cast<std::int16_t>(height)};
-        gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
+        gui_window_set(w, kGwSize, reinterpret_cast<std::intptr_t>(size));
         const std::int16_t at[2] = {static_cast<std::int16_t>(h), static_cast<std::int16_t>(v)};
-        gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(at));
-        gui_window_set(w, 0, 1);
+        gui_window_set(w, kGwPosition, reinterpret_cast<std::intptr_t>(at));
+        gui_window_set(w, kGwMapped, 1);
         settle([&] { return w->frame != None; });
         return w;
     }
@@ -112,13 +112,13 @@ TEST_F(MwmWindowTest, IconifyingSetsWmStateAndIsReported)
 {
     gui_window *w = make("Iconic", 60, 60, 200, 120);
     ASSERT_TRUE(settle([&] { return wm_state(w) == NormalState; }));
-    gui_window_set(w, 24, 1);
+    gui_window_set(w, kGwIconify, 1);
     EXPECT_TRUE(settle([&] { return wm_state(w) == IconicState; }));
-    EXPECT_TRUE(settle([&] { return gui_window_get(w, 24) == 1; }));
+    EXPECT_TRUE(settle([&] { return gui_window_get(w, kGwIconify) == 1; }));
     EXPECT_EQ(std::count(window_calls().iconified.begin(), window_calls().iconified.end(), std::make_pair(w, 1)), 1);
-    gui_window_set(w, 24, 0);
+    gui_window_set(w, kGwIconify, 0);
     EXPECT_TRUE(settle([&] { return wm_state(w) == NormalState; }));
-    EXPECT_TRUE(settle([&] { return gui_window_get(w, 0) == 1; }));
+    EXPECT_TRUE(settle([&] { return gui_window_get(w, kGwMapped) == 1; }));
     EXPECT_EQ(window_calls().iconified.back(), std::make_pair(w, 0));
 }
 
@@ -141,12 +141,12 @@ TEST_F(MwmWindowTest, FloatingWindowsStayAboveDocumentsAfterARestack)
     gui_window *a = make("Document A", 40, 40, 200, 150);
     gui_window *b = make("Document B", 80, 80, 200, 150);
     gui_window *palette = make("Palette", 120, 120, 100, 100, 16, 2);
-    gui_window_set(a, 11, 0);
+    gui_window_set(a, kGwRestack, 0);
     XSync(gui_globals.display, False);
     pump(300);
     EXPECT_GT(stacking_index(palette->frame), stacking_index(a->frame));
     EXPECT_GT(stacking_index(a->frame), stacking_index(b->frame)) << "A came to the front of the documents";
-    gui_window_set(b, 11, 0);
+    gui_window_set(b, kGwRestack, 0);
     XSync(gui_globals.display, False);
     pump(300);
     EXPECT_GT(stacking_index(palette->frame), stacking_index(b->frame));
@@ -160,7 +160,7 @@ TEST_F(MwmWindowTest, FloatingWindowStaysAboveADocumentMwmRaisesOnAClick)
     gui_window *a = make("Document A", 40, 40, 240, 180);
     gui_window *b = make("Document B", 160, 140, 240, 180);
     gui_window *palette = make("Palette", 300, 60, 80, 120, 16, 2);
-    gui_window_set(a, 11, 0);
+    gui_window_set(a, kGwRestack, 0);
     XSync(gui_globals.display, False);
     pump(300);
     ASSERT_GT(stacking_index(a->frame), stacking_index(b->frame));
@@ -214,7 +214,7 @@ void restack_under_the_box(void *, std::uintptr_t)
     BoxStacking &b = g_box_stacking;
     Widget box = XtNameToWidget(gui_globals.app_shell, "*messageBox");
     if (b.steps++ == 0) {
-        gui_window_set(b.document, 11, 0);
+        gui_window_set(b.document, kGwRestack, 0);
         gui_app_add_timer_entry(400, restack_under_the_box, nullptr);
         return;
     }
@@ -248,14 +248,14 @@ TEST_F(MwmWindowTest, AMessageBoxStaysAboveFloatingWindows)
 TEST_F(MwmWindowTest, AttributeThirtyFourPublishesPrimary)
 {
     const char text[] = "picked text";
-    gui_app_set(34, reinterpret_cast<std::intptr_t>(text), 6);
+    gui_app_set(kGaPrimary, reinterpret_cast<std::intptr_t>(text), 6);
     EXPECT_TRUE(app_owns("PRIMARY")) << "under mwm the caret selection is PRIMARY";
     EXPECT_EQ(run_client({"xclip", "-o", "-selection", "primary"}), "picked");
 
     const int pid = start_owner({"xclip", "-quiet", "-i", "-selection", "primary"}, "from X", "PRIMARY");
     pump(50);
     std::uint32_t length = 0;
-    EXPECT_STREQ(reinterpret_cast<const char *>(gui_app_get(34, reinterpret_cast<std::intptr_t>(&length))), "from X");
+    EXPECT_STREQ(reinterpret_cast<const char *>(gui_app_get(kGaPrimary, reinterpret_cast<std::intptr_t>(&length))), "from X");
     EXPECT_EQ(length, 6u);
     stop_client(pid);
 }
@@ -274,14 +274,14 @@ TEST_F(MwmWindowTest, FocusReachesTheWindowManager)
     /* Again from its canvas while it is the highlighted window and the
      * caret was owned: nothing new for the Window Manager. */
     const std::size_t seen = input_calls().focus.size();
-    gui_window_focus_callback(reinterpret_cast<Widget>(gui_window_get(w, 16)), nullptr, nullptr);
+    gui_window_focus_callback(reinterpret_cast<Widget>(gui_window_get(w, kGwWidget)), nullptr, nullptr);
     EXPECT_EQ(input_calls().focus.size(), seen);
 }
 
 TEST_F(MwmWindowTest, AnActivationDelayDeliversTheFocusLater)
 {
     gui_window *w = make("Delayed", 220, 220, 150, 100);
-    gui_window_set(w, 1, 0);
+    gui_window_set(w, kGwHighlight, 0);
     gui_globals.activate_delay = 150;
     input_calls().focus.clear();
     gui_globals.flags &= ~kGuiFlagOwnsScrap;
@@ -308,19 +308,19 @@ TEST_F(MwmWindowTest, APictureOfAWindowWithItsControls)
     for (const auto &c : controls) {
         gui_control *control = gui_control_create(w, c.kind, c.title);
         const std::int16_t at[2] = {c.h, c.v}, size[2] = {c.width, c.height};
-        gui_control_set(control, 5, reinterpret_cast<std::intptr_t>(at));
-        gui_control_set(control, 6, reinterpret_cast<std::intptr_t>(size));
+        gui_control_set(control, kGcPosition, reinterpret_cast<std::intptr_t>(at));
+        gui_control_set(control, kGcSize, reinterpret_cast<std::intptr_t>(size));
         if (c.kind >= 3) {
-            gui_control_set(control, 12, 100);
-            gui_control_set(control, 2, 30);
+            gui_control_set(control, kGcMaximum, 100);
+            gui_control_set(control, kGcValue, 30);
         }
         if (c.kind == 1)
-            gui_control_set(control, 2, 1);
+            gui_control_set(control, kGcValue, 1);
         if (c.title && std::string(c.title) == "OK")
-            gui_control_set(control, 10, 1);
-        gui_control_set(control, 0, 1);
+            gui_control_set(control, kGcDefault, 1);
+        gui_control_set(control, kGcManaged, 1);
     }
-    gui_window_set(w, 1, 1);
+    gui_window_set(w, kGwHighlight, 1);
     XSync(gui_globals.display, False);
     pump(500);
     /* Kept beside the build for a look with an image viewer. */
@@ -329,7 +329,7 @@ TEST_F(MwmWindowTest, APictureOfAWindowWithItsControls)
                                 " | convert xwd:- -crop 420x300+0+0 " + png;
     EXPECT_EQ(std::system(command.c_str()), 0);
     /* The check box is drawn: its area is not one colour. */
-    Widget box = XtNameToWidget(reinterpret_cast<Widget>(gui_window_get(w, 16)), "Show_grid");
+    Widget box = XtNameToWidget(reinterpret_cast<Widget>(gui_window_get(w, kGwWidget)), "Show_grid");
     ASSERT_NE(box, nullptr);
     XImage *image = XGetImage(gui_globals.display, XtWindow(box), 0, 0, 150, 25, AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);

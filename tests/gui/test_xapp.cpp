@@ -75,13 +75,13 @@ TEST_F(XAppTest, MenuShellHasAWindowOnlyOnceTheMenuBarIsShown)
     Display *own = own_display();
     ASSERT_NE(own, nullptr);
     if (!XtIsRealized(menu_shell)) {
-        EXPECT_EQ(gui_app_get(0), 0);
+        EXPECT_EQ(gui_app_get(kGaMenuBarShow), 0);
         EXPECT_EQ(XtWindow(menu_shell), 0u);
-        gui_app_set(15, reinterpret_cast<std::intptr_t>("Lorvo \xA5 Editor"));
-        gui_app_set(0);
+        gui_app_set(kGaTitle, reinterpret_cast<std::intptr_t>("Lorvo \xA5 Editor"));
+        gui_app_set(kGaMenuBarShow);
     }
     ASSERT_TRUE(XtIsRealized(menu_shell));
-    EXPECT_EQ(gui_app_get(0), 1);
+    EXPECT_EQ(gui_app_get(kGaMenuBarShow), 1);
     XSync(gui_globals.display, False);
     const Window w = XtWindow(menu_shell);
     XClassHint hint{};
@@ -109,13 +109,13 @@ TEST_F(XAppTest, MenuShellHasAWindowOnlyOnceTheMenuBarIsShown)
     EXPECT_EQ(reinterpret_cast<Atom *>(data)[0], XInternAtom(own, "_OL_DECOR_RESIZE", False));
     XFree(data);
     /* The menu bar asks for a height of its own. */
-    EXPECT_GT(gui_app_get(22), 0);
+    EXPECT_GT(gui_app_get(kGaMenuBarHeight), 0);
 }
 
 TEST_F(XAppTest, ApplicationResourcesComeFromTheCommandLineAndTheConfiguration)
 {
     const GuiAppResources &res = gui_globals.res;
-    EXPECT_EQ(gui_app_get(32), 1) << "-xrm *maintainVisRgn: True";
+    EXPECT_EQ(gui_app_get(kGaVisRgnList), 1) << "-xrm *maintainVisRgn: True";
     EXPECT_EQ(res.help_alignment, 2) << "-xrm *helpButtonAlignment: RIGHT";
     /* From the configuration, through the fallback resources. */
     EXPECT_EQ(res.placement, kGuiPlaceDocument | kGuiPlaceNotFloating) << "menucontrol.placement -floating document";
@@ -133,8 +133,8 @@ TEST_F(XAppTest, ApplicationResourcesComeFromTheCommandLineAndTheConfiguration)
     EXPECT_FALSE(res.activate_floaters);
     EXPECT_FALSE(res.report_in_menubar_window);
     EXPECT_TRUE(res.use_native_color_chooser);
-    EXPECT_EQ(gui_app_get(26), 1);
-    EXPECT_STREQ(reinterpret_cast<const char *>(gui_app_get(30)), "fixed") << "menucontrol.menu_font";
+    EXPECT_EQ(gui_app_get(kGaRestacking), 1);
+    EXPECT_STREQ(reinterpret_cast<const char *>(gui_app_get(kGaMenuFont)), "fixed") << "menucontrol.menu_font";
 }
 
 TEST(XAppFallbacks, ConfigurationValuesBecomeResourceLines)
@@ -200,7 +200,7 @@ TEST_F(XAppTest, ScreenSizeResolutionAndDepthMatchTheServer)
 {
     Display *own = own_display();
     const int s = DefaultScreen(own);
-    auto *size = reinterpret_cast<const std::int16_t *>(gui_app_get(4));
+    auto *size = reinterpret_cast<const std::int16_t *>(gui_app_get(kGaScreenSize));
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(size[0], DisplayWidth(own, s));
     EXPECT_EQ(size[1], DisplayHeight(own, s));
@@ -208,29 +208,29 @@ TEST_F(XAppTest, ScreenSizeResolutionAndDepthMatchTheServer)
     const std::string info = run_command("xdpyinfo -display " + display_name() + " | grep resolution");
     int h = 0, v = 0;
     ASSERT_EQ(std::sscanf(info.c_str(), " resolution: %dx%d", &h, &v), 2) << info;
-    auto *dpi = reinterpret_cast<const std::int16_t *>(gui_app_get(5));
+    auto *dpi = reinterpret_cast<const std::int16_t *>(gui_app_get(kGaResolution));
     EXPECT_EQ(dpi[0], h);
     EXPECT_EQ(dpi[1], v);
-    EXPECT_EQ(gui_app_get(7), 24);
-    EXPECT_EQ(gui_app_get(24), 24);
-    EXPECT_EQ(gui_app_get(11), kGuiCmapDirect);
-    EXPECT_EQ(gui_app_get(12), 1);
-    EXPECT_STREQ(reinterpret_cast<const char *>(gui_app_get(13)), "Helvetica");
-    EXPECT_EQ(gui_app_get(14), 12);
-    EXPECT_EQ(gui_app_get(38), 0) << "Xvfb is not a Silicon Graphics server";
+    EXPECT_EQ(gui_app_get(kGaDepth), 24);
+    EXPECT_EQ(gui_app_get(kGaVisualDepth), 24);
+    EXPECT_EQ(gui_app_get(kGaDeviceKind), kGuiCmapDirect);
+    EXPECT_EQ(gui_app_get(kGaColourDevice), 1);
+    EXPECT_STREQ(reinterpret_cast<const char *>(gui_app_get(kGaSysFontName)), "Helvetica");
+    EXPECT_EQ(gui_app_get(kGaSysFontSize), 12);
+    EXPECT_EQ(gui_app_get(kGaSgiServer), 0) << "Xvfb is not a Silicon Graphics server";
 }
 
 TEST_F(XAppTest, InitialGeometryComesFromTheCommandLineOnceThenTheScreen)
 {
     /* -geometry 200x100-0-0: the bottom right corner. */
     if (gui_globals.geometry) {
-        auto *r = reinterpret_cast<const std::int16_t *>(gui_app_get(6));
+        auto *r = reinterpret_cast<const std::int16_t *>(gui_app_get(kGaInitialGeometry));
         EXPECT_EQ(r[0], 1280 - 200);
         EXPECT_EQ(r[1], 1024 - 100);
         EXPECT_EQ(r[2], 200);
         EXPECT_EQ(r[3], 100);
     }
-    auto *r = reinterpret_cast<const std::int16_t *>(gui_app_get(6));
+    auto *r = reinterpret_cast<const std::int16_t *>(gui_app_get(kGaInitialGeometry));
     EXPECT_EQ(r[0], 0);
     EXPECT_EQ(r[1], 0);
     EXPECT_EQ(r[2], 1280);
@@ -252,11 +252,11 @@ TEST_F(XAppTest, NumbersOutsideTheListsDoNothingAndReadZero)
 
 TEST_F(XAppTest, MenuBarTargetWordIsStoredAndRead)
 {
-    gui_app_set(29, 0);
-    EXPECT_EQ(gui_app_get(29), 0);
-    gui_app_set(29, -1);
-    EXPECT_EQ(gui_app_get(29), -1);
-    gui_app_set(29, 0);
+    gui_app_set(kGaMenuBarWindow, 0);
+    EXPECT_EQ(gui_app_get(kGaMenuBarWindow), 0);
+    gui_app_set(kGaMenuBarWindow, -1);
+    EXPECT_EQ(gui_app_get(kGaMenuBarWindow), -1);
+    gui_app_set(kGaMenuBarWindow, 0);
 }
 
 TEST_F(XAppTest, BuiltInIconsAreCentredIn32By32)
@@ -264,7 +264,7 @@ TEST_F(XAppTest, BuiltInIconsAreCentredIn32By32)
     const int widths[5] = {20, 11, 22, 9, 21};
     const int heights[5] = {20, 24, 22, 22, 23};
     for (int i = 0; i < 5; ++i) {
-        auto *icon = reinterpret_cast<const std::uint8_t *>(gui_app_get(25, i));
+        auto *icon = reinterpret_cast<const std::uint8_t *>(gui_app_get(kGaBuiltinIcon, i));
         ASSERT_NE(icon, nullptr) << i;
         const int top = (32 - heights[i]) / 2, left = (32 - widths[i]) / 2;
         int set = 0;
@@ -281,8 +281,8 @@ TEST_F(XAppTest, BuiltInIconsAreCentredIn32By32)
         }
         EXPECT_GT(set, 10) << i;
     }
-    EXPECT_EQ(gui_app_get(25, 5), 0);
-    EXPECT_EQ(gui_app_get(25, -1), 0);
+    EXPECT_EQ(gui_app_get(kGaBuiltinIcon, 5), 0);
+    EXPECT_EQ(gui_app_get(kGaBuiltinIcon, -1), 0);
 }
 
 TEST_F(XAppTest, ModalWindowLeavesOnlyItsOwnControlsSensitive)
@@ -292,9 +292,9 @@ TEST_F(XAppTest, ModalWindowLeavesOnlyItsOwnControlsSensitive)
     gui_control *in_a = gui_control_create(a, 0, "InA");
     gui_control *in_b = gui_control_create(b, 0, "InB");
     gui_control *off_b = gui_control_create(b, 1, "OffB");
-    gui_control_set(off_b, 1, 0);
-    gui_app_set(10, reinterpret_cast<std::intptr_t>(b));
-    EXPECT_EQ(gui_app_get(10), reinterpret_cast<std::intptr_t>(b));
+    gui_control_set(off_b, kGcEnabled, 0);
+    gui_app_set(kGaModalWindow, reinterpret_cast<std::intptr_t>(b));
+    EXPECT_EQ(gui_app_get(kGaModalWindow), reinterpret_cast<std::intptr_t>(b));
     EXPECT_FALSE(XtIsSensitive(in_a->widget));
     EXPECT_TRUE(XtIsSensitive(in_b->widget));
     EXPECT_FALSE(XtIsSensitive(off_b->widget)) << "a disabled control stays insensitive";
@@ -302,14 +302,14 @@ TEST_F(XAppTest, ModalWindowLeavesOnlyItsOwnControlsSensitive)
     XtVaGetValues(gui_window_shell(b), XmNmwmInputMode, &mode, nullptr);
     EXPECT_EQ(mode, MWM_INPUT_FULL_APPLICATION_MODAL);
     /* The same window again touches nothing. */
-    gui_app_set(10, reinterpret_cast<std::intptr_t>(b));
+    gui_app_set(kGaModalWindow, reinterpret_cast<std::intptr_t>(b));
     EXPECT_FALSE(XtIsSensitive(in_a->widget));
     /* No modal window: every window's controls follow their enabled bytes. */
-    gui_app_set(10, 0);
+    gui_app_set(kGaModalWindow, 0);
     EXPECT_TRUE(XtIsSensitive(in_a->widget));
     EXPECT_TRUE(XtIsSensitive(in_b->widget));
     EXPECT_FALSE(XtIsSensitive(off_b->widget));
-    EXPECT_EQ(gui_app_get(10), 0);
+    EXPECT_EQ(gui_app_get(kGaModalWindow), 0);
     gui_window_free(a);
     gui_window_free(b);
     EXPECT_EQ(gui_globals.window_list, nullptr);
@@ -320,18 +320,18 @@ TEST_F(XAppTest, WindowUnderThePointerIsReportedOnlyAsTheResourceSays)
     gui_window *w = gui_window_create("Under", 0, 0, 0);
     void *window_out = w;
     gui_globals.pointer_window = gui_globals.menu_shell;
-    EXPECT_EQ(gui_app_get(18, reinterpret_cast<std::intptr_t>(&window_out)),
+    EXPECT_EQ(gui_app_get(kGaPointerWindow, reinterpret_cast<std::intptr_t>(&window_out)),
               reinterpret_cast<std::intptr_t>(gui_globals.menu_shell));
     EXPECT_EQ(window_out, nullptr) << "the menu shell is no GUI window";
     gui_globals.pointer_window = w;
-    EXPECT_EQ(gui_app_get(18, reinterpret_cast<std::intptr_t>(&window_out)), reinterpret_cast<std::intptr_t>(w));
+    EXPECT_EQ(gui_app_get(kGaPointerWindow, reinterpret_cast<std::intptr_t>(&window_out)), reinterpret_cast<std::intptr_t>(w));
     EXPECT_EQ(window_out, nullptr) << "reportInMenubarWindow is false";
     gui_globals.res.report_in_menubar_window = true;
-    gui_app_get(18, reinterpret_cast<std::intptr_t>(&window_out));
+    gui_app_get(kGaPointerWindow, reinterpret_cast<std::intptr_t>(&window_out));
     EXPECT_EQ(window_out, w);
     gui_globals.res.report_in_menubar_window = false;
     gui_globals.pointer_window = nullptr;
-    EXPECT_EQ(gui_app_get(18, reinterpret_cast<std::intptr_t>(&window_out)), 0);
+    EXPECT_EQ(gui_app_get(kGaPointerWindow, reinterpret_cast<std::intptr_t>(&window_out)), 0);
     EXPECT_EQ(window_out, nullptr);
     gui_window_free(w);
 }
@@ -381,7 +381,7 @@ TEST_F(XAppTest, StackingOrderListsTheWindowsTopFirst)
     XRaiseWindow(own, c->frame);
     XRaiseWindow(own, a->frame);
     XSync(own, False);
-    auto *list = reinterpret_cast<gui_window **>(gui_app_get(33));
+    auto *list = reinterpret_cast<gui_window **>(gui_app_get(kGaStacking));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list[0], a);
     EXPECT_EQ(list[1], c);
@@ -393,7 +393,7 @@ TEST_F(XAppTest, StackingOrderListsTheWindowsTopFirst)
         w->frame = None;
         gui_window_free(w);
     }
-    list = reinterpret_cast<gui_window **>(gui_app_get(33));
+    list = reinterpret_cast<gui_window **>(gui_app_get(kGaStacking));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list[0], nullptr);
     for (Window f : frames)
@@ -406,12 +406,12 @@ TEST_F(XAppTest, StackingOrderListsTheWindowsTopFirst)
 gui_window *hidden_window(const char *title, int at, int floating)
 {
     gui_window *w = gui_window_create(title, 0, 0, 0);
-    gui_window_set(w, 10, floating ? 16 : 16 | 32 | 64);
-    gui_window_set(w, 21, floating);
+    gui_window_set(w, kGwKind, floating ? 16 : 16 | 32 | 64);
+    gui_window_set(w, kGwFloating, floating);
     const std::int16_t size[2] = {120, 90};
-    gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
+    gui_window_set(w, kGwSize, reinterpret_cast<std::intptr_t>(size));
     const std::int16_t pos[2] = {static_cast<std::int16_t>(at), static_cast<std::int16_t>(at)};
-    gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(pos));
+    gui_window_set(w, kGwPosition, reinterpret_cast<std::intptr_t>(pos));
     return w;
 }
 
@@ -419,7 +419,7 @@ gui_window *hidden_window(const char *title, int at, int floating)
 gui_window *shown_window(const char *title, int at, int floating)
 {
     gui_window *w = hidden_window(title, at, floating);
-    gui_window_set(w, 0, 1);
+    gui_window_set(w, kGwMapped, 1);
     return w;
 }
 
@@ -439,7 +439,7 @@ TEST_F(XAppTest, TwoFloatingWindowsSettleAboveADocument)
     for (Window w : floaters)
         XSelectInput(own, w, StructureNotifyMask);
     XSync(own, False);
-    gui_window_set(doc, 11, 0);
+    gui_window_set(doc, kGwRestack, 0);
     for (int i = 0; i < 15; ++i) {
         XSync(gui_globals.display, False);
         pump(20);
@@ -497,12 +497,12 @@ TEST_F(XAppTest, DocumentsOpenedUnderAFloaterAskForTheRootsChildrenAFixedFewTime
             const std::string title = "OpenDoc" + std::to_string(i);
             gui_window *doc = hidden_window(title.c_str(), 20 + 4 * i, 0);
             if (shown_first)
-                gui_window_set(doc, 0, 1);
-            gui_window_set(doc, 11, 0);
+                gui_window_set(doc, kGwMapped, 1);
+            gui_window_set(doc, kGwRestack, 0);
             if (!docs.empty())
-                gui_window_set(docs.back(), 11, reinterpret_cast<std::intptr_t>(doc));
+                gui_window_set(docs.back(), kGwRestack, reinterpret_cast<std::intptr_t>(doc));
             if (!shown_first)
-                gui_window_set(doc, 0, 1);
+                gui_window_set(doc, kGwMapped, 1);
             docs.push_back(doc);
             XSync(gui_globals.display, False);
             pump(10);
@@ -596,10 +596,10 @@ TEST_F(XAppTest, PanesAppendedToTheMenuBarAreListedAndCleared)
     ASSERT_NE(file, nullptr);
     ASSERT_NE(help, nullptr);
     const GuiMenuItem open{"Open", 1, "", 0, 0, nullptr, 0, 0, nullptr, 0x00800001};
-    gui_menu_set(file, 2, reinterpret_cast<std::intptr_t>(&open));
-    gui_app_set(29, 0);
-    gui_app_set(1, reinterpret_cast<std::intptr_t>(file));
-    gui_app_set(1, reinterpret_cast<std::intptr_t>(help));
+    gui_menu_set(file, kGmAppend, reinterpret_cast<std::intptr_t>(&open));
+    gui_app_set(kGaMenuBarWindow, 0);
+    gui_app_set(kGaMenuAppend, reinterpret_cast<std::intptr_t>(file));
+    gui_app_set(kGaMenuAppend, reinterpret_cast<std::intptr_t>(help));
     Widget bar = gui_globals.menu_shell->menu_bar;
     Widget file_button = XtNameToWidget(bar, "File");
     ASSERT_NE(file_button, nullptr);
@@ -617,20 +617,20 @@ TEST_F(XAppTest, PanesAppendedToTheMenuBarAreListedAndCleared)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(static_cast<void **>(record)[0], file_button);
     EXPECT_EQ(static_cast<void **>(record)[1], file);
-    auto *menus = reinterpret_cast<gui_menu **>(gui_app_get(31));
+    auto *menus = reinterpret_cast<gui_menu **>(gui_app_get(kGaMenuList));
     ASSERT_NE(menus, nullptr);
     EXPECT_EQ(menus[0], file);
     EXPECT_EQ(menus[1], help);
     EXPECT_EQ(menus[2], nullptr);
 
-    gui_app_set(2);
+    gui_app_set(kGaMenuBarClear);
     EXPECT_EQ(*gui_menu_pane_slot(file), nullptr);
     EXPECT_EQ(*gui_menu_pane_slot(help), nullptr);
     Cardinal items = 99;
     XtVaGetValues(pane, XmNnumChildren, &items, nullptr);
     EXPECT_EQ(items, 0u) << "a rebuild empties the menus";
     pump(50);
-    menus = reinterpret_cast<gui_menu **>(gui_app_get(31));
+    menus = reinterpret_cast<gui_menu **>(gui_app_get(kGaMenuList));
     ASSERT_NE(menus, nullptr);
     EXPECT_EQ(menus[0], nullptr);
     gui_menu_free(file);
@@ -643,8 +643,8 @@ TEST_F(XAppTest, MenuBarModeFourLeavesTheMenuBarAlone)
     gui_globals.menubar_mode = 4;
     gui_menu *file = gui_menu_create(nullptr, "Mode4File");
     ASSERT_NE(file, nullptr);
-    gui_app_set(1, reinterpret_cast<std::intptr_t>(file));
-    gui_app_set(2);
+    gui_app_set(kGaMenuAppend, reinterpret_cast<std::intptr_t>(file));
+    gui_app_set(kGaMenuBarClear);
     EXPECT_EQ(*gui_menu_pane_slot(file), nullptr);
     EXPECT_EQ(XtNameToWidget(gui_globals.menu_shell->menu_bar, "Mode4File"), nullptr);
     gui_globals.menubar_mode = mode;
@@ -654,25 +654,25 @@ TEST_F(XAppTest, MenuBarModeFourLeavesTheMenuBarAlone)
 TEST_F(XAppTest, CurrentCursorIsRecordedOnlyWithAnXCursor)
 {
     gui_cursor *none = gui_cursor_create();
-    gui_app_set(8, reinterpret_cast<std::intptr_t>(none));
-    EXPECT_NE(gui_app_get(8), reinterpret_cast<std::intptr_t>(none));
+    gui_app_set(kGaCursor, reinterpret_cast<std::intptr_t>(none));
+    EXPECT_NE(gui_app_get(kGaCursor), reinterpret_cast<std::intptr_t>(none));
     gui_cursor *watch = gui_cursor_create();
-    gui_cursor_set(watch, 3, 4);
-    gui_app_set(8, reinterpret_cast<std::intptr_t>(watch));
-    EXPECT_EQ(gui_app_get(8), reinterpret_cast<std::intptr_t>(watch));
-    gui_app_set(8, 0);
-    EXPECT_EQ(gui_app_get(8), reinterpret_cast<std::intptr_t>(watch));
+    gui_cursor_set(watch, kGkKind, 4);
+    gui_app_set(kGaCursor, reinterpret_cast<std::intptr_t>(watch));
+    EXPECT_EQ(gui_app_get(kGaCursor), reinterpret_cast<std::intptr_t>(watch));
+    gui_app_set(kGaCursor, 0);
+    EXPECT_EQ(gui_app_get(kGaCursor), reinterpret_cast<std::intptr_t>(watch));
     gui_cursor_free(watch);
-    EXPECT_EQ(gui_app_get(8), 0) << "a freed cursor is no longer the current one";
+    EXPECT_EQ(gui_app_get(kGaCursor), 0) << "a freed cursor is no longer the current one";
     gui_cursor_free(none);
 }
 
 TEST_F(XAppTest, PrimaryTextIsCopied)
 {
     const char text[] = "hello world";
-    gui_app_set(34, reinterpret_cast<std::intptr_t>(text), 5);
+    gui_app_set(kGaPrimary, reinterpret_cast<std::intptr_t>(text), 5);
     EXPECT_STREQ(gui_globals.selection_text, "hello");
-    gui_app_set(34, reinterpret_cast<std::intptr_t>(text), 0);
+    gui_app_set(kGaPrimary, reinterpret_cast<std::intptr_t>(text), 0);
     EXPECT_EQ(gui_globals.selection_text, nullptr);
 }
 
@@ -683,7 +683,7 @@ TEST_F(XAppTest, ApplicationIconBecomesTheMenuShellIconAndALabel)
         icon[i] = static_cast<std::uint8_t>(i % 2 ? 0x80 : 0x01);
         mask[i] = 0xFF;
     }
-    gui_app_set(16, reinterpret_cast<std::intptr_t>(icon), reinterpret_cast<std::intptr_t>(mask));
+    gui_app_set(kGaIcon, reinterpret_cast<std::intptr_t>(icon), reinterpret_cast<std::intptr_t>(mask));
     ASSERT_NE(gui_globals.icon_bitmap, 0u);
     XImage *image = XGetImage(gui_globals.display, gui_globals.icon_bitmap, 0, 0, 32, 32, 1, XYPixmap);
     ASSERT_NE(image, nullptr);
@@ -706,14 +706,14 @@ TEST_F(XAppTest, QuitRequestIsPostedOnceTheScrapIsOwned)
     gui_globals.flags &= ~kGuiFlagOwnsScrap;
     gui_globals.flags |= kGuiFlagFocusLock; /* the wake-up takes no selection */
     mac_menus_with_file_quit();
-    gui_app_get(21);
+    gui_app_get(kGaPoll);
     EXPECT_EQ(mac_menu_select(), 0);
     EXPECT_TRUE(gui_globals.flags & kGuiFlagOwnsScrap) << "the scrap woke up and holds the caret";
     gui_globals.flags = (gui_globals.flags & ~kGuiFlagFocusLock) | (flags & kGuiFlagFocusLock);
-    EXPECT_EQ(gui_app_get(21), 1) << "owning the scrap keeps the program busy";
+    EXPECT_EQ(gui_app_get(kGaPoll), 1) << "owning the scrap keeps the program busy";
     EXPECT_EQ(mac_menu_select(), 0x00800002) << "File/Quit chosen";
     EXPECT_EQ(gui_globals.quit_request, 1);
-    gui_app_get(21);
+    gui_app_get(kGaPoll);
     EXPECT_TRUE(gui_globals.flags & kGuiFlagMapBarOnBeep);
     EXPECT_EQ(gui_globals.quit_request, 0);
     EXPECT_EQ(mac_menu_select(), 0) << "one quit request";

@@ -40,7 +40,7 @@ protected:
         /* What the GUI windows' focus handling does when one of them takes
          * the focus: the program knows it holds it (attribute 27). */
         gui_app_check_wm_focus();
-        ASSERT_EQ(gui_app_get(27), reinterpret_cast<std::intptr_t>(area));
+        ASSERT_EQ(gui_app_get(kGaFocusWidget), reinterpret_cast<std::intptr_t>(area));
         mac_flush_events();
         input_calls() = InputCalls{};
     }
@@ -119,7 +119,7 @@ TEST_F(XInputTest, AHeldKeyGivesOneKeyDownThenAutoKeys)
 
 TEST_F(XInputTest, ClicksInTheMenuBarGoToTheMenuDriver)
 {
-    gui_app_set(0);
+    gui_app_set(kGaMenuBarShow);
     pump(100);
     XRaiseWindow(gui_globals.display, XtWindow(gui_globals.menu_shell->shell));
     XSync(gui_globals.display, False);
@@ -159,9 +159,9 @@ TEST_F(XInputTest, ClicksInAGuiWindowGoToTheWindowManager)
 {
     gui_window *w = gui_window_create("Clicked", 0, 0, 0);
     const std::int16_t size[2] = {120, 90}, at[2] = {400, 300};
-    gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
-    gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(at));
-    gui_window_set(w, 0, 1);
+    gui_window_set(w, kGwSize, reinterpret_cast<std::intptr_t>(size));
+    gui_window_set(w, kGwPosition, reinterpret_cast<std::intptr_t>(at));
+    gui_window_set(w, kGwMapped, 1);
     XSync(gui_globals.display, False);
     events_for(200);
     input_calls().window_mice.clear();
@@ -187,7 +187,7 @@ TEST_F(XInputTest, ClicksInAGuiWindowGoToTheWindowManager)
 TEST_F(XInputTest, WarpMovesThePointerOnlyWhileTheProgramHasTheFocus)
 {
     const std::int16_t point[2] = {321, 234};
-    gui_app_set(17, reinterpret_cast<std::intptr_t>(point), 0);
+    gui_app_set(kGaPointer, reinterpret_cast<std::intptr_t>(point), 0);
     XSync(gui_globals.display, False);
     Window root = None, child = None;
     int rx = 0, ry = 0, wx = 0, wy = 0;
@@ -196,7 +196,7 @@ TEST_F(XInputTest, WarpMovesThePointerOnlyWhileTheProgramHasTheFocus)
     EXPECT_EQ(rx, 321);
     EXPECT_EQ(ry, 234);
     std::uint32_t time = 0;
-    auto *where = reinterpret_cast<const std::int16_t *>(gui_app_get(17, reinterpret_cast<std::intptr_t>(&time)));
+    auto *where = reinterpret_cast<const std::int16_t *>(gui_app_get(kGaPointer, reinterpret_cast<std::intptr_t>(&time)));
     EXPECT_EQ(where[0], 321);
     EXPECT_EQ(where[1], 234);
 
@@ -208,28 +208,28 @@ TEST_F(XInputTest, WarpMovesThePointerOnlyWhileTheProgramHasTheFocus)
     XSetInputFocus(own, other, RevertToPointerRoot, CurrentTime);
     XSync(own, False);
     const std::int16_t elsewhere[2] = {50, 60};
-    gui_app_set(17, reinterpret_cast<std::intptr_t>(elsewhere), 0);
+    gui_app_set(kGaPointer, reinterpret_cast<std::intptr_t>(elsewhere), 0);
     XSync(gui_globals.display, False);
     XQueryPointer(own, DefaultRootWindow(own), &root, &child, &rx, &ry, &wx, &wy, &mask);
     EXPECT_EQ(rx, 321);
     EXPECT_EQ(ry, 234);
-    EXPECT_EQ(gui_app_get(27), 0) << "no widget of the program holds the focus";
+    EXPECT_EQ(gui_app_get(kGaFocusWidget), 0) << "no widget of the program holds the focus";
     XDestroyWindow(own, other);
     XSync(own, False);
 }
 
 TEST_F(XInputTest, KeyboardRegisterReadsTheLedAndTheModifiers)
 {
-    gui_app_set(28, 0xFFFF);
+    gui_app_set(kGaKeyboardRegister, 0xFFFF);
     XSync(gui_globals.display, False);
-    EXPECT_EQ(gui_app_get(28), 0xFFFF) << "no modifier and no LED";
-    gui_app_set(28, 0xFFFE);
+    EXPECT_EQ(gui_app_get(kGaKeyboardRegister), 0xFFFF) << "no modifier and no LED";
+    gui_app_set(kGaKeyboardRegister, 0xFFFE);
     XSync(gui_globals.display, False);
     XKeyboardState state{};
     XGetKeyboardControl(own, &state);
     EXPECT_TRUE(state.led_mask & (1u << 2)) << "LED 3 lit";
-    EXPECT_EQ(gui_app_get(28), 0xFFFE);
-    gui_app_set(28, 0xFFFF);
+    EXPECT_EQ(gui_app_get(kGaKeyboardRegister), 0xFFFE);
+    gui_app_set(kGaKeyboardRegister, 0xFFFF);
     XSync(gui_globals.display, False);
     XGetKeyboardControl(own, &state);
     EXPECT_FALSE(state.led_mask & (1u << 2));
@@ -237,13 +237,13 @@ TEST_F(XInputTest, KeyboardRegisterReadsTheLedAndTheModifiers)
     key(XK_Shift_L, true);
     key(XK_d, true);
     events_for(150);
-    EXPECT_EQ(gui_app_get(28) & 0x400, 0) << "Shift held clears bit 10";
+    EXPECT_EQ(gui_app_get(kGaKeyboardRegister) & 0x400, 0) << "Shift held clears bit 10";
     key(XK_d, false);
     key(XK_Shift_L, false);
     key(XK_e, true);
     key(XK_e, false);
     events_for(150);
-    EXPECT_EQ(gui_app_get(28), 0xFFFF);
+    EXPECT_EQ(gui_app_get(kGaKeyboardRegister), 0xFFFF);
 }
 
 } // namespace

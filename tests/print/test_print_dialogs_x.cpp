@@ -392,7 +392,7 @@ Boolean loop_filter(DialogPtr d, EventRecord *, SInt16 *)
     if (!g_loop.checked) {
         g_loop.checked = true;
         g_loop.visible = reinterpret_cast<WindowPeek>(d)->visible != 0;
-        g_loop.modal = gui_app_get(10) == reinterpret_cast<std::intptr_t>(lg_window_gui_window(d)) &&
+        g_loop.modal = gui_app_get(kGaModalWindow) == reinterpret_cast<std::intptr_t>(lg_window_gui_window(d)) &&
                        lg_window_gui_window(d) != nullptr;
         int top = -1;
         const LgFilterEntry *stack = lg_dialog_filter_stack(&top);

@@ -158,8 +158,8 @@ void ColourTest::set_visual(std::intptr_t kind, std::intptr_t colour, bool depth
         ASSERT_FALSE(display.empty()) << "Xvfb did not start at depth " << depth;
         ASSERT_EQ(start_gui_application(display), "");
     }
-    ASSERT_EQ(gui_app_get(11), kind) << "the X application runs on another visual";
-    ASSERT_EQ(gui_app_get(12), colour) << "the X application runs on another visual";
+    ASSERT_EQ(gui_app_get(kGaDeviceKind), kind) << "the X application runs on another visual";
+    ASSERT_EQ(gui_app_get(kGaColourDevice), colour) << "the X application runs on another visual";
     ASSERT_EQ(gui_display_depth(), depth);
 }
 

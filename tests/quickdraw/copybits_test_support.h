@@ -75,8 +75,8 @@ protected:
         ASSERT_EQ(gui_display_depth(), depth_);
         /* The device kind and colour that the screen device takes from the
          * X application. */
-        ASSERT_EQ(gui_app_get(11, 0, 0), visual_);
-        ASSERT_EQ(gui_app_get(12, 0, 0), 1);
+        ASSERT_EQ(gui_app_get(kGaDeviceKind, 0, 0), visual_);
+        ASSERT_EQ(gui_app_get(kGaColourDevice, 0, 0), 1);
         /* QuickDraw's own GetPort, not a stand-in. */
         slot_of(0xA874) = lg_toolbox_base_traptable[0x074];
         lg_qd_fill_standard_procs();

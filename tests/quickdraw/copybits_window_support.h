@@ -67,7 +67,7 @@ protected:
         ASSERT_NE(d, nullptr);
         xid_ = lg_shape_drawable_xid(d);
         ASSERT_NE(xid_, 0u);
-        ASSERT_EQ(xid_, static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(window_), 6)))
+        ASSERT_EQ(xid_, static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(window_), kGwDrawable)))
             << "the drawable is the window's canvas";
         white_ = static_cast<std::uint32_t>(Color2Index(&RGBWhite));
         paint_window(0, 0, kWinW, kWinH, white_);

@@ -370,7 +370,7 @@ TEST_F(TextTest, TheFontCacheMarksTheFamiliesXDraws)
 
     Str255 family;
     lg_shape_sys_pref_font_family(family, 0);
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(family + 1), family[0]), reinterpret_cast<const char *>(gui_app_get(kGuiAppSysFontName)));
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(family + 1), family[0]), reinterpret_cast<const char *>(gui_app_get(kGaSysFontName)));
 }
 
 /* ---- StdText ------------------------------------------------------------------ */

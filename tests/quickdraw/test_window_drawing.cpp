@@ -79,7 +79,7 @@ protected:
             return 0;
         xid_ = lg_shape_drawable_xid(d);
         /* The drawable is the canvas of the window's GUI window. */
-        EXPECT_EQ(xid_, static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(window_), 6)));
+        EXPECT_EQ(xid_, static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(window_), kGwDrawable)));
         return xid_;
     }
     std::vector<std::uint32_t> pixels(int x, int y, int w, int h)

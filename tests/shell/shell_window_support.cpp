@@ -118,7 +118,7 @@ void ShellWindowTest::run_loop(int ms)
 std::uintptr_t ShellWindowTest::drawable(WindowPtr w)
 {
     /* The canvas: what the window shows on the screen. */
-    return static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), 6));
+    return static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), kGwDrawable));
 }
 
 std::vector<std::uint32_t> ShellWindowTest::pixels(WindowPtr w, const Rect &r)

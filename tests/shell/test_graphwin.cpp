@@ -58,7 +58,7 @@ namespace {
 
 std::uintptr_t canvas_of(WindowPtr w)
 {
-    return static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), 6));
+    return static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), kGwDrawable));
 }
 
 std::vector<std::string> g_lignes;

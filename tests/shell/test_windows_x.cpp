@@ -49,7 +49,7 @@ void fermeture(EventModifiers)
 
 std::uintptr_t canvas_of(WindowPtr w)
 {
-    return static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), 6));
+    return static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), kGwDrawable));
 }
 
 class ShellOnScreen : public ShellTest {

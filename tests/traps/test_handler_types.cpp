@@ -3,49 +3,12 @@
  * type is undefined (the sanitizer's function check stops it), whatever
  * the machine makes of it. Checked for the rows of every family against
  * the handler each implemented slot names, with the types an interface
- * header gives the handler for its word (lg::handler_arg). */
-#include "toolbox/traps/trap_handlers.h"
+ * header gives the handler for its word (lg::handler_arg). The library
+ * holds the rows to it at compile time; this shows the rows it read. */
+#include "toolbox/traps/handler_types.h"
 
-#include <mac/Aliases.h>
-#include <mac/AppleEvents.h>
-#include <mac/ColorPicker.h>
-#include <mac/Controls.h>
-#include <mac/Devices.h>
-#include <mac/Dialogs.h>
-#include <mac/DiskInit.h>
-#include <mac/Drag.h>
-#include <mac/Editions.h>
-#include <mac/Events.h>
-#include <mac/Files.h>
-#include <mac/FixMath.h>
-#include <mac/Folders.h>
-#include <mac/Fonts.h>
-#include <mac/Gestalt.h>
-#include <mac/Icons.h>
-#include <mac/ImageCompression.h>
-#include <mac/Lists.h>
-#include <mac/Memory.h>
-#include <mac/Menus.h>
-#include <mac/OSUtils.h>
-#include <mac/PictUtils.h>
-#include <mac/Printing.h>
-#include <mac/Processes.h>
-#include <mac/QDOffscreen.h>
-#include <mac/Quickdraw.h>
-#include <mac/Resources.h>
-#include <mac/Retrace.h>
-#include <mac/SANE.h>
-#include <mac/Scrap.h>
-#include <mac/Script.h>
-#include <mac/SegLoad.h>
-#include <mac/Sound.h>
-#include <mac/StandardFile.h>
-#include <mac/Start.h>
-#include <mac/TextEdit.h>
-#include <mac/TextUtils.h>
-#include <mac/Timer.h>
-#include <mac/Traps.h>
-#include <mac/Windows.h>
+/* The interface header of every family of entry rows. */
+#include "all_entry_headers.inc"
 
 #include <gtest/gtest.h>
 
@@ -54,28 +17,6 @@
 #include <vector>
 
 namespace {
-
-/* The handler's type of each implemented slot, void for the others. */
-template <unsigned Index>
-struct os_handler {
-    using type = void;
-};
-template <unsigned Index>
-struct toolbox_handler {
-    using type = void;
-};
-#define LG_HANDLER_TYPE_BUILT(table, index, handler) \
-    template <>                                      \
-    struct table<index> {                            \
-        using type = decltype(&handler);             \
-    };
-#define LG_HANDLER_TYPE_PENDING(table, index, handler)
-#define LG_HANDLER_TYPE_NONE(table, index, handler)
-#define LG_OS_SLOT(index, name, handler, state) LG_HANDLER_TYPE_##state(os_handler, index, handler)
-#define LG_TB_SLOT(index, name, handler, state) LG_HANDLER_TYPE_##state(toolbox_handler, index, handler)
-#include "toolbox/traps/trap_slots.def"
-#undef LG_OS_SLOT
-#undef LG_TB_SLOT
 
 struct Checked {
     const char *file;
@@ -89,14 +30,7 @@ struct Checked {
 template <UInt16 Word, typename R, typename... A>
 constexpr Checked check(const char *file, const char *name)
 {
-    using Handler = std::conditional_t<(Word & kLgTrapToolboxBit) != 0,
-                                       typename toolbox_handler<Word & kLgToolboxSlotMask>::type,
-                                       typename os_handler<Word & kLgOSSlotMask>::type>;
-    if constexpr (std::is_void_v<Handler>)
-        return {file, name, false, true};
-    else
-        return {file, name, true,
-                std::is_same_v<Handler, R (*)(typename lg::handler_arg<Word, A>::type...)>};
+    return {file, name, lg::slot_has_handler<Word>, lg::entry_matches_handler<Word, R, A...>()};
 }
 
 #undef LG_ENTRY

@@ -211,9 +211,9 @@ TEST_F(ControlX, ScrollBarOrientationFollowsTheRectangle)
     WindowPtr w = window();
     Rect r{150, 10, 166, 200};
     ControlHandle c = NewControl(w, &r, ps("bar"), true, 0, 0, 10, scrollBarProc, 0);
-    EXPECT_EQ(gui_control_get((**aux(c)).widget, 4), 3);
+    EXPECT_EQ(gui_control_get((**aux(c)).widget, kGcKind), 3);
     SizeControl(c, 16, 120);
-    EXPECT_EQ(gui_control_get((**aux(c)).widget, 4), 4);
+    EXPECT_EQ(gui_control_get((**aux(c)).widget, kGcKind), 4);
     const XWidgetState s = x_widget(gui_of(w), "bar");
     EXPECT_EQ(s.width, 16);
     EXPECT_EQ(s.height, 120);

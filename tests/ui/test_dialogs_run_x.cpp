@@ -781,7 +781,7 @@ bool alert_floated = false;
 Boolean floating_filter(DialogPtr dlg, EventRecord *, SInt16 *item)
 {
     gui_window *gw = lg_window_gui_window(dlg);
-    alert_floated = gw && gui_window_get(gw, lg_wm::kGwFloating) == 1;
+    alert_floated = gw && gui_window_get(gw, kGwFloating) == 1;
     *item = kOK;
     return true;
 }
@@ -850,7 +850,7 @@ TEST_F(RunDialogX, ADialogFloatsAboveTheClickedDocumentAsTheSettingsSay)
         ASSERT_NE(d, nullptr);
         run_events(doc, 300);
         gui_window *dg = lg_window_gui_window(d);
-        EXPECT_EQ(gui_window_get(dg, lg_wm::kGwFloating) == 1, c.floats);
+        EXPECT_EQ(gui_window_get(dg, kGwFloating) == 1, c.floats);
         EXPECT_EQ(lg_darudivo_front_non_floating_window(), c.floats ? doc : d);
         const std::uintptr_t dialog_shell = x_shell_window(dg), doc_shell = x_shell_window(lg_window_gui_window(doc));
         ASSERT_NE(dialog_shell, 0u);

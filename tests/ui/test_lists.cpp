@@ -181,7 +181,7 @@ TEST_F(ListX, ColumnsScrollWithTheHorizontalBar)
     EXPECT_EQ((**bar).contrlRect.bottom, 42);
     EXPECT_EQ((**bar).contrlRect.left, 10);
     EXPECT_EQ((**bar).contrlRect.right, 210);
-    EXPECT_EQ(gui_control_get((**lg_control_get(bar)).widget, 4), 3) << "a horizontal widget";
+    EXPECT_EQ(gui_control_get((**lg_control_get(bar)).widget, kGcKind), 3) << "a horizontal widget";
     EXPECT_EQ((**l).visible.right - (**l).visible.left, 4);
     EXPECT_EQ(GetControlMaximum(bar), 6 * 50);
     drawn().clear();
@@ -474,24 +474,24 @@ TEST_F(ListX, BarsFollowTheAlwaysShownSetting)
     ListHandle l = list(3, 1, 64);
     EXPECT_EQ((**(**l).vScroll).contrlVis, 0) << "nothing to scroll: hidden";
     ASSERT_NE((**lg_control_get((**l).vScroll)).widget, nullptr);
-    EXPECT_FALSE(gui_control_get((**lg_control_get((**l).vScroll)).widget, 0)) << "the widget is not shown";
+    EXPECT_FALSE(gui_control_get((**lg_control_get((**l).vScroll)).widget, kGcManaged)) << "the widget is not shown";
     /* Rows added past the view bring the bar; all rows deleted take it
      * away again. */
     LAddRow(5, 3, l);
     EXPECT_EQ((**(**l).vScroll).contrlVis, 255);
-    EXPECT_TRUE(gui_control_get((**lg_control_get((**l).vScroll)).widget, 0));
+    EXPECT_TRUE(gui_control_get((**lg_control_get((**l).vScroll)).widget, kGcManaged));
     LDelRow(0, 0, l);
     EXPECT_EQ((**(**l).vScroll).contrlVis, 0);
     lg_base_set_values(kLgCatDisplay, kLgDisplayListScrollbarAlwaysShown, "True", 0);
     ListHandle m = list(3, 1, 64);
     EXPECT_EQ((**(**m).vScroll).contrlVis, 255);
-    EXPECT_TRUE(gui_control_get((**lg_control_get((**m).vScroll)).widget, 0));
+    EXPECT_TRUE(gui_control_get((**lg_control_get((**m).vScroll)).widget, kGcManaged));
     LActivate(false, m);
     EXPECT_EQ((**(**m).vScroll).contrlVis, 255) << "kept shown while inactive";
     lg_base_set_values(kLgCatDisplay, kLgDisplayListScrollbarAlwaysShown, "false", 0);
     ListHandle n = list(30, 1, 64);
     EXPECT_EQ((**(**n).vScroll).contrlVis, 255);
-    EXPECT_TRUE(gui_control_get((**lg_control_get((**n).vScroll)).widget, 0));
+    EXPECT_TRUE(gui_control_get((**lg_control_get((**n).vScroll)).widget, kGcManaged));
     LActivate(false, n);
     EXPECT_EQ((**(**n).vScroll).contrlVis, 0);
     LActivate(true, n);
@@ -500,7 +500,7 @@ TEST_F(ListX, BarsFollowTheAlwaysShownSetting)
     EXPECT_EQ((**(**n).vScroll).contrlVis, 0) << "drawing off hides the bars";
     LSetDrawingMode(true, n);
     EXPECT_EQ((**(**n).vScroll).contrlVis, 255);
-    EXPECT_TRUE(gui_control_get((**lg_control_get((**n).vScroll)).widget, 0));
+    EXPECT_TRUE(gui_control_get((**lg_control_get((**n).vScroll)).widget, kGcManaged));
     EXPECT_EQ(GetControlReference((**n).vScroll), reinterpret_cast<SRefCon>(n));
 }
 

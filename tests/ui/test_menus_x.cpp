@@ -106,7 +106,7 @@ TEST_F(MenusX, TheBarShowsCascadesNamedAfterTheMenus)
     ASSERT_NE(file_button, 0u);
     ASSERT_NE(x_bar_cascade("Edit"), 0u);
     EXPECT_EQ(x_bar_cascade("Fonts"), 0u) << "a hierarchical menu is no title";
-    auto *menus = reinterpret_cast<gui_menu **>(gui_app_get(31));
+    auto *menus = reinterpret_cast<gui_menu **>(gui_app_get(kGaMenuList));
     ASSERT_NE(menus, nullptr);
     EXPECT_EQ(menus[0], (*lg_menu_gui_find(file))->guiMenu);
     EXPECT_EQ(menus[1], (*lg_menu_gui_find(edit))->guiMenu);
@@ -637,7 +637,7 @@ TEST_F(WindowMenuBarX, TheMenusShowInTheWindowsOwnBarAndAChoiceThereIsMenuSelect
 
     DisposeWindow(w);
     serve(200);
-    EXPECT_EQ(gui_app_get(29), 0);
+    EXPECT_EQ(gui_app_get(kGaMenuBarWindow), 0);
     ASSERT_TRUE(x_widget_centre(x_bar_cascade("File"), &x, &y)) << "the menus are back in the application's bar";
     x_click(x, y);
     EXPECT_EQ(serve(400), 0);
@@ -653,7 +653,7 @@ TEST(GestaltDragX, FollowsTheServersDragSupport)
     lg_drag_init();
     std::intptr_t answer = -1;
     EXPECT_EQ(Gestalt(0x64726167, &answer), noErr);
-    EXPECT_EQ(answer, gui_app_get(38));
+    EXPECT_EQ(answer, gui_app_get(kGaSgiServer));
     EXPECT_EQ(answer, 0) << "this X server is not one with desktop drag and drop";
     EXPECT_EQ(Gestalt(0x74656174, &answer), noErr);
     EXPECT_EQ(answer, 0);

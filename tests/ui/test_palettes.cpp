@@ -194,7 +194,7 @@ protected:
     }
     static std::uintptr_t canvas(WindowPtr w)
     {
-        return static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), 6));
+        return static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), kGwDrawable));
     }
     /* Paints the window's (10, 10, 20, 20) with the port's foreground and
      * answers the pixel the server then holds there. */

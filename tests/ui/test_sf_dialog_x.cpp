@@ -1068,7 +1068,7 @@ TEST_F(SfDialogX, EditHotlistAddsAnImageInsideAVolumeAndGoToReachesIt)
     modal_steps().push_back({"File Systems", [&](DialogPtr d) {
                                  const auto canvas = [](DialogPtr w) {
                                      return static_cast<std::uintptr_t>(
-                                         gui_window_get(lg_window_gui_window(w), 6));
+                                         gui_window_get(lg_window_gui_window(w), kGwDrawable));
                                  };
                                  expected_stack = {canvas(d), canvas(lg_sf::state().dlg)};
                                  stacked = ui_stacking(expected_stack);

@@ -64,8 +64,8 @@ TEST_F(WindowParentX, AWindowBuiltIntoAWidgetDrawsThereAndLeavesIt)
     ASSERT_NE(w, nullptr);
     gui_window *gw = lg_window_gui_window(w);
     const std::uintptr_t area = wp_window_of(host_.area);
-    EXPECT_EQ(gui_window_get(gw, 16), reinterpret_cast<std::intptr_t>(host_.area)) << "the widget is the canvas";
-    EXPECT_EQ(static_cast<std::uintptr_t>(gui_window_get(gw, 6)), area) << "the window draws into it";
+    EXPECT_EQ(gui_window_get(gw, kGwWidget), reinterpret_cast<std::intptr_t>(host_.area)) << "the widget is the canvas";
+    EXPECT_EQ(static_cast<std::uintptr_t>(gui_window_get(gw, kGwDrawable)), area) << "the window draws into it";
     EXPECT_EQ(wp_shell_parent(gw), nullptr) << "no shell";
 
     SetPort(w);
@@ -116,7 +116,7 @@ TEST_F(WindowParentX, TheNextShellsParentIsTheWidgetGivenOnce)
     lg_darudivo_set_next_window_parent(host_.shell);
     WindowPtr shown = make(true);
     x_pump(200);
-    EXPECT_TRUE(gui_window_get(lg_window_gui_window(shown), 0) != 0) << "shown";
+    EXPECT_TRUE(gui_window_get(lg_window_gui_window(shown), kGwMapped) != 0) << "shown";
     DisposeWindow(shown);
 }
 
@@ -132,7 +132,7 @@ TEST_F(FullScreenX, TheWindowTakesTheScreenAndGivesItBack)
     x_pump(100);
     const long decorated = wp_decorations(gw);
     ASSERT_GT(decorated, 0) << "a document window is decorated";
-    const auto *screen = reinterpret_cast<const SInt16 *>(gui_app_get(4));
+    const auto *screen = reinterpret_cast<const SInt16 *>(gui_app_get(kGaScreenSize));
     const SInt16 sw = screen[0], sh = screen[1];
     const Point origin = lg_window_device_to_global(nullptr, 0, 0);
     Rect r{};
@@ -143,9 +143,9 @@ TEST_F(FullScreenX, TheWindowTakesTheScreenAndGivesItBack)
     EXPECT_EQ(r.bottom - r.top, sh) << "no frame, no bar of its own";
     EXPECT_EQ(wp_decorations(gw), 2) << "bare: a border only";
 
-    const auto *at = reinterpret_cast<const SInt16 *>(gui_window_get(gw, 2));
+    const auto *at = reinterpret_cast<const SInt16 *>(gui_window_get(gw, kGwPosition));
     const Point place = lg_window_device_to_global(nullptr, at[0], at[1]);
-    const auto *size = reinterpret_cast<const SInt16 *>(gui_window_get(gw, 3));
+    const auto *size = reinterpret_cast<const SInt16 *>(gui_window_get(gw, kGwSize));
     const SInt16 width = size[0], height = size[1];
     lg_darudivo_full_screen_size_window(w, false, false, false, &r);
     EXPECT_EQ(r.left, place.h);

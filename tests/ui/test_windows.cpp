@@ -63,7 +63,7 @@ int xwininfo_field(const std::string &info, const char *label)
  * size. */
 void expect_xwininfo_agrees(WindowPtr w)
 {
-    const std::uintptr_t drawable = static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), 6));
+    const std::uintptr_t drawable = static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), kGwDrawable));
     const std::string info = x_run("xwininfo -display " + x_display() + " -id " + std::to_string(drawable));
     const Point tl = global_of(w, Point{w->portRect.top, w->portRect.left});
     SInt16 x = 0, y = 0;
@@ -109,7 +109,7 @@ TEST_F(WindowsTest, EveryKindMakesAShellWithItsFlagsAndCloseRemovesIt)
         ASSERT_NE(shell, 0u);
         EXPECT_EQ(ui_wm_name(shell), "Kinds");
         const XGeometry g = ui_x_geometry(canvas);
-        const auto *size = reinterpret_cast<const SInt16 *>(gui_window_get(gw, 3));
+        const auto *size = reinterpret_cast<const SInt16 *>(gui_window_get(gw, kGwSize));
         EXPECT_EQ(g.width, size[0]);
         EXPECT_EQ(g.height, size[1]);
         EXPECT_EQ(g.width, 200);
@@ -716,7 +716,7 @@ protected:
 
 TEST_F(WindowsStackedVisTest, MovesCoverAndUncoverTheBackWindowsVisibleRegion)
 {
-    ASSERT_EQ(gui_app_get(32), 1) << "the stacking list is kept";
+    ASSERT_EQ(gui_app_get(kGaVisRgnList), 1) << "the stacking list is kept";
     /* Over the back window: its frame is cut out of the back window's. */
     const XGeometry frame = move_front_over_back();
     WindowPtr back = back_, front = front_;
@@ -1230,10 +1230,10 @@ TEST_F(WindowsTest, CalcVisBehindRecomputesTheWindowsTheAreaMeetsAndIconifiedOne
     const std::size_t inside = 3, outside = 4;  /* iconified, in the first and second column */
     for (std::size_t i : {inside, outside}) {
         gui_window *gw = lg_window_gui_window(made[i]);
-        gui_window_set(gw, 24, 1);
-        for (int k = 0; k < 100 && gui_window_get(gw, 24) != 1; ++k)
+        gui_window_set(gw, kGwIconify, 1);
+        for (int k = 0; k < 100 && gui_window_get(gw, kGwIconify) != 1; ++k)
             x_pump(50);
-        ASSERT_EQ(gui_window_get(gw, 24), 1) << "window " << i << " was not iconified";
+        ASSERT_EQ(gui_window_get(gw, kGwIconify), 1) << "window " << i << " was not iconified";
     }
     x_pump(200);
     Rect meet{};

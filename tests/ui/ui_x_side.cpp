@@ -29,14 +29,14 @@ bool x_start_app()
 gui_window *x_make_gui_window(const char *name, int h, int v, int width, int height, bool shown)
 {
     gui_window *w = gui_window_create(name, 0, 0, 0);
-    gui_window_set(w, 10, 16 | 32 | 64 | 0x8000);
-    gui_window_set(w, 9, reinterpret_cast<std::intptr_t>(name));
+    gui_window_set(w, kGwKind, 16 | 32 | 64 | 0x8000);
+    gui_window_set(w, kGwTitle, reinterpret_cast<std::intptr_t>(name));
     const std::int16_t size[2] = {static_cast<std::int16_t>(width), static_cast<std::int16_t>(height)};
-    gui_window_set(w, 3, reinterpret_cast<std::intptr_t>(size));
+    gui_window_set(w, kGwSize, reinterpret_cast<std::intptr_t>(size));
     const std::int16_t at[2] = {static_cast<std::int16_t>(h), static_cast<std::int16_t>(v)};
-    gui_window_set(w, 2, reinterpret_cast<std::intptr_t>(at));
+    gui_window_set(w, kGwPosition, reinterpret_cast<std::intptr_t>(at));
     if (shown)
-        gui_window_set(w, 0, 1);
+        gui_window_set(w, kGwMapped, 1);
     XSync(gui_globals.display, False);
     pump(100);
     return w;

@@ -36,7 +36,7 @@ inline WindowPeek peek(WindowPtr w)
 /* The X window of the window's canvas. */
 inline std::uintptr_t canvas_of(WindowPtr w)
 {
-    return static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), 6));
+    return static_cast<std::uintptr_t>(gui_window_get(lg_window_gui_window(w), kGwDrawable));
 }
 
 class WindowsX : public TrapTablesTest {

@@ -61,6 +61,34 @@ public:
 static_assert(sizeof(BE<std::uint32_t>) == 4 && alignof(BE<std::uint32_t>) == 1);
 static_assert(sizeof(BE<std::int16_t>) == 2 && alignof(BE<std::int16_t>) == 1);
 
+/* A declared layout (a record of BE fields and byte arrays, no padding)
+ * read from or written to the bytes at p: the layout is copied, never laid
+ * over the bytes, so p needs no alignment. */
+template <typename Layout>
+Layout load(const void *p) noexcept
+{
+    static_assert(std::is_trivially_copyable_v<Layout> && alignof(Layout) == 1, "a packed layout of bytes");
+    Layout l;
+    std::memcpy(&l, p, sizeof l);
+    return l;
+}
+
+template <typename Layout>
+void store(void *p, const Layout &l) noexcept
+{
+    static_assert(std::is_trivially_copyable_v<Layout> && alignof(Layout) == 1, "a packed layout of bytes");
+    std::memcpy(p, &l, sizeof l);
+}
+
+/* Changes the layout at p in place: read, changed by f, written back. */
+template <typename Layout, typename F>
+void update(void *p, F f)
+{
+    Layout l = load<Layout>(p);
+    f(l);
+    store(p, l);
+}
+
 } // namespace lg
 
 #endif

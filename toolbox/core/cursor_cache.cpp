@@ -39,7 +39,7 @@ gui_cursor *hidden()
     static gui_cursor *none = nullptr;
     if (!none) {
         none = gui_cursor_create();
-        gui_cursor_set(none, 3, -1);
+        gui_cursor_set(none, kGkKind, -1);
     }
     return none;
 }
@@ -65,7 +65,7 @@ void lg_util_cursor_init()
         if (!h || !*h || GetHandleSize(h) < kLgCursorBytes)
             continue;
         Entry *e = add(reinterpret_cast<const UInt8 *>(*h));
-        gui_cursor_set(e->gui, 3, id);
+        gui_cursor_set(e->gui, kGkKind, id);
     }
 }
 
@@ -83,13 +83,13 @@ void lg_util_set_gui_cursor(const Cursor *cursor)
             }
         if (!chosen) {
             Entry *e = add(bytes);
-            gui_cursor_set(e->gui, 1, reinterpret_cast<std::intptr_t>(e->bytes.data()),
+            gui_cursor_set(e->gui, kGkImage, reinterpret_cast<std::intptr_t>(e->bytes.data()),
                            reinterpret_cast<std::intptr_t>(e->bytes.data() + 32));
-            gui_cursor_set(e->gui, 0, reinterpret_cast<std::intptr_t>(e->hot));
+            gui_cursor_set(e->gui, kGkHotSpot, reinterpret_cast<std::intptr_t>(e->hot));
             chosen = e->gui;
         }
     }
-    gui_app_set(8, reinterpret_cast<std::intptr_t>(chosen));
+    gui_app_set(kGaCursor, reinterpret_cast<std::intptr_t>(chosen));
 }
 
 void lg_util_cursor_free()

@@ -50,8 +50,11 @@ struct SysParmType {
 typedef SysParmType *SysPPtr;
 
 /* X(Name, lower, Type): the globals with a getter and a setter under their
- * own name that do nothing but read and store. */
-#define LG_LOWMEM_GLOBALS(X) \
+ * own name that do nothing but read and store. The first list holds those
+ * whose Mac accessors (LMGet<Name>, LMSet<Name>) carry the global's name;
+ * the Mac accessors of the second reach them under another name (see
+ * LG_LOWMEM_MAC_ACCESSORS). */
+#define LG_LOWMEM_SAME_NAMED(X) \
     X(CPUFlag, cpuflag, UInt8) \
     X(CrsrBusy, crsrbusy, UInt8) \
     X(FScaleDisable, fscaledisable, UInt8) \
@@ -62,7 +65,6 @@ typedef SysParmType *SysPPtr;
     X(MMU32Bit, mmu32bit, UInt8) \
     X(PortBUse, portbuse, UInt8) \
     X(ResLoad, resload, UInt8) \
-    X(RomMapInsert, rommapinsert, UInt8) \
     X(SEvtEnb, sevtenb, UInt8) \
     X(ScrDmpEnb, scrdmpenb, UInt8) \
     X(SdVolume, sdvolume, UInt8) \
@@ -102,7 +104,6 @@ typedef SysParmType *SysPPtr;
     X(ScrVRes, scrvres, SInt16) \
     X(SysEvtMask, sysevtmask, SInt16) \
     X(SysFontFam, sysfontfam, SInt16) \
-    X(SysFontSiz, sysfontsiz, SInt16) \
     X(SysMap, sysmap, SInt16) \
     X(TEScrpLength, tescrplength, SInt16) \
     X(TESysJust, tesysjust, SInt16) \
@@ -142,11 +143,9 @@ typedef SysParmType *SysPPtr;
     X(GhostWindow, ghostwindow, WindowRef) \
     X(GrayRgn, grayrgn, RgnHandle) \
     X(HeapEnd, heapend, Ptr) \
-    X(HiHeapMark, hiheapmark, Ptr) \
     X(IntlSpec, intlspec, Ptr) \
     X(JDTInstall, jdtinstall, UniversalProcPtr) \
     X(JFetch, jfetch, UniversalProcPtr) \
-    X(JGNEFilter, jgnefilter, UniversalProcPtr) \
     X(JIODone, jiodone, UniversalProcPtr) \
     X(JStash, jstash, UniversalProcPtr) \
     X(JVBLTask, jvbltask, UniversalProcPtr) \
@@ -169,7 +168,6 @@ typedef SysParmType *SysPPtr;
     X(RAMBase, rambase, Ptr) \
     X(ROMBase, rombase, Ptr) \
     X(ROMFont0, romfont0, Handle) \
-    X(ROMMapHndl, rommaphndl, Handle) \
     X(ResErrProc, reserrproc, UniversalProcPtr) \
     X(ResumeProc, resumeproc, UniversalProcPtr) \
     X(RndSeed, rndseed, SInt32) \
@@ -179,7 +177,6 @@ typedef SysParmType *SysPPtr;
     X(ScrnBase, scrnbase, Ptr) \
     X(SoundBase, soundbase, Ptr) \
     X(SoundPtr, soundptr, Ptr) \
-    X(StkLowPt, stklowpt, Ptr) \
     X(SynListHandle, synlisthandle, Handle) \
     X(SysMapHndl, sysmaphndl, Handle) \
     X(SysZone, syszone, THz) \
@@ -188,7 +185,6 @@ typedef SysParmType *SysPPtr;
     X(TEScrpHandle, tescrphandle, Handle) \
     X(TheGDevice, thegdevice, GDHandle) \
     X(TheZone, thezone, THz) \
-    X(TimeLM, timelm, UInt32) \
     X(ToExtFS, toextfs, UniversalProcPtr) \
     X(TopMapHndl, topmaphndl, Handle) \
     X(UTableBase, utablebase, Ptr) \
@@ -198,6 +194,17 @@ typedef SysParmType *SysPPtr;
     X(WidthPtr, widthptr, Ptr) \
     X(WidthTabHandle, widthtabhandle, Handle) \
     X(WindowList, windowlist, WindowRef)
+
+#define LG_LOWMEM_OTHER_NAMED(X) \
+    X(RomMapInsert, rommapinsert, UInt8) \
+    X(SysFontSiz, sysfontsiz, SInt16) \
+    X(HiHeapMark, hiheapmark, Ptr) \
+    X(JGNEFilter, jgnefilter, UniversalProcPtr) \
+    X(ROMMapHndl, rommaphndl, Handle) \
+    X(StkLowPt, stklowpt, Ptr) \
+    X(TimeLM, timelm, UInt32)
+
+#define LG_LOWMEM_GLOBALS(X) LG_LOWMEM_SAME_NAMED(X) LG_LOWMEM_OTHER_NAMED(X)
 
 /* X(alias, Name, Type): accessors under a second name for a global that
  * also has its own. */
@@ -281,33 +288,27 @@ SInt16 lg_lowmem_lmgetunittableentrycount();
 void lg_lowmem_lmsetunittableentrycount(SInt16 value);
 
 /* Parameter RAM, one pair per field; a half field reads its byte and
- * replaces only that byte, keeping the other. */
-UInt8 lg_lowmem_lmgetspvalid();
-void lg_lowmem_lmsetspvalid(UInt8 value);
-UInt8 lg_lowmem_lmgetspatalka();
-void lg_lowmem_lmsetspatalka(UInt8 value);
-UInt8 lg_lowmem_lmgetspatalkb();
-void lg_lowmem_lmsetspatalkb(UInt8 value);
-UInt8 lg_lowmem_lmgetspconfig();
-void lg_lowmem_lmsetspconfig(UInt8 value);
-SInt16 lg_lowmem_lmgetspporta();
-void lg_lowmem_lmsetspporta(SInt16 value);
-SInt16 lg_lowmem_lmgetspportb();
-void lg_lowmem_lmsetspportb(SInt16 value);
-SInt32 lg_lowmem_lmgetspalarm();
-void lg_lowmem_lmsetspalarm(SInt32 value);
-SInt16 lg_lowmem_lmgetspfont();
-void lg_lowmem_lmsetspfont(SInt16 value);
-UInt8 lg_lowmem_lmgetspkbd();
-void lg_lowmem_lmsetspkbd(UInt8 value);
-UInt8 lg_lowmem_lmgetspprint();
-void lg_lowmem_lmsetspprint(UInt8 value);
-UInt8 lg_lowmem_lmgetspvolctl();
-void lg_lowmem_lmsetspvolctl(UInt8 value);
-UInt8 lg_lowmem_lmgetspclikcaret();
-void lg_lowmem_lmsetspclikcaret(UInt8 value);
-UInt8 lg_lowmem_lmgetspmisc2();
-void lg_lowmem_lmsetspmisc2(UInt8 value);
+ * replaces only that byte, keeping the other. X(Name, lower, Type). */
+#define LG_LOWMEM_PARAM_RAM(X) \
+    X(SPValid, spvalid, UInt8) \
+    X(SPATalkA, spatalka, UInt8) \
+    X(SPATalkB, spatalkb, UInt8) \
+    X(SPConfig, spconfig, UInt8) \
+    X(SPPortA, spporta, SInt16) \
+    X(SPPortB, spportb, SInt16) \
+    X(SPAlarm, spalarm, SInt32) \
+    X(SPFont, spfont, SInt16) \
+    X(SPKbd, spkbd, UInt8) \
+    X(SPPrint, spprint, UInt8) \
+    X(SPVolCtl, spvolctl, UInt8) \
+    X(SPClikCaret, spclikcaret, UInt8) \
+    X(SPMisc2, spmisc2, UInt8)
+
+#define LG_LOWMEM_DECLARE_PARAM_RAM(name, lower, type) \
+    type lg_lowmem_lmget##lower();                     \
+    void lg_lowmem_lmset##lower(type value);
+LG_LOWMEM_PARAM_RAM(LG_LOWMEM_DECLARE_PARAM_RAM)
+#undef LG_LOWMEM_DECLARE_PARAM_RAM
 
 /* Records: HiliteRGB is copied into the caller's record; the others answer
  * the address of the global itself. */
@@ -315,5 +316,23 @@ void lg_lowmem_lmgethilitergb(RGBColor *value);
 QHdrPtr lg_lowmem_lmgeteventqueue();
 QHdrPtr lg_lowmem_lmgetfsqhdr();
 StringPtr lg_lowmem_lmgetcurapname();
+
+
+/* X(Name, lower, Type, ...): every pair of Mac accessors, LMGet<Name> and
+ * LMSet<Name>, with the service pair lg_lowmem_lmget<lower> and
+ * lg_lowmem_lmset<lower> that it calls: the one list that <mac/LowMem.h>
+ * builds its accessors from. The scrap rows carry their field of ScrapInfo
+ * as a fourth argument. */
+#define LG_LOWMEM_MAC_ACCESSORS(X) \
+    LG_LOWMEM_SAME_NAMED(X) \
+    X(GNEFilter, gnefilter, UniversalProcPtr) \
+    X(ROMMapInsert, rommapinsert, UInt8) \
+    X(SysFontSize, sysfontsize, SInt16) \
+    X(Time, time, UInt32) \
+    X(CurMap, curmap, SInt16) \
+    X(Ticks, ticks, UInt32) \
+    X(UnitTableEntryCount, unittableentrycount, SInt16) \
+    LG_LOWMEM_PARAM_RAM(X) \
+    LG_LOWMEM_SCRAP_FIELDS(X)
 
 #endif

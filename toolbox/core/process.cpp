@@ -3,6 +3,7 @@
 #include "toolbox/core/process.h"
 
 #include "toolbox/core/base.h"
+#include "toolbox/core/bigendian.h"
 #include "toolbox/core/config.h"
 #include "toolbox/core/hlevents.h"
 #include "toolbox/core/lowmem.h"
@@ -67,10 +68,13 @@ ProcessRecord *resolve(const ProcessSerialNumber *psn)
     return slot < table.size() ? table[slot] : nullptr;
 }
 
-OSType read_be32(const UInt8 *p)
-{
-    return static_cast<OSType>(p[0]) << 24 | static_cast<OSType>(p[1]) << 16 | static_cast<OSType>(p[2]) << 8 | p[3];
-}
+/* The head of a 'SIZE' resource. */
+struct size_resource {
+    lg::BE<UInt16> flags;
+    lg::BE<UInt32> preferred;
+    lg::BE<UInt32> minimum;
+};
+static_assert(sizeof(size_resource) == 10);
 
 /* Preferred and minimum partition and the flags from 'SIZE' 0, else -1. */
 void read_size(UInt32 *preferred, UInt32 *minimum, UInt16 *flags)
@@ -80,12 +84,12 @@ void read_size(UInt32 *preferred, UInt32 *minimum, UInt16 *flags)
     Handle h = Get1Resource(0x53495A45 /* 'SIZE' */, 0);
     if (!h || !*h)
         h = Get1Resource(0x53495A45, -1);
-    if (!h || !*h || GetHandleSize(h) < 10)
+    if (!h || !*h || GetHandleSize(h) < static_cast<Size>(sizeof(size_resource)))
         return;
-    const UInt8 *p = reinterpret_cast<const UInt8 *>(*h);
-    *flags = static_cast<UInt16>(p[0] << 8 | p[1]);
-    *preferred = read_be32(p + 2);
-    *minimum = read_be32(p + 6);
+    const auto size = lg::load<size_resource>(*h);
+    *flags = size.flags;
+    *preferred = size.preferred;
+    *minimum = size.minimum;
 }
 
 bool config_set(int category, int key)
@@ -251,9 +255,9 @@ OSErr lg_process_launchapplication(LaunchPBPtr block)
 
     Handle icon = GetResource(0x49434E23 /* 'ICN#' */, -3996);
     if (icon && *icon && GetHandleSize(icon) >= 256)
-        gui_app_set(16, reinterpret_cast<std::intptr_t>(*icon), reinterpret_cast<std::intptr_t>(*icon + 128));
+        gui_app_set(kGaIcon, reinterpret_cast<std::intptr_t>(*icon), reinterpret_cast<std::intptr_t>(*icon + 128));
     char title[64];
-    gui_app_set(15, reinterpret_cast<std::intptr_t>(lg_base_strp2c(rec->name, title)));
+    gui_app_set(kGaTitle, reinterpret_cast<std::intptr_t>(lg_base_strp2c(rec->name, title)));
 
     /* Documents named at launch get their own event instead. */
     if (config_set(kLgCatPrinting, kLgPrintPrint) || config_set(kLgCatVolumes, kLgVolOpen) ||

@@ -304,7 +304,7 @@ void lg_script_init()
     global(kSmCharPortion) = 409;
     global(kSmKCHRCache) = reinterpret_cast<std::intptr_t>(lg_adb_get_kchrcache());
     TESysJust = (have_itlc && (c.data[14] & 0x80)) ? -1 : 0;
-    MBarHeight = static_cast<SInt16>(gui_app_get(kGuiAppMenuBarHeight));
+    MBarHeight = static_cast<SInt16>(gui_app_get(kGaMenuBarHeight));
 
     const SInt16 count = std::max<SInt16>(rm_count_resources(four_cc("itlb")), 0);
     s.scripts.reserve(static_cast<std::size_t>(count));
@@ -323,7 +323,7 @@ void lg_script_init()
     s.cache.assign(s.scripts.size(), CacheEntry{});
 
     if (ScriptRecord *sys = find_script(system_script())) {
-        const char *font_name = reinterpret_cast<const char *>(gui_app_get(kGuiAppSysFontName));
+        const char *font_name = reinterpret_cast<const char *>(gui_app_get(kGaSysFontName));
         Str255 pname{};
         const std::size_t n = font_name ? std::min<std::size_t>(std::strlen(font_name), 255) : 0;
         pname[0] = static_cast<unsigned char>(n);
@@ -331,7 +331,7 @@ void lg_script_init()
             std::memcpy(pname + 1, font_name, n);
         SInt16 fnum = 0;
         fm_get_fnum(pname, &fnum);
-        const auto size = static_cast<UInt16>(gui_app_get(kGuiAppSysFontSize));
+        const auto size = static_cast<UInt16>(gui_app_get(kGaSysFontSize));
         sys->vars[kScrSysFont / 2] = fnum;
         sys->vars[kScrSysFontPair / 2] =
             static_cast<SInt32>((static_cast<UInt32>(static_cast<UInt16>(fnum)) << 16) | size);

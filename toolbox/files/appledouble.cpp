@@ -8,6 +8,7 @@
 #include "toolbox/core/base.h"
 #include "toolbox/core/bigendian.h"
 #include "toolbox/core/config.h"
+#include "toolbox/files/disk_layouts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,13 +20,19 @@
 #include <unistd.h>
 #include <vector>
 
+using lg_layout::ad_attributes;
+using lg_layout::ad_dates;
+using lg_layout::ad_entry;
+using lg_layout::ad_finder_file;
+using lg_layout::ad_header;
+
 namespace {
 
 bool dates_from_2000 = true;
 bool support_applesingle = false;
 
-constexpr std::size_t kHeaderSize = 26;
-constexpr std::size_t kEntrySize = 12;
+constexpr std::size_t kHeaderSize = sizeof(ad_header);
+constexpr std::size_t kEntrySize = sizeof(ad_entry);
 constexpr SInt64 kUnix2000 = 946684800;
 
 enum : UInt32 {
@@ -37,6 +44,9 @@ enum : UInt32 {
     kIdFinder = 9,
     kIdAttributes = 10,
 };
+
+/* The lock bit of the attributes entry. */
+constexpr UInt32 kAdAttrLocked = 1;
 
 /* The header of a new file: the entries, their places and lengths. */
 struct new_entry {
@@ -61,7 +71,7 @@ int magic_kind(const char *path)
     ::close(fd);
     if (n != 4)
         return 0;
-    UInt32 magic = lg::be32(b);
+    const UInt32 magic = lg::be32(b + offsetof(ad_header, magic));
     if (magic == kAdMagicDouble)
         return 1;
     if (magic == kAdMagicSingle)
@@ -124,12 +134,30 @@ struct header {
     UInt32 version = 0;
     std::vector<unsigned char> table; /* count x 12 bytes */
     std::size_t count() const { return table.size() / kEntrySize; }
-    UInt32 id(std::size_t i) const { return lg::be32(&table[i * kEntrySize]); }
-    UInt32 offset(std::size_t i) const { return lg::be32(&table[i * kEntrySize + 4]); }
-    UInt32 length(std::size_t i) const { return lg::be32(&table[i * kEntrySize + 8]); }
-    void set_length(std::size_t i, UInt32 v) { lg::put_be32(&table[i * kEntrySize + 8], v); }
-    void set_offset(std::size_t i, UInt32 v) { lg::put_be32(&table[i * kEntrySize + 4], v); }
+    ad_entry entry(std::size_t i) const { return lg::load<ad_entry>(&table[i * kEntrySize]); }
+    void set_entry(std::size_t i, const ad_entry &e) { lg::store(&table[i * kEntrySize], e); }
+    UInt32 id(std::size_t i) const { return entry(i).id; }
+    UInt32 offset(std::size_t i) const { return entry(i).offset; }
+    UInt32 length(std::size_t i) const { return entry(i).length; }
+    void set_length(std::size_t i, UInt32 v)
+    {
+        ad_entry e = entry(i);
+        e.length = v;
+        set_entry(i, e);
+    }
+    void set_offset(std::size_t i, UInt32 v)
+    {
+        ad_entry e = entry(i);
+        e.offset = v;
+        set_entry(i, e);
+    }
 };
+
+/* The number of entries a fixed header announces. */
+std::size_t entry_count(const unsigned char *b)
+{
+    return lg::load<ad_header>(b).count;
+}
 
 /* Checks the fixed header and the entry table against the file's size:
  * the magic and version, at least one entry, at most one entry of each
@@ -138,13 +166,14 @@ struct header {
  * only their places must lie inside. */
 bool check_header(const unsigned char *b, header *h, UInt64 size, bool single_allowed)
 {
-    h->magic = lg::be32(b);
-    h->version = lg::be32(b + 4);
+    const auto fixed = lg::load<ad_header>(b);
+    h->magic = fixed.magic;
+    h->version = fixed.version;
     if (h->magic != kAdMagicDouble && !(single_allowed && h->magic == kAdMagicSingle))
         return false;
     if (h->version != kAdVersion1 && h->version != kAdVersion2)
         return false;
-    const std::size_t count = lg::be16(b + 24);
+    const std::size_t count = fixed.count;
     if (count == 0 || kHeaderSize + count * kEntrySize > size)
         return false;
     return true;
@@ -175,7 +204,7 @@ bool read_header(FILE *f, header *h, bool single_allowed)
     const UInt64 size = static_cast<UInt64>(st.st_size);
     if (size < kHeaderSize || !ux_pread(f, 0, b, sizeof b) || !check_header(b, h, size, single_allowed))
         return false;
-    h->table.resize(lg::be16(b + 24) * kEntrySize);
+    h->table.resize(entry_count(b) * kEntrySize);
     if (!ux_pread(f, kHeaderSize, h->table.data(), h->table.size()))
         return false;
     return check_entries(*h, size, false);
@@ -187,7 +216,7 @@ bool parse_header(const std::vector<unsigned char> &bytes, header *h, bool rewri
     const UInt64 size = bytes.size();
     if (size < kHeaderSize || !check_header(bytes.data(), h, size, false))
         return false;
-    const std::size_t n = lg::be16(bytes.data() + 24) * kEntrySize;
+    const std::size_t n = entry_count(bytes.data()) * kEntrySize;
     h->table.assign(bytes.begin() + kHeaderSize, bytes.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + n));
     return check_entries(*h, size, rewriting);
 }
@@ -211,7 +240,7 @@ bool read_before_fork(FILE *f, std::vector<unsigned char> &out, struct stat &st)
     if (out.size() < kHeaderSize || !ux_pread(f, 0, out.data(), out.size()) ||
         !check_header(out.data(), &h, size, false))
         return ux_read_whole(f, out);
-    const std::size_t table_end = kHeaderSize + lg::be16(out.data() + 24) * kEntrySize;
+    const std::size_t table_end = kHeaderSize + entry_count(out.data()) * kEntrySize;
     if (table_end > out.size())
         return ux_read_whole(f, out);
     h.table.assign(out.begin() + kHeaderSize, out.begin() + static_cast<std::ptrdiff_t>(table_end));
@@ -253,15 +282,19 @@ void new_header_image(std::vector<unsigned char> &image)
 {
     image.assign(kAdResourceStart, 0);
     unsigned char *b = image.data();
-    lg::put_be32(b, kAdMagicDouble);
-    lg::put_be32(b + 4, dates_from_2000 ? kAdVersion2 : kAdVersion1);
-    std::memcpy(b + 8, "Macintosh       ", 16);
-    lg::put_be16(b + 24, static_cast<UInt16>(std::size(kNewEntries)));
+    ad_header fixed;
+    fixed.magic = kAdMagicDouble;
+    fixed.version = dates_from_2000 ? kAdVersion2 : kAdVersion1;
+    std::memcpy(fixed.filler, "Macintosh       ", sizeof fixed.filler);
+    fixed.count = static_cast<UInt16>(std::size(kNewEntries));
+    lg::store(b, fixed);
     unsigned char *e = b + kHeaderSize;
     for (const new_entry &n : kNewEntries) {
-        lg::put_be32(e, n.id);
-        lg::put_be32(e + 4, n.offset);
-        lg::put_be32(e + 8, n.length);
+        ad_entry entry;
+        entry.id = n.id;
+        entry.offset = n.offset;
+        entry.length = n.length;
+        lg::store(e, entry);
         e += kEntrySize;
     }
 }
@@ -300,7 +333,7 @@ int side_state(const char *side)
     int state = 1;
     unsigned char magic[4];
     if (!read_header(f, &h, false))
-        state = ux_pread(f, 0, magic, 4) && lg::be32(magic) == kAdMagicDouble ? -2 : -1;
+        state = ux_pread(f, 0, magic, 4) && lg::be32(magic + offsetof(ad_header, magic)) == kAdMagicDouble ? -2 : -1;
     std::fclose(f);
     return state;
 }
@@ -449,21 +482,23 @@ void ad_get_info(const char *, ux_cache_entry *e, StringPtr comment)
                 break;
             }
             case kIdDates: {
-                unsigned char buf[16];
-                std::size_t n = std::min<UInt32>(len, 16);
+                /* A short entry gives the dates it holds. */
+                unsigned char buf[sizeof(ad_dates)] = {};
+                std::size_t n = std::min<UInt32>(len, sizeof buf);
                 if ((ok = ux_pread(f, off, buf, n))) {
-                    if (n >= 4)
-                        ux_crdat(e) = read_date(lg::be32(buf), h.version);
-                    if (n >= 8)
-                        ux_mddat(e) = read_date(lg::be32(buf + 4), h.version);
-                    if (n >= 12)
-                        ux_bkdat(e) = read_date(lg::be32(buf + 8), h.version);
+                    const auto dates = lg::load<ad_dates>(buf);
+                    if (n >= offsetof(ad_dates, create) + 4)
+                        ux_crdat(e) = read_date(dates.create, h.version);
+                    if (n >= offsetof(ad_dates, modify) + 4)
+                        ux_mddat(e) = read_date(dates.modify, h.version);
+                    if (n >= offsetof(ad_dates, backup) + 4)
+                        ux_bkdat(e) = read_date(dates.backup, h.version);
                 }
                 break;
             }
             case kIdFinder: {
-                unsigned char buf[32];
-                std::size_t n = std::min<UInt32>(len, 32);
+                unsigned char buf[sizeof(ad_finder_file)];
+                std::size_t n = std::min<UInt32>(len, sizeof buf);
                 if ((ok = ux_pread(f, off, buf, n))) {
                     /* Invisibility and the alias flag that the Unix side
                      * gives stay. */
@@ -474,8 +509,9 @@ void ad_get_info(const char *, ux_cache_entry *e, StringPtr comment)
                 break;
             }
             case kIdAttributes: {
-                unsigned char buf[4];
-                if (len >= 4 && (ok = ux_pread(f, off, buf, 4)) && (lg::be32(buf) & 1))
+                unsigned char buf[sizeof(ad_attributes)];
+                if (len >= sizeof buf && (ok = ux_pread(f, off, buf, sizeof buf)) &&
+                    (lg::load<ad_attributes>(buf).flags & kAdAttrLocked))
                     file.ioFlAttrib = static_cast<SInt8>(file.ioFlAttrib | kUxAttrLocked);
                 break;
             }
@@ -498,11 +534,13 @@ bool ad_header_needed(const ux_cache_entry *e)
         return true;
     if (f.ioFlRLgLen != 0 || e->comment[0] != 0 || f.ioFlBkDat != 0)
         return true;
-    unsigned char finder[32];
+    unsigned char finder[sizeof(ad_finder_file)];
     ux_finder_encode(e, finder);
-    if ((lg::be16(finder + 8) & ~(kIsInvisible | kIsAlias)) != 0)
+    if ((lg::load<ad_finder_file>(finder).info.flags & ~(kIsInvisible | kIsAlias)) != 0)
         return true;
-    for (int i = 10; i < 32; ++i)
+    /* Anything behind the flags: the location, the folder, the extended
+     * information. */
+    for (std::size_t i = offsetof(lg_layout::finfo, location_v); i < sizeof finder; ++i)
         if (finder[i] != 0)
             return true;
     return false;
@@ -621,41 +659,61 @@ OSErr write_header(ux_cache_entry *e, ConstStr255Param comment, bool before_fork
         case kIdDates: {
             /* The dates in the header's own form; the access date stays
              * as the header has it. */
-            unsigned char buf[16];
-            const UInt32 dates[3] = {ux_crdat(e), ux_mddat(e), ux_bkdat(e)};
-            for (int d = 0; d < 3; ++d) {
+            /* What the entry holds now, as far as it reaches. */
+            ad_dates old;
+            const bool whole = state != 0 && len >= sizeof(ad_dates);
+            {
+                unsigned char was[sizeof(ad_dates)] = {};
+                if (state != 0 && off < image.size())
+                    std::memcpy(was, image.data() + off,
+                                std::min<std::size_t>({len, sizeof was, image.size() - off}));
+                old = lg::load<ad_dates>(was);
+            }
+            ad_dates now;
+            struct date_field {
+                lg::BE<UInt32> ad_dates::*field;
+                UInt32 mac;
+            };
+            const date_field fields[3] = {{&ad_dates::create, ux_crdat(e)},
+                                          {&ad_dates::modify, ux_mddat(e)},
+                                          {&ad_dates::backup, ux_bkdat(e)}};
+            for (std::size_t d = 0; d < 3; ++d) {
                 /* A date read as it stands keeps its bytes (a version-1
                  * header's dates are read in the nearer of two epochs). */
-                const std::size_t at = off + 4 * static_cast<std::size_t>(d);
-                if (state != 0 && len >= 4u * (d + 1) && read_date(lg::be32(image.data() + at), h.version) == dates[d])
-                    std::memcpy(buf + 4 * d, image.data() + at, 4);
-                else
-                    lg::put_be32(buf + 4 * d, write_date(dates[d], h.version));
+                const bool held = state != 0 && len >= 4 * (d + 1);
+                const UInt32 was = old.*fields[d].field;
+                now.*fields[d].field = held && read_date(was, h.version) == fields[d].mac
+                                           ? was
+                                           : write_date(fields[d].mac, h.version);
             }
-            if (state == 0 || len < 16) {
-                UInt32 access = h.version == kAdVersion2 ? static_cast<UInt32>(st.st_atime - kUnix2000)
-                                                         : ux_unix_to_mac(st.st_atime);
-                lg::put_be32(buf + 12, access);
+            if (!whole) {
+                now.access = h.version == kAdVersion2 ? static_cast<UInt32>(st.st_atime - kUnix2000)
+                                                      : ux_unix_to_mac(st.st_atime);
             } else {
-                std::memcpy(buf + 12, image.data() + off + 12, 4);
+                now.access = old.access;
             }
-            put_bytes(image, off, buf, std::min<UInt32>(len, 16));
+            unsigned char buf[sizeof(ad_dates)];
+            lg::store(buf, now);
+            put_bytes(image, off, buf, std::min<UInt32>(len, sizeof buf));
             break;
         }
         case kIdFinder: {
-            unsigned char buf[32];
+            unsigned char buf[sizeof(ad_finder_file)];
             ux_finder_encode(e, buf);
-            put_bytes(image, off, buf, std::min<UInt32>(len, 32));
+            put_bytes(image, off, buf, std::min<UInt32>(len, sizeof buf));
             break;
         }
         case kIdAttributes: {
-            unsigned char buf[4];
-            if (len >= 4)
-                std::memcpy(buf, image.data() + off, 4);
+            unsigned char buf[sizeof(ad_attributes)];
+            if (len >= sizeof buf)
+                std::memcpy(buf, image.data() + off, sizeof buf);
             else
-                std::memset(buf, 0, 4);
-            lg::put_be32(buf, (lg::be32(buf) & ~UInt32{1}) | static_cast<UInt32>(file.ioFlAttrib & kUxAttrLocked));
-            put_bytes(image, off, buf, std::min<UInt32>(len, 4));
+                std::memset(buf, 0, sizeof buf);
+            ad_attributes attributes = lg::load<ad_attributes>(buf);
+            attributes.flags = (attributes.flags & ~kAdAttrLocked) |
+                               ((file.ioFlAttrib & kUxAttrLocked) ? kAdAttrLocked : UInt32{0});
+            lg::store(buf, attributes);
+            put_bytes(image, off, buf, std::min<UInt32>(len, sizeof buf));
             break;
         }
         default:
@@ -849,7 +907,11 @@ OSErr ad_prepare_fork_for_writing(ux_cache_entry *e, UInt32 length)
     header out;
     out.table.assign(count * kEntrySize, 0);
     std::vector<unsigned char> image(old.begin(), old.begin() + kHeaderSize);
-    lg::put_be16(image.data() + 24, static_cast<UInt16>(count));
+    {
+        ad_header fixed = lg::load<ad_header>(image.data());
+        fixed.count = static_cast<UInt16>(count);
+        lg::store(image.data(), fixed);
+    }
     image.resize(kHeaderSize + out.table.size());
     std::size_t j = 0;
     for (std::size_t i = 0; i < h.count(); ++i) {
@@ -863,8 +925,12 @@ OSErr ad_prepare_fork_for_writing(ux_cache_entry *e, UInt32 length)
     if (image.size() > 0xFFFF)
         return ioErr;
     const UInt32 at = static_cast<UInt32>(image.size());
-    lg::put_be32(&out.table[j * kEntrySize], kIdResource);
-    out.set_offset(j, at);
+    {
+        ad_entry fork;
+        fork.id = kIdResource;
+        fork.offset = at;
+        out.set_entry(j, fork);
+    }
     /* The fork as long as its open paths have it, within its place. */
     const UInt32 keep = rsrc < h.count() ? std::min<UInt32>(length, std::min<UInt64>(space_behind(h, rsrc), old.size() - h.offset(rsrc))) : 0;
     out.set_length(j, keep);

@@ -10,6 +10,7 @@
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/bigendian.h"
+#include "toolbox/files/disk_layouts.h"
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/files.h"
 
@@ -201,7 +202,7 @@ void ensure_volume_existence(hfs_device *dev, SInt16 drive_number)
             dev->open = 1;
         if (dev->open) {
             unsigned char mdb[kHfsBlockSize];
-            if (read_blk(address, 2, mdb, 1) == 0 && lg::be32(mdb + 2) == hfs_volume_created(mounted)) {
+            if (read_blk(address, 2, mdb, 1) == 0 && lg::load<lg_layout::hfs_mdb>(mdb).cr_date == hfs_volume_created(mounted)) {
                 /* Back in the drive: the next change holds it again. */
                 break;
             }
@@ -392,9 +393,9 @@ OSErr scsi_canlock(SInt16 drive_number, UInt32 volume)
     OSErr err = noErr;
     if (read_blk(volume, 2, mdb, 1) != 0)
         err = ioErr;
-    else if (lg::be16(mdb) != kHfsSigMdb)
+    else if (lg::load<lg_layout::hfs_mdb>(mdb).signature != kHfsSigMdb)
         err = badMDBErr;
-    else if (lg::be16(mdb + 10) & kHfsAtrbHeld)
+    else if (lg::load<lg_layout::hfs_mdb>(mdb).atrb & kHfsAtrbHeld)
         err = -227;
     if (err != noErr)
         if (hfs_device *dev = hfs_device_of(drive_number))
@@ -407,9 +408,10 @@ static OSErr change_held_bit(UInt32 volume, bool set)
     unsigned char mdb[kHfsBlockSize];
     if (read_blk(volume, 2, mdb, 1) != 0)
         return ioErr;
-    UInt16 atrb = lg::be16(mdb + 10);
-    atrb = static_cast<UInt16>(set ? (atrb | kHfsAtrbHeld) : (atrb & ~kHfsAtrbHeld));
-    lg::put_be16(mdb + 10, atrb);
+    auto b = lg::load<lg_layout::hfs_mdb>(mdb);
+    const UInt16 atrb = b.atrb;
+    b.atrb = static_cast<UInt16>(set ? (atrb | kHfsAtrbHeld) : (atrb & ~kHfsAtrbHeld));
+    lg::store(mdb, b);
     return write_blk(volume, 2, mdb, 1) == 0 ? OSErr{noErr} : OSErr{ioErr};
 }
 

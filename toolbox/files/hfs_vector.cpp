@@ -7,6 +7,7 @@
 #include "toolbox/core/base.h"
 #include "toolbox/core/bigendian.h"
 #include "toolbox/core/osutil.h"
+#include "toolbox/files/disk_layouts.h"
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/files.h"
 
@@ -111,93 +112,16 @@ void refresh_vcb(SInt16 vrefnum, hfs_volume *v)
 
 /* ---- Finder information ----------------------------------------------------- */
 
-void decode_finfo(const UInt8 *p, FInfo &f)
-{
-    f.fdType = be32(p);
-    f.fdCreator = be32(p + 4);
-    f.fdFlags = be16(p + 8);
-    f.fdLocation.v = static_cast<SInt16>(be16(p + 10));
-    f.fdLocation.h = static_cast<SInt16>(be16(p + 12));
-    f.fdFldr = static_cast<SInt16>(be16(p + 14));
-}
-
-void encode_finfo(UInt8 *p, const FInfo &f)
-{
-    put_be32(p, f.fdType);
-    put_be32(p + 4, f.fdCreator);
-    put_be16(p + 8, f.fdFlags);
-    put_be16(p + 10, static_cast<UInt16>(f.fdLocation.v));
-    put_be16(p + 12, static_cast<UInt16>(f.fdLocation.h));
-    put_be16(p + 14, static_cast<UInt16>(f.fdFldr));
-}
-
-void decode_fxinfo(const UInt8 *p, FXInfo &f)
-{
-    f.fdIconID = static_cast<SInt16>(be16(p));
-    for (int i = 0; i < 3; ++i)
-        f.fdUnused[i] = static_cast<SInt16>(be16(p + 2 + 2 * i));
-    f.fdScript = static_cast<SInt8>(p[8]);
-    f.fdXFlags = static_cast<SInt8>(p[9]);
-    f.fdComment = static_cast<SInt16>(be16(p + 10));
-    f.fdPutAway = static_cast<SInt32>(be32(p + 12));
-}
-
-void encode_fxinfo(UInt8 *p, const FXInfo &f)
-{
-    put_be16(p, static_cast<UInt16>(f.fdIconID));
-    for (int i = 0; i < 3; ++i)
-        put_be16(p + 2 + 2 * i, static_cast<UInt16>(f.fdUnused[i]));
-    p[8] = static_cast<UInt8>(f.fdScript);
-    p[9] = static_cast<UInt8>(f.fdXFlags);
-    put_be16(p + 10, static_cast<UInt16>(f.fdComment));
-    put_be32(p + 12, static_cast<UInt32>(f.fdPutAway));
-}
-
-void decode_dinfo(const UInt8 *p, DInfo &d)
-{
-    d.frRect.top = static_cast<SInt16>(be16(p));
-    d.frRect.left = static_cast<SInt16>(be16(p + 2));
-    d.frRect.bottom = static_cast<SInt16>(be16(p + 4));
-    d.frRect.right = static_cast<SInt16>(be16(p + 6));
-    d.frFlags = be16(p + 8);
-    d.frLocation.v = static_cast<SInt16>(be16(p + 10));
-    d.frLocation.h = static_cast<SInt16>(be16(p + 12));
-    d.frView = static_cast<SInt16>(be16(p + 14));
-}
-
-void encode_dinfo(UInt8 *p, const DInfo &d)
-{
-    put_be16(p, static_cast<UInt16>(d.frRect.top));
-    put_be16(p + 2, static_cast<UInt16>(d.frRect.left));
-    put_be16(p + 4, static_cast<UInt16>(d.frRect.bottom));
-    put_be16(p + 6, static_cast<UInt16>(d.frRect.right));
-    put_be16(p + 8, d.frFlags);
-    put_be16(p + 10, static_cast<UInt16>(d.frLocation.v));
-    put_be16(p + 12, static_cast<UInt16>(d.frLocation.h));
-    put_be16(p + 14, static_cast<UInt16>(d.frView));
-}
-
-void decode_dxinfo(const UInt8 *p, DXInfo &d)
-{
-    d.frScroll.v = static_cast<SInt16>(be16(p));
-    d.frScroll.h = static_cast<SInt16>(be16(p + 2));
-    d.frOpenChain = static_cast<SInt32>(be32(p + 4));
-    d.frScript = static_cast<SInt8>(p[8]);
-    d.frXFlags = static_cast<SInt8>(p[9]);
-    d.frComment = static_cast<SInt16>(be16(p + 10));
-    d.frPutAway = static_cast<SInt32>(be32(p + 12));
-}
-
-void encode_dxinfo(UInt8 *p, const DXInfo &d)
-{
-    put_be16(p, static_cast<UInt16>(d.frScroll.v));
-    put_be16(p + 2, static_cast<UInt16>(d.frScroll.h));
-    put_be32(p + 4, static_cast<UInt32>(d.frOpenChain));
-    p[8] = static_cast<UInt8>(d.frScript);
-    p[9] = static_cast<UInt8>(d.frXFlags);
-    put_be16(p + 10, static_cast<UInt16>(d.frComment));
-    put_be32(p + 12, static_cast<UInt32>(d.frPutAway));
-}
+using lg_layout::decode_dinfo;
+using lg_layout::decode_dxinfo;
+using lg_layout::decode_finfo;
+using lg_layout::decode_fxinfo;
+using lg_layout::encode_dinfo;
+using lg_layout::encode_dxinfo;
+using lg_layout::encode_finfo;
+using lg_layout::encode_fxinfo;
+using lg_layout::hfs_file_record;
+using lg_layout::hfs_folder_record;
 
 void fill_info(SInt16 vrefnum, const hfs_item &item, CInfoPBRec *info)
 {
@@ -205,33 +129,35 @@ void fill_info(SInt16 vrefnum, const hfs_item &item, CInfoPBRec *info)
     std::memset(reinterpret_cast<unsigned char *>(info) + from, 0, sizeof(CInfoPBRec) - from);
     const UInt8 *d = item.data.data();
     if (item.is_dir()) {
+        const auto r = lg::load<hfs_folder_record>(d);
         DirInfo &di = info->dirInfo;
         di.ioFlAttrib = 0x10;
-        decode_dinfo(d + 22, di.ioDrUsrWds);
-        di.ioDrDirID = static_cast<SInt32>(be32(d + 6));
-        di.ioDrNmFls = be16(d + 4);
-        di.ioDrCrDat = be32(d + 10);
-        di.ioDrMdDat = be32(d + 14);
-        di.ioDrBkDat = be32(d + 18);
-        decode_dxinfo(d + 38, di.ioDrFndrInfo);
+        decode_dinfo(d + offsetof(hfs_folder_record, user), di.ioDrUsrWds);
+        di.ioDrDirID = static_cast<SInt32>(r.id.get());
+        di.ioDrNmFls = r.valence;
+        di.ioDrCrDat = r.cr_dat;
+        di.ioDrMdDat = r.md_dat;
+        di.ioDrBkDat = r.bk_dat;
+        decode_dxinfo(d + offsetof(hfs_folder_record, finder), di.ioDrFndrInfo);
         di.ioDrParID = static_cast<SInt32>(item.parent);
     } else {
+        const auto r = lg::load<hfs_file_record>(d);
         HFileInfo &f = info->hFileInfo;
-        f.ioFlAttrib = static_cast<SInt8>(d[2] & 0x01);
-        decode_finfo(d + 4, f.ioFlFndrInfo);
-        f.ioDirID = static_cast<SInt32>(be32(d + 20));
-        f.ioFlStBlk = be16(d + 24);
-        f.ioFlLgLen = static_cast<SInt32>(be32(d + 26));
-        f.ioFlPyLen = static_cast<SInt32>(be32(d + 30));
-        f.ioFlRStBlk = be16(d + 34);
-        f.ioFlRLgLen = static_cast<SInt32>(be32(d + 36));
-        f.ioFlRPyLen = static_cast<SInt32>(be32(d + 40));
-        f.ioFlCrDat = be32(d + 44);
-        f.ioFlMdDat = be32(d + 48);
-        f.ioFlBkDat = be32(d + 52);
-        decode_fxinfo(d + 56, f.ioFlXFndrInfo);
+        f.ioFlAttrib = static_cast<SInt8>(r.flags & 0x01);
+        decode_finfo(d + offsetof(hfs_file_record, user), f.ioFlFndrInfo);
+        f.ioDirID = static_cast<SInt32>(r.id.get());
+        f.ioFlStBlk = r.data.first_block;
+        f.ioFlLgLen = static_cast<SInt32>(r.data.logical.get());
+        f.ioFlPyLen = static_cast<SInt32>(r.data.physical.get());
+        f.ioFlRStBlk = r.resource.first_block;
+        f.ioFlRLgLen = static_cast<SInt32>(r.resource.logical.get());
+        f.ioFlRPyLen = static_cast<SInt32>(r.resource.physical.get());
+        f.ioFlCrDat = r.cr_dat;
+        f.ioFlMdDat = r.md_dat;
+        f.ioFlBkDat = r.bk_dat;
+        decode_fxinfo(d + offsetof(hfs_file_record, finder), f.ioFlXFndrInfo);
         f.ioFlParID = static_cast<SInt32>(item.parent);
-        f.ioFlClpSiz = be16(d + 72);
+        f.ioFlClpSiz = r.clump;
     }
     if (info->hFileInfo.ioNamePtr)
         std::memcpy(info->hFileInfo.ioNamePtr, item.name, static_cast<std::size_t>(item.name[0]) + 1);
@@ -637,7 +563,8 @@ const unsigned char kDesktopName[] = "\x07" "Desktop";
 /* Where an item's record keeps its comment ID. */
 std::size_t comment_field(const hfs_item &item)
 {
-    return item.is_dir() ? 38 + 10 : 56 + 10;
+    return item.is_dir() ? offsetof(hfs_folder_record, finder) + offsetof(lg_layout::dxinfo, comment)
+                         : offsetof(hfs_file_record, finder) + offsetof(lg_layout::fxinfo, comment);
 }
 
 /* Opens the Desktop file, making it first when asked; -1 when it cannot
@@ -656,7 +583,9 @@ SInt16 open_desktop(SInt16 vrefnum, bool make)
         hfs_item item;
         if (ResError() == noErr && v && hfs_lookup(v, fsRtDirID, kDesktopName, item) == noErr && !item.is_dir()) {
             /* Invisible, as the Finder makes it. */
-            put_be16(item.data.data() + 4 + 8, static_cast<UInt16>(be16(item.data.data() + 4 + 8) | 0x4000));
+            lg::update<hfs_file_record>(item.data.data(), [](hfs_file_record &r) {
+                r.user.flags = static_cast<UInt16>(r.user.flags | kIsInvisible);
+            });
             hfs_store(v, item);
         }
         ref = FSpOpenResFile(&desk, fsRdWrPerm);
@@ -798,19 +727,23 @@ OSErr hfs_set_cat_info(const FSSpec *spec, const CInfoPBRec *info)
     UInt8 *d = item.data.data();
     if (item.is_dir()) {
         const DirInfo &di = info->dirInfo;
-        encode_dinfo(d + 22, di.ioDrUsrWds);
-        put_be32(d + 10, di.ioDrCrDat);
-        put_be32(d + 14, di.ioDrMdDat);
-        put_be32(d + 18, di.ioDrBkDat);
-        encode_dxinfo(d + 38, di.ioDrFndrInfo);
+        lg::update<hfs_folder_record>(d, [&](hfs_folder_record &r) {
+            r.cr_dat = di.ioDrCrDat;
+            r.md_dat = di.ioDrMdDat;
+            r.bk_dat = di.ioDrBkDat;
+        });
+        encode_dinfo(d + offsetof(hfs_folder_record, user), di.ioDrUsrWds);
+        encode_dxinfo(d + offsetof(hfs_folder_record, finder), di.ioDrFndrInfo);
     } else {
         const HFileInfo &f = info->hFileInfo;
-        encode_finfo(d + 4, f.ioFlFndrInfo);
-        put_be32(d + 44, f.ioFlCrDat);
-        put_be32(d + 48, f.ioFlMdDat);
-        put_be32(d + 52, f.ioFlBkDat);
-        encode_fxinfo(d + 56, f.ioFlXFndrInfo);
-        d[2] = static_cast<UInt8>((d[2] & ~1) | (f.ioFlAttrib & 1));
+        lg::update<hfs_file_record>(d, [&](hfs_file_record &r) {
+            r.cr_dat = f.ioFlCrDat;
+            r.md_dat = f.ioFlMdDat;
+            r.bk_dat = f.ioFlBkDat;
+            r.flags = static_cast<UInt8>((r.flags & ~1) | (f.ioFlAttrib & 1));
+        });
+        encode_finfo(d + offsetof(hfs_file_record, user), f.ioFlFndrInfo);
+        encode_fxinfo(d + offsetof(hfs_file_record, finder), f.ioFlXFndrInfo);
     }
     OSErr err = hfs_store(v, item);
     refresh_vcb(spec->vRefNum, v);
@@ -1078,27 +1011,34 @@ OSErr build_blank(UInt32 count, ConstStr255Param name, Put put)
     put_be16(block + 10, 2);
     std::size_t at = 14;
     const std::size_t first = at;
-    block[at] = static_cast<UInt8>(6 + nlen);
-    put_be32(block + at + 2, kHfsRootParent);
-    block[at + 6] = static_cast<UInt8>(nlen);
-    std::memcpy(block + at + 7, name + 1, nlen);
-    at += (7 + nlen + 1) & ~std::size_t{1};
-    UInt8 *dir = block + at;
-    dir[0] = kHfsDirRecord;
-    put_be32(dir + 6, kHfsRootDir);
-    put_be32(dir + 10, now);
-    put_be32(dir + 14, now);
-    at += kHfsDirRecSize;
+    lg_layout::hfs_catalog_key key{};
+    key.length = static_cast<UInt8>(sizeof key - 1 + nlen);
+    key.parent = kHfsRootParent;
+    key.name_length = static_cast<UInt8>(nlen);
+    lg::store(block + at, key);
+    std::memcpy(block + at + sizeof key, name + 1, nlen);
+    at += (sizeof key + nlen + 1) & ~std::size_t{1};
+    hfs_folder_record dir{};
+    dir.type = kHfsDirRecord;
+    dir.id = kHfsRootDir;
+    dir.cr_dat = now;
+    dir.md_dat = now;
+    lg::store(block + at, dir);
+    at += sizeof dir;
     const std::size_t second = at;
-    block[at] = 6;
-    put_be32(block + at + 2, kHfsRootDir);
-    at += 8;
-    UInt8 *thread = block + at;
-    thread[0] = kHfsDirThread;
-    put_be32(thread + 10, kHfsRootParent);
-    thread[14] = static_cast<UInt8>(nlen);
-    std::memcpy(thread + 15, name + 1, nlen);
-    at += kHfsThreadRecSize;
+    /* The thread's key: the root's own ID and no name, padded to even. */
+    lg_layout::hfs_catalog_key thread_key{};
+    thread_key.length = sizeof thread_key - 1;
+    thread_key.parent = kHfsRootDir;
+    lg::store(block + at, thread_key);
+    at += sizeof thread_key + 1;
+    lg_layout::hfs_thread_record thread{};
+    thread.type = kHfsDirThread;
+    thread.parent = kHfsRootParent;
+    thread.name[0] = static_cast<UInt8>(nlen);
+    std::memcpy(thread.name + 1, name + 1, nlen);
+    lg::store(block + at, thread);
+    at += sizeof thread;
     put_be16(block + kHfsBlockSize - 2, static_cast<UInt16>(first));
     put_be16(block + kHfsBlockSize - 4, static_cast<UInt16>(second));
     put_be16(block + kHfsBlockSize - 6, static_cast<UInt16>(at));
@@ -1106,28 +1046,32 @@ OSErr build_blank(UInt32 count, ConstStr255Param name, Put put)
         return err;
     /* The master directory block and its alternate. */
     std::memset(block, 0, sizeof block);
-    put_be16(block, b.signature);
-    put_be32(block + 2, now);
-    put_be32(block + 6, now);
-    put_be16(block + 10, b.attributes);
-    put_be16(block + 14, b.bitmap_start);
-    put_be16(block + 16, static_cast<UInt16>(2 * tree_blocks));
-    put_be16(block + 18, static_cast<UInt16>(nm_al_blks));
-    put_be32(block + 20, al_blk_siz);
-    put_be32(block + 24, al_blk_siz * b.clump_blocks);
-    put_be16(block + 28, static_cast<UInt16>(al_bl_st));
-    put_be32(block + 30, b.first_id);
-    put_be16(block + 34, static_cast<UInt16>(nm_al_blks - 2 * tree_blocks));
-    block[36] = static_cast<UInt8>(nlen);
-    std::memcpy(block + 37, name + 1, nlen);
-    put_be32(block + 74, tree_blocks * al_blk_siz);
-    put_be32(block + 78, tree_blocks * al_blk_siz);
-    put_be32(block + 130, tree_blocks * al_blk_siz);
-    put_be16(block + 134, 0);
-    put_be16(block + 136, static_cast<UInt16>(tree_blocks));
-    put_be32(block + 146, tree_blocks * al_blk_siz);
-    put_be16(block + 150, static_cast<UInt16>(tree_blocks));
-    put_be16(block + 152, static_cast<UInt16>(tree_blocks));
+    lg_layout::hfs_mdb mdb{};
+    mdb.signature = b.signature;
+    mdb.cr_date = now;
+    mdb.ls_mod = now;
+    mdb.atrb = b.attributes;
+    mdb.vbm_st = b.bitmap_start;
+    mdb.alloc_ptr = static_cast<UInt16>(2 * tree_blocks);
+    mdb.nm_al_blks = static_cast<UInt16>(nm_al_blks);
+    mdb.al_blk_siz = al_blk_siz;
+    mdb.clp_siz = al_blk_siz * b.clump_blocks;
+    mdb.al_bl_st = static_cast<UInt16>(al_bl_st);
+    mdb.nxt_cnid = b.first_id;
+    mdb.free_bks = static_cast<UInt16>(nm_al_blks - 2 * tree_blocks);
+    mdb.name[0] = static_cast<UInt8>(nlen);
+    std::memcpy(mdb.name + 1, name + 1, nlen);
+    mdb.xt_clp_siz = tree_blocks * al_blk_siz;
+    mdb.ct_clp_siz = tree_blocks * al_blk_siz;
+    /* Each tree in one extent: the extents tree first, the catalog behind
+     * it. */
+    mdb.xt_fl_size = tree_blocks * al_blk_siz;
+    mdb.xt_ext_rec.extents[0].start = 0;
+    mdb.xt_ext_rec.extents[0].count = static_cast<UInt16>(tree_blocks);
+    mdb.ct_fl_size = tree_blocks * al_blk_siz;
+    mdb.ct_ext_rec.extents[0].start = static_cast<UInt16>(tree_blocks);
+    mdb.ct_ext_rec.extents[0].count = static_cast<UInt16>(tree_blocks);
+    lg::store(block, mdb);
     if (OSErr err = put(2, block))
         return err;
     return put(count - 2, block);
@@ -1304,39 +1248,39 @@ OSErr hfs_force_fstat(const FSSpec *spec)
 } // namespace
 
 const foreign_vector hfs_vector = {
-    "HFS (Mac) File System",
-    "HFS",
-    hfs_init,
-    hfs_create_file,
-    hfs_create_folder,
-    hfs_delete_file,
-    hfs_delete_folder,
-    hfs_exchange_data,
-    hfs_file_open,
-    hfs_file_read,
-    hfs_file_write,
-    hfs_file_allocate,
-    hfs_file_set_eof,
-    hfs_file_flush,
-    hfs_file_close,
-    hfs_file_lock,
-    hfs_file_comment,
-    hfs_rename_file,
-    hfs_get_cat_info,
-    hfs_set_cat_info,
-    hfs_vol_get_info,
-    hfs_vol_flush,
-    hfs_vol_unmount,
-    hfs_vol_eject,
-    hfs_vol_unlock,
-    hfs_make_drive,
-    hfs_format_drive,
-    hfs_zero_drive,
-    hfs_fsspec_to_native,
-    hfs_make_full_path,
-    hfs_recognise,
-    hfs_volume_default_format,
-    hfs_force_fstat,
+    .long_name = "HFS (Mac) File System",
+    .short_name = "HFS",
+    .init = hfs_init,
+    .create_file = hfs_create_file,
+    .create_folder = hfs_create_folder,
+    .delete_file = hfs_delete_file,
+    .delete_folder = hfs_delete_folder,
+    .exchange_data = hfs_exchange_data,
+    .file_open = hfs_file_open,
+    .file_read = hfs_file_read,
+    .file_write = hfs_file_write,
+    .file_allocate = hfs_file_allocate,
+    .file_set_eof = hfs_file_set_eof,
+    .file_flush = hfs_file_flush,
+    .file_close = hfs_file_close,
+    .file_lock = hfs_file_lock,
+    .file_comment = hfs_file_comment,
+    .rename_file = hfs_rename_file,
+    .get_cat_info = hfs_get_cat_info,
+    .set_cat_info = hfs_set_cat_info,
+    .vol_get_info = hfs_vol_get_info,
+    .vol_flush = hfs_vol_flush,
+    .vol_unmount = hfs_vol_unmount,
+    .vol_eject = hfs_vol_eject,
+    .vol_unlock = hfs_vol_unlock,
+    .make_drive = hfs_make_drive,
+    .format_drive = hfs_format_drive,
+    .zero_drive = hfs_zero_drive,
+    .fsspec_to_native = hfs_fsspec_to_native,
+    .make_full_path = hfs_make_full_path,
+    .recognise = hfs_recognise,
+    .volume_default_format = hfs_volume_default_format,
+    .force_fstat = hfs_force_fstat,
 };
 
 hfs_drive *hfs_drive_for_vrefnum(SInt16 vrefnum)

@@ -9,26 +9,31 @@
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/bigendian.h"
+#include "toolbox/files/disk_layouts.h"
 #include "toolbox/files/files_internal.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-using lg::be16;
 using lg::be32;
-using lg::put_be16;
-using lg::put_be32;
+
+using lg_layout::hfs_catalog_key;
+using lg_layout::hfs_extents_key;
+using lg_layout::hfs_file_record;
+using lg_layout::hfs_folder_record;
+using lg_layout::hfs_thread_record;
 
 namespace {
 
 UInt8 next_sequence = 0;
 
-std::vector<hfs_extent> decode_extents(const UInt8 *p)
+
+std::vector<hfs_extent> decode_extents(const lg_layout::hfs_extent_record &r)
 {
     std::vector<hfs_extent> out;
-    for (int i = 0; i < 3; ++i) {
-        hfs_extent e{be16(p + 4 * i), be16(p + 4 * i + 2)};
+    for (const auto &x : r.extents) {
+        hfs_extent e{x.start, x.count};
         if (e.count == 0)
             break;
         out.push_back(e);
@@ -36,13 +41,25 @@ std::vector<hfs_extent> decode_extents(const UInt8 *p)
     return out;
 }
 
-void encode_extents(UInt8 *p, const std::vector<hfs_extent> &ext, std::size_t from)
+std::vector<hfs_extent> decode_extents(const UInt8 *p)
 {
+    return decode_extents(lg::load<lg_layout::hfs_extent_record>(p));
+}
+
+lg_layout::hfs_extent_record extent_record(const std::vector<hfs_extent> &ext, std::size_t from)
+{
+    lg_layout::hfs_extent_record r;
     for (std::size_t i = 0; i < 3; ++i) {
         const hfs_extent e = from + i < ext.size() ? ext[from + i] : hfs_extent{0, 0};
-        put_be16(p + 4 * i, e.start);
-        put_be16(p + 4 * i + 2, e.count);
+        r.extents[i].start = e.start;
+        r.extents[i].count = e.count;
     }
+    return r;
+}
+
+void encode_extents(UInt8 *p, const std::vector<hfs_extent> &ext, std::size_t from)
+{
+    lg::store(p, extent_record(ext, from));
 }
 
 UInt32 extent_blocks(const std::vector<hfs_extent> &ext)
@@ -82,12 +99,14 @@ bool extents_sane(const hfs_volume *v, const std::vector<hfs_extent> &ext)
 std::vector<UInt8> catalog_key(UInt32 parent, ConstStr255Param name)
 {
     const std::size_t n = name ? std::min<std::size_t>(name[0], 31) : 0;
-    std::vector<UInt8> key(7 + n, 0);
-    key[0] = static_cast<UInt8>(6 + n);
-    put_be32(key.data() + 2, parent);
-    key[6] = static_cast<UInt8>(n);
+    std::vector<UInt8> key(sizeof(hfs_catalog_key) + n, 0);
+    hfs_catalog_key head{};
+    head.length = static_cast<UInt8>(sizeof(hfs_catalog_key) - 1 + n);
+    head.parent = parent;
+    head.name_length = static_cast<UInt8>(n);
+    lg::store(key.data(), head);
     if (n)
-        std::memcpy(key.data() + 7, name + 1, n);
+        std::memcpy(key.data() + sizeof head, name + 1, n);
     return key;
 }
 
@@ -102,22 +121,27 @@ std::vector<UInt8> make_record(const std::vector<UInt8> &key, const std::vector<
 
 std::vector<UInt8> extents_key(UInt32 id, UInt8 type, UInt16 start)
 {
-    std::vector<UInt8> key(8, 0);
-    key[0] = 7;
-    key[1] = type;
-    put_be32(key.data() + 2, id);
-    put_be16(key.data() + 6, start);
+    std::vector<UInt8> key(sizeof(hfs_extents_key), 0);
+    hfs_extents_key k{};
+    k.length = sizeof(hfs_extents_key) - 1;
+    k.fork = type;
+    k.file = id;
+    k.start = start;
+    lg::store(key.data(), k);
     return key;
 }
 
 std::vector<UInt8> thread_data(UInt8 type, UInt32 parent, ConstStr255Param name)
 {
+    static_assert(sizeof(hfs_thread_record) == kHfsThreadRecSize);
     std::vector<UInt8> d(kHfsThreadRecSize, 0);
-    d[0] = type;
-    put_be32(d.data() + 10, parent);
+    hfs_thread_record t{};
+    t.type = type;
+    t.parent = parent;
     const std::size_t n = std::min<std::size_t>(name[0], 31);
-    d[14] = static_cast<UInt8>(n);
-    std::memcpy(d.data() + 15, name + 1, n);
+    t.name[0] = static_cast<UInt8>(n);
+    std::memcpy(t.name + 1, name + 1, n);
+    lg::store(d.data(), t);
     return d;
 }
 
@@ -125,12 +149,14 @@ std::vector<UInt8> thread_data(UInt8 type, UInt32 parent, ConstStr255Param name)
 bool item_from_record(const std::vector<UInt8> &rec, hfs_item &item)
 {
     const std::size_t ks = hfs_key_size(rec);
-    if (rec.size() < 7 || ks > rec.size())
+    if (rec.size() < sizeof(hfs_catalog_key) || ks > rec.size())
         return false;
-    item.parent = be32(rec.data() + 2);
-    const std::size_t n = std::min<std::size_t>({rec[6], 31, static_cast<std::size_t>(rec[0]) >= 6 ? rec[0] - 6u : 0u});
+    const auto key = lg::load<hfs_catalog_key>(rec.data());
+    item.parent = key.parent;
+    const std::size_t n = std::min<std::size_t>(
+        {key.name_length, 31, static_cast<std::size_t>(key.length) >= 6 ? key.length - 6u : 0u});
     item.name[0] = static_cast<UInt8>(n);
-    std::memcpy(item.name + 1, rec.data() + 7, n);
+    std::memcpy(item.name + 1, rec.data() + sizeof key, n);
     item.data.assign(rec.begin() + static_cast<std::ptrdiff_t>(ks), rec.end());
     return true;
 }
@@ -189,44 +215,59 @@ OSErr read_bitmap(hfs_volume *v)
 
 void encode_mdb(const hfs_volume *v, UInt8 *m)
 {
-    put_be16(m, kHfsSigMdb);
-    put_be32(m + 2, v->cr_date);
-    put_be32(m + 6, v->ls_mod);
-    put_be16(m + 10, v->atrb);
-    put_be16(m + 12, v->nm_fls);
-    put_be16(m + 14, v->vbm_st);
-    put_be16(m + 16, v->alloc_ptr);
-    put_be16(m + 18, v->nm_al_blks);
-    put_be32(m + 20, v->al_blk_siz);
-    put_be32(m + 24, v->clp_siz);
-    put_be16(m + 28, v->al_bl_st);
-    put_be32(m + 30, v->nxt_cnid);
-    put_be16(m + 34, v->free_bks);
-    std::memcpy(m + 36, v->name, 28);
-    put_be32(m + 64, v->vol_bkup);
-    put_be16(m + 68, v->v_seq_num);
-    put_be32(m + 70, v->wr_cnt);
-    put_be32(m + 74, v->xt_clp_siz);
-    put_be32(m + 78, v->ct_clp_siz);
-    put_be16(m + 82, v->nm_rt_dirs);
-    put_be32(m + 84, v->fil_cnt);
-    put_be32(m + 88, v->dir_cnt);
-    std::memcpy(m + 92, v->finder_info, 32);
-    std::memcpy(m + 124, v->embed, 6);
-    put_be32(m + 130, static_cast<UInt32>(v->ext.file_bytes));
-    encode_extents(m + 134, v->ext.ext, 0);
-    put_be32(m + 146, static_cast<UInt32>(v->cat.file_bytes));
-    encode_extents(m + 150, v->cat.ext, 0);
+    lg_layout::hfs_mdb b;
+    b.signature = kHfsSigMdb;
+    b.cr_date = v->cr_date;
+    b.ls_mod = v->ls_mod;
+    b.atrb = v->atrb;
+    b.nm_fls = v->nm_fls;
+    b.vbm_st = v->vbm_st;
+    b.alloc_ptr = v->alloc_ptr;
+    b.nm_al_blks = v->nm_al_blks;
+    b.al_blk_siz = v->al_blk_siz;
+    b.clp_siz = v->clp_siz;
+    b.al_bl_st = v->al_bl_st;
+    b.nxt_cnid = v->nxt_cnid;
+    b.free_bks = v->free_bks;
+    std::memcpy(b.name, v->name, sizeof b.name);
+    b.vol_bkup = v->vol_bkup;
+    b.v_seq_num = v->v_seq_num;
+    b.wr_cnt = v->wr_cnt;
+    b.xt_clp_siz = v->xt_clp_siz;
+    b.ct_clp_siz = v->ct_clp_siz;
+    b.nm_rt_dirs = v->nm_rt_dirs;
+    b.fil_cnt = v->fil_cnt;
+    b.dir_cnt = v->dir_cnt;
+    std::memcpy(b.finder_info, v->finder_info, sizeof b.finder_info);
+    std::memcpy(b.embed, v->embed, sizeof b.embed);
+    b.xt_fl_size = static_cast<UInt32>(v->ext.file_bytes);
+    b.xt_ext_rec = extent_record(v->ext.ext, 0);
+    b.ct_fl_size = static_cast<UInt32>(v->cat.file_bytes);
+    b.ct_ext_rec = extent_record(v->cat.ext, 0);
+    lg::store(m, b);
+}
+
+/* The attribute word of a master directory block's bytes. */
+UInt16 mdb_atrb(const UInt8 *m)
+{
+    return lg::load<lg_layout::hfs_mdb>(m).atrb;
+}
+
+void set_mdb_atrb(UInt8 *m, UInt16 atrb)
+{
+    auto b = lg::load<lg_layout::hfs_mdb>(m);
+    b.atrb = atrb;
+    lg::store(m, b);
 }
 
 } // namespace
 
 UInt32 hfs_item::id() const
 {
-    if (data.size() >= kHfsFileRecSize && data[0] == kHfsFileRecord)
-        return be32(data.data() + 20);
-    if (data.size() >= kHfsDirRecSize && data[0] == kHfsDirRecord)
-        return be32(data.data() + 6);
+    if (data.size() >= sizeof(hfs_file_record) && data[0] == kHfsFileRecord)
+        return lg::load<hfs_file_record>(data.data()).id;
+    if (data.size() >= sizeof(hfs_folder_record) && data[0] == kHfsDirRecord)
+        return lg::load<hfs_folder_record>(data.data()).id;
     return 0;
 }
 
@@ -383,19 +424,20 @@ OSErr hfs_mount(SInt16 drive_number, hfs_volume **out)
     UInt8 m[kHfsBlockSize];
     if (read_blk(v->address, 2, m, 1) != 0)
         return fail(ioErr);
-    v->cr_date = be32(m + 2);
-    v->ls_mod = be32(m + 6);
-    v->atrb = be16(m + 10);
-    v->nm_fls = be16(m + 12);
-    v->vbm_st = be16(m + 14);
-    v->alloc_ptr = be16(m + 16);
-    v->nm_al_blks = be16(m + 18);
-    v->al_blk_siz = be32(m + 20);
-    v->clp_siz = be32(m + 24);
-    v->al_bl_st = be16(m + 28);
-    v->nxt_cnid = be32(m + 30);
-    v->free_bks = be16(m + 34);
-    std::memcpy(v->name, m + 36, 28);
+    const auto mdb = lg::load<lg_layout::hfs_mdb>(m);
+    v->cr_date = mdb.cr_date;
+    v->ls_mod = mdb.ls_mod;
+    v->atrb = mdb.atrb;
+    v->nm_fls = mdb.nm_fls;
+    v->vbm_st = mdb.vbm_st;
+    v->alloc_ptr = mdb.alloc_ptr;
+    v->nm_al_blks = mdb.nm_al_blks;
+    v->al_blk_siz = mdb.al_blk_siz;
+    v->clp_siz = mdb.clp_siz;
+    v->al_bl_st = mdb.al_bl_st;
+    v->nxt_cnid = mdb.nxt_cnid;
+    v->free_bks = mdb.free_bks;
+    std::memcpy(v->name, mdb.name, sizeof mdb.name);
     /* A name longer than the field holds says the block is not what it
      * claims: the volume is read as far as it can be, and never written,
      * so that nothing of it is "mended" by guesswork. */
@@ -404,16 +446,16 @@ OSErr hfs_mount(SInt16 drive_number, hfs_volume **out)
         v->name[0] = 27;
         damaged = true;
     }
-    v->vol_bkup = be32(m + 64);
-    v->v_seq_num = be16(m + 68);
-    v->wr_cnt = be32(m + 70);
-    v->xt_clp_siz = be32(m + 74);
-    v->ct_clp_siz = be32(m + 78);
-    v->nm_rt_dirs = be16(m + 82);
-    v->fil_cnt = be32(m + 84);
-    v->dir_cnt = be32(m + 88);
-    std::memcpy(v->finder_info, m + 92, 32);
-    std::memcpy(v->embed, m + 124, 6);
+    v->vol_bkup = mdb.vol_bkup;
+    v->v_seq_num = mdb.v_seq_num;
+    v->wr_cnt = mdb.wr_cnt;
+    v->xt_clp_siz = mdb.xt_clp_siz;
+    v->ct_clp_siz = mdb.ct_clp_siz;
+    v->nm_rt_dirs = mdb.nm_rt_dirs;
+    v->fil_cnt = mdb.fil_cnt;
+    v->dir_cnt = mdb.dir_cnt;
+    std::memcpy(v->finder_info, mdb.finder_info, sizeof mdb.finder_info);
+    std::memcpy(v->embed, mdb.embed, sizeof mdb.embed);
     /* The figures must describe an allocation area inside the partition. */
     const UInt32 per_block = v->al_blk_siz / kHfsBlockSize;
     if (v->al_blk_siz == 0 || v->al_blk_siz % kHfsBlockSize || v->nm_al_blks == 0 || v->vbm_st < 3 ||
@@ -432,11 +474,11 @@ OSErr hfs_mount(SInt16 drive_number, hfs_volume **out)
         hfs_tree &t;
         UInt32 id;
         UInt32 size;
-        const UInt8 *ext;
+        const lg_layout::hfs_extent_record &ext;
         UInt32 clump;
         hfs_key_compare cmp;
-    } trees[] = {{v->ext, kHfsExtentsFile, be32(m + 130), m + 134, v->xt_clp_siz, hfs_extents_compare},
-                 {v->cat, kHfsCatalogFile, be32(m + 146), m + 150, v->ct_clp_siz, hfs_catalog_compare}};
+    } trees[] = {{v->ext, kHfsExtentsFile, mdb.xt_fl_size, mdb.xt_ext_rec, v->xt_clp_siz, hfs_extents_compare},
+                 {v->cat, kHfsCatalogFile, mdb.ct_fl_size, mdb.ct_ext_rec, v->ct_clp_siz, hfs_catalog_compare}};
     for (tree_setup &s : trees) {
         s.t.v = v;
         s.t.file_id = s.id;
@@ -479,10 +521,10 @@ OSErr hfs_may_change(hfs_volume *v)
     UInt8 m[kHfsBlockSize];
     if (read_blk(v->address, 2, m, 1) != 0)
         return ioErr;
-    if (be16(m + 10) & kHfsAtrbHeld)
+    if (mdb_atrb(m) & kHfsAtrbHeld)
         return wPrErr;
     v->atrb = static_cast<UInt16>(v->atrb & ~kHfsAtrbUnmounted);
-    put_be16(m + 10, static_cast<UInt16>((be16(m + 10) | kHfsAtrbHeld) & ~kHfsAtrbUnmounted));
+    set_mdb_atrb(m, static_cast<UInt16>((mdb_atrb(m) | kHfsAtrbHeld) & ~kHfsAtrbUnmounted));
     if (write_block(v->address, 2, m) != 0 || sync_cache() != 0 || scsi_flush(v->address) != 0)
         return ioErr;
     v->in_use = true;
@@ -499,18 +541,19 @@ OSErr hfs_flush(hfs_volume *v)
     UInt8 m[kHfsBlockSize];
     if (read_block(v->address, 2, m) != 0)
         return ioErr;
-    const UInt16 held = be16(m + 10) & kHfsAtrbHeld;
+    const UInt16 held = mdb_atrb(m) & kHfsAtrbHeld;
     ++v->wr_cnt;
     encode_mdb(v, m);
-    put_be16(m + 10, static_cast<UInt16>(v->atrb | held));
+    set_mdb_atrb(m, static_cast<UInt16>(v->atrb | held));
     if (write_block(v->address, 2, m) != 0)
         result = ioErr;
     /* The alternate copy, in the block before the last. */
     if (v->blocks > 3) {
         UInt8 alt[kHfsBlockSize];
-        if (read_block(v->address, v->blocks - 2, alt) == 0 && be16(alt) == kHfsSigMdb) {
-            std::memcpy(alt, m, 162);
-            put_be16(alt + 10, v->atrb);
+        if (read_block(v->address, v->blocks - 2, alt) == 0 &&
+            lg::load<lg_layout::hfs_mdb>(alt).signature == kHfsSigMdb) {
+            std::memcpy(alt, m, sizeof(lg_layout::hfs_mdb));
+            set_mdb_atrb(alt, v->atrb);
             if (write_block(v->address, v->blocks - 2, alt) != 0)
                 result = ioErr;
         }
@@ -607,16 +650,19 @@ OSErr hfs_lookup_dir(hfs_volume *v, UInt32 id, hfs_item &item)
         return dirNFErr;
     if (err != noErr)
         return err;
-    if (!record_sane(thread) || thread[0] != kHfsDirThread || thread[14] > 31)
+    if (!record_sane(thread) || thread[0] != kHfsDirThread)
+        return dirNFErr;
+    const auto t = lg::load<hfs_thread_record>(thread.data());
+    if (t.name[0] > 31)
         return dirNFErr;
     Str31 name;
-    std::memcpy(name, thread.data() + 14, 32);
-    const UInt32 parent = be32(thread.data() + 10);
+    std::memcpy(name, t.name, sizeof t.name);
+    const UInt32 parent = t.parent;
     const std::vector<UInt8> dir_key = catalog_key(parent, name);
     std::vector<UInt8> data;
     if (OSErr e = v->cat.find(dir_key.data(), dir_key.size(), &data))
         return e == fnfErr ? OSErr{dirNFErr} : e;
-    if (!record_sane(data) || data[0] != kHfsDirRecord || be32(data.data() + 6) != id)
+    if (!record_sane(data) || data[0] != kHfsDirRecord || lg::load<hfs_folder_record>(data.data()).id != id)
         return ioErr;
     item.parent = parent;
     std::memcpy(item.name, name, 32);
@@ -725,10 +771,10 @@ OSErr adjust_valence(hfs_volume *v, UInt32 dir, int delta)
     hfs_item folder;
     if (OSErr err = hfs_lookup_dir(v, dir, folder))
         return err;
-    UInt16 valence = be16(folder.data.data() + 4);
-    valence = static_cast<UInt16>(valence + delta);
-    put_be16(folder.data.data() + 4, valence);
-    put_be32(folder.data.data() + 14, hfs_now());
+    lg::update<hfs_folder_record>(folder.data.data(), [&](hfs_folder_record &r) {
+        r.valence = static_cast<UInt16>(r.valence + delta);
+        r.md_dat = hfs_now();
+    });
     return hfs_store(v, folder);
 }
 
@@ -776,11 +822,14 @@ OSErr remove_overflow(hfs_volume *v, UInt32 id, UInt8 type, std::vector<std::vec
             return noErr;
         if (err != noErr)
             return err;
-        if (rec.size() < 20 || be32(rec.data() + 2) != id || rec[1] != type)
+        if (rec.size() < sizeof(hfs_extents_key) + sizeof(lg_layout::hfs_extent_record))
+            return noErr;
+        const auto held = lg::load<hfs_extents_key>(rec.data());
+        if (held.file != id || held.fork != type)
             return noErr;
         if (saved)
             saved->push_back(rec);
-        if (OSErr e = v->ext.remove(rec.data(), 8))
+        if (OSErr e = v->ext.remove(rec.data(), sizeof(hfs_extents_key)))
             return e;
     }
 }
@@ -807,16 +856,22 @@ OSErr hfs_create(hfs_volume *v, UInt32 parent, ConstStr255Param name, bool folde
         return e;
     const UInt32 cnid = v->nxt_cnid;
     const UInt32 now = hfs_now();
+    static_assert(sizeof(hfs_folder_record) == kHfsDirRecSize && sizeof(hfs_file_record) == kHfsFileRecSize);
     std::vector<UInt8> data(folder ? kHfsDirRecSize : kHfsFileRecSize, 0);
-    data[0] = folder ? kHfsDirRecord : kHfsFileRecord;
     if (folder) {
-        put_be32(data.data() + 6, cnid);
-        put_be32(data.data() + 10, now);
-        put_be32(data.data() + 14, now);
+        hfs_folder_record r{};
+        r.type = kHfsDirRecord;
+        r.id = cnid;
+        r.cr_dat = now;
+        r.md_dat = now;
+        lg::store(data.data(), r);
     } else {
-        put_be32(data.data() + 20, cnid);
-        put_be32(data.data() + 44, now);
-        put_be32(data.data() + 48, now);
+        hfs_file_record r{};
+        r.type = kHfsFileRecord;
+        r.id = cnid;
+        r.cr_dat = now;
+        r.md_dat = now;
+        lg::store(data.data(), r);
     }
     if (OSErr e = v->cat.insert(make_record(catalog_key(parent, name), data)))
         return e;
@@ -852,7 +907,7 @@ OSErr hfs_delete(hfs_volume *v, UInt32 parent, ConstStr255Param name, bool folde
     const UInt32 id = item.id();
     if (id < kHfsFirstUserID && id != 0)
         return permErr;
-    if (folder && be16(item.data.data() + 4) != 0)
+    if (folder && lg::load<hfs_folder_record>(item.data.data()).valence != 0)
         return fBsyErr;
     if (!folder) {
         /* Both forks' space goes back to the volume. */
@@ -954,20 +1009,24 @@ OSErr hfs_exchange(hfs_volume *v, const hfs_item &a, const hfs_item &b)
         return err;
     for (auto *list : {&saved_a, &saved_b})
         for (auto &rec : *list) {
-            put_be32(rec.data() + 2, list == &saved_a ? idb : ida);
+            lg::update<hfs_extents_key>(rec.data(), [&](hfs_extents_key &k) { k.file = list == &saved_a ? idb : ida; });
             if (OSErr err = v->ext.insert(rec))
                 return err;
         }
     hfs_item na = a, nb = b;
     /* Fork fields: first blocks, lengths and extent records; the
      * modification dates go with the data. */
-    struct span {
-        std::size_t at, n;
-    } spans[] = {{24, 20}, {48, 4}, {74, 24}};
-    for (const span &s : spans) {
-        std::memcpy(na.data.data() + s.at, b.data.data() + s.at, s.n);
-        std::memcpy(nb.data.data() + s.at, a.data.data() + s.at, s.n);
-    }
+    const auto ra = lg::load<hfs_file_record>(a.data.data());
+    const auto rb = lg::load<hfs_file_record>(b.data.data());
+    auto take_forks = [](const hfs_file_record &from, hfs_file_record &to) {
+        to.data = from.data;
+        to.resource = from.resource;
+        to.md_dat = from.md_dat;
+        to.data_extents = from.data_extents;
+        to.resource_extents = from.resource_extents;
+    };
+    lg::update<hfs_file_record>(na.data.data(), [&](hfs_file_record &r) { take_forks(rb, r); });
+    lg::update<hfs_file_record>(nb.data.data(), [&](hfs_file_record &r) { take_forks(ra, r); });
     if (OSErr err = hfs_store(v, na))
         return err;
     return hfs_store(v, nb);
@@ -976,9 +1035,9 @@ OSErr hfs_exchange(hfs_volume *v, const hfs_item &a, const hfs_item &b)
 OSErr hfs_set_dates(hfs_volume *v, hfs_item &item, UInt32 modified)
 {
     if (item.is_dir())
-        put_be32(item.data.data() + 14, modified);
+        lg::update<hfs_folder_record>(item.data.data(), [&](hfs_folder_record &r) { r.md_dat = modified; });
     else
-        put_be32(item.data.data() + 48, modified);
+        lg::update<hfs_file_record>(item.data.data(), [&](hfs_file_record &r) { r.md_dat = modified; });
     return hfs_store(v, item);
 }
 
@@ -986,23 +1045,26 @@ OSErr hfs_set_dates(hfs_volume *v, hfs_item &item, UInt32 modified)
 
 namespace {
 
-struct fork_fields {
-    std::size_t first_block, logical, physical, extents;
-};
-
-fork_fields fields_of(bool resource)
+/* A fork's lengths and first extents in its file record. */
+lg_layout::hfs_fork_lengths &lengths_of(hfs_file_record &r, bool resource)
 {
-    return resource ? fork_fields{34, 36, 40, 86} : fork_fields{24, 26, 30, 74};
+    return resource ? r.resource : r.data;
+}
+
+lg_layout::hfs_extent_record &extents_of(hfs_file_record &r, bool resource)
+{
+    return resource ? r.resource_extents : r.data_extents;
 }
 
 OSErr save_fork(hfs_volume *v, hfs_item &item, const hfs_fork &fork, bool resource, bool overflow_changed)
 {
-    const fork_fields f = fields_of(resource);
-    UInt8 *d = item.data.data();
-    put_be16(d + f.first_block, fork.ext.empty() ? 0 : fork.ext[0].start);
-    put_be32(d + f.logical, fork.logical);
-    put_be32(d + f.physical, fork.physical);
-    encode_extents(d + f.extents, fork.ext, 0);
+    lg::update<hfs_file_record>(item.data.data(), [&](hfs_file_record &r) {
+        lg_layout::hfs_fork_lengths &l = lengths_of(r, resource);
+        l.first_block = fork.ext.empty() ? UInt16{0} : fork.ext[0].start;
+        l.logical = fork.logical;
+        l.physical = fork.physical;
+        extents_of(r, resource) = extent_record(fork.ext, 0);
+    });
     if (overflow_changed) {
         if (OSErr err = remove_overflow(v, fork.id, fork.type, nullptr))
             return err;
@@ -1011,8 +1073,8 @@ OSErr save_fork(hfs_volume *v, hfs_item &item, const hfs_fork &fork, bool resour
             start += fork.ext[i].count;
         for (std::size_t i = 3; i < fork.ext.size(); i += 3) {
             std::vector<UInt8> rec = extents_key(fork.id, fork.type, static_cast<UInt16>(start));
-            rec.resize(20, 0);
-            encode_extents(rec.data() + 8, fork.ext, i);
+            rec.resize(sizeof(hfs_extents_key) + sizeof(lg_layout::hfs_extent_record), 0);
+            encode_extents(rec.data() + sizeof(hfs_extents_key), fork.ext, i);
             if (OSErr err = v->ext.insert(rec))
                 return err;
             for (std::size_t k = i; k < i + 3 && k < fork.ext.size(); ++k)
@@ -1028,13 +1090,12 @@ OSErr hfs_fork_load(hfs_volume *v, const hfs_item &item, bool resource, hfs_fork
 {
     if (item.data.size() < kHfsFileRecSize || item.data[0] != kHfsFileRecord)
         return notAFileErr;
-    const fork_fields f = fields_of(resource);
-    const UInt8 *d = item.data.data();
+    auto r = lg::load<hfs_file_record>(item.data.data());
     fork.id = item.id();
     fork.type = resource ? 0xFF : 0;
-    fork.logical = be32(d + f.logical);
-    fork.physical = be32(d + f.physical);
-    fork.ext = decode_extents(d + f.extents);
+    fork.logical = lengths_of(r, resource).logical;
+    fork.physical = lengths_of(r, resource).physical;
+    fork.ext = decode_extents(extents_of(r, resource));
     const UInt32 want = (fork.physical + v->al_blk_siz - 1) / v->al_blk_siz;
     UInt32 have = extent_blocks(fork.ext);
     if (fork.ext.size() == 3)

@@ -6,7 +6,7 @@
 #include "toolbox/files/files_internal.h"
 
 #include "toolbox/core/base.h"
-#include "toolbox/core/bigendian.h"
+#include "toolbox/files/disk_layouts.h"
 
 #include <mac/OSUtils.h>
 
@@ -589,87 +589,29 @@ void ux_entry_set_kind(ux_cache_entry *e, bool directory)
 
 void ux_finder_encode(const ux_cache_entry *e, unsigned char out[32])
 {
-    using lg::put_be16;
-    using lg::put_be32;
+    using namespace lg_layout;
     if (ux_is_dir(e)) {
-        const DInfo &d = e->cpb.dirInfo.ioDrUsrWds;
-        const DXInfo &x = e->cpb.dirInfo.ioDrFndrInfo;
-        put_be16(out + 0, static_cast<UInt16>(d.frRect.top));
-        put_be16(out + 2, static_cast<UInt16>(d.frRect.left));
-        put_be16(out + 4, static_cast<UInt16>(d.frRect.bottom));
-        put_be16(out + 6, static_cast<UInt16>(d.frRect.right));
-        put_be16(out + 8, d.frFlags);
-        put_be16(out + 10, static_cast<UInt16>(d.frLocation.v));
-        put_be16(out + 12, static_cast<UInt16>(d.frLocation.h));
-        put_be16(out + 14, static_cast<UInt16>(d.frView));
-        put_be16(out + 16, static_cast<UInt16>(x.frScroll.v));
-        put_be16(out + 18, static_cast<UInt16>(x.frScroll.h));
-        put_be32(out + 20, static_cast<UInt32>(x.frOpenChain));
-        out[24] = static_cast<unsigned char>(x.frScript);
-        out[25] = static_cast<unsigned char>(x.frXFlags);
-        put_be16(out + 26, static_cast<UInt16>(x.frComment));
-        put_be32(out + 28, static_cast<UInt32>(x.frPutAway));
+        encode_dinfo(out + offsetof(ad_finder_folder, info), e->cpb.dirInfo.ioDrUsrWds);
+        encode_dxinfo(out + offsetof(ad_finder_folder, extended), e->cpb.dirInfo.ioDrFndrInfo);
     } else {
-        const FInfo &f = e->cpb.hFileInfo.ioFlFndrInfo;
-        const FXInfo &x = e->cpb.hFileInfo.ioFlXFndrInfo;
-        put_be32(out + 0, f.fdType);
-        put_be32(out + 4, f.fdCreator);
-        put_be16(out + 8, f.fdFlags);
-        put_be16(out + 10, static_cast<UInt16>(f.fdLocation.v));
-        put_be16(out + 12, static_cast<UInt16>(f.fdLocation.h));
-        put_be16(out + 14, static_cast<UInt16>(f.fdFldr));
-        put_be16(out + 16, static_cast<UInt16>(x.fdIconID));
-        put_be16(out + 18, static_cast<UInt16>(x.fdUnused[0]));
-        put_be16(out + 20, static_cast<UInt16>(x.fdUnused[1]));
-        put_be16(out + 22, static_cast<UInt16>(x.fdUnused[2]));
-        out[24] = static_cast<unsigned char>(x.fdScript);
-        out[25] = static_cast<unsigned char>(x.fdXFlags);
-        put_be16(out + 26, static_cast<UInt16>(x.fdComment));
-        put_be32(out + 28, static_cast<UInt32>(x.fdPutAway));
+        encode_finfo(out + offsetof(ad_finder_file, info), e->cpb.hFileInfo.ioFlFndrInfo);
+        encode_fxinfo(out + offsetof(ad_finder_file, extended), e->cpb.hFileInfo.ioFlXFndrInfo);
     }
 }
 
 void ux_finder_decode(ux_cache_entry *e, const unsigned char *in, std::size_t n)
 {
-    unsigned char full[32];
+    using namespace lg_layout;
+    /* A short entry keeps what the entry has beyond it. */
+    unsigned char full[sizeof(ad_finder_file)];
     ux_finder_encode(e, full);
     std::memcpy(full, in, std::min<std::size_t>(n, sizeof full));
-    auto s16 = [&](int at) { return static_cast<SInt16>(lg::be16(full + at)); };
     if (ux_is_dir(e)) {
-        DInfo &d = e->cpb.dirInfo.ioDrUsrWds;
-        DXInfo &x = e->cpb.dirInfo.ioDrFndrInfo;
-        d.frRect.top = s16(0);
-        d.frRect.left = s16(2);
-        d.frRect.bottom = s16(4);
-        d.frRect.right = s16(6);
-        d.frFlags = lg::be16(full + 8);
-        d.frLocation.v = s16(10);
-        d.frLocation.h = s16(12);
-        d.frView = s16(14);
-        x.frScroll.v = s16(16);
-        x.frScroll.h = s16(18);
-        x.frOpenChain = static_cast<SInt32>(lg::be32(full + 20));
-        x.frScript = static_cast<SInt8>(full[24]);
-        x.frXFlags = static_cast<SInt8>(full[25]);
-        x.frComment = s16(26);
-        x.frPutAway = static_cast<SInt32>(lg::be32(full + 28));
+        decode_dinfo(full + offsetof(ad_finder_folder, info), e->cpb.dirInfo.ioDrUsrWds);
+        decode_dxinfo(full + offsetof(ad_finder_folder, extended), e->cpb.dirInfo.ioDrFndrInfo);
     } else {
-        FInfo &f = e->cpb.hFileInfo.ioFlFndrInfo;
-        FXInfo &x = e->cpb.hFileInfo.ioFlXFndrInfo;
-        f.fdType = lg::be32(full + 0);
-        f.fdCreator = lg::be32(full + 4);
-        f.fdFlags = lg::be16(full + 8);
-        f.fdLocation.v = s16(10);
-        f.fdLocation.h = s16(12);
-        f.fdFldr = s16(14);
-        x.fdIconID = s16(16);
-        x.fdUnused[0] = s16(18);
-        x.fdUnused[1] = s16(20);
-        x.fdUnused[2] = s16(22);
-        x.fdScript = static_cast<SInt8>(full[24]);
-        x.fdXFlags = static_cast<SInt8>(full[25]);
-        x.fdComment = s16(26);
-        x.fdPutAway = static_cast<SInt32>(lg::be32(full + 28));
+        decode_finfo(full + offsetof(ad_finder_file, info), e->cpb.hFileInfo.ioFlFndrInfo);
+        decode_fxinfo(full + offsetof(ad_finder_file, extended), e->cpb.hFileInfo.ioFlXFndrInfo);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "toolbox/print/print.h"
 
 #include "toolbox/core/base.h"
+#include "toolbox/core/bigendian.h"
 #include "toolbox/core/lowmem.h"
 
 #include <mac/Files.h>
@@ -39,10 +40,16 @@ struct Entry {
 std::vector<Entry> app_table;
 bool have_app_table = false;
 
-std::int32_t be32(const UInt8 *p)
-{
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]);
-}
+/* A list of page sizes as stored: a count, then per entry this head and
+ * the name, a Pascal string padded to an even length. */
+struct page_size_count {
+    lg::BE<UInt16> count;
+};
+struct page_size_head {
+    lg::BE<SInt32> width, height, top, left, bottom, right; /* Fixed points */
+    lg::BE<SInt16> paper;
+};
+static_assert(sizeof(page_size_count) == 2 && sizeof(page_size_head) == 26);
 
 bool sound(const lg_print_page_size &s)
 {
@@ -56,27 +63,29 @@ bool sound(const lg_print_page_size &s)
 bool lg_print_decode_page_sizes(const UInt8 *data, std::size_t size, std::vector<lg_print_named_page_size> &out)
 {
     out.clear();
-    if (!data || size < 2)
+    if (!data || size < sizeof(page_size_count))
         return false;
-    const std::size_t count = (static_cast<std::size_t>(data[0]) << 8) | data[1];
-    std::size_t at = 2;
+    const std::size_t count = lg::load<page_size_count>(data).count;
+    std::size_t at = sizeof(page_size_count);
+    constexpr std::size_t kHead = sizeof(page_size_head);
     for (std::size_t i = 0; i < count; ++i) {
-        if (at + 27 > size)
+        if (at + kHead + 1 > size)
             return false;
         const UInt8 *p = data + at;
+        const auto head = lg::load<page_size_head>(p);
         lg_print_named_page_size e{};
-        e.size.width = be32(p);
-        e.size.height = be32(p + 4);
-        e.size.top = be32(p + 8);
-        e.size.left = be32(p + 12);
-        e.size.bottom = be32(p + 16);
-        e.size.right = be32(p + 20);
-        e.size.paper = static_cast<SInt16>((p[24] << 8) | p[25]);
-        const std::size_t len = p[26];
-        const std::size_t entry = 27 + len + ((len % 2 == 0) ? 1 : 0);
-        if (at + 27 + len > size)
+        e.size.width = head.width;
+        e.size.height = head.height;
+        e.size.top = head.top;
+        e.size.left = head.left;
+        e.size.bottom = head.bottom;
+        e.size.right = head.right;
+        e.size.paper = head.paper;
+        const std::size_t len = p[kHead];
+        const std::size_t entry = kHead + 1 + len + ((len % 2 == 0) ? 1 : 0);
+        if (at + kHead + 1 + len > size)
             return false;
-        std::memcpy(e.name, p + 26, len + 1);
+        std::memcpy(e.name, p + kHead, len + 1);
         if (!sound(e.size))
             return false;
         out.push_back(e);
@@ -88,15 +97,23 @@ bool lg_print_decode_page_sizes(const UInt8 *data, std::size_t size, std::vector
 std::vector<UInt8> lg_print_encode_page_sizes(const std::vector<lg_print_named_page_size> &entries)
 {
     std::vector<UInt8> out;
-    auto put = [&out](std::uint32_t v, int bytes) {
-        for (int i = bytes - 1; i >= 0; --i)
-            out.push_back(static_cast<UInt8>(v >> (8 * i)));
+    auto put = [&out](const auto &layout) {
+        out.resize(out.size() + sizeof layout);
+        lg::store(out.data() + out.size() - sizeof layout, layout);
     };
-    put(static_cast<std::uint32_t>(entries.size()), 2);
+    page_size_count count;
+    count.count = static_cast<UInt16>(entries.size());
+    put(count);
     for (const lg_print_named_page_size &e : entries) {
-        for (Fixed f : {e.size.width, e.size.height, e.size.top, e.size.left, e.size.bottom, e.size.right})
-            put(static_cast<std::uint32_t>(f), 4);
-        put(static_cast<std::uint32_t>(static_cast<UInt16>(e.size.paper)), 2);
+        page_size_head head;
+        head.width = e.size.width;
+        head.height = e.size.height;
+        head.top = e.size.top;
+        head.left = e.size.left;
+        head.bottom = e.size.bottom;
+        head.right = e.size.right;
+        head.paper = e.size.paper;
+        put(head);
         out.insert(out.end(), e.name, e.name + e.name[0] + 1);
         if (e.name[0] % 2 == 0)
             out.push_back(0);

@@ -34,8 +34,6 @@ namespace {
 
 constexpr ResType kIconType = 0x49434F4E; /* 'ICON' */
 constexpr SInt16 kPreviewIcon = -8178;
-constexpr OSErr kPrintDriverErr = -27;
-constexpr OSErr kControlErr = -17;
 constexpr OSErr kUserCancel = -128;
 constexpr UInt16 kFileDestination = 0x0004;
 constexpr UInt16 kColourJob = 0x0008;
@@ -286,7 +284,7 @@ void open_document()
 {
     THPrint h = job_record();
     if (!record_fits(h)) {
-        PrintErr = kPrintDriverErr;
+        PrintErr = abortErr;
         return;
     }
     d.page = 0;
@@ -295,7 +293,7 @@ void open_document()
             lg_print_build_printer_list();
         if (current < 0) {
             lg_print_no_printer_alert();
-            PrintErr = kPrintDriverErr;
+            PrintErr = abortErr;
             return;
         }
     }
@@ -413,9 +411,9 @@ void close_document()
             if (SLSetSpooler(p.kind) == 0)
                 job = SLSubmitJob(path, p.name.c_str(), copies, 1, 0, title, nullptr);
             if (!job)
-                PrintErr = kPrintDriverErr;
+                PrintErr = abortErr;
         } else {
-            PrintErr = kPrintDriverErr;
+            PrintErr = abortErr;
         }
     }
     FSpDelete(&job_file);
@@ -439,17 +437,17 @@ OSErr pass_to_command(const void *bytes, std::intptr_t count)
     OSErr result = noErr;
     FILE *pipe = ::popen(command, "w");
     if (!pipe) {
-        result = kPrintDriverErr;
+        result = abortErr;
     } else {
         const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
         const std::size_t written = n > 0 && bytes ? std::fwrite(bytes, 1, n, pipe) : 0;
         const bool flushed = std::fflush(pipe) == 0;
         const int status = ::pclose(pipe);
         if (written < n || !flushed || status == -1)
-            result = kPrintDriverErr;
+            result = abortErr;
         /* A command that failed has not printed: say so. */
         else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            result = kPrintDriverErr;
+            result = abortErr;
     }
     sigaction(SIGPIPE, &saved, nullptr);
     return result;
@@ -565,7 +563,7 @@ void lg_print_driver_open(ParamBlockRec *pb, DCtlPtr)
     Handle icon = GetResource(kIconType, kPreviewIcon);
     if (!icon || !*icon || GetHandleSize(icon) < 128) {
         lg_warning("print_open: cannot find the preview icon");
-        pb->ioResult = kPrintDriverErr;
+        pb->ioResult = abortErr;
         return;
     }
     std::memcpy(d.icons[0].data(), *icon, 128);
@@ -612,7 +610,7 @@ void lg_print_driver_control(ParamBlockRec *pb, DCtlPtr)
             close_document();
             break;
         default:
-            pb->ioResult = kControlErr;
+            pb->ioResult = controlErr;
             return;
         }
         pb->ioResult = PrintErr;
@@ -623,7 +621,7 @@ void lg_print_driver_control(ParamBlockRec *pb, DCtlPtr)
         pb->ioResult = noErr;
         return;
     default:
-        pb->ioResult = kControlErr;
+        pb->ioResult = controlErr;
         return;
     }
 }

@@ -377,12 +377,12 @@ void lg_qd_initgdevice(SInt16 refNum, SInt32 mode, GDHandle gdh)
 {
     if (!gdh)
         return;
-    const bool colour = gui_app_get(12) != 0;
+    const bool colour = gui_app_get(kGaColourDevice) != 0;
     GDevice &d0 = **gdh;
     d0.gdRefNum = refNum;
     d0.gdID = 0;
     d0.gdFlags = static_cast<UInt16>(0xE000 | (colour ? 1 : 0));
-    const std::intptr_t kind = gui_app_get(11);
+    const std::intptr_t kind = gui_app_get(kGaDeviceKind);
     SInt16 type = kind == 0 ? 0 : kind == 2 ? 2 : 1;
     SInt16 size = 1;
     switch (mode) {

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr SInt16 kRangeErr = -153;
-constexpr SInt16 kProtectionErr = -154;
 
 /* The current device's table when the device is indexed, else nil. */
 CTabHandle indexed_table()
@@ -94,7 +92,7 @@ bool change_flag(SInt16 index, bool set, UInt16 flag)
         return false;
     ColorSpec &e = (**t).ctTable[index];
     if (set && (flags_of(e) & flag)) {
-        lg_qd_err = kProtectionErr;
+        lg_qd_err = cProtectErr;
         return false;
     }
     e.value = static_cast<SInt16>(set ? (flags_of(e) | flag) : (flags_of(e) & ~flag));
@@ -127,7 +125,7 @@ void lg_qd_setentries(SInt16 start, SInt16 count, CSpecArray aTable)
     }
     for (SInt32 index : targets)
         if (flags_of((**t).ctTable[index]) & kLgEntryProtected) {
-            lg_qd_err = kProtectionErr;
+            lg_qd_err = cProtectErr;
             return;
         }
     Pushed pushed;
@@ -153,8 +151,8 @@ void lg_qd_saveentries(CTabHandle srcTable, CTabHandle resultTable, ReqListRec *
     for (SInt32 k = 0; k < selection->reqLSize; ++k) {
         const SInt16 e = selection->reqLData[k];
         if (e < 0 || e > (**srcTable).ctSize || e > (**resultTable).ctSize) {
-            selection->reqLData[k] = kRangeErr;
-            lg_qd_err = kRangeErr;
+            selection->reqLData[k] = cRangeErr;
+            lg_qd_err = cRangeErr;
             continue;
         }
         (**resultTable).ctTable[e] = (**srcTable).ctTable[e];
@@ -177,8 +175,8 @@ void lg_qd_restoreentries(CTabHandle srcTable, CTabHandle dstTable, ReqListRec *
     for (SInt32 k = 0; k < selection->reqLSize; ++k) {
         const SInt16 e = selection->reqLData[k];
         if (e < 0 || e > (**srcTable).ctSize || e > (**dstTable).ctSize) {
-            selection->reqLData[k] = kRangeErr;
-            lg_qd_err = kRangeErr;
+            selection->reqLData[k] = cRangeErr;
+            lg_qd_err = cRangeErr;
             continue;
         }
         ColorSpec &d = (**dstTable).ctTable[e];
@@ -189,7 +187,7 @@ void lg_qd_restoreentries(CTabHandle srcTable, CTabHandle dstTable, ReqListRec *
         if (to_device)
             pushed.add(e, s.rgb);
     }
-    if (to_device && lg_qd_err != kRangeErr)
+    if (to_device && lg_qd_err != cRangeErr)
         pushed.send_if_main(gd);
 }
 

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr SInt16 kDepthErr = -157;
 constexpr GWorldFlags kPurgeable = 1, kUseDevice = 2, kTempMemory = 4;
 /* The 14 bits of rowBytes that hold the count. */
 constexpr SInt32 kMaxRowBytes = 0x3FFF;
@@ -98,7 +97,7 @@ QDErr lg_qd_newgworld(GWorldPtr *offscreen, SInt16 depth, const Rect *bounds, CT
     if (!offscreen || !bounds || bounds->bottom <= bounds->top || bounds->right <= bounds->left)
         return fail(paramErr);
     if (depth < 0 || depth > 32)
-        return fail(kDepthErr);
+        return fail(cDepthErr);
     if ((flags & kUseDevice) && depth > 0 && !aGDevice)
         return fail(paramErr);
 
@@ -125,7 +124,7 @@ QDErr lg_qd_newgworld(GWorldPtr *offscreen, SInt16 depth, const Rect *bounds, CT
     }
     const int shift = depth_shift(depth);
     if (shift < 0)
-        return fail(kDepthErr);
+        return fail(cDepthErr);
     /* The left edge moves so that a pixel keeps its bit position in a
      * 32-bit word of the device; the row bytes cover the bounds so moved. */
     const SInt32 align = ((offset << shift) & 31) >> shift;
@@ -505,7 +504,7 @@ GWorldFlags lg_qd_updategworld(GWorldPtr *offscreen, SInt16 depth, const Rect *b
         flags != (kStretchPix | kDitherPix))
         return fail_flags(paramErr);
     if (depth < 0 || depth > 32)
-        return fail_flags(kDepthErr);
+        return fail_flags(cDepthErr);
     if (!offscreen || !is_world(*offscreen) || !bounds || bounds->bottom <= bounds->top ||
         bounds->right <= bounds->left)
         return fail_flags(paramErr);
@@ -539,7 +538,7 @@ GWorldFlags lg_qd_updategworld(GWorldPtr *offscreen, SInt16 depth, const Rect *b
     }
     const int shift = depth_shift(depth);
     if (shift < 0)
-        return fail_flags(kDepthErr);
+        return fail_flags(cDepthErr);
     const SInt32 align = ((offset << shift) & 31) >> shift;
 
     /* What changed. */
@@ -694,7 +693,7 @@ QDErr new_screen_buffer(const Rect *globalRect, Boolean purgeable, GDHandle *gdh
     const SInt16 depth = screen.pixelSize;
     const int shift = depth_shift(depth);
     if (shift < 0)
-        return fail(kDepthErr);
+        return fail(cDepthErr);
     const SInt32 width = globalRect->right - globalRect->left, height = globalRect->bottom - globalRect->top;
     const SInt32 offset = globalRect->left - (**gd).gdRect.left;
     const SInt32 align = ((offset << shift) & 31) >> shift;

@@ -565,7 +565,7 @@ Handle lg_icons_geticon(SInt16 iconID)
         Boolean shortcuts = 0;
         if (lg_darudivo_using_native_alerts(&shortcuts)) {
             static constexpr int which[3] = {3, 1, 2};
-            if (const auto *bits = reinterpret_cast<const UInt8 *>(gui_app_get(25, which[iconID])))
+            if (const auto *bits = reinterpret_cast<const UInt8 *>(gui_app_get(kGaBuiltinIcon, which[iconID])))
                 std::memcpy(*h, bits, 128);
         }
     }

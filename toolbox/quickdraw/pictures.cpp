@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr SInt16 kRgnTooBigErr = -500;
 constexpr UInt16 kOpEnd = 0x00FF;
 /* picSize and picFrame in the native layout; the opcodes after them stay
  * the byte stream the format defines. */
@@ -138,7 +137,7 @@ void put_region(Out &o, RgnHandle rgn)
             return;
         }
         if (10 + 2 * words.size() > 0xFFFF) {
-            lg_qd_err = kRgnTooBigErr;
+            lg_qd_err = rgnTooBigErr;
             put_empty_region(o);
             return;
         }

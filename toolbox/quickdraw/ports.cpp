@@ -241,7 +241,7 @@ void lg_qd_init_screen()
     double magnification = mag_text ? std::atof(mag_text) : 1.0;
     if (!(magnification > 0))
         magnification = 1.0;
-    if (const auto *geometry = reinterpret_cast<const SInt16 *>(gui_app_get(6)))
+    if (const auto *geometry = reinterpret_cast<const SInt16 *>(gui_app_get(kGaInitialGeometry)))
         lg_window_device = {geometry[0], geometry[1], geometry[2], geometry[3]};
     RowBits = static_cast<SInt16>(lg_window_device.width / magnification);
     ColLines = static_cast<SInt16>(lg_window_device.height / magnification);
@@ -250,7 +250,7 @@ void lg_qd_init_screen()
                            lg_window_device.y};
     TableSeed = 1024;
 
-    const auto depth = static_cast<int>(gui_app_get(7));
+    const auto depth = static_cast<int>(gui_app_get(kGaDepth));
     SInt16 mode = 128;
     switch (depth) {
     case 2: mode = 129; break;

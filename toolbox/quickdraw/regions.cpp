@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr OSErr kRgnTooBigErr = -500;
-constexpr OSErr kPixmapTooDeepErr = -148;
 constexpr OSErr kRgnBadBitmapErr = -155;
 constexpr Rect kWideOpen{-32767, -32767, 32767, 32767};
 
@@ -105,7 +103,7 @@ OSErr store_words(RgnHandle rgn, const std::vector<SInt16> &words, const Rect &b
 {
     const std::size_t bytes = kLgRectRegionSize + 2 * words.size();
     if (bytes > 0xFFFF)
-        return kRgnTooBigErr;
+        return rgnTooBigErr;
     SetHandleSize(reinterpret_cast<Handle>(rgn), static_cast<Size>(bytes));
     if (const OSErr err = MemError())
         return err;
@@ -238,7 +236,7 @@ lg_shape *lg_qd_rgn_native_shape(RgnHandle rgn)
         return nullptr;
     if (lg_qd_native_region *n = native_of(rgn))
         return n->shape;
-    OSErr err = -50;
+    OSErr err = paramErr;
     lg_shape *s = nullptr;
     if ((**rgn).rgnSize > kLgRectRegionSize) {
         const SignedByte state = HGetState(reinterpret_cast<Handle>(rgn));
@@ -687,17 +685,17 @@ OSErr lg_qd_bitmaptoregion(RgnHandle rgn, const BitMap *bitmap)
     if (!rgn)
         return kRgnBadBitmapErr;
     if (!bitmap || !bitmap->baseAddr)
-        return kPixmapTooDeepErr;
+        return pixmapTooDeepErr;
     if (bitmap->rowBytes & static_cast<SInt16>(0x8000)) {
         const auto *pm = reinterpret_cast<const PixMap *>(bitmap);
         if (pm->pixelSize > 1)
-            return kPixmapTooDeepErr;
+            return pixmapTooDeepErr;
     }
     if (bitmap->baseAddr == ScrnBase)
         return kRgnBadBitmapErr;
     const SInt32 rowBytes = bitmap->rowBytes & 0x3FFF;
     const SInt32 width = bitmap->bounds.right - bitmap->bounds.left;
     if (!lg_qd_emptyrect(&bitmap->bounds) && rowBytes * 8 < width)
-        return kPixmapTooDeepErr;
+        return pixmapTooDeepErr;
     return bits_to_region(rgn, reinterpret_cast<const UInt8 *>(bitmap->baseAddr), rowBytes, bitmap->bounds);
 }

@@ -454,7 +454,7 @@ void lg_control_hidecontrol(ControlHandle c)
     if (!c)
         return;
     if (AuxCtlHandle a = lg_control_get(c); a && (**a).widget)
-        gui_control_set((**a).widget, 0, 0);
+        gui_control_set((**a).widget, kGcManaged, 0);
     if (!(**c).contrlVis)
         return;
     (**c).contrlVis = 0;
@@ -658,7 +658,7 @@ SInt16 lg_control_findcontrol(Point pt, WindowPtr w, ControlHandle *which)
             SetPort(saved);
             if (where.h == pt.h && where.v == pt.v) {
                 AuxCtlHandle a = reinterpret_cast<AuxCtlHandle>(
-                    gui_control_get(reinterpret_cast<gui_control *>(extra), 3));
+                    gui_control_get(reinterpret_cast<gui_control *>(extra), kGcMacControl));
                 /* Only a record of ours that belongs to a control of w. */
                 for (AuxCtlHandle b = AuxCtlHead; a && b; b = (**b).acNext)
                     if (b == a && (**a).acOwner && (**(**a).acOwner).contrlOwner == w) {
@@ -724,12 +724,12 @@ SInt16 lg_control_trackcontrol(ControlHandle c, Point start, ControlActionUPP ac
                 lg_control_action_step(c, part);
                 SystemTask();
             }
-            const SInt16 now = static_cast<SInt16>(gui_control_get((**a).widget, 2));
+            const SInt16 now = static_cast<SInt16>(gui_control_get((**a).widget, kGcValue));
             if (now != (**c).contrlValue) {
                 /* The offset along the bar in values; CDEF 1 reads the
                  * widget instead. */
                 const SInt32 delta = now - (**c).contrlValue;
-                const bool horizontal = gui_control_get((**a).widget, 4) == 3;
+                const bool horizontal = gui_control_get((**a).widget, kGcKind) == 3;
                 const SInt32 offset = horizontal ? (delta & 0xFFFF) : static_cast<SInt32>(static_cast<UInt32>(delta) << 16);
                 lg_control_call_cdef(c, posCntl, offset);
                 result = part;

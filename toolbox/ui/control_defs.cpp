@@ -101,10 +101,10 @@ void create_widget(ControlHandle c, AuxCtlHandle a, SInt16 kind)
     (**a).widgetWindow = owner;
     (**a).widgetKind = kind;
     SetRect(&(**a).widgetRect, 0, 0, 0, 0);
-    gui_control_set(w, 1, 1);
-    gui_control_set(w, 0, 0);
-    gui_control_set(w, 3, reinterpret_cast<std::intptr_t>(a));
-    gui_control_set(w, 7, reinterpret_cast<std::intptr_t>(""));
+    gui_control_set(w, kGcEnabled, 1);
+    gui_control_set(w, kGcManaged, 0);
+    gui_control_set(w, kGcMacControl, reinterpret_cast<std::intptr_t>(a));
+    gui_control_set(w, kGcTitle, reinterpret_cast<std::intptr_t>(""));
 }
 
 /* The value the widget shows. A scroll bar's record may hold a value past
@@ -141,7 +141,7 @@ void sync_widget(ControlHandle c)
     if (created || std::memcmp((**a).pushedTitle, (**c).contrlTitle, (**c).contrlTitle[0] + 1u) != 0) {
         char title[256];
         c_string((**c).contrlTitle, title);
-        gui_control_set(w, 7, reinterpret_cast<std::intptr_t>(title));
+        gui_control_set(w, kGcTitle, reinterpret_cast<std::intptr_t>(title));
         std::memcpy((**a).pushedTitle, (**c).contrlTitle, (**c).contrlTitle[0] + 1u);
         moved = true;
         retitled = true;
@@ -149,8 +149,8 @@ void sync_widget(ControlHandle c)
     SInt16 d[4];
     device_rect(c, d);
     if (created || retitled || std::memcmp(d, (**a).pushedRect, sizeof d) != 0) {
-        gui_control_set(w, 6, reinterpret_cast<std::intptr_t>(&d[2]));
-        gui_control_set(w, 5, reinterpret_cast<std::intptr_t>(&d[0]));
+        gui_control_set(w, kGcSize, reinterpret_cast<std::intptr_t>(&d[2]));
+        gui_control_set(w, kGcPosition, reinterpret_cast<std::intptr_t>(&d[0]));
         std::memcpy((**a).pushedRect, d, sizeof d);
         moved = true;
     }
@@ -158,31 +158,31 @@ void sync_widget(ControlHandle c)
     if (created || hilite != (**a).pushedHilite) {
         const bool active = hilite <= 254;
         if (created || active != ((**a).pushedHilite <= 254))
-            gui_control_set(w, 1, active ? 1 : 0);
+            gui_control_set(w, kGcEnabled, active ? 1 : 0);
         (**a).pushedHilite = hilite;
     }
     if (created || (**a).defaultRing != (**a).pushedDefaultRing) {
-        gui_control_set(w, 10, (**a).defaultRing);
+        gui_control_set(w, kGcDefault, (**a).defaultRing);
         (**a).pushedDefaultRing = (**a).defaultRing;
     }
     if (created || (**c).contrlMax != (**a).pushedMax) {
-        gui_control_set(w, 12, (**c).contrlMax);
+        gui_control_set(w, kGcMaximum, (**c).contrlMax);
         (**a).pushedMax = (**c).contrlMax;
     }
     if (created || (**c).contrlMin != (**a).pushedMin) {
-        gui_control_set(w, 11, (**c).contrlMin);
+        gui_control_set(w, kGcMinimum, (**c).contrlMin);
         (**a).pushedMin = (**c).contrlMin;
     }
     if (const SInt16 value = shown_value(c, a); created || value != (**a).pushedValue) {
-        gui_control_set(w, 2, value);
+        gui_control_set(w, kGcValue, value);
         (**a).pushedValue = value;
     }
-    gui_control_set(w, 0, 1);
+    gui_control_set(w, kGcManaged, 1);
     if (moved) {
-        const SInt16 *pos = reinterpret_cast<const SInt16 *>(gui_control_get(w, 5));
+        const SInt16 *pos = reinterpret_cast<const SInt16 *>(gui_control_get(w, kGcPosition));
         /* Both answers share one buffer: the position is read first. */
         const SInt16 x = pos ? pos[0] : d[0], y = pos ? pos[1] : d[1];
-        const SInt16 *size = reinterpret_cast<const SInt16 *>(gui_control_get(w, 6));
+        const SInt16 *size = reinterpret_cast<const SInt16 *>(gui_control_get(w, kGcSize));
         Rect r{y, x, static_cast<SInt16>(y + (size ? size[1] : d[3])), static_cast<SInt16>(x + (size ? size[0] : d[2]))};
         lg_window_device_to_local(owner, port_offset(owner), &r);
         (**a).widgetRect = r;
@@ -198,15 +198,15 @@ void sync_values(ControlHandle c)
         return;
     gui_control *w = (**a).widget;
     if ((**c).contrlMax != (**a).pushedMax) {
-        gui_control_set(w, 12, (**c).contrlMax);
+        gui_control_set(w, kGcMaximum, (**c).contrlMax);
         (**a).pushedMax = (**c).contrlMax;
     }
     if ((**c).contrlMin != (**a).pushedMin) {
-        gui_control_set(w, 11, (**c).contrlMin);
+        gui_control_set(w, kGcMinimum, (**c).contrlMin);
         (**a).pushedMin = (**c).contrlMin;
     }
     if (const SInt16 value = shown_value(c, a); value != (**a).pushedValue) {
-        gui_control_set(w, 2, value);
+        gui_control_set(w, kGcValue, value);
         (**a).pushedValue = value;
     }
 }
@@ -538,7 +538,7 @@ std::intptr_t lg_control_cdef0(SInt16 variant, ControlHandle c, SInt16 message, 
     AuxCtlHandle a = lg_control_get(c);
     if (three_state(v, c)) {
         if (a && (**a).widget) {
-            gui_control_set((**a).widget, 0, 0);
+            gui_control_set((**a).widget, kGcManaged, 0);
             free_widget(a);
         }
         if (message == initCntl && a)
@@ -582,7 +582,7 @@ std::intptr_t lg_control_cdef1(SInt16, ControlHandle c, SInt16 message, std::int
         if (!(**c).contrlVis)
             return 0;
         if (a && (**a).widget) {
-            const std::intptr_t kind = gui_control_get((**a).widget, 4);
+            const std::intptr_t kind = gui_control_get((**a).widget, kGcKind);
             const Rect r = (**c).contrlRect;
             const bool wider = r.right - r.left > r.bottom - r.top;
             if ((kind == 4 && wider) || (kind == 3 && !wider)) {
@@ -603,7 +603,7 @@ std::intptr_t lg_control_cdef1(SInt16, ControlHandle c, SInt16 message, std::int
             return 0;
         /* The point is where the pointer pressed the widget: the GUI
          * knows which of its parts that was. */
-        SInt16 part = static_cast<SInt16>(gui_control_get((**a).widget, 9));
+        SInt16 part = static_cast<SInt16>(gui_control_get((**a).widget, kGcPartHit));
         if (part == inPageUp && (**c).contrlValue <= (**c).contrlMin)
             part = 0;
         if (part == inPageDown && (**c).contrlValue >= (**c).contrlMax)
@@ -619,7 +619,7 @@ std::intptr_t lg_control_cdef1(SInt16, ControlHandle c, SInt16 message, std::int
     case dispCntl: free_widget(a); return 0;
     case posCntl:
         if (a && (**a).widget)
-            (**c).contrlValue = static_cast<SInt16>(gui_control_get((**a).widget, 2));
+            (**c).contrlValue = static_cast<SInt16>(gui_control_get((**a).widget, kGcValue));
         return 0;
     case thumbCntl: {
         IndicatorDragConstraint *con = reinterpret_cast<IndicatorDragConstraint *>(param);
@@ -630,7 +630,7 @@ std::intptr_t lg_control_cdef1(SInt16, ControlHandle c, SInt16 message, std::int
         InsetRect(&con->limitRect, 26, -26);
         con->slopRect = r;
         InsetRect(&con->slopRect, -135, -135);
-        con->axis = a && (**a).widget && gui_control_get((**a).widget, 4) == 3 ? 1 : 2;
+        con->axis = a && (**a).widget && gui_control_get((**a).widget, kGcKind) == 3 ? 1 : 2;
         return 0;
     }
     default: return 0;

@@ -548,9 +548,9 @@ bool options_dialog(SInt16 vrefnum)
     show();
     /* The GUI layer's modal window (attribute 10) is the dialog's while it
      * runs. */
-    const std::intptr_t saved_modal = gui_app_get(10);
+    const std::intptr_t saved_modal = gui_app_get(kGaModalWindow);
     lg_desk_show_dialog(&desk);
-    gui_app_set(10, reinterpret_cast<std::intptr_t>(lg_window_gui_window(d)));
+    gui_app_set(kGaModalWindow, reinterpret_cast<std::intptr_t>(lg_window_gui_window(d)));
     ModalFilterUPP standard = nullptr;
     lg_dialog_get_sfp_with_drag(&standard);
     lg_dialog_register_filter_proc(d, standard);
@@ -575,7 +575,7 @@ bool options_dialog(SInt16 vrefnum)
         accepted = lg_device_set_volume_options(vrefnum, o) == noErr;
     }
     lg_dialog_deregister_filter_proc(d);
-    gui_app_set(10, saved_modal);
+    gui_app_set(kGaModalWindow, saved_modal);
     end_sub_dialog(&desk);
     drop_menu(menu, kFormatMenu);
     return accepted;

@@ -486,7 +486,7 @@ bool modal_loop(ModalFilterUPP filter, SInt16 *itemHit)
         return false;
     DialogPtr dlg = front;
     if (gui_window *gw = lg_window_gui_window(dlg))
-        gui_app_set(10, reinterpret_cast<std::intptr_t>(gw));
+        gui_app_set(kGaModalWindow, reinterpret_cast<std::intptr_t>(gw));
     ModalFilterUPP checked =
         filter ? reinterpret_cast<ModalFilterUPP>(lg_base_check_mac_proc_ptr(reinterpret_cast<ProcPtr>(filter)))
                : nullptr;

@@ -94,7 +94,7 @@ Boolean lg_colorpicker_getcolor(Point where, ConstStr255Param prompt, const RGBC
 {
     const RGBColor start = in ? *in : RGBColor{0, 0, 0};
     RGBColor chosen{};
-    if (gui_app_get(35, reinterpret_cast<std::intptr_t>(prompt), reinterpret_cast<std::intptr_t>(&chosen)) != 0) {
+    if (gui_app_get(kGaColourChooser, reinterpret_cast<std::intptr_t>(prompt), reinterpret_cast<std::intptr_t>(&chosen)) != 0) {
         if (out)
             *out = chosen;
         return true;
@@ -102,7 +102,7 @@ Boolean lg_colorpicker_getcolor(Point where, ConstStr255Param prompt, const RGBC
     DialogPtr dlg = GetNewDialog(kPickerDialog, nullptr, reinterpret_cast<WindowPtr>(-1));
     if (!dlg)
         return false;
-    const std::intptr_t saved_modal = gui_app_get(10);
+    const std::intptr_t saved_modal = gui_app_get(kGaModalWindow);
     GrafPtr saved_port = nullptr;
     GetPort(&saved_port);
     static const unsigned char kEmpty[1] = {0};
@@ -142,6 +142,6 @@ Boolean lg_colorpicker_getcolor(Point where, ConstStr255Param prompt, const RGBC
         *out = current(dlg, start);
     DisposeDialog(dlg);
     SetPort(saved_port);
-    gui_app_set(10, saved_modal);
+    gui_app_set(kGaModalWindow, saved_modal);
     return ok;
 }

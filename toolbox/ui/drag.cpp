@@ -251,7 +251,7 @@ OSErr gestalt_proc(OSType selector, std::intptr_t *response)
     if (!response)
         return paramErr;
     if (selector == 0x64726167) { /* 'drag' */
-        *response = gui_app_get(38) ? 1 : 0;
+        *response = gui_app_get(kGaSgiServer) ? 1 : 0;
         return noErr;
     }
     if (selector == 0x74656174) { /* 'teat' */

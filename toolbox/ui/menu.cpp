@@ -352,7 +352,7 @@ SInt32 track(MenuHandle menu, Rect rect, bool windowed)
                            0);
         if (!window)
             return 0;
-        gui_app_set(10, reinterpret_cast<std::intptr_t>(lg_window_gui_window(window)));
+        gui_app_set(kGaModalWindow, reinterpret_cast<std::intptr_t>(lg_window_gui_window(window)));
         SetPort(window);
         call_mdef(kMdDraw, menu, &rect, hit, &item);
     } else {
@@ -371,7 +371,7 @@ SInt32 track(MenuHandle menu, Rect rect, bool windowed)
             if (state.choice)
                 break;
             MenuGuiHandle c = lg_menu_gui_find(menu);
-            if (!c || !gui_menu_get((*c)->guiMenu, 6))
+            if (!c || !gui_menu_get((*c)->guiMenu, kGmEnabled))
                 break;
             continue;
         }
@@ -416,7 +416,7 @@ SInt32 track(MenuHandle menu, Rect rect, bool windowed)
     SInt32 chosen = state.choice;
     state.choice = 0;
     if (window) {
-        gui_app_set(10, 0);
+        gui_app_set(kGaModalWindow, 0);
         DisposeWindow(window);
     }
     SetPort(saved);
@@ -1017,7 +1017,7 @@ void lg_menu_hilitemenu(SInt16 menuID)
 void lg_menu_flashmenubar(SInt16 menuID)
 {
     if (menuID == 0)
-        gui_app_set(19);
+        gui_app_set(kGaFlashMenuBar);
     else
         HiliteMenu(menuID);
 }
@@ -1319,7 +1319,7 @@ SInt32 lg_menu_mbdf0(SInt16, SInt16 message, SInt16, std::intptr_t parameter2)
         const std::size_t at = static_cast<std::size_t>(parameter2) & 0xFFFFFF;
         const bool on = (static_cast<UInt32>(parameter2) >> 24) != 0;
         if (gui_menu *gm = gui_menu_at(at))
-            gui_menu_set(gm, 4, on ? 1 : 0);
+            gui_menu_set(gm, kGmHilite, on ? 1 : 0);
         return 0;
     }
     default: return 0;
@@ -1336,7 +1336,7 @@ SInt16 item_height(gui_menu *gm, const Item &it)
         kind = 2;
     else if (it.icon)
         kind = (it.key == kKeySmallIcon || it.key == kKeySicn) ? 16 : 32;
-    return static_cast<SInt16>(gui_menu_get(gm, 3, kind));
+    return static_cast<SInt16>(gui_menu_get(gm, kGmItemHeight, kind));
 }
 
 } // namespace
@@ -1359,7 +1359,7 @@ void lg_menu_mdef0(SInt16 message, MenuHandle menu, Rect *menuRect, Point hitPt,
     case kMdSize: {
         if (!gm)
             break;
-        gui_menu_set(gm, 1);
+        gui_menu_set(gm, kGmClear);
         int height = 0, width = 0;
         bool any_mark = false;
         const SInt16 n = count_items(menu);
@@ -1379,7 +1379,7 @@ void lg_menu_mdef0(SInt16 message, MenuHandle menu, Rect *menuRect, Point hitPt,
             width = std::max(width, w);
             any_mark = any_mark || (it.mark && it.key != kKeySubmenu);
         }
-        height += static_cast<int>(gui_menu_get(gm, 3, 1));
+        height += static_cast<int>(gui_menu_get(gm, kGmItemHeight, 1));
         if (any_mark)
             width += 10;
         info(menu).menuHeight = static_cast<SInt16>(std::min(height, 32767));
@@ -1397,7 +1397,7 @@ void lg_menu_mdef0(SInt16 message, MenuHandle menu, Rect *menuRect, Point hitPt,
                 break;
             above += item_height(gm, it);
         }
-        const int extra = gm ? static_cast<int>(gui_menu_get(gm, 3, 1)) : 0;
+        const int extra = gm ? static_cast<int>(gui_menu_get(gm, kGmItemHeight, 1)) : 0;
         menuRect->top = static_cast<SInt16>(hitPt.v - (above + extra / 2));
         menuRect->left = hitPt.h;
         menuRect->bottom = static_cast<SInt16>(menuRect->top + info(menu).menuHeight);

@@ -152,7 +152,7 @@ void append(gui_menu *gm, const std::string &label, bool enabled, const std::str
                      icon.row,
                      submenu,
                      choice};
-    gui_menu_set(gm, 2, reinterpret_cast<std::intptr_t>(&item));
+    gui_menu_set(gm, kGmAppend, reinterpret_cast<std::intptr_t>(&item));
 }
 
 gui_menu *gui_of_id(SInt16 id)
@@ -324,7 +324,7 @@ void lg_menu_free(Handle h)
 
 void lg_menu_drawmenubar()
 {
-    auto *current = reinterpret_cast<gui_menu **>(gui_app_get(31));
+    auto *current = reinterpret_cast<gui_menu **>(gui_app_get(kGaMenuList));
     std::size_t current_count = 0;
     while (current && current[current_count])
         ++current_count;
@@ -341,11 +341,11 @@ void lg_menu_drawmenubar()
         if (hier)
             return false;
         gui_menu *gm = rec(c)->guiMenu;
-        const auto *gui_title = reinterpret_cast<const char *>(gui_menu_get(gm, 5));
+        const auto *gui_title = reinterpret_cast<const char *>(gui_menu_get(gm, kGmTitle));
         const std::string title = title_of(m);
         if (!gui_title || std::strncmp(gui_title, title.c_str(), title.size()) != 0 ||
             std::strlen(gui_title) != title.size()) {
-            gui_menu_set(gm, 5, reinterpret_cast<std::intptr_t>(title.c_str()));
+            gui_menu_set(gm, kGmTitle, reinterpret_cast<std::intptr_t>(title.c_str()));
             changed = true;
         }
         if (bar.size() >= current_count || current[bar.size()] != gm)
@@ -356,22 +356,22 @@ void lg_menu_drawmenubar()
     if (bar.size() != current_count)
         changed = true;
     if (changed) {
-        gui_app_set(2);
+        gui_app_set(kGaMenuBarClear);
         for (gui_menu *gm : bar)
-            gui_app_set(1, reinterpret_cast<std::intptr_t>(gm));
+            gui_app_set(kGaMenuAppend, reinterpret_cast<std::intptr_t>(gm));
     }
     for (MenuGuiHandle c : all) {
         MenuHandle m = rec(c)->menu;
         const bool enabled = count_items(m) >= 32 || ((**m).enableFlags & 1);
-        gui_menu_set(rec(c)->guiMenu, 6, enabled ? 1 : 0);
-        gui_menu_set(rec(c)->guiMenu, 1);
+        gui_menu_set(rec(c)->guiMenu, kGmEnabled, enabled ? 1 : 0);
+        gui_menu_set(rec(c)->guiMenu, kGmClear);
     }
-    gui_app_set(0);
+    gui_app_set(kGaMenuBarShow);
 }
 
 void lg_darudivo_set_menubar_state(Boolean on)
 {
-    gui_app_set(3, on ? 1 : 0);
+    gui_app_set(kGaMenuBarSensitive, on ? 1 : 0);
 }
 
 /* ---- Callbacks of the GUI ---------------------------------------------------------------- */
@@ -537,7 +537,7 @@ void lg_darudivo_custom_mdef(SInt16 message, MenuHandle menu, Rect *rect, Point 
             *static_cast<SInt32 *>(data) = lg_menu_recorded_choice();
         break;
     case 2:
-        gui_menu_set(rec(c)->guiMenu, 1);
+        gui_menu_set(rec(c)->guiMenu, kGmClear);
         free_descriptions(c);
         rec(c)->descriptions = nullptr;
         break;

@@ -741,9 +741,9 @@ SInt16 run_small(DialogPtr small, SInt16 last, bool (*after)(DialogPtr, SInt16) 
             yd_hook(-1);
         ShowWindow(small);
         SelectWindow(small);
-        const std::intptr_t saved_modal = gui_app_get(10);
+        const std::intptr_t saved_modal = gui_app_get(kGaModalWindow);
         if (gui_window *gw = lg_window_gui_window(small))
-            gui_app_set(10, reinterpret_cast<std::intptr_t>(gw));
+            gui_app_set(kGaModalWindow, reinterpret_cast<std::intptr_t>(gw));
         for (;;) {
             ModalDialog(reinterpret_cast<ModalFilterUPP>(&aux_filter), &item);
             /* Another window in front: the question ends unanswered rather
@@ -761,7 +761,7 @@ SInt16 run_small(DialogPtr small, SInt16 last, bool (*after)(DialogPtr, SInt16) 
         }
         if (hooked)
             yd_hook(-2);
-        gui_app_set(10, saved_modal);
+        gui_app_set(kGaModalWindow, saved_modal);
         aux_dialog = nullptr;
         HideWindow(small);
     });
@@ -1128,7 +1128,7 @@ void set_name_item()
 void cleanup(GrafPtr saved_port, std::intptr_t saved_modal)
 {
     State &s = state();
-    gui_app_set(10, saved_modal);
+    gui_app_set(kGaModalWindow, saved_modal);
     HideWindow(s.dlg);
     SetPort(saved_port);
     if (s.list)
@@ -1384,9 +1384,9 @@ void lg_package_sf_run_dialog(const lg_sf_call &call)
     SelectWindow(d);
     set_open_save();
     set_eject();
-    const std::intptr_t saved_modal = gui_app_get(10);
+    const std::intptr_t saved_modal = gui_app_get(kGaModalWindow);
     if (gui_window *gw = lg_window_gui_window(d))
-        gui_app_set(10, reinterpret_cast<std::intptr_t>(gw));
+        gui_app_set(kGaModalWindow, reinterpret_cast<std::intptr_t>(gw));
 
     bool chosen = false;
     for (;;) {

@@ -803,7 +803,7 @@ void publish_primary(TEHandle te)
     const TEPtr p = *te;
     if (p->selEnd <= p->selStart || !text_of(te))
         return;
-    gui_app_set(34, reinterpret_cast<std::intptr_t>(text_of(te) + p->selStart), p->selEnd - p->selStart);
+    gui_app_set(kGaPrimary, reinterpret_cast<std::intptr_t>(text_of(te) + p->selStart), p->selEnd - p->selStart);
     g_primary_owner = te;
 }
 
@@ -1437,7 +1437,7 @@ void lg_text_teclick(Point pt, Boolean extend, TEHandle hTE)
     if (lg_event_get_mouse_button_number() == 2) {
         /* The other client's primary text goes in at the point. */
         std::uint32_t length = 0;
-        const char *primary = reinterpret_cast<const char *>(gui_app_get(34, reinterpret_cast<std::intptr_t>(&length)));
+        const char *primary = reinterpret_cast<const char *>(gui_app_get(kGaPrimary, reinterpret_cast<std::intptr_t>(&length)));
         std::vector<char> copy;
         if (primary && length > 0)
             copy.assign(primary, primary + length);

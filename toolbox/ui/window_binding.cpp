@@ -222,7 +222,7 @@ CTabHandle gui_ctab(WindowPtr w, CTabHandle source, bool background_from_gui)
     if (t->ctSize < 7)
         t->ctSize = 7;
     gui_window *gw = gui(w);
-    static constexpr unsigned attribute[3] = {12, 14, 15};
+    static constexpr unsigned attribute[3] = {kGwForeground, kGwTopShadow, kGwBottomShadow};
     for (int i = 0; i < 3; ++i) {
         const auto *f = reinterpret_cast<const float *>(gui_window_get(gw, attribute[i]));
         t->ctTable[5 + i].value = static_cast<SInt16>(5 + i);
@@ -417,7 +417,7 @@ void lg_window_menu_show(gui_menu *menu, Point where)
 {
     SInt16 x = 0, y = 0;
     lg_window_global_to_device(nullptr, where, &x, &y);
-    gui_menu_set(menu, 0, x, y);
+    gui_menu_set(menu, kGmPopUp, x, y);
 }
 
 void lg_darudivo_floating_bar_origin(SInt16 *h, SInt16 *v)

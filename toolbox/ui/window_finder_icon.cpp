@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr unsigned kGwIcon = 22;
 constexpr OSType kIconList = lg_wm::four_cc("ICN#");
 
 } // namespace

@@ -4,17 +4,6 @@
 
 #include "toolbox/gui/gui.h"
 
-namespace {
-
-constexpr unsigned kGwMenuBarShown = 17;
-constexpr unsigned kGwHasMenuBar = 18;
-constexpr unsigned kGwFrameOffset = 20;
-constexpr unsigned kGwFullScreen = 25;
-constexpr unsigned kGaScreenSize = 4;
-constexpr unsigned kGaMenuBarHeight = 22;
-
-} // namespace
-
 void lg_darudivo_full_screen_size_window(WindowPtr window, Boolean on, Boolean bare, Boolean flag, Rect *rect)
 {
     using namespace lg_wm;

@@ -3,6 +3,7 @@
 #ifndef LORVO_UI_WINDOW_INTERNAL_H
 #define LORVO_UI_WINDOW_INTERNAL_H
 
+#include "toolbox/gui/gui.h"
 #include "toolbox/ui/window.h"
 
 #include <mac/Windows.h>
@@ -22,39 +23,6 @@ enum : UInt32 {
     kKindTransient = 0x800,
     kKindFloats = 0x1000,
     kKindMenuBar = 0x4000,
-};
-
-/* GUI window and application attributes. */
-enum : unsigned {
-    kGwMapped = 0,
-    kGwHighlight = 1,
-    kGwPosition = 2,
-    kGwSize = 3,
-    kGwMinSize = 4,
-    kGwMaxSize = 5,
-    kGwDrawable = 6,
-    kGwVisual = 7,
-    kGwAux = 8,
-    kGwTitle = 9,
-    kGwKind = 10,
-    kGwRestack = 11,
-    kGwBackground = 13,
-    kGwWidget = 16,
-    kGwFloating = 21,
-    kGwIconify = 24,
-    kGwFrameWidth = 26,
-    kGwTitleHeight = 27,
-    kGwDragSupport = 28,
-};
-enum : unsigned {
-    kGaModalWindow = 10,
-    kGaPointer = 17,
-    kGaPointerWindow = 18,
-    kGaFloatingBar = 23,
-    kGaRestacking = 26,
-    kGaMenuBarWindow = 29,
-    kGaVisRgnList = 32,
-    kGaStacking = 33,
 };
 
 constexpr OSType four_cc(const char (&s)[5])

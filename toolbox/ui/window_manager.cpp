@@ -1520,8 +1520,8 @@ SInt32 wdef0(SInt16, WindowPtr w, SInt16 message, SInt32 param)
     case wCalcRgns: {
         const Rect c = global_port_rect(w);
         lg_qd_rectrgn(p->contRgn, &c);
-        const SInt16 frame = static_cast<SInt16>(gui_window_get(gw, kGwFrameWidth));
-        const SInt16 title = static_cast<SInt16>(gui_window_get(gw, kGwTitleHeight));
+        const SInt16 frame = static_cast<SInt16>(gui_window_get(gw, kGwContentOffsetH));
+        const SInt16 title = static_cast<SInt16>(gui_window_get(gw, kGwContentOffsetV));
         const Rect s{static_cast<SInt16>(c.top - title), static_cast<SInt16>(c.left - frame),
                      static_cast<SInt16>(c.bottom + frame), static_cast<SInt16>(c.right + frame)};
         lg_qd_rectrgn(p->strucRgn, &s);

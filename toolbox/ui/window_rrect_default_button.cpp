@@ -65,7 +65,7 @@ Boolean lg_window_rrect_default_button(GrafPtr port, const Rect *r)
     }
     if (!found)
         return 0;
-    const bool shown = gui_control_get((**lg_control_get(found)).widget, 0) != 0;
+    const bool shown = gui_control_get((**lg_control_get(found)).widget, kGcManaged) != 0;
     if (peek(w)->windowKind == dialogKind && !pen_is_white(port))
         lg_dialog_default_item_from_control(w, found);
     return shown ? 1 : 0;

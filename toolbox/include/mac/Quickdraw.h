@@ -29,6 +29,15 @@ enum : SInt32 {
     blueColor = 409,
 };
 
+/* Result codes that QuickDraw leaves in QDError. */
+enum : OSErr {
+    pixmapTooDeepErr = -148,
+    cRangeErr = -153,
+    cProtectErr = -154,
+    cDepthErr = -157,
+    rgnTooBigErr = -500,
+};
+
 /* Transfer modes: the source modes, then the pattern modes. */
 enum : SInt16 {
     srcCopy = 0,

@@ -116,7 +116,7 @@ lg_xregion lg_shape_boxes_region(const lg_shape_box *boxes, std::size_t count)
 lg_shape *lg_shape_from_apple_region(const SInt16 *words, std::size_t count, OSErr *err)
 {
     lg_shape_error = 0;
-    *err = -50;
+    *err = paramErr;
     std::vector<SInt16> cur, next;
     std::vector<lg_shape_box> boxes;
     std::size_t pos = 0;
@@ -154,14 +154,14 @@ lg_shape *lg_shape_from_apple_region(const SInt16 *words, std::size_t count, OSE
         return nullptr;
     lg_xregion region = lg_shape_banded_region(boxes);
     if (!region) {
-        *err = -108;
+        *err = memFullErr;
         lg_shape_error = 4;
         return nullptr;
     }
     lg_shape *s = static_cast<lg_shape *>(std::calloc(1, sizeof(lg_shape)));
     if (!s) {
         XDestroyRegion(region);
-        *err = -108;
+        *err = memFullErr;
         lg_shape_error = 4;
         return nullptr;
     }
@@ -178,7 +178,7 @@ OSErr lg_shape_to_apple_region(lg_shape *shape, std::vector<SInt16> *words, Rect
     lg_shape_check(shape);
     words->clear();
     if (!shape->region && lg_shape_to_native_region(shape, nullptr))
-        return -108;
+        return memFullErr;
     SInt32 n = 0;
     const lg_shape_box *b = lg_shape_region_boxes(shape->region, &n);
     *box = n ? lg_shape_region_rect(shape->region) : Rect{0, 0, 0, 0};
@@ -218,7 +218,7 @@ OSErr lg_shape_to_apple_region(lg_shape *shape, std::vector<SInt16> *words, Rect
     if (10 + 2 * words->size() > 0xFFFF) {
         words->clear();
         lg_shape_error = 4;
-        return -108;
+        return memFullErr;
     }
     return 0;
 }

@@ -125,7 +125,7 @@ lg_shape_drawable *lg_shape_init_drawable(gui_window *window, SInt16 depth)
     if (!d)
         return nullptr;
     d->kind = 0;
-    d->xd = static_cast<Drawable>(gui_window_get(window, 6));
+    d->xd = static_cast<Drawable>(gui_window_get(window, kGwDrawable));
     d->depth = depth == 32 ? 24 : depth;
     d->window = window;
     new_gc(d);

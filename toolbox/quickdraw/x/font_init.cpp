@@ -31,7 +31,7 @@ void lg_shape_sys_pref_font_family(StringPtr name, SInt16)
 {
     if (!name)
         return;
-    const auto *gui_font = reinterpret_cast<const char *>(gui_app_get(13));
+    const auto *gui_font = reinterpret_cast<const char *>(gui_app_get(kGaSysFontName));
     lg_base_strc2p(gui_font ? gui_font : "", name);
 }
 
