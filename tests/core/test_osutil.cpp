@@ -3,8 +3,10 @@
  * wrappers, Mac Roman comparison and case conversion, and the glue of C and
  * Pascal strings, parameter RAM, memory, events and system errors.
  *
- * TickCount (the Event Manager's) is faked by patching its slot. The bell
- * and Delay's wait are the GUI layer's own, on the real X application. */
+ * TickCount is the Event Manager's own, counted on its way through its
+ * slot; Delay's tests move it by an offset and coarsen it, to reach a
+ * count that wraps and a clock that jumps. The bell and Delay's wait are
+ * the GUI layer's own, on the real X application. */
 #include "tests/common/test_support.h"
 #include "tests/core/intl_resources.h"
 #include "tests/core/resource_volume.h"
@@ -54,28 +56,21 @@ OSType four_cc(const char *s)
 /* An address above 4 GiB, never dereferenced. */
 constexpr std::uintptr_t kHighAddress = 0x00007F1234567890u;
 
-/* ---- A clock behind TickCount ---------------------------------------- */
+/* ---- TickCount seen on its way ---------------------------------------- */
 
-struct FakeClock {
-    UInt32 ticks = 0;
-    UInt32 mac_time = 0;
-    /* Follow the host clock as the Event Manager does instead. */
-    bool host = false;
-    int calls = 0;
-};
-FakeClock fake_clock;
-
-UInt32 fake_tickcount()
+int tickcount_calls = 0;
+UInt32 counted_tickcount()
 {
-    fake_clock.calls++;
-    if (fake_clock.host) {
-        std::int64_t seconds = 0;
-        lg_base_native_time(&seconds, nullptr);
-        fake_clock.mac_time = static_cast<UInt32>(seconds + lg_base_native_to_mac_time);
-    }
-    Ticks = fake_clock.ticks;
-    TimeLM = fake_clock.mac_time;
-    return fake_clock.ticks;
+    ++tickcount_calls;
+    return lg_event_tickcount();
+}
+
+/* The Mac seconds of the host's clock now. */
+std::int64_t host_mac_now()
+{
+    std::int64_t seconds = 0;
+    lg_base_native_time(&seconds, nullptr);
+    return seconds + lg_base_native_to_mac_time;
 }
 
 class OsUtilTest : public lorvo_test::TrapTablesTest {
@@ -87,8 +82,8 @@ protected:
          * suites' zone (UTC), unless an earlier test of the process read it
          * first. */
         lg_base_native_time(nullptr, nullptr);
-        fake_clock = FakeClock{};
-        NSetTrapAddress(as_proc(&fake_tickcount), 0x175, kToolboxTrapType);
+        tickcount_calls = 0;
+        NSetTrapAddress(as_proc(&counted_tickcount), 0x175, kToolboxTrapType);
     }
 };
 
@@ -314,24 +309,25 @@ using OsUtilClockTest = OsUtilTest;
 
 TEST_F(OsUtilClockTest, ReadDateTimeAndGetDateTimeStoreWhatTickCountLeftInTimeLM)
 {
-    fake_clock.mac_time = 0xC0FFEE01u;
+    TimeLM = 0xC0FFEE01u; /* stale: the reading brings it up to date */
     UInt32 secs = 0;
     EXPECT_EQ(ReadDateTime(&secs), noErr);
-    EXPECT_EQ(secs, 0xC0FFEE01u);
-    EXPECT_EQ(fake_clock.calls, 1);
+    EXPECT_EQ(secs, TimeLM);
+    EXPECT_LE(std::llabs(static_cast<std::int64_t>(secs) - host_mac_now()), 1);
+    EXPECT_EQ(tickcount_calls, 1);
     EXPECT_EQ(ReadDateTime(nullptr), paramErr);
 
-    fake_clock.mac_time = 0x12345678u;
+    TimeLM = 0x12345678u;
     GetDateTime(&secs);
-    EXPECT_EQ(secs, 0x12345678u);
-    EXPECT_EQ(fake_clock.calls, 3);
+    EXPECT_EQ(secs, TimeLM);
+    EXPECT_LE(std::llabs(static_cast<std::int64_t>(secs) - host_mac_now()), 1);
+    EXPECT_EQ(tickcount_calls, 3);
     /* The glue stores no word of its own: TickCount's is the last. */
     EXPECT_EQ(lg_current_trap, 0xA975);
 }
 
 TEST_F(OsUtilClockTest, GetDateTimeIsUnixTimePlusTheLocal1904Offset)
 {
-    fake_clock.host = true;
     UInt32 secs = 0;
     GetDateTime(&secs);
     const std::int64_t expected = static_cast<std::int64_t>(std::time(nullptr)) + lg_base_native_to_mac_time;
@@ -345,11 +341,14 @@ TEST_F(OsUtilClockTest, GetTimeConvertsTimeLMAndSetTimeNeverSetsTheClock)
 {
     ZoneGuard guard;
     set_zone("UTC");
-    fake_clock.mac_time = to_seconds(date(2024, 2, 29, 13, 14, 15));
+    TimeLM = to_seconds(date(2024, 2, 29, 13, 14, 15)); /* stale */
     DateTimeRec d{};
     GetTime(&d);
-    EXPECT_EQ(describe(d), "2024-02-29 13:14:15 (5)");
-    EXPECT_EQ(fake_clock.calls, 1);
+    EXPECT_EQ(tickcount_calls, 1);
+    EXPECT_LE(std::llabs(static_cast<std::int64_t>(TimeLM) - host_mac_now()), 1);
+    DateTimeRec left{};
+    SecondsToDate(TimeLM, &left);
+    EXPECT_EQ(describe(d), describe(left)) << "the date of what TickCount left in TimeLM";
 
     EXPECT_EQ(SetDateTime(12345), clkWrErr);
     EXPECT_EQ(lg_current_trap, 0xA03A);
@@ -359,7 +358,7 @@ TEST_F(OsUtilClockTest, GetTimeConvertsTimeLMAndSetTimeNeverSetsTheClock)
     EXPECT_EQ(lg_current_trap, 0xA03A);
     UInt32 now = 0;
     ReadDateTime(&now);
-    EXPECT_EQ(now, fake_clock.mac_time);
+    EXPECT_LE(std::llabs(static_cast<std::int64_t>(now) - host_mac_now()), 1) << "the clock is the host's still";
 }
 
 /* Records the seconds that reach SetDateTime's slot from SetTime. */
@@ -562,8 +561,8 @@ void run_initutil()
 
 TEST_F(OsUtilEnvTest, InitUtilSetsTheGlobalsAndRegistersTheEnvironment)
 {
-    Key1Trans = as_proc(&fake_tickcount);
-    Key2Trans = as_proc(&fake_tickcount);
+    Key1Trans = as_proc(&counted_tickcount);
+    Key2Trans = as_proc(&counted_tickcount);
     QElem pending{};
     VBLQueue.qHead = &pending;
     VBLQueue.qTail = &pending;

@@ -837,6 +837,19 @@ bool wait_changed(E2eSession &s, const TopWindow &w, const std::vector<std::uint
     return false;
 }
 
+namespace {
+
+/* A box of the program's that stops what the user does: a native alert
+ * (shell "nativeAlertN_popup", titled "Alert") or a message box such as
+ * "Fatal Error" or "Warning" (shell "messageBox_popup"), whatever its
+ * title. */
+bool is_alert(const TopWindow &t)
+{
+    return t.viewable && (t.instance.rfind("nativeAlert", 0) == 0 || t.instance == "messageBox_popup");
+}
+
+} // namespace
+
 bool wait_window_or_alert(E2eSession &s, const std::string &name, TopWindow *w, std::string *why, int timeout_ms)
 {
     TopWindow found;
@@ -845,8 +858,10 @@ bool wait_window_or_alert(E2eSession &s, const std::string &name, TopWindow *w, 
         [&] {
             if (s.find(name, &found))
                 return true;
-            if (name != "Alert" && s.find("Alert"))
-                alert = "an \"Alert\" showed while the window \"" + name + "\" was awaited";
+            for (const TopWindow &t : s.windows())
+                if (is_alert(t) && t.name != name)
+                    alert = "the box \"" + t.name + "\" (" + t.instance + ") showed while the window \"" + name +
+                            "\" was awaited";
             return !alert.empty() || !s.running();
         },
         timeout_ms);

@@ -277,8 +277,9 @@ bool wait_steady(E2eSession &s, const TopWindow &w, std::string *why, int timeou
 /* The same once they differ from `before`: what an input drew, drawn. */
 bool wait_changed(E2eSession &s, const TopWindow &w, const std::vector<std::uint32_t> &before, std::string *why,
                   int timeout_ms = 10000, std::vector<std::uint32_t> *out = nullptr);
-/* A viewable window of that name; an "Alert" that shows first ends the
- * wait at once, named in *why. */
+/* A viewable window of that name; an alert or message box of the
+ * program's ("Alert", "Fatal Error", "Warning" …) that shows first ends
+ * the wait at once, named in *why. */
 bool wait_window_or_alert(E2eSession &s, const std::string &name, TopWindow *w, std::string *why,
                           int timeout_ms = 20000);
 /* Whether an item of a posted pane is drawn sensitive: its label in the

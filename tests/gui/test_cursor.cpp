@@ -26,29 +26,35 @@ protected:
     /* The cursor as the server shows it with the pointer in a window
      * whose cursor is c. */
     static XFixesCursorImage *shown(gui_cursor *c) { return shown(gui_cursor_x_cursor(c)); }
-    /* On top of the other suites' windows (which may come up over it
-     * meanwhile: then it is raised again), with the pointer inside. */
+    /* The display is the suite's own: once the test window is viewable,
+     * raised and holds the pointer, what the server shows is its cursor. */
     static XFixesCursorImage *shown(Cursor cursor)
     {
         Display *d = gui_globals.display;
         const Window w = XtWindow(focus_widget());
         const Window top = XtWindow(XtParent(focus_widget()));
         XDefineCursor(d, w, cursor);
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            XRaiseWindow(d, top);
-            XWarpPointer(d, None, w, 0, 0, 0, 0, 50, 50);
-            XSync(d, False);
-            pump(30);
-            if (!pointer_in(top))
-                continue;
-            XFixesCursorImage *image = XFixesGetCursorImage(d);
-            if (pointer_in(top))
-                return image;
-            if (image)
-                XFree(image);
+        for (int waited = 0; !viewable(top); waited += 10) {
+            if (waited >= 5000) {
+                ADD_FAILURE() << "the test window viewable";
+                return nullptr;
+            }
+            pump(10);
         }
-        ADD_FAILURE() << "the test window never stayed under the pointer";
+        XRaiseWindow(d, top);
+        XWarpPointer(d, None, w, 0, 0, 0, 0, 50, 50);
+        XSync(d, False);
+        pump(0);
+        if (!pointer_in(top)) {
+            ADD_FAILURE() << "the pointer in the test window";
+            return nullptr;
+        }
         return XFixesGetCursorImage(d);
+    }
+    static bool viewable(Window top)
+    {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(gui_globals.display, top, &a) && a.map_state == IsViewable;
     }
     static bool pointer_in(Window top)
     {
@@ -149,25 +155,18 @@ TEST_F(GuiCursorTest, StandardKindsAreTheMenuCursorAndFourFontCursors)
         gui_cursor_set(c, kGkKind, kind);
         ASSERT_NE(gui_cursor_x_cursor(c), None) << kind;
         const Cursor font = XCreateFontCursor(d, shapes[kind - 1]);
-        /* Another suite's client may change what the server shows between
-         * the two reads (a grab, a window coming up): the two must agree
-         * on one of a few tries, and never differ on all of them. */
-        bool same = false;
-        std::string last;
-        for (int attempt = 0; attempt < 10 && !same; ++attempt) {
-            XFixesCursorImage *ours = shown(c);
-            XFixesCursorImage *theirs = shown(font);
-            ASSERT_TRUE(ours && theirs);
-            same = ours->width == theirs->width && ours->height == theirs->height &&
-                   ours->xhot == theirs->xhot && ours->yhot == theirs->yhot &&
-                   std::equal(ours->pixels, ours->pixels + ours->width * ours->height, theirs->pixels);
-            last = std::to_string(ours->width) + "x" + std::to_string(ours->height) + " hot " +
-                   std::to_string(ours->xhot) + "," + std::to_string(ours->yhot) + " against " +
-                   std::to_string(theirs->width) + "x" + std::to_string(theirs->height) + " hot " +
-                   std::to_string(theirs->xhot) + "," + std::to_string(theirs->yhot);
-            XFree(ours);
-            XFree(theirs);
-        }
+        XFixesCursorImage *ours = shown(c);
+        XFixesCursorImage *theirs = shown(font);
+        ASSERT_TRUE(ours && theirs);
+        const bool same = ours->width == theirs->width && ours->height == theirs->height &&
+                          ours->xhot == theirs->xhot && ours->yhot == theirs->yhot &&
+                          std::equal(ours->pixels, ours->pixels + ours->width * ours->height, theirs->pixels);
+        const std::string last = std::to_string(ours->width) + "x" + std::to_string(ours->height) + " hot " +
+                                 std::to_string(ours->xhot) + "," + std::to_string(ours->yhot) + " against " +
+                                 std::to_string(theirs->width) + "x" + std::to_string(theirs->height) + " hot " +
+                                 std::to_string(theirs->xhot) + "," + std::to_string(theirs->yhot);
+        XFree(ours);
+        XFree(theirs);
         EXPECT_TRUE(same) << "kind " << kind << ": " << last;
         XFreeCursor(d, font);
         gui_cursor_free(c);

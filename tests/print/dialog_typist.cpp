@@ -1,5 +1,6 @@
 #include "tests/print/dialog_typist.h"
 
+#include "tests/ui/dialogs_x_side.h"
 #include "tests/ui/ui_x_side.h"
 
 #include "toolbox/traps/trap_frame.h"
@@ -52,11 +53,9 @@ std::string item_text(DialogPtr d, SInt16 item)
     return {};
 }
 
-/* Keeps what a dialog shows as it comes to the front. */
+/* Keeps what a dialog shows once it is in front and drawn. */
 void look_at(DialogPtr d)
 {
-    /* Let the window map and draw before the typist looks at it. */
-    x_pump(200);
     Shown s;
     s.dialog = d;
     gui_window *gw = lg_window_gui_window(d);
@@ -88,12 +87,21 @@ void look_at(DialogPtr d)
     g_changed.notify_all();
 }
 
+/* Whether the window is shown on the server, every exposure it was sent
+ * taken, and its update drawn: what the typist's input needs. */
+bool drawn(WindowPtr w)
+{
+    RgnHandle update = reinterpret_cast<WindowPeek>(w)->updateRgn;
+    return (!update || EmptyRgn(update)) && x_window_drawn(lg_window_gui_window(w));
+}
+
 /* WaitNextEvent as it is, with a look at each dialog that comes to the
- * front: every modal loop, alerts' too, waits through it. */
+ * front once it is drawn: every modal loop, alerts' too, waits through it
+ * (the passes before, with its update, are how it gets drawn). */
 Boolean watching_waitnextevent(EventMask mask, EventRecord *event, UInt32 sleep, RgnHandle mouse)
 {
     WindowPtr front = FrontWindow();
-    if (front && front != g_last && reinterpret_cast<WindowPeek>(front)->windowKind == dialogKind) {
+    if (front && front != g_last && reinterpret_cast<WindowPeek>(front)->windowKind == dialogKind && drawn(front)) {
         g_last = front;
         look_at(front);
     }
@@ -169,7 +177,6 @@ void DialogTypist::act(std::vector<Step> steps)
                 }
                 now = g_shown[static_cast<std::size_t>(s.n - 1)];
                 lock.unlock();
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 break;
             }
             case Step::Click: {

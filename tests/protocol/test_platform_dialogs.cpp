@@ -243,14 +243,16 @@ TEST_F(PlatformDialogs, TheCloseBoxAndTheCloseCommandRefuse)
     EXPECT_TRUE(reinterpret_cast<WindowPeek>(w)->goAwayFlag) << "the window has a close box";
     EventRecord e{};
     SqDoClose(GetWHandler(w), &e);
-    EXPECT_EQ(beep_lengths(), (std::vector<SInt16>{2}));
+    EXPECT_EQ(beeps(), 1);
+    EXPECT_EQ(last_beep_length(), 2);
     EXPECT_NE(console().find("DiClose:Sorry not currently available"), std::string::npos);
     EXPECT_EQ(DiGetWindow(13), w);
     EXPECT_TRUE(visible(13));
     /* File > Close with a platform dialog in front. */
     ASSERT_TRUE(DiDialogueFront());
     EXPECT_TRUE(DiDoClose(false));
-    EXPECT_EQ(beep_lengths(), (std::vector<SInt16>{2, 2}));
+    EXPECT_EQ(beeps(), 2);
+    EXPECT_EQ(last_beep_length(), 2);
     EXPECT_TRUE(visible(13));
 }
 

@@ -383,8 +383,12 @@ TEST_F(TransportTest, MessageInOneByteSegmentsIsHandedOnOnceWhole)
         return g_received.size() >= lines.size() && sent;
     });
     EXPECT_EQ(g_received, lines);
-    /* No more passes deliver anything twice. */
-    pump([] { return false; }, 50);
+    /* No more passes deliver anything twice: the reader runs until a pass
+     * finds nothing to do, by when what it still held was handed on. */
+    bool idle = false;
+    for (int i = 0; i < 1000 && !idle; ++i)
+        idle = TCPBackground() == 0;
+    EXPECT_TRUE(idle) << "the reader with nothing left to do";
     EXPECT_EQ(g_received, lines);
     EXPECT_EQ(take_console(), "");
     RmClose();

@@ -60,6 +60,24 @@ std::vector<std::uintptr_t> x_bar_cascades()
     return out;
 }
 
+std::uintptr_t x_bar_traversed()
+{
+    if (!gui_globals.menu_shell)
+        return 0;
+    Widget w = XmGetFocusWidget(gui_globals.menu_shell->menu_bar);
+    return w && XtParent(w) == gui_globals.menu_shell->menu_bar ? reinterpret_cast<std::uintptr_t>(w) : 0;
+}
+
+void x_round_trip()
+{
+    XSync(gui_globals.display, False);
+}
+
+bool x_queue_empty()
+{
+    return XEventsQueued(gui_globals.display, QueuedAlready) == 0;
+}
+
 std::string x_widget_label(std::uintptr_t widget)
 {
     return text_resource(reinterpret_cast<Widget>(widget), XmNlabelString);

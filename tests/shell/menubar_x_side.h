@@ -40,6 +40,14 @@ struct XCursorSeen {
 };
 bool x_cursor_seen(XCursorSeen *out);
 
+/* The cascade of the menu bar that keyboard traversal has reached, or 0. */
+std::uintptr_t x_bar_traversed();
+/* A round trip to the server: every event it had sent by then stands in
+ * the program's Xlib queue. */
+void x_round_trip();
+/* Nothing stands in the program's Xlib queue. */
+bool x_queue_empty();
+
 /* The top-level of a window of the GUI layer is mapped and viewable: a
  * click sent before would fall on what lies under it. */
 bool x_gui_window_viewable(void *gui_window);

@@ -38,17 +38,13 @@ DialogConventionCalls &dialog_conventions()
 
 namespace {
 
-std::vector<SInt16> g_bips;
+/* The beeps asked before the test began. */
+UInt32 g_beeps_before = 0;
 
 Boolean noter_menus_du_dialogue(Boolean on)
 {
     dialog_conventions().calls.push_back(on ? "menus off" : "menus on");
     return true;
-}
-
-void bip(SInt16 duree)
-{
-    g_bips.push_back(duree);
 }
 
 } // namespace
@@ -95,8 +91,7 @@ void ShellWindowTest::SetUp()
     dialog_conventions() = DialogConventionCalls{};
     g_countBeginDialog = 0;
     SqSetAdjustMenuForDialog(&noter_menus_du_dialogue);
-    g_bips.clear();
-    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&bip), 0xA9C8 & 0x3FF, kToolboxTrapType);
+    g_beeps_before = lg_osutil_beep_count();
     FlushEvents(everyEvent, 0);
 }
 
@@ -156,12 +151,12 @@ std::string ShellWindowTest::te_text(TEHandle te)
 
 int ShellWindowTest::beeps()
 {
-    return static_cast<int>(g_bips.size());
+    return static_cast<int>(lg_osutil_beep_count() - g_beeps_before);
 }
 
-std::vector<SInt16> ShellWindowTest::beep_lengths()
+SInt16 ShellWindowTest::last_beep_length()
 {
-    return g_bips;
+    return beeps() > 0 ? lg_osutil_last_beep_duration() : 0;
 }
 
 } // namespace lorvo_test

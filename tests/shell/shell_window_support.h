@@ -1,8 +1,8 @@
 /* Shared by the shell's window suites: the whole Toolbox started as the
  * program starts it (the X application on the fixture's display, the
  * System and the program's resources, the shell's SqInit), the shell's
- * lists made anew for every test, recorders of the shell's dialog
- * conventions (not built yet), and helpers to run the main loop, type keys
+ * lists made anew for every test, a recorder of what the shell's dialog
+ * conventions ask of the menus (through their hook), and helpers to run the main loop, type keys
  * and read a window's pixels. */
 #ifndef LORVO_TESTS_SHELL_SHELL_WINDOW_SUPPORT_H
 #define LORVO_TESTS_SHELL_SHELL_WINDOW_SUPPORT_H
@@ -43,9 +43,10 @@ protected:
     static void key(char c, std::uint16_t modifiers = 0, std::uint8_t key_code = 0);
     /* The text of a TextEdit record. */
     static std::string te_text(TEHandle te);
-    /* Beeps heard since the test started (SysBeep through its slot). */
+    /* The beeps the real SysBeep rang since the test started, and the
+     * duration the last of them asked for (0 when none rang). */
     static int beeps();
-    static std::vector<SInt16> beep_lengths();
+    static SInt16 last_beep_length();
 };
 
 } // namespace lorvo_test

@@ -161,6 +161,16 @@ protected:
         }
         return done();
     }
+    /* The loop until every event the server had sent when called is
+     * handled: what a check that something does not happen waits for. */
+    static bool loop_until_handled()
+    {
+        x_round_trip();
+        return loop_until([] {
+            EventRecord e{};
+            return x_queue_empty() && !EventAvail(everyEvent, &e);
+        });
+    }
 };
 
 TEST_F(MenuBarOnScreen, EveryMenuShowsItsItemsAndCommandKeys)
@@ -451,7 +461,7 @@ TEST_F(LateMenu, OneClickOpensThePaneWhenTheAdjustingRenamesItsTitle)
     ASSERT_TRUE(loop_until([this] { return ping() != 0; })) << "the pane opened with its item enabled";
     /* The click's release, which X reports on the title that was there,
      * leaves the pane posted, as after a click on a title kept. */
-    loop_until([] { return false; }, 100);
+    ASSERT_TRUE(loop_until_handled()) << "the click's release handled";
     ASSERT_NE(ping(), 0u) << "the pane stays open";
     EXPECT_TRUE(x_screen_png(800, 300, picture_path("late_menu_renamed.png")));
     ASSERT_TRUE(x_widget_centre(ping(), &x, &y));
@@ -468,7 +478,7 @@ TEST_F(LateMenu, TheKeyboardTakingTheBarHasTheMenusAdjustedFirst)
     /* The last title, from the first (the traversal passes over disabled
      * titles), and its pane. */
     x_key("Left");
-    loop_until([] { return false; }, 25);
+    ASSERT_TRUE(loop_until([this] { return x_bar_traversed() == title; })) << "the traversal on the last title";
     x_key("Down");
     ASSERT_TRUE(loop_until([this] { return ping() != 0; })) << "the pane opened with its item enabled";
     EXPECT_TRUE(x_screen_png(800, 300, picture_path("late_menu_keyboard.png")));

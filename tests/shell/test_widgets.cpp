@@ -85,7 +85,8 @@ TEST_F(WidgetWindow, CommonKeyCodes)
         SCOPED_TRACE(static_cast<int>(c.c));
         EXPECT_EQ(type(c.c, c.m), c.code);
     }
-    EXPECT_EQ(beep_lengths(), std::vector<SInt16>{2}) << "Help beeps";
+    EXPECT_EQ(beeps(), 1) << "Help beeps";
+    EXPECT_EQ(last_beep_length(), 2);
     EXPECT_EQ(te_text(DiTEGetTE(field_)), "a");
     EXPECT_EQ(DiTEKeyDown(nullptr, 'a', 0), 3);
 }
@@ -97,7 +98,8 @@ TEST_F(WidgetWindow, ReturnBeepsInAOneLineFieldAndIsTypedInAMultiLineOne)
     DiTESetOneLine(field_, true);
     EXPECT_EQ(type('\r'), 1);
     EXPECT_EQ(te_text(DiTEGetTE(field_)), "ab");
-    EXPECT_EQ(beep_lengths(), std::vector<SInt16>{1});
+    EXPECT_EQ(beeps(), 1);
+    EXPECT_EQ(last_beep_length(), 1);
     DiTESetOneLine(field_, false);
     EXPECT_EQ(type('\r'), 8);
     EXPECT_EQ(te_text(DiTEGetTE(field_)), "ab\r");
@@ -109,7 +111,8 @@ TEST_F(WidgetWindow, AFullFieldBeepsAndTakesNothing)
     set_text(std::string(31999, 'f'), 31999);
     EXPECT_EQ(type('x'), 1);
     EXPECT_EQ((*DiTEGetTE(field_))->teLength, 31999);
-    EXPECT_EQ(beep_lengths(), std::vector<SInt16>{2});
+    EXPECT_EQ(beeps(), 1);
+    EXPECT_EQ(last_beep_length(), 2);
     /* A selection replaced leaves room. */
     TESetSelect(0, 1, DiTEGetTE(field_));
     EXPECT_EQ(type('x'), 1);
@@ -148,7 +151,8 @@ TEST_F(WidgetWindow, ForwardDeleteAndReadOnlyFields)
     EXPECT_EQ(type(8), 1);
     EXPECT_EQ(type(127), 1);
     EXPECT_EQ(te_text(DiTEGetTE(field_)), "bc");
-    EXPECT_EQ(beep_lengths(), (std::vector<SInt16>{2, 2, 2}));
+    EXPECT_EQ(beeps(), 3);
+    EXPECT_EQ(last_beep_length(), 2);
 }
 
 TEST_F(WidgetWindow, TheUsersPunctuationIsTypedAsItIs)
@@ -171,7 +175,8 @@ TEST_F(WidgetWindow, APasteBeyondTheCapIsRefusedAndASmallOneTaken)
     ASSERT_EQ(PutScrap(static_cast<SInt32>(grand.size()), kText, grand.data()), noErr);
     EXPECT_TRUE(DiTEDiDoMenuEdit(5));
     EXPECT_EQ(te_text(DiTEGetTE(field_)), "keep");
-    EXPECT_EQ(beep_lengths(), std::vector<SInt16>{2});
+    EXPECT_EQ(beeps(), 1);
+    EXPECT_EQ(last_beep_length(), 2);
     ZeroScrap();
     ASSERT_EQ(PutScrap(3, kText, "ing"), noErr);
     EXPECT_TRUE(DiTEDiDoMenuEdit(5));

@@ -11,6 +11,8 @@
 #include "toolbox/print/device.h"
 #include "toolbox/ui/control.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -29,6 +31,9 @@ struct FrontSeen {
     int passes = 0;
 };
 FrontSeen front_seen;
+
+/* The events handed to the loop, by kind. */
+std::array<std::atomic<int>, 32> handed{};
 
 using WaitNextEventProc = Boolean (*)(EventMask, EventRecord *, UInt32, RgnHandle);
 WaitNextEventProc real_wait_next_event = nullptr;
@@ -54,7 +59,10 @@ Boolean watching_wait_next_event(EventMask mask, EventRecord *event, UInt32 slee
     }
     if (on_pass)
         on_pass();
-    return real_wait_next_event(mask, event, sleep, region);
+    const Boolean got = real_wait_next_event(mask, event, sleep, region);
+    if (got && event && event->what < handed.size())
+        ++handed[event->what];
+    return got;
 }
 
 } // namespace
@@ -72,7 +80,7 @@ P::P(const std::string &s)
     std::memcpy(bytes + 1, s.data(), s.size());
 }
 
-bool wait_for_front(const std::string &title, int *left, int *top)
+bool wait_for_front(const std::string &title, int *left, int *top, int after)
 {
     int first = -1;
     for (int i = 0; i < 1500; ++i) {
@@ -80,7 +88,7 @@ bool wait_for_front(const std::string &title, int *left, int *top)
             std::lock_guard<std::mutex> hold(front_seen.lock);
             if (front_seen.title == title) {
                 if (first < 0)
-                    first = front_seen.passes;
+                    first = std::max(front_seen.passes, after);
                 if (front_seen.passes >= first + 3) {
                     *left = front_seen.left;
                     *top = front_seen.top;
@@ -93,6 +101,42 @@ bool wait_for_front(const std::string &title, int *left, int *top)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+int front_passes()
+{
+    std::lock_guard<std::mutex> hold(front_seen.lock);
+    return front_seen.passes;
+}
+
+int events_handed(UInt16 what)
+{
+    return what < handed.size() ? handed[what].load() : 0;
+}
+
+namespace {
+
+bool wait_15s(const std::function<bool()> &done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+} // namespace
+
+bool wait_events_handed(UInt16 what, int seen)
+{
+    return wait_15s([&] { return events_handed(what) > seen; });
+}
+
+bool wait_flag(const std::atomic<bool> &flag)
+{
+    return wait_15s([&] { return flag.load(); });
 }
 
 void front_size(int *width, int *height)

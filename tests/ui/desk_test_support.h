@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -30,8 +31,18 @@ struct P {
 extern std::function<void()> on_pass;
 
 /* The global top-left of the front window once one titled so has been in
- * front for a few passes of its loop; false when none came in 15 s. */
-bool wait_for_front(const std::string &title, int *left, int *top);
+ * front for a few passes of its loop; false when none came in 15 s. Given
+ * `after` (a count of front_passes), only later passes count: the window in
+ * front again once what an input started there is done. */
+bool wait_for_front(const std::string &title, int *left, int *top, int after = -1);
+/* The passes of the loop so far with a window in front. */
+int front_passes();
+/* The events of a kind (mouseUp, keyDown …) the loop was handed so far,
+ * and a wait of up to 15 s until it was handed more than `seen`. */
+int events_handed(UInt16 what);
+bool wait_events_handed(UInt16 what, int seen);
+/* A wait of up to 15 s for a flag the main thread sets. */
+bool wait_flag(const std::atomic<bool> &flag);
 /* The size of the front window last seen. */
 void front_size(int *width, int *height);
 

@@ -223,4 +223,28 @@ bool x_window_viewable(void *gui_window_ptr)
     return XGetWindowAttributes(gui_globals.display, shell, &a) && a.map_state == IsViewable;
 }
 
+bool x_window_drawn(void *gui_window_ptr)
+{
+    auto *w = static_cast<gui_window *>(gui_window_ptr);
+    if (!x_window_viewable(gui_window_ptr) || !w->canvas || !XtIsRealized(w->canvas))
+        return false;
+    Display *d = gui_globals.display;
+    XSync(d, False);
+    struct Count {
+        Window window;
+        int exposures;
+    } count{XtWindow(w->canvas), 0};
+    XEvent event;
+    XCheckIfEvent(
+        d, &event,
+        [](Display *, XEvent *e, XPointer arg) -> Bool {
+            auto *c = reinterpret_cast<Count *>(arg);
+            if (e->type == Expose && e->xexpose.window == c->window)
+                ++c->exposures;
+            return False;
+        },
+        reinterpret_cast<XPointer>(&count));
+    return count.exposures == 0;
+}
+
 } // namespace lorvo_test

@@ -49,6 +49,10 @@ bool x_window_png(void *gui_window, const std::string &png);
 std::uintptr_t x_shell_window(void *gui_window);
 /* Whether the window's shell is viewable on the server. */
 bool x_window_viewable(void *gui_window);
+/* Whether it is viewable and every exposure of its canvas that the server
+ * had sent has been taken from the queue (handled, or taken by the loop to
+ * handle): what the window must be before it is clicked or typed into. */
+bool x_window_drawn(void *gui_window);
 
 } // namespace lorvo_test
 

@@ -127,11 +127,15 @@ TEST_F(DeskAbout, OnlyAClickReleasedInsideClosesTheBox)
             return;
         const std::string inside = std::to_string(left + 160) + " " + std::to_string(top + 120);
         const std::string away = std::to_string(left + 500) + " " + std::to_string(top + 120);
+        const int ups = events_handed(mouseUp);
         desk_xdotool("mousemove " + inside + " sleep 0.3 mousedown 1 sleep 0.3 mousemove " + away +
                      " sleep 0.3 mouseup 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!wait_events_handed(mouseUp, ups))
+            x_user_give_up("the release outside the About box handed to its loop");
         outside_done = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        /* Still in front for passes after the release, or closed by it. */
+        if (!wait_for_front("", &left, &top, front_passes()))
+            return;
         desk_xdotool("mousemove " + inside + " sleep 0.3 click 1");
     });
     const SInt16 ref = OpenDeskAcc(P("About Darudivo..."));
@@ -355,8 +359,10 @@ TEST_F(DeskKeyboard, TwoKeysPressedTogetherBothBecomeShiftAndApplyKeepsThemWhile
  * (here an embedding application answers the request with its path). */
 const char *imported_path = nullptr;
 std::vector<OSType> asked_types;
+std::atomic<bool> import_asked{false};
 const char *answer_with_imported(const lg_darudivo_file_request *request)
 {
+    import_asked = true;
     asked_types.clear();
     if (request && (request->mask & kLgFriTypeList) && request->typeList)
         asked_types.assign(request->typeList, request->typeList + std::max<SInt16>(request->numTypes, 0));
@@ -376,14 +382,17 @@ TEST_F(DeskKeyboard, ImportLoadsTheChosenKeyboardFile)
     ASSERT_EQ(lg_darudivo_fsspec_to_native(&file, path), noErr);
     imported_path = path;
     lg_darudivo_file_dialog_callback(&answer_with_imported);
+    import_asked = false;
 
     std::thread user([&] {
         /* "Import…" at 70, 360, 90, 450. */
         if (!click_item("Keyboard Preferences", 70, 360, 90, 450))
             return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        if (!wait_flag(import_asked))
+            x_user_give_up("Import… asking for the keyboard file");
+        /* The dialog's loop again once the chosen file is loaded. */
         int h = 0, v = 0;
-        if (wait_for_front("Keyboard Preferences", &h, &v))
+        if (wait_for_front("Keyboard Preferences", &h, &v, front_passes()))
             desk_xdotool("mousemove " + std::to_string(h + 200) + " " + std::to_string(v + 60) +
                          " sleep 0.3 key Return");
     });
@@ -409,7 +418,10 @@ TEST_F(DeskKeyboard, FactoryDefaultsBringsBackTheServersMap)
     ASSERT_EQ(shift_keys(), "F7");
     /* "Export…" and "Test…" are hidden: their rectangles lie far off. */
     std::vector<SInt16> hidden_lefts;
+    std::atomic<bool> clicked{false}, defaults_back{false};
     on_pass = [&] {
+        if (clicked && shift_keys() == server_shift_)
+            defaults_back = true;
         WindowPtr front = FrontWindow();
         if (!hidden_lefts.empty() || !front || reinterpret_cast<WindowPeek>(front)->windowKind != dialogKind)
             return;
@@ -425,9 +437,12 @@ TEST_F(DeskKeyboard, FactoryDefaultsBringsBackTheServersMap)
         /* "Factory Defaults" at 200, 29, 220, 179. */
         if (!click_item("Keyboard Preferences", 200, 29, 220, 179))
             return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        clicked = true;
+        /* The server's map in the dialog before Apply. */
+        if (!wait_flag(defaults_back))
+            x_user_give_up("Factory Defaults bringing back the server's map");
         int h = 0, v = 0;
-        if (wait_for_front("Keyboard Preferences", &h, &v))
+        if (wait_for_front("Keyboard Preferences", &h, &v, front_passes()))
             desk_xdotool("mousemove " + std::to_string(h + 200) + " " + std::to_string(v + 60) +
                          " sleep 0.3 key Return");
     });
@@ -478,7 +493,14 @@ TEST_F(DeskKeyboard, AFailedApplyShowsTheErrorAndLeavesTheDialogOpen)
             return;
         const std::string over = std::to_string(h + 200) + " " + std::to_string(v + 60);
         desk_xdotool("mousemove " + over + " sleep 0.3 key Return");
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        /* The alert in front (it has no title) and drawn. */
+        int left = 0, top = 0, width = 0, height = 0;
+        if (!wait_for_front("", &left, &top))
+            x_user_give_up("the alert of the failed Apply in front");
+        front_size(&width, &height);
+        std::string why;
+        if (!x_user_wait_still(desk_display(), left, top, width, height, &why))
+            x_user_give_up("the alert of the failed Apply drawn: " + why);
         desk_screen_png(0, 0, 1280, 1024, shots("desk_keyboard_failed.png"));
         desk_xdotool("key Return");
         if (wait_for_front("Keyboard Preferences", &h, &v))

@@ -81,7 +81,16 @@ protected:
         ASSERT_EQ(SetDialogDefaultItem(dialog_, kOK), noErr);
         SetPort(dialog_);
         DrawDialog(dialog_);
-        settle(300);
+        /* Shown on the server, its exposure taken, before keys are typed. */
+        bool drawn = false;
+        EventRecord e;
+        for (int i = 0; i < 1000 && !drawn; ++i) {
+            EventAvail(everyEvent, &e);
+            drawn = x_window_drawn(lg_window_gui_window(dialog_));
+            if (!drawn)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(drawn) << "the dialog viewable and its exposure taken";
     }
     void TearDown() override
     {

@@ -79,6 +79,19 @@ void settle(int ms)
     }
 }
 
+/* Runs the application's X loop until the window is shown on the server
+ * with its exposure taken (10 s at most). */
+bool until_drawn(WindowPtr w)
+{
+    for (int i = 0; i < 1000; ++i) {
+        gui_dispatch();
+        if (x_window_drawn(lg_window_gui_window(w)))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 std::vector<SInt16> user_item_calls;
 void record_user_item(DialogPtr, SInt16 item)
 {
@@ -159,10 +172,9 @@ protected:
         Rect r{};
         GetDialogItem(d, kUser, &type, &h, &r);
         SetDialogItem(d, kUser, type, reinterpret_cast<Handle>(&record_user_item), &r);
-        settle(300);
+        EXPECT_TRUE(until_drawn(d)) << "the dialog viewable and its exposure taken";
         SetPort(d);
         DrawDialog(d);
-        settle(100);
         return d;
     }
     void *gui(DialogPtr d) { return lg_window_gui_window(d); }
@@ -415,7 +427,7 @@ TEST_F(RunDialogX, AppendedItemsGrowTheShownDialogAndShortenedOnesGo)
     AppendDITL(d, right, appendDITLRight);
     DisposeHandle(below);
     DisposeHandle(right);
-    settle(200);
+    EXPECT_TRUE(until_drawn(d)) << "the grown dialog's exposure taken";
     EXPECT_EQ(CountDITL(d), 10);
     EXPECT_EQ(d->portRect.bottom - d->portRect.top, port.bottom - port.top + 46);
     EXPECT_EQ(d->portRect.right - d->portRect.left, port.right - port.left + 64);

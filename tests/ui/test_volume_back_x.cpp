@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -169,7 +170,9 @@ TEST_F(VolumeBackX, AnImageReplacedUnderTheProgramAsksForItAndCancelGivesUp)
     /* The other medium is made first: hformat stamps its creation date in
      * seconds, which is how the drive tells two volumes apart. */
     make_image("other.img", "Other", 4096);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const std::time_t other_made = std::time(nullptr);
+    while (std::time(nullptr) == other_made)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     make_image("shelf.img", "Shelf", 200 * 1024);
     const std::string data = read_whole(path("data"));
     ASSERT_EQ(data.size(), 200u * 1024);
