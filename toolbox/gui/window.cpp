@@ -5,6 +5,7 @@
  * Window Manager's callbacks. */
 #include "toolbox/gui/window_x.h"
 
+#include "toolbox/gui/drop.h"
 #include "toolbox/gui/xmac.h"
 
 #include <X11/IntrinsicP.h>
@@ -938,6 +939,7 @@ gui_window *gui_window_create(const char *name, int transient, int dialog, int i
                                         XmATTACH_FORM, XmNuserData, w, XmNwidth, 100, XmNheight, 100, nullptr);
     XtAddEventHandler(w->canvas, ExposureMask, False, structure_handler, w);
     link_after(w, nullptr);
+    gui_drop_watch(w);
     w->max_size[0] = DisplayWidth(g.display, DefaultScreen(g.display));
     w->max_size[1] = DisplayHeight(g.display, DefaultScreen(g.display));
     set_decorations(w);
@@ -950,6 +952,7 @@ void gui_window_dispose(gui_window *w)
     if (!w)
         return;
     gui_window_bar_forget(w);
+    gui_drop_forget(w);
     while (GuiControlNode *n = w->controls) {
         gui_control *c = n->control;
         lg_control_gui_control_destroyed(c);
@@ -1067,6 +1070,7 @@ void gui_window_set(gui_window *w, unsigned attribute, std::intptr_t value, std:
         else
             w->state &= ~kGuiWinFullScreen;
         break;
+    case 28: gui_drop_site(w, value != 0); break;
     default: break;
     }
 }
