@@ -4,7 +4,12 @@
  * prints "ready <window>" once its window shows and, when the drag is
  * over, "finish success" or "finish failure", then ends.
  *
- *   icon_drag_source display x y data */
+ * A mode after the data makes it a desktop that fails its drop's target:
+ * "silent" ends as soon as it hears how the drop ended, before answering
+ * that request; "hang" prints "converting" when asked for the icons and
+ * then answers nothing until it is killed.
+ *
+ *   icon_drag_source display x y data [silent|hang] */
 #include <X11/Intrinsic.h>
 #include <X11/Shell.h>
 #include <Xm/DragDrop.h>
@@ -16,10 +21,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
 std::string icon_data;
+std::string mode;
 Atom sgi_icon = None;
 XtAppContext app;
 
@@ -27,6 +34,12 @@ Boolean convert(Widget, Atom *, Atom *target, Atom *type, XtPointer *value, unsi
 {
     if (*target != sgi_icon)
         return False;
+    if (mode == "hang") {
+        std::printf("converting\n");
+        std::fflush(stdout);
+        for (;;)
+            pause();
+    }
     char *copy = XtMalloc(static_cast<Cardinal>(icon_data.size()) + 1);
     std::memcpy(copy, icon_data.data(), icon_data.size());
     *type = sgi_icon;
@@ -41,6 +54,8 @@ void drop_finished(Widget, XtPointer, XtPointer call)
     auto *cb = static_cast<XmDropFinishCallbackStruct *>(call);
     std::printf("finish %s\n", cb->completionStatus == XmDROP_SUCCESS ? "success" : "failure");
     std::fflush(stdout);
+    if (mode == "silent")
+        std::_Exit(0);
 }
 
 void drag_drop_finished(Widget, XtPointer, XtPointer)
@@ -82,11 +97,12 @@ void mapped(Widget shell, XtPointer, XEvent *event, Boolean *)
 
 int main(int argc, char **argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: icon_drag_source display x y data\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: icon_drag_source display x y data [silent|hang]\n");
         return 2;
     }
     icon_data = argv[4];
+    mode = argc == 6 ? argv[5] : "";
     XtToolkitInitialize();
     app = XtCreateApplicationContext();
     int xt_argc = 1;

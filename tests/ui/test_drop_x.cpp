@@ -386,7 +386,7 @@ TEST_F(DropX, ASourceThatGoesOrNeverAnswersNeverHoldsTheLoop)
 /* The desktop's icon drag: a Motif program drags icons onto the window. */
 class IconSource {
 public:
-    bool start(int x, int y, const std::string &data)
+    bool start(int x, int y, const std::string &data, const char *mode = nullptr)
     {
         int out[2];
         if (pipe(out) != 0)
@@ -396,7 +396,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         const std::string display = x_display(), xs = std::to_string(x), ys = std::to_string(y);
-        const char *argv[] = {LORVO_ICON_DRAG_SOURCE, display.c_str(), xs.c_str(), ys.c_str(), data.c_str(), nullptr};
+        const char *argv[] = {LORVO_ICON_DRAG_SOURCE, display.c_str(), xs.c_str(), ys.c_str(), data.c_str(), mode, nullptr};
         const int rc = posix_spawn(&pid_, LORVO_ICON_DRAG_SOURCE, &actions, nullptr, const_cast<char **>(argv),
                                    environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -483,6 +483,77 @@ TEST_F(DropX, TheDesktopsIconsAreRefusedByAWindowThatTakesNoDrops)
     auto [x, y] = at(window_, 150, 80);
     EXPECT_EQ(drag_icons(source, 630, 430, x, y), "finish failure");
     EXPECT_TRUE(received.empty());
+}
+
+/* Waits, the application's loop running, until another client no longer
+ * finds the X window; false when it is still there after ms. */
+bool gone_within(std::uintptr_t window, int ms)
+{
+    for (int waited = 0; waited < ms; waited += 100) {
+        if (!ui_x_geometry(window).exists)
+            return true;
+        x_pump(100);
+    }
+    return !ui_x_geometry(window).exists;
+}
+
+/* Runs the application's loop until requests it made count requests ago
+ * can no longer be answered: each has had its selection timeout. */
+void outlive_requests(int count)
+{
+    x_pump(count * ui_selection_timeout_ms() + 2000);
+}
+
+TEST_F(DropX, AWindowDisposedAsItsIconDropEndsGoesOnceItsSourceCanNoLongerAnswer)
+{
+    /* The desktop ends as soon as it hears the drop ended, before it
+     * answers: the program's request in the window's name is left to time
+     * out, after the window is gone. */
+    IconSource source;
+    ASSERT_TRUE(source.start(600, 400, "Category:File Name:" + files_[0] + " Type:ascii textfile", "silent"));
+    ASSERT_EQ(source.line(10000).rfind("ready ", 0), 0u) << "waited for the icons to show";
+    auto [x, y] = at(window_, 150, 80);
+    ASSERT_EQ(drag_icons(source, 630, 430, x, y), "finish success");
+    ASSERT_EQ(received.size(), 1u) << "the receive handler ran once";
+    EXPECT_EQ(received[0], std::vector<std::string>{files_[0]});
+    const std::uintptr_t top = shell(window_);
+    DisposeWindow(window_);
+    window_ = nullptr;
+    EXPECT_FALSE(ui_x_geometry(top).viewable) << "the window left the screen as it was disposed";
+    /* The request that tells the source how its drop ended goes
+     * unanswered till its time is out. */
+    outlive_requests(1);
+    EXPECT_TRUE(gone_within(top, 5000)) << "waited for the window's shell to be destroyed";
+
+    /* The program runs on, and its next window takes drops. */
+    window_ = make(Rect{100, 100, 260, 400});
+    ASSERT_NE(window_, nullptr);
+    ASSERT_EQ(InstallReceiveHandler(receiver, window_, nullptr), noErr);
+    received.clear();
+    const Outcome o = drag_and_drop(window_, {"text/uri-list"}, uri(files_[1]) + "\r\n");
+    EXPECT_EQ(o.finished.answer, 1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], std::vector<std::string>{files_[1]});
+}
+
+TEST_F(DropX, AnIconDropWhoseWindowGoesBeforeItsIconsComeIsRefused)
+{
+    /* The desktop is asked for its icons and never answers; the window
+     * goes meanwhile. */
+    IconSource source;
+    ASSERT_TRUE(source.start(600, 400, "Category:File Name:" + files_[0] + " Type:ascii textfile", "hang"));
+    ASSERT_EQ(source.line(10000).rfind("ready ", 0), 0u) << "waited for the icons to show";
+    auto [x, y] = at(window_, 150, 80);
+    ASSERT_EQ(drag_icons(source, 630, 430, x, y), "converting") << "waited for the icons to be asked for";
+    const std::uintptr_t top = shell(window_);
+    DisposeWindow(window_);
+    window_ = nullptr;
+    EXPECT_FALSE(ui_x_geometry(top).viewable) << "the window left the screen as it was disposed";
+    /* The request for the icons and then the one that tells the source its
+     * drop failed go unanswered till their time is out. */
+    outlive_requests(2);
+    EXPECT_TRUE(gone_within(top, 5000)) << "waited for the window's shell to be destroyed";
+    EXPECT_TRUE(received.empty()) << "nothing reached a receive handler";
 }
 
 } // namespace

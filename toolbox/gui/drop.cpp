@@ -21,6 +21,7 @@
 #include <Xm/DragDrop.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -77,13 +78,32 @@ const DropAtoms &atoms()
     return a;
 }
 
-/* The windows whose shells answer XDND, and whether each takes drops. */
+/* The windows whose shells answer XDND, and whether each takes drops. A
+ * Motif transfer names its site by serial, not by the window's address:
+ * a window freed mid-transfer may have its record's memory given to the
+ * next window made. */
 struct Site {
     gui_window *window;
     bool on;
     bool motif; /* its canvas is a Motif drop site */
+    std::uintptr_t serial;
 };
 std::vector<Site> sites;
+std::uintptr_t last_serial = 0;
+
+Site *new_site(gui_window *w)
+{
+    sites.push_back({w, false, false, ++last_serial});
+    return &sites.back();
+}
+
+Site *site_by_serial(std::uintptr_t serial)
+{
+    for (Site &s : sites)
+        if (s.serial == serial)
+            return &s;
+    return nullptr;
+}
 
 Site *site_of(gui_window *w)
 {
@@ -425,6 +445,126 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
         mark_aware(w);
 }
 
+/* ---- Shells that a drop's transfer may still name ------------------------------------ */
+
+/* Motif asks the drag's source for the icons, and then tells it how the
+ * drop ended, through Xt selection requests made in the name of the drop
+ * site's shell. Xt forgets none of them when that shell is destroyed: the
+ * answer, or the selection timeout when the source never answers (a
+ * desktop may end as soon as it hears the drop ended), later reaches the
+ * freed shell. So a window's shell outlives the window until no transfer
+ * of a drop on it is under way and the last request made for one has had
+ * its selection timeout; meanwhile it is off the screen and reports to no
+ * one. */
+struct HeldShell {
+    Widget shell;
+    int transfers;                                /* under way on its canvases */
+    std::chrono::steady_clock::time_point quiet; /* no request can be pending after */
+    bool released;                                /* its window went: destroyed once quiet */
+};
+std::vector<HeldShell> held;
+
+/* A request made when the last transfer ended has had its time by then. */
+constexpr unsigned long kQuietMarginMs = 1000;
+
+HeldShell *held_of(Widget shell)
+{
+    for (HeldShell &h : held)
+        if (h.shell == shell)
+            return &h;
+    return nullptr;
+}
+
+Widget shell_of(Widget widget)
+{
+    while (widget && !XtIsShell(widget))
+        widget = XtParent(widget);
+    return widget;
+}
+
+void held_destroyed(Widget, XtPointer, XtPointer);
+
+void forget_held(Widget shell)
+{
+    const auto it = std::find_if(held.begin(), held.end(), [shell](const HeldShell &h) { return h.shell == shell; });
+    if (it == held.end())
+        return;
+    XtRemoveCallback(shell, XmNdestroyCallback, held_destroyed, nullptr);
+    held.erase(it);
+}
+
+/* An ancestor took the shell with it: nothing is left to destroy. */
+void held_destroyed(Widget shell, XtPointer, XtPointer)
+{
+    forget_held(shell);
+}
+
+bool quiet(const HeldShell &h)
+{
+    return h.transfers == 0 && h.quiet <= std::chrono::steady_clock::now();
+}
+
+/* Destroys the released shells that are quiet. */
+void sweep_held()
+{
+    std::vector<Widget> done;
+    for (const HeldShell &h : held)
+        if (h.released && quiet(h))
+            done.push_back(h.shell);
+    for (Widget shell : done) {
+        forget_held(shell);
+        XtDestroyWidget(shell);
+    }
+}
+
+/* How often released shells are looked at. A transfer's end is heard
+ * inside Xt's selection code, where a timer armed can be given the place
+ * of one that has run and whose stale id the transfer's end then removes.
+ * So each release arms a look of its own outside of it, a look is never
+ * removed by id (one that finds nothing left to do just ends), and windows
+ * made and disposed sweep as well, should every look be lost. */
+constexpr unsigned long kHeldLookMs = 250;
+
+void look_at_held(XtPointer, XtIntervalId *)
+{
+    sweep_held();
+    if (std::any_of(held.begin(), held.end(), [](const HeldShell &h) { return h.released; }))
+        XtAppAddTimeOut(gui_globals.app, kHeldLookMs, look_at_held, nullptr);
+}
+
+std::chrono::steady_clock::time_point quiet_from_now()
+{
+    return std::chrono::steady_clock::now() +
+           std::chrono::milliseconds(XtAppGetSelectionTimeout(gui_globals.app) + kQuietMarginMs);
+}
+
+void transfer_ended(Widget, XtPointer client, XtPointer)
+{
+    HeldShell *h = held_of(static_cast<Widget>(client));
+    if (!h)
+        return;
+    --h->transfers;
+    h->quiet = std::max(h->quiet, quiet_from_now());
+}
+
+/* A transfer began for a drop on the canvas: its shell is held until the
+ * transfer and its requests are over. */
+void watch_transfer(Widget canvas, Widget transfer)
+{
+    Widget shell = shell_of(canvas);
+    if (!transfer || !shell)
+        return;
+    HeldShell *h = held_of(shell);
+    if (!h) {
+        held.push_back({shell, 0, {}, false});
+        h = &held.back();
+        XtAddCallback(shell, XmNdestroyCallback, held_destroyed, nullptr);
+    }
+    ++h->transfers;
+    h->quiet = std::max(h->quiet, quiet_from_now());
+    XtAddCallback(transfer, XmNdestroyCallback, transfer_ended, shell);
+}
+
 /* ---- The desktop's icon drags (Motif) ---------------------------------------------- */
 
 gui_window *window_of_canvas(Widget canvas)
@@ -455,9 +595,10 @@ void motif_drag(Widget canvas, XtPointer, XtPointer call)
 void motif_transfer(Widget transfer, XtPointer closure, Atom *, Atom *type, XtPointer value, unsigned long *length,
                     int *format)
 {
-    gui_window *w = static_cast<gui_window *>(closure);
+    const Site *site = site_by_serial(reinterpret_cast<std::uintptr_t>(closure));
+    gui_window *w = site ? site->window : nullptr;
     std::vector<std::string> paths;
-    if (!gui_window_known(w) || !takes_drops(w)) {
+    if (!w || !takes_drops(w)) {
         /* The window went, or stopped taking drops, meanwhile. */
     } else if (!value || !type || *type == XT_CONVERT_FAIL || !format || *format != 8 || !length) {
         lg_warning("gui_drop: the desktop gave no icons for a drop");
@@ -486,18 +627,18 @@ void motif_drop(Widget canvas, XtPointer, XtPointer call)
         Arg args[2];
         XtSetArg(args[0], XmNtransferStatus, XmTRANSFER_FAILURE);
         XtSetArg(args[1], XmNnumDropTransfers, 0);
-        XmDropTransferStart(cb->dragContext, args, 2);
+        watch_transfer(canvas, XmDropTransferStart(cb->dragContext, args, 2));
         return;
     }
     cb->operation = XmDROP_COPY;
     cb->dropSiteStatus = XmVALID_DROP_SITE;
     static XmDropTransferEntryRec entry;
-    entry = {static_cast<XtPointer>(w), atoms().sgi_icon};
+    entry = {reinterpret_cast<XtPointer>(site_of(w)->serial), atoms().sgi_icon};
     Arg args[3];
     XtSetArg(args[0], XmNdropTransfers, &entry);
     XtSetArg(args[1], XmNnumDropTransfers, 1);
     XtSetArg(args[2], XmNtransferProc, motif_transfer);
-    XmDropTransferStart(cb->dragContext, args, 3);
+    watch_transfer(canvas, XmDropTransferStart(cb->dragContext, args, 3));
 }
 
 void motif_site(gui_window *w, Site &s, bool on)
@@ -669,9 +810,10 @@ bool gui_drop_icon_paths(const char *data, std::size_t length, std::vector<std::
 
 void gui_drop_watch(gui_window *w)
 {
+    sweep_held();
     if (!w || !w->shell || site_of(w))
         return;
-    sites.push_back({w, false, false});
+    new_site(w);
     XtAddEventHandler(w->shell, NoEventMask, True, xdnd_handler, w);
     XtAddEventHandler(w->shell, StructureNotifyMask, False, structure_handler, w);
 }
@@ -684,7 +826,7 @@ void gui_drop_site(gui_window *w, bool on)
         /* A window built into a widget of the application's own has no
          * shell of ours: its canvas is a drop site of the desktop's icons
          * only. */
-        sites.push_back({w, false, false});
+        new_site(w);
     }
     Site &s = *site_of(w);
     s.on = on;
@@ -709,11 +851,32 @@ void gui_drop_forget(gui_window *w)
     const auto it = std::find_if(sites.begin(), sites.end(), [w](const Site &s) { return s.window == w; });
     if (it == sites.end())
         return;
-    if (it->motif && w->canvas && !w->shell)
+    if (it->motif && w->canvas)
         XmDropSiteUnregister(w->canvas);
     if (w->shell) {
         XtRemoveEventHandler(w->shell, NoEventMask, True, xdnd_handler, w);
         XtRemoveEventHandler(w->shell, StructureNotifyMask, False, structure_handler, w);
     }
     sites.erase(it);
+}
+
+void gui_drop_destroy_shell(gui_window *w)
+{
+    Widget shell = w ? w->shell : nullptr;
+    if (!shell)
+        return;
+    w->shell = nullptr;
+    sweep_held();
+    HeldShell *h = held_of(shell);
+    if (h && !quiet(*h)) {
+        XtPopdown(shell);
+        if (XtIsRealized(shell))
+            XWithdrawWindow(gui_globals.display, XtWindow(shell), DefaultScreen(gui_globals.display));
+        h->released = true;
+        XtAppAddTimeOut(gui_globals.app, kHeldLookMs, look_at_held, nullptr);
+        return;
+    }
+    if (h)
+        forget_held(shell);
+    XtDestroyWidget(shell);
 }

@@ -20,6 +20,12 @@ void gui_drop_watch(gui_window *window);
 void gui_drop_site(gui_window *window, bool on);
 /* The window goes: a drag over it ends without a word to the Mac side. */
 void gui_drop_forget(gui_window *window);
+/* Destroys the window's shell (and clears the record's): at once, unless
+ * a transfer of a drop on the window may still have a selection request
+ * in the shell's name; then the shell leaves the screen now and is
+ * destroyed once no answer to one can come. The shell must report to no
+ * one by then. */
+void gui_drop_destroy_shell(gui_window *window);
 
 /* The paths of a "text/uri-list": one URI a line, "#" lines comments;
  * file URIs of this machine (no host, "localhost" or its own name) give

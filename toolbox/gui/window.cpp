@@ -981,7 +981,16 @@ void gui_window_dispose(gui_window *w)
     if (g.focus_widget && w->shell && (g.focus_widget == w->shell))
         g.focus_widget = nullptr;
     if (w->shell) {
-        XtDestroyWidget(w->shell);
+        /* The shell may outlive the record a while (a drop's transfer
+         * still names it): what it reports must reach no window, least of
+         * all a new one that is given this record's memory. */
+        XtRemoveEventHandler(w->shell,
+                             StructureNotifyMask | FocusChangeMask | KeyPressMask | KeyReleaseMask | KeymapStateMask,
+                             False, structure_handler, w);
+        XtRemoveEventHandler(w->canvas, ExposureMask, False, structure_handler, w);
+        const WindowAtoms &atoms = window_atoms(g.display);
+        XmRemoveProtocolCallback(w->shell, atoms.wm_protocols, atoms.wm_delete_window, delete_window, w);
+        gui_drop_destroy_shell(w);
         gui_window_stacking_changed();
     } else if (w->canvas) {
         gui_window_unembed(w, structure_handler);
