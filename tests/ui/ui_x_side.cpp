@@ -216,6 +216,7 @@ XGeometry ui_x_geometry(std::uintptr_t window)
     g.width = a.width;
     g.height = a.height;
     g.exists = true;
+    g.viewable = a.map_state == IsViewable;
     return g;
 }
 
@@ -504,6 +505,11 @@ int ui_queued_exposures(std::uintptr_t window)
         },
         reinterpret_cast<XPointer>(&count));
     return count.exposures;
+}
+
+int ui_selection_timeout_ms()
+{
+    return static_cast<int>(XtAppGetSelectionTimeout(gui_globals.app));
 }
 
 } // namespace lorvo_test

@@ -69,6 +69,7 @@ bool ui_start_x(const char *fixture, const std::vector<std::string> &extra = {})
 struct XGeometry {
     int x = 0, y = 0, width = 0, height = 0;
     bool exists = false;
+    bool viewable = false; /* mapped, with every ancestor */
 };
 XGeometry ui_x_geometry(std::uintptr_t window);
 /* The top-level (shell) X window that holds the given X window, 0 if none. */
@@ -109,6 +110,9 @@ XGeometry ui_popup_at(int rx, int ry);
 int ui_root_dark_pixels(int x, int y, int width, int height);
 /* Writes a PNG of the root window (xwd piped to convert). */
 bool ui_screenshot(const std::string &png);
+/* How long the application waits for another client to answer a
+ * selection request (Xt's selection timeout), in milliseconds. */
+int ui_selection_timeout_ms();
 /* Calls XRaiseWindow and XSync on the shell (the benchmark's baseline). */
 void ui_raise(std::uintptr_t shell);
 

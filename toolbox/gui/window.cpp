@@ -5,6 +5,7 @@
  * Window Manager's callbacks. */
 #include "toolbox/gui/window_x.h"
 
+#include "toolbox/gui/drop.h"
 #include "toolbox/gui/xmac.h"
 
 #include <X11/IntrinsicP.h>
@@ -938,6 +939,7 @@ gui_window *gui_window_create(const char *name, int transient, int dialog, int i
                                         XmATTACH_FORM, XmNuserData, w, XmNwidth, 100, XmNheight, 100, nullptr);
     XtAddEventHandler(w->canvas, ExposureMask, False, structure_handler, w);
     link_after(w, nullptr);
+    gui_drop_watch(w);
     w->max_size[0] = DisplayWidth(g.display, DefaultScreen(g.display));
     w->max_size[1] = DisplayHeight(g.display, DefaultScreen(g.display));
     set_decorations(w);
@@ -950,6 +952,7 @@ void gui_window_dispose(gui_window *w)
     if (!w)
         return;
     gui_window_bar_forget(w);
+    gui_drop_forget(w);
     while (GuiControlNode *n = w->controls) {
         gui_control *c = n->control;
         lg_control_gui_control_destroyed(c);
@@ -978,7 +981,16 @@ void gui_window_dispose(gui_window *w)
     if (g.focus_widget && w->shell && (g.focus_widget == w->shell))
         g.focus_widget = nullptr;
     if (w->shell) {
-        XtDestroyWidget(w->shell);
+        /* The shell may outlive the record a while (a drop's transfer
+         * still names it): what it reports must reach no window, least of
+         * all a new one that is given this record's memory. */
+        XtRemoveEventHandler(w->shell,
+                             StructureNotifyMask | FocusChangeMask | KeyPressMask | KeyReleaseMask | KeymapStateMask,
+                             False, structure_handler, w);
+        XtRemoveEventHandler(w->canvas, ExposureMask, False, structure_handler, w);
+        const WindowAtoms &atoms = window_atoms(g.display);
+        XmRemoveProtocolCallback(w->shell, atoms.wm_protocols, atoms.wm_delete_window, delete_window, w);
+        gui_drop_destroy_shell(w);
         gui_window_stacking_changed();
     } else if (w->canvas) {
         gui_window_unembed(w, structure_handler);
@@ -1067,6 +1079,7 @@ void gui_window_set(gui_window *w, unsigned attribute, std::intptr_t value, std:
         else
             w->state &= ~kGuiWinFullScreen;
         break;
+    case 28: gui_drop_site(w, value != 0); break;
     default: break;
     }
 }
