@@ -7,11 +7,11 @@
 #include "editor/model/duplique.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
+#include "editor/model/hooks.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/model/objetpi.h"
 #include "editor/model/voisins.h"
-#include "editor/shell/routing.h"
 
 #include <mac/Memory.h>
 

@@ -3,8 +3,10 @@
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
+#include "editor/model/hooks.h"
 #include "editor/model/typeobjet.h"
 #include "editor/protocol/mcontext.h"
+#include "tests/common/hook_spy.h"
 
 namespace lorvo_test {
 
@@ -59,35 +61,177 @@ using lorvo_test::note;
 using lorvo_test::note_sheet;
 using lorvo_test::text_of;
 
+/* The neighbours reached through the model's hooks. */
+namespace {
+
+ModelHooks g_passed_on{};
+
+void spy_Rt1Routage(Objet arc)
+{
+    note("Rt1Routage " + name_of(arc));
+    lorvo_test::pass_on(g_passed_on.Rt1Routage, arc);
+}
+
+void spy_Rt2Routage(Objet objet)
+{
+    note("Rt2Routage " + name_of(objet));
+    lorvo_test::pass_on(g_passed_on.Rt2Routage, objet);
+}
+
+void spy_RtEnleveRoutage(Objet objet)
+{
+    note("RtEnleveRoutage " + name_of(objet));
+    lorvo_test::pass_on(g_passed_on.RtEnleveRoutage, objet);
+}
+
+void spy_CuWait(SInt16 raison)
+{
+    note_sheet("CuWait " + std::to_string(raison));
+    lorvo_test::pass_on(g_passed_on.CuWait, raison);
+}
+
+void spy_CuEndWait(SInt16 raison)
+{
+    note_sheet("CuEndWait " + std::to_string(raison));
+    lorvo_test::pass_on(g_passed_on.CuEndWait, raison);
+}
+
+void spy_ItDelete(Objet objet)
+{
+    note_sheet("ItDelete " + name_of(objet));
+    lorvo_test::pass_on(g_passed_on.ItDelete, objet);
+}
+
+void spy_IfDeleteObject(Objet objet)
+{
+    note_sheet("IfDeleteObject " + name_of(objet));
+    lorvo_test::pass_on(g_passed_on.IfDeleteObject, objet);
+}
+
+void spy_CsDeleteObject(Objet objet)
+{
+    note_sheet("CsDeleteObject " + name_of(objet));
+    lorvo_test::pass_on(g_passed_on.CsDeleteObject, objet);
+}
+
+void spy_DiEnleveEquilibre(Objet objet)
+{
+    note_sheet("DiEnleveEquilibre " + name_of(objet));
+    lorvo_test::pass_on(g_passed_on.DiEnleveEquilibre, objet);
+}
+
+void spy_VuEnleveVue(Liste *vues, Objet objet)
+{
+    note_sheet("VuEnleveVue " + name_of(objet));
+    lorvo_test::pass_on(g_passed_on.VuEnleveVue, vues, objet);
+}
+
+void spy_ReEnleveResultat(Fichier *fichier, Objet objet)
+{
+    note_sheet("ReEnleveResultat " + name_of(objet));
+    lorvo_test::pass_on(g_passed_on.ReEnleveResultat, fichier, objet);
+}
+
+SInt16 spy_SqEnvAppearanceVersion()
+{
+    note_sheet("SqEnvAppearanceVersion");
+    return lorvo_test::pass_on(g_passed_on.SqEnvAppearanceVersion);
+}
+
+void spy_VuActive(Liste *vues)
+{
+    note_sheet("VuActive");
+    lorvo_test::pass_on(g_passed_on.VuActive, vues);
+}
+
+void spy_VuDesactive(Liste *vues)
+{
+    note_sheet("VuDesactive");
+    lorvo_test::pass_on(g_passed_on.VuDesactive, vues);
+}
+
+SInt16 spy_PIDialogueArrondi(SInt16 valeur)
+{
+    note_sheet("PIDialogueArrondi " + std::to_string(valeur));
+    return lorvo_test::pass_on(g_passed_on.PIDialogueArrondi, valeur);
+}
+
+void spy_VuCreate(Liste *vues)
+{
+    note_sheet((lorvo_test::neighbours().views = vues, std::string("VuCreate")));
+    lorvo_test::pass_on(g_passed_on.VuCreate, vues);
+}
+
+void spy_VuItem(Liste *vues, ConstStr255Param nom)
+{
+    note_sheet((lorvo_test::neighbours().views = vues, "VuItem " + text_of(nom)));
+    lorvo_test::pass_on(g_passed_on.VuItem, vues, nom);
+}
+
+SInt16 spy_VuIsEnable(Liste *vues, ConstStr255Param nom)
+{
+    note_sheet((lorvo_test::neighbours().views = vues, "VuIsEnable " + text_of(nom)));
+    return lorvo_test::pass_on(g_passed_on.VuIsEnable, vues, nom);
+}
+
+SInt16 spy_VuIsModified(Liste *vues, ConstStr255Param nom)
+{
+    note_sheet((lorvo_test::neighbours().views = vues, "VuIsModified " + text_of(nom)));
+    return lorvo_test::pass_on(g_passed_on.VuIsModified, vues, nom);
+}
+
+void spy_DiPasse(MContext *contexte, Objet objet, SInt16 mode)
+{
+    note("DiPasse " + name_of(objet) + " " + std::to_string(mode));
+    lorvo_test::pass_on(g_passed_on.DiPasse, contexte, objet, mode);
+}
+
+Handle spy_TtCreateText(Fenetre *vue, Handle proprietaire, Point position, TypeObjet *type, AttributT *attribut,
+                        const char *texte)
+{
+    note("TtCreateText " + std::string(texte ? texte : ""));
+    return lorvo_test::pass_on(g_passed_on.TtCreateText, vue, proprietaire, position, type, attribut,
+                               texte);
+}
+
+void install_spies()
+{
+    lorvo_test::spy_on(gModelHooks.Rt1Routage, spy_Rt1Routage, g_passed_on.Rt1Routage);
+    lorvo_test::spy_on(gModelHooks.Rt2Routage, spy_Rt2Routage, g_passed_on.Rt2Routage);
+    lorvo_test::spy_on(gModelHooks.RtEnleveRoutage, spy_RtEnleveRoutage, g_passed_on.RtEnleveRoutage);
+    lorvo_test::spy_on(gModelHooks.CuWait, spy_CuWait, g_passed_on.CuWait);
+    lorvo_test::spy_on(gModelHooks.CuEndWait, spy_CuEndWait, g_passed_on.CuEndWait);
+    lorvo_test::spy_on(gModelHooks.ItDelete, spy_ItDelete, g_passed_on.ItDelete);
+    lorvo_test::spy_on(gModelHooks.IfDeleteObject, spy_IfDeleteObject, g_passed_on.IfDeleteObject);
+    lorvo_test::spy_on(gModelHooks.CsDeleteObject, spy_CsDeleteObject, g_passed_on.CsDeleteObject);
+    lorvo_test::spy_on(gModelHooks.DiEnleveEquilibre, spy_DiEnleveEquilibre, g_passed_on.DiEnleveEquilibre);
+    lorvo_test::spy_on(gModelHooks.VuEnleveVue, spy_VuEnleveVue, g_passed_on.VuEnleveVue);
+    lorvo_test::spy_on(gModelHooks.ReEnleveResultat, spy_ReEnleveResultat, g_passed_on.ReEnleveResultat);
+    lorvo_test::spy_on(gModelHooks.SqEnvAppearanceVersion, spy_SqEnvAppearanceVersion,
+                       g_passed_on.SqEnvAppearanceVersion);
+    lorvo_test::spy_on(gModelHooks.VuActive, spy_VuActive, g_passed_on.VuActive);
+    lorvo_test::spy_on(gModelHooks.VuDesactive, spy_VuDesactive, g_passed_on.VuDesactive);
+    lorvo_test::spy_on(gModelHooks.PIDialogueArrondi, spy_PIDialogueArrondi, g_passed_on.PIDialogueArrondi);
+    lorvo_test::spy_on(gModelHooks.VuCreate, spy_VuCreate, g_passed_on.VuCreate);
+    lorvo_test::spy_on(gModelHooks.VuItem, spy_VuItem, g_passed_on.VuItem);
+    lorvo_test::spy_on(gModelHooks.VuIsEnable, spy_VuIsEnable, g_passed_on.VuIsEnable);
+    lorvo_test::spy_on(gModelHooks.VuIsModified, spy_VuIsModified, g_passed_on.VuIsModified);
+    lorvo_test::spy_on(gModelHooks.DiPasse, spy_DiPasse, g_passed_on.DiPasse);
+    lorvo_test::spy_on(gModelHooks.TtCreateText, spy_TtCreateText, g_passed_on.TtCreateText);
+}
+
+[[maybe_unused]] const bool g_spies_installed = lorvo_test::install_when_tests_start(install_spies);
+
+} // namespace
+
 extern "C" {
 void __real__Z5FnMAJP7FenetrePPcs(Fenetre *vue, Objet objet, SInt16 mode);
-void __real__Z10Rt1RoutagePPc(Objet arc);
-void __real__Z10Rt2RoutagePPc(Objet objet);
-void __real__Z15RtEnleveRoutagePPc(Objet objet);
 void __real__Z14FnObInverseSelP7FenetrePPc(Fenetre *vue, Objet objet);
 
 void __wrap__Z5FnMAJP7FenetrePPcs(Fenetre *vue, Objet objet, SInt16 mode)
 {
     note("FnMAJ " + name_of(objet) + " " + std::to_string(mode));
     __real__Z5FnMAJP7FenetrePPcs(vue, objet, mode);
-}
-
-void __wrap__Z10Rt1RoutagePPc(Objet arc)
-{
-    note("Rt1Routage " + name_of(arc));
-    __real__Z10Rt1RoutagePPc(arc);
-}
-
-void __wrap__Z10Rt2RoutagePPc(Objet objet)
-{
-    note("Rt2Routage " + name_of(objet));
-    __real__Z10Rt2RoutagePPc(objet);
-}
-
-void __wrap__Z15RtEnleveRoutagePPc(Objet objet)
-{
-    note("RtEnleveRoutage " + name_of(objet));
-    __real__Z15RtEnleveRoutagePPc(objet);
 }
 
 void __wrap__Z14FnObInverseSelP7FenetrePPc(Fenetre *vue, Objet objet)
@@ -102,10 +246,6 @@ void __real__Z13FnModifSyntaxP7Fenetre(Fenetre *vue);
 void __real__Z15DuDupliqueObjetPPcP8MContextP7FenetreP7FeuilleP5PointS8_(Objet objet, MContext *contexte,
                                                                         Fenetre *vue, Feuille *feuille,
                                                                         Point *decalage, Point *tolerances);
-void __real__Z7DiPasseP8MContextPPcs(MContext *contexte, Objet objet, SInt16 mode);
-Handle __real__Z12TtCreateTextP7FenetrePPc5PointP9TypeObjetP9AttributTPKc(Fenetre *vue, Handle proprietaire,
-                                                                          Point position, TypeObjet *type,
-                                                                          AttributT *attribut, const char *texte);
 
 void __wrap__Z16FnViderSelectionP7Fenetre(Fenetre *vue)
 {
@@ -135,92 +275,23 @@ void __wrap__Z15DuDupliqueObjetPPcP8MContextP7FenetreP7FeuilleP5PointS8_(Objet o
                                                                         tolerances);
 }
 
-void __wrap__Z7DiPasseP8MContextPPcs(MContext *contexte, Objet objet, SInt16 mode)
-{
-    note("DiPasse " + name_of(objet) + " " + std::to_string(mode));
-    __real__Z7DiPasseP8MContextPPcs(contexte, objet, mode);
-}
 
-Handle __wrap__Z12TtCreateTextP7FenetrePPc5PointP9TypeObjetP9AttributTPKc(Fenetre *vue, Handle proprietaire,
-                                                                          Point position, TypeObjet *type,
-                                                                          AttributT *attribut, const char *texte)
-{
-    note("TtCreateText " + std::string(texte ? texte : ""));
-    return __real__Z12TtCreateTextP7FenetrePPc5PointP9TypeObjetP9AttributTPKc(vue, proprietaire, position, type,
-                                                                              attribut, texte);
-}
 }
 
 extern "C" {
-void __real__Z8ItDeletePPc(Objet objet);
-void __real__Z14IfDeleteObjectPPc(Objet objet);
-void __real__Z14CsDeleteObjectPPc(Objet objet);
-void __real__Z17DiEnleveEquilibrePPc(Objet objet);
-void __real__Z11VuEnleveVueP5ListePPc(Liste *vues, Objet objet);
-void __real__Z16ReEnleveResultatP7FichierPPc(Fichier *fichier, Objet objet);
-SInt16 __real__Z22SqEnvAppearanceVersionv();
 void __real__Z12FnPutMessageP7FenetrePKh(Fenetre *vue, ConstStr255Param texte);
-void __real__Z6CuWaits(SInt16 raison);
-void __real__Z9CuEndWaits(SInt16 raison);
 
-void __wrap__Z8ItDeletePPc(Objet objet)
-{
-    note_sheet("ItDelete " + name_of(objet));
-    __real__Z8ItDeletePPc(objet);
-}
 
-void __wrap__Z14IfDeleteObjectPPc(Objet objet)
-{
-    note_sheet("IfDeleteObject " + name_of(objet));
-    __real__Z14IfDeleteObjectPPc(objet);
-}
 
-void __wrap__Z14CsDeleteObjectPPc(Objet objet)
-{
-    note_sheet("CsDeleteObject " + name_of(objet));
-    __real__Z14CsDeleteObjectPPc(objet);
-}
 
-void __wrap__Z17DiEnleveEquilibrePPc(Objet objet)
-{
-    note_sheet("DiEnleveEquilibre " + name_of(objet));
-    __real__Z17DiEnleveEquilibrePPc(objet);
-}
 
-void __wrap__Z11VuEnleveVueP5ListePPc(Liste *vues, Objet objet)
-{
-    note_sheet("VuEnleveVue " + name_of(objet));
-    __real__Z11VuEnleveVueP5ListePPc(vues, objet);
-}
 
-void __wrap__Z16ReEnleveResultatP7FichierPPc(Fichier *fichier, Objet objet)
-{
-    note_sheet("ReEnleveResultat " + name_of(objet));
-    __real__Z16ReEnleveResultatP7FichierPPc(fichier, objet);
-}
 
-SInt16 __wrap__Z22SqEnvAppearanceVersionv()
-{
-    note_sheet("SqEnvAppearanceVersion");
-    return __real__Z22SqEnvAppearanceVersionv();
-}
 
 void __wrap__Z12FnPutMessageP7FenetrePKh(Fenetre *vue, ConstStr255Param texte)
 {
     note_sheet("FnPutMessage " + text_of(texte));
     __real__Z12FnPutMessageP7FenetrePKh(vue, texte);
-}
-
-void __wrap__Z6CuWaits(SInt16 raison)
-{
-    note_sheet("CuWait " + std::to_string(raison));
-    __real__Z6CuWaits(raison);
-}
-
-void __wrap__Z9CuEndWaits(SInt16 raison)
-{
-    note_sheet("CuEndWait " + std::to_string(raison));
-    __real__Z9CuEndWaits(raison);
 }
 }
 
@@ -228,17 +299,10 @@ void __wrap__Z9CuEndWaits(SInt16 raison)
 extern "C" {
 void __real__Z26FnDrawObjectsInLogicalRectP7FenetrePK4Rect(Fenetre *vue, const Rect *rect);
 void __real__Z20FnDrawVisibleObjectsP7Fenetre(Fenetre *vue);
-void __real__Z8VuActiveP5Liste(Liste *vues);
-void __real__Z11VuDesactiveP5Liste(Liste *vues);
 void __real__Z8FiActiveP7Fichier(Fichier *fichier);
 void __real__Z6FiInitv();
 void __real__Z7FnCloseP7Fenetre(Fenetre *vue);
-SInt16 __real__Z17PIDialogueArrondis(SInt16 valeur);
 SInt16 __real__Z22FnGetRealNumberOfPagesP7FenetrePK4Rect(Fenetre *vue, const Rect *rect);
-void __real__Z8VuCreateP5Liste(Liste *vues);
-void __real__Z6VuItemP5ListePKh(Liste *vues, ConstStr255Param nom);
-SInt16 __real__Z10VuIsEnableP5ListePKh(Liste *vues, ConstStr255Param nom);
-SInt16 __real__Z12VuIsModifiedP5ListePKh(Liste *vues, ConstStr255Param nom);
 void __real__Z11FnDrawIconsP7Fenetre(Fenetre *vue);
 void __real__Z15FnRedessineToutP7Fenetre(Fenetre *vue);
 
@@ -254,17 +318,7 @@ void __wrap__Z20FnDrawVisibleObjectsP7Fenetre(Fenetre *vue)
     __real__Z20FnDrawVisibleObjectsP7Fenetre(vue);
 }
 
-void __wrap__Z8VuActiveP5Liste(Liste *vues)
-{
-    note_sheet("VuActive");
-    __real__Z8VuActiveP5Liste(vues);
-}
 
-void __wrap__Z11VuDesactiveP5Liste(Liste *vues)
-{
-    note_sheet("VuDesactive");
-    __real__Z11VuDesactiveP5Liste(vues);
-}
 
 void __wrap__Z8FiActiveP7Fichier(Fichier *fichier)
 {
@@ -284,11 +338,6 @@ void __wrap__Z7FnCloseP7Fenetre(Fenetre *vue)
     __real__Z7FnCloseP7Fenetre(vue);
 }
 
-SInt16 __wrap__Z17PIDialogueArrondis(SInt16 valeur)
-{
-    note_sheet("PIDialogueArrondi " + std::to_string(valeur));
-    return __real__Z17PIDialogueArrondis(valeur);
-}
 
 SInt16 __wrap__Z22FnGetRealNumberOfPagesP7FenetrePK4Rect(Fenetre *vue, const Rect *rect)
 {
@@ -296,29 +345,9 @@ SInt16 __wrap__Z22FnGetRealNumberOfPagesP7FenetrePK4Rect(Fenetre *vue, const Rec
     return __real__Z22FnGetRealNumberOfPagesP7FenetrePK4Rect(vue, rect);
 }
 
-void __wrap__Z8VuCreateP5Liste(Liste *vues)
-{
-    note_sheet((lorvo_test::neighbours().views = vues, std::string("VuCreate")));
-    __real__Z8VuCreateP5Liste(vues);
-}
 
-void __wrap__Z6VuItemP5ListePKh(Liste *vues, ConstStr255Param nom)
-{
-    note_sheet((lorvo_test::neighbours().views = vues, "VuItem " + text_of(nom)));
-    __real__Z6VuItemP5ListePKh(vues, nom);
-}
 
-SInt16 __wrap__Z10VuIsEnableP5ListePKh(Liste *vues, ConstStr255Param nom)
-{
-    note_sheet((lorvo_test::neighbours().views = vues, "VuIsEnable " + text_of(nom)));
-    return __real__Z10VuIsEnableP5ListePKh(vues, nom);
-}
 
-SInt16 __wrap__Z12VuIsModifiedP5ListePKh(Liste *vues, ConstStr255Param nom)
-{
-    note_sheet((lorvo_test::neighbours().views = vues, "VuIsModified " + text_of(nom)));
-    return __real__Z12VuIsModifiedP5ListePKh(vues, nom);
-}
 
 void __wrap__Z11FnDrawIconsP7Fenetre(Fenetre *vue)
 {
