@@ -17,6 +17,11 @@
 
 #include <vector>
 
+/* The bodies of the procedures this module answers through the model's
+ * hooks (editor/model/hooks.h); its own calls take them directly. */
+static void duDupliqueObjet(Objet objet, MContext *contexte, Fenetre *vue, Feuille *feuille, Point *decalage,
+                            Point *tolerances);
+
 namespace {
 
 /* The copy's identifier of an old one, or 0 when it has none yet. */
@@ -169,7 +174,7 @@ void copierArc(Objet arc, MContext *contexte, Fenetre *vue, Feuille *feuille, Po
 
 } // namespace
 
-void DuDupliqueObjet(Objet objet, MContext *contexte, Fenetre *vue, Feuille *feuille, Point *decalage,
+static void duDupliqueObjet(Objet objet, MContext *contexte, Fenetre *vue, Feuille *feuille, Point *decalage,
                      Point *tolerances)
 {
     if (!objet || !vue || !feuille || !decalage) {
@@ -210,3 +215,11 @@ void DuDupliquePI(Objet pi, Objet ancienArc, Objet nouvelArc, Feuille *feuille, 
     const UInt8 drapeau = (*reinterpret_cast<ObjetPI **>(pi))->flag;
     PIAjoutePI(feuille, nouvelArc, pos.h, pos.v, drapeau, ObPIGetRealArrondi(pi));
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.DuDupliqueObjet = duDupliqueObjet;
+});
+
+} // namespace

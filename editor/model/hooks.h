@@ -1,8 +1,9 @@
 /* What the model and the command language ask of the modules above them:
  * the shell's wait cursor, routing of arcs, named views, information
  * windows and text tool, and the protocol's results and interactive
- * session (the declarations of the last ones are in voisins.h, objetpi.h
- * and texttool.h, beside the model's code that calls them). The procedures
+ * session, and the documents' views and windows (the declarations of
+ * those the model defines or declares itself are in voisins.h, objetpi.h,
+ * texttool.h, fenetre.h, fichier.h and duplique.h). The procedures
  * keep their
  * names and are called as ever; each passes the call on through a slot of
  * gModelHooks, which the module that does the work fills when its object
@@ -23,9 +24,12 @@ struct AttributT;
 struct Fenetre;
 struct Feuille;
 struct Fichier;
+struct Formalism;
 struct Liste;
 struct MContext;
 struct TypeObjet;
+typedef void (*McWriterProc)(MContext *contexte, const char *texte, SInt32 longueur);
+typedef OSErr (*FlLigneProc)(MContext *contexte, const char *texte, SInt32 longueur);
 
 struct ModelHooks {
     /* The shell's cursor. */
@@ -59,6 +63,36 @@ struct ModelHooks {
     SInt16 (*PIDialogueArrondi)(SInt16 valeur);
     Handle (*TtCreateText)(Fenetre *vue, Handle proprietaire, Point position, TypeObjet *type, AttributT *attribut,
                            const char *texte);
+    /* The views of the documents, and the documents' windows and pages. */
+    void (*FnMAJ)(Fenetre *vue, Objet objet, SInt16 mode);
+    void (*FnObInverseSel)(Fenetre *vue, Objet objet);
+    void (*FnViderSelection)(Fenetre *vue);
+    void (*FnModifEsthe)(Fenetre *vue);
+    void (*FnModifSyntax)(Fenetre *vue);
+    void (*FnPutMessage)(Fenetre *vue, ConstStr255Param texte);
+    void (*FnDrawObjectsInLogicalRect)(Fenetre *vue, const Rect *rect);
+    void (*FnDrawVisibleObjects)(Fenetre *vue);
+    void (*FnClose)(Fenetre *vue);
+    SInt16 (*FnGetRealNumberOfPages)(Fenetre *vue, const Rect *rect);
+    void (*FnDrawIcons)(Fenetre *vue);
+    void (*FnRedessineTout)(Fenetre *vue);
+    void (*FnTransFenetre)(MContext *contexte, McWriterProc ecrivain, Fenetre *vue);
+    Fenetre * (*FnCreerFenetre)(Feuille *feuille, StringPtr titre, SInt16 numero, UInt8 drapeau, SInt16 echelle,
+                                const Rect *rect, Point *position, const Rect *rectZoom);
+    void (*FnSetDestination)(Fenetre *vue);
+    void (*FiActive)(Fichier *fichier);
+    void (*FiInit)();
+    SInt16 (*FiGetTaillePapier)(Point *taille, Fichier *fichier);
+    void (*FiGetTailleFeuille)(Point *taille, Fichier *fichier);
+    Feuille * (*FiCreerRacine)(MContext *contexte, Handle pere, UInt16 echelle, const Rect *interface,
+                               Point *position, SInt16 *pas1, SInt16 *pas2, Formalism *formalism);
+    void (*FiAddHierachicalPage)(Fichier *fichier, Feuille *feuille);
+    SInt16 (*FiOpenNewFormalism)(MContext *contexte, Handle pere, ConstStr255Param nom);
+    Boolean (*FiLectureWiWi)(MContext *contexte, FlLigneProc ligne, SInt16 page);
+    void (*WiSetNextWI)(SInt16 echelle, const Rect *rect, Point *position, Point *pas);
+    void (*WiResetNextWI)();
+    void (*DuDupliqueObjet)(Objet objet, MContext *contexte, Fenetre *vue, Feuille *feuille, Point *decalage,
+                            Point *tolerances);
 };
 
 /* Zero until the modules fill it, before main runs. */
@@ -95,5 +129,10 @@ void IfDeleteObject(Objet objet);
 void CsDeleteObject(Objet objet);
 /* The Appearance Manager's version (0x0100 is 1.0). */
 SInt16 SqEnvAppearanceVersion();
+
+/* Announces the geometry of the next window a formalism file creates (a
+ * box's sub-page opened in a formalism of its own); reset after it. */
+void WiSetNextWI(SInt16 echelle, const Rect *rect, Point *position, Point *pas);
+void WiResetNextWI();
 
 #endif
