@@ -5,11 +5,11 @@
 #include "editor/model/contrainte.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
+#include "editor/model/hooks.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/model/objetpi.h"
 #include "editor/model/suppression.h"
-#include "editor/shell/routing.h"
 #include "editor/shell/sq.h"
 
 #include <algorithm>

@@ -7,15 +7,20 @@
 #include "editor/model/duplique.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
+#include "editor/model/hooks.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/model/objetpi.h"
 #include "editor/model/voisins.h"
-#include "editor/shell/routing.h"
 
 #include <mac/Memory.h>
 
 #include <vector>
+
+/* The bodies of the procedures this module answers through the model's
+ * hooks (editor/model/hooks.h); its own calls take them directly. */
+static void duDupliqueObjet(Objet objet, MContext *contexte, Fenetre *vue, Feuille *feuille, Point *decalage,
+                            Point *tolerances);
 
 namespace {
 
@@ -169,7 +174,7 @@ void copierArc(Objet arc, MContext *contexte, Fenetre *vue, Feuille *feuille, Po
 
 } // namespace
 
-void DuDupliqueObjet(Objet objet, MContext *contexte, Fenetre *vue, Feuille *feuille, Point *decalage,
+static void duDupliqueObjet(Objet objet, MContext *contexte, Fenetre *vue, Feuille *feuille, Point *decalage,
                      Point *tolerances)
 {
     if (!objet || !vue || !feuille || !decalage) {
@@ -210,3 +215,11 @@ void DuDupliquePI(Objet pi, Objet ancienArc, Objet nouvelArc, Feuille *feuille, 
     const UInt8 drapeau = (*reinterpret_cast<ObjetPI **>(pi))->flag;
     PIAjoutePI(feuille, nouvelArc, pos.h, pos.v, drapeau, ObPIGetRealArrondi(pi));
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.DuDupliqueObjet = duDupliqueObjet;
+});
+
+} // namespace

@@ -6,13 +6,13 @@
 #include "editor/model/arc.h"
 #include "editor/model/console.h"
 #include "editor/model/feuille.h"
+#include "editor/model/hooks.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/model/objette.h"
 #include "editor/model/texttool.h"
 #include "editor/model/typeobjet.h"
 #include "editor/model/voisins.h"
-#include "editor/shell/routing.h"
 
 #include <mac/Memory.h>
 

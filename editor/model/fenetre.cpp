@@ -9,6 +9,7 @@
 #include "editor/model/esthetic.h"
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
+#include "editor/model/hooks.h"
 #include "editor/model/modelfile.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objette.h"
@@ -29,6 +30,25 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+/* The bodies of the procedures this module answers through the model's
+ * hooks (editor/model/hooks.h); its own calls take them directly. */
+static void fnMAJ(Fenetre *vue, Objet objet, SInt16 mode);
+static void fnObInverseSel(Fenetre *vue, Objet objet);
+static void fnViderSelection(Fenetre *vue);
+static void fnModifEsthe(Fenetre *vue);
+static void fnModifSyntax(Fenetre *vue);
+static void fnPutMessage(Fenetre *vue, ConstStr255Param texte);
+static void fnDrawObjectsInLogicalRect(Fenetre *vue, const Rect *rect);
+static void fnDrawVisibleObjects(Fenetre *vue);
+static void fnClose(Fenetre *vue);
+static SInt16 fnGetRealNumberOfPages(Fenetre *vue, const Rect *rect);
+static void fnDrawIcons(Fenetre *vue);
+static void fnRedessineTout(Fenetre *vue);
+static void fnTransFenetre(MContext *contexte, McWriterProc ecrivain, Fenetre *vue);
+static Fenetre *fnCreerFenetre(Feuille *feuille, StringPtr titre, SInt16 numero, UInt8 drapeau, SInt16 echelle,
+                               const Rect *rect, Point *position, const Rect *rectZoom);
+static void fnSetDestination(Fenetre *vue);
 
 struct Fenetre {
     Feuille *feuille;
@@ -333,7 +353,7 @@ void FnInit()
     FeInit();
 }
 
-Fenetre *FnCreerFenetre(Feuille *feuille, StringPtr titre, SInt16 numero, UInt8 drapeau, SInt16 echelle,
+static Fenetre *fnCreerFenetre(Feuille *feuille, StringPtr titre, SInt16 numero, UInt8 drapeau, SInt16 echelle,
                         const Rect *rect, Point *position, const Rect *rectZoom)
 {
     if (!SqIsMemoryAvailable())
@@ -459,7 +479,7 @@ void FnHide(Fenetre *vue)
     WiHide(vue->window);
 }
 
-void FnClose(Fenetre *vue)
+static void fnClose(Fenetre *vue)
 {
     if (!vue) {
         TxPutErrorMessage("FnClose:pFenetre==NULL");
@@ -523,7 +543,7 @@ Fenetre *FnGetResultat()
     return g_resultat;
 }
 
-void FnSetDestination(Fenetre *vue)
+static void fnSetDestination(Fenetre *vue)
 {
     g_destination = vue;
 }
@@ -656,7 +676,7 @@ Feuille *FnGetFeuille(Fenetre *vue)
     return vue->feuille;
 }
 
-void FnPutMessage(Fenetre *vue, ConstStr255Param texte)
+static void fnPutMessage(Fenetre *vue, ConstStr255Param texte)
 {
     if (!vue) {
         TxPutErrorMessage("FnGetFeuille:pFenetre==NULL");
@@ -699,7 +719,7 @@ std::intptr_t invaliderSegmentArc(void *segment, std::intptr_t vue, std::intptr_
 
 } // namespace
 
-void FnMAJ(Fenetre *vue, Objet objet, SInt16 mode)
+static void fnMAJ(Fenetre *vue, Objet objet, SInt16 mode)
 {
     if (mode == 6 || mode == 7) {
         if (ObEnonce(objet) && !PfGetCopyLogo())
@@ -788,7 +808,7 @@ void FnInverseImmediat(Fenetre *vue, Objet objet)
     WiMAJ(vue->window, &r);
 }
 
-void FnObInverseSel(Fenetre *vue, Objet objet)
+static void fnObInverseSel(Fenetre *vue, Objet objet)
 {
     if (!vue || !ObIsLive(objet))
         return;
@@ -813,7 +833,7 @@ void FnInvalObjectsInLogicalRect(Fenetre *vue, const Rect *rect)
     WiMAJ(vue->window, &r);
 }
 
-void FnDrawObjectsInLogicalRect(Fenetre *vue, const Rect *rect)
+static void fnDrawObjectsInLogicalRect(Fenetre *vue, const Rect *rect)
 {
     if (!vue || !rect)
         return;
@@ -822,7 +842,7 @@ void FnDrawObjectsInLogicalRect(Fenetre *vue, const Rect *rect)
     dessinerOuInvalider(vue, &r);
 }
 
-void FnDrawVisibleObjects(Fenetre *vue)
+static void fnDrawVisibleObjects(Fenetre *vue)
 {
     if (!vue)
         return;
@@ -898,7 +918,7 @@ void FnPasseObjet(Fenetre *vue, Objet objet, SInt16 mode)
     FePasseObjet(objet, feuilleDe(vue), mode);
 }
 
-void FnViderSelection(Fenetre *vue)
+static void fnViderSelection(Fenetre *vue)
 {
     FeViderSelection(feuilleDe(vue));
 }
@@ -940,12 +960,12 @@ void FnGetRectInterface(Rect *rect, Fenetre *vue)
     FeGetRectInterface(rect, feuilleDe(vue));
 }
 
-void FnModifSyntax(Fenetre *vue)
+static void fnModifSyntax(Fenetre *vue)
 {
     FiModifSyntax(FeGetFichier(feuilleDe(vue)));
 }
 
-void FnModifEsthe(Fenetre *vue)
+static void fnModifEsthe(Fenetre *vue)
 {
     FiModifEsthe(FeGetFichier(feuilleDe(vue)));
 }
@@ -985,7 +1005,7 @@ SInt16 FnGetTaillePapier(Point *taille, Fenetre *vue)
     return FeGetTaillePapier(taille, feuilleDe(vue));
 }
 
-SInt16 FnGetRealNumberOfPages(Fenetre *vue, const Rect *rect)
+static SInt16 fnGetRealNumberOfPages(Fenetre *vue, const Rect *rect)
 {
     if (!vue) {
         TxPutErrorMessage("FnGetFeuille:pFenetre==NULL");
@@ -994,7 +1014,7 @@ SInt16 FnGetRealNumberOfPages(Fenetre *vue, const Rect *rect)
     return WiGetRealNumberOfPages(vue->window, rect);
 }
 
-void FnRedessineTout(Fenetre *vue)
+static void fnRedessineTout(Fenetre *vue)
 {
     if (!vue) {
         TxPutErrorMessage("FnGetFeuille:pFenetre==NULL");
@@ -1021,7 +1041,7 @@ SInt16 FnGetLigneNb(StringPtr ligne, Fenetre *vue, SInt16 numero)
     return WiGetLigneNb(ligne, vue->window, numero);
 }
 
-void FnTransFenetre(MContext *contexte, McWriterProc ecrivain, Fenetre *vue)
+static void fnTransFenetre(MContext *contexte, McWriterProc ecrivain, Fenetre *vue)
 {
     if (!vue) {
         TxPutErrorMessage("FnTransFenetre:pFenetre==NULL");
@@ -1090,7 +1110,7 @@ SInt16 FnFenetreIsTx(Fenetre *vue)
     return vue ? WiIsTx(vue->window) : 0;
 }
 
-void FnDrawIcons(Fenetre *vue)
+static void fnDrawIcons(Fenetre *vue)
 {
     if (vue)
         WiDrawIcons(vue->window);
@@ -1172,3 +1192,25 @@ void FnRapprochePIProche(Fenetre *vue, Objet objet)
     ObGetPos(&r.pos, objet);
     FeParcoursArc(piProcheSurArc, feuille, reinterpret_cast<std::intptr_t>(&r));
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.FnMAJ = fnMAJ;
+    h.FnObInverseSel = fnObInverseSel;
+    h.FnViderSelection = fnViderSelection;
+    h.FnModifEsthe = fnModifEsthe;
+    h.FnModifSyntax = fnModifSyntax;
+    h.FnPutMessage = fnPutMessage;
+    h.FnDrawObjectsInLogicalRect = fnDrawObjectsInLogicalRect;
+    h.FnDrawVisibleObjects = fnDrawVisibleObjects;
+    h.FnClose = fnClose;
+    h.FnGetRealNumberOfPages = fnGetRealNumberOfPages;
+    h.FnDrawIcons = fnDrawIcons;
+    h.FnRedessineTout = fnRedessineTout;
+    h.FnTransFenetre = fnTransFenetre;
+    h.FnCreerFenetre = fnCreerFenetre;
+    h.FnSetDestination = fnSetDestination;
+});
+
+} // namespace

@@ -9,14 +9,13 @@
 #include "editor/model/fenetre.h"
 #include "editor/model/fichier.h"
 #include "editor/model/hierarchie.h"
+#include "editor/model/hooks.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/model/objette.h"
 #include "editor/model/pstring.h"
 #include "editor/model/voisins.h"
-#include "editor/shell/cursor.h"
 #include "editor/shell/drawing.h"
-#include "editor/shell/routing.h"
 
 #include <mac/Quickdraw.h>
 

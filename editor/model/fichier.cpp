@@ -9,6 +9,7 @@
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
 #include "editor/model/hierarchie.h"
+#include "editor/model/hooks.h"
 #include "editor/model/modelfile.h"
 #include "editor/model/noeud.h"
 #include "editor/model/projet.h"
@@ -26,6 +27,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+/* The bodies of the procedures this module answers through the model's
+ * hooks (editor/model/hooks.h); its own calls take them directly. */
+static void fiActive(Fichier *fichier);
+static void fiInit();
+static SInt16 fiGetTaillePapier(Point *taille, Fichier *fichier);
+static void fiGetTailleFeuille(Point *taille, Fichier *fichier);
+static Feuille *fiCreerRacine(MContext *contexte, Handle pere, UInt16 echelle, const Rect *interface,
+                              Point *position, SInt16 *pas1, SInt16 *pas2, Formalism *formalism);
+static void fiAddHierachicalPage(Fichier *fichier, Feuille *feuille);
+static SInt16 fiOpenNewFormalism(MContext *contexte, Handle pere, ConstStr255Param nom);
+static Boolean fiLectureWiWi(MContext *contexte, FlLigneProc ligne, SInt16 page);
 
 namespace {
 
@@ -113,7 +126,7 @@ Fichier *nouveau()
 
 /* ---- Life of a document --------------------------------------------------- */
 
-void FiInit()
+static void fiInit()
 {
     if (!g_ouverts)
         g_ouverts = CreerListe();
@@ -160,7 +173,7 @@ void FiAddInOpenFileList(Fichier *fichier)
         AjoutFinListe(g_ouverts, fichier);
 }
 
-Feuille *FiCreerRacine(MContext *contexte, Handle pere, UInt16 echelle, const Rect *interface, Point *position,
+static Feuille *fiCreerRacine(MContext *contexte, Handle pere, UInt16 echelle, const Rect *interface, Point *position,
                        SInt16 *pas1, SInt16 *pas2, Formalism *formalism)
 {
     Fichier *fichier = McGetFichier(contexte);
@@ -229,7 +242,7 @@ Feuille *FiCreerRacine(MContext *contexte, Handle pere, UInt16 echelle, const Re
     return feuille;
 }
 
-SInt16 FiOpenNewFormalism(MContext *contexte, Handle pere, ConstStr255Param nom)
+static SInt16 fiOpenNewFormalism(MContext *contexte, Handle pere, ConstStr255Param nom)
 {
     Fichier *fichier = McGetFichier(contexte);
     if (!fichier) {
@@ -477,7 +490,7 @@ Boolean FiIsModifEsthe(Fichier *fichier)
     return fichier && fichier->file && FlIsModifEsthe(fichier->file);
 }
 
-SInt16 FiGetTaillePapier(Point *taille, Fichier *fichier)
+static SInt16 fiGetTaillePapier(Point *taille, Fichier *fichier)
 {
     if (!taille)
         return 0;
@@ -591,7 +604,7 @@ Feuille *FiGetMainPage(Fichier *fichier)
     return fichier->feuille;
 }
 
-void FiAddHierachicalPage(Fichier *fichier, Feuille *feuille)
+static void fiAddHierachicalPage(Fichier *fichier, Feuille *feuille)
 {
     if (!fichier) {
         TxPutErrorMessage("Fi AddHierachicalPage:pFichier==NULL");
@@ -605,7 +618,7 @@ Boolean FiIsMain(Fichier *fichier, Feuille *feuille)
     return FiGetMainPage(fichier) == feuille && feuille;
 }
 
-void FiGetTailleFeuille(Point *taille, Fichier *fichier)
+static void fiGetTailleFeuille(Point *taille, Fichier *fichier)
 {
     if (!taille)
         return;
@@ -778,7 +791,7 @@ void FiDrawIcons(Fichier *fichier)
             WiDrawIcons(FnGetWindow(static_cast<Fenetre *>(vue)));
 }
 
-void FiActive(Fichier *fichier)
+static void fiActive(Fichier *fichier)
 {
     if (!fichier) {
         TxPutErrorMessage("Fi Active pFichier==NULL !");
@@ -907,7 +920,7 @@ Boolean FiLecturePage(MContext *contexte, FlLigneProc ligne, SInt16 page)
     return FlLecturePage(contexte, ligne, page) != 0;
 }
 
-Boolean FiLectureWiWi(MContext *contexte, FlLigneProc ligne, SInt16 page)
+static Boolean fiLectureWiWi(MContext *contexte, FlLigneProc ligne, SInt16 page)
 {
     if (!contexte) {
         TxPutErrorMessage("Fi LectureWiWi:pMContext==NULL");
@@ -974,3 +987,18 @@ OSErr FiTransObjets(MContext *contexte, McWriterProc ecrivain, Fichier *fichier,
     McSetFeuille(contexte, fichier->feuille);
     return PrTransObjets(contexte, ecrivain, fichier->feuille, drapeau != 0);
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.FiActive = fiActive;
+    h.FiInit = fiInit;
+    h.FiGetTaillePapier = fiGetTaillePapier;
+    h.FiGetTailleFeuille = fiGetTailleFeuille;
+    h.FiCreerRacine = fiCreerRacine;
+    h.FiAddHierachicalPage = fiAddHierachicalPage;
+    h.FiOpenNewFormalism = fiOpenNewFormalism;
+    h.FiLectureWiWi = fiLectureWiWi;
+});
+
+} // namespace

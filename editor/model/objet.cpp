@@ -1,5 +1,6 @@
 /* The object header, class tests, header accessors, dispatching operations,
  * names, traces and alias groups of graph objects. */
+#include "editor/model/hooks.h"
 #include "editor/model/objet.h"
 
 #include "editor/model/arc.h"
@@ -15,7 +16,6 @@
 #include "editor/model/texttool.h"
 #include "editor/shell/drawing.h"
 #include "editor/shell/graphwin.h"
-#include "editor/shell/routing.h"
 #include "toolbox/core/memory.h"
 
 #include <mac/Memory.h>

@@ -1,4 +1,5 @@
 /* Bend points: creation, rounding and release. */
+#include "editor/model/hooks.h"
 #include "editor/model/objetpi.h"
 
 #include "editor/model/arc.h"
@@ -7,7 +8,6 @@
 #include "editor/model/esthetic.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
-#include "editor/shell/routing.h"
 #include "editor/shell/sq.h"
 
 #include <mac/Memory.h>

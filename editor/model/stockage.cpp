@@ -1,5 +1,6 @@
 /* Model files on disk: the File record, opening, saving and the readers and
  * writers of the stored pages. See stockage.h for the file's layout. */
+#include "editor/model/hooks.h"
 #include "editor/model/stockage.h"
 
 #include "editor/model/attribut.h"
@@ -16,8 +17,6 @@
 #include "editor/protocol/connexion.h"
 #include "editor/protocol/modele.h"
 #include "editor/protocol/reception.h"
-#include "editor/shell/cursor.h"
-#include "editor/shell/routing.h"
 #include "editor/shell/sq.h"
 #include "toolbox/core/base.h"
 #include "toolbox/core/memory.h"

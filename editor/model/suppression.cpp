@@ -1,4 +1,5 @@
 /* Deletion with propagation. */
+#include "editor/model/hooks.h"
 #include "editor/model/suppression.h"
 
 #include "editor/model/arc.h"
@@ -15,7 +16,6 @@
 #include "editor/model/voisins.h"
 #include "editor/protocol/mcontext.h"
 #include "editor/shell/infowin.h"
-#include "editor/shell/routing.h"
 #include "editor/shell/sq.h"
 
 #include <mac/Appearance.h>

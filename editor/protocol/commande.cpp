@@ -2,11 +2,11 @@
 #include "editor/protocol/commande.h"
 
 #include "editor/model/console.h"
+#include "editor/model/hooks.h"
 #include "editor/model/liste.h"
 #include "editor/model/pstring.h"
 #include "editor/protocol/connexion.h"
 #include "editor/protocol/tcp.h"
-#include "editor/shell/cursor.h"
 #include "editor/shell/debug.h"
 #include "editor/shell/sq.h"
 

@@ -3,6 +3,7 @@
  * platform itself did is never echoed back to it. */
 #include "editor/model/attribut.h"
 #include "editor/model/console.h"
+#include "editor/model/hooks.h"
 #include "editor/model/objet.h"
 #include "editor/model/objette.h"
 #include "editor/model/pstring.h"
@@ -12,6 +13,10 @@
 #include "editor/protocol/interactif.h"
 #include "editor/protocol/modele.h"
 #include "editor/protocol/resultats.h"
+
+/* The bodies of the procedures this module answers through the model's
+ * hooks (editor/model/hooks.h); its own calls take them directly. */
+static void itDelete(Objet objet);
 
 namespace {
 
@@ -87,7 +92,7 @@ void ItCreateNouveau(Objet objet, const ObLu &lu)
     g_interactif = 0;
 }
 
-void ItDelete(Objet objet)
+static void itDelete(Objet objet)
 {
     if (!objet) {
         TxPutErrorMessage("ItDelete:hObjet==NULL");
@@ -107,3 +112,11 @@ void ItDelete(Objet objet)
     StrPCCat(bufferP, ")");
     CaEmettreBufferP();
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.ItDelete = itDelete;
+});
+
+} // namespace

@@ -10,6 +10,7 @@
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
+#include "editor/model/hooks.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/model/objette.h"
@@ -23,7 +24,6 @@
 #include "editor/protocol/reception.h"
 #include "editor/protocol/resultats.h"
 #include "editor/shell/clipboard.h"
-#include "editor/shell/routing.h"
 #include "toolbox/core/memory.h"
 
 #include <cstdlib>

@@ -7,6 +7,7 @@
 #include "editor/model/console.h"
 #include "editor/model/feuille.h"
 #include "editor/model/fenetre.h"
+#include "editor/model/hooks.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/model/objetpi.h"
@@ -20,7 +21,6 @@
 #include "editor/protocol/reception.h"
 #include "editor/protocol/resultats.h"
 #include "editor/shell/clipboard.h"
-#include "editor/shell/routing.h"
 
 #include <cstring>
 #include <string>

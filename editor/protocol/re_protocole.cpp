@@ -19,13 +19,13 @@
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
+#include "editor/model/hooks.h"
 #include "editor/model/liste.h"
 #include "editor/model/objet.h"
 #include "editor/model/objette.h"
 #include "editor/model/pstring.h"
 #include "editor/model/typeobjet.h"
 #include "editor/model/voisins.h"
-#include "editor/shell/routing.h"
 #include "editor/shell/sq.h"
 
 #include <mac/Memory.h>
@@ -36,6 +36,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+/* The bodies of the procedures this module answers through the model's
+ * hooks (editor/model/hooks.h); its own calls take them directly. */
+static void diEnleveEquilibre(Objet objet);
+static void reEnleveResultat(Fichier *fichier, Objet objet);
+static void diPasse(MContext *contexte, Objet objet, SInt16 mode);
+static SInt16 reSessionInteractive();
 
 UInt8 g_ReverseApply = 0;
 
@@ -351,12 +358,12 @@ ReEnsemble *ReGetEnsembleCourant()
     return g.ensemble;
 }
 
-SInt16 ReSessionInteractive()
+static SInt16 reSessionInteractive()
 {
     return g.interactif ? 1 : 0;
 }
 
-void DiEnleveEquilibre(Objet objet)
+static void diEnleveEquilibre(Objet objet)
 {
     if (g.aEquilibrer)
         (void)EnleveElementSiExiste(g.aEquilibrer, objet);
@@ -755,7 +762,7 @@ void passer(MContext *contexte, Objet objet, SInt16 operation, bool texte, Creer
 
 } // namespace
 
-void DiPasse(MContext *contexte, Objet objet, SInt16 operation)
+static void diPasse(MContext *contexte, Objet objet, SInt16 operation)
 {
     passer(contexte, objet, operation, ObTexte(objet) != 0, [objet] { ItCreate(objet); });
 }
@@ -813,10 +820,21 @@ void enleverDe(ReEnsemble *e, Objet objet)
 
 } // namespace
 
-void ReEnleveResultat(Fichier *fichier, Objet objet)
+static void reEnleveResultat(Fichier *fichier, Objet objet)
 {
     for (ReReponse *r : ListeCopieDe<ReReponse *>(g.reponses))
         if (r->fichier == fichier)
             for (ReEnsemble *e : ListeCopieDe<ReEnsemble *>(r->ensembles))
                 enleverDe(e, objet);
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.DiEnleveEquilibre = diEnleveEquilibre;
+    h.ReEnleveResultat = reEnleveResultat;
+    h.DiPasse = diPasse;
+    h.ReSessionInteractive = reSessionInteractive;
+});
+
+} // namespace

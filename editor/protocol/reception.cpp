@@ -5,13 +5,13 @@
 #include "editor/model/console.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/formalism.h"
+#include "editor/model/hooks.h"
 #include "editor/model/projet.h"
 #include "editor/model/pstring.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/connexion.h"
 #include "editor/protocol/definition.h"
 #include "editor/protocol/services.h"
-#include "editor/shell/cursor.h"
 #include "editor/shell/debug.h"
 
 #include <algorithm>

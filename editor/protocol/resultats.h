@@ -3,14 +3,15 @@
 #ifndef LORVO_EDITOR_PROTOCOL_RESULTATS_H
 #define LORVO_EDITOR_PROTOCOL_RESULTATS_H
 
+#include "editor/model/voisins.h"
 #include "editor/protocol/mcontext.h"
 
 #include <mac/MacTypes.h>
 
 typedef Handle Objet;
 
-/* Sees every object added (1) or deleted (3) while lines are received. */
-void DiPasse(MContext *contexte, Objet objet, SInt16 operation);
+/* DiPasse, which sees every object added (1) or deleted (3) while lines
+ * are received: editor/model/voisins.h. */
 struct ObLu;
 /* The addition (1) of an object just made by the caller, live, of the
  * type and class in lu: it is not read again. */

@@ -27,8 +27,8 @@
 #include "editor/protocol/tcp.h"
 
 #include "editor/model/console.h"
+#include "editor/model/hooks.h"
 #include "editor/protocol/connexion.h"
-#include "editor/shell/cursor.h"
 #include "editor/shell/sq.h"
 
 #include "toolbox/core/bigendian.h"

@@ -11,6 +11,7 @@
 #include "editor/model/console.h"
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
+#include "editor/model/hooks.h"
 #include "editor/model/liste.h"
 #include "editor/model/objet.h"
 #include "editor/model/typeobjet.h"
@@ -25,6 +26,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+/* The bodies of the procedures this module answers through the model's
+ * hooks (editor/model/hooks.h); its own calls take them directly. */
+static void csDeleteObject(Objet objet);
 
 namespace {
 
@@ -664,7 +669,7 @@ void CsClosePage(Feuille *feuille)
     fermerFeuille(feuille);
 }
 
-void CsDeleteObject(Objet objet)
+static void csDeleteObject(Objet objet)
 {
     for (SizeWind *s : fenetres()) {
         if (!s->objets || !EnleveElementSiExiste(s->objets, objet))
@@ -674,3 +679,11 @@ void CsDeleteObject(Objet objet)
         return;
     }
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.CsDeleteObject = csDeleteObject;
+});
+
+} // namespace

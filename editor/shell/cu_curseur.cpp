@@ -13,6 +13,7 @@
 #include "editor/shell/widgets.h"
 
 #include "editor/model/console.h"
+#include "editor/model/hooks.h"
 #include "editor/model/liste.h"
 #include "editor/model/texttool.h"
 
@@ -98,7 +99,10 @@ void CuSetCursor(SInt16 id)
         SetCursor(*h);
 }
 
-void CuWait(SInt16 raison)
+namespace {
+
+/* The bodies of the cursor's procedures of the model's hooks. */
+void cuWait(SInt16 raison)
 {
     const UInt8 r = static_cast<UInt8>(raison);
     if (!g_raisons[r]) {
@@ -107,7 +111,7 @@ void CuWait(SInt16 raison)
     }
 }
 
-void CuEndWait(SInt16 raison)
+void cuEndWait(SInt16 raison)
 {
     const UInt8 r = static_cast<UInt8>(raison);
     if (g_raisons[r])
@@ -116,12 +120,20 @@ void CuEndWait(SInt16 raison)
     InitCursor();
 }
 
-void CuSetCurseurRapide(SInt16 n)
+void cuSetCurseurRapide(SInt16 n)
 {
     if (g_nbRaisons != 0)
         return;
     g_rapide = n == 0 ? SInt16{0} : static_cast<SInt16>(kPremierRapide + n);
 }
+
+[[maybe_unused]] const bool gCuHooks = ModelHooksFill([](ModelHooks &h) {
+    h.CuWait = cuWait;
+    h.CuEndWait = cuEndWait;
+    h.CuSetCurseurRapide = cuSetCurseurRapide;
+});
+
+} // namespace
 
 SInt16 CuGetWaitCount()
 {

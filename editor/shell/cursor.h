@@ -3,15 +3,14 @@
 #ifndef LORVO_EDITOR_SHELL_CURSOR_H
 #define LORVO_EDITOR_SHELL_CURSOR_H
 
+#include "editor/model/hooks.h"
+
 #include <mac/MacTypes.h>
 #include <mac/Quickdraw.h>
 #include <mac/Windows.h>
 
-/* Selects temporary cursor n (0 cancels it). */
-void CuSetCurseurRapide(SInt16 n);
-/* Raises or clears a wait reason; the wait cursor shows while any is raised. */
-void CuWait(SInt16 raison);
-void CuEndWait(SInt16 raison);
+/* CuSetCurseurRapide, CuWait and CuEndWait (editor/model/hooks.h) reach
+ * this module through the model's hooks. */
 
 /* Sets the cursor of that 'CURS' ID, read once and kept. */
 void CuSetCursor(SInt16 id);

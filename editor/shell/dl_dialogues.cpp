@@ -8,6 +8,7 @@
 #include "editor/shell/sq_internal.h"
 
 #include "editor/model/esthetic.h"
+#include "editor/model/hooks.h"
 #include "editor/model/modelfile.h"
 #include "editor/model/objetpi.h"
 
@@ -16,6 +17,10 @@
 #include <mac/TextUtils.h>
 
 #include <cstring>
+
+/* The bodies of the procedures this module answers through the model's
+ * hooks (editor/model/hooks.h); its own calls take them directly. */
+static SInt16 piDialogueArrondi(SInt16 valeur);
 
 namespace {
 
@@ -97,7 +102,7 @@ SInt16 FlDialogClose(File *file)
 
 /* OK stays disabled while the typed value is above 99 or not a number; a
  * Return then beeps and is not taken. */
-SInt16 PIDialogueArrondi(SInt16 valeur)
+static SInt16 piDialogueArrondi(SInt16 valeur)
 {
     PortSauve garde;
     InitCursor();
@@ -163,3 +168,11 @@ SInt16 StGetEchelle(UInt16 *echelle)
     *echelle = static_cast<UInt16>(lu);
     return 1;
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.PIDialogueArrondi = piDialogueArrondi;
+});
+
+} // namespace

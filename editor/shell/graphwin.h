@@ -6,6 +6,7 @@
 #include <mac/Quickdraw.h>
 #include <mac/Windows.h>
 
+#include "editor/model/hooks.h"
 #include "editor/protocol/mcontext.h"
 
 struct Fenetre;
@@ -21,10 +22,7 @@ SInt16 WiInPrinting();
  * console message, when it cannot be made. */
 WindowPtr WiAddWind(Fenetre *vue, ConstStr255Param titre, const Rect *rect, Point *position, SInt16 echelle,
                     const Rect *rectZoom);
-/* Announces the geometry of the next window a formalism file creates (a
- * box's sub-page opened in a formalism of its own); reset after it. */
-void WiSetNextWI(SInt16 echelle, const Rect *rect, Point *position, Point *pas);
-void WiResetNextWI();
+/* WiSetNextWI and WiResetNextWI: editor/model/hooks.h. */
 void WiShow(WindowPtr fenetre);
 void WiHide(WindowPtr fenetre);
 void WiClose(WindowPtr fenetre);

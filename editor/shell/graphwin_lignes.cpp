@@ -5,6 +5,7 @@
 #include "editor/shell/graphwin_internal.h"
 
 #include "editor/model/fenetre.h"
+#include "editor/model/hooks.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/mcontext.h"
 #include "editor/protocol/reception.h"
@@ -13,6 +14,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+/* The bodies of the procedures this module answers through the model's
+ * hooks (editor/model/hooks.h); its own calls take them directly. */
+static void wiSetNextWI(SInt16 echelle, const Rect *rect, Point *position, Point *pas);
+static void wiResetNextWI();
 
 namespace {
 
@@ -120,7 +126,7 @@ void ajoute(Str255 ligne, SInt32 valeur, const char *apres)
 
 } // namespace
 
-void WiSetNextWI(SInt16 echelle, const Rect *rect, Point *position, Point *pas)
+static void wiSetNextWI(SInt16 echelle, const Rect *rect, Point *position, Point *pas)
 {
     g_suivante.echelle = static_cast<UInt16>(echelle);
     g_suivante.rect = rect ? *rect : Rect{0, 0, 0, 0};
@@ -128,7 +134,7 @@ void WiSetNextWI(SInt16 echelle, const Rect *rect, Point *position, Point *pas)
     g_suivante.pas = pas ? *pas : Point{0, 0};
 }
 
-void WiResetNextWI()
+static void wiResetNextWI()
 {
     g_suivante = Suivante{};
 }
@@ -174,3 +180,12 @@ OSErr WiReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur)
     CaRestoreCommande(&t, &n);
     return PfReceptionMessage(contexte, t, n);
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.WiSetNextWI = wiSetNextWI;
+    h.WiResetNextWI = wiResetNextWI;
+});
+
+} // namespace

@@ -23,6 +23,7 @@
 #include "editor/model/esthetic.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
+#include "editor/model/hooks.h"
 #include "editor/model/liste.h"
 #include "editor/model/objet.h"
 #include "editor/model/objetpi.h"
@@ -41,6 +42,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+/* The bodies of the procedures this module answers through the model's
+ * hooks (editor/model/hooks.h); its own calls take them directly. */
+static void ifDeleteObject(Objet objet);
 
 namespace {
 
@@ -1071,7 +1076,7 @@ void IfClosePage(Feuille *feuille)
     fermerFeuille(feuille);
 }
 
-void IfDeleteObject(Objet objet)
+static void ifDeleteObject(Objet objet)
 {
     if (ObIsLive(objet) && ObTexte(objet))
         objet = ObTEGetObjet(objet);
@@ -1079,3 +1084,11 @@ void IfDeleteObject(Objet objet)
     if (i && !i->closing)
         IfCloseInfo(i);
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.IfDeleteObject = ifDeleteObject;
+});
+
+} // namespace

@@ -3,13 +3,14 @@
 #ifndef LORVO_EDITOR_SHELL_INFOWIN_H
 #define LORVO_EDITOR_SHELL_INFOWIN_H
 
+#include "editor/model/hooks.h"
+
 #include <mac/MacTypes.h>
 
 typedef Handle Objet;
 
-/* Close the windows that show an object being deleted. */
-void IfDeleteObject(Objet objet);
-void CsDeleteObject(Objet objet);
+/* IfDeleteObject and CsDeleteObject, which close the windows that show
+ * an object being deleted: editor/model/hooks.h. */
 /* Close the information and constraint windows of a page. */
 struct Feuille;
 void IfClosePage(Feuille *feuille);

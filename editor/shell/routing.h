@@ -2,6 +2,8 @@
 #ifndef LORVO_EDITOR_SHELL_ROUTING_H
 #define LORVO_EDITOR_SHELL_ROUTING_H
 
+#include "editor/model/hooks.h"
+
 #include <mac/MacTypes.h>
 
 typedef Handle Objet;
@@ -13,14 +15,7 @@ void RT2ReOrganiseMini(Objet objet);
 
 /* Start-up of the first routing pass and of its background task. */
 void Rt1Init();
-/* Queues an arc for routing, once. */
-void Rt1Routage(Objet arc);
-/* Queues a node for re-organisation, once. */
-void Rt2Routage(Objet objet);
-/* Withdraws an object from routing. */
-void RtEnleveRoutage(Objet objet);
-/* Waits until the routing of the sheet has finished. */
-struct Feuille;
-void RtWaitEndRouting(Feuille *feuille);
+/* Rt1Routage, Rt2Routage, RtEnleveRoutage and RtWaitEndRouting
+ * (editor/model/hooks.h) reach this module through the model's hooks. */
 
 #endif

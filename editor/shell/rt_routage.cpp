@@ -26,6 +26,11 @@ namespace {
 
 EtatRoutage g_rt;
 
+/* The bodies of the routing's procedures of the model's hooks; this
+ * module's own calls take them directly. */
+void rt1Routage(Objet arc);
+void rt2Routage(Objet objet);
+
 /* How often one object may come back to the head of a queue during one
  * wait for the end of routing before it is taken for a loop and dropped. */
 constexpr int kRtRetoursMax = 64;
@@ -73,7 +78,7 @@ void montrer(Objet arc, SInt16 mode)
 std::intptr_t routerArc(void *arc, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t, std::intptr_t,
                         std::intptr_t, std::intptr_t, std::intptr_t)
 {
-    Rt1Routage(static_cast<Objet>(arc));
+    rt1Routage(static_cast<Objet>(arc));
     return 0;
 }
 
@@ -206,7 +211,9 @@ void Rt1Init()
     SqAddBackground2(RtTache, 1, "Rout");
 }
 
-void Rt1Routage(Objet arc)
+namespace {
+
+void rt1Routage(Objet arc)
 {
     if (!ObVerifie(arc, 0, "Rt1Routage") || !g_rt.file1)
         return;
@@ -216,7 +223,7 @@ void Rt1Routage(Objet arc)
     RtFileAjoute(g_rt.file1, arc);
 }
 
-void Rt2Routage(Objet objet)
+void rt2Routage(Objet objet)
 {
     if (!ObVerifie(objet, 0, "Rt2Routage") || !g_rt.file2)
         return;
@@ -225,7 +232,7 @@ void Rt2Routage(Objet objet)
     RtFileAjoute(g_rt.file2, objet);
 }
 
-void RtEnleveRoutage(Objet objet)
+void rtEnleveRoutage(Objet objet)
 {
     if (!objet)
         return;
@@ -238,6 +245,8 @@ void RtEnleveRoutage(Objet objet)
     if (enleve && ObIsLive(objet))
         ObResetRout(objet);
 }
+
+} // namespace
 
 void RT1Router(Objet arc)
 {
@@ -269,8 +278,8 @@ void RT1Router(Objet arc)
         ArCalculRectComplet(arc);
         RtApresChangement(arc);
     }
-    Rt2Routage(ArGetObjDepart(arc));
-    Rt2Routage(ArGetObjArrivee(arc));
+    rt2Routage(ArGetObjDepart(arc));
+    rt2Routage(ArGetObjArrivee(arc));
 }
 
 SInt16 RtTache()
@@ -287,7 +296,9 @@ SInt16 RtTache()
     return arc ? 1 : 0;
 }
 
-void RtWaitEndRouting(Feuille *feuille)
+namespace {
+
+void rtWaitEndRouting(Feuille *feuille)
 {
     if (!feuille) {
         TxPutErrorMessage("RtWaitEndRouting:pFeuille==NULL");
@@ -322,3 +333,12 @@ void RtWaitEndRouting(Feuille *feuille)
     g_rt.attente = avant;
     CuEndWait(1);
 }
+
+[[maybe_unused]] const bool gRtHooks = ModelHooksFill([](ModelHooks &h) {
+    h.Rt1Routage = rt1Routage;
+    h.Rt2Routage = rt2Routage;
+    h.RtEnleveRoutage = rtEnleveRoutage;
+    h.RtWaitEndRouting = rtWaitEndRouting;
+});
+
+} // namespace

@@ -4,6 +4,8 @@
 #ifndef LORVO_EDITOR_SHELL_SQ_H
 #define LORVO_EDITOR_SHELL_SQ_H
 
+#include "editor/model/hooks.h"
+
 #include <mac/MacTypes.h>
 #include <mac/Quickdraw.h>
 
@@ -36,8 +38,7 @@ void SqAddBackground2(SqTacheProc tache, SInt16 priorite, const char *nom);
  * objects build nothing otherwise. */
 SInt16 SqIsEmergencyMemory();
 
-/* The Appearance Manager's version (0x0100 is 1.0). */
-SInt16 SqEnvAppearanceVersion();
+/* SqEnvAppearanceVersion: editor/model/hooks.h. */
 /* The largest window rectangle, the screen area windows may grow to. */
 void SqEnvGetGrowRect(Rect *rect);
 /* Recomputes the enabling of the menus. */

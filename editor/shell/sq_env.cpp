@@ -5,6 +5,7 @@
 #include "editor/shell/sq_internal.h"
 
 #include "editor/model/console.h"
+#include "editor/model/hooks.h"
 #include "editor/model/liste.h"
 
 #include <mac/Appearance.h>
@@ -19,6 +20,10 @@
 
 #include <algorithm>
 #include <cstring>
+
+/* The bodies of the procedures this module answers through the model's
+ * hooks (editor/model/hooks.h); its own calls take them directly. */
+static SInt16 sqEnvAppearanceVersion();
 
 SInt16 g_appResFile = 0;
 UInt8 g_stage = 0;
@@ -133,7 +138,7 @@ Boolean SqEnvDragManagerPresent()
     return g_env.dragManager;
 }
 
-SInt16 SqEnvAppearanceVersion()
+static SInt16 sqEnvAppearanceVersion()
 {
     return g_env.apparence;
 }
@@ -227,3 +232,11 @@ void SqInit()
     DiInit();
     SqMenusInit();
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.SqEnvAppearanceVersion = sqEnvAppearanceVersion;
+});
+
+} // namespace

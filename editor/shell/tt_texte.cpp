@@ -1,6 +1,7 @@
 /* The text tool: labels created with their text, measured in a port of
  * their own, laid out in the nine cells of their owner and drawn in a view
  * at its zoom. */
+#include "editor/model/hooks.h"
 #include "editor/model/texttool.h"
 
 #include "editor/model/attribut.h"
@@ -27,6 +28,11 @@
 
 #include <algorithm>
 #include <cstring>
+
+/* The bodies of the procedures this module answers through the model's
+ * hooks (editor/model/hooks.h); its own calls take them directly. */
+static Handle ttCreateText(Fenetre *vue, Handle proprietaire, Point position, TypeObjet *type, AttributT *attribut,
+                           const char *texte);
 
 namespace {
 
@@ -436,7 +442,7 @@ SInt16 TtIsCentered(Objet label)
 
 /* ---- Creation ---------------------------------------------------------------- */
 
-Handle TtCreateText(Fenetre *vue, Handle proprietaire, Point position, TypeObjet *type, AttributT *attribut,
+static Handle ttCreateText(Fenetre *vue, Handle proprietaire, Point position, TypeObjet *type, AttributT *attribut,
                     const char *texte)
 {
     Objet label = creer(vue, proprietaire, position, type, attribut, texte);
@@ -681,3 +687,11 @@ void TtDessine(Handle label, const Rect *rect, UInt8 selection, SInt16 action, F
         bordures(label, at, action, vue, r);
     }
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.TtCreateText = ttCreateText;
+});
+
+} // namespace

@@ -15,6 +15,7 @@
 #include "editor/model/console.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/feuille.h"
+#include "editor/model/hooks.h"
 #include "editor/model/liste.h"
 #include "editor/model/objet.h"
 #include "editor/model/pstring.h"
@@ -26,6 +27,17 @@
 #include <mac/Menus.h>
 
 #include <cstring>
+
+/* The bodies of the procedures this module answers through the model's
+ * hooks (editor/model/hooks.h); its own calls take them directly. */
+static void vuEnleveVue(Liste *vues, Objet objet);
+static void vuActive(Liste *vues);
+static void vuDesactive(Liste *vues);
+static void vuCreate(Liste *vues);
+static void vuItem(Liste *vues, ConstStr255Param nom);
+static SInt16 vuIsEnable(Liste *vues, ConstStr255Param nom);
+static SInt16 vuIsModified(Liste *vues, ConstStr255Param nom);
+static void vuDisposeVues(Liste *vues);
 
 namespace {
 
@@ -263,7 +275,7 @@ VueHandle VuNewVue(Liste *vues, ConstStr255Param nom)
     return v;
 }
 
-void VuCreate(Liste *vues)
+static void vuCreate(Liste *vues)
 {
     if (!vues) {
         TxPutErrorMessage("Vu Create:listeVues==NULL");
@@ -274,7 +286,7 @@ void VuCreate(Liste *vues)
         (void)VuNewVue(vues, nom);
 }
 
-void VuActive(Liste *vues)
+static void vuActive(Liste *vues)
 {
     if (vues == g_vu.active)
         return;
@@ -286,7 +298,7 @@ void VuActive(Liste *vues)
     (void)ParcoursListe(vues, &met_dans_menus);
 }
 
-void VuDesactive(Liste *vues)
+static void vuDesactive(Liste *vues)
 {
     if (!vues) {
         TxPutErrorMessage("Vu Desactive:listeVues==NULL");
@@ -298,19 +310,19 @@ void VuDesactive(Liste *vues)
     g_vu.active = nullptr;
 }
 
-SInt16 VuIsEnable(Liste *vues, ConstStr255Param nom)
+static SInt16 vuIsEnable(Liste *vues, ConstStr255Param nom)
 {
     VueHandle v = VuCherche(vues, nom);
     return v ? (**v).montree : 0;
 }
 
-SInt16 VuIsModified(Liste *vues, ConstStr255Param nom)
+static SInt16 vuIsModified(Liste *vues, ConstStr255Param nom)
 {
     VueHandle v = VuCherche(vues, nom);
     return v ? (**v).modifiee : 0;
 }
 
-void VuItem(Liste *vues, ConstStr255Param nom)
+static void vuItem(Liste *vues, ConstStr255Param nom)
 {
     VueHandle v = VuCherche(vues, nom);
     if (!v) {
@@ -323,7 +335,7 @@ void VuItem(Liste *vues, ConstStr255Param nom)
             FnSelectObject(vue, o);
 }
 
-void VuEnleveVue(Liste *vues, Objet objet)
+static void vuEnleveVue(Liste *vues, Objet objet)
 {
     if (!vues)
         return;
@@ -350,12 +362,12 @@ void VuEnleveVue(Liste *vues, Objet objet)
     }
 }
 
-void VuDisposeVues(Liste *vues)
+static void vuDisposeVues(Liste *vues)
 {
     if (!vues)
         return;
     if (vues == g_vu.active)
-        VuDesactive(vues);
+        vuDesactive(vues);
     for (VueHandle v : ListeCopieDe<VueHandle>(vues)) {
         EnleveElement(vues, v);
         libere(v);
@@ -371,3 +383,18 @@ void VuDoMenuCacher(SInt16 item, EventRecord *)
 {
     montre_ou_cache(g_vu.cacher, item, false, "Do CacherLesVues:Can't find item name");
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.VuEnleveVue = vuEnleveVue;
+    h.VuActive = vuActive;
+    h.VuDesactive = vuDesactive;
+    h.VuCreate = vuCreate;
+    h.VuItem = vuItem;
+    h.VuIsEnable = vuIsEnable;
+    h.VuIsModified = vuIsModified;
+    h.VuDisposeVues = vuDisposeVues;
+});
+
+} // namespace

@@ -1,6 +1,8 @@
 /* Spies on the neighbours the graph objects, sheets and pages call: each
  * notes its call, as its name and arguments, and then runs the real
- * function (the suite links them through the linker's wrapping). Notes are
+ * function (the spies take the places of the real functions in the slots
+ * of the model's hooks, or the suite links them through the linker's
+ * wrapping). Notes are
  * taken only while a test listens. An object is named by the test's names,
  * else by its identifier. */
 #ifndef LORVO_TESTS_MODEL_NEIGHBOUR_SPY_H

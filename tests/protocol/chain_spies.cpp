@@ -1,8 +1,10 @@
 #include "tests/protocol/chain_spies.h"
 #include "tests/protocol/counted_text.h"
+#include "tests/common/hook_spy.h"
 
 #include "editor/model/attribut.h"
 #include "editor/model/formalism.h"
+#include "editor/model/hooks.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/definition.h"
 
@@ -51,6 +53,37 @@ void note(MContext *c, const std::string &call)
 using lorvo_test::note;
 using lorvo_test::chaine;
 using lorvo_test::reste;
+
+/* The shell's cursor, reached through the model's hooks. */
+namespace {
+
+ModelHooks g_passed_on{};
+
+void spy_CuSetCurseurRapide(SInt16 n)
+{
+    note(nullptr, "CuSetCurseurRapide " + std::to_string(n));
+    lorvo_test::pass_on(g_passed_on.CuSetCurseurRapide, n);
+}
+
+void spy_CuWait(SInt16 raison)
+{
+    lorvo_test::g_chain.waits.push_back("CuWait " + std::to_string(raison));
+    lorvo_test::pass_on(g_passed_on.CuWait, raison);
+}
+
+void spy_CuEndWait(SInt16 raison)
+{
+    lorvo_test::g_chain.waits.push_back("CuEndWait " + std::to_string(raison));
+    lorvo_test::pass_on(g_passed_on.CuEndWait, raison);
+}
+
+[[maybe_unused]] const bool g_hook_spies = lorvo_test::install_when_tests_start([] {
+    lorvo_test::spy_on(gModelHooks.CuSetCurseurRapide, spy_CuSetCurseurRapide, g_passed_on.CuSetCurseurRapide);
+    lorvo_test::spy_on(gModelHooks.CuWait, spy_CuWait, g_passed_on.CuWait);
+    lorvo_test::spy_on(gModelHooks.CuEndWait, spy_CuEndWait, g_passed_on.CuEndWait);
+});
+
+} // namespace
 
 extern "C" {
 
@@ -210,13 +243,6 @@ SInt16 __wrap__Z4CcVMP9Formalismttt(Formalism *f, UInt16 a, UInt16 b, UInt16 d)
     return __real__Z4CcVMP9Formalismttt(f, a, b, d);
 }
 
-void __real__Z18CuSetCurseurRapides(SInt16 n);
-void __wrap__Z18CuSetCurseurRapides(SInt16 n)
-{
-    note(nullptr, "CuSetCurseurRapide " + std::to_string(n));
-    __real__Z18CuSetCurseurRapides(n);
-}
-
 void __real__Z6UtInitv();
 void __wrap__Z6UtInitv()
 {
@@ -237,20 +263,6 @@ void __wrap__Z11FnPasseTextP8MContextPKci(MContext *c, const char *texte, SInt32
 {
     lorvo_test::g_chain.texts.emplace_back(texte, static_cast<std::size_t>(longueur));
     __real__Z11FnPasseTextP8MContextPKci(c, texte, longueur);
-}
-
-void __real__Z6CuWaits(SInt16);
-void __wrap__Z6CuWaits(SInt16 raison)
-{
-    lorvo_test::g_chain.waits.push_back("CuWait " + std::to_string(raison));
-    __real__Z6CuWaits(raison);
-}
-
-void __real__Z9CuEndWaits(SInt16);
-void __wrap__Z9CuEndWaits(SInt16 raison)
-{
-    lorvo_test::g_chain.waits.push_back("CuEndWait " + std::to_string(raison));
-    __real__Z9CuEndWaits(raison);
 }
 
 void __real__Z16SqAddBackground2PFsvEsPKc(SqTacheProc, SInt16, const char *);

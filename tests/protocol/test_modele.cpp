@@ -18,6 +18,7 @@
 #include "editor/model/fichier.h"
 #include "editor/model/formalism.h"
 #include "editor/model/hierarchie.h"
+#include "editor/model/hooks.h"
 #include "editor/model/modelfile.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
@@ -35,6 +36,7 @@
 #include "editor/shell/shell.h"
 #include "editor/shell/clipboard.h"
 
+#include "tests/common/hook_spy.h"
 #include "tests/common/test_support.h"
 #include "toolbox/files/fs_records.h"
 #include "toolbox/print/device.h"
@@ -57,14 +59,20 @@
 /* The arcs the router is asked to route, noted before the router runs. */
 std::vector<UInt32> g_routed;
 
-extern "C" {
-void __real__Z10Rt1RoutagePPc(Objet arc);
-void __wrap__Z10Rt1RoutagePPc(Objet arc)
+namespace {
+
+void (*g_rt1_passed_on)(Objet);
+
+void spy_Rt1Routage(Objet arc)
 {
     g_routed.push_back(ObGetIdent(arc));
-    __real__Z10Rt1RoutagePPc(arc);
+    lorvo_test::pass_on(g_rt1_passed_on, arc);
 }
-}
+
+[[maybe_unused]] const bool g_rt1_spy = lorvo_test::install_when_tests_start(
+    [] { lorvo_test::spy_on(gModelHooks.Rt1Routage, spy_Rt1Routage, g_rt1_passed_on); });
+
+} // namespace
 
 namespace lorvo_test {
 namespace {

@@ -12,10 +12,12 @@
  * number of times. Spies note the link's end, the event polls and the wait
  * cursor, and run the real functions. Every test leaves as many descriptors
  * open as it found. */
+#include "tests/common/hook_spy.h"
 #include "tests/protocol/platform_peer.h"
 #include "tests/protocol/test_connexion_support.h"
 #include "tests/shell/shell_test_support.h"
 
+#include "editor/model/hooks.h"
 #include "editor/model/liste.h"
 #include "editor/protocol/commande.h"
 #include "editor/protocol/connexion.h"
@@ -87,21 +89,30 @@ Boolean __wrap__Z10SqMiniLoopv()
     return __real__Z10SqMiniLoopv();
 }
 
-void __real__Z6CuWaits(SInt16);
-void __wrap__Z6CuWaits(SInt16 raison)
+} // extern "C"
+
+namespace {
+
+ModelHooks g_passed_on{};
+
+void spy_CuWait(SInt16 raison)
 {
     g_spies.calls.push_back("CuWait " + std::to_string(raison));
-    __real__Z6CuWaits(raison);
+    lorvo_test::pass_on(g_passed_on.CuWait, raison);
 }
 
-void __real__Z9CuEndWaits(SInt16);
-void __wrap__Z9CuEndWaits(SInt16 raison)
+void spy_CuEndWait(SInt16 raison)
 {
     g_spies.calls.push_back("CuEndWait " + std::to_string(raison));
-    __real__Z9CuEndWaits(raison);
+    lorvo_test::pass_on(g_passed_on.CuEndWait, raison);
 }
 
-} // extern "C"
+[[maybe_unused]] const bool g_hook_spies = lorvo_test::install_when_tests_start([] {
+    lorvo_test::spy_on(gModelHooks.CuWait, spy_CuWait, g_passed_on.CuWait);
+    lorvo_test::spy_on(gModelHooks.CuEndWait, spy_CuEndWait, g_passed_on.CuEndWait);
+});
+
+} // namespace
 
 namespace {
 
