@@ -1,5 +1,6 @@
 #include "tests/print/dialog_typist.h"
 
+#include "tests/common/x_user_wait.h"
 #include "tests/ui/dialogs_x_side.h"
 #include "tests/ui/ui_x_side.h"
 
@@ -171,10 +172,8 @@ void DialogTypist::act(std::vector<Step> steps)
             case Step::Wait: {
                 std::unique_lock<std::mutex> lock(g_mutex);
                 if (!g_changed.wait_for(lock, std::chrono::seconds(30),
-                                        [&] { return g_shown.size() >= static_cast<std::size_t>(s.n); })) {
-                    std::fprintf(stderr, "no dialog %d came\n", s.n);
-                    return;
-                }
+                                        [&] { return g_shown.size() >= static_cast<std::size_t>(s.n); }))
+                    x_user_give_up("dialog " + std::to_string(s.n) + " shown and drawn within 30 s");
                 now = g_shown[static_cast<std::size_t>(s.n - 1)];
                 lock.unlock();
                 break;

@@ -2,6 +2,7 @@
 #include "tests/ui/dialogs_x_side.h"
 
 #include "tests/gui/gui_test_support.h"
+#include "tests/ui/ui_x_side.h"
 #include "toolbox/gui/window_x.h"
 
 #include <Xm/MessageB.h>
@@ -226,25 +227,8 @@ bool x_window_viewable(void *gui_window_ptr)
 bool x_window_drawn(void *gui_window_ptr)
 {
     auto *w = static_cast<gui_window *>(gui_window_ptr);
-    if (!x_window_viewable(gui_window_ptr) || !w->canvas || !XtIsRealized(w->canvas))
-        return false;
-    Display *d = gui_globals.display;
-    XSync(d, False);
-    struct Count {
-        Window window;
-        int exposures;
-    } count{XtWindow(w->canvas), 0};
-    XEvent event;
-    XCheckIfEvent(
-        d, &event,
-        [](Display *, XEvent *e, XPointer arg) -> Bool {
-            auto *c = reinterpret_cast<Count *>(arg);
-            if (e->type == Expose && e->xexpose.window == c->window)
-                ++c->exposures;
-            return False;
-        },
-        reinterpret_cast<XPointer>(&count));
-    return count.exposures == 0;
+    return x_window_viewable(gui_window_ptr) && w->canvas && XtIsRealized(w->canvas) &&
+           ui_queued_exposures(XtWindow(w->canvas)) == 0;
 }
 
 } // namespace lorvo_test
