@@ -517,6 +517,14 @@ void outlive_requests(int count)
     x_pump(count * ui_selection_timeout_ms() + 2000);
 }
 
+/* How long after its last request a shell may still wait: a request
+ * made as a transfer ends has its whole selection timeout, and a loaded
+ * machine is slow. */
+int shell_goes_within_ms()
+{
+    return ui_selection_timeout_ms() + 5000;
+}
+
 TEST_F(DropX, AWindowDisposedAsItsIconDropEndsGoesOnceItsSourceCanNoLongerAnswer)
 {
     /* The desktop ends as soon as it hears the drop ended, before it
@@ -536,7 +544,7 @@ TEST_F(DropX, AWindowDisposedAsItsIconDropEndsGoesOnceItsSourceCanNoLongerAnswer
     /* The request that tells the source how its drop ended goes
      * unanswered till its time is out. */
     outlive_requests(1);
-    EXPECT_TRUE(gone_within(top, 5000)) << "waited for the window's shell to be destroyed";
+    EXPECT_TRUE(gone_within(top, shell_goes_within_ms())) << "waited for the window's shell to be destroyed";
 
     /* The program runs on, and its next window takes drops. */
     window_ = make(Rect{100, 100, 260, 400});
@@ -565,7 +573,7 @@ TEST_F(DropX, AnIconDropWhoseWindowGoesBeforeItsIconsComeIsRefused)
     /* The request for the icons and then the one that tells the source its
      * drop failed go unanswered till their time is out. */
     outlive_requests(2);
-    EXPECT_TRUE(gone_within(top, 5000)) << "waited for the window's shell to be destroyed";
+    EXPECT_TRUE(gone_within(top, shell_goes_within_ms())) << "waited for the window's shell to be destroyed";
     EXPECT_TRUE(received.empty()) << "nothing reached a receive handler";
 }
 
