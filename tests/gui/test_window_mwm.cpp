@@ -122,6 +122,53 @@ TEST_F(MwmWindowTest, IconifyingSetsWmStateAndIsReported)
     EXPECT_EQ(window_calls().iconified.back(), std::make_pair(w, 0));
 }
 
+/* Where an X window stands on the root window, and whether it shows. */
+struct RootPlace {
+    bool viewable = false;
+    int y = 0, height = 0;
+};
+
+RootPlace root_place(Window window)
+{
+    RootPlace p;
+    Display *d = gui_globals.display;
+    XWindowAttributes a{};
+    if (window == None || !XGetWindowAttributes(d, window, &a))
+        return p;
+    p.viewable = a.map_state == IsViewable;
+    p.height = a.height;
+    int x = 0;
+    Window child = None;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &p.y, &child);
+    return p;
+}
+
+TEST_F(MwmWindowTest, AWindowsOwnMenuBarGoesAndComesBackWithTheWindow)
+{
+    gui_window *w = make("Own bar", 80, 80, 240, 120);
+    gui_window_set(w, 17, 1);
+    ASSERT_EQ(gui_window_get(w, 18), 1) << "the window has its own bar";
+    const Window bar = gui_window_x_window(w, GuiWindowPart::MenuBar);
+    ASSERT_NE(bar, static_cast<Window>(None));
+    ASSERT_TRUE(settle([&] { return root_place(bar).viewable; })) << "waited for the bar to show";
+
+    gui_window_set(w, 24, 1);
+    ASSERT_TRUE(settle([&] { return wm_state(w) == IconicState; })) << "waited for the window to be iconified";
+    EXPECT_FALSE(root_place(bar).viewable) << "the bar went with its window";
+    EXPECT_EQ(gui_window_get(w, 18), 1) << "and is still the window's";
+
+    gui_window_set(w, 24, 0);
+    EXPECT_TRUE(settle([&] { return wm_state(w) == NormalState && root_place(bar).viewable; }))
+        << "waited for the window to come back with its bar";
+    /* In its place: at the top of the shell, the content right below. */
+    const RootPlace shell = root_place(gui_window_x_window(w, GuiWindowPart::Shell));
+    const RootPlace b = root_place(bar), canvas = root_place(gui_window_x_window(w, GuiWindowPart::Canvas));
+    EXPECT_EQ(b.y, shell.y);
+    EXPECT_GT(b.height, 0);
+    EXPECT_EQ(canvas.y, b.y + b.height);
+    EXPECT_EQ(canvas.height, 120);
+}
+
 TEST_F(MwmWindowTest, TheMotifHintsDecideTheFrame)
 {
     gui_window *grow = make("Grow", 20, 300, 200, 100);

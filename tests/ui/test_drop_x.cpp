@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -442,8 +443,11 @@ private:
 
 /* Presses on the source's icons, drags them in steps onto the window's
  * content and releases there, the application's loop running between
- * steps as a user's hand is slower than any of them. */
-std::string drag_icons(IconSource &source, int from_x, int from_y, int to_x, int to_y)
+ * steps as a user's hand is slower than any of them. On a window that
+ * takes drops the release waits until the window's tracking handler has
+ * heard the drag come in: on a loaded machine the source may not have
+ * followed the pointer yet. The source's last word comes back. */
+std::string drag_icons(IconSource &source, int from_x, int from_y, int to_x, int to_y, bool taken = true)
 {
     EXPECT_TRUE(x_pointer_to(from_x, from_y)) << "waited for the pointer on the icons";
     x_button(1, true);
@@ -452,9 +456,18 @@ std::string drag_icons(IconSource &source, int from_x, int from_y, int to_x, int
         EXPECT_TRUE(x_pointer_to(from_x + (to_x - from_x) * step / 8, from_y + (to_y - from_y) * step / 8));
         x_pump(60);
     }
-    x_pump(200);
+    if (taken) {
+        bool over = false;
+        for (int waited = 0; waited < 10000 && !over; waited += 20) {
+            x_pump(20);
+            over = std::find(tracked.begin(), tracked.end(), dragTrackingEnterWindow) != tracked.end();
+        }
+        EXPECT_TRUE(over) << "waited for the window to hear the drag come in";
+    } else {
+        x_pump(200);
+    }
     x_button(1, false);
-    return source.line(10000);
+    return source.line(30000);
 }
 
 TEST_F(DropX, TheDesktopsIconsDroppedReachTheReceiveHandler)
@@ -481,7 +494,7 @@ TEST_F(DropX, TheDesktopsIconsAreRefusedByAWindowThatTakesNoDrops)
     ASSERT_TRUE(source.start(600, 400, "Category:File Name:" + files_[0] + " Type:ascii textfile"));
     ASSERT_EQ(source.line(10000).rfind("ready ", 0), 0u) << "waited for the icons to show";
     auto [x, y] = at(window_, 150, 80);
-    EXPECT_EQ(drag_icons(source, 630, 430, x, y), "finish failure");
+    EXPECT_EQ(drag_icons(source, 630, 430, x, y, false), "finish failure");
     EXPECT_TRUE(received.empty());
 }
 
@@ -504,6 +517,14 @@ void outlive_requests(int count)
     x_pump(count * ui_selection_timeout_ms() + 2000);
 }
 
+/* How long after its last request a shell may still wait: a request
+ * made as a transfer ends has its whole selection timeout, and a loaded
+ * machine is slow. */
+int shell_goes_within_ms()
+{
+    return ui_selection_timeout_ms() + 5000;
+}
+
 TEST_F(DropX, AWindowDisposedAsItsIconDropEndsGoesOnceItsSourceCanNoLongerAnswer)
 {
     /* The desktop ends as soon as it hears the drop ended, before it
@@ -523,7 +544,7 @@ TEST_F(DropX, AWindowDisposedAsItsIconDropEndsGoesOnceItsSourceCanNoLongerAnswer
     /* The request that tells the source how its drop ended goes
      * unanswered till its time is out. */
     outlive_requests(1);
-    EXPECT_TRUE(gone_within(top, 5000)) << "waited for the window's shell to be destroyed";
+    EXPECT_TRUE(gone_within(top, shell_goes_within_ms())) << "waited for the window's shell to be destroyed";
 
     /* The program runs on, and its next window takes drops. */
     window_ = make(Rect{100, 100, 260, 400});
@@ -552,7 +573,7 @@ TEST_F(DropX, AnIconDropWhoseWindowGoesBeforeItsIconsComeIsRefused)
     /* The request for the icons and then the one that tells the source its
      * drop failed go unanswered till their time is out. */
     outlive_requests(2);
-    EXPECT_TRUE(gone_within(top, 5000)) << "waited for the window's shell to be destroyed";
+    EXPECT_TRUE(gone_within(top, shell_goes_within_ms())) << "waited for the window's shell to be destroyed";
     EXPECT_TRUE(received.empty()) << "nothing reached a receive handler";
 }
 

@@ -21,9 +21,12 @@
 #include <Xm/DragDrop.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <sys/timerfd.h>
 #include <unistd.h>
 #include <vector>
 
@@ -517,19 +520,53 @@ void sweep_held()
     }
 }
 
-/* How often released shells are looked at. A transfer's end is heard
- * inside Xt's selection code, where a timer armed can be given the place
- * of one that has run and whose stale id the transfer's end then removes.
- * So each release arms a look of its own outside of it, a look is never
- * removed by id (one that finds nothing left to do just ends), and windows
- * made and disposed sweep as well, should every look be lost. */
-constexpr unsigned long kHeldLookMs = 250;
+/* The clock that wakes the loop when the first released shell becomes
+ * quiet: a timer descriptor the loop watches, not an Xt timer. A
+ * transfer's end is heard inside Xt's selection code, where an Xt timer
+ * armed can be given the place of one that has run and whose stale id the
+ * transfer's end then removes; a descriptor is set by a system call and
+ * removed by no one else. */
+int quiet_fd = -1;
 
-void look_at_held(XtPointer, XtIntervalId *)
+void quiet_ready(XtPointer, int *fd, XtInputId *);
+
+/* Sets the clock for the first released shell with no transfer under way;
+ * stops it when there is none. */
+void set_quiet_clock()
 {
+    if (quiet_fd < 0) {
+        quiet_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (quiet_fd < 0) {
+            lg_warning("gui_drop: no clock for the windows a drop still holds (%s)", std::strerror(errno));
+            return;
+        }
+        XtAppAddInput(gui_globals.app, quiet_fd, reinterpret_cast<XtPointer>(XtInputReadMask), quiet_ready, nullptr);
+    }
+    itimerspec when{};
+    bool any = false;
+    std::chrono::steady_clock::time_point first{};
+    for (const HeldShell &h : held)
+        if (h.released && h.transfers == 0 && (!any || h.quiet < first)) {
+            first = h.quiet;
+            any = true;
+        }
+    if (any) {
+        const auto now = std::chrono::steady_clock::now();
+        const long long ns =
+            first > now ? std::chrono::duration_cast<std::chrono::nanoseconds>(first - now).count() : 1;
+        when.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+        when.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+    }
+    timerfd_settime(quiet_fd, 0, &when, nullptr);
+}
+
+void quiet_ready(XtPointer, int *fd, XtInputId *)
+{
+    std::uint64_t expirations = 0;
+    while (read(*fd, &expirations, sizeof expirations) > 0) {
+    }
     sweep_held();
-    if (std::any_of(held.begin(), held.end(), [](const HeldShell &h) { return h.released; }))
-        XtAppAddTimeOut(gui_globals.app, kHeldLookMs, look_at_held, nullptr);
+    set_quiet_clock();
 }
 
 std::chrono::steady_clock::time_point quiet_from_now()
@@ -545,6 +582,7 @@ void transfer_ended(Widget, XtPointer client, XtPointer)
         return;
     --h->transfers;
     h->quiet = std::max(h->quiet, quiet_from_now());
+    set_quiet_clock();
 }
 
 /* A transfer began for a drop on the canvas: its shell is held until the
@@ -873,7 +911,7 @@ void gui_drop_destroy_shell(gui_window *w)
         if (XtIsRealized(shell))
             XWithdrawWindow(gui_globals.display, XtWindow(shell), DefaultScreen(gui_globals.display));
         h->released = true;
-        XtAppAddTimeOut(gui_globals.app, kHeldLookMs, look_at_held, nullptr);
+        set_quiet_clock();
         return;
     }
     if (h)
