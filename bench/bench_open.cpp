@@ -28,7 +28,11 @@
  * number of nodes it accepts: no like-for-like plain program refuses
  * lines, so its row gives the refused open's time above an empty model's
  * per line, with no goal; the counters give the whole times (a user waits
- * for refused_4k_ms, to stay well under a second).
+ * for refused_4k_ms, to stay well under a second). Its growth row opens
+ * 20,000 refused lines too: a line's cost once the console is full over
+ * its cost while it fills, (20,000 above empty) / 5 (4,000 above empty),
+ * from the best round of each (goal 2: a line costs the same whatever the
+ * console holds).
  *
  * BM_Paste pastes 1,000 and 10,000 objects of the flat model (copied from
  * a model of their own) into an empty model of the editor as the program
@@ -70,6 +74,7 @@ namespace {
 constexpr int kPetit = 10000;
 constexpr int kGrand = 100000;
 constexpr int kRefusees = 4000;
+constexpr int kRefuseesGrand = 20000;
 
 std::string n(long v)
 {
@@ -280,7 +285,7 @@ lg_bench::XvfbServer &serveur()
 /* The editor writes no line it refuses: the refused model is the accepted
  * one with its nodes' type renamed to one the formalism lacks (a name of
  * the same length), its side file copied as it is. */
-bool refusees(const std::string &dossier, const std::string &de, const std::string &vers)
+bool refusees(const std::string &dossier, const std::string &de, const std::string &vers, int nombre)
 {
     auto lire = [](const std::string &chemin, std::string *octets) {
         std::ifstream in(chemin, std::ios::binary);
@@ -301,7 +306,7 @@ bool refusees(const std::string &dossier, const std::string &de, const std::stri
         donnees.replace(at, avant.size(), apres);
         ++changes;
     }
-    return changes == kRefusees && ecrire(dossier + "/" + vers, donnees) && ecrire(dossier + "/%" + vers, cote);
+    return changes == nombre && ecrire(dossier + "/" + vers, donnees) && ecrire(dossier + "/%" + vers, cote);
 }
 
 struct Modeles {
@@ -325,9 +330,14 @@ Modeles &modeles()
         return m;
     bool ok = f.ecrit({}, m.dossier + "/empty");
     std::vector<std::string> acceptees;
-    for (int i = 0; i < kRefusees; ++i)
+    for (int i = 0; i < kRefuseesGrand; ++i) {
         acceptees.push_back("CN(7:Place12," + n(i + 1) + ")");
-    ok = ok && f.ecrit(acceptees, m.dossier + "/accepted") && refusees(m.dossier, "accepted", "refused");
+        if (i + 1 == kRefusees)
+            ok = ok && f.ecrit(acceptees, m.dossier + "/accepted") &&
+                 refusees(m.dossier, "accepted", "refused", kRefusees);
+    }
+    ok = ok && f.ecrit(acceptees, m.dossier + "/accepted20k") &&
+         refusees(m.dossier, "accepted20k", "refused20k", kRefuseesGrand);
     for (int taille : {kPetit, kGrand}) {
         ok = ok && f.ecrit(plat(taille), m.dossier + "/flat" + n(taille));
         ok = ok && f.ecrit(pages(taille), m.dossier + "/pages" + n(taille), 1 + boites(taille));
@@ -435,16 +445,17 @@ void BM_OpenRefused(benchmark::State &state)
     Session x;
     if (!session_prete(state, x))
         return;
-    lg_bench::Best vide, refuse, accepte;
-    lg_bench::Ratios au_dela;
+    lg_bench::Best vide, refuse, accepte, refuse_grand;
+    lg_bench::Ratios au_dela, growth;
     int tour = 0;
     for (auto _ : state) {
-        double t[3] = {};
-        for (int i = 0; i < 3; ++i) {
-            switch ((tour + i) % 3) {
+        double t[4] = {};
+        for (int i = 0; i < 4; ++i) {
+            switch ((tour + i) % 4) {
             case 0: t[0] = ouvre(x, m.dossier + "/empty", "empty.root.1"); break;
             case 1: t[1] = ouvre(x, m.dossier + "/refused", "refused.root.1"); break;
-            default: t[2] = ouvre(x, m.dossier + "/accepted", "accepted.root.1"); break;
+            case 2: t[2] = ouvre(x, m.dossier + "/accepted", "accepted.root.1"); break;
+            default: t[3] = ouvre(x, m.dossier + "/refused20k", "refused20k.root.1"); break;
             }
         }
         ++tour;
@@ -455,12 +466,18 @@ void BM_OpenRefused(benchmark::State &state)
         vide.add(t[0]);
         refuse.add(t[1]);
         accepte.add(t[2]);
+        refuse_grand.add(t[3]);
         au_dela.add(std::max(0.0, t[1] - t[0]));
+        /* The growth comes from the best round of each. */
+        growth.add((refuse_grand.best - vide.best) /
+                   (kRefuseesGrand / kRefusees * std::max(1e6, refuse.best - vide.best)));
     }
     state.counters["empty_ms"] = vide.best / 1e6;
     state.counters["refused_4k_ms"] = refuse.best / 1e6;
     state.counters["accepted_4k_ms"] = accepte.best / 1e6;
+    state.counters["refused_20k_ms"] = refuse_grand.best / 1e6;
     lg_bench::report_no_baseline(state, "refused_line", au_dela, kRefusees);
+    growth.report(state, "refused_growth", 2.0);
 }
 BENCHMARK(BM_OpenRefused)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -215,11 +215,11 @@ void AtFillEsthetic(AttributT *at, const char *, SInt32, SInt16 size, SInt16 fac
     at->flags |= flagsHauts;
 }
 
-void AtFillEstheticStyle(AttributT *at, UInt16 stID, const char *police, SInt32 lgPolice, SInt16 size, SInt16 face,
+bool AtFillEstheticStyle(AttributT *at, UInt16 stID, const char *police, SInt32 lgPolice, SInt16 size, SInt16 face,
                          SInt16 lineHeight, UInt16 c1, UInt16 c2, UInt16 c3)
 {
     if (!verifie(at, "At FillEstheticStyle:pAttribT==NULL"))
-        return;
+        return false;
     Str255 nom;
     if (!versPascal(nom, police, lgPolice)) {
         TxPutErrorMessage("At FillEstheticStyle:unknown default font name");
@@ -234,8 +234,16 @@ void AtFillEstheticStyle(AttributT *at, UInt16 stID, const char *police, SInt32 
         if (!StrPCmp(nom, systeme))
             TxPutErrorMessage("At FillEstheticStyle:unknown default font name");
     }
+    /* A style that no save could write back is not taken: the formalism
+     * would hold what no save can keep. */
+    if (!StEYEcrivable(at->nom, nomDuType(at), stID, numero, size, face, lineHeight, c1, c2, c3)) {
+        FmErreur("At FillEstheticStyle:EY line too long to be saved, style %d of attribute %s refused", stID,
+                 NomMessage(at->nom).c_str());
+        return false;
+    }
     if (WaitStyle *attente = StFillEstheticStyle(at->styles, stID, numero, size, face, lineHeight, c1, c2, c3))
         DrAddTranscodeStyle(at, attente);
+    return true;
 }
 
 void AtSetFontInfo(AttributT *at, SInt16 font, SInt16 size, SInt16 face, SInt16 lineHeight)

@@ -84,8 +84,10 @@ void AtFillEsthetic(AttributT *at, const char *police, SInt32 lgPolice, SInt16 s
                     SInt16 justification, const SInt16 reglages[6], SInt16 couleurDefaut, SInt16 reglage7,
                     SInt16 inObject, SInt16 h, SInt16 v, SInt16 reglage8, UInt32 bordure, SInt16 reglage9,
                     UInt16 flagsHauts);
-/* The "EY" line: one more style, its font found by name. */
-void AtFillEstheticStyle(AttributT *at, UInt16 stID, const char *police, SInt32 lgPolice, SInt16 size, SInt16 face,
+/* The "EY" line: one more style, its font found by name. A style whose EY
+ * line a save could not write back (past 255 bytes as the writer composes
+ * it) is refused with a message: false. */
+bool AtFillEstheticStyle(AttributT *at, UInt16 stID, const char *police, SInt32 lgPolice, SInt16 size, SInt16 face,
                          SInt16 lineHeight, UInt16 c1, UInt16 c2, UInt16 c3);
 void AtSetFontInfo(AttributT *at, SInt16 font, SInt16 size, SInt16 face, SInt16 lineHeight);
 void AtGetFontInfo(SInt16 *font, SInt16 *size, SInt16 *face, SInt16 *lineHeight, AttributT *at);

@@ -7,6 +7,7 @@
 
 #include <mac/TextUtils.h>
 #include <mac/Memory.h>
+#include <mac/Events.h>
 
 #include <cinttypes>
 #include <cstdarg>
@@ -20,6 +21,14 @@ constexpr char kAutoflush[] = "\n(autoflush occurred)\n";
 
 /* A text window does not hold more than TextEdit's selection limit. */
 constexpr SInt32 kTxFin = 32767;
+
+/* While messages keep coming, a text window is drawn at most once in this
+ * many ticks (half a second): a window drawn at each line costs the X
+ * server a copy and a fill per line, which a model file of thousands of
+ * refused lines turns into seconds. Between two drawings the text goes into
+ * the field at once, in order and under the cap, undrawn; its view waits
+ * for the window's update, which the event loop gives on its next pass. */
+constexpr UInt32 kTxIntervalleDessin = 30;
 
 /* Insertions reach the console again only for the autoflush notice; a
  * deeper nesting means the field keeps reporting on the console. */
@@ -53,6 +62,21 @@ RGBColor couleurDuNiveau(SInt16 niveau)
 TEHandle teDe(TextStruct ts)
 {
     return ts ? DiTEGetTE((*ts)->champ) : nullptr;
+}
+
+/* Whether the field's view still waits for its window's update: lines went
+ * into it undrawn. The window's update region is in global coordinates. */
+bool vueEnAttente(WindowPtr fenetre, const Rect &vue)
+{
+    RgnHandle attente = reinterpret_cast<WindowPeek>(fenetre)->updateRgn;
+    if (!attente)
+        return false;
+    Point hautGauche = {vue.top, vue.left};
+    Point basDroite = {vue.bottom, vue.right};
+    LocalToGlobal(&hautGauche);
+    LocalToGlobal(&basDroite);
+    const Rect globale = {hautGauche.v, hautGauche.h, basDroite.v, basDroite.h};
+    return RectInRgn(&globale, attente);
 }
 
 /* Prints on the console at a level, then back to the normal level. */
@@ -166,9 +190,33 @@ void TxPutText(TextStruct ts, const char *texte, SInt32 longueur)
     g_curTextStruct = ts;
     WindowPtr fenetre = (*ts)->fenetre;
     GrafPtr port = nullptr;
+    /* Drawn now: the first lines after a pause, as they come, and lines
+     * already owed to the view once the interval has passed (the whole
+     * view then). Otherwise the text goes in behind an empty clip and the
+     * view is owed to the window's next update. */
+    RgnHandle clip = nullptr;
+    bool dessiner = true, toutLeChamp = false;
+    Rect vue = {};
     if (fenetre) {
         GetPort(&port);
         SetPort(fenetre);
+        vue = (*te)->viewRect;
+        const UInt32 maintenant = TickCount();
+        const bool enRetard = vueEnAttente(fenetre, vue);
+        dessiner = maintenant - (*ts)->dernierDessin >= kTxIntervalleDessin;
+        toutLeChamp = dessiner && enRetard;
+        if (!dessiner || toutLeChamp) {
+            clip = NewRgn();
+            RgnHandle vide = NewRgn();
+            if (clip && vide) {
+                GetClip(clip);
+                SetClip(vide);
+            }
+            if (vide)
+                DisposeRgn(vide);
+        }
+        if (dessiner)
+            (*ts)->dernierDessin = maintenant;
     }
 
     /* The cap: drop the oldest characters, at least kTxAutoflush and as
@@ -205,8 +253,23 @@ void TxPutText(TextStruct ts, const char *texte, SInt32 longueur)
         TEInsert(copie.data(), longueur, te);
     }
 
-    if (fenetre)
+    if (fenetre) {
+        if (clip) {
+            SetClip(clip);
+            DisposeRgn(clip);
+        }
+        /* The handles may have moved: the record is read again. */
+        te = teDe(ts);
+        if (te)
+            vue = (*te)->viewRect;
+        if (toutLeChamp && te) {
+            TEUpdate(&vue, te);
+            ValidRect(&vue);
+        } else if (!dessiner) {
+            InvalRect(&vue);
+        }
         SetPort(port);
+    }
     g_curTextStruct = courante;
     g_profondeur--;
 }

@@ -49,6 +49,7 @@ struct TextStructRec {
     UInt8 drapeauTouche;        /* 1 initially; TxSetKey/TxGetKey */
     TxActivateProc crochetActivation;
     TxUpdateProc crochetMiseAJour;
+    UInt32 dernierDessin;       /* tick the field was last drawn as text came in */
 };
 typedef TextStructRec *TextStructPtr;
 typedef TextStructPtr *TextStruct;

@@ -460,6 +460,39 @@ WaitStyle *StFillEstheticStyle(Liste *styles, UInt16 stID, SInt16 font, SInt16 s
     return attente;
 }
 
+bool StComposeEY(LigneDefinition *ligne, ConstStr255Param nomAttribut, ConstStr255Param nomType,
+                 const EstheticStyle &s)
+{
+    Str255 police;
+    police[0] = 0;
+    GetFontName(static_cast<SInt16>(s.font), police);
+    ligne->ajoute("EY(-2,");
+    ligne->ajouteNom(nomAttribut);
+    ligne->ajoute(",");
+    ligne->ajouteNom(nomType);
+    ligne->ajoute(",0:,0:,%d,", s.stID);
+    ligne->ajouteNom(police);
+    ligne->ajoute(",%d,%d,%d,%d,%d,%d)", s.size, s.face, s.lineHeight, s.color.red, s.color.blue, s.color.green);
+    return police[0] != 0;
+}
+
+bool StEYEcrivable(ConstStr255Param nomAttribut, ConstStr255Param nomType, UInt16 stID, SInt16 font, SInt16 size,
+                   SInt16 face, SInt16 lineHeight, UInt16 c1, UInt16 c2, UInt16 c3)
+{
+    /* The style as it is kept; a pasted one takes its id later, which may
+     * be written with as many digits as an id has. */
+    EstheticStyle s{};
+    s.stID = g_CommandFrom == kFromPaste ? static_cast<UInt16>(kStNotAttributedID) : stID;
+    s.font = static_cast<UInt16>(font);
+    s.size = positif(size);
+    s.face = static_cast<UInt8>(face);
+    s.lineHeight = positif(lineHeight);
+    s.color = {c1, c3, c2};
+    LigneDefinition ligne;
+    StComposeEY(&ligne, nomAttribut, nomType, s);
+    return !ligne.tropLongue();
+}
+
 OSErr StTransEY(Liste *styles, ConstStr255Param nomAttribut, ConstStr255Param nomType, McWriterProc ecrivain,
                 MContext *contexte)
 {
@@ -473,20 +506,9 @@ OSErr StTransEY(Liste *styles, ConstStr255Param nomAttribut, ConstStr255Param no
     for (EstheticStyle *s : liste) {
         if (s->stID == 0)
             continue;
-        Str255 police;
-        police[0] = 0;
-        GetFontName(static_cast<SInt16>(s->font), police);
-        if (police[0] == 0)
-            TxPutErrorMessage("At LocalTransEY: unknown font number");
         LigneDefinition ligne;
-        ligne.ajoute("EY(-2,");
-        ligne.ajouteNom(nomAttribut);
-        ligne.ajoute(",");
-        ligne.ajouteNom(nomType);
-        ligne.ajoute(",0:,0:,%d,", s->stID);
-        ligne.ajouteNom(police);
-        ligne.ajoute(",%d,%d,%d,%d,%d,%d)", s->size, s->face, s->lineHeight, s->color.red, s->color.blue,
-                     s->color.green);
+        if (!StComposeEY(&ligne, nomAttribut, nomType, *s))
+            TxPutErrorMessage("At LocalTransEY: unknown font number");
         if (ligne.tropLongue()) {
             FmErreur("St TransEY:line too long, style %d of attribute %s of type %s not written", s->stID,
                    NomMessage(nomAttribut).c_str(), NomMessage(nomType).c_str());

@@ -144,6 +144,15 @@ private:
     bool trop_ = false;
 };
 
+/* The EY line a save writes for a style of an attribute of a type; false
+ * when the style's font has no name. */
+bool StComposeEY(LigneDefinition *ligne, ConstStr255Param nomAttribut, ConstStr255Param nomType,
+                 const EstheticStyle &s);
+/* Whether a style given by an EY line, kept as StFillEstheticStyle keeps it,
+ * could be written back by a save (its line within 255 bytes). */
+bool StEYEcrivable(ConstStr255Param nomAttribut, ConstStr255Param nomType, UInt16 stID, SInt16 font, SInt16 size,
+                   SInt16 face, SInt16 lineHeight, UInt16 c1, UInt16 c2, UInt16 c3);
+
 /* A name as the formalism's messages quote it: a console line holds 255
  * characters, so a long name is cut to its first 64 bytes and "...". */
 class NomMessage {

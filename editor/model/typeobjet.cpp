@@ -285,6 +285,47 @@ void refuserType(const char *fonction, TypeObjet *type)
     FmErreur("%s:line too long, type %s not written", fonction, NomMessage(type->nomType).c_str());
 }
 
+/* The "OB" line of a type as a save writes it; false for a class that has
+ * none. */
+bool composerOB(const TypeObjet *type, LigneDefinition *ligne)
+{
+    ligne->ajoute("OB(-2,%" PRIu32 ",", type->classe);
+    switch (type->classe) {
+    case kCfNoeud:
+    case kCfArc:
+    case kCfBoite:
+    case kCfPort:
+        ligne->ajoute("%d,", type->noType);
+        ligne->ajouteNom(type->nomType);
+        ligne->ajoute(",");
+        ligne->ajouteNom(type->nomExterne);
+        ligne->ajoute(",");
+        ligne->ajouteNom(type->nomClasse);
+        ligne->ajoute(",%d", type->importance);
+        break;
+    case kCfSelecteur:
+    case kCfTexte:
+    case kCfPI:
+        ligne->ajouteNom(type->nomType);
+        break;
+    default:
+        return false;
+    }
+    if (type->classe == kCfBoite) {
+        ligne->ajoute(",");
+        ligne->ajouteNom(type->nomFormalism);
+    } else if (type->classe == kCfPort) {
+        ligne->ajoute(",");
+        if (type->typeBoite[0])
+            ligne->ajouteNom(type->typeBoite);
+        ligne->ajoute(",");
+        if (type->nomPortInterne[0])
+            ligne->ajouteNom(type->nomPortInterne);
+    }
+    ligne->ajoute(")");
+    return true;
+}
+
 /* The "OB" line alone. */
 OSErr ecrireOB(TypeObjet *type, McWriterProc ecrivain, MContext *contexte, bool *ecrit)
 {
@@ -292,41 +333,10 @@ OSErr ecrireOB(TypeObjet *type, McWriterProc ecrivain, MContext *contexte, bool 
     if (!estEcrit(type))
         return noErr;
     LigneDefinition ligne;
-    ligne.ajoute("OB(-2,%" PRIu32 ",", type->classe);
-    switch (type->classe) {
-    case kCfNoeud:
-    case kCfArc:
-    case kCfBoite:
-    case kCfPort:
-        ligne.ajoute("%d,", type->noType);
-        ligne.ajouteNom(type->nomType);
-        ligne.ajoute(",");
-        ligne.ajouteNom(type->nomExterne);
-        ligne.ajoute(",");
-        ligne.ajouteNom(type->nomClasse);
-        ligne.ajoute(",%d", type->importance);
-        break;
-    case kCfSelecteur:
-    case kCfTexte:
-    case kCfPI:
-        ligne.ajouteNom(type->nomType);
-        break;
-    default:
+    if (!composerOB(type, &ligne)) {
         TxPutErrorMessage("CfActionTransOB: unknown classe");
         return paramErr;
     }
-    if (type->classe == kCfBoite) {
-        ligne.ajoute(",");
-        ligne.ajouteNom(type->nomFormalism);
-    } else if (type->classe == kCfPort) {
-        ligne.ajoute(",");
-        if (type->typeBoite[0])
-            ligne.ajouteNom(type->typeBoite);
-        ligne.ajoute(",");
-        if (type->nomPortInterne[0])
-            ligne.ajouteNom(type->nomPortInterne);
-    }
-    ligne.ajoute(")");
     if (ligne.tropLongue()) {
         refuserType("CfActionTransOB", type);
         return paramErr;
@@ -1127,6 +1137,17 @@ OSErr CfActionTransEO(TypeObjet *type, McWriterProc ecrivain, MContext *contexte
     }
     ecrivain(contexte, ligne.texte(), ligne.longueur());
     return noErr;
+}
+
+bool CfOBEcrivable(const TypeObjet *type)
+{
+    if (!type)
+        return false;
+    /* A type that is not written has no line to fit. */
+    if (!estEcrit(type))
+        return true;
+    LigneDefinition ligne;
+    return composerOB(type, &ligne) && !ligne.tropLongue();
 }
 
 OSErr CfActionTransOB(TypeObjet *type, McWriterProc ecrivain, MContext *contexte)

@@ -249,5 +249,7 @@ OSErr CfTransFormalismStyles(MContext *contexte, McWriterProc ecrivain, Liste *t
 OSErr CfActionTransEO(TypeObjet *type, McWriterProc ecrivain, MContext *contexte);
 /* The "OB" line and the "AT" lines of the type's attribute types. */
 OSErr CfActionTransOB(TypeObjet *type, McWriterProc ecrivain, MContext *contexte);
+/* Whether a save could write the type's "OB" line back (within 255 bytes). */
+bool CfOBEcrivable(const TypeObjet *type);
 
 #endif

@@ -363,6 +363,28 @@ SInt16 ccOB(MContext *contexte, const LigneOB &ob)
         TxPutErrorMessage(t.c_str());
         return 0;
     }
+    /* A type whose OB line no save could write back is left as it was:
+     * the formalism would hold what no save can keep. The line is composed
+     * as the writer composes it, over the type as this line would leave it. */
+    {
+        TypeObjet apres = *type;
+        StrPCpy(apres.nomType, nom);
+        if (ob.classe != kCfSelecteur && ob.classe != kCfTexte && ob.classe != kCfPI) {
+            StrPCpy(apres.nomExterne, externe);
+            StrPCpy(apres.nomClasse, classe);
+            apres.importance = static_cast<UInt16>(ob.importance);
+        }
+        if (ob.classe == kCfBoite)
+            StrPCpy(apres.nomFormalism, boite);
+        else if (ob.classe == kCfPort)
+            StrPCpy(apres.typeBoite, boite);
+        if (portInterne[0] != 0 && ob.classe == kCfPort && boite[0] != 0)
+            StrPCpy(apres.nomPortInterne, portInterne);
+        if (!CfOBEcrivable(&apres)) {
+            FmErreur("CcOB:OB line too long to be saved, type %s refused", NomMessage(nom).c_str());
+            return 0;
+        }
+    }
     g_typeCourant = type;
     CfSetNomType(type, nom);
     if (ob.classe != kCfSelecteur && ob.classe != kCfTexte && ob.classe != kCfPI) {
@@ -708,10 +730,11 @@ SInt16 CcEY(MContext *contexte, const CaChaine noms[4], SInt32 valeur, CaChaine 
         TxPutErrorMessage("CcEY:Attrib name unknown");
         return 0;
     }
-    AtFillEstheticStyle(at, static_cast<UInt16>(valeur), police.texte, police.longueur, s16(style[0]), s16(style[1]),
-                        s16(style[2]), static_cast<UInt16>(style[3]), static_cast<UInt16>(style[4]),
-                        static_cast<UInt16>(style[5]));
-    return 1;
+    return AtFillEstheticStyle(at, static_cast<UInt16>(valeur), police.texte, police.longueur, s16(style[0]),
+                               s16(style[1]), s16(style[2]), static_cast<UInt16>(style[3]),
+                               static_cast<UInt16>(style[4]), static_cast<UInt16>(style[5]))
+               ? 1
+               : 0;
 }
 
 SInt16 CcFA(MContext *contexte)

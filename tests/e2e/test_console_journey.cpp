@@ -180,5 +180,126 @@ TEST_F(ConsoleOpenJourney, ASigtermDuringALongOpenEndsTheProgramPromptly)
                                           : "the program's exit status after SIGTERM");
 }
 
+/* A model file of 4,000 lines the program refuses, opened as a user opens
+ * it: each is written on the console as it is refused ("CB:value out of
+ * range" and the value, a value of its own for each line), in the order of
+ * the file. The console keeps its last 32,000 characters, so what it holds
+ * once the open has ended is an unbroken run of those lines up to the last
+ * one, each once, between the notices of what it dropped. Its view shows
+ * what a whole redraw shows: half of it taken off the screen and brought
+ * back, the program draws that half again, the same. */
+TEST_F(ConsoleOpenJourney, FourThousandRefusedLinesReachTheConsoleInOrderAndItsViewIsDrawn)
+{
+    constexpr int kRefused = 4000, kFirst = 100000;
+    const std::string folder = s_.home() + "/models";
+    ::mkdir(folder.c_str(), 0755);
+    const std::string model = folder + "/refused";
+    ASSERT_TRUE(write_model({"CN(7:Place12,1)", "PO(1,100,60)"}, model));
+    {
+        std::ofstream data(model, std::ios::app | std::ios::binary);
+        for (int i = 0; i < kRefused; ++i) {
+            data << "CB(3:Box,2," << kFirst + i << ")\r";
+            /* The reading quotes each line it refused. */
+            s_.allow_console_line("### CB(3:Box,2," + std::to_string(kFirst + i) + ")");
+        }
+        ASSERT_TRUE(data.good());
+    }
+    start({"-open", model});
+    ASSERT_TRUE(s_.wait_window("refused.root.1", nullptr, 120000)) << s_.why();
+    ASSERT_TRUE(s_.wait_widget("historic", &console_, 20000)) << s_.why();
+    auto view_of = [&](const TopWindow &c, int *x, int *y, int *w, int *h) {
+        *x = c.x + 4;
+        *y = c.y + 4;
+        *w = c.w - 4 - 20;
+        *h = c.h - 4 - 20;
+    };
+    int x, y, w, h;
+    view_of(console_, &x, &y, &w, &h);
+    ASSERT_GT(w, 100);
+    ASSERT_GT(h, 100);
+    /* The open has ended and the console is drawn once the program waits
+     * for its events: no processor time and the same pixels from one look
+     * to the next. */
+    std::vector<std::uint32_t> drawn;
+    long ticks = -1;
+    ASSERT_TRUE(until([&] {
+        const long t = s_.cpu_ticks();
+        std::vector<std::uint32_t> now = s_.pixels(x, y, w, h);
+        const bool still = t >= 0 && t == ticks && now == drawn;
+        ticks = t;
+        drawn.swap(now);
+        return still;
+    }, 60000)) << "the program did not go quiet with its console drawn";
+    e2e_shot(s_, "console-refused-lines");
+    const std::uint32_t paper = commonest(drawn);
+    std::size_t ink_rows = 0;
+    for (int r = h - 45; r < h; ++r) {
+        for (int c = 0; c < w; ++c)
+            if (drawn[static_cast<std::size_t>(r * w + c)] != paper) {
+                ++ink_rows;
+                break;
+            }
+    }
+    EXPECT_GT(ink_rows, 6u) << "the last lines are not drawn at the bottom of the view";
+
+    /* Half the console off the screen and back: the program draws that
+     * half again, and it shows what was there. */
+    const TopWindow frame = s_.frame(console_);
+    move_window(s_, console_, -console_.w / 2, frame.y);
+    ASSERT_TRUE(until([&] {
+        TopWindow c;
+        return s_.find(console_.name, &c) && c.x < 0;
+    }, 10000)) << "the console did not move half off the screen";
+    move_window(s_, console_, frame.x, frame.y);
+    TopWindow back;
+    ASSERT_TRUE(until([&] { return s_.find(console_.name, &back) && back.x >= 0 && back.w == console_.w; }, 10000))
+        << "the console did not come back on the screen";
+    int bx, by, bw, bh;
+    view_of(back, &bx, &by, &bw, &bh);
+    std::vector<std::uint32_t> again;
+    const bool same = until([&] {
+        again = s_.pixels(bx, by, bw, bh);
+        return again == drawn;
+    }, 20000);
+    e2e_shot(s_, "console-refused-lines-redrawn");
+    if (!same) {
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < again.size(); ++i)
+            differ += again[i] != drawn[i];
+        ADD_FAILURE() << differ << " pixels of the console's view differ once the program has drawn it again";
+    }
+
+    /* The lines, in order, each once, up to the last, and the reading's
+     * last word on the file. */
+    std::vector<std::string> lines;
+    ASSERT_TRUE(s_.console_lines(&lines)) << s_.why();
+    const std::string said = "CB:value out of range ";
+    std::vector<long> values;
+    std::vector<std::string> others;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string &l = lines[i];
+        if (l.rfind(said, 0) == 0 && l.size() > said.size() &&
+            l.find_first_not_of("0123456789", said.size()) == std::string::npos) {
+            values.push_back(std::stol(l.substr(said.size())));
+        } else if (i > 0 && !l.empty() && l != "(autoflush occurred)" &&
+                   !(values.size() > 0 && l == "### CB(3:Box,2," + std::to_string(values.back()) + ")") &&
+                   !(values.size() > 0 && values.back() == kFirst + kRefused - 1 &&
+                     l == "Fl OpenFile:DaReceptionMessage = -50")) {
+            /* The first line may be what the cap left of a line. */
+            others.push_back(l);
+        }
+    }
+    EXPECT_TRUE(others.empty()) << others.size() << " other lines, the first: " << others.front();
+    ASSERT_FALSE(values.empty()) << "no refused line on the console";
+    EXPECT_EQ(values.back(), kFirst + kRefused - 1) << "the last refused line";
+    EXPECT_GT(values.size(), 500u) << "the console holds too few of the lines";
+    for (std::size_t i = 1; i < values.size(); ++i)
+        if (values[i] != values[i - 1] + 1) {
+            ADD_FAILURE() << "after " << values[i - 1] << " comes " << values[i];
+            break;
+        }
+    quit_with_status_zero();
+}
+
 } // namespace
 } // namespace lorvo_test

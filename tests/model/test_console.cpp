@@ -109,8 +109,10 @@ TEST_F(ConsoleTest, LineFeedsGoInAsReturnsAndTheCallersTextIsLeftAsItWas)
 TEST_F(ConsoleTest, ThePortAndTheCurrentTextWindowAreRestored)
 {
     auto other_field = std::make_unique<FakeField>();
-    long long other_window_storage[4] = {};
-    WindowPtr other_window = reinterpret_cast<WindowPtr>(other_window_storage);
+    /* A whole window record, empty, as the console's: a text window's
+     * insertion reads its port's clip and its window's update region. */
+    CWindowRecord other_window_storage = {};
+    WindowPtr other_window = reinterpret_cast<WindowPtr>(&other_window_storage);
     TextStruct other = TxNewTextStruct(other_window, other_field->dite());
     ASSERT_EQ(TxGetCurrent(), other);
     long long port_storage[4] = {};

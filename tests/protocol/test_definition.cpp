@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -430,6 +431,78 @@ TEST_F(ModelTextDefinition, SORemovesAnAttributeOrAWholeType)
         << "the type's tool leaves a palette that no document shows in a window";
     EXPECT_EQ(line("SO(,7:Trans13)"), -50);
     EXPECT_EQ(take_errors().front(), "Cc SO:pTypeObjet not found");
+}
+
+/* ---- Lines a save writes back --------------------------------------------------- */
+
+/* A definition line is taken only when a save can write it back: the
+ * writers compose OB lines their own way (the version before the class, a
+ * box's formalism name even when the line gave none, a negative importance
+ * as its 16-bit value), so a line within 255 bytes can come back longer,
+ * and every save of the model would then fail. Each case at the limit: a
+ * name that makes the written line exactly 255 bytes is taken and written
+ * so; one byte longer, the line is refused with its message and the
+ * formalism still writes. */
+class SavableDefinition : public ModelTextDefinition {};
+
+TEST_F(SavableDefinition, OBLinesAreTakenOnlyWhenTheLineASaveWritesFits)
+{
+    const std::string eo = "EO(-2,1,12,3,0,1,0,1,0,0,2,2,2,2,0,0,0,0)";
+    const std::string box = "EO(-2,7,2,3,0,0,0,0,0,0,2,2,2,2,0,0,0,0)";
+    auto counted = [](const std::string &name) { return std::to_string(name.size()) + ":" + name; };
+    struct Case {
+        const char *what;
+        /* The lines before, the line received and the line a save writes,
+         * for a name. */
+        std::function<std::vector<std::string>(const std::string &)> before;
+        std::function<std::string(const std::string &)> received, written;
+        const char *refusal;
+    };
+    const std::vector<Case> cases = {
+        {"an OB line without its version, of importance -9", [&](const std::string &) { return std::vector{eo}; },
+         [&](const std::string &n) { return "OB(1,12," + counted(n) + ",5:Place,5:Place,-9)"; },
+         [&](const std::string &n) { return "OB(-2,1,12," + counted(n) + ",5:Place,5:Place,65527)"; },
+         "CcOB:OB line too long to be saved, type "},
+        {"a box's OB line without its formalism's name", [&](const std::string &) { return std::vector{box}; },
+         [&](const std::string &n) { return "OB(7,2," + counted(n) + ",3:Box,3:Box,2)"; },
+         [&](const std::string &n) { return "OB(-2,7,2," + counted(n) + ",3:Box,3:Box,2,0:)"; },
+         "CcOB:OB line too long to be saved, type "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::size_t fits = 0;
+        for (std::size_t n = 1; n < 255 && !fits; ++n)
+            if (c.written(std::string(n, 'N')).size() == 255)
+                fits = n;
+        ASSERT_NE(fits, 0u) << "no name makes the written line 255 bytes";
+        for (const std::size_t n : {fits, fits + 1}) {
+            SCOPED_TRACE("name of " + std::to_string(n));
+            const std::string name(n, 'N');
+            ASSERT_LE(c.received(name).size(), 255u) << "a received line a link carries";
+            Formalism *g = fresh();
+            read_all(c.before(name));
+            const std::vector<std::string> before = take_errors();
+            ASSERT_TRUE(before.empty()) << before.front();
+            const bool taken = n == fits;
+            EXPECT_EQ(line(c.received(name)), taken ? noErr : -50) << c.received(name);
+            const std::vector<std::string> errors = take_errors();
+            if (taken) {
+                EXPECT_TRUE(errors.empty()) << errors.front();
+            } else {
+                std::string all;
+                for (const std::string &e : errors)
+                    all += e + "\n";
+                /* The refusal, then the reading of a file quotes the line. */
+                ASSERT_EQ(errors.size(), 2u) << all;
+                EXPECT_EQ(errors.front().rfind(c.refusal, 0), 0u) << all;
+                EXPECT_EQ(errors.back(), c.received(name));
+            }
+            const std::vector<std::string> w = write(g);
+            const bool written = std::find(w.begin(), w.end(), c.written(name)) != w.end();
+            EXPECT_EQ(written, taken) << c.written(name);
+            EXPECT_TRUE(take_errors().empty()) << "the formalism's writing";
+        }
+    }
 }
 
 /* ---- Round trips ---------------------------------------------------------------- */

@@ -413,6 +413,37 @@ TEST_F(TextEditTest, UpdateDrawsTheVisibleTextInItsLines)
     EXPECT_EQ(xtext_count(pixmap, 0, 0, 320, 120, ink), inked);
 }
 
+/* An update draws within the port's own clip as well as the view: a caller
+ * that clips the port (text going in undrawn behind an empty clip, its view
+ * drawn later as a whole) is not drawn over. The port clipped to the second
+ * line, an update of everything draws that line alone. */
+TEST_F(TextEditTest, UpdateDrawsOnlyWithinThePortsClip)
+{
+    const std::uintptr_t pixmap = draw_in_x_pixmap(320, 120);
+    ASSERT_NE(pixmap, 0u);
+    const std::uint32_t ink = xtext_black(), paper = xtext_white();
+    const Rect dest{10, 10, 110, 300};
+    TEHandle te = make_with("Lorvo\rgraphs", dest);
+    const Rect all{0, 0, 120, 320};
+    /* Drawn once, then inked over: what an update draws or erases from
+     * here on shows. */
+    TEUpdate(&all, te);
+    xtext_fill(pixmap, 320, 120, true);
+    ASSERT_EQ(xtext_count(pixmap, 0, 0, 320, 120, ink), 320 * 120);
+    RgnHandle saved = NewRgn();
+    GetClip(saved);
+    const int top2 = 10 + line_h_, bottom2 = 10 + 2 * line_h_;
+    const Rect second{static_cast<SInt16>(top2), 0, static_cast<SInt16>(bottom2), 320};
+    ClipRect(&second);
+    TEUpdate(&all, te);
+    EXPECT_EQ(xtext_count(pixmap, 0, 0, 320, top2, ink), 320 * top2) << "above the clip";
+    EXPECT_EQ(xtext_count(pixmap, 0, bottom2, 320, 120, ink), 320 * (120 - bottom2)) << "below the clip";
+    EXPECT_GT(xtext_count(pixmap, 11, top2, 300, bottom2, ink), 20) << "the second line, inside the clip";
+    EXPECT_GT(xtext_count(pixmap, 11, top2, 300, bottom2, paper), 20) << "the second line, inside the clip";
+    SetClip(saved);
+    DisposeRgn(saved);
+}
+
 TEST_F(TextEditTest, TextBoxDrawsOnceAndKeepsNothing)
 {
     const std::uintptr_t pixmap = draw_in_x_pixmap(200, 60);

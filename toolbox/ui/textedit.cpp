@@ -770,7 +770,13 @@ void update(const Rect *r, TEHandle te)
     PortScope scope(te);
     RgnHandle saved = NewRgn();
     GetClip(saved);
-    ClipRect(&work);
+    /* Within the port's own clip: a caller that clips the port (a text
+     * going in undrawn, behind an empty clip) is not drawn over. */
+    RgnHandle inside = NewRgn();
+    RectRgn(inside, &work);
+    SectRgn(inside, saved, inside);
+    SetClip(inside);
+    DisposeRgn(inside);
     /* The highlight goes with what is erased; it is drawn again below. */
     EraseRect(&work);
     set_drawn_state(te, HiliteState{});
