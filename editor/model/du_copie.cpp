@@ -175,7 +175,7 @@ void copierArc(Objet arc, MContext *contexte, Fenetre *vue, Feuille *feuille, Po
 } // namespace
 
 static void duDupliqueObjet(Objet objet, MContext *contexte, Fenetre *vue, Feuille *feuille, Point *decalage,
-                     Point *tolerances)
+                            Point *tolerances)
 {
     if (!objet || !vue || !feuille || !decalage) {
         TxPutErrorMessage("Du DupliqueObjet:param NULL");
