@@ -216,10 +216,7 @@ void DuDupliquePI(Objet pi, Objet ancienArc, Objet nouvelArc, Feuille *feuille, 
     PIAjoutePI(feuille, nouvelArc, pos.h, pos.v, drapeau, ObPIGetRealArrondi(pi));
 }
 
-namespace {
-
-[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+void DuCopieFillHooks(ModelHooks &h)
+{
     h.DuDupliqueObjet = duDupliqueObjet;
-});
-
-} // namespace
+}
