@@ -175,7 +175,7 @@ void copierArc(Objet arc, MContext *contexte, Fenetre *vue, Feuille *feuille, Po
 } // namespace
 
 static void duDupliqueObjet(Objet objet, MContext *contexte, Fenetre *vue, Feuille *feuille, Point *decalage,
-                     Point *tolerances)
+                            Point *tolerances)
 {
     if (!objet || !vue || !feuille || !decalage) {
         TxPutErrorMessage("Du DupliqueObjet:param NULL");
@@ -216,10 +216,7 @@ void DuDupliquePI(Objet pi, Objet ancienArc, Objet nouvelArc, Feuille *feuille, 
     PIAjoutePI(feuille, nouvelArc, pos.h, pos.v, drapeau, ObPIGetRealArrondi(pi));
 }
 
-namespace {
-
-[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+void DuCopieFillHooks(ModelHooks &h)
+{
     h.DuDupliqueObjet = duDupliqueObjet;
-});
-
-} // namespace
+}

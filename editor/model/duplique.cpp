@@ -294,3 +294,11 @@ void EqEquilibrerObjet(Objet objet, Fenetre *vue)
     }
     FnPasseObjet(vue, objet, kFeApres);
 }
+
+namespace {
+
+/* The copy of one object has no other entry than its slot: the duplication
+ * brings it into every program that duplicates. */
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) { DuCopieFillHooks(h); });
+
+} // namespace

@@ -46,6 +46,10 @@ std::intptr_t DuActionCopieTexte(Objet label, MContext *contexte, Fenetre *vue, 
 void EqEquilibrer(Fenetre *vue);
 void EqEquilibrerObjet(Objet objet, Fenetre *vue);
 
+/* The copy's slot of the model's hooks (editor/model/hooks.h), filled with
+ * the copy of one object. */
+struct ModelHooks;
+void DuCopieFillHooks(ModelHooks &h);
 /* Copies one object of the duplicate list shifted by the amount: a node
  * with its labels, or an arc between the copies of its ends (or the ends
  * themselves when they were not copied) with its bend points and labels,

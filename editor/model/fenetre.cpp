@@ -354,7 +354,7 @@ void FnInit()
 }
 
 static Fenetre *fnCreerFenetre(Feuille *feuille, StringPtr titre, SInt16 numero, UInt8 drapeau, SInt16 echelle,
-                        const Rect *rect, Point *position, const Rect *rectZoom)
+                               const Rect *rect, Point *position, const Rect *rectZoom)
 {
     if (!SqIsMemoryAvailable())
         return nullptr;

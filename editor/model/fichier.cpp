@@ -173,8 +173,8 @@ void FiAddInOpenFileList(Fichier *fichier)
         AjoutFinListe(g_ouverts, fichier);
 }
 
-static Feuille *fiCreerRacine(MContext *contexte, Handle pere, UInt16 echelle, const Rect *interface, Point *position,
-                       SInt16 *pas1, SInt16 *pas2, Formalism *formalism)
+static Feuille *fiCreerRacine(MContext *contexte, Handle pere, UInt16 echelle, const Rect *interface,
+                              Point *position, SInt16 *pas1, SInt16 *pas2, Formalism *formalism)
 {
     Fichier *fichier = McGetFichier(contexte);
     if (!fichier) {

@@ -3,6 +3,7 @@
 #include "editor/model/duplique.h"
 #include "editor/model/fenetre.h"
 #include "editor/model/fichier.h"
+#include "editor/model/modelfile.h"
 #include "editor/model/objetpi.h"
 #include "editor/model/texttool.h"
 #include "editor/model/voisins.h"
@@ -279,4 +280,49 @@ void DuDupliqueObjet(Objet objet, MContext *contexte, Fenetre *vue, Feuille *feu
                      Point *tolerances)
 {
     passe(gModelHooks.DuDupliqueObjet, objet, contexte, vue, feuille, decalage, tolerances);
+}
+
+void WiDrawIcons(WindowPtr fenetre)
+{
+    passe(gModelHooks.WiDrawIcons, fenetre);
+}
+
+void WiTransFenetre(MContext *contexte, McWriterProc ecrivain, WindowPtr fenetre)
+{
+    passe(gModelHooks.WiTransFenetre, contexte, ecrivain, fenetre);
+}
+
+OSErr WiReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur)
+{
+    return passe(gModelHooks.WiReceptionMessage, contexte, texte, longueur);
+}
+
+void SqRecalculMenu()
+{
+    passe(gModelHooks.SqRecalculMenu);
+}
+
+void QuFree(Liste *questions)
+{
+    passe(gModelHooks.QuFree, questions);
+}
+
+void QuResetQuestions(Liste *questions)
+{
+    passe(gModelHooks.QuResetQuestions, questions);
+}
+
+void ReDisposeResultFromFichier(MContext *contexte, Fichier *fichier, SInt16 tous)
+{
+    passe(gModelHooks.ReDisposeResultFromFichier, contexte, fichier, tous);
+}
+
+void DiUrgentQuit()
+{
+    passe(gModelHooks.DiUrgentQuit);
+}
+
+void FlFree(File **file)
+{
+    passe(gModelHooks.FlFree, file);
 }

@@ -1,7 +1,7 @@
 /* What the model and the command language ask of the modules above them:
  * the shell's wait cursor, routing of arcs, named views, information
  * windows and text tool, and the protocol's results and interactive
- * session, and the documents' views and windows (the declarations of
+ * session, its questions and dialogs, and the documents' views and windows (the declarations of
  * those the model defines or declares itself are in voisins.h, objetpi.h,
  * texttool.h, fenetre.h, fichier.h and duplique.h). The procedures
  * keep their
@@ -18,12 +18,14 @@
 
 #include <mac/MacTypes.h>
 #include <mac/Quickdraw.h>
+#include <mac/Windows.h>
 
 typedef Handle Objet;
 struct AttributT;
 struct Fenetre;
 struct Feuille;
 struct Fichier;
+struct File;
 struct Formalism;
 struct Liste;
 struct MContext;
@@ -93,6 +95,16 @@ struct ModelHooks {
     void (*WiResetNextWI)();
     void (*DuDupliqueObjet)(Objet objet, MContext *contexte, Fenetre *vue, Feuille *feuille, Point *decalage,
                             Point *tolerances);
+    /* The documents' neighbours: icons, window lines, menus, questions, results and the model file. */
+    void (*WiDrawIcons)(WindowPtr fenetre);
+    void (*WiTransFenetre)(MContext *contexte, McWriterProc ecrivain, WindowPtr fenetre);
+    OSErr (*WiReceptionMessage)(MContext *contexte, const char *texte, SInt32 longueur);
+    void (*SqRecalculMenu)();
+    void (*QuFree)(Liste *questions);
+    void (*QuResetQuestions)(Liste *questions);
+    void (*ReDisposeResultFromFichier)(MContext *contexte, Fichier *fichier, SInt16 tous);
+    void (*DiUrgentQuit)();
+    void (*FlFree)(File **file);
 };
 
 /* Zero until the modules fill it, before main runs. */
@@ -134,5 +146,23 @@ SInt16 SqEnvAppearanceVersion();
  * box's sub-page opened in a formalism of its own); reset after it. */
 void WiSetNextWI(SInt16 echelle, const Rect *rect, Point *position, Point *pas);
 void WiResetNextWI();
+/* Redraws the window's icons (the write-disable mark among them). */
+void WiDrawIcons(WindowPtr fenetre);
+/* Writes the window's geometry line. */
+void WiTransFenetre(MContext *contexte, McWriterProc ecrivain, WindowPtr fenetre);
+/* The graph windows' reception of a window line. */
+OSErr WiReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur);
+/* Recomputes the enabling of the menus. */
+void SqRecalculMenu();
+
+/* Frees every question tree of the list. */
+void QuFree(Liste *questions);
+/* The model's syntax changed: every question is to be asked again. */
+void QuResetQuestions(Liste *questions);
+/* Discards the document's results (all of them when tous is 0, else those
+ * that the syntax change made stale). */
+void ReDisposeResultFromFichier(MContext *contexte, Fichier *fichier, SInt16 tous);
+/* The platform dialogs in progress end at once (the program quits). */
+void DiUrgentQuit();
 
 #endif

@@ -41,6 +41,10 @@
 #include <string>
 #include <vector>
 
+/* The bodies of the procedures this module answers through the model's
+ * hooks (editor/model/hooks.h); its own calls take them directly. */
+static void flFree(File **file);
+
 namespace {
 
 enum : ResType {
@@ -1423,7 +1427,7 @@ OSErr FlOpenFile(MContext *contexte, std::intptr_t drapeau, FSSpec *spec)
         err = FiCreateStructFichier(&fichier, file, formalisme ? 1 : FlCalculateLastPage(spec));
         if (err != noErr) {
             afficheErreur("Fl OpenFile:Fi CreateStructFichier = ", err);
-            FlFree(&file);
+            flFree(&file);
             if (hDoma)
                 DisposeHandle(hDoma);
             DaFinLecture();
@@ -1808,7 +1812,7 @@ UInt8 FlTestAndSendDateSyntax(File *file)
     return etait;
 }
 
-void FlFree(File **file)
+static void flFree(File **file)
 {
     if (!file) {
         TxPutErrorMessage("Fl Close:ppFile==NULL");
@@ -1877,3 +1881,11 @@ void FlPagesStockees(File *file, std::vector<SInt16> *pages)
         if (numero > 0)
             pages->push_back(numero);
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.FlFree = flFree;
+});
+
+} // namespace

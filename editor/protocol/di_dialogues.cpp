@@ -7,6 +7,7 @@
 #include "editor/protocol/dialogues.h"
 
 #include "editor/model/console.h"
+#include "editor/model/hooks.h"
 #include "editor/model/liste.h"
 #include "editor/model/pstring.h"
 #include "editor/protocol/commande.h"
@@ -30,6 +31,10 @@
 #include <new>
 #include <string>
 #include <vector>
+
+/* The bodies of the procedures this module answers through the model's
+ * hooks (editor/model/hooks.h); its own calls take them directly. */
+static void diUrgentQuit();
 
 struct DiDialogue {
     UInt16 numero;
@@ -933,7 +938,7 @@ void DiCloseDialog(DiDialogue *d)
     SqEndDialog();
 }
 
-void DiUrgentQuit()
+static void diUrgentQuit()
 {
     for (DiDialogue *d : dialogues()) {
         emettreCourt("MU", d, "2");
@@ -989,3 +994,11 @@ ListHandle DiGetListe(SInt32 numero)
     DiDialogue *d = duNumero(numero);
     return d && d->liste ? DiListGetListHandle(d->liste) : nullptr;
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.DiUrgentQuit = diUrgentQuit;
+});
+
+} // namespace

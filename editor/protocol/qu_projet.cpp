@@ -5,11 +5,17 @@
 #include "editor/protocol/qu_questions.h"
 
 #include "editor/model/console.h"
+#include "editor/model/hooks.h"
 #include "editor/model/liste.h"
 #include "editor/model/pstring.h"
 #include "editor/shell/shell.h"
 
 #include <mac/Menus.h>
+
+/* The bodies of the procedures this module answers through the model's
+ * hooks (editor/model/hooks.h); its own calls take them directly. */
+static void quFree(Liste *questions);
+static void quResetQuestions(Liste *questions);
 
 namespace {
 
@@ -28,7 +34,7 @@ Handle QuGetQuestionEnCours(Liste *questions)
     return nullptr;
 }
 
-void QuFree(Liste *questions)
+static void quFree(Liste *questions)
 {
     if (!questions) {
         TxPutErrorMessage("Qu ErrorQuestionEnCours:hTeteQuestions==NULL");
@@ -48,7 +54,7 @@ void QuDisconnect(Liste *questions)
         QuDisconnectOne(r);
 }
 
-void QuResetQuestions(Liste *questions)
+static void quResetQuestions(Liste *questions)
 {
     if (!questions) {
         TxPutErrorMessage("QuResetQuestions:hTeteQuestions==NULL");
@@ -108,3 +114,12 @@ void QuErrorQuestionEnCours(MContext *contexte, Liste *questions)
                reinterpret_cast<const char *>(question + 1), question[0], kQuEtatErrone, nullptr, 0);
     (void)CcFR(contexte, 1);
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.QuFree = quFree;
+    h.QuResetQuestions = quResetQuestions;
+});
+
+} // namespace

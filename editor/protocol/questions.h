@@ -3,6 +3,7 @@
 #ifndef LORVO_EDITOR_PROTOCOL_QUESTIONS_H
 #define LORVO_EDITOR_PROTOCOL_QUESTIONS_H
 
+#include "editor/model/hooks.h"
 #include "editor/protocol/mcontext.h"
 
 #include <mac/MacTypes.h>
@@ -12,10 +13,7 @@ struct Liste;
 
 /* The question in progress among the trees of the list, null when none. */
 Handle QuGetQuestionEnCours(Liste *questions);
-/* Frees every tree of the list. */
-void QuFree(Liste *questions);
-/* The model's syntax changed: every question is to be asked again. */
-void QuResetQuestions(Liste *questions);
+/* QuFree and QuResetQuestions: editor/model/hooks.h. */
 /* The trees leave / come back to the menus. */
 void QuDesactive(Liste *questions);
 void QuActive(Liste *questions);
@@ -33,11 +31,7 @@ void QuOublieFenetre(Fenetre *vue);
  * true when the user stops the process, false when it carries on. */
 Boolean MuDemandePoursuite(ConstStr255Param nom);
 
-/* Discards the document's results (all of them when tous is 0, else those
- * that the syntax change made stale). */
-void ReDisposeResultFromFichier(MContext *contexte, Fichier *fichier, SInt16 tous);
-/* The platform dialogs in progress end at once (the program quits). */
-void DiUrgentQuit();
+/* ReDisposeResultFromFichier and DiUrgentQuit: editor/model/hooks.h. */
 
 /* The handlers of the question and result commands that the dialogs' link
  * reads (1 taken, 0 failed); strings come as text and length, an absent

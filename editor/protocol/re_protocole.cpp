@@ -43,6 +43,7 @@ static void diEnleveEquilibre(Objet objet);
 static void reEnleveResultat(Fichier *fichier, Objet objet);
 static void diPasse(MContext *contexte, Objet objet, SInt16 mode);
 static SInt16 reSessionInteractive();
+static void reDisposeResultFromFichier(MContext *contexte, Fichier *fichier, SInt16 tous);
 
 UInt8 g_ReverseApply = 0;
 
@@ -788,7 +789,7 @@ void ReTQ(MContext *contexte, ConstStr255Param service, ConstStr255Param questio
     }
 }
 
-void ReDisposeResultFromFichier(MContext *contexte, Fichier *fichier, SInt16 garde)
+static void reDisposeResultFromFichier(MContext *contexte, Fichier *fichier, SInt16 garde)
 {
     if (g.reponse) {
         if (garde) {
@@ -835,6 +836,7 @@ namespace {
     h.ReEnleveResultat = reEnleveResultat;
     h.DiPasse = diPasse;
     h.ReSessionInteractive = reSessionInteractive;
+    h.ReDisposeResultFromFichier = reDisposeResultFromFichier;
 });
 
 } // namespace

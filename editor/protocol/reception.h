@@ -9,6 +9,7 @@
 #ifndef LORVO_EDITOR_PROTOCOL_RECEPTION_H
 #define LORVO_EDITOR_PROTOCOL_RECEPTION_H
 
+#include "editor/model/hooks.h"
 #include "editor/protocol/mcontext.h"
 
 #include <mac/MacTypes.h>
@@ -48,7 +49,7 @@ OSErr EsReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur)
 OSErr DaReceptMessage(MContext *contexte, const char *texte, SInt32 longueur);
 OSErr CrReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur);
 OSErr DiReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur);
-OSErr WiReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur);
+/* WiReceptionMessage: editor/model/hooks.h. */
 OSErr PfReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur);
 
 /* The service-choice answer, queued in this order: "DI()", then

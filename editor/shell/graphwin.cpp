@@ -9,6 +9,7 @@
 #include "editor/model/feuille.h"
 #include "editor/model/fichier.h"
 #include "editor/model/formalism.h"
+#include "editor/model/hooks.h"
 #include "editor/model/texttool.h"
 #include "editor/shell/shell.h"
 #include "editor/shell/tools.h"
@@ -22,6 +23,10 @@
 
 #include <cstdlib>
 #include <cstring>
+
+/* The bodies of the procedures this module answers through the model's
+ * hooks (editor/model/hooks.h); its own calls take them directly. */
+static void wiDrawIcons(WindowPtr fenetre);
 
 namespace {
 
@@ -679,7 +684,7 @@ void WiRedessineTout(WindowPtr fenetre)
     SetPort(avant);
 }
 
-void WiDrawIcons(WindowPtr fenetre)
+static void wiDrawIcons(WindowPtr fenetre)
 {
     WiWindowRec *rec = WiParFenetre(fenetre);
     if (!rec || rec->texte)
@@ -723,3 +728,12 @@ void WiGetRectLogi(Rect *rect, WindowPtr fenetre)
 }
 
 void WiZoomRect() {}
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.WiDrawIcons = wiDrawIcons;
+    WiLignesFillHooks(h);
+});
+
+} // namespace

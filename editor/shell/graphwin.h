@@ -55,8 +55,7 @@ void WiPutMessage(WindowPtr fenetre, ConstStr255Param texte, SInt16 zero);
 /* Non-zero for a text window, which takes text lines. */
 SInt16 WiIsTx(WindowPtr fenetre);
 void WiPutText(WindowPtr fenetre, const char *texte, SInt32 longueur);
-/* Redraws the window's icons (the write-disable mark among them). */
-void WiDrawIcons(WindowPtr fenetre);
+/* WiDrawIcons: editor/model/hooks.h. */
 
 /* Start-up of the graph windows' list (and of the views); the end. */
 void WiInit();
@@ -83,8 +82,7 @@ void WiRedessineTout(WindowPtr fenetre);
 /* The lines of a text window: how many (0 for a graph window) and one. */
 SInt16 WiGetNLine(WindowPtr fenetre);
 SInt16 WiGetLigneNb(StringPtr ligne, WindowPtr fenetre, SInt16 numero);
-/* Writes the window's geometry line. */
-void WiTransFenetre(MContext *contexte, McWriterProc ecrivain, WindowPtr fenetre);
+/* WiTransFenetre: editor/model/hooks.h. */
 /* Does nothing: the windows open in place. */
 void WiZoomRect();
 

@@ -103,4 +103,9 @@ SInt16 WiPixels(std::int32_t unites, SInt16 echelle);
 /* origin × scale / 100, truncated, on each axis. */
 Point WiDecalagePixels(const WiWindowRec *rec);
 
+/* The window lines' slots of the model's hooks, filled with the graph
+ * windows' own: the lines have no other entry, so that the window module
+ * brings them into every program that has graph windows. */
+void WiLignesFillHooks(ModelHooks &h);
+
 #endif

@@ -19,6 +19,8 @@
  * hooks (editor/model/hooks.h); its own calls take them directly. */
 static void wiSetNextWI(SInt16 echelle, const Rect *rect, Point *position, Point *pas);
 static void wiResetNextWI();
+static void wiTransFenetre(MContext *contexte, McWriterProc ecrivain, WindowPtr fenetre);
+static OSErr wiReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur);
 
 namespace {
 
@@ -139,7 +141,7 @@ static void wiResetNextWI()
     g_suivante = Suivante{};
 }
 
-void WiTransFenetre(MContext *contexte, McWriterProc ecrivain, WindowPtr fenetre)
+static void wiTransFenetre(MContext *contexte, McWriterProc ecrivain, WindowPtr fenetre)
 {
     WiWindowRec *rec = WiParFenetre(fenetre);
     if (!rec) {
@@ -167,7 +169,7 @@ void WiTransFenetre(MContext *contexte, McWriterProc ecrivain, WindowPtr fenetre
         TxDisplayText("\n", 1);
 }
 
-OSErr WiReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur)
+static OSErr wiReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur)
 {
     if (texte && longueur >= 2) {
         if (texte[0] == 'D' && texte[1] == 'A')
@@ -181,11 +183,10 @@ OSErr WiReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur)
     return PfReceptionMessage(contexte, t, n);
 }
 
-namespace {
-
-[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+void WiLignesFillHooks(ModelHooks &h)
+{
     h.WiSetNextWI = wiSetNextWI;
     h.WiResetNextWI = wiResetNextWI;
-});
-
-} // namespace
+    h.WiTransFenetre = wiTransFenetre;
+    h.WiReceptionMessage = wiReceptionMessage;
+}

@@ -41,8 +41,7 @@ SInt16 SqIsEmergencyMemory();
 /* SqEnvAppearanceVersion: editor/model/hooks.h. */
 /* The largest window rectangle, the screen area windows may grow to. */
 void SqEnvGetGrowRect(Rect *rect);
-/* Recomputes the enabling of the menus. */
-void SqRecalculMenu();
+/* SqRecalculMenu: editor/model/hooks.h. */
 /* Starts the quit sequence. */
 void MnQuitter();
 /* The folder that holds the formalism files. */

@@ -4,6 +4,7 @@
 #include "editor/shell/sq_internal.h"
 
 #include "editor/model/console.h"
+#include "editor/model/hooks.h"
 #include "editor/model/liste.h"
 
 #include <mac/Devices.h>
@@ -11,6 +12,10 @@
 #include <mac/Menus.h>
 
 #include <cstring>
+
+/* The bodies of the procedures this module answers through the model's
+ * hooks (editor/model/hooks.h); its own calls take them directly. */
+static void sqRecalculMenu();
 
 namespace {
 
@@ -151,7 +156,7 @@ void SqAdjustMenus(EventRecord *event)
     }
 }
 
-void SqRecalculMenu()
+static void sqRecalculMenu()
 {
     EventRecord blanc{};
     SqAdjustMenus(&blanc);
@@ -204,3 +209,11 @@ SInt16 SqGetMenuItem(MenuHandle menu, ConstStr255Param text)
     }
     return 0;
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.SqRecalculMenu = sqRecalculMenu;
+});
+
+} // namespace

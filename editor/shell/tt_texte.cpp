@@ -443,7 +443,7 @@ SInt16 TtIsCentered(Objet label)
 /* ---- Creation ---------------------------------------------------------------- */
 
 static Handle ttCreateText(Fenetre *vue, Handle proprietaire, Point position, TypeObjet *type, AttributT *attribut,
-                    const char *texte)
+                           const char *texte)
 {
     Objet label = creer(vue, proprietaire, position, type, attribut, texte);
     if (label)

@@ -1,6 +1,8 @@
 #include "tests/model/documents_spies.h"
+#include "tests/common/hook_spy.h"
 
 #include "editor/model/fichier.h"
+#include "editor/model/hooks.h"
 #include "editor/model/stockage.h"
 #include "editor/protocol/mcontext.h"
 #include "editor/protocol/modele.h"
@@ -29,67 +31,76 @@ using lorvo_test::g_spied;
 struct Liste;
 struct Fichier;
 
-extern "C" {
-void __real__Z26ReDisposeResultFromFichierP8MContextP7Fichiers(MContext *, Fichier *, SInt16);
-void __wrap__Z26ReDisposeResultFromFichierP8MContextP7Fichiers(MContext *c, Fichier *f, SInt16 tous)
+/* The neighbours reached through the model's hooks. */
+namespace {
+
+ModelHooks g_passed_on{};
+
+void spy_ReDisposeResultFromFichier(MContext *c, Fichier *f, SInt16 tous)
 {
     g_spied.push_back("ReDisposeResultFromFichier " + std::to_string(tous));
-    __real__Z26ReDisposeResultFromFichierP8MContextP7Fichiers(c, f, tous);
+    lorvo_test::pass_on(g_passed_on.ReDisposeResultFromFichier, c, f, tous);
 }
 
-void __real__Z16QuResetQuestionsP5Liste(Liste *);
-void __wrap__Z16QuResetQuestionsP5Liste(Liste *l)
+void spy_QuResetQuestions(Liste *l)
 {
     g_spied.push_back("QuResetQuestions");
-    __real__Z16QuResetQuestionsP5Liste(l);
+    lorvo_test::pass_on(g_passed_on.QuResetQuestions, l);
 }
 
-void __real__Z6QuFreeP5Liste(Liste *);
-void __wrap__Z6QuFreeP5Liste(Liste *l)
+void spy_QuFree(Liste *l)
 {
     g_spied.push_back("QuFree");
-    __real__Z6QuFreeP5Liste(l);
+    lorvo_test::pass_on(g_passed_on.QuFree, l);
 }
 
-void __real__Z14SqRecalculMenuv();
-void __wrap__Z14SqRecalculMenuv()
+void spy_SqRecalculMenu()
 {
     g_spied.push_back("SqRecalculMenu");
-    __real__Z14SqRecalculMenuv();
+    lorvo_test::pass_on(g_passed_on.SqRecalculMenu);
 }
 
-void __real__Z12DiUrgentQuitv();
-void __wrap__Z12DiUrgentQuitv()
+void spy_DiUrgentQuit()
 {
     g_spied.push_back("DiUrgentQuit");
-    __real__Z12DiUrgentQuitv();
+    lorvo_test::pass_on(g_passed_on.DiUrgentQuit);
 }
 
-void __real__Z6FlFreePP4File(File **);
-void __wrap__Z6FlFreePP4File(File **file)
+void spy_FlFree(File **file)
 {
     g_spied.push_back("FlFree " + (file && *file ? std::string(reinterpret_cast<const char *>((*file)->name + 1),
                                                               (*file)->name[0])
                                                  : std::string("-")));
-    __real__Z6FlFreePP4File(file);
+    lorvo_test::pass_on(g_passed_on.FlFree, file);
 }
 
-OSErr __real__Z18WiReceptionMessageP8MContextPKci(MContext *, const char *, SInt32);
-OSErr __wrap__Z18WiReceptionMessageP8MContextPKci(MContext *c, const char *texte, SInt32 longueur)
+OSErr spy_WiReceptionMessage(MContext *c, const char *texte, SInt32 longueur)
 {
     const bool wi = lorvo_test::g_window_line && longueur >= 3 && std::memcmp(texte, "WI(", 3) == 0;
     if (wi)
         lorvo_test::g_window_line(c, false);
-    const OSErr err = __real__Z18WiReceptionMessageP8MContextPKci(c, texte, longueur);
+    const OSErr err = lorvo_test::pass_on(g_passed_on.WiReceptionMessage, c, texte, longueur);
     if (wi)
         lorvo_test::g_window_line(c, true);
     return err;
 }
 
-void __real__Z14WiTransFenetreP8MContextPFvS0_PKciEP8GrafPort(MContext *, McWriterProc, WindowPtr);
-void __wrap__Z14WiTransFenetreP8MContextPFvS0_PKciEP8GrafPort(MContext *c, McWriterProc w, WindowPtr f)
+void spy_WiTransFenetre(MContext *c, McWriterProc w, WindowPtr f)
 {
     g_spied.push_back("WiTransFenetre " + std::to_string(g_ToFile));
-    __real__Z14WiTransFenetreP8MContextPFvS0_PKciEP8GrafPort(c, w, f);
+    lorvo_test::pass_on(g_passed_on.WiTransFenetre, c, w, f);
 }
-}
+
+[[maybe_unused]] const bool g_spies_installed = lorvo_test::install_when_tests_start([] {
+    lorvo_test::spy_on(gModelHooks.ReDisposeResultFromFichier, spy_ReDisposeResultFromFichier,
+                       g_passed_on.ReDisposeResultFromFichier);
+    lorvo_test::spy_on(gModelHooks.QuResetQuestions, spy_QuResetQuestions, g_passed_on.QuResetQuestions);
+    lorvo_test::spy_on(gModelHooks.QuFree, spy_QuFree, g_passed_on.QuFree);
+    lorvo_test::spy_on(gModelHooks.SqRecalculMenu, spy_SqRecalculMenu, g_passed_on.SqRecalculMenu);
+    lorvo_test::spy_on(gModelHooks.DiUrgentQuit, spy_DiUrgentQuit, g_passed_on.DiUrgentQuit);
+    lorvo_test::spy_on(gModelHooks.FlFree, spy_FlFree, g_passed_on.FlFree);
+    lorvo_test::spy_on(gModelHooks.WiReceptionMessage, spy_WiReceptionMessage, g_passed_on.WiReceptionMessage);
+    lorvo_test::spy_on(gModelHooks.WiTransFenetre, spy_WiTransFenetre, g_passed_on.WiTransFenetre);
+});
+
+} // namespace

@@ -3,6 +3,7 @@
  * its bounds, the module's view references when a view's window goes, and
  * what a change of the sheet invalidates in the window. */
 #include "tests/model/documents_fixture.h"
+#include "tests/common/hook_spy.h"
 #include "tests/model/documents_spies.h"
 #include "tests/ui/ui_x_side.h"
 
@@ -10,6 +11,7 @@
 #include "editor/model/attribut.h"
 #include "editor/model/feuille.h"
 #include "editor/model/formalism.h"
+#include "editor/model/hooks.h"
 #include "editor/model/noeud.h"
 #include "editor/model/objet.h"
 #include "editor/model/objetpi.h"
@@ -36,12 +38,21 @@
 
 /* A spy on the window's icons: it notes the window and draws them. */
 std::vector<WindowPtr> g_icones;
-extern "C" void __real__Z11WiDrawIconsP8GrafPort(WindowPtr);
-extern "C" void __wrap__Z11WiDrawIconsP8GrafPort(WindowPtr fenetre)
+
+namespace {
+
+void (*g_icons_passed_on)(WindowPtr);
+
+void spy_WiDrawIcons(WindowPtr fenetre)
 {
     g_icones.push_back(fenetre);
-    __real__Z11WiDrawIconsP8GrafPort(fenetre);
+    lorvo_test::pass_on(g_icons_passed_on, fenetre);
 }
+
+[[maybe_unused]] const bool g_icons_spy = lorvo_test::install_when_tests_start(
+    [] { lorvo_test::spy_on(gModelHooks.WiDrawIcons, spy_WiDrawIcons, g_icons_passed_on); });
+
+} // namespace
 
 namespace lorvo_test {
 namespace {
