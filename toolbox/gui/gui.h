@@ -3,6 +3,8 @@
 #ifndef LORVO_GUI_GUI_H
 #define LORVO_GUI_GUI_H
 
+#include "toolbox/core/host_plain.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -234,8 +236,8 @@ void gui_visual_masks(std::uint32_t *red, std::uint32_t *green, std::uint32_t *b
 const char *gui_display_name();
 
 /* Values of the GUI application: 13 the system font's name (a C string),
- * 14 its size, 22 the menu bar's height. */
-enum : unsigned { kGuiAppSysFontName = 13, kGuiAppSysFontSize = 14, kGuiAppMenuBarHeight = 22 };
+ * 14 its size, 22 the menu bar's height (kGuiAppSysFontName ... in
+ * toolbox/core/host_plain.h, where the managers below read them). */
 
 /* The keyboard driver's layout: the 'KCHR' handle it translates keys with,
  * and the address of the layout it uses now. */

@@ -1,0 +1,18 @@
+/* The part of the host interface that uses no Mac type, for the X layer's
+ * own sources, whose X headers clash with the Mac ones (Boolean). */
+#ifndef LORVO_CORE_HOST_PLAIN_H
+#define LORVO_CORE_HOST_PLAIN_H
+
+/* The application attributes read outside the X layer (see gui_app_get):
+ * 13 the system font's name (a C string), 14 its size, 22 the menu bar's
+ * height. */
+enum : unsigned { kGuiAppSysFontName = 13, kGuiAppSysFontSize = 14, kGuiAppMenuBarHeight = 22 };
+
+/* The name DISPLAY (or shown, when not nil) gives, with the host's name in
+ * front of a local ":n" name; "" without one. */
+const char *lg_host_display_name_of(const char *shown);
+
+/* The empty message slot: one line "title: text" on the standard error. */
+void lg_host_message_to_stderr(const char *title, const char *text);
+
+#endif
