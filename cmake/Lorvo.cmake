@@ -20,3 +20,12 @@ function(lorvo_library name)
     target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/cmake/no_x11.h)
   endif()
 endfunction()
+
+# lorvo_install_on_link(library symbol): every program that links library
+# takes the object defining symbol, whose static initialiser installs the
+# library's answers in the hooks of the layers below it. Without this an
+# archive member is taken only when something calls into it by name, which
+# the layers below never do.
+function(lorvo_install_on_link library symbol)
+  target_link_options(${library} INTERFACE "LINKER:--undefined=${symbol}")
+endfunction()

@@ -1,8 +1,10 @@
 # Fails when a caller outside the GUI layer passes a bare number as the
 # attribute of gui_app_set/get, gui_menu_set/get, gui_control_set/get,
-# gui_cursor_set/get or gui_window_set/get: the numbers are the GUI layer's
-# interface, and every caller names them with the constants of
-# toolbox/gui/gui.h so that a reader sees which attribute is meant.
+# gui_cursor_set/get or gui_window_set/get, or of the host table's app_set,
+# app_get and cursor_set that stand for them below the GUI layer: the
+# numbers are the GUI layer's interface, and every caller names them with
+# the constants of toolbox/core/gui_attributes.h so that a reader sees which
+# attribute is meant.
 #
 #   cmake -DROOT=<source tree> -P check_gui_attributes.cmake
 if(NOT ROOT)
@@ -18,9 +20,9 @@ file(GLOB_RECURSE sources LIST_DIRECTORIES false
 
 # The attribute is the first argument of the application calls and the
 # second of the others; a first argument may hold two levels of brackets.
-set(app_call [=[gui_app_[gs]et\([ 	
+set(app_call [=[(gui_|[.>])app_[gs]et\([ 	
 ]*[-+]?[0-9]+]=])
-set(object_call [=[gui_(menu|control|cursor|window)_[gs]et\(([^(),]|\(([^()]|\([^()]*\))*\))*,[ 	
+set(object_call [=[(gui_(menu|control|cursor|window)|[.>]cursor)_[gs]et\(([^(),]|\(([^()]|\([^()]*\))*\))*,[ 	
 ]*[-+]?[0-9]+]=])
 
 set(found "")
@@ -31,8 +33,8 @@ foreach(file IN LISTS sources)
     continue()
   endif()
   file(READ "${file}" text)
-  string(FIND "${text}" "gui_" any)
-  if(any EQUAL -1)
+  string(REGEX MATCH "(gui_|app_|cursor_)[gs]et" any "${text}")
+  if(NOT any)
     continue()
   endif()
   math(EXPR scanned "${scanned} + 1")
@@ -50,6 +52,6 @@ if(scanned EQUAL 0)
 endif()
 if(found)
   message(FATAL_ERROR "a GUI attribute is passed as a bare number; name it with the constants of "
-                      "toolbox/gui/gui.h:\n${found}")
+                      "toolbox/core/gui_attributes.h:\n${found}")
 endif()
 message(STATUS "${scanned} files name their GUI attributes")

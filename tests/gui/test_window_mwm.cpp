@@ -146,18 +146,18 @@ RootPlace root_place(Window window)
 TEST_F(MwmWindowTest, AWindowsOwnMenuBarGoesAndComesBackWithTheWindow)
 {
     gui_window *w = make("Own bar", 80, 80, 240, 120);
-    gui_window_set(w, 17, 1);
-    ASSERT_EQ(gui_window_get(w, 18), 1) << "the window has its own bar";
+    gui_window_set(w, kGwMenuBarShown, 1);
+    ASSERT_EQ(gui_window_get(w, kGwHasMenuBar), 1) << "the window has its own bar";
     const Window bar = gui_window_x_window(w, GuiWindowPart::MenuBar);
     ASSERT_NE(bar, static_cast<Window>(None));
     ASSERT_TRUE(settle([&] { return root_place(bar).viewable; })) << "waited for the bar to show";
 
-    gui_window_set(w, 24, 1);
+    gui_window_set(w, kGwIconify, 1);
     ASSERT_TRUE(settle([&] { return wm_state(w) == IconicState; })) << "waited for the window to be iconified";
     EXPECT_FALSE(root_place(bar).viewable) << "the bar went with its window";
-    EXPECT_EQ(gui_window_get(w, 18), 1) << "and is still the window's";
+    EXPECT_EQ(gui_window_get(w, kGwHasMenuBar), 1) << "and is still the window's";
 
-    gui_window_set(w, 24, 0);
+    gui_window_set(w, kGwIconify, 0);
     EXPECT_TRUE(settle([&] { return wm_state(w) == NormalState && root_place(bar).viewable; }))
         << "waited for the window to come back with its bar";
     /* In its place: at the top of the shell, the content right below. */

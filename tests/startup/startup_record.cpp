@@ -5,6 +5,7 @@
 
 #include "tests/gui/message_box_reader.h"
 #include "toolbox/core/resources.h"
+#include "toolbox/files/file_hooks.h"
 #include "toolbox/traps/trap_frame.h"
 #include "toolbox/ui/packages.h"
 
@@ -174,17 +175,31 @@ void lorvo_startup_install_stand_ins()
     wrap<0xA00E>(&unmount_vol);
     wrap<0xA99A>(&close_res_file);
     wrap<0xA97B>(&init_dialogs);
+    lorvo_startup_note_app_dialog();
 }
 
-/* ---- Stand-ins of unbuilt neighbours ---------------------------------------- */
+/* ---- The application dialog -------------------------------------------------- */
+
+namespace {
+
+bool (*real_app_dialog)(ConstStr255Param prompt, FSSpec *chosen) = nullptr;
 
 /* The real Standard File dialog that asks the user for the application,
  * noted with the user's answer (the test answers it on the display). */
-extern "C" bool __real__Z18lg_file_app_dialogPKhP6FSSpec(ConstStr255Param prompt, FSSpec *chosen);
-extern "C" bool __wrap__Z18lg_file_app_dialogPKhP6FSSpec(ConstStr255Param prompt, FSSpec *chosen)
+bool noted_app_dialog(ConstStr255Param prompt, FSSpec *chosen)
 {
     lorvo_startup_note("application dialog");
-    const bool picked = __real__Z18lg_file_app_dialogPKhP6FSSpec(prompt, chosen);
+    const bool picked = real_app_dialog(prompt, chosen);
     lorvo_startup_note(picked ? "application dialog chose" : "application dialog cancelled");
     return picked;
+}
+
+} // namespace
+
+void lorvo_startup_note_app_dialog()
+{
+    if (real_app_dialog)
+        return;
+    real_app_dialog = lg_file_app_dialog_hook;
+    lg_file_app_dialog_hook = noted_app_dialog;
 }

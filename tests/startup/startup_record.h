@@ -23,5 +23,8 @@ inline std::string lorvo_startup_pattern(std::size_t bytes)
  * start-up and shut-down make, each noting itself and running its real
  * handler. */
 void lorvo_startup_install_stand_ins();
+/* Notes the application dialog and the user's answer, through the File
+ * Manager's hook (part of lorvo_startup_install_stand_ins). */
+void lorvo_startup_note_app_dialog();
 
 #endif

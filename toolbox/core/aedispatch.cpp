@@ -7,9 +7,9 @@
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/hlevents.h"
+#include "toolbox/core/host.h"
 #include "toolbox/core/process.h"
 #include "toolbox/core/sane.h"
-#include "toolbox/gui/events.h"
 
 #include <mac/Aliases.h>
 #include <mac/Files.h>
@@ -1608,12 +1608,12 @@ OSErr lg_ae_aeinteractwithuser(SInt32 timeOutInTicks, NMRecPtr notification, AEI
         own.nmMark = 1;
         request = &own;
     }
-    OSErr err = lg_notification_nminstall(request);
+    OSErr err = lg_host().nm_install(request);
     if (err != noErr)
         return err;
     WaitRecord w{0, nullptr, nullptr, nullptr, noErr, false};
     err = wait_for(&timeout, idleProc, false, &w);
-    lg_notification_nmremove(request);
+    lg_host().nm_remove(request);
     return err;
 }
 

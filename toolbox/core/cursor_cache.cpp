@@ -3,8 +3,8 @@
 #include "toolbox/core/toolutils.h"
 
 #include "toolbox/core/bigendian.h"
+#include "toolbox/core/host.h"
 #include "toolbox/core/resources.h"
-#include "toolbox/gui/gui.h"
 
 #include <mac/Memory.h>
 #include <mac/Resources.h>
@@ -38,8 +38,8 @@ gui_cursor *hidden()
 {
     static gui_cursor *none = nullptr;
     if (!none) {
-        none = gui_cursor_create();
-        gui_cursor_set(none, kGkKind, -1);
+        none = lg_host().cursor_create();
+        lg_host().cursor_set(none, kGkKind, -1, 0);
     }
     return none;
 }
@@ -50,7 +50,7 @@ Entry *add(const UInt8 *bytes)
     std::memcpy(e->bytes.data(), bytes, kLgCursorBytes);
     e->hot[0] = static_cast<std::int16_t>(lg::be16(bytes + 66)); /* h */
     e->hot[1] = static_cast<std::int16_t>(lg::be16(bytes + 64)); /* v */
-    e->gui = gui_cursor_create();
+    e->gui = lg_host().cursor_create();
     cache().push_back(e);
     return e;
 }
@@ -65,7 +65,7 @@ void lg_util_cursor_init()
         if (!h || !*h || GetHandleSize(h) < kLgCursorBytes)
             continue;
         Entry *e = add(reinterpret_cast<const UInt8 *>(*h));
-        gui_cursor_set(e->gui, kGkKind, id);
+        lg_host().cursor_set(e->gui, kGkKind, id, 0);
     }
 }
 
@@ -83,19 +83,19 @@ void lg_util_set_gui_cursor(const Cursor *cursor)
             }
         if (!chosen) {
             Entry *e = add(bytes);
-            gui_cursor_set(e->gui, kGkImage, reinterpret_cast<std::intptr_t>(e->bytes.data()),
+            lg_host().cursor_set(e->gui, kGkImage, reinterpret_cast<std::intptr_t>(e->bytes.data()),
                            reinterpret_cast<std::intptr_t>(e->bytes.data() + 32));
-            gui_cursor_set(e->gui, kGkHotSpot, reinterpret_cast<std::intptr_t>(e->hot));
+            lg_host().cursor_set(e->gui, kGkHotSpot, reinterpret_cast<std::intptr_t>(e->hot), 0);
             chosen = e->gui;
         }
     }
-    gui_app_set(kGaCursor, reinterpret_cast<std::intptr_t>(chosen));
+    lg_host().app_set(kGaCursor, reinterpret_cast<std::intptr_t>(chosen), 0);
 }
 
 void lg_util_cursor_free()
 {
     for (Entry *e : cache()) {
-        gui_cursor_free(e->gui);
+        lg_host().cursor_free(e->gui);
         delete e;
     }
     cache().clear();

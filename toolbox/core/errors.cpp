@@ -4,7 +4,7 @@
  * or an impossible request: its callers rely on it not returning. */
 #include "toolbox/core/base.h"
 
-#include "toolbox/gui/gui.h"
+#include "toolbox/core/host.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -27,7 +27,7 @@ void lg_error(const char *format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format ? format : "", args);
     va_end(args);
-    gui_message("Fatal Error", text);
+    lg_host().message("Fatal Error", text);
     /* An exit handler that fails in turn must not call exit a second time
      * (that would be undefined): the process ends at once instead. */
     if (exiting)

@@ -13,10 +13,9 @@
 #include "toolbox/core/base.h"
 #include "toolbox/core/bigendian.h"
 #include "toolbox/core/config.h"
+#include "toolbox/core/host.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/resource_map.h"
-#include "toolbox/gui/gui.h"
-#include "toolbox/quickdraw/quickdraw.h"
 
 #include <cstring>
 
@@ -189,7 +188,7 @@ void lg_resource_build_font_cache(Boolean rebuild)
         const bool in_memory = lg_resource_memres_get_memfile(kLgMemfileSystem, 1, nullptr, nullptr, nullptr);
         have_folder = FindFolder(kOnSystemDisk, kFontsFolder, in_memory, &fonts_vref, &fonts_dir) == noErr;
         if (have_folder)
-            lg_resource_font_cache_name(gui_display_name(), cache_name);
+            lg_resource_font_cache_name(lg_host().display_name(), cache_name);
     }
     if (!have_folder)
         return;
@@ -209,7 +208,7 @@ void lg_resource_build_font_cache(Boolean rebuild)
     lg_base_strc2p(server_fonts ? server_fonts : "", fonts_text);
     Str255 family;
     family[0] = 0;
-    lg_shape_sys_pref_font_family(family, 0);
+    lg_host().shape_sys_pref_font_family(family, 0);
 
     SInt16 ref = -1;
     if (!rebuild) {
@@ -247,7 +246,7 @@ void lg_resource_build_font_cache(Boolean rebuild)
         SInt32 length = 0;
         for (SInt16 i = 1; lg_resource_memres_get_memfile(kLgMemfileFonts, i, name, &image, &length); ++i) {
             SInt16 font_ref = 0;
-            if (lg_darudivo_open_in_memory_file(name, image, length, true, &font_ref) != noErr)
+            if (lg_files().open_in_memory_file(name, image, length, true, &font_ref) != noErr)
                 continue;
             copy_families(font_ref, name, cache_map);
             lg_resource_closeresfile(font_ref);
@@ -283,7 +282,7 @@ void lg_resource_build_font_cache(Boolean rebuild)
             lg_resource_closeresfile(font_ref);
         }
         use_map(cache_map);
-        lg_shape_font_init();
+        lg_host().shape_font_init();
         lg_resource_closeresfile(ref);
         lg_resource_setrespurge(false);
         TopMapHndl = SysMapHndl;
@@ -322,7 +321,7 @@ Handle lg_resource_get_font(SInt16 family, SInt16 theID)
                 if (lg_base_plstrcmp(name, file) != 0)
                     continue;
                 SInt16 r = 0;
-                if (lg_darudivo_open_in_memory_file(name, image, length, true, &r) == noErr)
+                if (lg_files().open_in_memory_file(name, image, length, true, &r) == noErr)
                     font_ref = r;
                 break;
             }

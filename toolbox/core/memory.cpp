@@ -18,9 +18,9 @@
 #include "toolbox/core/memory.h"
 
 #include "toolbox/core/base.h"
+#include "toolbox/core/host.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/slab.h"
-#include "toolbox/quickdraw/quickdraw.h"
 #include "toolbox/traps/trap_frame.h"
 
 #include <mac/Gestalt.h>
@@ -1322,7 +1322,8 @@ void lg_memory_disposeptr(Ptr p)
     MemErr = err;
     if (err)
         return;
-    lg_qd_remove_baseaddr(p);
+    if (lg_memory_pointer_disposed_hook)
+        lg_memory_pointer_disposed_hook(p);
     release_block(block, static_cast<Zone *>(block->back));
     MemErr = noErr;
 }

@@ -4,9 +4,9 @@
 #include "toolbox/core/osutil.h"
 
 #include "toolbox/core/base.h"
+#include "toolbox/core/host.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/memory.h"
-#include "toolbox/gui/gui.h"
 
 #include <mac/Events.h>
 #include <mac/Gestalt.h>
@@ -77,8 +77,7 @@ private:
 void lg_osutil_unimplemented()
 {
     const UInt16 word = lg_current_trap;
-    const char *name = (word & kLgTrapToolboxBit) ? lg_toolbox_trap_name[word & kLgToolboxSlotMask]
-                                                  : lg_os_trap_name[word & kLgOSSlotMask];
+    const char *name = lg_trap_name_hook ? lg_trap_name_hook(word) : nullptr;
     lg_error("DARUDIVO Error: unimplemented trap 0x%x (%s) called.\n", static_cast<unsigned>(word),
              name ? name : kUnnamedTrap);
 }
@@ -266,7 +265,7 @@ UInt32 lg_osutil_delay(SInt32 numTicks, UInt32 *finalTicks)
         /* Compared as a signed distance, so a count that wraps past 2^32
          * while waiting still ends the wait. */
         while (static_cast<SInt32>(target - now) > 0) {
-            gui_block(target - now);
+            lg_host().block(target - now);
             now = TickCount();
         }
     }
@@ -507,7 +506,7 @@ void lg_osutil_sysbeep(SInt16 duration)
 {
     beeps_asked++;
     last_beep_duration = duration;
-    gui_beep();
+    lg_host().beep();
 }
 
 UInt32 lg_osutil_beep_count()

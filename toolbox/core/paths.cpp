@@ -6,7 +6,7 @@
 #include "toolbox/core/base.h"
 
 #include "toolbox/core/config.h"
-#include "toolbox/files/files.h"
+#include "toolbox/core/host.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -126,7 +126,7 @@ OSErr lg_base_canonicalize_path(const char *path, char *out)
     /* 1. The floppy device is no file to resolve. */
     char floppy[kLgPathMax];
     floppy[0] = '\0';
-    lg_floppy_status(floppy, 0);
+    lg_files().floppy_status(floppy, 0);
     if (floppy[0] && std::strcmp(path, floppy) == 0)
         return copy_bounded(out, kLgPathMax, path) ? noErr : ioErr;
 

@@ -6,11 +6,10 @@
 #include "toolbox/core/bigendian.h"
 #include "toolbox/core/config.h"
 #include "toolbox/core/hlevents.h"
+#include "toolbox/core/host.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/osutil.h"
 #include "toolbox/core/resources.h"
-#include "toolbox/gui/events.h"
-#include "toolbox/gui/gui.h"
 
 #include <mac/Events.h>
 #include <mac/Files.h>
@@ -129,7 +128,7 @@ OSErr lg_process_launchapplication(LaunchPBPtr block)
 
     ResLoad = 0;
     if (in_memory) {
-        OSErr err = lg_darudivo_open_in_memory_file(memname, image, image_length, true, &refnum);
+        OSErr err = lg_files().open_in_memory_file(memname, image, image_length, true, &refnum);
         if (err != noErr) {
             ResLoad = 1;
             return err;
@@ -212,7 +211,7 @@ OSErr lg_process_launchapplication(LaunchPBPtr block)
     }
 
     if (in_memory) {
-        OSErr err = lg_darudivo_open_in_memory_file(memname, image, image_length, true, &refnum);
+        OSErr err = lg_files().open_in_memory_file(memname, image, image_length, true, &refnum);
         if (err != noErr)
             return err;
     } else {
@@ -255,9 +254,9 @@ OSErr lg_process_launchapplication(LaunchPBPtr block)
 
     Handle icon = GetResource(0x49434E23 /* 'ICN#' */, -3996);
     if (icon && *icon && GetHandleSize(icon) >= 256)
-        gui_app_set(kGaIcon, reinterpret_cast<std::intptr_t>(*icon), reinterpret_cast<std::intptr_t>(*icon + 128));
+        lg_host().app_set(kGaIcon, reinterpret_cast<std::intptr_t>(*icon), reinterpret_cast<std::intptr_t>(*icon + 128));
     char title[64];
-    gui_app_set(kGaTitle, reinterpret_cast<std::intptr_t>(lg_base_strp2c(rec->name, title)));
+    lg_host().app_set(kGaTitle, reinterpret_cast<std::intptr_t>(lg_base_strp2c(rec->name, title)), 0);
 
     /* Documents named at launch get their own event instead. */
     if (config_set(kLgCatPrinting, kLgPrintPrint) || config_set(kLgCatVolumes, kLgVolOpen) ||

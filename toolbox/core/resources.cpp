@@ -8,13 +8,11 @@
 #include "toolbox/core/base.h"
 #include "toolbox/core/bigendian.h"
 #include "toolbox/core/config.h"
+#include "toolbox/core/host.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/memory.h"
 #include "toolbox/core/resource_map.h"
 #include "toolbox/core/startup.h"
-#include "toolbox/files/files.h"
-#include "toolbox/files/fs_records.h"
-#include "toolbox/ui/menu.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -1430,7 +1428,7 @@ SInt16 lg_resource_read_resource_map(SInt16 refNum)
     /* Taken before any byte is read: a change made meanwhile shows in the
      * next stamp. */
     LgForkStamp stamp;
-    const bool stamped = lg_file_fork_stamp(refNum, &stamp) == noErr;
+    const bool stamped = lg_files().fork_stamp(refNum, &stamp) == noErr;
     UInt8 header[lg::kResHeaderSize];
     OSErr err = lg_resource_read_at(refNum, 0, header, lg::kResHeaderSize);
     SInt32 eof = 0;
@@ -1566,7 +1564,7 @@ void set_boot_drive_to_home()
         home = "";
     FSSpec spec;
     std::memset(&spec, 0, sizeof spec);
-    OSErr err = lg_darudivo_native_to_fsspec(home, &spec);
+    OSErr err = lg_files().native_to_fsspec(home, &spec);
     if (err != noErr)
         lg_error("Unable to mount %s as BootDrive, err=%d\n", home, err);
     CInfoPBRec info;
@@ -1719,7 +1717,7 @@ SInt16 lg_resource_initresources()
     if (lg_resource_memres_get_memfile(kLgMemfileSystem, 1, name, &image, &length)) {
         set_boot_drive_to_home();
         SInt16 refNum = 0;
-        OSErr err = lg_darudivo_open_in_memory_file(name, image, length, true, &refNum);
+        OSErr err = lg_files().open_in_memory_file(name, image, length, true, &refNum);
         if (err != noErr)
             lg_error("InitResources: Could not open System resource file:error code %d", err);
         sys = refNum;
@@ -2283,7 +2281,8 @@ void lg_resource_releaseresource(Handle theResource)
 {
     if (!theResource)
         return;
-    lg_menu_free(theResource);
+    if (lg_resource_released_hook)
+        lg_resource_released_hook(theResource);
     lg_resource_detachresource(theResource);
     if (ResErr != noErr)
         return;

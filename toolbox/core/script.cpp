@@ -11,9 +11,8 @@
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/bigendian.h"
+#include "toolbox/core/host.h"
 #include "toolbox/core/lowmem.h"
-#include "toolbox/gui/gui.h"
-#include "toolbox/quickdraw/quickdraw.h"
 
 #include <algorithm>
 #include <array>
@@ -198,7 +197,7 @@ SInt16 port_font()
 {
     GrafPtr port = nullptr;
     qd_get_port(&port);
-    return port ? lg_qd_port_text_font(port) : 0;
+    return port && lg_script_port_text_font_hook ? lg_script_port_text_font_hook(port) : 0;
 }
 
 CacheEntry *cache_entry(SInt16 script)
@@ -302,9 +301,9 @@ void lg_script_init()
     }
     global(kSmSysRef) = BootDrive;
     global(kSmCharPortion) = 409;
-    global(kSmKCHRCache) = reinterpret_cast<std::intptr_t>(lg_adb_get_kchrcache());
+    global(kSmKCHRCache) = reinterpret_cast<std::intptr_t>(lg_host().kchr_cache());
     TESysJust = (have_itlc && (c.data[14] & 0x80)) ? -1 : 0;
-    MBarHeight = static_cast<SInt16>(gui_app_get(kGaMenuBarHeight));
+    MBarHeight = static_cast<SInt16>(lg_host().app_get(kGaMenuBarHeight, 0, 0));
 
     const SInt16 count = std::max<SInt16>(rm_count_resources(four_cc("itlb")), 0);
     s.scripts.reserve(static_cast<std::size_t>(count));
@@ -323,7 +322,7 @@ void lg_script_init()
     s.cache.assign(s.scripts.size(), CacheEntry{});
 
     if (ScriptRecord *sys = find_script(system_script())) {
-        const char *font_name = reinterpret_cast<const char *>(gui_app_get(kGaSysFontName));
+        const char *font_name = reinterpret_cast<const char *>(lg_host().app_get(kGaSysFontName, 0, 0));
         Str255 pname{};
         const std::size_t n = font_name ? std::min<std::size_t>(std::strlen(font_name), 255) : 0;
         pname[0] = static_cast<unsigned char>(n);
@@ -331,7 +330,7 @@ void lg_script_init()
             std::memcpy(pname + 1, font_name, n);
         SInt16 fnum = 0;
         fm_get_fnum(pname, &fnum);
-        const auto size = static_cast<UInt16>(gui_app_get(kGaSysFontSize));
+        const auto size = static_cast<UInt16>(lg_host().app_get(kGaSysFontSize, 0, 0));
         sys->vars[kScrSysFont / 2] = fnum;
         sys->vars[kScrSysFontPair / 2] =
             static_cast<SInt32>((static_cast<UInt32>(static_cast<UInt16>(fnum)) << 16) | size);
@@ -416,7 +415,7 @@ void lg_script_keyscript(SInt16 code)
         return;
     Handle kchr = rm_get_resource(four_cc("KCHR"), static_cast<SInt16>(lg::be16(b.data + 16)));
     if (kchr)
-        lg_adb_set_kchr(reinterpret_cast<void **>(kchr));
+        lg_host().set_kchr(reinterpret_cast<void **>(kchr));
 }
 
 /* ---- International resources ----------------------------------------- */

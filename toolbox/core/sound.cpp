@@ -5,8 +5,8 @@
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/bigendian.h"
+#include "toolbox/core/host.h"
 #include "toolbox/core/memory.h"
-#include "toolbox/gui/sound.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -95,7 +95,7 @@ OSErr lg_sound_sndplay(SndChannelPtr, SndListHandle sndHandle, Boolean)
     if (!sounds_of(data, static_cast<std::size_t>(size), sounds))
         return badFormat;
     for (const SampledSound &s : sounds)
-        gui_play_sound(s.samples, s.count, s.rate);
+        lg_host().play_sound(s.samples, s.count, s.rate);
     return noErr;
 }
 

@@ -1,37 +1,17 @@
-/* What every program of the emulation needs before and around its
- * start-up: the first steps, the application information, extended
- * parameter RAM and GetDefaultStartup. The start-up sequence itself, which
- * reaches every manager, lives in its own file. */
+/* What every program of the emulation needs around its start-up: the
+ * application information, extended parameter RAM and GetDefaultStartup.
+ * The start-up sequence itself and its first steps, which reach every
+ * manager, live in the start-up library. */
 #include "toolbox/core/startup.h"
 
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/memory.h"
 #include "toolbox/core/threads.h"
-#include "toolbox/traps/trap_frame.h"
 
 #include <mac/Start.h>
 
 #include <array>
 #include <cstring>
-
-void lg_darudivo_pre_init()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    CPUFlag = 0;
-    /* The scrap is set up on its first use (InfoScrap, LoadScrap). */
-    ScrapInfo.scrapState = -1;
-    static const char kScrapName[] = "Clipboard";
-    ScrapTag[0] = static_cast<UInt8>(sizeof kScrapName - 1);
-    std::memcpy(ScrapTag + 1, kScrapName, sizeof kScrapName - 1);
-    lg_traps_init_tables();
-    lg_memory_init_globals();
-    /* Before any other manager: the main thread must be a Mac thread
-     * before anything can yield. */
-    lg_thread_init();
-}
 
 UInt8 lg_base_init_complete = 0;
 

@@ -15,9 +15,9 @@
 #include <mac/Gestalt.h>
 
 #include "toolbox/core/base.h"
+#include "toolbox/core/host.h"
 #include "toolbox/core/memory.h"
 #include "toolbox/core/startup.h"
-#include "toolbox/gui/events.h"
 
 #include <new>
 
@@ -384,7 +384,7 @@ void *thread_wrapper(void *argument)
 bool os_event_waiting()
 {
     EventRecord record;
-    return lg_event_oseventavail(osMask, &record) == 0;
+    return lg_host().os_event_avail(osMask, &record) == 0;
 }
 
 /* Lets a scheduler replace the choice with another ready thread. */

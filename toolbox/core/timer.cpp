@@ -10,7 +10,7 @@
 #include <mac/Gestalt.h>
 
 #include "toolbox/core/base.h"
-#include "toolbox/gui/gui.h"
+#include "toolbox/core/host.h"
 #include "toolbox/traps/trap_frame.h"
 
 #include <cstdint>
@@ -115,7 +115,7 @@ void timer_fired(void *argument, std::uintptr_t)
 void drop_timer(TMTask *t)
 {
     if (t->tmReserved)
-        gui_app_remove_timer_entry(t->tmReserved);
+        lg_host().remove_timer(t->tmReserved);
     t->tmReserved = 0;
 }
 
@@ -199,7 +199,7 @@ OSErr lg_timer_primetime(QElemPtr task, SInt32 count)
     if (delay > 0 || (delay == 0 && is_firing(t))) {
         const auto ms = static_cast<std::uint32_t>(
             delay > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max() : delay);
-        t->tmReserved = gui_app_add_timer_entry(ms, &timer_fired, t);
+        t->tmReserved = lg_host().add_timer(ms, &timer_fired, t);
     } else if (delay == 0) {
         fire(t);
     }

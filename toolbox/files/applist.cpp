@@ -1,6 +1,7 @@
 /* The application list: which application file carries which signature, kept
  * in DarudivoApps in the Preferences folder, and the lookups that the
  * launcher and the desktop-database calls make through it. */
+#include "toolbox/files/file_hooks.h"
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/file_traps.h"
 
@@ -365,7 +366,7 @@ Boolean lg_file_get_app_from_user(FSSpec *application, int open_or_print, OSType
     lg_file_wanted_signature = signature;
     lg_file_open_or_print_mode = open_or_print != 0;
     FSSpec chosen;
-    if (!lg_file_app_dialog(prompt, &chosen))
+    if (!lg_file_app_dialog_hook(prompt, &chosen))
         return false;
     return lg_file_take_app_choice(&chosen, print, application) == noErr;
 }

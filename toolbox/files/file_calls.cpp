@@ -1,10 +1,10 @@
 /* The File Manager calls as the Toolbox exposes them: each unpacks its
  * parameter block or arguments, resolves names to a catalog spec with
  * FSMakeFSSpec, calls the generic layer and writes the result fields back. */
+#include "toolbox/files/file_hooks.h"
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/file_traps.h"
 #include "toolbox/files/fs_records.h"
-#include "toolbox/print/device.h"
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/bigendian.h"
@@ -534,7 +534,7 @@ OSErr lg_device_pbopentrap(HParamBlockRec *pb)
     ConstStr255Param name = pb->ioParam.ioNamePtr;
     if (name && name[0] > 0 && name[1] == '.') {
         SInt16 refnum = 0;
-        if (lg_device_open_driver(name, &refnum) == noErr) {
+        if (lg_file_open_driver_hook(name, &refnum) == noErr) {
             pb->ioParam.ioRefNum = refnum;
             return finish(pb, noErr);
         }
@@ -574,7 +574,7 @@ OSErr lg_device_pbclosetrap(ParamBlockRec *pb)
 {
     if (!pb)
         return paramErr;
-    if (pb->ioParam.ioRefNum < 0 && lg_device_close_driver(pb->ioParam.ioRefNum) == noErr)
+    if (pb->ioParam.ioRefNum < 0 && lg_file_close_driver_hook(pb->ioParam.ioRefNum) == noErr)
         return finish(pb, noErr);
     return finish(pb, lg_file_pb_close(pb->ioParam.ioRefNum));
 }

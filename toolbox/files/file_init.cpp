@@ -1,6 +1,7 @@
 /* File Manager start-up, the drives that the configuration names, files
  * opened from memory, and the small drive and volume services that the rest
  * of the emulation uses. */
+#include "toolbox/files/file_hooks.h"
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/file_traps.h"
 #include "toolbox/files/files.h"
@@ -26,8 +27,6 @@
 
 SInt32 lg_file_memory_file_number = -100;
 
-/* The Event Manager announces a new drive (toolbox/gui/events.cpp). */
-OSErr lg_event_post_disk_inserted(SInt16 drive_number);
 namespace {
 
 OSErr file_gestalt(OSType selector, std::intptr_t *response)
@@ -134,7 +133,7 @@ OSErr lg_file_drive(const char *path, SInt16 *drive_number, const foreign_vector
     if (drive_number)
         *drive_number = number;
     if (err == noErr && lg_base_init_complete)
-        lg_event_post_disk_inserted(number);
+        lg_file_disk_inserted_hook(number);
     return err;
 }
 
@@ -225,7 +224,7 @@ void lg_file_scan_for_media()
     for (QElemPtr q = DrvQHdr.qHead; q; q = q->qLink) {
         lg_drive *drive = lg_drive_of(reinterpret_cast<DrvQEl *>(q));
         if (drive->status[kLgDriveDiskInPlace] == 0 && lg_foreign_media_present(drive)) {
-            lg_event_post_disk_inserted(drive->el.dQDrive);
+            lg_file_disk_inserted_hook(drive->el.dQDrive);
             return;
         }
     }
@@ -256,7 +255,7 @@ OSErr lg_file_badmount(UInt32 error_and_drive)
     lg_floppy_status(floppy, 0);
     if (!status || status[kLgDriveDiskInPlace] == kLgDiskNonEjectable || floppy[0] == '\0')
         return error;
-    return lg_file_badmount_dialog(drive_number, error);
+    return lg_file_badmount_dialog_hook(drive_number, error);
 }
 
 /* ---- Preference volumes ------------------------------------------------------------ */

@@ -4,6 +4,8 @@
 
 #include <mac/MacTypes.h>
 
+#include "toolbox/core/host.h"
+
 /* Copies the floppy device path into path_out (kLgPathMax bytes; may be nil),
  * empty when there is no floppy device. Without probe answers 0; with probe
  * answers 1 when a diskette is present. */
@@ -19,22 +21,6 @@ int lg_floppy_status(char *path_out, int probe);
  * it to the disk. Answers noErr (nothing changes on other volumes),
  * rfNumErr for no open fork, wrPermErr for a fork open only for reading. */
 OSErr lg_file_fork_is_new(SInt16 refnum);
-
-/* What tells whether the bytes of an open fork may have changed since it
- * was last seen: the Unix file that holds it (device and inode), that
- * file's size, modification and change times, and where the fork lies in
- * it and how long it is. Two equal stamps of a trusted kind mean the same
- * bytes, whoever wrote to the file in between (see lg_file_fork_stamp). */
-struct LgForkStamp {
-    UInt64 device = 0, inode = 0, size = 0;
-    SInt64 modified_ns = 0, changed_ns = 0;
-    UInt32 base = 0, length = 0;
-    bool operator==(const LgForkStamp &o) const
-    {
-        return device == o.device && inode == o.inode && size == o.size && modified_ns == o.modified_ns &&
-               changed_ns == o.changed_ns && base == o.base && length == o.length;
-    }
-};
 
 /* The stamp of the fork open under refnum, with whatever the process has
  * written through it already in its file. Answers noErr only for a fork

@@ -560,20 +560,7 @@ std::int16_t lg_darudivo_gui_menubar_type()
 
 const char *gui_display_name()
 {
-    static char name[320];
-    const char *shown = gui_globals.display ? DisplayString(gui_globals.display) : std::getenv("DISPLAY");
-    if (!shown)
-        shown = "";
-    if (shown[0] == ':') {
-        char host[256] = "";
-        if (gethostname(host, sizeof host - 1) != 0)
-            host[0] = '\0';
-        host[sizeof host - 1] = '\0';
-        std::snprintf(name, sizeof name, "%s%s", host, shown);
-    } else {
-        std::snprintf(name, sizeof name, "%s", shown);
-    }
-    return name;
+    return lg_host_display_name_of(gui_globals.display ? DisplayString(gui_globals.display) : nullptr);
 }
 
 void gui_destroy_splash()

@@ -108,8 +108,7 @@ void gui_message(const char *title, const char *text)
     if (!text)
         text = "";
     if (!g.display || !g.app || !g.app_shell || !g.colormap || !g.depth || gui_app_display_lost()) {
-        std::fprintf(stderr, "%s: %s\n", title, text);
-        std::fflush(stderr);
+        lg_host_message_to_stderr(title, text);
         return;
     }
     XmString message = XmStringCreateLtoR(const_cast<char *>(text), const_cast<char *>(XmFONTLIST_DEFAULT_TAG));

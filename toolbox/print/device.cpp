@@ -12,6 +12,7 @@
 #include "toolbox/core/base.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/resources.h"
+#include "toolbox/files/file_hooks.h"
 
 #include <cstring>
 
@@ -249,6 +250,13 @@ OSErr lg_device_pbkilliotrap(ParamBlockRec *pb)
     pb->cntrlParam.csCode = killCode;
     return lg_device_pbcontroltrap(pb);
 }
+
+/* The File Manager offers its opens and closes of drivers to this Device
+ * Manager in every program that links this layer: the build makes each
+ * take this object (lg_print_drivers_installed). */
+extern const bool lg_print_drivers_installed;
+const bool lg_print_drivers_installed =
+    (lg_file_open_driver_hook = lg_device_open_driver, lg_file_close_driver_hook = lg_device_close_driver, true);
 
 OSErr lg_device_open_driver(ConstStr255Param name, SInt16 *refNum)
 {

@@ -1,8 +1,15 @@
 /* The table of pixel base addresses mirrored by X drawables. */
 #include "toolbox/quickdraw/quickdraw.h"
 
+#include "toolbox/core/host.h"
+
 Object *lg_qd_drawable_table = nullptr;
 lg_qd_drawable_cache_entry lg_qd_drawable_cache = {0, nullptr, nullptr};
+
+/* The table lives in this object: wherever it can hold an entry, the
+ * Memory Manager tells it of every pointer disposed of. */
+[[maybe_unused]] static const bool told_of_disposed_pointers =
+    (lg_memory_pointer_disposed_hook = lg_qd_remove_baseaddr, true);
 
 void lg_qd_remove_baseaddr(const void *baseAddr)
 {

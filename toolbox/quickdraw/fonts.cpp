@@ -5,9 +5,11 @@
 #include "toolbox/quickdraw/fonts.h"
 
 #include "toolbox/core/base.h"
+#include "toolbox/core/host.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/resources.h"
 #include "toolbox/quickdraw/ports.h"
+#include "toolbox/quickdraw/quickdraw.h"
 
 #include <mac/Gestalt.h>
 #include <mac/Memory.h>
@@ -243,6 +245,13 @@ void lg_font_initfonts()
     if (ApFontID == 0)
         ApFontID = kFontIDGeneva;
     NewGestalt(kFontSelector, &font_gestalt);
+    /* The cache holds the drawing back end's font tables and names the
+     * family it chose for the system font. */
+    lg_host_table back_end{};
+    back_end.version = kLgHostTableVersion;
+    back_end.shape_font_init = lg_shape_font_init;
+    back_end.shape_sys_pref_font_family = lg_shape_sys_pref_font_family;
+    lg_host_install(back_end);
     lg_resource_build_font_cache(0);
 }
 

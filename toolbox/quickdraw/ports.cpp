@@ -2,11 +2,12 @@
  * main screen, opening and closing ports, the pen and text settings, local
  * and global coordinates, origin and scrolling, polygons being recorded and
  * the cursor words. */
-#include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/pictures.h"
+#include "toolbox/quickdraw/ports.h"
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/config.h"
+#include "toolbox/core/host.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/startup.h"
 #include "toolbox/gui/events.h"
@@ -557,6 +558,10 @@ SInt16 lg_qd_port_text_font(GrafPtr port)
 {
     return port ? port->txFont : 0;
 }
+
+/* Wherever ports can be opened, the Script Manager reads their fonts. */
+[[maybe_unused]] static const bool port_font_for_script =
+    (lg_script_port_text_font_hook = lg_qd_port_text_font, true);
 
 /* ---- Coordinates and clipping ------------------------------------------------ */
 

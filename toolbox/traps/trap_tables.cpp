@@ -3,13 +3,12 @@
  * SetTrapAddress patches. */
 #include "toolbox/traps/trap_frame.h"
 
+#include "toolbox/core/host.h"
 #include "toolbox/traps/trap_handlers.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
-
-UInt16 lg_current_trap = 0;
 
 /* What a row puts in the base table: its handler once BUILT, the
  * unimplemented-trap handler otherwise. A handler keeps its own signature;
@@ -133,10 +132,15 @@ static_assert(rows_in_index_order(toolbox_row_index), "Toolbox rows in slot orde
 #undef LG_SLOT_BUILT_NONE
 #undef LG_SLOT_INFO
 
-lg_trap_proc OSTrapTable[kLgOSTrapCount];
-lg_trap_proc ToolboxTable[kLgToolboxTrapCount];
-lg_trap_proc *lg_os_traptable = nullptr;
-lg_trap_proc *lg_toolbox_traptable = nullptr;
+namespace {
+
+const char *trap_name(UInt16 word)
+{
+    return (word & kLgTrapToolboxBit) ? lg_toolbox_trap_name[word & kLgToolboxSlotMask]
+                                      : lg_os_trap_name[word & kLgOSSlotMask];
+}
+
+} // namespace
 
 void lg_traps_init_tables()
 {
@@ -150,4 +154,5 @@ void lg_traps_init_tables()
     std::copy(std::begin(lg_toolbox_base_traptable), std::end(lg_toolbox_base_traptable), ToolboxTable);
     lg_os_traptable = OSTrapTable;
     lg_toolbox_traptable = ToolboxTable;
+    lg_trap_name_hook = trap_name;
 }

@@ -11,6 +11,7 @@
 #include <mac/Resources.h>
 
 #include "toolbox/core/base.h"
+#include "toolbox/core/host.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/gui/adb.h"
 #include "toolbox/gui/events.h"
@@ -301,6 +302,10 @@ bool lg_menu_item_suppressed(MenuHandle menu, SInt16 item)
     MenuGuiHandle c = lg_menu_gui_find(menu);
     return c && (rec(c)->suppress[item / 32] & (1u << (item % 32))) != 0;
 }
+
+/* The companions live in this object: wherever a menu can have one,
+ * ReleaseResource tells the Menu Manager of every resource released. */
+[[maybe_unused]] static const bool told_of_released_resources = (lg_resource_released_hook = lg_menu_free, true);
 
 void lg_menu_free(Handle h)
 {

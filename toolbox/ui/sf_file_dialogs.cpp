@@ -2,6 +2,7 @@
  * Manager: the choice of an application (or of a document to open or print
  * with one), and the dialogs of a diskette that holds no volume (format
  * it, under which name, and the progress while it is made). */
+#include "toolbox/files/file_hooks.h"
 #include "toolbox/files/file_manager.h"
 #include "toolbox/files/files.h"
 #include "toolbox/files/fs_records.h"
@@ -139,6 +140,12 @@ Boolean lg_file_get_new_volume_name(StringPtr name)
     DisposeDialog(d);
     return true;
 }
+
+/* The File Manager's dialogs are these, in every program that links this
+ * layer: the build makes each take this object (lg_ui_file_dialogs_installed). */
+extern const bool lg_ui_file_dialogs_installed;
+const bool lg_ui_file_dialogs_installed =
+    (lg_file_app_dialog_hook = lg_file_app_dialog, lg_file_badmount_dialog_hook = lg_file_badmount_dialog, true);
 
 OSErr lg_file_badmount_dialog(SInt16 drive_number, OSErr)
 {

@@ -3,8 +3,9 @@
  * an open or print Apple event, the application launched, and at exit the
  * scrap, the volumes, the resource files, the cursors and the GUI put away.
  *
- * This file reaches every manager, so it is kept apart from the little that
- * every program of the emulation needs (startup.cpp). */
+ * This file reaches every manager, so it is a library of its own, above
+ * them all, kept apart from the little that every program of the emulation
+ * needs (toolbox/core/startup.cpp). */
 #include "toolbox/core/startup.h"
 
 #include "toolbox/core/base.h"
@@ -16,6 +17,7 @@
 #include "toolbox/core/resources.h"
 #include "toolbox/core/script.h"
 #include "toolbox/core/segment.h"
+#include "toolbox/core/threads.h"
 #include "toolbox/core/timer.h"
 #include "toolbox/core/toolutils.h"
 #include "toolbox/files/file_manager.h"
@@ -191,6 +193,25 @@ FSSpec application_file()
 }
 
 } // namespace
+
+void lg_darudivo_pre_init()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    CPUFlag = 0;
+    /* The scrap is set up on its first use (InfoScrap, LoadScrap). */
+    ScrapInfo.scrapState = -1;
+    static const char kScrapName[] = "Clipboard";
+    ScrapTag[0] = static_cast<UInt8>(sizeof kScrapName - 1);
+    std::memcpy(ScrapTag + 1, kScrapName, sizeof kScrapName - 1);
+    lg_traps_init_tables();
+    lg_memory_init_globals();
+    /* Before any other manager: the main thread must be a Mac thread
+     * before anything can yield. */
+    lg_thread_init();
+}
 
 SInt32 lg_darudivo_start(int argc, char **argv, const lg_darudivo_init_block *block)
 {
