@@ -64,18 +64,27 @@ TEHandle teDe(TextStruct ts)
     return ts ? DiTEGetTE((*ts)->champ) : nullptr;
 }
 
+/* A rectangular region is its size word and its bounding box alone. */
+static_assert(sizeof(Region) == 10, "a rectangular region's size");
+
 /* Whether the field's view still waits for its window's update: lines went
  * into it undrawn. The window's update region is in global coordinates. */
 bool vueEnAttente(WindowPtr fenetre, const Rect &vue)
 {
     RgnHandle attente = reinterpret_cast<WindowPeek>(fenetre)->updateRgn;
-    if (!attente)
+    /* Asked at every line, the report that memory ran out among them: an
+     * empty or rectangular region is read without making one. */
+    if (!attente || !*attente || EmptyRgn(attente))
         return false;
     Point hautGauche = {vue.top, vue.left};
     Point basDroite = {vue.bottom, vue.right};
     LocalToGlobal(&hautGauche);
     LocalToGlobal(&basDroite);
     const Rect globale = {hautGauche.v, hautGauche.h, basDroite.v, basDroite.h};
+    if ((**attente).rgnSize == sizeof(Region)) {
+        Rect commun;
+        return SectRect(&globale, &(**attente).rgnBBox, &commun);
+    }
     return RectInRgn(&globale, attente);
 }
 
@@ -194,7 +203,8 @@ void TxPutText(TextStruct ts, const char *texte, SInt32 longueur)
      * already owed to the view once the interval has passed (the whole
      * view then). Otherwise the text goes in behind an empty clip and the
      * view is owed to the window's next update. */
-    RgnHandle clip = nullptr;
+    Rect clipRect = {};
+    bool clipRectangle = false;
     bool dessiner = true, toutLeChamp = false;
     Rect vue = {};
     if (fenetre) {
@@ -206,14 +216,21 @@ void TxPutText(TextStruct ts, const char *texte, SInt32 longueur)
         dessiner = maintenant - (*ts)->dernierDessin >= kTxIntervalleDessin;
         toutLeChamp = dessiner && enRetard;
         if (!dessiner || toutLeChamp) {
-            clip = NewRgn();
-            RgnHandle vide = NewRgn();
-            if (clip && vide) {
-                GetClip(clip);
-                SetClip(vide);
+            /* A console line can be the report that memory ran out: a
+             * rectangular clip (the usual one) is kept and put back with no
+             * region made for it. */
+            RgnHandle actuel = fenetre->clipRgn;
+            if (actuel && *actuel && (**actuel).rgnSize == sizeof(Region)) {
+                clipRect = (**actuel).rgnBBox;
+                clipRectangle = true;
+                Rect vide = {0, 0, 0, 0};
+                ClipRect(&vide);
+            } else {
+                /* Any other clip: the line is drawn as it comes (what is
+                 * owed stays in the update region). */
+                dessiner = true;
+                toutLeChamp = false;
             }
-            if (vide)
-                DisposeRgn(vide);
         }
         if (dessiner)
             (*ts)->dernierDessin = maintenant;
@@ -254,10 +271,8 @@ void TxPutText(TextStruct ts, const char *texte, SInt32 longueur)
     }
 
     if (fenetre) {
-        if (clip) {
-            SetClip(clip);
-            DisposeRgn(clip);
-        }
+        if (clipRectangle)
+            ClipRect(&clipRect);
         /* The handles may have moved: the record is read again. */
         te = teDe(ts);
         if (te)
