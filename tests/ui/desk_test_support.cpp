@@ -103,6 +103,28 @@ bool wait_for_front(const std::string &title, int *left, int *top, int after)
     return false;
 }
 
+bool wait_for_front_seen(const std::string &title, int *left, int *top)
+{
+    for (int i = 0; i < 1500; ++i) {
+        {
+            std::lock_guard<std::mutex> hold(front_seen.lock);
+            if (front_seen.title == title) {
+                *left = front_seen.left;
+                *top = front_seen.top;
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::string front_title()
+{
+    std::lock_guard<std::mutex> hold(front_seen.lock);
+    return front_seen.title;
+}
+
 int front_passes()
 {
     std::lock_guard<std::mutex> hold(front_seen.lock);

@@ -36,6 +36,13 @@ extern std::function<void()> on_pass;
  * front again once what an input started there is done. */
 bool wait_for_front(const std::string &title, int *left, int *top, int after = -1);
 /* The passes of the loop so far with a window in front. */
+/* Waits (15 s at most) until the loop has seen a front window of this
+ * title once: for a modal window whose loop may sleep until its next
+ * event, so that no further pass comes to settle it (its pixels tell when
+ * it is drawn). */
+bool wait_for_front_seen(const std::string &title, int *left, int *top);
+/* The title of the front window at the loop's last pass. */
+std::string front_title();
 int front_passes();
 /* The events of a kind (mouseUp, keyDown …) the loop was handed so far,
  * and a wait of up to 15 s until it was handed more than `seen`. */

@@ -493,10 +493,11 @@ TEST_F(DeskKeyboard, AFailedApplyShowsTheErrorAndLeavesTheDialogOpen)
             return;
         const std::string over = std::to_string(h + 200) + " " + std::to_string(v + 60);
         desk_xdotool("mousemove " + over + " sleep 0.3 key Return");
-        /* The alert in front (it has no title) and drawn. */
+        /* The alert in front (the title the Dialog Manager gives alerts,
+         * never shown: an alert has no title bar) and drawn. */
         int left = 0, top = 0, width = 0, height = 0;
-        if (!wait_for_front("", &left, &top))
-            x_user_give_up("the alert of the failed Apply in front");
+        if (!wait_for_front_seen("QAlert", &left, &top))
+            x_user_give_up("the alert of the failed Apply in front (the front window is \"" + front_title() + "\")");
         front_size(&width, &height);
         std::string why;
         if (!x_user_wait_still(desk_display(), left, top, width, height, &why))
