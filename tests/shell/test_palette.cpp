@@ -30,6 +30,7 @@
 #include "editor/shell/sq_internal.h"
 #include "editor/shell/widgets.h"
 #include "editor/shell/winref.h"
+#include "toolbox/core/lowmem.h"
 #include "toolbox/core/resources.h"
 #include "toolbox/gui/gui.h"
 #include "toolbox/quickdraw/ink.h"
@@ -443,6 +444,14 @@ TEST_F(ToolPalette, AClickTypedOnAnIconChoosesItsTool)
 
 TEST_F(ToolPalette, DoubleClickingAToolOpensItsTypesInformation)
 {
+    /* The two clicks of each double click are real, each dispatched before
+     * the next: a loaded machine can take longer between them than a user's
+     * half second, so the user here allows ten seconds. */
+    struct DoubleTimeKept {
+        UInt32 kept = DoubleTime;
+        ~DoubleTimeKept() { DoubleTime = kept; }
+    } double_time;
+    DoubleTime = 600;
     noeud("Place", 1, 2);
     TypeObjet *enonce = noeud("Statement", 999, 3);
     WindowPtr w = devant();
