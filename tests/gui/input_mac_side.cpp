@@ -19,4 +19,14 @@ std::uint8_t layout_byte(int offset)
     return kchr ? kchr[offset] : 0;
 }
 
+void remap_native_key(unsigned native, unsigned mac)
+{
+    lg_adb_remap_keyboard(static_cast<UInt8>(native), static_cast<UInt8>(mac));
+}
+
+std::string native_key_names(unsigned mac)
+{
+    return lg_adb_native_key_name(static_cast<UInt8>(mac));
+}
+
 } // namespace lorvo_test

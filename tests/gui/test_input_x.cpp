@@ -10,6 +10,7 @@
 #include "tests/gui/gui_test_support.h"
 #include "tests/gui/input_mac_side.h"
 #include "tests/gui/mac_side.h"
+#include "toolbox/gui/keymap.h"
 
 #include <X11/keysym.h>
 
@@ -136,6 +137,46 @@ TEST_F(InputXTest, ARemappedKeyboardIsReloadedWithMacRomanCharacters)
     EXPECT_EQ(shifted_q, 0x8A) << "ISO 8859-1 0xE4 is Mac Roman 0x8A";
     EXPECT_EQ(shifted_w, 0) << "no Mac Roman character";
     EXPECT_EQ(layout_byte(shifted + 0x0C), 'Q') << "restored";
+}
+
+/* A server tells every client of a new mapping whenever keys come from
+ * another keyboard than the last one (a second keyboard, XTEST's), though
+ * no key changed: the keyboard is reloaded only when one did, so that
+ * what the user changed in Keyboard Preferences and has not applied yet
+ * stays. */
+TEST_F(InputXTest, AMappingNoticeThatChangesNoKeyKeepsTheUsersUnappliedMap)
+{
+    constexpr unsigned kCommand = 0x37;
+    const std::string server = native_key_names(kCommand);
+    const KeyCode f9 = XKeysymToKeycode(own, XK_F9), q = XKeysymToKeycode(own, XK_q);
+    ASSERT_NE(f9, 0);
+    ASSERT_NE(q, 0);
+    remap_native_key(f9 - gui_kmap_lowest_keycode(), kCommand);
+    ASSERT_NE(native_key_names(kCommand).find("F9"), std::string::npos);
+
+    int per = 0;
+    KeySym *f9_syms = XGetKeyboardMapping(own, f9, 1, &per);
+    XChangeKeyboardMapping(own, f9, per, f9_syms, 1);
+    XFree(f9_syms);
+    XSync(own, False);
+    /* The notice is in the loop's queue once its own round trip is done;
+     * one pass takes it. */
+    pump(0);
+    EXPECT_NE(native_key_names(kCommand).find("F9"), std::string::npos) << "the unapplied map was reloaded";
+
+    /* A key that changes reloads it. */
+    KeySym *q_was = XGetKeyboardMapping(own, q, 1, &per);
+    std::vector<KeySym> q_new(q_was, q_was + per);
+    q_new[1] = XK_adiaeresis;
+    XChangeKeyboardMapping(own, q, per, q_new.data(), 1);
+    XSync(own, False);
+    pump(0);
+    const std::string after_change = native_key_names(kCommand);
+    XChangeKeyboardMapping(own, q, per, q_was, 1);
+    XSync(own, False);
+    XFree(q_was);
+    pump(0);
+    EXPECT_EQ(after_change, server) << "a changed key reloads the keyboard";
 }
 
 } // namespace

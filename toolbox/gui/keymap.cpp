@@ -355,9 +355,13 @@ void gui_kmap_set_display(struct _XDisplay *display, bool enable_extra_keys)
     kb.built = false;
 }
 
-void gui_kmap_invalidate()
+bool gui_kmap_rebuild()
 {
+    const Keyboard before = kb;
     kb.built = false;
+    gui_default_kmap(nullptr, nullptr, nullptr, nullptr);
+    return !before.built || before.lowest != kb.lowest || before.caps_lock != kb.caps_lock ||
+           std::memcmp(before.map, kb.map, sizeof kb.map) != 0 || std::memcmp(before.kchr, kb.kchr, sizeof kb.kchr) != 0;
 }
 
 unsigned gui_kmap_lowest_keycode()

@@ -26,9 +26,12 @@ enum : std::uint8_t { kGuiKmapNone = 255 };
  * enableExtraKeys resource is on: keys absent from the standard keyboard
  * then take the free Mac codes. The map is rebuilt on the next call. */
 void gui_kmap_set_display(struct _XDisplay *display, bool enable_extra_keys);
-/* The keyboard mapping changed (MappingNotify): the next gui_default_kmap
- * builds afresh. */
-void gui_kmap_invalidate();
+/* The keyboard mapping changed (MappingNotify): the map is built afresh.
+ * True when what it gives the program (the map, the caps lock key, the
+ * 'KCHR') differs from before: a server tells every client of a mapping
+ * whenever keys come from another keyboard than the last (a second
+ * keyboard, an input of XTEST), with nothing changed. */
+bool gui_kmap_rebuild();
 /* The display's lowest keycode, and the caps lock key as a native key value
  * (keysym << 16 | keycode - lowest; 0 without one). Valid once the map is
  * built. */

@@ -649,8 +649,11 @@ int gui_event_translate(XEvent *event)
                 XtDispatchEvent(&more);
             }
             g.flags &= ~kGuiFlagKeyboardMapBuilt;
-            gui_kmap_invalidate();
-            lg_adb_gui_remapped_keyboard();
+            /* Reloaded only when the keys mean something else now: the
+             * reload puts back the keyboard file and drops what the user
+             * changed in Keyboard Preferences and has not applied yet. */
+            if (gui_kmap_rebuild())
+                lg_adb_gui_remapped_keyboard();
             g.caps_lock_key = gui_kmap_caps_lock_key();
             g.flags |= kGuiFlagKeyboardMapBuilt;
             return 0;

@@ -32,7 +32,7 @@ unsigned int lg_event_tickcount();
 
 /* toolbox/gui/keymap.h */
 void gui_kmap_set_display(struct _XDisplay *display, bool enable_extra_keys);
-void gui_kmap_invalidate();
+bool gui_kmap_rebuild();
 std::uintptr_t gui_kmap_caps_lock_key();
 void gui_default_kmap(std::uint8_t **map, std::size_t *map_size, std::uint8_t **kchr, std::size_t *kchr_size);
 void gui_tablet_open();
