@@ -277,11 +277,16 @@ TEST_F(TextEditTest, TheCaretBlinksAtTheCaretTime)
     EXPECT_TRUE(drawn().empty()) << "not yet";
     EXPECT_EQ((*te)->caretState, 1);
     (*te)->caretTime = 0;
+    /* The next blink is due a caret time after the blink itself: read the
+     * clock on both sides, since a loaded machine can let ticks pass. */
+    const UInt32 before_blink = TickCount();
     TEIdle(te);
+    const UInt32 after_blink = TickCount();
     EXPECT_EQ((*te)->caretState, 0);
     EXPECT_EQ(drawn(), (std::vector<std::string>{caret}));
     EXPECT_EQ(ink_count(), 0) << "the caret blinked off";
-    EXPECT_GE((*te)->caretTime, TickCount() + CaretTime - 1);
+    EXPECT_GE((*te)->caretTime, before_blink + CaretTime);
+    EXPECT_LE((*te)->caretTime, after_blink + CaretTime);
     (*te)->caretTime = 0;
     TEIdle(te);
     EXPECT_EQ((*te)->caretState, 1);
