@@ -159,6 +159,14 @@ Stored ModelFiles::stored_model(const std::string &unix_path)
     return stored(volume_, kCarried);
 }
 
+Stored ModelFiles::stored_model_once_saved(const std::string &unix_path)
+{
+    struct stat data {}, side {};
+    if (stat(unix_path.c_str(), &data) != 0 || stat(side_of(unix_path).c_str(), &side) != 0)
+        return Stored{};
+    return stored_model(unix_path);
+}
+
 bool ModelFiles::carry_in(const std::string &unix_path)
 {
     if (!copy_model_file(unix_path, volume_.path(kCarried)))

@@ -26,6 +26,10 @@ protected:
     std::vector<std::string> read_model(const std::string &unix_path);
     /* Its stored form (the data fork and the resources of its side file). */
     Stored stored_model(const std::string &unix_path);
+    /* The same once the program has saved it there, nothing (and no
+     * failure) before: for a test that waits for a first save, since a
+     * save puts both files in place whole, by exchange. */
+    Stored stored_model_once_saved(const std::string &unix_path);
 
 private:
     /* The model file at the Unix path copied onto the test's volume. */

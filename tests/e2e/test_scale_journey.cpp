@@ -222,8 +222,9 @@ protected:
         return !p.empty() && std::none_of(p.begin(), p.end(), [](std::uint32_t c) { return dark(c); });
     }
 
-    /* The model saved by the program, read back. */
-    Stored saved() { return stored_model(own_ + "/scaled"); }
+    /* The model saved by the program, read back (nothing before its first
+     * save). */
+    Stored saved() { return stored_model_once_saved(own_ + "/scaled"); }
 
     /* A new model of the formalism made with Command-N (the formalism
      * chosen by typing the start of its name), a place made in it with
