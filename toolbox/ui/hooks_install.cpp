@@ -1,17 +1,21 @@
-/* The Window, Control and Menu Managers' and TextEdit's answers to what the
- * GUI layer tells them (toolbox/gui/gui_hooks.h), installed before main in
- * every program that links these managers: the build makes every such
- * program take this object (lg_ui_gui_hooks_installed), so the GUI layer
- * reaches them from its first event on. */
+/* The answers of the Window, Control, Menu and Dialog Managers and of
+ * TextEdit to what the layers below tell them and ask of them: the GUI
+ * layer's hooks (toolbox/gui/gui_hooks.h) and QuickDraw's
+ * (toolbox/quickdraw/qd_hooks.h), installed before main in every program
+ * that links these managers: the build makes every such program take this
+ * object (lg_ui_hooks_installed), so the layers below reach them from their
+ * first call on. */
 #include "toolbox/gui/gui_hooks.h"
+#include "toolbox/quickdraw/qd_hooks.h"
 #include "toolbox/ui/control.h"
+#include "toolbox/ui/dialog.h"
 #include "toolbox/ui/menu.h"
 #include "toolbox/ui/text.h"
 #include "toolbox/ui/window.h"
 
 namespace {
 
-bool install()
+void install_gui_hooks()
 {
     lg_gui_hook_table &h = lg_gui_hooks;
     h.window_mouse = lg_window_mouse;
@@ -37,10 +41,22 @@ bool install()
     h.draw_menu_bar = lg_menu_drawmenubar;
     h.menu_record_choice = lg_menu_record_choice;
     h.menu_record_menu = lg_menu_record_menu;
-    return true;
+}
+
+void install_qd_hooks()
+{
+    lg_qd_hook_table &h = lg_qd_hooks;
+    h.set_screen_scale = lg_window_set_scale;
+    h.global_rect_to_window = lg_window_global_rect_to_window;
+    h.drawable_for_window = lg_window_drawable_for_window;
+    h.global_rect_to_drawable = lg_window_global_rect_to_drawable;
+    h.local_to_device = lg_window_local_to_device;
+    h.rrect_default_button = lg_window_rrect_default_button;
+    h.port_ctab = lg_window_port_ctab;
+    h.using_native_alerts = lg_darudivo_using_native_alerts;
 }
 
 } // namespace
 
-extern const bool lg_ui_gui_hooks_installed;
-const bool lg_ui_gui_hooks_installed = install();
+extern const bool lg_ui_hooks_installed;
+const bool lg_ui_hooks_installed = (install_gui_hooks(), install_qd_hooks(), true);
