@@ -27,14 +27,15 @@ set(header_floor_toolbox/traps/trap_frame.h toolbox/include)
 # Floors whose sources are checked: those whose includes all run downward.
 # The others still include the floors above them and are not checked yet:
 #   toolbox/include  (LowMem.h includes toolbox/core/lowmem.h)
-#   toolbox/gui      (the Menu and Control Managers of toolbox/ui)
-#   toolbox/quickdraw (the Window Manager of toolbox/ui)
-#   toolbox/ui, toolbox/print
 #   editor/model     (editor/shell, editor/protocol)
 #   editor/protocol  (editor/shell)
 set(checked
   toolbox/core
   toolbox/files
+  toolbox/gui
+  toolbox/quickdraw
+  toolbox/ui
+  toolbox/print
   toolbox/traps
   toolbox/startup
   editor/shell)

@@ -1,11 +1,11 @@
 /* What the GUI layer tells the Window Manager, seen on its way: the GUI
- * suites link the real Window Manager, and its callbacks that the GUI
- * layer calls are wrapped at link time (--wrap, see CMakeLists.txt) so
- * that each call is noted here and then runs the real function. A GUI
- * window that no Mac window owns is ignored by the real callbacks, so the
- * notes are how the GUI layer's own suites see that the callback came, and
- * with what. Plain types only, so that the test files that include Xlib
- * read it too. */
+ * suites link the real Window Manager, and spies take its slots of the
+ * GUI layer's hooks (toolbox/gui/gui_hooks.h) when the tests start, so
+ * that each call is noted here and then passed on to the real function.
+ * A GUI window that no Mac window owns is ignored by the real callbacks,
+ * so the notes are how the GUI layer's own suites see that the callback
+ * came, and with what. Plain types only, so that the test files that
+ * include Xlib read it too. */
 #ifndef LORVO_TESTS_GUI_WINDOW_MANAGER_SPY_H
 #define LORVO_TESTS_GUI_WINDOW_MANAGER_SPY_H
 

@@ -1,9 +1,12 @@
 /* The X back end's image memory seen on its way (image_memory_spy.h): the
- * suites that count the images made link the real allocator wrapped at
- * link time (--wrap, see CMakeLists.txt); each allocation is noted and
- * runs the real one, unless the test asks the next ones to fail, which is
- * how a suite meets an allocation failure that the host would not give. */
+ * suites that count the images made put spies in the image memory's slots
+ * when their tests start; each allocation is noted and passed on to the
+ * real allocator, unless the test asks the next ones to fail, which is how
+ * a suite meets an allocation failure that the host would not give. */
 #include "tests/quickdraw/image_memory_spy.h"
+#include "tests/common/hook_spy.h"
+
+#include "toolbox/quickdraw/image.h"
 
 #include <gtest/gtest.h>
 
@@ -11,31 +14,36 @@
 
 using lorvo_test::image_memory_spy;
 
-extern "C" {
+namespace {
 
-void *__real__Z21lg_shape_imagem_allocm(std::size_t size);
-void __real__Z20lg_shape_imagem_freePv(void *image);
+void *(*g_real_alloc)(std::size_t size) = nullptr;
+void (*g_real_free)(void *image) = nullptr;
 
-void *__wrap__Z21lg_shape_imagem_allocm(std::size_t size)
+void *spy_alloc(std::size_t size)
 {
     auto &spy = image_memory_spy();
     if (spy.fail_images > 0) {
         --spy.fail_images;
         return nullptr;
     }
-    void *p = __real__Z21lg_shape_imagem_allocm(size);
+    void *p = g_real_alloc(size);
     if (p)
         spy.images.insert(p);
     return p;
 }
 
-void __wrap__Z20lg_shape_imagem_freePv(void *image)
+void spy_free(void *image)
 {
     image_memory_spy().images.erase(image);
-    __real__Z20lg_shape_imagem_freePv(image);
+    g_real_free(image);
 }
 
-} // extern "C"
+[[maybe_unused]] const bool g_spies_installed = lorvo_test::install_when_tests_start([] {
+    lorvo_test::spy_on(lg_shape_imagem_alloc_hook, spy_alloc, g_real_alloc);
+    lorvo_test::spy_on(lg_shape_imagem_free_hook, spy_free, g_real_free);
+});
+
+} // namespace
 
 namespace lorvo_test {
 
@@ -52,8 +60,9 @@ namespace {
 void forget_held_images()
 {
     auto &spy = image_memory_spy();
-    for (void *p : spy.images)
-        __real__Z20lg_shape_imagem_freePv(p);
+    if (g_real_free)
+        for (void *p : spy.images)
+            g_real_free(p);
     spy = ImageMemorySpy{};
 }
 

@@ -3,7 +3,8 @@
  * carries, whose 'SIZE' makes its process high-level-event aware), starts
  * the emulation, takes its first events and quits. What it sees goes to the
  * record file named by LORVO_STARTUP_LOG, one line per step, together with
- * what the recording wrappers (startup_record.cpp) note.
+ * the steps of start-up and shut-down and the Toolbox calls they make
+ * (startup_record.cpp).
  *
  * The environment chooses the variant:
  *   LORVO_STARTUP_BLOCK  full (default), noname, noappl (no 'APPL' image:
@@ -180,10 +181,12 @@ std::string boot_folder()
 
 int main(int argc, char **argv)
 {
-    /* The stand-ins of the managers that are not built yet go into the
-     * trap tables that start-up would otherwise copy over. */
+    /* The steps noted from the first on; the notes of the Toolbox calls go
+     * into the trap tables once they are made, as start-up makes them only
+     * once. */
+    lorvo_startup_record_steps();
     lg_darudivo_pre_init();
-    lorvo_startup_install_stand_ins();
+    lorvo_startup_note_traps();
 
     static const char *const fallbacks[] = {"*menuManager.background: grey", "*foreground: black", nullptr};
     const std::string kind = env("LORVO_STARTUP_BLOCK", "full");

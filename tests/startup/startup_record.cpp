@@ -1,13 +1,12 @@
-/* The record of the start-up suite's application, the wrappers that note
- * the calls of start-up and shut-down, and the stand-ins of the managers
- * that are not built yet. */
+/* The record of the start-up suite's application: the steps of start-up
+ * and shut-down as the composition root takes them, and the Toolbox calls
+ * they make, each noted on its way. */
 #include "tests/startup/startup_record.h"
 
 #include "tests/gui/message_box_reader.h"
-#include "toolbox/core/resources.h"
 #include "toolbox/files/file_hooks.h"
+#include "toolbox/startup/steps.h"
 #include "toolbox/traps/trap_frame.h"
-#include "toolbox/ui/packages.h"
 
 #include <mac/Files.h>
 #include <mac/Processes.h>
@@ -36,27 +35,18 @@ void lorvo_startup_note(const std::string &line)
 }
 
 
-/* ---- Wrapped functions ------------------------------------------------------ */
+/* ---- The steps of start-up and shut-down ------------------------------------ */
 
-#define LORVO_WRAP(symbol, label, result, params, args) \
-    extern "C" result __real_##symbol params;            \
-    extern "C" result __wrap_##symbol params             \
-    {                                                    \
-        lorvo_startup_note(label);                       \
-        return __real_##symbol args;                     \
-    }
-#include "tests/startup/startup_wrapped.def"
-#undef LORVO_WRAP
+namespace {
 
-/* The X application's start, noted like the others; the variants that
- * need it then wait for the test or read the fatal box. */
-extern "C" int __real__Z12gui_app_initiPPcjPKcPKS2_(int argc, char **argv, unsigned creator, const char *name,
-                                                   const char *const *fallbacks);
-extern "C" int __wrap__Z12gui_app_initiPPcjPKcPKS2_(int argc, char **argv, unsigned creator, const char *name,
-                                                   const char *const *fallbacks)
+/* Each step noted by its name and run; after the X application's start,
+ * the variants that need it wait for the test or read the fatal box. */
+void note_step(const lg_startup_step &step, lg_startup_context &context)
 {
-    lorvo_startup_note("gui_app_init");
-    const int made = __real__Z12gui_app_initiPPcjPKcPKS2_(argc, argv, creator, name, fallbacks);
+    lorvo_startup_note(step.name);
+    step.run(context);
+    if (std::string(step.name) != "gui_app_init")
+        return;
     const char *wait = std::getenv("LORVO_STARTUP_WAIT");
     const char *go = std::getenv("LORVO_STARTUP_GO");
     if (wait && std::string(wait) == "gui" && go) {
@@ -67,7 +57,13 @@ extern "C" int __wrap__Z12gui_app_initiPPcjPKcPKS2_(int argc, char **argv, unsig
     const char *box = std::getenv("LORVO_STARTUP_READ_BOX");
     if (box && std::string(box) == "early")
         lorvo_test::arm_message_box_reader();
-    return made;
+}
+
+} // namespace
+
+void lorvo_startup_record_steps()
+{
+    lg_startup_step_hook = note_step;
 }
 
 /* ---- Wrapped trap slots ------------------------------------------------------ */
@@ -162,7 +158,7 @@ void init_dialogs(void *resume)
 
 } // namespace
 
-void lorvo_startup_install_stand_ins()
+void lorvo_startup_note_traps()
 {
     wrap<0xA972>(&get_mouse);
     wrap<0xA9B4>(&system_task);

@@ -18,13 +18,15 @@ inline std::string lorvo_startup_pattern(std::size_t bytes)
         s[i] = static_cast<char>((i * 131 + (i >> 9) * 7 + 3) & 0xFF);
     return s;
 }
-/* After the trap tables are made and before start-up: the stand-ins of
- * the managers not built yet, and the wrappers of the Toolbox calls that
- * start-up and shut-down make, each noting itself and running its real
- * handler. */
-void lorvo_startup_install_stand_ins();
+/* Before the first step of start-up: every step of start-up and shut-down
+ * noted by its name as the composition root takes it. */
+void lorvo_startup_record_steps();
+/* After the trap tables are made and before start-up: the Toolbox calls
+ * that start-up and shut-down make through the trap tables, each noting
+ * itself and running its real handler. */
+void lorvo_startup_note_traps();
 /* Notes the application dialog and the user's answer, through the File
- * Manager's hook (part of lorvo_startup_install_stand_ins). */
+ * Manager's hook (part of lorvo_startup_note_traps). */
 void lorvo_startup_note_app_dialog();
 
 #endif

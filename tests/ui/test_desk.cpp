@@ -7,6 +7,7 @@
 #include "tests/gui/mac_side.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/print/device.h"
+#include "toolbox/ui/desk.h"
 
 #include <gtest/gtest.h>
 

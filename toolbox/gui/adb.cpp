@@ -7,9 +7,9 @@
 #include "toolbox/core/config.h"
 #include "toolbox/core/lowmem.h"
 #include "toolbox/gui/events.h"
+#include "toolbox/gui/gui_hooks.h"
 #include "toolbox/gui/keymap.h"
 #include "toolbox/traps/trap_frame.h"
-#include "toolbox/ui/menu.h"
 
 #include <mac/Folders.h>
 #include <mac/Memory.h>
@@ -399,9 +399,9 @@ void lg_adb_menumouse(std::intptr_t value, Boolean chosen)
     lg_adb_mousedriver(chosen ? 1 : 0);
     tag_menu_bar();
     if (chosen)
-        lg_menu_record_choice(static_cast<SInt32>(value));
+        lg_gui_hooks.menu_record_choice(static_cast<SInt32>(value));
     else
-        lg_menu_record_menu(value);
+        lg_gui_hooks.menu_record_menu(value);
 }
 
 void lg_adb_menukey()

@@ -2,6 +2,7 @@
  * shells, the application's resources, the signal and X error handlers, and
  * the small calls on the application as a whole (display name, bell,
  * timers, focus). */
+#include "toolbox/gui/gui_hooks.h"
 #include "toolbox/gui/xapp.h"
 
 #include "toolbox/gui/xmac.h"
@@ -237,7 +238,7 @@ void app_shell_event_handler(Widget, XtPointer, XEvent *event, Boolean *)
             XWindowAttributes attrs;
             if (XGetWindowAttributes(g.display, XtWindow(g.menu_shell->shell), &attrs) &&
                 attrs.map_state == IsViewable)
-                lg_window_gui_new_focus(nullptr);
+                lg_gui_hooks.window_new_focus(nullptr);
         }
         break;
     case FocusOut:
@@ -676,7 +677,7 @@ std::intptr_t gui_app_poll_quit()
     if (g.quit_request > 0) {
         if (g.flags & kGuiFlagOwnsScrap) {
             if (g.quit_request == 2)
-                lg_menu_post_quit();
+                lg_gui_hooks.menu_post_quit();
             else if (g.quit_request == 1)
                 g.flags |= kGuiFlagMapBarOnBeep;
             g.quit_request--;

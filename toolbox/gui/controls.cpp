@@ -3,6 +3,7 @@
  * action on a widget becomes a Mac click at a point of the control, so that
  * the toolbox's own tracking sees an ordinary click and asks which part was
  * hit. A scroll bar holds Mac values times 1000. */
+#include "toolbox/gui/gui_hooks.h"
 #include "toolbox/gui/window_x.h"
 
 #include "toolbox/gui/xmac.h"
@@ -199,7 +200,7 @@ void press_at(gui_control *c, int x, int y)
     int rx = 0, ry = 0;
     to_root(c, x, y, &rx, &ry);
     gui_event_recalc_state(c->window, nullptr, g.modifier_mask | Button1Mask, rx, ry);
-    lg_window_mouse(c->window, Button1Mask, g.root_x, g.root_y, reinterpret_cast<std::intptr_t>(c));
+    lg_gui_hooks.window_mouse(c->window, Button1Mask, g.root_x, g.root_y, reinterpret_cast<std::intptr_t>(c));
     gui_loop.press_told = true;
     dragging = true;
     drag_control = c;
@@ -265,7 +266,7 @@ void release_handler(Widget, XtPointer client, XEvent *, Boolean *)
         XtVaGetValues(c->widget, XmNwidth, &width, XmNheight, &height, nullptr);
         int rx = 0, ry = 0;
         to_root(c, width / 2, height / 2, &rx, &ry);
-        lg_window_mouse(c->window, 1u << 16, static_cast<std::int16_t>(rx), static_cast<std::int16_t>(ry),
+        lg_gui_hooks.window_mouse(c->window, 1u << 16, static_cast<std::int16_t>(rx), static_cast<std::int16_t>(ry),
                         reinterpret_cast<std::intptr_t>(c));
         dragging = false;
         drag_control = nullptr;
@@ -280,7 +281,7 @@ void push_callback(Widget, XtPointer client, XtPointer)
     int rx = 0, ry = 0;
     to_root(c, width / 2, height / 2, &rx, &ry);
     gui_event_recalc_state(c->window, nullptr, gui_globals.modifier_mask, rx, ry);
-    lg_window_mouse(c->window, 1u << 16, gui_globals.root_x, gui_globals.root_y, reinterpret_cast<std::intptr_t>(c));
+    lg_gui_hooks.window_mouse(c->window, 1u << 16, gui_globals.root_x, gui_globals.root_y, reinterpret_cast<std::intptr_t>(c));
 }
 
 /* A check box or radio button clicked: as on the Mac, the click itself

@@ -14,6 +14,7 @@
  * holds the event loop. */
 #include "toolbox/gui/drop.h"
 
+#include "toolbox/gui/gui_hooks.h"
 #include "toolbox/gui/window_x.h"
 #include "toolbox/gui/xmac.h"
 
@@ -29,10 +30,6 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 #include <vector>
-
-/* toolbox/ui/window.h (AuxWinHandle is AuxWinRec **, SInt32 int32_t). */
-struct AuxWinRec;
-void lg_window_dragndrop_handler(std::int32_t message, AuxWinRec **aux, std::intptr_t a, std::intptr_t b);
 
 namespace {
 
@@ -152,7 +149,7 @@ void tell_mac(gui_window *w, std::int32_t message, const std::vector<std::string
     if (paths)
         for (const std::string &p : *paths)
             list.push_back(p.c_str());
-    lg_window_dragndrop_handler(message, reinterpret_cast<AuxWinRec **>(w->mac_window),
+    lg_gui_hooks.window_dragndrop(message, reinterpret_cast<AuxWinRec **>(w->mac_window),
                                 reinterpret_cast<std::intptr_t>(list.empty() ? nullptr : list.data()),
                                 static_cast<std::intptr_t>(list.size()));
 }

@@ -11,8 +11,7 @@
 #include "toolbox/core/process.h"
 #include "toolbox/core/toolutils.h"
 #include "toolbox/gui/gui.h"
-#include "toolbox/ui/menu.h"
-#include "toolbox/ui/window.h"
+#include "toolbox/gui/gui_hooks.h"
 
 #include <mac/Devices.h>
 #include <mac/Dialogs.h>
@@ -105,7 +104,7 @@ UInt16 modifier_keys()
 void refresh_mouse()
 {
     lg_event_systemtask();
-    WindowPtr under = lg_window_mouse_get(&MTemp);
+    WindowPtr under = lg_gui_hooks.window_under_mouse(&MTemp);
     if (MBState == 0 && under != state.current.evtQWindow)
         state.current.evtQWindow = nullptr;
     if (CrsrObscure) {
@@ -196,8 +195,8 @@ void suspend_resume(EventMask mask, EventRecord *record, Boolean remove)
     case 0: {
         if (busy != 0 || state.focus_lock != 0 || !os_wanted || EventQueue.qHead != nullptr)
             return;
-        WindowPtr front = lg_window_frontwindow();
-        if (front && lg_window_getwvariant(front) == 1)
+        WindowPtr front = lg_gui_hooks.front_window();
+        if (front && lg_gui_hooks.window_variant(front) == 1)
             return;
         if (remove)
             state.suspend = 1;
@@ -205,7 +204,7 @@ void suspend_resume(EventMask mask, EventRecord *record, Boolean remove)
             record->what = osEvt;
             record->message = kSuspendMessage;
             if (remove && !(mode & kModeActivatesOnSwitch))
-                lg_window_change_active(front, nullptr);
+                lg_gui_hooks.change_active(front, nullptr);
         }
         return;
     }
@@ -225,7 +224,7 @@ void suspend_resume(EventMask mask, EventRecord *record, Boolean remove)
             record->what = osEvt;
             record->message = kResumeMessage;
             if (remove && !(mode & kModeActivatesOnSwitch))
-                lg_window_change_active(nullptr, lg_window_frontwindow());
+                lg_gui_hooks.change_active(nullptr, lg_gui_hooks.front_window());
         }
         return;
     }
@@ -246,7 +245,7 @@ bool from_queue(EventMask mask, EventRecord *record, Boolean remove)
         if (what == mouseDown && tag == kTagTracker) {
             state.tracker = message;
         } else if (what == mouseUp && tag == kTagTracker && state.tracker != 0) {
-            lg_darudivo_tracker_flush(state.tracker);
+            lg_gui_hooks.tracker_flush(state.tracker);
             state.tracker = 0;
         }
     }
@@ -540,7 +539,7 @@ Boolean lg_event_get_next(EventMask mask, EventRecord *record, Boolean remove, R
     if (!found && (static_cast<UInt16>(mask) & static_cast<UInt16>(highLevelEventMask)))
         found = lg_eppc_scan_event_queue(record, remove) != 0;
     if (!found) {
-        const bool update = lg_window_checkupdate(record) != 0;
+        const bool update = lg_gui_hooks.check_update(record) != 0;
         found = update && mask_has(mask, updateEvt);
         if (!update)
             found = mouse_moved(mask, record, mouseRgn);
@@ -551,7 +550,7 @@ Boolean lg_event_get_next(EventMask mask, EventRecord *record, Boolean remove, R
         return lg_event_systemevent(record) == 0;
     if (state.menu_bar_update) {
         state.menu_bar_update = 0;
-        lg_menu_drawmenubar();
+        lg_gui_hooks.draw_menu_bar();
     }
     return false;
 }

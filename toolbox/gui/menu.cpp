@@ -3,6 +3,7 @@
  * the Menu Manager appends when the user opens it. The records live without
  * a display too (the Menu Manager measures and fills them before the bar
  * is shown); widgets exist only once a pane is made. */
+#include "toolbox/gui/gui_hooks.h"
 #include "toolbox/gui/xapp.h"
 
 #include "toolbox/gui/xmac.h"
@@ -103,9 +104,9 @@ void cascading_callback(Widget, XtPointer client, XtPointer)
     auto *menu = static_cast<gui_menu *>(client);
     if (!menu)
         return;
-    lg_menu_change_menu(menu);
+    lg_gui_hooks.menu_change_menu(menu);
     if (!menu->items || menu->items->items.empty())
-        lg_menu_generate(menu);
+        lg_gui_hooks.menu_generate(menu);
 }
 
 Pixmap icon_pixmap(gui_menu *menu, Widget parent, const ItemCopy &item)
@@ -258,7 +259,7 @@ void show_popup(gui_menu *menu, int h, int v)
     /* Like a pane of the bar, a pop-up asks for its items when it opens
      * without any. */
     if (menu->items->items.empty())
-        lg_menu_generate(menu);
+        lg_gui_hooks.menu_generate(menu);
     if (XtIsManaged(menu->popup))
         return;
     XButtonPressedEvent at{};
@@ -368,7 +369,7 @@ void gui_menu_set(gui_menu *menu, unsigned attribute, std::intptr_t a, std::intp
         free_pixmaps(menu);
         menu->items->items.clear();
         if (shown)
-            lg_menu_generate(menu);
+            lg_gui_hooks.menu_generate(menu);
         break;
     }
     case 2: {

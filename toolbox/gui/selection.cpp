@@ -5,6 +5,7 @@
  * piece) and "MAC_WAIT" (the scrap is still being prepared). Text crosses
  * as ISO 8859-1 with line feeds on the X side and as Mac Roman with
  * carriage returns on the Mac side. */
+#include "toolbox/gui/gui_hooks.h"
 #include "toolbox/gui/xapp.h"
 
 #include "toolbox/gui/charset.h"
@@ -360,7 +361,7 @@ void lose(Widget, Atom *selection)
         if (!sel.clipboard_owned)
             lg_scrap_gui_scrap_changed();
         if (focus_lock())
-            lg_text_take_down_primary_selection();
+            lg_gui_hooks.take_down_primary_selection();
     }
 }
 

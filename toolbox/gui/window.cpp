@@ -1,11 +1,12 @@
 /* GUI windows: every Mac window has a twin here, a Motif top-level shell
  * holding the form "windowManager" and the drawing area "windowCanvas".
  * The Window Manager drives it through gui_window_set and gui_window_get;
- * what the server and the window manager do to it comes back through the
- * Window Manager's callbacks. */
+ * what the server and the window manager do to it goes back to the
+ * Window Manager through the GUI layer's hooks (gui_hooks.h). */
 #include "toolbox/gui/window_x.h"
 
 #include "toolbox/gui/drop.h"
+#include "toolbox/gui/gui_hooks.h"
 #include "toolbox/gui/xmac.h"
 
 #include <X11/IntrinsicP.h>
@@ -163,7 +164,7 @@ void delete_window(Widget, XtPointer client, XtPointer)
 {
     gui_window *w = static_cast<gui_window *>(client);
     if (gui_window_known(w))
-        lg_window_gui_dismiss(w);
+        lg_gui_hooks.window_dismiss(w);
 }
 
 void measure_frame(gui_window *w)
@@ -209,7 +210,7 @@ void deliver_focus(gui_window *w)
         return;
     if (w == highlighted && owned_before)
         return;
-    lg_window_gui_new_focus(w);
+    lg_gui_hooks.window_new_focus(w);
 }
 
 void focus_timer_fired(XtPointer, XtIntervalId *)
@@ -255,10 +256,10 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
             w->state &= ~kGuiWinExposeWhole;
             Dimension width = 0, height = 0;
             XtVaGetValues(w->canvas, XmNwidth, &width, XmNheight, &height, nullptr);
-            lg_window_gui_update(w, 0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(height));
+            lg_gui_hooks.window_update(w, 0, 0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(height));
             break;
         }
-        lg_window_gui_update(w, static_cast<std::int16_t>(e.x), static_cast<std::int16_t>(e.y),
+        lg_gui_hooks.window_update(w, static_cast<std::int16_t>(e.x), static_cast<std::int16_t>(e.y),
                              static_cast<std::int16_t>(e.width), static_cast<std::int16_t>(e.height));
         break;
     }
@@ -271,7 +272,7 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
                     gui_window_isviewable(o->shell))
                     other = o;
             set_state(w, (w->state & ~kGuiWinShownMask) | kGuiWinIconified);
-            lg_window_gui_iconified_state(w, 1);
+            lg_gui_hooks.window_iconified_state(w, 1);
             if (other && !(w->state & kGuiWinFullScreen)) {
                 gui_window_update_floaters();
                 gui_window_focus_callback(other->shell, nullptr, nullptr);
@@ -288,7 +289,7 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
         gui_window_update_floaters();
         gui_window_focus_callback(w->shell, nullptr, nullptr);
         if (was_iconified)
-            lg_window_gui_iconified_state(w, 0);
+            lg_gui_hooks.window_iconified_state(w, 0);
         break;
     }
     case ReparentNotify: {
@@ -322,7 +323,7 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
             w->position[0] = static_cast<std::int16_t>(x);
             w->position[1] = static_cast<std::int16_t>(y);
             if (gui_window_shown(w))
-                lg_window_gui_new_rect(w);
+                lg_gui_hooks.window_new_rect(w);
         }
         break;
     }
@@ -342,7 +343,7 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
         gui_window_bar_measure(w, c.width);
         measure_frame(w);
         if (gui_window_shown(w))
-            lg_window_gui_new_rect(w);
+            lg_gui_hooks.window_new_rect(w);
         break;
     }
     default:
@@ -548,7 +549,7 @@ void show(gui_window *w, bool on)
             /* The Window Manager made the window's QuickDraw drawable
              * before the canvas had an X window: without this, whatever
              * the window draws goes nowhere. */
-            lg_window_update_drawable(w);
+            lg_gui_hooks.window_update_drawable(w);
         }
         /* Shown again from the handling of the very expose its showing
          * waits for (a repaint that maps it, not yet marked shown): the
@@ -558,7 +559,7 @@ void show(gui_window *w, bool on)
          * the repaint sees it shown, as before. */
         if (gui_loop.awaited != None && gui_loop.awaited == XtWindow(w->canvas)) {
             set_state(w, (w->state & ~kGuiWinShownMask) | kGuiWinShown);
-            lg_window_gui_new_rect(w);
+            lg_gui_hooks.window_new_rect(w);
             return;
         }
         if (!(w->state & kGuiWinPlaced)) {
@@ -583,7 +584,7 @@ void show(gui_window *w, bool on)
         select_input(w);
         set_state(w, (w->state & ~kGuiWinShownMask) | kGuiWinShown);
         /* The frame may have come while the window was not yet shown. */
-        lg_window_gui_new_rect(w);
+        lg_gui_hooks.window_new_rect(w);
         gui_window_update_floaters();
         gui_destroy_splash();
     } else {
@@ -684,7 +685,7 @@ void set_size(gui_window *w, const std::int16_t *point)
     notices_back_before_geometry(w, shell_differs(w, XmNwidth, across, XmNheight, down));
     XtVaSetValues(w->shell, XmNwidth, across, XmNheight, down, nullptr);
     realize_shell(w);
-    lg_window_gui_new_rect(w);
+    lg_gui_hooks.window_new_rect(w);
 }
 
 void set_stacking(gui_window *w, gui_window *behind)
@@ -955,7 +956,7 @@ void gui_window_dispose(gui_window *w)
     gui_drop_forget(w);
     while (GuiControlNode *n = w->controls) {
         gui_control *c = n->control;
-        lg_control_gui_control_destroyed(c);
+        lg_gui_hooks.control_destroyed(c);
         if (w->controls == n) /* the Control Manager may have freed it */
             gui_control_free(c);
     }
@@ -964,7 +965,7 @@ void gui_window_dispose(gui_window *w)
      * window, which the program never hears of. */
     const bool press_here = gui_loop.press_window == w;
     if (g.pointer_window == w || (press_here && gui_loop.press_told))
-        lg_window_mouse(w, 1u << 16, g.root_x, g.root_y, 0);
+        lg_gui_hooks.window_mouse(w, 1u << 16, g.root_x, g.root_y, 0);
     if (g.pointer_window == w)
         g.pointer_window = nullptr;
     if (press_here) {

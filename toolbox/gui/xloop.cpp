@@ -4,6 +4,7 @@
  * translation consumed them. Also the bounded wait that WaitNextEvent
  * sleeps in, the wake-up that posting sends, and output flushing. Main
  * thread only; runs only inside Toolbox calls. */
+#include "toolbox/gui/gui_hooks.h"
 #include "toolbox/gui/xapp.h"
 
 #include "toolbox/gui/xmac.h"
@@ -164,7 +165,7 @@ bool route_button(XEvent *event, gui_window *target, Widget native)
         if (event->type == ButtonPress)
             gui_loop.press_told = true;
         const std::uint32_t flags = event->type == ButtonRelease ? (1u << 16) | b.state : b.state;
-        lg_window_mouse(target, flags, static_cast<std::int16_t>(b.x_root), static_cast<std::int16_t>(b.y_root),
+        lg_gui_hooks.window_mouse(target, flags, static_cast<std::int16_t>(b.x_root), static_cast<std::int16_t>(b.y_root),
                         reinterpret_cast<std::intptr_t>(native));
     }
     return false;
@@ -629,7 +630,7 @@ int gui_event_translate(XEvent *event)
         if (window_by(event->xconfigure.window, GuiWindowPart::Shell) ||
             window_by(event->xconfigure.window, GuiWindowPart::Frame)) {
             gui_window_update_floaters();
-            lg_window_gui_calcvisrgn(nullptr);
+            lg_gui_hooks.window_calcvisrgn(nullptr);
         }
         break;
     case PropertyNotify:

@@ -38,34 +38,11 @@ void gui_default_kmap(std::uint8_t **map, std::size_t *map_size, std::uint8_t **
 void gui_tablet_open();
 void gui_tablet_set_pressure(const union _XEvent *event);
 
-/* toolbox/ui/window.h */
-void lg_window_mouse(void *gui_window, std::uint32_t flags, std::int16_t h, std::int16_t v, std::intptr_t native);
-void lg_window_gui_calcvisrgn(gui_window *window);
-void lg_window_update_drawable(gui_window *window);
-void lg_window_gui_new_focus(gui_window *window);
-void lg_window_gui_dismiss(gui_window *window);
-void lg_window_gui_new_rect(gui_window *window);
-void lg_window_gui_update(gui_window *window, std::int16_t x, std::int16_t y, std::int16_t width, std::int16_t height);
-void lg_window_gui_iconified_state(gui_window *window, int iconified);
-
-/* toolbox/ui/control.h */
-struct gui_control;
-void lg_control_gui_control_destroyed(gui_control *control);
-
 /* toolbox/gui/scrap.h (ResType is UInt32, OSErr SInt16) */
 short lg_scrap_gui_set_data(const std::uint32_t *type, const void *data, std::int32_t length);
 void lg_scrap_gui_get_data(const std::uint32_t *type, const void **data, std::int32_t *length);
 void lg_scrap_gui_scrap_changed();
 void lg_scrap_update_scrap_info();
-
-/* toolbox/ui/text.h */
-void lg_text_take_down_primary_selection();
-
-/* toolbox/ui/menu.h (Handle is char **) */
-struct gui_menu;
-void lg_menu_post_quit();
-char **lg_menu_change_menu(gui_menu *menu);
-void lg_menu_generate(gui_menu *menu);
 
 /* app_config.cpp: what start-up takes from the configuration. */
 /* The fallback resource lines made from the configuration ("*resource:

@@ -13,6 +13,7 @@
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/resources.h"
 #include "toolbox/files/file_hooks.h"
+#include "toolbox/ui/desk.h"
 
 #include <cstring>
 

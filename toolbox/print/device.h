@@ -65,13 +65,9 @@ OSErr lg_device_open_driver(ConstStr255Param name, SInt16 *refNum);
 OSErr lg_device_close_driver(SInt16 refNum);
 
 /* The entries of the built-in drivers that later parts of the library
- * bring: the print driver's open and control (the PostScript driver), and
- * the desk accessories' dialogs. */
+ * bring: the print driver's open and control (the PostScript driver); the
+ * desk accessories' are in toolbox/ui/desk.h. */
 void lg_print_driver_open(ParamBlockRec *pb, DCtlPtr dce);
 void lg_print_driver_control(ParamBlockRec *pb, DCtlPtr dce);
-void lg_da_about_open(ParamBlockRec *pb, DCtlPtr dce);
-void lg_da_filesystems_open(ParamBlockRec *pb, DCtlPtr dce);
-void lg_da_copyfiles_open(ParamBlockRec *pb, DCtlPtr dce);
-void lg_da_keyboard_open(ParamBlockRec *pb, DCtlPtr dce);
 
 #endif

@@ -12,6 +12,7 @@
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/quickdraw/colour_internal.h"
 #include "toolbox/quickdraw/qd_geometry.h"
+#include "toolbox/quickdraw/qd_hooks.h"
 #include "toolbox/quickdraw/quickdraw.h"
 #include "toolbox/traps/trap_frame.h"
 
@@ -421,8 +422,8 @@ void lg_qd_stdrrect(GrafVerb verb, const Rect *r, SInt16 ovalWidth, SInt16 ovalH
         Rect global = *r;
         const Rect bounds = lg_qd_port_bounds(thePort);
         lg_qd_offsetrect(&global, static_cast<SInt16>(-bounds.left), static_cast<SInt16>(-bounds.top));
-        const bool hidden_by_widget = lg_window_global_rect_to_window(&global) != nullptr &&
-                                      lg_window_rrect_default_button(thePort, r);
+        const bool hidden_by_widget = lg_qd_hooks.global_rect_to_window(&global) != nullptr &&
+                                      lg_qd_hooks.rrect_default_button(thePort, r);
         const auto w = static_cast<SInt16>(std::min<int>(ovalWidth, r->right - r->left));
         const auto h = static_cast<SInt16>(std::min<int>(ovalHeight, r->bottom - r->top));
         if (hidden_by_widget) {

@@ -17,6 +17,7 @@
 #include "toolbox/quickdraw/ink.h"
 #include "toolbox/quickdraw/pixel_access.h"
 #include "toolbox/quickdraw/ports.h"
+#include "toolbox/quickdraw/qd_hooks.h"
 #include "toolbox/quickdraw/quickdraw.h"
 #include "toolbox/quickdraw/regions.h"
 
@@ -248,7 +249,7 @@ bool screen_source_area(const BitMap *bits, const Rect &r, DeviceArea *out)
     const Rect bounds = bits->bounds;
     Rect global = r;
     OffsetRect(&global, static_cast<SInt16>(-bounds.left), static_cast<SInt16>(-bounds.top));
-    GrafPtr window = lg_window_global_rect_to_window(&global);
+    GrafPtr window = lg_qd_hooks.global_rect_to_window(&global);
     if (!window)
         return false;
     const Rect wb = lg_qd_port_bounds(window);

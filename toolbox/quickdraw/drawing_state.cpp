@@ -17,12 +17,12 @@
 #include "toolbox/quickdraw/ink.h"
 #include "toolbox/quickdraw/ports.h"
 #include "toolbox/quickdraw/qd_geometry.h"
+#include "toolbox/quickdraw/qd_hooks.h"
 #include "toolbox/quickdraw/quickdraw.h"
 #include "toolbox/quickdraw/regions.h"
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/lowmem.h"
-#include "toolbox/ui/window.h"
 
 #include <mac/Memory.h>
 
@@ -322,7 +322,7 @@ lg_shape_drawable *find_drawable(GrafPtr port, Ptr base, const Rect &bounds, Gra
 {
     *window = nullptr;
     if (base == ScrnBase) {
-        if (lg_shape_drawable *d = lg_window_drawable_for_window(port)) {
+        if (lg_shape_drawable *d = lg_qd_hooks.drawable_for_window(port)) {
             *window = port;
             return d;
         }
@@ -332,8 +332,8 @@ lg_shape_drawable *find_drawable(GrafPtr port, Ptr base, const Rect &bounds, Gra
         global.right = static_cast<SInt16>(global.right - bounds.left);
         global.top = static_cast<SInt16>(global.top - bounds.top);
         global.bottom = static_cast<SInt16>(global.bottom - bounds.top);
-        lg_shape_drawable *d = lg_window_global_rect_to_drawable(&global);
-        *window = lg_window_global_rect_to_window(&global);
+        lg_shape_drawable *d = lg_qd_hooks.global_rect_to_drawable(&global);
+        *window = lg_qd_hooks.global_rect_to_window(&global);
         return d;
     }
     return lg_qd_drawable_for_base(base);
@@ -576,7 +576,7 @@ lg_shape_ink *lg_qd_state_from_port(GrafVerb verb, const lg_qd_pixels **pixels)
     if (screen && b.depth > 1 && back == b.white) {
         if (back_changed) {
             b.content_pixel = back;
-            CTabHandle wctab = lg_window_port_ctab(port);
+            CTabHandle wctab = lg_qd_hooks.port_ctab(port);
             if (wctab && *wctab && static_cast<UInt16>((**wctab).ctFlags) == 0xFFFF) {
                 const RGBColor content = (**wctab).ctTable[0].rgb;
                 b.content_pixel = static_cast<UInt32>(lg_qd_color2index(&content));
@@ -671,7 +671,7 @@ lg_shape_ink *lg_qd_state_from_port(GrafVerb verb, const lg_qd_pixels **pixels)
     if (screen) {
         device.x = bounds.left;
         device.y = bounds.top;
-        lg_window_local_to_device(window ? window : port, Point{bounds.top, bounds.left}, &device);
+        lg_qd_hooks.local_to_device(window ? window : port, Point{bounds.top, bounds.left}, &device);
     }
     ink.hNum = device.width;
     ink.hDen = bounds.right - bounds.left;

@@ -13,7 +13,7 @@
 #include "toolbox/quickdraw/colour_internal.h"
 #include "toolbox/quickdraw/copybits.h"
 #include "toolbox/quickdraw/ports.h"
-#include "toolbox/ui/dialog.h"
+#include "toolbox/quickdraw/qd_hooks.h"
 
 #include <mac/Memory.h>
 #include <mac/Resources.h>
@@ -563,7 +563,7 @@ Handle lg_icons_geticon(SInt16 iconID)
     }
     if (iconID >= 0 && iconID <= 2 && holds(h, 128)) {
         Boolean shortcuts = 0;
-        if (lg_darudivo_using_native_alerts(&shortcuts)) {
+        if (lg_qd_hooks.using_native_alerts(&shortcuts)) {
             static constexpr int which[3] = {3, 1, 2};
             if (const auto *bits = reinterpret_cast<const UInt8 *>(gui_app_get(kGaBuiltinIcon, which[iconID])))
                 std::memcpy(*h, bits, 128);

@@ -52,6 +52,13 @@ bool lg_shape_shm_switched_off();
  * again until the server is known to have read it. */
 void *lg_shape_imagem_alloc(std::size_t size);
 void lg_shape_imagem_free(void *image);
+/* What those two take their blocks from and give them back to, the
+ * segment or the C heap. A program may put procedures of its own in these
+ * slots (a suite that counts the images made, or that meets an allocation
+ * failure the host would not give), passing each call on to the procedure
+ * it replaced; never nil. */
+extern void *(*lg_shape_imagem_alloc_hook)(std::size_t size);
+extern void (*lg_shape_imagem_free_hook)(void *image);
 
 /* Rows sent from memory outside the segment are copied into blocks of it
  * in bands of at most this many bytes (whole rows; one row when a row is

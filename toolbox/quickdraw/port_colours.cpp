@@ -3,10 +3,10 @@
  * ports. */
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/quickdraw/colour_internal.h"
+#include "toolbox/quickdraw/qd_hooks.h"
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/lowmem.h"
-#include "toolbox/ui/window.h"
 
 #include <mac/Memory.h>
 
@@ -59,7 +59,7 @@ RGBColor lg_qd_classic_rgb(SInt32 colour)
             return table_entry(classic_table(), i);
     if (colour >= 8 && colour <= 11) {
         static constexpr int entry[4] = {5, 0, 6, 7}; /* 8, 9, 10, 11 */
-        CTabHandle window = lg_window_port_ctab(current_port());
+        CTabHandle window = lg_qd_hooks.port_ctab(current_port());
         if (window)
             return table_entry(window, entry[colour - 8]);
         lg_warning("QuickDraw: colour %d needs a window colour table", static_cast<int>(colour));
@@ -71,7 +71,7 @@ RGBColor lg_qd_classic_rgb(SInt32 colour)
 
 SInt32 lg_qd_rgb_classic(const RGBColor &rgb)
 {
-    if (CTabHandle window = lg_window_port_ctab(current_port())) {
+    if (CTabHandle window = lg_qd_hooks.port_ctab(current_port())) {
         if (static_cast<UInt16>((**window).ctFlags) == 0xFFFF) {
             if (same(rgb, table_entry(window, 0)))
                 return 9;

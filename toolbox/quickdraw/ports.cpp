@@ -15,6 +15,7 @@
 #include "toolbox/quickdraw/colour.h"
 #include "toolbox/quickdraw/colour_internal.h"
 #include "toolbox/quickdraw/qd_geometry.h"
+#include "toolbox/quickdraw/qd_hooks.h"
 #include "toolbox/quickdraw/quickdraw.h"
 
 #include <mac/Gestalt.h>
@@ -925,7 +926,7 @@ SInt16 lg_darudivo_scale_for_dpi(GrafPtr port, double scale)
     if (!port)
         return 0;
     if (lg_qd_port_base(port) == ScrnBase) {
-        lg_window_set_scale(scale);
+        lg_qd_hooks.set_screen_scale(scale);
         return 1;
     }
     if (CGrafPtr c = colour(port)) {

@@ -1,8 +1,9 @@
 /* QuickDraw's internal calls for the rest of the emulation: the table of X
  * drawables that mirror pixel base addresses (the Memory Manager forgets
  * an address for every pointer it disposes of), the drawing state that the
- * bridge derives from a port, and what QuickDraw needs of the X back end,
- * the pixels and the Window Manager, without X types. */
+ * bridge derives from a port, and what QuickDraw needs of the X back end
+ * and the pixels, without X types (what it asks of the managers above it
+ * is in qd_hooks.h). */
 #ifndef LORVO_QUICKDRAW_QUICKDRAW_H
 #define LORVO_QUICKDRAW_QUICKDRAW_H
 
@@ -169,28 +170,5 @@ void lg_qd_synchronize_color_table(GDHandle gd);
  * arguments as the bottleneck received them, packed in order) to the
  * picture held in picSave. */
 void lg_qd_pic_record(Handle picSave, UInt16 opcode, const void *args, std::size_t size);
-
-/* ---- The Window Manager, seen from QuickDraw ------------------------------ */
-
-/* Hands a drawing scale for the screen to the Window Manager. */
-void lg_window_set_scale(double scale);
-/* The window whose area holds the global rectangle, or nil. */
-GrafPtr lg_window_global_rect_to_window(const Rect *r);
-/* The X drawable of a window (or of the port of one), or nil. */
-lg_shape_drawable *lg_window_drawable_for_window(GrafPtr window);
-/* The X drawable of the window whose area holds the global rectangle, or
- * nil. */
-lg_shape_drawable *lg_window_global_rect_to_drawable(const Rect *r);
-/* A rectangle {x, y, width, height} local to the window (offset: the
- * port's bounds' top-left) made device coordinates in place: the window's
- * origin and scale applied; answers the scale (72 = 1:1). */
-struct lg_qd_device_rect;
-SInt16 lg_window_local_to_device(GrafPtr window, Point offset, lg_qd_device_rect *r);
-/* The default-button rule of a round rectangle r (local to port) drawn in a
- * window: true when it surrounds the first visible push button inside it
- * that the GUI shows as a widget (the widget draws its own border); in a
- * dialog drawn with a pen pattern that is not white it also makes that
- * button the default item. */
-Boolean lg_window_rrect_default_button(GrafPtr port, const Rect *r);
 
 #endif

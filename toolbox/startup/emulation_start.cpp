@@ -7,6 +7,7 @@
  * them all, kept apart from the little that every program of the emulation
  * needs (toolbox/core/startup.cpp). */
 #include "toolbox/core/startup.h"
+#include "toolbox/startup/steps.h"
 
 #include "toolbox/core/base.h"
 #include "toolbox/core/config.h"
@@ -192,7 +193,89 @@ FSSpec application_file()
     return app;
 }
 
+void run(const lg_startup_step &step, lg_startup_context &context)
+{
+    if (lg_startup_step_hook)
+        lg_startup_step_hook(step, context);
+    else
+        step.run(context);
+}
+
+template <std::size_t N>
+void run(const lg_startup_step (&steps)[N], lg_startup_context &context)
+{
+    for (const lg_startup_step &step : steps)
+        run(step, context);
+}
+
+/* Before any other manager: the trap tables, the low-memory globals, and
+ * the main thread made a Mac thread before anything can yield. */
+const lg_startup_step kPreInitSteps[] = {
+    {"lg_traps_init_tables", [](lg_startup_context &) { lg_traps_init_tables(); }},
+    {"lg_memory_init_globals", [](lg_startup_context &) { lg_memory_init_globals(); }},
+    {"lg_thread_init", [](lg_startup_context &) { lg_thread_init(); }},
+};
+
+/* Every manager in its order, the X application first, the preferred
+ * volumes last. */
+const lg_startup_step kStartSteps[] = {
+    {"lg_base_init_values",
+     [](lg_startup_context &c) { lg_base_init_values(c.argc, c.argv, lg_darudivo_app_name()); }},
+    {"copy_options", [](lg_startup_context &c) { copy_options(c.block); }},
+    {"gui_app_init",
+     [](lg_startup_context &c) {
+         gui_app_init(c.argc, c.argv, lg_darudivo_app_info.creator, lg_darudivo_app_name(),
+                      field(c.block, kLgInitFallbacks, c.block->fallbacks));
+     }},
+    {"take_command_line",
+     [](lg_startup_context &c) {
+         take_command_line(c.argc > 0 && c.argv[0] ? c.argv[0] : lg_darudivo_app_name());
+     }},
+    {"lg_memory_init", [](lg_startup_context &) { lg_memory_init(); }},
+    {"lg_resource_memres_init",
+     [](lg_startup_context &c) { lg_resource_memres_init(field(c.block, kLgInitMemfiles, c.block->memfiles)); }},
+    {"lg_device_init", [](lg_startup_context &) { lg_device_init(); }},
+    {"lg_file_initfs", [](lg_startup_context &) { lg_file_initfs(); }},
+    {"lg_resource_initresources", [](lg_startup_context &) { lg_resource_initresources(); }},
+    {"register_exit_handler", [](lg_startup_context &) { register_exit_handler(); }},
+    {"lg_device_init_drivers", [](lg_startup_context &) { lg_device_init_drivers(); }},
+    {"lg_util_cursor_init", [](lg_startup_context &) { lg_util_cursor_init(); }},
+    {"lg_segment_init", [](lg_startup_context &) { lg_segment_init(); }},
+    {"lg_adb_init", [](lg_startup_context &) { lg_adb_init(); }},
+    {"lg_event_initevents", [](lg_startup_context &) { lg_event_initevents(); }},
+    {"lg_script_init", [](lg_startup_context &) { lg_script_init(); }},
+    {"lg_package_initallpacks", [](lg_startup_context &) { lg_package_initallpacks(); }},
+    {"lg_control_init", [](lg_startup_context &) { lg_control_init(); }},
+    {"lg_qd_initgraf", [](lg_startup_context &) { lg_qd_initgraf(nullptr); }},
+    {"lg_window_initwindows", [](lg_startup_context &) { lg_window_initwindows(); }},
+    {"lg_font_initfonts", [](lg_startup_context &) { lg_font_initfonts(); }},
+    {"lg_text_teinit", [](lg_startup_context &) { lg_text_teinit(); }},
+    {"lg_osutil_initutil", [](lg_startup_context &) { lg_osutil_initutil(); }},
+    {"lg_timer_init", [](lg_startup_context &) { lg_timer_init(); }},
+    {"lg_drag_init", [](lg_startup_context &) { lg_drag_init(); }},
+    /* The pointer's place known before the first event. */
+    {"first_mouse",
+     [](lg_startup_context &) {
+         Point mouse;
+         GetMouse(&mouse);
+     }},
+    {"lg_file_pref_vols_mount_all", [](lg_startup_context &) { lg_file_pref_vols_mount_all(); }},
+};
+
+const lg_startup_step kLaunchStep = {
+    "LaunchApplication", [](lg_startup_context &c) { c.launched = LaunchApplication(c.launch); }};
+
+/* Shut-down's steps after the volumes and the resource files, the last
+ * two only while the display is there. */
+const lg_startup_step kEjectStep = {"lg_file_pb_eject_vols", [](lg_startup_context &) { lg_file_pb_eject_vols(); }};
+const lg_startup_step kGuiEndSteps[] = {
+    {"lg_util_cursor_free", [](lg_startup_context &) { lg_util_cursor_free(); }},
+    {"gui_app_fini", [](lg_startup_context &) { gui_app_fini(); }},
+};
+
 } // namespace
+
+lg_startup_step_runner lg_startup_step_hook = nullptr;
 
 void lg_darudivo_pre_init()
 {
@@ -206,49 +289,19 @@ void lg_darudivo_pre_init()
     static const char kScrapName[] = "Clipboard";
     ScrapTag[0] = static_cast<UInt8>(sizeof kScrapName - 1);
     std::memcpy(ScrapTag + 1, kScrapName, sizeof kScrapName - 1);
-    lg_traps_init_tables();
-    lg_memory_init_globals();
-    /* Before any other manager: the main thread must be a Mac thread
-     * before anything can yield. */
-    lg_thread_init();
+    lg_startup_context context{};
+    run(kPreInitSteps, context);
 }
 
 SInt32 lg_darudivo_start(int argc, char **argv, const lg_darudivo_init_block *block)
 {
-    if (!block)
-        block = &kEmptyBlock;
+    lg_startup_context context{};
+    context.argc = argc;
+    context.argv = argv;
+    context.block = block ? block : &kEmptyBlock;
     lg_base_init_complete = 0;
     lg_darudivo_pre_init();
-    lg_base_init_values(argc, argv, lg_darudivo_app_name());
-    copy_options(block);
-    gui_app_init(argc, argv, lg_darudivo_app_info.creator, lg_darudivo_app_name(),
-                 field(block, kLgInitFallbacks, block->fallbacks));
-    take_command_line(argc > 0 && argv[0] ? argv[0] : lg_darudivo_app_name());
-
-    lg_memory_init();
-    lg_resource_memres_init(field(block, kLgInitMemfiles, block->memfiles));
-    lg_device_init();
-    lg_file_initfs();
-    lg_resource_initresources();
-    register_exit_handler();
-    lg_device_init_drivers();
-    lg_util_cursor_init();
-    lg_segment_init();
-    lg_adb_init();
-    lg_event_initevents();
-    lg_script_init();
-    lg_package_initallpacks();
-    lg_control_init();
-    lg_qd_initgraf(nullptr);
-    lg_window_initwindows();
-    lg_font_initfonts();
-    lg_text_teinit();
-    lg_osutil_initutil();
-    lg_timer_init();
-    lg_drag_init();
-    Point mouse;
-    GetMouse(&mouse);
-    lg_file_pref_vols_mount_all();
+    run(kStartSteps, context);
 
     lg_base_init_complete = 1;
     SystemTask();
@@ -281,7 +334,13 @@ SInt32 lg_darudivo_init(int argc, char **argv, const lg_darudivo_init_block *blo
     launch.launchEPBLength = extendedBlockLen;
     launch.launchControlFlags = kLaunchControlFlags;
     launch.launchAppSpec = &app;
-    const OSErr err = LaunchApplication(&launch);
+    lg_startup_context context{};
+    context.argc = argc;
+    context.argv = argv;
+    context.block = block;
+    context.launch = &launch;
+    run(kLaunchStep, context);
+    const OSErr err = context.launched;
 
     lg_darudivo_send_document_events();
     if (err != noErr)
@@ -387,11 +446,11 @@ void lg_darudivo_atexit()
     }
 
     CloseResFile(0);
-    lg_file_pb_eject_vols();
+    lg_startup_context context{};
+    run(kEjectStep, context);
     /* Without the server, the GUI's steps would only fail again. */
     if (gui_app_display_lost())
         return;
     SystemTask();
-    lg_util_cursor_free();
-    gui_app_fini();
+    run(kGuiEndSteps, context);
 }

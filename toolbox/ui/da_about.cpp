@@ -1,6 +1,5 @@
 /* The About desk accessory: the emulation's picture in a plain dialog,
  * shown until a key, or a click released inside it, dismisses it. */
-#include "toolbox/print/device.h"
 #include "toolbox/ui/desk.h"
 
 #include <mac/Events.h>

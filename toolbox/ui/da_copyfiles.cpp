@@ -3,7 +3,6 @@
  * a destination pane; "Copy All" copies every chosen entry, with both forks,
  * Finder information, dates and lock, folders with everything inside, into
  * the destination folder. The copying itself lies in da_copy_engine.cpp. */
-#include "toolbox/print/device.h"
 #include "toolbox/ui/da_files.h"
 #include "toolbox/ui/desk.h"
 

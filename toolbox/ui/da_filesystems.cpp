@@ -3,7 +3,6 @@
  * it first when it does not exist), removes a volume, sets a Unix volume's
  * options, and, with a floppy drive, erases or ejects its diskette. The
  * volume work itself lies in da_fs_ops.cpp. */
-#include "toolbox/print/device.h"
 #include "toolbox/ui/da_files.h"
 #include "toolbox/ui/desk.h"
 

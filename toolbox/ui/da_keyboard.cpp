@@ -2,7 +2,6 @@
  * Mac modifiers, a keyboard map imported from a file or reset to the X
  * server's own, applied to the keyboard file or given up. The map belongs
  * to the keyboard of the GUI layer; this accessory only drives it. */
-#include "toolbox/print/device.h"
 #include "toolbox/ui/desk.h"
 
 #include <mac/Controls.h>

@@ -12,6 +12,13 @@
 #include <mac/MacTypes.h>
 #include <mac/Quickdraw.h>
 
+/* The open entries of the built-in desk accessories, which the Device
+ * Manager registers as drivers: each runs its dialog to the end. */
+void lg_da_about_open(ParamBlockRec *pb, DCtlPtr dce);
+void lg_da_filesystems_open(ParamBlockRec *pb, DCtlPtr dce);
+void lg_da_copyfiles_open(ParamBlockRec *pb, DCtlPtr dce);
+void lg_da_keyboard_open(ParamBlockRec *pb, DCtlPtr dce);
+
 /* The GUI kind flags of a movable dialog with a title and a close box. */
 inline constexpr UInt32 kLgDeskCloseBox = 0x50;
 

@@ -114,6 +114,20 @@ lg_shape_drawable *lg_window_drawable_for_window(WindowPtr window);
 /* The window's display scale (72 = 1:1; 72 without a record). */
 SInt16 lg_window_get_scale(WindowPtr window);
 void lg_window_set_scale(WindowPtr window, SInt16 scale);
+/* Hands a drawing scale for the screen to the window of the current port
+ * (QuickDraw's scale for a port on the screen). */
+void lg_window_set_scale(double scale);
+/* The window whose area holds the global rectangle, or nil. */
+GrafPtr lg_window_global_rect_to_window(const Rect *r);
+/* The X drawable of the window whose area holds the global rectangle, or
+ * nil. */
+lg_shape_drawable *lg_window_global_rect_to_drawable(const Rect *r);
+/* The default-button rule of a round rectangle r (local to port) drawn in a
+ * window: true when it surrounds the first visible push button inside it
+ * that the GUI shows as a widget (the widget draws its own border); in a
+ * dialog drawn with a pen pattern that is not white it also makes that
+ * button the default item. */
+Boolean lg_window_rrect_default_button(GrafPtr port, const Rect *r);
 /* The window's own transform, in place: a local rectangle {x, y, width,
  * height} to device coordinates (answering the scale), and a device
  * rectangle back to local coordinates (offset: the local origin). */

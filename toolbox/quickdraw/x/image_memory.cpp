@@ -5,17 +5,34 @@
 
 #include <cstdlib>
 
-void *lg_shape_imagem_alloc(std::size_t size)
+namespace {
+
+void *segment_or_heap_alloc(std::size_t size)
 {
     if (void *p = lg_darudivo_shm_alloc(size))
         return p;
     return std::malloc(size ? size : 1);
 }
 
-void lg_shape_imagem_free(void *image)
+void segment_or_heap_free(void *image)
 {
     if (lg_darudivo_shm_valid(image))
         lg_darudivo_shm_free(image);
     else
         std::free(image);
+}
+
+} // namespace
+
+void *(*lg_shape_imagem_alloc_hook)(std::size_t size) = segment_or_heap_alloc;
+void (*lg_shape_imagem_free_hook)(void *image) = segment_or_heap_free;
+
+void *lg_shape_imagem_alloc(std::size_t size)
+{
+    return lg_shape_imagem_alloc_hook(size);
+}
+
+void lg_shape_imagem_free(void *image)
+{
+    lg_shape_imagem_free_hook(image);
 }
