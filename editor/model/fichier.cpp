@@ -904,7 +904,7 @@ void FiFreePages(Fichier *fichier, Formalism *garde)
 
 /* ---- Reading stored pages ------------------------------------------------------- */
 
-Boolean FiLecturePage(MContext *contexte, FlLigneProc ligne, SInt16 page)
+static Boolean fiLecturePage(MContext *contexte, FlLigneProc ligne, SInt16 page)
 {
     if (!contexte) {
         TxPutErrorMessage("Fi LecturePage:pMContext==NULL");
@@ -999,6 +999,7 @@ namespace {
     h.FiAddHierachicalPage = fiAddHierachicalPage;
     h.FiOpenNewFormalism = fiOpenNewFormalism;
     h.FiLectureWiWi = fiLectureWiWi;
+    h.FiLecturePage = fiLecturePage;
 });
 
 } // namespace

@@ -326,3 +326,58 @@ void FlFree(File **file)
 {
     passe(gModelHooks.FlFree, file);
 }
+
+void SqAddBackground2(SqTacheProc tache, SInt16 priorite, const char *nom)
+{
+    passe(gModelHooks.SqAddBackground2, tache, priorite, nom);
+}
+
+Boolean SqMiniLoop()
+{
+    return passe(gModelHooks.SqMiniLoop);
+}
+
+Boolean WNE(SInt16 masque, EventRecord *evenement, UInt32 sommeil)
+{
+    return passe(gModelHooks.WNE, masque, evenement, sommeil);
+}
+
+void MPAttachToGroup(Palette *palette, TypeObjet *type, UInt16 groupe)
+{
+    passe(gModelHooks.MPAttachToGroup, palette, type, groupe);
+}
+
+char *DrMallocTranscodeText(AttributT *attribut, const char *texte, SInt32 longueur)
+{
+    return passe(gModelHooks.DrMallocTranscodeText, attribut, texte, longueur);
+}
+
+Boolean CaEmettre(MContext *contexte, const char *texte, SInt32 longueur)
+{
+    return passe(gModelHooks.CaEmettre, contexte, texte, longueur);
+}
+
+Boolean CaEmettreBufferP()
+{
+    return passe(gModelHooks.CaEmettreBufferP);
+}
+
+Boolean RmPlein()
+{
+    return passe(gModelHooks.RmPlein);
+}
+
+void RmClose()
+{
+    passe(gModelHooks.RmClose);
+}
+
+Boolean DiDoMenuEdit(SInt16 item)
+{
+    return passe(gModelHooks.DiDoMenuEdit, item);
+}
+
+Boolean FiLecturePage(MContext *contexte, FlLigneProc ligne, SInt16 page)
+{
+    return passe(gModelHooks.FiLecturePage, contexte, ligne, page);
+}

@@ -30,6 +30,11 @@ struct Formalism;
 struct Liste;
 struct MContext;
 struct TypeObjet;
+struct Palette;
+struct EventRecord;
+/* A background task run on every pass of the main loop: 1 when it did
+ * work, 0 when idle (only the low byte counts). */
+typedef SInt16 (*SqTacheProc)();
 typedef void (*McWriterProc)(MContext *contexte, const char *texte, SInt32 longueur);
 typedef OSErr (*FlLigneProc)(MContext *contexte, const char *texte, SInt32 longueur);
 
@@ -105,6 +110,20 @@ struct ModelHooks {
     void (*ReDisposeResultFromFichier)(MContext *contexte, Fichier *fichier, SInt16 tous);
     void (*DiUrgentQuit)();
     void (*FlFree)(File **file);
+    /* The shell's background tasks, event polls, palettes and pasted texts. */
+    void (*SqAddBackground2)(SqTacheProc tache, SInt16 priorite, const char *nom);
+    Boolean (*SqMiniLoop)();
+    Boolean (*WNE)(SInt16 masque, EventRecord *evenement, UInt32 sommeil);
+    void (*MPAttachToGroup)(Palette *palette, TypeObjet *type, UInt16 groupe);
+    char * (*DrMallocTranscodeText)(AttributT *attribut, const char *texte, SInt32 longueur);
+    /* The protocol's output queue, its link to the platform and its dialogs' Edit menu. */
+    Boolean (*CaEmettre)(MContext *contexte, const char *texte, SInt32 longueur);
+    Boolean (*CaEmettreBufferP)();
+    Boolean (*RmPlein)();
+    void (*RmClose)();
+    Boolean (*DiDoMenuEdit)(SInt16 item);
+    /* The documents' stored pages. */
+    Boolean (*FiLecturePage)(MContext *contexte, FlLigneProc ligne, SInt16 page);
 };
 
 /* Zero until the modules fill it, before main runs. */
@@ -164,5 +183,36 @@ void QuResetQuestions(Liste *questions);
 void ReDisposeResultFromFichier(MContext *contexte, Fichier *fichier, SInt16 tous);
 /* The platform dialogs in progress end at once (the program quits). */
 void DiUrgentQuit();
+
+/* Registers a background task with its start priority and its name. */
+void SqAddBackground2(SqTacheProc tache, SInt16 priorite, const char *nom);
+/* One non-blocking event poll for long waits; true when the user asked to
+ * abort (command-period). */
+Boolean SqMiniLoop();
+/* One WaitNextEvent pass; the event is copied to evenement when given; true
+ * when it is not a null event. */
+Boolean WNE(SInt16 masque, EventRecord *evenement, UInt32 sommeil);
+/* Adds a tool for the type in a group; a selector type becomes the current
+ * tool. */
+void MPAttachToGroup(Palette *palette, TypeObjet *type, UInt16 groupe);
+/* A terminated copy of the text (malloc), its style references renumbered
+ * while pasting; null when memory ran out. */
+char *DrMallocTranscodeText(AttributT *attribut, const char *texte, SInt32 longueur);
+
+/* Queues the line in bufferP; true when queued. A line marked too long, or
+ * one that does not end with ")", is reported and refused. Either way the
+ * mark is cleared for the next line. */
+Boolean CaEmettreBufferP();
+/* Queues a line given as text and length (1 to 255); true when queued. The
+ * context is not read. */
+Boolean CaEmettre(MContext *contexte, const char *texte, SInt32 longueur);
+/* True while a send is in progress on the link. */
+Boolean RmPlein();
+/* Ends an open connection: orderly close and release of a TCP stream, then
+ * the connection is marked terminated, of no kind and not open. */
+void RmClose();
+/* Offers an Edit-menu item to the text field of a platform dialog; true
+ * when it took it. */
+Boolean DiDoMenuEdit(SInt16 item);
 
 #endif

@@ -347,7 +347,7 @@ void CaAjouteChaineP(ConstStr255Param chaine)
     ajoute(reinterpret_cast<const char *>(chaine + 1), n);
 }
 
-Boolean CaEmettreBufferP()
+static Boolean caEmettreBufferP()
 {
     CuSetCurseurRapide(2);
     const bool tropLong = g_trop_long;
@@ -363,7 +363,7 @@ Boolean CaEmettreBufferP()
     return mettreEnFile(reinterpret_cast<const char *>(bufferP + 1), bufferP[0]);
 }
 
-Boolean CaEmettre(MContext *, const char *texte, SInt32 longueur)
+static Boolean caEmettre(MContext *, const char *texte, SInt32 longueur)
 {
     if (!texte || longueur < 1 || longueur > kCaLigneMax) {
         char m[64];
@@ -409,7 +409,7 @@ std::intptr_t CmAjouteTampon(void *donnee, std::intptr_t pris, std::intptr_t, st
     const auto *ligne = reinterpret_cast<const unsigned char *>(*static_cast<Handle>(donnee));
     if (gTraceVEKO_OUT)
         tracer(ligne);
-    if (!TCPAddedToBuffer(ligne))
+    if (!gTCPSend.TCPAddedToBuffer(ligne))
         return 1;
     ++*reinterpret_cast<SInt32 *>(pris);
     return 0;
@@ -441,13 +441,13 @@ SInt16 CmVideFile()
 {
     if (!g_file || !ListePremier(g_file) || RmPlein())
         return 0;
-    TCPClearBuffer();
+    gTCPSend.TCPClearBuffer();
     SInt32 pris = 0;
     ParcoursListe(g_file, &CmAjouteTampon, reinterpret_cast<std::intptr_t>(&pris));
     const bool sansLiaison = TCPGetStream() == kTCPNoStream;
-    const OSErr envoi = pris > 0 && !sansLiaison ? TCPSendBuffer() : OSErr{noErr};
+    const OSErr envoi = pris > 0 && !sansLiaison ? gTCPSend.TCPSendBuffer() : OSErr{noErr};
     if (sansLiaison || liaisonPerdue(envoi)) {
-        TCPClearBuffer();
+        gTCPSend.TCPClearBuffer();
         abandonnerFile();
         CuEndWait(2);
         return 0;
@@ -466,3 +466,12 @@ SInt16 CmVideFile()
     CuEndWait(2);
     return 0;
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.CaEmettre = caEmettre;
+    h.CaEmettreBufferP = caEmettreBufferP;
+});
+
+} // namespace

@@ -19,6 +19,7 @@
 #ifndef LORVO_EDITOR_PROTOCOL_COMMANDE_H
 #define LORVO_EDITOR_PROTOCOL_COMMANDE_H
 
+#include "editor/model/hooks.h"
 #include "editor/protocol/mcontext.h"
 
 #include <mac/MacTypes.h>
@@ -76,13 +77,7 @@ void CaAjouteLong(SInt32 valeur);
 /* The counted form: decimal length, ":", text. */
 void CaAjouteChaineP(ConstStr255Param chaine);
 
-/* Queues the line in bufferP; true when queued. A line marked too long, or
- * one that does not end with ")", is reported and refused. Either way the
- * mark is cleared for the next line. */
-Boolean CaEmettreBufferP();
-/* Queues a line given as text and length (1 to 255); true when queued. The
- * context is not read. */
-Boolean CaEmettre(MContext *contexte, const char *texte, SInt32 longueur);
+/* CaEmettreBufferP and CaEmettre: editor/model/hooks.h. */
 
 /* ---- Output queue ------------------------------------------------------ */
 

@@ -4,17 +4,14 @@
 #ifndef LORVO_EDITOR_PROTOCOL_CONNEXION_H
 #define LORVO_EDITOR_PROTOCOL_CONNEXION_H
 
+#include "editor/model/hooks.h"
 #include "editor/protocol/mcontext.h"
 
 #include <mac/MacTypes.h>
 
 struct EventRecord;
 
-/* Ends an open connection: orderly close and release of a TCP stream, then
- * the connection is marked terminated, of no kind and not open. */
-void RmClose();
-/* True while a send is in progress on the link. */
-Boolean RmPlein();
+/* RmClose and RmPlein: editor/model/hooks.h. */
 /* True once the connection has ended (or was never opened). */
 Boolean RmIsTerminated();
 /* Ends an open connection at once, without the orderly close. */

@@ -972,7 +972,7 @@ Boolean DiDoClose(Boolean option)
     return false;
 }
 
-Boolean DiDoMenuEdit(SInt16 item)
+static Boolean diDoMenuEdit(SInt16 item)
 {
     if (DiTEDiDoMenuEdit(item))
         return true;
@@ -999,6 +999,7 @@ namespace {
 
 [[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
     h.DiUrgentQuit = diUrgentQuit;
+    h.DiDoMenuEdit = diDoMenuEdit;
 });
 
 } // namespace

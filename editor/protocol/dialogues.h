@@ -4,6 +4,7 @@
 #ifndef LORVO_EDITOR_PROTOCOL_DIALOGUES_H
 #define LORVO_EDITOR_PROTOCOL_DIALOGUES_H
 
+#include "editor/model/hooks.h"
 #include "editor/protocol/mcontext.h"
 
 #include <mac/Lists.h>
@@ -29,8 +30,7 @@ void DiDeleteDialogs();
 /* Hides a shown dialog and ends its dialog mode. */
 struct DiDialogue;
 void DiCloseDialog(DiDialogue *dialogue);
-/* An Edit-menu item for the active dialog's field; true when taken. */
-Boolean DiDoMenuEdit(SInt16 item);
+/* DiDoMenuEdit: editor/model/hooks.h. */
 /* The window of a declared dialog, null when it has none (or the number is
  * not declared). */
 WindowPtr DiGetWindow(SInt32 numero);

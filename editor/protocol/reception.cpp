@@ -20,6 +20,36 @@
 
 SInt16 g_CommandFrom = kFromUser;
 
+constinit CommandHandlers gCommandHandlers{
+    .PrReceptionMessage = PrReceptionMessage,
+    .FnPasseText = FnPasseText,
+    .UtInit = UtInit,
+    .GaInit = GaInit,
+    .CcAS = CcAS,
+    .CcFS = CcFS,
+    .CcKO = CcKO,
+    .CcOS = CcOS,
+    .CcRS = CcRS,
+    .CcSS = CcSS,
+    .CcOC = CcOC,
+    .CcSC = CcSC,
+    .CcVE = CcVE,
+    .CcAT = CcAT,
+    .CcET = CcET,
+    .CcOB = CcOB,
+    .CcSO = CcSO,
+    .CcAU = CcAU,
+    .CcAU2 = CcAU2,
+    .CcEY = CcEY,
+    .CcFA = CcFA,
+    .CcTL = CcTL,
+    .CcFL = CcFL,
+    .CcVI = CcVI,
+    .CcDO = CcDO,
+    .CcVM = CcVM,
+    .CcDA = CcDA,
+};
+
 namespace {
 
 constexpr OSErr kRecuErreur = paramErr;
@@ -140,13 +170,13 @@ SInt16 lireAU(MContext *contexte, Arguments &a)
             return -1;
         if (!a.fermante())
             return -1;
-        return CcAU2(contexte, c, dep, attDep, modeDep, arr, attArr, modeArr);
+        return gCommandHandlers.CcAU2(contexte, c, dep, attDep, modeDep, arr, attArr, modeArr);
     }
     a.curseur() = debut;
     SInt32 v[3] = {};
     if (!(a.entier(v[0]) && a.entiersApres(v + 1, 2) && a.fermante()))
         return -1;
-    return CcAU(contexte, v[0], v[1], v[2]);
+    return gCommandHandlers.CcAU(contexte, v[0], v[1], v[2]);
 }
 
 /* EY: -2, four names, an integer, a font name, six or eight style values. */
@@ -174,7 +204,7 @@ SInt16 lireEY(MContext *contexte, Arguments &a)
         return -1;
     if (!a.fermante())
         return -1;
-    return CcEY(contexte, noms, valeur, police, style);
+    return gCommandHandlers.CcEY(contexte, noms, valeur, police, style);
 }
 
 constexpr int cle(char a, char b)
@@ -201,7 +231,7 @@ OSErr recevoir(MContext *contexte, const char *texte, SInt32 longueur)
         return kRecuErreur;
     CuSetCurseurRapide(1);
     if (g_texteSeul) {
-        FnPasseText(contexte, texte, longueur);
+        gCommandHandlers.FnPasseText(contexte, texte, longueur);
         return noErr;
     }
     if (longueur < 2)
@@ -225,7 +255,7 @@ OSErr recevoir(MContext *contexte, const char *texte, SInt32 longueur)
     CaSauveCommande(texte, longueur);
     if (texte[longueur - 1] != ')')
         afficherErreur("Da ReceptionMessage:Last char is not a ')' ??? ", texte, longueur);
-    const OSErr r = PrReceptionMessage(contexte, texte, longueur);
+    const OSErr r = gCommandHandlers.PrReceptionMessage(contexte, texte, longueur);
     if (r == noErr || r == kRecuMemoire || r == kRecuArret)
         return r;
     CaAfficheLigne();
@@ -255,8 +285,8 @@ void DaAnnonceLigne(MContext *contexte, const char *texte, SInt32 longueur)
 void DaInit()
 {
     g_texteSeul = 0;
-    UtInit();
-    GaInit();
+    gCommandHandlers.UtInit();
+    gCommandHandlers.GaInit();
 }
 
 void DaFinLecture()
@@ -305,17 +335,17 @@ OSErr DaReceptMessage(MContext *contexte, const char *, SInt32)
     case cle('A', 'S'): {
         CaChaine s1{}, s2{};
         if (a.chaine(s1) && a.virgule() && a.chaine(s2) && a.fermante())
-            pris = CcAS(contexte, s1.texte, s1.longueur, s2.texte, s2.longueur);
+            pris = gCommandHandlers.CcAS(contexte, s1.texte, s1.longueur, s2.texte, s2.longueur);
         break;
     }
     case cle('A', 'T'):
-        pris = CcAT(contexte, &a.curseur());
+        pris = gCommandHandlers.CcAT(contexte, &a.curseur());
         break;
     case cle('E', 'T'):
-        pris = CcET(contexte, &a.curseur());
+        pris = gCommandHandlers.CcET(contexte, &a.curseur());
         break;
     case cle('O', 'B'):
-        pris = CcOB(contexte, &a.curseur());
+        pris = gCommandHandlers.CcOB(contexte, &a.curseur());
         break;
     case cle('A', 'U'):
         pris = lireAU(contexte, a);
@@ -325,7 +355,7 @@ OSErr DaReceptMessage(MContext *contexte, const char *, SInt32)
         SInt32 flags = 0;
         if (a.chaine(interne) && a.virgule() && a.chaine(externe) && a.virgule() && a.entier(flags) &&
             a.fermante())
-            pris = CcDO(McGetFormalism(contexte), interne.texte, longueur16(interne.longueur), externe.texte,
+            pris = gCommandHandlers.CcDO(McGetFormalism(contexte), interne.texte, longueur16(interne.longueur), externe.texte,
                         longueur16(externe.longueur), static_cast<UInt32>(flags));
         break;
     }
@@ -342,33 +372,33 @@ OSErr DaReceptMessage(MContext *contexte, const char *, SInt32)
         break;
     case cle('F', 'A'):
         if (a.fermante())
-            pris = CcFA(contexte);
+            pris = gCommandHandlers.CcFA(contexte);
         break;
     case cle('F', 'S'):
         if (a.fermante())
-            pris = CcFS(contexte);
+            pris = gCommandHandlers.CcFS(contexte);
         break;
     case cle('K', 'O'): {
         SInt32 v1 = 0, v2 = 0;
         CaChaine s{};
         if (a.entier(v1) && a.virgule() && a.chaine(s) && a.virgule() && a.entier(v2) && a.fermante())
-            pris = CcKO(contexte, v1, s.texte, s.longueur, v2);
+            pris = gCommandHandlers.CcKO(contexte, v1, s.texte, s.longueur, v2);
         break;
     }
     case cle('O', 'C'): {
         SInt32 v1 = 0, v2 = 0;
         if (a.entier(v1) && a.virgule() && a.entier(v2) && a.fermante())
-            pris = CcOC(contexte, v1, v2);
+            pris = gCommandHandlers.CcOC(contexte, v1, v2);
         break;
     }
     case cle('O', 'S'): case cle('R', 'S'): case cle('S', 'C'): case cle('V', 'E'): {
         CaChaine s{};
         if (a.chaine(s) && a.fermante()) {
             switch (k) {
-            case cle('O', 'S'): pris = CcOS(contexte, s.texte, s.longueur); break;
-            case cle('R', 'S'): pris = CcRS(contexte, s.texte, s.longueur); break;
-            case cle('S', 'C'): pris = CcSC(contexte, s.texte, s.longueur); break;
-            default: pris = CcVE(contexte, s.texte, s.longueur); break;
+            case cle('O', 'S'): pris = gCommandHandlers.CcOS(contexte, s.texte, s.longueur); break;
+            case cle('R', 'S'): pris = gCommandHandlers.CcRS(contexte, s.texte, s.longueur); break;
+            case cle('S', 'C'): pris = gCommandHandlers.CcSC(contexte, s.texte, s.longueur); break;
+            default: pris = gCommandHandlers.CcVE(contexte, s.texte, s.longueur); break;
             }
         }
         break;
@@ -376,12 +406,12 @@ OSErr DaReceptMessage(MContext *contexte, const char *, SInt32)
     case cle('S', 'O'): {
         CaChaine nom{}, definition{};
         if (a.chaine(nom, true) && a.virgule() && a.chaine(definition) && a.fermante())
-            pris = CcSO(contexte, nom, definition);
+            pris = gCommandHandlers.CcSO(contexte, nom, definition);
         break;
     }
     case cle('S', 'S'):
         if (a.fermante())
-            pris = CcSS(contexte);
+            pris = gCommandHandlers.CcSS(contexte);
         break;
     case cle('T', 'D'): {
         CaChaine s{};
@@ -400,7 +430,7 @@ OSErr DaReceptMessage(MContext *contexte, const char *, SInt32)
         if (!(a.entier(v[0]) && a.entiersApres(v + 1, 2) && a.fermante()))
             break;
         /* A version this program cannot read stops the reading. */
-        return CcVM(McGetFormalism(contexte), static_cast<UInt16>(v[0]), static_cast<UInt16>(v[1]),
+        return gCommandHandlers.CcVM(McGetFormalism(contexte), static_cast<UInt16>(v[0]), static_cast<UInt16>(v[1]),
                     static_cast<UInt16>(v[2]))
                    ? OSErr{noErr}
                    : kRecuArret;
@@ -432,18 +462,18 @@ OSErr CrReceptionMessage(MContext *contexte, const char *, SInt32)
     case cle('T', 'L'):
         if (!a.fermante())
             return kRecuErreur;
-        return CcTL(contexte) ? OSErr{noErr} : kRecuErreur;
+        return gCommandHandlers.CcTL(contexte) ? OSErr{noErr} : kRecuErreur;
     case cle('F', 'L'):
         if (!a.fermante())
             return kRecuErreur;
-        return CcFL(contexte) ? OSErr{noErr} : kRecuErreur;
+        return gCommandHandlers.CcFL(contexte) ? OSErr{noErr} : kRecuErreur;
     case cle('V', 'I'): {
         CaChaine nom{}, commentaire{};
         SInt32 v1 = 0, v2 = 0;
         if (!(a.chaine(nom) && a.virgule() && a.chaine(commentaire, true) && a.virgule() && a.entier(v1) &&
               a.virgule() && a.entier(v2) && a.fermante()))
             return kRecuErreur;
-        return CcVI(contexte, nom.texte, nom.longueur, commentaire.texte, commentaire.longueur,
+        return gCommandHandlers.CcVI(contexte, nom.texte, nom.longueur, commentaire.texte, commentaire.longueur,
                     static_cast<SInt16>(v1), static_cast<SInt16>(v2))
                    ? OSErr{noErr}
                    : kRecuErreur;

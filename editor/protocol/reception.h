@@ -10,6 +10,7 @@
 #define LORVO_EDITOR_PROTOCOL_RECEPTION_H
 
 #include "editor/model/hooks.h"
+#include "editor/protocol/definition.h"
 #include "editor/protocol/mcontext.h"
 
 #include <mac/MacTypes.h>
@@ -51,6 +52,47 @@ OSErr CrReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur)
 OSErr DiReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur);
 /* WiReceptionMessage: editor/model/hooks.h. */
 OSErr PfReceptionMessage(MContext *contexte, const char *texte, SInt32 longueur);
+
+/* The handlers of the command language's keywords, the chain's first link,
+ * its text-only reader and the links' initialisations, as the chain
+ * reaches them: the handlers keep their names and stay callable as they
+ * are, and the chain calls each through its slot, which holds the handler
+ * from the start. A test's spy takes a slot's place and passes each call
+ * on to what the slot held. */
+struct CommandHandlers {
+    OSErr (*PrReceptionMessage)(MContext *contexte, const char *texte, SInt32 longueur);
+    void (*FnPasseText)(MContext *contexte, const char *texte, SInt32 longueur);
+    void (*UtInit)();
+    void (*GaInit)();
+    SInt16 (*CcAS)(MContext *contexte, const char *texte1, SInt32 longueur1, const char *texte2, SInt32 longueur2);
+    SInt16 (*CcFS)(MContext *contexte);
+    SInt16 (*CcKO)(MContext *contexte, SInt32 valeur1, const char *texte, SInt32 longueur, SInt32 valeur2);
+    SInt16 (*CcOS)(MContext *contexte, const char *texte, SInt32 longueur);
+    SInt16 (*CcRS)(MContext *contexte, const char *texte, SInt32 longueur);
+    SInt16 (*CcSS)(MContext *contexte);
+    SInt16 (*CcOC)(MContext *contexte, SInt32 valeur1, SInt32 valeur2);
+    SInt16 (*CcSC)(MContext *contexte, const char *texte, SInt32 longueur);
+    SInt16 (*CcVE)(MContext *contexte, const char *texte, SInt32 longueur);
+    SInt16 (*CcAT)(MContext *contexte, const char **curseur);
+    SInt16 (*CcET)(MContext *contexte, const char **curseur);
+    SInt16 (*CcOB)(MContext *contexte, const char **curseur);
+    SInt16 (*CcSO)(MContext *contexte, CaChaine nom, CaChaine definition);
+    SInt16 (*CcAU)(MContext *contexte, SInt32 connecteur, SInt32 depart, SInt32 arrivee);
+    SInt16 (*CcAU2)(MContext *contexte, CaChaine connecteur, CaChaine depart, CaChaine attDepart, SInt32 modeDepart,
+                    CaChaine arrivee, CaChaine attArrivee, SInt32 modeArrivee);
+    SInt16 (*CcEY)(MContext *contexte, const CaChaine noms[4], SInt32 valeur, CaChaine police, const SInt32 style[8]);
+    SInt16 (*CcFA)(MContext *contexte);
+    SInt16 (*CcTL)(MContext *contexte);
+    SInt16 (*CcFL)(MContext *contexte);
+    SInt16 (*CcVI)(MContext *contexte, const char *nom, SInt32 lgNom, const char *commentaire, SInt32 lgCommentaire,
+                   SInt16 valeur1, SInt16 valeur2);
+    SInt16 (*CcDO)(Formalism *formalism, const char *nomInterne, UInt16 lgInterne, const char *nomExterne,
+                   UInt16 lgExterne, UInt32 drapeaux);
+    SInt16 (*CcVM)(Formalism *formalism, UInt16 majeur, UInt16 mineur, UInt16 correctif);
+    /* The date line of a graph window's lines. */
+    Boolean (*CcDA)(UInt32 date);
+};
+extern constinit CommandHandlers gCommandHandlers;
 
 /* The service-choice answer, queued in this order: "DI()", then
  * "CI(" counted name "," number ")" per service, then "FI()". */

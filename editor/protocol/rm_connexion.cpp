@@ -73,7 +73,7 @@ Boolean RmIsTerminated()
     return g_termine;
 }
 
-Boolean RmPlein()
+static Boolean rmPlein()
 {
     return g_genre == kTCP ? TCPPlein() : false;
 }
@@ -161,7 +161,7 @@ Boolean RmOpen(UInt32 adresse, Boolean option)
     return ok;
 }
 
-void RmClose()
+static void rmClose()
 {
     if (g_ouvert && g_genre == kTCP) {
         const OSErr fermeture = TCP_Close();
@@ -183,3 +183,12 @@ void RmAbort()
     else
         AfficheC("Abort not implemented for serial connection");
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.RmPlein = rmPlein;
+    h.RmClose = rmClose;
+});
+
+} // namespace

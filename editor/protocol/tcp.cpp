@@ -609,6 +609,8 @@ OSErr TCPSendBuffer()
     return r;
 }
 
+constinit TCPSendHooks gTCPSend{TCPClearBuffer, TCPAddedToBuffer, TCPSendBuffer};
+
 void TCPEmettre(const char *texte, SInt32 longueur)
 {
     if (TCPPlein()) {

@@ -25,6 +25,16 @@ OSErr TCPSendBuffer();
 /* True while a send is in progress. */
 Boolean TCPPlein();
 
+/* The send buffer as the command language's queue reaches it: the
+ * transport fills these slots with the three procedures above, and a
+ * test's spy may take their place. */
+struct TCPSendHooks {
+    void (*TCPClearBuffer)();
+    Boolean (*TCPAddedToBuffer)(ConstStr255Param ligne);
+    OSErr (*TCPSendBuffer)();
+};
+extern constinit TCPSendHooks gTCPSend;
+
 /* ---- The link ------------------------------------------------------------ */
 
 /* Called once the stream has been released, whatever ended it. */

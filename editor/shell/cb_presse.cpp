@@ -610,7 +610,7 @@ void DrAddTranscodeStyle(AttributT *attribut, WaitStyle *attente)
         TxPutErrorMessage("Dr TranscodeStyle:Memory not Available=NULL");
 }
 
-char *DrMallocTranscodeText(AttributT *attribut, const char *texte, SInt32 longueur)
+static char *drMallocTranscodeText(AttributT *attribut, const char *texte, SInt32 longueur)
 {
     const std::size_t n = texte && longueur > 0 ? static_cast<std::size_t>(longueur) : 0;
     char *copie = static_cast<char *>(std::malloc(n + 1));
@@ -630,3 +630,11 @@ char *DrMallocTranscodeText(AttributT *attribut, const char *texte, SInt32 longu
     std::free(copie);
     return renumerote;
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.DrMallocTranscodeText = drMallocTranscodeText;
+});
+
+} // namespace

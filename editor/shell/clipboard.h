@@ -2,6 +2,8 @@
 #ifndef LORVO_EDITOR_SHELL_CLIPBOARD_H
 #define LORVO_EDITOR_SHELL_CLIPBOARD_H
 
+#include "editor/model/hooks.h"
+
 #include <mac/MacTypes.h>
 #include <mac/Quickdraw.h>
 
@@ -30,9 +32,7 @@ UInt32 DrGetIdent(UInt32 ident, Feuille *feuille);
 void DrSetIdent(UInt32 colle, UInt32 ident);
 /* While pasting, shifts a received point by the paste offset. */
 void DrGetNewPos(SInt32 *h, SInt32 *v);
-/* A terminated copy of the text (malloc), its style references renumbered
- * while pasting; null when memory ran out. */
-char *DrMallocTranscodeText(AttributT *attribut, const char *texte, SInt32 longueur);
+/* DrMallocTranscodeText: editor/model/hooks.h. */
 /* "RC": the rectangle of the pasted objects, from which the paste offset comes. */
 SInt16 CcRC(SInt16 haut, SInt16 gauche, SInt16 bas, SInt16 droite);
 

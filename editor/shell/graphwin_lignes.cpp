@@ -56,7 +56,7 @@ OSErr lireDA(MContext *contexte, const char *texte, SInt32 longueur)
     SInt32 date = 0;
     if (longueur < 3 || !CaSauteOuvrante(&c) || !nombre(&c, &date, false) || !CaSauteFermante(&c))
         return kRefus;
-    return CcDA(static_cast<UInt32>(date)) ? OSErr{noErr} : kRefus;
+    return gCommandHandlers.CcDA(static_cast<UInt32>(date)) ? OSErr{noErr} : kRefus;
 }
 
 OSErr lireWI(MContext *contexte, const char *texte, SInt32 longueur)

@@ -552,7 +552,7 @@ void MPDeletePalette(Palette *p)
     std::free(p);
 }
 
-void MPAttachToGroup(Palette *p, TypeObjet *type, UInt16 groupe)
+static void mpAttachToGroup(Palette *p, TypeObjet *type, UInt16 groupe)
 {
     if (!verifie(p, "MP AttachToGroup:pPalette==NULL") || !type)
         return;
@@ -782,3 +782,11 @@ SInt16 MPGetWindowPart(Rect *partie, WindowPtr fenetre, Point local)
         return 0;
     }
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.MPAttachToGroup = mpAttachToGroup;
+});
+
+} // namespace

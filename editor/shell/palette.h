@@ -3,6 +3,7 @@
 #ifndef LORVO_EDITOR_SHELL_PALETTE_H
 #define LORVO_EDITOR_SHELL_PALETTE_H
 
+#include "editor/model/hooks.h"
 #include "editor/protocol/mcontext.h"
 
 #include <mac/MacTypes.h>
@@ -18,9 +19,7 @@ void MPTerminate();
 Palette *MPNewPalette(Formalism *formalism);
 /* Frees the tools, the window if any and the record. */
 void MPDeletePalette(Palette *palette);
-/* Adds a tool for the type in a group; a selector type becomes the current
- * tool. */
-void MPAttachToGroup(Palette *palette, TypeObjet *type, UInt16 groupe);
+/* MPAttachToGroup: editor/model/hooks.h. */
 void MPDetach(Palette *palette, TypeObjet *type);
 /* The type of the current tool; null for a null palette. */
 TypeObjet *MPGetTypeCourant(Palette *palette);

@@ -11,15 +11,10 @@
 
 struct EventRecord;
 
-/* One non-blocking event poll for long waits; true when the user asked to
- * abort (command-period). */
-Boolean SqMiniLoop();
+/* SqMiniLoop, WNE and SqAddBackground2: editor/model/hooks.h. */
 /* True when the program runs in the emulated Macintosh environment probed
  * at start-up. */
 Boolean SqEnvMAE_1_0_Present();
-/* One WaitNextEvent pass; the event is copied to evenement when given; true
- * when it is not a null event. */
-Boolean WNE(SInt16 masque, EventRecord *evenement, UInt32 sommeil);
 
 /* Sounds the beep for the duration. */
 void SqSysBeep(SInt16 duree);
@@ -29,11 +24,6 @@ void SqAlert(ConstStr255Param texte);
  * nothing otherwise. */
 SInt16 SqIsMemoryAvailable();
 
-/* A background task run on every pass of the main loop: 1 when it did
- * work, 0 when idle (only the low byte counts). */
-typedef SInt16 (*SqTacheProc)();
-/* Registers a background task with its start priority and its name. */
-void SqAddBackground2(SqTacheProc tache, SInt16 priorite, const char *nom);
 /* Non-zero while the emergency memory reserve is intact; creators of graph
  * objects build nothing otherwise. */
 SInt16 SqIsEmergencyMemory();

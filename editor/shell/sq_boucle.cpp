@@ -363,7 +363,7 @@ Liste *SqGetTaches()
     return g_boucle.taches;
 }
 
-void SqAddBackground2(SqTacheProc proc, SInt16 priorite, const char *nom)
+static void sqAddBackground2(SqTacheProc proc, SInt16 priorite, const char *nom)
 {
     SqBackground t = reinterpret_cast<SqBackground>(NewHandleClear(sizeof(SqBackgroundRec)));
     if (!t || !*t || !g_boucle.taches) {
@@ -474,7 +474,7 @@ void SqUnEvenement()
     SqDispatchEvent(&e);
 }
 
-Boolean WNE(SInt16 masque, EventRecord *evenement, UInt32 duree)
+static Boolean sqWNE(SInt16 masque, EventRecord *evenement, UInt32 duree)
 {
     EventRecord e{};
     (void)WaitNextEvent(static_cast<EventMask>(masque), &e, duree, nullptr);
@@ -483,7 +483,7 @@ Boolean WNE(SInt16 masque, EventRecord *evenement, UInt32 duree)
     return e.what != nullEvent;
 }
 
-Boolean SqMiniLoop()
+static Boolean sqMiniLoop()
 {
     const UInt8 sauve = g_boucle.abandon;
     g_boucle.abandon = 0;
@@ -622,3 +622,13 @@ Boolean SqTestAndDrag()
 {
     return false;
 }
+
+namespace {
+
+[[maybe_unused]] const bool gHooks = ModelHooksFill([](ModelHooks &h) {
+    h.SqAddBackground2 = sqAddBackground2;
+    h.SqMiniLoop = sqMiniLoop;
+    h.WNE = sqWNE;
+});
+
+} // namespace

@@ -2,6 +2,8 @@
 #ifndef LORVO_EDITOR_SHELL_WIDGETS_H
 #define LORVO_EDITOR_SHELL_WIDGETS_H
 
+#include "editor/model/hooks.h"
+
 #include <mac/MacTypes.h>
 
 /* The small system font and its size. */
@@ -17,9 +19,7 @@ Boolean DiDialogueFront();
 /* Offers the Close command to the dialogs (option flag); true when one took
  * it. */
 Boolean DiDoClose(Boolean option);
-/* Offers an Edit-menu item to the text field of a platform dialog; true
- * when it took it. */
-Boolean DiDoMenuEdit(SInt16 item);
+/* DiDoMenuEdit: editor/model/hooks.h. */
 
 /* Draws the grow box of the window of the current port. */
 void CnDrawGrowBox();

@@ -1,4 +1,7 @@
 #include "tests/integration/date_spy.h"
+#include "tests/common/hook_spy.h"
+
+#include "editor/protocol/reception.h"
 
 #include <utility>
 
@@ -18,11 +21,18 @@ std::vector<UInt32> take_dates()
 
 } // namespace lorvo_test
 
-extern "C" {
-Boolean __real__Z4CcDAj(UInt32 date);
-Boolean __wrap__Z4CcDAj(UInt32 date)
+namespace {
+
+Boolean (*g_passed_on)(UInt32) = nullptr;
+
+Boolean spy_CcDA(UInt32 date)
 {
     lorvo_test::note_date(date);
-    return __real__Z4CcDAj(date);
+    return lorvo_test::pass_on(g_passed_on, date);
 }
-}
+
+[[maybe_unused]] const bool g_date_spy = lorvo_test::install_when_tests_start([] {
+    lorvo_test::spy_on(gCommandHandlers.CcDA, spy_CcDA, g_passed_on);
+});
+
+} // namespace

@@ -368,6 +368,12 @@ Boolean spy_FiLectureWiWi(MContext *contexte, FlLigneProc ligne, SInt16 page)
     return lorvo_test::pass_on(g_passed_on.FiLectureWiWi, contexte, ligne, page);
 }
 
+Boolean spy_FiLecturePage(MContext *contexte, FlLigneProc ligne, SInt16 page)
+{
+    note_sheet("FiLecturePage " + std::to_string(page));
+    return lorvo_test::pass_on(g_passed_on.FiLecturePage, contexte, ligne, page);
+}
+
 void spy_FnSetDestination(Fenetre *vue)
 {
     lorvo_test::neighbours().destination = vue;
@@ -425,22 +431,10 @@ void install_spies()
     lorvo_test::spy_on(gModelHooks.WiResetNextWI, spy_WiResetNextWI, g_passed_on.WiResetNextWI);
     lorvo_test::spy_on(gModelHooks.FiOpenNewFormalism, spy_FiOpenNewFormalism, g_passed_on.FiOpenNewFormalism);
     lorvo_test::spy_on(gModelHooks.FiLectureWiWi, spy_FiLectureWiWi, g_passed_on.FiLectureWiWi);
+    lorvo_test::spy_on(gModelHooks.FiLecturePage, spy_FiLecturePage, g_passed_on.FiLecturePage);
     lorvo_test::spy_on(gModelHooks.FnSetDestination, spy_FnSetDestination, g_passed_on.FnSetDestination);
 }
 
 [[maybe_unused]] const bool g_spies_installed = lorvo_test::install_when_tests_start(install_spies);
 
 } // namespace
-
-/* The stored pages' reading, whose two forms the model's hooks do not
- * tell apart. */
-extern "C" {
-Boolean __real__Z13FiLecturePageP8MContextPFsS0_PKciEs(MContext *contexte, FlLigneProc ligne, SInt16 page);
-
-Boolean __wrap__Z13FiLecturePageP8MContextPFsS0_PKciEs(MContext *contexte, FlLigneProc ligne, SInt16 page)
-{
-    note_sheet("FiLecturePage " + std::to_string(page));
-    return __real__Z13FiLecturePageP8MContextPFsS0_PKciEs(contexte, ligne, page);
-}
-}
-

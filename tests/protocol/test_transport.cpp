@@ -63,33 +63,40 @@ LinkSpies g_spies;
 
 } // namespace
 
-extern "C" {
+/* The link's end, the event polls and the wait loop, spied on in the
+ * model's hooks the shell and the link fill. */
+namespace {
 
-void __real__Z7RmClosev();
-void __wrap__Z7RmClosev()
+ModelHooks g_link_passed_on{};
+
+void spy_RmClose()
 {
     g_spies.calls.push_back("RmClose");
-    __real__Z7RmClosev();
+    lorvo_test::pass_on(g_link_passed_on.RmClose);
 }
 
-Boolean __real__Z3WNEsP11EventRecordj(SInt16, EventRecord *, UInt32);
-Boolean __wrap__Z3WNEsP11EventRecordj(SInt16 masque, EventRecord *e, UInt32 sommeil)
+Boolean spy_WNE(SInt16 masque, EventRecord *e, UInt32 sommeil)
 {
     g_spies.calls.push_back("WNE " + std::to_string(masque) + " " + std::to_string(sommeil));
     g_spies.poll_ticks.push_back(TickCount());
-    return __real__Z3WNEsP11EventRecordj(masque, e, sommeil);
+    return lorvo_test::pass_on(g_link_passed_on.WNE, masque, e, sommeil);
 }
 
-Boolean __real__Z10SqMiniLoopv();
-Boolean __wrap__Z10SqMiniLoopv()
+Boolean spy_SqMiniLoop()
 {
     g_spies.calls.push_back("SqMiniLoop");
     if (g_spies.before_mini_loop)
         g_spies.before_mini_loop();
-    return __real__Z10SqMiniLoopv();
+    return lorvo_test::pass_on(g_link_passed_on.SqMiniLoop);
 }
 
-} // extern "C"
+[[maybe_unused]] const bool g_link_spies = lorvo_test::install_when_tests_start([] {
+    lorvo_test::spy_on(gModelHooks.RmClose, spy_RmClose, g_link_passed_on.RmClose);
+    lorvo_test::spy_on(gModelHooks.WNE, spy_WNE, g_link_passed_on.WNE);
+    lorvo_test::spy_on(gModelHooks.SqMiniLoop, spy_SqMiniLoop, g_link_passed_on.SqMiniLoop);
+});
+
+} // namespace
 
 namespace {
 

@@ -1,4 +1,7 @@
 #include "tests/shell/announce_spy.h"
+#include "tests/common/hook_spy.h"
+
+#include "editor/model/hooks.h"
 
 #include "editor/protocol/interactif.h"
 #include "editor/protocol/commande.h"
@@ -33,20 +36,28 @@ std::vector<std::string> creation_lines(Objet objet)
 
 } // namespace lorvo_test
 
-extern "C" {
-Boolean __real__Z16CaEmettreBufferPv();
-Boolean __real__Z9CaEmettreP8MContextPKci(MContext *contexte, const char *texte, SInt32 longueur);
+/* The command layer's entries, spied on in the model's hooks the command
+ * language fills. */
+namespace {
 
-Boolean __wrap__Z16CaEmettreBufferPv()
+ModelHooks g_passed_on{};
+
+Boolean spy_CaEmettreBufferP()
 {
     lorvo_test::announced().emplace_back(reinterpret_cast<const char *>(bufferP + 1), bufferP[0]);
-    return __real__Z16CaEmettreBufferPv();
+    return lorvo_test::pass_on(g_passed_on.CaEmettreBufferP);
 }
 
-Boolean __wrap__Z9CaEmettreP8MContextPKci(MContext *contexte, const char *texte, SInt32 longueur)
+Boolean spy_CaEmettre(MContext *contexte, const char *texte, SInt32 longueur)
 {
     if (texte && longueur > 0)
         lorvo_test::announced().emplace_back(texte, static_cast<std::size_t>(longueur));
-    return __real__Z9CaEmettreP8MContextPKci(contexte, texte, longueur);
+    return lorvo_test::pass_on(g_passed_on.CaEmettre, contexte, texte, longueur);
 }
-}
+
+[[maybe_unused]] const bool g_announce_spies = lorvo_test::install_when_tests_start([] {
+    lorvo_test::spy_on(gModelHooks.CaEmettreBufferP, spy_CaEmettreBufferP, g_passed_on.CaEmettreBufferP);
+    lorvo_test::spy_on(gModelHooks.CaEmettre, spy_CaEmettre, g_passed_on.CaEmettre);
+});
+
+} // namespace

@@ -1,7 +1,6 @@
 /* The lines the editor announces to the platform, as they enter the real
- * output queue: the command layer's two entries are wrapped at link time
- * (--wrap, see CMakeLists.txt), each line is noted, and the real entry then
- * queues it. */
+ * output queue: spies take the command layer's two entries' slots in the
+ * model's hooks, each line is noted, and the real entry then queues it. */
 #ifndef LORVO_TESTS_SHELL_ANNOUNCE_SPY_H
 #define LORVO_TESTS_SHELL_ANNOUNCE_SPY_H
 

@@ -1,4 +1,7 @@
 #include "tests/shell/edit_menu_spy.h"
+#include "tests/common/hook_spy.h"
+
+#include "editor/model/hooks.h"
 
 #include <mac/MacTypes.h>
 
@@ -10,12 +13,18 @@ std::vector<std::string> &texttool_calls()
 }
 } // namespace lorvo_test
 
-extern "C" {
-Boolean __real__Z12DiDoMenuEdits(SInt16 item);
+namespace {
 
-Boolean __wrap__Z12DiDoMenuEdits(SInt16 item)
+Boolean (*g_passed_on)(SInt16) = nullptr;
+
+Boolean spy_DiDoMenuEdit(SInt16 item)
 {
     lorvo_test::texttool_calls().push_back("DiDoMenuEdit " + std::to_string(item));
-    return __real__Z12DiDoMenuEdits(item);
+    return lorvo_test::pass_on(g_passed_on, item);
 }
-}
+
+[[maybe_unused]] const bool g_edit_menu_spy = lorvo_test::install_when_tests_start([] {
+    lorvo_test::spy_on(gModelHooks.DiDoMenuEdit, spy_DiDoMenuEdit, g_passed_on);
+});
+
+} // namespace

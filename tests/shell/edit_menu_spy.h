@@ -1,7 +1,7 @@
 /* The Edit menu's items the text tool hands on to the platform's dialogs
- * first, in order ("DiDoMenuEdit <item>"): the dialogs' entry is wrapped at
- * link time (--wrap, see CMakeLists.txt), each call is noted, and the real
- * entry then runs. */
+ * first, in order ("DiDoMenuEdit <item>"): a spy takes the dialogs' entry's
+ * slot in the model's hooks, each call is noted, and the real entry then
+ * runs. */
 #ifndef LORVO_TESTS_SHELL_EDIT_MENU_SPY_H
 #define LORVO_TESTS_SHELL_EDIT_MENU_SPY_H
 
