@@ -180,10 +180,10 @@ std::string boot_folder()
 
 int main(int argc, char **argv)
 {
-    /* The stand-ins of the managers that are not built yet go into the
-     * trap tables that start-up would otherwise copy over. */
+    /* The wrappers that note start-up's calls go into the trap tables that
+     * start-up would otherwise copy over. */
     lg_darudivo_pre_init();
-    lorvo_startup_install_stand_ins();
+    lorvo_startup_install_notes();
 
     static const char *const fallbacks[] = {"*menuManager.background: grey", "*foreground: black", nullptr};
     const std::string kind = env("LORVO_STARTUP_BLOCK", "full");

@@ -1,6 +1,5 @@
-/* The record of the start-up suite's application, the wrappers that note
- * the calls of start-up and shut-down, and the stand-ins of the managers
- * that are not built yet. */
+/* The record of the start-up suite's application and the wrappers that
+ * note the calls of start-up and shut-down, each running its real handler. */
 #include "tests/startup/startup_record.h"
 
 #include "tests/gui/message_box_reader.h"
@@ -162,7 +161,7 @@ void init_dialogs(void *resume)
 
 } // namespace
 
-void lorvo_startup_install_stand_ins()
+void lorvo_startup_install_notes()
 {
     wrap<0xA972>(&get_mouse);
     wrap<0xA9B4>(&system_task);

@@ -18,13 +18,12 @@ inline std::string lorvo_startup_pattern(std::size_t bytes)
         s[i] = static_cast<char>((i * 131 + (i >> 9) * 7 + 3) & 0xFF);
     return s;
 }
-/* After the trap tables are made and before start-up: the stand-ins of
- * the managers not built yet, and the wrappers of the Toolbox calls that
- * start-up and shut-down make, each noting itself and running its real
- * handler. */
-void lorvo_startup_install_stand_ins();
+/* After the trap tables are made and before start-up: the wrappers of the
+ * Toolbox calls that start-up and shut-down make, each noting itself and
+ * running its real handler. */
+void lorvo_startup_install_notes();
 /* Notes the application dialog and the user's answer, through the File
- * Manager's hook (part of lorvo_startup_install_stand_ins). */
+ * Manager's hook (part of lorvo_startup_install_notes). */
 void lorvo_startup_note_app_dialog();
 
 #endif
