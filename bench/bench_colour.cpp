@@ -8,8 +8,7 @@
  *     nearest-neighbour loop;
  *   - dithering a 2048 x 2048 32-bit image to one bit against a plain loop
  *     that thresholds each pixel's lightness.
- * The X back end's image memory comes from the test tree's stand-in, which
- * allocates from the C heap as the real one does without shared memory. */
+ * The X back end's image memory is the real back end's. */
 #include "toolbox/core/lowmem.h"
 #include "toolbox/core/startup.h"
 #include "toolbox/quickdraw/colour.h"

@@ -1,8 +1,8 @@
 /* A full-window redraw through offscreen pixels against the same shapes
  * drawn directly with Xlib, on an Xvfb of the benchmark's own
  * (tests/common/xvfb.sh), as a ratio measured in the same run. The scene
- * is a 1024 x 768 drawable of the display's depth (a pixmap: the window
- * record of the Window Manager is not built yet): the background erased, 100 filled rectangles,
+ * is a 1024 x 768 drawable of the display's depth (a pixmap): the
+ * background erased, 100 filled rectangles,
  * 100 filled ovals and 100 framed rectangles. Through the offscreen
  * pixels, each shape's area comes from the X back end's shapes as boxes
  * (as the software rasteriser takes them), the boxes are filled in 32-bit

@@ -2,9 +2,9 @@
  * lines, with a change of pen and pattern every fifty objects) drawn into
  * the printing port and written to a PostScript file through the Print
  * Manager, against fwrite of the same text to a file. The figure is shown
- * as a ratio; it has no goal. The key events that the driver looks at
- * between pages come from a stand-in, as the event queue's mouse needs the
- * Window Manager. */
+ * as a ratio; it has no goal. The driver looks for a key between pages:
+ * GetOSEvent answers that there is none, as no user types during a
+ * benchmark. */
 #include "resources/startup_table.h"
 #include "toolbox/core/config.h"
 #include "toolbox/core/resources.h"

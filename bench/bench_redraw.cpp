@@ -8,8 +8,8 @@
  * its frames drawn with Xlib, the same work done plainly. 100 redraws and
  * 100 steps in all, each round ending when the server has drawn
  * everything. Goal: within 1.5 for both. The benchmark refuses to time an
- * update that does not draw the sheet. The program's modules not built yet
- * are the stand-ins of the graph window suite. */
+ * update that does not draw the sheet. The program's modules are the real
+ * ones, linked as the program links them. */
 #include "tests/shell/shell_test_support.h"
 #include "tests/ui/ui_x_side.h"
 

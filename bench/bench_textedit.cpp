@@ -6,9 +6,8 @@
  *     memcpy of the same lines into a buffer, a scan for their returns and
  *     XDrawString of the 40 lines on the same pixmap.
  * The record is on a port of QuickDraw's own with the X server's Courier,
- * drawing through the real drawing state into a window's X pixmap (the
- * window found through the Window Manager's stand-in, as the TextEdit suite
- * links it): the erasing and the text both go to X. */
+ * drawing through the real drawing state into a window's X pixmap, as the
+ * TextEdit suite links it: the erasing and the text both go to X. */
 #include "tests/common/test_support.h"
 #include "tests/quickdraw/x_text_support.h"
 #include "tests/ui/textedit_test_support.h"

@@ -1,15 +1,21 @@
-/* The U.S. international resources, byte for byte, and the stand-in
- * Resource Manager that serves them. */
+/* The U.S. international resources, byte for byte, and the System file in
+ * memory that holds them for the real Resource Manager. */
 #include "tests/core/intl_resources.h"
 
+#include "tests/core/resource_volume.h"
 #include "tests/traps/trap_test_support.h"
+
+#include "toolbox/core/resource_map.h"
+#include "toolbox/core/resources.h"
 
 #include "toolbox/core/bigendian.h"
 #include "toolbox/core/osutil.h"
 
 #include <mac/Memory.h>
 #include <mac/OSUtils.h>
-#include <mac/Quickdraw.h>
+#include <mac/Resources.h>
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
@@ -508,31 +514,28 @@ Bytes us_kchr()
     return b;
 }
 
-/* ---- The stand-in Resource Manager -------------------------------------------- */
+/* ---- The System file in memory ------------------------------------------------ */
 
-FakeResources &fake_resources()
+SystemResources &system_resources()
 {
-    static FakeResources f;
+    static SystemResources f;
     return f;
 }
 
-void FakeResources::add(OSType type, SInt16 id, Bytes bytes, std::string name)
+void SystemResources::add(OSType type, SInt16 id, Bytes bytes, std::string name)
 {
-    remove(type, id);
-    entries[{type, id}] = Entry{std::move(bytes), std::move(name), nullptr};
+    entries[{type, id}] = Entry{std::move(bytes), std::move(name)};
+    if (volume_)
+        open();
 }
 
-void FakeResources::remove(OSType type, SInt16 id)
+void SystemResources::remove(OSType type, SInt16 id)
 {
-    auto it = entries.find({type, id});
-    if (it == entries.end())
-        return;
-    if (it->second.handle)
-        DisposeHandle(it->second.handle);
-    entries.erase(it);
+    if (entries.erase({type, id}) && volume_)
+        open();
 }
 
-void FakeResources::add_us_system()
+void SystemResources::add_us_system()
 {
     add(four_char("itlc"), 0, us_itlc());
     add(four_char("itlb"), 0, us_itlb(), "Roman");
@@ -545,88 +548,67 @@ void FakeResources::add_us_system()
 
 namespace {
 
-Handle handle_of(FakeResources::Entry &e)
+/* GetResource seen on its way to the Resource Manager's own handler. */
+Handle seen_get_resource(ResType type, SInt16 id)
 {
-    if (!e.handle) {
-        e.handle = NewHandle(static_cast<Size>(e.bytes.size()));
-        if (e.handle && !e.bytes.empty())
-            std::memcpy(*e.handle, e.bytes.data(), e.bytes.size());
-    }
-    return e.handle;
-}
-
-Handle fake_get_resource(ResType type, SInt16 id)
-{
-    FakeResources &f = fake_resources();
-    f.asked.emplace_back(type, id);
-    auto it = f.entries.find({type, id});
-    if (it == f.entries.end()) {
-        f.error = -192;
-        return nullptr;
-    }
-    f.error = 0;
-    return handle_of(it->second);
-}
-
-SInt16 fake_count_resources(ResType type)
-{
-    SInt16 n = 0;
-    for (const auto &[key, e] : fake_resources().entries)
-        n = static_cast<SInt16>(n + (key.first == type));
-    return n;
-}
-
-Handle fake_get_ind_resource(ResType type, SInt16 index)
-{
-    SInt16 n = 0;
-    for (auto &[key, e] : fake_resources().entries)
-        if (key.first == type && ++n == index)
-            return handle_of(e);
-    return nullptr;
-}
-
-void fake_get_res_info(Handle h, SInt16 *id, ResType *type, StringPtr name)
-{
-    for (auto &[key, e] : fake_resources().entries)
-        if (e.handle && e.handle == h) {
-            *id = key.second;
-            *type = key.first;
-            name[0] = static_cast<unsigned char>(e.name.size());
-            std::memcpy(name + 1, e.name.data(), e.name.size());
-        }
-}
-
-void fake_load_resource(Handle) {}
-
-SInt16 fake_res_error()
-{
-    return fake_resources().error;
-}
-
-void fake_get_port(GrafPtr *port)
-{
-    *port = nullptr;
-}
-
-void fake_get_fnum(ConstStr255Param name, SInt16 *num)
-{
-    *num = (name[0] == 7 && std::memcmp(name + 1, "Chicago", 7) == 0) ? 0 : 3;
+    system_resources().asked.emplace_back(type, id);
+    return lg_resource_getresource(type, id);
 }
 
 } // namespace
 
-void FakeResources::install()
+void SystemResources::install()
 {
-    NSetTrapAddress(as_proc(&fake_get_resource), 0xA9A0, kToolboxTrapType);
-    NSetTrapAddress(as_proc(&fake_count_resources), 0xA99C, kToolboxTrapType);
-    NSetTrapAddress(as_proc(&fake_get_ind_resource), 0xA99D, kToolboxTrapType);
-    NSetTrapAddress(as_proc(&fake_get_res_info), 0xA9A8, kToolboxTrapType);
-    NSetTrapAddress(as_proc(&fake_load_resource), 0xA9A2, kToolboxTrapType);
-    NSetTrapAddress(as_proc(&fake_res_error), 0xA9AF, kToolboxTrapType);
-    NSetTrapAddress(as_proc(&fake_get_port), 0xA874, kToolboxTrapType);
-    NSetTrapAddress(as_proc(&fake_get_fnum), 0xA900, kToolboxTrapType);
+    if (!volume_) {
+        volume_ = std::make_unique<TempDir>();
+        volume_install(volume_->path());
+    }
+    NSetTrapAddress(as_proc(&seen_get_resource), 0xA9A0, kToolboxTrapType);
+    open();
 }
 
-FakeResources::~FakeResources() = default;
+void SystemResources::open()
+{
+    /* The maps of the previous file go with it: its handles are gone. */
+    lg_resource_close_all();
+    std::vector<lg::ResFileItem> items;
+    for (const auto &[key, e] : entries) {
+        lg::ResFileItem it;
+        it.type = key.first;
+        it.id = key.second;
+        it.data.assign(e.bytes.begin(), e.bytes.end());
+        if (!e.name.empty()) {
+            it.has_name = true;
+            it.name = e.name;
+        }
+        items.push_back(std::move(it));
+    }
+    std::string error;
+    fork_.clear();
+    ASSERT_TRUE(lg::resfile_build(items, fork_, &error)) << error;
+    static const unsigned char name[] = "\x0b" "Test System";
+    SInt16 ref = 0;
+    ASSERT_EQ(lg_darudivo_open_in_memory_file(name, fork_.data(), static_cast<SInt32>(fork_.size()), true, &ref),
+              noErr);
+    ASSERT_GT(ref, 0) << "the System file in memory";
+    EXPECT_EQ(lg_resource_init_chain(ref), ref);
+    /* Resources load as they are asked for, as InitResources leaves it. */
+    SetResLoad(true);
+    ref_ = ref;
+}
+
+void SystemResources::uninstall()
+{
+    entries.clear();
+    asked.clear();
+    if (!volume_)
+        return;
+    lg_resource_close_all();
+    volume_remove();
+    volume_.reset();
+    ref_ = 0;
+}
+
+SystemResources::~SystemResources() = default;
 
 } // namespace lorvo_test

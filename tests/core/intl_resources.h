@@ -1,14 +1,17 @@
 /* The System file's international resources laid out byte for byte in their
- * big-endian formats, with the U.S. values, and a stand-in Resource Manager
- * that answers them from handles: the Script Manager's tests read them
- * through the Resource Manager's slots, as the system does. */
+ * big-endian formats, with the U.S. values, and a System file in memory made
+ * of the resources a test gives: the Script Manager's and the OS utilities'
+ * tests read them through the real Resource Manager, as the system does. */
 #ifndef LORVO_TESTS_CORE_INTL_RESOURCES_H
 #define LORVO_TESTS_CORE_INTL_RESOURCES_H
+
+#include "tests/common/test_support.h"
 
 #include <mac/MacTypes.h>
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,31 +42,42 @@ constexpr OSType four_char(const char (&s)[5])
            static_cast<OSType>(static_cast<unsigned char>(s[3]));
 }
 
-/* The resources a test offers, by type and ID; each becomes a handle the
- * first time it is asked for. GetResource of a missing one answers nil and
- * leaves -192 for ResError. */
-struct FakeResources {
+/* The resources a test offers, by type and ID, laid out as a resource file,
+ * opened by the File Manager in memory on a boot volume of its own (as
+ * start-up opens the program's images) and made the System map of the real
+ * Resource Manager. Once installed, every change opens the file anew: the
+ * handles of the previous one are gone with it. */
+class SystemResources {
+public:
     struct Entry {
         Bytes bytes;
         std::string name;
-        Handle handle = nullptr;
     };
     std::map<std::pair<OSType, SInt16>, Entry> entries;
-    std::vector<std::pair<OSType, SInt16>> asked; /* GetResource calls, in order */
-    SInt16 error = 0;
+    /* The GetResource calls, in order, seen on their way to the Resource
+     * Manager's own handler. */
+    std::vector<std::pair<OSType, SInt16>> asked;
 
     void add(OSType type, SInt16 id, Bytes bytes, std::string name = "");
     void remove(OSType type, SInt16 id);
     /* Every U.S. resource above. */
     void add_us_system();
-    /* Patches GetResource, CountResources, GetIndResource, GetResInfo,
-     * LoadResource and ResError, and GetPort (no port) and GetFNum (Chicago
-     * is 0, anything else 3). */
+    /* Mounts the volume, opens the file and puts the GetResource spy in its
+     * slot (the caller's fixture puts the trap tables back). */
     void install();
-    ~FakeResources();
+    /* Closes every map, lets the volume go and forgets the resources. */
+    void uninstall();
+    SInt16 ref() const { return ref_; }
+    ~SystemResources();
+
+private:
+    void open();
+    std::unique_ptr<TempDir> volume_;
+    std::vector<UInt8> fork_;
+    SInt16 ref_ = 0;
 };
 
-FakeResources &fake_resources();
+SystemResources &system_resources();
 
 } // namespace lorvo_test
 

@@ -1,7 +1,7 @@
-/* The Process Manager's entry rows, whose handlers are not built yet: a
- * recording dispatcher in the _OSDispatch slot and recording handlers in the
- * Toolbox slots show the selector, the arguments at their widths and the
- * trap word each call leaves. */
+/* The Process Manager's entry rows: a recording dispatcher in the
+ * _OSDispatch slot and recording handlers in the Toolbox slots show the
+ * selector, the arguments at their widths and the trap word each call
+ * leaves, which is what the rows decide. */
 #include "tests/traps/trap_test_support.h"
 
 #include <mac/Processes.h>

@@ -9,7 +9,6 @@
  * the GUI layer's own, on the real X application. */
 #include "tests/common/test_support.h"
 #include "tests/core/intl_resources.h"
-#include "tests/core/resource_volume.h"
 #include "tests/core/x_side.h"
 #include "tests/traps/trap_test_support.h"
 
@@ -523,40 +522,43 @@ TEST_F(OsUtilQueueTest, DTInstallQueuesOnlyDeferredTasks)
 
 /* ---- Start-up and the environment -------------------------------------- */
 
-using OsUtilEnvTest = OsUtilTest;
-
-/* GetResource (0xA9A0) faked: the 'vers' 1 that InitUtil reads. */
-struct ResourceCall {
-    ResType type = 0;
-    SInt16 id = 0;
-    SInt16 cur_map = -1;
-    int calls = 0;
+/* The System file in memory, with nothing but what a test adds, forgotten
+ * after each test. */
+class OsUtilEnvTest : public OsUtilTest {
+protected:
+    void TearDown() override
+    {
+        lorvo_test::system_resources().uninstall();
+        OsUtilTest::TearDown();
+    }
 };
-ResourceCall resource_call;
-Handle fake_vers = nullptr;
-
-Handle fake_getresource(ResType type, SInt16 id)
-{
-    resource_call.type = type;
-    resource_call.id = id;
-    resource_call.cur_map = CurMap;
-    resource_call.calls++;
-    return fake_vers;
-}
 
 using GestaltResponse = std::intptr_t;
 
+/* An application's own resource file, current above the System file: its
+ * 'vers' 1 says 1.0, the System's 7.0.1. Its bytes outlive the file. */
+std::vector<UInt8> application_fork;
+SInt16 application_file = 0;
+
 void run_initutil()
 {
-    fake_vers = NewHandle(8);
-    ASSERT_NE(fake_vers, nullptr);
-    const unsigned char vers[8] = {0x07, 0x01, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00};
-    std::memcpy(*fake_vers, vers, sizeof vers);
-    NSetTrapAddress(as_proc(&fake_getresource), 0x1A0, kToolboxTrapType);
-    resource_call = ResourceCall{};
+    lorvo_test::SystemResources &system = lorvo_test::system_resources();
+    system.add(four_cc("vers"), 1, lorvo_test::Bytes{0x07, 0x01, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00});
+    ASSERT_NO_FATAL_FAILURE(system.install());
+    lg::ResFileItem vers;
+    vers.type = four_cc("vers");
+    vers.id = 1;
+    vers.data = {0x01, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00};
+    std::string error;
+    application_fork.clear();
+    ASSERT_TRUE(lg::resfile_build({vers}, application_fork, &error)) << error;
+    static const unsigned char name[] = "\x0b" "Application";
+    ASSERT_EQ(lg_darudivo_open_in_memory_file(name, application_fork.data(),
+                                              static_cast<SInt32>(application_fork.size()), true, &application_file),
+              noErr);
+    ASSERT_EQ(CurMap, application_file) << "the application's file current";
+    system.asked.clear();
     EXPECT_EQ(InitUtil(), noErr);
-    DisposeHandle(fake_vers);
-    fake_vers = nullptr;
 }
 
 TEST_F(OsUtilEnvTest, InitUtilSetsTheGlobalsAndRegistersTheEnvironment)
@@ -570,19 +572,13 @@ TEST_F(OsUtilEnvTest, InitUtilSetsTheGlobalsAndRegistersTheEnvironment)
         DisposePtr(ExpandMem);
         ExpandMem = nullptr;
     }
-    const SInt16 saved_map = CurMap;
-    CurMap = 5;
 
-    run_initutil();
-    const SInt16 map_after = CurMap;
-    CurMap = saved_map;
+    ASSERT_NO_FATAL_FAILURE(run_initutil());
 
-    EXPECT_EQ(resource_call.calls, 1);
-    EXPECT_EQ(resource_call.type, four_cc("vers"));
-    EXPECT_EQ(resource_call.id, 1);
-    EXPECT_EQ(resource_call.cur_map, 0) << "the System file is current for the read";
-    EXPECT_EQ(map_after, 5) << "and the caller's file afterwards";
-    EXPECT_EQ(SysVersion, 0x0701);
+    EXPECT_EQ(lorvo_test::system_resources().asked,
+              (std::vector<std::pair<OSType, SInt16>>{{four_cc("vers"), 1}}));
+    EXPECT_EQ(SysVersion, 0x0701) << "the System file's version, read with the System file current";
+    EXPECT_EQ(CurMap, application_file) << "and the caller's file afterwards";
     EXPECT_EQ(Key1Trans, nullptr);
     EXPECT_EQ(Key2Trans, nullptr);
     EXPECT_EQ(VBLQueue.qHead, nullptr);
@@ -723,53 +719,12 @@ std::intptr_t seen_pack6(SelectorParamBlock *block, UInt32 selector)
     return lg_dispatch_a9ed(block, selector);
 }
 
-/* A System file in memory holding the U.S. international resources, its
- * 'itl0' as the case gives it (none when empty), opened on a boot volume of
- * its own by the File Manager as start-up opens the program's images, made
- * the System map; the real Script Manager started over it. */
-struct IntlSystem {
-    explicit IntlSystem(const lorvo_test::Bytes &itl0)
-    {
-        using lorvo_test::four_char;
-        std::vector<lg::ResFileItem> items;
-        auto add = [&](OSType type, const lorvo_test::Bytes &bytes, const char *name = nullptr) {
-            lg::ResFileItem it;
-            it.type = type;
-            it.data.assign(bytes.begin(), bytes.end());
-            if (name) {
-                it.has_name = true;
-                it.name = name;
-            }
-            items.push_back(std::move(it));
-        };
-        add(four_char("itlc"), lorvo_test::us_itlc());
-        add(four_char("itlb"), lorvo_test::us_itlb(), "Roman");
-        if (!itl0.empty())
-            add(four_char("itl0"), itl0);
-        add(four_char("itl1"), lorvo_test::us_itl1());
-        add(four_char("itl2"), lorvo_test::us_itl2());
-        add(four_char("itl4"), lorvo_test::us_itl4());
-        std::string error;
-        EXPECT_TRUE(lg::resfile_build(items, fork, &error)) << error;
-        static const unsigned char name[] = "\x0cIntl System";
-        EXPECT_EQ(lg_darudivo_open_in_memory_file(name, fork.data(), static_cast<SInt32>(fork.size()), true, &ref),
-                  noErr);
-        EXPECT_GT(ref, 0) << "the System file in memory";
-        if (ref > 0) {
-            EXPECT_EQ(lg_resource_init_chain(ref), ref);
-        }
-        lg_script_init();
-    }
-    ~IntlSystem() { lg_resource_close_all(); }
-    std::vector<UInt8> fork;
-    SInt16 ref = 0;
-};
-
 TEST_F(OsUtilEnvTest, IsMetricReadsTheMetricByteOfItl0)
 {
     NSetTrapAddress(as_proc(&seen_pack6), 0x1ED, kToolboxTrapType);
-    lorvo_test::TempDir dir;
-    lorvo_test::volume_install(dir.path());
+    lorvo_test::SystemResources &system = lorvo_test::system_resources();
+    system.add_us_system();
+    ASSERT_NO_FATAL_FAILURE(system.install());
     const struct {
         const char *what;
         Size size;
@@ -785,12 +740,15 @@ TEST_F(OsUtilEnvTest, IsMetricReadsTheMetricByteOfItl0)
         itl0.resize(static_cast<std::size_t>(c.size));
         if (c.metric >= 0)
             itl0[29] = static_cast<std::uint8_t>(c.metric);
-        IntlSystem system(itl0);
+        if (itl0.empty())
+            system.remove(lorvo_test::four_char("itl0"), 0);
+        else
+            system.add(lorvo_test::four_char("itl0"), 0, itl0);
+        lg_script_init();
         pack6_selectors.clear();
         EXPECT_EQ(IsMetric(), c.result);
         EXPECT_EQ(pack6_selectors, (std::vector<UInt32>{4, 6}));
     }
-    lorvo_test::volume_remove();
 }
 
 struct PackSeen {

@@ -1,6 +1,6 @@
 /* The Script Manager, the International Utilities and the text utilities,
- * through their entry points, over the U.S. international resources served
- * by a stand-in Resource Manager. */
+ * through their entry points, over the U.S. international resources of a
+ * System file in memory, read by the real Resource Manager. */
 #include "tests/common/test_support.h"
 #include "tests/core/x_side.h"
 #include "tests/core/intl_resources.h"
@@ -34,7 +34,7 @@ namespace {
 
 using lorvo_test::as_proc;
 using lorvo_test::Bytes;
-using lorvo_test::fake_resources;
+using lorvo_test::system_resources;
 using lorvo_test::four_char;
 
 constexpr UInt32 kMacToUnix = 2082844800u;
@@ -111,9 +111,9 @@ protected:
         if (on_x()) {
             ASSERT_TRUE(lorvo_test::start_x_application("core_tests")) << "the X application on the private display";
         }
-        reset_resources();
-        fake_resources().add_us_system();
-        fake_resources().install();
+        system_resources().uninstall();
+        system_resources().add_us_system();
+        ASSERT_NO_FATAL_FAILURE(system_resources().install());
         NSetTrapAddress(as_proc(&fake_text_width), 0xA886, kToolboxTrapType);
         NSetTrapAddress(as_proc(&fake_script_util), 0xA8B5, kToolboxTrapType);
         TESysJust = 0;
@@ -121,24 +121,15 @@ protected:
     }
     void TearDown() override
     {
-        reset_resources();
+        system_resources().uninstall();
         TrapTablesTest::TearDown();
-    }
-    static void reset_resources()
-    {
-        for (auto &[key, e] : fake_resources().entries)
-            if (e.handle)
-                DisposeHandle(e.handle);
-        fake_resources().entries.clear();
-        fake_resources().asked.clear();
-        fake_resources().error = 0;
     }
     /* Replaces one U.S. resource by an edited copy and starts afresh. */
     void edit(OSType type, void (*change)(Bytes &))
     {
-        Bytes b = fake_resources().entries.at({type, 0}).bytes;
+        Bytes b = system_resources().entries.at({type, 0}).bytes;
         change(b);
-        fake_resources().add(type, 0, b);
+        system_resources().add(type, 0, b);
         lg_script_init();
     }
 };
@@ -236,8 +227,8 @@ TEST_F(ScriptTest, ScriptVariablesComeFromItlbAndTheGuiFont)
 
 TEST_F(ScriptTest, FontsMapToScriptsByBlocksOf512)
 {
-    fake_resources().add(four_char("itlb"), 1, lorvo_test::us_itlb(), "Japanese");
-    fake_resources().add(four_char("itlb"), 2, lorvo_test::us_itlb(), "Chinese");
+    system_resources().add(four_char("itlb"), 1, lorvo_test::us_itlb(), "Japanese");
+    system_resources().add(four_char("itlb"), 2, lorvo_test::us_itlb(), "Chinese");
     lg_script_init();
     EXPECT_EQ(GetScriptManagerVariable(4), 3);
     EXPECT_EQ(FontToScript(16384), 1);
@@ -247,8 +238,8 @@ TEST_F(ScriptTest, FontsMapToScriptsByBlocksOf512)
     EXPECT_EQ(FontScript(), 0) << "no port";
     EXPECT_EQ(IntlScript(), 0);
 
-    fake_resources().remove(four_char("itlb"), 1);
-    fake_resources().remove(four_char("itlb"), 2);
+    system_resources().remove(four_char("itlb"), 1);
+    system_resources().remove(four_char("itlb"), 2);
     lg_script_init();
     EXPECT_EQ(FontToScript(16384), 0) << "script 1 not installed";
     EXPECT_EQ(GetScriptManagerVariable(14), 1);
@@ -299,7 +290,7 @@ TEST_F(ScriptTest, GetIntlResourceLoadsItl0And1AndCachesItl2And4)
 
     auto asked = [](const char (&type)[5]) {
         int n = 0;
-        for (const auto &a : fake_resources().asked)
+        for (const auto &a : system_resources().asked)
             n += a.first == four_char(type);
         return n;
     };
@@ -336,7 +327,7 @@ TEST_F(ScriptTest, GetIntlResourceTableGivesTheTablesWithinTheirResources)
         SInt32 length = -1;
         GetIntlResourceTable(smSystemScript, c.table, &h, &offset, &length);
         ASSERT_NE(h, nullptr);
-        const Bytes &b = fake_resources().entries.at({c.type, 0}).bytes;
+        const Bytes &b = system_resources().entries.at({c.type, 0}).bytes;
         EXPECT_EQ(handle_text(h), std::string(b.begin(), b.end()));
         const SInt32 want = c.long_offset ? static_cast<SInt32>(lg::be32(b.data() + c.offset_at))
                                           : lg::be16(b.data() + c.offset_at);
@@ -458,7 +449,7 @@ TEST_F(ScriptTest, CaseConversionWithoutItl2OrText)
     EXPECT_EQ(UpperText(big.data(), 32767), noErr);
     EXPECT_EQ(big, std::string(32767, 'Q'));
 
-    fake_resources().remove(four_char("itl2"), 0);
+    system_resources().remove(four_char("itl2"), 0);
     ClearIntlResourceCache();
     EXPECT_EQ(UpperText(t.data(), 3), resNotFound);
     LowercaseText(t.data(), 3, smRoman);
@@ -467,7 +458,7 @@ TEST_F(ScriptTest, CaseConversionWithoutItl2OrText)
     /* An 'itl2' whose class table would lie past its end is no table. */
     Bytes cut = lorvo_test::us_itl2();
     cut.resize(lg::be16(cut.data() + 14) + 100);
-    fake_resources().add(four_char("itl2"), 0, cut);
+    system_resources().add(four_char("itl2"), 0, cut);
     ClearIntlResourceCache();
     EXPECT_EQ(UpperText(t.data(), 3), resNotFound);
 }
@@ -917,7 +908,7 @@ TEST_F(ScriptTest, StringCalls)
     EXPECT_EQ(GetHandleSize(reinterpret_cast<Handle>(h)), 14);
     DisposeHandle(reinterpret_cast<Handle>(h));
 
-    fake_resources().add(four_char("STR "), 128, Bytes{3, 'o', 'n', 'e'});
+    system_resources().add(four_char("STR "), 128, Bytes{3, 'o', 'n', 'e'});
     StringHandle got = GetString(128);
     ASSERT_NE(got, nullptr);
     EXPECT_EQ(pstr(*got), "one");
@@ -980,7 +971,7 @@ TEST_F(ScriptTest, TruncTextAtTheEndAndInTheMiddle)
     EXPECT_EQ(TruncText(10, text.data(), &len, smTruncEnd), smTruncErr);
     EXPECT_EQ(len, 0);
 
-    fake_resources().remove(four_char("itl4"), 0);
+    system_resources().remove(four_char("itl4"), 0);
     ClearIntlResourceCache();
     len = 3;
     EXPECT_EQ(TruncText(10, text.data(), &len, smTruncEnd), resNotFound);

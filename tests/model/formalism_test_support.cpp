@@ -30,6 +30,13 @@ using DispatchProc = std::intptr_t (*)(SelectorParamBlock *, UInt32);
 SetSelectProc g_prev_setselect = nullptr;
 InsertProc g_prev_insert = nullptr;
 DispatchProc g_prev_dispatch = nullptr;
+/* The real TextEdit's, for the records the fakes do not know (the
+ * console's). */
+using RecordProc = void (*)(TEHandle);
+void (*g_prev_settext)(const void *, SInt32, TEHandle) = nullptr;
+RecordProc g_prev_caltext = nullptr;
+RecordProc g_prev_activate = nullptr;
+RecordProc g_prev_deactivate = nullptr;
 
 /* The font state of every port the fakes saw. */
 struct PortFont {
@@ -38,10 +45,6 @@ struct PortFont {
     SInt16 face = 0;
 };
 std::map<GrafPtr, PortFont> g_fonts;
-
-const std::map<SInt16, std::string> kFontNames = {
-    {0, "Chicago"}, {3, "Geneva"}, {4, "Monaco"}, {20, "Times"}, {21, "Helvetica"}, {22, "Courier"},
-};
 
 FakeStyledTE *styled(TEHandle te)
 {
@@ -64,23 +67,6 @@ CursHandle fake_getcursor(SInt16 id)
     return g_missing && g_missing->count(id) ? nullptr : reinterpret_cast<CursHandle>(&master);
 }
 
-void fake_getfontname(SInt16 number, StringPtr name)
-{
-    auto it = kFontNames.find(number);
-    std::string s = it == kFontNames.end() ? "" : it->second;
-    name[0] = static_cast<unsigned char>(s.size());
-    std::memcpy(name + 1, s.data(), s.size());
-}
-
-void fake_getfnum(ConstStr255Param name, SInt16 *number)
-{
-    std::string s(reinterpret_cast<const char *>(name + 1), name[0]);
-    *number = 0;
-    for (const auto &[n, nom] : kFontNames)
-        if (nom == s)
-            *number = n;
-}
-
 void fake_textfont(SInt16 font)
 {
     g_fonts[current_port()].font = font;
@@ -96,10 +82,19 @@ void fake_textface(SInt16 face)
     g_fonts[current_port()].face = face;
 }
 
+/* The console's window, whose real TextEdit record measures and draws its
+ * own text: what is done there is not the formalism's. */
+GrafPtr g_console_port = nullptr;
+bool seen()
+{
+    return current_port() != g_console_port;
+}
+
 /* Metrics that depend on the size only: 10 points give 8 + 2 + 2. */
 void fake_getfontinfo(FontInfo *info)
 {
-    g_toolbox.push_back(current_port() == TtGetLocalGrafPort() ? "GetFontInfo" : "GetFontInfo elsewhere");
+    if (seen())
+        g_toolbox.push_back(current_port() == TtGetLocalGrafPort() ? "GetFontInfo" : "GetFontInfo elsewhere");
     const PortFont &f = g_fonts[current_port()];
     info->ascent = static_cast<SInt16>((f.size * 3 + 3) / 4);
     info->descent = static_cast<SInt16>(f.size / 4);
@@ -109,21 +104,29 @@ void fake_getfontinfo(FontInfo *info)
 
 void fake_pensize(SInt16 h, SInt16 v)
 {
+    if (!seen())
+        return;
     g_toolbox.push_back("PenSize " + std::to_string(h) + " " + std::to_string(v));
 }
 
 void fake_penmode(SInt16 mode)
 {
+    if (!seen())
+        return;
     g_toolbox.push_back("PenMode " + std::to_string(mode));
 }
 
 void fake_textmode(SInt16 mode)
 {
+    if (!seen())
+        return;
     g_toolbox.push_back("TextMode " + std::to_string(mode));
 }
 
 void fake_penpat(const Pattern *pat)
 {
+    if (!seen())
+        return;
     char hex[32];
     for (int i = 0; i < 8; i++)
         std::snprintf(hex + 2 * i, 3, "%02x", pat->pat[i]);
@@ -132,6 +135,8 @@ void fake_penpat(const Pattern *pat)
 
 void fake_rgbforecolor(const RGBColor *c)
 {
+    if (!seen())
+        return;
     g_toolbox.push_back("RGBForeColor " + std::to_string(c->red) + " " + std::to_string(c->green) + " " +
                         std::to_string(c->blue));
 }
@@ -178,6 +183,8 @@ void fake_teinsert(const void *text, SInt32 length, TEHandle te)
 
 void fake_tesettext(const void *text, SInt32 length, TEHandle te)
 {
+    if (!styled(te))
+        return g_prev_settext(text, length, te);
     g_toolbox.push_back("TESetText " + std::string(static_cast<const char *>(text), static_cast<std::size_t>(length)));
     if (FakeStyledTE *f = styled_or_fail(te, "TESetText"))
         f->set_text(static_cast<const char *>(text), length);
@@ -185,12 +192,16 @@ void fake_tesettext(const void *text, SInt32 length, TEHandle te)
 
 void fake_tecaltext(TEHandle te)
 {
+    if (!styled(te))
+        return g_prev_caltext(te);
     g_toolbox.push_back("TECalText");
     styled_or_fail(te, "TECalText");
 }
 
 void fake_teactivate(TEHandle te)
 {
+    if (!styled(te))
+        return g_prev_activate(te);
     g_toolbox.push_back("TEActivate");
     if (FakeStyledTE *f = styled_or_fail(te, "TEActivate"))
         f->set_active(true);
@@ -198,9 +209,31 @@ void fake_teactivate(TEHandle te)
 
 void fake_tedeactivate(TEHandle te)
 {
+    if (!styled(te))
+        return g_prev_deactivate(te);
     g_toolbox.push_back("TEDeactivate");
     if (FakeStyledTE *f = styled_or_fail(te, "TEDeactivate"))
         f->set_active(false);
+}
+
+/* The record of a _TEDispatch call: the last argument of every selector. */
+TEHandle record_of(SelectorParamBlock *b, UInt32 selector)
+{
+    using namespace lg;
+    switch (selector) {
+    case 0: return selector_arg<0, TEHandle>(b);
+    case 2: return selector_arg<4, SInt16, const TextStyle *, const TextStyle *, Boolean, TEHandle>(b);
+    case 3: return selector_arg<4, SInt16, TextStyle *, SInt16 *, SInt16 *, TEHandle>(b);
+    case 5: return selector_arg<1, TEStyleHandle, TEHandle>(b);
+    case 8: return selector_arg<1, SInt16, TEHandle>(b);
+    case 9: return selector_arg<2, SInt32, SInt32, TEHandle>(b);
+    case 10: return selector_arg<2, SInt16 *, TextStyle *, TEHandle>(b);
+    case 12: return selector_arg<2, TEIntHook, UniversalProcPtr *, TEHandle>(b);
+    case 13: return selector_arg<2, SInt32, SInt32, TEHandle>(b);
+    case 14: return selector_arg<2, SInt16, SInt16, TEHandle>(b);
+    case 15: return selector_arg<1, RgnHandle, TEHandle>(b);
+    default: return nullptr;
+    }
 }
 
 std::intptr_t fake_tedispatch(SelectorParamBlock *block, UInt32 selector)
@@ -219,11 +252,15 @@ std::intptr_t fake_tedispatch(SelectorParamBlock *block, UInt32 selector)
     }
     case 4: {
         auto te = lg::selector_arg<0, TEHandle>(block);
+        if (!styled(te))
+            return g_prev_dispatch(block, selector);
         FakeStyledTE *f = styled_or_fail(te, "TEGetStyleHandle");
         return f ? reinterpret_cast<std::intptr_t>(f->styles()) : 0;
     }
     case 6: {
         auto te = lg::selector_arg<0, TEHandle>(block);
+        if (!styled(te))
+            return g_prev_dispatch(block, selector);
         g_toolbox.push_back("TEGetStyleScrapHandle");
         FakeStyledTE *f = styled_or_fail(te, "TEGetStyleScrapHandle");
         return f ? reinterpret_cast<std::intptr_t>(f->style_scrap()) : 0;
@@ -233,6 +270,8 @@ std::intptr_t fake_tedispatch(SelectorParamBlock *block, UInt32 selector)
         auto length = lg::selector_arg<1, const void *, SInt32, StScrpHandle, TEHandle>(block);
         auto scrap = lg::selector_arg<2, const void *, SInt32, StScrpHandle, TEHandle>(block);
         auto te = lg::selector_arg<3, const void *, SInt32, StScrpHandle, TEHandle>(block);
+        if (!styled(te))
+            return g_prev_dispatch(block, selector);
         g_toolbox.push_back("TEStyleInsert " + std::to_string(scrap ? (*scrap)->scrpNStyles : -1));
         if (FakeStyledTE *f = styled_or_fail(te, "TEStyleInsert"))
             f->insert(static_cast<const char *>(text), length, scrap);
@@ -243,14 +282,19 @@ std::intptr_t fake_tedispatch(SelectorParamBlock *block, UInt32 selector)
         auto end = lg::selector_arg<1, SInt32, SInt32, StScrpHandle, Boolean, TEHandle>(block);
         auto scrap = lg::selector_arg<2, SInt32, SInt32, StScrpHandle, Boolean, TEHandle>(block);
         auto te = lg::selector_arg<4, SInt32, SInt32, StScrpHandle, Boolean, TEHandle>(block);
+        if (!styled(te))
+            return g_prev_dispatch(block, selector);
         g_toolbox.push_back("TEUseStyleScrap " + std::to_string(start) + " " + std::to_string(end));
         if (FakeStyledTE *f = styled_or_fail(te, "TEUseStyleScrap"))
             f->use_scrap(start, end, scrap);
         return 0;
     }
     default:
-        ADD_FAILURE() << "_TEDispatch selector " << selector << " not expected";
-        return 0;
+        if (styled(record_of(block, selector))) {
+            ADD_FAILURE() << "_TEDispatch selector " << selector << " not expected";
+            return 0;
+        }
+        return g_prev_dispatch(block, selector);
     }
 }
 
@@ -466,15 +510,18 @@ void FormalismFixture::SetUp()
     g_strings.clear();
     g_fonts.clear();
     g_missing = &missing_cursors_;
+    g_console_port = reinterpret_cast<GrafPtr>(window());
     g_CommandFrom = kFromUser;
     FmSetCalloc(nullptr);
 
     g_prev_setselect = reinterpret_cast<SetSelectProc>(NGetTrapAddress(0xA9D1 & 0x3FF, kToolboxTrapType));
     g_prev_insert = reinterpret_cast<InsertProc>(NGetTrapAddress(0xA9DE & 0x3FF, kToolboxTrapType));
     g_prev_dispatch = reinterpret_cast<DispatchProc>(NGetTrapAddress(0xA83D & 0x3FF, kToolboxTrapType));
+    g_prev_settext = reinterpret_cast<decltype(g_prev_settext)>(NGetTrapAddress(0xA9CF & 0x3FF, kToolboxTrapType));
+    g_prev_caltext = reinterpret_cast<RecordProc>(NGetTrapAddress(0xA9D0 & 0x3FF, kToolboxTrapType));
+    g_prev_activate = reinterpret_cast<RecordProc>(NGetTrapAddress(0xA9D8 & 0x3FF, kToolboxTrapType));
+    g_prev_deactivate = reinterpret_cast<RecordProc>(NGetTrapAddress(0xA9D9 & 0x3FF, kToolboxTrapType));
     patch(0xA9B9, &fake_getcursor);
-    patch(0xA8FF, &fake_getfontname);
-    patch(0xA900, &fake_getfnum);
     patch(0xA887, &fake_textfont);
     patch(0xA88A, &fake_textsize);
     patch(0xA888, &fake_textface);
@@ -510,6 +557,7 @@ void FormalismFixture::TearDown()
     g_resources.clear();
     end_editor_modules();
     g_missing = nullptr;
+    g_console_port = nullptr;
     g_CommandFrom = kFromUser;
     FmSetCalloc(nullptr);
     ModelTest::TearDown();

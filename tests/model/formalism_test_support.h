@@ -1,8 +1,9 @@
 /* Shared by the formalism suites: the console of the model's tests and
- * recording handlers patched into the slots of
- * the Toolbox calls the formalism makes (cursors, fonts, text metrics, pen,
- * 'STR#' resources and a styled TextEdit record). Definition lines written
- * through the test writer can be read back. */
+ * recording handlers patched into the slots of the Toolbox calls the
+ * formalism makes (cursors, the port's font and its metrics, the pen,
+ * 'STR#' resources and a styled TextEdit record); the fonts' names and
+ * numbers are the Font Manager's own. Definition lines written through the
+ * test writer can be read back. */
 #ifndef LORVO_TESTS_MODEL_FORMALISM_TEST_SUPPORT_H
 #define LORVO_TESTS_MODEL_FORMALISM_TEST_SUPPORT_H
 

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 
 namespace lorvo_test {
 
@@ -45,112 +44,6 @@ GrafPtr current_port()
 
 namespace {
 
-std::map<TEHandle, FakeField *> g_fields;
-
-FakeField *field_of(TEHandle te)
-{
-    auto it = g_fields.find(te);
-    if (it == g_fields.end()) {
-        ADD_FAILURE() << "TextEdit call on a record the fakes do not know";
-        return nullptr;
-    }
-    return it->second;
-}
-
-/* A record the fakes do not know is a real one (the label editor's, a
- * dialog's): its calls go to the real TextEdit, unrecorded. */
-template <typename F>
-F real(UInt16 trap)
-{
-    return reinterpret_cast<F>(lg_toolbox_base_traptable[trap & 0x3FF]);
-}
-bool known(TEHandle te)
-{
-    return g_fields.count(te) != 0;
-}
-
-void fake_tesetselect(SInt32 start, SInt32 end, TEHandle te)
-{
-    if (!known(te))
-        return real<void (*)(SInt32, SInt32, TEHandle)>(0xA9D1)(start, end, te);
-    g_calls.push_back("TESetSelect " + std::to_string(start) + " " + std::to_string(end));
-    if (FakeField *f = field_of(te))
-        f->select(start, end);
-}
-
-void fake_tedelete(TEHandle te)
-{
-    if (!known(te))
-        return real<void (*)(TEHandle)>(0xA9D7)(te);
-    g_calls.push_back("TEDelete");
-    if (FakeField *f = field_of(te))
-        f->erase();
-}
-
-void fake_teinsert(const void *text, SInt32 length, TEHandle te)
-{
-    if (!known(te))
-        return real<void (*)(const void *, SInt32, TEHandle)>(0xA9DE)(text, length, te);
-    g_calls.push_back("TEInsert " + std::string(static_cast<const char *>(text), static_cast<std::size_t>(length)));
-    if (FakeField *f = field_of(te))
-        f->insert(static_cast<const char *>(text), length);
-}
-
-/* The record of a _TEDispatch call: the last argument of every selector. */
-TEHandle record_of(SelectorParamBlock *b, UInt32 selector)
-{
-    using namespace lg;
-    switch (selector) {
-    case 0: return selector_arg<0, TEHandle>(b);
-    case 1: return selector_arg<3, SInt16, const TextStyle *, Boolean, TEHandle>(b);
-    case 2: return selector_arg<4, SInt16, const TextStyle *, const TextStyle *, Boolean, TEHandle>(b);
-    case 3: return selector_arg<4, SInt16, TextStyle *, SInt16 *, SInt16 *, TEHandle>(b);
-    case 4: return selector_arg<0, TEHandle>(b);
-    case 5: return selector_arg<1, TEStyleHandle, TEHandle>(b);
-    case 6: return selector_arg<0, TEHandle>(b);
-    case 7: return selector_arg<3, const void *, SInt32, StScrpHandle, TEHandle>(b);
-    case 8: return selector_arg<1, SInt16, TEHandle>(b);
-    case 9: return selector_arg<2, SInt32, SInt32, TEHandle>(b);
-    case 10: return selector_arg<2, SInt16 *, TextStyle *, TEHandle>(b);
-    case 11: return selector_arg<4, SInt32, SInt32, StScrpHandle, Boolean, TEHandle>(b);
-    case 12: return selector_arg<2, TEIntHook, UniversalProcPtr *, TEHandle>(b);
-    case 13: return selector_arg<2, SInt32, SInt32, TEHandle>(b);
-    case 14: return selector_arg<2, SInt16, SInt16, TEHandle>(b);
-    case 15: return selector_arg<1, RgnHandle, TEHandle>(b);
-    default: return nullptr;
-    }
-}
-bool real_record_call(SelectorParamBlock *b, UInt32 selector)
-{
-    TEHandle te = record_of(b, selector);
-    return te && !known(te);
-}
-
-std::intptr_t fake_tedispatch(SelectorParamBlock *block, UInt32 selector)
-{
-    /* Every selector of a record the fakes do not know is TextEdit's own;
-     * the last argument of each is the record. */
-    if (selector != 1) {
-        if (real_record_call(block, selector))
-            return real<std::intptr_t (*)(SelectorParamBlock *, UInt32)>(0xA83D)(block, selector);
-        ADD_FAILURE() << "_TEDispatch selector " << selector << " not expected";
-        return 0;
-    }
-    auto mode = lg::selector_arg<0, SInt16, const TextStyle *, Boolean, TEHandle>(block);
-    auto style = lg::selector_arg<1, SInt16, const TextStyle *, Boolean, TEHandle>(block);
-    auto redraw = lg::selector_arg<2, SInt16, const TextStyle *, Boolean, TEHandle>(block);
-    auto te = lg::selector_arg<3, SInt16, const TextStyle *, Boolean, TEHandle>(block);
-    if (!known(te))
-        return real<std::intptr_t (*)(SelectorParamBlock *, UInt32)>(0xA83D)(block, selector);
-    g_calls.push_back("TESetStyle " + std::to_string(mode) + " " + std::to_string(style->tsColor.red) + " " +
-                      std::to_string(style->tsColor.green) + " " + std::to_string(style->tsColor.blue) + " " +
-                      std::to_string(redraw));
-    if (FakeField *f = field_of(te))
-        if (mode & doColor)
-            f->color = style->tsColor;
-    return 0;
-}
-
 std::string lf(std::string s)
 {
     std::replace(s.begin(), s.end(), '\r', '\n');
@@ -159,37 +52,80 @@ std::string lf(std::string s)
 
 } // namespace
 
-/* ---- FakeField ------------------------------------------------------------ */
+/* ---- TextField ------------------------------------------------------------ */
 
-FakeField::FakeField() : rec_(std::make_unique<TERec>())
+TextField::TextField()
 {
-    te_master_ = rec_.get();
-    dite_.te = &te_master_;
-    g_fields[te()] = this;
-    sync();
+    GrafPtr caller = nullptr;
+    GetPort(&caller);
+    GrafPtr port = reinterpret_cast<GrafPtr>(&window_storage_);
+    OpenPort(port);
+    /* The port shows nothing, whatever screen the process has: the suites
+     * read the record, not pixels. */
+    SetEmptyRgn(port->visRgn);
+    const Rect frame = {0, 0, 400, 600};
+    dite_.window = window();
+    dite_.frame = frame;
+    dite_.multiStyled = 1;
+    dite_.te = TEStyleNew(&frame, &frame);
+    EXPECT_NE(dite_.te, nullptr) << "a styled TextEdit record";
+    if (dite_.te)
+        (*dite_.te)->crOnly = -1;
+    SetPort(caller);
 }
 
-FakeField::~FakeField()
+TextField::~TextField()
 {
-    g_fields.erase(te());
+    if (dite_.te)
+        TEDispose(dite_.te);
+    GrafPtr port = reinterpret_cast<GrafPtr>(&window_storage_);
+    ClosePort(port);
 }
 
-std::string FakeField::text() const
+std::string TextField::raw() const
 {
-    return lf(text_);
+    const TEPtr p = *dite_.te;
+    return std::string(*p->hText, static_cast<std::size_t>(p->teLength));
 }
 
-void FakeField::set_text(const std::string &text)
+std::string TextField::text() const
 {
-    text_ = text;
-    sync();
-    rec_->selStart = rec_->selEnd = static_cast<SInt16>(text_.size());
+    return lf(raw());
 }
 
-void FakeField::set_selection(SInt16 start, SInt16 end)
+void TextField::set_text(const std::string &text)
 {
-    rec_->selStart = start;
-    rec_->selEnd = end;
+    /* TextEdit keeps at most 32767 characters; the tests stay below. */
+    EXPECT_LE(text.size(), 32767u);
+    TESetText(text.data(), static_cast<SInt32>(text.size()), dite_.te);
+    /* In black, whatever the record's first run was. */
+    TESetSelect(0, 32767, dite_.te);
+    TextStyle black = {};
+    TESetStyle(doColor, &black, false, dite_.te);
+    TESetSelect(32767, 32767, dite_.te);
+}
+
+void TextField::set_selection(SInt16 start, SInt16 end)
+{
+    TESetSelect(start, end, dite_.te);
+}
+
+std::vector<TextField::Run> TextField::runs() const
+{
+    std::vector<Run> r;
+    const std::string all = raw();
+    TEStyleHandle styles = TEGetStyleHandle(dite_.te);
+    if (!styles || all.empty())
+        return r;
+    const TEStylePtr st = *styles;
+    for (SInt16 i = 0; i < st->nRuns; ++i) {
+        const std::size_t from = static_cast<std::size_t>(st->runs[i].startChar);
+        const std::size_t to = std::min(all.size(), static_cast<std::size_t>(st->runs[i + 1].startChar));
+        if (from >= to)
+            continue;
+        r.push_back({all.substr(from, to - from), (*st->styleTab)[st->runs[i].styleIndex].stColor});
+    }
+    return r;
 }
 
 void select_within(TERec &rec, SInt32 start, SInt32 end, std::size_t length)
@@ -203,47 +139,6 @@ void select_within(TERec &rec, SInt32 start, SInt32 end, std::size_t length)
     rec.selEnd = static_cast<SInt16>(end);
 }
 
-void FakeField::select(SInt32 start, SInt32 end)
-{
-    select_within(*rec_, start, end, text_.size());
-}
-
-void FakeField::erase()
-{
-    text_.erase(static_cast<std::size_t>(rec_->selStart), static_cast<std::size_t>(rec_->selEnd - rec_->selStart));
-    rec_->selEnd = rec_->selStart;
-    sync();
-}
-
-void FakeField::insert(const char *text, SInt32 length)
-{
-    text_.insert(static_cast<std::size_t>(rec_->selStart), text, static_cast<std::size_t>(length));
-    insertions.push_back({std::string(text, static_cast<std::size_t>(length)), color, current_port()});
-    rec_->selStart = static_cast<SInt16>(rec_->selStart + length);
-    rec_->selEnd = static_cast<SInt16>(rec_->selEnd + length);
-    sync();
-}
-
-void FakeField::sync()
-{
-    /* TextEdit keeps at most 32767 characters; the tests stay below. */
-    EXPECT_LE(text_.size(), 32767u);
-    text_master_ = text_.data();
-    rec_->hText = &text_master_;
-    rec_->teLength = static_cast<SInt16>(text_.size());
-    SInt16 lines = 0;
-    rec_->lineStarts[0] = 0;
-    for (std::size_t i = 0; i < text_.size(); i++)
-        if (text_[i] == '\r' || i + 1 == text_.size()) {
-            if (lines >= 16000) {
-                ADD_FAILURE() << "more lines than a TextEdit record holds";
-                break;
-            }
-            rec_->lineStarts[++lines] = static_cast<SInt16>(i + 1);
-        }
-    rec_->nLines = lines;
-}
-
 /* ---- ModelTest ------------------------------------------------------------ */
 
 void ModelTest::SetUp()
@@ -252,12 +147,9 @@ void ModelTest::SetUp()
     g_calls.clear();
     forget_beeps();
     GetPort(&saved_port_);
-    NSetTrapAddress(as_proc(&fake_tesetselect), 0xA9D1 & 0x3FF, kToolboxTrapType);
-    NSetTrapAddress(as_proc(&fake_tedelete), 0xA9D7 & 0x3FF, kToolboxTrapType);
-    NSetTrapAddress(as_proc(&fake_teinsert), 0xA9DE & 0x3FF, kToolboxTrapType);
-    NSetTrapAddress(as_proc(&fake_tedispatch), 0xA83D & 0x3FF, kToolboxTrapType);
     ListeInit();
-    console_field_ = std::make_unique<FakeField>();
+    console_field_ = std::make_unique<TextField>();
+    ASSERT_NE(console_field_->te(), nullptr);
     console_ = TxNewTextStruct(window(), console_field_->dite());
     ASSERT_NE(console_, nullptr);
     TxSetConsole(console_);
@@ -277,7 +169,6 @@ std::string ModelTest::take_console()
 {
     std::string s = console_field_->text();
     console_field_->set_text("");
-    console_field_->insertions.clear();
     return s;
 }
 

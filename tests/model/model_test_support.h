@@ -1,8 +1,9 @@
-/* Shared by the model's suites: a console window whose text field is a fake
- * TextEdit record, reached through the real entry points whose slots are
- * patched with recording handlers (TextEdit). The ports are QuickDraw's and
- * the beeps the OS utilities', which count them. The console's text, the
- * calls made and the colour of every insertion can be read back. */
+/* Shared by the model's suites: a console window whose text field is a real
+ * styled TextEdit record in a QuickDraw port of its own, which shows nothing
+ * (its visible region is empty), so that the suites need no display. The
+ * ports are QuickDraw's and the beeps the OS utilities', which count them.
+ * The console's text, selection and the colour of each run of its text are
+ * read back from the record. */
 #ifndef LORVO_TESTS_MODEL_MODEL_TEST_SUPPORT_H
 #define LORVO_TESTS_MODEL_MODEL_TEST_SUPPORT_H
 
@@ -21,50 +22,44 @@
 
 namespace lorvo_test {
 
-/* One TextEdit record kept by the fakes. Line starts break at CR only. */
-class FakeField {
+/* A text window's field: a real styled TextEdit record, broken into lines
+ * at returns only, in the port of a window record of its own. */
+class TextField {
 public:
-    FakeField();
-    ~FakeField();
-    FakeField(const FakeField &) = delete;
-    FakeField &operator=(const FakeField &) = delete;
+    TextField();
+    ~TextField();
+    TextField(const TextField &) = delete;
+    TextField &operator=(const TextField &) = delete;
 
-    /* A field record of the widgets over the fake TextEdit record. */
+    /* The field record of the widgets over the TextEdit record. */
     DiTE dite() { return &dite_; }
-    TEHandle te() { return &te_master_; }
+    TEHandle te() { return dite_.te; }
+    /* The window whose port the record draws in. */
+    WindowPtr window() { return reinterpret_cast<WindowPtr>(&window_storage_); }
     /* The text as TextEdit holds it (CR line ends). */
-    const std::string &raw() const { return text_; }
+    std::string raw() const;
     /* The same with LF line ends, for readable expectations. */
     std::string text() const;
-    /* Replaces the text without recording a call; the selection at its end. */
+    /* Replaces the text through TextEdit, in black; the selection at its
+     * end. */
     void set_text(const std::string &text);
     void set_selection(SInt16 start, SInt16 end);
+    SInt16 sel_start() const { return (*dite_.te)->selStart; }
+    SInt16 sel_end() const { return (*dite_.te)->selEnd; }
 
-    /* Each insertion with the colour of the last TESetStyle before it. */
-    struct Insertion {
+    /* The record's style runs: each one's text (CR line ends) and colour. */
+    struct Run {
         std::string text;
         RGBColor color;
-        GrafPtr port; /* the current port when it was inserted */
     };
-    std::vector<Insertion> insertions;
-
-    /* Fake TextEdit behaviour, called by the recording handlers. */
-    void select(SInt32 start, SInt32 end);
-    void erase();
-    void insert(const char *text, SInt32 length);
-    RGBColor color{0, 0, 0};
+    std::vector<Run> runs() const;
 
 private:
-    void sync();
-    std::string text_;
-    char *text_master_ = nullptr;
-    std::unique_ptr<TERec> rec_;
-    TEPtr te_master_ = nullptr;
+    CWindowRecord window_storage_ = {};
     DiTERec dite_{};
 };
 
-/* Every call the fakes saw, as text: "TESetSelect 0 5000", "TEDelete",
- * "TESetStyle 8 65535 0 0 0", "TEInsert <text>". */
+/* Kept empty by the model's suites: TextEdit is the real one. */
 extern std::vector<std::string> g_calls;
 
 /* The beeps asked of the real SysBeep since the test began or since
@@ -77,8 +72,8 @@ SInt16 last_beep_duration();
 /* The current port, as QuickDraw's GetPort answers it. */
 GrafPtr current_port();
 
-/* Trap tables saved and restored, recording handlers patched, the list
- * module's cursor cleared, and a console installed over a FakeField. */
+/* Trap tables saved and restored, the list module's cursor cleared, and a
+ * console installed over a TextField. */
 class ModelTest : public TrapTablesTest {
 protected:
     void SetUp() override;
@@ -89,17 +84,13 @@ protected:
     /* The console's lines since the last take, without their line ends. */
     std::vector<std::string> take_messages();
 
-    std::unique_ptr<FakeField> console_field_;
+    std::unique_ptr<TextField> console_field_;
     /* The caller's port, put back at the end of the test. */
     GrafPtr saved_port_ = nullptr;
     TextStruct console_ = nullptr;
-    /* Any window address will do for the fakes; the real Window Manager
-     * calls that retitle the console read and write its record, so it is
-     * a whole one, empty. */
-    WindowPtr window() { return reinterpret_cast<WindowPtr>(&window_storage_); }
-
-private:
-    CWindowRecord window_storage_ = {};
+    /* The console's window: the real Window Manager calls that retitle the
+     * console read and write its record, a whole one whose port is open. */
+    WindowPtr window() { return console_field_->window(); }
 };
 
 /* TESetSelect as TextEdit does it: both ends kept within the text, in

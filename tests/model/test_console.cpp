@@ -1,6 +1,7 @@
 /* The console of messages: texts and colours of the message functions, the
  * 32000-character cap and its autoflush, line ends, long messages, the text
- * window records and the lines and selection of a text window. */
+ * window records and the lines and selection of a text window, read back
+ * from the real TextEdit record of the console's field. */
 #include "tests/model/model_test_support.h"
 
 #include "editor/model/console.h"
@@ -14,24 +15,14 @@
 
 namespace {
 
-using lorvo_test::FakeField;
 using lorvo_test::ModelTest;
+using lorvo_test::TextField;
 using lorvo_test::same_color;
 
 constexpr RGBColor kBlack = {0, 0, 0};
 constexpr RGBColor kWarning = {0, 26214, 26214};
 constexpr RGBColor kRed = {65535, 0, 0};
 constexpr RGBColor kBlue = {0, 0, 65535};
-
-/* The TextEdit calls among everything recorded. */
-std::vector<std::string> te_calls()
-{
-    std::vector<std::string> v;
-    for (const std::string &c : lorvo_test::g_calls)
-        if (c.rfind("TE", 0) == 0)
-            v.push_back(c);
-    return v;
-}
 
 class ConsoleTest : public ModelTest {
 protected:
@@ -49,11 +40,12 @@ TEST_F(ConsoleTest, AnErrorPrintsBehindHashesInRedAndTheNextLinePrintsInBlack)
 {
     TxPutErrorMessage("Fe GetFichier:pFeuille==NULL");
     AfficheC("next");
-    ASSERT_EQ(console_field_->insertions.size(), 2u);
-    EXPECT_EQ(console_field_->insertions[0].text, "### Fe GetFichier:pFeuille==NULL\r");
-    EXPECT_TRUE(same_color(console_field_->insertions[0].color, kRed));
-    EXPECT_EQ(console_field_->insertions[1].text, "next\r");
-    EXPECT_TRUE(same_color(console_field_->insertions[1].color, kBlack));
+    const std::vector<TextField::Run> runs = console_field_->runs();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].text, "### Fe GetFichier:pFeuille==NULL\r");
+    EXPECT_TRUE(same_color(runs[0].color, kRed));
+    EXPECT_EQ(runs[1].text, "next\r");
+    EXPECT_TRUE(same_color(runs[1].color, kBlack));
     EXPECT_EQ(take_console(), "### Fe GetFichier:pFeuille==NULL\nnext\n");
 }
 
@@ -85,8 +77,9 @@ TEST_F(ConsoleTest, EveryMessageFunctionPrintsItsTextInItsColour)
         SCOPED_TRACE(c.name);
         TxSetNiveau(kTxNiveauNormal);
         c.print();
-        ASSERT_EQ(console_field_->insertions.size(), 1u);
-        EXPECT_TRUE(same_color(console_field_->insertions[0].color, c.color));
+        const std::vector<TextField::Run> runs = console_field_->runs();
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_TRUE(same_color(runs[0].color, c.color));
         EXPECT_EQ(take_console(), c.text);
     }
     /* The levelled messages go back to the normal level. */
@@ -104,32 +97,47 @@ TEST_F(ConsoleTest, LineFeedsGoInAsReturnsAndTheCallersTextIsLeftAsItWas)
     console_field_->set_selection(0, 2);
     TxDisplayText("!", 1);
     EXPECT_EQ(console_field_->raw(), "one\rtwo\r\rthree!");
+    EXPECT_EQ(console_field_->sel_start(), 15);
+    EXPECT_EQ(console_field_->sel_end(), 15);
 }
 
 TEST_F(ConsoleTest, ThePortAndTheCurrentTextWindowAreRestored)
 {
-    auto other_field = std::make_unique<FakeField>();
-    /* A whole window record, empty, as the console's: a text window's
-     * insertion reads its port's clip and its window's update region. */
-    CWindowRecord other_window_storage = {};
-    WindowPtr other_window = reinterpret_cast<WindowPtr>(&other_window_storage);
-    TextStruct other = TxNewTextStruct(other_window, other_field->dite());
+    auto other_field = std::make_unique<TextField>();
+    /* A text window's insertion reads its port's clip and its window's
+     * update region, and empties the clip while the text goes in undrawn. */
+    TextStruct other = TxNewTextStruct(other_field->window(), other_field->dite());
     ASSERT_EQ(TxGetCurrent(), other);
-    long long port_storage[4] = {};
-    GrafPtr caller_port = reinterpret_cast<GrafPtr>(port_storage);
-    SetPort(caller_port);
+    GrafPort caller_storage{};
+    GrafPtr caller_port = &caller_storage;
+    OpenPort(caller_port);
+    const Rect caller_clip = {3, 4, 50, 60};
+    ClipRect(&caller_clip);
+    auto clip_of = [](WindowPtr w) { return (**w->clipRgn).rgnBBox; };
+    const Rect console_clip = clip_of(window());
+    const Rect other_clip = clip_of(other_field->window());
 
-    AfficheC("to the console");
-    TxPutText(other, "to the other", 12);
-    ASSERT_EQ(console_field_->insertions.size(), 1u);
-    ASSERT_EQ(other_field->insertions.size(), 1u);
-    EXPECT_EQ(console_field_->insertions[0].port, window());
-    EXPECT_EQ(other_field->insertions[0].port, other_window);
-    EXPECT_EQ(other_field->raw(), "to the other");
-    EXPECT_EQ(lorvo_test::current_port(), caller_port);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "drawn at once" : "owed to the next update");
+        AfficheC("to the console");
+        TxPutText(other, "to the other", 12);
+        EXPECT_EQ(lorvo_test::current_port(), caller_port);
+        for (const auto &[w, clip] : {std::pair{window(), console_clip}, std::pair{other_field->window(), other_clip}}) {
+            const Rect now = clip_of(w);
+            EXPECT_TRUE(now.top == clip.top && now.left == clip.left && now.bottom == clip.bottom &&
+                        now.right == clip.right)
+                << "a window's clip given back";
+        }
+        const Rect now = caller_storage.clipRgn ? (**caller_storage.clipRgn).rgnBBox : Rect{};
+        EXPECT_TRUE(now.top == 3 && now.left == 4 && now.bottom == 50 && now.right == 60) << "the caller's clip";
+    }
+    EXPECT_EQ(console_field_->raw(), "to the console\rto the console\r");
+    EXPECT_EQ(other_field->raw(), "to the otherto the other");
     EXPECT_EQ(TxGetCurrent(), other);
     TxDisposeTextStruct(other);
     EXPECT_EQ(TxGetCurrent(), nullptr);
+    SetPort(saved_port_);
+    ClosePort(caller_port);
 }
 
 TEST_F(ConsoleTest, WithoutAConsoleMessagesAreDiscarded)
@@ -139,7 +147,6 @@ TEST_F(ConsoleTest, WithoutAConsoleMessagesAreDiscarded)
     AfficheC("lost");
     AfficheNb("lost", 1);
     TxPutText(nullptr, "lost", 4);
-    EXPECT_TRUE(lorvo_test::g_calls.empty());
     EXPECT_EQ(console_field_->raw(), "");
 }
 
@@ -166,41 +173,47 @@ TEST_F(ConsoleTest, AFullConsoleDropsItsOldestTextSaysSoThenPrints)
         for (std::size_t i = 0; i < c.added; i += 97)
             added[i] = static_cast<char>('0' + i % 10);
         console_field_->set_text(old);
-        lorvo_test::g_calls.clear();
+        /* The caret anywhere but at the end: the new text goes at the end
+         * all the same. */
+        console_field_->set_selection(0, 3);
+        TxSetNiveau(kTxNiveauWarning);
         TxDisplayText(added.data(), static_cast<SInt32>(added.size()));
         const std::string kept = added.substr(c.text_cut);
-        if (c.dropped == 0) {
-            EXPECT_EQ(console_field_->raw(), old + kept);
-            EXPECT_EQ(te_calls(), (std::vector<std::string>{"TESetSelect 32767 32767", "TESetStyle 8 0 0 0 0",
-                                                            "TEInsert " + kept}));
-        } else {
-            EXPECT_EQ(console_field_->raw(), old.substr(c.dropped) + notice + kept);
-            EXPECT_EQ(te_calls(), (std::vector<std::string>{
-                                      "TESetSelect 0 " + std::to_string(c.dropped),
-                                      "TEDelete",
-                                      "TESetSelect 32767 32767",
-                                      "TESetStyle 8 0 0 0 0",
-                                      "TEInsert " + notice,
-                                      "TESetSelect 32767 32767",
-                                      "TESetStyle 8 0 0 0 0",
-                                      "TEInsert " + kept,
-                                  }));
+        const std::string before = c.dropped == 0 ? old : old.substr(c.dropped) + notice;
+        EXPECT_EQ(console_field_->raw(), before + kept);
+        /* The old text keeps its colour; what came, the notice included,
+         * is in the level's. */
+        const std::vector<TextField::Run> runs = console_field_->runs();
+        const std::string kept_old = c.dropped == 0 ? old : old.substr(c.dropped);
+        const bool split = !kept_old.empty();
+        ASSERT_EQ(runs.size(), split ? 2u : 1u);
+        if (split) {
+            EXPECT_EQ(runs[0].text, kept_old);
+            EXPECT_TRUE(same_color(runs[0].color, kBlack));
         }
-        EXPECT_LE(console_field_->raw().size(), 32000u);
+        EXPECT_EQ(runs.back().text, (c.dropped == 0 ? "" : notice) + kept);
+        EXPECT_TRUE(same_color(runs.back().color, kWarning));
+        const std::size_t end = console_field_->raw().size();
+        EXPECT_EQ(static_cast<std::size_t>(console_field_->sel_start()), end);
+        EXPECT_EQ(static_cast<std::size_t>(console_field_->sel_end()), end);
+        EXPECT_LE(end, 32000u);
+        TxSetNiveau(kTxNiveauNormal);
         take_console();
     }
 }
 
 TEST_F(ConsoleTest, AnotherFullTextWindowSaysOnTheConsoleThatItFlushed)
 {
-    auto other_field = std::make_unique<FakeField>();
-    TextStruct other = TxNewTextStruct(window(), other_field->dite());
+    auto other_field = std::make_unique<TextField>();
+    TextStruct other = TxNewTextStruct(other_field->window(), other_field->dite());
     other_field->set_text(filler(31995));
     TxSetNiveau(kTxNiveauWarning);
     TxPutText(other, "abcdef", 6);
     EXPECT_EQ(other_field->raw(), filler(31995).substr(5000) + "abcdef");
     EXPECT_EQ(console_field_->raw(), "\r(autoflush occurred)\r\r");
-    EXPECT_TRUE(same_color(console_field_->insertions[0].color, kWarning));
+    const std::vector<TextField::Run> runs = console_field_->runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(same_color(runs[0].color, kWarning));
     TxDisposeTextStruct(other);
 }
 
@@ -389,7 +402,7 @@ TEST_F(ConsoleTest, AFieldWithoutATextEditRecordTakesNothing)
     TxPutErrorMessage("nowhere");
     EXPECT_EQ(TxSelectIsThere(), 0);
     EXPECT_EQ(TxGetNLine(ts), 0);
-    EXPECT_TRUE(te_calls().empty());
+    EXPECT_EQ(console_field_->raw(), "");
     TxDisposeTextStruct(ts);
     EXPECT_EQ(TxGetConsole(), nullptr);
 }

@@ -505,7 +505,9 @@ TEST_F(ObjetViewTest, ArcsLabelsAndHiddenObjects)
     destroy_node(n);
     ObDessine(n, &r, 1, 4, vue_);
     EXPECT_EQ(g_drawn.calls, 0);
-    EXPECT_TRUE(g_seen.erased.empty());
+    /* The messages' field erases in the console's own window. */
+    for (const auto &[port, erased] : g_seen.erased)
+        EXPECT_NE(port, view_port()) << "erased in the view";
     EXPECT_EQ(take_errors(), (std::vector<std::string>{"Ob GetVis param NULL", "Ob GetVis incorrect object"}));
 }
 

@@ -43,13 +43,12 @@ TEST_F(PStringTest, ConcatenationsAppendBelow256AndOtherwiseBeepAndChangeNothing
         const std::string a(c.dst, 'a'), b(c.src, 'b');
         P pascal(a), cstring(a);
         P src(b);
-        lorvo_test::g_calls.clear();
         lorvo_test::forget_beeps();
         StrPCat(pascal.bytes, src.bytes);
         StrPCCat(cstring.bytes, b.c_str());
         EXPECT_EQ(pascal.str(), c.fits ? a + b : a);
         EXPECT_EQ(cstring.str(), c.fits ? a + b : a);
-        EXPECT_TRUE(lorvo_test::g_calls.empty());
+        EXPECT_EQ(take_console(), "") << "a beep, no message";
         EXPECT_EQ(lorvo_test::sys_beeps(), c.fits ? 0 : 2);
         if (!c.fits) {
             EXPECT_EQ(lorvo_test::last_beep_duration(), 2);

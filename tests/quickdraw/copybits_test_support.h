@@ -77,7 +77,7 @@ protected:
          * X application. */
         ASSERT_EQ(gui_app_get(kGaDeviceKind, 0, 0), visual_);
         ASSERT_EQ(gui_app_get(kGaColourDevice, 0, 0), 1);
-        /* QuickDraw's own GetPort, not a stand-in. */
+        /* QuickDraw's own GetPort. */
         slot_of(0xA874) = lg_toolbox_base_traptable[0x074];
         lg_qd_fill_standard_procs();
         lg_qd_port_list_reset();

@@ -107,7 +107,7 @@ void PortTest::SetUp()
 {
     ColourTest::SetUp();
     region_calls().clear();
-    /* QuickDraw's own port calls, not the colour suites' stand-in. */
+    /* QuickDraw's own port calls. */
     slot_of(0xA874) = lg_toolbox_base_traptable[0x074];
     slot_of(0xA8D8) = as_slot(&rec_newrgn);
     slot_of(0xA8D9) = as_slot(&rec_disposergn);

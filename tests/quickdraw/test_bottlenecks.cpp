@@ -381,7 +381,8 @@ TEST_F(Bottlenecks, HiddenPenAndEmptyShapeRules)
 
 TEST_F(Bottlenecks, AFrameWithoutAPenOnlyAddsToAnOpenRegion)
 {
-    /* A real region (the region slots of these suites are stand-ins). */
+    /* A region made by QuickDraw itself, not through the slots these
+     * suites record. */
     RgnHandle region = lg_qd_newrgn();
     port_.rgnSave = reinterpret_cast<Handle>(region);
     PenSize(0, 1);

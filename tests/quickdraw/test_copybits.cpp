@@ -701,8 +701,7 @@ TEST_F(Icons, HitTestsFollowTheMask)
     EXPECT_TRUE(EqualRect(&(**rgn).rgnBBox, &box));
     EXPECT_FALSE(PtInIconSuite(Point{15, 25}, &r, kAlignNone, nullptr));
     DisposeRgn(rgn);
-    /* The resources stay with their file (releasing them is the Menu
-     * Manager's too, which is not built yet). */
+    /* Disposed without its data: the resources stay with their file. */
     EXPECT_EQ(DisposeIconSuite(suite, 0), noErr);
 }
 

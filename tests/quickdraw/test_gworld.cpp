@@ -1,5 +1,6 @@
 /* Offscreen graphics worlds over the real ports, colour records and
- * Memory Manager (the regions are the port suites' stand-ins): alignment
+ * Memory Manager (the region calls recorded on their way to the real
+ * ones, as in the port suites): alignment
  * to the device, bad input, pixel locking and purging, the current world,
  * and drawing into a world's pixels. */
 #include "tests/quickdraw/port_test_support.h"

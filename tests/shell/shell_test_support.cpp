@@ -172,7 +172,8 @@ void ShellTest::SetUp()
     (void)utilitaires;
     UseResFile(programme);
     ModelTest::SetUp();
-    /* The console's field is the fake; the port calls are QuickDraw's. */
+    /* The console's field is a real TextEdit record; the port calls are
+     * QuickDraw's. */
     use_quickdraw_port_calls();
     patched() = PatchedCalls{};
     DoubleTime = 20;

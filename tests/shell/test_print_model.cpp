@@ -110,7 +110,7 @@ protected:
     void TearDown() override
     {
         typist_.done();
-        /* The console's window is the model fixture's stand-in, measured
+        /* The console's window is the model fixture's own record, measured
          * over the fixture's memory after it: the context there forgets the
          * document before it goes. */
         McInitMContext(&contexte_);

@@ -2,9 +2,9 @@
  * _Pack12, _PaletteDispatch, image compression and _QDExtensions: their rows
  * as the tables give them, the agreement of each row with the entry point of
  * the same call, and the generated code run over the rows with recording
- * handlers in place of the managers that are not built yet: each selector
- * reaches its handler with its arguments, results come back packed as the
- * rows say, and every other selector stops naming the dispatcher. */
+ * handlers in the managers' places, the dispatch being what is tested: each
+ * selector reaches its handler with its arguments, results come back packed
+ * as the rows say, and every other selector stops naming the dispatcher. */
 #include "tests/traps/dispatch_test_support.h"
 #include "tests/traps/trap_test_support.h"
 
@@ -42,7 +42,7 @@ using lorvo_test::wide;
 
 const std::intptr_t H = static_cast<std::intptr_t>(kHighAddress);
 
-/* ---- Recording handlers standing in for the managers ------------------- */
+/* ---- Recording handlers in the managers' places ------------------------- */
 
 struct Shadow {
     int calls = 0;

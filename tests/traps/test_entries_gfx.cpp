@@ -954,8 +954,9 @@ TEST_F(EntryGfxGlueTest, ScreenResReadsTheResolutionGlobals)
     ScrVRes = v;
 }
 
-/* GetResource stands in for the Resource Manager: it answers the list the
- * test built and records what it was asked. */
+/* A recording GetResource in the Resource Manager's slot, for the entry
+ * under test: it answers the list the test built and records what it was
+ * asked. */
 Handle pattern_list = nullptr;
 ResType asked_type = 0;
 SInt16 asked_id = 0;
@@ -1069,9 +1070,9 @@ TEST_F(EntryGfxGlueTest, WordBreakAndClickLoopAreStoredInTheRecordWithoutATrap)
     TESetWordBreak(&some_word_break, nullptr);
 }
 
-/* GetScrap stands in for the Scrap Manager: it fills the destination with
- * `scrap_text_size` bytes of text and answers that size, or answers
- * `scrap_error` without touching it. */
+/* A recording GetScrap in the Scrap Manager's slot: it fills the
+ * destination with `scrap_text_size` bytes of text and answers that size,
+ * or answers `scrap_error` without touching it. */
 SInt32 scrap_text_size = 0;
 SInt32 scrap_error = 0;
 int scrap_gets = 0;
@@ -1140,8 +1141,8 @@ TEST_F(EntryGfxGlueTest, FromScrapWithoutAPrivateScrapReportsIt)
     EXPECT_EQ(TEScrpLength, 0);
 }
 
-/* ZeroScrap and PutScrap stand in for the Scrap Manager, recording the
- * order of the calls and what was put. */
+/* Recording ZeroScrap and PutScrap in the Scrap Manager's slots: the order
+ * of the calls and what was put. */
 std::vector<std::string> scrap_calls;
 SInt32 put_length = -1;
 ResType put_type = 0;

@@ -1,7 +1,8 @@
 /* The four shapes of entry points: the trap word left for the handler, the
  * slot reached, argument narrowing, parameter blocks, selector blocks, and
- * the unimplemented-trap report. Handlers are recording fakes patched into
- * their slots, as a test stands in for a manager that is not built yet. */
+ * the unimplemented-trap report. Handlers are recording ones patched into
+ * their slots: what is tested is the frame that reaches them, not the
+ * managers. */
 #include "tests/common/test_support.h"
 #include "tests/traps/trap_test_support.h"
 

@@ -1,8 +1,8 @@
 /* Shared by the trap-frame suites: start-up before every test and the
  * run-time tables put back as they were after it, whatever it patched; the
- * recording fakes that stand in for handlers and dispatchers that are not
- * built yet; and the report of the unimplemented-trap handler as the death
- * tests expect it. */
+ * recording handlers through which the suites see what a trap frame or a
+ * dispatcher hands on; and the report of the unimplemented-trap handler as
+ * the death tests expect it. */
 #ifndef LORVO_TESTS_TRAPS_TRAP_TEST_SUPPORT_H
 #define LORVO_TESTS_TRAPS_TRAP_TEST_SUPPORT_H
 

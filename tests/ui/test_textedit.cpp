@@ -1,9 +1,9 @@
 /* TextEdit on a port of QuickDraw's own, measured and drawn with the X
  * server's Courier: line breaking, offsets and points, heights, drawing,
  * the highlight and the caret, keys, scrolling, alignment, hooks and the
- * 16-bit limits. The software rasteriser's stand-in records the rectangles
- * it is asked to erase and invert; text and what goes with it is read back
- * from a window's X pixmap. */
+ * 16-bit limits. The port's bottlenecks note the rectangles and regions
+ * on their way to the standard ones; text and what goes with it is read
+ * back from a window's X pixmap. */
 #include "tests/ui/textedit_test_support.h"
 
 #include "tests/quickdraw/x_text_support.h"

@@ -3,8 +3,7 @@
  * copying to and pasting from the CLIPBOARD, a middle click pasting another
  * client's PRIMARY, the selection taken down when another client takes
  * PRIMARY, clicks, and the style scrap on the desk scrap. The records have
- * an empty view: the port-to-X bridge that would draw their highlight is
- * not built yet, and nothing here depends on what is drawn. */
+ * an empty view: nothing here depends on what is drawn. */
 #include "tests/gui/mac_side.h"
 #include "tests/gui/scrap_test_support.h"
 #include "tests/ui/textedit_x_side.h"

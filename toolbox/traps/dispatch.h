@@ -23,7 +23,7 @@
  * LG_SELECTOR (selector, handler, state, result type, argument types...):
  *   state BUILT calls the handler, whose signature must be exactly
  *   result(arguments...) (the compiler checks it); PENDING means the
- *   manager is not built yet, and the call stops with the unimplemented-trap
+ *   selector has no handler, and the call stops with the unimplemented-trap
  *   report, as does every selector without a row.
  *
  * The user of the rows defines LG_DISPATCH_MODE, includes this header, then

@@ -762,21 +762,47 @@ void draw_line(TEHandle te, SInt32 line, SInt32 top)
     }
 }
 
+void draw_within(const Rect &work, TEHandle te);
+
 void update(const Rect *r, TEHandle te)
 {
     Rect work;
     if (!r || !SectRect(r, &(*te)->viewRect, &work))
         return;
     PortScope scope(te);
-    RgnHandle saved = NewRgn();
-    GetClip(saved);
     /* Within the port's own clip: a caller that clips the port (a text
      * going in undrawn, behind an empty clip) is not drawn over. */
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    RgnHandle clip = port ? port->clipRgn : nullptr;
+    if (clip && *clip && (**clip).rgnSize == sizeof(Region)) {
+        /* A rectangular clip (the usual one) is narrowed and given back by
+         * its box, with no region made: a console's report that memory ran
+         * out is drawn through here. */
+        const Rect box = (**clip).rgnBBox;
+        Rect inside;
+        SectRect(&work, &box, &inside);
+        ClipRect(&inside);
+        draw_within(work, te);
+        ClipRect(&box);
+        return;
+    }
+    RgnHandle saved = NewRgn();
+    GetClip(saved);
     RgnHandle inside = NewRgn();
     RectRgn(inside, &work);
     SectRgn(inside, saved, inside);
     SetClip(inside);
     DisposeRgn(inside);
+    draw_within(work, te);
+    SetClip(saved);
+    DisposeRgn(saved);
+}
+
+/* The text of the work area drawn, its highlight with it, within the clip
+ * the caller set. */
+void draw_within(const Rect &work, TEHandle te)
+{
     /* The highlight goes with what is erased; it is drawn again below. */
     EraseRect(&work);
     set_drawn_state(te, HiliteState{});
@@ -798,8 +824,6 @@ void update(const Rect *r, TEHandle te)
         top += height;
     }
     bring_highlight_to(te, wanted_state(te));
-    SetClip(saved);
-    DisposeRgn(saved);
 }
 
 /* ---- Primary selection ---------------------------------------------------------------- */
