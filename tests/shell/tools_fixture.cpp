@@ -1,4 +1,4 @@
-/* The mouse tools' fixture: presses, drags typed by xdotool, beeps. */
+/* The mouse tools' fixture: presses and drags typed by xdotool. */
 #include "tests/shell/tools_fixture.h"
 
 #include "tests/shell/server_click.h"
@@ -15,23 +15,10 @@ std::vector<SInt16> &tools_refusals()
     return r;
 }
 
-std::vector<SInt16> &tools_beeps()
-{
-    static std::vector<SInt16> b;
-    return b;
-}
-
 void refuser(SInt16 raison)
 {
     tools_refusals().push_back(raison);
 }
-
-namespace {
-void bip(SInt16 duree)
-{
-    tools_beeps().push_back(duree);
-}
-} // namespace
 
 namespace {
 struct Guet {
@@ -61,11 +48,6 @@ GetMouseWatch::~GetMouseWatch()
 {
     NSetTrapAddress(g_guet.real, 0xA972 & 0x3FF, kToolboxTrapType);
     g_guet = Guet{};
-}
-
-void MouseTools::ecouter_bips()
-{
-    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&bip), 0xA9C8 & 0x3FF, kToolboxTrapType);
 }
 
 void MouseTools::glisser(TypeObjet *outil, Point p, const std::vector<Point> &chemin, Touches touches)
