@@ -58,7 +58,11 @@ void MouseTools::glisser(TypeObjet *outil, Point p, const std::vector<Point> &ch
     x_root_point(g, p.h, p.v, &rx, &ry);
     ASSERT_TRUE(x_pointer_to(rx, ry));
     x_button(1, true);
-    x_pump(100);
+    /* The press taken off the queue before the tool tracks, which would
+     * read it as a second one. */
+    EventRecord pressed{};
+    ASSERT_TRUE(x_until([&] { return EventAvail(mDownMask, &pressed) != 0; }))
+        << "waited for the press in the program's event queue";
     FlushEvents(everyEvent, 0);
     std::string script = "(";
     for (Point q : chemin) {
@@ -72,9 +76,7 @@ void MouseTools::glisser(TypeObjet *outil, Point p, const std::vector<Point> &ch
     SetPort(w);
     ClMouseDown(vue_, p, touches.commande, touches.option, touches.majuscule, false, 1);
     /* The button is up before the next press. */
-    for (int i = 0; i < 50 && StillDown(); ++i)
-        x_pump(20);
-    x_pump(50);
+    EXPECT_TRUE(x_until([] { return !StillDown(); })) << "waited for the release the drag ends with";
     FlushEvents(everyEvent, 0);
 }
 
@@ -82,7 +84,8 @@ Point MouseTools::cliquer_au_serveur(TypeObjet *outil, Point p)
 {
     WindowPtr w = FnGetWindow(vue_);
     SelectWindow(w);
-    x_pump(100);
+    EXPECT_TRUE(x_until([w] { return x_window_drawn(lg_window_gui_window(w)); }))
+        << "waited for the window viewable with its exposures taken";
     const ToolChoice choix(FeGetFormalism(feuille_), outil);
     FlushEvents(everyEvent, 0);
     Point local = {-1, -1};

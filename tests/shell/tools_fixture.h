@@ -10,6 +10,7 @@
 #include "tests/shell/tool_choice.h"
 #include "tests/shell/announce_spy.h"
 
+#include "tests/ui/dialogs_x_side.h"
 #include "tests/ui/ui_x_side.h"
 
 #include "editor/model/fenetre.h"
@@ -102,7 +103,8 @@ protected:
         feuille_->grille = 1;
         feuille_->pas1 = 10;
         feuille_->pas2 = 10;
-        x_pump(150);
+        ASSERT_TRUE(x_until([this] { return x_window_drawn(lg_window_gui_window(FnGetWindow(vue_))); }))
+            << "waited for the document's window viewable with its exposures taken";
         (void)take_console();
     }
     void TearDown() override
