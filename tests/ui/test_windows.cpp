@@ -290,19 +290,35 @@ TEST_F(WindowsTest, DeleteRequestGivesGoAwayOnlyWithACloseBox)
     const Rect r{100, 100, 200, 300};
     WindowPtr closable = make(0, r, "Close me");
     mac_flush_events();
+    /* The go-away click of the window that has a close box, taken off the
+     * queue; every other mouse-down on the way is noted. */
+    std::vector<std::pair<WindowPtr, UInt16>> others;
+    const auto go_away_of_closable = [&] {
+        WindowPtr w = nullptr;
+        UInt16 part = 0;
+        EventRecord e{};
+        while (GetNextEvent(mDownMask, &e)) {
+            Point where;
+            std::uintptr_t extra;
+            lg_event_current_window(&w, &part, &where, &extra);
+            if (part == inGoAway && w == closable)
+                return true;
+            others.emplace_back(w, part);
+        }
+        return false;
+    };
     ui_send_delete(ui_shell_of(canvas_of(closable)));
-    x_pump(300);
-    bool go_away = false;
-    for (const auto &[w, part] : tagged_downs())
-        if (part == inGoAway && w == closable)
-            go_away = true;
-    EXPECT_TRUE(go_away);
+    EXPECT_TRUE(waited("a go-away click for the window with a close box", go_away_of_closable));
 
     WindowPtr fixed = make(1, r, "No close box");
     mac_flush_events();
+    others.clear();
+    /* The request to the window without a close box, then one more to the
+     * other: once the second's click is in, the first was handled. */
     ui_send_delete(ui_shell_of(canvas_of(fixed)));
-    x_pump(300);
-    for (const auto &down : tagged_downs())
+    ui_send_delete(ui_shell_of(canvas_of(closable)));
+    EXPECT_TRUE(waited("the go-away click of the request sent after it", go_away_of_closable));
+    for (const auto &down : others)
         EXPECT_NE(down.second, inGoAway);
 }
 
@@ -312,12 +328,14 @@ TEST_F(WindowsTest, MovingTheShellGivesAnInDragClickAndAMacMove)
     WindowPtr w = make(0, r, "Move me");
     mac_flush_events();
     ASSERT_TRUE(ui_xdotool_move(ui_shell_of(canvas_of(w)), 300, 250));
-    x_pump(500);
-    bool drag = false;
-    for (const auto &[tagged, part] : tagged_downs())
-        if (part == inDrag && tagged == w)
-            drag = true;
-    ASSERT_TRUE(drag);
+    ASSERT_TRUE(waited("an in-drag click for the move", [w] {
+        WindowPtr tagged = nullptr;
+        UInt16 part = 0;
+        while (next_queued(&tagged, &part))
+            if (part == inDrag && tagged == w)
+                return true;
+        return false;
+    }));
     EXPECT_NE(lg_window_aux(w)[0]->awPending & kLgAwMovePending, 0);
     DragWindow(w, Point{0, 0}, nullptr);
     EXPECT_EQ(lg_window_aux(w)[0]->awPending & kLgAwMovePending, 0);
@@ -331,10 +349,15 @@ TEST_F(WindowsTest, MovingAShellThatDoesNotActivateGivesNoClickButRecordsItsRect
 {
     WindowPtr w = make(dBoxProc, Rect{120, 120, 220, 320}, "Still");
     ASSERT_EQ((**lg_window_aux(w)).awKindFlags & 0x10u, 0u);
-    x_pump(200);
     mac_flush_events();
+    const XGeometry placed = ui_x_geometry(canvas_of(w));
     ASSERT_TRUE(ui_xdotool_move(ui_shell_of(canvas_of(w)), 400, 300));
-    x_pump(500);
+    /* The canvas's new place recorded is the move handled. */
+    EXPECT_TRUE(waited("the canvas's new place recorded", [&] {
+        const XGeometry now = ui_x_geometry(canvas_of(w));
+        const Rect recorded = (**lg_window_aux(w)).awGuiRect;
+        return (now.x != placed.x || now.y != placed.y) && recorded.left == now.x && recorded.top == now.y;
+    }));
     for (const auto &[tagged, part] : tagged_downs())
         EXPECT_NE(tagged, w) << "a click of part " << part;
     const XGeometry g = ui_x_geometry(canvas_of(w));
@@ -478,22 +501,28 @@ TEST_F(WindowsTest, AnXResizeTheProgramDoesNotAcceptIsUndone)
     WindowPtr w = make(0, Rect{100, 100, 250, 300}, "Resize me");
     const Rect limits{64, 64, 1024, 1280};
     GrowWindow(w, Point{0, 0}, &limits);
-    x_pump(200);
+    x_handle_sent();
     mac_flush_events();
     const XGeometry before = ui_x_geometry(canvas_of(w));
     ASSERT_EQ(before.width, 200);
     ASSERT_EQ(before.height, 150);
     ASSERT_TRUE(ui_xdotool_size(ui_shell_of(canvas_of(w)), 280, 210));
-    x_pump(500);
-    bool grow = false;
-    for (const auto &[tagged, part] : tagged_downs())
-        grow |= part == inGrow && tagged == w;
-    ASSERT_TRUE(grow) << "the resize comes as a click in the grow box";
+    ASSERT_TRUE(waited("the resize as a click in the grow box", [w] {
+        WindowPtr tagged = nullptr;
+        UInt16 part = 0;
+        while (next_queued(&tagged, &part))
+            if (part == inGrow && tagged == w)
+                return true;
+        return false;
+    }));
     /* The program answers it with nothing: the next update check puts the
      * window's own size back. */
     EventRecord e{};
     lg_window_checkupdate(&e);
-    x_pump(500);
+    EXPECT_TRUE(waited("the canvas back at the window's own size", [w] {
+        const XGeometry g = ui_x_geometry(canvas_of(w));
+        return g.width == 200 && g.height == 150;
+    }));
     const XGeometry after = ui_x_geometry(canvas_of(w));
     EXPECT_EQ(after.width, 200);
     EXPECT_EQ(after.height, 150);

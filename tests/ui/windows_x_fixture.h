@@ -130,6 +130,18 @@ protected:
         }
         return false;
     }
+    /* The next mouse-down already in the queue, with its tag; false when
+     * there is none. */
+    static bool next_queued(WindowPtr *w, UInt16 *part)
+    {
+        EventRecord r{};
+        if (!GetNextEvent(mDownMask, &r))
+            return false;
+        Point where;
+        std::uintptr_t extra;
+        lg_event_current_window(w, part, &where, &extra);
+        return true;
+    }
     /* The tagged mouse-downs of the queue, at most 20 (a window that
      * reports resizes is asked for its grow limits by a synthesized grow
      * click on every update check until the application calls GrowWindow). */
