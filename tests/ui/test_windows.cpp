@@ -139,7 +139,8 @@ TEST_F(WindowsTest, SelectWindowOrdersTheShellsAsTheWindowList)
     EXPECT_EQ(FrontWindow(), c);
     CurActivate = CurDeactive = nullptr;
     SelectWindow(a);
-    x_pump(300);
+    EXPECT_TRUE(waited("the shells stacked as the window list",
+                       [] { return ui_stacking(list_canvases()) == list_canvases(); }));
     EXPECT_EQ(FrontWindow(), a);
     EXPECT_EQ(CurActivate, a);
     EXPECT_EQ(CurDeactive, c);
@@ -537,14 +538,13 @@ TEST_F(WindowsTest, UncoveringAWindowGivesAnUpdateOfTheExposedRectangle)
     const XGeometry canvas = ui_x_geometry(canvas_of(w));
     const std::uintptr_t cover = ui_cover(canvas.x + 20, canvas.y + 30, 60, 40);
     ASSERT_NE(cover, 0u);
-    x_pump(300);
+    x_handle_sent();
     BeginUpdate(w);
     EndUpdate(w);
     ASSERT_TRUE(EmptyRgn(peek(w)->updateRgn));
     ui_uncover(cover);
-    x_pump(300);
     EventRecord e{};
-    ASSERT_TRUE(lg_window_checkupdate(&e));
+    ASSERT_TRUE(waited("an update for the uncovered part", [&] { return lg_window_checkupdate(&e) != 0; }));
     EXPECT_EQ(e.what, updateEvt);
     EXPECT_EQ(e.message, reinterpret_cast<std::uintptr_t>(w));
     Point tl{30, 20};
