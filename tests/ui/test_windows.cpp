@@ -329,14 +329,7 @@ TEST_F(WindowsTest, MovingTheShellGivesAnInDragClickAndAMacMove)
     WindowPtr w = make(0, r, "Move me");
     mac_flush_events();
     ASSERT_TRUE(ui_xdotool_move(ui_shell_of(canvas_of(w)), 300, 250));
-    ASSERT_TRUE(waited("an in-drag click for the move", [w] {
-        WindowPtr tagged = nullptr;
-        UInt16 part = 0;
-        while (next_queued(&tagged, &part))
-            if (part == inDrag && tagged == w)
-                return true;
-        return false;
-    }));
+    ASSERT_TRUE(waited("an in-drag click for the move", [w] { return click_queued(w, inDrag); }));
     EXPECT_NE(lg_window_aux(w)[0]->awPending & kLgAwMovePending, 0);
     DragWindow(w, Point{0, 0}, nullptr);
     EXPECT_EQ(lg_window_aux(w)[0]->awPending & kLgAwMovePending, 0);
@@ -508,14 +501,7 @@ TEST_F(WindowsTest, AnXResizeTheProgramDoesNotAcceptIsUndone)
     ASSERT_EQ(before.width, 200);
     ASSERT_EQ(before.height, 150);
     ASSERT_TRUE(ui_xdotool_size(ui_shell_of(canvas_of(w)), 280, 210));
-    ASSERT_TRUE(waited("the resize as a click in the grow box", [w] {
-        WindowPtr tagged = nullptr;
-        UInt16 part = 0;
-        while (next_queued(&tagged, &part))
-            if (part == inGrow && tagged == w)
-                return true;
-        return false;
-    }));
+    ASSERT_TRUE(waited("the resize as a click in the grow box", [w] { return click_queued(w, inGrow); }));
     /* The program answers it with nothing: the next update check puts the
      * window's own size back. */
     EventRecord e{};

@@ -142,6 +142,17 @@ protected:
         lg_event_current_window(w, part, &where, &extra);
         return true;
     }
+    /* Takes the queue's mouse-downs up to one in the part of the window;
+     * whether it came. */
+    static bool click_queued(WindowPtr w, UInt16 part)
+    {
+        WindowPtr tagged = nullptr;
+        UInt16 tagged_part = 0;
+        while (next_queued(&tagged, &tagged_part))
+            if (tagged_part == part && tagged == w)
+                return true;
+        return false;
+    }
     /* The tagged mouse-downs of the queue, at most 20 (a window that
      * reports resizes is asked for its grow limits by a synthesized grow
      * click on every update check until the application calls GrowWindow). */
