@@ -221,11 +221,23 @@ TEST_F(TimersTest, RmvTimeAfterTheDeadlineBeforeTheLoopFiredLeavesNothing)
 {
     Task t = make(false);
     EXPECT_EQ(PrimeTime(q(t.tm), 2), noErr);
-    std::this_thread::sleep_for(30ms); /* the loop does not run meanwhile */
+    /* Its deadline passes while the loop does not run: the state the
+     * removal is made in, a time and not an input awaited. */
+    const std::int64_t due = now_us() + 2000;
+    while (now_us() <= due)
+        std::this_thread::sleep_for(1ms);
     EXPECT_EQ(RmvTime(q(t.tm)), noErr);
     EXPECT_EQ(t.tm.tmCount, 0) << "no time is left, and none is owed";
-    run_event_loop(40ms);
+    /* A task primed after it fires once the loop has run past the removed
+     * one's deadline: had its timer stayed, it would have fired first. */
+    Task later = make(false);
+    EXPECT_EQ(PrimeTime(q(later.tm), 5), noErr);
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (later.fired_us.empty() && std::chrono::steady_clock::now() < limit)
+        run_event_loop(5ms);
+    ASSERT_EQ(later.fired_us.size(), 1u) << "waited 10 s for the task primed after it to fire";
     EXPECT_TRUE(t.fired_us.empty()) << "its timer went with it";
+    EXPECT_EQ(RmvTime(q(later.tm)), noErr);
 }
 
 TEST_F(TimersTest, RmvTimeOnAFiredTaskLeavesNothingAndClearsTheExtendedBit)

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <dirent.h>
 #include <memory>
+#include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -165,6 +168,45 @@ pid_t read_pid(const std::string &file)
     return static_cast<pid_t>(std::atoi(lorvo_test::read_file(file).c_str()));
 }
 
+/* The processes whose command line holds every one of the words. */
+std::vector<pid_t> processes_with(const std::vector<std::string> &words)
+{
+    std::vector<pid_t> found;
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return found;
+    while (const dirent *e = ::readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+        if (pid <= 0)
+            continue;
+        std::string line = lorvo_test::read_file("/proc/" + std::to_string(pid) + "/cmdline");
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        if (std::all_of(words.begin(), words.end(), [&](const std::string &w) { return line.find(w) != std::string::npos; }))
+            found.push_back(pid);
+    }
+    ::closedir(proc);
+    return found;
+}
+
+/* The parent of a process, 0 when it has gone. */
+pid_t parent_of(pid_t pid)
+{
+    const std::string stat = lorvo_test::read_file("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(") ");
+    /* "pid (comm) state ppid ..." */
+    return end == std::string::npos ? 0 : static_cast<pid_t>(std::atoi(stat.c_str() + end + 4));
+}
+
+/* The `sleep` children of a process. */
+std::vector<pid_t> sleeps_of(pid_t parent)
+{
+    std::vector<pid_t> found;
+    for (pid_t pid : processes_with({"sleep"}))
+        if (runs(pid, "sleep") && parent_of(pid) == parent)
+            found.push_back(pid);
+    return found;
+}
+
 TEST(XHarnessPool, EachDisplayIsHeldByOneProcessAtATimeAndFreedWhenItIsKilled)
 {
     lorvo_test::TempDir dir;
@@ -249,8 +291,19 @@ TEST(XHarnessPool, AServerEndsWithTheProcessItWasStartedFor)
     const pid_t server = read_pid(dir.file("x/pid"));
     EXPECT_EQ(status, 0) << said;
     EXPECT_TRUE(runs(server, "Xvfb")) << said;
-    /* The owner still runs: so does its server. */
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    /* The owner still runs: so does its server, once the watcher has
+     * looked at the owner again (it sleeps between two looks: a second
+     * sleep of its own is a look past the first). */
+    const std::vector<pid_t> watchers = processes_with({"xvfb.sh", "start", dir.file("x")});
+    ASSERT_EQ(watchers.size(), 1u) << "the script's watcher of the owner runs on";
+    std::set<pid_t> looks;
+    for (int i = 0; i < 200 && looks.size() < 2; ++i) {
+        for (pid_t p : sleeps_of(watchers.front()))
+            looks.insert(p);
+        if (looks.size() < 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_GE(looks.size(), 2u) << "waited 10 s for the watcher to look at the owner twice";
     EXPECT_TRUE(runs(server, "Xvfb")) << "the server ended while the process it was started for still ran";
     ::kill(owner, SIGKILL);
     ASSERT_EQ(::waitpid(owner, &status, 0), owner);

@@ -51,13 +51,13 @@ protected:
         const std::int16_t at[2] = {static_cast<std::int16_t>(h), static_cast<std::int16_t>(v)};
         gui_window_set(w, kGwPosition, reinterpret_cast<std::intptr_t>(at));
         gui_window_set(w, kGwMapped, 1);
-        settle([&] { return w->frame != None; });
+        EXPECT_TRUE(until([&] { return w->frame != None; })) << "waited for mwm to frame \"" << title << "\"";
         return w;
     }
-    /* Runs the loop until done() or two seconds have passed. */
-    template <class F> static bool settle(F done)
+    /* Runs the loop until done(), ten seconds at most; whether it held. */
+    template <class F> static bool until(F done)
     {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 500; ++i) {
             XSync(gui_globals.display, False);
             pump(20);
             if (done())
@@ -111,14 +111,14 @@ TEST_F(MwmWindowTest, TitlesAreIso88591UnderMwm)
 TEST_F(MwmWindowTest, IconifyingSetsWmStateAndIsReported)
 {
     gui_window *w = make("Iconic", 60, 60, 200, 120);
-    ASSERT_TRUE(settle([&] { return wm_state(w) == NormalState; }));
+    ASSERT_TRUE(until([&] { return wm_state(w) == NormalState; }));
     gui_window_set(w, kGwIconify, 1);
-    EXPECT_TRUE(settle([&] { return wm_state(w) == IconicState; }));
-    EXPECT_TRUE(settle([&] { return gui_window_get(w, kGwIconify) == 1; }));
+    EXPECT_TRUE(until([&] { return wm_state(w) == IconicState; }));
+    EXPECT_TRUE(until([&] { return gui_window_get(w, kGwIconify) == 1; }));
     EXPECT_EQ(std::count(window_calls().iconified.begin(), window_calls().iconified.end(), std::make_pair(w, 1)), 1);
     gui_window_set(w, kGwIconify, 0);
-    EXPECT_TRUE(settle([&] { return wm_state(w) == NormalState; }));
-    EXPECT_TRUE(settle([&] { return gui_window_get(w, kGwMapped) == 1; }));
+    EXPECT_TRUE(until([&] { return wm_state(w) == NormalState; }));
+    EXPECT_TRUE(until([&] { return gui_window_get(w, kGwMapped) == 1; }));
     EXPECT_EQ(window_calls().iconified.back(), std::make_pair(w, 0));
 }
 
@@ -150,15 +150,15 @@ TEST_F(MwmWindowTest, AWindowsOwnMenuBarGoesAndComesBackWithTheWindow)
     ASSERT_EQ(gui_window_get(w, kGwHasMenuBar), 1) << "the window has its own bar";
     const Window bar = gui_window_x_window(w, GuiWindowPart::MenuBar);
     ASSERT_NE(bar, static_cast<Window>(None));
-    ASSERT_TRUE(settle([&] { return root_place(bar).viewable; })) << "waited for the bar to show";
+    ASSERT_TRUE(until([&] { return root_place(bar).viewable; })) << "waited for the bar to show";
 
     gui_window_set(w, kGwIconify, 1);
-    ASSERT_TRUE(settle([&] { return wm_state(w) == IconicState; })) << "waited for the window to be iconified";
+    ASSERT_TRUE(until([&] { return wm_state(w) == IconicState; })) << "waited for the window to be iconified";
     EXPECT_FALSE(root_place(bar).viewable) << "the bar went with its window";
     EXPECT_EQ(gui_window_get(w, kGwHasMenuBar), 1) << "and is still the window's";
 
     gui_window_set(w, kGwIconify, 0);
-    EXPECT_TRUE(settle([&] { return wm_state(w) == NormalState && root_place(bar).viewable; }))
+    EXPECT_TRUE(until([&] { return wm_state(w) == NormalState && root_place(bar).viewable; }))
         << "waited for the window to come back with its bar";
     /* In its place: at the top of the shell, the content right below. */
     const RootPlace shell = root_place(gui_window_x_window(w, GuiWindowPart::Shell));
@@ -189,13 +189,13 @@ TEST_F(MwmWindowTest, FloatingWindowsStayAboveDocumentsAfterARestack)
     gui_window *b = make("Document B", 80, 80, 200, 150);
     gui_window *palette = make("Palette", 120, 120, 100, 100, 16, 2);
     gui_window_set(a, kGwRestack, 0);
-    XSync(gui_globals.display, False);
-    pump(300);
+    EXPECT_TRUE(until([&] { return stacking_index(a->frame) > stacking_index(b->frame); }))
+        << "waited for A restacked above B";
     EXPECT_GT(stacking_index(palette->frame), stacking_index(a->frame));
     EXPECT_GT(stacking_index(a->frame), stacking_index(b->frame)) << "A came to the front of the documents";
     gui_window_set(b, kGwRestack, 0);
-    XSync(gui_globals.display, False);
-    pump(300);
+    EXPECT_TRUE(until([&] { return stacking_index(b->frame) > stacking_index(a->frame); }))
+        << "waited for B restacked above A";
     EXPECT_GT(stacking_index(palette->frame), stacking_index(b->frame));
     EXPECT_EQ(gui_globals.window_list, b);
 }
@@ -208,9 +208,8 @@ TEST_F(MwmWindowTest, FloatingWindowStaysAboveADocumentMwmRaisesOnAClick)
     gui_window *b = make("Document B", 160, 140, 240, 180);
     gui_window *palette = make("Palette", 300, 60, 80, 120, 16, 2);
     gui_window_set(a, kGwRestack, 0);
-    XSync(gui_globals.display, False);
-    pump(300);
-    ASSERT_GT(stacking_index(a->frame), stacking_index(b->frame));
+    ASSERT_TRUE(until([&] { return stacking_index(a->frame) > stacking_index(b->frame); }))
+        << "waited for A restacked above B";
     /* A point of B's content that neither A nor the palette covers. */
     int rx = 0, ry = 0;
     Window child;
@@ -221,11 +220,12 @@ TEST_F(MwmWindowTest, FloatingWindowStaysAboveADocumentMwmRaisesOnAClick)
                     std::to_string(rx) + " " + std::to_string(ry) + " click 1 2>&1",
                 &status);
     ASSERT_EQ(status, 0);
-    EXPECT_TRUE(settle([&] { return stacking_index(b->frame) > stacking_index(a->frame); }))
+    EXPECT_TRUE(until([&] { return stacking_index(b->frame) > stacking_index(a->frame); }))
         << "mwm raised the clicked document";
-    settle([] { return false; });
-    EXPECT_GT(stacking_index(palette->frame), stacking_index(b->frame));
-    EXPECT_GT(stacking_index(palette->frame), stacking_index(a->frame));
+    EXPECT_TRUE(until([&] {
+        return stacking_index(palette->frame) > stacking_index(b->frame) &&
+               stacking_index(palette->frame) > stacking_index(a->frame);
+    })) << "waited for the palette back above both documents";
 }
 
 /* The window under the root that holds a client window: its frame. */
@@ -283,8 +283,9 @@ TEST_F(MwmWindowTest, AMessageBoxStaysAboveFloatingWindows)
     g_box_stacking.document = make("Document", 40, 40, 300, 200);
     g_box_stacking.palette = make("Palette", 60, 60, 400, 300, 16, 2);
     g_box_stacking.index = &stacking_index;
-    XSync(gui_globals.display, False);
-    pump(300);
+    ASSERT_TRUE(until([] {
+        return stacking_index(g_box_stacking.palette->frame) > stacking_index(g_box_stacking.document->frame);
+    })) << "waited for the palette above the document";
     gui_app_add_timer_entry(300, restack_under_the_box, nullptr);
     gui_message("Note", "read me");
     ASSERT_GE(g_box_stacking.box, 0) << "the box was on the screen";
@@ -334,7 +335,7 @@ TEST_F(MwmWindowTest, AnActivationDelayDeliversTheFocusLater)
     gui_globals.flags &= ~kGuiFlagOwnsScrap;
     gui_window_focus_callback(gui_window_shell(w), nullptr, nullptr);
     EXPECT_TRUE(input_calls().focus.empty()) << "not at once";
-    pump(400);
+    EXPECT_TRUE(until([] { return !input_calls().focus.empty(); })) << "waited for the delayed focus";
     gui_globals.activate_delay = 0;
     ASSERT_EQ(input_calls().focus.size(), 1u);
     EXPECT_EQ(input_calls().focus[0], w);
@@ -368,25 +369,27 @@ TEST_F(MwmWindowTest, APictureOfAWindowWithItsControls)
         gui_control_set(control, kGcManaged, 1);
     }
     gui_window_set(w, kGwHighlight, 1);
-    XSync(gui_globals.display, False);
-    pump(500);
+    /* The check box is drawn: its area is not one colour. */
+    Widget box = XtNameToWidget(reinterpret_cast<Widget>(gui_window_get(w, kGwWidget)), "Show_grid");
+    ASSERT_NE(box, nullptr);
+    const auto varied = [box] {
+        XImage *image = XGetImage(gui_globals.display, XtWindow(box), 0, 0, 150, 25, AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        const unsigned long first = XGetPixel(image, 0, 0);
+        bool differs = false;
+        for (int y = 0; y < 25 && !differs; ++y)
+            for (int x = 0; x < 150 && !differs; ++x)
+                differs = XGetPixel(image, x, y) != first;
+        XDestroyImage(image);
+        return differs;
+    };
+    EXPECT_TRUE(until(varied)) << "waited for the check box drawn";
     /* Kept beside the build for a look with an image viewer. */
     const std::string png = std::string(LORVO_BINARY_DIR) + "/gui_window_controls.png";
     const std::string command = "xwd -silent -root -display " + std::string(DisplayString(gui_globals.display)) +
                                 " | convert xwd:- -crop 420x300+0+0 " + png;
     EXPECT_EQ(std::system(command.c_str()), 0);
-    /* The check box is drawn: its area is not one colour. */
-    Widget box = XtNameToWidget(reinterpret_cast<Widget>(gui_window_get(w, kGwWidget)), "Show_grid");
-    ASSERT_NE(box, nullptr);
-    XImage *image = XGetImage(gui_globals.display, XtWindow(box), 0, 0, 150, 25, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    const unsigned long first = XGetPixel(image, 0, 0);
-    bool varied = false;
-    for (int y = 0; y < 25 && !varied; ++y)
-        for (int x = 0; x < 150 && !varied; ++x)
-            varied = XGetPixel(image, x, y) != first;
-    XDestroyImage(image);
-    EXPECT_TRUE(varied);
 }
 
 } // namespace

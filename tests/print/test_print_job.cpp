@@ -144,9 +144,21 @@ TEST_F(PrintJobTest, APostScriptFileStaysAndNoSpoolerRuns)
     const std::string ps = print_document(h, 1, [this](SInt32 page) { draw(page); });
     EXPECT_EQ(last_error_, noErr);
     EXPECT_NE(ps.find("%%EOF"), std::string::npos);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(read_file(cups_.out("P")), "");
+    /* A job sent to the queue after it, of another page: once it has come
+     * out, the queue's output holds it alone, and the file's job never
+     * reached the spooler. */
+    const auto other = [this](SInt32) { draw(5); };
+    THPrint f = file_record(0);
+    const std::string expected = undated(print_document(f, 1, other));
+    THPrint p = printer_record();
+    print_document(p, 1, other);
+    EXPECT_EQ(last_error_, noErr);
+    const std::string queued = wait_for_file(cups_.out("P"), expected.size());
+    ASSERT_FALSE(queued.empty()) << "waited 10 s for the later job to come out of the queue\n" << cups_.log();
+    EXPECT_EQ(undated(queued), expected) << "the queue printed more than the job sent to it";
     DisposeHandle(reinterpret_cast<Handle>(h));
+    DisposeHandle(reinterpret_cast<Handle>(f));
+    DisposeHandle(reinterpret_cast<Handle>(p));
 }
 
 /* The names in a folder of the disk, sorted. */

@@ -267,6 +267,25 @@ TEST_F(SpoolerTest, SystemVSubmitsListsAndCancelsAJob)
     EXPECT_EQ(SLerrno, 9);
 }
 
+/* A document printed with no job title: lp is given no title flag, and the
+ * job is printed. */
+TEST_F(SpoolerTest, SystemVPrintsAJobWithAnEmptyTitle)
+{
+    start_cups();
+    ASSERT_EQ(SLSetSpooler(SL_SPOOLER_SYSV), 0);
+    cups("/usr/sbin/cupsenable P");
+    const std::string f = job_file("untitled page\n");
+    SLJob *job = SLSubmitJob(f.c_str(), "P", 1, 1, 0, "", nullptr);
+    ASSERT_NE(job, nullptr) << SLerrno << "\n" << command_output() << daemon_.log();
+    EXPECT_EQ(lg_spool_last_command(), "/usr/bin/lp -d'P' -c '" + f + "' 2>&1");
+    std::string printed;
+    for (int i = 0; i < 200 && printed.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        printed = read_file(daemon_.out("P"));
+    }
+    EXPECT_EQ(printed, "untitled page\n") << "waited 10 s for the job to come out of the queue\n" << daemon_.log();
+}
+
 TEST_F(SpoolerTest, BsdSubmitsListsAndCancelsAJob)
 {
     start_cups();

@@ -103,8 +103,6 @@ protected:
         WiInit();
         static const bool outils = (ClInit(), DrInit(), FoInstalle(), true);
         (void)outils;
-        NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&bip), 0xA9C8 & 0x3FF, kToolboxTrapType);
-        bips().clear();
         ASSERT_NO_FATAL_FAILURE(formalisme(&formalism_, &node_));
         ASSERT_NO_FATAL_FAILURE(open_graph_document(formalism_, &fichier_, &contexte_, &vue_, &feuille_));
         FiSetLock(fichier_, 0);
@@ -160,13 +158,6 @@ protected:
             CfSetEpaisseur(CfGetMiseValeur(*node, sel), 1);
         }
     }
-    static std::vector<SInt16> &bips()
-    {
-        static std::vector<SInt16> b;
-        return b;
-    }
-    static void bip(SInt16 duree) { bips().push_back(duree); }
-
     /* A node centred on the sheet point, passed into the view's sheet (the
      * main view's when none is named). */
     Objet noeud_en(Point centre, Fenetre *vue = nullptr, TypeObjet *type = nullptr)
@@ -639,7 +630,7 @@ TEST_F(ResultWindows, UpOnATopSetAndDownWithoutSubSetsBeepTwice)
     struct Case {
         SInt16 h;
         const char *montre;
-        std::size_t bips;
+        int bips;
     };
     const Case cases[] = {
         {SInt16(L + 25), "C", 1},   /* down: C has no sub-set */
@@ -649,10 +640,10 @@ TEST_F(ResultWindows, UpOnATopSetAndDownWithoutSubSetsBeepTwice)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.h);
-        bips().clear();
+        forget_beeps();
         clic(r, c.h, SInt16(B - 5));
         EXPECT_EQ(from_p(r->courant->nom), c.montre);
-        EXPECT_EQ(bips().size(), c.bips);
+        EXPECT_EQ(sys_beeps(), c.bips);
     }
 }
 

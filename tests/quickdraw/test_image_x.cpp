@@ -583,9 +583,13 @@ std::string child_file_variable(pid_t parent)
     std::vector<std::uint32_t> px = random_image(kW, h, 40);
     const std::vector<std::uint32_t> at_call = px;
     if (Display *other = hold_server(name, c)) {
-        std::atomic<bool> released{false};
-        std::thread releaser([other, &released] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        /* The server is held until the call has returned and the memory
+         * is written over, or for ten seconds: a call that waited for the
+         * server returns only once it is released. */
+        std::atomic<bool> released{false}, returned{false};
+        std::thread releaser([other, &released, &returned] {
+            for (int i = 0; i < 1000 && !returned; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             released = true;
             release_server(other);
         });
@@ -597,6 +601,8 @@ std::string child_file_variable(pid_t parent)
         if (c.empty() && released)
             c = "the call waited for the server";
         std::fill(px.begin(), px.end(), 0x123456u);
+        /* Written over while the server still holds the bands unread. */
+        returned = true;
         const int puts = shm_put_images - before;
         if (c.empty() && (puts != bands_for(kW * 4, h) || puts < 2))
             c = std::to_string(puts) + " shared puts for " + std::to_string(bands_for(kW * 4, h)) + " bands";
@@ -628,6 +634,9 @@ std::string child_file_variable(pid_t parent)
                                      static_cast<unsigned>(t.depth));
     const std::vector<std::uint32_t> px = random_image(kW, h, 50);
     if (Display *other = hold_server(name, c)) {
+        /* Held past the tenth of a second the call gives a completion to
+         * come: the condition under test, not a wait for input; the call's
+         * round trip then lasts until the release. */
         std::thread releaser([other] {
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
             release_server(other);
@@ -665,6 +674,10 @@ std::string child_file_variable(pid_t parent)
     std::string &c = k.c;
     if (Display *other = hold_server(name, c)) {
         std::memcpy(k.memory, k.px.data(), k.bytes);
+        /* Held while the puts are made and the wait before writing has
+         * begun: the wait must last until the release, which is what the
+         * test looks at, so the hold is a length of time and not a wait
+         * for a state. */
         std::atomic<bool> released{false};
         std::thread releaser([other, &released] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -93,7 +93,7 @@ TEST_F(MouseTools, EachClassGoesToItsToolAndAnUnknownOneChangesNothing)
     /* A press on nothing, as each tool answers it. */
     struct Cas {
         UInt32 classe;
-        std::size_t bips;
+        int bips;
         const char *console;
         bool position; /* the press is where to paste next */
     };
@@ -117,10 +117,10 @@ TEST_F(MouseTools, EachClassGoesToItsToolAndAnUnknownOneChangesNothing)
                                                              0, 0, 0, 2, 2, 2, 2),
                      "Tool" + std::to_string(c.classe), {10, 10}, {5, 5});
         announced().clear();
-        tools_beeps().clear();
+        forget_beeps();
         ClEtat().echecsDepart = 0;
         presser(t, Point{50, 50});
-        EXPECT_EQ(tools_beeps().size(), c.bips) << c.classe;
+        EXPECT_EQ(sys_beeps(), c.bips) << c.classe;
         const std::string console = take_console();
         if (*c.console) {
             EXPECT_NE(console.find(c.console), std::string::npos) << c.classe;
@@ -134,10 +134,10 @@ TEST_F(MouseTools, EachClassGoesToItsToolAndAnUnknownOneChangesNothing)
     TypeObjet inconnu{};
     inconnu.classe = 4;
     announced().clear();
-    tools_beeps().clear();
+    forget_beeps();
     presser(&inconnu, Point{50, 50});
     EXPECT_TRUE(announced().empty());
-    EXPECT_TRUE(tools_beeps().empty());
+    EXPECT_EQ(sys_beeps(), 0);
     EXPECT_TRUE(noeuds().empty());
     EXPECT_NE(take_console().find("ClMouseDown:classe inconnue"), std::string::npos);
     /* No palette type at all (a formalism whose palette could not be

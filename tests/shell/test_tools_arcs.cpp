@@ -71,7 +71,7 @@ TEST_F(ArcTool, ADragFromOneNodeToAnotherMakesTheArcAndAnnouncesIt)
     EXPECT_EQ(ArGetObjDepart(arc), a_);
     EXPECT_EQ(ArGetObjArrivee(arc), b_);
     EXPECT_EQ(ObGetTypeObjet(arc), arc_);
-    EXPECT_TRUE(tools_beeps().empty());
+    EXPECT_EQ(sys_beeps(), 0);
     EXPECT_EQ(announced(), creation_lines(arc));
     /* The platform hears the arc of the type from a (2) to b (3). */
     EXPECT_EQ(announced(), std::vector<std::string>{"CA(4:Flow,4,2,3)"});
@@ -90,7 +90,8 @@ TEST_F(ArcTool, RefusedEndsBeepTwiceThenShowTheAlertAndASuccessStartsTheCountAga
     const Point de = centre(a_);
     struct Cas {
         Point vers;
-        std::size_t bips, alertes, arcs;
+        int bips;
+        std::size_t alertes, arcs;
     };
     const Point vide = px(Point{250, 450});
     const Cas cas[] = {
@@ -104,7 +105,7 @@ TEST_F(ArcTool, RefusedEndsBeepTwiceThenShowTheAlertAndASuccessStartsTheCountAga
     ClEtat().echecsArrivee = 0;
     for (const Cas &c : cas) {
         glisser(arc_, de, {Point{SInt16((de.v + c.vers.v) / 2), SInt16((de.h + c.vers.h) / 2)}, c.vers});
-        EXPECT_EQ(tools_beeps().size(), c.bips);
+        EXPECT_EQ(sys_beeps(), c.bips);
         EXPECT_EQ(alertes().size(), c.alertes);
         EXPECT_EQ(arcs().size(), c.arcs);
     }
@@ -118,7 +119,8 @@ TEST_F(ArcTool, APressOnNothingBeepsTwiceThenExplainsWithoutFollowingTheMouse)
     const Point vide = px(Point{300, 500});
     for (int i = 0; i < 4; ++i)
         cliquer(arc_, vide);
-    EXPECT_EQ(tools_beeps(), (std::vector<SInt16>{2, 2}));
+    EXPECT_EQ(sys_beeps(), 2);
+    EXPECT_EQ(last_beep_duration(), 2);
     EXPECT_EQ(alertes(), (std::vector<std::string>{kAlerte, kAlerte}));
     EXPECT_EQ(ClEtat().echecsDepart, 4);
     EXPECT_TRUE(arcs().empty());
@@ -162,7 +164,7 @@ TEST_F(ArcTool, AnArcMayEndOnAPortThatNoRuleNames)
     glisser(arc_, de, {Point{SInt16((de.v + vers.v) / 2), SInt16((de.h + vers.h) / 2)}, vers});
     ASSERT_EQ(arcs().size(), 1u) << take_console();
     EXPECT_EQ(ArGetObjArrivee(arcs().front()), p);
-    EXPECT_TRUE(tools_beeps().empty());
+    EXPECT_EQ(sys_beeps(), 0);
 }
 
 TEST_F(ArcTool, AnArcFromAPortMayEndOnAPlainNodeThatNoRuleNames)
@@ -188,14 +190,15 @@ TEST_F(ArcTool, AnArcFromAPortMayEndOnAPlainNodeThatNoRuleNames)
     for (const Cas &c : cas) {
         SCOPED_TRACE(c.quoi);
         const std::vector<Objet> avant = arcs();
-        tools_beeps().clear();
+        forget_beeps();
         announced().clear();
         const Point de = centre(c.de), vers = centre(c.vers);
         glisser(arc_, de, {Point{SInt16((de.v + vers.v) / 2), SInt16((de.h + vers.h) / 2)}, vers});
         const std::vector<Objet> apres = arcs();
         if (!c.fait) {
             EXPECT_EQ(apres.size(), avant.size());
-            EXPECT_EQ(tools_beeps(), std::vector<SInt16>{2});
+            EXPECT_EQ(sys_beeps(), 1);
+            EXPECT_EQ(last_beep_duration(), 2);
             EXPECT_TRUE(announced().empty());
             continue;
         }
@@ -204,7 +207,7 @@ TEST_F(ArcTool, AnArcFromAPortMayEndOnAPlainNodeThatNoRuleNames)
         ASSERT_NE(arc, nullptr);
         EXPECT_EQ(ArGetObjDepart(arc), c.de);
         EXPECT_EQ(ArGetObjArrivee(arc), c.vers);
-        EXPECT_TRUE(tools_beeps().empty());
+        EXPECT_EQ(sys_beeps(), 0);
         EXPECT_EQ(announced(), std::vector<std::string>{"CA(4:Flow," + std::to_string(ObGetIdent(arc)) + "," +
                                                         std::to_string(ObGetIdent(c.de)) + "," +
                                                         std::to_string(ObGetIdent(c.vers)) + ")"});
@@ -227,7 +230,8 @@ TEST_F(ArcTool, ReleasedOverAnotherWindowNothingIsMade)
     ClEtat().echecsArrivee = 0;
     glisser(arc_, de, {Point{de.v, SInt16((de.h + vers.h) / 2)}, vers});
     EXPECT_TRUE(arcs().empty());
-    EXPECT_EQ(tools_beeps(), std::vector<SInt16>{2});
+    EXPECT_EQ(sys_beeps(), 1);
+    EXPECT_EQ(last_beep_duration(), 2);
 }
 
 TEST_F(ArcTool, AWriteProtectedSheetRefusesBeforeAnyFeedback)
@@ -269,7 +273,7 @@ TEST_F(ArcTool, AnArcLeavesFromTheLineOfALabelTheMouseRestsOn)
         SCOPED_TRACE("line " + std::to_string(ligne));
         const std::vector<Objet> avant = arcs();
         announced().clear();
-        tools_beeps().clear();
+        forget_beeps();
         /* Pressed on the first line, the mouse rests on the chosen one for
          * well over the marker's 32 ticks, then leaves for b. */
         const Point la = milieu(ligne);
@@ -312,7 +316,7 @@ TEST_F(ArcTool, AnArcLeavesFromTheLineOfALabelTheMouseRestsOn)
         EXPECT_EQ(ArGetObjDepart(arc), label);
         EXPECT_EQ(ArGetObjArrivee(arc), b_);
         EXPECT_EQ(ArGetLigneDep(arc), ligne);
-        EXPECT_TRUE(tools_beeps().empty());
+        EXPECT_EQ(sys_beeps(), 0);
         EXPECT_EQ(announced(), std::vector<std::string>{"CA(4:Flow,-2," + std::to_string(ObGetIdent(arc)) + "," +
                                                         std::to_string(ObGetIdent(a_)) + ",5:Lines," +
                                                         std::to_string(ligne) + "," + std::to_string(ObGetIdent(b_)) +

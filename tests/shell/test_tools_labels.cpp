@@ -142,12 +142,12 @@ TEST_F(LabelAndBendTools, TheTextToolRefusesWithItsMessages)
         {"no free attribute", centre_px(a_), "No more label available for this object"},
         {"a label that may not change", px(Point{20, 430}), "This label cannot be modified"},
     };
-    std::size_t bips = 0;
+    int bips = 0;
     for (const Cas &c : cas) {
         cliquer(texte_, c.ou);
         const std::string console = take_console();
         EXPECT_NE(console.find(c.message), std::string::npos) << c.quoi << " " << console;
-        EXPECT_EQ(tools_beeps().size(), ++bips) << c.quoi;
+        EXPECT_EQ(sys_beeps(), ++bips) << c.quoi;
         EXPECT_EQ(labels().size(), 1u) << c.quoi;
     }
 }
@@ -216,7 +216,7 @@ TEST_F(LabelAndBendTools, ALabelOutsideItsObjectGoesWhereTheRubberLineIsReleased
     /* Bottom on the release point, then on the grid. */
     EXPECT_EQ(pos.v, (233 - taille.v) / 10 * 10);
     EXPECT_EQ(pos.h, 347 / 10 * 10);
-    EXPECT_TRUE(tools_beeps().empty()) << "no end test: nothing to refuse";
+    EXPECT_EQ(sys_beeps(), 0) << "no end test: nothing to refuse";
 }
 
 TEST_F(LabelAndBendTools, TheRubberLineOfANewLabelShowsTheLabelCursorAndTheTypedLabelIsHeard)
@@ -388,7 +388,7 @@ TEST_F(LabelAndBendTools, ADragOutOfAnArcInsertsABendPointAndNoneOnTheLine)
     /* Released 2 units off the line: nothing. */
     glisser(pi, milieu, {Point{SInt16(milieu.v + 20), SInt16(milieu.h + 5)}, Point{SInt16(milieu.v + 2), milieu.h}});
     EXPECT_EQ(ArHasPI(arc), 0) << take_console();
-    EXPECT_TRUE(tools_beeps().empty());
+    EXPECT_EQ(sys_beeps(), 0);
     /* Released 60 below: a bend point there. */
     const Point vers = {SInt16(milieu.v + 60), SInt16(milieu.h + 3)};
     glisser(pi, milieu, {Point{SInt16(milieu.v + 30), milieu.h}, vers});
@@ -404,7 +404,7 @@ TEST_F(LabelAndBendTools, ADragOutOfAnArcInsertsABendPointAndNoneOnTheLine)
     EXPECT_TRUE(photo("tools_bend.png"));
     /* A press beside every arc: a beep. */
     cliquer(pi, px(Point{300, 500}));
-    EXPECT_EQ(tools_beeps().size(), 1u);
+    EXPECT_EQ(sys_beeps(), 1);
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TEST_F(ToolsPeer, ANodeABoxAndAPortInsideItClickedOnTheServerAreHeardWhereTheCli
     EXPECT_EQ(ObGetBoite(port), boite);
     EXPECT_EQ(ListeCopieDe<Objet>(NoGetListPort(boite)), std::vector<Objet>{port});
     EXPECT_EQ(entendu(), (std::vector<std::string>{"CP(4:Port,4)", "PO(4," + n(p.h - 5) + "," + n(cb.v + 45) + ")"}));
-    EXPECT_TRUE(tools_beeps().empty());
+    EXPECT_EQ(sys_beeps(), 0);
     EXPECT_TRUE(photo("tools_peer_box_port.png"));
 }
 
@@ -150,10 +150,11 @@ TEST_F(ToolsPeer, PressesBeyondTheSheetsEdgeMakeNothing)
     for (const Cas &c : cas)
         for (Point p : presses) {
             SCOPED_TRACE(std::string(c.outil) + " at " + std::to_string(p.v) + "," + std::to_string(p.h));
-            tools_beeps().clear();
+            forget_beeps();
             ClEtat().echecsDepart = 0;
             cliquer(c.type, p);
-            EXPECT_EQ(tools_beeps(), std::vector<SInt16>{2}) << take_console();
+            EXPECT_EQ(sys_beeps(), 1) << take_console();
+            EXPECT_EQ(last_beep_duration(), 2);
             EXPECT_TRUE(announced().empty());
             EXPECT_TRUE(noeuds().empty());
             EXPECT_TRUE(boites().empty());
@@ -163,9 +164,10 @@ TEST_F(ToolsPeer, PressesBeyondTheSheetsEdgeMakeNothing)
             EXPECT_EQ(NbElementListe(feuille_->textes), 0);
         }
     /* The same click typed on the server, through the shell's dispatch. */
-    tools_beeps().clear();
+    forget_beeps();
     ASSERT_NE(cliquer_au_serveur(node_, dehors).v, -1) << "no press came";
-    EXPECT_EQ(tools_beeps(), std::vector<SInt16>{2});
+    EXPECT_EQ(sys_beeps(), 1);
+    EXPECT_EQ(last_beep_duration(), 2);
     EXPECT_TRUE(noeuds().empty());
     EXPECT_TRUE(announced().empty());
     /* Just inside the right edge the node tool still makes its node, its

@@ -137,7 +137,7 @@ TEST_F(SelectorTool, AnOptionDragLeavesTheSelectionInPlaceAndCopiesItByTheDrop)
     EXPECT_EQ(copie.v % 10, 0) << "the copy's centre on the grid";
     /* The copy is the selection, as a paste leaves it. */
     EXPECT_EQ(selection(), copies);
-    EXPECT_TRUE(tools_beeps().empty());
+    EXPECT_EQ(sys_beeps(), 0);
 }
 
 TEST_F(SelectorTool, AFollowerMovesAlongItsAlignmentUnlessCommandIsDown)
@@ -173,7 +173,7 @@ TEST_F(SelectorTool, ArrowKeysNudgeTheSelectionAndStopAtBothEdges)
         SInt16 caractere;
         bool majuscule;
         SInt16 dv, dh;
-        std::size_t bips;
+        int bips;
     };
     const Cas cas[] = {
         {a_, 29, false, 0, 10, 0},   /* right by the grid step */
@@ -193,12 +193,12 @@ TEST_F(SelectorTool, ArrowKeysNudgeTheSelectionAndStopAtBothEdges)
         const Point apres = centre(c.o);
         EXPECT_EQ(apres.v - avant.v, c.dv) << c.caractere;
         EXPECT_EQ(apres.h - avant.h, c.dh) << c.caractere;
-        EXPECT_EQ(tools_beeps().size(), c.bips) << c.caractere; /* counted from the start */
+        EXPECT_EQ(sys_beeps(), c.bips) << c.caractere; /* counted from the start */
     }
     /* Nothing selected: a beep; another character: the message. */
     FnViderSelection(vue_);
     ClMove(29, vue_, false, false, false, false);
-    EXPECT_EQ(tools_beeps().size(), 3u);
+    EXPECT_EQ(sys_beeps(), 3);
     FnSelectObject(vue_, a_);
     ClMove(65, vue_, false, false, false, false);
     EXPECT_NE(take_console().find("Cl Move unknown character"), std::string::npos);
@@ -210,11 +210,11 @@ TEST_F(SelectorTool, CommandArrowsAndDoubleClicksWithNothingToOpenBeep)
      * takes only ports and boxes. */
     FnSelectObject(vue_, a_);
     ClMove(30, vue_, true, false, false, false);
-    EXPECT_EQ(tools_beeps().size(), 1u);
+    EXPECT_EQ(sys_beeps(), 1);
     ClMove(31, vue_, true, false, false, false);
-    EXPECT_EQ(tools_beeps().size(), 2u);
+    EXPECT_EQ(sys_beeps(), 2);
     cliquer(selecteur_, centre_px(a_), Touches{}, 2);
-    EXPECT_EQ(tools_beeps().size(), 3u);
+    EXPECT_EQ(sys_beeps(), 3);
     EXPECT_EQ(selection(), std::vector<Objet>{a_}) << "nothing changed";
     EXPECT_EQ(ObGetFeuille(a_), nullptr);
 }

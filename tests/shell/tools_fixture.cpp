@@ -1,4 +1,4 @@
-/* The mouse tools' fixture: presses, drags typed by xdotool, beeps. */
+/* The mouse tools' fixture: presses and drags typed by xdotool. */
 #include "tests/shell/tools_fixture.h"
 
 #include "tests/shell/server_click.h"
@@ -15,23 +15,10 @@ std::vector<SInt16> &tools_refusals()
     return r;
 }
 
-std::vector<SInt16> &tools_beeps()
-{
-    static std::vector<SInt16> b;
-    return b;
-}
-
 void refuser(SInt16 raison)
 {
     tools_refusals().push_back(raison);
 }
-
-namespace {
-void bip(SInt16 duree)
-{
-    tools_beeps().push_back(duree);
-}
-} // namespace
 
 namespace {
 struct Guet {
@@ -63,11 +50,6 @@ GetMouseWatch::~GetMouseWatch()
     g_guet = Guet{};
 }
 
-void MouseTools::ecouter_bips()
-{
-    NSetTrapAddress(reinterpret_cast<UniversalProcPtr>(&bip), 0xA9C8 & 0x3FF, kToolboxTrapType);
-}
-
 void MouseTools::glisser(TypeObjet *outil, Point p, const std::vector<Point> &chemin, Touches touches)
 {
     WindowPtr w = FnGetWindow(vue_);
@@ -76,7 +58,11 @@ void MouseTools::glisser(TypeObjet *outil, Point p, const std::vector<Point> &ch
     x_root_point(g, p.h, p.v, &rx, &ry);
     ASSERT_TRUE(x_pointer_to(rx, ry));
     x_button(1, true);
-    x_pump(100);
+    /* The press taken off the queue before the tool tracks, which would
+     * read it as a second one. */
+    EventRecord pressed{};
+    ASSERT_TRUE(x_until([&] { return EventAvail(mDownMask, &pressed) != 0; }))
+        << "waited for the press in the program's event queue";
     FlushEvents(everyEvent, 0);
     std::string script = "(";
     for (Point q : chemin) {
@@ -90,9 +76,7 @@ void MouseTools::glisser(TypeObjet *outil, Point p, const std::vector<Point> &ch
     SetPort(w);
     ClMouseDown(vue_, p, touches.commande, touches.option, touches.majuscule, false, 1);
     /* The button is up before the next press. */
-    for (int i = 0; i < 50 && StillDown(); ++i)
-        x_pump(20);
-    x_pump(50);
+    EXPECT_TRUE(x_until([] { return !StillDown(); })) << "waited for the release the drag ends with";
     FlushEvents(everyEvent, 0);
 }
 
@@ -100,7 +84,8 @@ Point MouseTools::cliquer_au_serveur(TypeObjet *outil, Point p)
 {
     WindowPtr w = FnGetWindow(vue_);
     SelectWindow(w);
-    x_pump(100);
+    EXPECT_TRUE(x_until([w] { return x_window_drawn(lg_window_gui_window(w)); }))
+        << "waited for the window viewable with its exposures taken";
     const ToolChoice choix(FeGetFormalism(feuille_), outil);
     FlushEvents(everyEvent, 0);
     Point local = {-1, -1};

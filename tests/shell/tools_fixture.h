@@ -1,7 +1,8 @@
 /* The mouse tools' suites: a real graph window over a formalism of a node
  * and a box type, its sheet on a grid of 10, presses handed to the tools as
  * the graph window hands them, drags typed on the X server by xdotool while
- * a tool follows the mouse, and the beeps and refusals heard. */
+ * a tool follows the mouse, and the refusals heard (the beeps are the real
+ * SysBeep's, read from the OS utilities' count). */
 #ifndef LORVO_TESTS_SHELL_TOOLS_FIXTURE_H
 #define LORVO_TESTS_SHELL_TOOLS_FIXTURE_H
 
@@ -9,6 +10,7 @@
 #include "tests/shell/tool_choice.h"
 #include "tests/shell/announce_spy.h"
 
+#include "tests/ui/dialogs_x_side.h"
 #include "tests/ui/ui_x_side.h"
 
 #include "editor/model/fenetre.h"
@@ -49,9 +51,8 @@
 
 namespace lorvo_test {
 
-/* The write-disable procedure's calls, and the beeps heard. */
+/* The write-disable procedure's calls. */
 std::vector<SInt16> &tools_refusals();
-std::vector<SInt16> &tools_beeps();
 
 /* The modifier keys of a press. */
 struct Touches {
@@ -72,10 +73,9 @@ protected:
         (void)outils;
         announced().clear();
         tools_refusals().clear();
-        tools_beeps().clear();
+        forget_beeps();
         /* No paste position nor label edit left by an earlier test. */
         DrResetPos();
-        ecouter_bips();
         formalism_ = MFNewFormalism();
         ASSERT_NE(formalism_, nullptr);
         ASSERT_NO_FATAL_FAILURE(hide_palette(formalism_));
@@ -103,7 +103,8 @@ protected:
         feuille_->grille = 1;
         feuille_->pas1 = 10;
         feuille_->pas2 = 10;
-        x_pump(150);
+        ASSERT_TRUE(x_until([this] { return x_window_drawn(lg_window_gui_window(FnGetWindow(vue_))); }))
+            << "waited for the document's window viewable with its exposures taken";
         (void)take_console();
     }
     void TearDown() override
@@ -176,8 +177,6 @@ protected:
         g_CommandFrom = avant;
         return Point{SInt16(v), SInt16(h)};
     }
-    /* SysBeep through its slot, recorded. */
-    static void ecouter_bips();
     /* Presses at the window point p with the tool, then, while the tool
      * follows the mouse, xdotool moves it through the points and releases
      * the button. */

@@ -8,9 +8,11 @@
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace lorvo_test {
 
@@ -229,6 +231,25 @@ bool x_window_drawn(void *gui_window_ptr)
     auto *w = static_cast<gui_window *>(gui_window_ptr);
     return x_window_viewable(gui_window_ptr) && w->canvas && XtIsRealized(w->canvas) &&
            ui_queued_exposures(XtWindow(w->canvas)) == 0;
+}
+
+void x_handle_sent()
+{
+    XSync(gui_globals.display, False);
+    gui_dispatch();
+}
+
+bool x_until(const std::function<bool()> &done, int ms)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        x_handle_sent();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 } // namespace lorvo_test

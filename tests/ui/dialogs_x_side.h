@@ -4,6 +4,7 @@
 #define LORVO_TESTS_UI_DIALOGS_X_SIDE_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace lorvo_test {
@@ -53,6 +54,16 @@ bool x_window_viewable(void *gui_window);
  * had sent has been taken from the queue (handled, or taken by the loop to
  * handle): what the window must be before it is clicked or typed into. */
 bool x_window_drawn(void *gui_window);
+
+/* ---- Waits on the application's loop ---------------------------------- */
+
+/* Handles what the server sends the application (one round trip, then
+ * gui_dispatch) until done() holds, ms milliseconds at most; whether it
+ * held. */
+bool x_until(const std::function<bool()> &done, int ms = 10000);
+/* One round trip, then every event the server had sent handled: what a
+ * change or a disposal asked of the server is done and its answers taken. */
+void x_handle_sent();
 
 } // namespace lorvo_test
 

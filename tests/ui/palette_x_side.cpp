@@ -13,8 +13,9 @@ namespace {
 
 Display *other = nullptr;
 
-/* The server has every request the application made before the read. */
-void settle()
+/* The server has every request the application made before the read: a
+ * round trip on the application's connection, no wait for time. */
+void sync_application()
 {
     XSync(gui_globals.display, False);
 }
@@ -37,7 +38,7 @@ bool px_open(const char *fixture)
 
 std::uint32_t px_pixel(std::uintptr_t window, int x, int y)
 {
-    settle();
+    sync_application();
     XImage *image = XGetImage(other, static_cast<Window>(window), x, y, 1, 1, AllPlanes, ZPixmap);
     if (!image)
         return 0xFFFFFFFFu;
@@ -48,7 +49,7 @@ std::uint32_t px_pixel(std::uintptr_t window, int x, int y)
 
 void px_cell(std::uintptr_t window, std::uint32_t pixel, std::uint16_t rgb[3])
 {
-    settle();
+    sync_application();
     XColor c{};
     c.pixel = pixel;
     XQueryColor(other, colormap_of(window), &c);

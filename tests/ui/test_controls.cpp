@@ -3,6 +3,7 @@
  * hit tests, tracking, the drawn three-state check box, the pop-up menu's
  * CDEF over the real Menu Manager, controls from 'CNTL' resources, and the
  * fatal paths. */
+#include "tests/ui/dialogs_x_side.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/ui_x_side.h"
 
@@ -53,6 +54,18 @@ bool drew(const std::string &call)
 }
 
 class ControlX : public UiTest {};
+
+/* Waits until the window is drawn and the control's widget of that name
+ * managed and viewable on the server: what a press on it needs. */
+::testing::AssertionResult widget_shown(WindowPtr w, const char *name)
+{
+    if (x_until([&] {
+            const XWidgetState s = x_widget(gui_of(w), name);
+            return x_window_drawn(gui_of(w)) && s.found && s.managed && ui_x_geometry(s.window).viewable;
+        }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "waited for the window drawn and its widget " << name << " viewable";
+}
 
 TEST_F(ControlX, PushButtonIsAMotifWidgetAtItsRectangle)
 {
@@ -305,7 +318,7 @@ TEST_F(ControlX, ClickWithXdotoolReachesTheButtonAsPart10)
     WindowPtr w = window();
     Rect r{20, 20, 44, 120};
     ControlHandle c = NewControl(w, &r, ps("Press"), true, 0, 0, 1, pushButProc, 0);
-    x_pump(200);
+    ASSERT_TRUE(widget_shown(w, "Press"));
     const XWidgetState button = x_widget(gui_of(w), "Press");
     ASSERT_TRUE(button.found);
     const int cx = button.x + button.width / 2, cy = button.y + button.height / 2;
@@ -315,20 +328,14 @@ TEST_F(ControlX, ClickWithXdotoolReachesTheButtonAsPart10)
     ASSERT_TRUE(x_pointer_to(rx, ry));
     x_button(1, true);
     x_button(1, false);
-    x_pump(300);
     EventRecord ev{};
-    bool down = false;
-    for (int i = 0; i < 20 && !down; ++i)
-        down = GetNextEvent(mDownMask, &ev) && ev.what == mouseDown;
-    ASSERT_TRUE(down) << "the click reached the Mac side";
+    ASSERT_TRUE(take_mouse_down(w, &ev)) << "the click reached the Mac side";
     WindowPtr tagged = nullptr;
     std::uintptr_t extra = 0;
     lg_event_current_window(&tagged, nullptr, nullptr, &extra);
     EXPECT_EQ(tagged, w);
     EXPECT_EQ(extra, reinterpret_cast<std::uintptr_t>((**aux(c)).widget));
     Point pt = ev.where;
-    SetPort(w);
-    GlobalToLocal(&pt);
     ControlHandle found = nullptr;
     EXPECT_EQ(FindControl(pt, w, &found), inButton);
     EXPECT_EQ(found, c);
@@ -362,7 +369,7 @@ TEST_F(ControlX, AButtonPressedWithXdotoolClicksOnlyWhenReleasedOverIt)
     WindowPtr w = window();
     Rect r{20, 20, 44, 120};
     ControlHandle c = NewControl(w, &r, ps("Hold"), true, 0, 0, 1, pushButProc, 0);
-    x_pump(200);
+    ASSERT_TRUE(widget_shown(w, "Hold"));
     int px = 0, py = 0, ix = 0, iy = 0, ox = 0, oy = 0;
     x_root_point(gui_of(w), 40, 30, &px, &py);
     x_root_point(gui_of(w), 100, 38, &ix, &iy);
@@ -371,7 +378,9 @@ TEST_F(ControlX, AButtonPressedWithXdotoolClicksOnlyWhenReleasedOverIt)
         FlushEvents(everyEvent, 0);
         ASSERT_TRUE(x_pointer_to(px, py)) << over;
         x_button(1, true);
-        x_pump(200);
+        /* The press was made before the round trip: handled with what
+         * the server had sent by then. */
+        x_handle_sent();
         EventRecord ev{};
         const bool early = EventAvail(mDownMask, &ev);
         const bool moved = over ? x_pointer_to(ix, iy) : x_pointer_to(ox, oy);
@@ -385,7 +394,7 @@ TEST_F(ControlX, AButtonPressedWithXdotoolClicksOnlyWhenReleasedOverIt)
             EXPECT_EQ(FindControl(ev.where, w, &found), inButton);
             EXPECT_EQ(found, c);
         }
-        x_pump(100);
+        x_handle_sent();
         FlushEvents(everyEvent, 0);
     }
 }
@@ -406,7 +415,7 @@ TEST_F(ControlX, ScrollArrowsCallTheActionProcedureEveryFourTicks)
     WindowPtr w = window();
     Rect r{10, 250, 190, 266};
     ControlHandle c = NewControl(w, &r, ps("arrows"), true, 50, 0, 100, scrollBarProc, 0);
-    x_pump(200);
+    ASSERT_TRUE(widget_shown(w, "arrows"));
     for (const auto &[y, part] : {std::pair<int, SInt16>{4, inUpButton}, std::pair<int, SInt16>{175, inDownButton}}) {
         action_parts.clear();
         action_ticks.clear();
@@ -415,11 +424,9 @@ TEST_F(ControlX, ScrollArrowsCallTheActionProcedureEveryFourTicks)
         FlushEvents(everyEvent, 0);
         ASSERT_TRUE(x_pointer_to(rx, ry));
         x_button(1, true);
-        x_pump(150);
         EventRecord ev{};
-        ASSERT_TRUE(GetNextEvent(mDownMask, &ev)) << part;
+        ASSERT_TRUE(take_mouse_down(w, &ev)) << part;
         Point pt = ev.where;
-        GlobalToLocal(&pt);
         move_pointer(w, pt);
         /* The button goes up in a while: xdotool, started in the
          * background, releases it. */
@@ -430,7 +437,7 @@ TEST_F(ControlX, ScrollArrowsCallTheActionProcedureEveryFourTicks)
             EXPECT_EQ(p, part);
         for (std::size_t i = 1; i < action_ticks.size(); ++i)
             EXPECT_GE(action_ticks[i] - action_ticks[i - 1], 4u);
-        x_pump(100);
+        x_handle_sent();
         FlushEvents(everyEvent, 0);
     }
 }
@@ -440,18 +447,15 @@ TEST_F(ControlX, PageDownAtTheMaximumFindsNoPart)
     WindowPtr w = window();
     Rect r{10, 250, 190, 266};
     ControlHandle c = NewControl(w, &r, ps("pages"), true, 0, 0, 100, scrollBarProc, 0);
-    x_pump(200);
+    ASSERT_TRUE(widget_shown(w, "pages"));
     int rx = 0, ry = 0;
     x_root_point(gui_of(w), 258, 150, &rx, &ry);
     FlushEvents(everyEvent, 0);
     ASSERT_TRUE(x_pointer_to(rx, ry));
     x_button(1, true);
-    x_pump(150);
     EventRecord ev{};
-    ASSERT_TRUE(GetNextEvent(mDownMask, &ev));
+    ASSERT_TRUE(take_mouse_down(w, &ev)) << "the press reached the Mac side";
     Point pt = ev.where;
-    SetPort(w);
-    GlobalToLocal(&pt);
     SetControlValue(c, 50);
     EXPECT_EQ(TestControl(c, pt), inPageDown);
     SetControlValue(c, 100);
@@ -459,7 +463,7 @@ TEST_F(ControlX, PageDownAtTheMaximumFindsNoPart)
     ControlHandle found = nullptr;
     EXPECT_EQ(FindControl(pt, w, &found), 0);
     x_run("DISPLAY=" + x_display() + " xdotool mouseup 1 2>&1");
-    x_pump(150);
+    x_handle_sent();
     FlushEvents(everyEvent, 0);
 }
 

@@ -25,9 +25,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -36,14 +34,6 @@ using namespace lorvo_test;
 
 /* The rows a title's capitals take at the least. */
 constexpr int kTextRows = 6;
-
-void settle(int ms)
-{
-    for (int i = 0; i < ms / 10; ++i) {
-        gui_dispatch();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
 
 /* How many rows of the rectangle of the window's canvas hold ink: a line
  * of text fills several, a frame's or a ring's edge one or two. */
@@ -59,12 +49,7 @@ int inked_rows(void *gw, const Rect &r)
 /* Whether a line of text shows in the rectangle within ms milliseconds. */
 bool text_within(void *gw, const Rect &r, int ms)
 {
-    for (int i = 0; i < ms / 20; ++i) {
-        if (inked_rows(gw, r) >= kTextRows)
-            return true;
-        settle(20);
-    }
-    return inked_rows(gw, r) >= kTextRows;
+    return x_until([&] { return inked_rows(gw, r) >= kTextRows; }, ms);
 }
 
 enum : SInt16 { kAct = 1, kOther = 2 };
@@ -88,7 +73,7 @@ protected:
             DisposeDialog(dialog_);
         if (window_)
             DisposeWindow(window_);
-        settle(50);
+        x_handle_sent();
     }
     DialogPtr dialog(const Rect &bounds)
     {
@@ -97,10 +82,10 @@ protected:
         EXPECT_NE(dialog_, nullptr);
         if (!dialog_)
             return nullptr;
-        settle(300);
+        EXPECT_TRUE(x_until([this] { return x_window_drawn(lg_window_gui_window(dialog_)); }))
+            << "waited for the dialog viewable and its exposure taken";
         SetPort(dialog_);
         DrawDialog(dialog_);
-        settle(100);
         return dialog_;
     }
     ControlHandle button(SInt16 n, Rect *r)
@@ -136,7 +121,6 @@ TEST_F(RedrawX, ARetitledButtonDrawsItsNewTitle)
     DialogPtr d = dialog(Rect{80, 80, 200, 380});
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(SetDialogDefaultItem(d, kAct), noErr);
-    settle(200);
     void *gw = lg_window_gui_window(d);
     for (const Case &k : cases) {
         SCOPED_TRACE(k.title);
@@ -145,7 +129,8 @@ TEST_F(RedrawX, ARetitledButtonDrawsItsNewTitle)
         ASSERT_NE(c, nullptr);
         ASSERT_TRUE(text_within(gw, title_area(r), 2000)) << "the title drawn before the change";
         SetControlTitle(c, P(k.title));
-        settle(300);
+        /* The button's exposure, which draws the new title, handled. */
+        x_handle_sent();
         Str255 now;
         GetControlTitle(c, now);
         EXPECT_EQ(std::string(reinterpret_cast<const char *>(now + 1), now[0]), k.title);
@@ -211,7 +196,8 @@ TEST_F(RedrawX, AWindowBehindAModalDialogIsDrawnWhileItRuns)
     hook_updates = 0;
     filter_turns = 0;
     lg_darudivo_app_info.defaultModalHook = reinterpret_cast<ProcPtr>(&paint_updates);
-    settle(300);
+    ASSERT_TRUE(x_until([this] { return x_window_drawn(lg_window_gui_window(window_)); }))
+        << "waited for the window viewable and its exposure taken";
     /* Served now, as the application's main loop would. */
     EventRecord e{};
     while (GetNextEvent(updateMask, &e))
@@ -226,7 +212,6 @@ TEST_F(RedrawX, AWindowBehindAModalDialogIsDrawnWhileItRuns)
     EraseRect(&all);
     InvalRect(&all);
     SetPort(d);
-    settle(100);
     void *gw = lg_window_gui_window(window_);
     const Rect middle{20, 20, 60, 60};
     ASSERT_EQ(x_dark_pixels(gw, middle.left, middle.top, middle.right, middle.bottom), 0) << "cleared first";
@@ -234,7 +219,6 @@ TEST_F(RedrawX, AWindowBehindAModalDialogIsDrawnWhileItRuns)
     ModalDialog(&until_drawn, &item);
     EXPECT_EQ(item, 99);
     EXPECT_GE(hook_updates, 1) << "the update went to the application's hook";
-    settle(100);
     EXPECT_EQ(FrontWindow(), d) << "the dialog still up";
     EXPECT_EQ(x_dark_pixels(gw, middle.left, middle.top, middle.right, middle.bottom), 40 * 40)
         << "the window drawn while the dialog runs";

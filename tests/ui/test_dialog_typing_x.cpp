@@ -96,15 +96,7 @@ protected:
     {
         if (dialog_)
             DisposeDialog(dialog_);
-        settle(50);
-    }
-    static void settle(int ms)
-    {
-        EventRecord e;
-        for (int i = 0; i < ms / 10; ++i) {
-            EventAvail(everyEvent, &e);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        x_handle_sent();
     }
     std::string field_text()
     {

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -70,27 +71,47 @@ std::vector<UInt8> be(std::initializer_list<int> words)
     return out;
 }
 
-/* Runs the application's X loop for about ms milliseconds. */
-void settle(int ms)
-{
-    for (int i = 0; i < ms / 10; ++i) {
-        gui_dispatch();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
 /* Runs the application's X loop until the window is shown on the server
  * with its exposure taken (10 s at most). */
 bool until_drawn(WindowPtr w)
 {
-    for (int i = 0; i < 1000; ++i) {
-        gui_dispatch();
-        if (x_window_drawn(lg_window_gui_window(w)))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return x_until([w] { return x_window_drawn(lg_window_gui_window(w)); });
 }
+
+/* Thrown out of a modal loop that ran past its limit. */
+struct ModalTimeout {};
+
+/* While it lives, every pass of a modal loop through the WaitNextEvent
+ * trap looks at the clock first, and past the limit leaves the loop by
+ * ModalTimeout: a key or click the dialog never took then fails the test
+ * at once instead of leaving ModalDialog to the test's time-out. */
+using WaitNextEventProc = Boolean (*)(EventMask, EventRecord *, UInt32, RgnHandle);
+WaitNextEventProc real_wait_next_event = nullptr;
+std::chrono::steady_clock::time_point modal_deadline;
+
+Boolean bounded_wait_next_event(EventMask mask, EventRecord *event, UInt32 sleep, RgnHandle region)
+{
+    if (std::chrono::steady_clock::now() > modal_deadline)
+        throw ModalTimeout{};
+    return real_wait_next_event(mask, event, sleep, region);
+}
+
+class BoundedModal {
+public:
+    explicit BoundedModal(int ms) : saved_(slot_of(kWaitNextEventTrap))
+    {
+        real_wait_next_event = reinterpret_cast<WaitNextEventProc>(saved_);
+        modal_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        slot_of(kWaitNextEventTrap) = reinterpret_cast<lg_trap_proc>(&bounded_wait_next_event);
+    }
+    ~BoundedModal() { slot_of(kWaitNextEventTrap) = saved_; }
+    BoundedModal(const BoundedModal &) = delete;
+    BoundedModal &operator=(const BoundedModal &) = delete;
+
+private:
+    static constexpr UInt16 kWaitNextEventTrap = 0xA860;
+    lg_trap_proc saved_;
+};
 
 std::vector<SInt16> user_item_calls;
 void record_user_item(DialogPtr, SInt16 item)
@@ -145,7 +166,7 @@ protected:
         if (ref_ != -1)
             CloseResFile(ref_);
         HDelete(vref_, dir_, P("dialogs"));
-        settle(50);
+        x_handle_sent();
     }
     void add(ResType type, SInt16 id, const std::vector<UInt8> &bytes)
     {
@@ -214,19 +235,45 @@ protected:
             *type = t;
         return r;
     }
-    /* Runs ModalDialog until it answers one of the stops; every answer. */
+    /* Runs ModalDialog until it answers one of the stops, 20 s at most;
+     * every answer. Past the limit the test fails naming the items awaited
+     * and the answers seen, and the loop is left at its next pass. */
     static std::vector<SInt16> modal_until(ModalFilterUPP filter, std::initializer_list<SInt16> stops)
     {
         std::vector<SInt16> hits;
-        for (int i = 0; i < 60; ++i) {
-            SInt16 item = 0;
-            ModalDialog(filter, &item);
-            hits.push_back(item);
+        const BoundedModal bound(20000);
+        try {
+            for (;;) {
+                SInt16 item = 0;
+                ModalDialog(filter, &item);
+                hits.push_back(item);
+                for (SInt16 s : stops)
+                    if (item == s)
+                        return hits;
+            }
+        } catch (const ModalTimeout &) {
+            std::string awaited, seen;
             for (SInt16 s : stops)
-                if (item == s)
-                    return hits;
+                awaited += " " + std::to_string(s);
+            for (SInt16 h : hits)
+                seen += " " + std::to_string(h);
+            ADD_FAILURE() << "ModalDialog answered none of the items" << awaited << " within 20 s; answers:"
+                          << (seen.empty() ? " none" : seen);
         }
         return hits;
+    }
+    /* One answer of ModalDialog, 10 s at most (0 and a failure naming
+     * what was typed when none came). */
+    static SInt16 modal_once(const std::string &after)
+    {
+        SInt16 item = 0;
+        const BoundedModal bound(10000);
+        try {
+            ModalDialog(nullptr, &item);
+        } catch (const ModalTimeout &) {
+            ADD_FAILURE() << "ModalDialog answered nothing within 10 s after " << after;
+        }
+        return item;
     }
     std::vector<DialogPtr> made_;
     SInt16 vref_ = 0;
@@ -333,9 +380,7 @@ TEST_F(RunDialogX, CommandAndFunctionKeysCutCopyAndPasteInTheField)
     for (const Step &s : steps) {
         SelectDialogItemText(d, kName, s.start, s.end);
         x_key(s.keys);
-        SInt16 item = 0;
-        ModalDialog(nullptr, &item);
-        EXPECT_EQ(item, kName) << s.keys;
+        EXPECT_EQ(modal_once(s.keys), kName) << s.keys;
         EXPECT_EQ(item_text(d, kName), s.text) << s.keys;
     }
 }
@@ -389,12 +434,12 @@ TEST_F(RunDialogX, HiddenItemsLeaveTheWindowAndComeBack)
 
     HideDialogItem(d, kKeep);
     HideDialogItem(d, kPrompt);
-    settle(100);
+    EXPECT_TRUE(x_until([&] { return x_dark_pixels(gui(d), prompt.left, prompt.top, prompt.right, prompt.bottom) == 0; }))
+        << "waited for the hidden prompt's place to be blank";
     EXPECT_EQ(item_rect(d, kKeep).left, keep.left + 16384);
     EXPECT_EQ(item_rect(d, kPrompt).left, prompt.left + 16384);
     const XCanvasWidget hidden = x_canvas_widget(gui(d), "Keep");
     EXPECT_TRUE(!hidden.managed || hidden.x >= 8192) << "the check box left the window";
-    EXPECT_EQ(x_dark_pixels(gui(d), prompt.left, prompt.top, prompt.right, prompt.bottom), 0);
     HideDialogItem(d, kKeep);
     EXPECT_EQ(item_rect(d, kKeep).left, keep.left + 16384) << "hiding twice shifts once";
 
@@ -407,12 +452,12 @@ TEST_F(RunDialogX, HiddenItemsLeaveTheWindowAndComeBack)
     ShowDialogItem(d, kName);
     ShowDialogItem(d, kKeep);
     DrawDialog(d);
-    settle(100);
+    EXPECT_TRUE(x_until([&] { return x_dark_pixels(gui(d), prompt.left, prompt.top, prompt.right, prompt.bottom) > 0; }))
+        << "waited for the prompt shown again to be drawn";
     EXPECT_EQ(item_rect(d, kKeep).left, keep.left);
     const XCanvasWidget shown = x_canvas_widget(gui(d), "Keep");
     EXPECT_TRUE(shown.managed);
     EXPECT_EQ(shown.x, keep.left);
-    EXPECT_GT(x_dark_pixels(gui(d), prompt.left, prompt.top, prompt.right, prompt.bottom), 0);
     EXPECT_EQ(reinterpret_cast<DialogPeek>(d)->editField, kPlace - 1) << "an active field stays active";
 }
 
@@ -448,10 +493,9 @@ TEST_F(RunDialogX, AppendedItemsGrowTheShownDialogAndShortenedOnesGo)
     EXPECT_EQ(modal_until(nullptr, {8}).back(), 8);
 
     ShortenDITL(d, 3);
-    settle(100);
+    EXPECT_TRUE(x_until([&] { return !x_canvas_widget(gui(d), "More").found && !x_canvas_widget(gui(d), "Side").found; }))
+        << "waited for the appended buttons' widgets to go";
     EXPECT_EQ(CountDITL(d), 7);
-    EXPECT_FALSE(x_canvas_widget(gui(d), "More").found);
-    EXPECT_FALSE(x_canvas_widget(gui(d), "Side").found);
     SInt16 type = -1;
     item_rect(d, 8, &type);
     EXPECT_EQ(type, 0);
@@ -471,13 +515,13 @@ TEST_F(RunDialogX, AWindowDrawsOnTheScreenOnceShown)
         ASSERT_NE(w, nullptr);
         if (!at_once)
             ShowWindow(w);
-        settle(300);
+        ASSERT_TRUE(until_drawn(w)) << "waited for the window viewable and its exposure taken; " << at_once;
         SetPort(w);
         const Rect r{10, 10, 50, 50};
         PaintRect(&r);
         MoveTo(60, 30);
         DrawString(P("Hello"));
-        settle(100);
+        /* The ink went straight to the window: what the server has now. */
         EXPECT_EQ(x_dark_pixels(lg_window_gui_window(w), 10, 10, 50, 50), 40 * 40) << at_once;
         EXPECT_GT(x_dark_pixels(lg_window_gui_window(w), 60, 10, 120, 40), 0) << at_once;
         EXPECT_EQ(x_dark_pixels(lg_window_gui_window(w), 130, 60, 190, 90), 0) << at_once;
@@ -798,14 +842,19 @@ Boolean floating_filter(DialogPtr dlg, EventRecord *, SInt16 *item)
     return true;
 }
 
-/* Hands out the application's events for about ms milliseconds as a
- * program does: a click in a window's content selects it, updates are
- * drawn (the document black, a dialog its items). Whether a click came. */
-bool run_events(WindowPtr doc, int ms)
+/* Hands out the application's events as a program does (a click in a
+ * window's content selects it, updates are drawn: the document black, a
+ * dialog its items) until done(clicked) holds between two events, 10 s at
+ * most; whether it held. clicked tells whether a click came. */
+bool run_events(WindowPtr doc, const std::function<bool(bool clicked)> &done)
 {
     bool clicked = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(10000);
+    for (;;) {
+        if (done(clicked))
+            return true;
+        if (std::chrono::steady_clock::now() > until)
+            return false;
         EventRecord e{};
         if (!WaitNextEvent(everyEvent, &e, 1, nullptr))
             continue;
@@ -826,7 +875,27 @@ bool run_events(WindowPtr doc, int ms)
             EndUpdate(w);
         }
     }
-    return clicked;
+}
+
+std::string title_of(WindowPtr w)
+{
+    Str255 t{};
+    if (w)
+        GetWTitle(w, t);
+    return std::string(reinterpret_cast<const char *>(t + 1), t[0]);
+}
+
+/* What keeps the document and the windows given from being drawn: one
+ * not shown or with an exposure untaken, or the document's content not
+ * painted where it is clicked; "" when nothing does. */
+std::string not_drawn(WindowPtr doc, std::initializer_list<WindowPtr> windows)
+{
+    for (WindowPtr w : windows)
+        if (!x_window_drawn(lg_window_gui_window(w)))
+            return "\"" + title_of(w) + "\" not viewable or an exposure untaken";
+    if (x_dark_pixels(lg_window_gui_window(doc), 340, 240, 360, 260) != 20 * 20)
+        return "the document not painted black where it is clicked";
+    return "";
 }
 
 /* A modeless dialog over a document window, then a real click on the
@@ -857,10 +926,12 @@ TEST_F(RunDialogX, ADialogFloatsAboveTheClickedDocumentAsTheSettingsSay)
         WindowPtr doc =
             NewWindow(nullptr, &bounds, P("Document"), true, documentProc, reinterpret_cast<WindowPtr>(-1), false, 0);
         ASSERT_NE(doc, nullptr);
-        run_events(doc, 300);
+        ASSERT_TRUE(run_events(doc, [&](bool) { return not_drawn(doc, {doc}).empty(); }))
+            << "waited for the document shown and drawn: " << not_drawn(doc, {doc});
         DialogPtr d = dialog();
         ASSERT_NE(d, nullptr);
-        run_events(doc, 300);
+        ASSERT_TRUE(run_events(doc, [&](bool) { return not_drawn(doc, {doc, d}).empty(); }))
+            << "waited for the document and the dialog shown and drawn: " << not_drawn(doc, {doc, d});
         gui_window *dg = lg_window_gui_window(d);
         EXPECT_EQ(gui_window_get(dg, kGwFloating) == 1, c.floats);
         EXPECT_EQ(lg_darudivo_front_non_floating_window(), c.floats ? doc : d);
@@ -872,17 +943,29 @@ TEST_F(RunDialogX, ADialogFloatsAboveTheClickedDocumentAsTheSettingsSay)
         int x = 0, y = 0;
         x_canvas_root_point(lg_window_gui_window(doc), 350, 250, &x, &y);
         x_click(x, y);
-        EXPECT_TRUE(run_events(doc, 800)) << "the click reached the document";
-        EXPECT_EQ(FrontWindow(), doc) << "the document is first in the window list";
-        EXPECT_EQ(lg_darudivo_front_non_floating_window(), doc);
         const std::vector<std::uintptr_t> front_first =
             c.floats ? std::vector<std::uintptr_t>{dialog_shell, doc_shell}
                      : std::vector<std::uintptr_t>{doc_shell, dialog_shell};
-        EXPECT_EQ(ui_stacking({dialog_shell, doc_shell}), front_first);
         /* Where they overlap, a blank of the dialog (white) over the black
          * document, or the document over it. */
-        x_canvas_root_point(dg, 40, 125, &x, &y);
-        EXPECT_EQ(ui_root_dark_pixels(x, y, 160, 30), c.floats ? 0 : 160 * 30);
+        int ox = 0, oy = 0;
+        x_canvas_root_point(dg, 40, 125, &ox, &oy);
+        const int overlap_dark = c.floats ? 0 : 160 * 30;
+        /* The click taken, the windows restacked and drawn again where the
+         * restacking uncovered them. */
+        bool clicked = false;
+        EXPECT_TRUE(run_events(doc, [&](bool c_) {
+            clicked = c_;
+            return clicked && ui_stacking({dialog_shell, doc_shell}) == front_first &&
+                   not_drawn(doc, {doc, d}).empty() && ui_root_dark_pixels(ox, oy, 160, 30) == overlap_dark;
+        })) << "waited for the click on the document, the windows stacked as the settings say and drawn where "
+               "they overlap; clicked: "
+            << clicked << "; " << not_drawn(doc, {doc, d});
+        EXPECT_TRUE(clicked) << "the click reached the document";
+        EXPECT_EQ(FrontWindow(), doc) << "the document is first in the window list";
+        EXPECT_EQ(lg_darudivo_front_non_floating_window(), doc);
+        EXPECT_EQ(ui_stacking({dialog_shell, doc_shell}), front_first);
+        EXPECT_EQ(ui_root_dark_pixels(ox, oy, 160, 30), overlap_dark);
         if (c.floats && !c.transient)
             ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/dialog_floats.png");
         if (!c.floats && !c.transient_shell)
@@ -896,7 +979,7 @@ TEST_F(RunDialogX, ADialogFloatsAboveTheClickedDocumentAsTheSettingsSay)
         made_.clear();
         DisposeDialog(d);
         DisposeWindow(doc);
-        settle(100);
+        x_handle_sent();
     }
     lg_darudivo_app_info = saved;
 }
@@ -962,7 +1045,7 @@ TEST_F(RunDialogX, AModalDialogStaysAboveAFloaterShownWhileItRuns)
     DialogPtr question = NewDialog(nullptr, &bounds, P("Question"), true, dBoxProc, reinterpret_cast<WindowPtr>(-1),
                                    false, 0, handle_of(ditl_bytes(items)));
     ASSERT_NE(question, nullptr);
-    settle(300);
+    ASSERT_TRUE(until_drawn(question)) << "waited for the question viewable and its exposure taken";
     palette_watch = PaletteWatch{};
     palette_watch.question = question;
     SInt16 item = 0;
@@ -974,7 +1057,7 @@ TEST_F(RunDialogX, AModalDialogStaysAboveAFloaterShownWhileItRuns)
     EXPECT_EQ(palette_watch.worst, 0) << "the palette covered the question while it ran";
     DisposeWindow(palette_watch.palette);
     DisposeDialog(question);
-    settle(100);
+    x_handle_sent();
 }
 
 } // namespace

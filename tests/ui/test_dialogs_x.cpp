@@ -35,17 +35,15 @@ std::intptr_t wait_result(int ms)
     return gui_alert_result();
 }
 
-/* Lets the box come up. */
-void settle(int depth)
+/* Whether the box at depth came up on the server (10 s at most); the
+ * exposures its mapping made are then handled, so that it is drawn before
+ * it is read or clicked. */
+bool shown(int depth)
 {
-    for (int i = 0; i < 100 && !x_alert_viewable(depth); ++i) {
-        gui_dispatch();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    for (int i = 0; i < 10; ++i) {
-        gui_dispatch();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    if (!x_until([depth] { return x_alert_viewable(depth); }))
+        return false;
+    x_handle_sent();
+    return true;
 }
 
 void click_button(int depth, int n)
@@ -74,8 +72,7 @@ TEST_F(NativeAlertX, AClickOnAButtonAnswersItsPlace)
     for (const Case &k : kinds) {
         SCOPED_TRACE(k.kind);
         ASSERT_NE(gui_alert_create(k.kind, "The disk is full.\rSave anyway?", 0, 3, 3, buttons, 2), 0);
-        settle(1);
-        ASSERT_TRUE(x_alert_viewable(1));
+        ASSERT_TRUE(shown(1)) << "waited for the alert box 1 viewable";
         EXPECT_EQ(x_alert_type(1), k.x_type);
         EXPECT_EQ(x_alert_message(1), "The disk is full.\nSave anyway?");
         EXPECT_EQ(x_button_label(x_alert_button(1, 1)), "Save");
@@ -104,8 +101,7 @@ TEST_F(NativeAlertX, ALongMessageWrapsWithinTheScreen)
     const std::string message = "Title\r" + sentence;
     const GuiAlertButton buttons[] = {{"OK", 1}};
     ASSERT_NE(gui_alert_create(2, message.c_str(), 0, 1, 1, buttons, 0), 0);
-    settle(1);
-    ASSERT_TRUE(x_alert_viewable(1));
+    ASSERT_TRUE(shown(1)) << "waited for the alert box 1 viewable";
     int x = 0, width = 0, screen = 0;
     x_alert_extent(1, &x, &width, &screen);
     EXPECT_GT(screen, 0);
@@ -138,7 +134,7 @@ TEST_F(NativeAlertX, ClosingTheBoxAnswersTheCancelItemElseTheDefault)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NE(gui_alert_create(0, "Close me", 0, 5, 3, buttons, c.close_item), 0);
-        settle(1);
+        ASSERT_TRUE(shown(1)) << "waited for the alert box 1 viewable";
         x_alert_close_by_wm(1);
         EXPECT_EQ(wait_result(3000), c.expected);
         gui_alert_dispose();
@@ -154,7 +150,7 @@ TEST_F(NativeAlertX, TwentyOneButtonsShowTwenty)
     for (int i = 1; i <= 21; ++i)
         buttons.push_back(GuiAlertButton{titles[static_cast<std::size_t>(i - 1)].c_str(), static_cast<std::int16_t>(i)});
     ASSERT_NE(gui_alert_create(0, "Many", 1, 1, 21, buttons.data(), 0), 0);
-    settle(1);
+    ASSERT_TRUE(shown(1)) << "waited for the alert box 1 viewable";
     EXPECT_NE(x_alert_button(1, 20), 0u);
     EXPECT_EQ(x_button_label(x_alert_button(1, 20)), "B20");
     EXPECT_EQ(x_alert_button(1, 21), 0u);
@@ -168,9 +164,9 @@ TEST_F(NativeAlertX, NestedBoxesKeepTheirOwnAnswers)
     const GuiAlertButton outer[] = {{"Outer A", 1}, {"Outer B", 2}};
     const GuiAlertButton inner[] = {{"Inner", 1}};
     ASSERT_NE(gui_alert_create(2, "outer", 0, 1, 2, outer, 0), 0);
-    settle(1);
+    ASSERT_TRUE(shown(1)) << "waited for the alert box 1 viewable";
     ASSERT_NE(gui_alert_create(3, "inner", 0, 1, 1, inner, 0), 0);
-    settle(2);
+    ASSERT_TRUE(shown(2)) << "waited for the alert box 2 viewable";
     EXPECT_EQ(x_alert_message(2), "inner");
     click_button(2, 1);
     EXPECT_EQ(wait_result(3000), 1);

@@ -83,7 +83,7 @@ void answer_drags(const std::vector<std::pair<WindowPtr, UInt16>> &downs)
     for (const auto &[w, part] : downs)
         if (part == inDrag && w)
             DragWindow(w, Point{0, 0}, nullptr);
-    x_pump(100);
+    x_handle_sent();
 }
 
 struct KindCase {
@@ -139,7 +139,8 @@ TEST_F(WindowsTest, SelectWindowOrdersTheShellsAsTheWindowList)
     EXPECT_EQ(FrontWindow(), c);
     CurActivate = CurDeactive = nullptr;
     SelectWindow(a);
-    x_pump(300);
+    EXPECT_TRUE(waited("the shells stacked as the window list",
+                       [] { return ui_stacking(list_canvases()) == list_canvases(); }));
     EXPECT_EQ(FrontWindow(), a);
     EXPECT_EQ(CurActivate, a);
     EXPECT_EQ(CurDeactive, c);
@@ -290,19 +291,35 @@ TEST_F(WindowsTest, DeleteRequestGivesGoAwayOnlyWithACloseBox)
     const Rect r{100, 100, 200, 300};
     WindowPtr closable = make(0, r, "Close me");
     mac_flush_events();
+    /* The go-away click of the window that has a close box, taken off the
+     * queue; every other mouse-down on the way is noted. */
+    std::vector<std::pair<WindowPtr, UInt16>> others;
+    const auto go_away_of_closable = [&] {
+        WindowPtr w = nullptr;
+        UInt16 part = 0;
+        EventRecord e{};
+        while (GetNextEvent(mDownMask, &e)) {
+            Point where;
+            std::uintptr_t extra;
+            lg_event_current_window(&w, &part, &where, &extra);
+            if (part == inGoAway && w == closable)
+                return true;
+            others.emplace_back(w, part);
+        }
+        return false;
+    };
     ui_send_delete(ui_shell_of(canvas_of(closable)));
-    x_pump(300);
-    bool go_away = false;
-    for (const auto &[w, part] : tagged_downs())
-        if (part == inGoAway && w == closable)
-            go_away = true;
-    EXPECT_TRUE(go_away);
+    EXPECT_TRUE(waited("a go-away click for the window with a close box", go_away_of_closable));
 
     WindowPtr fixed = make(1, r, "No close box");
     mac_flush_events();
+    others.clear();
+    /* The request to the window without a close box, then one more to the
+     * other: once the second's click is in, the first was handled. */
     ui_send_delete(ui_shell_of(canvas_of(fixed)));
-    x_pump(300);
-    for (const auto &down : tagged_downs())
+    ui_send_delete(ui_shell_of(canvas_of(closable)));
+    EXPECT_TRUE(waited("the go-away click of the request sent after it", go_away_of_closable));
+    for (const auto &down : others)
         EXPECT_NE(down.second, inGoAway);
 }
 
@@ -312,12 +329,7 @@ TEST_F(WindowsTest, MovingTheShellGivesAnInDragClickAndAMacMove)
     WindowPtr w = make(0, r, "Move me");
     mac_flush_events();
     ASSERT_TRUE(ui_xdotool_move(ui_shell_of(canvas_of(w)), 300, 250));
-    x_pump(500);
-    bool drag = false;
-    for (const auto &[tagged, part] : tagged_downs())
-        if (part == inDrag && tagged == w)
-            drag = true;
-    ASSERT_TRUE(drag);
+    ASSERT_TRUE(waited("an in-drag click for the move", [w] { return click_queued(w, inDrag); }));
     EXPECT_NE(lg_window_aux(w)[0]->awPending & kLgAwMovePending, 0);
     DragWindow(w, Point{0, 0}, nullptr);
     EXPECT_EQ(lg_window_aux(w)[0]->awPending & kLgAwMovePending, 0);
@@ -331,10 +343,15 @@ TEST_F(WindowsTest, MovingAShellThatDoesNotActivateGivesNoClickButRecordsItsRect
 {
     WindowPtr w = make(dBoxProc, Rect{120, 120, 220, 320}, "Still");
     ASSERT_EQ((**lg_window_aux(w)).awKindFlags & 0x10u, 0u);
-    x_pump(200);
     mac_flush_events();
+    const XGeometry placed = ui_x_geometry(canvas_of(w));
     ASSERT_TRUE(ui_xdotool_move(ui_shell_of(canvas_of(w)), 400, 300));
-    x_pump(500);
+    /* The canvas's new place recorded is the move handled. */
+    EXPECT_TRUE(waited("the canvas's new place recorded", [&] {
+        const XGeometry now = ui_x_geometry(canvas_of(w));
+        const Rect recorded = (**lg_window_aux(w)).awGuiRect;
+        return (now.x != placed.x || now.y != placed.y) && recorded.left == now.x && recorded.top == now.y;
+    }));
     for (const auto &[tagged, part] : tagged_downs())
         EXPECT_NE(tagged, w) << "a click of part " << part;
     const XGeometry g = ui_x_geometry(canvas_of(w));
@@ -478,22 +495,21 @@ TEST_F(WindowsTest, AnXResizeTheProgramDoesNotAcceptIsUndone)
     WindowPtr w = make(0, Rect{100, 100, 250, 300}, "Resize me");
     const Rect limits{64, 64, 1024, 1280};
     GrowWindow(w, Point{0, 0}, &limits);
-    x_pump(200);
+    x_handle_sent();
     mac_flush_events();
     const XGeometry before = ui_x_geometry(canvas_of(w));
     ASSERT_EQ(before.width, 200);
     ASSERT_EQ(before.height, 150);
     ASSERT_TRUE(ui_xdotool_size(ui_shell_of(canvas_of(w)), 280, 210));
-    x_pump(500);
-    bool grow = false;
-    for (const auto &[tagged, part] : tagged_downs())
-        grow |= part == inGrow && tagged == w;
-    ASSERT_TRUE(grow) << "the resize comes as a click in the grow box";
+    ASSERT_TRUE(waited("the resize as a click in the grow box", [w] { return click_queued(w, inGrow); }));
     /* The program answers it with nothing: the next update check puts the
      * window's own size back. */
     EventRecord e{};
     lg_window_checkupdate(&e);
-    x_pump(500);
+    EXPECT_TRUE(waited("the canvas back at the window's own size", [w] {
+        const XGeometry g = ui_x_geometry(canvas_of(w));
+        return g.width == 200 && g.height == 150;
+    }));
     const XGeometry after = ui_x_geometry(canvas_of(w));
     EXPECT_EQ(after.width, 200);
     EXPECT_EQ(after.height, 150);
@@ -508,14 +524,13 @@ TEST_F(WindowsTest, UncoveringAWindowGivesAnUpdateOfTheExposedRectangle)
     const XGeometry canvas = ui_x_geometry(canvas_of(w));
     const std::uintptr_t cover = ui_cover(canvas.x + 20, canvas.y + 30, 60, 40);
     ASSERT_NE(cover, 0u);
-    x_pump(300);
+    x_handle_sent();
     BeginUpdate(w);
     EndUpdate(w);
     ASSERT_TRUE(EmptyRgn(peek(w)->updateRgn));
     ui_uncover(cover);
-    x_pump(300);
     EventRecord e{};
-    ASSERT_TRUE(lg_window_checkupdate(&e));
+    ASSERT_TRUE(waited("an update for the uncovered part", [&] { return lg_window_checkupdate(&e) != 0; }));
     EXPECT_EQ(e.what, updateEvt);
     EXPECT_EQ(e.message, reinterpret_cast<std::uintptr_t>(w));
     Point tl{30, 20};
@@ -741,10 +756,24 @@ TEST_F(WindowsTest, ScreenshotOfWindowsUnderMwm)
     const Rect r1{60, 40, 200, 300}, r2{120, 200, 300, 480};
     WindowPtr back = make(0, r1, "Document");
     WindowPtr front = make(8, r2, "Zoom document");
-    x_pump(500);
     /* What the screen shows: each window's content white where no other
      * window covers it, inside mwm's frame; the root beside them is black
-     * on this server, so a window not drawn reads dark. */
+     * on this server, so a window not drawn reads dark. The frames are
+     * mwm's to draw: the front one's content and both title bars are
+     * awaited as the screen shows them. */
+    const auto title_bar_dark = [](WindowPtr w) {
+        const XGeometry c = ui_x_geometry(canvas_of(w)), frame = ui_x_geometry(ui_frame_of(canvas_of(w)));
+        return ui_root_dark_pixels(frame.x, frame.y, frame.width, c.y - frame.y);
+    };
+    const auto title_bar_area = [](WindowPtr w) {
+        const XGeometry c = ui_x_geometry(canvas_of(w)), frame = ui_x_geometry(ui_frame_of(canvas_of(w)));
+        return frame.width * (c.y - frame.y);
+    };
+    EXPECT_TRUE(waited("the front window's content and both title bars on the screen", [&] {
+        const XGeometry f = ui_x_geometry(canvas_of(front));
+        return ui_root_dark_pixels(f.x, f.y, f.width, f.height) == 0 &&
+               title_bar_dark(back) < title_bar_area(back) / 2 && title_bar_dark(front) < title_bar_area(front) / 2;
+    }));
     const XGeometry b = ui_x_geometry(canvas_of(back)), f = ui_x_geometry(canvas_of(front));
     const XGeometry front_frame = ui_x_geometry(ui_frame_of(canvas_of(front)));
     ASSERT_TRUE(b.exists && f.exists && front_frame.exists);
@@ -756,8 +785,7 @@ TEST_F(WindowsTest, ScreenshotOfWindowsUnderMwm)
     for (WindowPtr w : {back, front}) {
         const XGeometry c = ui_x_geometry(canvas_of(w)), frame = ui_x_geometry(ui_frame_of(canvas_of(w)));
         ASSERT_GT(c.y, frame.y) << "a title bar above the content";
-        const int bar = frame.width * (c.y - frame.y);
-        EXPECT_LT(ui_root_dark_pixels(frame.x, frame.y, frame.width, c.y - frame.y), bar / 2)
+        EXPECT_LT(title_bar_dark(w), title_bar_area(w) / 2)
             << (w == back ? "Document" : "Zoom document") << ": its frame's title bar is drawn";
     }
     EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_mwm.png"));
@@ -788,7 +816,7 @@ TEST_F(WindowsTest, RealClickInAFramedWindowGivesTheLocalPointUnderThePointer)
     WindowPtr floater = make(4, Rect{200, 520, 280, 640}, "Floater", false);
     lg_darudivo_floating_window(floater, true);
     ShowWindow(floater);
-    x_pump(300);
+    ASSERT_TRUE(waited("the floating window drawn", [floater] { return drawn(floater); }));
     /* The frames moved the windows: the program takes the moves as the
      * event loop would, so that the windows stand where the user sees them. */
     for (const auto &[tagged, part] : tagged_downs())
@@ -818,39 +846,36 @@ TEST_F(WindowsTest, RealClickInAFramedWindowGivesTheLocalPointUnderThePointer)
         x_root_point(gw, c.local.h, c.local.v, &rx, &ry);
         mac_flush_events();
         ASSERT_TRUE(x_pointer_to(rx, ry));
-        x_pump(100);
+        x_handle_sent();
         const Point mouse = mouse_in(c.window);
         EXPECT_EQ(mouse.h, c.local.h);
         EXPECT_EQ(mouse.v, c.local.v);
-        x_button(1, true);
-        x_pump(150);
-        x_button(1, false);
-        x_pump(150);
+        ASSERT_TRUE(button(true));
+        ASSERT_TRUE(button(false));
+        /* The window manager's raise may put a click of its own first. */
         bool found = false;
         EventRecord r{};
-        for (int i = 0; i < 20 && !found; ++i) {
-            if (!GetNextEvent(mDownMask, &r)) {
-                x_pump(20);
-                continue;
+        EXPECT_TRUE(waited("a content click on the window", [&] {
+            while (!found && GetNextEvent(mDownMask, &r)) {
+                WindowPtr tagged = nullptr;
+                UInt16 part = 0;
+                Point where;
+                std::uintptr_t extra;
+                lg_event_current_window(&tagged, &part, &where, &extra);
+                if (part != inContent || tagged != c.window)
+                    continue;
+                found = true;
+                Point local = r.where;
+                GrafPtr saved;
+                GetPort(&saved);
+                SetPort(c.window);
+                GlobalToLocal(&local);
+                SetPort(saved);
+                EXPECT_EQ(local.h, c.local.h);
+                EXPECT_EQ(local.v, c.local.v);
             }
-            WindowPtr tagged = nullptr;
-            UInt16 part = 0;
-            Point where;
-            std::uintptr_t extra;
-            lg_event_current_window(&tagged, &part, &where, &extra);
-            if (part != inContent || tagged != c.window)
-                continue;
-            found = true;
-            Point local = r.where;
-            GrafPtr saved;
-            GetPort(&saved);
-            SetPort(c.window);
-            GlobalToLocal(&local);
-            SetPort(saved);
-            EXPECT_EQ(local.h, c.local.h);
-            EXPECT_EQ(local.v, c.local.v);
-        }
-        EXPECT_TRUE(found) << "a content click on the window";
+            return found;
+        }));
     }
     EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_mwm_clicks.png"));
 }
@@ -862,7 +887,6 @@ TEST_F(WindowsTest, AFocusWhileTheButtonIsDownSynthesizesNothing)
 {
     WindowPtr back = make(noGrowDocProc, Rect{100, 60, 220, 260}, "Back");
     WindowPtr front = make(noGrowDocProc, Rect{140, 300, 260, 500}, "Front");
-    x_pump(300);
     int rx = 0, ry = 0;
     x_root_point(lg_window_gui_window(front), 30, 30, &rx, &ry);
     ASSERT_TRUE(x_pointer_to(rx, ry));
@@ -872,18 +896,16 @@ TEST_F(WindowsTest, AFocusWhileTheButtonIsDownSynthesizesNothing)
             drag |= tagged == back && part == inDrag;
         return drag;
     };
-    x_button(1, true);
-    x_pump(200);
+    ASSERT_TRUE(button(true));
     mac_flush_events();
     ASSERT_TRUE(StillDown() || Button()) << "the button is held";
     lg_window_gui_new_focus(lg_window_gui_window(back));
-    x_pump(100);
+    x_handle_sent();
     EXPECT_FALSE(drag_for_back()) << "a click while the button is down";
-    x_button(1, false);
-    x_pump(200);
+    ASSERT_TRUE(button(false));
     mac_flush_events();
     lg_window_gui_new_focus(lg_window_gui_window(back));
-    x_pump(100);
+    x_handle_sent();
     EXPECT_TRUE(drag_for_back()) << "no click once the button is up";
 }
 
@@ -903,7 +925,6 @@ TEST_F(WindowsTest, DragGrayRgnGivesTheOffsetWhereTheButtonIsLetGoOrTheOutsideMa
 {
     WindowPtr w = make(0, Rect{100, 100, 300, 400}, "Gray");
     SetPort(w);
-    x_pump(200);
     mac_flush_events();
     Point start{50, 50};
     LocalToGlobal(&start);
@@ -931,15 +952,14 @@ TEST_F(WindowsTest, DragGrayRgnGivesTheOffsetWhereTheButtonIsLetGoOrTheOutsideMa
         int rx = 0, ry = 0;
         x_root_point(lg_window_gui_window(w), c.pointer.h, c.pointer.v, &rx, &ry);
         ASSERT_TRUE(x_pointer_to(rx, ry));
-        x_button(1, true);
-        x_pump(150);
+        ASSERT_TRUE(button(true));
         ASSERT_TRUE(StillDown() || Button()) << "the button is held";
         gray_turns = 0;
         const SInt32 result = DragGrayRgn(outline, start, &c.limit, &c.slop, 0,
                                           reinterpret_cast<DragGrayRgnUPP>(&let_go_after_turns));
         EXPECT_EQ(result, c.expected);
         EXPECT_GE(gray_turns, 5);
-        x_pump(100);
+        x_handle_sent();
         mac_flush_events();
     }
     DisposeRgn(outline);
@@ -963,33 +983,33 @@ void WindowsPressTest::make_pair_pointing_at(Point press, WindowPtr *back, Windo
     *doomed = make(noGrowDocProc, Rect{140, 120, 260, 340}, "Doomed");
     const Rect bar{0, 100, 120, 116};
     NewControl(*doomed, &bar, reinterpret_cast<ConstStr255Param>("\003bar"), true, 0, 0, 100, scrollBarProc, 0);
-    x_pump(300);
+    WindowPtr const shown = *doomed;
+    ASSERT_TRUE(waited("the window with its scroll bar drawn", [shown] { return drawn(shown); }));
     answer_drags(tagged_downs());
     int rx = 0, ry = 0;
     x_root_point(lg_window_gui_window(*doomed), press.h, press.v, &rx, &ry);
     ASSERT_TRUE(x_pointer_to(rx, ry));
-    x_pump(100);
+    x_handle_sent();
     mac_flush_events();
 }
 
 void WindowsPressTest::expect_let_go_on_the_desktop_then_a_click_in(WindowPtr back)
 {
     ASSERT_TRUE(x_pointer_to(700, 600));
-    x_pump(150);
+    x_handle_sent();
+    /* Let go over the desktop, the release may come to none of the
+     * program's windows: the program must see the button up all the same. */
     x_button(1, false);
-    x_pump(200);
+    EXPECT_TRUE(waited("the program to see the button up", [] { return !Button(); }));
     mac_flush_events();
-    EXPECT_FALSE(Button()) << "the program still sees the button down";
 
     int rx = 0, ry = 0;
     x_root_point(lg_window_gui_window(back), 20, 150, &rx, &ry);
     ASSERT_TRUE(x_pointer_to(rx, ry));
-    x_pump(100);
+    x_handle_sent();
     mac_flush_events();
-    x_button(1, true);
-    x_pump(150);
-    x_button(1, false);
-    x_pump(150);
+    ASSERT_TRUE(button(true));
+    ASSERT_TRUE(button(false));
     bool clicked = false;
     WindowPtr tagged = nullptr;
     UInt16 part = 0;
@@ -1016,8 +1036,7 @@ TEST_F(WindowsPressTest, AWindowDisposedWhileTheButtonIsHeldInItLeavesTheProgram
         SCOPED_TRACE(c.what);
         WindowPtr back = nullptr, doomed = nullptr;
         ASSERT_NO_FATAL_FAILURE(make_pair_pointing_at(c.press, &back, &doomed));
-        x_button(1, true);
-        x_pump(200);
+        ASSERT_TRUE(button(true));
         ASSERT_TRUE(StillDown() || Button()) << "the button is held";
         close(doomed);
         expect_let_go_on_the_desktop_then_a_click_in(back);
@@ -1054,18 +1073,19 @@ TEST_F(WindowsPressTest, AWindowDisposedFromTheDispatchOfAPressInItLeavesTheProg
         WindowPtr back = nullptr, doomed = nullptr;
         ASSERT_NO_FATAL_FAILURE(make_pair_pointing_at(c.press, &back, &doomed));
         if (c.push_button) {
-            const Rect button{30, 20, 50, 100};
-            NewControl(doomed, &button, reinterpret_cast<ConstStr255Param>("\004push"), true, 0, 0, 1, pushButProc,
+            const Rect push{30, 20, 50, 100};
+            NewControl(doomed, &push, reinterpret_cast<ConstStr255Param>("\004push"), true, 0, 0, 1, pushButProc,
                        0);
-            x_pump(200);
+            x_handle_sent();
         }
         made_.erase(std::find(made_.begin(), made_.end(), doomed));
         disposed_from_the_press = doomed;
         ASSERT_TRUE(ui_on_next_press(lg_window_gui_window(doomed), c.widget, &dispose_the_pressed_window));
         x_button(1, true);
-        x_pump(200);
-        const std::vector<WindowPtr> left = window_list();
-        EXPECT_EQ(std::find(left.begin(), left.end(), doomed), left.end()) << "the window went from the press";
+        EXPECT_TRUE(waited("the window to go from the press", [doomed] {
+            const std::vector<WindowPtr> left = window_list();
+            return std::find(left.begin(), left.end(), doomed) == left.end();
+        }));
         expect_let_go_on_the_desktop_then_a_click_in(back);
         EXPECT_TRUE(ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_disposed_from_press.png"));
         close(back);
@@ -1131,7 +1151,6 @@ TEST_F(WindowsTest, TheWindowUnderThePointerIsTheFrontOneOfOursAndOneOrNoneIsFou
 {
     WindowPtr back = make(0, Rect{80, 60, 220, 300}, "Back");
     WindowPtr front = make(0, Rect{140, 200, 300, 460}, "Front");
-    x_pump(300);
     for (const auto &[tagged, part] : tagged_downs())
         if (part == inDrag && (lg_window_aux(tagged)[0]->awPending & kLgAwMovePending))
             DragWindow(tagged, Point{0, 0}, nullptr);
@@ -1160,7 +1179,7 @@ TEST_F(WindowsTest, TheWindowUnderThePointerIsTheFrontOneOfOursAndOneOrNoneIsFou
         int rx = 0, ry = 0;
         x_root_point(lg_window_gui_window(c.window), c.local.h, c.local.v, &rx, &ry);
         ASSERT_TRUE(x_pointer_to(rx, ry));
-        x_pump(100);
+        x_handle_sent();
         /* Over the other client's window the program sees no motion: it
          * asks where the pointer is, as it does for a button's state. */
         x_refresh_pointer();

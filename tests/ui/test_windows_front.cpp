@@ -90,20 +90,36 @@ void take_frame_moves()
     }
 }
 
+/* Whether the server stacks the shells of the windows shown as the list. */
+bool stacked_as_the_list()
+{
+    std::vector<std::uintptr_t> shown;
+    for (WindowPeek p = peek(WindowList); p; p = p->nextWindow)
+        if (p->visible)
+            shown.push_back(canvas_of(reinterpret_cast<WindowPtr>(p)));
+    return ui_stacking(shown) == shown;
+}
+
+/* Answers the pending updates, the window drawn all ink or all paper. */
+void draw_updates(bool (*ink)(WindowPtr))
+{
+    EventRecord e{};
+    while (GetNextEvent(updateMask, &e))
+        draw_update(reinterpret_cast<WindowPtr>(e.message), ink(reinterpret_cast<WindowPtr>(e.message)));
+}
+
 TEST_F(FrontX, BringToFrontReordersListAndStackingAndActivatesANewFront)
 {
     WindowPtr a = make(documentProc, Rect{80, 40, 240, 240}, "A");
     WindowPtr b = make(documentProc, Rect{120, 80, 280, 280}, "B");
     WindowPtr c = make(documentProc, Rect{160, 120, 320, 320}, "C");
     ASSERT_EQ(window_list(), (std::vector<WindowPtr>{c, b, a}));
-    x_pump(200);
     mac_flush_events();
     CurActivate = CurDeactive = nullptr;
 
     BringToFront(a);
-    x_pump(300);
+    EXPECT_TRUE(waited("the shells stacked as the window list", stacked_as_the_list));
     EXPECT_EQ(window_list(), (std::vector<WindowPtr>{a, c, b}));
-    EXPECT_EQ(ui_stacking(list_canvases()), list_canvases()) << "the shells are stacked as the list";
     EXPECT_EQ(CurActivate, a);
     EXPECT_EQ(CurDeactive, c);
     EXPECT_TRUE(peek(a)->hilited);
@@ -114,7 +130,7 @@ TEST_F(FrontX, BringToFrontReordersListAndStackingAndActivatesANewFront)
     /* The front window brought to front: the activation stays. */
     CurActivate = CurDeactive = nullptr;
     BringToFront(a);
-    x_pump(200);
+    x_handle_sent();
     EXPECT_EQ(window_list(), (std::vector<WindowPtr>{a, c, b}));
     EXPECT_EQ(CurActivate, nullptr);
     EXPECT_EQ(CurDeactive, nullptr);
@@ -136,9 +152,8 @@ TEST_F(FrontX, BringToFrontReordersListAndStackingAndActivatesANewFront)
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
-        x_pump(300);
+        EXPECT_TRUE(waited("the shells stacked as the window list", stacked_as_the_list));
         EXPECT_EQ(window_list(), step.list);
-        EXPECT_EQ(ui_stacking(list_canvases()), list_canvases());
         EXPECT_EQ(CurActivate, step.activated);
         EXPECT_EQ(CurDeactive, step.deactivated);
         EXPECT_TRUE(peek(step.activated)->hilited);
@@ -156,15 +171,8 @@ TEST_F(FrontX, AWindowMovedInTheListIsTheOnlyOneRestacked)
     WindowPtr c = make(documentProc, Rect{160, 120, 320, 320}, "C");
     WindowPtr hidden = make(documentProc, Rect{200, 160, 360, 360}, "Hidden", false);
     ASSERT_EQ(window_list(), (std::vector<WindowPtr>{hidden, c, b, a}));
-    x_pump(200);
+    x_handle_sent();
     auto shell = [](WindowPtr w) { return shell_window_of(lg_window_gui_window(w)); };
-    auto shown_canvases = [&] {
-        std::vector<std::uintptr_t> out;
-        for (WindowPtr w : window_list())
-            if (w != hidden)
-                out.push_back(canvas_of(w));
-        return out;
-    };
     struct Step {
         const char *what;
         std::function<void()> act;
@@ -185,11 +193,10 @@ TEST_F(FrontX, AWindowMovedInTheListIsTheOnlyOneRestacked)
         step.act();
         const std::vector<std::uintptr_t> restacked = restacked_windows();
         const int updates = display_updates();
-        x_pump(300);
+        EXPECT_TRUE(waited("the shells stacked as the window list", stacked_as_the_list));
         EXPECT_EQ(window_list(), step.list);
         EXPECT_EQ(restacked, std::vector<std::uintptr_t>{shell(step.moved)});
         EXPECT_EQ(updates > 0, step.waits) << updates;
-        EXPECT_EQ(ui_stacking(shown_canvases()), shown_canvases()) << "the shells are stacked as the list";
     }
 }
 
@@ -203,28 +210,27 @@ TEST_F(FrontX, MovingAWindowToWhereItStandsOnlySelectsIt)
 {
     WindowPtr back = make(noGrowDocProc, Rect{100, 60, 220, 260}, "Back");
     WindowPtr front = make(noGrowDocProc, Rect{140, 300, 260, 500}, "Front");
-    x_pump(300);
     take_frame_moves();
     SelectWindow(front);
-    x_pump(300);
+    ASSERT_TRUE(waited("the shells stacked as the window list", stacked_as_the_list));
     mac_flush_events();
     const Rect before = global_rect(back);
     const XGeometry x_before = ui_x_geometry(canvas_of(back));
 
     MoveWindow(back, before.left, before.top, false);
-    x_pump(300);
+    x_handle_sent();
     EXPECT_EQ(FrontWindow(), front);
     EXPECT_TRUE(same_rect(global_rect(back), before));
-    EXPECT_EQ(ui_x_geometry(canvas_of(back)).x, x_before.x);
-    EXPECT_EQ(ui_x_geometry(canvas_of(back)).y, x_before.y);
 
+    /* The select's restack passes through the window manager after any
+     * move the first call asked of it: once it is seen, so would a move
+     * of either call be. */
     MoveWindow(back, before.left, before.top, true);
-    x_pump(300);
+    EXPECT_TRUE(waited("the shells stacked as the window list", stacked_as_the_list));
     EXPECT_EQ(FrontWindow(), back) << "the select it asks for";
     EXPECT_TRUE(same_rect(global_rect(back), before));
     EXPECT_EQ(ui_x_geometry(canvas_of(back)).x, x_before.x);
     EXPECT_EQ(ui_x_geometry(canvas_of(back)).y, x_before.y);
-    EXPECT_EQ(ui_stacking(list_canvases()), list_canvases());
 }
 
 TEST_F(FrontX, FocusGivenToABackShellComesAsADragClickThatSelectsIt)
@@ -232,7 +238,7 @@ TEST_F(FrontX, FocusGivenToABackShellComesAsADragClickThatSelectsIt)
     WindowPtr back = make(noGrowDocProc, Rect{100, 60, 220, 260}, "Back");
     WindowPtr front = make(noGrowDocProc, Rect{140, 300, 260, 500}, "Front");
     ASSERT_EQ(FrontWindow(), front);
-    x_pump(300);
+    x_handle_sent();
     mac_flush_events();
 
     /* The user clicks the back window's title bar in mwm's frame: the
@@ -243,7 +249,6 @@ TEST_F(FrontX, FocusGivenToABackShellComesAsADragClickThatSelectsIt)
     ASSERT_TRUE(x_pointer_to(frame.x + frame.width / 2, frame.y - 8));
     x_button(1, true);
     x_button(1, false);
-    x_pump(300);
 
     /* The program sees a mouse-down in the back window's drag region, at
      * the top-left of its GUI rectangle in global coordinates (a window
@@ -251,23 +256,21 @@ TEST_F(FrontX, FocusGivenToABackShellComesAsADragClickThatSelectsIt)
      * are passed over here). */
     EventRecord e{};
     bool drag = false;
-    for (int i = 0; i < 100 && !drag; ++i) {
-        if (!GetNextEvent(mDownMask, &e)) {
-            x_pump(20);
-            continue;
+    ASSERT_TRUE(waited("a drag click for the focus", [&] {
+        while (!drag && GetNextEvent(mDownMask, &e)) {
+            WindowPtr tagged = nullptr;
+            UInt16 part = 0;
+            Point where{};
+            std::uintptr_t extra = 0;
+            lg_event_current_window(&tagged, &part, &where, &extra);
+            if (part == inGrow)
+                continue;
+            EXPECT_EQ(tagged, back);
+            EXPECT_EQ(part, inDrag);
+            drag = part == inDrag;
         }
-        WindowPtr tagged = nullptr;
-        UInt16 part = 0;
-        Point where{};
-        std::uintptr_t extra = 0;
-        lg_event_current_window(&tagged, &part, &where, &extra);
-        if (part == inGrow)
-            continue;
-        EXPECT_EQ(tagged, back);
-        EXPECT_EQ(part, inDrag);
-        drag = part == inDrag;
-    }
-    ASSERT_TRUE(drag) << "no drag click for the focus";
+        return drag;
+    }));
     const XGeometry g = ui_x_geometry(canvas_of(back));
     const Point corner = lg_window_device_to_global(nullptr, static_cast<SInt16>(g.x), static_cast<SInt16>(g.y));
     EXPECT_EQ(e.where.h, corner.h);
@@ -278,11 +281,10 @@ TEST_F(FrontX, FocusGivenToABackShellComesAsADragClickThatSelectsIt)
     EXPECT_EQ(FindWindow(e.where, &found), inDrag);
     EXPECT_EQ(found, back);
     DragWindow(found, e.where, nullptr);
-    x_pump(300);
+    EXPECT_TRUE(waited("the shells stacked as the window list", stacked_as_the_list));
     EXPECT_EQ(FrontWindow(), back);
     EXPECT_TRUE(peek(back)->hilited);
     EXPECT_FALSE(peek(front)->hilited);
-    EXPECT_EQ(ui_stacking(list_canvases()), list_canvases());
 }
 
 /* Two graph windows, one partly over the other: the user clicks the one
@@ -296,24 +298,14 @@ TEST_F(FrontX, ARealClickInTheWindowBehindBringsItForwardAndDrawsWhatItUncovers)
     const Rect limits{64, 64, 1024, 1280};
     for (WindowPtr w : {back, front})
         GrowWindow(w, Point{0, 0}, &limits);
-    x_pump(300);
+    x_handle_sent();
     take_frame_moves();
     SelectWindow(front);
-    x_pump(300);
-    for (int i = 0; i < 20; ++i) {
-        EventRecord e{};
-        while (GetNextEvent(updateMask, &e))
-            draw_update(reinterpret_cast<WindowPtr>(e.message), reinterpret_cast<WindowPtr>(e.message) == back);
-        x_pump(20);
-    }
-    mac_flush_events();
-    activations();
+    ASSERT_TRUE(waited("the shells stacked as the window list", stacked_as_the_list));
     ASSERT_EQ(window_list(), (std::vector<WindowPtr>{front, back}));
-    ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_click_before.png");
-    ASSERT_EQ(ui_stacking(list_canvases()), list_canvases());
 
     /* The covered part of the window behind, on the screen: the front
-     * window's paper. */
+     * window's paper, once the updates are drawn. */
     Rect covered{};
     const Rect gb = global_rect(back), gf = global_rect(front);
     ASSERT_TRUE(SectRect(&gb, &gf, &covered));
@@ -321,51 +313,65 @@ TEST_F(FrontX, ARealClickInTheWindowBehindBringsItForwardAndDrawsWhatItUncovers)
     gui_window *gw = lg_window_gui_window(back);
     int rx = 0, ry = 0;
     x_root_point(gw, probe.h, probe.v, &rx, &ry);
-    EXPECT_EQ(ui_root_dark_pixels(rx, ry, 30, 30), 0) << "the front window's paper over it";
+    static WindowPtr inked = nullptr;
+    inked = back;
+    const auto back_in_ink = [](WindowPtr w) { return w == inked; };
+    EXPECT_TRUE(waited("both windows drawn, the front window's paper over the probe", [&] {
+        draw_updates(back_in_ink);
+        return drawn(back) && drawn(front) && ui_root_dark_pixels(rx, ry, 30, 30) == 0;
+    }));
+    mac_flush_events();
+    activations();
+    ui_screenshot(std::string(LORVO_BINARY_DIR) + "/tests/ui/windows_click_before.png");
 
     /* The click, where the window behind shows. */
     int cx = 0, cy = 0;
     x_root_point(gw, 20, 30, &cx, &cy);
     ASSERT_TRUE(x_pointer_to(cx, cy));
-    x_button(1, true);
-    x_pump(100);
+    x_handle_sent();
+    ASSERT_TRUE(button(true));
     x_button(1, false);
 
-    /* The program's event loop. */
+    /* The program's event loop, until the window behind is in front,
+     * restacked, and the whole part it uncovered asked for and in ink. */
     std::vector<std::pair<std::uintptr_t, int>> activations;
     RgnHandle asked = NewRgn();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-    while (std::chrono::steady_clock::now() < until) {
+    RgnHandle missing = NewRgn();
+    const auto all_asked = [&] {
+        RectRgn(missing, &covered);
+        DiffRgn(missing, asked, missing);
+        return EmptyRgn(missing);
+    };
+    EXPECT_TRUE(waited("the window behind in front, restacked, its uncovered part asked for and in ink", [&] {
         EventRecord e{};
-        if (!GetNextEvent(everyEvent, &e)) {
-            x_pump(20);
-            continue;
-        }
-        WindowPtr hit = nullptr;
-        switch (e.what) {
-        case mouseDown:
-            switch (FindWindow(e.where, &hit)) {
-            case inDrag: DragWindow(hit, e.where, nullptr); break;
-            case inContent:
-                if (hit != FrontWindow())
-                    SelectWindow(hit);
+        while (GetNextEvent(everyEvent, &e)) {
+            WindowPtr hit = nullptr;
+            switch (e.what) {
+            case mouseDown:
+                switch (FindWindow(e.where, &hit)) {
+                case inDrag: DragWindow(hit, e.where, nullptr); break;
+                case inContent:
+                    if (hit != FrontWindow())
+                        SelectWindow(hit);
+                    break;
+                default: break;
+                }
+                break;
+            case activateEvt: activations.emplace_back(e.message, e.modifiers & activeFlag); break;
+            case updateEvt:
+                hit = reinterpret_cast<WindowPtr>(e.message);
+                if (hit == back)
+                    UnionRgn(asked, peek(back)->updateRgn, asked);
+                draw_update(hit, hit == back);
                 break;
             default: break;
             }
-            break;
-        case activateEvt: activations.emplace_back(e.message, e.modifiers & activeFlag); break;
-        case updateEvt:
-            hit = reinterpret_cast<WindowPtr>(e.message);
-            if (hit == back)
-                UnionRgn(asked, peek(back)->updateRgn, asked);
-            draw_update(hit, hit == back);
-            break;
-        default: break;
         }
-    }
+        return FrontWindow() == back && stacked_as_the_list() && all_asked() &&
+               ui_root_dark_pixels(rx, ry, 30, 30) == 30 * 30;
+    }));
     EXPECT_EQ(FrontWindow(), back);
     EXPECT_EQ(window_list(), (std::vector<WindowPtr>{back, front}));
-    EXPECT_EQ(ui_stacking(list_canvases()), list_canvases()) << "the shells are stacked as the list";
     EXPECT_EQ(activations,
               (std::vector<std::pair<std::uintptr_t, int>>{deactivated(front), activated(back)}));
     EXPECT_TRUE(peek(back)->hilited);
@@ -383,10 +389,7 @@ TEST_F(FrontX, ARealClickInTheWindowBehindBringsItForwardAndDrawsWhatItUncovers)
         DisposeRgn(part);
     }
     /* The whole uncovered part was asked for, and drawn. */
-    RgnHandle missing = NewRgn();
-    RectRgn(missing, &covered);
-    DiffRgn(missing, asked, missing);
-    EXPECT_TRUE(EmptyRgn(missing)) << "part of the uncovered rectangle was never asked for";
+    EXPECT_TRUE(all_asked()) << "part of the uncovered rectangle was never asked for";
     DisposeRgn(missing);
     DisposeRgn(asked);
     EXPECT_EQ(ui_root_dark_pixels(rx, ry, 30, 30), 30 * 30) << "the window's own ink where it was covered";
@@ -433,17 +436,14 @@ TEST_F(FrontX, AModalDialogStandsAboveTheFloatersWhileItRuns)
     WindowPtr palette = make(noGrowDocProc, Rect{100, 100, 260, 220}, "Palette", false, true, true);
     lg_darudivo_floating_window(palette, true);
     ShowWindow(palette);
-    x_pump(300);
+    ASSERT_TRUE(waited("the palette drawn", [palette] { return drawn(palette); }));
     take_frame_moves();
-    for (int i = 0; i < 20; ++i) {
-        EventRecord e{};
-        while (GetNextEvent(updateMask, &e))
-            draw_update(reinterpret_cast<WindowPtr>(e.message), true);
-        x_pump(20);
-    }
     gui_window *gp = lg_window_gui_window(palette);
     x_root_point(gp, 20, 40, &watch.rx, &watch.ry);
-    ASSERT_EQ(ui_root_dark_pixels(watch.rx, watch.ry, 30, 30), 30 * 30) << "the palette's ink shows first";
+    ASSERT_TRUE(waited("the palette's ink on the screen", [] {
+        draw_updates([](WindowPtr) { return true; });
+        return ui_root_dark_pixels(watch.rx, watch.ry, 30, 30) == 30 * 30;
+    }));
 
     const Rect pg = global_rect(palette);
     const Rect bounds{static_cast<SInt16>(pg.top - 20), static_cast<SInt16>(pg.left + 10),
@@ -466,7 +466,7 @@ TEST_F(FrontX, AModalDialogStandsAboveTheFloatersWhileItRuns)
     EXPECT_GT(watch.samples, 0);
     EXPECT_EQ(watch.worst, 0) << "the palette covered the question while it ran";
     DisposeDialog(question);
-    x_pump(100);
+    x_handle_sent();
 }
 
 } // namespace

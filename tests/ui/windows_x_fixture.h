@@ -9,6 +9,7 @@
 
 #include "tests/gui/mac_side.h"
 #include "tests/traps/trap_test_support.h"
+#include "tests/ui/dialogs_x_side.h"
 #include "tests/ui/ui_start.h"
 #include "tests/ui/ui_x_side.h"
 #include "toolbox/core/lowmem.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,7 +56,7 @@ protected:
         for (WindowPtr w : made_)
             DisposeWindow(w);
         made_.clear();
-        x_pump(50);
+        x_handle_sent();
         TrapTablesTest::TearDown();
     }
     /* Further arguments of the application's command line. */
@@ -74,14 +76,41 @@ protected:
         WindowPtr w = colour ? NewCWindow(nullptr, &r, t, visible, procID, front, goAway, 0)
                              : NewWindow(nullptr, &r, t, visible, procID, front, goAway, 0);
         made_.push_back(w);
-        x_pump(200);
+        /* An empty window has no shell on the screen to wait for. */
+        if (visible && !EmptyRect(&r))
+            EXPECT_TRUE(waited("the new window's shell viewable and its exposures taken", [w] { return drawn(w); }));
+        else
+            x_handle_sent();
         return w;
     }
     void close(WindowPtr w)
     {
         made_.erase(std::find(made_.begin(), made_.end(), w));
         DisposeWindow(w);
-        x_pump(100);
+        x_handle_sent();
+    }
+    /* Handles what the server sends until done() holds, ten seconds at
+     * most; a failure names what was awaited. */
+    static ::testing::AssertionResult waited(const char *what, const std::function<bool()> &done, int ms = 10000)
+    {
+        if (x_until(done, ms))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "waited " << ms << " ms for " << what;
+    }
+    /* Whether the window's shell is viewable and every exposure of its
+     * canvas taken: what it must be before it is clicked or read. */
+    static bool drawn(WindowPtr w)
+    {
+        return x_window_drawn(lg_window_gui_window(w));
+    }
+    /* Presses or lets go the mouse button, and waits until the program has
+     * the press or the release in its event queue. */
+    static ::testing::AssertionResult button(bool down)
+    {
+        x_button(1, down);
+        EventRecord e{};
+        return waited(down ? "the press in the program's event queue" : "the release in the program's event queue",
+                      [&] { return EventAvail(down ? mDownMask : mUpMask, &e) != 0; });
     }
     /* The next mouse-down of the queue, with the part and window the GUI
      * tagged it with; false when none comes within about 200 ms. */
@@ -99,6 +128,29 @@ protected:
             }
             x_pump(20);
         }
+        return false;
+    }
+    /* The next mouse-down already in the queue, with its tag; false when
+     * there is none. */
+    static bool next_queued(WindowPtr *w, UInt16 *part)
+    {
+        EventRecord r{};
+        if (!GetNextEvent(mDownMask, &r))
+            return false;
+        Point where;
+        std::uintptr_t extra;
+        lg_event_current_window(w, part, &where, &extra);
+        return true;
+    }
+    /* Takes the queue's mouse-downs up to one in the part of the window;
+     * whether it came. */
+    static bool click_queued(WindowPtr w, UInt16 part)
+    {
+        WindowPtr tagged = nullptr;
+        UInt16 tagged_part = 0;
+        while (next_queued(&tagged, &tagged_part))
+            if (tagged_part == part && tagged == w)
+                return true;
         return false;
     }
     /* The tagged mouse-downs of the queue, at most 20 (a window that

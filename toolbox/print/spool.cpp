@@ -645,7 +645,10 @@ int sysv_submit(const ExecJob &job, const char *file, const std::string &printer
         c += " -n" + std::to_string(copies);
     if (copy == 1)
         c += " -c";
-    append_job_tail(c, mail, " -t", title, options, file);
+    /* lp takes the title joined to its flag: an empty one would leave the
+     * flag bare, and lp would take the file's name for the title and print
+     * nothing. An empty title is no title. */
+    append_job_tail(c, mail, " -t", title && *title ? title : nullptr, options, file);
     if (_SLExec(job, c) != 0)
         return fail(9);
     if (_SLspooler_nout > 0) {
