@@ -43,13 +43,17 @@ constexpr MotsDrapeau kMots[15] = {
     {", ne pas d\x8Etruire", ""},
 };
 
-/* The default style of a new attribute type. */
-constexpr SInt16 kPoliceDefaut = 20;
+/* ET lines name the font of this number, whatever they say. */
+constexpr SInt16 kPoliceET = 3;
+/* The default style of a new attribute type. Its font is the one an ET
+ * line gives: an attribute that no ET line sets (a box's title in most
+ * formalisms) is written with an ET line all the same, and a label drawn
+ * in another font until the first save would change its looks at the
+ * first reopen. */
+constexpr SInt16 kPoliceDefaut = kPoliceET;
 constexpr SInt16 kTailleDefaut = 10;
 constexpr SInt16 kHauteurDefaut = 12;
 constexpr SInt16 kCouleurDefaut = 10;
-/* ET lines name the font of this number, whatever they say. */
-constexpr SInt16 kPoliceET = 3;
 
 /* A counted text as a Pascal string; false when it does not fit. */
 bool versPascal(StringPtr dst, const char *texte, SInt32 longueur)
@@ -568,9 +572,9 @@ OSErr AtTransET(AttributT *at, McWriterProc ecrivain, MContext *contexte)
     StGetDefault(&font, &c.size, &c.face, &c.lineHeight, at->styles);
     /* Reading an ET line gives the style the font of number 3 whatever
      * font the line names. An attribute that no ET line has set (its
-     * justification still 0) has the font it was made with, which a line
-     * naming it would lose at the next open, and the model would save to
-     * another text: its line names the font the reader gives. */
+     * justification still 0) and whose font was changed since would lose
+     * that font at the next open, and the model would save to another
+     * text: its line names the font the reader gives. */
     if (at->justification == 0)
         font = kPoliceET;
     Str255 police;

@@ -1058,36 +1058,17 @@ std::string first_difference(const std::string &was, const std::string &is)
            (i < b.size() ? b[i] : "(none)") + "\"";
 }
 
-/* The formalism's lines of a 'Doma' text: the palette's place ("WP(")
- * and the main page's window ("WI(") are the display's. */
-std::string without_window_lines(const std::string &text)
-{
-    std::string out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find('\r', at);
-        end = end == std::string::npos ? text.size() : end + 1;
-        const std::string line = text.substr(at, end - at);
-        if (line.rfind("WP(", 0) != 0 && line.rfind("WI(", 0) != 0)
-            out += line;
-        at = end;
-    }
-    return out;
-}
-
 /* A model's text as the program writes it: its main page's lines (the
- * data fork), its formalism as the model keeps it (its 'Doma' lines but
- * the windows'), and each sub-page's interface and statement; the
- * windows' places and the print record are the display's, not the
- * model's. */
+ * data fork), its formalism as the model keeps it ('Doma', the main
+ * page's window and the palette's place among its lines: a model opened
+ * and saved again puts them back where they were, or a window would creep
+ * or grow at each open), and each sub-page's interface and statement; the
+ * print record is the printer's, not the model's. */
 std::map<std::string, std::string> model_text(const std::string &path)
 {
     const std::size_t slash = path.rfind('/');
     const std::string side = path.substr(0, slash + 1) + "%" + path.substr(slash + 1);
     std::map<std::string, std::string> text = resources_of(side_entry(read_file(side), 2), {"Intr", "Enon", "Doma"});
-    for (auto &[name, lines] : text)
-        if (name.rfind("Doma ", 0) == 0)
-            lines = without_window_lines(lines);
     text["data fork"] = read_file(path);
     for (auto &entry : text)
         entry.second = without_open_pages(entry.second);

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <regex>
 #include <set>
@@ -176,6 +177,19 @@ protected:
             return !p.empty() && std::all_of(p.begin(), p.end(), [](std::uint32_t c) { return c == 0xFFFFFFu; });
         });
     }
+    /* The pixels of a rectangle of the view's model once two reads in a
+     * row agree (empty when they never do). */
+    std::vector<std::uint32_t> steady_at(const TopWindow &w, int h0, int v0, int wd, int ht)
+    {
+        std::vector<std::uint32_t> seen;
+        const bool steady = until([&] {
+            const std::vector<std::uint32_t> now = s_.pixels(X(w, h0), Y(w, v0), wd, ht);
+            const bool same = !now.empty() && now == seen;
+            seen = now;
+            return same;
+        });
+        return steady ? seen : std::vector<std::uint32_t>{};
+    }
     /* A node's frame at its top-left corner: the middles of its four sides
      * dark, its middle white. */
     bool frame_at(const TopWindow &w, int h0, int v0, const NodeType &t)
@@ -226,6 +240,10 @@ TEST_F(BoxJourney, ABoxItsPortsAndItsSubPageMadeWithTheMouseSurviveSaveAndReopen
     s_.type("sub");
     s_.press("KP_Enter");
     EXPECT_TRUE(ink_at(w_, kTitleH - 20, kTitleV - 16, 60, 32)) << "the box's title";
+    /* The title as it looks before any save: the model opened again must
+     * draw it the same, in the same font. */
+    const std::vector<std::uint32_t> title_drawn = steady_at(w_, kTitleH - 20, kTitleV - 16, 60, 32);
+    EXPECT_FALSE(title_drawn.empty()) << "the box's title drawn and still";
     e2e_shot(s_, "box-ports");
 
     /* The box opened with a double click of the selector: its sub-page in
@@ -318,6 +336,19 @@ TEST_F(BoxJourney, ABoxItsPortsAndItsSubPageMadeWithTheMouseSurviveSaveAndReopen
     EXPECT_TRUE(ink_at(w_, kBoxRight + 1, kBoxV - 3, 3, 6)) << "the port on the right side";
     EXPECT_TRUE(ink_at(w_, kBoxH - 3, kBoxTop - kPort.cv, 6, 3)) << "the port on the top side";
     EXPECT_TRUE(ink_at(w_, kTitleH - 20, kTitleV - 16, 60, 32)) << "the box's title";
+    std::vector<std::uint32_t> title_again;
+    EXPECT_TRUE(until([&] {
+        title_again = s_.pixels(X(w_, kTitleH - 20), Y(w_, kTitleV - 16), 60, 32);
+        return title_again == title_drawn;
+    })) << "the box's title drawn otherwise than before the save: "
+        << [&] {
+               std::size_t n = title_again.size() != title_drawn.size();
+               for (std::size_t i = 0; i < title_again.size() && i < title_drawn.size(); ++i)
+                   n += title_again[i] != title_drawn[i];
+               return n;
+           }()
+        << " of its " << title_drawn.size() << " pixels differ";
+    e2e_shot(s_, "box-reopened-title");
     click_at(w_, 460, 280);
     choose(kSelector);
     const std::set<unsigned long> reopened = shown();

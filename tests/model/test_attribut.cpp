@@ -64,7 +64,10 @@ TEST_F(AttributTest, CreationSetsNamesDefaultPositionAndTheDefaultStyle)
     EXPECT_EQ(AtGetTypeObjet(at), place_);
     SInt16 font, size, face, lh;
     AtGetFontInfo(&font, &size, &face, &lh, at);
-    EXPECT_EQ(font, 20);
+    /* The font an ET line gives (Geneva), so that an attribute no ET line
+     * sets looks the same before its model's first save and after it is
+     * opened again. */
+    EXPECT_EQ(font, 3);
     EXPECT_EQ(size, 10);
     EXPECT_EQ(face, 0);
     EXPECT_EQ(lh, 12);
