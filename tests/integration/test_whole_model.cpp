@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <regex>
 #include <set>
@@ -91,6 +92,21 @@ protected:
         const std::vector<OSErr> r = send_lines(contexte, kTwoLevel);
         EXPECT_EQ(r, std::vector<OSErr>(kTwoLevel.size(), noErr)) << take_console();
         return fichier;
+    }
+    /* The open link served until the model's main page, described into
+     * *built, and what the console said, added to *said, satisfy done (at
+     * most 20 seconds); false when they never did. */
+    bool read_link_until(Fichier *model, std::vector<std::string> *built, std::string *said,
+                         const std::function<bool()> &done)
+    {
+        return eventually(
+            [&] {
+                TCPBackground();
+                *said += take_console();
+                *built = describe(FiGetMainPage(model));
+                return done();
+            },
+            20000);
     }
 };
 
@@ -260,6 +276,16 @@ private:
     std::atomic<bool> done_{false};
 };
 
+/* Each refusal said once on the console. */
+void expect_said_once(const std::string &said, const std::vector<std::string> &refusals)
+{
+    for (const std::string &refusal : refusals) {
+        const std::size_t at = said.find(refusal);
+        EXPECT_NE(at, std::string::npos) << refusal << said;
+        EXPECT_EQ(said.find(refusal, at + 1), std::string::npos) << "once: " << said;
+    }
+}
+
 /* Texts that no save could write back are refused where they arrive. From
  * a peer over TCP, as the program reads the platform: a first line of 234
  * characters, taken, and a second line appended to it, which would make the
@@ -282,16 +308,10 @@ TEST_F(WholeModel, ATextFromThePlatformThatNoSaveCouldWriteIsRefusedAndTheModelS
     ASSERT_TRUE(peer.open()) << take_console();
     std::vector<std::string> built;
     std::string said;
-    EXPECT_TRUE(eventually(
-        [&] {
-            TCPBackground();
-            said += take_console();
-            built = describe(FiGetMainPage(m));
-            return said.find("message of 317 bytes refused, link closed") != std::string::npos && built.size() == 2 &&
-                   built[1].find("tokens=\"4\"") != std::string::npos;
-        },
-        20000))
-        << "the peer's lines read up to the long frame; the model: " << lines_text(built) << said;
+    EXPECT_TRUE(read_link_until(m, &built, &said, [&] {
+        return said.find("message of 317 bytes refused, link closed") != std::string::npos && built.size() == 2 &&
+               built[1].find("tokens=\"4\"") != std::string::npos;
+    })) << "the peer's lines read up to the long frame; the model: " << lines_text(built) << said;
     ASSERT_EQ(built.size(), 2u);
     EXPECT_NE(built[0].find("name=\"" + std::string(234, 'w') + "\""), std::string::npos) << built[0];
     EXPECT_NE(built[0].find("tokens=\"3\""), std::string::npos) << built[0];
@@ -301,12 +321,8 @@ TEST_F(WholeModel, ATextFromThePlatformThatNoSaveCouldWriteIsRefusedAndTheModelS
     EXPECT_EQ(send_lines(&c, {ct}), std::vector<OSErr>{-50});
     EXPECT_EQ(describe(FiGetMainPage(m)), built);
     said += take_console();
-    for (const std::string refusal :
-         {"### CM:text too long to be saved, refused\n", "### Cc CT:text too long to be saved, refused\n"}) {
-        const std::size_t at = said.find(refusal);
-        EXPECT_NE(at, std::string::npos) << said;
-        EXPECT_EQ(said.find(refusal, at + 1), std::string::npos) << "once: " << said;
-    }
+    expect_said_once(said,
+                     {"### CM:text too long to be saved, refused\n", "### Cc CT:text too long to be saved, refused\n"});
 
     FiModifSyntax(m);
     ASSERT_TRUE(volume_.save_as(m, "received")) << take_console();
@@ -387,24 +403,13 @@ TEST_F(WholeModel, DefinitionsFromThePlatformThatNoSaveCouldWriteAreRefusedAndTh
     ASSERT_TRUE(peer.open()) << take_console();
     std::vector<std::string> built;
     std::string said;
-    EXPECT_TRUE(eventually(
-        [&] {
-            TCPBackground();
-            said += take_console();
-            built = describe(FiGetMainPage(m));
-            return built.size() == 1 && built[0].find("name=\"z\"") != std::string::npos;
-        },
-        20000))
-        << "the peer's lines read to the node's name; the model: " << lines_text(built) << said;
+    EXPECT_TRUE(read_link_until(m, &built, &said, [&] {
+        return built.size() == 1 && built[0].find("name=\"z\"") != std::string::npos;
+    })) << "the peer's lines read to the node's name; the model: " << lines_text(built) << said;
     ASSERT_EQ(built.size(), 1u) << said;
-    for (const std::string &refusal :
-         {"### At FillEstheticStyle:EY line too long to be saved, style 7 of attribute " + b.substr(0, 64) +
-              "... refused\n",
-          std::string("### CcET:names too long for the attribute's lines to be saved, refused\n")}) {
-        const std::size_t at = said.find(refusal);
-        EXPECT_NE(at, std::string::npos) << refusal << said;
-        EXPECT_EQ(said.find(refusal, at + 1), std::string::npos) << "once: " << said;
-    }
+    expect_said_once(said, {"### At FillEstheticStyle:EY line too long to be saved, style 7 of attribute " +
+                                 b.substr(0, 64) + "... refused\n",
+                             "### CcET:names too long for the attribute's lines to be saved, refused\n"});
     EXPECT_EQ(said.find("of attribute " + a.substr(0, 64)), std::string::npos) << said;
 
     FiModifSyntax(m);
