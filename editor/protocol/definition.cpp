@@ -582,6 +582,19 @@ SInt16 CcET(MContext *contexte, const char **curseur)
         TxPutErrorMessage("CcET:Attrib name unknown");
         return 0;
     }
+    /* The line's flags may ask for an attribute declared unsaved to be
+     * saved: its AT and ET lines were then never measured, and a name too
+     * long for them would make every save of the model fail. */
+    {
+        AttributT apres = *at;
+        apres.flags = static_cast<UInt16>(apres.flags | static_cast<UInt16>(v[18]));
+        Str255 nomDuType;
+        CfGetNomType(nomDuType, type);
+        if (!AtGetToSave(at) && !AtLignesEcrivables(&apres, nomDuType)) {
+            TxPutErrorMessage("CcET:names too long for the attribute's lines to be saved, refused");
+            return 0;
+        }
+    }
     if (v[3] < kJustGauche || v[3] > kJustDroite)
         TxPutErrorMessage("CcET: unknown defaultJust");
     const SInt16 reglages[6] = {s16(v[4]), s16(v[5]), s16(v[6]), s16(v[7]), s16(v[8]), s16(v[9])};

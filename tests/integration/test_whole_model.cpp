@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <regex>
 #include <set>
@@ -91,6 +92,21 @@ protected:
         const std::vector<OSErr> r = send_lines(contexte, kTwoLevel);
         EXPECT_EQ(r, std::vector<OSErr>(kTwoLevel.size(), noErr)) << take_console();
         return fichier;
+    }
+    /* The open link served until the model's main page, described into
+     * *built, and what the console said, added to *said, satisfy done (at
+     * most 20 seconds); false when they never did. */
+    bool read_link_until(Fichier *model, std::vector<std::string> *built, std::string *said,
+                         const std::function<bool()> &done)
+    {
+        return eventually(
+            [&] {
+                TCPBackground();
+                *said += take_console();
+                *built = describe(FiGetMainPage(model));
+                return done();
+            },
+            20000);
     }
 };
 
@@ -260,6 +276,16 @@ private:
     std::atomic<bool> done_{false};
 };
 
+/* Each refusal said once on the console. */
+void expect_said_once(const std::string &said, const std::vector<std::string> &refusals)
+{
+    for (const std::string &refusal : refusals) {
+        const std::size_t at = said.find(refusal);
+        EXPECT_NE(at, std::string::npos) << refusal << said;
+        EXPECT_EQ(said.find(refusal, at + 1), std::string::npos) << "once: " << said;
+    }
+}
+
 /* Texts that no save could write back are refused where they arrive. From
  * a peer over TCP, as the program reads the platform: a first line of 234
  * characters, taken, and a second line appended to it, which would make the
@@ -282,16 +308,10 @@ TEST_F(WholeModel, ATextFromThePlatformThatNoSaveCouldWriteIsRefusedAndTheModelS
     ASSERT_TRUE(peer.open()) << take_console();
     std::vector<std::string> built;
     std::string said;
-    EXPECT_TRUE(eventually(
-        [&] {
-            TCPBackground();
-            said += take_console();
-            built = describe(FiGetMainPage(m));
-            return said.find("message of 317 bytes refused, link closed") != std::string::npos && built.size() == 2 &&
-                   built[1].find("tokens=\"4\"") != std::string::npos;
-        },
-        20000))
-        << "the peer's lines read up to the long frame; the model: " << lines_text(built) << said;
+    EXPECT_TRUE(read_link_until(m, &built, &said, [&] {
+        return said.find("message of 317 bytes refused, link closed") != std::string::npos && built.size() == 2 &&
+               built[1].find("tokens=\"4\"") != std::string::npos;
+    })) << "the peer's lines read up to the long frame; the model: " << lines_text(built) << said;
     ASSERT_EQ(built.size(), 2u);
     EXPECT_NE(built[0].find("name=\"" + std::string(234, 'w') + "\""), std::string::npos) << built[0];
     EXPECT_NE(built[0].find("tokens=\"3\""), std::string::npos) << built[0];
@@ -301,12 +321,8 @@ TEST_F(WholeModel, ATextFromThePlatformThatNoSaveCouldWriteIsRefusedAndTheModelS
     EXPECT_EQ(send_lines(&c, {ct}), std::vector<OSErr>{-50});
     EXPECT_EQ(describe(FiGetMainPage(m)), built);
     said += take_console();
-    for (const std::string refusal :
-         {"### CM:text too long to be saved, refused\n", "### Cc CT:text too long to be saved, refused\n"}) {
-        const std::size_t at = said.find(refusal);
-        EXPECT_NE(at, std::string::npos) << said;
-        EXPECT_EQ(said.find(refusal, at + 1), std::string::npos) << "once: " << said;
-    }
+    expect_said_once(said,
+                     {"### CM:text too long to be saved, refused\n", "### Cc CT:text too long to be saved, refused\n"});
 
     FiModifSyntax(m);
     ASSERT_TRUE(volume_.save_as(m, "received")) << take_console();
@@ -347,6 +363,70 @@ TEST_F(WholeModel, AnAttributeTypeThatNoSaveCouldWriteIsRefusedAndTheModelSaves)
     Fichier *again = volume_.open_model(&r, "named");
     ASSERT_NE(again, nullptr) << take_console();
     EXPECT_EQ(describe(FiGetMainPage(again)), built);
+    close_all_documents();
+    take_errors();
+}
+
+/* Definition lines that would make an attribute's lines longer than a save
+ * can write are refused as they arrive from the platform, even for an
+ * attribute declared unsaved (a short AT line whose fourth number is 2),
+ * whose lines the AT line's check does not measure. An EY line within what
+ * a link carries comes back longer (a face of -1 is written 255, a colour
+ * of -1 65535): on an attribute whose name makes the written line of its
+ * style exactly 255 bytes the style is taken; on one whose name is a byte
+ * longer it is refused. An ET line whose flags would have the unsaved
+ * attribute saved is refused, its AT line being too long for a save. The
+ * model saves, and reopens and saves again to the same formalism. */
+TEST_F(WholeModel, DefinitionsFromThePlatformThatNoSaveCouldWriteAreRefusedAndTheModelSaves)
+{
+    auto counted = [](const std::string &name) { return std::to_string(name.size()) + ":" + name; };
+    auto ey = [&](const std::string &name, const std::string &face, const std::string &colour) {
+        return "EY(-2," + counted(name) + ",7:Place12,0:,0:,7,9:Helvetica,32767," + face + ",32767," + colour + "," +
+               colour + "," + colour + ")";
+    };
+    std::size_t fits = 0;
+    for (std::size_t n = 1; n < 255 && !fits; ++n)
+        if (ey(std::string(n, 'a'), "255", "65535").size() == 255)
+            fits = n;
+    ASSERT_NE(fits, 0u) << "no name makes the written EY line 255 bytes";
+    const std::string a(fits, 'a'), b(fits + 1, 'b');
+    const std::string et = "ET(-2," + counted(b) + ",7:Place12,6:Geneva,10,0,12,2,0,0,0,0,0,0,0,0,0,-3,-13,0,0,0,4)";
+    for (const std::string &l : {ey(a, "-1", "-1"), ey(b, "-1", "-1"), et})
+        ASSERT_LE(l.size(), 255u) << "a line a link carries: " << l;
+
+    MContext c;
+    Fichier *m = volume_.new_model(&c);
+    ASSERT_NE(m, nullptr) << take_console();
+    LinesFromAPeer peer({"OB(-2,1,12,7:Place12,5:Place,5:Place,2)", "AT(" + counted(a) + ",2,0,2,)",
+                         "AT(" + counted(b) + ",2,0,2,)", ey(a, "-1", "-1"), ey(b, "-1", "-1"), et, "CN(7:Place12,1)",
+                         "PO(1,100,60)", "CT(4:name,1,1:z)"});
+    ASSERT_TRUE(peer.open()) << take_console();
+    std::vector<std::string> built;
+    std::string said;
+    EXPECT_TRUE(read_link_until(m, &built, &said, [&] {
+        return built.size() == 1 && built[0].find("name=\"z\"") != std::string::npos;
+    })) << "the peer's lines read to the node's name; the model: " << lines_text(built) << said;
+    ASSERT_EQ(built.size(), 1u) << said;
+    expect_said_once(said, {"### At FillEstheticStyle:EY line too long to be saved, style 7 of attribute " +
+                                 b.substr(0, 64) + "... refused\n",
+                             "### CcET:names too long for the attribute's lines to be saved, refused\n"});
+    EXPECT_EQ(said.find("of attribute " + a.substr(0, 64)), std::string::npos) << said;
+
+    FiModifSyntax(m);
+    ASSERT_TRUE(volume_.save_as(m, "defined")) << take_console();
+    const Stored first = stored(volume_, "defined");
+    ASSERT_EQ(first.resources.count({"Doma", 1}), 1u);
+    const std::string &formalism = first.resources.at({"Doma", 1});
+    close_all_documents();
+    take_errors();
+    MContext r;
+    Fichier *again = volume_.open_model(&r, "defined");
+    ASSERT_NE(again, nullptr) << take_console();
+    EXPECT_EQ(describe(FiGetMainPage(again)), built);
+    ASSERT_EQ(FlEnregistrer(FiGetFile(again), again), 1) << take_console();
+    const Stored second = stored(volume_, "defined");
+    ASSERT_EQ(second.resources.count({"Doma", 1}), 1u);
+    EXPECT_EQ(second.resources.at({"Doma", 1}), formalism);
     close_all_documents();
     take_errors();
 }

@@ -443,6 +443,36 @@ TEST_F(DrawnText, AHiddenPenAdvancesWithoutDrawing)
     EXPECT_EQ(thePort->pnLoc.h, 10 + TextWidth("abc", 0, 3));
 }
 
+/* Text behind an empty clip, or in a port whose visible region is empty,
+ * only moves the pen: nothing is asked of the X server (a console taking
+ * lines behind an empty clip had each line drawn by the server into an
+ * image and read back, to be copied nowhere), and no pixel changes. */
+TEST_F(DrawnText, TextThatCannotShowOnlyMovesThePen)
+{
+    RgnHandle kept = NewRgn();
+    ASSERT_NE(kept, nullptr);
+    const Rect none = {0, 0, 0, 0};
+    const SInt16 width = TextWidth("behind", 0, 6);
+    for (const bool clip : {true, false}) {
+        SCOPED_TRACE(clip ? "an empty clip" : "an empty visible region");
+        RgnHandle r = clip ? thePort->clipRgn : thePort->visRgn;
+        CopyRgn(r, kept);
+        RectRgn(r, &none);
+        MoveTo(10, 30);
+        const unsigned long before = xtext_next_request();
+        DrawText("behind", 0, 6);
+        EXPECT_EQ(xtext_next_request(), before) << "requests sent to the X server";
+        EXPECT_EQ(thePort->pnLoc.h, 10 + width);
+        CopyRgn(kept, r);
+    }
+    EXPECT_EQ(xtext_count(pixmap_, 0, 0, kWidth, kHeight, xtext_black()), 0);
+    /* The same text with the regions back draws. */
+    MoveTo(10, 30);
+    DrawText("behind", 0, 6);
+    EXPECT_GT(xtext_count(pixmap_, 10, 0, 10 + width, kHeight, xtext_black()), 10);
+    DisposeRgn(kept);
+}
+
 TEST_F(DrawnText, SourceCopyFillsTheBackground)
 {
     xtext_fill(pixmap_, kWidth, kHeight, true);

@@ -114,6 +114,11 @@ void xtext_extents(const std::string &font, int *ascent, int *descent)
         XFreeFont(dpy, f);
 }
 
+unsigned long xtext_next_request()
+{
+    return dpy ? NextRequest(dpy) : 0;
+}
+
 bool xtext_font_loads(const std::string &display_name, const std::string &font)
 {
     Display *own = XOpenDisplay(display_name.c_str());

@@ -29,6 +29,10 @@ std::uint32_t xtext_pixel(std::uintptr_t drawable, int x, int y);
  * are of that pixel value. */
 int xtext_count(std::uintptr_t drawable, int x0, int y0, int x1, int y1, std::uint32_t pixel);
 
+/* The number of the next request on the connection the X back end shares
+ * with the test: how many requests were sent between two readings. */
+unsigned long xtext_next_request();
+
 /* What Xlib says of a font by its name: the width of Latin-1 text, its
  * ascent and descent. */
 int xtext_width(const std::string &font, const std::string &text);

@@ -488,6 +488,79 @@ TEST_F(StartupExitTest, WritesAnHfsVolumesLastWritesIntoItsImage)
     EXPECT_EQ(read_file(copy) == lorvo_startup_pattern(bytes), true) << "the file's bytes are all in the image";
 }
 
+/* The program started on an HFS image and quit with nothing changed on it
+ * leaves the image byte for byte as it was: no write count, no alternate
+ * block, no mark of a mount. So does a damaged image, which is mounted
+ * read-only instead of being mended: a catalog whose first leaf links on
+ * to itself, a volume name whose length says 255. hfsutils reads the good
+ * image after the run. */
+class StartupImageTest : public AppTest {};
+
+TEST_F(StartupImageTest, AnImageNothingChangedOnIsLeftAsItWasDamagedOrNot)
+{
+    const std::string image = dir_.file("disk.img");
+    const std::string hfs = "export HOME='" + dir_.path() + "'; ";
+    write_file(dir_.file("one"), std::string(5000, 'o'));
+    int status = 0;
+    std::string out = run_command(hfs + "dd if=/dev/zero of='" + image +
+                                      "' bs=1024 count=1600 2>/dev/null && hformat -l Models '" + image +
+                                      "' >/dev/null && hmount '" + image + "' >/dev/null && hmkdir Sub && hcopy -r '" +
+                                      dir_.file("one") + "' :Sub:one && humount 2>&1",
+                                  &status);
+    ASSERT_EQ(status, 0) << "an image made with hfsutils: " << out;
+    const std::string good = read_file(image);
+    auto be = [&](std::size_t at, int n) {
+        std::size_t x = 0;
+        for (int i = 0; i < n; ++i)
+            x = x << 8 | static_cast<unsigned char>(good[at + static_cast<std::size_t>(i)]);
+        return x;
+    };
+    /* The catalog's first extent, from the master directory block. */
+    const std::size_t catalog = (be(1024 + 28, 2) + be(1024 + 150, 2) * (be(1024 + 20, 4) / 512)) * 512;
+    const std::size_t first_leaf = be(catalog + 14 + 10, 4);
+    ASSERT_GT(first_leaf, 0u);
+    struct Case {
+        const char *what;
+        std::string bytes;
+        std::string name; /* the volume's name as it is mounted */
+    };
+    std::vector<Case> cases{{"a sound image", good, "Models"}};
+    {
+        std::string d = good;
+        const std::size_t node = catalog + first_leaf * 512;
+        for (int i = 0; i < 4; ++i)
+            d[node + static_cast<std::size_t>(i)] = static_cast<char>(first_leaf >> (24 - 8 * i));
+        cases.push_back({"a catalog leaf linked to itself", d, "Models"});
+    }
+    {
+        /* The name field filled, so that what the mount keeps of it can be
+         * asked for by name. */
+        std::string d = good;
+        const std::string field = "Models" + std::string(21, 'x');
+        d[1024 + 36] = static_cast<char>(255);
+        d.replace(1024 + 37, field.size(), field);
+        cases.push_back({"a volume name length of 255", d, field});
+    }
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(image, c.bytes);
+        ::unlink(log_.c_str());
+        const AppRun r = run({"-path", image}, {{"LORVO_STARTUP_VOLUME", c.name}});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(r.has("volume " + c.name + " mounted")) << joined(r.record);
+        EXPECT_TRUE(read_file(image) == c.bytes) << "the image was written";
+        if (c.bytes != good)
+            continue;
+        /* Read by programs that share no code with the emulation. */
+        EXPECT_EQ(joined(lorvo_test::hfs_check_image(image)), "") << "the image is consistent";
+        out = run_command(hfs + "hmount '" + image + "' >/dev/null && hcopy -r :Sub:one '" + dir_.file("copy") +
+                              "' && humount 2>&1",
+                          &status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_EQ(read_file(dir_.file("copy")), std::string(5000, 'o'));
+    }
+}
+
 TEST_F(StartupExitTest, AfterAFatalErrorIsStatusOneWithItsBox)
 {
     const AppRun r = run({}, {{"LORVO_STARTUP_QUIT", "error"}});

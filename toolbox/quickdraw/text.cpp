@@ -124,6 +124,22 @@ void draw_server_text(std::uintptr_t font, const UInt8 *text, SInt16 count, SInt
              static_cast<SInt16>(thePort->pnLoc.v - image.ascent));
 }
 
+/* Whether nothing drawn in the port can show: its clip or its visible
+ * region is empty. Text then only moves the pen; a console taking lines
+ * behind an empty clip would otherwise have every line rasterised by the
+ * server and read back, to be copied nowhere. */
+bool nothing_shows(GrafPtr port)
+{
+    for (RgnHandle r : {port->clipRgn, port->visRgn}) {
+        if (!r || !*r)
+            continue;
+        const Rect &box = (**r).rgnBBox;
+        if (box.bottom <= box.top || box.right <= box.left)
+            return true;
+    }
+    return false;
+}
+
 /* The advance of one character from the width table, scaled. */
 Fixed scaled_width(UInt8 c)
 {
@@ -240,7 +256,9 @@ void lg_qd_stdtext(SInt16 count, const void *text, Point numer, Point denom)
     SInt32 dx = 0, dy = 0;
     std::uint32_t fg = 0, bg = 0;
     lg_font_strike strike{};
-    if (thePort->pnVis >= 0 && lg_font_widths.strike && lg_font_strike_of(lg_font_widths.strike, &strike)) {
+    if (nothing_shows(thePort)) {
+        /* the pen moves below */
+    } else if (thePort->pnVis >= 0 && lg_font_widths.strike && lg_font_strike_of(lg_font_widths.strike, &strike)) {
         std::int64_t left = 0;
         for (SInt16 i = 0; i < count; ++i) {
             draw_glyph(strike, bytes[i], static_cast<SInt16>(thePort->pnLoc.h + round_fixed(left)));
