@@ -631,6 +631,8 @@ TEST_F(DropsOffX, NoWindowTakesDropsOfEitherProtocol)
             EXPECT_EQ(o.finished.answer, 0) << "XdndFinished refuses";
             EXPECT_EQ(source_.requests(), 0) << "the list was never asked for";
         } else {
+            EXPECT_FALSE(wp_drop_site(reinterpret_cast<void *>(gui_window_get(lg_window_gui_window(window_), kGwWidget))))
+                << "the window's canvas is no Motif drop site";
             IconSource icons;
             ASSERT_TRUE(icons.start(600, 400, "Category:File Name:" + files_[0] + " Type:ascii textfile"));
             ASSERT_EQ(icons.line(10000).rfind("ready ", 0), 0u) << "waited for the icons to show";

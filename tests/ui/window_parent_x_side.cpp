@@ -9,6 +9,7 @@
 #include <X11/Shell.h>
 #include <X11/Xutil.h>
 #include <Xm/DrawingA.h>
+#include <Xm/DropSMgr.h>
 
 #include <chrono>
 
@@ -59,6 +60,11 @@ void wp_destroy_host(const HostWidgets &host)
     if (host.shell)
         XtDestroyWidget(static_cast<Widget>(host.shell));
     x_pump(20);
+}
+
+bool wp_drop_site(void *widget)
+{
+    return widget && XmDropSiteRegistered(static_cast<Widget>(widget));
 }
 
 std::uintptr_t wp_window_of(void *widget)
