@@ -1,5 +1,6 @@
 /* GUI windows under the Motif window manager: titles in ISO 8859-1,
- * iconifying and WM_STATE, the decorations of the Motif hints, floating
+ * iconifying and WM_STATE (the whole application with the window that
+ * holds its menus), the decorations of the Motif hints, floating
  * windows kept above documents, the PRIMARY selection of attribute 34, and
  * a picture of a window with its controls. */
 #include <gtest/gtest.h>
@@ -167,6 +168,50 @@ TEST_F(MwmWindowTest, AWindowsOwnMenuBarGoesAndComesBackWithTheWindow)
     EXPECT_GT(b.height, 0);
     EXPECT_EQ(canvas.y, b.y + b.height);
     EXPECT_EQ(canvas.height, 120);
+}
+
+/* The application's menus in the bar of one window (the menu-bar
+ * target): iconifying that window iconifies the application, every
+ * window of it, as the menus go with it; restoring any of its windows
+ * brings the whole application back, the menus' bar with its window. A
+ * window without a bar iconifies alone. */
+TEST_F(MwmWindowTest, TheApplicationIconifiesWithTheWindowThatHoldsItsMenus)
+{
+    gui_window *holder = make("Menus", 80, 80, 240, 120);
+    gui_window *plain = make("Plain", 420, 80, 200, 100);
+    gui_window_set(holder, kGwMenuBarShown, 1);
+    gui_app_set(kGaMenuBarWindow, reinterpret_cast<std::intptr_t>(holder));
+    ASSERT_EQ(gui_window_get(holder, kGwHasMenuBar), 1) << "the window has its own bar";
+    const Window bar = gui_window_x_window(holder, GuiWindowPart::MenuBar);
+    ASSERT_TRUE(settle([&] {
+        return root_place(bar).viewable && wm_state(holder) == NormalState && wm_state(plain) == NormalState;
+    })) << "waited for both windows and the bar to show";
+
+    struct Case {
+        const char *what;
+        gui_window *restored;
+    };
+    for (const Case &c : {Case{"the window that holds the menus restored", holder},
+                          Case{"another window restored", plain}}) {
+        SCOPED_TRACE(c.what);
+        gui_window_set(holder, kGwIconify, 1);
+        EXPECT_TRUE(settle([&] { return wm_state(holder) == IconicState && wm_state(plain) == IconicState; }))
+            << "waited for every window of the application to be iconified";
+        EXPECT_FALSE(root_place(bar).viewable) << "the bar went with its window";
+        gui_window_set(c.restored, kGwIconify, 0);
+        EXPECT_TRUE(settle([&] {
+            return wm_state(holder) == NormalState && wm_state(plain) == NormalState && root_place(bar).viewable;
+        })) << "waited for every window to come back, the menus' bar with its window";
+        EXPECT_TRUE(settle([&] { return gui_window_get(holder, kGwMapped) == 1 && gui_window_get(plain, kGwMapped) == 1; }))
+            << "waited for both windows to be known shown";
+    }
+
+    gui_window_set(plain, kGwIconify, 1);
+    ASSERT_TRUE(settle([&] { return gui_window_get(plain, kGwIconify) == 1; }))
+        << "waited for the window without a bar to be known iconified";
+    EXPECT_EQ(wm_state(holder), NormalState) << "the window that holds the menus stays";
+    EXPECT_FALSE(gui_globals.flags & kGuiFlagMenuBarFloats) << "the application is not iconified";
+    EXPECT_TRUE(root_place(bar).viewable);
 }
 
 TEST_F(MwmWindowTest, TheMotifHintsDecideTheFrame)

@@ -6,7 +6,10 @@
  * own), reaches the receive handler as a drag of 'hfs ' flavors of exactly
  * those files. What is not a file of this machine, a list too large, a
  * source that goes or never answers mid-drop, and a window that takes no
- * drops are refused, and the event loop never waits on the source. */
+ * drops are refused, and the event loop never waits on the source. A
+ * window built into a widget of the application's takes XDND drops
+ * through the shell that holds the widget. With drag and drop turned off
+ * at start-up no window takes any. */
 #include <mac/Drag.h>
 #include <mac/Files.h>
 #include <mac/Memory.h>
@@ -17,6 +20,7 @@
 #include "tests/traps/trap_test_support.h"
 #include "tests/ui/ui_start.h"
 #include "tests/ui/ui_x_side.h"
+#include "tests/ui/window_parent_x_side.h"
 #include "tests/ui/xdnd_source.h"
 #include "toolbox/core/config.h"
 #include "toolbox/files/fs_records.h"
@@ -45,10 +49,11 @@ namespace {
 
 constexpr FlavorType kHfs = 0x68667320; /* 'hfs ' */
 
-/* What the window's handlers heard: the tracking messages, and the paths
- * of every drag received. */
+/* What the windows' handlers heard: the tracking messages, and the paths
+ * of every drag received with the window that received it. */
 std::vector<int> tracked;
 std::vector<std::vector<std::string>> received;
+std::vector<WindowPtr> receivers;
 
 OSErr tracker(DragTrackingMessage message, WindowPtr, void *, DragReference)
 {
@@ -56,8 +61,9 @@ OSErr tracker(DragTrackingMessage message, WindowPtr, void *, DragReference)
     return noErr;
 }
 
-OSErr receiver(WindowPtr, void *, DragReference drag)
+OSErr receiver(WindowPtr window, void *, DragReference drag)
 {
+    receivers.push_back(window);
     std::vector<std::string> paths;
     UInt16 n = 0;
     CountDragItems(drag, &n);
@@ -87,7 +93,7 @@ protected:
     void SetUp() override
     {
         TrapTablesTest::SetUp();
-        ASSERT_TRUE(ui_start_x("X11"));
+        ASSERT_TRUE(ui_start_x("X11", start_arguments()));
         mac_init();
         start_windows();
         lg_drag_init();
@@ -115,6 +121,7 @@ protected:
         ASSERT_NE(window_, nullptr);
         tracked.clear();
         received.clear();
+        receivers.clear();
         ASSERT_EQ(InstallReceiveHandler(receiver, window_, nullptr), noErr);
         ASSERT_EQ(InstallTrackingHandler(tracker, window_, nullptr), noErr);
         ASSERT_TRUE(source_.open("X11", pump));
@@ -133,6 +140,11 @@ protected:
                 FSpDelete(&spec);
         }
         TrapTablesTest::TearDown();
+    }
+    /* Further arguments of the application's command line. */
+    virtual std::vector<std::string> start_arguments() const
+    {
+        return {};
     }
     /* A shown window, once the server shows it. */
     static WindowPtr make(const Rect &r)
@@ -342,6 +354,101 @@ TEST_F(DropX, AWindowThatTakesNoDropsRefusesThem)
     EXPECT_TRUE(received.empty());
 }
 
+/* Windows built into widgets of the application's own: one in a drawing
+ * area of a shell of the application's, one in an area inside that one.
+ * The shell answers XDND for both, and each drop is for the window under
+ * the pointer. */
+TEST_F(DropX, WindowsBuiltIntoWidgetsTakeXdndDropsThroughTheirShell)
+{
+    struct Built {
+        HostWidgets host;
+        std::vector<WindowPtr> windows;
+        ~Built()
+        {
+            for (WindowPtr w : windows)
+                DisposeWindow(w);
+            wp_destroy_host(host);
+        }
+    } built;
+    ASSERT_TRUE(wp_make_host(450, 320, 300, 200, &built.host)) << "waited for the host widget to show";
+    void *inner_area = wp_add_area(built.host.area, 180, 100, 100, 80);
+    ASSERT_NE(inner_area, nullptr) << "waited for the inner area to show";
+    const Rect r{200, 300, 280, 420};
+    for (void *area : {built.host.area, inner_area}) {
+        lg_darudivo_set_next_popup_parent(area);
+        built.windows.push_back(NewCWindow(nullptr, &r, reinterpret_cast<ConstStr255Param>("\5Built"), true,
+                                           documentProc, reinterpret_cast<WindowPtr>(-1), false, 0));
+        ASSERT_NE(built.windows.back(), nullptr);
+    }
+    WindowPtr outer = built.windows[0], inner = built.windows[1];
+    const std::uintptr_t top = wp_window_of(built.host.shell);
+    auto [ox, oy] = at(outer, 40, 30);
+    auto [ix, iy] = at(inner, 50, 40);
+    EXPECT_EQ(source_.aware_at(ox, oy), 0u) << "no XdndAware while neither takes drops";
+
+    ASSERT_EQ(InstallReceiveHandler(receiver, outer, nullptr), noErr);
+    ASSERT_EQ(InstallReceiveHandler(receiver, inner, nullptr), noErr);
+    ASSERT_EQ(InstallTrackingHandler(tracker, inner, nullptr), noErr);
+    long version = 0;
+    EXPECT_EQ(source_.aware_at(ox, oy, &version), top) << "the shell that holds them carries XdndAware";
+    EXPECT_EQ(version, 5);
+
+    const std::string list = uri(files_[0]) + "\r\n";
+    struct Case {
+        const char *what;
+        int x, y;
+        WindowPtr window; /* nil: refused */
+    };
+    const std::vector<Case> cases = {
+        {"over the window in the shell's area", ox, oy, outer},
+        {"over the window in the inner area", ix, iy, inner},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        received.clear();
+        receivers.clear();
+        source_.offer({"text/uri-list"}, list);
+        source_.enter(top);
+        EXPECT_EQ(source_.position(top, c.x, c.y).answer, 1) << "accepted as it moves";
+        EXPECT_EQ(source_.drop(top).answer, 1) << "XdndFinished accepts";
+        x_pump(20);
+        ASSERT_EQ(received.size(), 1u) << "one receive handler ran";
+        EXPECT_EQ(received[0], std::vector<std::string>{files_[0]});
+        EXPECT_EQ(receivers, std::vector<WindowPtr>{c.window}) << "the window under the pointer received it";
+    }
+
+    /* From the inner window to the outer one: the inner window hears the
+     * drag come and go. */
+    tracked.clear();
+    received.clear();
+    receivers.clear();
+    source_.offer({"text/uri-list"}, list);
+    source_.enter(top);
+    EXPECT_EQ(source_.position(top, ix, iy).answer, 1);
+    EXPECT_EQ(source_.position(top, ox, oy).answer, 1);
+    EXPECT_EQ(source_.drop(top).answer, 1);
+    x_pump(20);
+    const std::vector<int> came_and_went = {dragTrackingEnterHandler, dragTrackingEnterWindow,
+                                            dragTrackingLeaveWindow, dragTrackingLeaveHandler};
+    EXPECT_EQ(tracked, came_and_went);
+    EXPECT_EQ(receivers, std::vector<WindowPtr>{outer}) << "dropped where the pointer left it";
+
+    /* The inner window takes no drops any more: over it the drag is
+     * refused, though the outer window's area lies beneath. */
+    ASSERT_EQ(RemoveTrackingHandler(tracker, inner), noErr);
+    ASSERT_EQ(RemoveReceiveHandler(receiver, inner), noErr);
+    received.clear();
+    source_.offer({"text/uri-list"}, list);
+    source_.enter(top);
+    EXPECT_EQ(source_.position(top, ix, iy).answer, 0) << "refused over the window that takes none";
+    EXPECT_EQ(source_.drop(top).answer, 0);
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(source_.aware_at(ox, oy), top) << "the outer window still takes drops";
+
+    ASSERT_EQ(RemoveReceiveHandler(receiver, outer), noErr);
+    EXPECT_EQ(source_.aware_at(ox, oy), 0u) << "XdndAware is gone with the last window that took drops";
+}
+
 TEST_F(DropX, ASourceThatGoesOrNeverAnswersNeverHoldsTheLoop)
 {
     const std::string list = uri(files_[0]) + "\r\n";
@@ -496,6 +603,45 @@ TEST_F(DropX, TheDesktopsIconsAreRefusedByAWindowThatTakesNoDrops)
     auto [x, y] = at(window_, 150, 80);
     EXPECT_EQ(drag_icons(source, 630, 430, x, y, false), "finish failure");
     EXPECT_TRUE(received.empty());
+}
+
+/* The application started with drag and drop off (Motif's receiver
+ * protocol style "DRAG_NONE", given with -xrm): a window whose receive
+ * handler is installed takes no drop by either protocol. */
+class DropsOffX : public DropX {
+protected:
+    std::vector<std::string> start_arguments() const override
+    {
+        return {"-xrm", "*dragReceiverProtocolStyle: DRAG_NONE"};
+    }
+};
+
+TEST_F(DropsOffX, NoWindowTakesDropsOfEitherProtocol)
+{
+    auto [x, y] = at(window_, 150, 80);
+    EXPECT_EQ(source_.aware_at(x, y), 0u) << "no XdndAware on the window's shell";
+    enum class Protocol { Xdnd, Icons };
+    for (Protocol p : {Protocol::Xdnd, Protocol::Icons}) {
+        SCOPED_TRACE(p == Protocol::Xdnd ? "XDND" : "the desktop's icons");
+        tracked.clear();
+        received.clear();
+        if (p == Protocol::Xdnd) {
+            const Outcome o = drag_and_drop(window_, {"text/uri-list"}, uri(files_[0]) + "\r\n");
+            EXPECT_EQ(o.first, 0) << "XdndStatus refuses";
+            EXPECT_EQ(o.finished.answer, 0) << "XdndFinished refuses";
+            EXPECT_EQ(source_.requests(), 0) << "the list was never asked for";
+        } else {
+            EXPECT_FALSE(wp_drop_site(reinterpret_cast<void *>(gui_window_get(lg_window_gui_window(window_), kGwWidget))))
+                << "the window's canvas is no Motif drop site";
+            IconSource icons;
+            ASSERT_TRUE(icons.start(600, 400, "Category:File Name:" + files_[0] + " Type:ascii textfile"));
+            ASSERT_EQ(icons.line(10000).rfind("ready ", 0), 0u) << "waited for the icons to show";
+            EXPECT_EQ(drag_icons(icons, 630, 430, x, y, false), "finish failure");
+        }
+        x_pump(20);
+        EXPECT_TRUE(tracked.empty()) << "the window's tracking handler heard nothing";
+        EXPECT_TRUE(received.empty()) << "nothing reached the receive handler";
+    }
 }
 
 /* Waits, the application's loop running, until another client no longer

@@ -9,10 +9,30 @@
 #include <X11/Shell.h>
 #include <X11/Xutil.h>
 #include <Xm/DrawingA.h>
+#include <Xm/DropSMgr.h>
 
 #include <chrono>
 
 namespace lorvo_test {
+
+namespace {
+
+/* Bounded wait for the server to show the widget. */
+bool shows(Widget widget)
+{
+    Display *d = gui_globals.display;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+        XWindowAttributes a{};
+        XSync(d, False);
+        if (XtIsRealized(widget) && XGetWindowAttributes(d, XtWindow(widget), &a) && a.map_state == IsViewable)
+            return true;
+        x_pump(20);
+    }
+    return false;
+}
+
+} // namespace
 
 bool wp_make_host(int x, int y, int width, int height, HostWidgets *out)
 {
@@ -25,16 +45,14 @@ bool wp_make_host(int x, int y, int width, int height, HostWidgets *out)
     XtMapWidget(shell);
     out->shell = shell;
     out->area = area;
-    /* Bounded wait for the server to show it. */
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) {
-        XWindowAttributes a{};
-        XSync(g.display, False);
-        if (XGetWindowAttributes(g.display, XtWindow(area), &a) && a.map_state == IsViewable)
-            return true;
-        x_pump(20);
-    }
-    return false;
+    return shows(area);
+}
+
+void *wp_add_area(void *parent, int x, int y, int width, int height)
+{
+    Widget area = XtVaCreateManagedWidget("innerArea", xmDrawingAreaWidgetClass, static_cast<Widget>(parent), XtNx,
+                                          x, XtNy, y, XtNwidth, width, XtNheight, height, nullptr);
+    return shows(area) ? area : nullptr;
 }
 
 void wp_destroy_host(const HostWidgets &host)
@@ -42,6 +60,11 @@ void wp_destroy_host(const HostWidgets &host)
     if (host.shell)
         XtDestroyWidget(static_cast<Widget>(host.shell));
     x_pump(20);
+}
+
+bool wp_drop_site(void *widget)
+{
+    return widget && XmDropSiteRegistered(static_cast<Widget>(widget));
 }
 
 std::uintptr_t wp_window_of(void *widget)

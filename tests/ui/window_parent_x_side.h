@@ -19,6 +19,11 @@ struct HostWidgets {
 };
 bool wp_make_host(int x, int y, int width, int height, HostWidgets *out);
 void wp_destroy_host(const HostWidgets &host);
+/* A drawing area of the size given at (x, y) inside a host's widget,
+ * once the server shows it; nil when it never showed. */
+void *wp_add_area(void *parent, int x, int y, int width, int height);
+/* Whether the widget is a Motif drop site. */
+bool wp_drop_site(void *widget);
 /* The widget's X window, and the parent widget of a GUI window's shell
  * (nil without a shell). */
 std::uintptr_t wp_window_of(void *widget);

@@ -11,6 +11,7 @@
 #include <X11/XKBlib.h>
 #include <X11/StringDefs.h>
 #include <Xm/CascadeB.h>
+#include <Xm/Display.h>
 #include <Xm/DrawingA.h>
 #include <Xm/Form.h>
 #include <Xm/Protocols.h>
@@ -492,6 +493,14 @@ int gui_app_init(int argc, char **argv, std::uint32_t creator, const char *appli
     g.geometry = geometry ? strdup(geometry) : nullptr;
     if (XmIsMotifWMRunning(g.app_shell))
         g.flags |= kGuiFlagMotifWm;
+    /* Motif's own switch for taking drops: the resource
+     * "dragReceiverProtocolStyle" at DRAG_NONE (in the user's resources,
+     * or given at start-up with -xrm) turns drag and drop off for every
+     * window. */
+    unsigned char receiver_style = XmDRAG_DYNAMIC;
+    if (Widget xm_display = XmGetXmDisplay(g.display))
+        XtVaGetValues(xm_display, XmNdragReceiverProtocolStyle, &receiver_style, nullptr);
+    g.drops_disabled = receiver_style == XmDRAG_NONE;
 
     read_app_resources(app_class);
     g.visual = gui_color_get_colormap(g.res.use_depth);

@@ -4,9 +4,13 @@
  * to the canvas registered as a drop site for "_SGI_ICON", and XDND, which
  * today's desktops and file managers speak to a top-level window carrying
  * XdndAware: the files come as a "text/uri-list" converted from the
- * XdndSelection. Both end in lg_window_dragndrop_handler with the same
- * messages: 0 the drag entered the window, 1 it moves within, 2 it left,
- * 3 it was dropped, with the paths.
+ * XdndSelection. XDND knows top-level windows only: a shell answers for
+ * every window whose canvas it holds (its own window's, and those of
+ * windows built into widgets of the application's in it), and the drop is
+ * for the window under the pointer. Both end in
+ * lg_window_dragndrop_handler with the same messages: 0 the drag entered
+ * the window, 1 it moves within, 2 it left, 3 it was dropped, with the
+ * paths.
  *
  * Nothing here waits: a drop's list is asked of its source and comes back
  * as an event, and a timer of the selection timeout ends a drop whose
@@ -78,24 +82,22 @@ const DropAtoms &atoms()
     return a;
 }
 
-/* The windows whose shells answer XDND, and whether each takes drops. A
- * Motif transfer names its site by serial, not by the window's address:
- * a window freed mid-transfer may have its record's memory given to the
+/* The windows that drops may reach, and whether each takes them. A Motif
+ * transfer names its site by serial, not by the window's address: a
+ * window freed mid-transfer may have its record's memory given to the
  * next window made. */
 struct Site {
     gui_window *window;
     bool on;
     bool motif; /* its canvas is a Motif drop site */
     std::uintptr_t serial;
+    /* The top-level shell whose XDND messages reach the window: its own,
+     * or for a window built into a widget of the application's, the
+     * shell that holds that widget (nil once that shell went). */
+    Widget top;
 };
 std::vector<Site> sites;
 std::uintptr_t last_serial = 0;
-
-Site *new_site(gui_window *w)
-{
-    sites.push_back({w, false, false, ++last_serial});
-    return &sites.back();
-}
 
 Site *site_by_serial(std::uintptr_t serial)
 {
@@ -119,14 +121,38 @@ bool takes_drops(gui_window *w)
     return s && s->on && gui_window_known(w);
 }
 
+/* The top-level shells that answer XDND, each with the number of windows
+ * whose drops come through it. */
+struct Target {
+    Widget shell;
+    int windows;
+    bool marked; /* XdndAware is ours on its window */
+};
+std::vector<Target> targets;
+
+Target *target_of(Widget shell)
+{
+    for (Target &t : targets)
+        if (t.shell == shell)
+            return &t;
+    return nullptr;
+}
+
+Widget shell_of(Widget widget)
+{
+    while (widget && !XtIsShell(widget))
+        widget = XtParent(widget);
+    return widget;
+}
+
 /* The XDND drag under way: one at a time, as the pointer drags one thing. */
 struct XdndDrag {
-    gui_window *window = nullptr;
+    Widget shell = nullptr;      /* the target it was offered to */
+    gui_window *window = nullptr; /* the window under the pointer that takes it, nil when none */
     Window source = None;
     Window top = None;
     bool offers_files = false;
-    bool inside = false;   /* the Mac side was told it entered */
-    bool accepted = false; /* the last status accepted the drop */
+    bool inside = false;   /* the window was told it entered */
     bool dropping = false; /* the list was asked for */
     Time time = CurrentTime;
     XtIntervalId timer = 0;
@@ -189,7 +215,8 @@ void send_finished(Window source, Window top, bool accepted)
          accepted ? static_cast<long>(a.action_copy) : static_cast<long>(None), 0, 0);
 }
 
-/* Ends the drag: the Mac side hears it left when it had heard it enter. */
+/* Ends the drag: the window under the pointer hears it left when it had
+ * heard it enter. */
 void end_drag(bool tell_leave)
 {
     stop_timer();
@@ -198,6 +225,16 @@ void end_drag(bool tell_leave)
     drag = XdndDrag{};
     if (tell_leave && inside && w && gui_window_known(w))
         tell_mac(w, kLeave);
+}
+
+/* A drag that window took part in ends; a drop it waited for is refused. */
+void end_drag_of(gui_window *w, bool tell_leave)
+{
+    if (!drag.shell || drag.window != w)
+        return;
+    if (drag.dropping)
+        send_finished(drag.source, drag.top, false);
+    end_drag(tell_leave);
 }
 
 bool offers_files(const XClientMessageEvent &e)
@@ -241,6 +278,35 @@ bool over_canvas(gui_window *w, int rx, int ry)
     return x >= 0 && y >= 0 && x < width && y < height;
 }
 
+int depth_of(Widget widget)
+{
+    int depth = 0;
+    for (; widget; widget = XtParent(widget))
+        ++depth;
+    return depth;
+}
+
+/* The window that a drop on the shell at a root point is for: of the
+ * windows whose drops come through the shell, the innermost whose canvas
+ * is under the point (a window built into a widget inside another's
+ * canvas is the one the user points at); nil when that one takes no
+ * drops, or none is there. */
+gui_window *window_at(Widget shell, int rx, int ry)
+{
+    gui_window *best = nullptr;
+    int best_depth = -1;
+    for (const Site &s : sites) {
+        if (s.top != shell || !gui_window_known(s.window) || !over_canvas(s.window, rx, ry))
+            continue;
+        const int depth = depth_of(s.window->canvas);
+        if (depth > best_depth) {
+            best = s.window;
+            best_depth = depth;
+        }
+    }
+    return best && takes_drops(best) ? best : nullptr;
+}
+
 void timer_fired(XtPointer, XtIntervalId *);
 
 /* How often a drag's source is looked for while it hovers or drops. */
@@ -252,13 +318,13 @@ void arm_timer()
     drag.timer = XtAppAddTimeOut(gui_globals.app, kWatchMs, timer_fired, nullptr);
 }
 
-/* A source that went ends its drag at once (the Mac side hears it left);
- * a drop whose list has not come within the selection timeout is
+/* A source that went ends its drag at once (the window hears it left); a
+ * drop whose list has not come within the selection timeout is
  * refused. */
 void timer_fired(XtPointer, XtIntervalId *)
 {
     drag.timer = 0;
-    if (!drag.window)
+    if (!drag.shell)
         return;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(gui_globals.display, drag.source, &attributes)) {
@@ -277,9 +343,9 @@ void timer_fired(XtPointer, XtIntervalId *)
     arm_timer();
 }
 
-void on_enter(gui_window *w, const XClientMessageEvent &e)
+void on_enter(Widget shell, const XClientMessageEvent &e)
 {
-    if (drag.window) {
+    if (drag.shell) {
         /* A new drag before the last one ended: that one's source is told
          * its drop, if it had made one, was refused. */
         if (drag.dropping)
@@ -289,52 +355,54 @@ void on_enter(gui_window *w, const XClientMessageEvent &e)
     const long version = (e.data.l[1] >> 24) & 0xFF;
     if (version < kXdndOldest)
         return;
-    drag.window = w;
+    drag.shell = shell;
     drag.source = static_cast<Window>(e.data.l[0]);
     drag.top = e.window;
     drag.offers_files = offers_files(e);
     arm_timer();
 }
 
-void on_position(gui_window *w, const XClientMessageEvent &e)
+void on_position(Widget shell, const XClientMessageEvent &e)
 {
     const Window source = static_cast<Window>(e.data.l[0]);
-    if (drag.window != w || drag.source != source || drag.dropping) {
-        /* No enter came first (or this window takes none of it). */
+    if (drag.shell != shell || drag.source != source || drag.dropping) {
+        /* No enter came first (or this shell takes none of it). */
         send_status(source, e.window, false);
         return;
     }
     const int rx = static_cast<int>((e.data.l[2] >> 16) & 0xFFFF);
     const int ry = static_cast<int>(e.data.l[2] & 0xFFFF);
     drag.time = static_cast<Time>(e.data.l[3]);
-    const bool accept = drag.offers_files && takes_drops(w) && over_canvas(w, rx, ry);
-    drag.accepted = accept;
-    send_status(source, e.window, accept);
-    if (accept && !drag.inside) {
-        drag.inside = true;
-        tell_mac(w, kEnter);
-    } else if (accept) {
-        tell_mac(w, kWithin);
-    } else if (drag.inside) {
+    gui_window *w = drag.offers_files ? window_at(shell, rx, ry) : nullptr;
+    if (drag.inside && drag.window != w) {
+        /* It left the window it was over (for another, or for none). */
+        gui_window *left = drag.window;
         drag.inside = false;
-        tell_mac(w, kLeave);
+        if (gui_window_known(left))
+            tell_mac(left, kLeave);
     }
+    drag.window = w;
+    send_status(source, e.window, w != nullptr);
+    if (!w)
+        return;
+    tell_mac(w, drag.inside ? kWithin : kEnter);
+    drag.inside = true;
 }
 
-void on_leave(gui_window *w, const XClientMessageEvent &e)
+void on_leave(Widget shell, const XClientMessageEvent &e)
 {
-    if (drag.window == w && drag.source == static_cast<Window>(e.data.l[0]) && !drag.dropping)
+    if (drag.shell == shell && drag.source == static_cast<Window>(e.data.l[0]) && !drag.dropping)
         end_drag(true);
 }
 
-void on_drop(gui_window *w, const XClientMessageEvent &e)
+void on_drop(Widget shell, const XClientMessageEvent &e)
 {
     const Window source = static_cast<Window>(e.data.l[0]);
-    if (drag.window != w || drag.source != source || drag.dropping) {
+    if (drag.shell != shell || drag.source != source || drag.dropping) {
         send_finished(source, e.window, false);
         return;
     }
-    if (!drag.accepted || !takes_drops(w)) {
+    if (!drag.window || !takes_drops(drag.window)) {
         send_finished(source, e.window, false);
         end_drag(true);
         return;
@@ -351,11 +419,11 @@ void on_drop(gui_window *w, const XClientMessageEvent &e)
 }
 
 /* The list the source converted: read at most what is taken, then the
- * source is told, then the Mac side gets the paths. */
-void on_list(gui_window *w, const XSelectionEvent &e)
+ * source is told, then the window gets the paths. */
+void on_list(Widget shell, const XSelectionEvent &e)
 {
     const DropAtoms &a = atoms();
-    if (!drag.dropping || drag.window != w || e.requestor != drag.top || e.selection != a.selection)
+    if (!drag.dropping || drag.shell != shell || e.requestor != drag.top || e.selection != a.selection)
         return;
     Display *d = gui_globals.display;
     std::vector<std::string> paths;
@@ -388,6 +456,7 @@ void on_list(gui_window *w, const XSelectionEvent &e)
         if (data)
             XFree(data);
     }
+    gui_window *w = drag.window;
     const Window source = drag.source, top = drag.top;
     end_drag(!taken);
     send_finished(source, top, taken);
@@ -395,13 +464,12 @@ void on_list(gui_window *w, const XSelectionEvent &e)
         tell_mac(w, kDrop, &paths);
 }
 
-void xdnd_handler(Widget, XtPointer client, XEvent *event, Boolean *)
+void xdnd_handler(Widget shell, XtPointer, XEvent *event, Boolean *)
 {
-    gui_window *w = static_cast<gui_window *>(client);
-    if (!gui_window_known(w))
+    if (!target_of(shell))
         return;
     if (event->type == SelectionNotify) {
-        on_list(w, event->xselection);
+        on_list(shell, event->xselection);
         return;
     }
     if (event->type != ClientMessage || event->xclient.format != 32)
@@ -409,40 +477,101 @@ void xdnd_handler(Widget, XtPointer client, XEvent *event, Boolean *)
     const XClientMessageEvent &e = event->xclient;
     const DropAtoms &a = atoms();
     if (e.message_type == a.enter)
-        on_enter(w, e);
+        on_enter(shell, e);
     else if (e.message_type == a.position)
-        on_position(w, e);
+        on_position(shell, e);
     else if (e.message_type == a.leave)
-        on_leave(w, e);
+        on_leave(shell, e);
     else if (e.message_type == a.drop)
-        on_drop(w, e);
+        on_drop(shell, e);
 }
 
-/* XdndAware on the shell's window while the window takes drops. */
-void mark_aware(gui_window *w)
+/* XdndAware on the shell's window while a window whose drops come
+ * through it takes drops. A mark the shell had of another's is left. */
+void mark_aware(Widget shell)
 {
-    if (!w->shell || !XtIsRealized(w->shell))
+    Target *t = target_of(shell);
+    if (!t || !XtIsRealized(shell))
         return;
+    bool any = false;
+    for (const Site &s : sites)
+        any = any || (s.top == shell && takes_drops(s.window));
     Display *d = gui_globals.display;
     const DropAtoms &a = atoms();
-    if (takes_drops(w)) {
+    if (any) {
         const long version = kXdndVersion;
-        XChangeProperty(d, XtWindow(w->shell), a.aware, XA_ATOM, 32, PropModeReplace,
+        XChangeProperty(d, XtWindow(shell), a.aware, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char *>(&version), 1);
-    } else {
-        XDeleteProperty(d, XtWindow(w->shell), a.aware);
+        t->marked = true;
+    } else if (t->marked) {
+        XDeleteProperty(d, XtWindow(shell), a.aware);
+        t->marked = false;
     }
     /* Sources read it before the loop would send it. */
     XFlush(d);
 }
 
-/* The shell is realized late (when first shown): its window gets the mark
+/* A shell is realized late (when first shown): its window gets the mark
  * when it first maps. */
-void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
+void structure_handler(Widget shell, XtPointer, XEvent *event, Boolean *)
 {
-    gui_window *w = static_cast<gui_window *>(client);
-    if (event->type == MapNotify && gui_window_known(w))
-        mark_aware(w);
+    if (event->type == MapNotify)
+        mark_aware(shell);
+}
+
+void target_destroyed(Widget, XtPointer, XtPointer);
+
+/* One more window's drops come through the shell: the first makes the
+ * shell answer XDND. */
+void hold_target(Widget shell)
+{
+    if (Target *t = target_of(shell)) {
+        ++t->windows;
+        return;
+    }
+    targets.push_back({shell, 1, false});
+    XtAddEventHandler(shell, NoEventMask, True, xdnd_handler, nullptr);
+    XtAddEventHandler(shell, StructureNotifyMask, False, structure_handler, nullptr);
+    XtAddCallback(shell, XmNdestroyCallback, target_destroyed, nullptr);
+}
+
+/* The shell is no one's target any more: a drag offered to it ends. */
+void drop_target(Widget shell, bool tell_leave)
+{
+    const auto it = std::find_if(targets.begin(), targets.end(), [shell](const Target &t) { return t.shell == shell; });
+    if (it == targets.end())
+        return;
+    targets.erase(it);
+    if (drag.shell == shell) {
+        if (drag.dropping)
+            send_finished(drag.source, drag.top, false);
+        end_drag(tell_leave);
+    }
+}
+
+/* One window fewer comes through the shell; the last one's going takes
+ * the shell's handlers and mark. */
+void release_target(Widget shell)
+{
+    Target *t = target_of(shell);
+    if (!t || --t->windows > 0)
+        return;
+    if (t->marked && XtIsRealized(shell))
+        XDeleteProperty(gui_globals.display, XtWindow(shell), atoms().aware);
+    XtRemoveEventHandler(shell, NoEventMask, True, xdnd_handler, nullptr);
+    XtRemoveEventHandler(shell, StructureNotifyMask, False, structure_handler, nullptr);
+    XtRemoveCallback(shell, XmNdestroyCallback, target_destroyed, nullptr);
+    drop_target(shell, false);
+}
+
+/* The application destroyed a shell that windows built into its widgets
+ * took their drops through: they take none through it any more. */
+void target_destroyed(Widget shell, XtPointer, XtPointer)
+{
+    for (Site &s : sites)
+        if (s.top == shell)
+            s.top = nullptr;
+    drop_target(shell, true);
 }
 
 /* ---- Shells that a drop's transfer may still name ------------------------------------ */
@@ -473,13 +602,6 @@ HeldShell *held_of(Widget shell)
         if (h.shell == shell)
             return &h;
     return nullptr;
-}
-
-Widget shell_of(Widget widget)
-{
-    while (widget && !XtIsShell(widget))
-        widget = XtParent(widget);
-    return widget;
 }
 
 void held_destroyed(Widget, XtPointer, XtPointer);
@@ -848,51 +970,49 @@ void gui_drop_watch(gui_window *w)
     sweep_held();
     if (!w || !w->shell || site_of(w))
         return;
-    new_site(w);
-    XtAddEventHandler(w->shell, NoEventMask, True, xdnd_handler, w);
-    XtAddEventHandler(w->shell, StructureNotifyMask, False, structure_handler, w);
+    sites.push_back({w, false, false, ++last_serial, w->shell});
+    hold_target(w->shell);
 }
 
 void gui_drop_site(gui_window *w, bool on)
 {
-    if (!w || !gui_globals.display)
+    if (!w || !gui_globals.display || gui_globals.drops_disabled)
         return;
     if (!site_of(w)) {
-        /* A window built into a widget of the application's own has no
-         * shell of ours: its canvas is a drop site of the desktop's icons
-         * only. */
-        new_site(w);
+        /* A window built into a widget of the application's own: its
+         * drops come through the shell that holds the widget, which
+         * answers XDND for every such window in it. */
+        Widget top = shell_of(w->canvas);
+        sites.push_back({w, false, false, ++last_serial, top});
+        if (top)
+            hold_target(top);
     }
     Site &s = *site_of(w);
     s.on = on;
     motif_site(w, s, on);
-    mark_aware(w);
-    if (!on && drag.window == w) {
-        /* A drag over it now finds it refusing; the Mac side hears it
+    if (s.top)
+        mark_aware(s.top);
+    if (!on) {
+        /* A drag over it now finds it refusing; the window hears it
          * leave. */
-        if (drag.dropping)
-            send_finished(drag.source, drag.top, false);
-        end_drag(true);
+        end_drag_of(w, true);
     }
 }
 
 void gui_drop_forget(gui_window *w)
 {
-    if (drag.window == w) {
-        if (drag.dropping)
-            send_finished(drag.source, drag.top, false);
-        end_drag(false);
-    }
+    end_drag_of(w, false);
     const auto it = std::find_if(sites.begin(), sites.end(), [w](const Site &s) { return s.window == w; });
     if (it == sites.end())
         return;
     if (it->motif && w->canvas)
         XmDropSiteUnregister(w->canvas);
-    if (w->shell) {
-        XtRemoveEventHandler(w->shell, NoEventMask, True, xdnd_handler, w);
-        XtRemoveEventHandler(w->shell, StructureNotifyMask, False, structure_handler, w);
-    }
+    Widget top = it->top;
     sites.erase(it);
+    if (top) {
+        mark_aware(top);
+        release_target(top);
+    }
 }
 
 void gui_drop_destroy_shell(gui_window *w)

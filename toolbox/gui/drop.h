@@ -1,9 +1,12 @@
 /* Drops from the desktop on GUI windows: the window's canvas as a drop
  * site of the desktop's icon drags (Motif drag and drop, target
- * "_SGI_ICON") and the window's shell as an XDND target of file lists
- * ("text/uri-list"). Either drop reaches the Window Manager's
- * lg_window_dragndrop_handler with the dropped files' paths. Only
- * toolbox/gui includes it. */
+ * "_SGI_ICON") and the window's top-level shell as an XDND target of file
+ * lists ("text/uri-list"); a window built into a widget of the
+ * application's own takes them through the shell that holds the widget.
+ * Either drop reaches the Window Manager's lg_window_dragndrop_handler
+ * with the dropped files' paths. While drag and drop is off
+ * (gui_globals.drops_disabled) no window takes drops. Only toolbox/gui
+ * includes it. */
 #ifndef LORVO_GUI_DROP_H
 #define LORVO_GUI_DROP_H
 
@@ -16,7 +19,8 @@ struct gui_window;
 /* A new window's shell answers XDND messages from its creation: a source
  * that offers it a drop while it takes none learns so from its status. */
 void gui_drop_watch(gui_window *window);
-/* Window attribute 28: drops taken (on) or refused (off). */
+/* Window attribute 28: drops taken (on) or refused (off); nothing while
+ * drag and drop is off. */
 void gui_drop_site(gui_window *window, bool on);
 /* The window goes: a drag over it ends without a word to the Mac side. */
 void gui_drop_forget(gui_window *window);

@@ -223,6 +223,20 @@ void focus_timer_fired(XtPointer, XtIntervalId *)
         deliver_focus(w);
 }
 
+bool has_own_bar(const gui_window *w)
+{
+    return w->bar && w->bar->menu_bar;
+}
+
+/* How many shown windows carry a menu bar of their own. */
+int shown_with_own_bar()
+{
+    int count = 0;
+    for (const gui_window *o = gui_globals.window_list; o; o = o->next)
+        count += gui_window_shown(o) && has_own_bar(o);
+    return count;
+}
+
 void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
 {
     GuiGlobals &g = gui_globals;
@@ -279,6 +293,10 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
             } else if (!other) {
                 gui_window_update_floaters();
             }
+            /* The last shown window with a bar of its own took the
+             * menus with it: the application goes with them. */
+            if (has_own_bar(w) && shown_with_own_bar() == 0 && !(g.flags & kGuiFlagMenuBarFloats))
+                gui_iconify_windows(1);
         }
         break;
     case MapNotify: {
@@ -286,6 +304,10 @@ void structure_handler(Widget, XtPointer client, XEvent *event, Boolean *)
         set_state(w, (w->state & ~kGuiWinShownMask) | kGuiWinShown);
         if (w->shell)
             XtVaSetValues(w->shell, XmNinitialState, NormalState, nullptr);
+        /* A window of the iconified application comes back: all of it
+         * does. */
+        if (g.flags & kGuiFlagMenuBarFloats)
+            gui_iconify_windows(0);
         gui_window_update_floaters();
         gui_window_focus_callback(w->shell, nullptr, nullptr);
         if (was_iconified)

@@ -112,6 +112,9 @@ struct GuiGlobals {
     int quit_request; /* 2 quit, 1 map the floating bar, counted down by get 21 */
     bool ignore_next_menubar_press;
     bool splash_destroyed;
+    /* Drag and drop is off: no window takes drops (window attribute 28
+     * does nothing). */
+    bool drops_disabled;
 };
 
 extern GuiGlobals gui_globals;
