@@ -46,6 +46,8 @@ int completions_asked = 0;
 /* Round trips made with XSync on the program's connection, the library's
  * and the test's. */
 int syncs = 0;
+/* The lowest and the highest address of the memory of the shared puts. */
+const char *lowest_put = nullptr, *highest_put = nullptr;
 }
 
 extern "C" {
@@ -63,6 +65,11 @@ Bool __wrap_XShmPutImage(Display *d, Drawable w, GC gc, XImage *i, int sx, int s
     ++shm_put_images;
     if (ev)
         ++completions_asked;
+    const char *end = i->data + static_cast<std::size_t>(i->bytes_per_line) * static_cast<std::size_t>(i->height);
+    if (!lowest_put || i->data < lowest_put)
+        lowest_put = i->data;
+    if (!highest_put || end > highest_put)
+        highest_put = end;
     return __real_XShmPutImage(d, w, gc, i, sx, sy, dx, dy, wd, ht, ev);
 }
 int __real_XSync(Display *, Bool);
@@ -568,7 +575,8 @@ std::string child_file_variable(pid_t parent)
 
 /* Rows copied from ordinary memory go in bands, each put as soon as it
  * is copied; the call returns once every row is copied, without waiting
- * for the server, and what the server draws is the memory as it was at the
+ * for the server (the image's bands are fewer than may wait for it at
+ * once), and what the server draws is the memory as it was at the
  * call, whatever the caller writes into it afterwards. The server is held
  * by another client meanwhile, so that it reads the bands only after the
  * caller has written over its memory. */
@@ -616,9 +624,10 @@ std::string child_file_variable(pid_t parent)
 }
 
 /* An image larger than the segment, sent while another client holds the
- * server for longer than a completion is awaited: once the segment is
- * full the call makes a round trip, which frees every block, and the rest
- * of the image goes in bands of the full size in the room it made. */
+ * server for longer than a completion is awaited: once the bands in
+ * flight reach lg_shape_bands_in_flight the call waits, then makes a round
+ * trip, which frees every block, and the rest of the image goes in bands
+ * of the full size in the room it made. */
 [[noreturn]] void child_8(const std::string &name)
 {
     alarm(30);
@@ -754,6 +763,47 @@ std::string child_file_variable(pid_t parent)
     finish(c);
 }
 
+/* An image of many bands goes through the first blocks of the segment
+ * again and again: no more than lg_shape_bands_in_flight of bands wait for
+ * the server at once, so that every band is copied into a block the
+ * server has read (still in the caches), not into ones deeper in the
+ * segment. Every pixel arrives. */
+[[noreturn]] void child_11(const std::string &name)
+{
+    alarm(60);
+    constexpr int kW = 1024;
+    Target t;
+    std::size_t size = 0;
+    std::string c = open_with_segment(name, &t, 1, 1, &size);
+    const int band_rows = static_cast<int>(lg_shape_band_bytes) / (kW * 4);
+    const int bands = static_cast<int>(std::min<std::size_t>(16, size * 3 / 4 / lg_shape_band_bytes));
+    const int h = bands * band_rows;
+    if (c.empty() && lg_shape_band_bytes * static_cast<std::size_t>(bands) < 2 * lg_shape_bands_in_flight)
+        c = "a segment of " + std::to_string(size) + " bytes holds too few bands";
+    Display *d = gui_globals.display;
+    Target image = t;
+    if (c.empty())
+        image.pixmap = XCreatePixmap(d, DefaultRootWindow(d), kW, static_cast<unsigned>(h),
+                                     static_cast<unsigned>(t.depth));
+    const std::vector<std::uint32_t> px = random_image(kW, h, 80);
+    const std::int16_t r[4] = {0, 0, kW, static_cast<std::int16_t>(h)};
+    lowest_put = highest_put = nullptr;
+    const int before = shm_put_images, plain = put_images;
+    if (c.empty() &&
+        !lg_shape_put_bits(image.pixmap, reinterpret_cast<std::uintptr_t>(t.gc), t.depth, px.data(), kW * 4, 32, r, 0, 0))
+        c = "not drawn";
+    if (c.empty() && (shm_put_images - before != bands || put_images != plain))
+        c = std::to_string(shm_put_images - before) + " shared puts for " + std::to_string(bands) + " bands, " +
+            std::to_string(put_images - plain) + " plain";
+    const auto span = static_cast<std::size_t>(highest_put - lowest_put);
+    if (c.empty() && span > lg_shape_bands_in_flight)
+        c = "the bands of " + std::to_string(bands) + " spread over " + std::to_string(span) + " bytes of the segment";
+    XSync(d, False);
+    if (c.empty())
+        c = read_back_matches(image, px, kW, h);
+    finish(c);
+}
+
 class ImageTransfer : public ::testing::Test {
 protected:
     TempDir dir_;
@@ -864,6 +914,13 @@ TEST_F(ImageTransfer, AWaitForMemoryWhoseLastPutAskedNoCompletionEndsWithALaterP
     const std::string name = display_name("X11");
     ASSERT_FALSE(name.empty());
     EXPECT_EXIT(child_10(name), ::testing::ExitedWithCode(0), "image ok");
+}
+
+TEST_F(ImageTransfer, BandsOfALongImageTakeTheFirstBlocksOfTheSegmentInTurn)
+{
+    const std::string name = display_name("X11");
+    ASSERT_FALSE(name.empty());
+    EXPECT_EXIT(child_11(name), ::testing::ExitedWithCode(0), "image ok");
 }
 
 } // namespace

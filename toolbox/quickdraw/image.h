@@ -64,6 +64,10 @@ extern void (*lg_shape_imagem_free_hook)(void *image);
  * in bands of at most this many bytes (whole rows; one row when a row is
  * longer), each put as soon as it is copied. */
 constexpr std::size_t lg_shape_band_bytes = 0x80000;
+/* At most this many bytes of such bands wait for the server at once: the
+ * next band is copied into a block the server has read, one of the first
+ * of the segment, still in the caches. */
+constexpr std::size_t lg_shape_bands_in_flight = 4 * lg_shape_band_bytes;
 
 /* Sends the pixels of the rectangle (left, top, right, bottom), in the
  * image's coordinates (the top-left pixel of the memory is (0, 0)), of

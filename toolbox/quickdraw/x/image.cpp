@@ -365,6 +365,29 @@ Node *wait_for_room(std::size_t size)
     return first_fit(size);
 }
 
+/* The bytes of the blocks in flight that no owner holds: bands of rows
+ * copied from ordinary memory, freed once the server has read them. */
+std::size_t bands_in_flight()
+{
+    std::size_t bytes = 0;
+    for (const Node *n = shm.head; n && n->state != kEnd; n = n->next)
+        if (n->state == kInFlight && !n->held)
+            bytes += extent(n);
+    return bytes;
+}
+
+/* Waits until a band of size bytes can join those in flight without
+ * passing lg_shape_bands_in_flight. */
+void wait_for_band_room(std::size_t size)
+{
+    if (shm.flights == 0)
+        return;
+    drain_completions();
+    auto fits = [size] { return bands_in_flight() + size <= lg_shape_bands_in_flight; };
+    if (!fits())
+        wait_for(fits);
+}
+
 Node *spare_node()
 {
     for (int k = 1; k <= kNodes; ++k) {
@@ -657,12 +680,26 @@ int lg_shape_put_bits(std::uintptr_t drawable, std::uintptr_t gcp, int drawableD
              * in the caches as well. Measured on a 1024 x 768 image at 32
              * bits: bands of 512 KB beat one block (1.69-1.81 times a bare
              * shared-memory put against 1.90-2.35), and the copy is then the
-             * longer side (80-85% of this program's time; it never waits for
-             * room): other band sizes (128 KB to 1 MB), fewer flushes and
+             * longer side (80-85% of this program's time; it never waited
+             * for room): other band sizes (128 KB to 1 MB), fewer flushes and
              * other places in the segment measured no faster. A band never takes
              * more than half the room the segment has beside the blocks their
              * owners hold; one that finds no block (blocks held between free
-             * ones) is halved until one does. */
+             * ones) is halved until one does.
+             * The bands come from the blocks just read only while no more
+             * than lg_shape_bands_in_flight of them wait for the server at
+             * once, as they now do: a copy that ran ahead of the server went on
+             * into blocks deeper in the segment, long gone from the caches,
+             * and each of its stores fetched its line from memory first. A
+             * 3 MB image copied in bands of 512 KB into a 12 MB region taken
+             * in turn took 283-516 us, into the first 3 MB 120-156 us (a
+             * plain program on this machine, every core busy); memory to
+             * window (1024 x 768 at 32 bits) went from 4.4-5.6 times a bare
+             * shared-memory put to 3.1-3.4 (medians of four alternated
+             * runs, load average 29-32); holding 1 to 2 MB of bands measured
+             * alike, 4 MB no better. The copy then waits for the server to
+             * read the oldest band (input_from_server: first without
+             * sleeping), while the server has the others to draw. */
             const std::size_t room = shm.size - shm.in_use;
             const std::size_t most = std::min(lg_shape_band_bytes, room / 2) / static_cast<std::size_t>(line);
             const int most_rows = static_cast<int>(std::clamp<std::size_t>(most, 1, static_cast<std::size_t>(h)));
@@ -671,6 +708,7 @@ int lg_shape_put_bits(std::uintptr_t drawable, std::uintptr_t gcp, int drawableD
             int y = 0;
             while (y < h) {
                 const int n = std::min(rows, h - y);
+                wait_for_band_room(static_cast<std::size_t>(line) * n);
                 auto *data =
                     static_cast<std::uint8_t *>(lg_darudivo_shm_alloc(static_cast<std::size_t>(line) * n));
                 if (!data && n > 1) {
