@@ -183,7 +183,7 @@ TEST_F(MwmWindowTest, TheApplicationIconifiesWithTheWindowThatHoldsItsMenus)
     gui_app_set(kGaMenuBarWindow, reinterpret_cast<std::intptr_t>(holder));
     ASSERT_EQ(gui_window_get(holder, kGwHasMenuBar), 1) << "the window has its own bar";
     const Window bar = gui_window_x_window(holder, GuiWindowPart::MenuBar);
-    ASSERT_TRUE(settle([&] {
+    ASSERT_TRUE(until([&] {
         return root_place(bar).viewable && wm_state(holder) == NormalState && wm_state(plain) == NormalState;
     })) << "waited for both windows and the bar to show";
 
@@ -195,19 +195,19 @@ TEST_F(MwmWindowTest, TheApplicationIconifiesWithTheWindowThatHoldsItsMenus)
                           Case{"another window restored", plain}}) {
         SCOPED_TRACE(c.what);
         gui_window_set(holder, kGwIconify, 1);
-        EXPECT_TRUE(settle([&] { return wm_state(holder) == IconicState && wm_state(plain) == IconicState; }))
+        EXPECT_TRUE(until([&] { return wm_state(holder) == IconicState && wm_state(plain) == IconicState; }))
             << "waited for every window of the application to be iconified";
         EXPECT_FALSE(root_place(bar).viewable) << "the bar went with its window";
         gui_window_set(c.restored, kGwIconify, 0);
-        EXPECT_TRUE(settle([&] {
+        EXPECT_TRUE(until([&] {
             return wm_state(holder) == NormalState && wm_state(plain) == NormalState && root_place(bar).viewable;
         })) << "waited for every window to come back, the menus' bar with its window";
-        EXPECT_TRUE(settle([&] { return gui_window_get(holder, kGwMapped) == 1 && gui_window_get(plain, kGwMapped) == 1; }))
+        EXPECT_TRUE(until([&] { return gui_window_get(holder, kGwMapped) == 1 && gui_window_get(plain, kGwMapped) == 1; }))
             << "waited for both windows to be known shown";
     }
 
     gui_window_set(plain, kGwIconify, 1);
-    ASSERT_TRUE(settle([&] { return gui_window_get(plain, kGwIconify) == 1; }))
+    ASSERT_TRUE(until([&] { return gui_window_get(plain, kGwIconify) == 1; }))
         << "waited for the window without a bar to be known iconified";
     EXPECT_EQ(wm_state(holder), NormalState) << "the window that holds the menus stays";
     EXPECT_FALSE(gui_globals.flags & kGuiFlagMenuBarFloats) << "the application is not iconified";

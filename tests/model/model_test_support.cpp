@@ -12,8 +12,6 @@
 
 namespace lorvo_test {
 
-std::vector<std::string> g_calls;
-
 namespace {
 
 UInt32 g_beeps_before = 0;
@@ -144,7 +142,6 @@ void select_within(TERec &rec, SInt32 start, SInt32 end, std::size_t length)
 void ModelTest::SetUp()
 {
     TrapTablesTest::SetUp();
-    g_calls.clear();
     forget_beeps();
     GetPort(&saved_port_);
     ListeInit();

@@ -59,9 +59,6 @@ private:
     DiTERec dite_{};
 };
 
-/* Kept empty by the model's suites: TextEdit is the real one. */
-extern std::vector<std::string> g_calls;
-
 /* The beeps asked of the real SysBeep since the test began or since
  * forget_beeps, as the OS utilities count them, and the duration the last
  * one asked for. */

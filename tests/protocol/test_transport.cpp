@@ -678,14 +678,13 @@ TEST_F(TransportTest, SendWhileARestWaitsBeepsAndSendsNothing)
     }
     ASSERT_TRUE(RmPlein());
     take_console();
-    g_calls.clear();
     forget_beeps();
     TCPEmettre("NO()", 4);
     TCPClearBuffer();
     const unsigned char no[] = "\x04NO()";
     ASSERT_TRUE(TCPAddedToBuffer(no));
     EXPECT_EQ(TCPSendBuffer(), inProgress);
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_EQ(take_console(), "") << "a full buffer is the caller's to report";
     EXPECT_EQ(sys_beeps(), 2);
     EXPECT_EQ(last_beep_duration(), 2);
     resume = true;
