@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -218,17 +219,21 @@ TEST_F(ConsoleOpenJourney, FourThousandRefusedLinesReachTheConsoleInOrderAndItsV
     ASSERT_GT(w, 100);
     ASSERT_GT(h, 100);
     /* The open has ended and the console is drawn once the program waits
-     * for its events: no processor time and the same pixels from one look
-     * to the next. */
+     * for its events: no processor time and the same pixels for longer
+     * than the console waits before it draws the lines it took (half a
+     * second), which it may do with nothing else to do meanwhile. */
     std::vector<std::uint32_t> drawn;
     long ticks = -1;
+    auto changed_at = std::chrono::steady_clock::now();
     ASSERT_TRUE(until([&] {
         const long t = s_.cpu_ticks();
         std::vector<std::uint32_t> now = s_.pixels(x, y, w, h);
-        const bool still = t >= 0 && t == ticks && now == drawn;
+        const auto at = std::chrono::steady_clock::now();
+        if (t < 0 || t != ticks || now != drawn)
+            changed_at = at;
         ticks = t;
         drawn.swap(now);
-        return still;
+        return at - changed_at >= std::chrono::milliseconds(1500);
     }, 60000)) << "the program did not go quiet with its console drawn";
     e2e_shot(s_, "console-refused-lines");
     const std::uint32_t paper = commonest(drawn);
