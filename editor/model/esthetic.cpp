@@ -7,6 +7,7 @@
 #include "editor/model/texttool.h"
 #include "editor/shell/sq.h"
 #include "editor/shell/widgets.h"
+#include "toolbox/ui/textedit.h"
 
 #include <mac/Fonts.h>
 #include <mac/Memory.h>
@@ -296,6 +297,7 @@ void copierNullScrap(TEHandle te, SInt16 hauteur, SInt16 ascent)
     if (LHHandle lh = (*sh)->lhTab; lh && *lh) {
         (*lh)->lhHeight = hauteur;
         (*lh)->lhAscent = ascent;
+        lg_darudivo_line_heights_changed(te, 0);
     }
     ScrpSTElement *entree = (*scrap)->scrpStyleTab;
     entree->scrpHeight = hauteur;

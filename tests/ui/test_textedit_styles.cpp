@@ -2,6 +2,7 @@
  * its counts, continuous styles, replacing a style everywhere, per-line
  * heights, the null style, and the style scrap in memory. */
 #include "tests/ui/textedit_test_support.h"
+#include "toolbox/ui/textedit.h"
 
 #include <mac/Memory.h>
 #include <mac/Quickdraw.h>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -499,6 +501,101 @@ TEST_F(TextEditStyles, LinesAfterEachEditAreThoseOfAWholeCalculation)
         const Lines after = lines_of(te);
         TECalText(te);
         EXPECT_EQ(describe(after), describe(lines_of(te)));
+    }
+}
+
+
+/* ---- Line tops ------------------------------------------------------------------------ */
+
+/* Where every line lies, as the record answers it (the bottom of the line
+ * of its first offset, the height of the lines down to it, the offset hit
+ * halfway down it), against the sums of the height table as it stands;
+ * the first line found wrong, or "" when every line is right. */
+std::string tops_against_table(TEHandle te)
+{
+    const SInt16 dest_top = (*te)->destRect.top;
+    const SInt16 left = static_cast<SInt16>((*te)->destRect.left + 2);
+    SInt32 top = dest_top;
+    for (SInt32 i = 0; i < (*te)->nLines; ++i) {
+        const SInt32 h = (*(*TEGetStyleHandle(te))->lhTab)[i].lhHeight & 0x7FFF;
+        const SInt16 start = (*te)->lineStarts[i], end = (*te)->lineStarts[i + 1];
+        const std::string line = "line " + std::to_string(i) + " (top " + std::to_string(top) + ", height " +
+                                 std::to_string(h) + "): ";
+        if (TEGetPoint(start, te).v != top + h)
+            return line + "TEGetPoint answers a bottom of " + std::to_string(TEGetPoint(start, te).v);
+        if (TEGetHeight(i, 0, te) != top + h - dest_top)
+            return line + "TEGetHeight from line 0 answers " + std::to_string(TEGetHeight(i, 0, te));
+        const SInt16 hit = TEGetOffset(Point{static_cast<SInt16>(top + h / 2), left}, te);
+        if (h > 1 && (hit < start || hit >= end))
+            return line + "a click halfway down it hits offset " + std::to_string(hit) + ", outside [" +
+                   std::to_string(start) + ", " + std::to_string(end) + ")";
+        top += h;
+    }
+    return "";
+}
+
+/* A text fed line by line in two sizes, as a console is, then cut at its
+ * start, fed again, and its height table written by the application: the
+ * tops of the lines follow each change, wherever it lies, and the lines are
+ * those a whole calculation gives. */
+TEST_F(TextEditStyles, LineTopsFollowAppendsCutsAndWritesOfTheHeightTable)
+{
+    const Rect view{10, 10, 130, 300};
+    TEHandle te = make(Rect{10, 10, 130, 300}, &view, true);
+    TEAutoView(true, te);
+    int fed = 0;
+    auto append = [&](int lines) {
+        for (int k = 0; k < lines; ++k, ++fed) {
+            const std::string line = "message " + std::to_string(fed) + "\r";
+            TESetSelect(32767, 32767, te);
+            const TextStyle s = sized(fed % 3 == 0 ? 24 : 12);
+            TESetStyle(doSize, &s, false, te);
+            TEInsert(line.data(), static_cast<SInt32>(line.size()), te);
+        }
+    };
+    /* whole: the lines are also compared with a whole calculation's,
+     * which the application's own heights would not survive. */
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        bool whole;
+    };
+    const Step steps[] = {
+        {"forty lines appended", [&] { append(40); }, true},
+        /* The first line cut begins in 24 points and the caret stays at the
+         * start: the null style raises the new first line, a 12-point one. */
+        {"the first four lines cut",
+         [&] {
+             TESetSelect(0, (*te)->lineStarts[4], te);
+             TEDelete(te);
+         },
+         false},
+        /* Which measures the raised line again. */
+        {"a line appended after the cut", [&] { append(1); }, true},
+        {"ten more lines appended", [&] { append(10); }, false},
+        {"the height of line 5 fixed by the application",
+         [&] {
+             (*(*TEGetStyleHandle(te))->lhTab)[5].lhHeight = static_cast<SInt16>(0x8000 | 40);
+             lg_darudivo_line_heights_changed(te, 5);
+         },
+         false},
+        {"the height of line 0 written by the application",
+         [&] {
+             (*(*TEGetStyleHandle(te))->lhTab)[0].lhHeight = 30;
+             lg_darudivo_line_heights_changed(te, 0);
+         },
+         false},
+        {"a line appended after the writes", [&] { append(1); }, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(tops_against_table(te), "");
+        if (step.whole) {
+            const Lines kept = lines_of(te);
+            TECalText(te);
+            EXPECT_EQ(describe(kept), describe(lines_of(te)));
+        }
     }
 }
 

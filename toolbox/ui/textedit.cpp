@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace lg_te {
@@ -38,6 +39,17 @@ constexpr std::intptr_t kNoPair = -1;
 /* The first and last line the last line calculation changed (-1: none). */
 SInt32 g_first_changed = -1;
 SInt32 g_last_changed = -1;
+/* The tops of a styled record's lines, summed once: sums[i] is the height
+ * of lines [0, i), good while the table's entries below i stay as they
+ * are. Every writer of the table drops the sums from the first entry it
+ * writes (line_heights_written): asking the top of the last line used to
+ * sum every line above it, so that a text fed line by line, a console,
+ * cost more per line the more it held. */
+struct LineTops {
+    LHHandle table = nullptr;
+    std::vector<SInt32> sums{0};
+};
+std::unordered_map<TEHandle, LineTops> g_line_tops;
 /* The record that owns the primary selection. */
 TEHandle g_primary_owner = nullptr;
 /* The tick and record of the last double click, for triple clicks. */
@@ -508,6 +520,18 @@ void recalc(TEHandle te, SInt32 first_line = 0, SInt32 settle = -1)
         p->selStart = static_cast<SInt16>(std::min(a, b));
         p->selEnd = static_cast<SInt16>(std::max(a, b));
     }
+    /* The line the null style raised at the last calculation, when it lies
+     * above the edit, is measured again alone first: the caret has left it,
+     * and the rest of the text need not be measured for it. Without this, a
+     * console whose oldest lines were cut (the caret then at the text's
+     * start) measured all its lines again at the next line it took. */
+    if (const std::intptr_t owed = settle >= 0 && styles_of(te) ? lines_word(te) : 0; owed > 0) {
+        const SInt32 line = static_cast<SInt32>(owed) - 1;
+        if (line < first_line && line < (*te)->nLines && starts_of(te)[(*te)->nLines] == len) {
+            set_lines_word(te, 0);
+            recalc(te, line, starts_of(te)[line]);
+        }
+    }
     g_first_changed = g_last_changed = -1;
     PortScope scope(te);
     const Rect dest = (*te)->destRect;
@@ -692,6 +716,7 @@ void recalc(TEHandle te, SInt32 first_line = 0, SInt32 settle = -1)
         LHHandle lh = (*sh)->lhTab;
         const SInt32 old_cap = lh_capacity(te);
         const SInt32 want = base + static_cast<SInt32>(heights.size());
+        line_heights_written(te, base);
         if (lh) {
             SetHandleSize(reinterpret_cast<Handle>(lh), static_cast<Size>(want * sizeof(LHElement)));
             if (MemError() == noErr) {
@@ -807,14 +832,15 @@ void draw_within(const Rect &work, TEHandle te)
     EraseRect(&work);
     set_drawn_state(te, HiliteState{});
     const SInt32 n = (*te)->nLines;
-    /* The tops are summed on the way down: asking each line for its own
-     * would sum every line above it again. */
-    SInt32 top = (*te)->destRect.top;
+    /* From the first line the rectangle reaches, its top summed once;
+     * the tops below are summed on the way down. */
+    SInt32 top = 0;
+    const SInt32 first = first_line_below(te, work.top, n, &top);
     const SInt16 fixed = (*te)->lineHeight;
     /* Drawing does not change the table's size; its block is read again
      * at each line, since drawing may move it. */
     const SInt32 known = fixed >= 0 ? 0 : lh_capacity(te);
-    for (SInt32 line = 0; line < n; ++line) {
+    for (SInt32 line = first; line < n; ++line) {
         if (top >= work.bottom)
             break;
         const LHElement *lh = line < known ? line_heights(te) : nullptr;
@@ -849,12 +875,10 @@ SInt16 offset_at(Point pt, TEHandle te)
     if (p->lineHeight >= 0) {
         line = p->lineHeight > 0 ? (pt.v - p->destRect.top) / p->lineHeight : 0;
     } else {
-        SInt32 top = p->destRect.top;
-        for (line = 0; line < n; ++line) {
-            top += line_height(te, line);
-            if (pt.v < top)
-                break;
-        }
+        SInt32 top = 0;
+        line = first_line_below(te, pt.v, n, &top);
+        if (line < n && pt.v >= top + line_height(te, line))
+            line = n;
     }
     if (line >= n)
         return p->teLength;
@@ -1148,18 +1172,73 @@ SInt16 line_height(TEHandle te, SInt32 line)
     return static_cast<SInt16>(lh[line].lhHeight & 0x7FFF);
 }
 
+void line_heights_written(TEHandle te, SInt32 from)
+{
+    const auto it = g_line_tops.find(te);
+    if (it == g_line_tops.end())
+        return;
+    std::vector<SInt32> &sums = it->second.sums;
+    sums.resize(static_cast<std::size_t>(std::clamp<SInt32>(from + 1, 1, static_cast<SInt32>(sums.size()))));
+}
+
+/* The sums of a styled record's line heights up to line `upto` at least
+ * (fewer when the table holds fewer lines: a line past its end has no
+ * height); nil without a table. */
+const std::vector<SInt32> *line_sums(TEHandle te, SInt32 upto)
+{
+    TEStyleHandle sh = styles_of(te);
+    const LHElement *lh = line_heights(te);
+    if (!lh)
+        return nullptr;
+    LineTops &tops = g_line_tops[te];
+    if (tops.table != (*sh)->lhTab) {
+        tops.table = (*sh)->lhTab;
+        tops.sums.assign(1, 0);
+    }
+    std::vector<SInt32> &sums = tops.sums;
+    const SInt32 known = std::min(upto, lh_capacity(te));
+    if (static_cast<SInt32>(sums.size()) > known + 1)
+        return &sums;
+    for (SInt32 i = static_cast<SInt32>(sums.size()) - 1; i < known; ++i)
+        sums.push_back(sums.back() + (lh[i].lhHeight & 0x7FFF));
+    return &sums;
+}
+
 SInt32 line_top(TEHandle te, SInt32 line)
 {
     const TEPtr p = *te;
     if (p->lineHeight >= 0)
         return p->destRect.top + p->lineHeight * line;
-    SInt32 top = p->destRect.top;
-    /* The table is looked up once: a line past its end has no height. */
-    const LHElement *lh = line_heights(te);
-    const SInt32 known = lh ? std::min(line, lh_capacity(te)) : 0;
-    for (SInt32 i = 0; i < known; ++i)
-        top += lh[i].lhHeight & 0x7FFF;
-    return top;
+    const SInt32 top = p->destRect.top;
+    const std::vector<SInt32> *sums = line_sums(te, line);
+    if (!sums || line <= 0)
+        return top;
+    return top + (*sums)[static_cast<std::size_t>(std::min<SInt32>(line, static_cast<SInt32>(sums->size()) - 1))];
+}
+
+/* The first of the first `count` lines whose bottom lies below v, and its
+ * top. When none of the lines whose heights are known does, the line after
+ * them: the lines past the table's end have no height. */
+SInt32 first_line_below(TEHandle te, SInt32 v, SInt32 count, SInt32 *top)
+{
+    const TEPtr p = *te;
+    const SInt32 dest_top = p->destRect.top;
+    if (p->lineHeight >= 0) {
+        const SInt32 h = p->lineHeight;
+        const SInt32 line = h > 0 && v >= dest_top ? std::min(count, (v - dest_top) / h) : 0;
+        *top = dest_top + h * line;
+        return line;
+    }
+    *top = dest_top;
+    const std::vector<SInt32> *sums = line_sums(te, count);
+    if (!sums)
+        return 0;
+    /* sums[i + 1] is the bottom of line i. */
+    const SInt32 held = std::min(count, static_cast<SInt32>(sums->size()) - 1);
+    const auto from = sums->begin() + 1;
+    const SInt32 line = static_cast<SInt32>(std::upper_bound(from, from + held, v - dest_top) - from);
+    *top += (*sums)[static_cast<std::size_t>(line)];
+    return line;
 }
 
 void redraw_changed(TEHandle te, SInt32 offset)
@@ -1345,6 +1424,7 @@ void lg_text_tedispose(TEHandle hTE)
         g_primary_owner = nullptr;
     if (g_double_record == hTE)
         g_double_record = nullptr;
+    g_line_tops.erase(hTE);
     if (TEHookRec *h = hooks_of(hTE))
         if (h->words[11])
             DisposeHandle(reinterpret_cast<Handle>(h->words[11]));
@@ -1876,6 +1956,12 @@ void lg_darudivo_caret_erased(TEHandle hTE)
 {
     if (valid(hTE))
         set_drawn_state(hTE, HiliteState{});
+}
+
+void lg_darudivo_line_heights_changed(TEHandle hTE, SInt32 fromLine)
+{
+    if (valid(hTE))
+        line_heights_written(hTE, fromLine);
 }
 
 Boolean TEClickLoop(TEPtr pTE)

@@ -67,6 +67,9 @@ OSErr lg_text_tegethilitergn(RgnHandle region, TEHandle hTE);
 /* Forgets the highlight on the screen: the window's contents were redrawn
  * without it. */
 void lg_darudivo_caret_erased(TEHandle hTE);
+/* The caller wrote the record's line heights table itself, from line
+ * fromLine on: TextEdit's tops of the lines below are measured again. */
+void lg_darudivo_line_heights_changed(TEHandle hTE, SInt32 fromLine);
 /* The default click loop of a record (auto-scroll while a drag leaves the
  * view); always true. */
 Boolean TEClickLoop(TEPtr pTE);

@@ -74,6 +74,12 @@ void mark_lines_owed(TEHandle te);
 SInt32 line_of(TEHandle te, SInt32 offset);
 SInt32 line_top(TEHandle te, SInt32 line);
 SInt16 line_height(TEHandle te, SInt32 line);
+/* The first of the first count lines whose bottom lies below v, and its
+ * top (count, or the line past the known heights, when none does). */
+SInt32 first_line_below(TEHandle te, SInt32 v, SInt32 count, SInt32 *top);
+/* The line heights table changed from line `from` on: the tops summed past
+ * it are summed again when asked. */
+void line_heights_written(TEHandle te, SInt32 from);
 
 /* Makes the text [start, end) the selection without drawing or scrolling. */
 void set_selection_quietly(TEHandle te, SInt32 start, SInt32 end);

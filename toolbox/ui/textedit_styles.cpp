@@ -864,6 +864,7 @@ void lg_text_tesetstylehandle(TEStyleHandle theHandle, TEHandle hTE)
     if (!hTE || !*hTE || (*hTE)->txSize != -1)
         return;
     (*hTE)->styleHandle = theHandle;
+    line_heights_written(hTE, 0);
     mark_lines_owed(hTE);
 }
 
