@@ -1048,6 +1048,30 @@ TEST_F(FileManagerTest, AMoveWhoseRenameFailsLeavesTheFileOpenInPlace)
     EXPECT_EQ(read_file(dir_.file("d1/dest")), "not a folder");
 }
 
+/* A name another program took after the catalog listed the folder: a
+ * create answers that it is taken, never truncates it, and the file it
+ * was told of is found (a save's note of its new file was lost so, and the
+ * file it named left for good). */
+TEST_F(FileManagerTest, ACreateOfANameAnotherProgramTookFindsTheFileItWasToldOf)
+{
+    write_file(dir_.file("d1/known"), "k");
+    init_default();
+    FSSpec known = spec("known");
+    FInfo info{};
+    ASSERT_EQ(FSpGetFInfo(&known, &info), noErr);
+    FSSpec taken = spec("taken");
+    EXPECT_EQ(FSpGetFInfo(&taken, &info), fnfErr);
+    write_file(dir_.file("d1/taken"), "theirs");
+    EXPECT_EQ(FSpCreate(&taken, 0x4C525630, 0x54455854, 0), dupFNErr);
+    SInt16 ref = 0;
+    ASSERT_EQ(FSpOpenDF(&taken, fsRdPerm, &ref), noErr) << "the file the create was told of";
+    char got[16] = {};
+    SInt32 n = sizeof got;
+    EXPECT_EQ(FSRead(ref, &n, got), eofErr);
+    EXPECT_EQ(std::string(got, static_cast<std::size_t>(n)), "theirs");
+    EXPECT_EQ(FSClose(ref), noErr);
+}
+
 /* A small file system of its own where the machine allows one; else a file
  * size limit, which fails writes past it the same way. */
 class FileManagerFullDiskTest : public FileManagerTest {

@@ -237,17 +237,18 @@ OSErr create_item(const FSSpec *spec, bool folder)
         return dupFNErr;
     if (err != fnfErr)
         return err;
-    /* The name may be taken by an item the cache has not listed yet: it is
-     * never truncated. */
-    if (folder) {
-        if (::mkdir(path, 0777) != 0)
-            return errno == EEXIST ? OSErr{dupFNErr} : OSErr{ioErr};
-    } else {
-        int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_TRUNC, 0666);
-        if (fd < 0)
-            return errno == EEXIST ? OSErr{dupFNErr} : OSErr{ioErr};
-        ::close(fd);
+    /* The name may be taken by an item the cache has not listed yet (made
+     * by another program since): it is never truncated, and the cache
+     * learns it, so that the caller finds the item it was told is there. */
+    const int made = folder ? ::mkdir(path, 0777) : ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_TRUNC, 0666);
+    if (made < 0) {
+        if (errno != EEXIST)
+            return ioErr;
+        ux_cache_invalidate_file(spec->vRefNum, static_cast<UInt32>(spec->parID), spec->name);
+        return dupFNErr;
     }
+    if (!folder)
+        ::close(made);
     ux_cache_invalidate_file(spec->vRefNum, static_cast<UInt32>(spec->parID), spec->name);
     return noErr;
 }
